@@ -1,0 +1,212 @@
+#!/usr/bin/env bash
+# Private database servers and ODBC data sources for one test run.
+# Source this file, call start_test_services, and stop_test_services when done (the
+# caller installs the trap). Everything lives in one temporary folder; servers listen
+# on 127.0.0.1 only, on free ports.
+
+TEST_PG_USER=tarnwick
+TEST_PG_PASSWORD=tarnwick-pg-test
+TEST_MARIADB_USER=tarnwick
+TEST_MARIADB_PASSWORD=tarnwick-maria-test
+TEST_DATABASE=tarnwick
+
+services_dir=""
+pg_data=""
+pg_bin=""
+maria_pid=""
+maria_pid_file=""
+
+run_as() {  # run_as USER CMD...: servers refuse root, so they run as their own system user
+  local user=$1; shift
+  if [ "$(id -u)" -eq 0 ]; then
+    runuser -u "$user" -- "$@"
+  else
+    "$@"
+  fi
+}
+
+free_port() {
+  local port
+  for _ in $(seq 1 50); do
+    port=$(( 20000 + RANDOM % 40000 ))
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+      echo "$port"
+      return 0
+    fi
+  done
+  return 1
+}
+
+driver_file() {  # driver_file NAME: full path of an installed ODBC driver library
+  local found
+  found=$(find /usr/lib /usr/local/lib -name "$1" 2>/dev/null | head -n 1)
+  [ -n "$found" ] || { echo "services: ODBC driver $1 is not installed" >&2; return 1; }
+  echo "$found"
+}
+
+start_postgres() {
+  pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+  if [ -z "$pg_bin" ]; then
+    echo "services: no PostgreSQL server installed" >&2
+    return 1
+  fi
+  pg_data="$services_dir/pg"
+  mkdir -p "$pg_data"
+  printf '%s\n' "$TEST_PG_PASSWORD" > "$services_dir/pg.pw"
+  if [ "$(id -u)" -eq 0 ]; then chown postgres "$pg_data" "$services_dir/pg.pw"; fi
+  run_as postgres "$pg_bin/initdb" -D "$pg_data" -U "$TEST_PG_USER" --pwfile="$services_dir/pg.pw" \
+      --auth=scram-sha-256 --encoding=UTF8 --locale=C.UTF-8 >"$services_dir/pg-initdb.log" 2>&1 || {
+    cat "$services_dir/pg-initdb.log" >&2; return 1; }
+  local tries
+  for tries in 1 2 3 4 5; do
+    PG_PORT=$(free_port)
+    if run_as postgres "$pg_bin/pg_ctl" -D "$pg_data" -w -t 60 -l "$pg_data/server.log" \
+        -o "-c listen_addresses=127.0.0.1 -p $PG_PORT -k $pg_data -c fsync=off" start >/dev/null; then
+      break
+    fi
+    PG_PORT=""
+  done
+  [ -n "$PG_PORT" ] || { cat "$pg_data/server.log" >&2; return 1; }
+  PGPASSWORD=$TEST_PG_PASSWORD "$pg_bin/psql" -q -h 127.0.0.1 -p "$PG_PORT" -U "$TEST_PG_USER" -d postgres \
+      -c "CREATE DATABASE $TEST_DATABASE" >/dev/null
+  echo "services: PostgreSQL on 127.0.0.1:$PG_PORT"
+}
+
+stop_postgres() {
+  [ -n "$pg_data" ] && [ -f "$pg_data/postmaster.pid" ] || return 0
+  run_as postgres "$pg_bin/pg_ctl" -D "$pg_data" -m immediate -w stop >/dev/null 2>&1 || true
+}
+
+start_mariadb() {
+  local mysqld install_db
+  mysqld=$(command -v mariadbd || command -v mysqld || ls /usr/sbin/mariadbd /usr/sbin/mysqld 2>/dev/null | head -n 1)
+  install_db=$(command -v mariadb-install-db || command -v mysql_install_db || true)
+  if [ -z "$mysqld" ] || [ -z "$install_db" ]; then
+    echo "services: no MariaDB server installed" >&2
+    return 1
+  fi
+  local dir="$services_dir/maria"
+  mkdir -p "$dir/data"
+  if [ "$(id -u)" -eq 0 ]; then chown -R mysql "$dir"; fi
+  run_as mysql "$install_db" --no-defaults --datadir="$dir/data" --auth-root-authentication-method=normal \
+      --skip-test-db >"$dir/install.log" 2>&1 || { cat "$dir/install.log" >&2; return 1; }
+  MARIADB_PORT=$(free_port)
+  MARIADB_SOCKET="$dir/mysqld.sock"
+  run_as mysql "$mysqld" --no-defaults --datadir="$dir/data" --socket="$MARIADB_SOCKET" \
+      --port="$MARIADB_PORT" --bind-address=127.0.0.1 --pid-file="$dir/mysqld.pid" \
+      --log-error="$dir/error.log" --innodb-flush-log-at-trx-commit=0 --skip-log-bin \
+      --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci >>"$dir/error.log" 2>&1 &
+  maria_pid=$!
+  maria_pid_file="$dir/mysqld.pid"
+  local i
+  for i in $(seq 1 120); do
+    [ -S "$MARIADB_SOCKET" ] && mariadb --no-defaults -S "$MARIADB_SOCKET" -u root -e 'SELECT 1' >/dev/null 2>&1 && break
+    if ! kill -0 "$maria_pid" 2>/dev/null; then cat "$dir/error.log" >&2; return 1; fi
+    sleep 0.5
+  done
+  mariadb --no-defaults -S "$MARIADB_SOCKET" -u root <<SQL
+CREATE DATABASE $TEST_DATABASE CHARACTER SET utf8mb4;
+CREATE USER '$TEST_MARIADB_USER'@'127.0.0.1' IDENTIFIED BY '$TEST_MARIADB_PASSWORD';
+CREATE USER '$TEST_MARIADB_USER'@'localhost' IDENTIFIED BY '$TEST_MARIADB_PASSWORD';
+GRANT ALL ON *.* TO '$TEST_MARIADB_USER'@'127.0.0.1';
+GRANT ALL ON *.* TO '$TEST_MARIADB_USER'@'localhost';
+SQL
+  echo "services: MariaDB on 127.0.0.1:$MARIADB_PORT"
+}
+
+stop_mariadb() {
+  [ -n "$maria_pid" ] || return 0
+  local server_pid i
+  server_pid=$(cat "$maria_pid_file" 2>/dev/null || true)
+  kill "$maria_pid" ${server_pid:+"$server_pid"} 2>/dev/null || true
+  for i in $(seq 1 80); do
+    kill -0 "$maria_pid" 2>/dev/null || { [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; } || break
+    sleep 0.25
+  done
+  kill -9 "$maria_pid" ${server_pid:+"$server_pid"} 2>/dev/null || true
+  maria_pid=""
+}
+
+write_odbc_ini() {
+  local odbc="$services_dir/odbc"
+  mkdir -p "$odbc"
+  cat > "$odbc/odbcinst.ini" <<INI
+[SQLite3]
+Description=SQLite3 ODBC Driver
+Driver=$(driver_file libsqlite3odbc.so)
+Setup=$(driver_file libsqlite3odbc.so)
+UsageCount=1
+
+[PostgreSQL Unicode]
+Description=PostgreSQL ODBC driver (Unicode version)
+Driver=$(driver_file psqlodbcw.so)
+UsageCount=1
+
+[PostgreSQL ANSI]
+Description=PostgreSQL ODBC driver (ANSI version)
+Driver=$(driver_file psqlodbca.so)
+UsageCount=1
+
+[MariaDB Unicode]
+Description=MariaDB Connector/ODBC (Unicode)
+Driver=$(driver_file libmaodbc.so)
+UsageCount=1
+INI
+  cat > "$odbc/odbc.ini" <<INI
+[tarnwick_sqlite]
+Driver=SQLite3
+Database=$services_dir/sqlite/test.db
+INI
+  if [ -n "${PG_PORT:-}" ]; then
+    cat >> "$odbc/odbc.ini" <<INI
+
+[tarnwick_pg]
+Driver=PostgreSQL Unicode
+Servername=127.0.0.1
+Port=$PG_PORT
+Database=$TEST_DATABASE
+INI
+  fi
+  if [ -n "${MARIADB_PORT:-}" ]; then
+    cat >> "$odbc/odbc.ini" <<INI
+
+[tarnwick_maria]
+Driver=MariaDB Unicode
+Server=127.0.0.1
+Port=$MARIADB_PORT
+Database=$TEST_DATABASE
+INI
+  fi
+  : > "$odbc/user-odbc.ini"
+  mkdir -p "$services_dir/sqlite"
+  export ODBCSYSINI="$odbc" ODBCINSTINI=odbcinst.ini ODBCINI="$odbc/user-odbc.ini"
+}
+
+start_test_services() {
+  services_dir=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-services.XXXXXX")
+  chmod 0755 "$services_dir"
+  PG_PORT="" MARIADB_PORT=""
+  start_postgres || echo "services: PostgreSQL is not available; its tests will fail in CI" >&2
+  start_mariadb || echo "services: MariaDB is not available; its tests will fail in CI" >&2
+  write_odbc_ini
+  export TARNWICK_TEST_DIR="$services_dir"
+  export TARNWICK_TEST_SQLITE_DSN=tarnwick_sqlite
+  export TARNWICK_TEST_SQLITE_FILE="$services_dir/sqlite/test.db"
+  if [ -n "$PG_PORT" ]; then
+    export TARNWICK_TEST_PG_DSN=tarnwick_pg TARNWICK_TEST_PG_UID=$TEST_PG_USER \
+           TARNWICK_TEST_PG_PWD=$TEST_PG_PASSWORD TARNWICK_TEST_PG_PORT=$PG_PORT \
+           TARNWICK_TEST_PG_BIN=$pg_bin
+  fi
+  if [ -n "$MARIADB_PORT" ]; then
+    export TARNWICK_TEST_MARIADB_DSN=tarnwick_maria TARNWICK_TEST_MARIADB_UID=$TEST_MARIADB_USER \
+           TARNWICK_TEST_MARIADB_PWD=$TEST_MARIADB_PASSWORD TARNWICK_TEST_MARIADB_PORT=$MARIADB_PORT \
+           TARNWICK_TEST_MARIADB_SOCKET=$MARIADB_SOCKET
+  fi
+}
+
+stop_test_services() {
+  stop_postgres
+  stop_mariadb
+  [ -n "$services_dir" ] && rm -rf "$services_dir"
+  services_dir=""
+}

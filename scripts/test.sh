@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine, builds Tarnwick with sanitizers, starts private
+# database servers and runs every test against them. Servers are stopped whatever happens.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+
+build=${TARNWICK_BUILD_DIR:-build/test}
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON \
+      -DTARNWICK_WERROR=$werror >/dev/null
+cmake --build "$build" -j "$(nproc)"
+
+source scripts/services.sh
+trap stop_test_services EXIT
+trap 'exit 130' INT TERM
+start_test_services
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600

@@ -1,0 +1,65 @@
+#include "test_services.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace tarnwick::testing {
+namespace {
+
+std::string env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+}  // namespace
+
+std::string DataSource::nativeConnectionString() const {
+    std::string text = "dsn=" + name;
+    if (!user.empty()) text += ";uid=" + user;
+    if (!password.empty()) text += ";pwd=" + password;
+    return text;
+}
+
+std::string DataSource::odbcConnectionString() const {
+    std::string text = "DSN=" + name;
+    if (!user.empty()) text += ";UID=" + user;
+    if (!password.empty()) text += ";PWD=" + password;
+    return text;
+}
+
+std::optional<DataSource> dataSource(Server server) {
+    const char* prefix = server == Server::Sqlite     ? "TARNWICK_TEST_SQLITE_"
+                         : server == Server::Postgres ? "TARNWICK_TEST_PG_"
+                                                      : "TARNWICK_TEST_MARIADB_";
+    auto var = [&](const char* suffix) { return env((std::string(prefix) + suffix).c_str()); };
+    DataSource source{server, var("DSN"), var("UID"), var("PWD")};
+    if (source.name.empty()) return std::nullopt;
+    return source;
+}
+
+std::string serverName(Server server) {
+    switch (server) {
+    case Server::Sqlite: return "SQLite";
+    case Server::Postgres: return "PostgreSQL";
+    case Server::MariaDb: return "MariaDB";
+    }
+    return "?";
+}
+
+std::string testDir() {
+    std::string dir = env("TARNWICK_TEST_DIR");
+    return dir.empty() ? std::filesystem::temp_directory_path().string() : dir;
+}
+
+std::string sqliteFile() { return env("TARNWICK_TEST_SQLITE_FILE"); }
+
+bool inCi() { return env("CI") == "true"; }
+
+std::string makeTempFolder(const std::string& prefix) {
+    std::string pattern = testDir() + "/" + prefix + "XXXXXX";
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a folder below " + testDir());
+    return pattern;
+}
+
+}  // namespace tarnwick::testing

@@ -1,0 +1,48 @@
+#pragma once
+// The database servers and data sources that scripts/test.sh starts for a test run.
+// A test that needs a server calls one of the Require... macros: in CI (CI=true) a missing
+// server fails the test; elsewhere the test is skipped with a visible message.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace tarnwick::testing {
+
+enum class Server { Sqlite, Postgres, MariaDb };
+
+struct DataSource {
+    Server server;
+    std::string name;      // ODBC data-source name
+    std::string user;
+    std::string password;
+
+    // "dsn=...;uid=...;pwd=..." as the native library's OpenDatabase takes it
+    std::string nativeConnectionString() const;
+    // "DSN=...;UID=...;PWD=..." as an ODBC driver connection string
+    std::string odbcConnectionString() const;
+};
+
+std::optional<DataSource> dataSource(Server server);
+std::string serverName(Server server);
+std::string testDir();              // the run's private temporary folder
+std::string sqliteFile();           // the file behind the SQLite data source
+bool inCi();
+
+// A fresh folder below testDir() (or the system temporary folder) for one test.
+std::string makeTempFolder(const std::string& prefix);
+
+}  // namespace tarnwick::testing
+
+// Yields the data source or ends the test (failure in CI, skip elsewhere).
+#define TARNWICK_REQUIRE_SOURCE(var, server)                                                     \
+    auto var##_opt = ::tarnwick::testing::dataSource(server);                                    \
+    if (!var##_opt) {                                                                            \
+        if (::tarnwick::testing::inCi())                                                         \
+            FAIL() << ::tarnwick::testing::serverName(server)                                    \
+                   << " test server is not running (scripts/test.sh starts it)";                 \
+        GTEST_SKIP() << ::tarnwick::testing::serverName(server)                                  \
+                     << " test server is not running; run scripts/test.sh";                      \
+    }                                                                                            \
+    const ::tarnwick::testing::DataSource& var = *var##_opt
