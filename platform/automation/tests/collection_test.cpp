@@ -3,20 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "raised_error.h"
+
 using namespace automation;
-
-namespace {
-
-std::int32_t errorNumberOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EngineError& error) {
-        return error.number();
-    }
-    return 0;
-}
-
-}  // namespace
 
 TEST(CollectionTest, OneBasedInsertionOrderWithCaseInsensitiveKeys) {
     Collection list;
@@ -44,10 +33,10 @@ TEST(CollectionTest, OneBasedInsertionOrderWithCaseInsensitiveKeys) {
 TEST(CollectionTest, FailuresRaiseVbErrors) {
     Collection list;
     list.add(Variant(1), "key");
-    EXPECT_EQ(errorNumberOf([&] { list.add(Variant(2), "KEY"); }), vb_error::kDuplicateKey);
+    EXPECT_EQ(raisedErrorNumber([&] { list.add(Variant(2), "KEY"); }), vb_error::kDuplicateKey);
     EXPECT_EQ(list.count(), 1u);
-    EXPECT_EQ(errorNumberOf([&] { list.item("missing"); }), vb_error::kInvalidProcedureCall);
-    EXPECT_EQ(errorNumberOf([&] { list.item(2); }), vb_error::kSubscriptOutOfRange);
-    EXPECT_EQ(errorNumberOf([&] { list.item(0); }), vb_error::kSubscriptOutOfRange);
-    EXPECT_EQ(errorNumberOf([&] { list.remove("missing"); }), vb_error::kInvalidProcedureCall);
+    EXPECT_EQ(raisedErrorNumber([&] { list.item("missing"); }), vb_error::kInvalidProcedureCall);
+    EXPECT_EQ(raisedErrorNumber([&] { list.item(2); }), vb_error::kSubscriptOutOfRange);
+    EXPECT_EQ(raisedErrorNumber([&] { list.item(0); }), vb_error::kSubscriptOutOfRange);
+    EXPECT_EQ(raisedErrorNumber([&] { list.remove("missing"); }), vb_error::kInvalidProcedureCall);
 }

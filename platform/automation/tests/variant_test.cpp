@@ -4,23 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "raised_error.h"
+
 #include <cmath>
 #include <functional>
 
 using namespace automation;
-
-namespace {
-
-std::int32_t errorNumberOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EngineError& error) {
-        return error.number();
-    }
-    return 0;
-}
-
-}  // namespace
 
 TEST(VariantTest, KindsAreNumberedAsVbVarType) {
     EXPECT_EQ(Variant().type(), VarType::Empty);
@@ -55,8 +44,8 @@ TEST(VariantTest, TextToNumberAndBack) {
         EXPECT_EQ(Variant(value).toString(), c.back);
     }
     EXPECT_EQ(Variant(1.0f / 3.0f).toString(), "0.3333333");
-    EXPECT_EQ(errorNumberOf([] { Variant("12abc").toDouble(); }), vb_error::kTypeMismatch);
-    EXPECT_EQ(errorNumberOf([] { Variant("1,5").toDouble(); }), vb_error::kTypeMismatch);
+    EXPECT_EQ(raisedErrorNumber([] { Variant("12abc").toDouble(); }), vb_error::kTypeMismatch);
+    EXPECT_EQ(raisedErrorNumber([] { Variant("1,5").toDouble(); }), vb_error::kTypeMismatch);
 }
 
 TEST(VariantTest, WholeNumberConversionsRoundHalfToEvenAndCheckRange) {
@@ -64,8 +53,8 @@ TEST(VariantTest, WholeNumberConversionsRoundHalfToEvenAndCheckRange) {
     EXPECT_EQ(Variant(3.5).toInt16(), 4);
     EXPECT_EQ(Variant("-2.5").toInt32(), -2);
     EXPECT_EQ(Variant(32767).toInt16(), 32767);
-    EXPECT_EQ(errorNumberOf([] { Variant(32768).toInt16(); }), vb_error::kOverflow);
-    EXPECT_EQ(errorNumberOf([] { Variant(3e9).toInt32(); }), vb_error::kOverflow);
+    EXPECT_EQ(raisedErrorNumber([] { Variant(32768).toInt16(); }), vb_error::kOverflow);
+    EXPECT_EQ(raisedErrorNumber([] { Variant(3e9).toInt32(); }), vb_error::kOverflow);
     EXPECT_EQ(Variant("9223372036854775807").toInt64(), INT64_MAX);
     EXPECT_EQ(Variant(true).toInt32(), -1);
 }
@@ -79,7 +68,7 @@ TEST(VariantTest, BooleanFromNumbersAndTexts) {
     EXPECT_TRUE(Variant("-1").toBool());
     EXPECT_FALSE(Variant().toBool());
     EXPECT_EQ(Variant(true).toString(), "True");
-    EXPECT_EQ(errorNumberOf([] { Variant("yes").toBool(); }), vb_error::kTypeMismatch);
+    EXPECT_EQ(raisedErrorNumber([] { Variant("yes").toBool(); }), vb_error::kTypeMismatch);
 }
 
 TEST(VariantTest, NullRaisesInvalidUseOfNullAndEmptyIsZero) {
@@ -87,7 +76,7 @@ TEST(VariantTest, NullRaisesInvalidUseOfNullAndEmptyIsZero) {
              [](const Variant& v) { v.toString(); }, [](const Variant& v) { v.toDouble(); },
              [](const Variant& v) { v.toInt32(); }, [](const Variant& v) { v.toBool(); },
              [](const Variant& v) { v.toDate(); }, [](const Variant& v) { v.toBytes(); }}) {
-        EXPECT_EQ(errorNumberOf([&] { convert(Variant::null()); }), vb_error::kInvalidUseOfNull);
+        EXPECT_EQ(raisedErrorNumber([&] { convert(Variant::null()); }), vb_error::kInvalidUseOfNull);
     }
     EXPECT_EQ(Variant().toString(), "");
     EXPECT_EQ(Variant().toInt32(), 0);
@@ -106,8 +95,8 @@ TEST(VariantTest, DatesCountDaysSince30December1899) {
     EXPECT_DOUBLE_EQ(Variant("2004-02-29 18:00:00").toDate(), 38046.75);
     EXPECT_EQ(Variant(Variant("2004-02-29 18:00:00").toDate()).toString(), "38046.75");
     EXPECT_EQ(Variant::date(38046.75).toString(), "2004-02-29 18:00:00");
-    EXPECT_EQ(errorNumberOf([] { Variant("2004-02-30").toDate(); }), vb_error::kTypeMismatch);
-    EXPECT_EQ(errorNumberOf([] { Variant(1e10).toDate(); }), vb_error::kOverflow);
+    EXPECT_EQ(raisedErrorNumber([] { Variant("2004-02-30").toDate(); }), vb_error::kTypeMismatch);
+    EXPECT_EQ(raisedErrorNumber([] { Variant(1e10).toDate(); }), vb_error::kOverflow);
     EXPECT_TRUE(IsDate(Variant("12:30")));
     EXPECT_FALSE(IsNumeric(Variant::date(3)));
 }
@@ -130,6 +119,6 @@ TEST(VariantTest, BytesAndObjects) {
     auto thing = std::make_shared<Thing>();
     Variant held(thing);
     EXPECT_EQ(held.object<Thing>()->value, 7);
-    EXPECT_EQ(errorNumberOf([] { Variant(1).toObject(); }), vb_error::kTypeMismatch);
+    EXPECT_EQ(raisedErrorNumber([] { Variant(1).toObject(); }), vb_error::kTypeMismatch);
     EXPECT_EQ(Variant::errorValue(5).toString(), "Error 5");
 }
