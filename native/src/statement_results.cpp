@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 
 #include "catalogue_statement.h"
 #include "date_time_text.h"
 #include "db_connection.h"
+#include "prepared_statements.h"
 #include "schema_file.h"
 #include "settings.h"
 #include "sql_types.h"
@@ -252,6 +254,48 @@ int32_t failedRows(QueryObject& statement, int16_t* indexes, int32_t capacity) {
         ++failed;
     }
     return failed;
+}
+
+int32_t describeQueryColumns(DbConnection& connection, const std::string& text, std::string& lines,
+                             std::string& error) {
+    lines.clear();
+    error.clear();
+    int32_t slot = -1;
+    try {
+        slot = prepareStatement(connection, text);
+    } catch (...) {
+        error = "MakeSQL failed";
+        return -1;
+    }
+    if (slot < 0) {
+        error = connection.errorText();
+        return -1;
+    }
+    QueryObject* statement = connection.findStatement(slot);
+    if (statement == nullptr) {
+        error = "Cannot find command handle";
+        return -1;
+    }
+    try {
+        if (executePrepared(*statement) < 0) raiseError(ErrorCode::SqlError);
+        const std::vector<ColumnDescription> columns = statement->describeResultColumns();
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const int number = static_cast<int>(i + 1);
+            char fallback[16];
+            std::snprintf(fallback, sizeof fallback, "fld%2.2d", number);
+            const bool plainName = !columns[i].name.empty() && columns[i].name.find('\'') == std::string::npos;
+            lines += "< col_number='" + std::to_string(number) + "' name='" + (plainName ? columns[i].name : fallback) +
+                     "' type='" + std::string(sqlTypeName(columns[i].sqlType)) + "' size='" +
+                     std::to_string(static_cast<int32_t>(columns[i].columnSize)) + "' >\n";
+        }
+    } catch (...) {
+        error = statement->errorText();
+        lines.clear();
+        connection.freeStatement(slot);
+        return -1;
+    }
+    connection.freeStatement(slot);
+    return 0;
 }
 
 bool columnTypeList(DbConnection& connection, const std::string& text, char* buffer, int32_t size) {

@@ -4,6 +4,7 @@
 
 #include <sql.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "vumo/vumo.h"
+#include "connection_table.h"
+#include "statement_results.h"
 #include "vumo_test_support.h"
 
 namespace vumo::testing {
@@ -240,6 +243,18 @@ TEST_P(StatementTest, ARowCountResultHasAnEmptyPath) {
     EXPECT_EQ(ExecuteDirect(conn_, ("DELETE FROM " + t + " WHERE id < 0").c_str()), 0);
 }
 
+TEST_P(StatementTest, RowCountsAboveSixteenBitsAreReportedWhole) {
+    const std::string t = table("many", "id INTEGER");
+    ASSERT_EQ(BeginTrans(conn_), 0);
+    EXPECT_EQ(ExecuteDirect(conn_, ("INSERT INTO " + t + " WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL "
+                                    "SELECT n + 1 FROM c WHERE n < 200) SELECT n FROM c").c_str()),
+              200) << lastSqlError(conn_);
+    EXPECT_EQ(ExecuteDirect(conn_, ("INSERT INTO " + t + " SELECT a.id FROM " + t + " a, " + t + " b").c_str()), 40000)
+        << lastSqlError(conn_);
+    EXPECT_EQ(ExecuteDirect(conn_, ("UPDATE " + t + " SET id = id + 1").c_str()), 40200);
+    ASSERT_EQ(CommitTrans(conn_), 0);
+}
+
 TEST_P(StatementTest, SchemaFilesAreNamedAndWrittenForEachResult) {
     const std::string folder = tarnwick::testing::makeTempFolder("vumo-schema-") + "/";
     PassSetting("TempDir", folder.c_str());
@@ -407,6 +422,25 @@ TEST_P(StatementTest, FiftyStatementSlotsPerConnection) {
     EXPECT_EQ(IsFastWriteOk(conn_), 1);
     EXPECT_EQ(IsFastReadOk(-1), -1);
     EXPECT_EQ(IsFastWriteOk(50), -1);
+}
+
+TEST_P(StatementTest, QueryColumnsAreDescribedLineByLine) {
+    const std::string t = table("describe", "id INTEGER, name VARCHAR(30)");
+    DbConnection& connection = *connectionTable().find(conn_);
+    std::string lines, error;
+    ASSERT_EQ(describeQueryColumns(connection, "SELECT id, name AS \"it's\", 1 + id FROM " + t, lines, error), 0)
+        << error;
+    std::istringstream read(lines);
+    std::string first, second;
+    std::getline(read, first);
+    std::getline(read, second);
+    EXPECT_EQ(first, "< col_number='1' name='id' type='SQL_INTEGER' size='10' >");
+    EXPECT_EQ(second, "< col_number='2' name='fld02' type='SQL_VARCHAR' size='30' >");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 3);
+    EXPECT_EQ(MakeSQL(conn_, "SQLTables()"), 0) << "the describing slot was given back";
+    EXPECT_EQ(describeQueryColumns(connection, "SELECT nothing FROM no_such_table_anywhere", lines, error), -1);
+    EXPECT_NE(error, "");
+    EXPECT_EQ(lines, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, StatementTest, ::testing::ValuesIn(allDrivers()), driverCaseName);
