@@ -13,7 +13,7 @@
 
 #include "vumo/vumo.h"
 #include "connection_table.h"
-#include "statement_results.h"
+#include "query_description.h"
 #include "vumo_test_support.h"
 
 namespace vumo::testing {
