@@ -407,6 +407,10 @@ TEST_P(StatementTest, BadInputGivesTheSpecifiedCodes) {
         EXPECT_EQ(Execute(49, stmt, -1), -1);
     }
     EXPECT_EQ(GetActionStatus(-1, stmt, nullptr, nullptr), -1);
+    char message[64];
+    char* buffer = message;
+    EXPECT_EQ(GetLastErrorMsg(conn_, 49, -5, &buffer, sizeof message), -1) << "a free statement slot";
+    EXPECT_EQ(GetLastErrorMsg(conn_, stmt, -5, &buffer, sizeof message), 0);
     EXPECT_EQ(FreeSQL(conn_, stmt), 0);
 }
 
