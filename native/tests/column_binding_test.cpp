@@ -24,6 +24,7 @@ TEST_P(ColumnBindingTest, BinaryValuesSurviveARowArrayCopyWhole) {
     OpenChannel channel(connectionStringFor(source));
     const int32_t conn = channel.handle();
     ASSERT_GE(conn, 0) << lastSqlError(-1);
+    useFreshResultFolder();
     const std::string from = uniqueTableName("bin_from"), to = uniqueTableName("bin_to");
     const char* type = GetParam().server == Server::Sqlite ? "BLOB" : "VARBINARY(8)";
     for (const std::string& t : {from, to}) {

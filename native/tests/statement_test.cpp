@@ -69,6 +69,7 @@ protected:
         conn_ = channel_->handle();
         ASSERT_GE(conn_, 0) << lastSqlError(-1);
         dialect_ = dialectOf(GetParam().server);
+        useFreshResultFolder();
     }
     void TearDown() override {
         for (const std::string& table : tables_) ExecuteDirect(conn_, ("DROP TABLE " + table).c_str());
@@ -290,7 +291,6 @@ TEST_P(StatementTest, SchemaFilesAreNamedAndWrittenForEachResult) {
     const std::string tail = "<rs:data>\r\n</rs:data>\r\n</xml>\r\n";
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
     FreeSQL(conn_, stmt);
-    PassSetting("TempDir", "");
 }
 
 TEST_P(StatementTest, CataloguePseudoStatementsListTables) {
@@ -453,7 +453,7 @@ TEST(StatementResults, MultipleResultsAreNumbered) {
     TARNWICK_REQUIRE_SOURCE(source, Server::Postgres);
     OpenChannel channel(source.nativeConnectionString());
     ASSERT_GE(channel.handle(), 0);
-    PassSetting("TempDir", (tarnwick::testing::makeTempFolder("vumo-multi-") + "/").c_str());
+    useFreshResultFolder();
     const auto results = runQuery(channel.handle(), "SELECT 1 AS a; SELECT 2 AS b, CAST('x' AS VARCHAR(5)) AS c");
     ASSERT_EQ(results.size(), 2u) << lastSqlError(channel.handle());
     EXPECT_EQ(results[0].code, 1);
@@ -461,7 +461,6 @@ TEST(StatementResults, MultipleResultsAreNumbered) {
     EXPECT_EQ(results[0].values, (std::vector<Row>{{"1"}}));
     EXPECT_NE(results[1].path.find("_02.XML"), std::string::npos) << results[1].path;
     EXPECT_EQ(results[1].values, (std::vector<Row>{{"2", "x"}}));
-    PassSetting("TempDir", "");
 }
 
 TEST(StatementResults, APathLongerThanTheBufferIsRefused) {
@@ -474,7 +473,6 @@ TEST(StatementResults, APathLongerThanTheBufferIsRefused) {
     int32_t rows = 0;
     EXPECT_EQ(NextResult(channel.handle(), stmt, path.data(), &rows), -17);
     EXPECT_EQ(path.back(), '#');
-    PassSetting("TempDir", "");
 }
 
 }  // namespace
