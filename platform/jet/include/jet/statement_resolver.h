@@ -1,0 +1,68 @@
+#pragma once
+// Resolution of Jet's external-database references just before a statement runs on a
+// desktop database:
+//   [;DATABASE=file;].t                       the SQLite file is attached
+//   [ODBC;DSN=...;DATABASE=...;UID=...;PWD=...].t
+//   [Text;DATABASE=folder].[f#TXT]            (also FMT=Fixed)
+//   [HTML Import;DATABASE=file].t             each becomes a virtual table of the extension
+// Excel, dBase, Lotus and Paradox references are refused with a clear error. The Jet
+// forms (SELECT INTO, TOP) are translated as well.
+//
+// Each distinct source is attached under a schema name "jet_srcN" (a virtual table's
+// source is an in-memory schema holding it), so that a table keeps its own name and
+// column qualifiers written with it still work. Credentials of ODBC references stay in
+// this process: the set-up statements refer to them by a number only.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace jet {
+
+// Runs one set-up or tear-down statement on the connection that will run the statement
+// (the SQLite C API directly, or an ODBC connection of the SQLite3 driver that loaded the
+// extension). Throws on failure.
+using SetupRunner = std::function<void(const std::string& sql)>;
+
+// Undoes the set-up: detaches the schemas and forgets the credentials. Release it after
+// the statement has finished (SQLite refuses to detach a schema a live statement reads).
+class ReferenceGuard {
+public:
+    ReferenceGuard() = default;
+    ReferenceGuard(SetupRunner runner, std::vector<std::string> schemas, std::vector<int> sources);
+    ReferenceGuard(ReferenceGuard&& other) noexcept;
+    ReferenceGuard& operator=(ReferenceGuard&& other) noexcept;
+    ReferenceGuard(const ReferenceGuard&) = delete;
+    ReferenceGuard& operator=(const ReferenceGuard&) = delete;
+    ~ReferenceGuard();
+
+    // Tears down now; throws jet::Error when a schema cannot be detached (everything
+    // else is still torn down).
+    void release();
+    bool empty() const { return schemas_.empty() && sources_.empty(); }
+    const std::vector<std::string>& schemas() const { return schemas_; }
+
+private:
+    void tearDown(bool throwOnFailure);
+
+    SetupRunner runner_;
+    std::vector<std::string> schemas_;
+    std::vector<int> sources_;
+};
+
+struct ResolvedStatement {
+    std::string sql;       // the statement to run, in SQLite's dialect
+    ReferenceGuard guard;  // keeps the references reachable while it lives
+};
+
+// Resolves on a connection opened through the SQLite C API, which must carry the
+// extension (registerExtension). Throws jet::Error; nothing stays attached on failure.
+ResolvedStatement resolveStatement(sqlite3* db, std::string_view statement);
+
+// The same through any runner of set-up statements.
+ResolvedStatement resolveStatement(SetupRunner runner, std::string_view statement);
+
+}  // namespace jet
