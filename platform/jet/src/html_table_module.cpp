@@ -99,25 +99,10 @@ int xCreate(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_vtab*
     });
 }
 
-int xDisconnect(sqlite3_vtab* vtab) {
-    delete static_cast<HtmlTableVtab*>(vtab);
-    return SQLITE_OK;
-}
-
 int xBestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
     const auto rows = static_cast<HtmlTableVtab*>(vtab)->rows.size();
     info->estimatedRows = static_cast<sqlite3_int64>(rows);
     info->estimatedCost = static_cast<double>(rows) + 1;
-    return SQLITE_OK;
-}
-
-int xOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
-    *out = new HtmlCursor();
-    return SQLITE_OK;
-}
-
-int xClose(sqlite3_vtab_cursor* cursor) {
-    delete static_cast<HtmlCursor*>(cursor);
     return SQLITE_OK;
 }
 
@@ -153,7 +138,7 @@ int xRowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* rowid) {
 }
 
 const sqlite3_module kModule = {
-    0, xCreate, xCreate, xBestIndex, xDisconnect, xDisconnect, xOpen, xClose, xFilter, xNext, xEof, xColumn, xRowid,
+    0, xCreate, xCreate, xBestIndex, disconnectTable<HtmlTableVtab>, disconnectTable<HtmlTableVtab>, openCursor<HtmlCursor>, closeCursor<HtmlCursor>, xFilter, xNext, xEof, xColumn, xRowid,
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 }  // namespace

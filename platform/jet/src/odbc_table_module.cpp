@@ -181,11 +181,6 @@ int xCreate(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_vtab*
     });
 }
 
-int xDisconnect(sqlite3_vtab* vtab) {
-    delete static_cast<OdbcTable*>(vtab);
-    return SQLITE_OK;
-}
-
 // idxStr lists the columns compared with "=" in the order of their arguments.
 int xBestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
     std::string columns;
@@ -235,16 +230,6 @@ struct OdbcCursor : sqlite3_vtab_cursor {
 
     OdbcTable& table() const { return *static_cast<OdbcTable*>(pVtab); }
 };
-
-int xOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
-    *out = new OdbcCursor();
-    return SQLITE_OK;
-}
-
-int xClose(sqlite3_vtab_cursor* cursor) {
-    delete static_cast<OdbcCursor*>(cursor);
-    return SQLITE_OK;
-}
 
 std::vector<int> constrainedColumns(const char* idxStr) {
     std::vector<int> columns;
@@ -495,7 +480,7 @@ int xCommit(sqlite3_vtab* vtab) { return endTransaction(vtab, SQL_COMMIT); }
 int xRollback(sqlite3_vtab* vtab) { return endTransaction(vtab, SQL_ROLLBACK); }
 
 const sqlite3_module kModule = {
-    /* iVersion */ 0, xCreate, xCreate, xBestIndex, xDisconnect, xDisconnect, xOpen, xClose, xFilter, xNext, xEof,
+    /* iVersion */ 0, xCreate, xCreate, xBestIndex, disconnectTable<OdbcTable>, disconnectTable<OdbcTable>, openCursor<OdbcCursor>, closeCursor<OdbcCursor>, xFilter, xNext, xEof,
     xColumn, xRowid, xUpdate, xBegin, xSync, xCommit, xRollback,
     /* xFindFunction */ nullptr, /* xRename */ nullptr, nullptr, nullptr, nullptr, nullptr};
 

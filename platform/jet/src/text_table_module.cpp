@@ -63,27 +63,12 @@ int xCreate(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_vtab*
     });
 }
 
-int xDisconnect(sqlite3_vtab* vtab) {
-    delete static_cast<TextTable*>(vtab);
-    return SQLITE_OK;
-}
-
 int xBestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
     std::error_code ec;
     const auto bytes = fs::file_size(static_cast<TextTable*>(vtab)->path, ec);
     const double rows = ec ? 1000.0 : static_cast<double>(bytes) / 40.0 + 1;
     info->estimatedRows = static_cast<sqlite3_int64>(rows);
     info->estimatedCost = rows * 2;
-    return SQLITE_OK;
-}
-
-int xOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
-    *out = new TextCursor();
-    return SQLITE_OK;
-}
-
-int xClose(sqlite3_vtab_cursor* cursor) {
-    delete static_cast<TextCursor*>(cursor);
     return SQLITE_OK;
 }
 
@@ -197,7 +182,7 @@ int xRollback(sqlite3_vtab* vtab) {
 }
 
 const sqlite3_module kModule = {
-    0, xCreate, xCreate, xBestIndex, xDisconnect, xDisconnect, xOpen, xClose, xFilter, xNext, xEof, xColumn, xRowid,
+    0, xCreate, xCreate, xBestIndex, disconnectTable<TextTable>, disconnectTable<TextTable>, openCursor<TextCursor>, closeCursor<TextCursor>, xFilter, xNext, xEof, xColumn, xRowid,
     xUpdate, xBegin, xSync, xCommit, xRollback, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 }  // namespace

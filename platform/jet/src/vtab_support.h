@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,26 @@ int reportingCreateErrors(char** pzErr, Body&& body) {
         *pzErr = sqliteOwnedText(e.what());
         return SQLITE_ERROR;
     }
+}
+
+// xOpen, xClose and xDisconnect of a module whose cursor and table types derive from
+// sqlite3_vtab_cursor and sqlite3_vtab; SQLite holds them between the calls.
+template <typename Cursor>
+int openCursor(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
+    *out = std::make_unique<Cursor>().release();
+    return SQLITE_OK;
+}
+
+template <typename Cursor>
+int closeCursor(sqlite3_vtab_cursor* cursor) {
+    std::unique_ptr<Cursor>(static_cast<Cursor*>(cursor)).reset();
+    return SQLITE_OK;
+}
+
+template <typename Table>
+int disconnectTable(sqlite3_vtab* table) {
+    std::unique_ptr<Table>(static_cast<Table*>(table)).reset();
+    return SQLITE_OK;
 }
 
 }  // namespace jet
