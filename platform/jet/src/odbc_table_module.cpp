@@ -27,6 +27,8 @@ struct RemoteColumn {
 
 constexpr SQLULEN kLongThreshold = 4000;
 constexpr SQLULEN kRowsPerFetch = 512;
+// Bound room for a value of a long column; a longer value is read again by SQLGetData.
+constexpr SQLLEN kLongCellRoom = 1024;
 
 RemoteColumn classify(std::string name, SQLSMALLINT type, SQLULEN size, SQLSMALLINT digits) {
     RemoteColumn c{std::move(name), type, size, digits};
@@ -117,6 +119,9 @@ struct OdbcTable : sqlite3_vtab {
     std::vector<Parameter> insertParameters;
     sqlite3_int64 insertedRows = 0;
     bool inTransaction = false;
+    // The driver can position within a rowset and read a bound column there again, so
+    // long columns can be fetched in blocks too.
+    bool rereadsBoundBlocks = false;
 
     std::string quoted(std::string_view name) const {
         const std::string& q = connection->identifierQuote();
@@ -165,6 +170,14 @@ std::vector<RemoteColumn> describeTable(const odbc::Connection& connection, cons
     return columns;
 }
 
+bool rereadsBoundBlocks(const odbc::Connection& connection) {
+    SQLUINTEGER extensions = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(connection.get(), SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr)))
+        return false;
+    const SQLUINTEGER needed = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BLOCK | SQL_GD_BOUND;
+    return (extensions & needed) == needed;
+}
+
 int xCreate(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_vtab** out, char** pzErr) {
     return reportingCreateErrors(pzErr, [&] {
         const ModuleArguments args(argc, argv);
@@ -173,6 +186,7 @@ int xCreate(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_vtab*
         table->connection = std::make_unique<odbc::Connection>(SourceRegistry::connectString(handle));
         table->remoteName = remoteNameOf(*table, args);
         table->columns = describeTable(*table->connection, table->remoteName);
+        table->rereadsBoundBlocks = rereadsBoundBlocks(*table->connection);
         std::vector<ColumnDeclaration> declared;
         for (const RemoteColumn& c : table->columns) declared.push_back({c.name, declaredType(c)});
         declareColumns(db, declared);
@@ -262,7 +276,8 @@ void prepareScan(OdbcCursor& cursor, const char* idxStr) {
         sql += (i ? " AND " : " WHERE ") + table.quoted(table.columns[static_cast<std::size_t>(columns[i])].name) + " = ?";
     cursor.stmt->check(SQLPrepare(cursor.stmt->get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS),
                        "prepare the read of " + table.remoteName);
-    cursor.bound = std::none_of(table.columns.begin(), table.columns.end(), [](const RemoteColumn& c) { return c.isLong; });
+    cursor.bound = table.rereadsBoundBlocks ||
+                   std::none_of(table.columns.begin(), table.columns.end(), [](const RemoteColumn& c) { return c.isLong; });
     if (!cursor.bound) return;
     SQLHSTMT h = cursor.stmt->get();
     cursor.stmt->check(SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0),
@@ -281,6 +296,7 @@ void prepareScan(OdbcCursor& cursor, const char* idxStr) {
         case Fetch::Binary: cType = SQL_C_BINARY, array.width = static_cast<SQLLEN>(c.size); break;
         case Fetch::Text: array.width = static_cast<SQLLEN>(std::max<SQLULEN>(c.size, 40) * 4 + 1); break;
         }
+        if (c.isLong) array.width = kLongCellRoom;
         array.data.assign(static_cast<std::size_t>(array.width) * kRowsPerFetch, 0);
         array.indicators.assign(kRowsPerFetch, 0);
         cursor.stmt->check(SQLBindCol(h, static_cast<SQLUSMALLINT>(i + 1), cType, array.data.data(), array.width,
@@ -369,18 +385,30 @@ int xNext(sqlite3_vtab_cursor* base) {
 
 int xEof(sqlite3_vtab_cursor* base) { return static_cast<OdbcCursor*>(base)->eof ? 1 : 0; }
 
+void resultCell(sqlite3_context* ctx, const Cell& cell) {
+    switch (cell.type) {
+    case SQLITE_INTEGER: sqlite3_result_int64(ctx, cell.integer); break;
+    case SQLITE_FLOAT: sqlite3_result_double(ctx, cell.real); break;
+    case SQLITE_TEXT: sqlite3_result_text64(ctx, cell.bytes.data(), cell.bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8); break;
+    case SQLITE_BLOB: sqlite3_result_blob64(ctx, cell.bytes.data(), cell.bytes.size(), SQLITE_TRANSIENT); break;
+    default: sqlite3_result_null(ctx);
+    }
+}
+
+// A long value that did not fit its bound room: position on its row and read it whole.
+int rereadCell(const OdbcCursor& cursor, std::size_t column, sqlite3_context* ctx) {
+    const odbc::Statement& stmt = *cursor.stmt;
+    stmt.check(SQLSetPos(stmt.get(), static_cast<SQLSETPOSIROW>(cursor.position + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE),
+               "position on a row to read a long value");
+    resultCell(ctx, readLongCell(stmt, static_cast<SQLUSMALLINT>(column + 1), cursor.table().columns[column]));
+    return SQLITE_OK;
+}
+
 int xColumn(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int index) {
     auto& cursor = *static_cast<OdbcCursor*>(base);
     const auto i = static_cast<std::size_t>(index);
     if (!cursor.bound) {
-        const Cell& cell = cursor.row[i];
-        switch (cell.type) {
-        case SQLITE_INTEGER: sqlite3_result_int64(ctx, cell.integer); break;
-        case SQLITE_FLOAT: sqlite3_result_double(ctx, cell.real); break;
-        case SQLITE_TEXT: sqlite3_result_text64(ctx, cell.bytes.data(), cell.bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8); break;
-        case SQLITE_BLOB: sqlite3_result_blob64(ctx, cell.bytes.data(), cell.bytes.size(), SQLITE_TRANSIENT); break;
-        default: sqlite3_result_null(ctx);
-        }
+        resultCell(ctx, cursor.row[i]);
         return SQLITE_OK;
     }
     const ColumnArray& array = cursor.arrays[i];
@@ -406,6 +434,8 @@ int xColumn(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int index) {
     }
     default: {
         const SQLLEN room = column.fetch == Fetch::Binary ? array.width : array.width - 1;
+        if ((indicator == SQL_NO_TOTAL || indicator > room) && column.isLong)
+            return reportingErrors(base->pVtab, [&] { return rereadCell(cursor, i, ctx); });
         if (indicator == SQL_NO_TOTAL || indicator > room) {
             setError(base->pVtab, "a value of " + column.name + " is longer than the driver's column size; it is not cut");
             return SQLITE_ERROR;

@@ -28,6 +28,8 @@ public:
         jet::testing::odbcExec(connection_, "INSERT INTO " + name_ +
                                                 " VALUES (1, 'bolt', 0.25, 'a long note', '2024-01-02 03:04:05'),"
                                                 " (2, 'nut', 0.10, NULL, NULL), (3, 'gear', 12.00, 'x', '2024-05-06 00:00:00')");
+        // a long text beyond any bound room, read whole
+        jet::testing::odbcExec(connection_, "INSERT INTO " + name_ + " VALUES (100, 'long', 1, repeat('0123456789', 1500), NULL)");
     }
     ~PostgresTable() {
         try {
@@ -65,8 +67,10 @@ protected:
 TEST_F(OdbcTableTest, ReadsAPostgresTableWithItsTypes) {
     TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
     PostgresTable table(pg, "jet_items");
+    EXPECT_EQ(query("SELECT length(note), substr(note, 14991) FROM " + odbcReference(pg) + table.name() + " WHERE id = 100"),
+              "15000|0123456789");
     EXPECT_EQ(query("SELECT id, name, price, typeof(price), note, created FROM " + odbcReference(pg) + table.name() +
-                    " ORDER BY id"),
+                    " WHERE id < 100 ORDER BY id"),
               "1|bolt|0.25|real|a long note|2024-01-02 03:04:05\n2|nut|0.1|real|NULL|NULL\n3|gear|12.0|real|x|2024-05-06 00:00:00");
     EXPECT_EQ(query("SELECT count(*) FROM " + odbcReference(pg) + "public." + table.name() + " WHERE name LIKE '%t'"), "2");
 }
@@ -85,7 +89,7 @@ TEST_F(OdbcTableTest, InsertsIntoAPostgresTable) {
     PostgresTable table(pg, "jet_insert");
     exec(db.get(), "CREATE TABLE fresh(id, name, price); INSERT INTO fresh VALUES (4, 'washer', 0.05), (5, 'spring', NULL)");
     run("INSERT INTO " + odbcReference(pg) + table.name() + " (id, name, price) SELECT id, name, price FROM fresh");
-    EXPECT_EQ(jet::testing::odbcRows(table.connection(), "SELECT id, name, price FROM " + table.name() + " WHERE id > 3 ORDER BY id"),
+    EXPECT_EQ(jet::testing::odbcRows(table.connection(), "SELECT id, name, price FROM " + table.name() + " WHERE id > 3 AND id < 100 ORDER BY id"),
               "4|washer|0.05\n5|spring|NULL");
 }
 
@@ -95,7 +99,7 @@ TEST_F(OdbcTableTest, AFailedInsertWritesNothing) {
     exec(db.get(), "CREATE TABLE fresh(id, name); INSERT INTO fresh VALUES (7, 'ok'), (1, 'duplicate key')");
     EXPECT_THROW(run("INSERT INTO " + odbcReference(pg) + table.name() + " (id, name) SELECT id, name FROM fresh ORDER BY id DESC"),
                  std::runtime_error);
-    EXPECT_EQ(jet::testing::odbcRows(table.connection(), "SELECT count(*) FROM " + table.name()), "3");
+    EXPECT_EQ(jet::testing::odbcRows(table.connection(), "SELECT count(*) FROM " + table.name()), "4");
 }
 
 TEST_F(OdbcTableTest, AWrongPasswordNeverShowsUserOrPassword) {
@@ -123,7 +127,7 @@ TEST_F(OdbcTableTest, TheVirtualTableDefinitionHoldsNoCredentials) {
     EXPECT_EQ(definitions.find(pg.password), std::string::npos) << definitions;
     EXPECT_EQ(definitions.find(pg.user), std::string::npos) << definitions;
     EXPECT_EQ(resolved.sql.find(pg.password), std::string::npos);
-    EXPECT_EQ(rowsOf(db.get(), resolved.sql), "3");
+    EXPECT_EQ(rowsOf(db.get(), resolved.sql), "4");
 }
 
 // The statements the engine runs on the application database: an alias file, a PostgreSQL
