@@ -30,6 +30,7 @@ public:
                                                 " (2, 'nut', 0.10, NULL, NULL), (3, 'gear', 12.00, 'x', '2024-05-06 00:00:00')");
         // a long text beyond any bound room, read whole
         jet::testing::odbcExec(connection_, "INSERT INTO " + name_ + " VALUES (100, 'long', 1, repeat('0123456789', 1500), NULL)");
+        jet::testing::odbcExec(connection_, "INSERT INTO " + name_ + " VALUES (101, 'Zürich €', 2, 'Grüße', NULL)");
     }
     ~PostgresTable() {
         try {
@@ -69,6 +70,8 @@ TEST_F(OdbcTableTest, ReadsAPostgresTableWithItsTypes) {
     PostgresTable table(pg, "jet_items");
     EXPECT_EQ(query("SELECT length(note), substr(note, 14991) FROM " + odbcReference(pg) + table.name() + " WHERE id = 100"),
               "15000|0123456789");
+    EXPECT_EQ(query("SELECT name, length(name), note FROM " + odbcReference(pg) + table.name() + " WHERE id = 101"),
+              "Zürich €|8|Grüße");
     EXPECT_EQ(query("SELECT id, name, price, typeof(price), note, created FROM " + odbcReference(pg) + table.name() +
                     " WHERE id < 100 ORDER BY id"),
               "1|bolt|0.25|real|a long note|2024-01-02 03:04:05\n2|nut|0.1|real|NULL|NULL\n3|gear|12.0|real|x|2024-05-06 00:00:00");
@@ -99,7 +102,7 @@ TEST_F(OdbcTableTest, AFailedInsertWritesNothing) {
     exec(db.get(), "CREATE TABLE fresh(id, name); INSERT INTO fresh VALUES (7, 'ok'), (1, 'duplicate key')");
     EXPECT_THROW(run("INSERT INTO " + odbcReference(pg) + table.name() + " (id, name) SELECT id, name FROM fresh ORDER BY id DESC"),
                  std::runtime_error);
-    EXPECT_EQ(jet::testing::odbcRows(table.connection(), "SELECT count(*) FROM " + table.name()), "4");
+    EXPECT_EQ(jet::testing::odbcRows(table.connection(), "SELECT count(*) FROM " + table.name()), "5");
 }
 
 TEST_F(OdbcTableTest, AWrongPasswordNeverShowsUserOrPassword) {
@@ -127,7 +130,7 @@ TEST_F(OdbcTableTest, TheVirtualTableDefinitionHoldsNoCredentials) {
     EXPECT_EQ(definitions.find(pg.password), std::string::npos) << definitions;
     EXPECT_EQ(definitions.find(pg.user), std::string::npos) << definitions;
     EXPECT_EQ(resolved.sql.find(pg.password), std::string::npos);
-    EXPECT_EQ(rowsOf(db.get(), resolved.sql), "4");
+    EXPECT_EQ(rowsOf(db.get(), resolved.sql), "5");
 }
 
 // The statements the engine runs on the application database: an alias file, a PostgreSQL
