@@ -24,7 +24,8 @@ void registerExtension(sqlite3* db) {
     check(db, registerVbaFunctions(db), "the Jet functions");
     check(db, sqlite3_create_module_v2(db, "jet_odbc", &odbcTableModule(), nullptr, nullptr), "jet_odbc");
     check(db, sqlite3_create_module_v2(db, "jet_text", &textTableModule(), nullptr, nullptr), "jet_text");
-    check(db, sqlite3_create_module_v2(db, "jet_html", &htmlTableModule(), nullptr, nullptr), "jet_html");
+    check(db, registerMemoryTableModule(db, "jet_html", &loadHtmlTable), "jet_html");
+    check(db, registerMemoryTableModule(db, "jet_excel", &loadExcelSheet), "jet_excel");
 }
 
 }  // namespace jet

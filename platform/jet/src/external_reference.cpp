@@ -25,6 +25,7 @@ std::string ExternalSource::identity() const {
     case SourceKind::Odbc: return "odbc:" + connectString;
     case SourceKind::Text: return std::string(fixedWidth ? "fixed:" : "text:") + database;
     case SourceKind::Html: return "html:" + database;
+    case SourceKind::Excel: return "excel:" + database;
     }
     return {};
 }
@@ -35,6 +36,7 @@ std::string ExternalSource::description() const {
     case SourceKind::Odbc: return "the ODBC source " + describeSource(connectString);
     case SourceKind::Text: return "the text folder " + database;
     case SourceKind::Html: return "the HTML file " + database;
+    case SourceKind::Excel: return "the workbook " + database;
     }
     return {};
 }
@@ -56,8 +58,7 @@ ExternalSource parseExternalSource(std::string_view content) {
     if (type.empty()) source.kind = SourceKind::JetDatabase;
     else if (sql::equalsNoCase(type, "text")) source.kind = SourceKind::Text;
     else if (startsWithNoCase(type, "html")) source.kind = SourceKind::Html;
-    else if (startsWithNoCase(type, "excel"))
-        throw Error("Excel workbooks cannot be reached as external tables on this system (" + source.database + ")");
+    else if (startsWithNoCase(type, "excel")) source.kind = SourceKind::Excel;
     else if (startsWithNoCase(type, "lotus") || startsWithNoCase(type, "paradox") || startsWithNoCase(type, "dbase"))
         throw Error(std::string(type) + " files are not supported on this system");
     else if (type.find('=') != std::string_view::npos)

@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include "memory_table.h"
+
 namespace jet {
 
 // jet_odbc(source=N, part='schema', qpart='Table', ...): a table of an ODBC data source
@@ -15,8 +17,12 @@ const sqlite3_module& odbcTableModule();
 // file described by schema.ini or by its header row. Read and insert (append).
 const sqlite3_module& textTableModule();
 
+// Loaders of the memory-table module (memory_table.h):
 // jet_html(file='...', table='name'): a table of an HTML file, named by its caption or
 // the last text of its first row. Read only.
-const sqlite3_module& htmlTableModule();
+MemoryTable loadHtmlTable(const ModuleArguments& args);
+// jet_excel(file='...', sheet='name'): a sheet of an .xlsx workbook, its first row naming
+// the columns. Read only.
+MemoryTable loadExcelSheet(const ModuleArguments& args);
 
 }  // namespace jet

@@ -71,7 +71,7 @@ TEST_F(ResolverTest, BadReferencesGiveClearErrorsAndLeaveNothingAttached) {
                   .find("does not exist"),
               std::string::npos);
     EXPECT_NE(errorOf("SELECT * FROM [ODBC;DSN=x;UID=u;PWD=hidden.t").find("never closed"), std::string::npos);
-    EXPECT_NE(errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + xls + ";].[S$]").find("Excel workbooks cannot"), std::string::npos);
+    EXPECT_NE(errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + xls + ";].[S$]").find("does not exist"), std::string::npos);
     EXPECT_NE(errorOf("SELECT * FROM [Lotus WK3;DATABASE=/tmp/x.wk3;].t").find("Lotus WK3 files are not supported"), std::string::npos);
     EXPECT_NE(errorOf("SELECT * FROM [Paradox 5.X;DATABASE=/tmp;].t").find("not supported"), std::string::npos);
     EXPECT_NE(errorOf("SELECT * FROM [Text;DATABASE=" + folder.str() + "].").find("names no table"), std::string::npos);

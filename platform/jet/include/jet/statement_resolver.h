@@ -4,9 +4,10 @@
 //   [;DATABASE=file;].t                       the SQLite file is attached
 //   [ODBC;DSN=...;DATABASE=...;UID=...;PWD=...].t
 //   [Text;DATABASE=folder].[f#TXT]            (also FMT=Fixed)
-//   [HTML Import;DATABASE=file].t             each becomes a virtual table of the extension
-// Excel, dBase, Lotus and Paradox references are refused with a clear error. The Jet
-// forms (SELECT INTO, TOP) are translated as well.
+//   [HTML Import;DATABASE=file].t
+//   [Excel 8.0;DATABASE=file;].[S$]           each becomes a virtual table of the extension
+// (an Excel workbook must be an .xlsx file). dBase, Lotus and Paradox references are
+// refused with a clear error. The Jet forms (SELECT INTO, TOP) are translated as well.
 //
 // Each distinct source is attached under a schema name "jet_srcN" (a virtual table's
 // source is an in-memory schema holding it), so that a table keeps its own name and
