@@ -202,6 +202,8 @@ int xBestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
     for (int i = 0; i < info->nConstraint; ++i) {
         const auto& c = info->aConstraint[i];
         if (!c.usable || c.op != SQLITE_INDEX_CONSTRAINT_EQ || c.iColumn < 0) continue;
+        // The server compares as it always does; only a plain comparison here means the same.
+        if (!sql::equalsNoCase(sqlite3_vtab_collation(info, i), "BINARY")) continue;
         info->aConstraintUsage[i].argvIndex = ++argument;
         if (!columns.empty()) columns += ",";
         columns += std::to_string(c.iColumn);

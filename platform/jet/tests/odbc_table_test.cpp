@@ -85,6 +85,7 @@ TEST_F(OdbcTableTest, JoinsLocalRowsWithRemoteOnesByKey) {
     EXPECT_EQ(query("SELECT w.id, p.name, w.qty * p.price FROM wanted w INNER JOIN " + odbcReference(pg) + table.name() +
                     " p ON p.id = w.id ORDER BY w.id"),
               "1|bolt|2.5\n3|gear|24.0");
+    EXPECT_EQ(query("SELECT id FROM " + odbcReference(pg) + table.name() + " WHERE name = 'GEAR' COLLATE NOCASE"), "3");
 }
 
 TEST_F(OdbcTableTest, InsertsIntoAPostgresTable) {
