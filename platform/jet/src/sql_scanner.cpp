@@ -132,7 +132,6 @@ std::string_view trimBlanks(std::string_view text) {
     return text;
 }
 
-namespace {
 std::string quoteWith(std::string_view text, char quote) {
     std::string out(1, quote);
     for (char ch : text) {
@@ -142,7 +141,6 @@ std::string quoteWith(std::string_view text, char quote) {
     out += quote;
     return out;
 }
-}  // namespace
 
 std::string quoteLiteral(std::string_view text) { return quoteWith(text, '\''); }
 std::string quoteIdentifier(std::string_view name) { return quoteWith(name, '"'); }

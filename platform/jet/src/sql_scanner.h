@@ -44,6 +44,8 @@ std::string lowerAscii(std::string_view text);
 std::string upperAscii(std::string_view text);
 std::string_view trimBlanks(std::string_view text);
 
+// text between two quote characters, each quote inside doubled.
+std::string quoteWith(std::string_view text, char quote);
 // 'text' with every ' doubled.
 std::string quoteLiteral(std::string_view text);
 // "name" with every " doubled.

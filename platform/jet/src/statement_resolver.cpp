@@ -2,15 +2,18 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "external_reference.h"
 #include "jet/error.h"
 #include "jet/jet_forms.h"
 #include "source_registry.h"
+#include "text_table_creation.h"
 #include "sql_scanner.h"
 
 namespace jet {
@@ -30,6 +33,13 @@ struct SourceUse {
     // vtable name by the table's full name (lower-cased), in order of first use
     std::vector<std::pair<std::string, std::vector<NamePart>>> tables;
     std::map<std::string, std::string> tableNames;
+};
+
+// The target of SELECT ... INTO a table of a text folder.
+struct NewTextFile {
+    std::string schema;
+    std::string folder;
+    std::string table;  // as written, "#" for the dot
 };
 
 struct Occurrence {
@@ -73,6 +83,7 @@ public:
     }
 
     std::vector<SourceUse>& sources() { return sources_; }
+    const std::optional<NewTextFile>& newTextFile() const { return newTextFile_; }
 
 private:
     bool isReference(std::size_t i) const {
@@ -86,7 +97,8 @@ private:
         const Token& bracket = tokens_[i];
         const std::string_view content = text_.substr(bracket.begin + 1, bracket.size() - 2);
         ExternalSource source = parseExternalSource(content);
-        refuseAsTarget(i, source);
+        const bool createsTextFile = isSelectIntoTarget(i) && source.kind == SourceKind::Text && !source.fixedWidth;
+        if (!createsTextFile) refuseAsTarget(i, source);
         std::vector<NamePart> parts;
         std::size_t last = i + 1;  // the "."
         for (;;) {
@@ -103,20 +115,30 @@ private:
         if (parts.empty()) throw Error("an external reference to " + source.description() + " names no table");
         SourceUse& use = useOf(std::move(source));
         Occurrence occurrence{bracket.begin, tokens_[last].end, {}};
-        if (use.source.kind == SourceKind::JetDatabase)
+        if (use.source.kind == SourceKind::JetDatabase) {
             occurrence.replacement = use.schema + "." + std::string(sql::textOf(text_, tokens_[last]));
-        else
+        } else if (createsTextFile) {
+            newTextFile_ = NewTextFile{use.schema, use.source.database, parts.back().name};
+            occurrence.replacement = use.schema + "." + sql::quoteIdentifier(parts.back().name);
+        } else {
             occurrence.replacement = use.schema + "." + sql::quoteIdentifier(tableNameIn(use, parts));
+        }
         i = last;
         return occurrence;
     }
 
-    // Tables of text, HTML and ODBC sources are read and appended to here, not created.
+    bool isSelectIntoTarget(std::size_t i) const {
+        const std::size_t before = sql::previousSignificant(tokens_, i);
+        return isSelect_ && before < tokens_.size() && sql::isWord(text_, tokens_[before], "into");
+    }
+
+    // Tables of HTML, Excel and ODBC sources are read (and appended to) here, not created;
+    // a text file is created only by SELECT ... INTO.
     void refuseAsTarget(std::size_t i, const ExternalSource& source) const {
         if (source.kind == SourceKind::JetDatabase) return;
         const std::size_t before = sql::previousSignificant(tokens_, i);
         if (before >= tokens_.size()) return;
-        if ((isSelect_ && sql::isWord(text_, tokens_[before], "into")) || sql::isWord(text_, tokens_[before], "table"))
+        if (isSelectIntoTarget(i) || sql::isWord(text_, tokens_[before], "table"))
             throw Error("a table of " + source.description() +
                         " cannot be created or dropped by a statement here; only reading and appending rows are supported");
     }
@@ -149,6 +171,7 @@ private:
     std::vector<Token> tokens_;
     std::vector<SourceUse> sources_;
     bool isSelect_ = false;
+    std::optional<NewTextFile> newTextFile_;
 };
 
 std::string moduleArguments(const SourceUse& use, const std::vector<NamePart>& parts, int odbcHandle) {
@@ -198,10 +221,31 @@ public:
                 s);
     }
 
-    ReferenceGuard finish() { return ReferenceGuard(runner_, std::exchange(schemas_, {}), std::exchange(handles_, {})); }
+    // Makes the text file of SELECT ... INTO and its table; the statement becomes an
+    // INSERT ... SELECT into it. The file is removed again when a later step fails.
+    std::string createTextTarget(sqlite3* db, const NewTextFile& target, const std::string& statement) {
+        const std::string table = target.schema + "." + sql::quoteIdentifier(target.table);
+        const std::string prefix = "CREATE TABLE " + table + " AS ";
+        if (statement.compare(0, prefix.size(), prefix) != 0) throw Error("SELECT ... INTO a text file could not be read");
+        const std::string select = statement.substr(prefix.size());
+        std::string fileName = target.table;
+        std::replace(fileName.begin(), fileName.end(), '#', '.');
+        createDelimitedTextFile(target.folder, fileName, describeColumns(db, select));
+        createdFile_ = std::filesystem::path(target.folder) / fileName;
+        const ExternalSource source{SourceKind::Text, target.folder, false, {}};
+        run("CREATE VIRTUAL TABLE " + table + " USING jet_text(folder=" + sql::quoteLiteral(target.folder) +
+                ", file=" + sql::quoteLiteral(fileName) + ")",
+            source);
+        return "INSERT INTO " + table + " " + select;
+    }
+
+    ReferenceGuard finish() {
+        createdFile_.clear(); return ReferenceGuard(runner_, std::exchange(schemas_, {}), std::exchange(handles_, {})); }
 
     ~SetUp() {
         ReferenceGuard undo(runner_, std::move(schemas_), std::move(handles_));
+        std::error_code ec;
+        if (!createdFile_.empty()) std::filesystem::remove(createdFile_, ec);
     }
 
 private:
@@ -213,9 +257,23 @@ private:
         }
     }
 
+    static std::vector<NewTextColumn> describeColumns(sqlite3* db, const std::string& select) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, select.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+            throw Error(std::string("SELECT ... INTO a text file: ") + sqlite3_errmsg(db));
+        std::vector<NewTextColumn> columns;
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+            const char* type = sqlite3_column_decltype(stmt, i);
+            columns.push_back({sqlite3_column_name(stmt, i), type ? type : ""});
+        }
+        sqlite3_finalize(stmt);
+        return columns;
+    }
+
     SetupRunner runner_;
     std::vector<std::string> schemas_;
     std::vector<int> handles_;
+    std::filesystem::path createdFile_;
 };
 
 }  // namespace
@@ -257,16 +315,30 @@ void ReferenceGuard::tearDown(bool throwOnFailure) {
     if (throwOnFailure && !failure.empty()) throw Error(failure);
 }
 
-ResolvedStatement resolveStatement(SetupRunner runner, std::string_view statement) {
+namespace {
+
+// db is the connection of the statement when it is known (SELECT ... INTO a text file
+// needs it to learn the columns of its SELECT).
+ResolvedStatement resolve(SetupRunner runner, std::string_view statement, sqlite3* db) {
     ReferenceCollector collector(statement);
     std::string rewritten = rewriteJetForms(collector.rewrite());
     SetUp setUp(std::move(runner));
     for (const SourceUse& use : collector.sources()) setUp.attach(use);
+    if (const auto& target = collector.newTextFile()) {
+        if (!db) throw Error("SELECT ... INTO a text file runs on the desktop database's own connection only");
+        rewritten = setUp.createTextTarget(db, *target, rewritten);
+    }
     return {std::move(rewritten), setUp.finish()};
 }
 
+}  // namespace
+
+ResolvedStatement resolveStatement(SetupRunner runner, std::string_view statement) {
+    return resolve(std::move(runner), statement, nullptr);
+}
+
 ResolvedStatement resolveStatement(sqlite3* db, std::string_view statement) {
-    return resolveStatement(
+    return resolve(
         [db](const std::string& sql) {
             char* message = nullptr;
             if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
@@ -275,7 +347,7 @@ ResolvedStatement resolveStatement(sqlite3* db, std::string_view statement) {
                 throw Error(text);
             }
         },
-        statement);
+        statement, db);
 }
 
 }  // namespace jet

@@ -75,7 +75,7 @@ TEST_F(ResolverTest, BadReferencesGiveClearErrorsAndLeaveNothingAttached) {
     EXPECT_NE(errorOf("SELECT * FROM [Lotus WK3;DATABASE=/tmp/x.wk3;].t").find("Lotus WK3 files are not supported"), std::string::npos);
     EXPECT_NE(errorOf("SELECT * FROM [Paradox 5.X;DATABASE=/tmp;].t").find("not supported"), std::string::npos);
     EXPECT_NE(errorOf("SELECT * FROM [Text;DATABASE=" + folder.str() + "].").find("names no table"), std::string::npos);
-    EXPECT_NE(errorOf("SELECT * INTO [Text;DATABASE=" + folder.str() + "].[new#txt] FROM customers").find("cannot be created"),
+    EXPECT_NE(errorOf("SELECT * INTO [HTML Import;DATABASE=" + folder.str() + "/x.html].t FROM customers").find("cannot be created"),
               std::string::npos);
     EXPECT_EQ(attachedCount(), "1");
 }

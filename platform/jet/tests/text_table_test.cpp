@@ -91,6 +91,43 @@ TEST_F(TextTableTest, ValueTooWideLeavesTheFileAsItWas) {
     EXPECT_EQ(folder.read("fixed.txt"), "   1   abc\r\n");
 }
 
+TEST_F(TextTableTest, SelectIntoCreatesATextFileWithItsSchemaSection) {
+    folder.write("schema.ini", kSchemaIni);
+    jet::testing::exec(db.get(), "CREATE TABLE src(id INTEGER, name VARCHAR(10), amount REAL, placed DATETIME);"
+                                 "INSERT INTO src VALUES (3, 'c, d', 1.5, '2024-01-01'), (1, 'a', NULL, NULL), (2, 'b', 2, NULL)");
+    run("SELECT TOP 2 id, name AS [full name], amount, placed INTO " + ref("new#txt") + " FROM src ORDER BY id DESC");
+    EXPECT_EQ(folder.read("new.txt"), "id,full name,amount,placed\r\n3,\"c, d\",1.5,2024-01-01\r\n2,b,2,\r\n");
+    const std::string ini = folder.read("schema.ini");
+    EXPECT_NE(ini.find("[orders.txt]\r\nColNameHeader = True\r\n"), std::string::npos);
+    EXPECT_NE(ini.find("[semi.txt]\r\nColNameHeader = True\r\nFormat = Delimited(;)\r\n"), std::string::npos);
+    EXPECT_NE(ini.find("[new.txt]\r\nColNameHeader = True\r\nCharacterSet = 1252\r\nFormat = CSVDelimited\r\n"
+                       "Col1=id LONG Width 11\r\nCol2=\"full name\" CHAR Width 255\r\nCol3=amount FLOAT Width 24\r\n"
+                       "Col4=placed DATETIME Width 19\r\n"),
+              std::string::npos)
+        << ini;
+    EXPECT_EQ(query("SELECT id, typeof(id), [full name], amount FROM " + ref("new#txt") + " ORDER BY id"), "2|integer|b|2.0\n3|integer|c, d|1.5");
+}
+
+TEST_F(TextTableTest, SelectIntoWithAFalseConditionMakesAnEmptyTable) {
+    jet::testing::exec(db.get(), "CREATE TABLE src(id INTEGER, name TEXT)");
+    run("SELECT * INTO " + ref("empty#txt") + " FROM src WHERE 1=2");
+    EXPECT_EQ(folder.read("empty.txt"), "id,name\r\n");
+    EXPECT_EQ(query("SELECT count(*) FROM " + ref("empty#txt")), "0");
+}
+
+TEST_F(TextTableTest, SelectIntoAnExistingFileIsRefused) {
+    folder.write("old.txt", "a\r\n1\r\n");
+    jet::testing::exec(db.get(), "CREATE TABLE src(a)");
+    EXPECT_THROW(run("SELECT a INTO " + ref("OLD#TXT") + " FROM src"), jet::Error);
+    EXPECT_EQ(folder.read("old.txt"), "a\r\n1\r\n");
+    EXPECT_EQ(rowsOf(db.get(), "SELECT count(*) FROM pragma_database_list"), "1");
+}
+
+TEST_F(TextTableTest, SelectIntoAFileOfAFailingStatementLeavesNoFile) {
+    EXPECT_THROW(run("SELECT nothing INTO " + ref("never#txt") + " FROM no_such_table"), jet::Error);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "never.txt"));
+}
+
 struct BadInput {
     const char* name;
     const char* schemaIni;  // empty: none
