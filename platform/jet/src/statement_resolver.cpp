@@ -35,11 +35,12 @@ struct SourceUse {
     std::map<std::string, std::string> tableNames;
 };
 
-// The target of SELECT ... INTO a table of a text folder.
-struct NewTextFile {
+// The target of SELECT ... INTO a new file: a table of a text folder or a sheet of a workbook.
+struct NewTarget {
+    SourceKind kind;
     std::string schema;
-    std::string folder;
-    std::string table;  // as written, "#" for the dot
+    std::string database;  // the folder or the workbook
+    std::string table;     // as written ("#" for the dot of a text file's name)
 };
 
 struct Occurrence {
@@ -83,7 +84,7 @@ public:
     }
 
     std::vector<SourceUse>& sources() { return sources_; }
-    const std::optional<NewTextFile>& newTextFile() const { return newTextFile_; }
+    const std::optional<NewTarget>& newTarget() const { return newTarget_; }
 
 private:
     bool isReference(std::size_t i) const {
@@ -97,8 +98,9 @@ private:
         const Token& bracket = tokens_[i];
         const std::string_view content = text_.substr(bracket.begin + 1, bracket.size() - 2);
         ExternalSource source = parseExternalSource(content);
-        const bool createsTextFile = isSelectIntoTarget(i) && source.kind == SourceKind::Text && !source.fixedWidth;
-        if (!createsTextFile) refuseAsTarget(i, source);
+        const bool createsFile = isSelectIntoTarget(i) && ((source.kind == SourceKind::Text && !source.fixedWidth) ||
+                                                           source.kind == SourceKind::Excel);
+        if (!createsFile) refuseAsTarget(i, source);
         std::vector<NamePart> parts;
         std::size_t last = i + 1;  // the "."
         for (;;) {
@@ -117,8 +119,8 @@ private:
         Occurrence occurrence{bracket.begin, tokens_[last].end, {}};
         if (use.source.kind == SourceKind::JetDatabase) {
             occurrence.replacement = use.schema + "." + std::string(sql::textOf(text_, tokens_[last]));
-        } else if (createsTextFile) {
-            newTextFile_ = NewTextFile{use.schema, use.source.database, parts.back().name};
+        } else if (createsFile) {
+            newTarget_ = NewTarget{use.source.kind, use.schema, use.source.database, parts.back().name};
             occurrence.replacement = use.schema + "." + sql::quoteIdentifier(parts.back().name);
         } else {
             occurrence.replacement = use.schema + "." + sql::quoteIdentifier(tableNameIn(use, parts));
@@ -133,7 +135,7 @@ private:
     }
 
     // Tables of HTML, Excel and ODBC sources are read (and appended to) here, not created;
-    // a text file is created only by SELECT ... INTO.
+    // a text file or a sheet of a new workbook is created only by SELECT ... INTO.
     void refuseAsTarget(std::size_t i, const ExternalSource& source) const {
         if (source.kind == SourceKind::JetDatabase) return;
         const std::size_t before = sql::previousSignificant(tokens_, i);
@@ -171,7 +173,7 @@ private:
     std::vector<Token> tokens_;
     std::vector<SourceUse> sources_;
     bool isSelect_ = false;
-    std::optional<NewTextFile> newTextFile_;
+    std::optional<NewTarget> newTarget_;
 };
 
 std::string moduleArguments(const SourceUse& use, const std::vector<NamePart>& parts, int odbcHandle) {
@@ -221,20 +223,18 @@ public:
                 s);
     }
 
-    // Makes the text file of SELECT ... INTO and its table; the statement becomes an
-    // INSERT ... SELECT into it. The file is removed again when a later step fails.
-    std::string createTextTarget(sqlite3* db, const NewTextFile& target, const std::string& statement) {
+    // Makes the target of SELECT ... INTO a file and its table; the statement becomes an
+    // INSERT ... SELECT into it. A text file made here is removed again when a later step
+    // fails; a workbook is written only when the statement commits.
+    std::string createTarget(sqlite3* db, const NewTarget& target, const std::string& statement) {
         const std::string table = target.schema + "." + sql::quoteIdentifier(target.table);
         const std::string prefix = "CREATE TABLE " + table + " AS ";
-        if (statement.compare(0, prefix.size(), prefix) != 0) throw Error("SELECT ... INTO a text file could not be read");
+        if (statement.compare(0, prefix.size(), prefix) != 0) throw Error("SELECT ... INTO a file could not be read");
         const std::string select = statement.substr(prefix.size());
-        std::string fileName = target.table;
-        std::replace(fileName.begin(), fileName.end(), '#', '.');
-        createDelimitedTextFile(target.folder, fileName, describeColumns(db, select));
-        createdFile_ = std::filesystem::path(target.folder) / fileName;
-        const ExternalSource source{SourceKind::Text, target.folder, false, {}};
-        run("CREATE VIRTUAL TABLE " + table + " USING jet_text(folder=" + sql::quoteLiteral(target.folder) +
-                ", file=" + sql::quoteLiteral(fileName) + ")",
+        const auto columns = describeColumns(db, select);
+        const ExternalSource source{target.kind, target.database, false, {}};
+        run("CREATE VIRTUAL TABLE " + table + " USING " +
+                (target.kind == SourceKind::Text ? newTextFile(target, columns) : newSheet(target, columns)),
             source);
         return "INSERT INTO " + table + " " + select;
     }
@@ -257,10 +257,30 @@ private:
         }
     }
 
+    std::string newTextFile(const NewTarget& target, const std::vector<NewTextColumn>& columns) {
+        std::string fileName = target.table;
+        std::replace(fileName.begin(), fileName.end(), '#', '.');
+        createDelimitedTextFile(target.database, fileName, columns);
+        createdFile_ = std::filesystem::path(target.database) / fileName;
+        return "jet_text(folder=" + sql::quoteLiteral(target.database) + ", file=" + sql::quoteLiteral(fileName) + ")";
+    }
+
+    static std::string newSheet(const NewTarget& target, const std::vector<NewTextColumn>& columns) {
+        std::error_code ec;
+        if (std::filesystem::exists(target.database, ec))
+            throw Error("the workbook " + target.database + " exists already; a sheet is written into a new workbook only");
+        std::string sheet = target.table;
+        if (!sheet.empty() && sheet.back() == '$') sheet.pop_back();
+        std::string args = "jet_excel_new(file=" + sql::quoteLiteral(target.database) + ", sheet=" + sql::quoteLiteral(sheet);
+        for (const NewTextColumn& c : columns)
+            args += ", column=" + sql::quoteLiteral(c.name) + ", type=" + sql::quoteLiteral(c.declaredType);
+        return args + ")";
+    }
+
     static std::vector<NewTextColumn> describeColumns(sqlite3* db, const std::string& select) {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db, select.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
-            throw Error(std::string("SELECT ... INTO a text file: ") + sqlite3_errmsg(db));
+            throw Error(std::string("SELECT ... INTO a file: ") + sqlite3_errmsg(db));
         std::vector<NewTextColumn> columns;
         for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
             const char* type = sqlite3_column_decltype(stmt, i);
@@ -317,16 +337,16 @@ void ReferenceGuard::tearDown(bool throwOnFailure) {
 
 namespace {
 
-// db is the connection of the statement when it is known (SELECT ... INTO a text file
-// needs it to learn the columns of its SELECT).
+// db is the connection of the statement when it is known (SELECT ... INTO a file needs
+// it to learn the columns of its SELECT).
 ResolvedStatement resolve(SetupRunner runner, std::string_view statement, sqlite3* db) {
     ReferenceCollector collector(statement);
     std::string rewritten = rewriteJetForms(collector.rewrite());
     SetUp setUp(std::move(runner));
     for (const SourceUse& use : collector.sources()) setUp.attach(use);
-    if (const auto& target = collector.newTextFile()) {
-        if (!db) throw Error("SELECT ... INTO a text file runs on the desktop database's own connection only");
-        rewritten = setUp.createTextTarget(db, *target, rewritten);
+    if (const auto& target = collector.newTarget()) {
+        if (!db) throw Error("SELECT ... INTO a text file or a workbook runs on the desktop database's own connection only");
+        rewritten = setUp.createTarget(db, *target, rewritten);
     }
     return {std::move(rewritten), setUp.finish()};
 }

@@ -17,6 +17,10 @@ const sqlite3_module& odbcTableModule();
 // file described by schema.ini or by its header row. Read and insert (append).
 const sqlite3_module& textTableModule();
 
+// jet_excel_new(file='...', sheet='name', column='a', type='INTEGER', ...): a sheet of a
+// new .xlsx workbook, written when the statement that fills it commits.
+const sqlite3_module& newExcelSheetModule();
+
 // Loaders of the memory-table module (memory_table.h):
 // jet_html(file='...', table='name'): a table of an HTML file, named by its caption or
 // the last text of its first row. Read only.

@@ -71,4 +71,31 @@ TEST_F(ExcelSheetTest, BadWorkbooksGiveClearErrors) {
     EXPECT_EQ(rowsOf(db.get(), "SELECT count(*) FROM pragma_database_list"), "1");
 }
 
+// As the engine's export of a result to a workbook writes it (its "$]" already made "]").
+TEST_F(ExcelSheetTest, SelectIntoANewWorkbookWritesTheSheet) {
+    jet::testing::exec(db.get(), "CREATE TABLE TEMP_1(id INTEGER, name TEXT, amount REAL, placed DATETIME);"
+                                 "INSERT INTO TEMP_1 VALUES (1, 'Ann', 2.5, '2024-03-01 10:00:00'), (2, NULL, NULL, NULL)");
+    const std::string fresh = (folder.path() / "fresh.xlsx").string();
+    {
+        auto resolved = jet::resolveStatement(db.get(), "select * into [Excel 5.0;DATABASE=" + fresh + ";].[Result] from TEMP_1");
+        jet::testing::exec(db.get(), resolved.sql);
+    }
+    EXPECT_EQ(query("SELECT id, name, amount, placed FROM [Excel 8.0;DATABASE=" + fresh + ";].[Result$] ORDER BY id"),
+              "1|Ann|2.5|2024-03-01 10:00:00\n2|NULL|NULL|NULL");
+    const std::string empty = (folder.path() / "empty.xlsx").string();
+    {
+        auto resolved = jet::resolveStatement(db.get(), "select * into [Excel 5.0;DATABASE=" + empty + ";].[E] from TEMP_1 where 1=2");
+        jet::testing::exec(db.get(), resolved.sql);
+    }
+    EXPECT_EQ(query("SELECT count(*) FROM [Excel 8.0;DATABASE=" + empty + ";].[E$]"), "0");
+}
+
+TEST_F(ExcelSheetTest, SelectIntoAnExistingWorkbookIsRefused) {
+    jet::testing::exec(db.get(), "CREATE TABLE t(a)");
+    EXPECT_NE(errorOf("SELECT a INTO [Excel 8.0;DATABASE=" + book + ";].[New$] FROM t").find("exists already"), std::string::npos);
+    EXPECT_NE(errorOf("SELECT a INTO [Excel 8.0;DATABASE=" + folder.str() + "/x.xlsx;].[a:b] FROM t").find("cannot name a sheet"),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "x.xlsx"));
+}
+
 }  // namespace
