@@ -278,8 +278,11 @@ void prepareScan(OdbcCursor& cursor, const char* idxStr) {
         sql += (i ? " AND " : " WHERE ") + table.quoted(table.columns[static_cast<std::size_t>(columns[i])].name) + " = ?";
     cursor.stmt->check(SQLPrepare(cursor.stmt->get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS),
                        "prepare the read of " + table.remoteName);
-    cursor.bound = table.rereadsBoundBlocks ||
-                   std::none_of(table.columns.begin(), table.columns.end(), [](const RemoteColumn& c) { return c.isLong; });
+    // A reported column size is no bound on some drivers (SQLite's): texts and binaries are
+    // fetched in blocks only where a value longer than its room can be read again.
+    cursor.bound = table.rereadsBoundBlocks || std::all_of(table.columns.begin(), table.columns.end(), [](const RemoteColumn& c) {
+                       return c.fetch == Fetch::Integer || c.fetch == Fetch::Real;
+                   });
     if (!cursor.bound) return;
     SQLHSTMT h = cursor.stmt->get();
     cursor.stmt->check(SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0),
@@ -436,7 +439,7 @@ int xColumn(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int index) {
     }
     default: {
         const SQLLEN room = column.fetch == Fetch::Binary ? array.width : array.width - 1;
-        if ((indicator == SQL_NO_TOTAL || indicator > room) && column.isLong)
+        if ((indicator == SQL_NO_TOTAL || indicator > room) && cursor.table().rereadsBoundBlocks)
             return reportingErrors(base->pVtab, [&] { return rereadCell(cursor, i, ctx); });
         if (indicator == SQL_NO_TOTAL || indicator > room) {
             setError(base->pVtab, "a value of " + column.name + " is longer than the driver's column size; it is not cut");

@@ -134,6 +134,20 @@ TEST_F(OdbcTableTest, TheVirtualTableDefinitionHoldsNoCredentials) {
     EXPECT_EQ(rowsOf(db.get(), resolved.sql), "5");
 }
 
+// The SQLite3 ODBC driver reports declared sizes that its values may exceed.
+TEST_F(OdbcTableTest, ReadsASqliteDataSourceWithoutCuttingValues) {
+    TARNWICK_REQUIRE_SOURCE(lite, Server::Sqlite);
+    jet::odbc::Connection connection(lite.odbcConnectionString());
+    const std::string table = "jet_short_" + std::to_string(::getpid());
+    jet::testing::odbcExec(connection, "DROP TABLE IF EXISTS " + table);
+    jet::testing::odbcExec(connection, "CREATE TABLE " + table + " (id INTEGER, code VARCHAR(3), price REAL)");
+    jet::testing::odbcExec(connection, "INSERT INTO " + table + " VALUES (1, 'abc', 1.5), (2, printf('%.300c', 'x'), NULL)");
+    EXPECT_EQ(query("SELECT id, length(code), price FROM [ODBC;DSN=" + lite.name + "]." + table + " ORDER BY id"), "1|3|1.5\n2|300|NULL");
+    run("INSERT INTO [ODBC;DSN=" + lite.name + "]." + table + " (id, code) VALUES (3, 'new')");
+    EXPECT_EQ(jet::testing::odbcRows(connection, "SELECT code FROM " + table + " WHERE id = 3"), "new");
+    jet::testing::odbcExec(connection, "DROP TABLE " + table);
+}
+
 // The statements the engine runs on the application database: an alias file, a PostgreSQL
 // table, a CSV file with its schema.ini section and an HTML table in one join.
 class DistributedStatementTest : public OdbcTableTest {
