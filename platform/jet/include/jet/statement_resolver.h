@@ -9,10 +9,21 @@
 // (an Excel workbook must be an .xlsx file). dBase, Lotus and Paradox references are
 // refused with a clear error. The Jet forms (SELECT INTO, TOP) are translated as well.
 //
+// SELECT ... INTO a table of a text folder makes the file (header row and schema.ini
+// section); SELECT ... INTO a sheet of a workbook that does not exist yet writes it.
+//
 // Each distinct source is attached under a schema name "jet_srcN" (a virtual table's
 // source is an in-memory schema holding it), so that a table keeps its own name and
 // column qualifiers written with it still work. Credentials of ODBC references stay in
-// this process: the set-up statements refer to them by a number only.
+// this process: the set-up statements refer to them by a number only. SQLite attaches at
+// most 10 databases, and not inside a transaction.
+//
+// Use, on the provider's own connection:
+//     auto resolved = jet::resolveStatement(db, text);
+//     ... prepare, run and finalize resolved.sql ...
+//     resolved.guard.release();          // or let it go out of scope
+// and on an ODBC connection of the SQLite3 driver opened with "LoadExt=" + extensionPath():
+//     auto resolved = jet::resolveStatement([&](const std::string& sql) { execDirect(hdbc, sql); }, text);
 
 #include <functional>
 #include <string>
