@@ -242,7 +242,7 @@ void guarded(sqlite3_context* ctx, int argc, Args a) {
     }
 }
 
-struct FunctionSpec {
+struct FunctionEntry {
     const char* name;
     const char* display;  // the name messages use, as users write it
     int minArgs;
@@ -251,7 +251,7 @@ struct FunctionSpec {
     void (*entry)(sqlite3_context*, int, Args);
 };
 
-const FunctionSpec kFunctions[] = {
+const FunctionEntry kFunctions[] = {
     {"jet_isnull", "IsNull", 1, 1, true, guarded<fnIsNull>},
     {"len", "Len", 1, 1, true, guarded<fnLen>},
     {"mid", "Mid", 2, 3, true, guarded<fnMid>},
@@ -283,11 +283,11 @@ const FunctionSpec kFunctions[] = {
 }  // namespace
 
 int registerVbaFunctions(sqlite3* db) {
-    for (const FunctionSpec& spec : kFunctions) {
-        const int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS | (spec.deterministic ? SQLITE_DETERMINISTIC : 0);
-        for (int argc = spec.minArgs; argc <= spec.maxArgs; ++argc) {
-            const int rc = sqlite3_create_function_v2(db, spec.name, argc, flags, const_cast<char*>(spec.display),
-                                                      spec.entry, nullptr, nullptr, nullptr);
+    for (const FunctionEntry& entry : kFunctions) {
+        const int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS | (entry.deterministic ? SQLITE_DETERMINISTIC : 0);
+        for (int argc = entry.minArgs; argc <= entry.maxArgs; ++argc) {
+            const int rc = sqlite3_create_function_v2(db, entry.name, argc, flags, const_cast<char*>(entry.display),
+                                                      entry.entry, nullptr, nullptr, nullptr);
             if (rc != SQLITE_OK) return rc;
         }
     }

@@ -134,16 +134,19 @@ TEST_F(OdbcTableTest, TheVirtualTableDefinitionHoldsNoCredentials) {
     EXPECT_EQ(rowsOf(db.get(), resolved.sql), "5");
 }
 
-// The SQLite3 ODBC driver reports declared sizes that its values may exceed.
+// The SQLite3 ODBC driver reports declared sizes that its values may exceed. (Connected by
+// file: connected by data-source name, the driver leaves allocations behind once unloaded.)
 TEST_F(OdbcTableTest, ReadsASqliteDataSourceWithoutCuttingValues) {
     TARNWICK_REQUIRE_SOURCE(lite, Server::Sqlite);
-    jet::odbc::Connection connection(lite.odbcConnectionString());
+    (void)lite;
+    const std::string source = "DRIVER=SQLite3;Database=" + tarnwick::testing::sqliteFile();
+    jet::odbc::Connection connection(source);
     const std::string table = "jet_short_" + std::to_string(::getpid());
     jet::testing::odbcExec(connection, "DROP TABLE IF EXISTS " + table);
     jet::testing::odbcExec(connection, "CREATE TABLE " + table + " (id INTEGER, code VARCHAR(3), price REAL)");
     jet::testing::odbcExec(connection, "INSERT INTO " + table + " VALUES (1, 'abc', 1.5), (2, printf('%.300c', 'x'), NULL)");
-    EXPECT_EQ(query("SELECT id, length(code), price FROM [ODBC;DSN=" + lite.name + "]." + table + " ORDER BY id"), "1|3|1.5\n2|300|NULL");
-    run("INSERT INTO [ODBC;DSN=" + lite.name + "]." + table + " (id, code) VALUES (3, 'new')");
+    EXPECT_EQ(query("SELECT id, length(code), price FROM [ODBC;" + source + "]." + table + " ORDER BY id"), "1|3|1.5\n2|300|NULL");
+    run("INSERT INTO [ODBC;" + source + "]." + table + " (id, code) VALUES (3, 'new')");
     EXPECT_EQ(jet::testing::odbcRows(connection, "SELECT code FROM " + table + " WHERE id = 3"), "new");
     jet::testing::odbcExec(connection, "DROP TABLE " + table);
 }
