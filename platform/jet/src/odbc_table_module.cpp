@@ -26,7 +26,7 @@ struct RemoteColumn {
 };
 
 constexpr SQLULEN kLongThreshold = 4000;
-constexpr SQLULEN kRowsPerFetch = 512;
+constexpr SQLULEN kRowsPerFetch = 2048;
 // Bound room for a value of a long column; a longer value is read again by SQLGetData.
 constexpr SQLLEN kLongCellRoom = 1024;
 

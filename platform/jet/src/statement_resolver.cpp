@@ -342,6 +342,10 @@ namespace {
 ResolvedStatement resolve(SetupRunner runner, std::string_view statement, sqlite3* db) {
     ReferenceCollector collector(statement);
     std::string rewritten = rewriteJetForms(collector.rewrite());
+    // A schema read inside a transaction stays locked until it ends, so it could not be
+    // detached after the statement.
+    if (db && !collector.sources().empty() && sqlite3_get_autocommit(db) == 0)
+        throw Error("external databases cannot be reached inside a transaction of the desktop database");
     SetUp setUp(std::move(runner));
     for (const SourceUse& use : collector.sources()) setUp.attach(use);
     if (const auto& target = collector.newTarget()) {

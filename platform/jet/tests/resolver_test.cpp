@@ -104,6 +104,13 @@ TEST_F(ResolverTest, SetupRunsThroughAnyRunnerAndTearsDown) {
     EXPECT_EQ(ran[1].rfind("DETACH DATABASE jet_src", 0), 0u);
 }
 
+TEST_F(ResolverTest, InsideATransactionNothingCanBeAttached) {
+    exec(db.get(), "BEGIN");
+    EXPECT_NE(errorOf("SELECT count(*) FROM [;DATABASE=" + otherFile + ";].orders").find("inside a transaction"), std::string::npos);
+    exec(db.get(), "ROLLBACK");
+    EXPECT_EQ(attachedCount(), "1");
+}
+
 TEST_F(ResolverTest, TooManySourcesIsAClearError) {
     std::string statement = "SELECT 1";
     for (int i = 0; i < 11; ++i) {

@@ -16,7 +16,8 @@
 // source is an in-memory schema holding it), so that a table keeps its own name and
 // column qualifiers written with it still work. Credentials of ODBC references stay in
 // this process: the set-up statements refer to them by a number only. SQLite attaches at
-// most 10 databases, and not inside a transaction.
+// most 10 databases, and a schema read inside a transaction cannot be detached before it
+// ends: a statement with references is refused inside a transaction of the connection.
 //
 // Use, on the provider's own connection:
 //     auto resolved = jet::resolveStatement(db, text);
