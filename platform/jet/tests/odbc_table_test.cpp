@@ -212,4 +212,34 @@ TEST_F(DistributedStatementTest, TheSameStatementRunsThroughTheSqliteOdbcDriver)
               "AB|1|2");
 }
 
+// The native library's transfer writes rows into a text table of the application database
+// through the SQLite3 ODBC driver: one prepared INSERT with parameters, executed per row.
+TEST_F(DistributedStatementTest, ParameterisedInsertsThroughTheDriverAppendToATextFile) {
+    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
+    PostgresTable table(pg, "jet_params");
+    pgReference = odbcReference(pg);
+    makeSources(table.name());
+    jet::odbc::Connection sqlite("DRIVER=SQLite3;Database=" + (folder.path() / "Zelk.mdb").string() + ";LoadExt=" +
+                                 jet::extensionPath());
+    auto resolved = jet::resolveStatement([&](const std::string& sql) { jet::testing::odbcExec(sqlite, sql); },
+                                          "INSERT INTO [Text;DATABASE=" + folder.str() + "].[orders#TXT] VALUES (?, ?, ?)");
+    jet::odbc::Statement insert(sqlite);
+    insert.check(SQLPrepare(insert.get(), reinterpret_cast<SQLCHAR*>(resolved.sql.data()), SQL_NTS), "prepare");
+    SQLINTEGER part = 0, qty = 0;
+    char customer[32] = {};
+    SQLLEN customerLength = SQL_NTS;
+    insert.check(SQLBindParameter(insert.get(), 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &part, 0, nullptr), "bind");
+    insert.check(SQLBindParameter(insert.get(), 2, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &qty, 0, nullptr), "bind");
+    insert.check(SQLBindParameter(insert.get(), 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 31, 0, customer, sizeof customer,
+                                  &customerLength),
+                 "bind");
+    for (int i = 1; i <= 3; ++i) {
+        part = i, qty = i * 100;
+        std::snprintf(customer, sizeof customer, "c%d, x", i);
+        insert.check(SQLExecute(insert.get()), "insert a row");
+    }
+    EXPECT_EQ(folder.read("orders.txt"), "part_id,qty,customer\r\n1,5,Ann\r\n3,2,Bob\r\n2,7,Cy\r\n"
+                                         "1,100,\"c1, x\"\r\n2,200,\"c2, x\"\r\n3,300,\"c3, x\"\r\n");
+}
+
 }  // namespace
