@@ -236,6 +236,15 @@ TEST(OpenDatabase, OpensADesktopFileInADeepFolder) {
     EXPECT_NE(std::string(name).find("sqlite"), std::string::npos) << name;
 }
 
+TEST(OpenDatabase, ADesktopFileHasTheDesktopDatabaseFunctions) {
+    OpenChannel channel(freshSqliteFile());
+    ASSERT_GE(channel.handle(), 0) << lastSqlError(-1);
+    const auto rows = queryValues(channel.handle(), "SELECT Nz(NULL, 'none'), UCase('abc')");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], std::optional<std::string>("none"));
+    EXPECT_EQ(rows[0][1], std::optional<std::string>("ABC"));
+}
+
 TEST(OpenDatabase, AnUnknownDataSourceGivesMinusFive) {
     EXPECT_EQ(OpenDatabase("dsn=no_such_source_anywhere"), -5);
     EXPECT_NE(lastSqlError(-1), "");
