@@ -261,6 +261,39 @@ TEST_F(XmlRowsetTest, OpensTheNativeRecordFileForms) {
     EXPECT_TRUE(rs->fields()["measure"].value().isNull());
 }
 
+TEST_F(XmlRowsetTest, ABadValueRaisesNamingFileAndRowWhenItIsRead) {
+    auto expectBadValue = [](const std::function<void()>& action, const std::string& file, const char* says) {
+        try {
+            action();
+            ADD_FAILURE() << "no error";
+        } catch (const automation::EngineError& e) {
+            EXPECT_EQ(e.number(), error::invalidPersistedFile);
+            EXPECT_NE(e.description().find(file), std::string::npos) << e.description();
+            EXPECT_NE(e.description().find(says), std::string::npos) << e.description();
+        }
+    };
+    // Values are read when first used, so that a large file opens about as fast as it parses.
+    auto rs = Recordset::create();
+    rs->openFile(fixture("bad_value.xml"));
+    EXPECT_EQ(rs->fields()["ID"].value().toInt32(), 1);
+    rs->moveNext();
+    expectBadValue([&] { rs->fields()["ID"].value(); }, fixture("bad_value.xml"), "row 2, field 'ID': 'x1'");
+    rs->moveFirst();
+    expectBadValue([&] { rs->setSort("ID DESC"); }, fixture("bad_value.xml"), "'x1'");
+    EXPECT_EQ(rs->sort(), "");  // the view stays as it was
+    EXPECT_EQ(rs->recordCount(), 2);
+    EXPECT_EQ(rs->fields()["ID"].value().toInt32(), 1);
+
+    std::ofstream(path("bad_hex.xml")) << "<xml><s:Schema><s:ElementType><s:AttributeType name='b'><s:datatype "
+                                          "dt:type='bin.hex' dt:maxLength='4'/></s:AttributeType></s:ElementType></s:Schema>"
+                                          "<rs:data><z:row b='0G'/><z:row b='2004-02-30'/></rs:data></xml>";
+    auto bytes = Recordset::create();
+    bytes->openFile(path("bad_hex.xml"));
+    expectBadValue([&] { bytes->getString(); }, path("bad_hex.xml"), "row 1, field 'b': '0G'");
+    expectBadValue([&] { bytes->save(path("copy.xml")); }, path("bad_hex.xml"), "'0G'");
+    EXPECT_FALSE(std::filesystem::exists(path("copy.xml")));
+}
+
 TEST_F(XmlRowsetTest, TakesNamesWithABareAmpersandAsTheyStand) {
     auto rs = Recordset::create();
     rs->openFile(fixture("raw_ampersand.xml"));
@@ -278,9 +311,6 @@ TEST_F(XmlRowsetTest, BadFilesGiveAnErrorNamingTheFile) {
     std::ofstream(path("empty.xml")).close();
     std::ofstream(path("cut.xml")) << "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'>\r\n<s:Schema id='Rows";
     std::ofstream(path("not_rowset.xml")) << "<html><body/></html>";
-    std::ofstream(path("bad_hex.xml")) << "<xml><s:Schema><s:ElementType><s:AttributeType name='b'><s:datatype "
-                                          "dt:type='bin.hex' dt:maxLength='4'/></s:AttributeType></s:ElementType></s:Schema>"
-                                          "<rs:data><z:row b='0G'/></rs:data></xml>";
     struct Case {
         std::string file;
         std::int32_t error;
@@ -288,11 +318,9 @@ TEST_F(XmlRowsetTest, BadFilesGiveAnErrorNamingTheFile) {
     } cases[] = {
         {fixture("no_document_end.xml"), error::invalidPersistedFile, "at line"},
         {fixture("unknown_type.xml"), error::invalidPersistedFile, "unknown dt:type 'money'"},
-        {fixture("bad_value.xml"), error::invalidPersistedFile, "row 2, field 'ID': 'x1'"},
         {path("empty.xml"), error::invalidPersistedFile, "empty.xml"},
         {path("cut.xml"), error::invalidPersistedFile, "cut.xml"},
         {path("not_rowset.xml"), error::invalidPersistedFile, "no <xml> rowset"},
-        {path("bad_hex.xml"), error::invalidPersistedFile, "'0G'"},
         {path("missing.xml"), error::adErrOpeningFile, "missing.xml"},
     };
     for (const Case& c : cases) {
