@@ -100,9 +100,10 @@ std::string Decimal::toString() const {
     if (scale > 0 && digits == "0") scale = 0;
     if (scale > 0) {
         if (static_cast<int>(digits.size()) <= scale) digits.insert(0, std::size_t(scale - digits.size() + 1), '0');
-        digits.insert(digits.size() - std::size_t(scale), ".");
+        digits.insert(digits.end() - scale, '.');
     }
-    return isNegative() ? "-" + digits : digits;
+    if (isNegative()) digits.insert(digits.begin(), '-');
+    return digits;
 }
 
 int compare(const Decimal& a, const Decimal& b) {
