@@ -57,12 +57,15 @@ struct RowStore {
     // Raised whenever rows join or leave, so that each view knows to rebuild itself.
     std::uint64_t version = 1;
     std::vector<Recordset*> views;
+    // How many rows are deleted and not yet accepted (a view without them needs no search).
+    std::size_t deletedRows = 0;
     // The file that rows not yet used read their values from.
     std::shared_ptr<const LazyRowSource> lazySource;
 
     // A new row at the end, with the next bookmark.
     Row& newRow(RecordStatus status);
     Row& add(std::vector<automation::Variant> values, RecordStatus status);
+    void markDeleted(Row& row);
     void erase(const Row* row);
     void clear();
     Row* find(std::size_t bookmark) const;
