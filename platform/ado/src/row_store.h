@@ -24,7 +24,7 @@ public:
 
 struct Row {
     RecordStatus status = adRecUnmodified;
-    std::size_t bookmark = 0;
+    std::uint32_t bookmark = 0;  // 32 bits keep a row in 56 bytes
     // The values as read, kept once a read row changes (null while it is unmodified or new).
     std::unique_ptr<std::vector<automation::Variant>> original;
     // Set while the values still wait in their source; the item is the source's own.
