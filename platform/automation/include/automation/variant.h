@@ -107,6 +107,10 @@ public:
         return std::dynamic_pointer_cast<T>(toObject());
     }
 
+    // Direct views of a held text or byte array, nullptr for any other kind.
+    const std::string* stringValue() const noexcept { return std::get_if<std::string>(&storage_); }
+    const ByteArray* bytesValue() const noexcept { return std::get_if<ByteArray>(&storage_); }
+
     // The value as text, with Null and Empty giving an empty text ("" & value in VB).
     std::string textOrEmpty() const;
 
