@@ -1,0 +1,56 @@
+#include "execution_source.h"
+
+#include "batch_update.h"
+
+namespace ado {
+
+std::shared_ptr<Recordset> recordsetOf(Rowset rowset) {
+    auto recordset = Recordset::create();
+    for (const auto& field : rowset.fields) recordset->fields().append(field);
+    recordset->open();
+    for (auto& row : rowset.rows) recordset->loadRow(std::move(row));
+    if (!rowset.rows.empty()) recordset->moveFirst();
+    return recordset;
+}
+
+std::shared_ptr<Recordset> executeStatement(const std::shared_ptr<ConnectionCore>& core, const std::string& sql,
+                                            std::vector<ParameterInfo>& parameters, std::int64_t* recordsAffected) {
+    auto results = core->guarded([&](Provider& provider) { return provider.execute(sql, parameters); });
+    auto execution = std::make_shared<ExecutionSource::Execution>();
+    execution->sql = sql;
+    execution->parameters = parameters;
+    execution->remaining.assign(std::make_move_iterator(results.begin()), std::make_move_iterator(results.end()));
+    return ExecutionSource::takeNext(core, execution, 0, recordsAffected);
+}
+
+std::shared_ptr<Recordset> ExecutionSource::takeNext(const std::shared_ptr<ConnectionCore>& core,
+                                                     const std::shared_ptr<Execution>& execution, std::size_t index,
+                                                     std::int64_t* recordsAffected) {
+    if (recordsAffected) *recordsAffected = -1;
+    if (execution->remaining.empty()) return nullptr;
+    Result result = std::move(execution->remaining.front());
+    execution->remaining.pop_front();
+    auto recordset = result.rowset ? recordsetOf(std::move(*result.rowset)) : Recordset::create();
+    if (recordsAffected) *recordsAffected = result.recordsAffected;
+    recordset->setActiveConnection(std::make_shared<ExecutionSource>(core, execution, index));
+    return recordset;
+}
+
+std::shared_ptr<Recordset> ExecutionSource::nextRecordset(Recordset&, std::int64_t* recordsAffected) {
+    return takeNext(core_, execution_, index_ + 1, recordsAffected);
+}
+
+void ExecutionSource::requery(Recordset& recordset) {
+    auto parameters = execution_->parameters;
+    auto results = core_->guarded([&](Provider& provider) { return provider.execute(execution_->sql, parameters); });
+    if (index_ >= results.size() || !results[index_].rowset) return;
+    recordset.removeAllRows();
+    for (auto& row : results[index_].rowset->rows) recordset.loadRow(std::move(row));
+    if (recordset.recordCount() > 0) recordset.moveFirst();
+}
+
+void ExecutionSource::updateBatch(Recordset& recordset, AffectEnum affect) {
+    writePendingChanges(*core_, recordset, affect);
+}
+
+}  // namespace ado
