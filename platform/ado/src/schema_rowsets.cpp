@@ -118,6 +118,10 @@ std::size_t columnIndex(const Rowset& rowset, std::string_view column) {
     throw std::logic_error("schema rowset has no column " + std::string(column));
 }
 
+bool isUnsigned(DataType type) {
+    return type == adUnsignedTinyInt || type == adUnsignedSmallInt || type == adUnsignedInt || type == adUnsignedBigInt;
+}
+
 bool matches(const automation::Variant& value, const automation::Variant& restriction) {
     if (value.isNull() || value.isEmpty()) return false;
     if (restriction.isString() || value.isString()) return value.toString() == restriction.toString();
@@ -145,7 +149,11 @@ SchemaRows& SchemaRows::add() {
 }
 
 SchemaRows& SchemaRows::set(std::string_view column, automation::Variant value) {
-    rowset_.rows.back()[columnIndex(rowset_, column)] = std::move(value);
+    auto index = columnIndex(rowset_, column);
+    // drivers give -1 and the like for "unknown" sizes; an unsigned column holds Null then
+    if (isUnsigned(rowset_.fields[index].type) && value.isNumberKind() && value.toDouble() < 0)
+        value = automation::Variant::null();
+    rowset_.rows.back()[index] = std::move(value);
     return *this;
 }
 
