@@ -1,0 +1,128 @@
+#include "ado/command.h"
+#include "ado/recordset.h"
+#include "automation/vb_date.h"
+#include "connection_sources.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ado::testing::Source;
+using automation::Variant;
+
+class CommandTest : public ::testing::TestWithParam<Source> {};
+
+TEST_P(CommandTest, ParametersInsertAndSelectTypedValues) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = db.connect();
+    connection->execute("CREATE TABLE item (id INTEGER PRIMARY KEY, label VARCHAR(50), price NUMERIC(10,2), "
+                        "seen TIMESTAMP, flag INTEGER)");
+    auto insert = ado::Command::create();
+    insert->setActiveConnection(connection);
+    insert->setCommandText("INSERT INTO item (id, label, price, seen, flag) VALUES (?, ?, ?, ?, ?)");
+    auto& parameters = insert->parameters();
+    parameters.append(insert->createParameter("id", ado::adInteger));
+    parameters.append(insert->createParameter("label", ado::adVarWChar, ado::adParamInput, 50));
+    parameters.append(insert->createParameter("price", ado::adNumeric));
+    parameters.append(insert->createParameter("seen", ado::adDBTimeStamp));
+    parameters.append(insert->createParameter("flag", ado::adInteger));
+    const double seen = automation::dateFromParts({2024, 2, 29, 13, 45, 7});
+    std::int64_t affected = 0;
+    insert->execute(&affected, {Variant(std::int32_t{1}), Variant("O'Brien; DROP TABLE item"),
+                                Variant(*automation::Decimal::parse("12.50")), Variant::date(seen), Variant()});
+    EXPECT_EQ(affected, 1);
+    parameters["id"].setValue(Variant(std::int32_t{2}));
+    parameters["label"].setValue(Variant("zwei \xc3\xbc"));
+    parameters["price"].setValue(Variant::null());
+    insert->execute(&affected);
+    EXPECT_EQ(affected, 1);
+
+    auto select = ado::Command::create();
+    select->setActiveConnection(connection);
+    select->setCommandText("SELECT id, label, price, seen, flag FROM item WHERE id >= ? ORDER BY id");
+    auto rows = select->execute(nullptr, {Variant(std::int32_t{1})});
+    ASSERT_EQ(rows->recordCount(), 2);
+    EXPECT_EQ(rows->fields()["label"].value().toString(), "O'Brien; DROP TABLE item");
+    EXPECT_DOUBLE_EQ(rows->fields()["price"].value().toDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(rows->fields()["seen"].value().toDate(), seen);
+    EXPECT_TRUE(rows->fields()["flag"].value().isNull());
+    rows->moveNext();
+    EXPECT_EQ(rows->fields()["label"].value().toString(), "zwei \xc3\xbc");
+    EXPECT_TRUE(rows->fields()["price"].value().isNull());
+}
+
+TEST_P(CommandTest, TableCommandSelectsTheWholeTable) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = db.connect();
+    connection->execute("CREATE TABLE \"odd name\" (v INTEGER)");
+    connection->execute("INSERT INTO \"odd name\" (v) VALUES (7)");
+    ado::Command command;
+    command.setActiveConnection(connection);
+    command.setCommandText("odd name");
+    command.setCommandType(ado::adCmdTable);
+    EXPECT_EQ(command.execute()->fields()["v"].value().toInt32(), 7);
+}
+
+TEST_P(CommandTest, TooFewParameterValuesFailWithTheProvidersMessage) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = db.connect();
+    connection->execute("CREATE TABLE p (a INTEGER, b INTEGER)");
+    ado::Command command;
+    command.setActiveConnection(connection);
+    command.setCommandText("INSERT INTO p (a, b) VALUES (?, ?)");
+    EXPECT_THROW(command.execute(nullptr, {Variant(std::int32_t{1})}), automation::EngineError);
+    EXPECT_GE(connection->errors().count(), 1u);
+    EXPECT_EQ(connection->execute("SELECT COUNT(*) AS n FROM p")->fields()[0].value().toInt32(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, CommandTest,
+                         ::testing::Values(Source::Desktop, Source::OdbcSqlite, Source::Postgres),
+                         [](const auto& info) { return ado::testing::sourceName(info.param); });
+
+class PostgresProcedureTest : public ::testing::Test {};
+
+TEST_F(PostgresProcedureTest, FunctionWithInOutAndInOutParametersRunsThroughACommand) {
+    ADO_REQUIRE_DATABASE(db, Source::Postgres);
+    auto connection = db.connect();
+    connection->execute("CREATE FUNCTION scale_it(IN factor integer, OUT doubled integer, INOUT total integer) "
+                        "LANGUAGE plpgsql AS $$ BEGIN doubled := factor * 2; total := total + factor; END $$");
+    ado::Command command;
+    command.setActiveConnection(connection);
+    command.setCommandText("scale_it");
+    command.setCommandType(ado::adCmdStoredProc);
+    command.parameters().refresh();
+    auto& parameters = command.parameters();
+    ASSERT_EQ(parameters.count(), 3u);
+    EXPECT_EQ(parameters[0].name(), "factor");
+    EXPECT_EQ(parameters[0].direction(), ado::adParamInput);
+    EXPECT_EQ(parameters[1].direction(), ado::adParamOutput);
+    EXPECT_EQ(parameters[2].direction(), ado::adParamInputOutput);
+    EXPECT_EQ(parameters[0].type(), ado::adInteger);
+    EXPECT_EQ(command.statementText(), "{call scale_it(?, ?, ?)}");
+
+    parameters["factor"].setValue(Variant("21"));  // text, as the parameter dialog sends it
+    parameters["total"].setValue(Variant("100"));
+    command.execute();
+    EXPECT_EQ(parameters["doubled"].value().toInt32(), 42);
+    EXPECT_EQ(parameters["total"].value().toInt32(), 121);
+}
+
+TEST_F(PostgresProcedureTest, ProcedureSchemaRowsetsListTheFunctionAndItsParameters) {
+    ADO_REQUIRE_DATABASE(db, Source::Postgres);
+    auto connection = db.connect();
+    connection->execute("CREATE FUNCTION add_one(IN v integer, OUT w integer) LANGUAGE sql AS 'SELECT v + 1'");
+    auto procedures = connection->openSchema(ado::adSchemaProcedures, {Variant(), Variant(), Variant("add_one")});
+    ASSERT_EQ(procedures->recordCount(), 1);
+    EXPECT_EQ(procedures->fields()["PROCEDURE_NAME"].value().toString(), "add_one");
+    auto parameters = connection->openSchema(ado::adSchemaProcedureParameters, {Variant(), Variant(), Variant("add_one")});
+    ASSERT_EQ(parameters->recordCount(), 2);
+    parameters->setSort("ORDINAL_POSITION");
+    parameters->moveFirst();
+    EXPECT_EQ(parameters->fields()["PARAMETER_NAME"].value().toString(), "v");
+    EXPECT_EQ(parameters->fields()["PARAMETER_TYPE"].value().toInt32(), ado::DBPARAMTYPE_INPUT);
+    EXPECT_EQ(parameters->fields()["DATA_TYPE"].value().toInt32(), ado::adInteger);
+    parameters->moveNext();
+    EXPECT_EQ(parameters->fields()["PARAMETER_TYPE"].value().toInt32(), ado::DBPARAMTYPE_OUTPUT);
+}
+
+}  // namespace
