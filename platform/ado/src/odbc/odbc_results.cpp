@@ -107,6 +107,25 @@ Variant readValue(const StatementHandle& statement, SQLUSMALLINT column, const F
     }
 }
 
+std::size_t lengthOf(const Variant& value) {
+    if (const auto* bytes = value.bytesValue()) return bytes->size();
+    return value.isString() ? value.toString().size() : 0;
+}
+
+// Drivers' column sizes are not always bounds (the SQLite driver reports 255 for BLOB and
+// TEXT columns of any length): a column holding a longer value becomes a long one.
+void widenToValues(FieldInfo& field, const std::vector<RowValues>& rows, std::size_t column) {
+    if (!isTextType(field.type) && !isBinaryType(field.type)) return;
+    std::size_t longest = 0;
+    for (const auto& row : rows) longest = std::max(longest, lengthOf(row[column]));
+    if (longest <= static_cast<std::size_t>(std::max(field.definedSize, 0))) return;
+    field.type = isBinaryType(field.type) ? adLongVarBinary
+                 : (field.type == adWChar || field.type == adVarWChar || field.type == adLongVarWChar) ? adLongVarWChar
+                                                                                                       : adLongVarChar;
+    field.attributes = (field.attributes & ~adFldFixed) | adFldLong;
+    field.definedSize = static_cast<std::int32_t>(std::min<std::size_t>(longest, INT32_MAX));
+}
+
 std::int64_t rowCountOf(const StatementHandle& statement) {
     SQLLEN count = -1;
     check(SQLRowCount(statement.get(), &count), statement, "SQLRowCount");
@@ -126,6 +145,7 @@ Rowset readRowset(const StatementHandle& statement) {
         for (SQLUSMALLINT i = 1; i <= columns; ++i) row.push_back(readValue(statement, i, rowset.fields[i - 1]));
         rowset.rows.push_back(std::move(row));
     }
+    for (std::size_t i = 0; i < rowset.fields.size(); ++i) widenToValues(rowset.fields[i], rowset.rows, i);
     return rowset;
 }
 
