@@ -41,13 +41,18 @@ TEST_P(ConnectionTest, ExecuteCountsRecordsAndReturnsRows) {
 
 TEST_P(ConnectionTest, NextRecordsetWalksEveryResultOfOneExecution) {
     ADO_REQUIRE_DATABASE(db, GetParam());
-    if (GetParam() == Source::OdbcSqlite) GTEST_SKIP() << "the SQLite3 ODBC driver runs one statement per call";
     auto connection = db.connect();
     connection->execute("CREATE TABLE t (v INTEGER)");
+    const std::string batch = "INSERT INTO t (v) VALUES (1); INSERT INTO t (v) VALUES (2); "
+                              "SELECT v FROM t ORDER BY v; UPDATE t SET v = v + 1";
     std::int64_t affected = 0;
-    auto result = connection->execute("INSERT INTO t (v) VALUES (1); INSERT INTO t (v) VALUES (2); "
-                                      "SELECT v FROM t ORDER BY v; UPDATE t SET v = v + 1",
-                                      &affected);
+    if (GetParam() == Source::OdbcSqlite) {
+        // the SQLite3 ODBC driver refuses a batch outright, and says so in its property
+        EXPECT_THROW(connection->execute(batch), automation::EngineError);
+        EXPECT_EQ(connection->properties().item("Multiple Results").value.toInt32(), 0);
+        return;
+    }
+    auto result = connection->execute(batch, &affected);
     std::vector<std::string> seen;
     while (result) {
         if (result->state() == ado::adStateOpen)
