@@ -18,7 +18,9 @@ namespace {
                                                    std::to_string(field.definedSize) + ".");
 }
 
-bool checksLength(const FieldInfo& field) { return !field.isLong() && !isLongType(field.type) && field.definedSize > 0; }
+bool checksLength(const FieldInfo& field) {
+    return !field.isLong() && !isLongType(field.type) && field.type != adGUID && field.definedSize > 0;
+}
 
 Variant toText(const FieldInfo& field, const Variant& value) {
     std::string text = value.type() == VarType::ByteArray ? hexText(value.toBytes()) : value.toString();

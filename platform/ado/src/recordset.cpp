@@ -88,13 +88,15 @@ void Recordset::syncView() const {
 }
 
 void Recordset::rebuildView() const {
+    // Filter and Sort need every value: read them first, so that a bad one leaves the view whole.
+    if (filter_ || sortOrder_) store_->readAllValues();
     view_.clear();
     view_.reserve(store_->rows.size());
-    for (const auto& row : store_->rows)
-        if (!row->isDeleted() && (!filter_ || filter_->matches(row->values))) view_.push_back(row.get());
+    for (Row* row : store_->rows)
+        if (!row->isDeleted() && (!filter_ || filter_->matches(row->values()))) view_.push_back(row);
     if (sortOrder_)
         std::stable_sort(view_.begin(), view_.end(),
-                         [this](const Row* a, const Row* b) { return sortOrder_->before(a->values, b->values); });
+                         [this](const Row* a, const Row* b) { return sortOrder_->before(a->values(), b->values()); });
     viewVersion_ = store_->version;
     // Stay on the current row when it is still there, else on the row that took its place.
     if (currentBookmark_ != 0) {
@@ -163,8 +165,7 @@ void Recordset::loadRow(std::vector<Variant> values) {
 void Recordset::removeAllRows() {
     requireOpen();
     if (editMode_ != adEditNone) cancelUpdate();
-    store_->rows.clear();
-    ++store_->version;
+    store_->clear();
     currentBookmark_ = 0;
     currentDeleted_ = false;
     notifyAllViews({RecordsetEventKind::RowsReset});
@@ -173,10 +174,10 @@ void Recordset::removeAllRows() {
 std::vector<PendingChange> Recordset::pendingChanges() const {
     requireOpen();
     std::vector<PendingChange> changes;
-    for (const auto& row : store_->rows) {
+    for (const Row* row : store_->rows) {
         if (row->status == adRecUnmodified) continue;
         std::vector<Variant> original = row->status == adRecNew ? std::vector<Variant>{} : row->originalValues();
-        changes.push_back({row->status, row->bookmark, std::move(original), row->values});
+        changes.push_back({row->status, row->bookmark, std::move(original), row->values()});
     }
     return changes;
 }
@@ -196,8 +197,8 @@ void Recordset::acceptChange(std::size_t bookmark) {
 void Recordset::acceptChanges() {
     requireOpen();
     auto& rows = store_->rows;
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const auto& row) { return row->isDeleted(); }), rows.end());
-    for (auto& row : rows) {
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const Row* row) { return row->isDeleted(); }), rows.end());
+    for (Row* row : rows) {
         row->status = adRecUnmodified;
         row->original.reset();
     }

@@ -26,7 +26,7 @@ RecordStatus Recordset::status() const {
 
 Variant Recordset::currentValue(std::size_t field) const {
     if (editMode_ != adEditNone) return editBuffer_.at(field);
-    return requireCurrentRow().values.at(field);
+    return requireCurrentRow().values().at(field);
 }
 
 Variant Recordset::originalValue(std::size_t field) const {
@@ -37,7 +37,7 @@ Variant Recordset::originalValue(std::size_t field) const {
 
 void Recordset::beginEdit() {
     if (editMode_ != adEditNone) return;
-    editBuffer_ = requireCurrentRow().values;
+    editBuffer_ = requireCurrentRow().values();
     editMode_ = adEditInProgress;
 }
 
@@ -58,11 +58,11 @@ void Recordset::update() {
     requireOpen();
     if (editMode_ == adEditNone) return;
     Row& row = requireCurrentRow();
-    if (editMode_ == adEditInProgress && editBuffer_ != row.values && row.status == adRecUnmodified) {
-        row.original = std::make_unique<std::vector<Variant>>(row.values);
+    if (editMode_ == adEditInProgress && editBuffer_ != row.values() && row.status == adRecUnmodified) {
+        row.original = std::make_unique<std::vector<Variant>>(row.values());
         row.status = adRecModified;
     }
-    row.values = std::move(editBuffer_);
+    row.setValues(std::move(editBuffer_));
     editBuffer_.clear();
     editMode_ = adEditNone;
     bookmarkBeforeAdd_ = 0;
@@ -82,7 +82,7 @@ void Recordset::addNew() {
     currentBookmark_ = row.bookmark;
     currentDeleted_ = false;
     bookmarkBeforeAdd_ = before ? before->bookmark : 0;
-    editBuffer_ = row.values;
+    editBuffer_ = row.values();
     editMode_ = adEditAdd;
     resetChunks();
     notifyAllViews({RecordsetEventKind::RowAdded, row.bookmark});

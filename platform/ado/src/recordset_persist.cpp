@@ -27,7 +27,7 @@ void Recordset::save(const std::string& path, PersistFormat format) {
         rows.assign(view_.begin(), view_.end());
         std::sort(rows.begin(), rows.end(), [](const Row* a, const Row* b) { return a->bookmark < b->bookmark; });
     } else {
-        for (const auto& row : store_->rows) rows.push_back(row.get());
+        rows.assign(store_->rows.begin(), store_->rows.end());
     }
     writeXmlRowset(path, store_->fields, rows);
 }

@@ -21,6 +21,17 @@ std::string trimWhitespace(const std::string& text) {
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
+// A Filter or Sort text parsed against the fields (none for a blank text). Every value is read
+// first, so that a bad value in the file raises before the view changes.
+template <typename Parsed>
+std::shared_ptr<const Parsed> parseViewText(const std::string& text, RowStore& store) {
+    std::string trimmed = trimWhitespace(text);
+    if (trimmed.empty()) return nullptr;
+    auto parsed = Parsed::parse(trimmed, store.fields);
+    store.readAllValues();
+    return parsed;
+}
+
 }  // namespace
 
 std::shared_ptr<Recordset> Recordset::clone() {
@@ -43,11 +54,8 @@ Variant Recordset::filter() const {
 void Recordset::setFilter(const std::string& criteria) {
     requireOpen();
     finishEdit();
-    std::string trimmed = trimWhitespace(criteria);
-    std::shared_ptr<const FilterExpression> parsed;
-    if (!trimmed.empty()) parsed = FilterExpression::parse(trimmed, store_->fields);
-    filter_ = std::move(parsed);
-    filterText_ = trimmed.empty() ? std::string() : criteria;
+    filter_ = parseViewText<FilterExpression>(criteria, *store_);
+    filterText_ = filter_ ? criteria : std::string();
     rebuildView();
     notify({RecordsetEventKind::RowsReset});
     moveTo(0);
@@ -58,11 +66,8 @@ void Recordset::clearFilter() { setFilter(""); }
 void Recordset::setSort(const std::string& sortText) {
     requireOpen();
     finishEdit();
-    std::string trimmed = trimWhitespace(sortText);
-    std::shared_ptr<const SortOrder> parsed;
-    if (!trimmed.empty()) parsed = SortOrder::parse(trimmed, store_->fields);
-    sortOrder_ = std::move(parsed);
-    sortText_ = trimmed.empty() ? std::string() : sortText;
+    sortOrder_ = parseViewText<SortOrder>(sortText, *store_);
+    sortText_ = sortOrder_ ? sortText : std::string();
     rebuildView();  // keeps the current row
     notify({RecordsetEventKind::RowsReset});
     if (currentBookmark_ == 0) moveTo(0);
@@ -86,7 +91,7 @@ void Recordset::find(const std::string& criteria, std::int64_t skipRows, SearchD
     std::ptrdiff_t step = direction == adSearchBackward ? -1 : 1;
     std::ptrdiff_t size = static_cast<std::ptrdiff_t>(view_.size());
     for (std::ptrdiff_t i = from + step * static_cast<std::ptrdiff_t>(skipRows); i >= 0 && i < size; i += step) {
-        if (expression->matches(view_[static_cast<std::size_t>(i)]->values)) {
+        if (expression->matches(view_[static_cast<std::size_t>(i)]->values())) {
             moveTo(i);
             return;
         }
@@ -105,9 +110,10 @@ std::string Recordset::getString(StringFormat format, std::int64_t numRows, cons
     std::ptrdiff_t size = static_cast<std::ptrdiff_t>(view_.size());
     for (std::int64_t count = 0; position < size && (numRows < 0 || count < numRows); ++position, ++count) {
         const Row& row = *view_[static_cast<std::size_t>(position)];
-        for (std::size_t field = 0; field < row.values.size(); ++field) {
+        const std::vector<Variant>& values = row.values();
+        for (std::size_t field = 0; field < values.size(); ++field) {
             if (field) text += columnDelimiter;
-            const Variant& value = row.values[field];
+            const Variant& value = values[field];
             text += value.isNull() ? nullExpr : displayText(value);
         }
         text += rowDelimiter;

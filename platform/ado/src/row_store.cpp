@@ -4,28 +4,52 @@
 
 namespace ado {
 
-Row& RowStore::add(std::vector<automation::Variant> values, RecordStatus status) {
-    auto row = std::make_unique<Row>();
-    row->values = std::move(values);
-    row->status = status;
-    row->bookmark = nextBookmark++;
-    rows.push_back(std::move(row));
+Row& RowStore::newRow(RecordStatus status) {
+    if (usedInBlock_ == kBlockSize) {
+        blocks_.push_back(std::make_unique<Row[]>(kBlockSize));
+        usedInBlock_ = 0;
+    }
+    Row& row = blocks_.back()[usedInBlock_++];
+    row.status = status;
+    row.bookmark = nextBookmark++;
+    rows.push_back(&row);
     ++version;
-    return *rows.back();
+    return row;
+}
+
+Row& RowStore::add(std::vector<automation::Variant> values, RecordStatus status) {
+    Row& row = newRow(status);
+    row.setValues(std::move(values));
+    return row;
 }
 
 void RowStore::erase(const Row* row) {
-    auto it = std::find_if(rows.begin(), rows.end(), [row](const auto& held) { return held.get() == row; });
-    if (it != rows.end()) {
-        rows.erase(it);
-        ++version;
-    }
+    auto it = std::find(rows.begin(), rows.end(), row);
+    if (it == rows.end()) return;
+    (*it)->setValues({});  // its memory goes with the store; its values go now
+    (*it)->original.reset();
+    rows.erase(it);
+    ++version;
+}
+
+void RowStore::clear() {
+    rows.clear();
+    blocks_.clear();
+    usedInBlock_ = kBlockSize;
+    lazySource.reset();
+    ++version;
 }
 
 Row* RowStore::find(std::size_t bookmark) const {
     auto it = std::lower_bound(rows.begin(), rows.end(), bookmark,
-                               [](const auto& row, std::size_t wanted) { return row->bookmark < wanted; });
-    return it != rows.end() && (*it)->bookmark == bookmark ? it->get() : nullptr;
+                               [](const Row* row, std::size_t wanted) { return row->bookmark < wanted; });
+    return it != rows.end() && (*it)->bookmark == bookmark ? *it : nullptr;
+}
+
+void RowStore::readAllValues() {
+    if (!lazySource) return;
+    for (const Row* row : rows) row->values();
+    lazySource.reset();
 }
 
 }  // namespace ado

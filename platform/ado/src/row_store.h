@@ -2,7 +2,6 @@
 // The rows that a recordset and its clones share, in the order they were delivered.
 
 #include "ado/field_info.h"
-#include "ado/recordset_event.h"
 #include "automation/variant.h"
 
 #include <cstdint>
@@ -12,30 +11,69 @@
 namespace ado {
 
 class Recordset;
+struct Row;
+
+// Where the values of rows read from a file come from until they are first used: opening a
+// large file only checks its values and reads them into Variants row by row as they are needed.
+class LazyRowSource {
+public:
+    virtual ~LazyRowSource() = default;
+    // The row's values; raises for a value that is not of its field's type.
+    virtual std::vector<automation::Variant> valuesOf(const Row& row) const = 0;
+};
 
 struct Row {
-    std::vector<automation::Variant> values;
-    // The values as read, kept once a read row changes (null while it is unmodified or new).
-    std::unique_ptr<std::vector<automation::Variant>> original;
     RecordStatus status = adRecUnmodified;
     std::size_t bookmark = 0;
+    // The values as read, kept once a read row changes (null while it is unmodified or new).
+    std::unique_ptr<std::vector<automation::Variant>> original;
+    // Set while the values still wait in their source; the item is the source's own.
+    mutable const LazyRowSource* lazySource = nullptr;
+    const void* lazyItem = nullptr;
 
+    const std::vector<automation::Variant>& values() const {
+        if (lazySource) {
+            values_ = lazySource->valuesOf(*this);
+            lazySource = nullptr;
+        }
+        return values_;
+    }
+    void setValues(std::vector<automation::Variant> values) {
+        values_ = std::move(values);
+        lazySource = nullptr;
+    }
     bool isDeleted() const { return status == adRecDeleted; }
-    const std::vector<automation::Variant>& originalValues() const { return original ? *original : values; }
+    const std::vector<automation::Variant>& originalValues() const { return original ? *original : values(); }
+
+private:
+    mutable std::vector<automation::Variant> values_;
 };
 
 struct RowStore {
     std::vector<FieldInfo> fields;
     // Rows in delivery order, so in rising bookmark order; deleted rows stay until accepted.
-    std::vector<std::unique_ptr<Row>> rows;
+    std::vector<Row*> rows;
     std::size_t nextBookmark = 1;
     // Raised whenever rows join or leave, so that each view knows to rebuild itself.
     std::uint64_t version = 1;
     std::vector<Recordset*> views;
+    // The file that rows not yet used read their values from.
+    std::shared_ptr<const LazyRowSource> lazySource;
 
+    // A new row at the end, with the next bookmark.
+    Row& newRow(RecordStatus status);
     Row& add(std::vector<automation::Variant> values, RecordStatus status);
     void erase(const Row* row);
+    void clear();
     Row* find(std::size_t bookmark) const;
+    // Reads every value that still waits in the file, and lets the file go.
+    void readAllValues();
+
+private:
+    // Rows are allocated in blocks and never move; an erased row's place is not reused.
+    static constexpr std::size_t kBlockSize = 4096;
+    std::vector<std::unique_ptr<Row[]>> blocks_;
+    std::size_t usedInBlock_ = kBlockSize;
 };
 
 }  // namespace ado

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <unordered_map>
 
 namespace ado {
@@ -23,18 +22,28 @@ namespace {
     raiseRecordsetError(error::invalidPersistedFile, "File " + path + ": " + why);
 }
 
-std::string readWholeFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+struct FileContent {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+};
+
+FileContent readWholeFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) raiseRecordsetError(error::adErrOpeningFile, "File " + path + " cannot be read.");
-    std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) raiseRecordsetError(error::adErrOpeningFile, "File " + path + " cannot be read.");
+    FileContent content;
+    content.size = static_cast<std::size_t>(file.tellg());
+    content.bytes = std::make_unique_for_overwrite<char[]>(content.size + 1);
+    file.seekg(0);
+    if (!file.read(content.bytes.get(), static_cast<std::streamsize>(content.size)))
+        raiseRecordsetError(error::adErrOpeningFile, "File " + path + " cannot be read.");
     return content;
 }
 
 int lineAt(const std::string& path, std::ptrdiff_t offset) {
-    std::string content = readWholeFile(path);
-    auto end = content.begin() + std::clamp<std::ptrdiff_t>(offset, 0, static_cast<std::ptrdiff_t>(content.size()));
-    return 1 + static_cast<int>(std::count(content.begin(), end, '\n'));
+    FileContent content = readWholeFile(path);
+    const char* begin = content.bytes.get();
+    const char* end = begin + std::clamp<std::ptrdiff_t>(offset, 0, static_cast<std::ptrdiff_t>(content.size));
+    return 1 + static_cast<int>(std::count(begin, end, '\n'));
 }
 
 bool flag(const pugi::xml_node& type, const pugi::xml_node& datatype, const char* name, bool byDefault) {
@@ -117,64 +126,56 @@ bool sameFields(const std::vector<SchemaField>& a, const std::vector<SchemaField
     });
 }
 
-class RowReader {
+// The parsed file, kept while rows still read their values from it.
+class XmlRowSource : public LazyRowSource {
 public:
-    RowReader(const std::string& path, const std::vector<SchemaField>& fields, RowStore& store)
-        : path_(path), fields_(fields), store_(store) {
-        for (std::size_t i = 0; i < fields.size(); ++i) byName_.emplace(fields[i].xmlName, i);  // the first of a name wins
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            copyOf_.push_back(byName_.at(fields[i].xmlName) == i ? -1 : static_cast<int>(byName_.at(fields[i].xmlName)));
+    XmlRowSource(std::string path, FileContent content) : path_(std::move(path)), content_(std::move(content)) {}
+
+    pugi::xml_parse_result parse() {
+        return document_.load_buffer_inplace(content_.bytes.get(), content_.size, pugi::parse_default, pugi::encoding_utf8);
+    }
+    const pugi::xml_document& document() const { return document_; }
+    const std::string& path() const { return path_; }
+
+    void setFields(std::vector<SchemaField> fields) {
+        fields_ = std::move(fields);
+        for (std::size_t i = 0; i < fields_.size(); ++i) byName_.emplace(fields_[i].xmlName, i);  // the first of a name wins
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            std::size_t first = byName_.at(fields_[i].xmlName);
+            copyOf_.push_back(first == i ? -1 : static_cast<int>(first));
+        }
+    }
+    const std::vector<SchemaField>& fields() const { return fields_; }
+
+    std::vector<Variant> valuesOf(const Row& row) const override {
+        return values(pugi::xml_node(static_cast<pugi::xml_node_struct*>(const_cast<void*>(row.lazyItem))), row.bookmark);
     }
 
-    void readData(const pugi::xml_node& data) {
-        for (pugi::xml_node child : data.children()) {
-            const char* name = child.name();
-            if (std::strcmp(name, "z:row") == 0) {
-                add(values(child), adRecUnmodified);
-            } else if (std::strcmp(name, "rs:insert") == 0) {
-                for (pugi::xml_node row : child.children("z:row")) add(values(row), adRecNew);
-            } else if (std::strcmp(name, "rs:delete") == 0) {
-                for (pugi::xml_node row : child.children("z:row")) add(values(row), adRecDeleted);
-            } else if (std::strcmp(name, "rs:update") == 0) {
-                readUpdate(child);
-            }
-        }
+    // Reads a row's values; raises naming the file, the row and the field for a bad value.
+    std::vector<Variant> values(const pugi::xml_node& row, std::size_t rowNumber) const {
+        std::vector<Variant> result(fields_.size(), Variant::null());
+        forEachValue(row, [&](std::size_t index, const char* text) {
+            auto converted = valueFromXmlText(fields_[index].info, text);
+            if (!converted) raiseBadValue(rowNumber, index, text);
+            result[index] = std::move(*converted);
+        });
+        for (std::size_t i = 0; i < copyOf_.size(); ++i)
+            if (copyOf_[i] >= 0) result[i] = result[static_cast<std::size_t>(copyOf_[i])];
+        return result;
     }
 
 private:
-    void readUpdate(const pugi::xml_node& update) {
-        pugi::xml_node original = update.child("rs:original").child("z:row");
-        pugi::xml_node current = update.child("z:row");
-        if (!original || !current) raiseInvalid(path_, "an rs:update lacks its original or its current row.");
-        std::vector<Variant> before = values(original);
-        Row& row = add(values(current), adRecModified);
-        row.original = std::make_unique<std::vector<Variant>>(std::move(before));
-    }
-
-    Row& add(std::vector<Variant> rowValues, RecordStatus status) {
-        auto row = std::make_unique<Row>();
-        row->values = std::move(rowValues);
-        row->status = status;
-        row->bookmark = store_.nextBookmark++;
-        store_.rows.push_back(std::move(row));
-        return *store_.rows.back();
-    }
-
-    std::vector<Variant> values(const pugi::xml_node& row) {
-        ++rowNumber_;
-        std::vector<Variant> result(fields_.size(), Variant::null());
+    template <typename Action>
+    void forEachValue(const pugi::xml_node& row, Action&& action) const {
         std::size_t expected = 0;
         for (pugi::xml_attribute attribute : row.attributes()) {
             std::size_t index = expected < fields_.size() && fields_[expected].xmlName == attribute.name()
                                     ? expected
                                     : lookup(attribute.name());
             if (index == npos) continue;  // an attribute of no field
-            result[index] = convert(fields_[index].info, attribute.value());
+            action(index, attribute.value());
             expected = index + 1;
         }
-        for (std::size_t i = 0; i < copyOf_.size(); ++i)
-            if (copyOf_[i] >= 0) result[i] = result[static_cast<std::size_t>(copyOf_[i])];
-        return result;
     }
 
     std::size_t lookup(const char* name) const {
@@ -182,44 +183,87 @@ private:
         return it == byName_.end() ? npos : it->second;
     }
 
-    Variant convert(const FieldInfo& field, const char* value) {
-        auto converted = valueFromXmlText(field, value);
-        if (!converted)
-            raiseInvalid(path_, "row " + std::to_string(rowNumber_) + ", field '" + field.name + "': '" + value +
-                                    "' is not a value of its type.");
-        return std::move(*converted);
+    [[noreturn]] void raiseBadValue(std::size_t rowNumber, std::size_t field, const char* text) const {
+        raiseInvalid(path_, "row " + std::to_string(rowNumber) + ", field '" + fields_[field].info.name + "': '" + text +
+                                "' is not a value of its type.");
     }
 
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-    const std::string& path_;
-    const std::vector<SchemaField>& fields_;
-    RowStore& store_;
+    std::string path_;
+    FileContent content_;  // parsed in place: the document's texts point into it
+    pugi::xml_document document_;
+    std::vector<SchemaField> fields_;
     std::unordered_map<std::string, std::size_t> byName_;
     std::vector<int> copyOf_;  // a field named like an earlier one takes that one's value
-    std::size_t rowNumber_ = 0;
+};
+
+class RowReader {
+public:
+    RowReader(const XmlRowSource& source, RowStore& store) : source_(source), store_(store) {}
+
+    void readData(const pugi::xml_node& data) {
+        for (pugi::xml_node child : data.children()) {
+            const char* name = child.name();
+            if (std::strcmp(name, "z:row") == 0) {
+                addLazy(child);
+            } else if (std::strcmp(name, "rs:insert") == 0) {
+                for (pugi::xml_node row : child.children("z:row")) add(row, adRecNew);
+            } else if (std::strcmp(name, "rs:delete") == 0) {
+                for (pugi::xml_node row : child.children("z:row")) add(row, adRecDeleted);
+            } else if (std::strcmp(name, "rs:update") == 0) {
+                readUpdate(child);
+            }
+        }
+    }
+
+private:
+    // A plain row reads its values when they are first used (a bad one raises then).
+    void addLazy(const pugi::xml_node& node) {
+        Row& row = store_.newRow(adRecUnmodified);
+        row.lazySource = &source_;
+        row.lazyItem = node.internal_object();
+    }
+
+    Row& add(const pugi::xml_node& node, RecordStatus status) {
+        std::vector<Variant> values = source_.values(node, store_.nextBookmark);
+        Row& row = store_.newRow(status);
+        row.setValues(std::move(values));
+        return row;
+    }
+
+    void readUpdate(const pugi::xml_node& update) {
+        pugi::xml_node original = update.child("rs:original").child("z:row");
+        pugi::xml_node current = update.child("z:row");
+        if (!original || !current) raiseInvalid(source_.path(), "an rs:update lacks its original or its current row.");
+        auto before = std::make_unique<std::vector<Variant>>(source_.values(original, store_.nextBookmark));
+        add(current, adRecModified).original = std::move(before);
+    }
+
+    const XmlRowSource& source_;
+    RowStore& store_;
 };
 
 }  // namespace
 
 void readXmlRowset(const std::string& path, RowStore& store) {
-    std::string content = readWholeFile(path);
-    pugi::xml_document document;
-    pugi::xml_parse_result parsed =
-        document.load_buffer_inplace(content.data(), content.size(), pugi::parse_default, pugi::encoding_utf8);
+    auto source = std::make_shared<XmlRowSource>(path, readWholeFile(path));
+    pugi::xml_parse_result parsed = source->parse();
     if (!parsed)
         raiseInvalid(path, std::string(parsed.description()) + " at line " + std::to_string(lineAt(path, parsed.offset)) + ".");
-    std::vector<SchemaField> fields;
-    for (pugi::xml_node root : document.children("xml")) {
+    bool first = true;
+    for (pugi::xml_node root : source->document().children("xml")) {
         std::vector<SchemaField> schema = readSchema(path, root);
-        if (fields.empty()) {
-            fields = std::move(schema);
-        } else if (!sameFields(fields, schema)) {
+        if (first) {
+            source->setFields(std::move(schema));
+            first = false;
+        } else if (!sameFields(source->fields(), schema)) {
             raiseInvalid(path, "its documents declare different fields.");
         }
-        RowReader(path, fields, store).readData(root.child("rs:data"));
+        RowReader(*source, store).readData(root.child("rs:data"));
     }
-    if (fields.empty()) raiseInvalid(path, "it holds no <xml> rowset document.");
-    for (SchemaField& field : fields) store.fields.push_back(std::move(field.info));
+    if (first) raiseInvalid(path, "it holds no <xml> rowset document.");
+    for (const SchemaField& field : source->fields()) store.fields.push_back(field.info);
+    store.lazySource = std::move(source);
 }
 
 }  // namespace ado

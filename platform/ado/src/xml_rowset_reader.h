@@ -11,7 +11,9 @@ namespace ado {
 struct RowStore;
 
 // Fills the store's fields and rows. Raises an EngineError naming the file for a file that is
-// missing, not XML, incomplete, or holds a type or value the format does not allow.
+// missing, not XML, incomplete, or declares a type the format does not have. The values of
+// plain rows are read when they are first used, so that opening a large file costs little more
+// than parsing it; a value that is not of its field's type raises then, naming file and row.
 void readXmlRowset(const std::string& path, RowStore& store);
 
 }  // namespace ado

@@ -148,7 +148,7 @@ std::string xmlRowsetText(const std::vector<FieldInfo>& fields, const std::vecto
             out += "\t<rs:update>\r\n\t\t<rs:original>\r\n";
             appendRow(out, "\t\t\t", fields, names, row->originalValues());
             out += "\t\t</rs:original>\r\n";
-            appendRow(out, "\t\t", fields, names, row->values);
+            appendRow(out, "\t\t", fields, names, row->values());
             out += "\t</rs:update>\r\n";
             continue;
         }
@@ -156,7 +156,7 @@ std::string xmlRowsetText(const std::vector<FieldInfo>& fields, const std::vecto
             out += std::string("\t<") + group + ">\r\n";
             openGroup = group;
         }
-        appendRow(out, group ? "\t\t" : "\t", fields, names, row->isDeleted() ? row->originalValues() : row->values);
+        appendRow(out, group ? "\t\t" : "\t", fields, names, row->isDeleted() ? row->originalValues() : row->values());
     }
     if (openGroup) out += std::string("\t</") + openGroup + ">\r\n";
     out += kTail;

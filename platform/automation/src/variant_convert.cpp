@@ -84,6 +84,8 @@ std::int32_t Variant::toInt32() const { return static_cast<std::int32_t>(rounded
 std::uint8_t Variant::toByte() const { return static_cast<std::uint8_t>(roundedWhole(0, 255)); }
 
 std::int64_t Variant::toInt64() const {
+    if (type_ == VarType::LongLong || type_ == VarType::Long || type_ == VarType::Integer || type_ == VarType::Byte)
+        return std::get<std::int64_t>(storage_);
     if (type_ == VarType::Decimal || type_ == VarType::String) {
         // Exact for large whole numbers that a double cannot hold.
         Decimal exact = toDecimal();

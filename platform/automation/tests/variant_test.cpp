@@ -56,6 +56,8 @@ TEST(VariantTest, WholeNumberConversionsRoundHalfToEvenAndCheckRange) {
     EXPECT_EQ(raisedErrorNumber([] { Variant(32768).toInt16(); }), vb_error::kOverflow);
     EXPECT_EQ(raisedErrorNumber([] { Variant(3e9).toInt32(); }), vb_error::kOverflow);
     EXPECT_EQ(Variant("9223372036854775807").toInt64(), INT64_MAX);
+    EXPECT_EQ(Variant(INT64_MAX).toInt64(), INT64_MAX);
+    EXPECT_EQ(Variant(INT64_MIN).convertTo(VarType::LongLong).toInt64(), INT64_MIN);
     EXPECT_EQ(Variant(true).toInt32(), -1);
 }
 

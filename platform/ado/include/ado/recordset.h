@@ -80,7 +80,7 @@ public:
     void cancelUpdate();
     // Deletes the current row; it stays current (without values) until the next move.
     void deleteRecord(AffectEnum affect = adAffectCurrent);
-    EditMode editMode() const { return editMode_; }
+    EditMode editMode() const { return currentDeleted_ ? adEditDelete : editMode_; }
     RecordStatus status() const;
 
     // --- views
