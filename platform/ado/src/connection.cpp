@@ -6,6 +6,7 @@
 #include "connection_string.h"
 #include "execution_source.h"
 #include "odbc/odbc_provider.h"
+#include "odbc/oracle_data_source.h"
 #include "schema_rowsets.h"
 #include "sqlite/sqlite_provider.h"
 
@@ -50,7 +51,7 @@ void Connection::open(const std::string& connectionString, const std::string& us
     if (!connectionString.empty()) connectionString_ = connectionString;
     core_->errors.clear();
     try {
-        auto provider = openProvider(chooseProvider(connectionString_, user, password));
+        auto provider = openProvider(chooseProvider(connectionString_, user, password, odbc::findOracleDataSource));
         core_->properties = propertiesOf(*provider);
         core_->provider = std::move(provider);
     } catch (const ProviderError& failure) {

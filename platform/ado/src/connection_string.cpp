@@ -137,9 +137,21 @@ std::string ConnectionString::text() const {
     return text;
 }
 
-ProviderChoice chooseProvider(std::string_view text, const std::string& user, const std::string& password) {
+ProviderChoice chooseProvider(std::string_view text, const std::string& user, const std::string& password,
+                              const OracleLookup& findOracle) {
     auto string = ConnectionString::parse(text);
     std::string provider = lower(string.value("Provider").value_or("msdasql"));
+    if (provider.starts_with("msdaora")) {
+        auto server = string.value("Data Source").value_or("");
+        auto dataSource = findOracle ? findOracle(server) : std::nullopt;
+        if (!dataSource)
+            raiseProviderError(adErrProviderNotFound, kConnectionSource,
+                               "Provider cannot be found. It may not be properly installed. No ODBC data source with "
+                               "an Oracle driver reaches the server '" + server + "'.");
+        string.set("Provider", "MSDASQL");
+        string.set("Data Source", *dataSource);
+        provider = "msdasql";
+    }
     if (isDesktopProvider(provider)) {
         auto file = string.value("Data Source").value_or("");
         return {ProviderKind::DesktopDatabase, {}, file};

@@ -2,6 +2,7 @@
 // Connection strings: "key=value" pairs separated by ";", a value optionally in braces or
 // quotes, and the choice of the provider that a string names.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,9 +37,13 @@ struct ProviderChoice {
     std::string dataSource;            // the DSN, or the database file for the desktop provider
 };
 
+// Finds the ODBC data source that reaches an Oracle server (for "Provider=MSDAORA").
+using OracleLookup = std::function<std::optional<std::string>(const std::string& server)>;
+
 // Chooses the provider for a connection string and the user and password given to Open
 // (they fill UID and PWD when the string has none). Raises ADO's "provider cannot be found"
-// for a provider that is not here.
-ProviderChoice chooseProvider(std::string_view text, const std::string& user, const std::string& password);
+// for a provider that is not here, and for an Oracle server without a data source.
+ProviderChoice chooseProvider(std::string_view text, const std::string& user, const std::string& password,
+                              const OracleLookup& findOracle = {});
 
 }  // namespace ado

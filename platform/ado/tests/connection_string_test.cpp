@@ -52,6 +52,23 @@ TEST(ChooseProvider, UserAndPasswordOfOpenFillOnlyWhatTheStringLacks) {
     EXPECT_EQ(ado::chooseProvider("DSN=pg;UID=ann", "joe", "").odbcConnectionString, "DSN=pg;UID=ann");
 }
 
+TEST(ChooseProvider, OracleOleDbProviderGoesThroughTheServersOracleDataSource) {
+    auto lookup = [](const std::string& server) -> std::optional<std::string> {
+        if (server == "ORCL") return std::string("ora_dsn");
+        return std::nullopt;
+    };
+    auto choice = ado::chooseProvider("Provider=MSDAORA;User ID=scott;Password=tiger;Data Source=ORCL", "", "", lookup);
+    EXPECT_EQ(choice.kind, ProviderKind::Odbc);
+    EXPECT_EQ(choice.odbcConnectionString, "UID=scott;PWD=tiger;DSN=ora_dsn");
+    try {
+        ado::chooseProvider("Provider=MSDAORA;Data Source=OTHER", "", "", lookup);
+        FAIL() << "no error";
+    } catch (const ado::ProviderError& e) {
+        EXPECT_EQ(e.number(), ado::adErrProviderNotFound);
+        EXPECT_NE(e.description().find("'OTHER'"), std::string::npos);
+    }
+}
+
 TEST(ChooseProvider, UnknownProviderIsAdoProviderNotFound) {
     try {
         ado::chooseProvider("Provider=SQLOLEDB;Data Source=x", "", "");
