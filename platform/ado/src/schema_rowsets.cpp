@@ -123,7 +123,8 @@ bool isUnsigned(DataType type) {
 }
 
 bool matches(const automation::Variant& value, const automation::Variant& restriction) {
-    if (value.isNull() || value.isEmpty()) return false;
+    // a source without catalogs or schemas has Null there: an empty text restriction names that
+    if (value.isNull() || value.isEmpty()) return restriction.isString() && restriction.toString().empty();
     if (restriction.isString() || value.isString()) return value.toString() == restriction.toString();
     return value.toDouble() == restriction.toDouble();
 }

@@ -46,6 +46,11 @@ TEST_P(SchemaRowsetTest, TablesListTheFixtureByName) {
     EXPECT_TRUE(found.count("customer") && found.count("orders")) << ::testing::PrintToString(names);
     EXPECT_EQ(column(*all, "TABLE_TYPE"), std::vector<std::string>(names.size(), "TABLE"));
 
+    if (GetParam() == Source::Desktop) {
+        // no catalogs nor schemas: empty texts restrict to those, as Empty would
+        auto empty = connection->openSchema(ado::adSchemaTables, {Variant(""), Variant(""), Variant("orders")});
+        EXPECT_EQ(column(*empty, "TABLE_NAME"), std::vector<std::string>{"orders"});
+    }
     auto one = connection->openSchema(ado::adSchemaTables, {Variant(), Variant(), Variant("orders")});
     EXPECT_EQ(column(*one, "TABLE_NAME"), std::vector<std::string>{"orders"});
     EXPECT_GE(one->fields().indexOf("TABLE_CATALOG"), 0);

@@ -76,6 +76,26 @@ TEST_P(UpdateBatchTest, RowChangedByAnotherSinceReadingIsRefused) {
     EXPECT_EQ(tableText(*connection), "2=bob;3=cy;");
 }
 
+// The buffer pattern: a statement that selects no row collects new rows, sends them in
+// batches and is read again to start the next batch empty.
+TEST_P(UpdateBatchTest, RowsAddedToAnEmptySelectionAreSentAndRequeryEmptiesIt) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = open(db);
+    auto buffer = connection->execute("SELECT id, name FROM person WHERE 1 = 0");
+    for (std::int32_t batch = 0; batch < 2; ++batch) {
+        for (std::int32_t i = 0; i < 2; ++i) {
+            buffer->addNew();
+            buffer->fields()["id"].setValue(Variant(10 + batch * 2 + i));
+            buffer->fields()["name"].setValue(Variant("n" + std::to_string(batch * 2 + i)));
+            buffer->update();
+        }
+        buffer->updateBatch(ado::adAffectAll);
+        buffer->requery();
+        EXPECT_EQ(buffer->recordCount(), 0);
+    }
+    EXPECT_EQ(tableText(*connection), "1=ann;2=bob;3=cy;10=n0;11=n1;12=n2;13=n3;");
+}
+
 INSTANTIATE_TEST_SUITE_P(Sources, UpdateBatchTest,
                          ::testing::Values(Source::Desktop, Source::OdbcSqlite, Source::Postgres),
                          [](const auto& info) { return ado::testing::sourceName(info.param); });
