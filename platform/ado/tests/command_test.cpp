@@ -54,8 +54,9 @@ TEST_P(CommandTest, ParametersInsertAndSelectTypedValues) {
 TEST_P(CommandTest, TableCommandSelectsTheWholeTable) {
     ADO_REQUIRE_DATABASE(db, GetParam());
     auto connection = db.connect();
-    connection->execute("CREATE TABLE \"odd name\" (v INTEGER)");
-    connection->execute("INSERT INTO \"odd name\" (v) VALUES (7)");
+    const std::string quoted = GetParam() == Source::MariaDb ? "`odd name`" : "\"odd name\"";
+    connection->execute("CREATE TABLE " + quoted + " (v INTEGER)");
+    connection->execute("INSERT INTO " + quoted + " (v) VALUES (7)");
     ado::Command command;
     command.setActiveConnection(connection);
     command.setCommandText("odd name");
@@ -76,7 +77,7 @@ TEST_P(CommandTest, TooFewParameterValuesFailWithTheProvidersMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, CommandTest,
-                         ::testing::Values(Source::Desktop, Source::OdbcSqlite, Source::Postgres),
+                         ::testing::Values(Source::Desktop, Source::OdbcSqlite, Source::Postgres, Source::MariaDb),
                          [](const auto& info) { return ado::testing::sourceName(info.param); });
 
 class PostgresProcedureTest : public ::testing::Test {};

@@ -29,12 +29,15 @@ std::string sourceName(Source source) {
     case Source::Desktop: return "Desktop";
     case Source::OdbcSqlite: return "OdbcSqlite";
     case Source::Postgres: return "Postgres";
+    case Source::MariaDb: return "MariaDb";
     }
     return "?";
 }
 
 std::unique_ptr<TestDatabase> TestDatabase::make(Source source) {
     if (source == Source::Postgres && !tarnwick::testing::dataSource(tarnwick::testing::Server::Postgres))
+        return nullptr;
+    if (source == Source::MariaDb && !tarnwick::testing::dataSource(tarnwick::testing::Server::MariaDb))
         return nullptr;
     return std::make_unique<TestDatabase>(source);
 }
@@ -58,15 +61,24 @@ TestDatabase::TestDatabase(Source source) : source_(source) {
         admin.execute("CREATE SCHEMA " + schema_);
         break;
     }
+    case Source::MariaDb: {
+        adminString_ = tarnwick::testing::dataSource(tarnwick::testing::Server::MariaDb)->odbcConnectionString();
+        schema_ = uniqueSchemaName();
+        connectionString_ = adminString_ + ";DATABASE=" + schema_;
+        Connection admin;
+        admin.open(adminString_);
+        admin.execute("CREATE DATABASE " + schema_);
+        break;
+    }
     }
 }
 
 TestDatabase::~TestDatabase() {
     try {
-        if (source_ == Source::Postgres) {
+        if (source_ == Source::Postgres || source_ == Source::MariaDb) {
             Connection admin;
             admin.open(adminString_);
-            admin.execute("DROP SCHEMA " + schema_ + " CASCADE");
+            admin.execute(source_ == Source::Postgres ? "DROP SCHEMA " + schema_ + " CASCADE" : "DROP DATABASE " + schema_);
         } else {
             std::filesystem::remove_all(std::filesystem::path(file_).parent_path());
         }

@@ -11,7 +11,7 @@
 
 namespace ado::testing {
 
-enum class Source { Desktop, OdbcSqlite, Postgres };
+enum class Source { Desktop, OdbcSqlite, Postgres, MariaDb };
 
 std::string sourceName(Source source);
 
@@ -36,7 +36,7 @@ private:
     Source source_;
     std::string connectionString_;
     std::string file_;
-    std::string schema_;  // PostgreSQL only
+    std::string schema_;  // PostgreSQL schema or MariaDB database of the test
     std::string adminString_;
 };
 
@@ -47,7 +47,7 @@ private:
 #define ADO_REQUIRE_DATABASE(var, source)                                                          \
     auto var##_owner = ::ado::testing::TestDatabase::make(source);                                 \
     if (!var##_owner) {                                                                            \
-        if (::tarnwick::testing::inCi()) FAIL() << "PostgreSQL test server is not running";       \
-        GTEST_SKIP() << "PostgreSQL test server is not running; run scripts/test.sh";              \
+        if (::tarnwick::testing::inCi()) FAIL() << "the test server is not running";              \
+        GTEST_SKIP() << "the test server is not running; run scripts/test.sh";                    \
     }                                                                                              \
     ::ado::testing::TestDatabase& var = *var##_owner

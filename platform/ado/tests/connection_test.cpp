@@ -46,10 +46,13 @@ TEST_P(ConnectionTest, NextRecordsetWalksEveryResultOfOneExecution) {
     const std::string batch = "INSERT INTO t (v) VALUES (1); INSERT INTO t (v) VALUES (2); "
                               "SELECT v FROM t ORDER BY v; UPDATE t SET v = v + 1";
     std::int64_t affected = 0;
-    if (GetParam() == Source::OdbcSqlite) {
-        // the SQLite3 ODBC driver refuses a batch outright, and says so in its property
+    if (GetParam() == Source::OdbcSqlite || GetParam() == Source::MariaDb) {
+        // the SQLite3 ODBC driver refuses a batch outright, and MariaDB without the
+        // multi-statement option does too
         EXPECT_THROW(connection->execute(batch), automation::EngineError);
-        EXPECT_EQ(connection->properties().item("Multiple Results").value.toInt32(), 0);
+        if (GetParam() == Source::OdbcSqlite) {
+            EXPECT_EQ(connection->properties().item("Multiple Results").value.toInt32(), 0);
+        }
         return;
     }
     auto result = connection->execute(batch, &affected);
@@ -86,7 +89,8 @@ TEST_P(ConnectionTest, PropertiesAnswerByOleDbNamesWithoutRegardToCase) {
     ADO_REQUIRE_DATABASE(db, GetParam());
     auto connection = db.connect();
     const auto& properties = connection->properties();
-    const char* dbms = GetParam() == Source::Desktop ? "ACCESS" : GetParam() == Source::OdbcSqlite ? "SQLite" : "PostgreSQL";
+    const char* names[] = {"ACCESS", "SQLite", "PostgreSQL", "MariaDB"};
+    const char* dbms = names[static_cast<int>(GetParam())];
     EXPECT_EQ(properties.item("DBMS Name").value.toString(), dbms);
     EXPECT_EQ(properties.item("dbms name").value.toString(), dbms);
     EXPECT_FALSE(properties.item("DBMS Version").value.toString().empty());
@@ -117,9 +121,10 @@ TEST_P(ConnectionTest, StatementErrorKeepsTheDriversMessageInErrors) {
 }
 
 TEST_P(ConnectionTest, TenMegabyteTextAndBinaryMoveIntact) {
+    if (GetParam() == Source::MariaDb) GTEST_SKIP() << "20 MB in one statement exceed the test server's max_allowed_packet";
     ADO_REQUIRE_DATABASE(db, GetParam());
     auto connection = db.connect();
-    const char* binaryType = GetParam() == Source::Postgres ? "BYTEA" : "BLOB";
+    const char* binaryType = GetParam() == Source::Postgres ? "BYTEA" : GetParam() == Source::MariaDb ? "LONGBLOB" : "BLOB";
     connection->execute(std::string("CREATE TABLE big (id INTEGER, body TEXT, image ") + binaryType + ")");
     std::string text(10 * 1024 * 1024, '\0');
     automation::ByteArray bytes(10 * 1024 * 1024 + 3);
@@ -149,7 +154,7 @@ TEST_P(ConnectionTest, TenMegabyteTextAndBinaryMoveIntact) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, ConnectionTest,
-                         ::testing::Values(Source::Desktop, Source::OdbcSqlite, Source::Postgres),
+                         ::testing::Values(Source::Desktop, Source::OdbcSqlite, Source::Postgres, Source::MariaDb),
                          [](const auto& info) { return ado::testing::sourceName(info.param); });
 
 TEST(ConnectionOpen, FailuresAreClearAndLeaveTheConnectionClosed) {

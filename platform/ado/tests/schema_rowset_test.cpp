@@ -150,7 +150,7 @@ TEST_P(SchemaRowsetTest, UnsupportedKindRaisesAndKeepsTheConnectionUsable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, SchemaRowsetTest,
-                         ::testing::Values(Source::Desktop, Source::OdbcSqlite, Source::Postgres),
+                         ::testing::Values(Source::Desktop, Source::OdbcSqlite, Source::Postgres, Source::MariaDb),
                          [](const auto& info) { return ado::testing::sourceName(info.param); });
 
 }  // namespace

@@ -97,7 +97,7 @@ TEST_P(UpdateBatchTest, RowsAddedToAnEmptySelectionAreSentAndRequeryEmptiesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, UpdateBatchTest,
-                         ::testing::Values(Source::Desktop, Source::OdbcSqlite, Source::Postgres),
+                         ::testing::Values(Source::Desktop, Source::OdbcSqlite, Source::Postgres, Source::MariaDb),
                          [](const auto& info) { return ado::testing::sourceName(info.param); });
 
 }  // namespace

@@ -41,14 +41,11 @@ OdbcProvider::~OdbcProvider() {
 std::vector<Result> OdbcProvider::execute(const std::string& sql, std::vector<ParameterInfo>& parameters) {
     StatementHandle statement(SQL_HANDLE_STMT, connection_->get());
     BoundParameters bound(statement, parameters);
-    auto rc = check(SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
-                                  static_cast<SQLINTEGER>(sql.size())),
-                    statement, "SQLExecDirect");
-    std::vector<Result> results;
-    if (rc == SQL_NO_DATA)
-        results.push_back(Result{std::nullopt, 0});
-    else
-        results = readResults(statement);
+    // SQL_NO_DATA (a statement that changed no row) still has a count and may have further results
+    check(SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
+                        static_cast<SQLINTEGER>(sql.size())),
+          statement, "SQLExecDirect");
+    auto results = readResults(statement);
     bound.readOutputs();
     return results;
 }
