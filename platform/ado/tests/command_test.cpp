@@ -108,6 +108,25 @@ TEST_F(PostgresProcedureTest, FunctionWithInOutAndInOutParametersRunsThroughACom
     EXPECT_EQ(parameters["total"].value().toInt32(), 121);
 }
 
+TEST_F(PostgresProcedureTest, FunctionResultComesBackAsTheReturnValue) {
+    ADO_REQUIRE_DATABASE(db, Source::Postgres);
+    auto connection = db.connect();
+    connection->execute("CREATE FUNCTION plus(a integer, b integer) RETURNS integer LANGUAGE sql AS 'SELECT a + b'");
+    ado::Command command;
+    command.setActiveConnection(connection);
+    command.setCommandText("plus");
+    command.setCommandType(ado::adCmdStoredProc);
+    command.parameters().refresh();
+    auto& parameters = command.parameters();
+    ASSERT_EQ(parameters.count(), 3u);
+    EXPECT_EQ(parameters[0].direction(), ado::adParamReturnValue);
+    EXPECT_EQ(command.statementText(), "{? = call plus(?, ?)}");
+    parameters["a"].setValue(Variant(std::int32_t{2}));
+    parameters["b"].setValue(Variant(std::int32_t{40}));
+    command.execute();
+    EXPECT_EQ(parameters[0].value().toInt32(), 42);
+}
+
 TEST_F(PostgresProcedureTest, ProcedureSchemaRowsetsListTheFunctionAndItsParameters) {
     ADO_REQUIRE_DATABASE(db, Source::Postgres);
     auto connection = db.connect();

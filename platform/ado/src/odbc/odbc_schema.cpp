@@ -47,6 +47,9 @@ Variant adoTypeCode(const Variant& sqlType) {
     return Variant(static_cast<std::int32_t>(adoTypeOf(static_cast<SQLSMALLINT>(sqlType.toInt32()))));
 }
 
+// SQL_TRUE as True, anything else as False, Null kept.
+Variant trueFlag(const Variant& value) { return value.isNull() ? value : Variant(value.toInt32() == SQL_TRUE); }
+
 Variant nullableFlag(const Variant& nullable) {
     return nullable.isNull() ? nullable : Variant(nullable.toInt32() != SQL_NO_NULLS);
 }
@@ -306,10 +309,9 @@ Rowset providerTypes(const ConnectionHandle& connection) {
         result.add().set("TYPE_NAME", at(row, 1)).set("DATA_TYPE", Variant(static_cast<std::int32_t>(type)));
         result.set("COLUMN_SIZE", at(row, 3)).set("LITERAL_PREFIX", at(row, 4)).set("LITERAL_SUFFIX", at(row, 5));
         result.set("CREATE_PARAMS", at(row, 6)).set("IS_NULLABLE", nullableFlag(at(row, 7)));
-        result.set("CASE_SENSITIVE", Variant(at(row, 8).toInt32() == SQL_TRUE)).set("SEARCHABLE", at(row, 9));
-        result.set("UNSIGNED_ATTRIBUTE", Variant(isUnsigned));
-        result.set("FIXED_PREC_SCALE", Variant(at(row, 11).toInt32() == SQL_TRUE));
-        result.set("AUTO_UNIQUE_VALUE", Variant(!at(row, 12).isNull() && at(row, 12).toInt32() == SQL_TRUE));
+        result.set("CASE_SENSITIVE", trueFlag(at(row, 8))).set("SEARCHABLE", at(row, 9));
+        result.set("UNSIGNED_ATTRIBUTE", trueFlag(at(row, 10))).set("FIXED_PREC_SCALE", trueFlag(at(row, 11)));
+        result.set("AUTO_UNIQUE_VALUE", trueFlag(at(row, 12)));
         result.set("LOCAL_TYPE_NAME", at(row, 13)).set("MINIMUM_SCALE", at(row, 14)).set("MAXIMUM_SCALE", at(row, 15));
         result.set("IS_LONG", Variant(isLongType(type))).set("IS_FIXEDLENGTH", Variant(!isTextType(type) && !isBinaryType(type)));
         result.set("BEST_MATCH", Variant(matched.insert(type).second));
