@@ -125,7 +125,8 @@ TEST_P(ConnectionTest, TenMegabyteTextAndBinaryMoveIntact) {
     ADO_REQUIRE_DATABASE(db, GetParam());
     auto connection = db.connect();
     const char* binaryType = GetParam() == Source::Postgres ? "BYTEA" : GetParam() == Source::MariaDb ? "LONGBLOB" : "BLOB";
-    connection->execute(std::string("CREATE TABLE big (id INTEGER, body TEXT, image ") + binaryType + ")");
+    connection->execute(std::string("CREATE TABLE big (id INTEGER NOT NULL PRIMARY KEY, body TEXT, image ") +
+                        binaryType + ")");
     std::string text(10 * 1024 * 1024, '\0');
     automation::ByteArray bytes(10 * 1024 * 1024 + 3);
     for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
@@ -141,7 +142,7 @@ TEST_P(ConnectionTest, TenMegabyteTextAndBinaryMoveIntact) {
     insert.parameters().append(insert.createParameter("image", ado::adLongVarBinary, ado::adParamInput, 0, Variant(bytes)));
     insert.execute();
 
-    auto rows = connection->execute("SELECT body, image FROM big");
+    auto rows = connection->execute("SELECT id, body, image FROM big");
     EXPECT_EQ(rows->fields()["body"].value().toString(), text);
     EXPECT_EQ(rows->fields()["image"].value().toBytes(), bytes);
     // Pieces of 1 MB: the recordset copies the whole value for each piece, so 32 KB pieces of
@@ -151,6 +152,20 @@ TEST_P(ConnectionTest, TenMegabyteTextAndBinaryMoveIntact) {
     for (Variant piece = body.getChunk(1 << 20); !piece.isNull(); piece = body.getChunk(1 << 20)) pieces += piece.toString();
     EXPECT_EQ(pieces.size(), text.size());
     EXPECT_TRUE(pieces == text);
+
+    // and back: a new row written piece by piece, sent by UpdateBatch
+    rows->addNew();
+    rows->fields()["id"].setValue(Variant(std::int32_t{2}));
+    for (std::size_t at = 0; at < bytes.size(); at += 1 << 20) {
+        auto end = std::min(bytes.size(), at + (1 << 20));
+        rows->fields()["image"].appendChunk(Variant(automation::ByteArray(bytes.begin() + at, bytes.begin() + end)));
+    }
+    rows->fields()["body"].setValue(Variant(text));
+    rows->update();
+    rows->updateBatch();
+    auto second = connection->execute("SELECT body, image FROM big WHERE id = 2");
+    EXPECT_TRUE(second->fields()["image"].value().toBytes() == bytes);
+    EXPECT_TRUE(second->fields()["body"].value().toString() == text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, ConnectionTest,
