@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -61,17 +62,19 @@ int main(int argc, char** argv) {
     std::printf("file: %s, %d rows, %.1f MB\n", path.c_str(), rows,
                 static_cast<double>(std::filesystem::file_size(path)) / 1e6);
 
-    double parse = secondsOf([&] {
-        pugi::xml_document document;
-        if (!document.load_file(path.c_str())) std::abort();
-    });
+    // Parse and Open take turns, so that both meet the same state of the machine, and each
+    // releases what it made outside its timing before the other runs.
+    double parse = 1e30, open = 1e30;
     std::shared_ptr<ado::Recordset> rs;
-    double open = 1e30;
-    for (int i = 0; i < 5; ++i) {
-        rs.reset();  // released outside the timing
-        auto fresh = ado::Recordset::create();
-        open = std::min(open, secondsOf([&] { fresh->openFile(path); }, 1));
-        rs = fresh;
+    for (int i = 0; i < 7; ++i) {
+        rs.reset();
+        auto document = std::make_unique<pugi::xml_document>();
+        parse = std::min(parse, secondsOf([&] {
+            if (!document->load_file(path.c_str())) std::abort();
+        }, 1));
+        document.reset();
+        rs = ado::Recordset::create();
+        open = std::min(open, secondsOf([&] { rs->openFile(path); }, 1));
     }
     double sort = secondsOf([&] {
         rs->setSort("");

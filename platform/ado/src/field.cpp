@@ -117,21 +117,17 @@ Variant Recordset::nextChunk(std::size_t field, std::int64_t size) {
 
 void Recordset::appendChunk(std::size_t field, const Variant& piece) {
     requireOpen();
-    bool binary = isBinaryType(store_->fields.at(field).type);
-    ByteArray bytes = piece.isNull() ? ByteArray{} : piece.toBytes();
-    Variant combined;
-    if (appendField_ == static_cast<int>(field)) {
+    ByteArray bytes;
+    if (appendField_ == static_cast<int>(field)) {  // later pieces add to what is there
         Variant sofar = currentValue(field);
-        ByteArray joined = sofar.isNull() ? ByteArray{} : (binary ? sofar.toBytes() : ByteArray{});
-        if (!binary && !sofar.isNull()) {
-            std::string text = sofar.toString();
-            joined.assign(text.begin(), text.end());
-        }
-        joined.insert(joined.end(), bytes.begin(), bytes.end());
-        bytes = std::move(joined);
+        if (!sofar.isNull()) bytes = sofar.toBytes();
     }
-    combined = binary ? Variant(std::move(bytes)) : Variant(std::string(bytes.begin(), bytes.end()));
-    setCurrentValue(field, combined);
+    if (!piece.isNull()) {
+        ByteArray more = piece.toBytes();
+        bytes.insert(bytes.end(), more.begin(), more.end());
+    }
+    bool binary = isBinaryType(store_->fields.at(field).type);
+    setCurrentValue(field, binary ? Variant(std::move(bytes)) : Variant(std::string(bytes.begin(), bytes.end())));
     appendField_ = static_cast<int>(field);
 }
 

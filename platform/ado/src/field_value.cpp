@@ -50,7 +50,8 @@ Variant toBytes(const FieldInfo& field, const Variant& value) {
 }
 
 [[noreturn]] void raiseConversion(const FieldInfo& field, const Variant& value, VarType kind) {
-    std::string shown = value.type() == VarType::ByteArray ? "a byte array" : "'" + value.textOrEmpty() + "'";
+    std::string shown = "a byte array";
+    if (value.type() != VarType::ByteArray) shown = std::string(1, '\'').append(value.textOrEmpty()).append(1, '\'');
     raiseFieldError(error::adErrDataConversion, "Field '" + field.name + "' (" + automation::typeName(kind) +
                                                     ") cannot take the value " + shown + ".");
 }

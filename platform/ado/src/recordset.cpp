@@ -94,9 +94,7 @@ void Recordset::rebuildView() const {
     view_.reserve(store_->rows.size());
     for (Row* row : store_->rows)
         if (!row->isDeleted() && (!filter_ || filter_->matches(row->values()))) view_.push_back(row);
-    if (sortOrder_)
-        std::stable_sort(view_.begin(), view_.end(),
-                         [this](const Row* a, const Row* b) { return sortOrder_->before(a->values(), b->values()); });
+    if (sortOrder_) sortOrder_->sort(view_);
     viewVersion_ = store_->version;
     // Stay on the current row when it is still there, else on the row that took its place.
     if (currentBookmark_ != 0) {

@@ -37,7 +37,9 @@ Variant Recordset::originalValue(std::size_t field) const {
 
 void Recordset::beginEdit() {
     if (editMode_ != adEditNone) return;
-    editBuffer_ = requireCurrentRow().values();
+    const Row& row = requireCurrentRow();
+    editBuffer_ = row.values();
+    editBookmark_ = row.bookmark;
     editMode_ = adEditInProgress;
 }
 
@@ -57,7 +59,14 @@ void Recordset::finishEdit() {
 void Recordset::update() {
     requireOpen();
     if (editMode_ == adEditNone) return;
-    Row& row = requireCurrentRow();
+    // The edited row, also when a clone's change has moved it in this view meanwhile.
+    Row* edited = store_->find(editBookmark_);
+    if (!edited || edited->isDeleted()) {
+        editMode_ = adEditNone;
+        editBuffer_.clear();
+        raiseRecordsetError(error::adErrNoCurrentRecord, "The edited row was deleted.");
+    }
+    Row& row = *edited;
     if (editMode_ == adEditInProgress && editBuffer_ != row.values() && row.status == adRecUnmodified) {
         row.original = std::make_unique<std::vector<Variant>>(row.values());
         row.status = adRecModified;
@@ -82,6 +91,7 @@ void Recordset::addNew() {
     currentBookmark_ = row.bookmark;
     currentDeleted_ = false;
     bookmarkBeforeAdd_ = before ? before->bookmark : 0;
+    editBookmark_ = row.bookmark;
     editBuffer_ = row.values();
     editMode_ = adEditAdd;
     resetChunks();
@@ -92,7 +102,7 @@ void Recordset::addNew() {
 void Recordset::cancelUpdate() {
     requireOpen();
     if (editMode_ == adEditNone) return;
-    std::size_t bookmark = currentBookmark_;
+    std::size_t bookmark = editBookmark_;
     EditMode mode = editMode_;
     editMode_ = adEditNone;
     editBuffer_.clear();
@@ -101,7 +111,8 @@ void Recordset::cancelUpdate() {
         return;
     }
     // The added row goes away and the row that was current before AddNew is current again.
-    Row* added = currentRow();
+    syncView();
+    Row* added = store_->find(bookmark);
     view_.erase(std::remove(view_.begin(), view_.end(), added), view_.end());
     store_->erase(added);
     viewVersion_ = store_->version;

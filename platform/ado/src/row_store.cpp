@@ -5,11 +5,8 @@
 namespace ado {
 
 Row& RowStore::newRow(RecordStatus status) {
-    if (usedInBlock_ == kBlockSize) {
-        blocks_.push_back(std::make_unique<Row[]>(kBlockSize));
-        usedInBlock_ = 0;
-    }
-    Row& row = blocks_.back()[usedInBlock_++];
+    if (blocks_.empty() || blocks_.back().size() == kBlockSize) blocks_.emplace_back().reserve(kBlockSize);
+    Row& row = blocks_.back().emplace_back();
     row.status = status;
     row.bookmark = nextBookmark++;
     rows.push_back(&row);
@@ -35,7 +32,6 @@ void RowStore::erase(const Row* row) {
 void RowStore::clear() {
     rows.clear();
     blocks_.clear();
-    usedInBlock_ = kBlockSize;
     lazySource.reset();
     ++version;
 }

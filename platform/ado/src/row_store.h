@@ -70,10 +70,10 @@ struct RowStore {
     void readAllValues();
 
 private:
-    // Rows are allocated in blocks and never move; an erased row's place is not reused.
+    // Rows live in blocks whose room is reserved at once, so they never move; an erased row's
+    // place is not reused.
     static constexpr std::size_t kBlockSize = 4096;
-    std::vector<std::unique_ptr<Row[]>> blocks_;
-    std::size_t usedInBlock_ = kBlockSize;
+    std::vector<std::vector<Row>> blocks_;
 };
 
 }  // namespace ado

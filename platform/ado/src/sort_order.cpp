@@ -1,9 +1,13 @@
 #include "sort_order.h"
 
 #include "ado/ado_error.h"
+#include "row_store.h"
 #include "value_compare.h"
 
 #include "automation/vb_text.h"
+
+#include <algorithm>
+#include <numeric>
 
 namespace ado {
 
@@ -40,12 +44,26 @@ std::shared_ptr<const SortOrder> SortOrder::parse(const std::string& text, const
     return order;
 }
 
-bool SortOrder::before(const std::vector<automation::Variant>& a, const std::vector<automation::Variant>& b) const {
-    for (const Key& key : keys_) {
-        int order = compareValues(a[key.field], b[key.field]);
-        if (order != 0) return key.descending ? order > 0 : order < 0;
+void SortOrder::sort(std::vector<Row*>& rows) const {
+    // The keys of all rows side by side, so that comparing does not chase each row's values.
+    const std::size_t width = keys_.size();
+    std::vector<const automation::Variant*> keys(rows.size() * width);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::vector<automation::Variant>& values = rows[i]->values();
+        for (std::size_t k = 0; k < width; ++k) keys[i * width + k] = &values[keys_[k].field];
     }
-    return false;
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        for (std::size_t k = 0; k < width; ++k) {
+            int result = compareValues(*keys[a * width + k], *keys[b * width + k]);
+            if (result != 0) return keys_[k].descending ? result > 0 : result < 0;
+        }
+        return false;
+    });
+    std::vector<Row*> sorted(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = rows[order[i]];
+    rows = std::move(sorted);
 }
 
 }  // namespace ado

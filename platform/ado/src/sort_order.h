@@ -12,6 +12,8 @@
 
 namespace ado {
 
+struct Row;
+
 class SortOrder {
 public:
     struct Key {
@@ -21,8 +23,8 @@ public:
 
     static std::shared_ptr<const SortOrder> parse(const std::string& text, const std::vector<FieldInfo>& fields);
 
-    // True when a comes before b; rows that compare equal keep their order (stable sorting).
-    bool before(const std::vector<automation::Variant>& a, const std::vector<automation::Variant>& b) const;
+    // Sorts the rows; rows that compare equal keep their order.
+    void sort(std::vector<Row*>& rows) const;
     const std::vector<Key>& keys() const { return keys_; }
 
 private:

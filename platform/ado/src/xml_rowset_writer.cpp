@@ -55,7 +55,7 @@ std::vector<std::string> attributeNames(const std::vector<FieldInfo>& fields) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         std::string name = fields[i].name;
         if (!isXmlName(name) || used.count(name)) {
-            name = "c" + std::to_string(i);
+            name = std::string("c").append(std::to_string(i));
             while (taken.count(name) || used.count(name)) name += "_";
         }
         used.insert(name);

@@ -73,6 +73,19 @@ TEST(RecordsetEditingTest, EditsKeepTheOriginalValuesUntilAccepted) {
     EXPECT_EQ(rs->fields()["name"].originalValue().toString(), "Smythe");
 }
 
+TEST(RecordsetEditingTest, AnEditEndsWhenACloneDeletesItsRow) {
+    auto rs = makePeople();
+    auto copy = rs->clone();
+    rs->move(1);
+    rs->fields()["name"].setValue(Variant("Jonas"));
+    copy->move(1);
+    copy->deleteRecord();
+    EXPECT_EQ(raisedErrorNumber([&] { rs->update(); }), error::adErrNoCurrentRecord);
+    EXPECT_EQ(rs->editMode(), adEditNone);
+    rs->moveFirst();  // nothing left to commit
+    EXPECT_EQ(column(*rs, "id"), (std::vector<std::string>{"1", "3", "4", "5", "6"}));
+}
+
 TEST(RecordsetEditingTest, DeletingEveryFilteredRowInALoop) {
     auto rs = makePeople();
     rs->setFilter("name LIKE 'Smith*'");

@@ -143,7 +143,7 @@ TEST_F(XmlRowsetTest, PendingChangesAndOddNamesSurviveSaveAndOpen) {
     rs->fields().append("x", adVarWChar, 20, adFldMayBeNull);
     rs->fields().append("x", adVarWChar, 20, adFldMayBeNull);  // two fields of one name
     rs->open();
-    for (int i = 1; i <= 4; ++i) rs->loadRow({Variant(i), Variant("v" + std::to_string(i)), Variant("a"), Variant("b")});
+    for (int i = 1; i <= 4; ++i) rs->loadRow({Variant(i), Variant(std::string("v").append(std::to_string(i))), Variant("a"), Variant("b")});
     rs->moveFirst();
     rs->fields()["c0"].setValue(Variant("changed"));
     rs->moveNext();

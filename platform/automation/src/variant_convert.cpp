@@ -16,7 +16,8 @@ namespace {
 std::string currencyText(Currency value) {
     std::int64_t whole = value.scaled / Currency::kScale;
     std::int64_t fraction = value.scaled % Currency::kScale;
-    std::string text = (value.scaled < 0 && whole == 0 ? "-" : "") + std::to_string(whole);
+    std::string text = std::to_string(whole);
+    if (value.scaled < 0 && whole == 0) text.insert(text.begin(), '-');
     if (fraction != 0) {
         std::string digits = std::to_string(fraction < 0 ? -fraction : fraction);
         digits.insert(0, 4 - digits.size(), '0');

@@ -23,6 +23,8 @@ TEST(VariantTest, KindsAreNumberedAsVbVarType) {
     EXPECT_EQ(Variant("x").type(), VarType::String);
     EXPECT_EQ(Variant(true).type(), VarType::Boolean);
     EXPECT_EQ(Variant(ByteArray{1}).type(), VarType::ByteArray);
+    EXPECT_EQ(Variant(5LL).type(), VarType::LongLong);
+    EXPECT_EQ(Variant(std::string_view("sv")).toString(), "sv");
     EXPECT_EQ(static_cast<int>(VarType::ByteArray), 8209);
 }
 

@@ -161,6 +161,7 @@ private:
     EditMode editMode_ = adEditNone;
     std::vector<automation::Variant> editBuffer_;
     std::size_t bookmarkBeforeAdd_ = 0;
+    std::size_t editBookmark_ = 0;  // the row that the edit buffer belongs to
     mutable std::size_t currentBookmark_ = 0;
     bool currentDeleted_ = false;  // the current row was deleted and stays current until a move
     std::string filterText_;
