@@ -76,6 +76,26 @@ TEST_P(CommandTest, TooFewParameterValuesFailWithTheProvidersMessage) {
     EXPECT_EQ(connection->execute("SELECT COUNT(*) AS n FROM p")->fields()[0].value().toInt32(), 0);
 }
 
+// The engine's keyed updates send every value that is not long as text (adBSTR) and leave
+// the conversion to the database.
+TEST_P(CommandTest, TextParametersReachNumberAndDateColumns) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = db.connect();
+    connection->execute("CREATE TABLE k (id INTEGER, qty NUMERIC(8,2), due DATE)");
+    connection->execute("INSERT INTO k (id, qty) VALUES (5, 1)");
+    ado::Command update;
+    update.setActiveConnection(connection);
+    update.setCommandText("UPDATE k SET qty=?, due=? WHERE id=?");
+    for (const char* name : {"qty", "due", "id"})
+        update.parameters().append(update.createParameter(name, ado::adBSTR, ado::adParamInput, 20));
+    std::int64_t affected = 0;
+    update.execute(&affected, {Variant(Variant(*automation::Decimal::parse("7.25"))), Variant("2024-05-06"), Variant(std::int32_t{5})});
+    EXPECT_EQ(affected, 1);
+    auto rows = connection->execute("SELECT qty, due FROM k");
+    EXPECT_DOUBLE_EQ(rows->fields()["qty"].value().toDouble(), 7.25);
+    EXPECT_EQ(automation::isoDateText(rows->fields()["due"].value().toDate()), "2024-05-06");
+}
+
 INSTANTIATE_TEST_SUITE_P(Sources, CommandTest,
                          ::testing::Values(Source::Desktop, Source::OdbcSqlite, Source::Postgres, Source::MariaDb),
                          [](const auto& info) { return ado::testing::sourceName(info.param); });
