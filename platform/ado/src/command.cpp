@@ -97,6 +97,20 @@ std::string Command::statementText() const {
 std::shared_ptr<Recordset> Command::execute(std::int64_t* recordsAffected,
                                             const std::vector<automation::Variant>& parameterValues,
                                             std::int32_t options) {
+    auto first = run(recordsAffected, parameterValues, nullptr);
+    if (options != adOptionUnspecified && (options & adExecuteNoRecords)) return nullptr;
+    return first;
+}
+
+void Command::openInto(const std::shared_ptr<Recordset>& recordset) {
+    if (!recordset || recordset->state() == adStateOpen)
+        raiseCommandError(error::adErrObjectOpen, "The recordset is already open.");
+    run(nullptr, {}, recordset);
+}
+
+std::shared_ptr<Recordset> Command::run(std::int64_t* recordsAffected,
+                                        const std::vector<automation::Variant>& parameterValues,
+                                        const std::shared_ptr<Recordset>& into) {
     auto& connection = requireConnection();
     if (parameters_.count() == 0)
         for (const auto& value : parameterValues) parameters_.append(createParameter({}, typeOfValue(value), adParamInput, 0, value));
@@ -115,10 +129,9 @@ std::shared_ptr<Recordset> Command::execute(std::int64_t* recordsAffected,
         if (info.type == adEmpty) info.type = typeOfValue(info.value);
         bound.push_back(std::move(info));
     }
-    auto first = executeStatement(connection.core(), statementText(), bound, recordsAffected);
+    auto first = executeStatement(connection.core(), statementText(), bound, recordsAffected, into);
     for (std::size_t i = 0; i < order.size(); ++i)
         if (order[i]->info().receivesValue()) order[i]->setValue(bound[i].value);
-    if (options != adOptionUnspecified && (options & adExecuteNoRecords)) return nullptr;
     return first;
 }
 

@@ -4,33 +4,40 @@
 
 namespace ado {
 
+void fillRecordset(Recordset& recordset, Rowset rowset) {
+    for (const auto& field : rowset.fields) recordset.fields().append(field);
+    recordset.open();
+    for (auto& row : rowset.rows) recordset.loadRow(std::move(row));
+    if (!rowset.rows.empty()) recordset.moveFirst();
+}
+
 std::shared_ptr<Recordset> recordsetOf(Rowset rowset) {
     auto recordset = Recordset::create();
-    for (const auto& field : rowset.fields) recordset->fields().append(field);
-    recordset->open();
-    for (auto& row : rowset.rows) recordset->loadRow(std::move(row));
-    if (!rowset.rows.empty()) recordset->moveFirst();
+    fillRecordset(*recordset, std::move(rowset));
     return recordset;
 }
 
 std::shared_ptr<Recordset> executeStatement(const std::shared_ptr<ConnectionCore>& core, const std::string& sql,
-                                            std::vector<ParameterInfo>& parameters, std::int64_t* recordsAffected) {
+                                            std::vector<ParameterInfo>& parameters, std::int64_t* recordsAffected,
+                                            const std::shared_ptr<Recordset>& into) {
     auto results = core->guarded([&](Provider& provider) { return provider.execute(sql, parameters); });
     auto execution = std::make_shared<ExecutionSource::Execution>();
     execution->sql = sql;
     execution->parameters = parameters;
     execution->remaining.assign(std::make_move_iterator(results.begin()), std::make_move_iterator(results.end()));
-    return ExecutionSource::takeNext(core, execution, 0, recordsAffected);
+    return ExecutionSource::takeNext(core, execution, 0, recordsAffected, into);
 }
 
 std::shared_ptr<Recordset> ExecutionSource::takeNext(const std::shared_ptr<ConnectionCore>& core,
                                                      const std::shared_ptr<Execution>& execution, std::size_t index,
-                                                     std::int64_t* recordsAffected) {
+                                                     std::int64_t* recordsAffected,
+                                                     const std::shared_ptr<Recordset>& into) {
     if (recordsAffected) *recordsAffected = -1;
     if (execution->remaining.empty()) return nullptr;
     Result result = std::move(execution->remaining.front());
     execution->remaining.pop_front();
-    auto recordset = result.rowset ? recordsetOf(std::move(*result.rowset)) : Recordset::create();
+    auto recordset = into ? into : Recordset::create();
+    if (result.rowset) fillRecordset(*recordset, std::move(*result.rowset));
     if (recordsAffected) *recordsAffected = result.recordsAffected;
     recordset->setActiveConnection(std::make_shared<ExecutionSource>(core, execution, index));
     return recordset;

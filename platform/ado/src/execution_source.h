@@ -11,12 +11,16 @@
 
 namespace ado {
 
+// Opens the closed recordset with the fields and rows.
+void fillRecordset(Recordset& recordset, Rowset rowset);
 // Builds a client-side recordset holding the rows.
 std::shared_ptr<Recordset> recordsetOf(Rowset rowset);
 
-// Runs the statement and returns its first result (see Connection::execute).
+// Runs the statement and returns its first result (see Connection::execute); with `into`,
+// that recordset is filled and returned in place of a new one.
 std::shared_ptr<Recordset> executeStatement(const std::shared_ptr<ConnectionCore>& core, const std::string& sql,
-                                            std::vector<ParameterInfo>& parameters, std::int64_t* recordsAffected);
+                                            std::vector<ParameterInfo>& parameters, std::int64_t* recordsAffected,
+                                            const std::shared_ptr<Recordset>& into = nullptr);
 
 class ExecutionSource : public RecordsetConnection {
 public:
@@ -32,7 +36,8 @@ public:
     // The recordset of the execution's next result, or null when none is left.
     static std::shared_ptr<Recordset> takeNext(const std::shared_ptr<ConnectionCore>& core,
                                                const std::shared_ptr<Execution>& execution, std::size_t index,
-                                               std::int64_t* recordsAffected);
+                                               std::int64_t* recordsAffected,
+                                               const std::shared_ptr<Recordset>& into = nullptr);
 
     void updateBatch(Recordset& recordset, AffectEnum affect) override;
     void requery(Recordset& recordset) override;

@@ -1,3 +1,4 @@
+#include "ado/command.h"
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "connection_sources.h"
@@ -81,7 +82,17 @@ TEST_P(UpdateBatchTest, RowChangedByAnotherSinceReadingIsRefused) {
 TEST_P(UpdateBatchTest, RowsAddedToAnEmptySelectionAreSentAndRequeryEmptiesIt) {
     ADO_REQUIRE_DATABASE(db, GetParam());
     auto connection = open(db);
-    auto buffer = connection->execute("SELECT id, name FROM person WHERE 1 = 0");
+    // opened as Recordset.Open does it: the caller's recordset, filled on the connection
+    auto buffer = ado::Recordset::create();
+    buffer->setCursorType(ado::adOpenKeyset);
+    buffer->setLockType(ado::adLockBatchOptimistic);
+    ado::Command open;
+    open.setActiveConnection(connection);
+    open.setCommandText("select * from person where 1=2");
+    open.openInto(buffer);
+    ASSERT_EQ(buffer->state(), ado::adStateOpen);
+    EXPECT_EQ(buffer->fields().count(), 2u);
+    EXPECT_THROW(open.openInto(buffer), automation::EngineError);
     for (std::int32_t batch = 0; batch < 2; ++batch) {
         for (std::int32_t i = 0; i < 2; ++i) {
             buffer->addNew();

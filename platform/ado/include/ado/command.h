@@ -49,6 +49,10 @@ public:
     std::shared_ptr<Recordset> execute(std::int64_t* recordsAffected = nullptr,
                                        const std::vector<automation::Variant>& parameterValues = {},
                                        std::int32_t options = adOptionUnspecified);
+    // Recordset.Open with this command: fills the closed recordset with the first result
+    // (it stays closed for a statement without rows) and binds it to the connection for
+    // UpdateBatch and Requery.
+    void openInto(const std::shared_ptr<Recordset>& recordset);
 
     // The statement that the provider runs: the text, "SELECT * FROM" the table, or the ODBC
     // call escape of the procedure with one marker per parameter.
@@ -57,6 +61,8 @@ public:
 private:
     friend class Parameters;
     std::vector<std::shared_ptr<Parameter>> procedureParameters() const;
+    std::shared_ptr<Recordset> run(std::int64_t* recordsAffected, const std::vector<automation::Variant>& values,
+                                   const std::shared_ptr<Recordset>& into);
     Connection& requireConnection() const;
 
     std::shared_ptr<Connection> connection_;
