@@ -77,10 +77,7 @@ std::vector<std::shared_ptr<Parameter>> Command::procedureParameters() const {
 }
 
 std::string Command::statementText() const {
-    if (type_ == adCmdTable || type_ == adCmdTableDirect) {
-        auto& core = *requireConnection().core();
-        return "SELECT * FROM " + core.requireProvider().quoteIdentifier(text_);
-    }
+    if (type_ == adCmdTable || type_ == adCmdTableDirect) return "SELECT * FROM " + quotedTableName();
     if (type_ != adCmdStoredProc) return text_;
     std::string markers;
     bool returnsValue = false;
@@ -92,6 +89,21 @@ std::string Command::statementText() const {
         markers += markers.empty() ? "?" : ", ?";
     }
     return std::string(returnsValue ? "{? = call " : "{call ") + text_ + (markers.empty() ? "" : "(" + markers + ")") + "}";
+}
+
+// Each part of "schema.table" is quoted as the data source quotes names; a name that the
+// caller quoted already is taken as written.
+std::string Command::quotedTableName() const {
+    if (text_.find_first_of("\"`[") != std::string::npos) return text_;
+    auto& provider = requireConnection().core()->requireProvider();
+    std::string quoted;
+    std::size_t start = 0;
+    for (auto dot = text_.find('.'); ; dot = text_.find('.', start)) {
+        quoted += provider.quoteIdentifier(text_.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+        if (dot == std::string::npos) return quoted;
+        quoted += '.';
+        start = dot + 1;
+    }
 }
 
 std::shared_ptr<Recordset> Command::execute(std::int64_t* recordsAffected,

@@ -62,6 +62,13 @@ TEST_P(CommandTest, TableCommandSelectsTheWholeTable) {
     command.setCommandText("odd name");
     command.setCommandType(ado::adCmdTable);
     EXPECT_EQ(command.execute()->fields()["v"].value().toInt32(), 7);
+    command.setCommandText(quoted);  // quoted by the caller: taken as written
+    EXPECT_EQ(command.execute()->fields()["v"].value().toInt32(), 7);
+    if (GetParam() == Source::Postgres) {
+        command.setCommandText(connection->execute("SELECT current_schema()")->fields()[0].value().toString() +
+                               ".odd name");
+        EXPECT_EQ(command.execute()->fields()["v"].value().toInt32(), 7);
+    }
 }
 
 TEST_P(CommandTest, TooFewParameterValuesFailWithTheProvidersMessage) {

@@ -64,6 +64,7 @@ private:
     std::shared_ptr<Recordset> run(std::int64_t* recordsAffected, const std::vector<automation::Variant>& values,
                                    const std::shared_ptr<Recordset>& into);
     Connection& requireConnection() const;
+    std::string quotedTableName() const;
 
     std::shared_ptr<Connection> connection_;
     std::string text_;
