@@ -2,6 +2,7 @@
 
 #include "ado/ado_error.h"
 #include "ado/connection_errors.h"
+#include "rowset_sizes.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -21,6 +22,7 @@ struct Shape {
 };
 
 constexpr DataType kText = adVarWChar;
+constexpr std::int32_t kNameSize = 128;  // ADO's size for the texts of schema rowsets
 constexpr DataType kGuid = adGUID;
 
 const std::map<SchemaEnum, Shape>& shapes() {
@@ -137,7 +139,7 @@ Rowset emptySchemaRowset(SchemaEnum kind) {
         FieldInfo field;
         field.name = column.name;
         field.type = column.type;
-        field.definedSize = column.type == kText ? 128 : 0;
+        field.definedSize = column.type == kText ? kNameSize : 0;
         field.attributes = adFldIsNullable | adFldMayBeNull;
         rowset.fields.push_back(std::move(field));
     }
@@ -156,6 +158,11 @@ SchemaRows& SchemaRows::set(std::string_view column, automation::Variant value) 
         value = automation::Variant::null();
     rowset_.rows.back()[index] = std::move(value);
     return *this;
+}
+
+Rowset SchemaRows::take() {
+    fitSizesToValues(rowset_, kNameSize);
+    return std::move(rowset_);
 }
 
 std::optional<std::string> restrictionText(const std::vector<automation::Variant>& restrictions, std::size_t index) {

@@ -18,7 +18,8 @@ public:
     // Starts a new row of Nulls.
     SchemaRows& add();
     SchemaRows& set(std::string_view column, automation::Variant value);
-    Rowset take() { return std::move(rowset_); }
+    // The rows, with text sizes that hold them.
+    Rowset take();
 
 private:
     Rowset rowset_;

@@ -77,8 +77,11 @@ TEST(DesktopTypes, ValuesComeInTheFieldTypeAndDatesAreStoredAsIsoText) {
 TEST(DesktopTypes, ColumnsWhoseValuesDoNotFitTheirDeclaredTypeAreWidened) {
     ado::testing::TestDatabase db(Source::Desktop);
     auto connection = db.connect();
-    connection->execute("CREATE TABLE odd (i INTEGER, d DATE, x INTEGER)");
-    connection->execute("INSERT INTO odd VALUES (5000000000, 'not a date', 'text in an integer column')");
+    connection->execute("CREATE TABLE odd (i INTEGER, d DATE, x INTEGER, s VARCHAR(3))");
+    connection->execute("INSERT INTO odd VALUES (5000000000, 'not a date', 'text in an integer column', 'longer')");
+    auto whole = connection->execute("SELECT s FROM odd");
+    EXPECT_EQ(whole->fields()["s"].value().toString(), "longer");
+    EXPECT_EQ(whole->fields()["s"].definedSize(), 6);
     auto rows = connection->execute("SELECT i, d, x, i + 1 AS expr, 'lit' AS lit, NULL AS empty_value FROM odd");
     EXPECT_EQ(rows->fields()["i"].type(), ado::adBigInt);
     EXPECT_EQ(rows->fields()["i"].value().toInt64(), 5000000000LL);

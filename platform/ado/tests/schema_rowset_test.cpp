@@ -81,6 +81,16 @@ TEST_P(SchemaRowsetTest, ColumnsHaveAdoTypesSizesAndNullability) {
     EXPECT_EQ(column(*rows, "NUMERIC_SCALE")[3], "2");
 }
 
+TEST_P(SchemaRowsetTest, LongDefinitionsAndDefaultsComeWhole) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = db.connect();
+    const std::string longText(200, 'x');  // beyond 128; psqlODBC gives "TRUNCATE" past 254
+    connection->execute("CREATE TABLE d (v VARCHAR(400) DEFAULT '" + longText + "')");
+    auto rows = connection->openSchema(ado::adSchemaColumns, {Variant(), Variant(), Variant("d")});
+    ASSERT_EQ(rows->recordCount(), 1);
+    EXPECT_NE(rows->fields()["COLUMN_DEFAULT"].value().toString().find(longText), std::string::npos);
+}
+
 TEST_P(SchemaRowsetTest, PrimaryKeysListKeyColumnsInKeyOrder) {
     ADO_REQUIRE_DATABASE(db, GetParam());
     auto connection = db.connect();

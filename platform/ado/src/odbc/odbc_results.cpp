@@ -1,6 +1,7 @@
 #include "odbc_results.h"
 
 #include "automation/vb_date.h"
+#include "../rowset_sizes.h"
 #include "odbc_check.h"
 #include "odbc_types.h"
 
@@ -107,17 +108,12 @@ Variant readValue(const StatementHandle& statement, SQLUSMALLINT column, const F
     }
 }
 
-std::size_t lengthOf(const Variant& value) {
-    if (const auto* bytes = value.bytesValue()) return bytes->size();
-    return value.isString() ? value.toString().size() : 0;
-}
-
 // Drivers' column sizes are not always bounds (the SQLite driver reports 255 for BLOB and
 // TEXT columns of any length): a column holding a longer value becomes a long one.
-void widenToValues(FieldInfo& field, const std::vector<RowValues>& rows, std::size_t column) {
+void widenToValues(Rowset& rowset, std::size_t column) {
+    auto& field = rowset.fields[column];
     if (!isTextType(field.type) && !isBinaryType(field.type)) return;
-    std::size_t longest = 0;
-    for (const auto& row : rows) longest = std::max(longest, lengthOf(row[column]));
+    std::size_t longest = longestValue(rowset, column);
     if (longest <= static_cast<std::size_t>(std::max(field.definedSize, 0))) return;
     field.type = isBinaryType(field.type) ? adLongVarBinary
                  : (field.type == adWChar || field.type == adVarWChar || field.type == adLongVarWChar) ? adLongVarWChar
@@ -145,7 +141,7 @@ Rowset readRowset(const StatementHandle& statement) {
         for (SQLUSMALLINT i = 1; i <= columns; ++i) row.push_back(readValue(statement, i, rowset.fields[i - 1]));
         rowset.rows.push_back(std::move(row));
     }
-    for (std::size_t i = 0; i < rowset.fields.size(); ++i) widenToValues(rowset.fields[i], rowset.rows, i);
+    for (std::size_t i = 0; i < rowset.fields.size(); ++i) widenToValues(rowset, i);
     return rowset;
 }
 

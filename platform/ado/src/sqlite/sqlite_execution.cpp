@@ -1,6 +1,7 @@
 #include "sqlite_execution.h"
 
 #include "ado/connection_errors.h"
+#include "../rowset_sizes.h"
 #include "sqlite_handles.h"
 #include "sqlite_types.h"
 
@@ -93,6 +94,7 @@ Rowset readRows(sqlite3* database, sqlite3_stmt* statement, int rc) {
     for (std::size_t r = 0; r < rows; ++r)
         for (std::size_t i = 0; i < byColumn.size(); ++i)
             rowset.rows[r].push_back(valueOf(rowset.fields[i], byColumn[i][r]));
+    fitSizesToValues(rowset);  // SQLite keeps longer values than a VARCHAR(n) declares
     return rowset;
 }
 
