@@ -76,6 +76,8 @@ int main(int argc, char** argv) {
         rs = ado::Recordset::create();
         open = std::min(open, secondsOf([&] { rs->openFile(path); }, 1));
     }
+    // Open leaves the values in the file until they are used: the first Sort reads them all.
+    double firstSort = secondsOf([&] { rs->setSort("name, price DESC"); }, 1);
     double sort = secondsOf([&] {
         rs->setSort("");
         rs->setSort("name, price DESC");
@@ -89,6 +91,7 @@ int main(int argc, char** argv) {
     std::printf("pugixml parse: %8.1f ms  %12.0f rows/s\n", parse * 1e3, perSecond(parse));
     std::printf("Open:          %8.1f ms  %12.0f rows/s  (%.2f x the parse; goal <= 1.5)\n", open * 1e3,
                 perSecond(open), open / parse);
+    std::printf("first Sort:    %8.1f ms  %12.0f rows/s  (reads every value)\n", firstSort * 1e3, perSecond(firstSort));
     std::printf("Sort:          %8.1f ms  %12.0f rows/s\n", sort * 1e3, perSecond(sort));
     std::printf("Filter:        %8.1f ms  %12.0f rows/s  (%lld rows match)\n", filter * 1e3, perSecond(filter),
                 static_cast<long long>(matching));

@@ -90,10 +90,14 @@ void Recordset::syncView() const {
 void Recordset::rebuildView() const {
     // Filter and Sort need every value: read them first, so that a bad one leaves the view whole.
     if (filter_ || sortOrder_) store_->readAllValues();
-    view_.clear();
-    view_.reserve(store_->rows.size());
-    for (Row* row : store_->rows)
-        if (!row->isDeleted() && (!filter_ || filter_->matches(row->values()))) view_.push_back(row);
+    if (!filter_ && store_->deletedRows == 0) {
+        view_.assign(store_->rows.begin(), store_->rows.end());
+    } else {
+        view_.clear();
+        view_.reserve(store_->rows.size());
+        for (Row* row : store_->rows)
+            if (!row->isDeleted() && (!filter_ || filter_->matches(row->values()))) view_.push_back(row);
+    }
     if (sortOrder_) sortOrder_->sort(view_);
     viewVersion_ = store_->version;
     // Stay on the current row when it is still there, else on the row that took its place.
@@ -196,6 +200,7 @@ void Recordset::acceptChanges() {
     requireOpen();
     auto& rows = store_->rows;
     rows.erase(std::remove_if(rows.begin(), rows.end(), [](const Row* row) { return row->isDeleted(); }), rows.end());
+    store_->deletedRows = 0;
     for (Row* row : rows) {
         row->status = adRecUnmodified;
         row->original.reset();

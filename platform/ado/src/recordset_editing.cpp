@@ -138,8 +138,7 @@ void Recordset::deleteRecord(AffectEnum affect) {
     if (row.status == adRecNew) {
         store_->erase(&row);
     } else {
-        row.status = adRecDeleted;
-        ++store_->version;
+        store_->markDeleted(row);
     }
     viewVersion_ = store_->version;
     currentDeleted_ = true;

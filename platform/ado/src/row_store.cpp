@@ -9,6 +9,7 @@ Row& RowStore::newRow(RecordStatus status) {
     Row& row = blocks_.back().emplace_back();
     row.status = status;
     row.bookmark = nextBookmark++;
+    if (status == adRecDeleted) ++deletedRows;
     rows.push_back(&row);
     ++version;
     return row;
@@ -20,9 +21,17 @@ Row& RowStore::add(std::vector<automation::Variant> values, RecordStatus status)
     return row;
 }
 
+void RowStore::markDeleted(Row& row) {
+    if (row.isDeleted()) return;
+    row.status = adRecDeleted;
+    ++deletedRows;
+    ++version;
+}
+
 void RowStore::erase(const Row* row) {
     auto it = std::find(rows.begin(), rows.end(), row);
     if (it == rows.end()) return;
+    if (row->isDeleted()) --deletedRows;
     (*it)->setValues({});  // its memory goes with the store; its values go now
     (*it)->original.reset();
     rows.erase(it);
@@ -32,6 +41,7 @@ void RowStore::erase(const Row* row) {
 void RowStore::clear() {
     rows.clear();
     blocks_.clear();
+    deletedRows = 0;
     lazySource.reset();
     ++version;
 }

@@ -24,7 +24,7 @@ public:
 
 struct Row {
     RecordStatus status = adRecUnmodified;
-    std::size_t bookmark = 0;
+    std::uint32_t bookmark = 0;  // 32 bits keep a row in 56 bytes
     // The values as read, kept once a read row changes (null while it is unmodified or new).
     std::unique_ptr<std::vector<automation::Variant>> original;
     // Set while the values still wait in their source; the item is the source's own.
@@ -57,12 +57,15 @@ struct RowStore {
     // Raised whenever rows join or leave, so that each view knows to rebuild itself.
     std::uint64_t version = 1;
     std::vector<Recordset*> views;
+    // How many rows are deleted and not yet accepted (a view without them needs no search).
+    std::size_t deletedRows = 0;
     // The file that rows not yet used read their values from.
     std::shared_ptr<const LazyRowSource> lazySource;
 
     // A new row at the end, with the next bookmark.
     Row& newRow(RecordStatus status);
     Row& add(std::vector<automation::Variant> values, RecordStatus status);
+    void markDeleted(Row& row);
     void erase(const Row* row);
     void clear();
     Row* find(std::size_t bookmark) const;

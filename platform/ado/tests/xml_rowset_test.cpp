@@ -311,6 +311,11 @@ TEST_F(XmlRowsetTest, BadFilesGiveAnErrorNamingTheFile) {
     std::ofstream(path("empty.xml")).close();
     std::ofstream(path("cut.xml")) << "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'>\r\n<s:Schema id='Rows";
     std::ofstream(path("not_rowset.xml")) << "<html><body/></html>";
+    auto document = [](const char* field) {
+        return std::string("<xml><s:Schema><s:ElementType><s:AttributeType name='") + field +
+               "'><s:datatype dt:type='int'/></s:AttributeType></s:ElementType></s:Schema><rs:data/></xml>\r\n";
+    };
+    std::ofstream(path("mixed.xml")) << document("a") << document("b");
     struct Case {
         std::string file;
         std::int32_t error;
@@ -321,6 +326,7 @@ TEST_F(XmlRowsetTest, BadFilesGiveAnErrorNamingTheFile) {
         {path("empty.xml"), error::invalidPersistedFile, "empty.xml"},
         {path("cut.xml"), error::invalidPersistedFile, "cut.xml"},
         {path("not_rowset.xml"), error::invalidPersistedFile, "no <xml> rowset"},
+        {path("mixed.xml"), error::invalidPersistedFile, "documents declare different fields"},
         {path("missing.xml"), error::adErrOpeningFile, "missing.xml"},
     };
     for (const Case& c : cases) {

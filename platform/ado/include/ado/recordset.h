@@ -84,6 +84,7 @@ public:
     RecordStatus status() const;
 
     // --- views
+    // A recordset over the same rows with its own position, no filter and no sort, on its first row.
     std::shared_ptr<Recordset> clone();
     // The filter text, or adFilterNone (0) when there is none.
     automation::Variant filter() const;
@@ -92,7 +93,8 @@ public:
     void setFilter(const std::string& criteria);
     void clearFilter();
     const std::string& sort() const { return sortText_; }
-    // "field [ASC|DESC], ..." ; an empty text restores the delivered order.
+    // "field [ASC|DESC], ..." ; an empty text restores the delivered order. The current row
+    // stays current.
     void setSort(const std::string& sortText);
     // One "field op value" clause; moves to the first match or to EOF (BOF going backward).
     void find(const std::string& criteria, std::int64_t skipRows = 0, SearchDirection direction = adSearchForward,
