@@ -16,6 +16,8 @@ struct Column {
 };
 
 struct Target {
+    std::string catalog;
+    std::string schema;
     std::string table;
     std::vector<Column> columns;  // the fields that come from the table
     std::vector<Column> locator;  // the columns that find a row again
@@ -25,12 +27,22 @@ struct Target {
     raiseProviderError(kProviderFailure, kConnectionSource, "Insufficient base table information for updating or refreshing.");
 }
 
-std::vector<std::string> primaryKeyOf(Provider& provider, const std::string& table) {
-    std::vector<Variant> restrictions{Variant(), Variant(), Variant(table)};
+Variant restrictionOf(const std::string& name) { return name.empty() ? Variant() : Variant(name); }
+
+// A name of the catalogue row that is the target's, or Null where the catalogue has none
+// (the SQLite driver names the catalog "main" in results but not in its catalogue).
+bool sameOrUnnamed(const Variant& value, const std::string& name) {
+    return value.isNull() || value.textOrEmpty().empty() || name.empty() || value.toString() == name;
+}
+
+std::vector<std::string> primaryKeyOf(Provider& provider, const Target& target) {
+    std::vector<Variant> restrictions{restrictionOf(target.catalog), restrictionOf(target.schema), Variant(target.table)};
     auto rowset = provider.schema(adSchemaPrimaryKeys, restrictions);
-    applyRestrictions(adSchemaPrimaryKeys, rowset, restrictions);
     std::vector<std::string> names;
-    for (const auto& row : rowset.rows) names.push_back(row[3].toString());  // COLUMN_NAME
+    for (const auto& row : rowset.rows)  // TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME
+        if (sameOrUnnamed(row[0], target.catalog) && sameOrUnnamed(row[1], target.schema) &&
+            row[2].textOrEmpty() == target.table)
+            names.push_back(row[3].toString());
     return names;
 }
 
@@ -40,12 +52,16 @@ Target targetOf(Provider& provider, const Recordset& recordset) {
     for (std::size_t i = 0; i < fields.count(); ++i) {
         const auto& info = fields.item(i).info();
         if (info.baseTable.empty()) continue;
-        if (!target.table.empty() && target.table != info.baseTable) raiseNoBaseTable();
+        if (!target.table.empty() &&
+            (target.table != info.baseTable || target.schema != info.baseSchema || target.catalog != info.baseCatalog))
+            raiseNoBaseTable();
+        target.catalog = info.baseCatalog;
+        target.schema = info.baseSchema;
         target.table = info.baseTable;
         target.columns.push_back({i, info.baseColumn.empty() ? info.name : info.baseColumn, info.type});
     }
     if (target.table.empty()) raiseNoBaseTable();
-    auto key = primaryKeyOf(provider, target.table);
+    auto key = primaryKeyOf(provider, target);
     for (const auto& column : target.columns) {
         bool inKey = std::find(key.begin(), key.end(), column.name) != key.end();
         if (key.empty() ? !isLongType(column.type) : inKey) target.locator.push_back(column);
@@ -58,7 +74,12 @@ class StatementBuilder {
 public:
     StatementBuilder(Provider& provider, const Target& target) : provider_(provider), target_(target) {}
 
-    std::string table() const { return provider_.quoteIdentifier(target_.table); }
+    // The table named with its schema, or with its catalog where there is no schema.
+    std::string table() const {
+        std::string qualifier = target_.schema.empty() ? target_.catalog : target_.schema;
+        return (qualifier.empty() ? std::string() : provider_.quoteIdentifier(qualifier) + ".") +
+               provider_.quoteIdentifier(target_.table);
+    }
 
     std::string whereClause(const RowValues& original, std::vector<ParameterInfo>& parameters) const {
         std::string text;

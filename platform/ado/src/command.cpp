@@ -7,6 +7,7 @@
 #include "schema_rowsets.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace ado {
 namespace {
@@ -59,10 +60,15 @@ std::vector<std::shared_ptr<Parameter>> Command::procedureParameters() const {
     auto [schema, name] = splitProcedureName(text_);
     auto rows = requireConnection().openSchema(adSchemaProcedureParameters, {automation::Variant(), schema,
                                                                              automation::Variant(name)});
-    rows->setSort("ORDINAL_POSITION");
+    rows->setSort("PROCEDURE_CATALOG, PROCEDURE_SCHEMA, ORDINAL_POSITION");
     std::vector<std::shared_ptr<Parameter>> found;
+    std::optional<std::pair<std::string, std::string>> owner;  // a name in several schemas: the first one's
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
         auto& fields = rows->fields();
+        std::pair<std::string, std::string> rowOwner{fields["PROCEDURE_CATALOG"].value().textOrEmpty(),
+                                                     fields["PROCEDURE_SCHEMA"].value().textOrEmpty()};
+        if (!owner) owner = rowOwner;
+        if (rowOwner != *owner) continue;
         ParameterInfo info;
         info.name = fields["PARAMETER_NAME"].value().textOrEmpty();
         info.type = static_cast<DataType>(fields["DATA_TYPE"].value().toInt32());

@@ -116,7 +116,7 @@ TEST_F(PostgresProcedureTest, FunctionWithInOutAndInOutParametersRunsThroughACom
                         "LANGUAGE plpgsql AS $$ BEGIN doubled := factor * 2; total := total + factor; END $$");
     ado::Command command;
     command.setActiveConnection(connection);
-    command.setCommandText("scale_it");
+    command.setCommandText(db.schema().toString() + ".scale_it");
     command.setCommandType(ado::adCmdStoredProc);
     command.parameters().refresh();
     auto& parameters = command.parameters();
@@ -126,7 +126,7 @@ TEST_F(PostgresProcedureTest, FunctionWithInOutAndInOutParametersRunsThroughACom
     EXPECT_EQ(parameters[1].direction(), ado::adParamOutput);
     EXPECT_EQ(parameters[2].direction(), ado::adParamInputOutput);
     EXPECT_EQ(parameters[0].type(), ado::adInteger);
-    EXPECT_EQ(command.statementText(), "{call scale_it(?, ?, ?)}");
+    EXPECT_EQ(command.statementText(), "{call " + db.schema().toString() + ".scale_it(?, ?, ?)}");
 
     parameters["factor"].setValue(Variant("21"));  // text, as the parameter dialog sends it
     parameters["total"].setValue(Variant("100"));
@@ -139,9 +139,11 @@ TEST_F(PostgresProcedureTest, FunctionResultComesBackAsTheReturnValue) {
     ADO_REQUIRE_DATABASE(db, Source::Postgres);
     auto connection = db.connect();
     connection->execute("CREATE FUNCTION plus(a integer, b integer) RETURNS integer LANGUAGE sql AS 'SELECT a + b'");
+    // the same name elsewhere, with other parameters, must not mix in
+    connection->execute("CREATE OR REPLACE FUNCTION public.plus(x text) RETURNS text LANGUAGE sql AS 'SELECT x'");
     ado::Command command;
     command.setActiveConnection(connection);
-    command.setCommandText("plus");
+    command.setCommandText("plus");  // unqualified: found in the search path's schema
     command.setCommandType(ado::adCmdStoredProc);
     command.parameters().refresh();
     auto& parameters = command.parameters();
@@ -151,6 +153,7 @@ TEST_F(PostgresProcedureTest, FunctionResultComesBackAsTheReturnValue) {
     parameters["a"].setValue(Variant(std::int32_t{2}));
     parameters["b"].setValue(Variant(std::int32_t{40}));
     command.execute();
+    connection->execute("DROP FUNCTION public.plus(text)");
     EXPECT_EQ(parameters[0].value().toInt32(), 42);
 }
 
@@ -158,10 +161,10 @@ TEST_F(PostgresProcedureTest, ProcedureSchemaRowsetsListTheFunctionAndItsParamet
     ADO_REQUIRE_DATABASE(db, Source::Postgres);
     auto connection = db.connect();
     connection->execute("CREATE FUNCTION add_one(IN v integer, OUT w integer) LANGUAGE sql AS 'SELECT v + 1'");
-    auto procedures = connection->openSchema(ado::adSchemaProcedures, {Variant(), Variant(), Variant("add_one")});
+    auto procedures = connection->openSchema(ado::adSchemaProcedures, {db.catalog(), db.schema(), Variant("add_one")});
     ASSERT_EQ(procedures->recordCount(), 1);
     EXPECT_EQ(procedures->fields()["PROCEDURE_NAME"].value().toString(), "add_one");
-    auto parameters = connection->openSchema(ado::adSchemaProcedureParameters, {Variant(), Variant(), Variant("add_one")});
+    auto parameters = connection->openSchema(ado::adSchemaProcedureParameters, {db.catalog(), db.schema(), Variant("add_one")});
     ASSERT_EQ(parameters->recordCount(), 2);
     parameters->setSort("ORDINAL_POSITION");
     parameters->moveFirst();

@@ -87,6 +87,14 @@ TestDatabase::~TestDatabase() {
     }
 }
 
+automation::Variant TestDatabase::catalog() const {
+    return source_ == Source::MariaDb ? automation::Variant(schema_) : automation::Variant();
+}
+
+automation::Variant TestDatabase::schema() const {
+    return source_ == Source::Postgres ? automation::Variant(schema_) : automation::Variant();
+}
+
 std::shared_ptr<Connection> TestDatabase::connect() const {
     auto connection = Connection::create();
     connection->open(connectionString_);

@@ -29,6 +29,10 @@ public:
     Source source() const { return source_; }
     const std::string& connectionString() const { return connectionString_; }
     const std::string& file() const { return file_; }  // the SQLite file (SQLite sources)
+    // The catalog and schema restrictions that name this test's database alone (Empty where
+    // the source has one database only).
+    automation::Variant catalog() const;
+    automation::Variant schema() const;
     // A connection opened on the database (with the schema as search path on PostgreSQL).
     std::shared_ptr<Connection> connect() const;
 

@@ -40,7 +40,7 @@ TEST_P(SchemaRowsetTest, TablesListTheFixtureByName) {
     ADO_REQUIRE_DATABASE(db, GetParam());
     auto connection = db.connect();
     createFixture(*connection);
-    auto all = connection->openSchema(ado::adSchemaTables, {Variant(), Variant(), Variant(), Variant("TABLE")});
+    auto all = connection->openSchema(ado::adSchemaTables, {db.catalog(), db.schema(), Variant(), Variant("TABLE")});
     auto names = column(*all, "TABLE_NAME");
     std::set<std::string> found(names.begin(), names.end());
     EXPECT_TRUE(found.count("customer") && found.count("orders")) << ::testing::PrintToString(names);
@@ -51,7 +51,7 @@ TEST_P(SchemaRowsetTest, TablesListTheFixtureByName) {
         auto empty = connection->openSchema(ado::adSchemaTables, {Variant(""), Variant(""), Variant("orders")});
         EXPECT_EQ(column(*empty, "TABLE_NAME"), std::vector<std::string>{"orders"});
     }
-    auto one = connection->openSchema(ado::adSchemaTables, {Variant(), Variant(), Variant("orders")});
+    auto one = connection->openSchema(ado::adSchemaTables, {db.catalog(), db.schema(), Variant("orders")});
     EXPECT_EQ(column(*one, "TABLE_NAME"), std::vector<std::string>{"orders"});
     EXPECT_GE(one->fields().indexOf("TABLE_CATALOG"), 0);
     EXPECT_GE(one->fields().indexOf("DESCRIPTION"), 0);
@@ -61,7 +61,7 @@ TEST_P(SchemaRowsetTest, ColumnsHaveAdoTypesSizesAndNullability) {
     ADO_REQUIRE_DATABASE(db, GetParam());
     auto connection = db.connect();
     createFixture(*connection);
-    auto rows = connection->openSchema(ado::adSchemaColumns, {Variant(), Variant(), Variant("customer")});
+    auto rows = connection->openSchema(ado::adSchemaColumns, {db.catalog(), db.schema(), Variant("customer")});
     rows->setSort("ORDINAL_POSITION");
     EXPECT_EQ(column(*rows, "COLUMN_NAME"), (std::vector<std::string>{"id", "name", "born", "balance"}));
     EXPECT_EQ(column(*rows, "ORDINAL_POSITION"), (std::vector<std::string>{"1", "2", "3", "4"}));
@@ -86,7 +86,7 @@ TEST_P(SchemaRowsetTest, LongDefinitionsAndDefaultsComeWhole) {
     auto connection = db.connect();
     const std::string longText(200, 'x');  // beyond 128; psqlODBC gives "TRUNCATE" past 254
     connection->execute("CREATE TABLE d (v VARCHAR(400) DEFAULT '" + longText + "')");
-    auto rows = connection->openSchema(ado::adSchemaColumns, {Variant(), Variant(), Variant("d")});
+    auto rows = connection->openSchema(ado::adSchemaColumns, {db.catalog(), db.schema(), Variant("d")});
     ASSERT_EQ(rows->recordCount(), 1);
     EXPECT_NE(rows->fields()["COLUMN_DEFAULT"].value().toString().find(longText), std::string::npos);
 }
@@ -95,11 +95,11 @@ TEST_P(SchemaRowsetTest, PrimaryKeysListKeyColumnsInKeyOrder) {
     ADO_REQUIRE_DATABASE(db, GetParam());
     auto connection = db.connect();
     createFixture(*connection);
-    auto rows = connection->openSchema(ado::adSchemaPrimaryKeys, {Variant(), Variant(), Variant("orders")});
+    auto rows = connection->openSchema(ado::adSchemaPrimaryKeys, {db.catalog(), db.schema(), Variant("orders")});
     rows->setSort("ORDINAL");
     EXPECT_EQ(column(*rows, "COLUMN_NAME"), (std::vector<std::string>{"order_no", "line_no"}));
     EXPECT_EQ(column(*rows, "TABLE_NAME"), (std::vector<std::string>{"orders", "orders"}));
-    auto single = connection->openSchema(ado::adSchemaPrimaryKeys, {Variant(), Variant(), Variant("customer")});
+    auto single = connection->openSchema(ado::adSchemaPrimaryKeys, {db.catalog(), db.schema(), Variant("customer")});
     EXPECT_EQ(column(*single, "COLUMN_NAME"), std::vector<std::string>{"id"});
 }
 
@@ -107,7 +107,7 @@ TEST_P(SchemaRowsetTest, IndexesTellPrimaryUniqueAndPlainApart) {
     ADO_REQUIRE_DATABASE(db, GetParam());
     auto connection = db.connect();
     createFixture(*connection);
-    auto rows = connection->openSchema(ado::adSchemaIndexes, {Variant(), Variant(), Variant(), Variant(), Variant("customer")});
+    auto rows = connection->openSchema(ado::adSchemaIndexes, {db.catalog(), db.schema(), Variant(), Variant(), Variant("customer")});
     std::map<std::string, std::pair<std::string, std::string>> byColumn;  // column -> (PRIMARY_KEY, UNIQUE)
     auto columns = column(*rows, "COLUMN_NAME");
     auto primary = column(*rows, "PRIMARY_KEY");
@@ -118,7 +118,7 @@ TEST_P(SchemaRowsetTest, IndexesTellPrimaryUniqueAndPlainApart) {
     auto names = column(*rows, "INDEX_NAME");
     EXPECT_NE(std::find(names.begin(), names.end(), "ix_customer_name"), names.end());
 
-    auto orders = connection->openSchema(ado::adSchemaIndexes, {Variant(), Variant(), Variant("ix_orders_customer")});
+    auto orders = connection->openSchema(ado::adSchemaIndexes, {db.catalog(), db.schema(), Variant("ix_orders_customer")});
     EXPECT_EQ(column(*orders, "COLUMN_NAME"), std::vector<std::string>{"customer_id"});
     EXPECT_EQ(column(*orders, "UNIQUE"), std::vector<std::string>{"False"});
     EXPECT_EQ(column(*orders, "TABLE_NAME"), std::vector<std::string>{"orders"});
@@ -128,8 +128,8 @@ TEST_P(SchemaRowsetTest, ForeignKeysJoinChildToParentColumns) {
     ADO_REQUIRE_DATABASE(db, GetParam());
     auto connection = db.connect();
     createFixture(*connection);
-    for (const auto& restrictions : {std::vector<Variant>{Variant(), Variant(), Variant("customer")},
-                                     std::vector<Variant>{Variant(), Variant(), Variant(), Variant(), Variant(), Variant("orders")}}) {
+    for (const auto& restrictions : {std::vector<Variant>{db.catalog(), db.schema(), Variant("customer")},
+                                     std::vector<Variant>{Variant(), Variant(), Variant(), db.catalog(), db.schema(), Variant("orders")}}) {
         auto rows = connection->openSchema(ado::adSchemaForeignKeys, restrictions);
         EXPECT_EQ(column(*rows, "PK_TABLE_NAME"), std::vector<std::string>{"customer"});
         EXPECT_EQ(column(*rows, "PK_COLUMN_NAME"), std::vector<std::string>{"id"});

@@ -77,6 +77,19 @@ TEST_P(UpdateBatchTest, RowChangedByAnotherSinceReadingIsRefused) {
     EXPECT_EQ(tableText(*connection), "2=bob;3=cy;");
 }
 
+// With a primary key the row is found by its key alone: a change of another column since
+// reading does not hide it.
+TEST_P(UpdateBatchTest, DeleteFindsTheRowByItsKeyAlone) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = open(db);
+    auto rows = connection->execute("SELECT id, name FROM person ORDER BY id");
+    connection->execute("UPDATE person SET name = 'zed' WHERE id = 3");
+    rows->moveLast();
+    rows->deleteRecord();
+    rows->updateBatch();
+    EXPECT_EQ(tableText(*connection), "1=ann;2=bob;");
+}
+
 // The buffer pattern: a statement that selects no row collects new rows, sends them in
 // batches and is read again to start the next batch empty.
 TEST_P(UpdateBatchTest, RowsAddedToAnEmptySelectionAreSentAndRequeryEmptiesIt) {

@@ -36,6 +36,8 @@ ColumnDescription describeColumn(const StatementHandle& statement, SQLUSMALLINT 
     SQLLEN isUnsigned = SQL_FALSE;
     if (SQL_SUCCEEDED(SQLColAttribute(statement.get(), number, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned)))
         column.isUnsigned = isUnsigned == SQL_TRUE && column.sqlType != SQL_BIT;
+    column.baseCatalog = textAttribute(statement, number, SQL_DESC_CATALOG_NAME);
+    column.baseSchema = textAttribute(statement, number, SQL_DESC_SCHEMA_NAME);
     column.baseTable = textAttribute(statement, number, SQL_DESC_BASE_TABLE_NAME);
     column.baseColumn = textAttribute(statement, number, SQL_DESC_BASE_COLUMN_NAME);
     return column;

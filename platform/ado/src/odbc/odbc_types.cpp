@@ -55,6 +55,8 @@ FieldInfo fieldInfoOf(const ColumnDescription& column) {
     if (!isTextType(field.type) && !isBinaryType(field.type)) field.attributes |= adFldFixed;
     if (field.type == adChar || field.type == adWChar || field.type == adBinary) field.attributes |= adFldFixed;
     field.attributes |= adFldUpdatable;
+    field.baseCatalog = column.baseCatalog;
+    field.baseSchema = column.baseSchema;
     field.baseTable = column.baseTable;
     field.baseColumn = column.baseColumn.empty() && !column.baseTable.empty() ? column.name : column.baseColumn;
     return field;

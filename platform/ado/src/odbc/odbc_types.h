@@ -14,7 +14,9 @@ struct ColumnDescription {
     SQLSMALLINT digits = 0;
     SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
     bool isUnsigned = false;
-    std::string baseTable;   // where the values come from, when the driver says
+    std::string baseCatalog;  // where the values come from, when the driver says
+    std::string baseSchema;
+    std::string baseTable;
     std::string baseColumn;
 };
 

@@ -77,6 +77,9 @@ FieldInfo describeColumn(sqlite3* database, sqlite3_stmt* statement, int column,
         if (!valuesFit(field, values)) field = fieldInfoOfDeclared(name, "BLOB");
     }
     if (const char* table = sqlite3_column_table_name(statement, column)) field.baseTable = table;
+    // a table of an attached database is named with that database
+    if (const char* base = sqlite3_column_database_name(statement, column); base && std::string(base) != "main")
+        field.baseCatalog = base;
     if (const char* origin = sqlite3_column_origin_name(statement, column)) field.baseColumn = origin;
     return field;
 }
