@@ -228,4 +228,12 @@ void Recordset::requery() {
     connection_->requery(*this);
 }
 
+std::shared_ptr<Recordset> Recordset::nextRecordset(std::int64_t* recordsAffected) {
+    if (!connection_) {
+        if (recordsAffected) *recordsAffected = -1;
+        return nullptr;
+    }
+    return connection_->nextRecordset(*this, recordsAffected);
+}
+
 }  // namespace ado

@@ -16,6 +16,8 @@ struct FieldInfo {
     std::uint8_t numericScale = 0;
     std::int32_t attributes = 0;  // FieldAttribute flags
     // Where the values come from, for providers that send changes back (may stay empty).
+    std::string baseCatalog;
+    std::string baseSchema;
     std::string baseTable;
     std::string baseColumn;
 

@@ -119,6 +119,9 @@ public:
     // With a connection it sends the pending changes; without one it accepts them.
     void updateBatch(AffectEnum affect = adAffectAll);
     void requery();
+    // The next result of the execution that gave this recordset: an open recordset, a closed
+    // one for a statement without rows (its count in recordsAffected), or null after the last.
+    std::shared_ptr<Recordset> nextRecordset(std::int64_t* recordsAffected = nullptr);
 
     // --- notification
     [[nodiscard]] Subscription subscribe(RecordsetListener listener);

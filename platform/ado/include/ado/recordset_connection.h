@@ -4,6 +4,9 @@
 
 #include "ado/data_type.h"
 
+#include <cstdint>
+#include <memory>
+
 namespace ado {
 
 class Recordset;
@@ -15,6 +18,11 @@ public:
     // (Recordset::acceptChange) and raises for the first that it refused.
     virtual void updateBatch(Recordset& recordset, AffectEnum affect) = 0;
     virtual void requery(Recordset& recordset) = 0;
+    // The result that followed the recordset's in the same execution (NextRecordset).
+    virtual std::shared_ptr<Recordset> nextRecordset(Recordset&, std::int64_t* recordsAffected) {
+        if (recordsAffected) *recordsAffected = -1;
+        return nullptr;
+    }
 };
 
 }  // namespace ado
