@@ -20,9 +20,9 @@ public:
                                 [](sqlite3_context* context, int, sqlite3_value**) { sqlite3_result_int(context, 42); },
                                 nullptr, nullptr);
     }
-    std::string prepareStatement(sqlite3*, const std::string& sql) override {
+    ado::PreparedStatementText prepareStatement(sqlite3*, const std::string& sql) override {
         statements.push_back(sql);
-        return sql == "SELECT [external]" ? "SELECT answer() AS v" : sql;
+        return {sql == "SELECT [external]" ? "SELECT answer() AS v" : sql, nullptr};
     }
     std::vector<std::string> paths;
     std::vector<std::string> statements;
@@ -41,6 +41,35 @@ TEST(DesktopPreparation, EveryConnectionAndStatementPassesThroughIt) {
     auto plain = db.connect();
     EXPECT_THROW(plain->execute("SELECT answer()"), automation::EngineError);
     EXPECT_EQ(preparation->paths.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DesktopPreparation, DesktopFilesCarryTheJetFunctionsAndReferences) {
+    ado::testing::TestDatabase other(Source::Desktop);
+    other.connect()->execute("CREATE TABLE parts (id INTEGER, name TEXT); INSERT INTO parts VALUES (1, 'bolt'), (2, NULL)");
+
+    ado::testing::TestDatabase db(Source::Desktop);
+    auto connection = db.connect();
+    auto rs = connection->execute("SELECT TOP 1 id, Nz(name, 'none') AS name FROM [;DATABASE=" + other.file() +
+                                  ";].parts ORDER BY id DESC");
+    EXPECT_EQ(rs->fields()["id"].value().toInt32(), 2);
+    EXPECT_EQ(rs->fields()["name"].value().toString(), "none");
+    rs->moveNext();
+    EXPECT_TRUE(rs->eof());
+
+    // The attachment lives only while its statement runs.
+    auto attached = connection->execute("SELECT count(*) AS n FROM pragma_database_list");
+    EXPECT_EQ(attached->fields()["n"].value().toInt32(), 1);
+}
+
+TEST(DesktopPreparation, AnUnreachableReferenceIsAProviderError) {
+    ado::testing::TestDatabase db(Source::Desktop);
+    auto connection = db.connect();
+    EXPECT_THROW(connection->execute("SELECT * FROM [;DATABASE=/no/such/file.db;].t"), automation::EngineError);
+    EXPECT_GT(connection->errors().count(), 0u);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "jet_preparation.h"
+
 namespace ado {
 namespace {
 
@@ -15,7 +17,9 @@ std::shared_ptr<DesktopDatabasePreparation>& currentPreparation() {
 
 void DesktopDatabasePreparation::prepareConnection(sqlite3*, const std::string&) {}
 
-std::string DesktopDatabasePreparation::prepareStatement(sqlite3*, const std::string& sql) { return sql; }
+PreparedStatementText DesktopDatabasePreparation::prepareStatement(sqlite3*, const std::string& sql) {
+    return {sql, nullptr};
+}
 
 void setDesktopDatabasePreparation(std::shared_ptr<DesktopDatabasePreparation> preparation) {
     std::lock_guard lock(preparationMutex);
@@ -24,7 +28,7 @@ void setDesktopDatabasePreparation(std::shared_ptr<DesktopDatabasePreparation> p
 
 std::shared_ptr<DesktopDatabasePreparation> desktopDatabasePreparation() {
     std::lock_guard lock(preparationMutex);
-    if (!currentPreparation()) currentPreparation() = std::make_shared<DesktopDatabasePreparation>();
+    if (!currentPreparation()) currentPreparation() = std::make_shared<JetPreparation>();
     return currentPreparation();
 }
 

@@ -38,8 +38,8 @@ SqliteProvider::~SqliteProvider() {
 }
 
 std::vector<Result> SqliteProvider::execute(const std::string& sql, std::vector<ParameterInfo>& parameters) {
-    auto prepared = desktopDatabasePreparation()->prepareStatement(database_.get(), sql);
-    return runStatements(database_.get(), prepared, parameters);
+    const PreparedStatementText prepared = desktopDatabasePreparation()->prepareStatement(database_.get(), sql);
+    return runStatements(database_.get(), prepared.sql, parameters);
 }
 
 void SqliteProvider::run(const char* sql) {
