@@ -78,9 +78,24 @@ std::string systemTempFolder() {
     return "/tmp";
 }
 
-std::string privateTempFolderPath(std::string_view name) {
+namespace {
+
+std::string runtimeFolder() {
     std::string runtime = env("XDG_RUNTIME_DIR");
-    if (!runtime.empty() && runtime.front() == '/') return withoutTrailingSlash(runtime) + "/" + std::string(name);
+    if (runtime.empty() || runtime.front() != '/') return "";
+    return withoutTrailingSlash(runtime);
+}
+
+}  // namespace
+
+std::string userTempFolder() {
+    std::string runtime = runtimeFolder();
+    return runtime.empty() ? systemTempFolder() : runtime;
+}
+
+std::string privateTempFolderPath(std::string_view name) {
+    std::string runtime = runtimeFolder();
+    if (!runtime.empty()) return runtime + "/" + std::string(name);
     return systemTempFolder() + "/" + std::string(name) + "-" + userName();
 }
 

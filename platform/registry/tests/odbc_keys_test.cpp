@@ -7,19 +7,12 @@
 namespace {
 
 using tarnwick::testing::PrivateOdbcIni;
+using tarnwick::testing::registryText;
 
 std::vector<std::string> odbcIni(std::vector<std::string> names) {
     std::vector<std::string> key{"SOFTWARE", "ODBC", "ODBC.INI"};
     key.insert(key.end(), names.begin(), names.end());
     return key;
-}
-
-std::optional<std::string> text(std::uint32_t hive, const std::vector<std::string>& names, std::string_view value) {
-    auto key = registry::Key::open(hive, names);
-    if (!key) return std::nullopt;
-    auto v = key->value(value);
-    if (!v) return std::nullopt;
-    return v->text;
 }
 
 const char* kDrivers =
@@ -54,9 +47,9 @@ TEST(OdbcKeys, DriverValueIsTheDriversLibraryFile) {
         {"byfile", "Driver", "/usr/local/lib/libfoo.so"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(text(registry::kLocalMachine, odbcIni({c.dsn}), c.value), c.expected) << c.dsn << " " << c.value;
+        EXPECT_EQ(registryText(registry::kLocalMachine, odbcIni({c.dsn}), c.value), c.expected) << c.dsn << " " << c.value;
     EXPECT_FALSE(registry::Key::open(registry::kLocalMachine, odbcIni({"nosuch"})));
-    EXPECT_EQ(text(registry::kLocalMachine, odbcIni({"ODBC Data Sources"}), "pg"), "PostgreSQL Unicode");
+    EXPECT_EQ(registryText(registry::kLocalMachine, odbcIni({"ODBC Data Sources"}), "pg"), "PostgreSQL Unicode");
 }
 
 TEST(OdbcKeys, InstalledDriversAndOraclesDriverUnderItsWindowsName) {
@@ -66,7 +59,7 @@ TEST(OdbcKeys, InstalledDriversAndOraclesDriverUnderItsWindowsName) {
     ASSERT_TRUE(key);
     EXPECT_EQ(key->subkeys(), (std::vector<std::string>{"SQLite3", "PostgreSQL Unicode", "Oracle 19 ODBC driver"}));
     inst.push_back("Oracle ODBC Driver");
-    EXPECT_EQ(text(registry::kLocalMachine, inst, "Driver"), "/opt/oracle/libsqora.so.19.1");
+    EXPECT_EQ(registryText(registry::kLocalMachine, inst, "Driver"), "/opt/oracle/libsqora.so.19.1");
 }
 
 TEST(OdbcKeys, NoOracleDriverMeansNoOracleKey) {

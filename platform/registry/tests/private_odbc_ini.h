@@ -1,7 +1,10 @@
 #pragma once
 // A private odbc.ini and odbcinst.ini for one test: the driver manager is pointed at them
 // through ODBCSYSINI, ODBCINSTINI and ODBCINI, and the former settings come back afterwards.
+// unixODBC takes the folders from the environment once per process and keeps values it read
+// for 20 seconds, so a test process uses one private odbc.ini: ctest runs each test alone.
 
+#include "registry/registry_key.h"
 #include "test_services.h"
 
 #include <cstdlib>
@@ -53,6 +56,16 @@ public:
 private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
+
+// The text of a registry value; nothing when the key or the value is missing.
+inline std::optional<std::string> registryText(std::uint32_t hive, const std::vector<std::string>& names,
+                                               std::string_view value) {
+    auto key = registry::Key::open(hive, names);
+    if (!key) return std::nullopt;
+    auto v = key->value(value);
+    if (!v) return std::nullopt;
+    return v->text;
+}
 
 class PrivateOdbcIni {
 public:

@@ -6,14 +6,7 @@
 namespace {
 
 using tarnwick::testing::ScopedEnv;
-
-std::optional<std::string> text(std::uint32_t hive, const std::vector<std::string>& names, std::string_view value) {
-    auto key = registry::Key::open(hive, names);
-    if (!key) return std::nullopt;
-    auto v = key->value(value);
-    if (!v) return std::nullopt;
-    return v->text;
-}
+using tarnwick::testing::registryText;
 
 const std::vector<std::string> kAppPaths{"SOFTWARE", "Microsoft", "Windows", "CurrentVersion", "App Paths"};
 
@@ -26,17 +19,17 @@ std::vector<std::string> appPath(const std::string& exe) {
 TEST(RegistryKey, ProgramsAppPathIsTheProgramFolder) {
     ScopedEnv env;
     env.set("TARNWICK_HOME", std::string("/home/u/tw"));
-    EXPECT_EQ(text(registry::kLocalMachine, appPath("Tarnwick.exe"), "path"), "/home/u/tw/");
-    EXPECT_EQ(text(registry::kLocalMachine, appPath("TARNWICK.EXE"), "Path"), "/home/u/tw/");
-    EXPECT_EQ(text(registry::kLocalMachine, appPath("Tarnwick.exe"), ""), "/home/u/tw/tarnwick");
+    EXPECT_EQ(registryText(registry::kLocalMachine, appPath("Tarnwick.exe"), "path"), "/home/u/tw/");
+    EXPECT_EQ(registryText(registry::kLocalMachine, appPath("TARNWICK.EXE"), "Path"), "/home/u/tw/");
+    EXPECT_EQ(registryText(registry::kLocalMachine, appPath("Tarnwick.exe"), ""), "/home/u/tw/tarnwick");
 }
 
 TEST(RegistryKey, NotepadIsTheUsersEditor) {
     ScopedEnv env;
     env.set("VISUAL", std::nullopt).set("EDITOR", std::string("vi"));
-    EXPECT_EQ(text(registry::kLocalMachine, appPath("Notepad.exe"), ""), "vi");
+    EXPECT_EQ(registryText(registry::kLocalMachine, appPath("Notepad.exe"), ""), "vi");
     env.set("VISUAL", std::string("gedit"));
-    EXPECT_EQ(text(registry::kLocalMachine, appPath("Wordpad.exe"), ""), "gedit");
+    EXPECT_EQ(registryText(registry::kLocalMachine, appPath("Wordpad.exe"), ""), "gedit");
     EXPECT_FALSE(registry::Key::open(registry::kLocalMachine, appPath("crw32.exe")));
 }
 
@@ -49,16 +42,16 @@ TEST(RegistryKey, OracleHomesAreOracleHome) {
         {{"SOFTWARE", "ORACLE", "ALL_HOMES", "ID0"}, "PATH"},
     };
     for (const auto& [key, value] : places)
-        EXPECT_EQ(text(registry::kLocalMachine, key, value), "/opt/oracle/client") << value;
+        EXPECT_EQ(registryText(registry::kLocalMachine, key, value), "/opt/oracle/client") << value;
     env.set("ORACLE_HOME", std::nullopt);
-    for (const auto& [key, value] : places) EXPECT_EQ(text(registry::kLocalMachine, key, value), std::nullopt);
+    for (const auto& [key, value] : places) EXPECT_EQ(registryText(registry::kLocalMachine, key, value), std::nullopt);
 }
 
 TEST(RegistryKey, DesktopDatabaseEngineIsAlwaysInstalled) {
     for (auto hive : {registry::kLocalMachine, registry::kClassesRoot}) {
         std::vector<std::string> key{"Access.Application", "CurVer"};
         if (hive == registry::kLocalMachine) key.insert(key.begin(), {"SOFTWARE", "CLASSES"});
-        auto version = text(hive, key, "");
+        auto version = registryText(hive, key, "");
         ASSERT_TRUE(version);
         EXPECT_FALSE(version->empty());
         EXPECT_NE(*version, "access.application.8");
@@ -70,10 +63,10 @@ TEST(RegistryKey, DesktopDatabaseEngineIsAlwaysInstalled) {
 }
 
 TEST(RegistryKey, FileTypeClassIsItsMimeType) {
-    EXPECT_EQ(text(registry::kClassesRoot, {".txt"}, ""), "text.plain");
-    EXPECT_EQ(text(registry::kClassesRoot, {".TXT"}, ""), "text.plain");
+    EXPECT_EQ(registryText(registry::kClassesRoot, {".txt"}, ""), "text.plain");
+    EXPECT_EQ(registryText(registry::kClassesRoot, {".TXT"}, ""), "text.plain");
     EXPECT_FALSE(registry::Key::open(registry::kClassesRoot, {".no-such-extension"}));
-    EXPECT_EQ(text(registry::kClassesRoot, {"text.plain", "Shell", "Play", "Command"}, ""), std::nullopt);
+    EXPECT_EQ(registryText(registry::kClassesRoot, {"text.plain", "Shell", "Play", "Command"}, ""), std::nullopt);
 }
 
 TEST(RegistryKey, KeysOnTheWayToASourceExistAndListTheWay) {

@@ -21,6 +21,10 @@ std::string programFolder();
 // The system's temporary folder: $TMPDIR when set, else /tmp; without a trailing "/".
 std::string systemTempFolder();
 
+// The folder below which the user's private temporary folders lie: $XDG_RUNTIME_DIR when it
+// is set, else the system's temporary folder; without a trailing "/".
+std::string userTempFolder();
+
 // Where the private temporary folder of that name lies: $XDG_RUNTIME_DIR/name when
 // XDG_RUNTIME_DIR is set, else name-USER in the system's temporary folder.
 std::string privateTempFolderPath(std::string_view name);
