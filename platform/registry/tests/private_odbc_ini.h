@@ -17,17 +17,15 @@
 
 namespace tarnwick::testing {
 
-// Full path of an installed driver library, "" when it is not installed.
+// Full path of an installed driver library, "" when it is not installed. Drivers lie in
+// /usr/lib/<architecture>/odbc on Debian, or directly in a library folder.
 inline std::string installedDriverFile(const std::string& file) {
-    for (const char* root : {"/usr/lib", "/usr/local/lib"}) {
-        std::error_code ec;
-        for (auto it = std::filesystem::recursive_directory_iterator(
-                 root, std::filesystem::directory_options::skip_permission_denied, ec);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-            if (ec) break;
-            if (it->path().filename() == file) return it->path().string();
-        }
-    }
+    std::vector<std::filesystem::path> folders{"/usr/lib", "/usr/local/lib"};
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/usr/lib", ec))
+        if (entry.is_directory(ec)) folders.insert(folders.begin(), {entry.path() / "odbc", entry.path()});
+    for (const auto& folder : folders)
+        if (std::filesystem::exists(folder / file, ec)) return (folder / file).string();
     return "";
 }
 
