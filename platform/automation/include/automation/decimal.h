@@ -1,0 +1,43 @@
+#pragma once
+// The Automation Decimal: a 96-bit whole number with a sign and a power-of-ten scale from 0
+// to 28, exact for the numeric and decimal columns of databases.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace automation {
+
+class Decimal {
+public:
+    static constexpr int kMaxScale = 28;
+
+    Decimal() = default;
+    static Decimal fromInteger(std::int64_t value);
+    // Nearest Decimal to the value at 15 significant digits; raises Overflow beyond the range.
+    static Decimal fromDouble(double value);
+    // Reads "[blanks][sign]digits[.digits][blanks]"; nullopt when the text is no such number.
+    // Digits beyond the 28th decimal are rounded; a value beyond the range raises Overflow.
+    static std::optional<Decimal> parse(std::string_view text);
+
+    bool isNegative() const noexcept { return negative_ && mantissa_ != 0; }
+    bool isZero() const noexcept { return mantissa_ == 0; }
+    int scale() const noexcept { return scale_; }
+
+    double toDouble() const;
+    // Plain decimal text without trailing fractional zeros ("12.5", "-0.0012", "7").
+    std::string toString() const;
+
+    friend int compare(const Decimal& a, const Decimal& b);
+    friend bool operator==(const Decimal& a, const Decimal& b) { return compare(a, b) == 0; }
+
+private:
+    Decimal(unsigned __int128 mantissa, int scale, bool negative);
+
+    unsigned __int128 mantissa_ = 0;
+    int scale_ = 0;
+    bool negative_ = false;
+};
+
+}  // namespace automation

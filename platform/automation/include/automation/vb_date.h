@@ -1,0 +1,58 @@
+#pragma once
+// Automation dates: a double counting days since 30 December 1899, the time of day as its
+// fraction (before that day the fraction still counts forward: -1.25 is 29 December 1899,
+// 06:00). Texts are ISO 8601: "yyyy-mm-dd", "hh:mm:ss" and "yyyy-mm-dd hh:mm:ss".
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace automation {
+
+inline constexpr double kMinDate = -657434.0;            // 1 January 100
+inline constexpr double kMaxDate = 2958465.99998842593;  // 31 December 9999, 23:59:59
+
+struct DateParts {
+    int year = 1899, month = 12, day = 30;
+    int hour = 0, minute = 0, second = 0;
+};
+
+// DateSerial and TimeSerial carry months, days, hours... beyond their range into the next
+// larger part, as VB does (month 13 of 2004 is January 2005).
+double DateSerial(int year, int month, int day);
+double TimeSerial(int hour, int minute, int second);
+double dateFromParts(const DateParts& parts);
+// The parts of a date, rounded to the nearest second.
+DateParts dateParts(double date);
+
+int Year(double date);
+int Month(double date);
+int Day(double date);
+int Hour(double date);
+int Minute(double date);
+int Second(double date);
+// 1 to 7 counting from firstDayOfWeek (1 Sunday ... 7 Saturday).
+int Weekday(double date, int firstDayOfWeek = 1);
+
+double Now();     // local date and time, whole seconds
+double Today();   // VB Date: today at midnight
+double TimeNow(); // VB Time: the time of day on 30 December 1899
+
+// The general date text: the date alone at midnight, the time alone on 30 December 1899.
+std::string dateText(double date);
+// "yyyy-mm-ddThh:mm:ss": the date-time form of the XML rowset files.
+std::string isoDateTimeText(double date);
+std::string isoDateText(double date);  // "yyyy-mm-dd"
+std::string isoTimeText(double date);  // "hh:mm:ss"
+
+// Reads a date, a time or both: "yyyy-mm-dd" (or with "/"), "hh:mm[:ss[.fff]]" with an
+// optional AM or PM, and the two joined by blanks or "T". nullopt when the text is no date.
+std::optional<double> parseDate(std::string_view text);
+bool IsDate(std::string_view text);
+inline bool IsDate(const std::string& text) { return IsDate(std::string_view(text)); }
+inline bool IsDate(const char* text) { return IsDate(std::string_view(text)); }
+
+bool isDateOnly(double date);  // the time of day is midnight
+bool isTimeOnly(double date);  // the date is 30 December 1899
+
+}  // namespace automation

@@ -1,0 +1,51 @@
+#pragma once
+// VB's text functions with VB's 1-based positions (0 means "not found"). Texts are UTF-8
+// and positions count bytes; "without regard to case" folds ASCII letters only.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace automation {
+
+enum class CompareMethod { Binary, Text };
+
+// InStr([start,] text, find): the position of the first find at or after start; start beyond
+// the text gives 0; an empty find gives start (when start is within the text plus one).
+std::size_t InStr(std::string_view text, std::string_view find, CompareMethod compare = CompareMethod::Binary);
+std::size_t InStr(std::size_t start, std::string_view text, std::string_view find,
+                  CompareMethod compare = CompareMethod::Binary);
+// InStrRev(text, find[, start]): the last find that ends at or before start (0: the end).
+std::size_t InStrRev(std::string_view text, std::string_view find, std::size_t start = 0,
+                     CompareMethod compare = CompareMethod::Binary);
+
+// Mid(text, start[, length]): start is 1-based; start beyond the end gives "".
+std::string Mid(std::string_view text, std::size_t start, std::size_t length = std::string_view::npos);
+std::string Left(std::string_view text, std::size_t length);
+std::string Right(std::string_view text, std::size_t length);
+std::size_t Len(std::string_view text);
+
+// Trim, LTrim and RTrim remove blanks (spaces) only, as VB does.
+std::string Trim(std::string_view text);
+std::string LTrim(std::string_view text);
+std::string RTrim(std::string_view text);
+
+std::string UCase(std::string_view text);
+std::string LCase(std::string_view text);
+
+// Replace(text, find, replacement): every occurrence from left to right, the search going on
+// after each inserted replacement.
+std::string Replace(std::string_view text, std::string_view find, std::string_view replacement,
+                    CompareMethod compare = CompareMethod::Binary);
+std::string Space(std::size_t count);
+std::string StringOf(std::size_t count, char character);  // VB's String(count, character)
+
+// StrComp: -1, 0 or 1.
+int StrComp(std::string_view a, std::string_view b, CompareMethod compare = CompareMethod::Binary);
+bool equalsNoCase(std::string_view a, std::string_view b);
+
+// Split(text, delimiter): an empty text gives no items; an empty delimiter gives the text.
+std::vector<std::string> Split(std::string_view text, std::string_view delimiter);
+std::string Join(const std::vector<std::string>& items, std::string_view delimiter);
+
+}  // namespace automation

@@ -1,0 +1,133 @@
+#include "automation/decimal.h"
+
+#include "automation/engine_error.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+namespace automation {
+namespace {
+
+using uint128 = unsigned __int128;
+
+// 2^96 - 1: the largest mantissa of an Automation Decimal.
+const uint128 kMaxMantissa = (uint128(1) << 96) - 1;
+
+[[noreturn]] void raiseOverflow() { raiseRuntimeError(vb_error::kOverflow, "Overflow"); }
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string mantissaDigits(uint128 value) {
+    if (value == 0) return "0";
+    std::string digits;
+    while (value != 0) {
+        digits.insert(digits.begin(), char('0' + int(value % 10)));
+        value /= 10;
+    }
+    return digits;
+}
+
+}  // namespace
+
+Decimal::Decimal(uint128 mantissa, int scale, bool negative)
+    : mantissa_(mantissa), scale_(scale), negative_(negative) {}
+
+Decimal Decimal::fromInteger(std::int64_t value) {
+    bool negative = value < 0;
+    uint128 magnitude = negative ? uint128(-(value + 1)) + 1 : uint128(value);
+    return Decimal(magnitude, 0, negative);
+}
+
+Decimal Decimal::fromDouble(double value) {
+    if (!std::isfinite(value) || std::fabs(value) > 7.9228162514264337593543950335e28) raiseOverflow();
+    if (value == 0) return Decimal();
+    // Round to 15 significant digits and write the value without an exponent for parse().
+    int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    int decimals = std::clamp(14 - exponent, 0, kMaxScale);
+    char text[128];
+    auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
+    return *parse(std::string_view(text, std::size_t(end - text)));
+}
+
+std::optional<Decimal> Decimal::parse(std::string_view text) {
+    std::size_t i = 0, n = text.size();
+    while (i < n && isBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    uint128 mantissa = 0;
+    int scale = 0;
+    bool anyDigit = false, inFraction = false, roundUp = false, cut = false;
+    for (; i < n; ++i) {
+        char c = text[i];
+        if (c == '.' && !inFraction) {
+            inFraction = true;
+            continue;
+        }
+        if (!std::isdigit(static_cast<unsigned char>(c))) break;
+        anyDigit = true;
+        if (cut) continue;
+        if (inFraction && scale == kMaxScale) {
+            roundUp = c >= '5';
+            cut = true;
+            continue;
+        }
+        mantissa = mantissa * 10 + uint128(c - '0');
+        if (mantissa > kMaxMantissa) raiseOverflow();
+        if (inFraction) ++scale;
+    }
+    while (i < n && isBlank(text[i])) ++i;
+    if (!anyDigit || i != n) return std::nullopt;
+    if (roundUp && ++mantissa > kMaxMantissa) raiseOverflow();
+    return Decimal(mantissa, scale, negative);
+}
+
+double Decimal::toDouble() const {
+    std::string text = toString();
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+std::string Decimal::toString() const {
+    std::string digits = mantissaDigits(mantissa_);
+    int scale = scale_;
+    while (scale > 0 && digits.size() > 1 && digits.back() == '0') {
+        digits.pop_back();
+        --scale;
+    }
+    if (scale > 0 && digits == "0") scale = 0;
+    if (scale > 0) {
+        if (static_cast<int>(digits.size()) <= scale) digits.insert(0, std::size_t(scale - digits.size() + 1), '0');
+        digits.insert(digits.size() - std::size_t(scale), ".");
+    }
+    return isNegative() ? "-" + digits : digits;
+}
+
+int compare(const Decimal& a, const Decimal& b) {
+    int signA = a.isZero() ? 0 : (a.isNegative() ? -1 : 1);
+    int signB = b.isZero() ? 0 : (b.isNegative() ? -1 : 1);
+    if (signA != signB) return signA < signB ? -1 : 1;
+    if (signA == 0) return 0;
+    // Bring both mantissas to the larger scale; 96 bits times 10^28 can exceed 128 bits, so
+    // compare the whole parts first and only then the aligned fractions.
+    auto pow10 = [](int e) {
+        uint128 p = 1;
+        while (e-- > 0) p *= 10;
+        return p;
+    };
+    uint128 wholeA = a.mantissa_ / pow10(a.scale_), wholeB = b.mantissa_ / pow10(b.scale_);
+    int magnitude = 0;
+    if (wholeA != wholeB) {
+        magnitude = wholeA < wholeB ? -1 : 1;
+    } else {
+        int scale = std::max(a.scale_, b.scale_);
+        uint128 fracA = (a.mantissa_ % pow10(a.scale_)) * pow10(scale - a.scale_);
+        uint128 fracB = (b.mantissa_ % pow10(b.scale_)) * pow10(scale - b.scale_);
+        magnitude = fracA == fracB ? 0 : (fracA < fracB ? -1 : 1);
+    }
+    return signA < 0 ? -magnitude : magnitude;
+}
+
+}  // namespace automation

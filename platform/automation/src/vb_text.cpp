@@ -1,0 +1,136 @@
+#include "automation/vb_text.h"
+
+#include <algorithm>
+
+namespace automation {
+namespace {
+
+char foldCase(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+bool sameAt(std::string_view text, std::size_t pos, std::string_view find, CompareMethod compare) {
+    if (compare == CompareMethod::Binary) return text.compare(pos, find.size(), find) == 0;
+    for (std::size_t i = 0; i < find.size(); ++i)
+        if (foldCase(text[pos + i]) != foldCase(find[i])) return false;
+    return true;
+}
+
+// 0-based position of find at or after from, or npos.
+std::size_t findFrom(std::string_view text, std::string_view find, std::size_t from, CompareMethod compare) {
+    if (find.size() > text.size()) return std::string_view::npos;
+    for (std::size_t pos = from; pos + find.size() <= text.size(); ++pos)
+        if (sameAt(text, pos, find, compare)) return pos;
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+std::size_t InStr(std::string_view text, std::string_view find, CompareMethod compare) {
+    return InStr(1, text, find, compare);
+}
+
+std::size_t InStr(std::size_t start, std::string_view text, std::string_view find, CompareMethod compare) {
+    if (start == 0) start = 1;
+    if (start > text.size() + 1) return 0;
+    if (find.empty()) return start;
+    std::size_t pos = findFrom(text, find, start - 1, compare);
+    return pos == std::string_view::npos ? 0 : pos + 1;
+}
+
+std::size_t InStrRev(std::string_view text, std::string_view find, std::size_t start, CompareMethod compare) {
+    if (start == 0) start = text.size();
+    if (start > text.size()) return 0;
+    if (find.empty()) return start;
+    if (find.size() > start) return 0;
+    for (std::size_t pos = start - find.size() + 1; pos-- > 0;)
+        if (sameAt(text, pos, find, compare)) return pos + 1;
+    return 0;
+}
+
+std::string Mid(std::string_view text, std::size_t start, std::size_t length) {
+    if (start == 0) start = 1;
+    if (start > text.size()) return {};
+    return std::string(text.substr(start - 1, length));
+}
+
+std::string Left(std::string_view text, std::size_t length) { return std::string(text.substr(0, length)); }
+
+std::string Right(std::string_view text, std::size_t length) {
+    return std::string(length >= text.size() ? text : text.substr(text.size() - length));
+}
+
+std::size_t Len(std::string_view text) { return text.size(); }
+
+std::string LTrim(std::string_view text) {
+    std::size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
+}
+
+std::string RTrim(std::string_view text) {
+    std::size_t last = text.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
+}
+
+std::string Trim(std::string_view text) { return LTrim(RTrim(text)); }
+
+std::string UCase(std::string_view text) {
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(), foldCase);
+    return result;
+}
+
+std::string LCase(std::string_view text) {
+    std::string result(text);
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return result;
+}
+
+std::string Replace(std::string_view text, std::string_view find, std::string_view replacement, CompareMethod compare) {
+    if (find.empty()) return std::string(text);
+    std::string result;
+    std::size_t from = 0;
+    for (std::size_t pos; (pos = findFrom(text, find, from, compare)) != std::string_view::npos; from = pos + find.size()) {
+        result.append(text.substr(from, pos - from));
+        result.append(replacement);
+    }
+    result.append(text.substr(from));
+    return result;
+}
+
+std::string Space(std::size_t count) { return std::string(count, ' '); }
+
+std::string StringOf(std::size_t count, char character) { return std::string(count, character); }
+
+int StrComp(std::string_view a, std::string_view b, CompareMethod compare) {
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(compare == CompareMethod::Text ? foldCase(a[i]) : a[i]);
+        unsigned char y = static_cast<unsigned char>(compare == CompareMethod::Text ? foldCase(b[i]) : b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) { return StrComp(a, b, CompareMethod::Text) == 0; }
+
+std::vector<std::string> Split(std::string_view text, std::string_view delimiter) {
+    if (text.empty()) return {};
+    if (delimiter.empty()) return {std::string(text)};
+    std::vector<std::string> items;
+    std::size_t from = 0;
+    for (std::size_t pos; (pos = text.find(delimiter, from)) != std::string_view::npos; from = pos + delimiter.size())
+        items.emplace_back(text.substr(from, pos - from));
+    items.emplace_back(text.substr(from));
+    return items;
+}
+
+std::string Join(const std::vector<std::string>& items, std::string_view delimiter) {
+    std::string result;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i) result.append(delimiter);
+        result.append(items[i]);
+    }
+    return result;
+}
+
+}  // namespace automation

@@ -1,0 +1,54 @@
+#include "automation/vb_number.h"
+#include "automation/vb_text.h"
+
+#include <gtest/gtest.h>
+
+using namespace automation;
+
+TEST(VbTextTest, PositionsAreOneBasedWithZeroForNotFound) {
+    EXPECT_EQ(InStr("abcabc", "c"), 3u);
+    EXPECT_EQ(InStr(4, "abcabc", "c"), 6u);
+    EXPECT_EQ(InStr(7, "abcabc", "c"), 0u);
+    EXPECT_EQ(InStr(9, "abc", ""), 0u);
+    EXPECT_EQ(InStr(2, "abc", ""), 2u);
+    EXPECT_EQ(InStr("abc", "B"), 0u);
+    EXPECT_EQ(InStr("abc", "B", CompareMethod::Text), 2u);
+    EXPECT_EQ(InStrRev("a.b.c", "."), 4u);
+    EXPECT_EQ(InStrRev("a.b.c", ".", 3), 2u);
+    EXPECT_EQ(InStrRev("abc", "x"), 0u);
+    EXPECT_EQ(Mid("abcdef", 2, 3), "bcd");
+    EXPECT_EQ(Mid("abcdef", 5), "ef");
+    EXPECT_EQ(Mid("abc", 4), "");
+    EXPECT_EQ(Left("abc", 5), "abc");
+    EXPECT_EQ(Right("abcdef", 2), "ef");
+    EXPECT_EQ(Right("ab", 5), "ab");
+}
+
+TEST(VbTextTest, TrimCaseReplaceAndSplit) {
+    EXPECT_EQ(Trim("  a b \t "), "a b \t");  // VB trims blanks only
+    EXPECT_EQ(LTrim("  x "), "x ");
+    EXPECT_EQ(RTrim("  x "), "  x");
+    EXPECT_EQ(UCase("straße"), "STRAßE");
+    EXPECT_EQ(LCase("ÄbC"), "Äbc");
+    EXPECT_EQ(Replace("it's", "'", "''"), "it''s");
+    EXPECT_EQ(Replace("aaa", "a", "aa"), "aaaaaa");
+    EXPECT_EQ(Replace("xAx", "a", "-", CompareMethod::Text), "x-x");
+    EXPECT_EQ(Split("a,,b", ","), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_TRUE(Split("", ",").empty());
+    EXPECT_EQ(Join({"a", "b"}, ", "), "a, b");
+    EXPECT_EQ(StrComp("abc", "ABD", CompareMethod::Text), -1);
+    EXPECT_EQ(StrComp("b", "a"), 1);
+    EXPECT_TRUE(equalsNoCase("Name", "NAME"));
+}
+
+TEST(VbNumberTest, ValReadsTheLeadingNumber) {
+    EXPECT_DOUBLE_EQ(Val(" 1 2 3abc"), 123);
+    EXPECT_DOUBLE_EQ(Val("-4.5e2x"), -450);
+    EXPECT_DOUBLE_EQ(Val("abc"), 0);
+    EXPECT_DOUBLE_EQ(Val("12e"), 12);
+    EXPECT_TRUE(IsNumeric(" 1.5 "));
+    EXPECT_FALSE(IsNumeric(""));
+    EXPECT_FALSE(IsNumeric("1.5.2"));
+    EXPECT_EQ(doubleText(-1.5e-7), "-1.5E-07");
+    EXPECT_EQ(doubleText(1.0 / 3.0), "0.333333333333333");
+}
