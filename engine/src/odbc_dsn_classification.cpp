@@ -1,29 +1,16 @@
 #include "zelk/odbc_dsn_classification.h"
 
+#include "automation/vb_text.h"
 #include "registry/registry_key.h"
+#include "zelk/blank_trimming.h"
 #include "zelk/registry_access.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <optional>
 #include <string_view>
 
 namespace zelk {
 namespace {
-
-std::string trimBlankChars(std::string_view text) {
-    constexpr std::string_view blanks = " \t\r\n";
-    auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return "";
-    return std::string(text.substr(first, text.find_last_not_of(blanks) - first + 1));
-}
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
@@ -34,7 +21,7 @@ std::optional<std::string> dsnValue(const std::string& name, const std::string& 
     std::int32_t number = 0;
     if (ReadRegistryValue(registry::kLocalMachine, "SOFTWARE\\ODBC\\ODBC.INI\\" + name, valueName, text, number) != 0)
         return std::nullopt;
-    return trimBlankChars(text);
+    return TrimBlankChars(text);
 }
 
 struct ServerDriver {
@@ -60,10 +47,10 @@ std::uint8_t classifyJetSource(const std::string& name, std::string& location) {
     auto folder = dsnValue(name, "DBQ");
     if (!folder) folder = dsnValue(name, "DefaultDir");
     if (folder) location = *folder;
-    if (contains(lower(location), ".mdb")) return kDsnDesktopDatabase;
+    if (contains(automation::LCase(location), ".mdb")) return kDsnDesktopDatabase;
     auto fileKind = dsnValue(name, "FIL");
     if (!fileKind) return kDsnDesktopFiles;
-    const std::string kind = lower(*fileKind);
+    const std::string kind = automation::LCase(*fileKind);
     if (contains(kind, "text")) location += "/*.txt";
     else if (contains(kind, "dbase")) location += "/*.dbf";
     else if (contains(kind, "paradox")) location += "/*.db";
@@ -75,7 +62,7 @@ std::uint8_t classifyJetSource(const std::string& name, std::string& location) {
 std::uint8_t ClassifyOdbcDsn(const std::string& name, std::string& location, std::string& driverFile) {
     auto driver = dsnValue(name, "Driver");
     if (!driver) return kDsnNoDriver;
-    const std::string driverPath = lower(*driver);
+    const std::string driverPath = automation::LCase(*driver);
     auto slash = driverPath.find_last_of("/\\");
     driverFile = slash == std::string::npos ? driverPath : driverPath.substr(slash + 1);
 

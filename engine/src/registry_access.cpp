@@ -1,33 +1,22 @@
 #include "zelk/registry_access.h"
 
+#include "automation/collection.h"
+#include "automation/engine_error.h"
+#include "automation/vb_text.h"
 #include "registry/registry_key.h"
 
 #include <array>
-#include <cctype>
 #include <stdexcept>
 #include <string_view>
 
 namespace zelk {
 namespace {
 
+using automation::equalsNoCase;
+
 constexpr std::size_t kMaxKeyNames = 51;
 constexpr std::size_t kSubkeyNameBuffer = 100;
 constexpr const char* kOdbcRoot = "HKEY_LOCAL_MACHINE\\SOFTWARE\\ODBC\\";
-
-std::string trimBlanks(std::string_view text) {
-    auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return "";
-    auto last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 std::optional<std::uint32_t> hiveHandle(std::string_view name) {
     static constexpr std::array<std::pair<std::string_view, std::uint32_t>, 5> hives{{
@@ -110,7 +99,7 @@ bool ParseRegistryPath(const std::string& path, std::uint32_t& hive, std::string
     if (first == std::string::npos || first == last) return false;
     if (auto handle = hiveHandle(std::string_view(path).substr(0, first))) hive = *handle;
     keyPath = path.substr(first + 1, last - first - 1);
-    valueName = trimBlanks(std::string_view(path).substr(last + 1));
+    valueName = automation::Trim(std::string_view(path).substr(last + 1));
     return true;
 }
 
@@ -126,20 +115,25 @@ bool ReadRegistryPath(const std::string& path, std::string& value) {
     return true;
 }
 
-std::optional<std::vector<std::string>> ListRegistrySubkeys(const std::string& path, std::string& message) {
+std::shared_ptr<automation::Collection> ListRegistrySubkeys(const std::string& path, std::string& message) {
     message.clear();
-    std::uint32_t hive = 0;
-    std::string keyPath, valueName;
-    ParseRegistryPath(path, hive, keyPath, valueName);
-    auto key = openKey(hive, keyPath);
-    if (!key) return std::nullopt;
-    std::vector<std::string> names;
-    for (const auto& name : key->subkeys()) {
-        std::string cut = CutAtNul(name);
-        if (cut.size() >= kSubkeyNameBuffer) break;  // a name that does not fit ends the listing
-        names.push_back(std::move(cut));
+    try {
+        std::uint32_t hive = 0;
+        std::string keyPath, valueName;
+        ParseRegistryPath(path, hive, keyPath, valueName);
+        auto key = openKey(hive, keyPath);
+        if (!key) return nullptr;
+        auto names = std::make_shared<automation::Collection>();
+        for (const auto& name : key->subkeys()) {
+            std::string cut = CutAtNul(name);
+            if (cut.size() >= kSubkeyNameBuffer) break;  // a name that does not fit ends the listing
+            names->add(cut, cut);
+        }
+        return names;
+    } catch (const automation::EngineError& failure) {
+        message = failure.description();
+        return nullptr;
     }
-    return names;
 }
 
 std::string FindAppPath(const std::string& exe) {
@@ -171,7 +165,8 @@ std::string FindOracleDsnServer(const std::string& dsn, std::string& message) {
     auto sources = ListRegistrySubkeys(std::string(kOdbcRoot) + "ODBC.INI\\", listMessage);
     if (!sources) return "";
     std::string remembered;
-    for (const auto& source : *sources) {
+    for (const auto& item : *sources) {
+        const std::string source = item.toString();
         const std::string sourceKey = "ODBC.INI\\" + source;
         if (!equalsNoCase(odbcValue(sourceKey + "\\Driver"), oracleDriver) ||
             !equalsNoCase(odbcValue(sourceKey + "\\ServerName"), server))
@@ -198,7 +193,7 @@ std::vector<std::string> SplitKeyPath(const std::string& text, const std::string
     for (;;) {
         if (parts.size() == kMaxKeyNames) throw std::out_of_range("Subscript out of range");
         auto at = text.find(sep, start);
-        parts.push_back(trimBlanks(std::string_view(text).substr(start, at == std::string::npos ? std::string::npos : at - start)));
+        parts.push_back(automation::Trim(std::string_view(text).substr(start, at == std::string::npos ? std::string::npos : at - start)));
         if (at == std::string::npos) return parts;
         start = at + sep.size();
     }

@@ -1,5 +1,6 @@
 #include "zelk/workspace_file.h"
 
+#include "file_errors.h"
 #include "zelk/scramble_keys.h"
 #include "zelk/text_scrambler.h"
 
@@ -9,7 +10,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 
 namespace zelk {
 namespace {
@@ -81,7 +81,7 @@ void ReadBytesFile(std::string& text, const std::string& path, std::string& erro
     FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) {
         if (errno == ENOENT) return;
-        throw std::system_error(errno, std::generic_category(), "Cannot open " + path);
+        RaiseFileError("Cannot open", path, errno);
     }
     char buffer[65536];
     for (;;) {
@@ -91,7 +91,7 @@ void ReadBytesFile(std::string& text, const std::string& path, std::string& erro
             if (errno == EINTR) continue;
             int error = errno;
             text.clear();
-            throw std::system_error(error, std::generic_category(), "Cannot read " + path);
+            RaiseFileError("Cannot read", path, error);
         }
         text.append(buffer, static_cast<std::size_t>(got));
     }

@@ -1,4 +1,5 @@
 #include "private_odbc_ini.h"
+#include "automation/collection.h"
 #include "zelk/registry_access.h"
 
 #include <gtest/gtest.h>
@@ -83,8 +84,9 @@ TEST(RegistryAccess, SubkeysAndAppPaths) {
     std::string message = "stale";
     auto sources = zelk::ListRegistrySubkeys("HKEY_LOCAL_MACHINE\\SOFTWARE\\ODBC\\ODBC.INI\\", message);
     ASSERT_TRUE(sources);
-    EXPECT_EQ(sources->size(), 7u);
-    EXPECT_EQ(sources->front(), "pg_orcl");
+    EXPECT_EQ(sources->count(), 7u);
+    EXPECT_EQ(sources->item(1).toString(), "pg_orcl");
+    EXPECT_TRUE(sources->contains("ORA_U1"));
     EXPECT_EQ(message, "");
     EXPECT_FALSE(zelk::ListRegistrySubkeys("HKEY_LOCAL_MACHINE\\SOFTWARE\\Nowhere\\", message));
     EXPECT_EQ(zelk::FindAppPath("Tarnwick.exe"), "/srv/tarnwick/");

@@ -1,5 +1,5 @@
 #include "private_odbc_ini.h"
-#include "registry/user_folders.h"
+#include "automation/engine_error.h"
 #include "zelk/special_folders.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ TEST(SpecialFolders, ProductTempFolderIsMadeInTheSameCallAndPrivate) {
 
     env.set("XDG_RUNTIME_DIR", std::nullopt).set("TMPDIR", runtime).set("USER", std::string("ann"));
     EXPECT_EQ(zelk::GetProductTempFolder("Tarnwick"), runtime + "/Tarnwick-ann");
-    for (const char* name : {"", "..", "a/b"}) EXPECT_THROW(zelk::GetProductTempFolder(name), registry::FolderError);
+    for (const char* name : {"", "..", "a/b"}) EXPECT_THROW(zelk::GetProductTempFolder(name), automation::EngineError);
     std::filesystem::remove_all(runtime);
 }
 
@@ -45,7 +45,13 @@ TEST(SpecialFolders, AnotherUsersTemporaryFolderIsRefused) {
     ASSERT_EQ(::chown(taken.c_str(), 65534, 65534), 0);
     ScopedEnv env;
     env.set("XDG_RUNTIME_DIR", runtime);
-    EXPECT_THROW(zelk::GetProductTempFolder("Tarnwick"), registry::FolderError);
+    try {
+        zelk::GetProductTempFolder("Tarnwick");
+        ADD_FAILURE() << "another user's folder was accepted";
+    } catch (const automation::EngineError& e) {
+        EXPECT_EQ(e.number(), 75);
+        EXPECT_NE(e.description().find("another user"), std::string::npos) << e.description();
+    }
     std::filesystem::remove_all(runtime);
 }
 

@@ -1,3 +1,4 @@
+#include "automation/engine_error.h"
 #include "test_services.h"
 #include "zelk/scramble_keys.h"
 #include "zelk/text_scrambler.h"
@@ -183,7 +184,14 @@ TEST_F(WorkspaceFile, FailedSaveKeepsTheOldFile) {
 
 TEST_F(WorkspaceFile, UnreadableFileRaises) {
     std::string text, error;
-    EXPECT_THROW(zelk::LoadItemsFile(folder_, text, error), std::system_error);
+    try {
+        zelk::LoadItemsFile(folder_, text, error);
+        ADD_FAILURE() << "a folder was read as a file";
+    } catch (const automation::EngineError& e) {
+        EXPECT_EQ(e.number(), 75);
+        EXPECT_EQ(e.source(), "Zelk");
+        EXPECT_NE(e.description().find(folder_), std::string::npos) << e.description();
+    }
 }
 
 }  // namespace

@@ -5,9 +5,13 @@
 // registry is only read. Failures are reported through the results, never raised.
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace automation {
+class Collection;
+}
 
 namespace zelk {
 
@@ -18,9 +22,9 @@ std::string ReadRegistryString(std::uint32_t hive, const std::string& keyPath, c
 bool ReadRegistryPath(const std::string& path, std::string& value);
 bool ParseRegistryPath(const std::string& path, std::uint32_t& hive, std::string& keyPath, std::string& valueName);
 
-// The key's subkey names in the order the registry gives them; nothing when the key cannot
-// be opened, with the reason (if any) in message.
-std::optional<std::vector<std::string>> ListRegistrySubkeys(const std::string& path, std::string& message);
+// A Collection of the key's subkey names (each under its own name as key) in the order the
+// registry gives them; none when the key cannot be opened, with the reason (if any) in message.
+std::shared_ptr<automation::Collection> ListRegistrySubkeys(const std::string& path, std::string& message);
 
 std::string FindAppPath(const std::string& exe);
 std::string FindOracleDsnServer(const std::string& dsn, std::string& message);

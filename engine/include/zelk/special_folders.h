@@ -12,7 +12,7 @@ std::string GetSpecialFolder(const std::string& kind);
 
 // The user's private temporary folder of that name (mode 0700, the user's own), created
 // when missing; "" when there is no temporary folder. A folder that cannot be made, or that
-// is another user's, raises registry::FolderError.
+// is another user's, raises automation::EngineError 75 (path/file access error).
 std::string GetProductTempFolder(const std::string& name);
 
 }  // namespace zelk

@@ -26,7 +26,7 @@ bool SaveItemsFile(const std::string& path, const std::string& text, bool scramb
 
 // True and the body (the text after the header line) when the file is a workspace file,
 // plain or scrambled; False and an empty text otherwise. A missing file is not created and
-// gives False; a file that cannot be read raises std::system_error.
+// gives False; a file that cannot be read raises automation::EngineError.
 bool LoadItemsFile(const std::string& path, std::string& text, std::string& errorText);
 
 // Writes the bytes to a new file beside path (readable by its owner only) and renames it
@@ -34,7 +34,7 @@ bool LoadItemsFile(const std::string& path, std::string& text, std::string& erro
 void WriteBytesFile(const std::string& text, const std::string& path, std::string& errorText);
 
 // The whole file; "" for an empty or missing file (which is not created). A file that cannot
-// be opened or read raises std::system_error.
+// be opened or read raises automation::EngineError (70 permission denied, 75 other).
 void ReadBytesFile(std::string& text, const std::string& path, std::string& errorText);
 
 // Deletes the file; any failure, a missing file included, is ignored.

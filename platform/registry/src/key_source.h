@@ -2,6 +2,7 @@
 // One Linux source of registry keys: it answers for every key below the place where the
 // registry table mounts it. Names are the key names below that place.
 
+#include "automation/vb_text.h"
 #include "registry/registry_key.h"
 
 #include <optional>
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace registry {
+
+using automation::equalsNoCase;
 
 using KeyNames = std::vector<std::string>;
 
@@ -27,8 +30,6 @@ const KeySource& appPathKeys();
 const KeySource& classesRootKeys();
 const KeySource& oracleHomeKeys();
 
-bool equalsNoCase(std::string_view a, std::string_view b);
-std::string lowerCase(std::string_view text);
 Value textValue(std::string text);
 
 }  // namespace registry
