@@ -6,6 +6,7 @@
 #include "registry/registry_key.h"
 
 #include <array>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 

@@ -6,7 +6,6 @@
 
 #include <sys/stat.h>
 
-
 namespace zelk {
 namespace {
 
@@ -24,9 +23,9 @@ std::string GetSpecialFolder(const std::string& kind) {
 
 std::string GetProductTempFolder(const std::string& name) {
     if (GetSpecialFolder("TEMP").empty()) return "";
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        RaiseFolderError(registry::FolderError("\"" + name + "\" is not a folder name"));
     try {
-        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
-            throw registry::FolderError("\"" + name + "\" is not a folder name");
         const std::string path = registry::privateTempFolderPath(name);
         registry::ensurePrivateFolder(path);
         return isFolder(path) ? path : "";
