@@ -1,0 +1,91 @@
+#pragma once
+/*
+ * libvumo: the native data-transfer library of Tarnwick.
+ *
+ * Flat C exports over ODBC. Every export returns a 32-bit signed integer: 0 or more is
+ * success, a negative value is an error code from -1 to -35, whose text GetLastErrorMsg
+ * renders. Texts are zero-terminated UTF-8. A text buffer is owned by the caller; exports
+ * that take its size never write more than that many bytes, and always terminate it.
+ *
+ * Connections live in 50 slots (a channel handle 0 to 49, from OpenDatabase); statements in
+ * 50 slots per connection (a command handle 0 to 49, from MakeSQL). A handle outside 0 to 49
+ * or naming an empty slot gives -1.
+ *
+ * All exports are called from one thread, one at a time.
+ */
+
+#include <stdint.h>
+
+#if defined(__GNUC__)
+#define VUMO_EXPORT __attribute__((visibility("default")))
+#else
+#define VUMO_EXPORT
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Frame, errors and settings ---- */
+
+/*
+ * Renders an error code as its message into *text (size bytes, at least 1 to get a text).
+ * Code -5 gives the driver's message of connection conn (stmt negative) or of its statement
+ * stmt; conn -1 with code -5 gives the driver's message of the last OpenDatabase that failed.
+ * Result 0, -1 for code -5 with a bad conn or stmt, -15 for a code below -35.
+ */
+VUMO_EXPORT int32_t GetLastErrorMsg(int32_t conn, int32_t stmt, int32_t code, char** text, int16_t size);
+
+/* Stores "RootDir" (at most 599 characters) or "TempDir" (at most 99); names without regard to
+ * case. Longer values and other names are ignored. Result 0. */
+VUMO_EXPORT int32_t PassSetting(const char* name, const char* value);
+
+/* Copies a setting into buffer, which holds 600 bytes for "RootDir" and 100 for "TempDir";
+ * any other name leaves it empty. Result 0. */
+VUMO_EXPORT int32_t GetSetting(const char* name, char* buffer);
+
+/* Trace hook: writes nothing. Result 1. */
+VUMO_EXPORT int32_t DebugPrint(const char* text);
+
+/* Scrambles the first length bytes of buffer in place with key; applying it twice restores
+ * them. Result: length. */
+VUMO_EXPORT int32_t Mimiz(uint8_t* buffer, int32_t length, const char* key);
+
+/* The low 32 bits of the address (addresses are 64-bit here: the value names no address). */
+VUMO_EXPORT int32_t PointerToLong(const void* pointer);
+
+/* ---- Connections ---- */
+
+/*
+ * Opens a connection. The text is either a database file (a path holding ".mdb" or ".MDB", or
+ * ending in ".db", ".sqlite" or ".sqlite3" in any case: a SQLite file, which must exist) or
+ * "dsn=NAME;uid=USER;pwd=PASSWORD" (parts separated by ";" or blanks, keys without regard to
+ * case, "usr" for "uid"). Result: channel handle 0 to 49; -2 all slots taken; -4 not a usable
+ * connection string; -5 the driver refused.
+ */
+VUMO_EXPORT int32_t OpenDatabase(const char* connection);
+
+/* Result 0 closed; -1 bad handle; -5 the driver refused (the connection stays open). */
+VUMO_EXPORT int32_t CloseDatabase(int32_t conn);
+
+VUMO_EXPORT int32_t BeginTrans(int32_t conn);    /* autocommit off */
+VUMO_EXPORT int32_t CommitTrans(int32_t conn);   /* commit, autocommit on */
+VUMO_EXPORT int32_t RollbackTrans(int32_t conn); /* roll back, autocommit on */
+
+/* Driver property by name ("DBMS_NAME", "DRIVER_NAME", "OWNER_USAGE", ...): 1 known name,
+ * 0 unknown name (buffer empty), or an error code. */
+VUMO_EXPORT int32_t GetDbProperty(int32_t conn, const char* name, char* buffer, int32_t size);
+
+/* The driver's keyword list, cut to the buffer; result its whole length, or an error code. */
+VUMO_EXPORT int32_t GetDbKeywords(int32_t conn, char* buffer, int32_t size);
+
+/* Lines "NAME:value\n" about the driver, as many as fit whole. Result 1, or -1 bad handle. */
+VUMO_EXPORT int32_t DbInfor(int32_t conn, char* buffer, int32_t size);
+
+/* Counts the table's rows every 10 ms until it holds exactly rows rows (0) or timeoutMs has
+ * passed (-1). */
+VUMO_EXPORT int32_t WaitForTableReady(int32_t conn, const char* table, int32_t rows, int32_t timeoutMs);
+
+#ifdef __cplusplus
+}
+#endif
