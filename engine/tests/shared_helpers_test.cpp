@@ -1,6 +1,7 @@
 #include "zelk/blank_trimming.h"
 #include "zelk/flag_packing.h"
 #include "zelk/group_helpers.h"
+#include "zelk/native_error_text.h"
 #include "zelk/user_interface.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,13 @@ TEST(SharedHelpers, ProgressLinesAreSeparatedByCrLf) {
     zelk::WriteProgressLine(&box, "second");
     EXPECT_EQ(box.content, "first\r\nsecond");
     zelk::WriteProgressLine(nullptr, "nowhere");
+}
+
+TEST(SharedHelpers, NativeErrorTextIsTheLibrarysText) {
+    EXPECT_EQ(zelk::NativeErrorText(0), "");
+    EXPECT_FALSE(zelk::NativeErrorText(-1).empty());
+    EXPECT_NE(zelk::NativeErrorText(-1), zelk::NativeErrorText(-2));
+    EXPECT_EQ(zelk::NativeErrorText(-99), "");
 }
 
 }  // namespace
