@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "jet/extension.h"
 #include "text_copy.h"
 
 namespace vumo {
@@ -72,7 +73,9 @@ std::optional<std::string> desktopDriverConnectionText(std::string_view path) {
     if (path.empty() || path.find(';') != path.npos) return std::nullopt;
     std::string text = "DRIVER=SQLite3;Database=";
     text += path;
-    text += ";NoCreat=1";
+    text += ";NoCreat=1;LoadExt=";
+    // The desktop-database extension gives the file Jet's functions and external tables.
+    text += jet::extensionPath();
     return text;
 }
 

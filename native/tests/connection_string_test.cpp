@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "connection_string.h"
+#include "jet/extension.h"
 
 namespace vumo {
 namespace {
@@ -67,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{kLongDsn.c_str(), true, false, kLongName.c_str(), kLongUser.c_str(), ""}));
 
 TEST(DesktopDriverConnectionText, NamesTheSqliteDriverAndRefusesMissingFiles) {
-    EXPECT_EQ(desktopDriverConnectionText("/data/Lab.mdb"), "DRIVER=SQLite3;Database=/data/Lab.mdb;NoCreat=1");
+    EXPECT_EQ(desktopDriverConnectionText("/data/Lab.mdb"),
+              "DRIVER=SQLite3;Database=/data/Lab.mdb;NoCreat=1;LoadExt=" + jet::extensionPath());
     EXPECT_EQ(desktopDriverConnectionText("/data/a;b.db"), std::nullopt);
 }
 

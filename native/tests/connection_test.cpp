@@ -15,13 +15,6 @@
 namespace vumo::testing {
 namespace {
 
-std::string lastSqlError(int32_t conn, int32_t stmt = -1) {
-    char text[512];
-    char* buffer = text;
-    EXPECT_EQ(GetLastErrorMsg(conn, stmt, -5, &buffer, sizeof text), 0);
-    return text;
-}
-
 class ConnectionTest : public ::testing::TestWithParam<DriverCase> {};
 
 #define REQUIRE_DRIVER(source) TARNWICK_REQUIRE_SOURCE(source, GetParam().server)
@@ -241,6 +234,15 @@ TEST(OpenDatabase, OpensADesktopFileInADeepFolder) {
     char name[64];
     EXPECT_EQ(GetDbProperty(channel.handle(), "DRIVER_NAME", name, sizeof name), 1);
     EXPECT_NE(std::string(name).find("sqlite"), std::string::npos) << name;
+}
+
+TEST(OpenDatabase, ADesktopFileHasTheDesktopDatabaseFunctions) {
+    OpenChannel channel(freshSqliteFile());
+    ASSERT_GE(channel.handle(), 0) << lastSqlError(-1);
+    const auto rows = queryValues(channel.handle(), "SELECT Nz(NULL, 'none'), UCase('abc')");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], std::optional<std::string>("none"));
+    EXPECT_EQ(rows[0][1], std::optional<std::string>("ABC"));
 }
 
 TEST(OpenDatabase, AnUnknownDataSourceGivesMinusFive) {

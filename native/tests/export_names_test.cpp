@@ -31,7 +31,9 @@ const std::set<std::string> kSpecifiedExports = {
 const std::set<std::string> kBuiltExports = {
     "GetLastErrorMsg", "PassSetting", "GetSetting", "DebugPrint", "Mimiz", "PointerToLong",
     "OpenDatabase", "CloseDatabase", "BeginTrans", "CommitTrans", "RollbackTrans", "GetDbProperty",
-    "GetDbKeywords", "DbInfor", "WaitForTableReady"};
+    "GetDbKeywords", "DbInfor", "WaitForTableReady", "IsFastReadOk", "IsFastWriteOk", "MakeSQL", "BindParamArray",
+    "Execute", "ExecuteDirect", "FreeSQL", "GetActionStatus", "HasResult", "NextResult", "NextRecord",
+    "GetFieldByIndex", "GetDoubleFieldByIndex", "GetColumnType"};
 
 // Names of the functions and objects that the library's dynamic symbol table defines.
 std::set<std::string> definedDynamicSymbols() {
