@@ -1,5 +1,8 @@
 #include "ado/recordset.h"
+#include "test_services.h"
 #include "zelk/recordset_copy.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +110,26 @@ TEST(RecordsetCopy, NamelessFieldIsNamedWithThreeBlanksAndCopiesStandAlone) {
     EXPECT_EQ(copy->fields().item(std::size_t{0}).value().toString(), "x");
     copy->moveNext();
     EXPECT_TRUE(copy->fields().item(std::size_t{0}).value().isNull());
+}
+
+// The engine copies results that it opened from persisted rowset files.
+TEST(RecordsetCopy, CopyOfARecordsetOpenedFromARowsetFile) {
+    const std::string folder = tarnwick::testing::makeTempFolder("copy");
+    const std::string file = folder + "/rows.xml";
+    fiveRows()->save(file);
+    auto opened = ado::Recordset::create();
+    opened->openFile(file);
+    opened->moveFirst();
+    opened->moveNext();
+    auto copy = zelk::CloneRecordsetTop(*opened, 3, "name,amount");
+    opened->close();
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(copy->recordCount(), 3);
+    EXPECT_EQ(copy->fields().item("name").value().toString(), "n2");
+    EXPECT_EQ(copy->fields().item("amount").precision(), 12);
+    EXPECT_EQ(copy->fields().item("amount").numericScale(), 3);
+    copy->moveLast();
+    EXPECT_EQ(copy->fields().item("amount").value().toDouble(), 6.0);
 }
 
 }  // namespace
