@@ -1,20 +1,22 @@
 #include "zelk/user_interface.h"
 
+#include "ui/headless_user_interface.h"
+
 namespace zelk {
 namespace {
 
-std::shared_ptr<UserInterface>& installed() {
-    static std::shared_ptr<UserInterface> current = std::make_shared<HeadlessUserInterface>();
+std::shared_ptr<ui::UserInterface>& installed() {
+    static std::shared_ptr<ui::UserInterface> current = std::make_shared<ui::HeadlessUserInterface>();
     return current;
 }
 
 }  // namespace
 
-void SetUserInterface(std::shared_ptr<UserInterface> userInterface) {
-    installed() = userInterface ? std::move(userInterface) : std::make_shared<HeadlessUserInterface>();
+void SetUserInterface(std::shared_ptr<ui::UserInterface> userInterface) {
+    installed() = userInterface ? std::move(userInterface) : std::make_shared<ui::HeadlessUserInterface>();
 }
 
-UserInterface& CurrentUserInterface() { return *installed(); }
+ui::UserInterface& CurrentUserInterface() { return *installed(); }
 
 void ShowMessage(const std::string& text) { CurrentUserInterface().message(text); }
 

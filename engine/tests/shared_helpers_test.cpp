@@ -1,3 +1,4 @@
+#include "ui/headless_user_interface.h"
 #include "zelk/blank_trimming.h"
 #include "zelk/flag_packing.h"
 #include "zelk/group_helpers.h"
@@ -11,12 +12,12 @@ namespace {
 // Installs a headless interface for one test and keeps what it was shown.
 class RecordedMessages {
 public:
-    RecordedMessages() : ui_(std::make_shared<zelk::HeadlessUserInterface>()) { zelk::SetUserInterface(ui_); }
+    RecordedMessages() : ui_(std::make_shared<ui::HeadlessUserInterface>()) { zelk::SetUserInterface(ui_); }
     ~RecordedMessages() { zelk::SetUserInterface(nullptr); }
-    const std::vector<std::string>& shown() const { return ui_->shown; }
+    std::vector<std::string> shown() const { return ui_->messages(); }
 
 private:
-    std::shared_ptr<zelk::HeadlessUserInterface> ui_;
+    std::shared_ptr<ui::HeadlessUserInterface> ui_;
 };
 
 TEST(SharedHelpers, Trimming) {
