@@ -94,7 +94,7 @@ start_mariadb() {
   MARIADB_SOCKET="$dir/mysqld.sock"
   run_as mysql "$mysqld" --no-defaults --datadir="$dir/data" --socket="$MARIADB_SOCKET" \
       --port="$MARIADB_PORT" --bind-address=127.0.0.1 --pid-file="$dir/mysqld.pid" \
-      --log-error="$dir/error.log" --innodb-flush-log-at-trx-commit=0 --skip-log-bin \
+      --log-error="$dir/error.log" --innodb-flush-log-at-trx-commit=0 --skip-log-bin --max-allowed-packet=256M \
       --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci >>"$dir/error.log" 2>&1 &
   maria_pid=$!
   maria_pid_file="$dir/mysqld.pid"

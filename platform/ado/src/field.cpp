@@ -93,7 +93,7 @@ void Recordset::resetChunks() {
 }
 
 Variant Recordset::nextChunk(std::size_t field, std::int64_t size) {
-    Variant whole = currentValue(field);
+    const Variant& whole = currentValueRef(field);
     if (chunkField_ != static_cast<int>(field)) {
         chunkField_ = static_cast<int>(field);
         chunkOffset_ = 0;
@@ -108,7 +108,9 @@ Variant Recordset::nextChunk(std::size_t field, std::int64_t size) {
         return Variant(ByteArray(bytes->begin() + static_cast<std::ptrdiff_t>(offset),
                                  bytes->begin() + static_cast<std::ptrdiff_t>(offset + n)));
     }
-    std::string text = whole.toString();
+    const std::string* held = whole.stringValue();
+    const std::string converted = held ? std::string() : whole.toString();
+    const std::string& text = held ? *held : converted;
     if (offset >= text.size()) return Variant::null();
     std::string piece = text.substr(offset, length);
     chunkOffset_ += static_cast<std::int64_t>(piece.size());

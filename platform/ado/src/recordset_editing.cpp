@@ -24,7 +24,9 @@ RecordStatus Recordset::status() const {
     return requireCurrentRow().status;
 }
 
-Variant Recordset::currentValue(std::size_t field) const {
+Variant Recordset::currentValue(std::size_t field) const { return currentValueRef(field); }
+
+const Variant& Recordset::currentValueRef(std::size_t field) const {
     if (editMode_ != adEditNone) return editBuffer_.at(field);
     return requireCurrentRow().values().at(field);
 }

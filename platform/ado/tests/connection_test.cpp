@@ -121,12 +121,12 @@ TEST_P(ConnectionTest, StatementErrorKeepsTheDriversMessageInErrors) {
 }
 
 TEST_P(ConnectionTest, TenMegabyteTextAndBinaryMoveIntact) {
-    if (GetParam() == Source::MariaDb) GTEST_SKIP() << "20 MB in one statement exceed the test server's max_allowed_packet";
     ADO_REQUIRE_DATABASE(db, GetParam());
     auto connection = db.connect();
     const char* binaryType = GetParam() == Source::Postgres ? "BYTEA" : GetParam() == Source::MariaDb ? "LONGBLOB" : "BLOB";
-    connection->execute(std::string("CREATE TABLE big (id INTEGER NOT NULL PRIMARY KEY, body TEXT, image ") +
-                        binaryType + ")");
+    const char* textType = GetParam() == Source::MariaDb ? "LONGTEXT" : "TEXT";  // MariaDB's TEXT holds 64 KB
+    connection->execute(std::string("CREATE TABLE big (id INTEGER NOT NULL PRIMARY KEY, body ") + textType +
+                        ", image " + binaryType + ")");
     std::string text(10 * 1024 * 1024, '\0');
     automation::ByteArray bytes(10 * 1024 * 1024 + 3);
     for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
@@ -145,11 +145,10 @@ TEST_P(ConnectionTest, TenMegabyteTextAndBinaryMoveIntact) {
     auto rows = connection->execute("SELECT id, body, image FROM big");
     EXPECT_EQ(rows->fields()["body"].value().toString(), text);
     EXPECT_EQ(rows->fields()["image"].value().toBytes(), bytes);
-    // Pieces of 1 MB: the recordset copies the whole value for each piece, so 32 KB pieces of
-    // 10 MB take minutes under the sanitizers.
+    // Pieces of 32 KB, as the blob readers take them.
     std::string pieces;
     auto& body = rows->fields()["body"];
-    for (Variant piece = body.getChunk(1 << 20); !piece.isNull(); piece = body.getChunk(1 << 20)) pieces += piece.toString();
+    for (Variant piece = body.getChunk(32768); !piece.isNull(); piece = body.getChunk(32768)) pieces += piece.toString();
     EXPECT_EQ(pieces.size(), text.size());
     EXPECT_TRUE(pieces == text);
 

@@ -135,6 +135,7 @@ private:
     const FieldInfo& fieldInfo(std::size_t index) const;
     FieldInfo& fieldInfoForChange(std::size_t index);
     automation::Variant currentValue(std::size_t field) const;
+    const automation::Variant& currentValueRef(std::size_t field) const;  // no copy of long values
     automation::Variant originalValue(std::size_t field) const;
     void setCurrentValue(std::size_t field, const automation::Variant& value);
     automation::Variant nextChunk(std::size_t field, std::int64_t size);
