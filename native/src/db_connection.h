@@ -46,6 +46,7 @@ public:
                                   std::string* callerText = nullptr);
 
     const std::string& errorText() const { return errorText_; }
+    void setErrorText(std::string text) { errorText_ = std::move(text); }
     const std::vector<DataTypeInfo>& dataTypes() const { return dataTypes_; }
     bool supportsMultipleResults() const { return multipleResults_; }
     bool isOracleDriver() const { return oracleDriver_; }
