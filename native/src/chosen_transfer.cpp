@@ -51,7 +51,7 @@ int32_t chosenTransfer(const ChosenTransferRequest& request) {
     destination->prepare(transfer.writeStatement);
     std::vector<ColumnDescription> controlColumns;
     const std::vector<ColumnBuffer> controlBuffers = bindControlToSource(*control, *source, controlColumns);
-    const SingleRowBinding binding =
+    SingleRowBinding binding =
         bindSingleRows(*source, *destination, parameters, reordered ? reordered->order : std::vector<int>{});
 
     TransferCommits commits(transfer.writer);

@@ -46,7 +46,8 @@ int32_t destinationLongType(int32_t sqlType, const std::string& destinationDbms)
 
 LongDataWriter::LongDataWriter(QueryObject& source, QueryObject& destination, std::vector<LongColumn> columns)
     : source_(source), destination_(destination), columns_(std::move(columns)),
-      atExecution_(columns_.size(), SQL_DATA_AT_EXEC) {}
+      atExecution_(columns_.size(), SQL_DATA_AT_EXEC), tokens_(columns_.size(), 0),
+      inPieces_(destination.owner().takesLongDataInPieces()) {}
 
 bool LongDataWriter::bindAtExecution() {
     for (size_t k = 0; k < columns_.size(); ++k) {
@@ -55,43 +56,82 @@ bool LongDataWriter::bindAtExecution() {
         const SQLSMALLINT cType = isBinaryLong(column.sqlType) ? SQL_C_BINARY : SQL_C_CHAR;
         const SQLRETURN rc = SQLBindParameter(
             destination_.handle(), column.parameter, SQL_PARAM_INPUT, cType, static_cast<SQLSMALLINT>(column.sqlType),
-            column.columnSize, 0, reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(column.parameter)), 0,
-            &atExecution_[k]);
+            column.columnSize, 0, &tokens_[k], 0, &atExecution_[k]);
         if (checkOdbcResult(rc, handlesOf(destination_), &message_) == SQL_ERROR) return false;
     }
     return true;
 }
 
-const LongColumn* LongDataWriter::columnOfParameter(SQLUSMALLINT parameter) const {
-    for (const LongColumn& column : columns_) {
-        if (column.parameter == parameter) return &column;
+const LongColumn* LongDataWriter::columnOfToken(SQLPOINTER token) const {
+    for (size_t k = 0; k < tokens_.size(); ++k) {
+        if (token == &tokens_[k]) return &columns_[k];
     }
     return nullptr;
+}
+
+bool LongDataWriter::readWhole(const LongColumn& column, std::string& value, SQLLEN& indicator) {
+    if (chunk_.empty()) chunk_.assign(kLongDataChunk, 0);
+    const bool binary = isBinaryLong(column.sqlType);
+    // Character data leaves room for the terminator the driver writes.
+    const SQLLEN room = binary ? static_cast<SQLLEN>(kLongDataChunk) : static_cast<SQLLEN>(kLongDataChunk) - 1;
+    value.clear();
+    indicator = 0;
+    for (;;) {
+        SQLLEN length = 0;
+        const SQLRETURN read = SQLGetData(source_.handle(), column.column, binary ? SQL_C_BINARY : SQL_C_CHAR,
+                                          chunk_.data(), static_cast<SQLLEN>(chunk_.size()), &length);
+        if (read == SQL_NO_DATA) break;
+        if (checkOdbcResult(read, handlesOf(source_), &message_) == SQL_ERROR) return false;
+        if (length == SQL_NULL_DATA) {
+            indicator = SQL_NULL_DATA;
+            return true;
+        }
+        const bool more = length == SQL_NO_TOTAL || length > room;
+        value.append(chunk_.data(), static_cast<size_t>(more ? room : length));
+        if (!more) break;
+    }
+    indicator = static_cast<SQLLEN>(value.size());
+    return true;
 }
 
 bool LongDataWriter::stream(const LongColumn& column) {
     if (chunk_.empty()) chunk_.assign(kLongDataChunk, 0);
     const bool binary = isBinaryLong(column.sqlType);
-    const SQLSMALLINT cType = binary ? SQL_C_BINARY : SQL_C_CHAR;
-    // Character data leaves room for the terminator the driver writes.
     const SQLLEN room = binary ? static_cast<SQLLEN>(kLongDataChunk) : static_cast<SQLLEN>(kLongDataChunk) - 1;
+    auto send = [&](char* data, SQLLEN length) {
+        return checkOdbcResult(SQLPutData(destination_.handle(), data, length), handlesOf(destination_), &message_) !=
+               SQL_ERROR;
+    };
     for (;;) {
         SQLLEN length = 0;
-        const SQLRETURN read = SQLGetData(source_.handle(), column.column, cType, chunk_.data(),
-                                          static_cast<SQLLEN>(chunk_.size()), &length);
+        const SQLRETURN read = SQLGetData(source_.handle(), column.column, binary ? SQL_C_BINARY : SQL_C_CHAR,
+                                          chunk_.data(), static_cast<SQLLEN>(chunk_.size()), &length);
         if (read == SQL_NO_DATA) return true;
         if (checkOdbcResult(read, handlesOf(source_), &message_) == SQL_ERROR) return false;
-        if (length == SQL_NULL_DATA) {
-            return checkOdbcResult(SQLPutData(destination_.handle(), nullptr, SQL_NULL_DATA), handlesOf(destination_),
-                                   &message_) != SQL_ERROR;
-        }
+        if (length == SQL_NULL_DATA) return send(nullptr, SQL_NULL_DATA);
         const bool more = length == SQL_NO_TOTAL || length > room;
-        const SQLLEN send = more ? room : length;
-        if (checkOdbcResult(SQLPutData(destination_.handle(), chunk_.data(), send), handlesOf(destination_),
-                            &message_) == SQL_ERROR)
-            return false;
+        if (!send(chunk_.data(), more ? room : length)) return false;
         if (!more) return true;
     }
+}
+
+LongDataWriter::Result LongDataWriter::writeRowWhole() {
+    wholeValues_.resize(columns_.size());
+    wholeIndicators_.resize(columns_.size());
+    for (size_t k = 0; k < columns_.size(); ++k) {
+        const LongColumn& column = columns_[k];
+        if (!readWhole(column, wholeValues_[k], wholeIndicators_[k])) return Failed;
+        const bool binary = isBinaryLong(column.sqlType);
+        const SQLRETURN rc = SQLBindParameter(
+            destination_.handle(), column.parameter, SQL_PARAM_INPUT, binary ? SQL_C_BINARY : SQL_C_CHAR,
+            static_cast<SQLSMALLINT>(column.sqlType), std::max<SQLULEN>(column.columnSize, wholeValues_[k].size()), 0,
+            wholeValues_[k].data(), static_cast<SQLLEN>(wholeValues_[k].size()), &wholeIndicators_[k]);
+        if (checkOdbcResult(rc, handlesOf(destination_), &message_) == SQL_ERROR) return Failed;
+    }
+    SQLFreeStmt(destination_.handle(), SQL_CLOSE);
+    const SQLRETURN rc = SQLExecute(destination_.handle());
+    if (rc == SQL_NO_DATA || checkOdbcResult(rc, handlesOf(destination_), &message_) != SQL_ERROR) return Written;
+    return Refused;
 }
 
 LongDataWriter::Result LongDataWriter::cancelled() {
@@ -101,6 +141,7 @@ LongDataWriter::Result LongDataWriter::cancelled() {
 
 LongDataWriter::Result LongDataWriter::writeRow() {
     message_.clear();
+    if (!inPieces_) return writeRowWhole();
     if (!bindAtExecution()) return Failed;
     SQLFreeStmt(destination_.handle(), SQL_CLOSE);
     SQLRETURN rc = SQLExecute(destination_.handle());
@@ -117,7 +158,7 @@ LongDataWriter::Result LongDataWriter::writeRow() {
                 return Written;
             return sentAny ? Refused : Failed;
         }
-        const LongColumn* column = columnOfParameter(static_cast<SQLUSMALLINT>(reinterpret_cast<uintptr_t>(token)));
+        const LongColumn* column = columnOfToken(token);
         if (column == nullptr) {
             message_ = "Unknow long var column";
             return cancelled();

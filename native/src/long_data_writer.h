@@ -1,7 +1,9 @@
 #pragma once
 // Writing one row whose long values (long text, long binary, large objects) are streamed
 // from the source's current row into the destination's prepared statement, in chunks of
-// 32,768 bytes, as data at execution: a long value is never held in memory whole.
+// 32,768 bytes, as data at execution: a long value is not held in memory whole, except for a
+// destination driver that takes no value in pieces (SQLite's keeps a value whole anyway): there
+// the values are read whole and bound as they are.
 
 #include <sql.h>
 
@@ -43,14 +45,22 @@ public:
 private:
     bool bindAtExecution();
     bool stream(const LongColumn& column);
-    const LongColumn* columnOfParameter(SQLUSMALLINT parameter) const;
+    bool readWhole(const LongColumn& column, std::string& value, SQLLEN& indicator);
+    Result writeRowWhole();
+    const LongColumn* columnOfToken(SQLPOINTER token) const;
     Result cancelled();
 
     QueryObject& source_;
     QueryObject& destination_;
     std::vector<LongColumn> columns_;
     std::vector<SQLLEN> atExecution_;
+    // The token of each long parameter: the address of its entry here. A token must point to
+    // writable memory: the SQLite driver writes through it when a NULL is sent.
+    std::vector<SQLLEN> tokens_;
     std::vector<char> chunk_;
+    bool inPieces_;
+    std::vector<std::string> wholeValues_;
+    std::vector<SQLLEN> wholeIndicators_;
     std::string message_;
 };
 

@@ -28,7 +28,7 @@ int32_t rowTransfer(const TransferRequest& request) {
         raiseError(ErrorCode::SqlError);
     const std::vector<ColumnDescription> parameters = destination->describeWriteParameters(request.writeStatement);
     destination->prepare(request.writeStatement);
-    const SingleRowBinding binding =
+    SingleRowBinding binding =
         bindSingleRows(*source, *destination, parameters, reordered ? reordered->order : std::vector<int>{});
 
     TransferCommits commits(request.writer);

@@ -39,8 +39,8 @@ SingleRowBinding bindSingleRows(QueryObject& source, QueryObject& destination,
         }
         source.bindColumn(column, *binding.buffers[i]);
         const bool describedParameter = parameter >= 1 && parameter <= parameters.size();
-        destination.bindInputParameter(parameter, *binding.buffers[i],
-                                       describedParameter ? parameters[parameter - 1] : described);
+        binding.parameters.push_back({parameter, i, describedParameter ? parameters[parameter - 1] : described});
+        destination.bindInputParameter(parameter, *binding.buffers[i], binding.parameters.back().description);
     }
     return binding;
 }
@@ -58,13 +58,25 @@ std::string cutValueMessage(const ColumnDescription& column) {
 }
 
 RowWriter::RowWriter(QueryObject& source, QueryObject& destination, const std::string& writeStatement,
-                     TransferCommits& commits, const SingleRowBinding& binding)
+                     TransferCommits& commits, SingleRowBinding& binding)
     : destination_(destination), commits_(commits), binding_(binding), views_(binding.bufferViews()),
       check_(destination.owner(), writeStatement) {
     if (!binding.longColumns.empty()) longData_.emplace(source, destination, binding.longColumns);
 }
 
+// The SQLite driver keeps the length a binary parameter had at its first execution: binding
+// it again makes it take the current one.
+void RowWriter::rebindBinaryParameters() {
+    if (destination_.owner().bindsBinaryParameterArraysWhole()) return;
+    for (const BoundParameter& parameter : binding_.parameters) {
+        ColumnBuffer& buffer = *binding_.buffers[parameter.column];
+        if (buffer.typeTag() == -2 || buffer.typeTag() == -3)
+            destination_.bindInputParameter(parameter.number, buffer, parameter.description);
+    }
+}
+
 int32_t RowWriter::execute() {
+    rebindBinaryParameters();
     if (!longData_) {
         const int32_t affected = executePrepared(destination_);
         // An UPDATE that finds no row is no failure.

@@ -22,10 +22,17 @@ class TransferCommits;
 
 // The source's result bound for one row: buffer i is result column i of the source and
 // parameter order[i] of the destination; long columns have no buffer and are streamed.
+struct BoundParameter {
+    SQLUSMALLINT number;
+    size_t column;
+    ColumnDescription description;
+};
+
 struct SingleRowBinding {
     std::vector<ColumnDescription> columns;
     std::vector<std::optional<ColumnBuffer>> buffers;
     std::vector<LongColumn> longColumns;
+    std::vector<BoundParameter> parameters;
 
     std::vector<const ColumnBuffer*> bufferViews() const;
 };
@@ -45,7 +52,7 @@ std::string cutValueMessage(const ColumnDescription& column);
 class RowWriter {
 public:
     RowWriter(QueryObject& source, QueryObject& destination, const std::string& writeStatement,
-              TransferCommits& commits, const SingleRowBinding& binding);
+              TransferCommits& commits, SingleRowBinding& binding);
 
     // Writes the source's current row: SQL_PARAM_SUCCESS or SQL_PARAM_ERROR. Raises -5 when
     // the destination is gone (see WriteTargetCheck).
@@ -53,10 +60,11 @@ public:
 
 private:
     int32_t execute();
+    void rebindBinaryParameters();
 
     QueryObject& destination_;
     TransferCommits& commits_;
-    const SingleRowBinding& binding_;
+    SingleRowBinding& binding_;
     std::vector<const ColumnBuffer*> views_;
     std::optional<LongDataWriter> longData_;
     WriteTargetCheck check_;

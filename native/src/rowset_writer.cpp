@@ -102,6 +102,10 @@ bool RowsetWriter::writeArray(int32_t rows, int64_t& affected) {
 }
 
 void RowsetWriter::writeRowByRow(int32_t rows, int64_t& affected) {
+    // Rows that go one by one for the SQLite driver's sake share one transaction: SQLite undoes
+    // a refused statement alone. Any other driver's rows are committed one by one, since a
+    // refused statement may spoil the whole transaction (PostgreSQL).
+    const bool commitEachRow = !oneRowPerExecution_;
     setRowsPerExecution(1);
     for (int32_t row = 0; row < rows; ++row) {
         if (!pending_[static_cast<size_t>(row)]) continue;
@@ -116,15 +120,16 @@ void RowsetWriter::writeRowByRow(int32_t rows, int64_t& affected) {
             destination_.execDirectPlain(writeStatement_);
         } catch (const VumoError&) {
             const std::string failure = destination_.errorText();
-            commits_.rollback();
+            if (commitEachRow) commits_.rollback();
             check_.afterFailedWrite(destination_, failure);
             outcome = SQL_PARAM_ERROR;
             continue;
         }
         affected += std::max<int64_t>(rowCount(), 0);
-        commits_.commit();
+        if (commitEachRow) commits_.commit();
         outcome = SQL_PARAM_SUCCESS;
     }
+    if (!commitEachRow) commits_.commit();
     bindFromRow(0);
 }
 
