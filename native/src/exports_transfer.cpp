@@ -15,11 +15,11 @@ using namespace vumo;
 namespace {
 
 // The driver's message of a failed transfer stays with both connections, so that the caller
-// finds it on either: the source's when it has one, else the destination's.
+// finds it on either: the source's when it has one, else the destination's. A failure without
+// any driver message keeps its own code (-21, -22, -23 say what went wrong).
 int32_t shareFailure(const VumoError& error, DbConnection& reader, DbConnection& writer) {
     if (!reader.errorText().empty()) writer.setErrorText(reader.errorText());
     else if (!writer.errorText().empty()) reader.setErrorText(writer.errorText());
-    else return codeValue(ErrorCode::Internal);
     return error.code();
 }
 

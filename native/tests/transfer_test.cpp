@@ -4,75 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <memory>
-#include <sstream>
-#include <utility>
-
 #include "connection_table.h"
 #include "transfer_test_support.h"
 #include "vumo/vumo.h"
 
 namespace vumo::testing {
 namespace {
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-size_t occurrences(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
-
-std::vector<std::pair<int32_t, int32_t>> progressCalls;
-int32_t recordProgress(int32_t count, int32_t phase) {
-    progressCalls.emplace_back(count, phase);
-    return 0;
-}
-
-// One open channel on a server, with the tables a test made there dropped afterwards.
-struct Side {
-    std::unique_ptr<OpenChannel> channel;
-    TransferDialect dialect;
-    std::vector<std::string> tables;
-
-    int32_t conn() const { return channel->handle(); }
-    std::string table(const std::string& stem) {
-        tables.push_back(uniqueTableName(stem));
-        return tables.back();
-    }
-    ~Side() {
-        if (!channel) return;
-        for (const std::string& t : tables) ExecuteDirect(conn(), ("DROP TABLE " + t).c_str());
-    }
-};
-
-// Opens a channel on the server, or ends the test as TARNWICK_REQUIRE_SOURCE does.
-#define OPEN_SIDE(side, server)                                                            \
-    do {                                                                                   \
-        TARNWICK_REQUIRE_SOURCE(src_##side, server);                                       \
-        side.channel = std::make_unique<OpenChannel>(connectionStringFor(src_##side));     \
-        ASSERT_GE(side.conn(), 0) << lastSqlError(-1);                                     \
-        side.dialect = transferDialect(server);                                            \
-    } while (0)
-
-class TransferFixture {
-protected:
-    void useFreshFiles() { folder_ = tarnwick::testing::makeTempFolder("vumo-transfer-") + "/"; }
-    std::string path(const std::string& name) const { return folder_ + name; }
-    void closeFiles() {
-        CloseLogFile();
-        CloseOkRecordFile();
-        CloseBadRecordFile();
-        VumoUnadvise(recordProgress);
-    }
-    std::string folder_;
-};
 
 struct ServerPair {
     Server from;
@@ -90,15 +27,8 @@ protected:
     void TearDown() override { closeFiles(); }
 
     void expectSameRows(const std::string& from, const std::string& to, const std::string& columns) {
-        const std::vector<std::string> names = columnNames(columns);
-        const Rows expected = normalized(readRows(source_.conn(), "SELECT " + columns + " FROM " + from + " ORDER BY id"), names);
-        const Rows actual = normalized(readRows(target_.conn(), "SELECT " + columns + " FROM " + to + " ORDER BY id"), names);
-        ASSERT_EQ(actual.size(), expected.size()) << (actual.size() > 3 ? *actual[0][0] + " " + *actual[1][0] + " " + *actual[2][0] : "");
-        for (size_t r = 0; r < expected.size(); ++r) {
-            for (size_t c = 0; c < names.size(); ++c) {
-                ASSERT_EQ(actual[r][c], expected[r][c]) << "row " << r + 1 << ", column " << names[c];
-            }
-        }
+        EXPECT_TRUE(sameRows(source_.conn(), "SELECT " + columns + " FROM " + from + " ORDER BY id", target_.conn(),
+                             "SELECT " + columns + " FROM " + to + " ORDER BY id", columns));
     }
 
     Side source_, target_;

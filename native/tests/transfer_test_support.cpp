@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "connection_table.h"
@@ -235,6 +236,63 @@ Rows normalized(const Rows& rows, const std::vector<std::string>& columns) {
         }
     }
     return out;
+}
+
+::testing::AssertionResult sameRows(int32_t sourceConn, const std::string& sourceQuery, int32_t targetConn,
+                                    const std::string& targetQuery, const std::string& columnList) {
+    const std::vector<std::string> names = columnNames(columnList);
+    const Rows expected = normalized(readRows(sourceConn, sourceQuery), names);
+    const Rows actual = normalized(readRows(targetConn, targetQuery), names);
+    if (actual.size() != expected.size())
+        return ::testing::AssertionFailure() << actual.size() << " rows instead of " << expected.size();
+    for (size_t r = 0; r < expected.size(); ++r) {
+        for (size_t c = 0; c < names.size(); ++c) {
+            if (actual[r][c] == expected[r][c]) continue;
+            return ::testing::AssertionFailure() << "row " << r + 1 << ", column " << names[c] << ": "
+                                                 << actual[r][c].value_or("NULL").substr(0, 80) << " instead of "
+                                                 << expected[r][c].value_or("NULL").substr(0, 80);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+std::vector<std::pair<int32_t, int32_t>> progressCalls;
+
+int32_t recordProgress(int32_t count, int32_t phase) {
+    progressCalls.emplace_back(count, phase);
+    return 0;
+}
+
+void TransferFixture::useFreshFiles() { folder_ = tarnwick::testing::makeTempFolder("vumo-transfer-") + "/"; }
+
+void TransferFixture::closeFiles() {
+    CloseLogFile();
+    CloseOkRecordFile();
+    CloseBadRecordFile();
+    VumoUnadvise(recordProgress);
+}
+
+std::string Side::table(const std::string& stem) {
+    tables.push_back(uniqueTableName(stem));
+    return tables.back();
+}
+
+Side::~Side() {
+    if (!channel || channel->handle() < 0) return;
+    for (const std::string& t : tables) ExecuteDirect(conn(), ("DROP TABLE " + t).c_str());
 }
 
 }  // namespace vumo::testing

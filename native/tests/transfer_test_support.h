@@ -3,6 +3,8 @@
 // rows read back through plain ODBC (long values too) and compared value by value.
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,5 +64,46 @@ Rows readRows(int32_t conn, const std::string& sql);
 Rows normalized(const Rows& rows, const std::vector<std::string>& columns);
 
 std::vector<std::string> columnNames(const std::string& columnList);
+
+// The two queries give the same rows, compared value by value after normalizing.
+::testing::AssertionResult sameRows(int32_t sourceConn, const std::string& sourceQuery, int32_t targetConn,
+                                    const std::string& targetQuery, const std::string& columnList);
+
+std::string fileText(const std::string& path);
+size_t occurrences(const std::string& text, const std::string& part);
+
+// Progress reports received by recordProgress.
+extern std::vector<std::pair<int32_t, int32_t>> progressCalls;
+int32_t recordProgress(int32_t count, int32_t phase);
+
+// One open channel on a server, with the tables a test made there dropped afterwards.
+struct Side {
+    std::unique_ptr<OpenChannel> channel;
+    TransferDialect dialect;
+    std::vector<std::string> tables;
+
+    int32_t conn() const { return channel->handle(); }
+    std::string table(const std::string& stem);
+    ~Side();
+};
+
+// A fresh folder for a test's log and record files.
+class TransferFixture {
+protected:
+    void useFreshFiles();
+    std::string path(const std::string& name) const { return folder_ + name; }
+    // Closes the log and the record files and removes recordProgress.
+    void closeFiles();
+    std::string folder_;
+};
+
+// Opens a channel on the server, or ends the test as TARNWICK_REQUIRE_SOURCE does.
+#define OPEN_SIDE(side, server)                                                            \
+    do {                                                                                   \
+        TARNWICK_REQUIRE_SOURCE(src_##side, server);                                       \
+        side.channel = std::make_unique<OpenChannel>(connectionStringFor(src_##side));     \
+        ASSERT_GE(side.conn(), 0) << lastSqlError(-1);                                     \
+        side.dialect = transferDialect(server);                                            \
+    } while (0)
 
 }  // namespace vumo::testing
