@@ -36,6 +36,9 @@ int32_t loggedResult(int32_t result, const DbConnection* writer) {
 template <typename Work>
 int32_t guardTransfer(DbConnection& reader, DbConnection& writer, Work&& work) noexcept {
     try {
+        // Texts left from earlier calls must not pass for this transfer's failure.
+        reader.setErrorText({});
+        writer.setErrorText({});
         return work();
     } catch (const VumoError& error) {
         return shareFailure(error, reader, writer);
