@@ -29,8 +29,12 @@ RowsetWriter::RowsetWriter(QueryObject& destination, const std::string& writeSta
       outcomes_(static_cast<size_t>(batchRows), SQL_PARAM_UNUSED), pending_(static_cast<size_t>(batchRows), false) {
     for (const ColumnBuffer& buffer : buffers_) views_.push_back(&buffer);
     destination_.setParamArrayMode(batchRows, driverStatuses_.data(), &processed_);
+    // Prepared once: the server parses the statement once, not once per row set.
+    destination_.prepare(writeStatement_);
     bindFromRow(0);
 }
+
+void RowsetWriter::execute() { destination_.checkStatementResult(SQLExecute(destination_.handle())); }
 
 void RowsetWriter::bindFromRow(int32_t row) {
     for (size_t i = 0; i < buffers_.size(); ++i) {
@@ -71,7 +75,7 @@ bool RowsetWriter::writeArray(int32_t rows, int64_t& affected) {
     std::fill(driverStatuses_.begin(), driverStatuses_.end(), kNotReported);
     processed_ = 0;
     try {
-        destination_.execDirectPlain(writeStatement_);
+        execute();
     } catch (const VumoError&) {
         const std::string failure = destination_.errorText();
         if (commits_.ownsTransactions()) {
@@ -117,7 +121,7 @@ void RowsetWriter::writeRowByRow(int32_t rows, int64_t& affected) {
         }
         bindFromRow(row);
         try {
-            destination_.execDirectPlain(writeStatement_);
+            execute();
         } catch (const VumoError&) {
             const std::string failure = destination_.errorText();
             if (commitEachRow) commits_.rollback();

@@ -36,6 +36,7 @@ public:
 private:
     void bindFromRow(int32_t row);
     void setRowsPerExecution(int32_t rows);
+    void execute();
     bool writeArray(int32_t rows, int64_t& affected);
     void writeRowByRow(int32_t rows, int64_t& affected);
     int64_t rowCount();
