@@ -56,7 +56,6 @@ int32_t chosenTransfer(const ChosenTransferRequest& request) {
 
     TransferCommits commits(transfer.writer);
     RowWriter writer(*source, *destination, transfer.writeStatement, commits, binding);
-    const std::vector<const ColumnBuffer*> views = binding.bufferViews();
     writeRecordHeaders(binding.columns);
     progress.start();
     int32_t handled = 0;
@@ -66,11 +65,8 @@ int32_t chosenTransfer(const ChosenTransferRequest& request) {
             SQLFreeStmt(source->handle(), SQL_CLOSE);
             continue;
         }
-        const SQLUSMALLINT status = writer.write();
-        ++handled;
-        progress.advance(handled);
-        (isWrittenStatus(status) ? transfer.okCount : transfer.badCount) += 1;
-        recordBatch(RowBatch{std::span<const SQLUSMALLINT>(&status, 1), views, binding.columns});
+        writer.writeAndRecord(transfer.okCount, transfer.badCount);
+        progress.advance(++handled);
         SQLFreeStmt(source->handle(), SQL_CLOSE);
     }
     writeRecordFooters();

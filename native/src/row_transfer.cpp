@@ -33,16 +33,12 @@ int32_t rowTransfer(const TransferRequest& request) {
 
     TransferCommits commits(request.writer);
     RowWriter writer(*source, *destination, request.writeStatement, commits, binding);
-    const std::vector<const ColumnBuffer*> views = binding.bufferViews();
     writeRecordHeaders(binding.columns);
     progress.start();
     int32_t total = 0;
     while (source->fetch() != SQL_NO_DATA) {
-        const SQLUSMALLINT status = writer.write();
-        ++total;
-        progress.advance(total);
-        (isWrittenStatus(status) ? request.okCount : request.badCount) += 1;
-        recordBatch(RowBatch{std::span<const SQLUSMALLINT>(&status, 1), views, binding.columns});
+        writer.writeAndRecord(request.okCount, request.badCount);
+        progress.advance(++total);
     }
     writeRecordFooters();
     progress.finish();

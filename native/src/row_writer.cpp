@@ -5,6 +5,7 @@
 #include "db_connection.h"
 #include "driver_info.h"
 #include "query_object.h"
+#include "record_files.h"
 #include "sql_types.h"
 #include "statement_results.h"
 #include "transfer_commits.h"
@@ -100,6 +101,12 @@ SQLUSMALLINT RowWriter::write() {
     commits_.rollback();
     check_.afterFailedWrite(destination_, failure);
     return SQL_PARAM_ERROR;
+}
+
+void RowWriter::writeAndRecord(int32_t& okCount, int32_t& badCount) {
+    const SQLUSMALLINT status = write();
+    (isWrittenStatus(status) ? okCount : badCount) += 1;
+    recordBatch(RowBatch{std::span<const SQLUSMALLINT>(&status, 1), views_, binding_.columns});
 }
 
 }  // namespace vumo

@@ -58,6 +58,10 @@ public:
     // the destination is gone (see WriteTargetCheck).
     SQLUSMALLINT write();
 
+    // Writes the current row, counts it as written or refused, and lists it in the log and
+    // the record files.
+    void writeAndRecord(int32_t& okCount, int32_t& badCount);
+
 private:
     int32_t execute();
     void rebindBinaryParameters();

@@ -6,17 +6,11 @@
 
 #include "db_connection.h"
 #include "sql_clauses.h"
+#include "text_copy.h"
 #include "vumo_error.h"
 
 namespace vumo {
 namespace {
-
-std::string lowerCased(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
-    return lower;
-}
 
 // Parenthesis depth at a position, quoted parts skipped.
 int depthAt(std::string_view text, size_t position) {
