@@ -188,6 +188,28 @@ TEST_P(TransferIntoServer, AMissingTableEndsWithACodeAndALogLine) {
     EXPECT_TRUE(target->autocommit());
 }
 
+// SQLite keeps texts longer than their declared size, and its driver reports the declared
+// size: such a value is never written cut short; its row is refused and logged instead.
+TEST_P(TransferIntoServer, AValueLongerThanItsSourceSaysIsNeverCut) {
+    const std::string from = source_.table("cut_src"), to = target_.table("cut_dst");
+    ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from + " (id INTEGER, name VARCHAR(5), note TEXT)"));
+    ASSERT_TRUE(executeSql(source_.conn(), "INSERT INTO " + from + " VALUES (1, 'abc', 'x'), (2, 'abcdefgh', 'y'), (3, NULL, 'z')"));
+    ASSERT_TRUE(executeSql(target_.conn(), "CREATE TABLE " + to + " (id INTEGER, name VARCHAR(50), note VARCHAR(50))"));
+    ASSERT_EQ(OpenLogFile(path("cut.log").c_str()), 0);
+    for (const std::string columns : {"id, name", "id, name, note"}) {  // the array path, then the row path
+        int32_t ok = 0, bad = 0;
+        ASSERT_GE(TransferData(insertStatement(to, columns).c_str(), target_.conn(),
+                               ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &ok, &bad),
+                  0)
+            << columns;
+        EXPECT_EQ(ok, 2) << columns;
+        EXPECT_EQ(bad, 1) << columns;
+    }
+    CloseLogFile();
+    EXPECT_EQ(occurrences(fileText(path("cut.log")), "2, abcde"), 2u) << fileText(path("cut.log"));
+    EXPECT_EQ(readRows(target_.conn(), "SELECT id FROM " + to + " WHERE id = 2").size(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, TransferIntoServer, ::testing::ValuesIn(allDrivers()), driverCaseName);
 
 }  // namespace
