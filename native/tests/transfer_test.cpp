@@ -169,6 +169,28 @@ TEST_P(TransferIntoServer, TheCallersTransactionIsLeftOpenAndUncommitted) {
     EXPECT_EQ(readRows(target_.conn(), "SELECT id FROM " + to).size(), 600u);
 }
 
+// Inside the caller's transaction a refused row cannot be undone by the transfer: the rows
+// the driver wrote stay, the others go one by one. (psqlODBC undoes a refused statement alone
+// by default, so PostgreSQL's transaction survives it too.)
+TEST_P(TransferIntoServer, RefusedRowsInsideTheCallersTransaction) {
+    const std::string from = source_.table("txbad_src"), to = target_.table("txbad_dst");
+    ASSERT_TRUE(createFixture(source_.conn(), source_.dialect, from, 700, false));
+    ASSERT_TRUE(createEmptyFixture(target_.conn(), target_.dialect, to));
+    ASSERT_TRUE(executeSql(target_.conn(), "INSERT INTO " + to + " (id) VALUES (250)"));
+    const std::string columns = arrayColumnList(source_.dialect);
+    ASSERT_EQ(BeginTrans(target_.conn()), 0);
+    int32_t ok = 0, bad = 0;
+    const int32_t result = TransferData(insertStatement(to, columns).c_str(), target_.conn(),
+                                        ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &ok, &bad);
+    ASSERT_GE(result, 0) << lastSqlError(target_.conn());
+    EXPECT_EQ(ok, 699);
+    EXPECT_EQ(bad, 1);
+    ASSERT_EQ(CommitTrans(target_.conn()), 0);
+    const Rows ids = readRows(target_.conn(), "SELECT id FROM " + to + " ORDER BY id");
+    ASSERT_EQ(ids.size(), 700u) << "each row once";
+    EXPECT_EQ(ids.back()[0], std::optional<std::string>("700"));
+}
+
 TEST_P(TransferIntoServer, AMissingTableEndsWithACodeAndALogLine) {
     const std::string from = source_.table("gone_src");
     ASSERT_TRUE(createFixture(source_.conn(), source_.dialect, from, 20, false));
