@@ -24,7 +24,10 @@ RowsetWriter::RowsetWriter(QueryObject& destination, const std::string& writeSta
                            const std::vector<ColumnDescription>& columns, int32_t batchRows, TransferCommits& commits,
                            bool oneRowPerExecution)
     : destination_(destination), writeStatement_(writeStatement), buffers_(buffers), parameters_(std::move(parameters)),
-      columns_(columns), commits_(commits), oneRowPerExecution_(oneRowPerExecution),
+      columns_(columns), commits_(commits),
+      // A refused array cannot be undone inside the caller's transaction, and psqlODBC then
+      // drops rows of it that it reported as written: rows go one by one there.
+      oneRowPerExecution_(oneRowPerExecution || !commits.ownsTransactions()),
       check_(destination.owner(), writeStatement), driverStatuses_(static_cast<size_t>(batchRows), kNotReported),
       outcomes_(static_cast<size_t>(batchRows), SQL_PARAM_UNUSED), pending_(static_cast<size_t>(batchRows), false) {
     for (const ColumnBuffer& buffer : buffers_) views_.push_back(&buffer);
@@ -77,22 +80,10 @@ bool RowsetWriter::writeArray(int32_t rows, int64_t& affected) {
     try {
         execute();
     } catch (const VumoError&) {
+        // Arrays go only in the transfer's own transactions: the whole array is undone, and
+        // every row of it goes again alone.
         const std::string failure = destination_.errorText();
-        if (commits_.ownsTransactions()) {
-            commits_.rollback();
-        } else {
-            // Inside the caller's transaction nothing is undone: rows the driver wrote stay
-            // written (the SQLite driver stops at the bad row and reports only how far it got).
-            for (int32_t row = 0; row < rows; ++row) {
-                const SQLUSMALLINT status = driverStatuses_[static_cast<size_t>(row)];
-                const bool written = status == kNotReported ? static_cast<SQLULEN>(row) < processed_
-                                                            : isWrittenStatus(status);
-                if (written) {
-                    outcomes_[static_cast<size_t>(row)] = SQL_PARAM_SUCCESS;
-                    pending_[static_cast<size_t>(row)] = false;
-                }
-            }
-        }
+        commits_.rollback();
         check_.afterFailedWrite(destination_, failure);
         return false;
     }
@@ -106,9 +97,10 @@ bool RowsetWriter::writeArray(int32_t rows, int64_t& affected) {
 }
 
 void RowsetWriter::writeRowByRow(int32_t rows, int64_t& affected) {
-    // Rows that go one by one for the SQLite driver's sake share one transaction: SQLite undoes
-    // a refused statement alone. Any other driver's rows are committed one by one, since a
-    // refused statement may spoil the whole transaction (PostgreSQL).
+    // Rows that always go one by one share one transaction: the SQLite driver (and, inside the
+    // caller's transaction, every driver here) undoes a refused statement alone. Rows retried
+    // after a refused array are committed one by one, since a refused statement may spoil a
+    // whole transaction of the transfer's own (PostgreSQL).
     const bool commitEachRow = !oneRowPerExecution_;
     setRowsPerExecution(1);
     for (int32_t row = 0; row < rows; ++row) {

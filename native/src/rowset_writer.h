@@ -3,6 +3,7 @@
 // destination's parameter arrays, and one execution sends the whole row set. When the driver
 // refuses the array (psqlODBC and MariaDB refuse a whole array for one bad row), the array
 // is undone and its rows are sent again one by one, so that only the bad rows are refused.
+// Inside a caller's transaction nothing can be undone, so rows go one by one from the start.
 
 #include <sql.h>
 

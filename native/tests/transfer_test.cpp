@@ -169,9 +169,10 @@ TEST_P(TransferIntoServer, TheCallersTransactionIsLeftOpenAndUncommitted) {
     EXPECT_EQ(readRows(target_.conn(), "SELECT id FROM " + to).size(), 600u);
 }
 
-// Inside the caller's transaction a refused row cannot be undone by the transfer: the rows
-// the driver wrote stay, the others go one by one. (psqlODBC undoes a refused statement alone
-// by default, so PostgreSQL's transaction survives it too.)
+// Inside the caller's transaction the transfer cannot undo a refused array, so it sends rows
+// one by one there: each refused row is refused alone and the others stay in the caller's
+// transaction. (psqlODBC loses rows that it reported as written when an array was refused in
+// an open transaction; this test caught it.)
 TEST_P(TransferIntoServer, RefusedRowsInsideTheCallersTransaction) {
     const std::string from = source_.table("txbad_src"), to = target_.table("txbad_dst");
     ASSERT_TRUE(createFixture(source_.conn(), source_.dialect, from, 700, false));

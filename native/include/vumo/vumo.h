@@ -167,7 +167,7 @@ VUMO_EXPORT int32_t GetColumnType(int32_t conn, const char* statement, char* buf
  * long values streamed. A row the destination refuses is counted in *badCount, logged and listed
  * in the bad-record file; the others are written. When writeConn is in autocommit mode the
  * transfer commits its own work; inside a caller's transaction (BeginTrans) it neither commits
- * nor rolls back. Result: rows written or affected (array path) or source rows processed (row
+ * nor rolls back, and sends the rows one at a time (a refused array could not be undone there). Result: rows written or affected (array path) or source rows processed (row
  * path); -1 bad handle; -5 driver error (the transfer ends; GetLastErrorMsg on either connection
  * gives the text); -15, -21, -23.
  */
