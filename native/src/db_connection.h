@@ -46,12 +46,16 @@ public:
                                   std::string* callerText = nullptr);
 
     const std::string& errorText() const { return errorText_; }
+    void setErrorText(std::string text) { errorText_ = std::move(text); }
     const std::vector<DataTypeInfo>& dataTypes() const { return dataTypes_; }
     bool supportsMultipleResults() const { return multipleResults_; }
     bool isOracleDriver() const { return oracleDriver_; }
     // False for the SQLite3 ODBC driver, which gives every row of a binary parameter array the
     // length of its first row: binary values must then be sent one row per execution.
     bool bindsBinaryParameterArraysWhole() const { return binaryParameterArraysWhole_; }
+    // False for the SQLite3 ODBC driver, which takes one SQLPutData per data-at-execution
+    // parameter ("sequence error" for a second piece): a long value must go in one piece.
+    bool takesLongDataInPieces() const { return longDataInPieces_; }
 
     // Statements and their slots.
     std::unique_ptr<QueryObject> newStatement();
@@ -89,6 +93,7 @@ private:
     bool multipleResults_ = false;
     bool oracleDriver_ = false;
     bool binaryParameterArraysWhole_ = true;
+    bool longDataInPieces_ = true;
 };
 
 }  // namespace vumo

@@ -14,11 +14,6 @@ bool namesCatalogueFunction(const std::string& text) {
            text.find("SQLTables") != text.npos;
 }
 
-void prepareText(QueryObject& statement, const std::string& text) {
-    std::string copy = text;
-    statement.checkStatementResult(SQLPrepare(statement.handle(), reinterpret_cast<SQLCHAR*>(copy.data()), SQL_NTS));
-}
-
 // The columns a write statement feeds its markers into, described by a query that returns
 // no row; none when the statement does not show them.
 std::optional<std::vector<ColumnDescription>> describeFedColumns(DbConnection& connection, const std::string& text) {
@@ -38,14 +33,14 @@ int32_t prepareStatement(DbConnection& connection, const std::string& text) {
         // Counts are compared before the text goes to a driver that would refuse it.
         std::optional<std::vector<ColumnDescription>> fed = describeFedColumns(connection, text);
         if (fed && static_cast<int>(fed->size()) != markers) raiseError(ErrorCode::BadParameterCount);
-        prepareText(*statement, text);
+        statement->prepare(text);
         std::vector<ColumnDescription> parameters = fed ? std::move(*fed) : statement->describeParameters();
         if (static_cast<int>(parameters.size()) != markers) raiseError(ErrorCode::BadParameterCount);
         statement->setParameters(std::make_unique<ParameterSet>(std::move(parameters)));
     } else if (namesCatalogueFunction(text)) {
         statement->setPseudoStatement(text);
     } else {
-        prepareText(*statement, text);
+        statement->prepare(text);
     }
     return connection.addStatement(std::move(statement));
 }

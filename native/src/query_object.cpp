@@ -48,6 +48,11 @@ std::vector<ColumnDescription> QueryObject::describeParameters() {
     return parameters;
 }
 
+void QueryObject::prepare(const std::string& text) {
+    std::string copy = text;
+    checkStatementResult(SQLPrepare(handle(), reinterpret_cast<SQLCHAR*>(copy.data()), SQL_NTS));
+}
+
 SQLRETURN QueryObject::execDirectCommitted(const std::string& text) {
     restartResults();
     std::string statement = text;
@@ -110,11 +115,12 @@ void QueryObject::bindColumn(SQLUSMALLINT column, ColumnBuffer& buffer) {
                                     buffer.indicators()));
 }
 
-void QueryObject::bindInputParameter(SQLUSMALLINT number, ColumnBuffer& buffer, const ColumnDescription& parameter) {
+void QueryObject::bindInputParameter(SQLUSMALLINT number, ColumnBuffer& buffer, const ColumnDescription& parameter,
+                                     int32_t fromRow) {
     const SQLSMALLINT cType = buffer.cType();
     checkStatementResult(SQLBindParameter(handle(), number, SQL_PARAM_INPUT, cType, parameter.sqlType,
-                                          parameter.columnSize, parameter.decimalDigits, buffer.values(),
-                                          buffer.isText() ? buffer.bufferLength() : 0, buffer.indicators()));
+                                          parameter.columnSize, parameter.decimalDigits, buffer.element(fromRow),
+                                          buffer.isText() ? buffer.bufferLength() : 0, &buffer.indicator(fromRow)));
 }
 
 void QueryObject::setParamArrayMode(int32_t size, SQLUSMALLINT* statuses, SQLULEN* processed) {

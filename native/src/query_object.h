@@ -48,6 +48,9 @@ public:
     std::vector<ColumnDescription> describeResultColumns();
     std::vector<ColumnDescription> describeParameters();
 
+    // Prepares the text; raises -5 when the driver refuses it.
+    void prepare(const std::string& text);
+
     // Runs the text directly; the ODBC result, or the error's code when the driver refuses.
     // Oracle drivers run it in a transaction of its own.
     SQLRETURN execDirectCommitted(const std::string& text);
@@ -68,7 +71,9 @@ public:
 
     // Binds a buffer as result column or as input parameter array (number from 1).
     void bindColumn(SQLUSMALLINT column, ColumnBuffer& buffer);
-    void bindInputParameter(SQLUSMALLINT number, ColumnBuffer& buffer, const ColumnDescription& parameter);
+    // fromRow: the parameter starts at that row of the buffer (one row sent per execution).
+    void bindInputParameter(SQLUSMALLINT number, ColumnBuffer& buffer, const ColumnDescription& parameter,
+                            int32_t fromRow = 0);
 
     ParameterSet* parameters() const { return parameters_.get(); }
     void setParameters(std::unique_ptr<ParameterSet> parameters) { parameters_ = std::move(parameters); }

@@ -29,18 +29,38 @@ std::string escapedName(const std::string& name) {
         case '<': text += "&lt;"; break;
         case '>': text += "&gt;"; break;
         case '"': text += "&quot;"; break;
+        case '\'': text += "&apos;"; break;
         default: text += c;
         }
     }
     return text;
 }
 
-std::string attributeLine(const ColumnDescription& column, int number) {
+std::string attributeLine(const ColumnDescription& column, int number, bool namesAsTheyStand) {
     const std::string tail =
         numbered("' rs:number='%lld' rs:nullable='true' rs:write='true'>", number);
-    if (column.name.empty() || column.name.find('\'') != std::string::npos)
+    if (!namesAsTheyStand && (column.name.empty() || column.name.find('\'') != std::string::npos))
         return numbered("  <s:AttributeType name='fld%2.2lld", number) + tail;
     return "  <s:AttributeType name='" + escapedName(column.name) + tail;
+}
+
+void writeHead(std::ostream& out, const std::vector<ColumnDescription>& columns, const std::vector<int>& numbers,
+               bool namesAsTheyStand) {
+    line(out, "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'");
+    line(out, "    xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'");
+    line(out, "    xmlns:rs='urn:schemas-microsoft-com:rowset'");
+    line(out, "    xmlns:z='#RowsetSchema'>");
+    line(out, "<s:Schema id='RowsetSchema'>");
+    line(out, "  <s:ElementType name='row' content='eltOnly'>");
+    for (size_t i = 0; i < columns.size(); ++i) {
+        line(out, attributeLine(columns[i], numbers[i], namesAsTheyStand));
+        writeDataTypeLine(out, columns[i]);
+        line(out, "  </s:AttributeType>");
+    }
+    line(out, "       <s:extends type='rs:rowbase' />");
+    line(out, "  </s:ElementType>");
+    line(out, "</s:Schema>");
+    line(out, "<rs:data>");
 }
 
 }  // namespace
@@ -52,22 +72,14 @@ std::string resultSchemaFileName(const std::string& folder, int32_t conn, int32_
 }
 
 void writeSchemaHead(std::ostream& out, const std::vector<ColumnDescription>& columns) {
-    line(out, "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'");
-    line(out, "    xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'");
-    line(out, "    xmlns:rs='urn:schemas-microsoft-com:rowset'");
-    line(out, "    xmlns:z='#RowsetSchema'>");
-    line(out, "<s:Schema id='RowsetSchema'>");
-    line(out, "  <s:ElementType name='row' content='eltOnly'>");
-    int number = 0;
-    for (const ColumnDescription& column : columns) {
-        line(out, attributeLine(column, ++number));
-        writeDataTypeLine(out, column);
-        line(out, "  </s:AttributeType>");
-    }
-    line(out, "       <s:extends type='rs:rowbase' />");
-    line(out, "  </s:ElementType>");
-    line(out, "</s:Schema>");
-    line(out, "<rs:data>");
+    std::vector<int> numbers(columns.size());
+    for (size_t i = 0; i < numbers.size(); ++i) numbers[i] = static_cast<int>(i + 1);
+    writeHead(out, columns, numbers, false);
+}
+
+void writeRecordSchemaHead(std::ostream& out, const std::vector<ColumnDescription>& columns,
+                           const std::vector<int>& numbers) {
+    writeHead(out, columns, numbers, true);
 }
 
 void writeDataTypeLine(std::ostream& out, const ColumnDescription& column) {

@@ -20,6 +20,9 @@ void createXmlFile(const std::string& path, const std::vector<ColumnDescription>
 
 // The parts, also used by the record files.
 void writeSchemaHead(std::ostream& out, const std::vector<ColumnDescription>& columns);
+// The head of a record file: names as they stand (escaped), each with its own number.
+void writeRecordSchemaHead(std::ostream& out, const std::vector<ColumnDescription>& columns,
+                           const std::vector<int>& numbers);
 void writeDataTypeLine(std::ostream& out, const ColumnDescription& column);
 void writeRowsetTail(std::ostream& out);
 

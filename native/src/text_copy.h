@@ -15,6 +15,9 @@ char* copyBounded(char* destination, std::string_view source, int64_t size);
 // "%d in %s" with the number and the place name: the argument of "Unknown data type $.".
 std::string errorPlaceText(int number, std::string_view place);
 
+// The text with its ASCII capitals made small.
+std::string lowerCased(std::string_view text);
+
 // Compares two texts, ASCII letters without regard to case.
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 

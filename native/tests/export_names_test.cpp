@@ -33,7 +33,11 @@ const std::set<std::string> kBuiltExports = {
     "OpenDatabase", "CloseDatabase", "BeginTrans", "CommitTrans", "RollbackTrans", "GetDbProperty",
     "GetDbKeywords", "DbInfor", "WaitForTableReady", "IsFastReadOk", "IsFastWriteOk", "MakeSQL", "BindParamArray",
     "Execute", "ExecuteDirect", "FreeSQL", "GetActionStatus", "HasResult", "NextResult", "NextRecord",
-    "GetFieldByIndex", "GetDoubleFieldByIndex", "GetColumnType"};
+    "GetFieldByIndex", "GetDoubleFieldByIndex", "GetColumnType",
+    // Transfers, progress, log and record files.
+    "TransferData", "TransferChosenData", "VumoAdvise", "VumoUnadvise", "OpenLogFile", "CloseLogFile", "WriteLogFile",
+    "LogFileReady", "SetLogHead", "SetLogFields", "OpenOkRecordFile", "CloseOkRecordFile", "OpenBadRecordFile",
+    "CloseBadRecordFile"};
 
 // Names of the functions and objects that the library's dynamic symbol table defines.
 std::set<std::string> definedDynamicSymbols() {

@@ -158,6 +158,62 @@ VUMO_EXPORT int32_t GetDoubleFieldByIndex(int32_t conn, int32_t stmt, int32_t co
  * -1 bad handle. */
 VUMO_EXPORT int32_t GetColumnType(int32_t conn, const char* statement, char* buffer, int32_t size);
 
+/* ---- Transfers and progress ---- */
+
+/*
+ * Moves the rows of readStatement (a SELECT on readConn) into writeStatement (a write statement
+ * with one "?" per source column, on writeConn). Row sets of up to 500 rows go as parameter arrays
+ * when both drivers allow it and the source has no long column; otherwise one row at a time,
+ * long values streamed. A row the destination refuses is counted in *badCount, logged and listed
+ * in the bad-record file; the others are written. When writeConn is in autocommit mode the
+ * transfer commits its own work; inside a caller's transaction (BeginTrans) it neither commits
+ * nor rolls back, and sends the rows one at a time (a refused array could not be undone there). Result: rows written or affected (array path) or source rows processed (row
+ * path); -1 bad handle; -5 driver error (the transfer ends; GetLastErrorMsg on either connection
+ * gives the text); -15, -21, -23.
+ */
+VUMO_EXPORT int32_t TransferData(const char* writeStatement, int32_t writeConn, const char* readStatement,
+                                 int32_t readConn, int32_t* okCount, int32_t* badCount);
+
+/*
+ * For each row of controlStatement (on controlConn) runs readStatement (one "?" per control
+ * column) and writes its first row through writeStatement. Rows whose source query finds nothing
+ * are passed over. Result: control rows written or refused; codes as TransferData, and -22 for a
+ * long control column.
+ */
+VUMO_EXPORT int32_t TransferChosenData(const char* writeStatement, int32_t writeConn, const char* readStatement,
+                                       int32_t readConn, const char* controlStatement, int32_t controlConn,
+                                       int32_t* okCount, int32_t* badCount);
+
+/* A progress callback: phase 1 start (count: total), 2 progress (rows so far, every twentieth of
+ * the total), 3 end (total). Only for transfers with a counted total (the array path above 500
+ * rows). */
+typedef int32_t (*VumoProgressCallback)(int32_t count, int32_t phase);
+
+/* Registers a callback (at most 20 entries; result -1 when full), or removes every entry of it. */
+VUMO_EXPORT int32_t VumoAdvise(VumoProgressCallback callback);
+VUMO_EXPORT int32_t VumoUnadvise(VumoProgressCallback callback);
+
+/* ---- Transfer log and record files ---- */
+
+/* Creates (empties) the log; result 0 or -1. A log open before is closed, with its head and fields. */
+VUMO_EXPORT int32_t OpenLogFile(const char* path);
+VUMO_EXPORT int32_t CloseLogFile(void);
+/* Writes a line (with the head when withHead is not 0), ended by CR LF: 0, -1 no log, -2 write error. */
+VUMO_EXPORT int32_t WriteLogFile(const char* text, int32_t withHead);
+VUMO_EXPORT int32_t LogFileReady(void);
+/* The text put before transfer lines and lines written with head; only on an open log (else -1). */
+VUMO_EXPORT int32_t SetLogHead(const char* head);
+/* Comma-separated names of the columns a failed row's log line shows; -1 when it holds no name. */
+VUMO_EXPORT int32_t SetLogFields(const char* fields);
+
+/* Record files (persisted-recordset XML) of the rows the transfers write (ok) or refuse (bad),
+ * with the listed fields: 0, or -1 when the file cannot be created or the list holds no name
+ * (then every column is listed). */
+VUMO_EXPORT int32_t OpenOkRecordFile(const char* path, const char* fields);
+VUMO_EXPORT int32_t CloseOkRecordFile(void);
+VUMO_EXPORT int32_t OpenBadRecordFile(const char* path, const char* fields);
+VUMO_EXPORT int32_t CloseBadRecordFile(void);
+
 #ifdef __cplusplus
 }
 #endif

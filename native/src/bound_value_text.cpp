@@ -1,0 +1,81 @@
+#include "bound_value_text.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "date_time_text.h"
+#include "vumo_error.h"
+
+namespace vumo {
+namespace {
+
+template <typename T>
+T elementAs(const ColumnBuffer& buffer, int32_t row) {
+    T value;
+    std::memcpy(&value, buffer.element(row), sizeof value);
+    return value;
+}
+
+std::string printed(const char* format, auto value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string hexDigits(const unsigned char* bytes, size_t count) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(count * 2);
+    for (size_t i = 0; i < count; ++i) {
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 0x0f];
+    }
+    return text;
+}
+
+// A character or binary element: by its indicator, never beyond the element.
+std::string elementText(const ColumnBuffer& buffer, int32_t row) {
+    const auto* bytes = static_cast<const unsigned char*>(buffer.element(row));
+    const size_t room = buffer.elementSize();
+    const SQLLEN indicator = buffer.indicator(row);
+    if (buffer.typeTag() == -2 || buffer.typeTag() == -3) {
+        if (indicator <= 0 && indicator != SQL_NO_TOTAL) return {};
+        const size_t count = indicator == SQL_NO_TOTAL ? room : std::min(room, static_cast<size_t>(indicator));
+        return hexDigits(bytes, count);
+    }
+    size_t count = 0;
+    if (indicator == SQL_NTS || indicator == SQL_NO_TOTAL) count = room;
+    else if (indicator > 0) count = std::min(room, static_cast<size_t>(indicator));
+    const void* end = std::memchr(bytes, 0, count);
+    if (end != nullptr) count = static_cast<size_t>(static_cast<const unsigned char*>(end) - bytes);
+    return std::string(reinterpret_cast<const char*>(bytes), count);
+}
+
+}  // namespace
+
+int32_t boundValueText(const ColumnBuffer& buffer, int32_t row, std::string& out) {
+    const int16_t tag = buffer.typeTag();
+    const bool known = ColumnBuffer::isTextTag(tag) || tag == -6 || tag == 5 || tag == 4 || tag == -5 || tag == 7 ||
+                       tag == 6 || tag == 8 || tag == 2 || tag == 9 || tag == 10 || tag == 11;
+    if (!known) return codeValue(ErrorCode::TypeNotSupported);
+    out.clear();
+    if (buffer.indicator(row) == SQL_NULL_DATA) return 0;
+    switch (tag) {
+    case -6: out = printed("%d", static_cast<int>(elementAs<int8_t>(buffer, row))); break;
+    case 5: out = printed("%d", static_cast<int>(elementAs<int16_t>(buffer, row))); break;
+    case 4: out = printed("%d", static_cast<int>(elementAs<int32_t>(buffer, row))); break;
+    case -5: out = printed("%" PRId64, elementAs<int64_t>(buffer, row)); break;
+    case 7: out = printed("%f", static_cast<double>(elementAs<float>(buffer, row))); break;
+    case 6:
+    case 8: out = printed("%f", elementAs<double>(buffer, row)); break;
+    case 2: out = numericRecordText(elementAs<SQL_NUMERIC_STRUCT>(buffer, row)); break;
+    case 9: out = dateText(elementAs<SQL_DATE_STRUCT>(buffer, row)); break;
+    case 10: out = timeText(elementAs<SQL_TIME_STRUCT>(buffer, row)); break;
+    case 11: out = timestampText(elementAs<SQL_TIMESTAMP_STRUCT>(buffer, row)); break;
+    default: out = elementText(buffer, row); break;
+    }
+    return 1;
+}
+
+}  // namespace vumo

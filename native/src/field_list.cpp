@@ -1,0 +1,59 @@
+#include "field_list.h"
+
+#include "text_copy.h"
+
+namespace vumo {
+namespace {
+
+bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isWhiteSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isWhiteSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string> splitFieldList(std::string_view list) {
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t comma = list.find(',', start);
+        if (comma == std::string_view::npos) comma = list.size();
+        const std::string_view name = trimmed(list.substr(start, comma - start));
+        if (!name.empty()) names.emplace_back(name);
+        start = comma + 1;
+    }
+    return names;
+}
+
+std::vector<std::optional<size_t>> mapFieldsToColumns(std::span<const std::string> fields,
+                                                      std::span<const ColumnDescription> columns) {
+    std::vector<std::optional<size_t>> map;
+    map.reserve(fields.size());
+    for (const std::string& field : fields) {
+        std::optional<size_t> found;
+        for (size_t i = 0; i < columns.size() && !found; ++i) {
+            if (equalsIgnoreCase(field, columns[i].name)) found = i;
+        }
+        map.push_back(found);
+    }
+    return map;
+}
+
+std::vector<ChosenColumn> chooseColumns(std::span<const std::string> fields,
+                                        std::span<const ColumnDescription> columns) {
+    std::vector<ChosenColumn> chosen;
+    if (fields.empty()) {
+        for (size_t i = 0; i < columns.size(); ++i) chosen.push_back({i, static_cast<int>(i + 1)});
+        return chosen;
+    }
+    const std::vector<std::optional<size_t>> map = mapFieldsToColumns(fields, columns);
+    for (size_t k = 0; k < map.size(); ++k) {
+        if (map[k]) chosen.push_back({*map[k], static_cast<int>(k + 1)});
+    }
+    return chosen;
+}
+
+}  // namespace vumo

@@ -1,0 +1,45 @@
+#pragma once
+// The registered progress callbacks and the notifier the transfers call: phase 1 at the start
+// with the total, phase 2 whenever the count has grown by a twentieth of the total since the
+// last report, phase 3 at the end with the total.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "vumo/vumo.h"
+
+namespace vumo {
+
+constexpr size_t kMaxProgressCallbacks = 20;
+
+class ProgressNotifier {
+public:
+    // False when the list is full (it stays as it was).
+    bool advise(VumoProgressCallback callback);
+    // Removes every entry of the callback.
+    void unadvise(VumoProgressCallback callback);
+
+    void notify(int32_t count, int32_t phase);
+
+private:
+    std::vector<VumoProgressCallback> callbacks_;
+    int32_t step_ = 0;
+    int32_t nextThreshold_ = 0;
+};
+
+ProgressNotifier& progressNotifier();
+
+// The progress of one transfer, reported only when it has a total.
+class TransferProgress {
+public:
+    explicit TransferProgress(int32_t total) : total_(total) {}
+    void start() const;
+    void advance(int32_t done) const;
+    void finish() const;
+
+private:
+    int32_t total_;  // 0: no progress is reported
+};
+
+}  // namespace vumo

@@ -1,0 +1,112 @@
+#include "row_writer.h"
+
+#include <sqlext.h>
+
+#include "db_connection.h"
+#include "driver_info.h"
+#include "query_object.h"
+#include "record_files.h"
+#include "sql_types.h"
+#include "statement_results.h"
+#include "transfer_commits.h"
+#include "vumo_error.h"
+
+namespace vumo {
+
+std::vector<const ColumnBuffer*> SingleRowBinding::bufferViews() const {
+    std::vector<const ColumnBuffer*> views;
+    views.reserve(buffers.size());
+    for (const std::optional<ColumnBuffer>& buffer : buffers) views.push_back(buffer ? &*buffer : nullptr);
+    return views;
+}
+
+SingleRowBinding bindSingleRows(QueryObject& source, QueryObject& destination,
+                                const std::vector<ColumnDescription>& parameters, const std::vector<int>& order) {
+    SingleRowBinding binding;
+    binding.columns = source.describeResultColumns();
+    if (binding.columns.empty()) raiseError(ErrorCode::CannotGetColumnInfo);
+    const bool db2Source = infoText(source.owner(), SQL_DBMS_NAME).find("DB2") != std::string::npos;
+    const std::string destinationDbms = infoText(destination.owner(), SQL_DBMS_NAME);
+    binding.buffers = makeRowBuffers(binding.columns, source.owner().dataTypes());
+    for (size_t i = 0; i < binding.columns.size(); ++i) {
+        const auto column = static_cast<SQLUSMALLINT>(i + 1);
+        const auto parameter = static_cast<SQLUSMALLINT>(i < order.size() ? order[i] : static_cast<int>(column));
+        const ColumnDescription& described = binding.columns[i];
+        if (!binding.buffers[i]) {
+            int32_t type = db2Source ? db2SourceLongType(described.sqlType) : described.sqlType;
+            type = destinationLongType(type, destinationDbms);
+            binding.longColumns.push_back(LongColumn{column, parameter, type, described.columnSize});
+            continue;
+        }
+        source.bindColumn(column, *binding.buffers[i]);
+        const bool describedParameter = parameter >= 1 && parameter <= parameters.size();
+        binding.parameters.push_back({parameter, i, describedParameter ? parameters[parameter - 1] : described});
+        destination.bindInputParameter(parameter, *binding.buffers[i], binding.parameters.back().description);
+    }
+    return binding;
+}
+
+std::optional<size_t> firstCutColumn(std::span<const ColumnBuffer* const> buffers, int32_t row) {
+    for (size_t i = 0; i < buffers.size(); ++i) {
+        if (buffers[i] && buffers[i]->indicator(row) != SQL_NULL_DATA && buffers[i]->truncated(row)) return i;
+    }
+    return std::nullopt;
+}
+
+std::string cutValueMessage(const ColumnDescription& column) {
+    return "A value of column " + column.name + " is longer than the " + std::to_string(column.columnSize) +
+           " characters its source reports; the row was not written.";
+}
+
+RowWriter::RowWriter(QueryObject& source, QueryObject& destination, const std::string& writeStatement,
+                     TransferCommits& commits, SingleRowBinding& binding)
+    : destination_(destination), commits_(commits), binding_(binding), views_(binding.bufferViews()),
+      check_(destination.owner(), writeStatement) {
+    if (!binding.longColumns.empty()) longData_.emplace(source, destination, binding.longColumns);
+}
+
+// The SQLite driver keeps the length a binary parameter had at its first execution: binding
+// it again makes it take the current one.
+void RowWriter::rebindBinaryParameters() {
+    if (destination_.owner().bindsBinaryParameterArraysWhole()) return;
+    for (const BoundParameter& parameter : binding_.parameters) {
+        ColumnBuffer& buffer = *binding_.buffers[parameter.column];
+        if (buffer.typeTag() == -2 || buffer.typeTag() == -3)
+            destination_.bindInputParameter(parameter.number, buffer, parameter.description);
+    }
+}
+
+int32_t RowWriter::execute() {
+    rebindBinaryParameters();
+    if (!longData_) {
+        const int32_t affected = executePrepared(destination_);
+        // An UPDATE that finds no row is no failure.
+        return affected >= 0 || affected == codeValue(ErrorCode::NoData) ? 0 : -1;
+    }
+    const LongDataWriter::Result result = longData_->writeRow();
+    if (result != LongDataWriter::Written) destination_.owner().setErrorText(longData_->message());
+    return result;
+}
+
+SQLUSMALLINT RowWriter::write() {
+    if (const std::optional<size_t> cut = firstCutColumn(views_, 0)) {
+        destination_.owner().setErrorText(cutValueMessage(binding_.columns[*cut]));
+        return SQL_PARAM_ERROR;
+    }
+    if (execute() == 0) {
+        commits_.commit();
+        return SQL_PARAM_SUCCESS;
+    }
+    const std::string failure = longData_ ? longData_->message() : destination_.errorText();
+    commits_.rollback();
+    check_.afterFailedWrite(destination_, failure);
+    return SQL_PARAM_ERROR;
+}
+
+void RowWriter::writeAndRecord(int32_t& okCount, int32_t& badCount) {
+    const SQLUSMALLINT status = write();
+    (isWrittenStatus(status) ? okCount : badCount) += 1;
+    recordBatch(RowBatch{std::span<const SQLUSMALLINT>(&status, 1), views_, binding_.columns});
+}
+
+}  // namespace vumo

@@ -1,0 +1,77 @@
+#pragma once
+// Writing one source row at a time: the source's current row, bound to the destination's
+// prepared statement, is executed (long values streamed), committed or rolled back on its
+// own, and given its row status.
+
+#include <sql.h>
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "column_buffer.h"
+#include "long_data_writer.h"
+#include "write_target_check.h"
+
+namespace vumo {
+
+class QueryObject;
+class TransferCommits;
+
+// The source's result bound for one row: buffer i is result column i of the source and
+// parameter order[i] of the destination; long columns have no buffer and are streamed.
+struct BoundParameter {
+    SQLUSMALLINT number;
+    size_t column;
+    ColumnDescription description;
+};
+
+struct SingleRowBinding {
+    std::vector<ColumnDescription> columns;
+    std::vector<std::optional<ColumnBuffer>> buffers;
+    std::vector<LongColumn> longColumns;
+    std::vector<BoundParameter> parameters;
+
+    std::vector<const ColumnBuffer*> bufferViews() const;
+};
+
+// Describes the source's result (-23 when it has no column) and binds it. parameters: the
+// destination's parameter descriptions (may be empty: the columns' own then); order: the
+// destination parameter of each source column (empty: the same number).
+SingleRowBinding bindSingleRows(QueryObject& source, QueryObject& destination,
+                                const std::vector<ColumnDescription>& parameters, const std::vector<int>& order);
+
+// The first column whose value in that row did not fit its buffer.
+std::optional<size_t> firstCutColumn(std::span<const ColumnBuffer* const> buffers, int32_t row);
+
+// The message for a row that was not written because a value did not fit.
+std::string cutValueMessage(const ColumnDescription& column);
+
+class RowWriter {
+public:
+    RowWriter(QueryObject& source, QueryObject& destination, const std::string& writeStatement,
+              TransferCommits& commits, SingleRowBinding& binding);
+
+    // Writes the source's current row: SQL_PARAM_SUCCESS or SQL_PARAM_ERROR. Raises -5 when
+    // the destination is gone (see WriteTargetCheck).
+    SQLUSMALLINT write();
+
+    // Writes the current row, counts it as written or refused, and lists it in the log and
+    // the record files.
+    void writeAndRecord(int32_t& okCount, int32_t& badCount);
+
+private:
+    int32_t execute();
+    void rebindBinaryParameters();
+
+    QueryObject& destination_;
+    TransferCommits& commits_;
+    SingleRowBinding& binding_;
+    std::vector<const ColumnBuffer*> views_;
+    std::optional<LongDataWriter> longData_;
+    WriteTargetCheck check_;
+};
+
+}  // namespace vumo

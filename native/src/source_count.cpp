@@ -1,0 +1,73 @@
+#include "source_count.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+
+#include "db_connection.h"
+#include "sql_clauses.h"
+#include "text_copy.h"
+#include "vumo_error.h"
+
+namespace vumo {
+namespace {
+
+// Parenthesis depth at a position, quoted parts skipped.
+int depthAt(std::string_view text, size_t position) {
+    int depth = 0;
+    char quote = 0;
+    for (size_t i = 0; i < position && i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        }
+    }
+    return depth;
+}
+
+// The start of the statement's own ORDER BY clause (not one inside parentheses), if any.
+size_t finalOrderBy(std::string_view text) {
+    size_t found = kNone;
+    for (size_t at = findKeyword(text, "order"); at != kNone; at = findKeyword(text, "order", at + 5)) {
+        const std::optional<TextMatch> by = findPattern(text, " by", at + 5);
+        const bool followedByBy = by && by->start == at + 5 && by->end > at + 6;
+        if (followedByBy && depthAt(text, at) == 0) found = at;
+    }
+    return found;
+}
+
+}  // namespace
+
+std::optional<std::string> buildCountStatement(std::string_view statement) {
+    const std::string lower = lowerCased(statement);
+    if (lower.find("select ") == std::string::npos) return std::nullopt;
+    const size_t from = lower.size() > 7 ? lower.find(" from ", 7) : std::string::npos;
+    if (from == std::string::npos) return std::nullopt;
+    std::string_view clause = statement.substr(from);
+    const size_t orderBy = finalOrderBy(clause);
+    if (orderBy != kNone) clause = clause.substr(0, orderBy);
+    return "select count(*) " + std::string(clause);
+}
+
+std::optional<int32_t> countSourceRows(DbConnection& connection, const std::string& statement) {
+    if (findOutsideQuotes(statement, "union") != kNone) return std::nullopt;
+    const std::optional<std::string> countText = buildCountStatement(statement);
+    if (!countText) raiseError(ErrorCode::SqlError);
+    std::unique_ptr<QueryObject> counter = connection.newStatement();
+    const SQLRETURN executed = counter->execDirectCommitted(*countText);
+    if (executed < 0) raiseError(ErrorCode::SqlError);
+    SQLINTEGER count = 0;
+    SQLLEN indicator = 0;
+    counter->checkStatementResult(SQLBindCol(counter->handle(), 1, SQL_C_SLONG, &count, 0, &indicator));
+    if (counter->checkStatementResult(SQLFetch(counter->handle())) == SQL_NO_DATA || indicator == SQL_NULL_DATA)
+        return 0;
+    return count;
+}
+
+}  // namespace vumo

@@ -1,0 +1,32 @@
+#include "transfer_commits.h"
+
+#include <sqlext.h>
+
+#include "db_connection.h"
+
+namespace vumo {
+
+TransferCommits::TransferCommits(DbConnection& destination) : destination_(destination) {
+    if (destination_.autocommit()) {
+        destination_.setAutocommit(false);
+        owns_ = true;
+    }
+}
+
+TransferCommits::~TransferCommits() {
+    if (!owns_) return;
+    // Whatever is not committed by now belongs to a transfer that failed.
+    SQLEndTran(SQL_HANDLE_DBC, destination_.handle(), SQL_ROLLBACK);
+    SQLSetConnectAttr(destination_.handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
+                      SQL_IS_UINTEGER);
+}
+
+void TransferCommits::commit() {
+    if (owns_) destination_.endTransaction(SQL_COMMIT);
+}
+
+void TransferCommits::rollback() {
+    if (owns_) destination_.endTransaction(SQL_ROLLBACK);
+}
+
+}  // namespace vumo

@@ -1,0 +1,71 @@
+#include "transfer_log.h"
+
+#include "bound_value_text.h"
+#include "field_list.h"
+
+namespace vumo {
+
+int32_t countWrittenRows(const RowBatch& batch) {
+    int32_t written = 0;
+    for (SQLUSMALLINT status : batch.statuses) written += isWrittenStatus(status) ? 1 : 0;
+    return written;
+}
+
+TransferLog& transferLog() {
+    static TransferLog log;
+    return log;
+}
+
+bool TransferLog::open(const std::string& path) {
+    if (isOpen()) close();
+    file_.clear();
+    file_.open(path, std::ios::binary | std::ios::trunc);
+    return isOpen();
+}
+
+void TransferLog::close() {
+    if (!isOpen()) return;
+    file_.close();
+    head_.clear();
+    fields_.clear();
+}
+
+int32_t TransferLog::writeLine(std::string_view text, bool withHead) {
+    if (!isOpen()) return -1;
+    if (withHead) file_ << head_;
+    file_ << text << "\r\n";
+    return file_.fail() ? -2 : 0;
+}
+
+bool TransferLog::setHead(std::string_view head) {
+    head_.clear();
+    if (!isOpen()) return false;
+    head_ = head;
+    return true;
+}
+
+bool TransferLog::setFields(std::string_view list) {
+    fields_ = splitFieldList(list);
+    return !fields_.empty();
+}
+
+int32_t TransferLog::logFailedRows(const RowBatch& batch) {
+    const int32_t written = countWrittenRows(batch);
+    if (!isOpen()) return written;
+    const std::vector<ChosenColumn> chosen = chooseColumns(fields_, batch.columns);
+    std::string value;
+    for (int32_t row = 0; row < batch.rows(); ++row) {
+        if (isWrittenStatus(batch.statuses[static_cast<size_t>(row)])) continue;
+        std::string line;
+        for (const ChosenColumn& choice : chosen) {
+            value.clear();
+            if (const ColumnBuffer* buffer = batch.buffers[choice.column]) boundValueText(*buffer, row, value);
+            if (!line.empty()) line += ", ";
+            line += value;
+        }
+        writeLine(line, true);
+    }
+    return written;
+}
+
+}  // namespace vumo

@@ -1,0 +1,41 @@
+#pragma once
+// The library's one log file: callers write their own lines into it, and the transfers add
+// one line for every row they could not write, made of that row's values in the log fields.
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "row_batch.h"
+
+namespace vumo {
+
+class TransferLog {
+public:
+    // Creates (empties) the file; a log open before is closed first, losing head and fields.
+    bool open(const std::string& path);
+    void close();
+    bool isOpen() const { return file_.is_open(); }
+
+    // 0 written, -1 no log open, -2 the file reports a write error.
+    int32_t writeLine(std::string_view text, bool withHead);
+
+    // Clears the head; stores the new one only when a log is open (false otherwise).
+    bool setHead(std::string_view head);
+    // Replaces the field list; false when it holds no name (all columns are logged then).
+    bool setFields(std::string_view list);
+
+    // Writes one line per failed row of the batch; the number of written rows.
+    int32_t logFailedRows(const RowBatch& batch);
+
+private:
+    std::ofstream file_;
+    std::string head_;
+    std::vector<std::string> fields_;
+};
+
+TransferLog& transferLog();
+
+}  // namespace vumo

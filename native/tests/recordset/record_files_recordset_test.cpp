@@ -1,0 +1,64 @@
+// The ok and bad record files read back by the recordset of the ADO layer, as the engine
+// reads them: every row, every chosen field, values as they were written.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "ado/recordset.h"
+#include "record_files.h"
+#include "test_services.h"
+#include "vumo/vumo.h"
+
+namespace vumo {
+namespace {
+
+TEST(RecordFilesRecordset, WrittenAndRefusedRowsReadBack) {
+    const std::string folder = tarnwick::testing::makeTempFolder("vumo-ado-") + "/";
+    std::vector<ColumnDescription> columns{{"Id", 4, 10, 0, 1}, {"Name", 12, 30, 0, 1}, {"Price", 2, 12, 2, 1}};
+    std::vector<ColumnBuffer> buffers{ColumnBuffer(4, 0, 4), ColumnBuffer(4, 31, 12), ColumnBuffer(4, 17, 1)};
+    const char* names[] = {"it's \"quoted\"", "5 < 6 & 7 > 2", "two\r\nlines", "Grüße"};
+    const char* prices[] = {"12.50", "-0.01", "0.00", "99999.99"};
+    for (int32_t row = 0; row < 4; ++row) {
+        const int32_t id = row + 1;
+        std::memcpy(buffers[0].element(row), &id, sizeof id);
+        std::strcpy(static_cast<char*>(buffers[1].element(row)), names[row]);
+        buffers[1].indicator(row) = SQL_NTS;
+        std::strcpy(static_cast<char*>(buffers[2].element(row)), prices[row]);
+        buffers[2].indicator(row) = SQL_NTS;
+    }
+    buffers[2].indicator(3) = SQL_NULL_DATA;
+    const std::vector<SQLUSMALLINT> statuses{0, 5, 6, 0};
+    const std::vector<const ColumnBuffer*> views{&buffers[0], &buffers[1], &buffers[2]};
+
+    ASSERT_EQ(OpenOkRecordFile((folder + "ok.xml").c_str(), "Id,Name,Price"), 0);
+    ASSERT_EQ(OpenBadRecordFile((folder + "bad.xml").c_str(), "name"), 0);
+    writeRecordHeaders(columns);
+    recordBatch(RowBatch{statuses, views, columns});
+    writeRecordFooters();
+    CloseOkRecordFile();
+    CloseBadRecordFile();
+
+    auto ok = ado::Recordset::create();
+    ok->openFile(folder + "ok.xml");
+    ASSERT_EQ(ok->recordCount(), 3);
+    ASSERT_EQ(ok->fields().count(), 3u);
+    std::vector<std::string> read;
+    for (; !ok->eof(); ok->moveNext()) {
+        read.push_back(ok->fields()["Id"].value().toString() + "|" + ok->fields()["Name"].value().toString() + "|" +
+                       ok->fields()["Price"].value().textOrEmpty());
+    }
+    EXPECT_EQ(read[0], "1|it's \"quoted\"|12.5");
+    EXPECT_EQ(read[1], "3|two\r\nlines|0");
+    EXPECT_EQ(read[2], "4|Grüße|") << "a NULL is written as an empty value";
+
+    auto bad = ado::Recordset::create();
+    bad->openFile(folder + "bad.xml");
+    ASSERT_EQ(bad->recordCount(), 1);
+    ASSERT_EQ(bad->fields().count(), 1u);
+    EXPECT_EQ(bad->fields()["Name"].value().toString(), "5 < 6 & 7 > 2");
+}
+
+}  // namespace
+}  // namespace vumo

@@ -1,0 +1,239 @@
+// Transfers between the real servers: every column type moved by parameter arrays and by the
+// row path, refused rows, the chosen-data transfer, progress, the caller's transaction, and
+// destinations that disappear.
+
+#include <gtest/gtest.h>
+
+#include "connection_table.h"
+#include "transfer_test_support.h"
+#include "vumo/vumo.h"
+
+namespace vumo::testing {
+namespace {
+
+struct ServerPair {
+    Server from;
+    Server to;
+    const char* name;
+};
+
+class TransferBetweenServers : public ::testing::TestWithParam<ServerPair>, public TransferFixture {
+protected:
+    void SetUp() override {
+        useFreshFiles();
+        OPEN_SIDE(source_, GetParam().from);
+        OPEN_SIDE(target_, GetParam().to);
+    }
+    void TearDown() override { closeFiles(); }
+
+    void expectSameRows(const std::string& from, const std::string& to, const std::string& columns) {
+        EXPECT_TRUE(sameRows(source_.conn(), "SELECT " + columns + " FROM " + from + " ORDER BY id", target_.conn(),
+                             "SELECT " + columns + " FROM " + to + " ORDER BY id", columns));
+    }
+
+    Side source_, target_;
+};
+
+TEST_P(TransferBetweenServers, ParameterArraysMoveEveryValue) {
+    const std::string from = source_.table("arr_src"), to = target_.table("arr_dst");
+    ASSERT_TRUE(createFixture(source_.conn(), source_.dialect, from, 1203, false));
+    ASSERT_TRUE(createEmptyFixture(target_.conn(), target_.dialect, to));
+    const std::string columns = arrayColumnList(source_.dialect);
+    ASSERT_EQ(VumoAdvise(recordProgress), 0);
+    progressCalls.clear();
+    int32_t ok = -1, bad = -1;
+    const int32_t moved = TransferData(insertStatement(to, columns).c_str(), target_.conn(),
+                                       ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &ok, &bad);
+    ASSERT_EQ(moved, 1203) << lastSqlError(target_.conn());
+    EXPECT_EQ(ok, 1203);
+    EXPECT_EQ(bad, 0);
+    // Row sets of 500: a report after each of the three, and the end.
+    EXPECT_EQ(progressCalls, (std::vector<std::pair<int32_t, int32_t>>{
+                                 {1203, 1}, {500, 2}, {1000, 2}, {1203, 2}, {1203, 3}}));
+    expectSameRows(from, to, columns);
+}
+
+TEST_P(TransferBetweenServers, RowPathStreamsLongValues) {
+    const std::string from = source_.table("row_src"), to = target_.table("row_dst");
+    ASSERT_TRUE(createFixture(source_.conn(), source_.dialect, from, 30, true));
+    ASSERT_TRUE(createEmptyFixture(target_.conn(), target_.dialect, to));
+    const std::string columns = allColumnList();
+    ASSERT_EQ(VumoAdvise(recordProgress), 0);
+    progressCalls.clear();
+    int32_t ok = -1, bad = -1;
+    const int32_t moved = TransferData(insertStatement(to, columns).c_str(), target_.conn(),
+                                       ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &ok, &bad);
+    ASSERT_EQ(moved, 30) << lastSqlError(target_.conn());
+    EXPECT_EQ(ok, 30);
+    EXPECT_EQ(bad, 0) << lastSqlError(target_.conn());
+    ASSERT_FALSE(progressCalls.empty());
+    EXPECT_EQ(progressCalls.front(), std::make_pair(30, 1)) << "the row path reports any counted total";
+    EXPECT_EQ(progressCalls.back(), std::make_pair(30, 3));
+    expectSameRows(from, to, columns);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, TransferBetweenServers,
+                         ::testing::Values(ServerPair{Server::Sqlite, Server::Postgres, "SQLiteToPostgreSQL"},
+                                           ServerPair{Server::Postgres, Server::MariaDb, "PostgreSQLToMariaDB"},
+                                           ServerPair{Server::MariaDb, Server::Sqlite, "MariaDBToSQLite"},
+                                           ServerPair{Server::Sqlite, Server::Sqlite, "SQLiteToSQLite"}),
+                         [](const ::testing::TestParamInfo<ServerPair>& info) { return std::string(info.param.name); });
+
+// Destinations of every driver, fed from a SQLite source.
+class TransferIntoServer : public ::testing::TestWithParam<DriverCase>, public TransferFixture {
+protected:
+    void SetUp() override {
+        useFreshFiles();
+        OPEN_SIDE(source_, Server::Sqlite);
+        OPEN_SIDE(target_, GetParam().server);
+    }
+    void TearDown() override { closeFiles(); }
+
+    std::vector<int> targetIds(const std::string& table) {
+        std::vector<int> ids;
+        for (const Row& row : readRows(target_.conn(), "SELECT id FROM " + table + " ORDER BY id"))
+            ids.push_back(std::stoi(*row[0]));
+        return ids;
+    }
+
+    // Source rows 1 to rows; the destination holds the refused ids already.
+    void transferAgainstTakenKeys(int rows, bool withLongValues, const std::vector<int>& taken) {
+        const std::string from = source_.table("bad_src"), to = target_.table("bad_dst");
+        ASSERT_TRUE(createFixture(source_.conn(), source_.dialect, from, rows, withLongValues));
+        ASSERT_TRUE(createEmptyFixture(target_.conn(), target_.dialect, to));
+        for (int id : taken) ASSERT_TRUE(executeSql(target_.conn(), "INSERT INTO " + to + " (id) VALUES (" + std::to_string(id) + ")"));
+        ASSERT_EQ(OpenLogFile(path("t.log").c_str()), 0);
+        ASSERT_EQ(SetLogHead("refused: "), 0);
+        ASSERT_EQ(SetLogFields("ID, name"), 0);
+        ASSERT_EQ(OpenBadRecordFile(path("bad.xml").c_str(), "id"), 0);
+        ASSERT_EQ(OpenOkRecordFile(path("ok.xml").c_str(), "id"), 0);
+
+        const std::string columns = withLongValues ? allColumnList() : arrayColumnList(source_.dialect);
+        int32_t ok = -1, bad = -1;
+        const int32_t result = TransferData(insertStatement(to, columns).c_str(), target_.conn(),
+                                            ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &ok, &bad);
+        ASSERT_GE(result, 0) << lastSqlError(target_.conn());
+        closeFiles();
+        EXPECT_EQ(ok + bad, rows);
+        EXPECT_EQ(bad, static_cast<int32_t>(taken.size()));
+        std::vector<int> expected;
+        for (int id = 1; id <= rows; ++id) expected.push_back(id);
+        EXPECT_EQ(targetIds(to), expected) << "every good row written once, the taken ones kept";
+        const std::string log = fileText(path("t.log"));
+        const std::string refused = fileText(path("bad.xml"));
+        const std::string written = fileText(path("ok.xml"));
+        for (int id : taken) {
+            const std::string key = "id='" + std::to_string(id) + "'";
+            EXPECT_EQ(occurrences(refused, key), 1u) << id;
+            EXPECT_EQ(occurrences(written, key), 0u) << id;
+            EXPECT_NE(log.find("refused: " + std::to_string(id) + ", "), std::string::npos) << log;
+        }
+        EXPECT_EQ(occurrences(log, "\r\n"), taken.size());
+        EXPECT_EQ(occurrences(written, "<z:row "), static_cast<size_t>(rows) - taken.size());
+        // The written rows hold the source's values.
+        const Rows good = readRows(target_.conn(), "SELECT name FROM " + to + " WHERE id = 5");
+        ASSERT_EQ(good.size(), 1u);
+        EXPECT_EQ(good[0][0], std::optional<std::string>("row-5-ñ"));
+    }
+
+    Side source_, target_;
+};
+
+TEST_P(TransferIntoServer, RefusedRowsInParameterArraysAreTheOnlyOnesLost) {
+    transferAgainstTakenKeys(1203, false, {3, 250, 501, 1203});
+}
+
+TEST_P(TransferIntoServer, RefusedRowsOnTheRowPath) { transferAgainstTakenKeys(12, true, {1, 7}); }
+
+TEST_P(TransferIntoServer, TheCallersTransactionIsLeftOpenAndUncommitted) {
+    const std::string from = source_.table("txn_src"), to = target_.table("txn_dst");
+    ASSERT_TRUE(createFixture(source_.conn(), source_.dialect, from, 600, false));
+    ASSERT_TRUE(createEmptyFixture(target_.conn(), target_.dialect, to));
+    const std::string columns = arrayColumnList(source_.dialect);
+    ASSERT_EQ(BeginTrans(target_.conn()), 0);
+    int32_t ok = 0, bad = 0;
+    ASSERT_EQ(TransferData(insertStatement(to, columns).c_str(), target_.conn(), ("SELECT " + columns + " FROM " + from).c_str(),
+                           source_.conn(), &ok, &bad),
+              600)
+        << lastSqlError(target_.conn());
+    DbConnection* target = connectionTable().find(target_.conn());
+    ASSERT_NE(target, nullptr);
+    EXPECT_FALSE(target->autocommit()) << "still in the caller's transaction";
+    ASSERT_EQ(RollbackTrans(target_.conn()), 0);
+    EXPECT_TRUE(readRows(target_.conn(), "SELECT id FROM " + to).empty()) << "the transfer committed nothing";
+
+    ASSERT_EQ(TransferData(insertStatement(to, columns).c_str(), target_.conn(), ("SELECT " + columns + " FROM " + from).c_str(),
+                           source_.conn(), &ok, &bad),
+              600);
+    EXPECT_TRUE(target->autocommit()) << "autocommit mode as before";
+    EXPECT_EQ(readRows(target_.conn(), "SELECT id FROM " + to).size(), 600u);
+}
+
+// Inside the caller's transaction the transfer cannot undo a refused array, so it sends rows
+// one by one there: each refused row is refused alone and the others stay in the caller's
+// transaction. (psqlODBC loses rows that it reported as written when an array was refused in
+// an open transaction; this test caught it.)
+TEST_P(TransferIntoServer, RefusedRowsInsideTheCallersTransaction) {
+    const std::string from = source_.table("txbad_src"), to = target_.table("txbad_dst");
+    ASSERT_TRUE(createFixture(source_.conn(), source_.dialect, from, 700, false));
+    ASSERT_TRUE(createEmptyFixture(target_.conn(), target_.dialect, to));
+    ASSERT_TRUE(executeSql(target_.conn(), "INSERT INTO " + to + " (id) VALUES (250)"));
+    const std::string columns = arrayColumnList(source_.dialect);
+    ASSERT_EQ(BeginTrans(target_.conn()), 0);
+    int32_t ok = 0, bad = 0;
+    const int32_t result = TransferData(insertStatement(to, columns).c_str(), target_.conn(),
+                                        ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &ok, &bad);
+    ASSERT_GE(result, 0) << lastSqlError(target_.conn());
+    EXPECT_EQ(ok, 699);
+    EXPECT_EQ(bad, 1);
+    ASSERT_EQ(CommitTrans(target_.conn()), 0);
+    const Rows ids = readRows(target_.conn(), "SELECT id FROM " + to + " ORDER BY id");
+    ASSERT_EQ(ids.size(), 700u) << "each row once";
+    EXPECT_EQ(ids.back()[0], std::optional<std::string>("700"));
+}
+
+TEST_P(TransferIntoServer, AMissingTableEndsWithACodeAndALogLine) {
+    const std::string from = source_.table("gone_src");
+    ASSERT_TRUE(createFixture(source_.conn(), source_.dialect, from, 20, false));
+    ASSERT_EQ(OpenLogFile(path("gone.log").c_str()), 0);
+    const std::string columns = arrayColumnList(source_.dialect);
+    int32_t ok = 0, bad = 0;
+    const std::string write = insertStatement(uniqueTableName("never_made"), columns);
+    const std::string read = "SELECT " + columns + " FROM " + from;
+    EXPECT_EQ(TransferData(write.c_str(), target_.conn(), read.c_str(), source_.conn(), &ok, &bad), -5);
+    EXPECT_NE(lastSqlError(target_.conn()), "");
+    EXPECT_EQ(TransferData(write.c_str(), 49, read.c_str(), source_.conn(), &ok, &bad), -1) << "a closed destination";
+    CloseLogFile();
+    const std::string log = fileText(path("gone.log"));
+    EXPECT_EQ(occurrences(log, "Transfer failed (-5): "), 1u) << log;
+    EXPECT_EQ(occurrences(log, "Transfer failed (-1): Invalid handle."), 1u) << log;
+    DbConnection* target = connectionTable().find(target_.conn());
+    EXPECT_TRUE(target->autocommit());
+}
+
+// SQLite keeps texts longer than their declared size, and its driver reports the declared
+// size: such a value is never written cut short; its row is refused and logged instead.
+TEST_P(TransferIntoServer, AValueLongerThanItsSourceSaysIsNeverCut) {
+    const std::string from = source_.table("cut_src"), to = target_.table("cut_dst");
+    ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from + " (id INTEGER, name VARCHAR(5), note TEXT)"));
+    ASSERT_TRUE(executeSql(source_.conn(), "INSERT INTO " + from + " VALUES (1, 'abc', 'x'), (2, 'abcdefgh', 'y'), (3, NULL, 'z')"));
+    ASSERT_TRUE(executeSql(target_.conn(), "CREATE TABLE " + to + " (id INTEGER, name VARCHAR(50), note VARCHAR(50))"));
+    ASSERT_EQ(OpenLogFile(path("cut.log").c_str()), 0);
+    for (const std::string columns : {"id, name", "id, name, note"}) {  // the array path, then the row path
+        int32_t ok = 0, bad = 0;
+        ASSERT_GE(TransferData(insertStatement(to, columns).c_str(), target_.conn(),
+                               ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &ok, &bad),
+                  0)
+            << columns;
+        EXPECT_EQ(ok, 2) << columns;
+        EXPECT_EQ(bad, 1) << columns;
+    }
+    CloseLogFile();
+    EXPECT_EQ(occurrences(fileText(path("cut.log")), "2, abcde"), 2u) << fileText(path("cut.log"));
+    EXPECT_EQ(readRows(target_.conn(), "SELECT id FROM " + to + " WHERE id = 2").size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, TransferIntoServer, ::testing::ValuesIn(allDrivers()), driverCaseName);
+
+}  // namespace
+}  // namespace vumo::testing

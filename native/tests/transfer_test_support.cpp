@@ -1,0 +1,298 @@
+#include "transfer_test_support.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "connection_table.h"
+#include "odbc_handles.h"
+#include "vumo/vumo.h"
+
+namespace vumo::testing {
+namespace {
+
+std::string hexOf(const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (unsigned char c : bytes) {
+        text += kDigits[c >> 4];
+        text += kDigits[c & 0x0f];
+    }
+    return text;
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+}
+
+// A 70,000-byte text with two-byte characters that chunks cut in the middle.
+std::string longText() {
+    std::string text;
+    while (text.size() < 70000) text += "Läuft – ";
+    return text.substr(0, 69998) + "ok";
+}
+
+std::string longBinaryHex() {
+    std::string bytes;
+    for (int i = 0; i < 40000; ++i) bytes += static_cast<char>((i * 7) % 256);
+    return hexOf(bytes);
+}
+
+std::string rowValues(const TransferDialect& d, int id, bool withLongValues) {
+    char line[512];
+    switch (id) {
+    case 1:
+        return "(1, 32767, 1234567890.12, 3.141592653589793, '2024-02-29', '23:59:58', '2024-02-29 13:45:10', " +
+               quoted("Grüße – 東京") + ", " + d.binaryLiteral("00FF0041") + ", " +
+               (withLongValues ? quoted(longText()) : "NULL") + ", " +
+               (withLongValues ? d.binaryLiteral(longBinaryHex()) : "NULL") + ")";
+    case 2: return "(2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)";
+    case 3:
+        return "(3, -32768, -1234.56, 0, '1900-01-01', '00:00:00', '1999-12-31 00:00:00', '', " +
+               d.binaryLiteral("00") + ", '', " + d.binaryLiteral("00") + ")";
+    case 4:
+        return "(4, 0, 0.01, -2.5e-10, '2000-01-01', '12:00:00', '2000-01-01 12:00:00', " +
+               quoted("it's \"q\" <x> & y") + ", NULL, " + quoted("short, with 'quotes'") + ", NULL)";
+    default:
+        std::snprintf(line, sizeof line,
+                      "(%d, %d, %d.%02d, %d.25, '2021-%02d-%02d', '%02d:%02d:%02d', '2022-%02d-%02d %02d:%02d:%02d', "
+                      "'row-%d-ñ', %s, NULL, NULL)",
+                      id, id % 1000, id * 3, id % 100, id, id % 12 + 1, id % 28 + 1, id % 24, id % 60, (id * 7) % 60,
+                      id % 12 + 1, id % 28 + 1, id % 24, (id * 3) % 60, id % 60, id,
+                      d.binaryLiteral(hexOf(std::string(1, static_cast<char>(id % 256)) + "AB")).c_str());
+        return line;
+    }
+}
+
+std::string numberText(const std::string& text, const char* format) {
+    char out[64];
+    std::snprintf(out, sizeof out, format, std::strtod(text.c_str(), nullptr));
+    return out;
+}
+
+}  // namespace
+
+std::string TransferDialect::binaryLiteral(const std::string& hex) const {
+    if (server == Server::Postgres) return "decode('" + hex + "', 'hex')";
+    return "X'" + hex + "'";
+}
+
+TransferDialect transferDialect(Server server) {
+    switch (server) {
+    case Server::Sqlite: return {server, "SQLite", "DOUBLE", "TIMESTAMP", "TEXT", "VARBINARY(16)", "LONGVARBINARY", false};
+    case Server::Postgres:
+        return {server, "PostgreSQL", "DOUBLE PRECISION", "TIMESTAMP", "TEXT", "BYTEA", "BYTEA", true};
+    case Server::MariaDb: return {server, "MariaDB", "DOUBLE", "DATETIME", "LONGTEXT", "VARBINARY(16)", "LONGBLOB", false};
+    }
+    return {};
+}
+
+const std::vector<FixtureColumn>& fixtureColumns() {
+    static const std::vector<FixtureColumn> columns = {
+        {"id", Kind::Integer, false, false},     {"small", Kind::Integer, false, false},
+        {"amount", Kind::Decimal, false, false}, {"ratio", Kind::Float, false, false},
+        {"on_day", Kind::Date, false, false},    {"clock", Kind::Time, false, false},
+        {"stamp", Kind::Stamp, false, false},    {"name", Kind::Text, false, false},
+        {"code", Kind::Binary, false, true},     {"note", Kind::Text, true, false},
+        {"picture", Kind::Binary, true, true},
+    };
+    return columns;
+}
+
+std::string arrayColumnList(const TransferDialect& source) {
+    std::string list;
+    for (const FixtureColumn& column : fixtureColumns()) {
+        if (column.isLong || (column.isBinary && source.binaryIsLong)) continue;
+        list += (list.empty() ? "" : ", ") + std::string(column.name);
+    }
+    return list;
+}
+
+std::string allColumnList() {
+    std::string list;
+    for (const FixtureColumn& column : fixtureColumns()) list += (list.empty() ? "" : ", ") + std::string(column.name);
+    return list;
+}
+
+std::vector<std::string> columnNames(const std::string& columnList) {
+    std::vector<std::string> names;
+    std::stringstream in(columnList);
+    std::string name;
+    while (std::getline(in, name, ',')) names.push_back(name.substr(name.find_first_not_of(' ')));
+    return names;
+}
+
+std::string insertStatement(const std::string& table, const std::string& columnList) {
+    std::string markers;
+    for (size_t i = 0; i < columnNames(columnList).size(); ++i) markers += i == 0 ? "?" : ", ?";
+    return "INSERT INTO " + table + " (" + columnList + ") VALUES (" + markers + ")";
+}
+
+::testing::AssertionResult createEmptyFixture(int32_t conn, const TransferDialect& d, const std::string& table) {
+    executeSql(conn, "DROP TABLE " + table);
+    return executeSql(conn, "CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, small SMALLINT, amount NUMERIC(12,2), ratio " +
+                                d.floatType + ", on_day DATE, clock TIME, stamp " + d.stampType +
+                                ", name VARCHAR(40), code " + d.binaryType + ", note " + d.longTextType +
+                                ", picture " + d.longBinaryType + ")");
+}
+
+::testing::AssertionResult createFixture(int32_t conn, const TransferDialect& d, const std::string& table, int rows,
+                                         bool withLongValues) {
+    ::testing::AssertionResult created = createEmptyFixture(conn, d, table);
+    if (!created) return created;
+    const std::string head = "INSERT INTO " + table + " (" + allColumnList() + ") VALUES ";
+    for (int first = 1; first <= rows; first += 100) {
+        std::string values;
+        for (int id = first; id < first + 100 && id <= rows; ++id) {
+            if (!values.empty()) values += ", ";
+            values += rowValues(d, id, withLongValues);
+        }
+        ::testing::AssertionResult inserted = executeSql(conn, head + values);
+        if (!inserted) return inserted;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+Rows readRows(int32_t conn, const std::string& sql) {
+    Rows rows;
+    DbConnection* connection = connectionTable().find(conn);
+    if (connection == nullptr) {
+        ADD_FAILURE() << "channel " << conn << " is not open";
+        return rows;
+    }
+    SQLHANDLE raw = SQL_NULL_HANDLE;
+    SQLAllocHandle(SQL_HANDLE_STMT, connection->handle(), &raw);
+    StatementHandle statement(raw);
+    std::string text = sql;
+    if (!SQL_SUCCEEDED(SQLExecDirect(raw, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS))) {
+        ADD_FAILURE() << sql << " fails";
+        return rows;
+    }
+    SQLSMALLINT count = 0;
+    SQLNumResultCols(raw, &count);
+    std::vector<bool> binary;
+    for (SQLUSMALLINT i = 1; i <= count; ++i) {
+        SQLSMALLINT type = 0, digits = 0, nullable = 0, nameLength = 0;
+        SQLULEN size = 0;
+        SQLCHAR name[128];
+        SQLDescribeCol(raw, i, name, sizeof name, &nameLength, &type, &size, &digits, &nullable);
+        binary.push_back(type == SQL_BINARY || type == SQL_VARBINARY || type == SQL_LONGVARBINARY);
+    }
+    while (SQL_SUCCEEDED(SQLFetch(raw))) {
+        Row& row = rows.emplace_back();
+        for (SQLUSMALLINT i = 1; i <= count; ++i) {
+            std::string value;
+            bool isNull = false;
+            std::vector<char> chunk(8192);
+            const SQLSMALLINT cType = binary[i - 1] ? SQL_C_BINARY : SQL_C_CHAR;
+            const SQLLEN room = binary[i - 1] ? 8192 : 8191;
+            for (;;) {
+                SQLLEN length = 0;
+                const SQLRETURN rc = SQLGetData(raw, i, cType, chunk.data(), 8192, &length);
+                if (rc == SQL_NO_DATA || !SQL_SUCCEEDED(rc)) break;
+                if (length == SQL_NULL_DATA) {
+                    isNull = true;
+                    break;
+                }
+                const bool more = length == SQL_NO_TOTAL || length > room;
+                value.append(chunk.data(), static_cast<size_t>(more ? room : length));
+                if (!more) break;
+            }
+            if (isNull) row.emplace_back(std::nullopt);
+            else row.emplace_back(binary[i - 1] ? hexOf(value) : value);
+        }
+    }
+    return rows;
+}
+
+Rows normalized(const Rows& rows, const std::vector<std::string>& columns) {
+    std::vector<Kind> kinds;
+    for (const std::string& name : columns) {
+        for (const FixtureColumn& column : fixtureColumns()) {
+            if (name == column.name) kinds.push_back(column.kind);
+        }
+    }
+    Rows out = rows;
+    for (Row& row : out) {
+        for (size_t i = 0; i < row.size() && i < kinds.size(); ++i) {
+            if (!row[i]) continue;
+            std::string& value = *row[i];
+            switch (kinds[i]) {
+            case Kind::Integer: value = numberText(value, "%.0f"); break;
+            case Kind::Decimal: value = numberText(value, "%.2f"); break;
+            case Kind::Float: value = numberText(value, "%.12g"); break;
+            case Kind::Date: value = value.substr(0, 10); break;
+            case Kind::Time: value = value.substr(0, 8); break;
+            case Kind::Stamp: value = value.substr(0, 19); break;
+            case Kind::Text:
+            case Kind::Binary: break;
+            }
+        }
+    }
+    return out;
+}
+
+::testing::AssertionResult sameRows(int32_t sourceConn, const std::string& sourceQuery, int32_t targetConn,
+                                    const std::string& targetQuery, const std::string& columnList) {
+    const std::vector<std::string> names = columnNames(columnList);
+    const Rows expected = normalized(readRows(sourceConn, sourceQuery), names);
+    const Rows actual = normalized(readRows(targetConn, targetQuery), names);
+    if (actual.size() != expected.size())
+        return ::testing::AssertionFailure() << actual.size() << " rows instead of " << expected.size();
+    for (size_t r = 0; r < expected.size(); ++r) {
+        for (size_t c = 0; c < names.size(); ++c) {
+            if (actual[r][c] == expected[r][c]) continue;
+            return ::testing::AssertionFailure() << "row " << r + 1 << ", column " << names[c] << ": "
+                                                 << actual[r][c].value_or("NULL").substr(0, 80) << " instead of "
+                                                 << expected[r][c].value_or("NULL").substr(0, 80);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+std::vector<std::pair<int32_t, int32_t>> progressCalls;
+
+int32_t recordProgress(int32_t count, int32_t phase) {
+    progressCalls.emplace_back(count, phase);
+    return 0;
+}
+
+void TransferFixture::useFreshFiles() { folder_ = tarnwick::testing::makeTempFolder("vumo-transfer-") + "/"; }
+
+void TransferFixture::closeFiles() {
+    CloseLogFile();
+    CloseOkRecordFile();
+    CloseBadRecordFile();
+    VumoUnadvise(recordProgress);
+}
+
+std::string Side::table(const std::string& stem) {
+    tables.push_back(uniqueTableName(stem));
+    return tables.back();
+}
+
+Side::~Side() {
+    if (!channel || channel->handle() < 0) return;
+    for (const std::string& t : tables) ExecuteDirect(conn(), ("DROP TABLE " + t).c_str());
+}
+
+}  // namespace vumo::testing

@@ -1,0 +1,109 @@
+#pragma once
+// Helpers of the transfer tests: one fixture table written in each server's own SQL, its
+// rows read back through plain ODBC (long values too) and compared value by value.
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vumo_test_support.h"
+
+namespace vumo::testing {
+
+using Row = std::vector<std::optional<std::string>>;
+using Rows = std::vector<Row>;
+
+// The SQL types and literals of one server.
+struct TransferDialect {
+    Server server;
+    const char* name;
+    const char* floatType;
+    const char* stampType;
+    const char* longTextType;
+    const char* binaryType;
+    const char* longBinaryType;
+    bool binaryIsLong;  // its short binary type is a long type to the driver (PostgreSQL's bytea)
+    std::string binaryLiteral(const std::string& hex) const;
+};
+
+TransferDialect transferDialect(Server server);
+
+// The fixture's columns, in order.
+enum class Kind { Integer, Decimal, Float, Date, Time, Stamp, Text, Binary };
+struct FixtureColumn {
+    const char* name;
+    Kind kind;
+    bool isLong;      // long text or long binary
+    bool isBinary;
+};
+const std::vector<FixtureColumn>& fixtureColumns();
+
+// The column list of the fixture's columns that the array path moves from that source
+// (no long column, no binary column the source's driver reports as long).
+std::string arrayColumnList(const TransferDialect& source);
+std::string allColumnList();
+std::string insertStatement(const std::string& table, const std::string& columnList);
+
+// Creates the fixture table (dropping one of that name) and fills it with rows 1 to rows:
+// rows 1 to 4 special (every type, NULLs, quotes, non-ASCII, long values of 70,000
+// characters and 40,000 bytes when withLongValues), the others generated.
+::testing::AssertionResult createFixture(int32_t conn, const TransferDialect& dialect, const std::string& table,
+                                         int rows, bool withLongValues);
+// The same table, empty.
+::testing::AssertionResult createEmptyFixture(int32_t conn, const TransferDialect& dialect, const std::string& table);
+
+// Every row of a query through plain ODBC: values as character text, binary values as
+// upper-case hexadecimal; NULL as none.
+Rows readRows(int32_t conn, const std::string& sql);
+
+// The fixture's values made comparable across servers (numbers, dates and times written one
+// way); columns is the list of fixture column names the rows hold.
+Rows normalized(const Rows& rows, const std::vector<std::string>& columns);
+
+std::vector<std::string> columnNames(const std::string& columnList);
+
+// The two queries give the same rows, compared value by value after normalizing.
+::testing::AssertionResult sameRows(int32_t sourceConn, const std::string& sourceQuery, int32_t targetConn,
+                                    const std::string& targetQuery, const std::string& columnList);
+
+std::string fileText(const std::string& path);
+size_t occurrences(const std::string& text, const std::string& part);
+
+// Progress reports received by recordProgress.
+extern std::vector<std::pair<int32_t, int32_t>> progressCalls;
+int32_t recordProgress(int32_t count, int32_t phase);
+
+// One open channel on a server, with the tables a test made there dropped afterwards.
+struct Side {
+    std::unique_ptr<OpenChannel> channel;
+    TransferDialect dialect;
+    std::vector<std::string> tables;
+
+    int32_t conn() const { return channel->handle(); }
+    std::string table(const std::string& stem);
+    ~Side();
+};
+
+// A fresh folder for a test's log and record files.
+class TransferFixture {
+protected:
+    void useFreshFiles();
+    std::string path(const std::string& name) const { return folder_ + name; }
+    // Closes the log and the record files and removes recordProgress.
+    void closeFiles();
+    std::string folder_;
+};
+
+// Opens a channel on the server, or ends the test as TARNWICK_REQUIRE_SOURCE does.
+#define OPEN_SIDE(side, server)                                                            \
+    do {                                                                                   \
+        TARNWICK_REQUIRE_SOURCE(src_##side, server);                                       \
+        side.channel = std::make_unique<OpenChannel>(connectionStringFor(src_##side));     \
+        ASSERT_GE(side.conn(), 0) << lastSqlError(-1);                                     \
+        side.dialect = transferDialect(server);                                            \
+    } while (0)
+
+}  // namespace vumo::testing
