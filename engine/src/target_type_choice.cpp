@@ -42,11 +42,24 @@ Rows rowsOfType(const ProviderTypeList& types, std::int32_t dataType) {
 }
 
 // Rows of the type that do not number themselves; a Null AUTO_UNIQUE_VALUE counts as not.
+// MariaDB's driver flags every number type as auto-unique (any of them may be
+// AUTO_INCREMENT): when a type has no other rows, its flagged rows serve.
 Rows plainNumberRows(const ProviderTypeList& types, std::int32_t dataType) {
-    if (dataType == t::kBoolean) return rowsOfType(types, dataType);
-    return rowsWhere(types, [&](const ProviderType& p) {
-        return p.dataType == dataType && !p.autoUniqueValue.value_or(false);
+    Rows rows = rowsOfType(types, dataType);
+    if (dataType == t::kBoolean) return rows;
+    Rows plain;
+    std::copy_if(rows.begin(), rows.end(), std::back_inserter(plain),
+                 [](const ProviderType* p) { return !p->autoUniqueValue.value_or(false); });
+    return plain.empty() ? rows : plain;
+}
+
+// The first row whose COLUMN_SIZE (its precision for numbers) covers the precision, else the
+// first row: MariaDB lists its single-precision FLOAT before DOUBLE under the same type.
+const ProviderType* firstCoveringRow(const Rows& rows, std::int32_t precision) {
+    auto covering = std::find_if(rows.begin(), rows.end(), [&](const ProviderType* p) {
+        return !p->columnSize || *p->columnSize >= precision;
     });
+    return covering == rows.end() ? rows.front() : *covering;
 }
 
 bool isBlank(const std::optional<std::string>& text) { return !text || Trim(*text).empty(); }
@@ -128,7 +141,7 @@ private:
             if (!rows.empty()) {
                 if (column_.adoType == t::kNumeric || column_.adoType == t::kDecimal)
                     return withPrecision(rows.front()->typeName, column_.precision, group == "N" ? 0 : column_.scale);
-                return rows.front()->typeName;
+                return firstCoveringRow(rows, column_.precision)->typeName;
             }
             if (!widenNumber(group == "N" ? adoTypeTable().wholeNumbers() : adoTypeTable().approximateNumbers()))
                 return characterFallback(column_.size + 1);
@@ -263,13 +276,33 @@ std::optional<std::string> longTypeName(const ProviderTypeList& types, std::span
         std::copy_if(longRows.begin(), longRows.end(), std::back_inserter(rows),
                      [&](const ProviderType* p) { return p->dataType == candidate; });
         if (rows.empty()) continue;
-        std::string name = rows.front()->typeName;
+        // A later CLOB or BLOB type is preferred, but never a smaller one: MariaDB lists
+        // TINYBLOB (255 bytes) last among its long binaries.
+        const ProviderType* chosen = rows.front();
         for (std::size_t i = 1; i < rows.size(); ++i)
-            if (rows[i]->typeName.find(preferred) != std::string::npos) name = rows[i]->typeName;
-        return name;
+            if (rows[i]->typeName.find(preferred) != std::string::npos &&
+                rows[i]->columnSize.value_or(0) >= chosen->columnSize.value_or(0))
+                chosen = rows[i];
+        return chosen->typeName;
     }
     if (size > kShortLongLimit || !firstPass) RaiseTextError("can't find proper longVar type.");
     return std::nullopt;
+}
+
+bool isBinaryFamily(std::int32_t dataType) { return dataType == t::kBinary; }
+
+// The candidates of the plain search. Bytes put into a text column (or text into a binary
+// one) do not come back as they were: when the target has a long type of the source's own
+// kind, only types of that kind are tried, and the long type takes what they cannot hold.
+std::vector<std::int32_t> plainCandidates(const ProviderTypeList& types, std::span<const std::int32_t> candidates) {
+    const bool binary = isBinaryFamily(candidates.front());
+    const bool ownLongType = std::any_of(types.begin(), types.end(), [&](const ProviderType& p) {
+        return p.isLong.value_or(false) && isBinaryFamily(p.dataType) == binary;
+    });
+    std::vector<std::int32_t> result;
+    for (std::int32_t candidate : candidates)
+        if (!ownLongType || isBinaryFamily(candidate) == binary) result.push_back(candidate);
+    return result;
 }
 
 }  // namespace
@@ -288,7 +321,7 @@ std::string ChooseSizedType(const ProviderTypeList& types, std::int16_t adoType,
                 return TypeNameWithSize(types, *name, size);
             longSearchFailed = true;
         }
-        for (std::int32_t candidate : candidates) {
+        for (std::int32_t candidate : plainCandidates(types, candidates)) {
             std::string name;
             const auto dataType = static_cast<std::int16_t>(candidate);
             if (fixed && CountProviderTypes(name, types, dataType, false, true, size) > 0)

@@ -101,9 +101,12 @@ TEST(ChooseTargetTypeTest, CharactersAndBinaries) {
     EXPECT_EQ(choose(types, t::kChar, 10, 0, 0, kAdFldFixed), "CHAR(10)");
     EXPECT_EQ(choose(types, t::kVarWChar, 40), "VARCHAR(40)");
     EXPECT_EQ(choose(types, t::kLongVarChar, 2147483647, 0, 0, kAdFldLong), "TEXT");
-    // Texts too long for every character type go to a binary type before a long one.
-    EXPECT_EQ(choose(types, t::kVarChar, 300), "VARBINARY(300)");
-    EXPECT_EQ(choose(types, t::kVarChar, 9000), "TEXT");
+    // Texts too long for every character type go to the long text type, not to a binary one;
+    // without a long text type the binary one serves.
+    EXPECT_EQ(choose(types, t::kVarChar, 300), "TEXT");
+    const ProviderTypeList noLongText = {row("VARCHAR", t::kChar, 255, "max length"),
+                                         row("VARBINARY", t::kBinary, 8000, "max length")};
+    EXPECT_EQ(choose(noLongText, t::kVarChar, 300), "VARBINARY(300)");
     EXPECT_EQ(choose(types, t::kVarBinary, 16), "VARBINARY(16)");
     EXPECT_EQ(choose(types, t::kLongVarBinary, 2147483647, 0, 0, kAdFldLong), "IMAGE");
 

@@ -21,4 +21,13 @@ struct ProviderType {
 
 using ProviderTypeList = std::vector<ProviderType>;
 
+// Puts rows whose DATA_TYPE is the ADO type of a column of that type (adVarChar for varchar,
+// adLongVarWChar for a long wide text, ...), as the data-access layer reports them, into the
+// form of a provider-types catalogue that the type choice searches: one DATA_TYPE for each
+// family (adChar, adWChar, adBinary), told apart by IS_LONG and IS_FIXEDLENGTH; the plain
+// adChar, adWChar and adBinary types are the fixed-length ones. Types that need a list of
+// members and cannot be created from a size (MariaDB's ENUM and SET) are left out, and a
+// negative COLUMN_SIZE (a size the driver does not know) becomes Null.
+ProviderTypeList NormaliseProviderTypes(ProviderTypeList rows);
+
 }  // namespace zelk
