@@ -11,28 +11,29 @@
 namespace zelk {
 
 void RemoveAliasPrefixes(std::string& text) {
-    // Everything before a removed prefix stays as it was, so the scan goes on where the prefix
-    // stood, with the "[" seen before it as the candidate start again.
-    std::vector<std::size_t> openings;  // 0-based positions of the "[" seen outside quotes
-    std::size_t i = 0;
-    while (i < text.size()) {
+    // A prefix runs from the last "[" seen outside quotes to the "." after a "]", so it is
+    // always the tail of what has been copied so far: removing it cuts the copy back, and the
+    // "[" seen before it becomes the candidate again.
+    std::string result;
+    result.reserve(text.size());
+    std::vector<std::size_t> openings;  // positions in result of the "[" outside quotes
+    for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '"' || c == '\'') {
-            std::size_t close = text.find(c, i + 1);
-            i = close == std::string::npos ? text.size() : close + 1;
-            continue;
-        }
-        if (c == '[') {
-            openings.push_back(i);
+            const std::size_t close = text.find(c, i + 1);
+            const std::size_t end = close == std::string::npos ? text.size() : close + 1;
+            result.append(text, i, end - i);
+            i = end - 1;
         } else if (c == ']' && i + 1 < text.size() && text[i + 1] == '.' && !openings.empty()) {
-            const std::size_t start = openings.back();
+            result.resize(openings.back());
             openings.pop_back();
-            text.erase(start, i + 2 - start);
-            i = start;
-            continue;
+            ++i;
+        } else {
+            if (c == '[') openings.push_back(result.size());
+            result += c;
         }
-        ++i;
     }
+    text = std::move(result);
 }
 
 void LowerAliasPrefixes(std::string& text) {

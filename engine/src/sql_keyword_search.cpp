@@ -78,16 +78,19 @@ void ReplaceFirst(std::string& text, std::string_view find, std::string_view rep
 
 std::size_t FindEarliestOf(std::size_t start, std::size_t& index, std::string_view text,
                            const std::vector<std::string>& candidates) {
-    std::size_t earliest = 0;
+    // One pass from start, trying every candidate at each position, so that the cost is that of
+    // the distance to the match (splitting a long list calls this once per item).
     index = 0;
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        std::size_t pos = InStr(start, text, candidates[i]);
-        if (pos != 0 && (earliest == 0 || pos < earliest)) {
-            earliest = pos;
-            index = i;
+    for (std::size_t pos = std::max<std::size_t>(start, 1); pos <= text.size() + 1; ++pos) {
+        const std::string_view rest = text.substr(pos - 1);
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            if (rest.starts_with(candidates[i])) {
+                index = i;
+                return pos;
+            }
         }
     }
-    return earliest;
+    return 0;
 }
 
 std::size_t FindLastOfChars(std::size_t start, std::string_view text, std::string_view characters) {

@@ -51,3 +51,11 @@ TEST(AliasPrefixesTest, PrefixIdentifiers) {
     };
     for (const Case& c : cases) EXPECT_EQ(PrefixIdentifiers(c.expression, "t."), c.result) << c.expression;
 }
+
+TEST(AliasPrefixesTest, LongStatements) {
+    std::string statement = "select 1";
+    for (int i = 0; i < 40000; ++i) statement += ", [a].t" + std::to_string(i % 10) + ".c";
+    RemoveAliasPrefixes(statement);
+    EXPECT_EQ(statement.find('['), std::string::npos);
+    EXPECT_EQ(statement.substr(0, 20), "select 1, t0.c, t1.c");
+}

@@ -68,3 +68,10 @@ TEST(ListTemplateTest, FillJoinAppend) {
     AppendItem(list, "b", ", ");
     EXPECT_EQ(list, "a, b");
 }
+
+TEST(LongTextsTest, SplittingAndRewritingStayLinear) {
+    std::string list;
+    for (int i = 0; i < 50000; ++i) list += "c" + std::to_string(i) + ", ";
+    EXPECT_EQ(SplitQuoted(list, ",").count(), 50001u);
+    EXPECT_EQ(SplitList(list, ",").size(), 50001u);
+}
