@@ -2,6 +2,7 @@
 
 #include "zelk/engine_errors.h"
 #include "zelk/sql_clauses.h"
+#include "zelk/blank_trimming.h"
 #include "zelk/sql_keyword_search.h"
 #include "zelk/sql_lists.h"
 

@@ -1,6 +1,7 @@
 #include "zelk/sql_keyword_search.h"
 
 #include "short_text.h"
+#include "zelk/blank_trimming.h"
 #include "zelk/sql_char_classes.h"
 
 #include "automation/vb_text.h"
@@ -123,13 +124,6 @@ bool StartsWithWord(std::string_view text, std::string_view word) {
     std::size_t after = first + word.size();
     return after < text.size() && automation::equalsNoCase(text.substr(first, word.size()), word) &&
            isWhitespaceChar(text[after]);
-}
-
-std::string TrimBlankChars(std::string_view text) {
-    std::size_t first = 0, end = text.size();
-    while (first < end && isWhitespaceChar(text[first])) ++first;
-    while (end > first && isWhitespaceChar(text[end - 1])) --end;
-    return std::string(text.substr(first, end - first));
 }
 
 std::size_t SkipWhitespace(std::string_view text, std::size_t start) {

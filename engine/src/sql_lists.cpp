@@ -1,6 +1,7 @@
 #include "zelk/sql_lists.h"
 
 #include "zelk/engine_errors.h"
+#include "zelk/blank_trimming.h"
 #include "zelk/sql_keyword_search.h"
 
 #include "automation/vb_text.h"

@@ -1,5 +1,6 @@
 #include "zelk/sql_statement_kinds.h"
 
+#include "zelk/blank_trimming.h"
 #include "zelk/sql_keyword_search.h"
 #include "zelk/sql_lists.h"
 

@@ -42,10 +42,6 @@ std::string TextBetween(std::string_view text, std::string_view startMark, std::
 // followed by a whitespace character. Short-text.
 bool StartsWithWord(std::string_view text, std::string_view word);
 
-// The text without whitespace (blank, TAB, CR, LF) at both ends. Statement texts span
-// lines, so the toolkit trims with it wherever it trims a piece of a statement.
-std::string TrimBlankChars(std::string_view text);
-
 // The first position at or after start that is not whitespace; Len + 1 when none.
 std::size_t SkipWhitespace(std::string_view text, std::size_t start);  // short-text
 std::size_t SkipBlanks(std::string_view text, std::size_t start);

@@ -32,7 +32,8 @@ std::string mantissaDigits(uint128 value) {
 }  // namespace
 
 Decimal::Decimal(uint128 mantissa, int scale, bool negative)
-    : mantissa_(mantissa), scale_(scale), negative_(negative) {}
+    : low_(static_cast<std::uint64_t>(mantissa)), high_(static_cast<std::uint64_t>(mantissa >> 64)), scale_(scale),
+      negative_(negative) {}
 
 Decimal Decimal::fromInteger(std::int64_t value) {
     bool negative = value < 0;
@@ -91,7 +92,7 @@ double Decimal::toDouble() const {
 }
 
 std::string Decimal::toString() const {
-    std::string digits = mantissaDigits(mantissa_);
+    std::string digits = mantissaDigits(mantissa());
     int scale = scale_;
     while (scale > 0 && digits.size() > 1 && digits.back() == '0') {
         digits.pop_back();
@@ -100,9 +101,10 @@ std::string Decimal::toString() const {
     if (scale > 0 && digits == "0") scale = 0;
     if (scale > 0) {
         if (static_cast<int>(digits.size()) <= scale) digits.insert(0, std::size_t(scale - digits.size() + 1), '0');
-        digits.insert(digits.size() - std::size_t(scale), ".");
+        digits.insert(digits.end() - scale, '.');
     }
-    return isNegative() ? "-" + digits : digits;
+    if (isNegative()) digits.insert(digits.begin(), '-');
+    return digits;
 }
 
 int compare(const Decimal& a, const Decimal& b) {
@@ -117,14 +119,14 @@ int compare(const Decimal& a, const Decimal& b) {
         while (e-- > 0) p *= 10;
         return p;
     };
-    uint128 wholeA = a.mantissa_ / pow10(a.scale_), wholeB = b.mantissa_ / pow10(b.scale_);
+    uint128 wholeA = a.mantissa() / pow10(a.scale_), wholeB = b.mantissa() / pow10(b.scale_);
     int magnitude = 0;
     if (wholeA != wholeB) {
         magnitude = wholeA < wholeB ? -1 : 1;
     } else {
         int scale = std::max(a.scale_, b.scale_);
-        uint128 fracA = (a.mantissa_ % pow10(a.scale_)) * pow10(scale - a.scale_);
-        uint128 fracB = (b.mantissa_ % pow10(b.scale_)) * pow10(scale - b.scale_);
+        uint128 fracA = (a.mantissa() % pow10(a.scale_)) * pow10(scale - a.scale_);
+        uint128 fracB = (b.mantissa() % pow10(b.scale_)) * pow10(scale - b.scale_);
         magnitude = fracA == fracB ? 0 : (fracA < fracB ? -1 : 1);
     }
     return signA < 0 ? -magnitude : magnitude;

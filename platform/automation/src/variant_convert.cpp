@@ -16,7 +16,8 @@ namespace {
 std::string currencyText(Currency value) {
     std::int64_t whole = value.scaled / Currency::kScale;
     std::int64_t fraction = value.scaled % Currency::kScale;
-    std::string text = (value.scaled < 0 && whole == 0 ? "-" : "") + std::to_string(whole);
+    std::string text = std::to_string(whole);
+    if (value.scaled < 0 && whole == 0) text.insert(text.begin(), '-');
     if (fraction != 0) {
         std::string digits = std::to_string(fraction < 0 ? -fraction : fraction);
         digits.insert(0, 4 - digits.size(), '0');
@@ -84,6 +85,8 @@ std::int32_t Variant::toInt32() const { return static_cast<std::int32_t>(rounded
 std::uint8_t Variant::toByte() const { return static_cast<std::uint8_t>(roundedWhole(0, 255)); }
 
 std::int64_t Variant::toInt64() const {
+    if (type_ == VarType::LongLong || type_ == VarType::Long || type_ == VarType::Integer || type_ == VarType::Byte)
+        return std::get<std::int64_t>(storage_);
     if (type_ == VarType::Decimal || type_ == VarType::String) {
         // Exact for large whole numbers that a double cannot hold.
         Decimal exact = toDecimal();

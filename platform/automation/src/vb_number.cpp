@@ -45,8 +45,8 @@ std::size_t numberLength(std::string_view text) {
 
 std::optional<double> readDecimal(std::string_view text) {
     std::string plain(text[0] == '+' ? text.substr(1) : text);
-    if (!plain.empty() && plain[0] == '.') plain.insert(0, "0");
-    if (plain.size() > 1 && plain[0] == '-' && plain[1] == '.') plain.insert(1, "0");
+    if (!plain.empty() && plain[0] == '.') plain.insert(plain.begin(), '0');
+    if (plain.size() > 1 && plain[0] == '-' && plain[1] == '.') plain.insert(plain.begin() + 1, '0');
     double value = 0;
     auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
     if (error != std::errc() || end != plain.data() + plain.size() || !std::isfinite(value)) return std::nullopt;

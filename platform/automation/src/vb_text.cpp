@@ -104,6 +104,7 @@ std::string StringOf(std::size_t count, char character) { return std::string(cou
 int StrComp(std::string_view a, std::string_view b, CompareMethod compare) {
     std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] == b[i]) continue;
         unsigned char x = static_cast<unsigned char>(compare == CompareMethod::Text ? foldCase(a[i]) : a[i]);
         unsigned char y = static_cast<unsigned char>(compare == CompareMethod::Text ? foldCase(b[i]) : b[i]);
         if (x != y) return x < y ? -1 : 1;

@@ -23,6 +23,8 @@ TEST(VariantTest, KindsAreNumberedAsVbVarType) {
     EXPECT_EQ(Variant("x").type(), VarType::String);
     EXPECT_EQ(Variant(true).type(), VarType::Boolean);
     EXPECT_EQ(Variant(ByteArray{1}).type(), VarType::ByteArray);
+    EXPECT_EQ(Variant(5LL).type(), VarType::LongLong);
+    EXPECT_EQ(Variant(std::string_view("sv")).toString(), "sv");
     EXPECT_EQ(static_cast<int>(VarType::ByteArray), 8209);
 }
 
@@ -56,6 +58,8 @@ TEST(VariantTest, WholeNumberConversionsRoundHalfToEvenAndCheckRange) {
     EXPECT_EQ(raisedErrorNumber([] { Variant(32768).toInt16(); }), vb_error::kOverflow);
     EXPECT_EQ(raisedErrorNumber([] { Variant(3e9).toInt32(); }), vb_error::kOverflow);
     EXPECT_EQ(Variant("9223372036854775807").toInt64(), INT64_MAX);
+    EXPECT_EQ(Variant(INT64_MAX).toInt64(), INT64_MAX);
+    EXPECT_EQ(Variant(INT64_MIN).convertTo(VarType::LongLong).toInt64(), INT64_MIN);
     EXPECT_EQ(Variant(true).toInt32(), -1);
 }
 

@@ -21,8 +21,8 @@ public:
     // Digits beyond the 28th decimal are rounded; a value beyond the range raises Overflow.
     static std::optional<Decimal> parse(std::string_view text);
 
-    bool isNegative() const noexcept { return negative_ && mantissa_ != 0; }
-    bool isZero() const noexcept { return mantissa_ == 0; }
+    bool isNegative() const noexcept { return negative_ && !isZero(); }
+    bool isZero() const noexcept { return low_ == 0 && high_ == 0; }
     int scale() const noexcept { return scale_; }
 
     double toDouble() const;
@@ -34,8 +34,12 @@ public:
 
 private:
     Decimal(unsigned __int128 mantissa, int scale, bool negative);
+    unsigned __int128 mantissa() const noexcept { return (static_cast<unsigned __int128>(high_) << 64) | low_; }
 
-    unsigned __int128 mantissa_ = 0;
+    // The 96-bit mantissa in two words (not one 128-bit word: that would double a Variant's
+    // alignment and so its size).
+    std::uint64_t low_ = 0;
+    std::uint64_t high_ = 0;
     int scale_ = 0;
     bool negative_ = false;
 };

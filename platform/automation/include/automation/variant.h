@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -68,6 +69,9 @@ public:
     Variant(std::int16_t value);
     Variant(std::int32_t value);
     Variant(std::int64_t value);
+    template <typename T>  // long long, where it is not std::int64_t: LongLong too
+        requires(std::same_as<T, long long> && !std::same_as<long long, std::int64_t>)
+    Variant(T value) : Variant(static_cast<std::int64_t>(value)) {}
     Variant(std::uint8_t value);
     Variant(float value);
     Variant(double value);
@@ -75,6 +79,7 @@ public:
     Variant(Decimal value);
     Variant(std::string value);
     Variant(const char* value);
+    Variant(std::string_view value) : Variant(std::string(value)) {}
     Variant(ByteArray value);
     Variant(ObjectPtr value);
     template <std::derived_from<Object> T>
@@ -106,6 +111,10 @@ public:
     std::shared_ptr<T> object() const {
         return std::dynamic_pointer_cast<T>(toObject());
     }
+
+    // Direct views of a held text or byte array, nullptr for any other kind.
+    const std::string* stringValue() const noexcept { return std::get_if<std::string>(&storage_); }
+    const ByteArray* bytesValue() const noexcept { return std::get_if<ByteArray>(&storage_); }
 
     // The value as text, with Null and Empty giving an empty text ("" & value in VB).
     std::string textOrEmpty() const;

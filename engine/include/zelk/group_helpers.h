@@ -1,0 +1,27 @@
+#pragma once
+// Groups of texts: a Collection (items 1 to Count) or an array of texts or Variants.
+
+#include "automation/collection.h"
+#include "automation/variant.h"
+
+#include <string>
+#include <vector>
+
+namespace zelk {
+
+// True when the text equals an item of the group; without regard to case unless exact.
+// A Variant that holds no Collection shows "Invalid entry in InGroup" and gives False.
+bool InGroup(const std::string& text, const automation::Variant& group, bool exact);
+bool InGroup(const std::string& text, const std::vector<automation::Variant>& group, bool exact);
+bool InGroup(const std::string& text, const std::vector<std::string>& group, bool exact);
+
+// The group's items as texts joined by the separator. A Variant that holds no Collection
+// shows "Invalid entry in InGroup" and gives "".
+std::string JoinGroup(const automation::Variant& group, const std::string& separator);
+std::string JoinGroup(const std::vector<automation::Variant>& group, const std::string& separator);
+std::string JoinGroup(const std::vector<std::string>& group, const std::string& separator);
+
+// True when the Collection holds an item under the lower-cased key.
+bool CollectionKeyExists(const automation::Collection& collection, const std::string& key);
+
+}  // namespace zelk

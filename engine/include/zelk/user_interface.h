@@ -1,0 +1,34 @@
+#pragma once
+// The user interface the engine talks to: the program sets its own (message boxes, input
+// boxes); without one, ui::HeadlessUserInterface answers with the defaults and records what
+// it was asked, as tests and unattended tasks need. Progress lines go to the text box that a
+// caller attaches to the engine.
+
+#include <memory>
+#include <string>
+
+#include "ui/user_interface.h"
+
+namespace zelk {
+
+// The interface the engine uses from now on (none: a headless one).
+void SetUserInterface(std::shared_ptr<ui::UserInterface> userInterface);
+ui::UserInterface& CurrentUserInterface();
+
+// The text box that a caller attaches to the engine for progress lines.
+class ProgressTextBox {
+public:
+    virtual ~ProgressTextBox() = default;
+    virtual std::string text() const = 0;
+    // Puts the caret at the end of the text and inserts there.
+    virtual void insertAtEnd(const std::string& text) = 0;
+};
+
+// Shows the text in a message box with an OK button.
+void ShowMessage(const std::string& text);
+
+// Appends the line to the box (nothing without a box): lines are separated, not ended, by
+// CR LF.
+void WriteProgressLine(ProgressTextBox* box, const std::string& line);
+
+}  // namespace zelk

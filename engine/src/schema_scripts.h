@@ -1,0 +1,12 @@
+#pragma once
+// The schema scripts from which the set-up creates the system's own databases.
+
+#include <string_view>
+
+namespace zelk {
+
+std::string_view ApplicationSchemaScript();   // "Zelk.mdb"
+std::string_view UserFunctionSchemaScript();  // "UserFun.mdb"
+std::string_view ExampleSchemaScript();       // "DataExample/mdb/Lab.mdb"
+
+}  // namespace zelk

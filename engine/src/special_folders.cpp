@@ -1,0 +1,37 @@
+#include "zelk/special_folders.h"
+
+#include "automation/vb_text.h"
+#include "file_errors.h"
+#include "registry/user_folders.h"
+
+#include <sys/stat.h>
+
+namespace zelk {
+namespace {
+
+bool isFolder(const std::string& path) {
+    struct stat info{};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::string GetSpecialFolder(const std::string& kind) {
+    if (automation::UCase(kind) != "TEMP") return "";
+    return registry::userTempFolder() + "/";
+}
+
+std::string GetProductTempFolder(const std::string& name) {
+    if (GetSpecialFolder("TEMP").empty()) return "";
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        RaiseFolderError(registry::FolderError("\"" + name + "\" is not a folder name"));
+    try {
+        const std::string path = registry::privateTempFolderPath(name);
+        registry::ensurePrivateFolder(path);
+        return isFolder(path) ? path : "";
+    } catch (const registry::FolderError& failure) {
+        RaiseFolderError(failure);
+    }
+}
+
+}  // namespace zelk

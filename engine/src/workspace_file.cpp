@@ -1,0 +1,156 @@
+#include "zelk/workspace_file.h"
+
+#include "file_errors.h"
+#include "zelk/scramble_keys.h"
+#include "zelk/text_scrambler.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace zelk {
+namespace {
+
+constexpr std::string_view kLineBreak = "\r\n";
+
+// A file descriptor that is closed when it goes.
+class FileHandle {
+public:
+    explicit FileHandle(int fd) : fd_(fd) {}
+    ~FileHandle() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    int get() const { return fd_; }
+    bool close() {
+        int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+std::string failure(const std::string& what, const std::string& path) {
+    return what + " " + path + ": " + std::strerror(errno);
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool startsWithHeader(std::string_view text) { return text.substr(0, WorkspaceHeader.size()) == WorkspaceHeader; }
+
+}  // namespace
+
+void WriteBytesFile(const std::string& text, const std::string& path, std::string& errorText) {
+    errorText.clear();
+    std::string temporary = path + ".XXXXXX";
+    FileHandle file(::mkstemp(temporary.data()));  // mode 0600
+    if (file.get() < 0) {
+        errorText = failure("Cannot write", path);
+        return;
+    }
+    if (!writeAll(file.get(), text) || ::fsync(file.get()) != 0 || !file.close()) {
+        errorText = failure("Cannot write", path);
+        ::unlink(temporary.c_str());
+        return;
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        errorText = failure("Cannot replace", path);
+        ::unlink(temporary.c_str());
+    }
+}
+
+void ReadBytesFile(std::string& text, const std::string& path, std::string& errorText) {
+    text.clear();
+    errorText.clear();
+    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
+        if (errno == ENOENT) return;
+        RaiseFileError("Cannot open", path, errno);
+    }
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        if (got == 0) return;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            int error = errno;
+            text.clear();
+            RaiseFileError("Cannot read", path, error);
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+void DeleteFileIfExists(const std::string& path) { ::unlink(path.c_str()); }
+
+bool SaveItemsFile(const std::string& path, const std::string& text, bool scramble, std::string& errorText) {
+    std::string content = std::string(WorkspaceHeader) + std::string(kLineBreak) + text;
+    if (scramble) {
+        const ScrambleKeys keys = WorkspaceScrambleKeys();
+        content = ScrambleText(content, keys.digitKey, keys.textKey);
+    }
+    WriteBytesFile(content, path, errorText);
+    return errorText.empty();
+}
+
+bool LoadItemsFile(const std::string& path, std::string& text, std::string& errorText) {
+    std::string content;
+    ReadBytesFile(content, path, errorText);
+    text.clear();
+    if (!errorText.empty()) return false;
+    if (!startsWithHeader(content)) {
+        const ScrambleKeys keys = WorkspaceScrambleKeys();
+        content = UnscrambleText(content, keys.digitKey, keys.textKey);
+        if (!startsWithHeader(content)) return false;
+    }
+    std::string_view rest = std::string_view(content).substr(WorkspaceHeader.size());
+    // The header alone is an empty list; anything else after it must begin a new line.
+    if (!rest.empty() && rest.substr(0, kLineBreak.size()) != kLineBreak) return false;
+    if (!rest.empty()) rest.remove_prefix(kLineBreak.size());
+    text = std::string(rest);
+    return true;
+}
+
+bool SaveAliasList(const std::string& path, bool scramble, WorkspaceLines& engine) {
+    std::string joined, line;
+    bool first = true;
+    while (engine.GetNextWorkspaceLine(line)) {
+        if (!first) joined += kLineBreak;
+        joined += line;
+        first = false;
+    }
+    std::string errorText;
+    return SaveItemsFile(path, joined, scramble, errorText);
+}
+
+bool LoadAliasList(const std::string& path, WorkspaceLines& engine) {
+    std::string body, errorText;
+    if (!LoadItemsFile(path, body, errorText)) return false;
+    std::size_t start = 0;
+    while (start < body.size()) {
+        auto end = body.find(kLineBreak, start);
+        std::string line = body.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        engine.AddWorkspaceLine(line);
+        if (end == std::string::npos) break;
+        start = end + kLineBreak.size();
+    }
+    return true;
+}
+
+}  // namespace zelk

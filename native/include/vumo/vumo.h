@@ -1,0 +1,163 @@
+#pragma once
+/*
+ * libvumo: the native data-transfer library of Tarnwick.
+ *
+ * Flat C exports over ODBC. Every export returns a 32-bit signed integer: 0 or more is
+ * success, a negative value is an error code from -1 to -35, whose text GetLastErrorMsg
+ * renders. Texts are zero-terminated UTF-8. A text buffer is owned by the caller; exports
+ * that take its size never write more than that many bytes, and always terminate it.
+ *
+ * Connections live in 50 slots (a channel handle 0 to 49, from OpenDatabase); statements in
+ * 50 slots per connection (a command handle 0 to 49, from MakeSQL). A handle outside 0 to 49
+ * or naming an empty slot gives -1.
+ *
+ * All exports are called from one thread, one at a time.
+ */
+
+#include <stdint.h>
+
+#if defined(__GNUC__)
+#define VUMO_EXPORT __attribute__((visibility("default")))
+#else
+#define VUMO_EXPORT
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Frame, errors and settings ---- */
+
+/*
+ * Renders an error code as its message into *text (size bytes, at least 1 to get a text).
+ * Code -5 gives the driver's message of connection conn (stmt negative) or of its statement
+ * stmt; conn -1 with code -5 gives the driver's message of the last OpenDatabase that failed.
+ * Result 0, -1 for code -5 with a bad conn or stmt, -15 for a code below -35.
+ */
+VUMO_EXPORT int32_t GetLastErrorMsg(int32_t conn, int32_t stmt, int32_t code, char** text, int16_t size);
+
+/* Stores "RootDir" (at most 599 characters) or "TempDir" (at most 99); names without regard to
+ * case. Longer values and other names are ignored. Result 0. */
+VUMO_EXPORT int32_t PassSetting(const char* name, const char* value);
+
+/* Copies a setting into buffer, which holds 600 bytes for "RootDir" and 100 for "TempDir";
+ * any other name leaves it empty. Result 0. */
+VUMO_EXPORT int32_t GetSetting(const char* name, char* buffer);
+
+/* Trace hook: writes nothing. Result 1. */
+VUMO_EXPORT int32_t DebugPrint(const char* text);
+
+/* Scrambles the first length bytes of buffer in place with key; applying it twice restores
+ * them. Result: length. */
+VUMO_EXPORT int32_t Mimiz(uint8_t* buffer, int32_t length, const char* key);
+
+/* The low 32 bits of the address (addresses are 64-bit here: the value names no address). */
+VUMO_EXPORT int32_t PointerToLong(const void* pointer);
+
+/* ---- Connections ---- */
+
+/*
+ * Opens a connection. The text is either a database file (a path holding ".mdb" or ".MDB", or
+ * ending in ".db", ".sqlite" or ".sqlite3" in any case: a SQLite file, which must exist) or
+ * "dsn=NAME;uid=USER;pwd=PASSWORD" (parts separated by ";" or blanks, keys without regard to
+ * case, "usr" for "uid"). Result: channel handle 0 to 49; -2 all slots taken; -4 not a usable
+ * connection string; -5 the driver refused.
+ */
+VUMO_EXPORT int32_t OpenDatabase(const char* connection);
+
+/* Result 0 closed; -1 bad handle; -5 the driver refused (the connection stays open). */
+VUMO_EXPORT int32_t CloseDatabase(int32_t conn);
+
+VUMO_EXPORT int32_t BeginTrans(int32_t conn);    /* autocommit off */
+VUMO_EXPORT int32_t CommitTrans(int32_t conn);   /* commit, autocommit on */
+VUMO_EXPORT int32_t RollbackTrans(int32_t conn); /* roll back, autocommit on */
+
+/* Driver property by name ("DBMS_NAME", "DRIVER_NAME", "OWNER_USAGE", ...): 1 known name,
+ * 0 unknown name (buffer empty), or an error code. */
+VUMO_EXPORT int32_t GetDbProperty(int32_t conn, const char* name, char* buffer, int32_t size);
+
+/* The driver's keyword list, cut to the buffer; result its whole length, or an error code. */
+VUMO_EXPORT int32_t GetDbKeywords(int32_t conn, char* buffer, int32_t size);
+
+/* Lines "NAME:value\n" about the driver, as many as fit whole. Result 1, or -1 bad handle. */
+VUMO_EXPORT int32_t DbInfor(int32_t conn, char* buffer, int32_t size);
+
+/* Counts the table's rows every 10 ms until it holds exactly rows rows (0) or timeoutMs has
+ * passed (-1). */
+VUMO_EXPORT int32_t WaitForTableReady(int32_t conn, const char* table, int32_t rows, int32_t timeoutMs);
+
+/* ---- Statements and results ---- */
+
+/* 1 when the driver fetches rows by column arrays, 0 when not; -1 bad handle. */
+VUMO_EXPORT int32_t IsFastReadOk(int32_t conn);
+/* 1 when the driver binds parameters by column arrays, 0 when not; -1 bad handle. */
+VUMO_EXPORT int32_t IsFastWriteOk(int32_t conn);
+
+/*
+ * Prepares a statement ("?" markers outside quotes are parameters). A text without markers that
+ * names SQLTables, SQLPrimaryKeys or SQLForeignKeys runs that catalogue function when executed:
+ * "SQLTables(VIEW)", "SQLPrimaryKeys(table)", "SQLForeignKeys(table)".
+ * Result: command handle 0 to 49; -1 all statement slots taken; -5 driver error; -16 the markers
+ * and the parameters the driver describes differ.
+ */
+VUMO_EXPORT int32_t MakeSQL(int32_t conn, const char* statement);
+
+/*
+ * Binds a caller's array of values to one parameter (number from 1). typeWord: "integer" (int16_t),
+ * "long" (int32_t), "double", "timestamp" (SQL_TIMESTAMP_STRUCT), "bigint" (int64_t) or "char"
+ * (elementLength bytes per row; values then points to the caller's pointer to the array).
+ * lengths: per row -1 NULL, -3 zero-terminated, else a byte length (null: all zero-terminated
+ * or fixed). The arrays must stay valid until the statement is freed; their contents are read
+ * at each Execute. The first binding fixes the array size. Result 0, or -1 for any failure.
+ */
+VUMO_EXPORT int32_t BindParamArray(int32_t conn, int32_t stmt, int32_t parameter, const char* typeWord, void* values,
+                                   int32_t* lengths, int32_t arraySize, int32_t elementLength);
+
+/* Executes a prepared statement for rows rows of its arrays (-1: all). Result rows affected, or
+ * -1, -5, -11 (bad rows), -13 (not all parameters bound), -14 (more rows than bound), -28 (no data). */
+VUMO_EXPORT int32_t Execute(int32_t conn, int32_t stmt, int32_t rows);
+
+/* Runs a statement once. Result rows affected (0 when unknown), or -1, -5. */
+VUMO_EXPORT int32_t ExecuteDirect(int32_t conn, const char* statement);
+
+/* Frees a statement slot. Result 0 or -1. */
+VUMO_EXPORT int32_t FreeSQL(int32_t conn, int32_t stmt);
+
+/* The failed rows of the last array execution: their indexes go into indexes (at most *capacity
+ * of them). Result the number of failed rows, -1 bad conn, -15 no such statement or no arrays. */
+VUMO_EXPORT int32_t GetActionStatus(int32_t conn, int32_t stmt, int16_t* indexes, int32_t* capacity);
+
+/* Number of columns of the current result, or -1, -5. */
+VUMO_EXPORT int32_t HasResult(int32_t conn, int32_t stmt);
+
+/* Room of the path buffer of NextResult, terminator included. */
+#define VUMO_RESULT_PATH_SIZE 100
+
+/*
+ * Moves to the next result of the last execution. path (VUMO_RESULT_PATH_SIZE bytes) receives the
+ * result's schema file "<TempDir>VUMO_cc_ss_rr.XML", written for a result with columns.
+ * Result 0 no further result; 1 a result (path empty for a row count, then *rows holds it);
+ * 10 a result with long columns and no rows; 11 a result with long columns and rows (not read
+ * here); -1, -5, -12, -17 (file not created, or its name longer than the path buffer).
+ */
+VUMO_EXPORT int32_t NextResult(int32_t conn, int32_t stmt, char* path, int32_t* rows);
+
+/* 1 a row, 0 no more rows, or -1, -5. */
+VUMO_EXPORT int32_t NextRecord(int32_t conn, int32_t stmt);
+
+/* The current row's value of a column (from 1) as text: 1 a value, 0 NULL (empty text), -1,
+ * -15 no such column, -19 no text form, -22 the value does not fit in size bytes whole.
+ * Binary values come as hexadecimal digits, two per byte. */
+VUMO_EXPORT int32_t GetFieldByIndex(int32_t conn, int32_t stmt, int32_t column, char* buffer, int32_t size);
+
+/* The current row's value of a column as a number: 1 a value, 0 NULL (value unchanged), -1, -15,
+ * -20 no number. */
+VUMO_EXPORT int32_t GetDoubleFieldByIndex(int32_t conn, int32_t stmt, int32_t column, double* value);
+
+/* The SQL type names of a query's columns joined by ",": 1 listed, 0 none (or they do not fit),
+ * -1 bad handle. */
+VUMO_EXPORT int32_t GetColumnType(int32_t conn, const char* statement, char* buffer, int32_t size);
+
+#ifdef __cplusplus
+}
+#endif

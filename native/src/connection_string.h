@@ -1,0 +1,31 @@
+#pragma once
+// The connection strings that OpenDatabase takes: a desktop database file by its path, or
+// data-source parts "dsn=...;uid=...;pwd=..." separated by ";" or blanks.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vumo {
+
+struct ConnectionTarget {
+    bool desktopFile = false;   // dataSource then holds the file's path
+    std::string dataSource;
+    std::string user;
+    std::string password;
+};
+
+// A desktop database file: the text holds ".mdb" or ".MDB", or ends in ".db", ".sqlite" or
+// ".sqlite3" (any case).
+bool isDesktopDatabasePath(std::string_view text);
+
+// The target the text names, or none when it is not a usable connection string.
+std::optional<ConnectionTarget> parseConnectionString(std::string_view text);
+
+// The driver connection text that reaches a desktop database file: the file is a SQLite
+// database, opened through the SQLite3 ODBC driver, and must exist (as a missing Access file
+// is refused, a missing SQLite file is not silently created). None when the path cannot be
+// written into a driver connection text (it holds ";", which would end the value).
+std::optional<std::string> desktopDriverConnectionText(std::string_view path);
+
+}  // namespace vumo

@@ -1,0 +1,19 @@
+#pragma once
+// ODBC date, time and timestamp values as texts for statements, logs and record files:
+// ISO 8601 forms "yyyy-mm-dd", "hh:mm:ss" and "yyyy-mm-dd hh:mm:ss". A value that is no
+// valid date or time gives the empty text.
+
+#include <sql.h>
+
+#include <string>
+
+namespace vumo {
+
+std::string dateText(const SQL_DATE_STRUCT& date);
+std::string timeText(const SQL_TIME_STRUCT& time);
+
+// The fraction is ignored; the date alone when the time is midnight, the time alone on
+// 30 December 1899 (day zero of date values).
+std::string timestampText(const SQL_TIMESTAMP_STRUCT& timestamp);
+
+}  // namespace vumo

@@ -1,0 +1,218 @@
+#include "db_connection.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+
+#include "driver_info.h"
+#include "odbc_diagnostics.h"
+#include "vumo_error.h"
+
+namespace vumo {
+namespace {
+
+constexpr SQLLEN kTypeTextBufferSize = 128;
+
+std::string upperCased(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
+    return text;
+}
+
+// The columns of one type-list row, bound once and refilled by each fetch.
+struct TypeListRow {
+    SQLCHAR typeName[kTypeTextBufferSize] = {};
+    SQLSMALLINT dataType = 0;
+    SQLINTEGER columnSize = 0;
+    SQLCHAR createParameters[kTypeTextBufferSize] = {};
+    SQLCHAR localTypeName[kTypeTextBufferSize] = {};
+    SQLSMALLINT minimumScale = 0;
+    SQLSMALLINT maximumScale = 0;
+    SQLLEN indicators[7] = {};
+
+    static std::string text(const SQLCHAR* value, SQLLEN indicator) {
+        return indicator == SQL_NULL_DATA ? std::string() : std::string(reinterpret_cast<const char*>(value));
+    }
+    static int32_t number(SQLSMALLINT value, SQLLEN indicator) { return indicator == SQL_NULL_DATA ? 0 : value; }
+
+    DataTypeInfo info() const {
+        return DataTypeInfo{text(typeName, indicators[0]),     dataType,
+                            indicators[2] == SQL_NULL_DATA ? 0 : columnSize,
+                            text(createParameters, indicators[3]), text(localTypeName, indicators[4]),
+                            number(minimumScale, indicators[5]),   number(maximumScale, indicators[6])};
+    }
+};
+
+}  // namespace
+
+DbConnection::DbConnection(ConstructionKey) {
+    SQLHANDLE environment = SQL_NULL_HANDLE;
+    checkResult(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment));
+    environment_ = EnvironmentHandle(environment);
+    // ODBC 2 behaviour: date, time and timestamp columns come as types 9, 10 and 11.
+    checkResult(SQLSetEnvAttr(environment_.get(), SQL_ATTR_ODBC_VERSION,
+                              reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(SQL_OV_ODBC2)), 0));
+}
+
+DbConnection::~DbConnection() {
+    // Statements go before their connection; their handles are freed with it.
+    for (auto& statement : statements_) statement.reset();
+}
+
+std::unique_ptr<DbConnection> DbConnection::connect(const ConnectionTarget& target, std::string& failureMessage) {
+    auto connection = std::make_unique<DbConnection>(ConstructionKey{});
+    try {
+        connection->connectSource(target);
+    } catch (...) {
+        failureMessage = connection->errorText();
+        throw;
+    }
+    return connection;
+}
+
+SQLRETURN DbConnection::checkResult(SQLRETURN rc, SQLHSTMT statement, std::string* callerText) {
+    if (callerText == nullptr) errorText_.clear();
+    return checkOdbc(rc, OdbcHandles{environment_.get(), connection_.get(), statement},
+                     MessageSinks{&errorText_, callerText});
+}
+
+void DbConnection::connectSource(const ConnectionTarget& target) {
+    SQLHANDLE connection = SQL_NULL_HANDLE;
+    checkResult(SQLAllocHandle(SQL_HANDLE_DBC, environment_.get(), &connection));
+    connection_ = ConnectionHandle(connection);
+    auto text = [](const std::string& value) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(value.c_str())); };
+    if (target.desktopFile) {
+        const std::optional<std::string> driverText = desktopDriverConnectionText(target.dataSource);
+        if (!driverText) raiseError(ErrorCode::SqlError);
+        SQLCHAR completed[256] = {};
+        SQLSMALLINT completedLength = 0;
+        checkResult(SQLDriverConnect(connection_.get(), nullptr, text(*driverText), SQL_NTS, completed,
+                                     sizeof completed, &completedLength, SQL_DRIVER_NOPROMPT));
+    } else {
+        checkResult(SQLConnect(connection_.get(), text(target.dataSource), SQL_NTS, text(target.user), SQL_NTS,
+                               text(target.password), SQL_NTS));
+    }
+    connection_.markConnected();
+    loadDataTypes();
+    readDriverFlags();
+    autocommit();
+}
+
+void DbConnection::loadDataTypes() {
+    StatementHandle statement = allocateStatementHandle();
+    SQLHSTMT handle = statement.get();
+    checkResult(SQLGetTypeInfo(handle, SQL_ALL_TYPES), handle);
+    TypeListRow row;
+    checkResult(SQLBindCol(handle, 1, SQL_C_CHAR, row.typeName, kTypeTextBufferSize, &row.indicators[0]), handle);
+    checkResult(SQLBindCol(handle, 2, SQL_C_SSHORT, &row.dataType, 0, &row.indicators[1]), handle);
+    checkResult(SQLBindCol(handle, 3, SQL_C_SLONG, &row.columnSize, 0, &row.indicators[2]), handle);
+    checkResult(SQLBindCol(handle, 6, SQL_C_CHAR, row.createParameters, kTypeTextBufferSize, &row.indicators[3]),
+                handle);
+    checkResult(SQLBindCol(handle, 13, SQL_C_CHAR, row.localTypeName, kTypeTextBufferSize, &row.indicators[4]),
+                handle);
+    checkResult(SQLBindCol(handle, 14, SQL_C_SSHORT, &row.minimumScale, 0, &row.indicators[5]), handle);
+    checkResult(SQLBindCol(handle, 15, SQL_C_SSHORT, &row.maximumScale, 0, &row.indicators[6]), handle);
+    dataTypes_.clear();
+    while (dataTypes_.size() < kMaxDataTypes && SQL_SUCCEEDED(SQLFetch(handle))) dataTypes_.push_back(row.info());
+    checkResult(SQLFreeStmt(handle, SQL_CLOSE), handle);
+}
+
+void DbConnection::readDriverFlags() {
+    multipleResults_ = equalsYes(infoText(*this, SQL_MULT_RESULT_SETS));
+    const std::string dbms = upperCased(infoText(*this, SQL_DBMS_NAME));
+    const std::string driver = upperCased(infoText(*this, SQL_DRIVER_NAME));
+    oracleDriver_ = dbms.find("ORACLE") != std::string::npos && driver.find("MSORCL") == std::string::npos;
+    binaryParameterArraysWhole_ = driver.find("SQLITE3ODBC") == std::string::npos;
+}
+
+StatementHandle DbConnection::allocateStatementHandle() {
+    SQLHANDLE statement = SQL_NULL_HANDLE;
+    checkResult(SQLAllocHandle(SQL_HANDLE_STMT, connection_.get(), &statement));
+    return StatementHandle(statement);
+}
+
+std::unique_ptr<QueryObject> DbConnection::newStatement() {
+    return std::make_unique<QueryObject>(*this, allocateStatementHandle());
+}
+
+int32_t DbConnection::addStatement(std::unique_ptr<QueryObject> statement) {
+    auto free = std::find(statements_.begin(), statements_.end(), nullptr);
+    if (free == statements_.end()) return codeValue(ErrorCode::InvalidHandle);
+    *free = std::move(statement);
+    return static_cast<int32_t>(free - statements_.begin());
+}
+
+QueryObject* DbConnection::findStatement(int32_t slot) const {
+    if (slot < 0 || slot >= kStatementSlots) return nullptr;
+    return statements_[static_cast<size_t>(slot)].get();
+}
+
+int32_t DbConnection::freeStatement(int32_t slot) {
+    if (findStatement(slot) == nullptr) return codeValue(ErrorCode::InvalidHandle);
+    statements_[static_cast<size_t>(slot)].reset();
+    return 0;
+}
+
+bool DbConnection::disconnect() {
+    try {
+        checkResult(connection_.disconnect());
+        for (auto& statement : statements_) {
+            if (statement) statement->abandonHandle();
+        }
+        checkResult(connection_.free());
+        return true;
+    } catch (const VumoError&) {
+        return false;
+    }
+}
+
+void DbConnection::setAutocommit(bool on) {
+    const SQLULEN value = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
+    checkResult(SQLSetConnectAttr(connection_.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value),
+                                  SQL_IS_UINTEGER));
+}
+
+bool DbConnection::autocommit() {
+    SQLUINTEGER value = SQL_AUTOCOMMIT_ON;
+    checkResult(SQLGetConnectAttr(connection_.get(), SQL_ATTR_AUTOCOMMIT, &value, SQL_IS_UINTEGER, nullptr));
+    return value != SQL_AUTOCOMMIT_OFF;
+}
+
+void DbConnection::endTransaction(SQLSMALLINT completion) {
+    checkResult(SQLEndTran(SQL_HANDLE_DBC, connection_.get(), completion));
+}
+
+bool DbConnection::probeStatementAttribute(SQLINTEGER attribute) {
+    StatementHandle statement = allocateStatementHandle();
+    try {
+        checkResult(SQLSetStmtAttr(statement.get(), attribute, reinterpret_cast<SQLPOINTER>(0), SQL_IS_UINTEGER),
+                    statement.get());
+        return true;
+    } catch (const VumoError&) {
+        return false;
+    }
+}
+
+bool DbConnection::canBindParameterArrays() { return probeStatementAttribute(SQL_ATTR_PARAM_BIND_TYPE); }
+
+bool DbConnection::canFetchRowArrays() { return probeStatementAttribute(SQL_ATTR_ROW_BIND_TYPE); }
+
+int64_t DbConnection::countRows(const std::string& table) noexcept {
+    SQLHANDLE raw = SQL_NULL_HANDLE;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection_.get(), &raw))) return -1;
+    StatementHandle statement(raw);
+    std::string query;
+    try {
+        query = "SELECT count(*) cnt from " + table;
+    } catch (...) {
+        return -1;
+    }
+    SQLINTEGER count = -1;
+    SQLLEN indicator = 0;
+    if (!SQL_SUCCEEDED(SQLExecDirect(raw, reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS))) return -1;
+    if (!SQL_SUCCEEDED(SQLBindCol(raw, 1, SQL_C_SLONG, &count, 0, &indicator))) return -1;
+    if (!SQL_SUCCEEDED(SQLFetch(raw)) || indicator == SQL_NULL_DATA) return -1;
+    return count;
+}
+
+}  // namespace vumo

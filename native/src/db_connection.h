@@ -1,0 +1,94 @@
+#pragma once
+// One open ODBC connection of the library: its own environment (ODBC 2 behaviour), the
+// connection handle, the driver's data-type list, the driver's message of the last failed
+// call, and the connection's 50 statement slots.
+
+#include <sql.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "connection_string.h"
+#include "data_type_info.h"
+#include "odbc_handles.h"
+#include "query_object.h"
+
+namespace vumo {
+
+constexpr int32_t kStatementSlots = 50;
+constexpr size_t kMaxDataTypes = 100;
+
+class DbConnection {
+    struct ConstructionKey {
+        explicit ConstructionKey() = default;
+    };
+
+public:
+    // Connects to the target; raises VumoError -5 when the driver refuses or a call fails,
+    // with the driver's message in failureMessage.
+    static std::unique_ptr<DbConnection> connect(const ConnectionTarget& target, std::string& failureMessage);
+
+    explicit DbConnection(ConstructionKey);  // made only by connect()
+    DbConnection(const DbConnection&) = delete;
+    DbConnection& operator=(const DbConnection&) = delete;
+    virtual ~DbConnection();
+
+    SQLHENV environment() const { return environment_.get(); }
+    SQLHDBC handle() const { return connection_.get(); }
+
+    // Checks a call of this connection (or of one of its statements, given its handle). A
+    // failure puts the driver's message into the connection's error text (and callerText) and
+    // raises VumoError -5; without callerText the connection's text is emptied first.
+    virtual SQLRETURN checkResult(SQLRETURN rc, SQLHSTMT statement = SQL_NULL_HSTMT,
+                                  std::string* callerText = nullptr);
+
+    const std::string& errorText() const { return errorText_; }
+    const std::vector<DataTypeInfo>& dataTypes() const { return dataTypes_; }
+    bool supportsMultipleResults() const { return multipleResults_; }
+    bool isOracleDriver() const { return oracleDriver_; }
+    // False for the SQLite3 ODBC driver, which gives every row of a binary parameter array the
+    // length of its first row: binary values must then be sent one row per execution.
+    bool bindsBinaryParameterArraysWhole() const { return binaryParameterArraysWhole_; }
+
+    // Statements and their slots.
+    std::unique_ptr<QueryObject> newStatement();
+    StatementHandle allocateStatementHandle();
+    int32_t addStatement(std::unique_ptr<QueryObject> statement);  // the slot, or -1 when all are taken
+    QueryObject* findStatement(int32_t slot) const;                // none for a bad or empty slot
+    int32_t freeStatement(int32_t slot);                            // 0, or -1 for a bad or empty slot
+
+    // Disconnects; false (with the driver's message in the error text) when the driver
+    // refuses, the connection then staying open.
+    bool disconnect();
+
+    void setAutocommit(bool on);
+    bool autocommit();
+    void endTransaction(SQLSMALLINT completion);  // SQL_COMMIT or SQL_ROLLBACK
+
+    // Whether a statement can bind parameters (or fetch rows) by column, as arrays.
+    bool canBindParameterArrays();
+    bool canFetchRowArrays();
+
+    // The table's row count, or -1 when counting fails; records nothing.
+    int64_t countRows(const std::string& table) noexcept;
+
+private:
+    void connectSource(const ConnectionTarget& target);
+    void loadDataTypes();
+    void readDriverFlags();
+    bool probeStatementAttribute(SQLINTEGER attribute);
+
+    EnvironmentHandle environment_;
+    ConnectionHandle connection_;
+    std::vector<DataTypeInfo> dataTypes_;
+    std::array<std::unique_ptr<QueryObject>, kStatementSlots> statements_;
+    std::string errorText_;
+    bool multipleResults_ = false;
+    bool oracleDriver_ = false;
+    bool binaryParameterArraysWhole_ = true;
+};
+
+}  // namespace vumo

@@ -1,0 +1,167 @@
+#include "driver_info.h"
+
+#include <sqlext.h>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "db_connection.h"
+#include "text_copy.h"
+
+namespace vumo {
+namespace {
+
+constexpr SQLSMALLINT kInitialInfoBuffer = 256;
+
+// SQLGetInfo for a text; checked raises on a driver error, unchecked gives "" instead.
+std::string readInfoText(DbConnection& connection, SQLUSMALLINT infoType, bool checked) {
+    std::vector<char> buffer(kInitialInfoBuffer);
+    for (;;) {
+        SQLSMALLINT length = 0;
+        const SQLRETURN rc = SQLGetInfo(connection.handle(), infoType, buffer.data(),
+                                        static_cast<SQLSMALLINT>(buffer.size()), &length);
+        if (checked) {
+            connection.checkResult(rc);
+        } else if (!SQL_SUCCEEDED(rc)) {
+            return {};
+        }
+        if (length >= static_cast<SQLSMALLINT>(buffer.size()) && buffer.size() < 32767) {
+            buffer.assign(std::min<size_t>(static_cast<size_t>(length) + 1, 32767), '\0');
+            continue;
+        }
+        buffer.back() = '\0';
+        return std::string(buffer.data());
+    }
+}
+
+template <typename Number>
+Number readInfoNumber(DbConnection& connection, SQLUSMALLINT infoType, bool checked) {
+    Number value = 0;
+    const SQLRETURN rc = SQLGetInfo(connection.handle(), infoType, &value, sizeof value, nullptr);
+    if (checked) {
+        connection.checkResult(rc);
+    } else if (!SQL_SUCCEEDED(rc)) {
+        return 0;
+    }
+    return value;
+}
+
+// A DBMS name beginning with "Oracle" is cut to that word.
+std::string dbmsName(std::string name) {
+    if (name.size() > 6 && equalsIgnoreCase(std::string_view(name).substr(0, 6), "Oracle")) name.resize(6);
+    return name;
+}
+
+std::string apiConformanceText(SQLUSMALLINT level) {
+    switch (level) {
+    case 0: return "None";
+    case 1: return "Level_1";
+    case 2: return "Level_2";
+    default: return "";
+    }
+}
+
+std::string ownerUsageText(SQLUINTEGER mask) {
+    static constexpr std::array<std::pair<SQLUINTEGER, const char*>, 4> kWords = {
+        {{1, "statement"}, {2, "procedure call"}, {4, "table definition"}, {8, "index definition"}}};
+    std::string text;
+    for (const auto& [flag, word] : kWords) {
+        if ((mask & flag) == 0) continue;
+        if (!text.empty()) text += ", ";
+        text += word;
+    }
+    return text;
+}
+
+std::string qualifierText(const std::string& separator, SQLUSMALLINT location) {
+    if (location == 1) return "DbName" + separator + "TblName";
+    if (location == 2) return "TblName" + separator + "DbName";
+    return "";
+}
+
+struct DriverFacts {
+    DbConnection& connection;
+    bool checked;
+
+    std::string text(SQLUSMALLINT infoType) const { return readInfoText(connection, infoType, checked); }
+    std::string apiConformance() const {
+        return apiConformanceText(readInfoNumber<SQLUSMALLINT>(connection, SQL_ODBC_API_CONFORMANCE, checked));
+    }
+    std::string ownerUsage() const {
+        return ownerUsageText(readInfoNumber<SQLUINTEGER>(connection, SQL_OWNER_USAGE, checked));
+    }
+    std::string qualifier() const {
+        const std::string separator = text(SQL_QUALIFIER_NAME_SEPARATOR);
+        return qualifierText(separator, readInfoNumber<SQLUSMALLINT>(connection, SQL_QUALIFIER_LOCATION, checked));
+    }
+    SQLUINTEGER getDataExtensions() const {
+        return readInfoNumber<SQLUINTEGER>(connection, SQL_GETDATA_EXTENSIONS, checked);
+    }
+};
+
+}  // namespace
+
+std::string infoText(DbConnection& connection, SQLUSMALLINT infoType) {
+    return readInfoText(connection, infoType, true);
+}
+
+bool equalsYes(std::string_view text) { return text == "Y" || text == "y"; }
+
+std::optional<std::string> infoByName(DbConnection& connection, std::string_view name) {
+    const DriverFacts facts{connection, true};
+    struct Plain {
+        const char* name;
+        SQLUSMALLINT infoType;
+    };
+    static constexpr Plain kPlain[] = {
+        {"DATA_SOURCE_NAME", SQL_DATA_SOURCE_NAME},
+        {"DRIVER_NAME", SQL_DRIVER_NAME},
+        {"SERVER_NAME", SQL_SERVER_NAME},
+        {"DATABASE_NAME", SQL_DATABASE_NAME},
+        {"DBMS_VER", SQL_DBMS_VER},
+        {"READ_ONLY", SQL_DATA_SOURCE_READ_ONLY},
+        {"SPECIAL_CHAR", SQL_SPECIAL_CHARACTERS},
+        {"NEED_LONG_DATA_LEN", SQL_NEED_LONG_DATA_LEN},
+        {"IDENTIFIER_QUOTE_CHAR", SQL_IDENTIFIER_QUOTE_CHAR},
+    };
+    for (const Plain& plain : kPlain) {
+        if (equalsIgnoreCase(name, plain.name)) return facts.text(plain.infoType);
+    }
+    if (equalsIgnoreCase(name, "DBMS_NAME")) return dbmsName(facts.text(SQL_DBMS_NAME));
+    if (equalsIgnoreCase(name, "ODBC_SUPPORT")) return facts.apiConformance();
+    if (equalsIgnoreCase(name, "OWNER_USAGE")) return facts.ownerUsage();
+    if (equalsIgnoreCase(name, "DATABASE_QUALIFIER")) return facts.qualifier();
+    if (equalsIgnoreCase(name, "GETDATA_EX")) {
+        const SQLUINTEGER mask = facts.getDataExtensions();
+        const bool anyOrder = (mask & SQL_GD_ANY_COLUMN) && (mask & SQL_GD_ANY_ORDER);
+        return std::string(anyOrder ? "AnyOrder" : "NotAnyOrder");
+    }
+    return std::nullopt;
+}
+
+std::string driverKeywords(DbConnection& connection) { return readInfoText(connection, SQL_KEYWORDS, true); }
+
+std::string driverInfoText(DbConnection& connection, int64_t size) {
+    const DriverFacts facts{connection, false};
+    const std::pair<const char*, std::function<std::string()>> lines[] = {
+        {"DATA_SOURCE_NAME", [&] { return facts.text(SQL_DATA_SOURCE_NAME); }},
+        {"DBMS_NAME", [&] { return dbmsName(facts.text(SQL_DBMS_NAME)); }},
+        {"ODBC_VER", [&] { return facts.text(SQL_ODBC_VER); }},
+        {"IDENTIFIER_QUOTE_CHAR", [&] { return facts.text(SQL_IDENTIFIER_QUOTE_CHAR); }},
+        {"GET DATA AT ANY ORDER", [&] { return std::string(facts.getDataExtensions() & SQL_GD_ANY_ORDER ? "YES" : "NO"); }},
+        {"NEED_LONG_DATA_LEN", [&] { return facts.text(SQL_NEED_LONG_DATA_LEN); }},
+        {"ODBC_API_SUPPORT", [&] { return facts.apiConformance(); }},
+        {"OWNER_USAGE", [&] { return facts.ownerUsage(); }},
+        {"DATABASE_QUALIFIER", [&] { return facts.qualifier(); }},
+    };
+    std::string text;
+    for (const auto& [name, value] : lines) {
+        std::string line = std::string(name) + ":" + value() + "\n";
+        if (static_cast<int64_t>(text.size() + line.size() + 1) > size) break;
+        text += line;
+    }
+    return text;
+}
+
+}  // namespace vumo

@@ -1,0 +1,103 @@
+#pragma once
+// A statement of a connection: its ODBC statement handle, the driver's message of its last
+// failed call, its parameter set, and the current result with one buffer per column.
+
+#include <sql.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "column_buffer.h"
+#include "column_description.h"
+#include "odbc_handles.h"
+#include "parameter_set.h"
+
+namespace vumo {
+
+class DbConnection;
+
+// The values of the current row of a result, read whole from the driver after each fetch.
+struct ResultRow {
+    std::vector<ColumnBuffer> buffers;  // fixed-size values; text values live in texts
+    std::vector<std::string> texts;     // whole character values; binary values as hex digits
+};
+
+class QueryObject {
+public:
+    QueryObject(DbConnection& owner, StatementHandle handle);
+    QueryObject(const QueryObject&) = delete;
+    QueryObject& operator=(const QueryObject&) = delete;
+    virtual ~QueryObject() = default;
+
+    SQLHSTMT handle() const { return handle_.get(); }
+    DbConnection& owner() const { return owner_; }
+    const std::string& errorText() const { return errorText_; }
+
+    // Checks a call on this statement: the driver's message of a failure goes into this
+    // statement's and the connection's error texts and raises VumoError -5.
+    virtual SQLRETURN checkStatementResult(SQLRETURN rc);
+
+    // The connection was closed: the driver manager freed the statement handle with it.
+    void abandonHandle() { handle_.abandon(); }
+
+    // Descriptions of the current result's columns (unsigned integers widened) or of the
+    // prepared statement's parameters.
+    std::vector<ColumnDescription> describeResultColumns();
+    std::vector<ColumnDescription> describeParameters();
+
+    // Runs the text directly; the ODBC result, or the error's code when the driver refuses.
+    // Oracle drivers run it in a transaction of its own.
+    SQLRETURN execDirectCommitted(const std::string& text);
+
+    // Runs the text directly without the transaction of Oracle drivers; raises -5.
+    SQLRETURN execDirectPlain(const std::string& text);
+
+    // The parameters of a write statement: the columns it feeds, described by a query that
+    // returns no row where the text shows them, else the driver's description.
+    std::vector<ColumnDescription> describeWriteParameters(const std::string& text);
+
+    // Parameters bound by column, size rows per execution.
+    void setParamArrayMode(int32_t size, SQLUSMALLINT* statuses, SQLULEN* processed);
+    // Rows fetched by column, rows per fetch.
+    void setRowArrayMode(int32_t rows, SQLUSMALLINT* statuses, SQLULEN* fetched);
+    // The next row (or row set, in row-array mode).
+    SQLRETURN fetch();
+
+    // Binds a buffer as result column or as input parameter array (number from 1).
+    void bindColumn(SQLUSMALLINT column, ColumnBuffer& buffer);
+    void bindInputParameter(SQLUSMALLINT number, ColumnBuffer& buffer, const ColumnDescription& parameter);
+
+    ParameterSet* parameters() const { return parameters_.get(); }
+    void setParameters(std::unique_ptr<ParameterSet> parameters) { parameters_ = std::move(parameters); }
+
+    const std::string& pseudoStatement() const { return pseudoStatement_; }
+    void setPseudoStatement(std::string text) { pseudoStatement_ = std::move(text); }
+
+    int32_t resultCounter() const { return resultCounter_; }
+    void restartResults() { resultCounter_ = 0; }
+    void countResult() { ++resultCounter_; }
+
+    ResultRow* result() const { return result_.get(); }
+    void setResult(std::unique_ptr<ResultRow> result) { result_ = std::move(result); }
+
+    // Runs work with autocommit off and commits it when the owner is an Oracle driver
+    // with autocommit on; a failure rolls back and gives the error's code.
+    SQLRETURN committedOnOracle(const std::function<SQLRETURN()>& work);
+
+private:
+    enum class ArrayMode { None, RowArrays, ParameterArrays };
+
+    DbConnection& owner_;
+    ArrayMode arrayMode_ = ArrayMode::None;
+    StatementHandle handle_;
+    std::string errorText_;
+    std::unique_ptr<ParameterSet> parameters_;
+    std::string pseudoStatement_;
+    int32_t resultCounter_ = 0;
+    std::unique_ptr<ResultRow> result_;
+};
+
+}  // namespace vumo

@@ -1,0 +1,39 @@
+#include "settings.h"
+
+#include "text_copy.h"
+
+namespace vumo {
+namespace {
+
+struct Settings {
+    std::string rootDir;
+    std::string tempDir;
+};
+
+Settings& settings() {
+    static Settings values;
+    return values;
+}
+
+size_t bufferSize(SettingName name) { return name == SettingName::RootDir ? kRootDirBufferSize : kTempDirBufferSize; }
+
+std::string& slot(SettingName name) {
+    return name == SettingName::RootDir ? settings().rootDir : settings().tempDir;
+}
+
+}  // namespace
+
+std::optional<SettingName> settingNamed(std::string_view name) {
+    if (equalsIgnoreCase(name, "RootDir")) return SettingName::RootDir;
+    if (equalsIgnoreCase(name, "TempDir")) return SettingName::TempDir;
+    return std::nullopt;
+}
+
+void storeSetting(SettingName name, std::string_view value) {
+    if (value.size() >= bufferSize(name)) return;
+    slot(name) = std::string(value);
+}
+
+const std::string& settingValue(SettingName name) { return slot(name); }
+
+}  // namespace vumo

@@ -1,0 +1,172 @@
+#include "statement_results.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+
+#include "catalogue_statement.h"
+#include "db_connection.h"
+#include "schema_file.h"
+#include "settings.h"
+#include "sql_types.h"
+#include "text_copy.h"
+#include "vumo_error.h"
+
+namespace vumo {
+namespace {
+
+constexpr size_t kReadChunk = 8192;
+
+// The driver's result of an execution as the exports report it.
+int32_t executionResult(QueryObject& statement, SQLRETURN rc) {
+    if (rc < 0) return codeValue(ErrorCode::SqlError);
+    if (rc == SQL_NO_DATA) return codeValue(ErrorCode::NoData);
+    SQLLEN rows = 0;
+    try {
+        statement.checkStatementResult(SQLRowCount(statement.handle(), &rows));
+    } catch (const VumoError&) {
+        return codeValue(ErrorCode::SqlError);
+    }
+    return rows < 0 ? 0 : static_cast<int32_t>(std::min<SQLLEN>(rows, INT32_MAX));
+}
+
+std::string hexText(const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (unsigned char byte : bytes) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0x0f];
+    }
+    return text;
+}
+
+// Reads a character or binary value whole, piece by piece; false for NULL.
+bool readWholeValue(QueryObject& statement, SQLUSMALLINT column, bool binary, std::string& value) {
+    value.clear();
+    std::vector<char> chunk(kReadChunk);
+    const SQLSMALLINT cType = binary ? SQL_C_BINARY : SQL_C_CHAR;
+    const SQLLEN room = binary ? static_cast<SQLLEN>(chunk.size()) : static_cast<SQLLEN>(chunk.size()) - 1;
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = statement.checkStatementResult(
+            SQLGetData(statement.handle(), column, cType, chunk.data(), static_cast<SQLLEN>(chunk.size()), &indicator));
+        if (rc == SQL_NO_DATA) return true;
+        if (indicator == SQL_NULL_DATA) return false;
+        const bool more = indicator == SQL_NO_TOTAL || indicator > room;
+        value.append(chunk.data(), static_cast<size_t>(more ? room : indicator));
+        if (!more) return true;
+    }
+}
+
+// Takes the current row's values from the driver, column by column in order.
+void loadRowValues(QueryObject& statement, ResultRow& row) {
+    for (size_t i = 0; i < row.buffers.size(); ++i) {
+        ColumnBuffer& buffer = row.buffers[i];
+        const auto column = static_cast<SQLUSMALLINT>(i + 1);
+        if (buffer.isText()) {
+            const bool binary = buffer.typeTag() == -2 || buffer.typeTag() == -3;
+            const bool present = readWholeValue(statement, column, binary, row.texts[i]);
+            if (present && binary) row.texts[i] = hexText(row.texts[i]);
+            buffer.indicator(0) = present ? static_cast<SQLLEN>(row.texts[i].size()) : SQL_NULL_DATA;
+        } else {
+            statement.checkStatementResult(SQLGetData(statement.handle(), column, buffer.cType(), buffer.element(0),
+                                                      static_cast<SQLLEN>(buffer.elementSize()), &buffer.indicator(0)));
+        }
+    }
+}
+
+}  // namespace
+
+int32_t executeStatement(QueryObject& statement, int32_t rows) {
+    if (rows <= 0 && rows != -1) return codeValue(ErrorCode::InvalidArraySize);
+    if (ParameterSet* parameters = statement.parameters()) {
+        if (!parameters->complete()) return codeValue(ErrorCode::BindingIncomplete);
+        if (rows > parameters->arraySize()) return codeValue(ErrorCode::ArrayEnlarged);
+        if (rows == -1) rows = parameters->arraySize();
+        statement.checkStatementResult(SQLSetStmtAttr(statement.handle(), SQL_ATTR_PARAMSET_SIZE,
+                                                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rows)), 0));
+        parameters->copyCallerLengths(rows);
+        parameters->beginExecution(rows);
+    }
+    statement.restartResults();
+    const int32_t result = executePrepared(statement);
+    if (ParameterSet* parameters = statement.parameters()) parameters->settleStatuses();
+    return result;
+}
+
+int32_t executePrepared(QueryObject& statement) {
+    if (statement.parameters() && !statement.parameters()->complete()) return codeValue(ErrorCode::BindingIncomplete);
+    // A result still open from the last execution is closed first.
+    statement.setResult(nullptr);
+    SQLFreeStmt(statement.handle(), SQL_CLOSE);
+    if (!statement.pseudoStatement().empty()) return executionResult(statement, runCatalogueFunction(statement));
+    const SQLRETURN rc = statement.committedOnOracle([&] { return SQLExecute(statement.handle()); });
+    return executionResult(statement, rc);
+}
+
+int32_t nextResult(QueryObject& statement, int32_t conn, int32_t stmt, char* path, int32_t* rows) {
+    const std::string name =
+        resultSchemaFileName(settingValue(SettingName::TempDir), conn, stmt, statement.resultCounter() + 1);
+    if (name.size() >= kResultPathSize) {
+        copyBounded(path, "", 1);
+        raiseError(ErrorCode::CannotCreateFile, name);
+    }
+    copyBounded(path, name, static_cast<int64_t>(name.size()) + 1);
+    statement.countResult();
+    statement.setResult(nullptr);
+    DbConnection& connection = statement.owner();
+    if (statement.resultCounter() > 1) {
+        if (!connection.supportsMultipleResults()) return 0;
+        if (statement.checkStatementResult(SQLMoreResults(statement.handle())) == SQL_NO_DATA) return 0;
+    }
+    SQLSMALLINT columnCount = 0;
+    statement.checkStatementResult(SQLNumResultCols(statement.handle(), &columnCount));
+    if (columnCount == 0) {
+        SQLLEN count = -1;
+        statement.checkStatementResult(SQLRowCount(statement.handle(), &count));
+        if (rows) *rows = static_cast<int32_t>(std::clamp<SQLLEN>(count, -1, INT32_MAX));
+        copyBounded(path, "", 1);
+        return 1;
+    }
+    std::vector<ColumnDescription> columns = statement.describeResultColumns();
+    if (columns.empty()) return codeValue(ErrorCode::SqlError);
+    if (std::any_of(columns.begin(), columns.end(), [](const ColumnDescription& c) { return isLongType(c.sqlType); })) {
+        if (statement.checkStatementResult(SQLFetch(statement.handle())) != SQL_NO_DATA) return 11;
+        createXmlFile(name, columns);
+        return 10;
+    }
+    createXmlFile(name, columns);
+    auto row = std::make_unique<ResultRow>();
+    try {
+        row->buffers = makeColumnBuffers(1, columns, connection.dataTypes());
+    } catch (const VumoError&) {
+        return 0;
+    }
+    row->texts.resize(row->buffers.size());
+    statement.setResult(std::move(row));
+    return 1;
+}
+
+int32_t nextRecord(QueryObject& statement) {
+    if (statement.checkStatementResult(SQLFetch(statement.handle())) == SQL_NO_DATA) return 0;
+    if (ResultRow* row = statement.result()) loadRowValues(statement, *row);
+    return 1;
+}
+
+int32_t failedRows(QueryObject& statement, int16_t* indexes, int32_t capacity) {
+    ParameterSet* parameters = statement.parameters();
+    if (parameters == nullptr || !parameters->anyBound()) raiseError(ErrorCode::Internal);
+    const int32_t rows = parameters->rowsToInspect();
+    int32_t failed = 0;
+    for (int32_t row = 0; row < rows; ++row) {
+        const SQLUSMALLINT status = parameters->status(row);
+        if (status == SQL_PARAM_SUCCESS || status == SQL_PARAM_SUCCESS_WITH_INFO || status == SQL_PARAM_DIAG_UNAVAILABLE)
+            continue;
+        if (indexes && failed < capacity) indexes[failed] = static_cast<int16_t>(row);
+        ++failed;
+    }
+    return failed;
+}
+
+}  // namespace vumo

@@ -1,0 +1,77 @@
+// Connection strings of OpenDatabase.
+
+#include <gtest/gtest.h>
+
+#include "connection_string.h"
+#include "jet/extension.h"
+
+namespace vumo {
+namespace {
+
+struct ParseCase {
+    const char* text;
+    bool valid;
+    bool desktopFile;
+    const char* dataSource;
+    const char* user;
+    const char* password;
+};
+
+void PrintTo(const ParseCase& c, std::ostream* out) { *out << std::string(c.text).substr(0, 60); }
+
+class ConnectionStringTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ConnectionStringTest, Parses) {
+    const ParseCase& c = GetParam();
+    const auto target = parseConnectionString(c.text);
+    ASSERT_EQ(target.has_value(), c.valid) << c.text;
+    if (!target) return;
+    EXPECT_EQ(target->desktopFile, c.desktopFile);
+    EXPECT_EQ(target->dataSource, c.dataSource);
+    EXPECT_EQ(target->user, c.user);
+    EXPECT_EQ(target->password, c.password);
+}
+
+const std::string kDeepFile = "/home/user/" + std::string(300, 'f') + "/Lab.mdb";
+const std::string kLongName(120, 'n');
+const std::string kLongUser(80, 'u');
+const std::string kLongDsn = "dsn=" + kLongName + ";uid=" + kLongUser;
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ConnectionStringTest,
+    ::testing::Values(
+        ParseCase{"dsn=Sales;uid=scott;pwd=", true, false, "Sales", "scott", ""},
+        ParseCase{"DSN=Sales UID=scott", true, false, "Sales", "scott", ""},
+        ParseCase{"  dsn=Sales;;; usr=ann  ", true, false, "Sales", "ann", ""},
+        ParseCase{"dsn=Sales;pwd=a=b=c", true, false, "Sales", "", "a=b=c"},
+        ParseCase{"dsn=Old;dsn=New", true, false, "New", "", ""},
+        ParseCase{"==dsn=Sales", true, false, "Sales", "", ""},
+        ParseCase{"uid=scott", false, false, "", "", ""},
+        ParseCase{"dsn=Sales;server=x", false, false, "", "", ""},
+        ParseCase{"dsn=Sales;=;uid=a", false, false, "", "", ""},
+        ParseCase{"dsn", false, false, "", "", ""},
+        ParseCase{"dsn=", false, false, "", "", ""},
+        ParseCase{"", false, false, "", "", ""},
+        ParseCase{"DRIVER={SQLite3};Database=/tmp/x", false, false, "", "", ""},
+        ParseCase{"dsn=a;uid=b;pwd=c;uid=d;uid=e;uid=f;uid=g;uid=h;uid=i;uid=j", true, false, "a", "j", "c"},
+        ParseCase{"dsn=a;uid=b;pwd=c;uid=d;uid=e;uid=f;uid=g;uid=h;uid=i;uid=j;uid=k", false, false, "", "", ""},
+        ParseCase{"/data/Lab.mdb", true, true, "/data/Lab.mdb", "", ""},
+        ParseCase{"/data/LAB.MDB", true, true, "/data/LAB.MDB", "", ""},
+        ParseCase{"/data/Lab.Mdb", false, false, "", "", ""},
+        ParseCase{"/data/store.DB", true, true, "/data/store.DB", "", ""},
+        ParseCase{"/data/store.Sqlite", true, true, "/data/store.Sqlite", "", ""},
+        ParseCase{"/data/store.sqlite3", true, true, "/data/store.sqlite3", "", ""},
+        ParseCase{"dsn=my.dbserver", true, false, "my.dbserver", "", ""},
+        ParseCase{"dsn=Sales;uid=x.mdb", false, false, "", "", ""},
+        ParseCase{"/data/x.db;LoadExt=/tmp/evil.so;y.db", false, false, "", "", ""},
+        ParseCase{kDeepFile.c_str(), true, true, kDeepFile.c_str(), "", ""},
+        ParseCase{kLongDsn.c_str(), true, false, kLongName.c_str(), kLongUser.c_str(), ""}));
+
+TEST(DesktopDriverConnectionText, NamesTheSqliteDriverAndRefusesMissingFiles) {
+    EXPECT_EQ(desktopDriverConnectionText("/data/Lab.mdb"),
+              "DRIVER=SQLite3;Database=/data/Lab.mdb;NoCreat=1;LoadExt=" + jet::extensionPath());
+    EXPECT_EQ(desktopDriverConnectionText("/data/a;b.db"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace vumo

@@ -1,0 +1,74 @@
+#pragma once
+// An ADO connection: opened from a connection string through the ODBC provider (any "DSN="
+// or "DRIVER=" string, and "Provider=MSDASQL") or the desktop-database provider (a SQLite
+// file, named as a Jet provider's "Data Source" or an Access driver's "DBQ"). Results are
+// client-side recordsets; failures raise EngineError and leave every provider record in
+// Errors.
+
+#include "ado/connection_errors.h"
+#include "ado/data_type.h"
+#include "ado/properties.h"
+#include "ado/schema.h"
+#include "automation/variant.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ado {
+
+class Recordset;
+struct ConnectionCore;
+
+enum ExecuteOption : std::int32_t { adOptionUnspecified = -1, adExecuteNoRecords = 0x80 };
+
+class Connection : public automation::Object {
+public:
+    Connection();
+    ~Connection() override;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    static std::shared_ptr<Connection> create() { return std::make_shared<Connection>(); }
+
+    const std::string& connectionString() const { return connectionString_; }
+    void setConnectionString(const std::string& text);
+    CursorLocation cursorLocation() const { return cursorLocation_; }
+    void setCursorLocation(CursorLocation location) { cursorLocation_ = location; }
+    ObjectState state() const;
+
+    // Opens with the given string, or with connectionString() when it is empty. The user and
+    // password fill UID and PWD when the string has none.
+    void open(const std::string& connectionString = {}, const std::string& user = {},
+              const std::string& password = {});
+    void close();
+
+    // Runs the text; returns the first result: an open recordset, a closed one for a
+    // statement without rows, or null with adExecuteNoRecords. recordsAffected gets the
+    // statement's count (-1 for rows or an uncounted statement).
+    std::shared_ptr<Recordset> execute(const std::string& commandText, std::int64_t* recordsAffected = nullptr,
+                                       std::int32_t options = adOptionUnspecified);
+
+    // Returns the new transaction level (1); one transaction at a time.
+    std::int32_t beginTrans();
+    void commitTrans();
+    void rollbackTrans();
+
+    const Properties& properties() const;
+    std::string defaultDatabase() const;
+    const Errors& errors() const;
+
+    // The schema rowset with ADO's columns; restrictions that are Empty do not restrict.
+    std::shared_ptr<Recordset> openSchema(SchemaEnum schema, const std::vector<automation::Variant>& restrictions = {});
+
+    // The shared state that commands and the recordsets of this connection use.
+    const std::shared_ptr<ConnectionCore>& core() const { return core_; }
+
+private:
+    std::string connectionString_;
+    CursorLocation cursorLocation_ = adUseClient;
+    std::shared_ptr<ConnectionCore> core_;
+};
+
+}  // namespace ado

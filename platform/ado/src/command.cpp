@@ -1,0 +1,156 @@
+#include "ado/command.h"
+
+#include "ado/ado_error.h"
+#include "ado/recordset.h"
+#include "connection_core.h"
+#include "execution_source.h"
+#include "schema_rowsets.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace ado {
+namespace {
+
+[[noreturn]] void raiseCommandError(std::int32_t number, const std::string& detail = {}) {
+    auto text = standardDescription(number);
+    throw automation::EngineError(number, "ADODB.Command", detail.empty() ? text : text + " " + detail);
+}
+
+ParameterDirection directionOf(const automation::Variant& parameterType) {
+    switch (parameterType.isNull() ? 0 : parameterType.toInt32()) {
+    case DBPARAMTYPE_INPUT: return adParamInput;
+    case DBPARAMTYPE_INPUTOUTPUT: return adParamInputOutput;
+    case DBPARAMTYPE_OUTPUT: return adParamOutput;
+    case DBPARAMTYPE_RETURNVALUE: return adParamReturnValue;
+    default: return adParamUnknown;
+    }
+}
+
+// "schema.name" splits into its schema and name; a name alone has no schema.
+std::pair<automation::Variant, std::string> splitProcedureName(const std::string& text) {
+    auto dot = text.rfind('.');
+    if (dot == std::string::npos) return {automation::Variant(), text};
+    return {automation::Variant(text.substr(0, dot)), text.substr(dot + 1)};
+}
+
+std::int32_t sizeOf(const automation::Variant& value) {
+    return value.isNull() ? 0 : static_cast<std::int32_t>(std::min<std::int64_t>(value.toInt64(), INT32_MAX));
+}
+
+}  // namespace
+
+Command::Command() : parameters_(*this) {}
+
+std::shared_ptr<Parameter> Command::createParameter(const std::string& name, DataType type,
+                                                    ParameterDirection direction, std::int32_t size,
+                                                    const automation::Variant& value) const {
+    return std::make_shared<Parameter>(ParameterInfo{name, type, direction, size, 0, 0, value});
+}
+
+Connection& Command::requireConnection() const {
+    if (!connection_ || connection_->state() != adStateOpen)
+        raiseCommandError(error::adErrObjectClosed, "The command has no open connection.");
+    return *connection_;
+}
+
+std::vector<std::shared_ptr<Parameter>> Command::procedureParameters() const {
+    if (type_ != adCmdStoredProc)
+        raiseCommandError(error::adErrFeatureNotAvailable, "Only a stored procedure's parameters can be refreshed.");
+    auto [schema, name] = splitProcedureName(text_);
+    auto rows = requireConnection().openSchema(adSchemaProcedureParameters, {automation::Variant(), schema,
+                                                                             automation::Variant(name)});
+    rows->setSort("PROCEDURE_CATALOG, PROCEDURE_SCHEMA, ORDINAL_POSITION");
+    std::vector<std::shared_ptr<Parameter>> found;
+    std::optional<std::pair<std::string, std::string>> owner;  // a name in several schemas: the first one's
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        auto& fields = rows->fields();
+        std::pair<std::string, std::string> rowOwner{fields["PROCEDURE_CATALOG"].value().textOrEmpty(),
+                                                     fields["PROCEDURE_SCHEMA"].value().textOrEmpty()};
+        if (!owner) owner = rowOwner;
+        if (rowOwner != *owner) continue;
+        ParameterInfo info;
+        info.name = fields["PARAMETER_NAME"].value().textOrEmpty();
+        info.type = static_cast<DataType>(fields["DATA_TYPE"].value().toInt32());
+        info.direction = directionOf(fields["PARAMETER_TYPE"].value());
+        info.size = sizeOf(fields["CHARACTER_MAXIMUM_LENGTH"].value());
+        auto precision = fields["NUMERIC_PRECISION"].value(), scale = fields["NUMERIC_SCALE"].value();
+        info.precision = static_cast<std::uint8_t>(precision.isNull() ? 0 : std::clamp(precision.toInt32(), 0, 255));
+        info.numericScale = static_cast<std::uint8_t>(scale.isNull() ? 0 : std::clamp(scale.toInt32(), 0, 255));
+        found.push_back(std::make_shared<Parameter>(std::move(info)));
+    }
+    return found;
+}
+
+std::string Command::statementText() const {
+    if (type_ == adCmdTable || type_ == adCmdTableDirect) return "SELECT * FROM " + quotedTableName();
+    if (type_ != adCmdStoredProc) return text_;
+    std::string markers;
+    bool returnsValue = false;
+    for (const auto& parameter : parameters_) {
+        if (parameter->direction() == adParamReturnValue) {
+            returnsValue = true;
+            continue;
+        }
+        markers += markers.empty() ? "?" : ", ?";
+    }
+    return std::string(returnsValue ? "{? = call " : "{call ") + text_ + (markers.empty() ? "" : "(" + markers + ")") + "}";
+}
+
+// Each part of "schema.table" is quoted as the data source quotes names; a name that the
+// caller quoted already is taken as written.
+std::string Command::quotedTableName() const {
+    if (text_.find_first_of("\"`[") != std::string::npos) return text_;
+    auto& provider = requireConnection().core()->requireProvider();
+    std::string quoted;
+    std::size_t start = 0;
+    for (auto dot = text_.find('.'); ; dot = text_.find('.', start)) {
+        quoted += provider.quoteIdentifier(text_.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+        if (dot == std::string::npos) return quoted;
+        quoted += '.';
+        start = dot + 1;
+    }
+}
+
+std::shared_ptr<Recordset> Command::execute(std::int64_t* recordsAffected,
+                                            const std::vector<automation::Variant>& parameterValues,
+                                            std::int32_t options) {
+    auto first = run(recordsAffected, parameterValues, nullptr);
+    if (options != adOptionUnspecified && (options & adExecuteNoRecords)) return nullptr;
+    return first;
+}
+
+void Command::openInto(const std::shared_ptr<Recordset>& recordset) {
+    if (!recordset || recordset->state() == adStateOpen)
+        raiseCommandError(error::adErrObjectOpen, "The recordset is already open.");
+    run(nullptr, {}, recordset);
+}
+
+std::shared_ptr<Recordset> Command::run(std::int64_t* recordsAffected,
+                                        const std::vector<automation::Variant>& parameterValues,
+                                        const std::shared_ptr<Recordset>& into) {
+    auto& connection = requireConnection();
+    if (parameters_.count() == 0)
+        for (const auto& value : parameterValues) parameters_.append(createParameter({}, typeOfValue(value), adParamInput, 0, value));
+    std::size_t nextValue = 0;
+    for (const auto& parameter : parameters_)
+        if (parameter->info().sendsValue() && nextValue < parameterValues.size())
+            parameter->setValue(parameterValues[nextValue++]);
+
+    // The return value is bound first, as its marker comes first in the call escape.
+    std::vector<std::shared_ptr<Parameter>> order(parameters_.begin(), parameters_.end());
+    std::stable_partition(order.begin(), order.end(),
+                          [](const auto& p) { return p->direction() == adParamReturnValue; });
+    std::vector<ParameterInfo> bound;
+    for (const auto& parameter : order) {
+        auto info = parameter->info();
+        if (info.type == adEmpty) info.type = typeOfValue(info.value);
+        bound.push_back(std::move(info));
+    }
+    auto first = executeStatement(connection.core(), statementText(), bound, recordsAffected, into);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (order[i]->info().receivesValue()) order[i]->setValue(bound[i].value);
+    return first;
+}
+
+}  // namespace ado

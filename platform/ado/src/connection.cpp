@@ -1,0 +1,116 @@
+#include "ado/connection.h"
+
+#include "ado/ado_error.h"
+#include "ado/recordset.h"
+#include "connection_core.h"
+#include "connection_string.h"
+#include "execution_source.h"
+#include "odbc/odbc_provider.h"
+#include "odbc/oracle_data_source.h"
+#include "schema_rowsets.h"
+#include "sqlite/sqlite_provider.h"
+
+namespace ado {
+namespace {
+
+[[noreturn]] void raiseConnectionError(std::int32_t number) {
+    throw automation::EngineError(number, kConnectionSource, standardDescription(number));
+}
+
+std::unique_ptr<Provider> openProvider(const ProviderChoice& choice) {
+    if (choice.kind == ProviderKind::DesktopDatabase) return std::make_unique<sqlite::SqliteProvider>(choice.dataSource);
+    return std::make_unique<odbc::OdbcProvider>(choice.odbcConnectionString, choice.dataSource);
+}
+
+Properties propertiesOf(Provider& provider) {
+    std::vector<Property> items;
+    for (auto& [name, value] : provider.properties()) items.push_back({name, value});
+    return Properties(std::move(items));
+}
+
+}  // namespace
+
+Provider& ConnectionCore::requireProvider() {
+    if (!provider) raiseConnectionError(error::adErrObjectClosed);
+    return *provider;
+}
+
+Connection::Connection() : core_(std::make_shared<ConnectionCore>()) {}
+
+Connection::~Connection() = default;
+
+void Connection::setConnectionString(const std::string& text) {
+    if (core_->provider) raiseConnectionError(error::adErrObjectOpen);
+    connectionString_ = text;
+}
+
+ObjectState Connection::state() const { return core_->provider ? adStateOpen : adStateClosed; }
+
+void Connection::open(const std::string& connectionString, const std::string& user, const std::string& password) {
+    if (core_->provider) raiseConnectionError(error::adErrObjectOpen);
+    if (!connectionString.empty()) connectionString_ = connectionString;
+    core_->errors.clear();
+    try {
+        auto provider = openProvider(chooseProvider(connectionString_, user, password, odbc::findOracleDataSource));
+        core_->properties = propertiesOf(*provider);
+        core_->provider = std::move(provider);
+    } catch (const ProviderError& failure) {
+        core_->errors.assign(failure.records());
+        throw;
+    }
+}
+
+void Connection::close() {
+    if (!core_->provider) raiseConnectionError(error::adErrObjectClosed);
+    // Recordsets opened here keep the old core and find it closed; this connection starts anew.
+    auto errors = core_->errors;
+    core_->provider.reset();
+    core_ = std::make_shared<ConnectionCore>();
+    core_->errors = std::move(errors);
+}
+
+std::shared_ptr<Recordset> Connection::execute(const std::string& commandText, std::int64_t* recordsAffected,
+                                               std::int32_t options) {
+    std::vector<ParameterInfo> none;
+    auto first = executeStatement(core_, commandText, none, recordsAffected);
+    if (options != adOptionUnspecified && (options & adExecuteNoRecords)) return nullptr;
+    return first;
+}
+
+std::int32_t Connection::beginTrans() {
+    core_->guarded([](Provider& provider) { provider.beginTransaction(); });
+    core_->inTransaction = true;
+    return 1;
+}
+
+void Connection::commitTrans() {
+    core_->guarded([](Provider& provider) { provider.commitTransaction(); });
+    core_->inTransaction = false;
+}
+
+void Connection::rollbackTrans() {
+    core_->guarded([](Provider& provider) { provider.rollbackTransaction(); });
+    core_->inTransaction = false;
+}
+
+const Properties& Connection::properties() const {
+    if (!core_->provider) raiseConnectionError(error::adErrObjectClosed);
+    return core_->properties;
+}
+
+std::string Connection::defaultDatabase() const {
+    return core_->guarded([](Provider& provider) { return provider.defaultDatabase(); });
+}
+
+const Errors& Connection::errors() const { return core_->errors; }
+
+std::shared_ptr<Recordset> Connection::openSchema(SchemaEnum schema, const std::vector<automation::Variant>& restrictions) {
+    auto rowset = core_->guarded([&](Provider& provider) {
+        auto rows = provider.schema(schema, restrictions);
+        applyRestrictions(schema, rows, restrictions);
+        return rows;
+    });
+    return recordsetOf(std::move(rowset));
+}
+
+}  // namespace ado

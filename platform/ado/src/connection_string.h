@@ -1,0 +1,49 @@
+#pragma once
+// Connection strings: "key=value" pairs separated by ";", a value optionally in braces or
+// quotes, and the choice of the provider that a string names.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ado {
+
+class ConnectionString {
+public:
+    // Raises a ProviderError for a string that cannot be read (an unclosed brace or quote).
+    static ConnectionString parse(std::string_view text);
+
+    // The value of the key (compared without regard to case), or nothing.
+    std::optional<std::string> value(std::string_view key) const;
+    bool has(std::string_view key) const { return value(key).has_value(); }
+    void set(std::string_view key, std::string value);
+    void remove(std::string_view key);
+    // The pairs written back as a string; values with ";" or braces go in braces.
+    std::string text() const;
+    const std::vector<std::pair<std::string, std::string>>& pairs() const { return pairs_; }
+
+private:
+    std::vector<std::pair<std::string, std::string>> pairs_;
+};
+
+enum class ProviderKind { Odbc, DesktopDatabase };
+
+struct ProviderChoice {
+    ProviderKind kind;
+    std::string odbcConnectionString;  // for ODBC: what SQLDriverConnect gets
+    std::string dataSource;            // the DSN, or the database file for the desktop provider
+};
+
+// Finds the ODBC data source that reaches an Oracle server (for "Provider=MSDAORA").
+using OracleLookup = std::function<std::optional<std::string>(const std::string& server)>;
+
+// Chooses the provider for a connection string and the user and password given to Open
+// (they fill UID and PWD when the string has none). Raises ADO's "provider cannot be found"
+// for a provider that is not here, and for an Oracle server without a data source.
+ProviderChoice chooseProvider(std::string_view text, const std::string& user, const std::string& password,
+                              const OracleLookup& findOracle = {});
+
+}  // namespace ado

@@ -1,0 +1,138 @@
+#include "field_value.h"
+
+#include "ado/ado_error.h"
+
+#include <cmath>
+
+namespace ado {
+
+using automation::ByteArray;
+using automation::Variant;
+using automation::VarType;
+
+namespace {
+
+[[noreturn]] void raiseTooLong(const FieldInfo& field, std::size_t length) {
+    raiseFieldError(error::multipleStepErrors, "The value for field '" + field.name + "' has " + std::to_string(length) +
+                                                   " characters; the field holds at most " +
+                                                   std::to_string(field.definedSize) + ".");
+}
+
+bool checksLength(const FieldInfo& field) {
+    return !field.isLong() && !isLongType(field.type) && field.type != adGUID && field.definedSize > 0;
+}
+
+Variant toText(const FieldInfo& field, const Variant& value) {
+    std::string text = value.type() == VarType::ByteArray ? hexText(value.toBytes()) : value.toString();
+    if (checksLength(field)) {
+        std::size_t length = characterCount(text);
+        if (length > static_cast<std::size_t>(field.definedSize)) raiseTooLong(field, length);
+    }
+    return Variant(std::move(text));
+}
+
+Variant toBytes(const FieldInfo& field, const Variant& value) {
+    ByteArray bytes;
+    if (value.type() == VarType::ByteArray) {
+        bytes = value.toBytes();
+    } else if (value.isString()) {
+        // As OLE DB converts a text to bytes: the text holds hexadecimal digits.
+        auto decoded = bytesFromHex(value.toString());
+        if (!decoded)
+            raiseFieldError(error::adErrDataConversion,
+                            "Field '" + field.name + "' takes binary values; the text is not hexadecimal digits.");
+        bytes = std::move(*decoded);
+    } else {
+        raiseFieldError(error::adErrDataConversion, "Field '" + field.name + "' takes binary values.");
+    }
+    if (checksLength(field) && bytes.size() > static_cast<std::size_t>(field.definedSize)) raiseTooLong(field, bytes.size());
+    return Variant(std::move(bytes));
+}
+
+[[noreturn]] void raiseConversion(const FieldInfo& field, const Variant& value, VarType kind) {
+    std::string shown = "a byte array";
+    if (value.type() != VarType::ByteArray) shown = std::string(1, '\'').append(value.textOrEmpty()).append(1, '\'');
+    raiseFieldError(error::adErrDataConversion, "Field '" + field.name + "' (" + automation::typeName(kind) +
+                                                    ") cannot take the value " + shown + ".");
+}
+
+// The ranges of the types that no Variant kind holds exactly.
+bool withinRange(DataType type, const Variant& number) {
+    switch (type) {
+    case adTinyInt: return number.toInt32() >= -128 && number.toInt32() <= 127;
+    case adUnsignedSmallInt: return number.toInt32() >= 0 && number.toInt32() <= 65535;
+    case adUnsignedInt: return number.toInt64() >= 0 && number.toInt64() <= 4294967295LL;
+    case adUnsignedBigInt: return !number.toDecimal().isNegative();
+    default: return true;
+    }
+}
+
+Variant toNumberOrDate(const FieldInfo& field, const Variant& value, VarType kind) {
+    Variant converted;
+    try {
+        converted = value.convertTo(kind);
+    } catch (const automation::EngineError&) {
+        raiseConversion(field, value, kind);
+    }
+    if (!withinRange(field.type, converted)) raiseConversion(field, value, kind);
+    // A database date has no time of day and a database time no date.
+    if (field.type == adDBDate) return Variant::date(std::trunc(converted.toDate()));
+    if (field.type == adDBTime) {
+        double date = converted.toDate();
+        return Variant::date(std::fabs(date - std::trunc(date)));
+    }
+    return converted;
+}
+
+}  // namespace
+
+Variant toFieldValue(const FieldInfo& field, const Variant& value) {
+    if (value.isNull() || value.isEmpty()) return Variant::null();
+    if (isTextType(field.type) || field.type == adGUID) return toText(field, value);
+    if (isBinaryType(field.type)) return toBytes(field, value);
+    VarType kind = valueKindOf(field.type);
+    if (kind == VarType::Empty) return value;
+    return toNumberOrDate(field, value, kind);
+}
+
+std::string displayText(const Variant& value) {
+    if (value.isNull()) return {};
+    if (value.type() == VarType::ByteArray) return hexText(value.toBytes());
+    return value.toString();
+}
+
+std::string hexText(const ByteArray& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text(bytes.size() * 2, '0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        text[2 * i] = digits[bytes[i] >> 4];
+        text[2 * i + 1] = digits[bytes[i] & 0xF];
+    }
+    return text;
+}
+
+std::optional<ByteArray> bytesFromHex(std::string_view text) {
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    if (text.size() % 2 != 0) return std::nullopt;
+    ByteArray bytes(text.size() / 2);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        int high = digit(text[2 * i]), low = digit(text[2 * i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        bytes[i] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    return bytes;
+}
+
+std::size_t characterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+    return count;
+}
+
+}  // namespace ado

@@ -1,0 +1,29 @@
+#pragma once
+// Values as fields hold them: conversion of a given value to a field's type, and the texts of
+// values (binary values as hexadecimal digits).
+
+#include "ado/field_info.h"
+#include "automation/variant.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ado {
+
+// The value converted to the field's type; Null and Empty give Null. Raises
+// adErrDataConversion for a value of the wrong kind and multipleStepErrors for a text or byte
+// array longer than a field that is not long allows.
+automation::Variant toFieldValue(const FieldInfo& field, const automation::Variant& value);
+
+// The text that GetString and the views show: "" for Null, hexadecimal digits for bytes.
+std::string displayText(const automation::Variant& value);
+
+std::string hexText(const automation::ByteArray& bytes);
+// Two hexadecimal digits per byte, either case; nullopt for any other text.
+std::optional<automation::ByteArray> bytesFromHex(std::string_view text);
+
+// Characters of a UTF-8 text (bytes that do not start a character are not counted).
+std::size_t characterCount(std::string_view text);
+
+}  // namespace ado

@@ -1,0 +1,164 @@
+#include "odbc_parameters.h"
+
+#include "automation/vb_date.h"
+#include "odbc_check.h"
+#include "odbc_types.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace ado::odbc {
+namespace {
+
+using automation::Variant;
+
+constexpr std::size_t kDefaultOutputSize = 8000;
+
+SQLSMALLINT cTypeOf(DataType type) {
+    switch (type) {
+    case adBoolean: return SQL_C_BIT;
+    case adTinyInt: case adUnsignedTinyInt: case adSmallInt: case adUnsignedSmallInt:
+    case adInteger: case adUnsignedInt: case adBigInt: case adUnsignedBigInt: return SQL_C_SBIGINT;
+    case adSingle: case adDouble: return SQL_C_DOUBLE;
+    case adDate: case adDBTimeStamp: return SQL_C_TYPE_TIMESTAMP;
+    case adDBDate: return SQL_C_TYPE_DATE;
+    case adDBTime: return SQL_C_TYPE_TIME;
+    case adBinary: case adVarBinary: case adLongVarBinary: return SQL_C_BINARY;
+    default: return SQL_C_CHAR;
+    }
+}
+
+template <typename T>
+void store(std::vector<char>& data, const T& value) {
+    data.resize(sizeof(T));
+    std::memcpy(data.data(), &value, sizeof(T));
+}
+
+template <typename T>
+T load(const std::vector<char>& data) {
+    T value{};
+    std::memcpy(&value, data.data(), sizeof(T));
+    return value;
+}
+
+void storeValue(std::vector<char>& data, SQLSMALLINT cType, const Variant& value) {
+    switch (cType) {
+    case SQL_C_BIT: store<unsigned char>(data, value.toBool() ? 1 : 0); return;
+    case SQL_C_SBIGINT: store<std::int64_t>(data, value.toInt64()); return;
+    case SQL_C_DOUBLE: store<double>(data, value.toDouble()); return;
+    case SQL_C_TYPE_TIMESTAMP: case SQL_C_TYPE_DATE: case SQL_C_TYPE_TIME: {
+        auto parts = automation::dateParts(value.toDate());
+        if (cType == SQL_C_TYPE_DATE)
+            store(data, SQL_DATE_STRUCT{static_cast<SQLSMALLINT>(parts.year), static_cast<SQLUSMALLINT>(parts.month),
+                                        static_cast<SQLUSMALLINT>(parts.day)});
+        else if (cType == SQL_C_TYPE_TIME)
+            store(data, SQL_TIME_STRUCT{static_cast<SQLUSMALLINT>(parts.hour), static_cast<SQLUSMALLINT>(parts.minute),
+                                        static_cast<SQLUSMALLINT>(parts.second)});
+        else
+            store(data, SQL_TIMESTAMP_STRUCT{static_cast<SQLSMALLINT>(parts.year),
+                                             static_cast<SQLUSMALLINT>(parts.month),
+                                             static_cast<SQLUSMALLINT>(parts.day),
+                                             static_cast<SQLUSMALLINT>(parts.hour),
+                                             static_cast<SQLUSMALLINT>(parts.minute),
+                                             static_cast<SQLUSMALLINT>(parts.second), 0});
+        return;
+    }
+    case SQL_C_BINARY: {
+        auto bytes = value.toBytes();
+        data.assign(bytes.begin(), bytes.end());
+        return;
+    }
+    default: {
+        auto text = value.toString();
+        data.assign(text.begin(), text.end());
+        data.push_back('\0');
+        return;
+    }
+    }
+}
+
+Variant loadValue(const std::vector<char>& data, SQLSMALLINT cType, SQLLEN indicator) {
+    if (indicator == SQL_NULL_DATA) return Variant::null();
+    switch (cType) {
+    case SQL_C_BIT: return Variant(load<unsigned char>(data) != 0);
+    case SQL_C_SBIGINT: return Variant(load<std::int64_t>(data));
+    case SQL_C_DOUBLE: return Variant(load<double>(data));
+    case SQL_C_TYPE_DATE: {
+        auto d = load<SQL_DATE_STRUCT>(data);
+        return Variant::date(automation::DateSerial(d.year, d.month, d.day));
+    }
+    case SQL_C_TYPE_TIME: {
+        auto t = load<SQL_TIME_STRUCT>(data);
+        return Variant::date(automation::TimeSerial(t.hour, t.minute, t.second));
+    }
+    case SQL_C_TYPE_TIMESTAMP: {
+        auto s = load<SQL_TIMESTAMP_STRUCT>(data);
+        return Variant::date(automation::dateFromParts({s.year, s.month, s.day, s.hour, s.minute, s.second}));
+    }
+    case SQL_C_BINARY: {
+        auto size = std::min(static_cast<std::size_t>(indicator), data.size());
+        return Variant(automation::ByteArray(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(size)));
+    }
+    default: {
+        auto size = indicator == SQL_NO_TOTAL ? std::strlen(data.data())
+                                              : std::min(static_cast<std::size_t>(indicator), data.size() - 1);
+        return Variant(std::string(data.data(), size));
+    }
+    }
+}
+
+SQLSMALLINT ioTypeOf(ParameterDirection direction) {
+    switch (direction) {
+    case adParamOutput:
+    case adParamReturnValue: return SQL_PARAM_OUTPUT;
+    case adParamInputOutput: return SQL_PARAM_INPUT_OUTPUT;
+    default: return SQL_PARAM_INPUT;
+    }
+}
+
+}  // namespace
+
+BoundParameters::BoundParameters(const StatementHandle& statement, std::vector<ParameterInfo>& parameters)
+    : parameters_(parameters), buffers_(parameters.size()) {
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+        bind(statement, static_cast<SQLUSMALLINT>(i + 1), parameters[i], buffers_[i]);
+}
+
+void BoundParameters::bind(const StatementHandle& statement, SQLUSMALLINT number, ParameterInfo& parameter,
+                           Buffer& buffer) {
+    buffer.cType = cTypeOf(parameter.type);
+    const bool sendsNull = !parameter.sendsValue() || parameter.value.isNull() || parameter.value.isEmpty();
+    if (!sendsNull) storeValue(buffer.data, buffer.cType, parameter.value);
+    const bool variableSize = buffer.cType == SQL_C_CHAR || buffer.cType == SQL_C_BINARY;
+    std::size_t valueSize = buffer.data.size() - (buffer.cType == SQL_C_CHAR && !buffer.data.empty() ? 1 : 0);
+    if (parameter.receivesValue()) {
+        std::size_t room = variableSize ? std::max<std::size_t>(parameter.size > 0 ? parameter.size * 4u : kDefaultOutputSize, valueSize) + 1
+                                        : 16;
+        buffer.data.resize(std::max(buffer.data.size(), room));
+    }
+    if (buffer.data.empty()) buffer.data.resize(1);
+    buffer.indicator = sendsNull ? SQL_NULL_DATA : static_cast<SQLLEN>(valueSize);
+
+    SQLULEN columnSize = 0;
+    SQLSMALLINT digits = 0;
+    if (variableSize) columnSize = std::max<SQLULEN>({valueSize, static_cast<SQLULEN>(std::max(parameter.size, 0)), 1});
+    if (sqlTypeOf(parameter.type) == SQL_NUMERIC) {
+        columnSize = parameter.precision ? parameter.precision : 38;
+        digits = parameter.numericScale;
+    }
+    if (buffer.cType == SQL_C_TYPE_TIMESTAMP) columnSize = 19;
+    check(SQLBindParameter(statement.get(), number, ioTypeOf(parameter.direction), buffer.cType,
+                           sqlTypeOf(parameter.type), columnSize, digits, buffer.data.data(),
+                           static_cast<SQLLEN>(buffer.data.size()), &buffer.indicator),
+          statement, "SQLBindParameter");
+}
+
+void BoundParameters::readOutputs() {
+    for (std::size_t i = 0; i < parameters_.size(); ++i)
+        if (parameters_[i].receivesValue())
+            parameters_[i].value = loadValue(buffers_[i].data, buffers_[i].cType, buffers_[i].indicator);
+}
+
+}  // namespace ado::odbc

@@ -1,0 +1,37 @@
+#pragma once
+// The ODBC provider: a connection through unixODBC with any data source or driver.
+
+#include "../provider.h"
+#include "odbc_handles.h"
+
+#include <memory>
+
+namespace ado::odbc {
+
+class OdbcProvider : public Provider {
+public:
+    // Connects with the driver connection string; dataSource is what "Data Source" reports.
+    OdbcProvider(const std::string& connectionString, const std::string& dataSource);
+    ~OdbcProvider() override;
+
+    std::vector<Result> execute(const std::string& sql, std::vector<ParameterInfo>& parameters) override;
+    void beginTransaction() override;
+    void commitTransaction() override;
+    void rollbackTransaction() override;
+    PropertyList properties() override { return properties_; }
+    std::string defaultDatabase() override;
+    Rowset schema(SchemaEnum kind, const std::vector<automation::Variant>& restrictions) override;
+    std::string quoteIdentifier(const std::string& name) override;
+
+private:
+    void endTransaction(SQLSMALLINT completion);
+    void readProperties(const std::string& dataSource);
+
+    EnvironmentHandle environment_;
+    std::unique_ptr<ConnectionHandle> connection_;
+    PropertyList properties_;
+    std::string quote_;
+    bool inTransaction_ = false;
+};
+
+}  // namespace ado::odbc

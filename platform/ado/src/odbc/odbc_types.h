@@ -1,0 +1,28 @@
+#pragma once
+// ADO's field types for ODBC's SQL types, and back for parameters.
+
+#include "ado/field_info.h"
+
+#include <sql.h>
+
+namespace ado::odbc {
+
+struct ColumnDescription {
+    std::string name;
+    SQLSMALLINT sqlType = SQL_VARCHAR;
+    SQLULEN size = 0;
+    SQLSMALLINT digits = 0;
+    SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
+    bool isUnsigned = false;
+    std::string baseCatalog;  // where the values come from, when the driver says
+    std::string baseSchema;
+    std::string baseTable;
+    std::string baseColumn;
+};
+
+DataType adoTypeOf(SQLSMALLINT sqlType, bool isUnsigned = false);
+FieldInfo fieldInfoOf(const ColumnDescription& column);
+// The SQL type a parameter of the ADO type is bound as.
+SQLSMALLINT sqlTypeOf(DataType type);
+
+}  // namespace ado::odbc

@@ -1,0 +1,78 @@
+#include "ado/ado_error.h"
+#include "ado/command.h"
+#include "ado/connection_errors.h"
+
+#include <algorithm>
+
+namespace ado {
+namespace {
+
+[[noreturn]] void raiseNotFound() {
+    throw automation::EngineError(error::adErrItemNotFound, "ADODB.Parameters",
+                                  standardDescription(error::adErrItemNotFound));
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+}  // namespace
+
+void Parameter::appendChunk(const automation::Variant& piece) {
+    if (piece.isNull()) return;
+    if (piece.type() == automation::VarType::ByteArray) {
+        auto bytes = info_.value.isNull() || info_.value.isEmpty() ? automation::ByteArray{} : info_.value.toBytes();
+        auto more = piece.toBytes();
+        bytes.insert(bytes.end(), more.begin(), more.end());
+        info_.value = automation::Variant(std::move(bytes));
+    } else {
+        info_.value = automation::Variant(info_.value.textOrEmpty() + piece.toString());
+    }
+}
+
+Parameter& Parameters::item(std::size_t index) const {
+    if (index >= items_.size()) raiseNotFound();
+    return *items_[index];
+}
+
+Parameter& Parameters::item(std::string_view name) const {
+    auto found = std::find_if(items_.begin(), items_.end(), [&](const auto& p) { return sameName(p->name(), name); });
+    if (found == items_.end()) raiseNotFound();
+    return **found;
+}
+
+void Parameters::append(std::shared_ptr<Parameter> parameter) {
+    if (!parameter)
+        throw automation::EngineError(error::adErrInvalidArgument, "ADODB.Parameters",
+                                      standardDescription(error::adErrInvalidArgument));
+    items_.push_back(std::move(parameter));
+}
+
+void Parameters::remove(std::size_t index) {
+    if (index >= items_.size()) raiseNotFound();
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void Parameters::refresh() { items_ = owner_->procedureParameters(); }
+
+DataType typeOfValue(const automation::Variant& value) {
+    using automation::VarType;
+    switch (value.type()) {
+    case VarType::Boolean: return adBoolean;
+    case VarType::Byte: return adUnsignedTinyInt;
+    case VarType::Integer: return adSmallInt;
+    case VarType::Long: return adInteger;
+    case VarType::LongLong: return adBigInt;
+    case VarType::Single: return adSingle;
+    case VarType::Double: return adDouble;
+    case VarType::Currency: return adCurrency;
+    case VarType::Decimal: return adNumeric;
+    case VarType::Date: return adDBTimeStamp;
+    case VarType::ByteArray: return adLongVarBinary;
+    default: return adVarWChar;
+    }
+}
+
+}  // namespace ado

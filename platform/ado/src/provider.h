@@ -1,0 +1,55 @@
+#pragma once
+// What a connection asks of the provider behind it. Results are read in full at execution
+// (the recordsets are client-side), so a provider returns every result of a statement at once.
+
+#include "ado/field_info.h"
+#include "ado/parameter.h"
+#include "ado/schema.h"
+#include "automation/variant.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ado {
+
+using RowValues = std::vector<automation::Variant>;
+
+struct Rowset {
+    std::vector<FieldInfo> fields;
+    std::vector<RowValues> rows;
+};
+
+// One result of an execution: rows, or the count of records that a statement changed
+// (-1 when the statement does not count).
+struct Result {
+    std::optional<Rowset> rowset;
+    std::int64_t recordsAffected = -1;
+};
+
+using PropertyList = std::vector<std::pair<std::string, automation::Variant>>;
+
+class Provider {
+public:
+    virtual ~Provider() = default;
+
+    // Runs the statement with its "?" parameters bound in order; output values are written
+    // back into the parameters.
+    virtual std::vector<Result> execute(const std::string& sql, std::vector<ParameterInfo>& parameters) = 0;
+
+    virtual void beginTransaction() = 0;
+    virtual void commitTransaction() = 0;
+    virtual void rollbackTransaction() = 0;
+
+    // The properties by their OLE DB names, read once when the connection opened.
+    virtual PropertyList properties() = 0;
+    virtual std::string defaultDatabase() = 0;
+    // The rows of the schema rowset; restriction filtering is the caller's.
+    virtual Rowset schema(SchemaEnum kind, const std::vector<automation::Variant>& restrictions) = 0;
+    // A name quoted as the data source quotes identifiers.
+    virtual std::string quoteIdentifier(const std::string& name) = 0;
+};
+
+}  // namespace ado

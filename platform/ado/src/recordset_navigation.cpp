@@ -1,0 +1,106 @@
+// Moving through the recordset's view: BOF and EOF, positions and bookmarks.
+#include "ado/ado_error.h"
+#include "ado/recordset.h"
+#include "row_store.h"
+
+namespace ado {
+
+using automation::Variant;
+
+bool Recordset::bof() const {
+    requireOpen();
+    syncView();
+    return !currentDeleted_ && (position_ < 0 || view_.empty());
+}
+
+bool Recordset::eof() const {
+    requireOpen();
+    syncView();
+    return !currentDeleted_ && (position_ >= static_cast<std::ptrdiff_t>(view_.size()) || view_.empty());
+}
+
+void Recordset::moveTo(std::ptrdiff_t position) {
+    finishEdit();
+    syncView();
+    std::ptrdiff_t size = static_cast<std::ptrdiff_t>(view_.size());
+    position_ = position < 0 ? -1 : std::min(position, size);
+    if (size == 0) position_ = -1;
+    currentDeleted_ = false;
+    bool onRow = position_ >= 0 && position_ < size;
+    currentBookmark_ = onRow ? view_[static_cast<std::size_t>(position_)]->bookmark : 0;
+    resetChunks();
+    notify({RecordsetEventKind::CurrentRowChanged, currentBookmark_});
+}
+
+void Recordset::moveFirst() {
+    requireOpen();
+    finishEdit();
+    syncView();
+    if (view_.empty()) raiseRecordsetError(error::adErrNoCurrentRecord);
+    moveTo(0);
+}
+
+void Recordset::moveLast() {
+    requireOpen();
+    finishEdit();
+    syncView();
+    if (view_.empty()) raiseRecordsetError(error::adErrNoCurrentRecord);
+    moveTo(static_cast<std::ptrdiff_t>(view_.size()) - 1);
+}
+
+void Recordset::moveNext() { move(1); }
+
+void Recordset::movePrevious() { move(-1); }
+
+void Recordset::move(std::int64_t rows) {
+    requireOpen();
+    finishEdit();
+    if ((rows > 0 && eof()) || (rows < 0 && bof())) raiseRecordsetError(error::adErrNoCurrentRecord);
+    // A deleted current row has already left the view: the row after it stands at its place.
+    std::ptrdiff_t from = position_;
+    if (currentDeleted_ && rows > 0) --from;
+    moveTo(from + static_cast<std::ptrdiff_t>(rows));
+}
+
+std::int64_t Recordset::recordCount() const {
+    requireOpen();
+    syncView();
+    return static_cast<std::int64_t>(view_.size());
+}
+
+std::int64_t Recordset::absolutePosition() const {
+    requireOpen();
+    if (currentDeleted_) return adPosUnknown;
+    if (bof()) return adPosBOF;
+    if (eof()) return adPosEOF;
+    return position_ + 1;
+}
+
+void Recordset::setAbsolutePosition(std::int64_t position) {
+    requireOpen();
+    syncView();
+    if (position < 1 || position > static_cast<std::int64_t>(view_.size()))
+        raiseRecordsetError(error::adErrInvalidArgument, "AbsolutePosition " + std::to_string(position));
+    moveTo(static_cast<std::ptrdiff_t>(position - 1));
+}
+
+Variant Recordset::bookmark() const {
+    return Variant(static_cast<double>(requireCurrentRow().bookmark));
+}
+
+void Recordset::setBookmark(const Variant& bookmark) {
+    requireOpen();
+    std::int64_t position = bookmark.isNumberKind() ? positionOfBookmark(static_cast<std::size_t>(bookmark.toInt64())) : 0;
+    if (position == 0) raiseRecordsetError(error::adErrInvalidArgument, "The bookmark is not in the recordset's view.");
+    moveTo(static_cast<std::ptrdiff_t>(position - 1));
+}
+
+std::int64_t Recordset::positionOfBookmark(std::size_t bookmark) const {
+    requireOpen();
+    syncView();
+    for (std::size_t i = 0; i < view_.size(); ++i)
+        if (view_[i]->bookmark == bookmark) return static_cast<std::int64_t>(i + 1);
+    return 0;
+}
+
+}  // namespace ado

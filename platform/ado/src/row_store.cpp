@@ -1,0 +1,61 @@
+#include "row_store.h"
+
+#include <algorithm>
+
+namespace ado {
+
+Row& RowStore::newRow(RecordStatus status) {
+    if (blocks_.empty() || blocks_.back().size() == kBlockSize) blocks_.emplace_back().reserve(kBlockSize);
+    Row& row = blocks_.back().emplace_back();
+    row.status = status;
+    row.bookmark = nextBookmark++;
+    if (status == adRecDeleted) ++deletedRows;
+    rows.push_back(&row);
+    ++version;
+    return row;
+}
+
+Row& RowStore::add(std::vector<automation::Variant> values, RecordStatus status) {
+    Row& row = newRow(status);
+    row.setValues(std::move(values));
+    return row;
+}
+
+void RowStore::markDeleted(Row& row) {
+    if (row.isDeleted()) return;
+    row.status = adRecDeleted;
+    ++deletedRows;
+    ++version;
+}
+
+void RowStore::erase(const Row* row) {
+    auto it = std::find(rows.begin(), rows.end(), row);
+    if (it == rows.end()) return;
+    if (row->isDeleted()) --deletedRows;
+    (*it)->setValues({});  // its memory goes with the store; its values go now
+    (*it)->original.reset();
+    rows.erase(it);
+    ++version;
+}
+
+void RowStore::clear() {
+    rows.clear();
+    blocks_.clear();
+    deletedRows = 0;
+    lazySource.reset();
+    ++version;
+}
+
+Row* RowStore::find(std::size_t bookmark) const {
+    auto it = std::lower_bound(rows.begin(), rows.end(), bookmark,
+                               [](const Row* row, std::size_t wanted) { return row->bookmark < wanted; });
+    return it != rows.end() && (*it)->bookmark == bookmark ? *it : nullptr;
+}
+
+void RowStore::readAllValues() {
+    if (!lazySource) return;
+    for (const Row* row : rows) row->values();
+    lazySource.reset();
+}
+
+}  // namespace ado

@@ -1,0 +1,82 @@
+#pragma once
+// The rows that a recordset and its clones share, in the order they were delivered.
+
+#include "ado/field_info.h"
+#include "automation/variant.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace ado {
+
+class Recordset;
+struct Row;
+
+// Where the values of rows read from a file come from until they are first used: opening a
+// large file only checks its values and reads them into Variants row by row as they are needed.
+class LazyRowSource {
+public:
+    virtual ~LazyRowSource() = default;
+    // The row's values; raises for a value that is not of its field's type.
+    virtual std::vector<automation::Variant> valuesOf(const Row& row) const = 0;
+};
+
+struct Row {
+    RecordStatus status = adRecUnmodified;
+    std::uint32_t bookmark = 0;  // 32 bits keep a row in 56 bytes
+    // The values as read, kept once a read row changes (null while it is unmodified or new).
+    std::unique_ptr<std::vector<automation::Variant>> original;
+    // Set while the values still wait in their source; the item is the source's own.
+    mutable const LazyRowSource* lazySource = nullptr;
+    const void* lazyItem = nullptr;
+
+    const std::vector<automation::Variant>& values() const {
+        if (lazySource) {
+            values_ = lazySource->valuesOf(*this);
+            lazySource = nullptr;
+        }
+        return values_;
+    }
+    void setValues(std::vector<automation::Variant> values) {
+        values_ = std::move(values);
+        lazySource = nullptr;
+    }
+    bool isDeleted() const { return status == adRecDeleted; }
+    const std::vector<automation::Variant>& originalValues() const { return original ? *original : values(); }
+
+private:
+    mutable std::vector<automation::Variant> values_;
+};
+
+struct RowStore {
+    std::vector<FieldInfo> fields;
+    // Rows in delivery order, so in rising bookmark order; deleted rows stay until accepted.
+    std::vector<Row*> rows;
+    std::size_t nextBookmark = 1;
+    // Raised whenever rows join or leave, so that each view knows to rebuild itself.
+    std::uint64_t version = 1;
+    std::vector<Recordset*> views;
+    // How many rows are deleted and not yet accepted (a view without them needs no search).
+    std::size_t deletedRows = 0;
+    // The file that rows not yet used read their values from.
+    std::shared_ptr<const LazyRowSource> lazySource;
+
+    // A new row at the end, with the next bookmark.
+    Row& newRow(RecordStatus status);
+    Row& add(std::vector<automation::Variant> values, RecordStatus status);
+    void markDeleted(Row& row);
+    void erase(const Row* row);
+    void clear();
+    Row* find(std::size_t bookmark) const;
+    // Reads every value that still waits in the file, and lets the file go.
+    void readAllValues();
+
+private:
+    // Rows live in blocks whose room is reserved at once, so they never move; an erased row's
+    // place is not reused.
+    static constexpr std::size_t kBlockSize = 4096;
+    std::vector<std::vector<Row>> blocks_;
+};
+
+}  // namespace ado

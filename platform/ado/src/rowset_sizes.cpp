@@ -1,0 +1,29 @@
+#include "rowset_sizes.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace ado {
+
+std::size_t longestValue(const Rowset& rowset, std::size_t column) {
+    std::size_t longest = 0;
+    for (const auto& row : rowset.rows) {
+        const auto& value = row[column];
+        if (const auto* bytes = value.bytesValue())
+            longest = std::max(longest, bytes->size());
+        else if (value.isString())
+            longest = std::max(longest, value.toString().size());
+    }
+    return longest;
+}
+
+void fitSizesToValues(Rowset& rowset, std::int32_t minimum) {
+    for (std::size_t i = 0; i < rowset.fields.size(); ++i) {
+        auto& field = rowset.fields[i];
+        if ((!isTextType(field.type) && !isBinaryType(field.type)) || field.isLong() || isLongType(field.type)) continue;
+        auto longest = static_cast<std::int32_t>(std::min<std::size_t>(longestValue(rowset, i), INT_MAX));
+        field.definedSize = std::max({field.definedSize, longest, minimum});
+    }
+}
+
+}  // namespace ado

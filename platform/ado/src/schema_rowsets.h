@@ -1,0 +1,35 @@
+#pragma once
+// The shape of each schema rowset (ADO's column names and types) and the restrictions that
+// OpenSchema applies to its rows, shared by all providers.
+
+#include "provider.h"
+
+#include <string_view>
+
+namespace ado {
+
+// An empty rowset of the kind's columns; raises adErrFeatureNotAvailable for other kinds.
+Rowset emptySchemaRowset(SchemaEnum kind);
+
+// Sets a column of a row by its name (the column must be one of the rowset's).
+class SchemaRows {
+public:
+    explicit SchemaRows(SchemaEnum kind) : rowset_(emptySchemaRowset(kind)) {}
+    // Starts a new row of Nulls.
+    SchemaRows& add();
+    SchemaRows& set(std::string_view column, automation::Variant value);
+    // The rows, with text sizes that hold them.
+    Rowset take();
+
+private:
+    Rowset rowset_;
+};
+
+// Keeps the rows that match every restriction that is neither Empty nor Null (texts compare
+// exactly, as the catalogue holds them).
+void applyRestrictions(SchemaEnum kind, Rowset& rowset, const std::vector<automation::Variant>& restrictions);
+
+// The text of a restriction, or nothing when it does not restrict.
+std::optional<std::string> restrictionText(const std::vector<automation::Variant>& restrictions, std::size_t index);
+
+}  // namespace ado

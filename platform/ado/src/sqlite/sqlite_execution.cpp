@@ -1,0 +1,160 @@
+#include "sqlite_execution.h"
+
+#include "ado/connection_errors.h"
+#include "../rowset_sizes.h"
+#include "sqlite_handles.h"
+#include "sqlite_types.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace ado::sqlite {
+namespace {
+
+using automation::Variant;
+using automation::VarType;
+
+void bindValue(sqlite3* database, sqlite3_stmt* statement, int index, const Variant& given) {
+    Variant value = storedValueOf(given);
+    int rc = SQLITE_OK;
+    switch (value.type()) {
+    case VarType::Null: rc = sqlite3_bind_null(statement, index); break;
+    case VarType::Integer:
+    case VarType::Long:
+    case VarType::LongLong:
+    case VarType::Byte: rc = sqlite3_bind_int64(statement, index, value.toInt64()); break;
+    case VarType::Single:
+    case VarType::Double: rc = sqlite3_bind_double(statement, index, value.toDouble()); break;
+    case VarType::ByteArray: {
+        auto bytes = value.toBytes();
+        rc = sqlite3_bind_blob64(statement, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        auto text = value.toString();
+        rc = sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+    }
+    }
+    check(rc, database, "sqlite3_bind");
+}
+
+Variant storedColumn(sqlite3_stmt* statement, int column) {
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER: return Variant(static_cast<std::int64_t>(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT: return Variant(sqlite3_column_double(statement, column));
+    case SQLITE_TEXT: {
+        auto text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        return Variant(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))));
+    }
+    case SQLITE_BLOB: {
+        auto bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, column));
+        return Variant(automation::ByteArray(bytes, bytes + sqlite3_column_bytes(statement, column)));
+    }
+    default: return Variant::null();
+    }
+}
+
+bool columnNullable(sqlite3* database, sqlite3_stmt* statement, int column) {
+    const char* table = sqlite3_column_table_name(statement, column);
+    const char* origin = sqlite3_column_origin_name(statement, column);
+    if (!table || !origin) return true;
+    int notNull = 0;
+    sqlite3_table_column_metadata(database, sqlite3_column_database_name(statement, column), table, origin, nullptr,
+                                  nullptr, &notNull, nullptr, nullptr);
+    return notNull == 0;
+}
+
+FieldInfo describeColumn(sqlite3* database, sqlite3_stmt* statement, int column, const std::vector<Variant>& values) {
+    std::string name = sqlite3_column_name(statement, column);
+    const char* declared = sqlite3_column_decltype(statement, column);
+    FieldInfo field = declared ? fieldInfoOfDeclared(name, declared, columnNullable(database, statement, column))
+                               : fieldInfoOfValues(name, values);
+    if (!valuesFit(field, values)) {
+        // an INTEGER column holding larger numbers, a DATE column holding other texts...
+        FieldInfo widened = fieldInfoOfValues(name, values);
+        field = valuesFit(widened, values) ? widened : fieldInfoOfDeclared(name, "TEXT");
+        if (!valuesFit(field, values)) field = fieldInfoOfDeclared(name, "BLOB");
+    }
+    if (const char* table = sqlite3_column_table_name(statement, column)) field.baseTable = table;
+    // a table of an attached database is named with that database
+    if (const char* base = sqlite3_column_database_name(statement, column); base && std::string(base) != "main")
+        field.baseCatalog = base;
+    if (const char* origin = sqlite3_column_origin_name(statement, column)) field.baseColumn = origin;
+    return field;
+}
+
+Rowset readRows(sqlite3* database, sqlite3_stmt* statement, int rc) {
+    const int columns = sqlite3_column_count(statement);
+    std::vector<std::vector<Variant>> byColumn(static_cast<std::size_t>(columns));
+    for (; rc == SQLITE_ROW; rc = check(sqlite3_step(statement), database, "sqlite3_step"))
+        for (int i = 0; i < columns; ++i) byColumn[static_cast<std::size_t>(i)].push_back(storedColumn(statement, i));
+    Rowset rowset;
+    for (int i = 0; i < columns; ++i)
+        rowset.fields.push_back(describeColumn(database, statement, i, byColumn[static_cast<std::size_t>(i)]));
+    const std::size_t rows = columns > 0 ? byColumn[0].size() : 0;
+    rowset.rows.resize(rows);
+    for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t i = 0; i < byColumn.size(); ++i)
+            rowset.rows[r].push_back(valueOf(rowset.fields[i], byColumn[i][r]));
+    fitSizesToValues(rowset);  // SQLite keeps longer values than a VARCHAR(n) declares
+    return rowset;
+}
+
+bool changesRows(sqlite3_stmt* statement) {
+    std::string text = sqlite3_sql(statement);
+    auto start = std::find_if(text.begin(), text.end(), [](unsigned char c) { return !std::isspace(c); });
+    std::string keyword;
+    for (auto it = start; it != text.end() && std::isalpha(static_cast<unsigned char>(*it)); ++it)
+        keyword += static_cast<char>(std::toupper(static_cast<unsigned char>(*it)));
+    return keyword == "INSERT" || keyword == "UPDATE" || keyword == "DELETE" || keyword == "REPLACE" ||
+           (keyword == "WITH" && !sqlite3_stmt_readonly(statement));
+}
+
+Result runOne(sqlite3* database, sqlite3_stmt* statement) {
+    int rc = check(sqlite3_step(statement), database, "sqlite3_step");
+    Result result;
+    if (sqlite3_column_count(statement) > 0)
+        result.rowset = readRows(database, statement, rc);
+    else
+        result.recordsAffected = changesRows(statement) ? sqlite3_changes64(database) : -1;
+    return result;
+}
+
+}  // namespace
+
+std::vector<Result> runStatements(sqlite3* database, const std::string& sql, const std::vector<ParameterInfo>& parameters) {
+    std::vector<Result> results;
+    std::size_t nextParameter = 0;
+    const char* rest = sql.c_str();
+    const char* end = rest + sql.size();
+    while (rest < end) {
+        sqlite3_stmt* raw = nullptr;
+        const char* tail = nullptr;
+        check(sqlite3_prepare_v2(database, rest, static_cast<int>(end - rest), &raw, &tail), database,
+              "sqlite3_prepare_v2");
+        StatementPtr statement(raw);
+        rest = tail;
+        if (!statement) continue;  // blanks or a comment after the last statement
+        const int markers = sqlite3_bind_parameter_count(statement.get());
+        for (int i = 1; i <= markers; ++i, ++nextParameter) {
+            if (nextParameter >= parameters.size())
+                raiseProviderError(kProviderFailure, kDesktopProviderSource,
+                                   "No value given for one or more required parameters.", "07002");
+            const auto& parameter = parameters[nextParameter];
+            bindValue(database, statement.get(), i, parameter.sendsValue() ? parameter.value : Variant::null());
+        }
+        results.push_back(runOne(database, statement.get()));
+    }
+    if (results.empty()) results.push_back(Result{std::nullopt, -1});
+    return results;
+}
+
+Rowset query(sqlite3* database, const std::string& sql, const std::vector<std::string>& parameters) {
+    std::vector<ParameterInfo> values;
+    for (const auto& text : parameters) values.push_back(ParameterInfo{{}, adVarWChar, adParamInput, 0, 0, 0, Variant(text)});
+    auto results = runStatements(database, sql, values);
+    return results.front().rowset ? std::move(*results.front().rowset) : Rowset{};
+}
+
+}  // namespace ado::sqlite

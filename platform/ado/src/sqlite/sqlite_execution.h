@@ -1,0 +1,16 @@
+#pragma once
+// Running a text of one or more SQLite statements: each statement gives one result, the
+// "?" parameters are taken in order across the statements.
+
+#include "../provider.h"
+
+#include <sqlite3.h>
+
+namespace ado::sqlite {
+
+std::vector<Result> runStatements(sqlite3* database, const std::string& sql, const std::vector<ParameterInfo>& parameters);
+
+// The rows of one query with text parameters (for the provider's own catalogue queries).
+Rowset query(sqlite3* database, const std::string& sql, const std::vector<std::string>& parameters = {});
+
+}  // namespace ado::sqlite

@@ -1,0 +1,96 @@
+#include "sqlite_provider.h"
+
+#include "ado/connection_errors.h"
+#include "ado/desktop_database_preparation.h"
+#include "sqlite_execution.h"
+#include "sqlite_schema.h"
+
+#include <filesystem>
+
+namespace ado::sqlite {
+namespace {
+
+DatabasePtr openFile(const std::string& path) {
+    std::error_code ignored;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ignored))
+        raiseProviderError(kProviderFailure, kDesktopProviderSource, "Could not find file '" + path + "'.", "3044");
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    DatabasePtr database(raw);
+    check(rc, database.get(), "sqlite3_open_v2");
+    sqlite3_extended_result_codes(database.get(), 1);
+    check(sqlite3_busy_timeout(database.get(), kBusyTimeoutMs), database.get(), "sqlite3_busy_timeout");
+    // The first statement reads the file: one that is no database fails here. A read-only
+    // file keeps its journal mode.
+    rc = sqlite3_exec(database.get(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if ((rc & 0xff) != SQLITE_READONLY) check(rc, database.get(), "PRAGMA journal_mode");
+    return database;
+}
+
+}  // namespace
+
+SqliteProvider::SqliteProvider(const std::string& path) : path_(path), database_(openFile(path)) {
+    desktopDatabasePreparation()->prepareConnection(database_.get(), path_);
+}
+
+SqliteProvider::~SqliteProvider() {
+    if (inTransaction_) sqlite3_exec(database_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+std::vector<Result> SqliteProvider::execute(const std::string& sql, std::vector<ParameterInfo>& parameters) {
+    const PreparedStatementText prepared = desktopDatabasePreparation()->prepareStatement(database_.get(), sql);
+    return runStatements(database_.get(), prepared.sql, parameters);
+}
+
+void SqliteProvider::run(const char* sql) {
+    check(sqlite3_exec(database_.get(), sql, nullptr, nullptr, nullptr), database_.get(), sql);
+}
+
+void SqliteProvider::beginTransaction() {
+    if (inTransaction_)
+        raiseProviderError(kProviderFailure, kDesktopProviderSource, "Only one transaction can be open on a connection");
+    // IMMEDIATE takes the write lock at once: a deferred transaction that reads first could
+    // not wait for another writer later and would fail as busy.
+    run("BEGIN IMMEDIATE");
+    inTransaction_ = true;
+}
+
+void SqliteProvider::commitTransaction() {
+    if (!inTransaction_) raiseProviderError(kProviderFailure, kDesktopProviderSource, "No transaction is active");
+    run("COMMIT");
+    inTransaction_ = false;
+}
+
+void SqliteProvider::rollbackTransaction() {
+    if (!inTransaction_) raiseProviderError(kProviderFailure, kDesktopProviderSource, "No transaction is active");
+    inTransaction_ = false;
+    run("ROLLBACK");
+}
+
+PropertyList SqliteProvider::properties() {
+    // "ACCESS" as the DBMS name: these files stand for Access databases wherever the
+    // program tells a desktop database apart by that name.
+    return {
+        {"DBMS Name", automation::Variant("ACCESS")},
+        {"DBMS Version", automation::Variant(std::string(sqlite3_libversion()))},
+        {"Data Source", automation::Variant(path_)},
+        {"Provider Name", automation::Variant(kDesktopProviderSource)},
+        {"Catalog Term", automation::Variant("Database")},
+        {"Table Term", automation::Variant("Table")},
+        {"Procedure Term", automation::Variant("STORED QUERY")},
+        {"Read-Only Data Source", automation::Variant(sqlite3_db_readonly(database_.get(), "main") == 1)},
+        {"Multiple Results", automation::Variant(std::int32_t{1})},
+    };
+}
+
+Rowset SqliteProvider::schema(SchemaEnum kind, const std::vector<automation::Variant>& restrictions) {
+    return schemaRowset(database_.get(), kind, restrictions);
+}
+
+std::string SqliteProvider::quoteIdentifier(const std::string& name) {
+    std::string quoted = "\"";
+    for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+}  // namespace ado::sqlite

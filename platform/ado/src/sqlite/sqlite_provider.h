@@ -1,0 +1,35 @@
+#pragma once
+// The desktop-database provider: a SQLite database file through the SQLite C API, in WAL
+// mode with a busy time-out, since the same file is often open through ODBC at once.
+
+#include "../provider.h"
+#include "sqlite_handles.h"
+
+namespace ado::sqlite {
+
+// How long a statement waits for another connection's write to finish.
+inline constexpr int kBusyTimeoutMs = 10000;
+
+class SqliteProvider : public Provider {
+public:
+    explicit SqliteProvider(const std::string& path);
+    ~SqliteProvider() override;
+
+    std::vector<Result> execute(const std::string& sql, std::vector<ParameterInfo>& parameters) override;
+    void beginTransaction() override;
+    void commitTransaction() override;
+    void rollbackTransaction() override;
+    PropertyList properties() override;
+    std::string defaultDatabase() override { return {}; }
+    Rowset schema(SchemaEnum kind, const std::vector<automation::Variant>& restrictions) override;
+    std::string quoteIdentifier(const std::string& name) override;
+
+private:
+    void run(const char* sql);
+
+    std::string path_;
+    DatabasePtr database_;
+    bool inTransaction_ = false;
+};
+
+}  // namespace ado::sqlite

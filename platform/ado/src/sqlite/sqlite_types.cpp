@@ -1,0 +1,159 @@
+#include "sqlite_types.h"
+
+#include "automation/vb_date.h"
+
+#include <algorithm>
+#include <limits>
+#include <regex>
+
+namespace ado::sqlite {
+namespace {
+
+using automation::Variant;
+using automation::VarType;
+
+std::string upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); });
+    return text;
+}
+
+bool has(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
+
+// The numbers in parentheses after a type name: "VARCHAR(40)", "NUMERIC(10, 2)".
+std::vector<int> typeArguments(const std::string& declared) {
+    static const std::regex numbers(R"(\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\))");
+    std::smatch match;
+    std::vector<int> arguments;
+    if (!std::regex_search(declared, match, numbers)) return arguments;
+    for (std::size_t i = 1; i < match.size(); ++i)
+        if (match[i].matched) arguments.push_back(std::min(std::stoi(match[i].str().substr(0, 9)), 1 << 30));
+    return arguments;
+}
+
+void setText(FieldInfo& field, std::int32_t size) {
+    field.type = adVarWChar;
+    field.definedSize = size;
+}
+
+void setLong(FieldInfo& field, DataType type) {
+    field.type = type;
+    field.definedSize = kUnboundedTextSize;
+    field.attributes |= adFldLong;
+}
+
+void setFixed(FieldInfo& field, DataType type) {
+    field.type = type;
+    field.attributes |= adFldFixed;
+}
+
+bool isWhole(const Variant& value) { return value.type() == VarType::LongLong; }
+
+bool fitsInt32(const Variant& value) {
+    auto number = value.toInt64();
+    return number >= std::numeric_limits<std::int32_t>::min() && number <= std::numeric_limits<std::int32_t>::max();
+}
+
+}  // namespace
+
+FieldInfo fieldInfoOfDeclared(const std::string& name, const std::string& declaredType, bool nullable) {
+    FieldInfo field;
+    field.name = name;
+    field.attributes = adFldUpdatable | (nullable ? adFldIsNullable | adFldMayBeNull : 0);
+    const std::string type = upper(declaredType);
+    const auto arguments = typeArguments(type);
+    if (has(type, "BIGINT") || has(type, "INT8") || has(type, "LONGLONG")) {
+        setFixed(field, adBigInt);
+    } else if (has(type, "INT")) {
+        setFixed(field, adInteger);
+    } else if (has(type, "BOOL") || has(type, "BIT") || has(type, "YESNO")) {
+        setFixed(field, adBoolean);
+    } else if (has(type, "CLOB") || has(type, "MEMO") || has(type, "LONGTEXT") || has(type, "LONGCHAR")) {
+        setLong(field, adLongVarWChar);
+    } else if (has(type, "CHAR") || has(type, "TEXT") || has(type, "STRING")) {
+        setText(field, arguments.empty() ? kUnboundedTextSize : arguments[0]);
+    } else if (type.empty() || has(type, "BLOB") || has(type, "BINARY") || has(type, "IMAGE")) {
+        setLong(field, adLongVarBinary);
+    } else if (has(type, "REAL") || has(type, "DOUB") || has(type, "FLOA")) {
+        setFixed(field, adDouble);
+    } else if (has(type, "DATE") || has(type, "TIME")) {
+        setFixed(field, adDBTimeStamp);
+    } else if (has(type, "NUMERIC") || has(type, "DECIMAL") || has(type, "MONEY") || has(type, "CURRENCY")) {
+        setFixed(field, adNumeric);
+        field.precision = static_cast<std::uint8_t>(arguments.empty() ? 18 : std::clamp(arguments[0], 1, 38));
+        field.numericScale = static_cast<std::uint8_t>(arguments.size() > 1 ? std::clamp(arguments[1], 0, 38) : 0);
+    } else {
+        setText(field, kUnboundedTextSize);  // a type name SQLite gives numeric affinity: shown as text
+    }
+    return field;
+}
+
+FieldInfo fieldInfoOfValues(const std::string& name, const std::vector<Variant>& values) {
+    auto first = std::find_if(values.begin(), values.end(), [](const Variant& v) { return !v.isNull(); });
+    FieldInfo field = fieldInfoOfDeclared(name, "TEXT");
+    if (first == values.end()) return field;
+    switch (first->type()) {
+    case VarType::LongLong:
+        field = fieldInfoOfDeclared(name, std::all_of(values.begin(), values.end(),
+                                                      [](const Variant& v) { return v.isNull() || !isWhole(v) || fitsInt32(v); })
+                                              ? "INTEGER" : "BIGINT");
+        break;
+    case VarType::Double: field = fieldInfoOfDeclared(name, "DOUBLE"); break;
+    case VarType::ByteArray: field = fieldInfoOfDeclared(name, "BLOB"); break;
+    default: break;
+    }
+    return field;
+}
+
+bool valuesFit(const FieldInfo& field, const std::vector<Variant>& values) {
+    return std::all_of(values.begin(), values.end(), [&](const Variant& value) {
+        if (value.isNull()) return true;
+        const bool number = value.type() == VarType::LongLong || value.type() == VarType::Double;
+        switch (field.type) {
+        case adInteger: return isWhole(value) && fitsInt32(value);
+        case adBigInt:
+        case adBoolean: return isWhole(value);
+        case adDouble: return number;
+        case adNumeric: return number || (value.isString() && automation::Decimal::parse(value.toString()));
+        case adDBTimeStamp: return value.isString() && automation::parseDate(value.toString()).has_value();
+        case adLongVarBinary: return true;
+        default: return value.type() != VarType::ByteArray;
+        }
+    });
+}
+
+Variant valueOf(const FieldInfo& field, const Variant& stored) {
+    if (stored.isNull()) return stored;
+    switch (field.type) {
+    case adInteger: return Variant(stored.toInt32());
+    case adBoolean: return Variant(stored.toInt64() != 0);
+    case adNumeric: {
+        auto decimal = automation::Decimal::parse(stored.toString());
+        return decimal ? Variant(*decimal) : stored;
+    }
+    case adDBTimeStamp: return Variant::date(*automation::parseDate(stored.toString()));
+    case adLongVarBinary: return stored.type() == VarType::ByteArray ? stored : Variant(stored.toBytes());
+    case adVarWChar:
+    case adLongVarWChar: return stored.isString() ? stored : Variant(stored.toString());
+    default: return stored;
+    }
+}
+
+Variant storedValueOf(const Variant& value) {
+    switch (value.type()) {
+    case VarType::Empty: return Variant::null();
+    case VarType::Boolean: return Variant(std::int64_t{value.toBool() ? 1 : 0});
+    case VarType::Date: {
+        double date = value.toDate();
+        if (automation::isTimeOnly(date) && !automation::isDateOnly(date)) return Variant(automation::isoTimeText(date));
+        auto text = automation::isoDateTimeText(date);
+        text[10] = ' ';
+        return Variant(text);
+    }
+    case VarType::Currency:
+    case VarType::Decimal: return Variant(value.toString());
+    default: return value;
+    }
+}
+
+}  // namespace ado::sqlite

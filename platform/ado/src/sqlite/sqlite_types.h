@@ -1,0 +1,28 @@
+#pragma once
+// ADO's field types for SQLite's declared column types, and the values of a column as ADO
+// gives them (dates stored as ISO text become dates, numbers of a NUMERIC column decimals).
+
+#include "ado/field_info.h"
+#include "automation/variant.h"
+
+#include <string>
+#include <vector>
+
+namespace ado::sqlite {
+
+// Jet's size for a text column without a length (its memo size).
+inline constexpr std::int32_t kUnboundedTextSize = 536870910;
+
+FieldInfo fieldInfoOfDeclared(const std::string& name, const std::string& declaredType, bool nullable = true);
+// The field for a column without a declared type (an expression), from its values.
+FieldInfo fieldInfoOfValues(const std::string& name, const std::vector<automation::Variant>& values);
+
+// Whether every value of the column can be given as the field's type; a column whose values
+// do not fit its declared type is given as text instead.
+bool valuesFit(const FieldInfo& field, const std::vector<automation::Variant>& values);
+// The value as read from SQLite (integer, real, text, bytes or Null) in the field's type.
+automation::Variant valueOf(const FieldInfo& field, const automation::Variant& stored);
+// The value as SQLite stores it: dates as "yyyy-mm-dd hh:mm:ss", Booleans as 1 and 0.
+automation::Variant storedValueOf(const automation::Variant& value);
+
+}  // namespace ado::sqlite

@@ -1,0 +1,178 @@
+#include "ado/command.h"
+#include "ado/recordset.h"
+#include "automation/vb_date.h"
+#include "connection_sources.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ado::testing::Source;
+using automation::Variant;
+
+class CommandTest : public ::testing::TestWithParam<Source> {};
+
+TEST_P(CommandTest, ParametersInsertAndSelectTypedValues) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = db.connect();
+    connection->execute("CREATE TABLE item (id INTEGER PRIMARY KEY, label VARCHAR(50), price NUMERIC(10,2), "
+                        "seen TIMESTAMP, flag INTEGER)");
+    auto insert = ado::Command::create();
+    insert->setActiveConnection(connection);
+    insert->setCommandText("INSERT INTO item (id, label, price, seen, flag) VALUES (?, ?, ?, ?, ?)");
+    auto& parameters = insert->parameters();
+    parameters.append(insert->createParameter("id", ado::adInteger));
+    parameters.append(insert->createParameter("label", ado::adVarWChar, ado::adParamInput, 50));
+    parameters.append(insert->createParameter("price", ado::adNumeric));
+    parameters.append(insert->createParameter("seen", ado::adDBTimeStamp));
+    parameters.append(insert->createParameter("flag", ado::adInteger));
+    const double seen = automation::dateFromParts({2024, 2, 29, 13, 45, 7});
+    std::int64_t affected = 0;
+    insert->execute(&affected, {Variant(std::int32_t{1}), Variant("O'Brien; DROP TABLE item"),
+                                Variant(*automation::Decimal::parse("12.50")), Variant::date(seen), Variant()});
+    EXPECT_EQ(affected, 1);
+    parameters["id"].setValue(Variant(std::int32_t{2}));
+    parameters["label"].setValue(Variant("zwei \xc3\xbc"));
+    parameters["price"].setValue(Variant::null());
+    insert->execute(&affected);
+    EXPECT_EQ(affected, 1);
+
+    auto select = ado::Command::create();
+    select->setActiveConnection(connection);
+    select->setCommandText("SELECT id, label, price, seen, flag FROM item WHERE id >= ? ORDER BY id");
+    auto rows = select->execute(nullptr, {Variant(std::int32_t{1})});
+    ASSERT_EQ(rows->recordCount(), 2);
+    EXPECT_EQ(rows->fields()["label"].value().toString(), "O'Brien; DROP TABLE item");
+    EXPECT_DOUBLE_EQ(rows->fields()["price"].value().toDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(rows->fields()["seen"].value().toDate(), seen);
+    EXPECT_TRUE(rows->fields()["flag"].value().isNull());
+    rows->moveNext();
+    EXPECT_EQ(rows->fields()["label"].value().toString(), "zwei \xc3\xbc");
+    EXPECT_TRUE(rows->fields()["price"].value().isNull());
+}
+
+TEST_P(CommandTest, TableCommandSelectsTheWholeTable) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = db.connect();
+    const std::string quoted = GetParam() == Source::MariaDb ? "`odd name`" : "\"odd name\"";
+    connection->execute("CREATE TABLE " + quoted + " (v INTEGER)");
+    connection->execute("INSERT INTO " + quoted + " (v) VALUES (7)");
+    ado::Command command;
+    command.setActiveConnection(connection);
+    command.setCommandText("odd name");
+    command.setCommandType(ado::adCmdTable);
+    EXPECT_EQ(command.execute()->fields()["v"].value().toInt32(), 7);
+    command.setCommandText(quoted);  // quoted by the caller: taken as written
+    EXPECT_EQ(command.execute()->fields()["v"].value().toInt32(), 7);
+    if (GetParam() == Source::Postgres) {
+        command.setCommandText(connection->execute("SELECT current_schema()")->fields()[0].value().toString() +
+                               ".odd name");
+        EXPECT_EQ(command.execute()->fields()["v"].value().toInt32(), 7);
+    }
+}
+
+TEST_P(CommandTest, TooFewParameterValuesFailWithTheProvidersMessage) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = db.connect();
+    connection->execute("CREATE TABLE p (a INTEGER, b INTEGER)");
+    ado::Command command;
+    command.setActiveConnection(connection);
+    command.setCommandText("INSERT INTO p (a, b) VALUES (?, ?)");
+    EXPECT_THROW(command.execute(nullptr, {Variant(std::int32_t{1})}), automation::EngineError);
+    EXPECT_GE(connection->errors().count(), 1u);
+    EXPECT_EQ(connection->execute("SELECT COUNT(*) AS n FROM p")->fields()[0].value().toInt32(), 0);
+}
+
+// The engine's keyed updates send every value that is not long as text (adBSTR) and leave
+// the conversion to the database.
+TEST_P(CommandTest, TextParametersReachNumberAndDateColumns) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = db.connect();
+    connection->execute("CREATE TABLE k (id INTEGER, qty NUMERIC(8,2), due DATE)");
+    connection->execute("INSERT INTO k (id, qty) VALUES (5, 1)");
+    ado::Command update;
+    update.setActiveConnection(connection);
+    update.setCommandText("UPDATE k SET qty=?, due=? WHERE id=?");
+    for (const char* name : {"qty", "due", "id"})
+        update.parameters().append(update.createParameter(name, ado::adBSTR, ado::adParamInput, 20));
+    std::int64_t affected = 0;
+    update.execute(&affected, {Variant(Variant(*automation::Decimal::parse("7.25"))), Variant("2024-05-06"), Variant(std::int32_t{5})});
+    EXPECT_EQ(affected, 1);
+    auto rows = connection->execute("SELECT qty, due FROM k");
+    EXPECT_DOUBLE_EQ(rows->fields()["qty"].value().toDouble(), 7.25);
+    EXPECT_EQ(automation::isoDateText(rows->fields()["due"].value().toDate()), "2024-05-06");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, CommandTest,
+                         ::testing::Values(Source::Desktop, Source::OdbcSqlite, Source::Postgres, Source::MariaDb),
+                         [](const auto& info) { return ado::testing::sourceName(info.param); });
+
+class PostgresProcedureTest : public ::testing::Test {};
+
+TEST_F(PostgresProcedureTest, FunctionWithInOutAndInOutParametersRunsThroughACommand) {
+    ADO_REQUIRE_DATABASE(db, Source::Postgres);
+    auto connection = db.connect();
+    connection->execute("CREATE FUNCTION scale_it(IN factor integer, OUT doubled integer, INOUT total integer) "
+                        "LANGUAGE plpgsql AS $$ BEGIN doubled := factor * 2; total := total + factor; END $$");
+    ado::Command command;
+    command.setActiveConnection(connection);
+    command.setCommandText(db.schema().toString() + ".scale_it");
+    command.setCommandType(ado::adCmdStoredProc);
+    command.parameters().refresh();
+    auto& parameters = command.parameters();
+    ASSERT_EQ(parameters.count(), 3u);
+    EXPECT_EQ(parameters[0].name(), "factor");
+    EXPECT_EQ(parameters[0].direction(), ado::adParamInput);
+    EXPECT_EQ(parameters[1].direction(), ado::adParamOutput);
+    EXPECT_EQ(parameters[2].direction(), ado::adParamInputOutput);
+    EXPECT_EQ(parameters[0].type(), ado::adInteger);
+    EXPECT_EQ(command.statementText(), "{call " + db.schema().toString() + ".scale_it(?, ?, ?)}");
+
+    parameters["factor"].setValue(Variant("21"));  // text, as the parameter dialog sends it
+    parameters["total"].setValue(Variant("100"));
+    command.execute();
+    EXPECT_EQ(parameters["doubled"].value().toInt32(), 42);
+    EXPECT_EQ(parameters["total"].value().toInt32(), 121);
+}
+
+TEST_F(PostgresProcedureTest, FunctionResultComesBackAsTheReturnValue) {
+    ADO_REQUIRE_DATABASE(db, Source::Postgres);
+    auto connection = db.connect();
+    connection->execute("CREATE FUNCTION plus(a integer, b integer) RETURNS integer LANGUAGE sql AS 'SELECT a + b'");
+    // the same name elsewhere, with other parameters, must not mix in
+    connection->execute("CREATE OR REPLACE FUNCTION public.plus(x text) RETURNS text LANGUAGE sql AS 'SELECT x'");
+    ado::Command command;
+    command.setActiveConnection(connection);
+    command.setCommandText("plus");  // unqualified: found in the search path's schema
+    command.setCommandType(ado::adCmdStoredProc);
+    command.parameters().refresh();
+    auto& parameters = command.parameters();
+    ASSERT_EQ(parameters.count(), 3u);
+    EXPECT_EQ(parameters[0].direction(), ado::adParamReturnValue);
+    EXPECT_EQ(command.statementText(), "{? = call plus(?, ?)}");
+    parameters["a"].setValue(Variant(std::int32_t{2}));
+    parameters["b"].setValue(Variant(std::int32_t{40}));
+    command.execute();
+    connection->execute("DROP FUNCTION public.plus(text)");
+    EXPECT_EQ(parameters[0].value().toInt32(), 42);
+}
+
+TEST_F(PostgresProcedureTest, ProcedureSchemaRowsetsListTheFunctionAndItsParameters) {
+    ADO_REQUIRE_DATABASE(db, Source::Postgres);
+    auto connection = db.connect();
+    connection->execute("CREATE FUNCTION add_one(IN v integer, OUT w integer) LANGUAGE sql AS 'SELECT v + 1'");
+    auto procedures = connection->openSchema(ado::adSchemaProcedures, {db.catalog(), db.schema(), Variant("add_one")});
+    ASSERT_EQ(procedures->recordCount(), 1);
+    EXPECT_EQ(procedures->fields()["PROCEDURE_NAME"].value().toString(), "add_one");
+    auto parameters = connection->openSchema(ado::adSchemaProcedureParameters, {db.catalog(), db.schema(), Variant("add_one")});
+    ASSERT_EQ(parameters->recordCount(), 2);
+    parameters->setSort("ORDINAL_POSITION");
+    parameters->moveFirst();
+    EXPECT_EQ(parameters->fields()["PARAMETER_NAME"].value().toString(), "v");
+    EXPECT_EQ(parameters->fields()["PARAMETER_TYPE"].value().toInt32(), ado::DBPARAMTYPE_INPUT);
+    EXPECT_EQ(parameters->fields()["DATA_TYPE"].value().toInt32(), ado::adInteger);
+    parameters->moveNext();
+    EXPECT_EQ(parameters->fields()["PARAMETER_TYPE"].value().toInt32(), ado::DBPARAMTYPE_OUTPUT);
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+#include "ado/connection.h"
+#include "ado/recordset.h"
+#include "connection_sources.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+using ado::testing::Source;
+using automation::Variant;
+
+// A small schema with a key, a unique and a plain index and a foreign key.
+void createFixture(ado::Connection& connection) {
+    connection.execute("CREATE TABLE customer (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(40) NOT NULL, "
+                       "born DATE, balance NUMERIC(10,2))");
+    connection.execute("CREATE TABLE orders (order_no INTEGER NOT NULL, line_no INTEGER NOT NULL, "
+                       "customer_id INTEGER REFERENCES customer (id), note VARCHAR(200), "
+                       "PRIMARY KEY (order_no, line_no))");
+    connection.execute("CREATE UNIQUE INDEX ix_customer_name ON customer (name)");
+    connection.execute("CREATE INDEX ix_orders_customer ON orders (customer_id)");
+}
+
+// The values of one column for every row of the rowset, as texts ("NULL" for Null).
+std::vector<std::string> column(ado::Recordset& rows, const char* name) {
+    std::vector<std::string> values;
+    if (rows.recordCount() == 0) return values;
+    for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
+        auto value = rows.fields()[name].value();
+        values.push_back(value.isNull() ? "NULL" : value.toString());
+    }
+    return values;
+}
+
+class SchemaRowsetTest : public ::testing::TestWithParam<Source> {};
+
+TEST_P(SchemaRowsetTest, TablesListTheFixtureByName) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = db.connect();
+    createFixture(*connection);
+    auto all = connection->openSchema(ado::adSchemaTables, {db.catalog(), db.schema(), Variant(), Variant("TABLE")});
+    auto names = column(*all, "TABLE_NAME");
+    std::set<std::string> found(names.begin(), names.end());
+    EXPECT_TRUE(found.count("customer") && found.count("orders")) << ::testing::PrintToString(names);
+    EXPECT_EQ(column(*all, "TABLE_TYPE"), std::vector<std::string>(names.size(), "TABLE"));
+
+    if (GetParam() == Source::Desktop) {
+        // no catalogs nor schemas: empty texts restrict to those, as Empty would
+        auto empty = connection->openSchema(ado::adSchemaTables, {Variant(""), Variant(""), Variant("orders")});
+        EXPECT_EQ(column(*empty, "TABLE_NAME"), std::vector<std::string>{"orders"});
+    }
+    auto one = connection->openSchema(ado::adSchemaTables, {db.catalog(), db.schema(), Variant("orders")});
+    EXPECT_EQ(column(*one, "TABLE_NAME"), std::vector<std::string>{"orders"});
+    EXPECT_GE(one->fields().indexOf("TABLE_CATALOG"), 0);
+    EXPECT_GE(one->fields().indexOf("DESCRIPTION"), 0);
+}
+
+TEST_P(SchemaRowsetTest, ColumnsHaveAdoTypesSizesAndNullability) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = db.connect();
+    createFixture(*connection);
+    auto rows = connection->openSchema(ado::adSchemaColumns, {db.catalog(), db.schema(), Variant("customer")});
+    rows->setSort("ORDINAL_POSITION");
+    EXPECT_EQ(column(*rows, "COLUMN_NAME"), (std::vector<std::string>{"id", "name", "born", "balance"}));
+    EXPECT_EQ(column(*rows, "ORDINAL_POSITION"), (std::vector<std::string>{"1", "2", "3", "4"}));
+    EXPECT_EQ(column(*rows, "IS_NULLABLE"), (std::vector<std::string>{"False", "False", "True", "True"}));
+    auto types = column(*rows, "DATA_TYPE");
+    ASSERT_EQ(types.size(), 4u);
+    EXPECT_EQ(types[0], "3");  // adInteger
+    EXPECT_TRUE(ado::isTextType(static_cast<ado::DataType>(std::stoi(types[1])))) << types[1];
+    EXPECT_EQ(types[2], GetParam() == Source::Desktop ? "135" : "133");  // adDBTimeStamp / adDBDate
+    EXPECT_EQ(column(*rows, "CHARACTER_MAXIMUM_LENGTH")[1], "40");
+    if (GetParam() == Source::OdbcSqlite) {
+        EXPECT_EQ(types[3], "5");  // the SQLite3 ODBC driver reports NUMERIC(p,s) as SQL_DOUBLE
+        return;
+    }
+    EXPECT_EQ(types[3], "131");  // adNumeric
+    EXPECT_EQ(column(*rows, "NUMERIC_PRECISION")[3], "10");
+    EXPECT_EQ(column(*rows, "NUMERIC_SCALE")[3], "2");
+}
+
+TEST_P(SchemaRowsetTest, LongDefinitionsAndDefaultsComeWhole) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = db.connect();
+    const std::string longText(200, 'x');  // beyond 128; psqlODBC gives "TRUNCATE" past 254
+    connection->execute("CREATE TABLE d (v VARCHAR(400) DEFAULT '" + longText + "')");
+    auto rows = connection->openSchema(ado::adSchemaColumns, {db.catalog(), db.schema(), Variant("d")});
+    ASSERT_EQ(rows->recordCount(), 1);
+    EXPECT_NE(rows->fields()["COLUMN_DEFAULT"].value().toString().find(longText), std::string::npos);
+}
+
+TEST_P(SchemaRowsetTest, PrimaryKeysListKeyColumnsInKeyOrder) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = db.connect();
+    createFixture(*connection);
+    auto rows = connection->openSchema(ado::adSchemaPrimaryKeys, {db.catalog(), db.schema(), Variant("orders")});
+    rows->setSort("ORDINAL");
+    EXPECT_EQ(column(*rows, "COLUMN_NAME"), (std::vector<std::string>{"order_no", "line_no"}));
+    EXPECT_EQ(column(*rows, "TABLE_NAME"), (std::vector<std::string>{"orders", "orders"}));
+    auto single = connection->openSchema(ado::adSchemaPrimaryKeys, {db.catalog(), db.schema(), Variant("customer")});
+    EXPECT_EQ(column(*single, "COLUMN_NAME"), std::vector<std::string>{"id"});
+}
+
+TEST_P(SchemaRowsetTest, IndexesTellPrimaryUniqueAndPlainApart) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = db.connect();
+    createFixture(*connection);
+    auto rows = connection->openSchema(ado::adSchemaIndexes, {db.catalog(), db.schema(), Variant(), Variant(), Variant("customer")});
+    std::map<std::string, std::pair<std::string, std::string>> byColumn;  // column -> (PRIMARY_KEY, UNIQUE)
+    auto columns = column(*rows, "COLUMN_NAME");
+    auto primary = column(*rows, "PRIMARY_KEY");
+    auto unique = column(*rows, "UNIQUE");
+    for (std::size_t i = 0; i < columns.size(); ++i) byColumn[columns[i]] = {primary[i], unique[i]};
+    EXPECT_EQ(byColumn["id"], std::make_pair(std::string("True"), std::string("True")));
+    EXPECT_EQ(byColumn["name"], std::make_pair(std::string("False"), std::string("True")));
+    auto names = column(*rows, "INDEX_NAME");
+    EXPECT_NE(std::find(names.begin(), names.end(), "ix_customer_name"), names.end());
+
+    auto orders = connection->openSchema(ado::adSchemaIndexes, {db.catalog(), db.schema(), Variant("ix_orders_customer")});
+    EXPECT_EQ(column(*orders, "COLUMN_NAME"), std::vector<std::string>{"customer_id"});
+    EXPECT_EQ(column(*orders, "UNIQUE"), std::vector<std::string>{"False"});
+    EXPECT_EQ(column(*orders, "TABLE_NAME"), std::vector<std::string>{"orders"});
+}
+
+TEST_P(SchemaRowsetTest, ForeignKeysJoinChildToParentColumns) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = db.connect();
+    createFixture(*connection);
+    for (const auto& restrictions : {std::vector<Variant>{db.catalog(), db.schema(), Variant("customer")},
+                                     std::vector<Variant>{Variant(), Variant(), Variant(), db.catalog(), db.schema(), Variant("orders")}}) {
+        auto rows = connection->openSchema(ado::adSchemaForeignKeys, restrictions);
+        EXPECT_EQ(column(*rows, "PK_TABLE_NAME"), std::vector<std::string>{"customer"});
+        EXPECT_EQ(column(*rows, "PK_COLUMN_NAME"), std::vector<std::string>{"id"});
+        EXPECT_EQ(column(*rows, "FK_TABLE_NAME"), std::vector<std::string>{"orders"});
+        EXPECT_EQ(column(*rows, "FK_COLUMN_NAME"), std::vector<std::string>{"customer_id"});
+        EXPECT_EQ(column(*rows, "ORDINAL"), std::vector<std::string>{"1"});
+    }
+}
+
+TEST_P(SchemaRowsetTest, ProviderTypesGiveAdoCodesWithOneBestMatchEach) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = db.connect();
+    auto rows = connection->openSchema(ado::adSchemaProviderTypes);
+    auto types = column(*rows, "DATA_TYPE");
+    auto best = column(*rows, "BEST_MATCH");
+    ASSERT_FALSE(types.empty());
+    std::map<std::string, int> bestPerType;
+    for (std::size_t i = 0; i < types.size(); ++i) bestPerType[types[i]] += best[i] == "True";
+    for (const auto& [type, count] : bestPerType) EXPECT_EQ(count, 1) << "type " << type;
+    EXPECT_TRUE(bestPerType.count("3") || bestPerType.count("20")) << "an integer type";
+}
+
+TEST_P(SchemaRowsetTest, UnsupportedKindRaisesAndKeepsTheConnectionUsable) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = db.connect();
+    EXPECT_THROW(connection->openSchema(static_cast<ado::SchemaEnum>(999)), automation::EngineError);
+    EXPECT_EQ(connection->execute("SELECT 1 AS one")->fields()[0].value().toInt32(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, SchemaRowsetTest,
+                         ::testing::Values(Source::Desktop, Source::OdbcSqlite, Source::Postgres, Source::MariaDb),
+                         [](const auto& info) { return ado::testing::sourceName(info.param); });
+
+}  // namespace

@@ -1,0 +1,159 @@
+// jet_excel_new(file='...', sheet='name', column='a', type='INTEGER', ...): the target of
+// SELECT ... INTO a sheet of a new workbook. Its rows are kept until the statement
+// commits, then the workbook is written as an .xlsx file: a header row of the column
+// names, numbers as numbers, date columns as dates, NULL as an empty cell.
+
+#include <xlsxwriter.h>
+
+#include <memory>
+
+#include "jet/error.h"
+#include "memory_table.h"
+#include "sql_scanner.h"
+#include "table_modules.h"
+#include "vba_date.h"
+#include "vtab_support.h"
+
+namespace jet {
+namespace {
+
+struct NewSheet : sqlite3_vtab {
+    std::string file;
+    std::string sheet;
+    MemoryTable table;
+    sqlite3_int64 added = 0;
+};
+
+struct NoCursor : sqlite3_vtab_cursor {};
+
+bool isDateType(const std::string& declared) {
+    const std::string type = sql::upperAscii(declared);
+    return type.find("DATE") != std::string::npos || type.find("TIME") != std::string::npos;
+}
+
+// Excel's rule: 1 to 31 characters, none of []:*?/\\, not starting or ending with an apostrophe.
+bool isSheetName(const std::string& name) {
+    return !name.empty() && name.size() <= 31 && name.find_first_of("[]:*?/\\") == std::string::npos &&
+           name.front() != '\'' && name.back() != '\'';
+}
+
+int xCreate(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_vtab** out, char** pzErr) {
+    return reportingCreateErrors(pzErr, [&] {
+        const ModuleArguments args(argc, argv);
+        auto vtab = std::make_unique<NewSheet>();
+        vtab->file = args.required("file");
+        vtab->sheet = args.required("sheet");
+        for (const auto& [key, value] : args.entries()) {
+            if (key == "column") vtab->table.columns.push_back({value, ""});
+            else if (key == "type" && !vtab->table.columns.empty()) vtab->table.columns.back().type = value;
+        }
+        if (!isSheetName(vtab->sheet))
+            throw Error("\"" + vtab->sheet + "\" cannot name a sheet of a workbook");
+        declareColumns(db, vtab->table.columns);
+        *out = vtab.release();
+        return SQLITE_OK;
+    });
+}
+
+int xBestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
+    info->estimatedCost = 1;
+    return SQLITE_OK;
+}
+
+int xFilter(sqlite3_vtab_cursor*, int, const char*, int, sqlite3_value**) { return SQLITE_OK; }
+int xNext(sqlite3_vtab_cursor*) { return SQLITE_OK; }
+int xEof(sqlite3_vtab_cursor*) { return 1; }
+int xColumn(sqlite3_vtab_cursor*, sqlite3_context* ctx, int) {
+    sqlite3_result_null(ctx);
+    return SQLITE_OK;
+}
+int xRowid(sqlite3_vtab_cursor*, sqlite3_int64* rowid) {
+    *rowid = 0;
+    return SQLITE_OK;
+}
+
+CellValue cellOf(sqlite3_value* value) {
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER: return static_cast<sqlite3_int64>(sqlite3_value_int64(value));
+    case SQLITE_FLOAT: return sqlite3_value_double(value);
+    case SQLITE_NULL: return {};
+    case SQLITE_BLOB: throw Error("binary values cannot be written into a workbook");
+    default: return std::string(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                static_cast<std::size_t>(sqlite3_value_bytes(value)));
+    }
+}
+
+int xUpdate(sqlite3_vtab* base, int argc, sqlite3_value** argv, sqlite3_int64* rowid) {
+    auto& vtab = *static_cast<NewSheet*>(base);
+    return reportingErrors(base, [&] {
+        if (argc == 1 || sqlite3_value_type(argv[0]) != SQLITE_NULL) throw Error("rows of a new sheet can only be added");
+        std::vector<CellValue> row;
+        for (std::size_t i = 0; i < vtab.table.columns.size(); ++i) row.push_back(cellOf(argv[i + 2]));
+        vtab.table.rows.push_back(std::move(row));
+        *rowid = ++vtab.added;
+        return SQLITE_OK;
+    });
+}
+
+void check(lxw_error rc, const NewSheet& vtab) {
+    if (rc != LXW_NO_ERROR) throw Error("cannot write the workbook " + vtab.file + ": " + lxw_strerror(rc));
+}
+
+void writeCell(lxw_worksheet* sheet, lxw_row_t r, lxw_col_t c, const CellValue& value, bool dateColumn, lxw_format* dateFormat,
+               const NewSheet& vtab) {
+    if (const auto* i = std::get_if<sqlite3_int64>(&value)) {
+        check(worksheet_write_number(sheet, r, c, static_cast<double>(*i), nullptr), vtab);
+    } else if (const auto* d = std::get_if<double>(&value)) {
+        check(worksheet_write_number(sheet, r, c, *d, nullptr), vtab);
+    } else if (const auto* s = std::get_if<std::string>(&value)) {
+        const auto serial = dateColumn ? vba::parseDate(*s) : std::nullopt;
+        if (serial) check(worksheet_write_number(sheet, r, c, *serial, dateFormat), vtab);
+        else check(worksheet_write_string(sheet, r, c, s->c_str(), nullptr), vtab);
+    }
+}
+
+void writeWorkbook(const NewSheet& vtab) {
+    using Workbook = std::unique_ptr<lxw_workbook, void (*)(lxw_workbook*)>;
+    Workbook workbook(workbook_new(vtab.file.c_str()), [](lxw_workbook* w) {
+        if (w) workbook_close(w);
+    });
+    if (!workbook) throw Error("cannot create the workbook " + vtab.file);
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), vtab.sheet.c_str());
+    lxw_format* dateFormat = workbook_add_format(workbook.get());
+    format_set_num_format(dateFormat, "yyyy-mm-dd hh:mm:ss");
+    const auto& columns = vtab.table.columns;
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        check(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), columns[c].name.c_str(), nullptr), vtab);
+    for (std::size_t r = 0; r < vtab.table.rows.size(); ++r)
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            writeCell(sheet, static_cast<lxw_row_t>(r + 1), static_cast<lxw_col_t>(c), vtab.table.rows[r][c],
+                      isDateType(columns[c].type), dateFormat, vtab);
+    check(workbook_close(workbook.release()), vtab);
+}
+
+int xBegin(sqlite3_vtab*) { return SQLITE_OK; }
+
+int xSync(sqlite3_vtab* base) {
+    return reportingErrors(base, [&] {
+        writeWorkbook(*static_cast<NewSheet*>(base));
+        return SQLITE_OK;
+    });
+}
+
+int xCommit(sqlite3_vtab*) { return SQLITE_OK; }
+
+int xRollback(sqlite3_vtab* base) {
+    static_cast<NewSheet*>(base)->table.rows.clear();
+    return SQLITE_OK;
+}
+
+const sqlite3_module kModule = {
+    0, xCreate, xCreate, xBestIndex, disconnectTable<NewSheet>, disconnectTable<NewSheet>, openCursor<NoCursor>,
+    closeCursor<NoCursor>, xFilter, xNext, xEof, xColumn, xRowid, xUpdate, xBegin, xSync, xCommit, xRollback,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+}  // namespace
+
+const sqlite3_module& newExcelSheetModule() { return kModule; }
+
+}  // namespace jet

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace jet {
+
+// True when libversionNumber is sqlite3_libversion_number of the SQLite library this
+// layer is linked with (so that a loading host and this code share one SQLite).
+bool isLinkedSqlite(const void* libversionNumber);
+
+}  // namespace jet

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "file_fixture.h"
+#include "jet/error.h"
+#include "jet/extension.h"
+#include "jet/jet_forms.h"
+#include "jet/statement_resolver.h"
+#include "odbc_fixture.h"
+#include "sqlite_fixture.h"
+#include "test_services.h"
+
+namespace {
+
+using jet::testing::exec;
+using jet::testing::rowsOf;
+using tarnwick::testing::Server;
+
+// A PostgreSQL table of this test process, dropped afterwards.
+class PostgresTable {
+public:
+    PostgresTable(const tarnwick::testing::DataSource& pg, const std::string& stem)
+        : connection_(pg.odbcConnectionString()), name_(stem + "_" + std::to_string(::getpid())) {
+        jet::testing::odbcExec(connection_, "DROP TABLE IF EXISTS " + name_);
+        jet::testing::odbcExec(connection_, "CREATE TABLE " + name_ +
+                                                " (id integer PRIMARY KEY, name varchar(40), price numeric(10,2),"
+                                                " note text, created timestamp)");
+        jet::testing::odbcExec(connection_, "INSERT INTO " + name_ +
+                                                " VALUES (1, 'bolt', 0.25, 'a long note', '2024-01-02 03:04:05'),"
+                                                " (2, 'nut', 0.10, NULL, NULL), (3, 'gear', 12.00, 'x', '2024-05-06 00:00:00')");
+        // a long text beyond any bound room, read whole
+        jet::testing::odbcExec(connection_, "INSERT INTO " + name_ + " VALUES (100, 'long', 1, repeat('0123456789', 1500), NULL)");
+        jet::testing::odbcExec(connection_, "INSERT INTO " + name_ + " VALUES (101, 'Zürich €', 2, 'Grüße', NULL)");
+    }
+    ~PostgresTable() {
+        try {
+            jet::testing::odbcExec(connection_, "DROP TABLE IF EXISTS " + name_);
+        } catch (...) {
+        }
+    }
+    const std::string& name() const { return name_; }
+    const jet::odbc::Connection& connection() const { return connection_; }
+
+private:
+    jet::odbc::Connection connection_;
+    std::string name_;
+};
+
+std::string odbcReference(const tarnwick::testing::DataSource& pg) {
+    return "[ODBC;DSN=" + pg.name + ";UID=" + pg.user + ";PWD=" + pg.password + "].";
+}
+
+class OdbcTableTest : public ::testing::Test {
+protected:
+    std::string query(const std::string& statement) {
+        auto resolved = jet::resolveStatement(db.get(), statement);
+        return rowsOf(db.get(), resolved.sql);
+    }
+    void run(const std::string& statement) {
+        auto resolved = jet::resolveStatement(db.get(), statement);
+        exec(db.get(), resolved.sql);
+    }
+
+    jet::testing::TempFolder folder;
+    jet::testing::SqlitePtr db = jet::testing::openDatabase((folder.path() / "Zelk.mdb").string());
+};
+
+TEST_F(OdbcTableTest, ReadsAPostgresTableWithItsTypes) {
+    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
+    PostgresTable table(pg, "jet_items");
+    EXPECT_EQ(query("SELECT length(note), substr(note, 14991) FROM " + odbcReference(pg) + table.name() + " WHERE id = 100"),
+              "15000|0123456789");
+    EXPECT_EQ(query("SELECT name, length(name), note FROM " + odbcReference(pg) + table.name() + " WHERE id = 101"),
+              "Zürich €|8|Grüße");
+    EXPECT_EQ(query("SELECT id, name, price, typeof(price), note, created FROM " + odbcReference(pg) + table.name() +
+                    " WHERE id < 100 ORDER BY id"),
+              "1|bolt|0.25|real|a long note|2024-01-02 03:04:05\n2|nut|0.1|real|NULL|NULL\n3|gear|12.0|real|x|2024-05-06 00:00:00");
+    EXPECT_EQ(query("SELECT count(*) FROM " + odbcReference(pg) + "public." + table.name() + " WHERE name LIKE '%t'"), "2");
+}
+
+TEST_F(OdbcTableTest, JoinsLocalRowsWithRemoteOnesByKey) {
+    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
+    PostgresTable table(pg, "jet_join");
+    exec(db.get(), "CREATE TABLE wanted(id INTEGER, qty INTEGER); INSERT INTO wanted VALUES (3, 2), (1, 10), (9, 1)");
+    EXPECT_EQ(query("SELECT w.id, p.name, w.qty * p.price FROM wanted w INNER JOIN " + odbcReference(pg) + table.name() +
+                    " p ON p.id = w.id ORDER BY w.id"),
+              "1|bolt|2.5\n3|gear|24.0");
+    EXPECT_EQ(query("SELECT id FROM " + odbcReference(pg) + table.name() + " WHERE name = 'GEAR' COLLATE NOCASE"), "3");
+}
+
+TEST_F(OdbcTableTest, InsertsIntoAPostgresTable) {
+    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
+    PostgresTable table(pg, "jet_insert");
+    exec(db.get(), "CREATE TABLE fresh(id, name, price); INSERT INTO fresh VALUES (4, 'washer', 0.05), (5, 'spring', NULL)");
+    run("INSERT INTO " + odbcReference(pg) + table.name() + " (id, name, price) SELECT id, name, price FROM fresh");
+    EXPECT_EQ(jet::testing::odbcRows(table.connection(), "SELECT id, name, price FROM " + table.name() + " WHERE id > 3 AND id < 100 ORDER BY id"),
+              "4|washer|0.05\n5|spring|NULL");
+}
+
+TEST_F(OdbcTableTest, AFailedInsertWritesNothing) {
+    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
+    PostgresTable table(pg, "jet_rollback");
+    exec(db.get(), "CREATE TABLE fresh(id, name); INSERT INTO fresh VALUES (7, 'ok'), (1, 'duplicate key')");
+    EXPECT_THROW(run("INSERT INTO " + odbcReference(pg) + table.name() + " (id, name) SELECT id, name FROM fresh ORDER BY id DESC"),
+                 std::runtime_error);
+    EXPECT_EQ(jet::testing::odbcRows(table.connection(), "SELECT count(*) FROM " + table.name()), "5");
+}
+
+TEST_F(OdbcTableTest, AWrongPasswordNeverShowsUserOrPassword) {
+    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
+    std::string message;
+    try {
+        query("SELECT * FROM [ODBC;DSN=" + pg.name + ";UID=" + pg.user + ";PWD=Wr0ngSecret].anything");
+    } catch (const std::exception& e) {
+        message = e.what();
+    }
+    EXPECT_NE(message.find("DSN=" + pg.name), std::string::npos) << message;
+    EXPECT_EQ(message.find("Wr0ngSecret"), std::string::npos) << message;
+    EXPECT_EQ(message.find("\"" + pg.user + "\""), std::string::npos) << message;  // the server names the user
+    EXPECT_EQ(rowsOf(db.get(), "SELECT count(*) FROM pragma_database_list"), "1");
+}
+
+TEST_F(OdbcTableTest, TheVirtualTableDefinitionHoldsNoCredentials) {
+    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
+    PostgresTable table(pg, "jet_secret");
+    auto resolved = jet::resolveStatement(db.get(), "SELECT count(*) FROM " + odbcReference(pg) + table.name());
+    ASSERT_EQ(resolved.guard.schemas().size(), 1u);
+    const std::string schema = resolved.guard.schemas().front();
+    const std::string definitions = rowsOf(db.get(), "SELECT name || ' ' || sql FROM " + schema + ".sqlite_master");
+    EXPECT_NE(definitions.find(table.name()), std::string::npos);
+    EXPECT_EQ(definitions.find(pg.password), std::string::npos) << definitions;
+    EXPECT_EQ(definitions.find(pg.user), std::string::npos) << definitions;
+    EXPECT_EQ(resolved.sql.find(pg.password), std::string::npos);
+    EXPECT_EQ(rowsOf(db.get(), resolved.sql), "5");
+}
+
+// The SQLite3 ODBC driver reports declared sizes that its values may exceed. (Connected by
+// file: connected by data-source name, the driver leaves allocations behind once unloaded.)
+TEST_F(OdbcTableTest, ReadsASqliteDataSourceWithoutCuttingValues) {
+    TARNWICK_REQUIRE_SOURCE(lite, Server::Sqlite);
+    (void)lite;
+    const std::string source = "DRIVER=SQLite3;Database=" + tarnwick::testing::sqliteFile();
+    jet::odbc::Connection connection(source);
+    const std::string table = "jet_short_" + std::to_string(::getpid());
+    jet::testing::odbcExec(connection, "DROP TABLE IF EXISTS " + table);
+    jet::testing::odbcExec(connection, "CREATE TABLE " + table + " (id INTEGER, code VARCHAR(3), price REAL)");
+    jet::testing::odbcExec(connection, "INSERT INTO " + table + " VALUES (1, 'abc', 1.5), (2, printf('%.300c', 'x'), NULL)");
+    EXPECT_EQ(query("SELECT id, length(code), price FROM [ODBC;" + source + "]." + table + " ORDER BY id"), "1|3|1.5\n2|300|NULL");
+    run("INSERT INTO [ODBC;" + source + "]." + table + " (id, code) VALUES (3, 'new')");
+    EXPECT_EQ(jet::testing::odbcRows(connection, "SELECT code FROM " + table + " WHERE id = 3"), "new");
+    jet::testing::odbcExec(connection, "DROP TABLE " + table);
+}
+
+// The statements the engine runs on the application database: an alias file, a PostgreSQL
+// table, a CSV file with its schema.ini section and an HTML table in one join.
+class DistributedStatementTest : public OdbcTableTest {
+protected:
+    void makeSources(const std::string& pgTable) {
+        auto alias = jet::testing::openDatabase(aliasFile);
+        exec(alias.get(), "CREATE TABLE stock(part_id INTEGER, depot TEXT); INSERT INTO stock VALUES (1,'north'),(2,'south'),(3,'north')");
+        folder.write("schema.ini", "[orders.txt]\r\nColNameHeader = True\r\nCharacterSet = 1252\r\nFormat = CSVDelimited\r\n"
+                                   "Col1=part_id LONG Width 11\r\nCol2=qty LONG Width 11\r\nCol3=customer CHAR Width 20\r\n");
+        folder.write("orders.txt", "part_id,qty,customer\r\n1,5,Ann\r\n3,2,Bob\r\n2,7,Cy\r\n");
+        folder.write("depots.html", "<html><body><table><caption>Depots</caption><tr><td>depot</td><td>city</td></tr>"
+                                    "<tr><td>north</td><td>Oslo</td></tr><tr><td>south</td><td>Rome</td></tr></table></body></html>");
+        statement = "SELECT o.customer, p.name, o.qty, d.city FROM [Text;DATABASE=" + folder.str() + "].[orders#TXT] o"
+                    " INNER JOIN " + pgReference + pgTable + " p ON p.id = o.part_id"
+                    " INNER JOIN [;DATABASE=" + aliasFile + ";].stock s ON s.part_id = p.id"
+                    " INNER JOIN [HTML Import;DATABASE=" + folder.str() + "/depots.html].Depots d ON d.depot = s.depot"
+                    " WHERE o.qty > 1 ORDER BY o.customer";
+    }
+
+    std::string aliasFile = (folder.path() / "alias.sqlite").string();
+    std::string pgReference;
+    std::string statement;
+    const std::string expected = "Ann|bolt|5|Oslo\nBob|gear|2|Oslo\nCy|nut|7|Rome";
+};
+
+TEST_F(DistributedStatementTest, JoinsFourKindsOfSourceOnTheApplicationDatabase) {
+    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
+    PostgresTable table(pg, "jet_parts");
+    pgReference = odbcReference(pg);
+    makeSources(table.name());
+    EXPECT_EQ(query(statement), expected);
+    EXPECT_EQ(query("SELECT TOP 1 o.customer FROM [Text;DATABASE=" + folder.str() + "].[orders#TXT] o ORDER BY o.qty DESC"), "Cy");
+}
+
+TEST_F(DistributedStatementTest, InsertSelectFromPostgresAppendsToATextFile) {
+    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
+    PostgresTable table(pg, "jet_export");
+    pgReference = odbcReference(pg);
+    makeSources(table.name());
+    run("INSERT INTO [Text;DATABASE=" + folder.str() + "].[orders#TXT] (part_id, qty, customer) SELECT id, id * 10, name FROM " +
+        pgReference + table.name() + " WHERE price < 1 ORDER BY id");
+    EXPECT_EQ(folder.read("orders.txt"), "part_id,qty,customer\r\n1,5,Ann\r\n3,2,Bob\r\n2,7,Cy\r\n1,10,bolt\r\n2,20,nut\r\n");
+}
+
+TEST_F(DistributedStatementTest, TheSameStatementRunsThroughTheSqliteOdbcDriver) {
+    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
+    PostgresTable table(pg, "jet_driver");
+    pgReference = odbcReference(pg);
+    makeSources(table.name());
+    const std::string appFile = (folder.path() / "Zelk.mdb").string();
+    jet::odbc::Connection sqlite("DRIVER=SQLite3;Database=" + appFile + ";LoadExt=" + jet::extensionPath());
+    {
+        auto resolved = jet::resolveStatement([&](const std::string& sql) { jet::testing::odbcExec(sqlite, sql); }, statement);
+        EXPECT_EQ(jet::testing::odbcRows(sqlite, resolved.sql), expected);
+        resolved.guard.release();
+    }
+    EXPECT_EQ(jet::testing::odbcRows(sqlite, "SELECT count(*) FROM pragma_database_list"), "1");
+    EXPECT_EQ(jet::testing::odbcRows(sqlite, jet::rewriteJetForms("SELECT Left(UCase('abc'), 2), IsNull(NULL), CLng(2.5)")),
+              "AB|1|2");
+}
+
+// The native library's transfer writes rows into a text table of the application database
+// through the SQLite3 ODBC driver: one prepared INSERT with parameters, executed per row.
+TEST_F(DistributedStatementTest, ParameterisedInsertsThroughTheDriverAppendToATextFile) {
+    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
+    PostgresTable table(pg, "jet_params");
+    pgReference = odbcReference(pg);
+    makeSources(table.name());
+    jet::odbc::Connection sqlite("DRIVER=SQLite3;Database=" + (folder.path() / "Zelk.mdb").string() + ";LoadExt=" +
+                                 jet::extensionPath());
+    auto resolved = jet::resolveStatement([&](const std::string& sql) { jet::testing::odbcExec(sqlite, sql); },
+                                          "INSERT INTO [Text;DATABASE=" + folder.str() + "].[orders#TXT] VALUES (?, ?, ?)");
+    jet::odbc::Statement insert(sqlite);
+    insert.check(SQLPrepare(insert.get(), reinterpret_cast<SQLCHAR*>(resolved.sql.data()), SQL_NTS), "prepare");
+    SQLINTEGER part = 0, qty = 0;
+    char customer[32] = {};
+    SQLLEN customerLength = SQL_NTS;
+    insert.check(SQLBindParameter(insert.get(), 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &part, 0, nullptr), "bind");
+    insert.check(SQLBindParameter(insert.get(), 2, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &qty, 0, nullptr), "bind");
+    insert.check(SQLBindParameter(insert.get(), 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 31, 0, customer, sizeof customer,
+                                  &customerLength),
+                 "bind");
+    for (int i = 1; i <= 3; ++i) {
+        part = i, qty = i * 100;
+        std::snprintf(customer, sizeof customer, "c%d, x", i);
+        insert.check(SQLExecute(insert.get()), "insert a row");
+    }
+    EXPECT_EQ(folder.read("orders.txt"), "part_id,qty,customer\r\n1,5,Ann\r\n3,2,Bob\r\n2,7,Cy\r\n"
+                                         "1,100,\"c1, x\"\r\n2,200,\"c2, x\"\r\n3,300,\"c3, x\"\r\n");
+}
+
+}  // namespace
