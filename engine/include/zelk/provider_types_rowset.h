@@ -1,0 +1,15 @@
+#pragma once
+
+#include "zelk/provider_types.h"
+
+namespace ado {
+class Recordset;
+}
+
+namespace zelk {
+
+// The rows of a provider-types schema rowset (OpenSchema adSchemaProviderTypes, an alias's
+// getDataTypes), normalised for the type choice. The rowset's Filter and Sort are cleared.
+ProviderTypeList ProviderTypesOf(ado::Recordset& rowset);
+
+}  // namespace zelk

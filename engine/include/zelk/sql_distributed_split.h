@@ -1,0 +1,31 @@
+#pragma once
+// Rewriting a distributed SELECT ... INTO, INSERT ... SELECT or UPDATE into a read statement
+// and a write statement with "?" parameters, so that the rows read on one side can be written
+// on the other.
+
+#include <string>
+#include <string_view>
+
+namespace zelk {
+
+// The values part of a parameterised INSERT: the marker " values()", which the writer
+// replaces by one "?" per column of the read statement.
+std::string MakeValuesPlaceholders(std::string_view selectStatement);
+
+// "select L into T from R" gives select "select L from R", insert
+// "insert into T  values()" and table T.
+void SplitSelectInto(std::string_view statement, std::string& select, std::string& insert, std::string& table);
+
+// "insert into T select ..." gives the select, "insert into T values()" and T; outputs stay
+// unchanged when there is no select.
+void SplitInsertSelect(std::string_view statement, std::string& select, std::string& insert, std::string& table);
+
+// "update [a].t x, [b].u y set x.c = y.v where x.k = y.k" gives the read statement
+// "select y.v, x.k from [a].t x, [b].u y where x.k = y.k", the update
+// "update [a].t set c=? where k=?" and the table part "[a].t x". Raises engine message 48
+// when a set column has no "alias." prefix, 43 "only one table can be updated" when the
+// prefixes differ and 46 when there is no where clause.
+void SplitDistributedUpdate(std::string_view statement, std::string& select, std::string& update,
+                            std::string& table);
+
+}  // namespace zelk

@@ -1,0 +1,35 @@
+#pragma once
+// Small text helpers of the engine: comparing, padding, quoting and reading values as text.
+
+#include "automation/variant.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zelk {
+
+// Equal without regard to (ASCII) case.
+bool SameText(std::string_view a, std::string_view b);
+
+// The text cut to width, or padded with blanks by the first character of mode (any case):
+// "l" text on the left, "r" on the right, "c" centred with the odd blank on the right when
+// d/2 rounds up (halves to even). Any other mode gives "". A negative width is an invalid
+// argument; a width above 32,767 an overflow.
+std::string PadText(std::string_view text, std::int32_t width, std::string_view mode);
+
+// "NULL" for Null, "Object Value" for an object, else the value as text.
+std::string VariantText(const automation::Variant& value);
+// The value as text, trimmed; "" for Null.
+std::string ValueText(const automation::Variant& value);
+
+// The text between apostrophes.
+std::string SingleQuoted(std::string_view text);
+// The text without one pair of enclosing double quotes.
+std::string StripDoubleQuotes(std::string_view text);
+
+// The trimmed text between tag + "(" and the next ")"; "" when the tag or the closing
+// parenthesis is missing.
+std::string GetTaggedValue(std::string_view line, std::string_view tag);
+
+}  // namespace zelk

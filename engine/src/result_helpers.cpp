@@ -1,0 +1,39 @@
+#include "zelk/result_helpers.h"
+
+#include "ado/connection.h"
+#include "ado/properties.h"
+#include "ado/recordset.h"
+
+#include "automation/vb_text.h"
+
+namespace zelk {
+
+std::shared_ptr<ado::Recordset> FirstResultRecordset(std::shared_ptr<automation::Collection>& results) {
+    const std::shared_ptr<automation::Collection> held = std::move(results);
+    auto recordset = held->item(1).object<ado::Recordset>();
+    if (!recordset) automation::raiseRuntimeError(automation::vb_error::kTypeMismatch, "Type mismatch");
+    return recordset;
+}
+
+std::string GetConnectionProperty(const ado::Connection& connection, std::string_view name) {
+    try {
+        return GetConnectionProperty(connection.properties(), name);
+    } catch (...) {
+        return {};
+    }
+}
+
+std::string GetConnectionProperty(const ado::Properties& properties, std::string_view name) {
+    try {
+        std::string value = properties.item(name).value.textOrEmpty();
+        if (name == "DBMS Name") {
+            const std::string upper = automation::UCase(value);
+            if (upper.starts_with("ORA") && upper != "ORACLE") return "Oracle";
+        }
+        return value;
+    } catch (...) {
+        return {};
+    }
+}
+
+}  // namespace zelk

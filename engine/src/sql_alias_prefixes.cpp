@@ -1,0 +1,101 @@
+#include "zelk/sql_alias_prefixes.h"
+
+#include "zelk/sql_char_classes.h"
+
+#include "automation/vb_text.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace zelk {
+
+void RemoveAliasPrefixes(std::string& text) {
+    // A prefix runs from the last "[" seen outside quotes to the "." after a "]", so it is
+    // always the tail of what has been copied so far: removing it cuts the copy back, and the
+    // "[" seen before it becomes the candidate again.
+    std::string result;
+    result.reserve(text.size());
+    std::vector<std::size_t> openings;  // positions in result of the "[" outside quotes
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"' || c == '\'') {
+            const std::size_t close = text.find(c, i + 1);
+            const std::size_t end = close == std::string::npos ? text.size() : close + 1;
+            result.append(text, i, end - i);
+            i = end - 1;
+        } else if (c == ']' && i + 1 < text.size() && text[i + 1] == '.' && !openings.empty()) {
+            result.resize(openings.back());
+            openings.pop_back();
+            ++i;
+        } else {
+            if (c == '[') openings.push_back(result.size());
+            result += c;
+        }
+    }
+    text = std::move(result);
+}
+
+void LowerAliasPrefixes(std::string& text) {
+    std::size_t searchStart = 0;
+    for (std::size_t close = text.find("].", searchStart); close != std::string::npos;
+         close = text.find("].", searchStart)) {
+        std::size_t open = text.rfind('[', close);
+        if (open != std::string::npos && open >= searchStart) {
+            std::string lowered = automation::LCase(std::string_view(text).substr(open, close + 2 - open));
+            text.replace(open, lowered.size(), lowered);
+        }
+        searchStart = close + 2;
+    }
+}
+
+namespace {
+
+bool isOperatorWord(std::string_view name) {
+    // "is" too: "x is null" must not become "t.x t.is null".
+    static constexpr std::array<std::string_view, 7> kWords = {"or", "and", "not", "null", "like", "between", "is"};
+    return std::any_of(kWords.begin(), kWords.end(), [&](std::string_view w) { return automation::equalsNoCase(w, name); });
+}
+
+}  // namespace
+
+std::string PrefixIdentifiers(std::string_view expression, std::string_view prefix) {
+    std::string result;
+    std::size_t i = 0;
+    const std::size_t n = expression.size();
+    while (i < n) {
+        const char c = expression[i];
+        if (c == '"' || c == '#' || c == '\'') {
+            std::size_t close = expression.find(c, i + 1);
+            std::size_t end = close == std::string_view::npos ? n : close + 1;
+            result += expression.substr(i, end - i);
+            i = end;
+        } else if (isLetterChar(c)) {
+            std::size_t end = i;
+            while (end < n && isIdentChar(expression[end])) ++end;
+            std::size_t after = end;
+            while (after < n && isWhitespaceChar(expression[after])) ++after;
+            if (after < n && expression[after] == '(') {
+                result += expression.substr(i, after + 1 - i);
+                i = after + 1;
+                continue;
+            }
+            const std::string_view name = expression.substr(i, end - i);
+            if (!isOperatorWord(name)) result += prefix;
+            result += name;
+            if (end < n) result += expression[end];
+            i = std::min(end + 1, n);
+        } else if (isDigitChar(c)) {
+            std::size_t end = i;
+            while (end < n && isIdentChar(expression[end])) ++end;
+            result += expression.substr(i, end - i);
+            i = end;
+        } else {
+            result += c;
+            ++i;
+        }
+    }
+    return result;
+}
+
+}  // namespace zelk

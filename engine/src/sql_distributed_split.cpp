@@ -1,0 +1,94 @@
+#include "zelk/sql_distributed_split.h"
+
+#include "zelk/engine_errors.h"
+#include "zelk/sql_clauses.h"
+#include "zelk/blank_trimming.h"
+#include "zelk/sql_keyword_search.h"
+#include "zelk/sql_lists.h"
+
+#include "automation/vb_text.h"
+
+namespace zelk {
+
+using automation::Mid;
+
+std::string MakeValuesPlaceholders(std::string_view) {
+    // Every select list, "*" ones included, gets the marker: the writer counts the columns of
+    // the read statement itself, which a count of commas in the list could not give for "*".
+    return " values()";
+}
+
+void SplitSelectInto(std::string_view statement, std::string& select, std::string& insert, std::string& table) {
+    std::size_t into = 0, from = 0;
+    const std::string target = ExtractTargetTable(statement, into, from);
+    if (into == 0) RaiseEngineError(46);
+    select = std::string(statement.substr(0, into - 1)) + Mid(statement, from);
+    insert = "insert into " + target + " " + MakeValuesPlaceholders(select);
+    table = target;
+}
+
+void SplitInsertSelect(std::string_view statement, std::string& select, std::string& insert, std::string& table) {
+    std::size_t into = 0, end = 0;
+    const std::string target = ExtractTargetTable(statement, into, end);
+    std::size_t s = FindSqlKeyword(1, statement, "select");
+    if (s == 0) return;
+    select = Mid(statement, s);
+    insert = "insert into " + target + MakeValuesPlaceholders(select);
+    table = target;
+}
+
+namespace {
+
+// The part of the target list ("[a].t x, [b].u y") whose alias is the given one, else the
+// last part.
+std::string tablePartOf(const std::string& target, const std::string& alias) {
+    const std::vector<std::string> parts = SplitList(target, ",");
+    for (const std::string& part : parts)
+        if (SelectItemName(part) == alias) return part;
+    return parts.back();
+}
+
+// The set columns without their "alias." prefix; all must carry the same alias.
+std::vector<std::string> unprefixedColumns(const std::string& columns, const std::string& alias) {
+    std::vector<std::string> names;
+    for (const std::string& column : SplitList(columns, ",")) {
+        if (column.find('.') == std::string::npos) RaiseEngineError(48);
+        if (!column.starts_with(alias + ".")) RaiseTextError("only one table can be updated");
+        names.push_back(column.substr(alias.size() + 1));
+    }
+    return names;
+}
+
+}  // namespace
+
+void SplitDistributedUpdate(std::string_view statement, std::string& select, std::string& update,
+                            std::string& table) {
+    std::size_t a = 0, b = 0;
+    const std::string target = ExtractTargetTable(statement, a, b);
+
+    std::size_t setPos = FindSqlKeyword(1, statement, "set");
+    const char* setEnd = setPos != 0 && FindSqlKeyword(setPos, statement, "from") != 0 ? "from" : "where";
+    if (FindSqlKeyword(1, statement, "where") == 0 && std::string_view(setEnd) == "where") setEnd = "";
+    const std::string setText = ExtractClause(statement, "set", setEnd, a, b);
+
+    std::string columns, values;
+    SplitSetClause(setText, columns, values);
+    std::size_t dot = columns.find('.');
+    if (dot == std::string::npos) RaiseEngineError(48);
+    const std::string alias = TrimBlankChars(std::string_view(columns).substr(0, dot));
+
+    const std::string tablePart = tablePartOf(target, alias);
+    const std::size_t where = FindSqlKeyword(1, statement, "where");
+    const std::vector<std::string> names = unprefixedColumns(columns, alias);
+    if (where == 0) RaiseEngineError(46);
+    const std::vector<std::string> keys = SplitList(CollectTableColumns(statement, alias, where), ",");
+
+    select = "select " + values + ", " + FillListTemplate(alias + ".$1", keys, ", ") + " from " + target +
+             Mid(statement, where - 1);
+    const std::size_t blank = tablePart.find(' ');
+    update = "update " + tablePart.substr(0, blank) + " set " + FillListTemplate("$1=?", names, ", ") + " where " +
+             FillListTemplate("$1=?", keys, " and ");
+    table = tablePart;
+}
+
+}  // namespace zelk

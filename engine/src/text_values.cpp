@@ -1,0 +1,61 @@
+#include "zelk/text_values.h"
+
+#include "short_text.h"
+
+#include "automation/vb_text.h"
+
+#include <cmath>
+
+namespace zelk {
+
+using automation::InStr;
+
+bool SameText(std::string_view a, std::string_view b) { return automation::equalsNoCase(a, b); }
+
+std::string PadText(std::string_view text, std::int32_t width, std::string_view mode) {
+    if (width < 0)
+        automation::raiseRuntimeError(automation::vb_error::kInvalidProcedureCall,
+                                      "Invalid procedure call or argument");
+    if (width > static_cast<std::int32_t>(kShortTextLimit))
+        automation::raiseRuntimeError(automation::vb_error::kOverflow, "Overflow");
+    const auto size = static_cast<std::size_t>(width);
+    if (text.size() >= size) return std::string(text.substr(0, size));
+    const std::size_t missing = size - text.size();
+    const char how = mode.empty() ? '\0' : automation::LCase(mode.substr(0, 1)).front();
+    switch (how) {
+    case 'l': return std::string(text) + std::string(missing, ' ');
+    case 'r': return std::string(missing, ' ') + std::string(text);
+    case 'c': {
+        const auto right = static_cast<std::size_t>(std::nearbyint(static_cast<double>(missing) / 2.0));
+        return std::string(missing - right, ' ') + std::string(text) + std::string(right, ' ');
+    }
+    default: return {};
+    }
+}
+
+std::string VariantText(const automation::Variant& value) {
+    if (value.isNull()) return "NULL";
+    if (value.type() == automation::VarType::Object) return "Object Value";
+    return value.toString();
+}
+
+std::string ValueText(const automation::Variant& value) { return automation::Trim(value.textOrEmpty()); }
+
+std::string SingleQuoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+std::string StripDoubleQuotes(std::string_view text) {
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return std::string(text.substr(1, text.size() - 2));
+    return std::string(text);
+}
+
+std::string GetTaggedValue(std::string_view line, std::string_view tag) {
+    const std::string opening = std::string(tag) + "(";
+    std::size_t at = InStr(line, opening);
+    if (at == 0) return {};
+    std::size_t from = at + opening.size();
+    std::size_t close = InStr(from, line, ")");
+    if (close == 0) return {};
+    return automation::Trim(line.substr(from - 1, close - from));
+}
+
+}  // namespace zelk
