@@ -38,11 +38,11 @@ const std::vector<Fixture>& fixtures() {
           "null, null, null, null, null, null, null, null, null, null, null"}},
         {Server::Postgres,
          "b boolean, si smallint, i integer, bi bigint, r real, d double precision, n numeric(12,2), "
-         "s varchar(50), c char(10), t text, dt date, tm time, ts timestamp, by bytea",
+         "s varchar(50), c char(10), t text, dt date, tm time, ts timestamp, by bytea, u uuid",
          {"true, -32768, 2147483647, -9223372036854775808, 1.5, 2.718281828459045, 1234567890.12, "
           "'K\xC3\xB6ln', 'abc', repeat('x', 5000), '2024-02-29', '13:14:15', '2024-02-29 13:14:15', "
-          "'\\x00ff10'::bytea",
-          "null, null, null, null, null, null, null, null, null, null, null, null, null, null"}},
+          "'\\x00ff10'::bytea, 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'",
+          "null, null, null, null, null, null, null, null, null, null, null, null, null, null, null"}},
         {Server::MariaDb,
          "b tinyint(1), si smallint, i int, bi bigint, r float, d double, n decimal(12,2), s varchar(50), "
          "c char(10), t text, dt date, tm time, ts datetime, bl blob, vb varbinary(20), ui int unsigned",

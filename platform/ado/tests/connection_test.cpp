@@ -3,6 +3,7 @@
 #include "connection_sources.h"
 
 #include "ado/command.h"
+#include "automation/vb_text.h"
 
 #include <gtest/gtest.h>
 
@@ -208,3 +209,13 @@ TEST(ConnectionOpen, FileThatIsNoDatabaseIsRefused) {
 }
 
 }  // namespace
+
+TEST(PostgresTypes, UuidValuesReadAsText) {
+    ADO_REQUIRE_DATABASE(db, Source::Postgres);
+    auto connection = db.connect();
+    connection->execute("CREATE TABLE ids (id uuid)");
+    connection->execute("INSERT INTO ids VALUES ('a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11')");
+    auto rows = connection->execute("SELECT id FROM ids");
+    // The driver hands GUIDs over in upper case.
+    EXPECT_TRUE(automation::equalsNoCase(rows->fields()["id"].value().toString(), "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"));
+}
