@@ -86,6 +86,28 @@ VUMO_EXPORT int32_t DbInfor(int32_t conn, char* buffer, int32_t size);
  * passed (-1). */
 VUMO_EXPORT int32_t WaitForTableReady(int32_t conn, const char* table, int32_t rows, int32_t timeoutMs);
 
+/* ---- Text files ---- */
+
+/*
+ * Text files kept open between calls in 20 slots, known by their paths (found again without
+ * regard to letter case). Failures record the path as the error's argument, so that
+ * GetLastErrorMsg renders e.g. "Cannot open file /path".
+ */
+
+/* Opens the file in a free slot, emptied first when overwrite is non-zero, else appended to.
+ * Result 0; -35 all slots taken; -29 the file cannot be opened. */
+VUMO_EXPORT int32_t OpenFile2(const char* path, int32_t overwrite);
+
+/* Writes text and CR LF to the open file. Result 0; -32 not opened; -31 write error. */
+VUMO_EXPORT int32_t WriteFile2(const char* path, const char* text);
+
+/* Closes the file and frees its slot. Result 0; -32 not opened; -33 the close failed. */
+VUMO_EXPORT int32_t CloseFile2(const char* path);
+
+/* Writes text as it is, no line end added; mode 1 empties the file first, any other mode
+ * appends. Result 0; -29 cannot open; -31 write error; -33 the close failed. */
+VUMO_EXPORT int32_t StringToFile(const char* path, const char* text, int32_t mode);
+
 #ifdef __cplusplus
 }
 #endif
