@@ -108,6 +108,16 @@ VUMO_EXPORT int32_t CloseFile2(const char* path);
  * appends. Result 0; -29 cannot open; -31 write error; -33 the close failed. */
 VUMO_EXPORT int32_t StringToFile(const char* path, const char* text, int32_t mode);
 
+/* ---- HTML tables ---- */
+
+/*
+ * Lists the tables of an HTML file, joined by ",": each table's caption or, without one, the
+ * last text of its first row. out holds at least 500 bytes; a name that would not fit whole
+ * is left out. Result 0; -29 cannot open; -30 read error; -34 an unbalanced "<" or ">" (out
+ * then holds the names found before it). Entities, comments and attributes are not parsed.
+ */
+VUMO_EXPORT int32_t GetTablesFromHTML(const char* path, char* out);
+
 #ifdef __cplusplus
 }
 #endif
