@@ -118,6 +118,37 @@ VUMO_EXPORT int32_t StringToFile(const char* path, const char* text, int32_t mod
  */
 VUMO_EXPORT int32_t GetTablesFromHTML(const char* path, char* out);
 
+/* ---- OLE bitmaps and image files ---- */
+
+/*
+ * A wrapped bitmap is a Paintbrush bitmap behind a 78-byte OLE header whose text holds
+ * "Bitmap Image", "Paint.Picture" and "PBrush" (bytes outside 0x20..0x7E read as ".").
+ * Messages go into a 256-byte buffer and are written only on failure.
+ */
+
+/* 1 when the first 78 bytes (the caller hands at least 78) are such a header, else 0. */
+VUMO_EXPORT int32_t IsOleBmp(const uint8_t* bytes);
+
+/* Writes count bytes to the file (emptied first), without the header when they are a wrapped
+ * bitmap. 1 written; 0 failed, with a message. */
+VUMO_EXPORT int32_t SaveBytesAsImage(const uint8_t* bytes, int32_t count, const char* path, char* message);
+
+/* Rewrites a wrapped-bitmap file without its header (through the twin file path + "2").
+ * 1 done; 0 nothing to do (empty file, not wrapped); -1 failed, with a message, the file
+ * unchanged. */
+VUMO_EXPORT int32_t OleBmpToBmp(const char* path, char* message);
+
+/* ---- Crystal report ---- */
+
+/* Builds a report file from a recordset through the Crystal library "p2smon.dll", when it is
+ * installed. 0 created; -1 the library is not there; -2 it lacks the entry; -3 the entry
+ * failed. These results are not error codes. */
+VUMO_EXPORT int32_t CreateCrystalRptFromRst(void* recordset, const char* reportFile, const char* fieldFile,
+                                            int32_t overwrite, int32_t designer);
+
+/* 1 when the Crystal library was loaded, else 0 (always 0 where Crystal does not exist). */
+VUMO_EXPORT int32_t CrystalAutoReportReady(void);
+
 #ifdef __cplusplus
 }
 #endif
