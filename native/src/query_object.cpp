@@ -1,6 +1,9 @@
 #include "query_object.h"
 
+#include <sqlext.h>
+
 #include "db_connection.h"
+#include "vumo_error.h"
 
 namespace vumo {
 
@@ -9,6 +12,76 @@ QueryObject::QueryObject(DbConnection& owner, StatementHandle handle) : owner_(o
 SQLRETURN QueryObject::checkStatementResult(SQLRETURN rc) {
     errorText_.clear();
     return owner_.checkResult(rc, handle(), &errorText_);
+}
+
+std::vector<ColumnDescription> QueryObject::describeResultColumns() {
+    SQLSMALLINT count = 0;
+    checkStatementResult(SQLNumResultCols(handle(), &count));
+    std::vector<ColumnDescription> columns;
+    for (SQLUSMALLINT i = 1; i <= count; ++i) {
+        SQLCHAR name[256] = {};
+        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        checkStatementResult(
+            SQLDescribeCol(handle(), i, name, sizeof name, &nameLength, &type, &size, &digits, &nullable));
+        SQLLEN isUnsigned = SQL_FALSE;
+        SQLColAttribute(handle(), i, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned);
+        if (isUnsigned == SQL_TRUE && type == SQL_TINYINT) type = SQL_SMALLINT;
+        else if (isUnsigned == SQL_TRUE && type == SQL_SMALLINT) type = SQL_INTEGER;
+        columns.push_back(ColumnDescription{reinterpret_cast<const char*>(name), type,
+                                            static_cast<uint32_t>(size), digits, nullable});
+    }
+    return columns;
+}
+
+std::vector<ColumnDescription> QueryObject::describeParameters() {
+    SQLSMALLINT count = 0;
+    checkStatementResult(SQLNumParams(handle(), &count));
+    std::vector<ColumnDescription> parameters;
+    for (SQLUSMALLINT i = 1; i <= count; ++i) {
+        SQLSMALLINT type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        checkStatementResult(SQLDescribeParam(handle(), i, &type, &size, &digits, &nullable));
+        parameters.push_back(ColumnDescription{{}, type, static_cast<uint32_t>(size), digits, nullable});
+    }
+    return parameters;
+}
+
+SQLRETURN QueryObject::execDirectCommitted(const std::string& text) {
+    restartResults();
+    std::string statement = text;
+    return committedOnOracle([&] {
+        return SQLExecDirect(handle(), reinterpret_cast<SQLCHAR*>(statement.data()), SQL_NTS);
+    });
+}
+
+SQLRETURN QueryObject::committedOnOracle(const std::function<SQLRETURN()>& work) {
+    const bool wrap = owner_.isOracleDriver() && owner_.autocommit();
+    if (wrap) owner_.setAutocommit(false);
+    try {
+        const SQLRETURN rc = work();
+        if (wrap) {
+            owner_.endTransaction(SQL_COMMIT);
+            owner_.setAutocommit(true);
+        }
+        return checkStatementResult(rc);
+    } catch (const VumoError& error) {
+        if (wrap) {
+            SQLEndTran(SQL_HANDLE_DBC, owner_.handle(), SQL_ROLLBACK);
+            SQLSetConnectAttr(owner_.handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
+                              SQL_IS_UINTEGER);
+        }
+        return static_cast<SQLRETURN>(error.code());
+    }
+}
+
+void QueryObject::setParamArrayMode(int32_t size, SQLUSMALLINT* statuses, SQLULEN* processed) {
+    checkStatementResult(SQLSetStmtAttr(handle(), SQL_ATTR_PARAM_BIND_TYPE,
+                                        reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0));
+    checkStatementResult(SQLSetStmtAttr(handle(), SQL_ATTR_PARAMSET_SIZE,
+                                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(size)), 0));
+    checkStatementResult(SQLSetStmtAttr(handle(), SQL_ATTR_PARAM_STATUS_PTR, statuses, 0));
+    checkStatementResult(SQLSetStmtAttr(handle(), SQL_ATTR_PARAMS_PROCESSED_PTR, processed, 0));
 }
 
 }  // namespace vumo

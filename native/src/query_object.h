@@ -1,16 +1,29 @@
 #pragma once
-// A statement of a connection: its ODBC statement handle and the driver's message of its last
-// failed call.
+// A statement of a connection: its ODBC statement handle, the driver's message of its last
+// failed call, its parameter set, and the current result with one buffer per column.
 
 #include <sql.h>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "column_buffer.h"
+#include "column_description.h"
 #include "odbc_handles.h"
+#include "parameter_set.h"
 
 namespace vumo {
 
 class DbConnection;
+
+// The values of the current row of a result, read whole from the driver after each fetch.
+struct ResultRow {
+    std::vector<ColumnBuffer> buffers;  // fixed-size values; text values live in texts
+    std::vector<std::string> texts;     // whole character values; binary values as hex digits
+};
 
 class QueryObject {
 public:
@@ -30,10 +43,43 @@ public:
     // The connection was closed: the driver manager freed the statement handle with it.
     void abandonHandle() { handle_.abandon(); }
 
+    // Descriptions of the current result's columns (unsigned integers widened) or of the
+    // prepared statement's parameters.
+    std::vector<ColumnDescription> describeResultColumns();
+    std::vector<ColumnDescription> describeParameters();
+
+    // Runs the text directly; the ODBC result, or the error's code when the driver refuses.
+    // Oracle drivers run it in a transaction of its own.
+    SQLRETURN execDirectCommitted(const std::string& text);
+
+    // Parameters bound by column, size rows per execution.
+    void setParamArrayMode(int32_t size, SQLUSMALLINT* statuses, SQLULEN* processed);
+
+    ParameterSet* parameters() const { return parameters_.get(); }
+    void setParameters(std::unique_ptr<ParameterSet> parameters) { parameters_ = std::move(parameters); }
+
+    const std::string& pseudoStatement() const { return pseudoStatement_; }
+    void setPseudoStatement(std::string text) { pseudoStatement_ = std::move(text); }
+
+    int32_t resultCounter() const { return resultCounter_; }
+    void restartResults() { resultCounter_ = 0; }
+    void countResult() { ++resultCounter_; }
+
+    ResultRow* result() const { return result_.get(); }
+    void setResult(std::unique_ptr<ResultRow> result) { result_ = std::move(result); }
+
+    // Runs work with autocommit off and commits it when the owner is an Oracle driver
+    // with autocommit on; a failure rolls back and gives the error's code.
+    SQLRETURN committedOnOracle(const std::function<SQLRETURN()>& work);
+
 private:
     DbConnection& owner_;
     StatementHandle handle_;
     std::string errorText_;
+    std::unique_ptr<ParameterSet> parameters_;
+    std::string pseudoStatement_;
+    int32_t resultCounter_ = 0;
+    std::unique_ptr<ResultRow> result_;
 };
 
 }  // namespace vumo

@@ -15,13 +15,6 @@
 namespace vumo::testing {
 namespace {
 
-std::string lastSqlError(int32_t conn, int32_t stmt = -1) {
-    char text[512];
-    char* buffer = text;
-    EXPECT_EQ(GetLastErrorMsg(conn, stmt, -5, &buffer, sizeof text), 0);
-    return text;
-}
-
 class ConnectionTest : public ::testing::TestWithParam<DriverCase> {};
 
 #define REQUIRE_DRIVER(source) TARNWICK_REQUIRE_SOURCE(source, GetParam().server)

@@ -31,7 +31,9 @@ const std::set<std::string> kSpecifiedExports = {
 const std::set<std::string> kBuiltExports = {
     "GetLastErrorMsg", "PassSetting", "GetSetting", "DebugPrint", "Mimiz", "PointerToLong",
     "OpenDatabase", "CloseDatabase", "BeginTrans", "CommitTrans", "RollbackTrans", "GetDbProperty",
-    "GetDbKeywords", "DbInfor", "WaitForTableReady"};
+    "GetDbKeywords", "DbInfor", "WaitForTableReady", "IsFastReadOk", "IsFastWriteOk", "MakeSQL", "BindParamArray",
+    "Execute", "ExecuteDirect", "FreeSQL", "GetActionStatus", "HasResult", "NextResult", "NextRecord",
+    "GetFieldByIndex", "GetDoubleFieldByIndex", "GetColumnType"};
 
 // The exports of files, HTML tables, bitmaps and the report engine built so far.
 const std::set<std::string> kBuiltFileExports = {

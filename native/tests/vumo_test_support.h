@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,24 @@ std::string uniqueTableName(const std::string& stem);
 
 // Creates the table afresh, with one integer column "id".
 ::testing::AssertionResult createScratchTable(int32_t conn, const std::string& table);
+
+// One result of an execution as the exports hand it over.
+struct FetchedResult {
+    int32_t code = 0;  // NextResult's result
+    std::string path;
+    int32_t rows = -2;
+    std::vector<std::vector<std::optional<std::string>>> values;
+};
+
+// Prepares, executes and reads every result of a statement through the exports; the code of
+// the first failing export ends it (as a result with that code).
+std::vector<FetchedResult> runQuery(int32_t conn, const std::string& sql);
+
+// The values of the first result's rows.
+std::vector<std::vector<std::optional<std::string>>> queryValues(int32_t conn, const std::string& sql);
+
+// The driver's message of -5 on a channel (or, for -1, of the last failed open).
+std::string lastSqlError(int32_t conn, int32_t stmt = -1);
 
 // A channel from OpenDatabase, closed (after a roll back) when the owner goes.
 class OpenChannel {

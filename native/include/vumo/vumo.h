@@ -86,6 +86,78 @@ VUMO_EXPORT int32_t DbInfor(int32_t conn, char* buffer, int32_t size);
  * passed (-1). */
 VUMO_EXPORT int32_t WaitForTableReady(int32_t conn, const char* table, int32_t rows, int32_t timeoutMs);
 
+/* ---- Statements and results ---- */
+
+/* 1 when the driver fetches rows by column arrays, 0 when not; -1 bad handle. */
+VUMO_EXPORT int32_t IsFastReadOk(int32_t conn);
+/* 1 when the driver binds parameters by column arrays, 0 when not; -1 bad handle. */
+VUMO_EXPORT int32_t IsFastWriteOk(int32_t conn);
+
+/*
+ * Prepares a statement ("?" markers outside quotes are parameters). A text without markers that
+ * names SQLTables, SQLPrimaryKeys or SQLForeignKeys runs that catalogue function when executed:
+ * "SQLTables(VIEW)", "SQLPrimaryKeys(table)", "SQLForeignKeys(table)".
+ * Result: command handle 0 to 49; -1 all statement slots taken; -5 driver error; -16 the markers
+ * and the parameters the driver describes differ.
+ */
+VUMO_EXPORT int32_t MakeSQL(int32_t conn, const char* statement);
+
+/*
+ * Binds a caller's array of values to one parameter (number from 1). typeWord: "integer" (int16_t),
+ * "long" (int32_t), "double", "timestamp" (SQL_TIMESTAMP_STRUCT), "bigint" (int64_t) or "char"
+ * (elementLength bytes per row; values then points to the caller's pointer to the array).
+ * lengths: per row -1 NULL, -3 zero-terminated, else a byte length (null: all zero-terminated
+ * or fixed). The arrays must stay valid until the statement is freed; their contents are read
+ * at each Execute. The first binding fixes the array size. Result 0, or -1 for any failure.
+ */
+VUMO_EXPORT int32_t BindParamArray(int32_t conn, int32_t stmt, int32_t parameter, const char* typeWord, void* values,
+                                   int32_t* lengths, int32_t arraySize, int32_t elementLength);
+
+/* Executes a prepared statement for rows rows of its arrays (-1: all). Result rows affected, or
+ * -1, -5, -11 (bad rows), -13 (not all parameters bound), -14 (more rows than bound), -28 (no data). */
+VUMO_EXPORT int32_t Execute(int32_t conn, int32_t stmt, int32_t rows);
+
+/* Runs a statement once. Result rows affected (0 when unknown), or -1, -5. */
+VUMO_EXPORT int32_t ExecuteDirect(int32_t conn, const char* statement);
+
+/* Frees a statement slot. Result 0 or -1. */
+VUMO_EXPORT int32_t FreeSQL(int32_t conn, int32_t stmt);
+
+/* The failed rows of the last array execution: their indexes go into indexes (at most *capacity
+ * of them). Result the number of failed rows, -1 bad conn, -15 no such statement or no arrays. */
+VUMO_EXPORT int32_t GetActionStatus(int32_t conn, int32_t stmt, int16_t* indexes, int32_t* capacity);
+
+/* Number of columns of the current result, or -1, -5. */
+VUMO_EXPORT int32_t HasResult(int32_t conn, int32_t stmt);
+
+/* Room of the path buffer of NextResult, terminator included. */
+#define VUMO_RESULT_PATH_SIZE 100
+
+/*
+ * Moves to the next result of the last execution. path (VUMO_RESULT_PATH_SIZE bytes) receives the
+ * result's schema file "<TempDir>VUMO_cc_ss_rr.XML", written for a result with columns.
+ * Result 0 no further result; 1 a result (path empty for a row count, then *rows holds it);
+ * 10 a result with long columns and no rows; 11 a result with long columns and rows (not read
+ * here); -1, -5, -12, -17 (file not created, or its name longer than the path buffer).
+ */
+VUMO_EXPORT int32_t NextResult(int32_t conn, int32_t stmt, char* path, int32_t* rows);
+
+/* 1 a row, 0 no more rows, or -1, -5. */
+VUMO_EXPORT int32_t NextRecord(int32_t conn, int32_t stmt);
+
+/* The current row's value of a column (from 1) as text: 1 a value, 0 NULL (empty text), -1,
+ * -15 no such column, -19 no text form, -22 the value does not fit in size bytes whole.
+ * Binary values come as hexadecimal digits, two per byte. */
+VUMO_EXPORT int32_t GetFieldByIndex(int32_t conn, int32_t stmt, int32_t column, char* buffer, int32_t size);
+
+/* The current row's value of a column as a number: 1 a value, 0 NULL (value unchanged), -1, -15,
+ * -20 no number. */
+VUMO_EXPORT int32_t GetDoubleFieldByIndex(int32_t conn, int32_t stmt, int32_t column, double* value);
+
+/* The SQL type names of a query's columns joined by ",": 1 listed, 0 none (or they do not fit),
+ * -1 bad handle. */
+VUMO_EXPORT int32_t GetColumnType(int32_t conn, const char* statement, char* buffer, int32_t size);
+
 /* ---- Text files ---- */
 
 /*

@@ -1,0 +1,62 @@
+#include "catalogue_statement.h"
+
+#include <sqlext.h>
+
+#include <optional>
+#include <string>
+
+#include "query_object.h"
+#include "sql_text.h"
+#include "text_copy.h"
+#include "vumo_error.h"
+
+namespace vumo {
+namespace {
+
+bool startsWithIgnoreCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
+}
+
+SQLCHAR* argument(std::optional<std::string>& value) {
+    return value ? reinterpret_cast<SQLCHAR*>(value->data()) : nullptr;
+}
+
+SQLSMALLINT argumentLength(const std::optional<std::string>& value) { return value ? SQL_NTS : 0; }
+
+// The table types between the first "(" and the next ")"; none when empty, missing or ALL.
+std::optional<std::string> tableTypes(const std::string& text) {
+    const size_t open = text.find('(');
+    if (open == text.npos) return std::nullopt;
+    const size_t close = text.find(')', open + 1);
+    if (close == text.npos) return std::nullopt;
+    std::string types = text.substr(open + 1, close - open - 1);
+    if (types.empty() || equalsIgnoreCase(types, "ALL")) return std::nullopt;
+    return types;
+}
+
+}  // namespace
+
+SQLRETURN runCatalogueFunction(QueryObject& statement) {
+    const std::string& text = statement.pseudoStatement();
+    const std::vector<std::string> words = splitTokens(text, " (,)");
+    if (words.empty()) raiseError(ErrorCode::Internal);
+    std::optional<std::string> table;
+    if (words.size() > 1) table = words[1];
+    SQLHSTMT handle = statement.handle();
+    if (startsWithIgnoreCase(words[0], "SQLPrimaryKey")) {
+        return statement.checkStatementResult(
+            SQLPrimaryKeys(handle, nullptr, 0, nullptr, 0, argument(table), argumentLength(table)));
+    }
+    if (startsWithIgnoreCase(words[0], "SQLForeignKey")) {
+        return statement.checkStatementResult(SQLForeignKeys(handle, nullptr, 0, nullptr, 0, argument(table),
+                                                             argumentLength(table), nullptr, 0, nullptr, 0, nullptr, 0));
+    }
+    if (startsWithIgnoreCase(words[0], "SQLTables")) {
+        std::optional<std::string> types = tableTypes(text);
+        return statement.checkStatementResult(
+            SQLTables(handle, nullptr, 0, nullptr, 0, nullptr, 0, argument(types), argumentLength(types)));
+    }
+    raiseError(ErrorCode::Internal);
+}
+
+}  // namespace vumo

@@ -1,0 +1,124 @@
+#include "column_buffer.h"
+
+#include "sql_types.h"
+#include "text_copy.h"
+#include "vumo_error.h"
+
+namespace vumo {
+namespace {
+
+struct TagShape {
+    size_t elementSize;
+    SQLSMALLINT cType;
+};
+
+bool fixedTagShape(int16_t tag, TagShape& shape) {
+    switch (tag) {
+    case -6: shape = {1, SQL_C_STINYINT}; return true;
+    case 5: shape = {2, SQL_C_SSHORT}; return true;
+    case 4: shape = {4, SQL_C_SLONG}; return true;
+    case 7: shape = {4, SQL_C_FLOAT}; return true;
+    case 6:
+    case 8: shape = {8, SQL_C_DOUBLE}; return true;
+    case -5: shape = {8, SQL_C_SBIGINT}; return true;
+    case 9: shape = {sizeof(SQL_DATE_STRUCT), SQL_C_TYPE_DATE}; return true;
+    case 10: shape = {sizeof(SQL_TIME_STRUCT), SQL_C_TYPE_TIME}; return true;
+    case 11: shape = {sizeof(SQL_TIMESTAMP_STRUCT), SQL_C_TIMESTAMP}; return true;
+    case 2: shape = {sizeof(SQL_NUMERIC_STRUCT), SQL_C_NUMERIC}; return true;
+    default: return false;
+    }
+}
+
+// The tag and width of one described column.
+std::pair<int16_t, int32_t> bufferShape(ColumnDescription& column, const std::vector<DataTypeInfo>& driverTypes) {
+    const int32_t size = static_cast<int32_t>(column.columnSize);
+    switch (column.sqlType) {
+    case 1: case 12: case -2: case -3: case -8: case -9:
+        return {column.sqlType, size + 1};
+    case 2: case 3:
+        return {1, size == 0 ? 41 : size + 5};
+    case 9: return {1, 12};
+    case 10: return {1, 10};
+    case -11: return {1, 38};
+    default: break;
+    }
+    int32_t textSize = size;
+    const int16_t tag = convType(column, textSize, driverTypes);
+    column.sqlType = tag;
+    if (tag == 1) return {1, textSize + 2};
+    const bool fixed = tag == -6 || tag == -5 || (tag >= 2 && tag <= 11);
+    if (!fixed) raiseError(ErrorCode::UnknownDataType, errorPlaceText(tag, "bind_param constructor."));
+    return {tag, 0};
+}
+
+}  // namespace
+
+ColumnBuffer::ColumnBuffer(int32_t rows, int32_t width, int16_t typeTag)
+    : rows_(rows), width_(width), typeTag_(typeTag) {
+    values_.assign(static_cast<size_t>(rows) * elementSize(), 0);
+    indicators_.assign(static_cast<size_t>(rows), 0);
+}
+
+bool ColumnBuffer::isTextTag(int16_t tag) {
+    return tag == 1 || tag == 12 || tag == -8 || tag == -9 || tag == -2 || tag == -3;
+}
+
+size_t ColumnBuffer::elementSize() const {
+    if (isTextTag(typeTag_)) return static_cast<size_t>(width_ > 0 ? width_ : 1);
+    TagShape shape{};
+    return fixedTagShape(typeTag_, shape) ? shape.elementSize : 1;
+}
+
+SQLSMALLINT ColumnBuffer::cType() const {
+    if (typeTag_ == -2 || typeTag_ == -3) return SQL_C_BINARY;
+    if (isTextTag(typeTag_)) return SQL_C_CHAR;
+    TagShape shape{};
+    if (!fixedTagShape(typeTag_, shape)) raiseError(ErrorCode::UnknownDataType, errorPlaceText(typeTag_, "BindCol"));
+    return shape.cType;
+}
+
+std::vector<ColumnBuffer> makeColumnBuffers(int32_t rows, std::vector<ColumnDescription>& columns,
+                                            const std::vector<DataTypeInfo>& driverTypes) {
+    for (const ColumnDescription& column : columns) {
+        if (isLongType(column.sqlType)) raiseError(ErrorCode::LongColumnInQuery);
+    }
+    std::vector<ColumnBuffer> buffers;
+    buffers.reserve(columns.size());
+    for (ColumnDescription& column : columns) {
+        const auto [tag, width] = bufferShape(column, driverTypes);
+        buffers.emplace_back(rows, width, tag);
+    }
+    return buffers;
+}
+
+std::string numericRecordText(const SQL_NUMERIC_STRUCT& record) {
+    // The digits of the value, most significant first, from the little-endian mantissa.
+    unsigned char mantissa[SQL_MAX_NUMERIC_LEN];
+    std::copy(std::begin(record.val), std::end(record.val), mantissa);
+    std::string digits;
+    bool nonZero = true;
+    while (nonZero) {
+        unsigned remainder = 0;
+        nonZero = false;
+        for (int i = SQL_MAX_NUMERIC_LEN - 1; i >= 0; --i) {
+            const unsigned value = remainder * 256 + mantissa[i];
+            mantissa[i] = static_cast<unsigned char>(value / 10);
+            remainder = value % 10;
+            nonZero = nonZero || mantissa[i] != 0;
+        }
+        digits.insert(digits.begin(), static_cast<char>('0' + remainder));
+    }
+    const int scale = record.scale;
+    std::string text;
+    if (scale <= 0) {
+        text = digits + std::string(static_cast<size_t>(-scale), '0');
+        if (text.find_first_not_of('0') == std::string::npos) text = "0";
+    } else {
+        if (static_cast<int>(digits.size()) <= scale) digits.insert(0, static_cast<size_t>(scale) - digits.size() + 1, '0');
+        text = digits.substr(0, digits.size() - static_cast<size_t>(scale)) + "." +
+               digits.substr(digits.size() - static_cast<size_t>(scale));
+    }
+    return record.sign == 0 ? "-" + text : text;
+}
+
+}  // namespace vumo

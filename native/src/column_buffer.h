@@ -1,0 +1,54 @@
+#pragma once
+// Column buffers: a value array and an indicator array for a number of rows, with a type tag
+// (an ODBC SQL type code) that fixes the element size and the C type it is bound with.
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "column_description.h"
+#include "data_type_info.h"
+
+namespace vumo {
+
+class ColumnBuffer {
+public:
+    ColumnBuffer(int32_t rows, int32_t width, int16_t typeTag);
+
+    int32_t rows() const { return rows_; }
+    int32_t width() const { return width_; }
+    int16_t typeTag() const { return typeTag_; }
+    bool isText() const { return isTextTag(typeTag_); }
+
+    void* element(int32_t row) { return values_.data() + static_cast<size_t>(row) * elementSize(); }
+    const void* element(int32_t row) const { return values_.data() + static_cast<size_t>(row) * elementSize(); }
+    SQLLEN& indicator(int32_t row) { return indicators_[static_cast<size_t>(row)]; }
+    SQLLEN indicator(int32_t row) const { return indicators_[static_cast<size_t>(row)]; }
+    SQLLEN* indicators() { return indicators_.data(); }
+    void* values() { return values_.data(); }
+
+    size_t elementSize() const;
+    SQLSMALLINT cType() const;  // the C type for the tag; raises -12 for a tag without one
+
+    static bool isTextTag(int16_t tag);
+
+private:
+    int32_t rows_;
+    int32_t width_;
+    int16_t typeTag_;
+    std::vector<unsigned char> values_;
+    std::vector<SQLLEN> indicators_;
+};
+
+// The buffer type and width for each described column (the many-row form): a long column
+// gives -22 before anything is made; a tag without a buffer raises -12.
+std::vector<ColumnBuffer> makeColumnBuffers(int32_t rows, std::vector<ColumnDescription>& columns,
+                                            const std::vector<DataTypeInfo>& driverTypes);
+
+// SQL_NUMERIC_STRUCT as decimal text: "-" for a negative sign, the point placed by the scale.
+std::string numericRecordText(const SQL_NUMERIC_STRUCT& record);
+
+}  // namespace vumo

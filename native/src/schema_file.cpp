@@ -1,0 +1,132 @@
+#include "schema_file.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "text_copy.h"
+#include "vumo_error.h"
+
+namespace vumo {
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+
+void line(std::ostream& out, const std::string& text) { out << text << kLineEnd; }
+
+std::string numbered(const char* format, long long a, long long b = 0) {
+    char text[160];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+// Names are written as the driver gives them; characters that end an XML attribute or start
+// markup are escaped, so that the reader takes every name.
+std::string escapedName(const std::string& name) {
+    std::string text;
+    for (char c : name) {
+        switch (c) {
+        case '&': text += "&amp;"; break;
+        case '<': text += "&lt;"; break;
+        case '>': text += "&gt;"; break;
+        case '"': text += "&quot;"; break;
+        default: text += c;
+        }
+    }
+    return text;
+}
+
+std::string attributeLine(const ColumnDescription& column, int number) {
+    const std::string tail =
+        numbered("' rs:number='%lld' rs:nullable='true' rs:write='true'>", number);
+    if (column.name.empty() || column.name.find('\'') != std::string::npos)
+        return numbered("  <s:AttributeType name='fld%2.2lld", number) + tail;
+    return "  <s:AttributeType name='" + escapedName(column.name) + tail;
+}
+
+}  // namespace
+
+std::string resultSchemaFileName(const std::string& folder, int32_t conn, int32_t stmt, int32_t resultNumber) {
+    char name[64];
+    std::snprintf(name, sizeof name, "VUMO_%2.2d_%2.2d_%2.2d.XML", conn, stmt, resultNumber);
+    return folder + name;
+}
+
+void writeSchemaHead(std::ostream& out, const std::vector<ColumnDescription>& columns) {
+    line(out, "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'");
+    line(out, "    xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'");
+    line(out, "    xmlns:rs='urn:schemas-microsoft-com:rowset'");
+    line(out, "    xmlns:z='#RowsetSchema'>");
+    line(out, "<s:Schema id='RowsetSchema'>");
+    line(out, "  <s:ElementType name='row' content='eltOnly'>");
+    int number = 0;
+    for (const ColumnDescription& column : columns) {
+        line(out, attributeLine(column, ++number));
+        writeDataTypeLine(out, column);
+        line(out, "  </s:AttributeType>");
+    }
+    line(out, "       <s:extends type='rs:rowbase' />");
+    line(out, "  </s:ElementType>");
+    line(out, "</s:Schema>");
+    line(out, "<rs:data>");
+}
+
+void writeDataTypeLine(std::ostream& out, const ColumnDescription& column) {
+    const long long size = column.columnSize;
+    switch (column.sqlType) {
+    case 1: case 12: case -8: case -9:
+        return line(out, numbered("     <s:datatype dt:type='string' dt:maxLength='%lld' />", size));
+    case -1: case -10:
+        return line(out, "     <s:datatype dt:type='string' dt:maxLength='1073741823' rs:long='true'/>");
+    case -2:
+        return line(out, numbered("     <s:datatype dt:type='bin.hex' dt:maxLength='%lld' rs:fixedlength='true'/>", size));
+    case -3:
+        return line(out, numbered("     <s:datatype dt:type='bin.hex' dt:maxLength='%lld' />", size));
+    case -4: case -98: case -99:
+        return line(out, "     <s:datatype dt:type='bin.hex' dt:maxLength='2147483647' rs:long='true'/>");
+    case -401: case -402:
+        return line(out, "     <s:datatype dt:type='bin.hex' dt:maxLength='65535' rs:long='true'/>");
+    case -11:
+        return line(out, "     <s:datatype dt:type='uuid' dt:maxLength='16' rs:fixedlength='true'/>");
+    case -7:
+        return line(out, "     <s:datatype dt:type='boolean' dt:maxLength='2' rs:fixedlength='true' rs:maybenull='false'/>");
+    case -6:
+        return line(out, "     <s:datatype dt:type='ui1' dt:maxLength='1' rs:precision='3' rs:fixedlength='true'/>");
+    case -5:
+        return line(out, "     <s:datatype dt:type='i8' dt:maxLength='8' rs:precision='19' rs:fixedlength='true'/>");
+    case 5:
+        return line(out, "     <s:datatype dt:type='i2' dt:maxLength='2' rs:precision='5' rs:fixedlength='true' />");
+    case 4:
+        return line(out, "     <s:datatype dt:type='int' dt:maxLength='4' rs:precision='10' rs:fixedlength='true' />");
+    case 7:
+        return line(out, "     <s:datatype dt:type='r4' dt:maxLength='4' rs:precision='7' rs:fixedlength='true' />");
+    case 6: case 8:
+        return line(out, "     <s:datatype dt:type='float' dt:maxLength='8' rs:precision='15' rs:fixedlength='true' />");
+    case 2: case 3:
+        if (column.decimalDigits == 0 && column.columnSize == 0)
+            return line(out, "     <s:datatype dt:type='number' dt:maxLength='19' rs:scale='0' rs:precision='0' rs:fixedlength='false'/>");
+        return line(out, numbered("     <s:datatype dt:type='number' dt:maxLength='19' rs:scale='%lld' rs:precision='%lld' rs:fixedlength='true'/>",
+                                  column.decimalDigits, size));
+    case 9:
+        return line(out, "     <s:datatype dt:type='date' dt:maxLength='6' rs:fixedlength='true'/>");
+    case 10:
+        return line(out, "     <s:datatype dt:type='time' dt:maxLength='6' rs:fixedlength='true'/>");
+    case 11:
+        return line(out, "     <s:datatype dt:type='dateTime' dt:maxLength='16' rs:scale='0' rs:precision='19' rs:fixedlength='true' />");
+    default:
+        raiseError(ErrorCode::UnknownDataType, errorPlaceText(column.sqlType, "CreateXMLFile"));
+    }
+}
+
+void writeRowsetTail(std::ostream& out) {
+    line(out, "</rs:data>");
+    line(out, "</xml>");
+}
+
+void createXmlFile(const std::string& path, const std::vector<ColumnDescription>& columns) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) raiseError(ErrorCode::CannotCreateFile, path);
+    writeSchemaHead(out, columns);
+    writeRowsetTail(out);
+}
+
+}  // namespace vumo
