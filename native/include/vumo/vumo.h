@@ -158,6 +158,22 @@ VUMO_EXPORT int32_t GetDoubleFieldByIndex(int32_t conn, int32_t stmt, int32_t co
  * -1 bad handle. */
 VUMO_EXPORT int32_t GetColumnType(int32_t conn, const char* statement, char* buffer, int32_t size);
 
+/* ---- Blob files ---- */
+
+/*
+ * One long value between a file and a column, in chunks of at most 32,768 bytes. message is
+ * the caller's 256-byte text: emptied first, then holding the reason of a failure (or the
+ * driver's message). Result 1 done; 0 failed, with a message; -1 bad channel handle (message
+ * untouched).
+ */
+
+/* Uploads the file into the column of "UPDATE table SET column = ? WHERE ...". */
+VUMO_EXPORT int32_t LoadBlobFromFile(const char* update, const char* path, int32_t conn, char* message);
+
+/* Writes the first column of the SELECT's first row into the file (created afresh). Result 1
+ * also when a write fault left a message. */
+VUMO_EXPORT int32_t SaveBlobToFile(const char* select, const char* path, int32_t conn, char* message);
+
 /* ---- Text files ---- */
 
 /*
