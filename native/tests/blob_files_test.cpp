@@ -127,7 +127,7 @@ protected:
 
 TEST_P(BlobFiles, BinaryValuesGoBothWaysByteForByte) {
     OPEN_DRIVER();
-    for (const size_t size : {size_t{1}, size_t{100}, size_t{32768}, size_t{70000}, size_t{1} << 20}) {
+    for (const size_t size : {size_t{1}, size_t{100}, size_t{32768}, size_t{70000}, size_t{1} << 20, size_t{6} << 20}) {
         const std::string bytes = randomBytes(size, static_cast<unsigned>(size));
         const std::string back = roundTrip("body", bytes);
         EXPECT_EQ(back.size(), size);
@@ -136,6 +136,13 @@ TEST_P(BlobFiles, BinaryValuesGoBothWaysByteForByte) {
 }
 
 TEST_P(BlobFiles, FiftyMegabytesGoBothWays) {
+#if defined(__SANITIZE_ADDRESS__)
+    // psqlODBC grows its buffer for data sent at execution by one realloc per piece; under
+    // AddressSanitizer every realloc copies the whole buffer, so 50 MB take some ten minutes
+    // there (about 20 seconds in an ordinary build).
+    if (GetParam().server == Server::Postgres)
+        GTEST_SKIP() << "50 MB through psqlODBC run in builds without AddressSanitizer only";
+#endif
     OPEN_DRIVER();
     const std::string bytes = randomBytes(50u << 20, 50);
     const std::string back = roundTrip("body", bytes);

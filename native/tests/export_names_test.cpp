@@ -38,7 +38,8 @@ const std::set<std::string> kBuiltExports = {
 // The exports of files, HTML tables, bitmaps and the report engine built so far.
 const std::set<std::string> kBuiltFileExports = {
     "OpenFile2", "WriteFile2", "CloseFile2", "StringToFile", "GetTablesFromHTML", "IsOleBmp", "SaveBytesAsImage",
-    "OleBmpToBmp", "CreateCrystalRptFromRst", "CrystalAutoReportReady", "LoadBlobFromFile", "SaveBlobToFile"};
+    "OleBmpToBmp", "CreateCrystalRptFromRst", "CrystalAutoReportReady", "LoadBlobFromFile", "SaveBlobToFile",
+    "GetSqlColumns", "GetSqlProcedureColumns", "GetSqlIndex", "GetSqlPrimaryKey", "GetSqlForengnKey", "IsOdbcFunOk"};
 
 std::set<std::string> builtExports() {
     std::set<std::string> names = kBuiltExports;

@@ -174,6 +174,38 @@ VUMO_EXPORT int32_t LoadBlobFromFile(const char* update, const char* path, int32
  * also when a write fault left a message. */
 VUMO_EXPORT int32_t SaveBlobToFile(const char* select, const char* path, int32_t conn, char* message);
 
+/* ---- Catalogue files ---- */
+
+/*
+ * Writers of catalogue files: text files with a header line and one line per record, lines
+ * ending in CR LF, fields written as they are. schema null or empty means all schemas. err is
+ * the caller's 256-byte text; it receives the reason of a failure and is left as it was on
+ * success. A bad channel handle gives -1 and "Cannot find channel handle".
+ *   columns:     "ColumnName,DataType,Length,Precision,Scale,Nullable,OdbcType"
+ *   parameters:  "ParamName,ParamType,DataType,Length,Precision,Scale,Nullable,OdbcType"
+ *   indexes:     "IndexName|Unique|Columns"
+ *   primary key: "PkName|Columns"
+ *   foreign keys:"PkSchema|PkTable|PkName|PkColumns|FkSchema|FkTable|FkName|FkColumns|UpdateRule|DeleteRule"
+ * Column lists are joined by ", ". Result 0 written; -1 failed. The index and key writers give
+ * 0 with "... is not supported by the ODBC driver of the data source" in err and write no file
+ * when the driver lacks the catalogue function.
+ */
+VUMO_EXPORT int32_t GetSqlColumns(int32_t conn, const char* schema, const char* table, const char* path, char* err);
+VUMO_EXPORT int32_t GetSqlProcedureColumns(int32_t conn, const char* schema, const char* procedure, const char* path,
+                                           char* err);
+VUMO_EXPORT int32_t GetSqlIndex(int32_t conn, const char* schema, const char* table, const char* path, char* err);
+VUMO_EXPORT int32_t GetSqlPrimaryKey(int32_t conn, const char* schema, const char* table, const char* path, char* err);
+/* side 1: relations in which the table is referenced; 2: in which it refers to another table;
+ * 3: both, self-references once. */
+VUMO_EXPORT int32_t GetSqlForengnKey(int32_t conn, const char* schema, const char* table, const char* path, char* err,
+                                     int32_t side);
+
+/* Whether the driver supports "SQLStatistics", "SQLTables", "SQLForeignKeys",
+ * "SQLPrimaryKeys", "SQLProcedureColumns" or "SQLProcedures" (any case): 1 or 0; 0 for other
+ * names. "All" writes "NAME  Y" or "NAME  N" lines joined by "\n" into msg (256 bytes) and gives
+ * 1. -1 bad channel handle. */
+VUMO_EXPORT int32_t IsOdbcFunOk(int32_t conn, const char* name, char* msg);
+
 /* ---- Text files ---- */
 
 /*
