@@ -1,5 +1,7 @@
 #include "column_buffer.h"
 
+#include <algorithm>
+
 #include "sql_types.h"
 #include "text_copy.h"
 #include "vumo_error.h"
@@ -89,6 +91,33 @@ std::vector<ColumnBuffer> makeColumnBuffers(int32_t rows, std::vector<ColumnDesc
         buffers.emplace_back(rows, width, tag);
     }
     return buffers;
+}
+
+bool ColumnBuffer::truncated(int32_t row) const {
+    if (!isTextTag(typeTag_)) return false;
+    const SQLLEN length = indicator(row);
+    const bool binary = typeTag_ == -2 || typeTag_ == -3;
+    return length == SQL_NO_TOTAL || length > (binary ? width_ : width_ - 1);
+}
+
+std::vector<std::optional<ColumnBuffer>> makeRowBuffers(std::vector<ColumnDescription>& columns,
+                                                        const std::vector<DataTypeInfo>& driverTypes) {
+    std::vector<std::optional<ColumnBuffer>> buffers;
+    buffers.reserve(columns.size());
+    for (ColumnDescription& column : columns) {
+        if (isLongType(column.sqlType)) {
+            buffers.emplace_back(std::nullopt);
+            continue;
+        }
+        const auto [tag, width] = bufferShape(column, driverTypes);
+        buffers.emplace_back(ColumnBuffer(1, width, tag));
+    }
+    return buffers;
+}
+
+int countLongColumns(const std::vector<ColumnDescription>& columns) {
+    return static_cast<int>(
+        std::count_if(columns.begin(), columns.end(), [](const ColumnDescription& c) { return isLongType(c.sqlType); }));
 }
 
 std::string numericRecordText(const SQL_NUMERIC_STRUCT& record) {

@@ -6,6 +6,7 @@
 #include <sqlext.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ public:
 
     size_t elementSize() const;
     SQLSMALLINT cType() const;  // the C type for the tag; raises -12 for a tag without one
+    // The byte count a driver may fill per element: the width for text and binary tags.
+    SQLLEN bufferLength() const { return static_cast<SQLLEN>(elementSize()); }
+    // The driver's value of that row did not fit its element (a text longer than the column
+    // claims, as SQLite allows): the row must not be used as if it were whole.
+    bool truncated(int32_t row) const;
 
     static bool isTextTag(int16_t tag);
 
@@ -47,6 +53,13 @@ private:
 // gives -22 before anything is made; a tag without a buffer raises -12.
 std::vector<ColumnBuffer> makeColumnBuffers(int32_t rows, std::vector<ColumnDescription>& columns,
                                             const std::vector<DataTypeInfo>& driverTypes);
+
+// The single-row form: a long column gets no buffer (it is read piecewise) and the others go on.
+std::vector<std::optional<ColumnBuffer>> makeRowBuffers(std::vector<ColumnDescription>& columns,
+                                                        const std::vector<DataTypeInfo>& driverTypes);
+
+// How many of the columns have a long type.
+int countLongColumns(const std::vector<ColumnDescription>& columns);
 
 // SQL_NUMERIC_STRUCT as decimal text: "-" for a negative sign, the point placed by the scale.
 std::string numericRecordText(const SQL_NUMERIC_STRUCT& record);

@@ -122,6 +122,7 @@ void DbConnection::readDriverFlags() {
     const std::string dbms = upperCased(infoText(*this, SQL_DBMS_NAME));
     const std::string driver = upperCased(infoText(*this, SQL_DRIVER_NAME));
     oracleDriver_ = dbms.find("ORACLE") != std::string::npos && driver.find("MSORCL") == std::string::npos;
+    binaryParameterArraysWhole_ = driver.find("SQLITE3ODBC") == std::string::npos;
 }
 
 StatementHandle DbConnection::allocateStatementHandle() {

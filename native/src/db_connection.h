@@ -49,6 +49,9 @@ public:
     const std::vector<DataTypeInfo>& dataTypes() const { return dataTypes_; }
     bool supportsMultipleResults() const { return multipleResults_; }
     bool isOracleDriver() const { return oracleDriver_; }
+    // False for the SQLite3 ODBC driver, which gives every row of a binary parameter array the
+    // length of its first row: binary values must then be sent one row per execution.
+    bool bindsBinaryParameterArraysWhole() const { return binaryParameterArraysWhole_; }
 
     // Statements and their slots.
     std::unique_ptr<QueryObject> newStatement();
@@ -85,6 +88,7 @@ private:
     std::string errorText_;
     bool multipleResults_ = false;
     bool oracleDriver_ = false;
+    bool binaryParameterArraysWhole_ = true;
 };
 
 }  // namespace vumo

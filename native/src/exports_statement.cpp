@@ -2,6 +2,8 @@
 
 #include "connection_guard.h"
 #include "prepared_statements.h"
+#include "field_values.h"
+#include "query_description.h"
 #include "statement_results.h"
 #include "text_copy.h"
 #include "vumo/vumo.h"
@@ -94,8 +96,8 @@ int32_t GetFieldByIndex(int32_t conn, int32_t stmt, int32_t column, char* buffer
         std::string text;
         const int32_t found = fieldText(statement, column, text);
         // A value is never cut: one that the buffer cannot hold whole is refused.
-        if (static_cast<int64_t>(text.size()) >= static_cast<int64_t>(size) || (buffer == nullptr && !text.empty()))
-            return codeValue(ErrorCode::LongColumnInQuery);
+        const bool fits = buffer != nullptr && static_cast<int64_t>(text.size()) < static_cast<int64_t>(size);
+        if (!text.empty() && !fits) return codeValue(ErrorCode::LongColumnInQuery);
         copyBounded(buffer, text, size);
         return found;
     });

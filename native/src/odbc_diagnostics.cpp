@@ -11,6 +11,7 @@ namespace vumo {
 namespace {
 
 constexpr size_t kMaxMessageLength = 255;
+constexpr std::string_view kInvalidHandleMessage = "Invalid handle.";
 
 bool firstRecordMessage(SQLSMALLINT type, SQLHANDLE handle, std::string& message) {
     if (handle == SQL_NULL_HANDLE) return false;
@@ -42,6 +43,14 @@ SQLRETURN passingResult(SQLRETURN rc) {
     }
 }
 
+// A call on a handle the driver manager does not know failed as surely as an error result; it
+// has no diagnostics of its own.
+std::string failureMessage(SQLRETURN rc, const OdbcHandles& handles) {
+    return rc == SQL_INVALID_HANDLE ? std::string(kInvalidHandleMessage) : driverMessage(handles);
+}
+
+bool failed(SQLRETURN rc) { return rc == SQL_ERROR || rc == SQL_INVALID_HANDLE; }
+
 }  // namespace
 
 std::string driverMessage(const OdbcHandles& handles) {
@@ -53,16 +62,16 @@ std::string driverMessage(const OdbcHandles& handles) {
 }
 
 SQLRETURN checkOdbc(SQLRETURN rc, const OdbcHandles& handles, MessageSinks sinks) {
-    if (rc != SQL_ERROR) return passingResult(rc);
-    const std::string message = driverMessage(handles);
+    if (!failed(rc)) return passingResult(rc);
+    const std::string message = failureMessage(rc, handles);
     if (sinks.first) *sinks.first = message;
     if (sinks.second) *sinks.second = message;
     raiseError(ErrorCode::SqlError);
 }
 
 SQLRETURN checkOdbcResult(SQLRETURN rc, const OdbcHandles& handles, std::string* message) {
-    if (rc != SQL_ERROR) return passingResult(rc);
-    const std::string text = driverMessage(handles);
+    if (!failed(rc)) return passingResult(rc);
+    const std::string text = failureMessage(rc, handles);
     if (message) *message = text.substr(0, kMaxMessageLength);
     std::printf("SQL Error:%s\n", text.c_str());
     return SQL_ERROR;

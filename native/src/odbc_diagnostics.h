@@ -25,11 +25,12 @@ struct MessageSinks {
 };
 
 // Checks an ODBC result: success, still executing, need data and no data come back as they
-// are; the error result puts the driver's message into the sinks and raises VumoError -5 (with
-// an empty argument); any other result (success with information among them) gives 1.
+// are; the error result (and the invalid-handle result, which is no success either) puts the
+// driver's message into the sinks and raises VumoError -5 (with an empty argument); any other
+// result (success with information) gives 1.
 SQLRETURN checkOdbc(SQLRETURN rc, const OdbcHandles& handles, MessageSinks sinks);
 
-// The check that never raises, for long-data and blob work: as checkOdbc, but the error result
+// The check that never raises, for long-data and blob work: as checkOdbc, but a failure
 // gives -1, the message (cut to 255 characters) goes into message when given, and the line
 // "SQL Error:<message>" is written to standard output.
 SQLRETURN checkOdbcResult(SQLRETURN rc, const OdbcHandles& handles, std::string* message);

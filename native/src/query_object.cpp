@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include "db_connection.h"
+#include "sql_clauses.h"
 #include "vumo_error.h"
 
 namespace vumo {
@@ -75,6 +76,47 @@ SQLRETURN QueryObject::committedOnOracle(const std::function<SQLRETURN()>& work)
     }
 }
 
+SQLRETURN QueryObject::execDirectPlain(const std::string& text) {
+    restartResults();
+    std::string statement = text;
+    return checkStatementResult(SQLExecDirect(handle(), reinterpret_cast<SQLCHAR*>(statement.data()), SQL_NTS));
+}
+
+std::vector<ColumnDescription> QueryObject::describeWriteParameters(const std::string& text) {
+    const std::optional<std::string> describeQuery = describeQueryForWrite(text);
+    if (!describeQuery) return describeParameters();
+    std::unique_ptr<QueryObject> scratch = owner_.newStatement();
+    std::string query = *describeQuery;
+    scratch->checkStatementResult(SQLPrepare(scratch->handle(), reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS));
+    return scratch->describeResultColumns();
+}
+
+void QueryObject::setRowArrayMode(int32_t rows, SQLUSMALLINT* statuses, SQLULEN* fetched) {
+    checkStatementResult(SQLSetStmtAttr(handle(), SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0));
+    checkStatementResult(SQLSetStmtAttr(handle(), SQL_ATTR_ROW_ARRAY_SIZE,
+                                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rows)), 0));
+    checkStatementResult(SQLSetStmtAttr(handle(), SQL_ATTR_ROW_STATUS_PTR, statuses, 0));
+    checkStatementResult(SQLSetStmtAttr(handle(), SQL_ATTR_ROWS_FETCHED_PTR, fetched, 0));
+    arrayMode_ = ArrayMode::RowArrays;
+}
+
+SQLRETURN QueryObject::fetch() {
+    if (arrayMode_ == ArrayMode::RowArrays) return checkStatementResult(SQLFetchScroll(handle(), SQL_FETCH_NEXT, 0));
+    return checkStatementResult(SQLFetch(handle()));
+}
+
+void QueryObject::bindColumn(SQLUSMALLINT column, ColumnBuffer& buffer) {
+    checkStatementResult(SQLBindCol(handle(), column, buffer.cType(), buffer.values(), buffer.bufferLength(),
+                                    buffer.indicators()));
+}
+
+void QueryObject::bindInputParameter(SQLUSMALLINT number, ColumnBuffer& buffer, const ColumnDescription& parameter) {
+    const SQLSMALLINT cType = buffer.cType();
+    checkStatementResult(SQLBindParameter(handle(), number, SQL_PARAM_INPUT, cType, parameter.sqlType,
+                                          parameter.columnSize, parameter.decimalDigits, buffer.values(),
+                                          buffer.isText() ? buffer.bufferLength() : 0, buffer.indicators()));
+}
+
 void QueryObject::setParamArrayMode(int32_t size, SQLUSMALLINT* statuses, SQLULEN* processed) {
     checkStatementResult(SQLSetStmtAttr(handle(), SQL_ATTR_PARAM_BIND_TYPE,
                                         reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0));
@@ -82,6 +124,7 @@ void QueryObject::setParamArrayMode(int32_t size, SQLUSMALLINT* statuses, SQLULE
                                         reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(size)), 0));
     checkStatementResult(SQLSetStmtAttr(handle(), SQL_ATTR_PARAM_STATUS_PTR, statuses, 0));
     checkStatementResult(SQLSetStmtAttr(handle(), SQL_ATTR_PARAMS_PROCESSED_PTR, processed, 0));
+    arrayMode_ = ArrayMode::ParameterArrays;
 }
 
 }  // namespace vumo

@@ -52,8 +52,23 @@ public:
     // Oracle drivers run it in a transaction of its own.
     SQLRETURN execDirectCommitted(const std::string& text);
 
+    // Runs the text directly without the transaction of Oracle drivers; raises -5.
+    SQLRETURN execDirectPlain(const std::string& text);
+
+    // The parameters of a write statement: the columns it feeds, described by a query that
+    // returns no row where the text shows them, else the driver's description.
+    std::vector<ColumnDescription> describeWriteParameters(const std::string& text);
+
     // Parameters bound by column, size rows per execution.
     void setParamArrayMode(int32_t size, SQLUSMALLINT* statuses, SQLULEN* processed);
+    // Rows fetched by column, rows per fetch.
+    void setRowArrayMode(int32_t rows, SQLUSMALLINT* statuses, SQLULEN* fetched);
+    // The next row (or row set, in row-array mode).
+    SQLRETURN fetch();
+
+    // Binds a buffer as result column or as input parameter array (number from 1).
+    void bindColumn(SQLUSMALLINT column, ColumnBuffer& buffer);
+    void bindInputParameter(SQLUSMALLINT number, ColumnBuffer& buffer, const ColumnDescription& parameter);
 
     ParameterSet* parameters() const { return parameters_.get(); }
     void setParameters(std::unique_ptr<ParameterSet> parameters) { parameters_ = std::move(parameters); }
@@ -73,7 +88,10 @@ public:
     SQLRETURN committedOnOracle(const std::function<SQLRETURN()>& work);
 
 private:
+    enum class ArrayMode { None, RowArrays, ParameterArrays };
+
     DbConnection& owner_;
+    ArrayMode arrayMode_ = ArrayMode::None;
     StatementHandle handle_;
     std::string errorText_;
     std::unique_ptr<ParameterSet> parameters_;

@@ -1,6 +1,6 @@
 #pragma once
 // Executing prepared statements and handing their results over: the schema file of each
-// result, its rows one at a time, and each value as text or as a number.
+// result and its rows one at a time.
 
 #include <cstdint>
 #include <string>
@@ -27,17 +27,7 @@ int32_t nextResult(QueryObject& statement, int32_t conn, int32_t stmt, char* pat
 // 1 a row, 0 no more rows.
 int32_t nextRecord(QueryObject& statement);
 
-// 1 a value, 0 NULL; raises -15 for a column the result does not have, -19 for a type
-// without a text form.
-int32_t fieldText(const QueryObject& statement, int32_t column, std::string& text);
-
-// 1 a value, 0 NULL (value unchanged); raises -15 as above, -20 for no number.
-int32_t fieldNumber(const QueryObject& statement, int32_t column, double& value);
-
 // Failed rows of the last array execution (their indexes, at most capacity of them).
 int32_t failedRows(QueryObject& statement, int16_t* indexes, int32_t capacity);
-
-// The SQL type names of the text's result columns joined by ",", when they fit in size.
-bool columnTypeList(DbConnection& connection, const std::string& text, char* buffer, int32_t size);
 
 }  // namespace vumo

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "odbc_diagnostics.h"
 #include "text_copy.h"
 #include "vumo/vumo.h"
 #include "vumo_error.h"
@@ -113,6 +114,29 @@ TEST(ErrorMessage, SqlErrorNeedsAnOpenConnectionOrStatement) {
     EXPECT_EQ(GetLastErrorMsg(50, -1, -5, &buffer, sizeof text), -1);
     EXPECT_EQ(GetLastErrorMsg(-2, 0, -5, &buffer, sizeof text), -1);
     EXPECT_STREQ(text, "");
+}
+
+TEST(OdbcCheck, PassingResultsAndFailures) {
+    std::string first = "old", second;
+    EXPECT_EQ(checkOdbc(SQL_SUCCESS, {}, {&first, &second}), SQL_SUCCESS);
+    EXPECT_EQ(checkOdbc(SQL_NO_DATA, {}, {&first, &second}), SQL_NO_DATA);
+    EXPECT_EQ(checkOdbc(SQL_NEED_DATA, {}, {}), SQL_NEED_DATA);
+    EXPECT_EQ(checkOdbc(SQL_SUCCESS_WITH_INFO, {}, {}), 1);
+    EXPECT_EQ(first, "old");
+    for (SQLRETURN failure : {SQL_ERROR, SQL_INVALID_HANDLE}) {
+        try {
+            checkOdbc(failure, {}, {&first, &second});
+            ADD_FAILURE() << "result " << failure << " must raise";
+        } catch (const VumoError& error) {
+            EXPECT_EQ(error.code(), -5);
+        }
+    }
+    EXPECT_EQ(first, "Invalid handle.");
+    EXPECT_EQ(second, first);
+    std::string message;
+    EXPECT_EQ(checkOdbcResult(SQL_INVALID_HANDLE, {}, &message), -1);
+    EXPECT_EQ(message, "Invalid handle.");
+    EXPECT_EQ(checkOdbcResult(SQL_SUCCESS_WITH_INFO, {}, nullptr), 1);
 }
 
 TEST(CopyBounded, CutsFillsAndTerminates) {

@@ -119,6 +119,31 @@ TEST(ColumnBuffers, ShapesFollowTheDescribedTypes) {
     }
 }
 
+TEST(ColumnBuffers, TheSingleRowFormLeavesLongColumnsOut) {
+    std::vector<ColumnDescription> columns = {{"i", 4, 10, 0, 0}, {"memo", -1, 0, 0, 0}, {"pic", -4, 0, 0, 0},
+                                              {"name", 12, 20, 0, 0}};
+    EXPECT_EQ(countLongColumns(columns), 2);
+    const auto buffers = makeRowBuffers(columns, driverListing({4}));
+    ASSERT_EQ(buffers.size(), 4u);
+    EXPECT_TRUE(buffers[0] && buffers[3]);
+    EXPECT_FALSE(buffers[1] || buffers[2]);
+    EXPECT_EQ(buffers[3]->rows(), 1);
+    EXPECT_EQ(buffers[3]->width(), 21);
+}
+
+TEST(ColumnBuffers, ATextOrBinaryValueBeyondItsElementIsSeenAsCut) {
+    ColumnBuffer text(2, 5, 12), binary(2, 5, -3);
+    text.indicator(0) = 4;
+    text.indicator(1) = 5;
+    binary.indicator(0) = 5;
+    binary.indicator(1) = SQL_NO_TOTAL;
+    EXPECT_FALSE(text.truncated(0));
+    EXPECT_TRUE(text.truncated(1)) << "5 characters and the terminator need 6 bytes";
+    EXPECT_FALSE(binary.truncated(0));
+    EXPECT_TRUE(binary.truncated(1));
+    EXPECT_EQ(binary.cType(), SQL_C_BINARY) << "binary values are bound as bytes, whole";
+}
+
 SQL_NUMERIC_STRUCT numeric(unsigned long long value, int scale, bool negative) {
     SQL_NUMERIC_STRUCT record{};
     record.precision = 38;

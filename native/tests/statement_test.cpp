@@ -4,6 +4,7 @@
 
 #include <sql.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "vumo/vumo.h"
+#include "connection_table.h"
+#include "query_description.h"
 #include "vumo_test_support.h"
 
 namespace vumo::testing {
@@ -66,6 +69,7 @@ protected:
         conn_ = channel_->handle();
         ASSERT_GE(conn_, 0) << lastSqlError(-1);
         dialect_ = dialectOf(GetParam().server);
+        useFreshResultFolder();
     }
     void TearDown() override {
         for (const std::string& table : tables_) ExecuteDirect(conn_, ("DROP TABLE " + table).c_str());
@@ -240,6 +244,18 @@ TEST_P(StatementTest, ARowCountResultHasAnEmptyPath) {
     EXPECT_EQ(ExecuteDirect(conn_, ("DELETE FROM " + t + " WHERE id < 0").c_str()), 0);
 }
 
+TEST_P(StatementTest, RowCountsAboveSixteenBitsAreReportedWhole) {
+    const std::string t = table("many", "id INTEGER");
+    ASSERT_EQ(BeginTrans(conn_), 0);
+    EXPECT_EQ(ExecuteDirect(conn_, ("INSERT INTO " + t + " WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL "
+                                    "SELECT n + 1 FROM c WHERE n < 200) SELECT n FROM c").c_str()),
+              200) << lastSqlError(conn_);
+    EXPECT_EQ(ExecuteDirect(conn_, ("INSERT INTO " + t + " SELECT a.id FROM " + t + " a, " + t + " b").c_str()), 40000)
+        << lastSqlError(conn_);
+    EXPECT_EQ(ExecuteDirect(conn_, ("UPDATE " + t + " SET id = id + 1").c_str()), 40200);
+    ASSERT_EQ(CommitTrans(conn_), 0);
+}
+
 TEST_P(StatementTest, SchemaFilesAreNamedAndWrittenForEachResult) {
     const std::string folder = tarnwick::testing::makeTempFolder("vumo-schema-") + "/";
     PassSetting("TempDir", folder.c_str());
@@ -275,7 +291,6 @@ TEST_P(StatementTest, SchemaFilesAreNamedAndWrittenForEachResult) {
     const std::string tail = "<rs:data>\r\n</rs:data>\r\n</xml>\r\n";
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
     FreeSQL(conn_, stmt);
-    PassSetting("TempDir", "");
 }
 
 TEST_P(StatementTest, CataloguePseudoStatementsListTables) {
@@ -392,6 +407,10 @@ TEST_P(StatementTest, BadInputGivesTheSpecifiedCodes) {
         EXPECT_EQ(Execute(49, stmt, -1), -1);
     }
     EXPECT_EQ(GetActionStatus(-1, stmt, nullptr, nullptr), -1);
+    char message[64];
+    char* buffer = message;
+    EXPECT_EQ(GetLastErrorMsg(conn_, 49, -5, &buffer, sizeof message), -1) << "a free statement slot";
+    EXPECT_EQ(GetLastErrorMsg(conn_, stmt, -5, &buffer, sizeof message), 0);
     EXPECT_EQ(FreeSQL(conn_, stmt), 0);
 }
 
@@ -409,13 +428,32 @@ TEST_P(StatementTest, FiftyStatementSlotsPerConnection) {
     EXPECT_EQ(IsFastWriteOk(50), -1);
 }
 
+TEST_P(StatementTest, QueryColumnsAreDescribedLineByLine) {
+    const std::string t = table("describe", "id INTEGER, name VARCHAR(30)");
+    DbConnection& connection = *connectionTable().find(conn_);
+    std::string lines, error;
+    ASSERT_EQ(describeQueryColumns(connection, "SELECT id, name AS \"it's\", 1 + id FROM " + t, lines, error), 0)
+        << error;
+    std::istringstream read(lines);
+    std::string first, second;
+    std::getline(read, first);
+    std::getline(read, second);
+    EXPECT_EQ(first, "< col_number='1' name='id' type='SQL_INTEGER' size='10' >");
+    EXPECT_EQ(second, "< col_number='2' name='fld02' type='SQL_VARCHAR' size='30' >");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 3);
+    EXPECT_EQ(MakeSQL(conn_, "SQLTables()"), 0) << "the describing slot was given back";
+    EXPECT_EQ(describeQueryColumns(connection, "SELECT nothing FROM no_such_table_anywhere", lines, error), -1);
+    EXPECT_NE(error, "");
+    EXPECT_EQ(lines, "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, StatementTest, ::testing::ValuesIn(allDrivers()), driverCaseName);
 
 TEST(StatementResults, MultipleResultsAreNumbered) {
     TARNWICK_REQUIRE_SOURCE(source, Server::Postgres);
     OpenChannel channel(source.nativeConnectionString());
     ASSERT_GE(channel.handle(), 0);
-    PassSetting("TempDir", (tarnwick::testing::makeTempFolder("vumo-multi-") + "/").c_str());
+    useFreshResultFolder();
     const auto results = runQuery(channel.handle(), "SELECT 1 AS a; SELECT 2 AS b, CAST('x' AS VARCHAR(5)) AS c");
     ASSERT_EQ(results.size(), 2u) << lastSqlError(channel.handle());
     EXPECT_EQ(results[0].code, 1);
@@ -423,7 +461,6 @@ TEST(StatementResults, MultipleResultsAreNumbered) {
     EXPECT_EQ(results[0].values, (std::vector<Row>{{"1"}}));
     EXPECT_NE(results[1].path.find("_02.XML"), std::string::npos) << results[1].path;
     EXPECT_EQ(results[1].values, (std::vector<Row>{{"2", "x"}}));
-    PassSetting("TempDir", "");
 }
 
 TEST(StatementResults, APathLongerThanTheBufferIsRefused) {
@@ -436,7 +473,6 @@ TEST(StatementResults, APathLongerThanTheBufferIsRefused) {
     int32_t rows = 0;
     EXPECT_EQ(NextResult(channel.handle(), stmt, path.data(), &rows), -17);
     EXPECT_EQ(path.back(), '#');
-    PassSetting("TempDir", "");
 }
 
 }  // namespace

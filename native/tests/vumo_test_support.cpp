@@ -35,6 +35,10 @@ std::string connectionStringFor(const tarnwick::testing::DataSource& source) {
     return source.nativeConnectionString();
 }
 
+void useFreshResultFolder() {
+    PassSetting("TempDir", (tarnwick::testing::makeTempFolder("vumo-results-") + "/").c_str());
+}
+
 std::string uniqueTableName(const std::string& stem) { return "vumo_" + stem + "_" + std::to_string(::getpid()); }
 
 ::testing::AssertionResult executeSql(int32_t conn, const std::string& sql) {

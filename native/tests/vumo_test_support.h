@@ -35,6 +35,9 @@ std::string freshSqliteFile();
 // their own (by path), so that tests running side by side do not share tables.
 std::string connectionStringFor(const tarnwick::testing::DataSource& source);
 
+// Points the TempDir setting at a fresh folder, so result schema files stay out of the way.
+void useFreshResultFolder();
+
 // A table name of this test process.
 std::string uniqueTableName(const std::string& stem);
 

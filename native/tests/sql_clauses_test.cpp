@@ -1,0 +1,60 @@
+// Keywords, clauses and select lists of statement texts.
+
+#include <gtest/gtest.h>
+
+#include "sql_clauses.h"
+
+namespace vumo {
+namespace {
+
+TEST(SqlClauses, KeywordsStandAtWordBoundariesOutsideQuotes) {
+    EXPECT_EQ(findKeyword("SELECT a FROM t", "FROM"), 9u);
+    EXPECT_EQ(findKeyword("SELECT fromage FROM t", "FROM"), 15u);
+    EXPECT_EQ(findKeyword("SELECT 'from' FROM t", "from"), 14u);
+    EXPECT_EQ(findKeyword("SELECT FROMAGE", "FROM"), kNone);
+    EXPECT_EQ(findKeyword("SELECT a_from", "FROM"), kNone);
+    EXPECT_EQ(findOutsideQuotes("x 'a = ?' a = ?", "a = ?"), 10u);
+}
+
+TEST(SqlClauses, PatternBlanksMatchAnyRunOrNone) {
+    const auto spaced = findPattern("SET Qty  =   ? WHERE", " = ?");
+    ASSERT_TRUE(spaced);
+    EXPECT_EQ(spaced->start, 7u);
+    EXPECT_EQ(spaced->end, 14u);
+    const auto tight = findPattern("Id=?", " = ?");
+    ASSERT_TRUE(tight);
+    EXPECT_EQ(tight->start, 2u);
+    EXPECT_FALSE(findPattern("a = '= ?'", "= ?x"));
+}
+
+TEST(SqlClauses, StatementTables) {
+    EXPECT_EQ(statementTableName("SELECT a FROM t1, t2"), "t1");
+    EXPECT_EQ(statementTableName("INSERT INTO t(a) VALUES (?)"), "t");
+    EXPECT_EQ(statementTableName("  delete from Orders where id = 1"), "Orders");
+    EXPECT_EQ(statementTableName("UPDATE Items SET a = 1"), "Items");
+    EXPECT_EQ(statementTableName("CREATE TABLE x (a int)"), std::nullopt);
+}
+
+TEST(SqlClauses, DescribeQueriesOfWriteStatements) {
+    EXPECT_EQ(describeQueryForWrite("UPDATE Items SET Qty = ? WHERE Id=?"), "SELECT Qty, Id FROM Items WHERE 1=2");
+    EXPECT_EQ(describeQueryForWrite("INSERT INTO Items VALUES (?, ?)"), "SELECT * FROM Items WHERE 1=2");
+    EXPECT_EQ(describeQueryForWrite("INSERT INTO Items (A, B) VALUES (?, ?)"), "SELECT A, B FROM Items WHERE 1=2");
+    EXPECT_EQ(describeQueryForWrite("DELETE FROM t WHERE (a = ?) AND b = ?"), "SELECT a, b FROM t WHERE 1=2");
+    EXPECT_EQ(describeQueryForWrite("SELECT * FROM t"), std::nullopt);
+}
+
+TEST(SqlClauses, SelectListsAreCutAtCommas) {
+    const auto select = splitSelectList("SELECT notes, id FROM t");
+    ASSERT_TRUE(select);
+    EXPECT_EQ(select->fromPosition, 17u);
+    EXPECT_EQ(select->items, (std::vector<std::string>{"notes", "id "}));
+    const auto quoted = splitSelectList("select 'a,b' x, f(c, d) from t");
+    ASSERT_TRUE(quoted);
+    EXPECT_EQ(quoted->items, (std::vector<std::string>{"'a,b' x", "f(c", "d) "}));
+    EXPECT_FALSE(splitSelectList("SELECTa FROM t"));
+    EXPECT_FALSE(splitSelectList("SELECT a"));
+    EXPECT_FALSE(splitSelectList("UPDATE t SET a = 1"));
+}
+
+}  // namespace
+}  // namespace vumo
