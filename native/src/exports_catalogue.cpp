@@ -8,6 +8,7 @@
 #include "catalogue_files.h"
 #include "connection_table.h"
 #include "odbc_functions.h"
+#include "query_description.h"
 #include "text_copy.h"
 #include "vumo/vumo.h"
 
@@ -15,8 +16,9 @@ using namespace vumo;
 
 namespace {
 
-// Room of the callers' message texts.
+// Room of the callers' message texts, and of the column descriptions of GetQryColumns.
 constexpr int64_t kCatalogueMessageSize = 256;
+constexpr size_t kQueryColumnsSize = 6000;
 
 // Runs a catalogue writer on the slot's connection; its message, if any, goes to err.
 template <typename Writer>
@@ -56,6 +58,22 @@ int32_t writeWhenSupported(DbConnection& connection, SQLUSMALLINT function, cons
 }  // namespace
 
 extern "C" {
+
+int32_t GetQryColumns(int32_t conn, const char* text, char* out, char* err) {
+    return runCatalogueExport(conn, err, [&](DbConnection& connection, std::string& message) {
+        std::string lines;
+        const int32_t result = describeQueryColumns(connection, std::string(textOrEmpty(text)), lines, message);
+        if (result != 0) return result;
+        // The callers' buffer has no size argument; descriptions that would overrun it are refused
+        // rather than cut, since a cut list would describe another query.
+        if (lines.size() >= kQueryColumnsSize) {
+            message = "Column descriptions exceed " + std::to_string(kQueryColumnsSize - 1) + " characters.";
+            return -1;
+        }
+        copyBounded(out, lines, kQueryColumnsSize);
+        return 0;
+    });
+}
 
 int32_t GetSqlColumns(int32_t conn, const char* schema, const char* table, const char* path, char* err) {
     return runCatalogueExport(conn, err, [&](DbConnection& connection, std::string& message) {

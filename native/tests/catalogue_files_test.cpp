@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -176,6 +177,29 @@ TEST_P(CatalogueFiles, TheDriverIsAskedForItsCatalogueFunctions) {
     EXPECT_STREQ(msg, "untouched");
     EXPECT_EQ(IsOdbcFunOk(conn(), "ALL", msg), 1);
     expectGoldenText(msg, "functions.txt");
+}
+
+TEST_P(CatalogueFiles, QueryColumnsAreDescribedLineByLine) {
+    OPEN_DRIVER();
+    std::vector<char> out(6000 + 16, '#');
+    const std::string query = "SELECT id, email AS \"it's\", country FROM " + named("customer");
+    ASSERT_EQ(GetQryColumns(conn(), query.c_str(), out.data(), err_), 0) << err_;
+    const std::string lines = out.data();
+    EXPECT_EQ(lines.find("< col_number='1' name='id' type='SQL_INTEGER' size='"), 0u) << lines;
+    EXPECT_NE(lines.find("< col_number='2' name='fld02' type='"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("< col_number='3' name='country' type='"), std::string::npos) << lines;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 3);
+
+    // A query too wide for the callers' 6000 bytes is refused, never written past them.
+    std::string wide = "SELECT ";
+    for (int i = 0; i < 200; ++i) wide += (i ? ", id AS a_rather_long_column_name_" : "id AS a_rather_long_column_name_") + std::to_string(i);
+    wide += " FROM " + named("customer");
+    EXPECT_EQ(GetQryColumns(conn(), wide.c_str(), out.data(), err_), -1);
+    EXPECT_STREQ(err_, "Column descriptions exceed 5999 characters.");
+    for (size_t i = 6000; i < out.size(); ++i) ASSERT_EQ(out[i], '#');
+
+    EXPECT_EQ(GetQryColumns(conn(), "SELECT nothing FROM nowhere", out.data(), err_), -1);
+    EXPECT_STRNE(err_, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, CatalogueFiles, ::testing::Values(allDrivers()[0], allDrivers()[1]),

@@ -39,7 +39,8 @@ const std::set<std::string> kBuiltExports = {
 const std::set<std::string> kBuiltFileExports = {
     "OpenFile2", "WriteFile2", "CloseFile2", "StringToFile", "GetTablesFromHTML", "IsOleBmp", "SaveBytesAsImage",
     "OleBmpToBmp", "CreateCrystalRptFromRst", "CrystalAutoReportReady", "LoadBlobFromFile", "SaveBlobToFile",
-    "GetSqlColumns", "GetSqlProcedureColumns", "GetSqlIndex", "GetSqlPrimaryKey", "GetSqlForengnKey", "IsOdbcFunOk"};
+    "GetSqlColumns", "GetSqlProcedureColumns", "GetSqlIndex", "GetSqlPrimaryKey", "GetSqlForengnKey", "IsOdbcFunOk",
+    "GetQryColumns"};
 
 std::set<std::string> builtExports() {
     std::set<std::string> names = kBuiltExports;

@@ -190,6 +190,11 @@ VUMO_EXPORT int32_t SaveBlobToFile(const char* select, const char* path, int32_t
  * 0 with "... is not supported by the ODBC driver of the data source" in err and write no file
  * when the driver lacks the catalogue function.
  */
+/* Describes the query's result columns into out (6000 bytes), one line each:
+ * "< col_number='1' name='id' type='SQL_INTEGER' size='10' >\n". 0, or -1 with the reason in err
+ * (also when the lines would not fit). */
+VUMO_EXPORT int32_t GetQryColumns(int32_t conn, const char* text, char* out, char* err);
+
 VUMO_EXPORT int32_t GetSqlColumns(int32_t conn, const char* schema, const char* table, const char* path, char* err);
 VUMO_EXPORT int32_t GetSqlProcedureColumns(int32_t conn, const char* schema, const char* procedure, const char* path,
                                            char* err);
