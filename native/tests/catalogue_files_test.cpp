@@ -218,6 +218,10 @@ TEST(CatalogueExports, FailuresGiveTheirMessages) {
     const std::string folder = freshFolder();
     EXPECT_EQ(GetSqlIndex(channel.handle(), "", "t", (folder + "/no/such/folder/f.txt").c_str(), err), -1);
     EXPECT_STREQ(err, "Cannot open file.");
+    const std::string fkFile = folder + "/fk.txt";
+    EXPECT_EQ(GetSqlForengnKey(channel.handle(), "", "t", fkFile.c_str(), err, 4), -1);
+    EXPECT_STREQ(err, "Failed to get FK.");
+    EXPECT_FALSE(std::filesystem::exists(fkFile));
     std::strcpy(err, "kept");
     EXPECT_EQ(GetSqlColumns(channel.handle(), nullptr, "t", (folder + "/c.txt").c_str(), err), 0);
     EXPECT_STREQ(err, "kept");
