@@ -39,6 +39,19 @@ const std::set<std::string> kBuiltExports = {
     "LogFileReady", "SetLogHead", "SetLogFields", "OpenOkRecordFile", "CloseOkRecordFile", "OpenBadRecordFile",
     "CloseBadRecordFile"};
 
+// The exports of files, HTML tables, bitmaps and the report engine built so far.
+const std::set<std::string> kBuiltFileExports = {
+    "OpenFile2", "WriteFile2", "CloseFile2", "StringToFile", "GetTablesFromHTML", "IsOleBmp", "SaveBytesAsImage",
+    "OleBmpToBmp", "CreateCrystalRptFromRst", "CrystalAutoReportReady", "LoadBlobFromFile", "SaveBlobToFile",
+    "GetSqlColumns", "GetSqlProcedureColumns", "GetSqlIndex", "GetSqlPrimaryKey", "GetSqlForengnKey", "IsOdbcFunOk",
+    "GetQryColumns"};
+
+std::set<std::string> builtExports() {
+    std::set<std::string> names = kBuiltExports;
+    names.insert(kBuiltFileExports.begin(), kBuiltFileExports.end());
+    return names;
+}
+
 // Names of the functions and objects that the library's dynamic symbol table defines.
 std::set<std::string> definedDynamicSymbols() {
     const std::string command = std::string("nm -D --defined-only --format=posix '") + VUMO_LIBRARY_FILE + "'";
@@ -61,13 +74,13 @@ TEST(ExportNames, OnlySpecifiedNamesAreExported) {
     const std::set<std::string> exported = definedDynamicSymbols();
     ASSERT_FALSE(exported.empty());
     for (const std::string& name : exported) EXPECT_TRUE(kSpecifiedExports.count(name)) << name << " is exported";
-    for (const std::string& name : kBuiltExports) EXPECT_TRUE(exported.count(name)) << name << " is not exported";
+    for (const std::string& name : builtExports()) EXPECT_TRUE(exported.count(name)) << name << " is not exported";
 }
 
 TEST(ExportNames, ExportsAreReachableByNameWithCLinkage) {
     std::unique_ptr<void, int (*)(void*)> library(dlopen(VUMO_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL), dlclose);
     ASSERT_TRUE(library) << dlerror();
-    for (const std::string& name : kBuiltExports) EXPECT_NE(dlsym(library.get(), name.c_str()), nullptr) << name;
+    for (const std::string& name : builtExports()) EXPECT_NE(dlsym(library.get(), name.c_str()), nullptr) << name;
     using RenderMessage = int32_t (*)(int32_t, int32_t, int32_t, char**, int16_t);
     auto render = reinterpret_cast<RenderMessage>(dlsym(library.get(), "GetLastErrorMsg"));
     ASSERT_NE(render, nullptr);

@@ -214,6 +214,122 @@ VUMO_EXPORT int32_t CloseOkRecordFile(void);
 VUMO_EXPORT int32_t OpenBadRecordFile(const char* path, const char* fields);
 VUMO_EXPORT int32_t CloseBadRecordFile(void);
 
+/* ---- Blob files ---- */
+
+/*
+ * One long value between a file and a column, in chunks of at most 32,768 bytes. message is
+ * the caller's 256-byte text: emptied first, then holding the reason of a failure (or the
+ * driver's message). Result 1 done; 0 failed, with a message; -1 bad channel handle (message
+ * untouched).
+ */
+
+/* Uploads the file into the column of "UPDATE table SET column = ? WHERE ...". */
+VUMO_EXPORT int32_t LoadBlobFromFile(const char* update, const char* path, int32_t conn, char* message);
+
+/* Writes the first column of the SELECT's first row into the file (created afresh). Result 1
+ * also when a write fault left a message. */
+VUMO_EXPORT int32_t SaveBlobToFile(const char* select, const char* path, int32_t conn, char* message);
+
+/* ---- Catalogue files ---- */
+
+/*
+ * Writers of catalogue files: text files with a header line and one line per record, lines
+ * ending in CR LF, fields written as they are. schema null or empty means all schemas. err is
+ * the caller's 256-byte text; it receives the reason of a failure and is left as it was on
+ * success. A bad channel handle gives -1 and "Cannot find channel handle".
+ *   columns:     "ColumnName,DataType,Length,Precision,Scale,Nullable,OdbcType"
+ *   parameters:  "ParamName,ParamType,DataType,Length,Precision,Scale,Nullable,OdbcType"
+ *   indexes:     "IndexName|Unique|Columns"
+ *   primary key: "PkName|Columns"
+ *   foreign keys:"PkSchema|PkTable|PkName|PkColumns|FkSchema|FkTable|FkName|FkColumns|UpdateRule|DeleteRule"
+ * Column lists are joined by ", ". Result 0 written; -1 failed. The index and key writers give
+ * 0 with "... is not supported by the ODBC driver of the data source" in err and write no file
+ * when the driver lacks the catalogue function.
+ */
+/* Describes the query's result columns into out (6000 bytes), one line each:
+ * "< col_number='1' name='id' type='SQL_INTEGER' size='10' >\n". 0, or -1 with the reason in err
+ * (also when the lines would not fit). */
+VUMO_EXPORT int32_t GetQryColumns(int32_t conn, const char* text, char* out, char* err);
+
+VUMO_EXPORT int32_t GetSqlColumns(int32_t conn, const char* schema, const char* table, const char* path, char* err);
+VUMO_EXPORT int32_t GetSqlProcedureColumns(int32_t conn, const char* schema, const char* procedure, const char* path,
+                                           char* err);
+VUMO_EXPORT int32_t GetSqlIndex(int32_t conn, const char* schema, const char* table, const char* path, char* err);
+VUMO_EXPORT int32_t GetSqlPrimaryKey(int32_t conn, const char* schema, const char* table, const char* path, char* err);
+/* side 1: relations in which the table is referenced; 2: in which it refers to another table;
+ * 3: both, self-references once. */
+VUMO_EXPORT int32_t GetSqlForengnKey(int32_t conn, const char* schema, const char* table, const char* path, char* err,
+                                     int32_t side);
+
+/* Whether the driver supports "SQLStatistics", "SQLTables", "SQLForeignKeys",
+ * "SQLPrimaryKeys", "SQLProcedureColumns" or "SQLProcedures" (any case): 1 or 0; 0 for other
+ * names. "All" writes "NAME  Y" or "NAME  N" lines joined by "\n" into msg (256 bytes) and gives
+ * 1. -1 bad channel handle. */
+VUMO_EXPORT int32_t IsOdbcFunOk(int32_t conn, const char* name, char* msg);
+
+/* ---- Text files ---- */
+
+/*
+ * Text files kept open between calls in 20 slots, known by their paths (found again without
+ * regard to letter case). Failures record the path as the error's argument, so that
+ * GetLastErrorMsg renders e.g. "Cannot open file /path".
+ */
+
+/* Opens the file in a free slot, emptied first when overwrite is non-zero, else appended to.
+ * Result 0; -35 all slots taken; -29 the file cannot be opened. */
+VUMO_EXPORT int32_t OpenFile2(const char* path, int32_t overwrite);
+
+/* Writes text and CR LF to the open file. Result 0; -32 not opened; -31 write error. */
+VUMO_EXPORT int32_t WriteFile2(const char* path, const char* text);
+
+/* Closes the file and frees its slot. Result 0; -32 not opened; -33 the close failed. */
+VUMO_EXPORT int32_t CloseFile2(const char* path);
+
+/* Writes text as it is, no line end added; mode 1 empties the file first, any other mode
+ * appends. Result 0; -29 cannot open; -31 write error; -33 the close failed. */
+VUMO_EXPORT int32_t StringToFile(const char* path, const char* text, int32_t mode);
+
+/* ---- HTML tables ---- */
+
+/*
+ * Lists the tables of an HTML file, joined by ",": each table's caption or, without one, the
+ * last text of its first row. out holds at least 500 bytes; a name that would not fit whole
+ * is left out. Result 0; -29 cannot open; -30 read error; -34 an unbalanced "<" or ">" (out
+ * then holds the names found before it). Entities, comments and attributes are not parsed.
+ */
+VUMO_EXPORT int32_t GetTablesFromHTML(const char* path, char* out);
+
+/* ---- OLE bitmaps and image files ---- */
+
+/*
+ * A wrapped bitmap is a Paintbrush bitmap behind a 78-byte OLE header whose text holds
+ * "Bitmap Image", "Paint.Picture" and "PBrush" (bytes outside 0x20..0x7E read as ".").
+ * Messages go into a 256-byte buffer and are written only on failure.
+ */
+
+/* 1 when the first 78 bytes (the caller hands at least 78) are such a header, else 0. */
+VUMO_EXPORT int32_t IsOleBmp(const uint8_t* bytes);
+
+/* Writes count bytes to the file (emptied first), without the header when they are a wrapped
+ * bitmap. 1 written; 0 failed, with a message. */
+VUMO_EXPORT int32_t SaveBytesAsImage(const uint8_t* bytes, int32_t count, const char* path, char* message);
+
+/* Rewrites a wrapped-bitmap file without its header (through the twin file path + "2").
+ * 1 done; 0 nothing to do (empty file, not wrapped); -1 failed, with a message, the file
+ * unchanged. */
+VUMO_EXPORT int32_t OleBmpToBmp(const char* path, char* message);
+
+/* ---- Crystal report ---- */
+
+/* Builds a report file from a recordset through the Crystal library "p2smon.dll", when it is
+ * installed. 0 created; -1 the library is not there; -2 it lacks the entry; -3 the entry
+ * failed. These results are not error codes. */
+VUMO_EXPORT int32_t CreateCrystalRptFromRst(void* recordset, const char* reportFile, const char* fieldFile,
+                                            int32_t overwrite, int32_t designer);
+
+/* 1 when the Crystal library was loaded, else 0 (always 0 where Crystal does not exist). */
+VUMO_EXPORT int32_t CrystalAutoReportReady(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,315 @@
+#include "blob_files.h"
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "c_file.h"
+#include "db_connection.h"
+#include "odbc_diagnostics.h"
+#include "odbc_handles.h"
+
+namespace vumo {
+namespace {
+
+// Long types as the drivers report them; -98/-99 are DB2's large objects, -401/-402 Oracle's.
+constexpr SQLSMALLINT kLongChar = SQL_LONGVARCHAR;
+constexpr SQLSMALLINT kLongBinary = SQL_LONGVARBINARY;
+constexpr SQLSMALLINT kDb2BinaryLob = -98;
+constexpr SQLSMALLINT kDb2CharacterLob = -99;
+constexpr SQLSMALLINT kOracleCharacterLob = -401;
+constexpr SQLSMALLINT kOracleBinaryLob = -402;
+
+constexpr size_t kColumnNameBufferSize = 49;
+constexpr SQLSMALLINT kDbmsNameBufferSize = 59;
+
+bool isWhite(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+std::string upperCase(std::string_view text) {
+    std::string upper(text);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+    return upper;
+}
+
+size_t skipWhite(std::string_view text, size_t at) {
+    while (at < text.size() && isWhite(text[at])) ++at;
+    return at;
+}
+
+// The first "SET" standing as a word of its own from position at on: white space after it,
+// and white space before it, so that a table named ASSET or RESET_LOG is no SET.
+size_t findSetKeyword(std::string_view text, size_t at) {
+    for (size_t found = text.find("SET", at); found != std::string_view::npos; found = text.find("SET", found + 1)) {
+        const bool spaceAfter = found + 3 < text.size() && isWhite(text[found + 3]);
+        const bool spaceBefore = found > 0 && isWhite(text[found - 1]);
+        if (spaceAfter && spaceBefore) return found;
+    }
+    return std::string_view::npos;
+}
+
+// The driver's DBMS name; empty when it does not give one.
+std::string dbmsName(DbConnection& connection) {
+    SQLCHAR name[kDbmsNameBufferSize] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(connection.handle(), SQL_DBMS_NAME, name, kDbmsNameBufferSize, &length))) return {};
+    return reinterpret_cast<const char*>(name);
+}
+
+// The length of an open file, the position back at its start; -1 for a folder or when the
+// file cannot tell.
+long long fileSize(std::FILE* file) {
+    struct stat status {};
+    if (fstat(fileno(file), &status) != 0 || S_ISDIR(status.st_mode)) return -1;
+    if (std::fseek(file, 0, SEEK_END) != 0) return -1;
+    const long long size = std::ftell(file);
+    if (std::fseek(file, 0, SEEK_SET) != 0) return -1;
+    return size;
+}
+
+// One statement handle of a blob call, with the check that puts the driver's message into the
+// call's message instead of raising.
+class BlobStatement {
+public:
+    BlobStatement(DbConnection& connection, std::string& message) : connection_(connection), message_(message) {
+        SQLHANDLE handle = SQL_NULL_HSTMT;
+        if (check(SQLAllocHandle(SQL_HANDLE_STMT, connection.handle(), &handle))) statement_ = StatementHandle(handle);
+    }
+
+    explicit operator bool() const { return static_cast<bool>(statement_); }
+    SQLHSTMT get() const { return statement_.get(); }
+
+    // The result of a checked call, SQL_ERROR with the driver's message in the call's message.
+    SQLRETURN checked(SQLRETURN rc) {
+        return checkOdbcResult(rc, {connection_.environment(), connection_.handle(), statement_.get()}, &message_);
+    }
+    bool check(SQLRETURN rc) { return checked(rc) != SQL_ERROR; }
+
+    // Describes column 1 of the statement's result: name, SQL type and column size.
+    bool describeFirstColumn(std::string& name, SQLSMALLINT& type, SQLULEN& size) {
+        SQLCHAR nameBuffer[kColumnNameBufferSize] = {};
+        SQLSMALLINT nameLength = 0, digits = 0, nullable = 0;
+        if (!check(SQLDescribeCol(get(), 1, nameBuffer, kColumnNameBufferSize, &nameLength, &type, &size, &digits,
+                                  &nullable)))
+            return false;
+        name = reinterpret_cast<const char*>(nameBuffer);
+        return true;
+    }
+
+private:
+    DbConnection& connection_;
+    std::string& message_;
+    StatementHandle statement_;
+};
+
+// The parameter's SQL type and C type for an upload into a column of the described type.
+std::pair<SQLSMALLINT, SQLSMALLINT> uploadTypes(SQLSMALLINT described, DbConnection& connection) {
+    switch (described) {
+    case kOracleBinaryLob:
+    case kLongBinary:
+        return {kLongBinary, SQL_C_BINARY};
+    case kOracleCharacterLob:
+    case kLongChar:
+        return {kLongChar, SQL_C_CHAR};
+    case kDb2CharacterLob:
+        if (dbmsName(connection).find("DB2") != std::string::npos) return {kDb2CharacterLob, SQL_C_CHAR};
+        return {described, SQL_C_BINARY};
+    default:
+        return {described, SQL_C_BINARY};
+    }
+}
+
+// Binary types: read as bytes. The SQLite driver reports BLOB columns as plain SQL_BINARY;
+// read as characters they would come back as hexadecimal text.
+bool isBinaryType(SQLSMALLINT type) {
+    return type == SQL_BINARY || type == SQL_VARBINARY || type == kLongBinary || type == kDb2BinaryLob ||
+           type == kOracleBinaryLob;
+}
+
+// The SQL type a download reads the value as: DB2 and Oracle large objects become plain long
+// values.
+SQLSMALLINT downloadType(SQLSMALLINT described, DbConnection& connection) {
+    const std::string dbms = dbmsName(connection);
+    if (dbms.find("DB2") != std::string::npos) return described == kDb2CharacterLob ? kLongChar : kLongBinary;
+    if (upperCase(dbms).find("ORACLE") != std::string::npos)
+        return described == kOracleCharacterLob ? kLongChar : kLongBinary;
+    return described;
+}
+
+// Sends the file's bytes as the value of the parameter that needs data, chunk by chunk.
+bool putFileData(BlobStatement& statement, std::FILE* file, long long size) {
+    std::vector<char> chunk(static_cast<size_t>(std::min<long long>(size, kBlobChunkSize)));
+    for (long long remaining = size; remaining > 0;) {
+        const size_t wanted = static_cast<size_t>(std::min<long long>(remaining, static_cast<long long>(chunk.size())));
+        const size_t read = std::fread(chunk.data(), 1, wanted, file);
+        if (read == 0) break;
+        if (!statement.check(SQLPutData(statement.get(), chunk.data(), static_cast<SQLLEN>(read)))) return false;
+        remaining -= static_cast<long long>(read);
+    }
+    return true;
+}
+
+bool uploadFile(DbConnection& connection, const std::string& update, std::FILE* file, long long size,
+                std::string& message) {
+    BlobStatement statement(connection, message);
+    if (!statement) return false;
+    const std::optional<std::string> sizing = blobSizingStatement(update);
+    if (!sizing) {
+        message = "Bad command to update Blob/Clob field.";
+        return false;
+    }
+    std::string sizingText = *sizing;
+    std::string column;
+    SQLSMALLINT columnType = 0;
+    SQLULEN columnSize = 0;
+    if (!statement.check(SQLPrepare(statement.get(), reinterpret_cast<SQLCHAR*>(sizingText.data()), SQL_NTS)) ||
+        !statement.describeFirstColumn(column, columnType, columnSize) ||
+        !statement.check(SQLFreeStmt(statement.get(), SQL_CLOSE)))
+        return false;
+    std::string sideMessage;
+    if (columnSize > 0 && static_cast<unsigned long long>(size) > columnSize)
+        sideMessage = "Field " + column + " cannot hold " + std::to_string(size) + " bytes\n";
+
+    std::string updateText = update;
+    if (!statement.check(SQLPrepare(statement.get(), reinterpret_cast<SQLCHAR*>(updateText.data()), SQL_NTS)))
+        return false;
+    const auto [sqlType, cType] = uploadTypes(columnType, connection);
+    // The length goes with the data-at-execution mark: the SQLite driver sizes the value by it
+    // and, given the bare mark, stores an empty value and refuses the pieces after the first.
+    SQLLEN indicator = SQL_LEN_DATA_AT_EXEC(static_cast<SQLLEN>(size));
+    if (!statement.check(SQLBindParameter(statement.get(), 1, SQL_PARAM_INPUT, cType, sqlType,
+                                          static_cast<SQLULEN>(size), 0, reinterpret_cast<SQLPOINTER>(1), 0,
+                                          &indicator)))
+        return false;
+
+    const SQLRETURN executed = statement.checked(SQLExecute(statement.get()));
+    if (executed == SQL_ERROR) return false;
+    if (executed != SQL_NEED_DATA) return true;
+    SQLPOINTER token = nullptr;
+    const SQLRETURN asked = statement.checked(SQLParamData(statement.get(), &token));
+    if (asked == SQL_ERROR) return false;
+    if (asked != SQL_NEED_DATA) return true;
+    try {
+        if (!putFileData(statement, file, size)) return false;
+    } catch (const std::bad_alloc&) {
+        message = "Out of memory";
+        return false;
+    }
+    if (!statement.check(SQLParamData(statement.get(), &token))) {
+        if (message.empty()) message = sideMessage;
+        return false;
+    }
+    return true;
+}
+
+// Bytes of a chunk the driver filled: a full buffer, less the terminator of character data,
+// when the value goes on beyond it.
+size_t chunkBytes(SQLLEN reported, bool binary) {
+    const SQLLEN full = static_cast<SQLLEN>(kBlobChunkSize);
+    if (reported == SQL_NO_TOTAL || reported >= full) return binary ? kBlobChunkSize : kBlobChunkSize - 1;
+    return reported > 0 ? static_cast<size_t>(reported) : 0;
+}
+
+bool downloadValue(DbConnection& connection, const std::string& select, const std::string& path, std::FILE* file,
+                   std::string& message) {
+    BlobStatement statement(connection, message);
+    if (!statement) return false;
+    std::string selectText = select;
+    std::string column;
+    SQLSMALLINT columnType = 0;
+    SQLULEN columnSize = 0;
+    if (!statement.check(SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(selectText.data()), SQL_NTS)) ||
+        !statement.describeFirstColumn(column, columnType, columnSize))
+        return false;
+    const bool binary = isBinaryType(downloadType(columnType, connection));
+    const SQLSMALLINT cType = binary ? SQL_C_BINARY : SQL_C_CHAR;
+    if (SQLFetch(statement.get()) == SQL_ERROR) return false;
+
+    char probe[1] = {};
+    SQLLEN length = 0;
+    if (!statement.check(SQLGetData(statement.get(), 1, cType, probe, 0, &length))) return false;
+    if (length == SQL_NULL_DATA) {
+        message = "Nothing to save";
+        return false;
+    }
+    std::vector<char> chunk;
+    try {
+        chunk.resize(kBlobChunkSize);
+    } catch (const std::bad_alloc&) {
+        message = "Error: out of memory.";
+        return false;
+    }
+    SQLRETURN rc = statement.checked(
+        SQLGetData(statement.get(), 1, cType, chunk.data(), static_cast<SQLLEN>(chunk.size()), &length));
+    while (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
+        const size_t bytes = chunkBytes(length, binary);
+        if (bytes > 0 && std::fwrite(chunk.data(), 1, bytes, file) != bytes)
+            message = "Error: cannot write file " + path + ".";
+        rc = statement.checked(
+            SQLGetData(statement.get(), 1, cType, chunk.data(), static_cast<SQLLEN>(chunk.size()), &length));
+    }
+    return rc != SQL_ERROR;
+}
+
+}  // namespace
+
+std::optional<std::string> blobSizingStatement(std::string_view update) {
+    const std::string text = upperCase(update);
+    const std::string_view view(text);
+    size_t at = skipWhite(view, 0);
+    if (view.substr(at, 6) != "UPDATE") return std::nullopt;
+    const size_t tableStart = skipWhite(view, at + 6);
+    const size_t set = findSetKeyword(view, tableStart);
+    if (set == std::string_view::npos) return std::nullopt;
+    const std::string_view table = view.substr(tableStart, set - tableStart);
+    const size_t columnStart = skipWhite(view, set + 3);
+    if (view.find('=', columnStart) == std::string_view::npos) return std::nullopt;
+    size_t columnEnd = columnStart;
+    while (columnEnd < view.size() && !isWhite(view[columnEnd]) && view[columnEnd] != '=') ++columnEnd;
+    const std::string_view column = view.substr(columnStart, columnEnd - columnStart);
+    if (table.empty() || column.empty()) return std::nullopt;
+    return "SELECT " + std::string(column) + " FROM " + std::string(table) + " WHERE 1=2";
+}
+
+bool loadBlobFromFile(DbConnection& connection, const std::string& update, const std::string& path,
+                      std::string& message) {
+    message.clear();
+    CFile file = openCFile(path, "rb");
+    const long long size = file ? fileSize(file.get()) : -1;
+    if (size < 0) {
+        message = "Error: failed to open file " + path + ".";
+        return false;
+    }
+    if (size == 0) {
+        message = "Nothing to load.";
+        return false;
+    }
+    const bool loaded = uploadFile(connection, update, file.get(), size, message);
+    if (!loaded && message.empty()) message = "Error: failed to load blob.";
+    return loaded;
+}
+
+bool saveBlobToFile(DbConnection& connection, const std::string& select, const std::string& path,
+                    std::string& message) {
+    message.clear();
+    CFile file = openCFile(path, "wb");
+    if (!file) {
+        message = "Error: cannot open file " + path + ".";
+        return false;
+    }
+    const bool saved = downloadValue(connection, select, path, file.get(), message);
+    // A write error may show only when the last buffered bytes go out at the close.
+    const bool writeFailed = std::ferror(file.get()) != 0;
+    const bool closed = closeCFile(file);
+    if ((writeFailed || !closed) && message.empty()) message = "Error: failed to write file " + path;
+    if (!saved && message.empty()) message = "Error: failed to save blob.";
+    return saved;
+}
+
+}  // namespace vumo

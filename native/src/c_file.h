@@ -1,0 +1,26 @@
+#pragma once
+// One owner for a C stdio file: closed when the owner goes, or explicitly when the caller
+// must know whether the close (and so the last buffered write) succeeded.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace vumo {
+
+struct CFileCloser {
+    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+};
+
+using CFile = std::unique_ptr<std::FILE, CFileCloser>;
+
+// Opens path with an fopen mode; an empty owner when the file cannot be opened.
+inline CFile openCFile(const std::string& path, const char* mode) { return CFile(std::fopen(path.c_str(), mode)); }
+
+// Closes the file now; false when the close reported an error. The owner is empty afterwards.
+inline bool closeCFile(CFile& file) {
+    if (!file) return true;
+    return std::fclose(file.release()) == 0;
+}
+
+}  // namespace vumo

@@ -1,0 +1,78 @@
+#include "text_file_slots.h"
+
+#include "text_copy.h"
+#include "vumo_error.h"
+
+namespace vumo {
+namespace {
+
+CFile openTextOutput(std::string_view path, bool truncate) {
+    CFile file = openCFile(std::string(path), truncate ? "wb" : "ab");
+    if (!file) raiseError(ErrorCode::CannotOpenFile, path);
+    return file;
+}
+
+// Writes all bytes; false when the file reported an error.
+bool writeAll(std::FILE* file, std::string_view text) {
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file) != text.size()) return false;
+    return std::ferror(file) == 0;
+}
+
+}  // namespace
+
+void TextFileSlotTable::open(std::string_view path, bool overwrite) {
+    TextFileSlot* freeSlot = nullptr;
+    for (TextFileSlot& slot : slots_) {
+        if (slot.isFree()) {
+            freeSlot = &slot;
+            break;
+        }
+    }
+    if (freeSlot == nullptr) raiseError(ErrorCode::TooManyFiles);
+    // An empty name marks a free slot, so an empty path can never be found again.
+    if (path.empty()) raiseError(ErrorCode::CannotOpenFile, path);
+    freeSlot->file = openTextOutput(path, overwrite);
+    freeSlot->name = std::string(path);
+    freeSlot->errorCount = 0;
+}
+
+void TextFileSlotTable::writeLine(std::string_view path, std::string_view text) {
+    TextFileSlot* slot = findOpen(path);
+    if (slot == nullptr) raiseError(ErrorCode::FileNotOpened, path);
+    if (!writeAll(slot->file.get(), text) || !writeAll(slot->file.get(), "\r\n")) {
+        ++slot->errorCount;
+        std::clearerr(slot->file.get());
+        raiseError(ErrorCode::CannotWriteFile, path);
+    }
+}
+
+void TextFileSlotTable::close(std::string_view path) {
+    TextFileSlot* slot = findOpen(path);
+    if (slot == nullptr) raiseError(ErrorCode::FileNotOpened, path);
+    const bool closed = closeCFile(slot->file);
+    *slot = TextFileSlot{};
+    if (!closed) raiseError(ErrorCode::CannotCloseFile, path);
+}
+
+TextFileSlot* TextFileSlotTable::findOpen(std::string_view path) {
+    if (path.empty()) return nullptr;
+    for (TextFileSlot& slot : slots_) {
+        if (!slot.isFree() && equalsIgnoreCase(slot.name, path)) return &slot;
+    }
+    return nullptr;
+}
+
+TextFileSlotTable& textFileSlots() {
+    static TextFileSlotTable table;
+    return table;
+}
+
+void writeStringToFile(std::string_view path, std::string_view text, bool truncate) {
+    CFile file = openTextOutput(path, truncate);
+    const bool written = writeAll(file.get(), text);
+    const bool closed = closeCFile(file);
+    if (!written) raiseError(ErrorCode::CannotWriteFile, path);
+    if (!closed) raiseError(ErrorCode::CannotCloseFile, path);
+}
+
+}  // namespace vumo

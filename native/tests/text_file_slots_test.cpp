@@ -1,0 +1,172 @@
+// Text files open between calls, and the one-call writer.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "file_test_support.h"
+#include "vumo/vumo.h"
+
+namespace {
+
+using vumo::testing::freshFolder;
+using vumo::testing::readWholeFile;
+using vumo::testing::renderedMessage;
+using vumo::testing::writeWholeFile;
+
+constexpr int32_t kSlots = 20;
+
+// Closes every path it opened that is still open, so no test leaves slots taken.
+class TextFileSlots : public ::testing::Test {
+protected:
+    std::string path(const std::string& name) { return folder_ + "/" + name; }
+    int32_t open(const std::string& file, int32_t overwrite = 1) {
+        const int32_t result = OpenFile2(file.c_str(), overwrite);
+        if (result == 0) opened_.push_back(file);
+        return result;
+    }
+    void TearDown() override {
+        for (const std::string& file : opened_) CloseFile2(file.c_str());
+    }
+
+    std::string folder_ = freshFolder();
+    std::vector<std::string> opened_;
+};
+
+TEST_F(TextFileSlots, TwentyFilesOpenAtOnceTheTwentyFirstIsRefused) {
+    for (int32_t i = 0; i < kSlots; ++i) ASSERT_EQ(open(path("f" + std::to_string(i) + ".txt")), 0) << i;
+    EXPECT_EQ(open(path("extra.txt")), -35);
+    EXPECT_EQ(renderedMessage(-35), "Too many files opened");
+    EXPECT_EQ(WriteFile2(path("extra.txt").c_str(), "x"), -32);
+
+    ASSERT_EQ(CloseFile2(path("f7.txt").c_str()), 0);
+    EXPECT_EQ(open(path("extra.txt")), 0);
+    EXPECT_EQ(WriteFile2(path("extra.txt").c_str(), "line"), 0);
+    EXPECT_EQ(CloseFile2(path("extra.txt").c_str()), 0);
+    EXPECT_EQ(readWholeFile(path("extra.txt")), "line\r\n");
+}
+
+TEST_F(TextFileSlots, LinesGoToTheFileOpenedUnderTheirPathAndEndInCrLf) {
+    const std::string first = path("first.txt"), second = path("second.txt");
+    ASSERT_EQ(open(first), 0);
+    ASSERT_EQ(open(second), 0);
+    EXPECT_EQ(WriteFile2(second.c_str(), "zwei"), 0);
+    EXPECT_EQ(WriteFile2(first.c_str(), "eins"), 0);
+    EXPECT_EQ(WriteFile2(second.c_str(), "drei \xc3\xa4"), 0);
+    EXPECT_EQ(CloseFile2(first.c_str()), 0);
+    EXPECT_EQ(CloseFile2(second.c_str()), 0);
+    EXPECT_EQ(readWholeFile(first), "eins\r\n");
+    EXPECT_EQ(readWholeFile(second), "zwei\r\ndrei \xc3\xa4\r\n");
+}
+
+TEST_F(TextFileSlots, APathIsFoundAgainInOtherLetterCase) {
+    const std::string file = path("Report.TXT");
+    ASSERT_EQ(open(file), 0);
+    std::string other = path("rEPORT.txt");
+    EXPECT_EQ(WriteFile2(other.c_str(), "a"), 0);
+    EXPECT_EQ(CloseFile2(other.c_str()), 0);
+    EXPECT_EQ(readWholeFile(file), "a\r\n");
+    EXPECT_EQ(CloseFile2(file.c_str()), -32);
+}
+
+TEST_F(TextFileSlots, OpeningWithoutOverwriteAppends) {
+    const std::string file = path("kept.txt");
+    writeWholeFile(file, "old\r\n");
+    ASSERT_EQ(open(file, 0), 0);
+    EXPECT_EQ(WriteFile2(file.c_str(), "new"), 0);
+    EXPECT_EQ(CloseFile2(file.c_str()), 0);
+    EXPECT_EQ(readWholeFile(file), "old\r\nnew\r\n");
+    ASSERT_EQ(open(file, 1), 0);
+    EXPECT_EQ(CloseFile2(file.c_str()), 0);
+    EXPECT_EQ(readWholeFile(file), "");
+}
+
+TEST_F(TextFileSlots, APathLongerThanAnyFixedFieldIsFoundAgainWhole) {
+    const std::string longName = path(std::string(120, 'n') + ".txt");
+    const std::string twin = path(std::string(120, 'n') + ".log");
+    ASSERT_EQ(open(longName), 0);
+    ASSERT_EQ(open(twin), 0);
+    EXPECT_EQ(WriteFile2(twin.c_str(), "twin"), 0);
+    EXPECT_EQ(CloseFile2(twin.c_str()), 0);
+    EXPECT_EQ(CloseFile2(longName.c_str()), 0);
+    EXPECT_EQ(readWholeFile(longName), "");
+    EXPECT_EQ(readWholeFile(twin), "twin\r\n");
+}
+
+TEST_F(TextFileSlots, FilesNeverOpenedGiveMinus32WithThePath) {
+    const std::string file = path("never.txt");
+    EXPECT_EQ(WriteFile2(file.c_str(), "x"), -32);
+    EXPECT_EQ(renderedMessage(-32), "File " + file + " not opened");
+    EXPECT_EQ(CloseFile2(file.c_str()), -32);
+    EXPECT_EQ(WriteFile2(nullptr, "x"), -32);
+    EXPECT_EQ(CloseFile2(""), -32);
+}
+
+TEST_F(TextFileSlots, AFileThatCannotBeOpenedLeavesTheSlotsAsTheyAre) {
+    const std::string file = path("missing-folder/x.txt");
+    EXPECT_EQ(open(file), -29);
+    EXPECT_EQ(renderedMessage(-29), "Cannot open file " + file);
+    EXPECT_EQ(open(folder_), -29);  // a folder
+    EXPECT_EQ(open(""), -29);
+    EXPECT_EQ(OpenFile2(nullptr, 1), -29);
+    for (int32_t i = 0; i < kSlots; ++i) ASSERT_EQ(open(path("g" + std::to_string(i))), 0) << i;
+}
+
+TEST_F(TextFileSlots, AFailingCloseFreesTheSlotAndGivesMinus33) {
+    // /dev/full takes the line into the buffer; writing it out on close fails.
+    ASSERT_EQ(open("/dev/full"), 0);
+    EXPECT_EQ(WriteFile2("/dev/full", "lost"), 0);
+    EXPECT_EQ(CloseFile2("/dev/full"), -33);
+    EXPECT_EQ(renderedMessage(-33), "Cannot close file /dev/full");
+    EXPECT_EQ(CloseFile2("/dev/full"), -32);
+}
+
+TEST_F(TextFileSlots, AWriteErrorGivesMinus31AndKeepsTheFileOpen) {
+    ASSERT_EQ(open("/dev/full"), 0);
+    const std::string larger_than_any_buffer(1 << 20, 'x');
+    EXPECT_EQ(WriteFile2("/dev/full", larger_than_any_buffer.c_str()), -31);
+    EXPECT_EQ(renderedMessage(-31), "Cannot write file /dev/full");
+    EXPECT_EQ(WriteFile2("/dev/full", larger_than_any_buffer.c_str()), -31);
+    CloseFile2("/dev/full");
+}
+
+struct StringToFileCase {
+    const char* name;
+    int32_t mode;
+    const char* expected;
+};
+
+class StringToFileModes : public ::testing::TestWithParam<StringToFileCase> {};
+
+TEST_P(StringToFileModes, WritesTheTextAsItIs) {
+    const std::string file = freshFolder() + "/out.txt";
+    writeWholeFile(file, "before|");
+    ASSERT_EQ(StringToFile(file.c_str(), "first", GetParam().mode), 0);
+    ASSERT_EQ(StringToFile(file.c_str(), "second\n", GetParam().mode), 0);
+    EXPECT_EQ(readWholeFile(file), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, StringToFileModes,
+                         ::testing::Values(StringToFileCase{"Truncate", 1, "second\n"},
+                                           StringToFileCase{"Append", 2, "before|firstsecond\n"},
+                                           StringToFileCase{"AnyOtherModeAppends", 0, "before|firstsecond\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StringToFile, FailuresGiveTheirCodesWithThePath) {
+    const std::string file = freshFolder() + "/no/such/folder.txt";
+    EXPECT_EQ(StringToFile(file.c_str(), "x", 1), -29);
+    EXPECT_EQ(renderedMessage(-29), "Cannot open file " + file);
+    EXPECT_EQ(StringToFile("/dev/full", "buffered, lost on close", 2), -33);
+    EXPECT_EQ(StringToFile("/dev/full", std::string(1 << 20, 'x').c_str(), 2), -31);
+    EXPECT_EQ(StringToFile(nullptr, "x", 1), -29);
+}
+
+TEST(StringToFile, AnEmptyTextMakesAnEmptyFile) {
+    const std::string file = freshFolder() + "/empty.txt";
+    EXPECT_EQ(StringToFile(file.c_str(), "", 1), 0);
+    EXPECT_EQ(readWholeFile(file), "");
+    EXPECT_EQ(StringToFile(file.c_str(), nullptr, 2), 0);
+}
+
+}  // namespace
