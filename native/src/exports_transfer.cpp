@@ -47,12 +47,10 @@ int32_t guardTransfer(DbConnection& reader, DbConnection& writer, Work&& work) n
     }
 }
 
-}  // namespace
+enum class Path { ArraysWhenPossible, RowByRow };
 
-extern "C" {
-
-int32_t TransferData(const char* writeStatement, int32_t writeConn, const char* readStatement, int32_t readConn,
-                     int32_t* okCount, int32_t* badCount) {
+int32_t transferRows(const char* writeStatement, int32_t writeConn, const char* readStatement, int32_t readConn,
+                     int32_t* okCount, int32_t* badCount, Path path) {
     DbConnection* reader = connectionTable().find(readConn);
     DbConnection* writer = reader ? connectionTable().find(writeConn) : nullptr;
     if (reader == nullptr || writer == nullptr) return loggedResult(codeValue(ErrorCode::InvalidHandle), nullptr);
@@ -63,10 +61,25 @@ int32_t TransferData(const char* writeStatement, int32_t writeConn, const char* 
         int32_t& okRef = okCount ? *okCount : ok;
         int32_t& badRef = badCount ? *badCount : bad;
         const TransferRequest request{write, *writer, read, *reader, okRef, badRef};
-        const bool arrays = reader->canFetchRowArrays() && writer->canBindParameterArrays();
+        const bool arrays = path == Path::ArraysWhenPossible && reader->canFetchRowArrays() &&
+                            writer->canBindParameterArrays();
         return arrays ? arrayTransfer(request) : rowTransfer(request);
     });
     return loggedResult(result, writer);
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t TransferData(const char* writeStatement, int32_t writeConn, const char* readStatement, int32_t readConn,
+                     int32_t* okCount, int32_t* badCount) {
+    return transferRows(writeStatement, writeConn, readStatement, readConn, okCount, badCount, Path::ArraysWhenPossible);
+}
+
+int32_t TransferBlobData(const char* writeStatement, int32_t writeConn, const char* readStatement, int32_t readConn,
+                         int32_t* okCount, int32_t* badCount) {
+    return transferRows(writeStatement, writeConn, readStatement, readConn, okCount, badCount, Path::RowByRow);
 }
 
 int32_t TransferChosenData(const char* writeStatement, int32_t writeConn, const char* readStatement, int32_t readConn,

@@ -35,7 +35,7 @@ const std::set<std::string> kBuiltExports = {
     "Execute", "ExecuteDirect", "FreeSQL", "GetActionStatus", "HasResult", "NextResult", "NextRecord",
     "GetFieldByIndex", "GetDoubleFieldByIndex", "GetColumnType",
     // Transfers, progress, log and record files.
-    "TransferData", "TransferChosenData", "VumoAdvise", "VumoUnadvise", "OpenLogFile", "CloseLogFile", "WriteLogFile",
+    "TransferData", "TransferChosenData", "TransferBlobData", "VumoAdvise", "VumoUnadvise", "OpenLogFile", "CloseLogFile", "WriteLogFile",
     "LogFileReady", "SetLogHead", "SetLogFields", "OpenOkRecordFile", "CloseOkRecordFile", "OpenBadRecordFile",
     "CloseBadRecordFile"};
 

@@ -72,10 +72,41 @@ TEST_P(TransferBetweenServers, RowPathStreamsLongValues) {
     expectSameRows(from, to, columns);
 }
 
+TEST_P(TransferBetweenServers, BlobTransferMovesWholeRowsByTheRowPath) {
+    for (const bool withLongColumns : {true, false}) {
+        SCOPED_TRACE(withLongColumns ? "long columns" : "no long columns");
+        const std::string suffix = withLongColumns ? "l" : "s";
+        const std::string from = source_.table("blob_src" + suffix), to = target_.table("blob_dst" + suffix);
+        ASSERT_TRUE(createFixture(source_.conn(), source_.dialect, from, 40, withLongColumns));
+        ASSERT_TRUE(createEmptyFixture(target_.conn(), target_.dialect, to));
+        const std::string columns = withLongColumns ? allColumnList() : arrayColumnList(source_.dialect);
+        ASSERT_EQ(VumoAdvise(recordProgress), 0);
+        progressCalls.clear();
+        int32_t ok = -1, bad = -1;
+        const int32_t moved = TransferBlobData(insertStatement(to, columns).c_str(), target_.conn(),
+                                               ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &ok, &bad);
+        ASSERT_EQ(moved, 40) << lastSqlError(target_.conn());
+        EXPECT_EQ(ok, 40);
+        EXPECT_EQ(bad, 0);
+        // Only the row path reports a total of 500 rows or fewer.
+        ASSERT_FALSE(progressCalls.empty());
+        EXPECT_EQ(progressCalls.front(), std::make_pair(40, 1));
+        EXPECT_EQ(progressCalls.back(), std::make_pair(40, 3));
+        expectSameRows(from, to, columns);
+    }
+}
+
+TEST(TransferBlobData, BadSlotsGiveMinusOne) {
+    int32_t ok = 0, bad = 0;
+    EXPECT_EQ(TransferBlobData("INSERT INTO t VALUES (?)", 49, "SELECT 1", -1, &ok, &bad), -1);
+    EXPECT_EQ(TransferBlobData("INSERT INTO t VALUES (?)", 50, "SELECT 1", 49, &ok, &bad), -1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Pairs, TransferBetweenServers,
                          ::testing::Values(ServerPair{Server::Sqlite, Server::Postgres, "SQLiteToPostgreSQL"},
                                            ServerPair{Server::Postgres, Server::MariaDb, "PostgreSQLToMariaDB"},
                                            ServerPair{Server::MariaDb, Server::Sqlite, "MariaDBToSQLite"},
+                                           ServerPair{Server::Postgres, Server::Sqlite, "PostgreSQLToSQLite"},
                                            ServerPair{Server::Sqlite, Server::Sqlite, "SQLiteToSQLite"}),
                          [](const ::testing::TestParamInfo<ServerPair>& info) { return std::string(info.param.name); });
 

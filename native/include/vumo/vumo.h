@@ -174,6 +174,10 @@ VUMO_EXPORT int32_t GetColumnType(int32_t conn, const char* statement, char* buf
 VUMO_EXPORT int32_t TransferData(const char* writeStatement, int32_t writeConn, const char* readStatement,
                                  int32_t readConn, int32_t* okCount, int32_t* badCount);
 
+/* TransferData that always goes row by row, long values streamed: for rows with long columns. */
+VUMO_EXPORT int32_t TransferBlobData(const char* writeStatement, int32_t writeConn, const char* readStatement,
+                                     int32_t readConn, int32_t* okCount, int32_t* badCount);
+
 /*
  * For each row of controlStatement (on controlConn) runs readStatement (one "?" per control
  * column) and writes its first row through writeStatement. Rows whose source query finds nothing
