@@ -222,7 +222,7 @@ TEST(OpenDatabase, RefusesWhatIsNoConnectionString) {
 
 TEST(OpenDatabase, OpensADesktopFileInADeepFolder) {
     std::string folder = tarnwick::testing::makeTempFolder("vumo-deep-");
-    for (int i = 0; i < 6; ++i) folder += "/a-rather-long-folder-name-" + std::to_string(i);
+    for (int i = 0; folder.size() < 200; ++i) folder += "/a-rather-long-folder-name-" + std::to_string(i);
     std::filesystem::create_directories(folder);
     const std::string path = folder + "/Lab.mdb";
     ASSERT_GT(path.size(), 199u);
