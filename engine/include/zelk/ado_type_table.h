@@ -8,43 +8,45 @@
 #include <string_view>
 #include <vector>
 
+#include "ado/data_type.h"
+
 namespace zelk {
 
-// ADO data type numbers (DataTypeEnum) that the engine names.
+// ADO data type numbers that the engine names, as the data-access layer defines them.
 namespace ado_type {
-inline constexpr std::int32_t kSmallInt = 2;
-inline constexpr std::int32_t kInteger = 3;
-inline constexpr std::int32_t kSingle = 4;
-inline constexpr std::int32_t kDouble = 5;
-inline constexpr std::int32_t kCurrency = 6;
-inline constexpr std::int32_t kDate = 7;
-inline constexpr std::int32_t kBoolean = 11;
-inline constexpr std::int32_t kDecimal = 14;
-inline constexpr std::int32_t kTinyInt = 16;
-inline constexpr std::int32_t kUnsignedTinyInt = 17;
-inline constexpr std::int32_t kUnsignedSmallInt = 18;
-inline constexpr std::int32_t kUnsignedInt = 19;
-inline constexpr std::int32_t kBigInt = 20;
-inline constexpr std::int32_t kUnsignedBigInt = 21;
-inline constexpr std::int32_t kGuid = 72;
-inline constexpr std::int32_t kBinary = 128;
-inline constexpr std::int32_t kChar = 129;
-inline constexpr std::int32_t kWChar = 130;
-inline constexpr std::int32_t kNumeric = 131;
-inline constexpr std::int32_t kDBDate = 133;
-inline constexpr std::int32_t kDBTime = 134;
-inline constexpr std::int32_t kDBTimeStamp = 135;
-inline constexpr std::int32_t kVarChar = 200;
-inline constexpr std::int32_t kLongVarChar = 201;
-inline constexpr std::int32_t kVarWChar = 202;
-inline constexpr std::int32_t kLongVarWChar = 203;
-inline constexpr std::int32_t kVarBinary = 204;
-inline constexpr std::int32_t kLongVarBinary = 205;
+inline constexpr std::int32_t kSmallInt = ::ado::adSmallInt;
+inline constexpr std::int32_t kInteger = ::ado::adInteger;
+inline constexpr std::int32_t kSingle = ::ado::adSingle;
+inline constexpr std::int32_t kDouble = ::ado::adDouble;
+inline constexpr std::int32_t kCurrency = ::ado::adCurrency;
+inline constexpr std::int32_t kDate = ::ado::adDate;
+inline constexpr std::int32_t kBoolean = ::ado::adBoolean;
+inline constexpr std::int32_t kDecimal = ::ado::adDecimal;
+inline constexpr std::int32_t kTinyInt = ::ado::adTinyInt;
+inline constexpr std::int32_t kUnsignedTinyInt = ::ado::adUnsignedTinyInt;
+inline constexpr std::int32_t kUnsignedSmallInt = ::ado::adUnsignedSmallInt;
+inline constexpr std::int32_t kUnsignedInt = ::ado::adUnsignedInt;
+inline constexpr std::int32_t kBigInt = ::ado::adBigInt;
+inline constexpr std::int32_t kUnsignedBigInt = ::ado::adUnsignedBigInt;
+inline constexpr std::int32_t kGuid = ::ado::adGUID;
+inline constexpr std::int32_t kBinary = ::ado::adBinary;
+inline constexpr std::int32_t kChar = ::ado::adChar;
+inline constexpr std::int32_t kWChar = ::ado::adWChar;
+inline constexpr std::int32_t kNumeric = ::ado::adNumeric;
+inline constexpr std::int32_t kDBDate = ::ado::adDBDate;
+inline constexpr std::int32_t kDBTime = ::ado::adDBTime;
+inline constexpr std::int32_t kDBTimeStamp = ::ado::adDBTimeStamp;
+inline constexpr std::int32_t kVarChar = ::ado::adVarChar;
+inline constexpr std::int32_t kLongVarChar = ::ado::adLongVarChar;
+inline constexpr std::int32_t kVarWChar = ::ado::adVarWChar;
+inline constexpr std::int32_t kLongVarWChar = ::ado::adLongVarWChar;
+inline constexpr std::int32_t kVarBinary = ::ado::adVarBinary;
+inline constexpr std::int32_t kLongVarBinary = ::ado::adLongVarBinary;
 }  // namespace ado_type
 
-// Field attribute bits (FieldAttributeEnum) that the mapping reads.
-inline constexpr std::int32_t kAdFldFixed = 0x10;
-inline constexpr std::int32_t kAdFldLong = 0x80;
+// Field attribute bits that the mapping reads.
+inline constexpr std::int32_t kAdFldFixed = ::ado::adFldFixed;
+inline constexpr std::int32_t kAdFldLong = ::ado::adFldLong;
 
 struct AdoTypeRow {
     std::string typeName;   // TYPE_NAME, e.g. "adInteger"
