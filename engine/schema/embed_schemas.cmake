@@ -1,5 +1,5 @@
 # Writes OUTPUT, a C++ source that holds the schema scripts of SCHEMA_DIR as texts.
-set(body "// Generated from the scripts in engine/schema; do not edit.\n#include \"schema_scripts.h\"\n\nnamespace zelk {\n")
+set(body "// Generated from the scripts in engine/schema; do not edit.\n#include \"storage/schema_scripts.h\"\n\nnamespace zelk {\n")
 foreach(pair "ApplicationSchemaScript=application.sql" "UserFunctionSchemaScript=user_functions.sql"
              "ExampleSchemaScript=example.sql")
   string(REPLACE "=" ";" parts "${pair}")

@@ -1,6 +1,6 @@
 #include "zelk/text_values.h"
 
-#include "short_text.h"
+#include "sql/short_text.h"
 
 #include "automation/vb_text.h"
 

@@ -1,6 +1,6 @@
 #include "zelk/sql_keyword_search.h"
 
-#include "short_text.h"
+#include "sql/short_text.h"
 #include "zelk/blank_trimming.h"
 #include "zelk/sql_char_classes.h"
 

@@ -2,7 +2,7 @@
 
 #include "registry/registry_key.h"
 #include "registry/user_folders.h"
-#include "schema_scripts.h"
+#include "storage/schema_scripts.h"
 #include "zelk/registry_access.h"
 
 #include <sqlite3.h>

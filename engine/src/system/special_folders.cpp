@@ -1,7 +1,7 @@
 #include "zelk/special_folders.h"
 
 #include "automation/vb_text.h"
-#include "file_errors.h"
+#include "base/file_errors.h"
 #include "registry/user_folders.h"
 
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "file_errors.h"
+#include "base/file_errors.h"
 
 #include "automation/engine_error.h"
 #include "registry/user_folders.h"

@@ -1,6 +1,6 @@
 #include "zelk/workspace_file.h"
 
-#include "file_errors.h"
+#include "base/file_errors.h"
 #include "zelk/scramble_keys.h"
 #include "zelk/text_scrambler.h"
 
