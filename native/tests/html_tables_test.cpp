@@ -64,22 +64,23 @@ const PageCase kPages[] = {
      "<table border=\"1\" class='data'><caption align=\"top\">Q</caption></table>"
      "<table id='t2'><tr style=\"color: red\"><td width='10'>A</td><td colspan=\"2\">B c</td></tr></table>",
      0, "Q,B c"},
-    {"WhiteSpaceAroundTextsIsDroppedInsideKept",
-     "<table>\r\n  <caption>\n\t Monthly  sales \r\n</caption>\n</table>", 0, "Monthly  sales"},
+    // Names are the texts a browser shows, as the desktop-database extension finds its tables.
+    {"WhiteSpaceAroundTextsIsDroppedInsideMadeOneBlank",
+     "<table>\r\n  <caption>\n\t Monthly  sales \r\n</caption>\n</table>", 0, "Monthly sales"},
     {"CommentsAndOtherTagsAreSkipped",
      "<!DOCTYPE html><html><head><title>Report</title><!-- generated --></head><body>"
      "<table><tr><td><b>Total</b></td></tr></table></body></html>",
      0, "Total"},
-    {"NestedTableTakesOverTheOuterTable",
+    {"ATableNestedInACellIsNoTableOfThePage",
      "<table><tr><td><table><caption>Inner</caption></table></td><td>Outer</td></tr></table>"
      "<table><caption>Last</caption></table>",
-     0, "Inner,Last"},
-    {"EntitiesStayAsWritten", "<table><caption>Fish &amp; Chips</caption></table>", 0, "Fish &amp; Chips"},
+     0, "Outer,Last"},
+    {"EntitiesAreDecoded", "<table><caption>Fish &amp; Chips &#8364;</caption></table>", 0, "Fish & Chips \xe2\x82\xac"},
     {"NonAsciiNames", "<table><caption>Umsatz \xc3\xa4\xc3\xb6\xc3\xbc \xe2\x82\xac</caption></table>", 0,
      "Umsatz \xc3\xa4\xc3\xb6\xc3\xbc \xe2\x82\xac"},
     {"BlankAfterTheBracketIsNoTag", "< table><caption>Lost</caption></table>", 0, ""},
-    {"AnEmptyCaptionRepeatsTheNameTakenLast",
-     "<table><caption>First</caption></table><table><caption></caption></table>", 0, "First,First"},
+    {"ATableWithAnEmptyCaptionAndNoRowsHasNoName",
+     "<table><caption>First</caption></table><table><caption></caption></table>", 0, "First"},
     // The separator goes in only after a non-empty list, so an empty first name leaves no trace.
     {"AnEmptyFirstCaptionAddsNothing", "<table><caption></caption></table><table><caption>B</caption></table>", 0,
      "B"},

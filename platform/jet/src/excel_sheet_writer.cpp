@@ -7,11 +7,11 @@
 
 #include <memory>
 
+#include "automation/vb_date.h"
 #include "jet/error.h"
 #include "memory_table.h"
 #include "sql_scanner.h"
 #include "table_modules.h"
-#include "vba_date.h"
 #include "vtab_support.h"
 
 namespace jet {
@@ -106,7 +106,7 @@ void writeCell(lxw_worksheet* sheet, lxw_row_t r, lxw_col_t c, const CellValue& 
     } else if (const auto* d = std::get_if<double>(&value)) {
         check(worksheet_write_number(sheet, r, c, *d, nullptr), vtab);
     } else if (const auto* s = std::get_if<std::string>(&value)) {
-        const auto serial = dateColumn ? vba::parseDate(*s) : std::nullopt;
+        const auto serial = dateColumn ? automation::parseDate(*s) : std::nullopt;
         if (serial) check(worksheet_write_number(sheet, r, c, *serial, dateFormat), vtab);
         else check(worksheet_write_string(sheet, r, c, s->c_str(), nullptr), vtab);
     }
