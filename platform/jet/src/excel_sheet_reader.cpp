@@ -10,6 +10,7 @@
 
 #include "automation/vb_date.h"
 #include "automation/vb_number.h"
+#include "automation/vb_text.h"
 #include "jet/error.h"
 #include "sql_scanner.h"
 #include "table_modules.h"
@@ -98,7 +99,7 @@ std::string sheetMember(const ZipArchive& zip, const std::string& sheet) {
     std::string names;
     for (pugi::xml_node s : child(child(workbook, "workbook"), "sheets").children()) {
         const std::string name = s.attribute("name").value();
-        if (sql::equalsNoCase(name, sheet)) {
+        if (automation::equalsNoCase(name, sheet)) {
             for (pugi::xml_attribute a : s.attributes())
                 if (std::string_view(a.name()).ends_with(":id")) relation = a.value();
         }

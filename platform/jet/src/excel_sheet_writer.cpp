@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "automation/vb_date.h"
+#include "automation/vb_text.h"
 #include "jet/error.h"
 #include "memory_table.h"
 #include "sql_scanner.h"
@@ -27,7 +28,7 @@ struct NewSheet : sqlite3_vtab {
 struct NoCursor : sqlite3_vtab_cursor {};
 
 bool isDateType(const std::string& declared) {
-    const std::string type = sql::upperAscii(declared);
+    const std::string type = automation::UCase(declared);
     return type.find("DATE") != std::string::npos || type.find("TIME") != std::string::npos;
 }
 

@@ -1,6 +1,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "automation/vb_text.h"
 #include "jet/error.h"
 #include "jet/html_tables.h"
 #include "sql_scanner.h"
@@ -23,7 +24,7 @@ HtmlTable findTable(const std::string& path, const std::string& name) {
     std::vector<HtmlTable> tables = readHtmlTables(page);
     std::string names;
     for (HtmlTable& table : tables) {
-        if (sql::equalsNoCase(sql::trimBlanks(table.name), sql::trimBlanks(name))) return std::move(table);
+        if (automation::equalsNoCase(sql::trimBlanks(table.name), sql::trimBlanks(name))) return std::move(table);
         names += (names.empty() ? "" : ", ") + table.name;
     }
     throw Error("the HTML file " + path + " has no table " + name + (names.empty() ? " (it has none)" : " (it has " + names + ")"));
