@@ -14,53 +14,38 @@ std::string_view cutText(std::string_view text, size_t max) {
     return text.substr(0, end);
 }
 
-}  // namespace
-
-void HtmlTableNames::take(const HtmlToken& token) {
-    const HtmlTokenKind kind = token.kind;
-    if (kind == HtmlTokenKind::Text) {
-        if (state_ == State::InCaption || state_ == State::InFirstRow) keptText_ = cutText(token.text, kHtmlKeptTextChars);
-        return;
-    }
-    if (!token.closing) {
-        if (kind == HtmlTokenKind::Table) {
-            state_ = State::InTable;
-        } else if (state_ == State::InTable && kind == HtmlTokenKind::Caption) {
-            state_ = State::InCaption;
-        } else if (state_ == State::InTable && kind == HtmlTokenKind::Row) {
-            state_ = State::InFirstRow;
-        }
-        return;
-    }
-    if ((state_ == State::InCaption && kind == HtmlTokenKind::Caption) ||
-        (state_ == State::InFirstRow && kind == HtmlTokenKind::Row)) {
-        appendKeptText();
-        state_ = State::NameTaken;
-    } else if (state_ == State::NameTaken && kind == HtmlTokenKind::Table) {
-        state_ = State::Outside;
-    }
-}
-
-void HtmlTableNames::appendKeptText() {
-    const size_t separator = names_.empty() ? 0 : 1;
-    if (names_.size() + separator + keptText_.size() >= kHtmlNamesBufferSize) return;
-    if (separator) names_ += ',';
-    names_ += keptText_;
-}
-
-void readHtmlTableNames(std::string_view path, std::string& names) {
+std::string readWholeFile(std::string_view path) {
     CFile file = openCFile(std::string(path), "rb");
     if (!file) raiseError(ErrorCode::CannotOpenFile, path);
-    HtmlTokenizer tokens(file.get());
-    HtmlTableNames tables;
-    for (;;) {
-        const HtmlToken token = tokens.next();
-        names = tables.names();
-        if (token.kind == HtmlTokenKind::EndOfFile) return;
-        if (token.kind == HtmlTokenKind::ReadError) raiseError(ErrorCode::CannotReadFile, path);
-        if (token.kind == HtmlTokenKind::Unbalanced) raiseError(ErrorCode::UnbalancedTag, path);
-        tables.take(token);
+    std::string content;
+    char chunk[65536];
+    for (size_t read; (read = std::fread(chunk, 1, sizeof chunk, file.get())) > 0;) content.append(chunk, read);
+    if (std::ferror(file.get())) raiseError(ErrorCode::CannotReadFile, path);
+    return content;
+}
+
+}  // namespace
+
+std::string joinHtmlTableNames(const std::vector<jet::HtmlTable>& tables) {
+    std::string names;
+    for (const jet::HtmlTable& table : tables) {
+        const std::string_view name = cutText(table.name, kHtmlKeptTextChars);
+        if (name.empty()) continue;
+        const size_t separator = names.empty() ? 0 : 1;
+        if (names.size() + separator + name.size() >= kHtmlNamesBufferSize) continue;
+        if (separator) names += ',';
+        names += name;
     }
+    return names;
+}
+
+// The page's brackets follow the library's own rule of tags ("<" up to the next ">",
+// nothing else known); a page that breaks it is refused after the tables before the fault.
+void readHtmlTableNames(std::string_view path, std::string& names) {
+    const std::string page = readWholeFile(path);
+    const auto fault = jet::findTagFault(page, jet::TagBrackets::Plain);
+    names = joinHtmlTableNames(jet::readHtmlTables(std::string_view(page).substr(0, fault ? fault->offset : page.size())));
+    if (fault) raiseError(ErrorCode::UnbalancedTag, path);
 }
 
 }  // namespace vumo

@@ -1,12 +1,13 @@
 #pragma once
-// The names of the tables of an HTML file: each table's caption or, without a caption, the
-// last text of its first row, joined by ",".
+// The names of the tables of an HTML file, joined by ",", as the shared HTML table reader
+// names them: each table's caption or, without one, the last cell of its first row.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "html_tokenizer.h"
+#include "jet/html_tables.h"
 
 namespace vumo {
 
@@ -15,24 +16,13 @@ namespace vumo {
 constexpr size_t kHtmlNamesBufferSize = 500;
 constexpr size_t kHtmlKeptTextChars = 199;
 
-// The state machine over the tokens of one file.
-class HtmlTableNames {
-public:
-    void take(const HtmlToken& token);
-    const std::string& names() const { return names_; }
-
-private:
-    enum class State { Outside, InTable, InCaption, InFirstRow, NameTaken };
-
-    void appendKeptText();
-
-    State state_ = State::Outside;
-    std::string keptText_;  // only ever replaced by a new text, never cleared
-    std::string names_;
-};
+// The names joined by ",": each cut to kHtmlKeptTextChars bytes (never inside a UTF-8
+// character), tables without a name left out.
+std::string joinHtmlTableNames(const std::vector<jet::HtmlTable>& tables);
 
 // Reads the file and puts the names found into names, also when a failure ends the reading:
-// -29 the file cannot be opened, -30 a read error, -34 an unbalanced tag (raised with the path).
+// -29 the file cannot be opened, -30 a read error, -34 an unbalanced tag (raised with the
+// path; the names are those of the tables before it).
 void readHtmlTableNames(std::string_view path, std::string& names);
 
 }  // namespace vumo

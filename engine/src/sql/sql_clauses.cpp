@@ -11,7 +11,7 @@
 
 namespace zelk {
 
-using automation::InStr;
+using automation::InStrB;
 
 std::string ExtractClause(std::string_view text, std::string_view startWord, std::string_view endWord,
                           std::size_t& startPos, std::size_t& endPos) {
@@ -22,7 +22,7 @@ std::string ExtractClause(std::string_view text, std::string_view startWord, std
     if (endWord.empty()) {
         startPos = a;
         endPos = text.size() + 1;
-        return TrimBlankChars(automation::Mid(text, b));
+        return TrimBlankChars(automation::MidB(text, b));
     }
     std::size_t c = FindSqlKeyword(b, text, endWord);
     if (c == 0) return {};
@@ -65,7 +65,7 @@ std::string CollectTableColumns(std::string_view text, std::string_view alias, s
                                       "Invalid procedure call or argument");
     const std::string qualifier = std::string(alias) + ".";
     std::vector<std::string> names;
-    for (std::size_t at = InStr(start, text, qualifier); at != 0; at = InStr(start, text, qualifier)) {
+    for (std::size_t at = InStrB(start, text, qualifier); at != 0; at = InStrB(start, text, qualifier)) {
         std::size_t position = at + qualifier.size();
         std::string name = NextWord(text, position);
         if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
@@ -77,9 +77,9 @@ std::string CollectTableColumns(std::string_view text, std::string_view alias, s
 std::string SelectItemName(std::string_view item) {
     const std::string trimmed = TrimBlankChars(item);
     std::size_t from = FindSqlKeyword(1, trimmed, "as");
-    std::size_t blank = InStr(from == 0 ? 1 : from, trimmed, " ");
+    std::size_t blank = InStrB(from == 0 ? 1 : from, trimmed, " ");
     if (blank == 0) return automation::LCase(trimmed);
-    return automation::LCase(TrimBlankChars(automation::Mid(trimmed, blank + 1)));
+    return automation::LCase(TrimBlankChars(automation::MidB(trimmed, blank + 1)));
 }
 
 }  // namespace zelk

@@ -10,7 +10,7 @@
 
 namespace zelk {
 
-using automation::Mid;
+using automation::MidB;
 
 std::string MakeValuesPlaceholders(std::string_view) {
     // Every select list, "*" ones included, gets the marker: the writer counts the columns of
@@ -22,7 +22,7 @@ void SplitSelectInto(std::string_view statement, std::string& select, std::strin
     std::size_t into = 0, from = 0;
     const std::string target = ExtractTargetTable(statement, into, from);
     if (into == 0) RaiseEngineError(46);
-    select = std::string(statement.substr(0, into - 1)) + Mid(statement, from);
+    select = std::string(statement.substr(0, into - 1)) + MidB(statement, from);
     insert = "insert into " + target + " " + MakeValuesPlaceholders(select);
     table = target;
 }
@@ -32,7 +32,7 @@ void SplitInsertSelect(std::string_view statement, std::string& select, std::str
     const std::string target = ExtractTargetTable(statement, into, end);
     std::size_t s = FindSqlKeyword(1, statement, "select");
     if (s == 0) return;
-    select = Mid(statement, s);
+    select = MidB(statement, s);
     insert = "insert into " + target + MakeValuesPlaceholders(select);
     table = target;
 }
@@ -84,7 +84,7 @@ void SplitDistributedUpdate(std::string_view statement, std::string& select, std
     const std::vector<std::string> keys = SplitList(CollectTableColumns(statement, alias, where), ",");
 
     select = "select " + values + ", " + FillListTemplate(alias + ".$1", keys, ", ") + " from " + target +
-             Mid(statement, where - 1);
+             MidB(statement, where - 1);
     const std::size_t blank = tablePart.find(' ');
     update = "update " + tablePart.substr(0, blank) + " set " + FillListTemplate("$1=?", names, ", ") + " where " +
              FillListTemplate("$1=?", keys, " and ");

@@ -10,7 +10,7 @@
 
 namespace zelk {
 
-using automation::InStr;
+using automation::InStrB;
 
 namespace {
 
@@ -58,7 +58,7 @@ std::size_t FindSqlKeyword(std::size_t start, std::string_view text, std::string
     const std::string masked = maskQuotedText(text);
     const std::string upperWord = automation::UCase(word);
     for (std::size_t from = std::max<std::size_t>(start, 1); from <= text.size();) {
-        std::size_t pos = InStr(from, masked, upperWord);
+        std::size_t pos = InStrB(from, masked, upperWord);
         if (pos == 0) return 0;
         if (boundaryHolds(masked, pos, word)) return pos;
         from = pos + 1;
@@ -73,7 +73,7 @@ void ReplaceKeyword(std::string& text, std::string_view word, std::string_view r
 
 void ReplaceFirst(std::string& text, std::string_view find, std::string_view replacement) {
     requireShortText(text);
-    std::size_t pos = InStr(text, find);
+    std::size_t pos = InStrB(text, find);
     if (pos != 0) text.replace(pos - 1, find.size(), replacement);
 }
 
@@ -104,16 +104,16 @@ std::size_t FindLastOfChars(std::size_t start, std::string_view text, std::strin
 std::size_t CountOccurrences(std::string_view text, std::string_view find) {
     if (find.empty()) return 0;
     std::size_t count = 0;
-    for (std::size_t pos = InStr(text, find); pos != 0; pos = InStr(pos + find.size(), text, find)) ++count;
+    for (std::size_t pos = InStrB(text, find); pos != 0; pos = InStrB(pos + find.size(), text, find)) ++count;
     return count;
 }
 
 std::string TextBetween(std::string_view text, std::string_view startMark, std::string_view endMark) {
     requireShortText(text);
-    std::size_t a = InStr(text, startMark);
+    std::size_t a = InStrB(text, startMark);
     if (a == 0) return {};
     std::size_t from = a + startMark.size();
-    std::size_t b = InStr(from, text, endMark);
+    std::size_t b = InStrB(from, text, endMark);
     if (b == 0) return {};
     return TrimBlankChars(text.substr(from - 1, b - from));
 }
@@ -145,11 +145,11 @@ std::size_t SkipComments(std::string_view text, std::size_t start) {
         std::string_view next = text.substr(pos - 1, 2);
         std::size_t end = 0;
         if (next == "/*") {
-            end = InStr(pos + 2, text, "*/");
+            end = InStrB(pos + 2, text, "*/");
             if (end == 0) return text.size() + 1;
             pos = end + 2;
         } else if (next == "--" || next == "//") {
-            end = InStr(pos + 2, text, "\n");
+            end = InStrB(pos + 2, text, "\n");
             if (end == 0) return text.size() + 1;
             pos = end + 1;
         } else {

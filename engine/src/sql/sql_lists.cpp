@@ -8,7 +8,7 @@
 
 namespace zelk {
 
-using automation::InStr;
+using automation::InStrB;
 
 std::vector<std::string> SplitList(std::string_view text, std::string_view separator) {
     const char sep = separator.empty() ? ',' : separator.front();
@@ -42,7 +42,7 @@ automation::Collection SplitQuoted(std::string_view text, std::string_view separ
             partStart = searchFrom = pos + separator.size();
             continue;
         }
-        std::size_t close = InStr(pos + 1, text, marks[index]);
+        std::size_t close = InStrB(pos + 1, text, marks[index]);
         if (close == 0) RaiseCodeError("Quote is not closed", 0);
         searchFrom = close + 1;
     }

@@ -8,7 +8,7 @@
 
 namespace zelk {
 
-using automation::InStr;
+using automation::InStrB;
 
 bool SameText(std::string_view a, std::string_view b) { return automation::equalsNoCase(a, b); }
 
@@ -50,10 +50,10 @@ std::string StripDoubleQuotes(std::string_view text) {
 
 std::string GetTaggedValue(std::string_view line, std::string_view tag) {
     const std::string opening = std::string(tag) + "(";
-    std::size_t at = InStr(line, opening);
+    std::size_t at = InStrB(line, opening);
     if (at == 0) return {};
     std::size_t from = at + opening.size();
-    std::size_t close = InStr(from, line, ")");
+    std::size_t close = InStrB(from, line, ")");
     if (close == 0) return {};
     return automation::Trim(line.substr(from - 1, close - from));
 }

@@ -3,6 +3,7 @@
 #include "automation/engine_error.h"
 
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,29 +14,23 @@ namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86400;
 
-// Days from 1 January 1970 of a proleptic Gregorian date, and back (H. Hinnant's algorithms).
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+namespace chrono = std::chrono;
+
+constexpr chrono::sys_days kEpoch = chrono::sys_days{chrono::year{1899} / chrono::December / 30};
+
+// Day number from 30 December 1899 of a proleptic Gregorian date; the day may lie beyond
+// its month (day 0 is the month's eve, day 32 of January is 1 February).
+std::int64_t dayNumber(int year, unsigned month, std::int64_t day) {
+    const chrono::sys_days first{chrono::year{year} / chrono::month{month} / 1};
+    return (first - kEpoch).count() + day - 1;
 }
 
-void civilFromDays(std::int64_t z, int& year, int& month, int& day) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2));
+void civilFromDays(std::int64_t days, int& year, int& month, int& day) {
+    const chrono::year_month_day date{kEpoch + chrono::days{days}};
+    year = static_cast<int>(date.year());
+    month = static_cast<int>(static_cast<unsigned>(date.month()));
+    day = static_cast<int>(static_cast<unsigned>(date.day()));
 }
-
-const std::int64_t kEpochOffset = daysFromCivil(1899, 12, 30);
 
 // Day number (from 30 December 1899) and seconds of the day of a date, rounded to the second.
 void splitSerial(double date, std::int64_t& days, std::int64_t& seconds) {
@@ -123,11 +118,9 @@ private:
         if (!accept(separator)) return std::nullopt;
         int day = number(2);
         if (year < 100 || month < 1 || month > 12 || day < 1) return std::nullopt;
-        std::int64_t days = daysFromCivil(year, unsigned(month), unsigned(day)) - kEpochOffset;
-        int y, m, d;
-        civilFromDays(days + kEpochOffset, y, m, d);
-        if (d != day) return std::nullopt;  // 30 February and the like
-        return days;
+        const chrono::year_month_day date{chrono::year{year}, chrono::month{unsigned(month)}, chrono::day{unsigned(day)}};
+        if (!date.ok()) return std::nullopt;  // 30 February and the like
+        return (chrono::sys_days{date} - kEpoch).count();
     }
 
     std::optional<std::int64_t> readTimePart() {
@@ -166,12 +159,11 @@ private:
 }  // namespace
 
 double DateSerial(int year, int month, int day) {
-    std::int64_t months = std::int64_t(year) * 12 + (month - 1);
-    std::int64_t y = months >= 0 ? months / 12 : (months - 11) / 12;
-    unsigned m = static_cast<unsigned>(months - y * 12 + 1);
-    std::int64_t days = daysFromCivil(y, m, 1) - kEpochOffset + (day - 1);
-    double serial = static_cast<double>(days);
-    if (serial < kMinDate || serial > kMaxDate) raiseRuntimeError(vb_error::kInvalidProcedureCall, "Invalid procedure call or argument");
+    const std::int64_t months = std::int64_t(year) * 12 + (month - 1);
+    const std::int64_t y = months >= 0 ? months / 12 : (months - 11) / 12;
+    const double serial = std::abs(y) > 32767 ? kMaxDate + 1
+                                              : static_cast<double>(dayNumber(static_cast<int>(y), static_cast<unsigned>(months - y * 12 + 1), day));
+    if (!inDateRange(serial)) raiseRuntimeError(vb_error::kInvalidProcedureCall, "Invalid procedure call or argument");
     return serial;
 }
 
@@ -188,7 +180,7 @@ DateParts dateParts(double date) {
     std::int64_t days, seconds;
     splitSerial(date, days, seconds);
     DateParts parts;
-    civilFromDays(days + kEpochOffset, parts.year, parts.month, parts.day);
+    civilFromDays(days, parts.year, parts.month, parts.day);
     parts.hour = static_cast<int>(seconds / 3600);
     parts.minute = static_cast<int>(seconds / 60 % 60);
     parts.second = static_cast<int>(seconds % 60);
@@ -203,6 +195,7 @@ int Minute(double date) { return dateParts(date).minute; }
 int Second(double date) { return dateParts(date).second; }
 
 int Weekday(double date, int firstDayOfWeek) {
+    if (firstDayOfWeek == 0) firstDayOfWeek = 1;  // the system's first day, Sunday here
     std::int64_t days, seconds;
     splitSerial(date, days, seconds);
     int sundayBased = static_cast<int>(((days % 7) + 7) % 7);  // day 0 was a Saturday
@@ -211,7 +204,7 @@ int Weekday(double date, int firstDayOfWeek) {
 }
 
 double Now() {
-    std::time_t now = std::time(nullptr);
+    const std::time_t now = chrono::system_clock::to_time_t(chrono::system_clock::now());
     std::tm local{};
     localtime_r(&now, &local);
     return dateFromParts({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec});
@@ -246,7 +239,7 @@ std::string dateText(double date) {
 
 std::optional<double> parseDate(std::string_view text) {
     std::optional<double> date = DateReader(text).read();
-    if (date && (*date < kMinDate || *date > kMaxDate)) return std::nullopt;
+    if (date && !inDateRange(*date)) return std::nullopt;
     return date;
 }
 

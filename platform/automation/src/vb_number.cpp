@@ -11,14 +11,28 @@ namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
-std::optional<double> parseHex(std::string_view digits) {
-    if (digits.empty() || digits.size() > 8) return std::nullopt;
+std::optional<std::uint32_t> readRadixDigits(std::string_view digits, int radix) {
     std::uint32_t value = 0;
-    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
-    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    // VB reads up to four hex digits as an Integer and up to eight as a Long, both signed.
-    if (digits.size() <= 4) return static_cast<double>(static_cast<std::int16_t>(value));
-    return static_cast<double>(static_cast<std::int32_t>(value));
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, radix);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return value;
+}
+
+// VB reads up to four hex digits as an Integer and up to eight as a Long, both signed.
+std::optional<double> parseHex(std::string_view digits) {
+    if (digits.size() > 8) return std::nullopt;
+    const auto value = readRadixDigits(digits, 16);
+    if (!value) return std::nullopt;
+    if (digits.size() <= 4) return static_cast<double>(static_cast<std::int16_t>(*value));
+    return static_cast<double>(static_cast<std::int32_t>(*value));
+}
+
+// An octal literal is an Integer up to &O177777 and a Long beyond, both signed.
+std::optional<double> parseOctal(std::string_view digits) {
+    const auto value = readRadixDigits(digits, 8);
+    if (!value) return std::nullopt;
+    if (*value <= 0xFFFF) return static_cast<double>(static_cast<std::int16_t>(*value));
+    return static_cast<double>(static_cast<std::int32_t>(*value));
 }
 
 // Length of the decimal number at the start of text (sign, digits, point, exponent); 0 if none.
@@ -55,6 +69,8 @@ std::optional<double> readDecimal(std::string_view text) {
 
 std::string significantText(double value, int digits) {
     if (value == 0) return "0";
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "1.#INF" : "-1.#INF";
     char text[64];
     auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits).ptr;
     std::string result(text, std::size_t(end - text));
@@ -71,6 +87,7 @@ std::optional<double> parseNumber(std::string_view text) {
     while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
     if (text.empty()) return std::nullopt;
     if (text.size() > 2 && text[0] == '&' && (text[1] == 'H' || text[1] == 'h')) return parseHex(text.substr(2));
+    if (text.size() > 2 && text[0] == '&' && (text[1] == 'O' || text[1] == 'o')) return parseOctal(text.substr(2));
     if (numberLength(text) != text.size()) return std::nullopt;
     return readDecimal(text);
 }

@@ -7,6 +7,21 @@ namespace {
 
 char foldCase(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
+bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Byte offset of the character with the 0-based index chars; text.size() past the end.
+std::size_t byteOffset(std::string_view text, std::size_t chars) {
+    std::size_t i = 0;
+    for (; i < text.size() && chars > 0; --chars) {
+        ++i;
+        while (i < text.size() && isContinuationByte(text[i])) ++i;
+    }
+    return i;
+}
+
+// The 1-based character position of the byte at the 0-based offset.
+std::size_t charPosition(std::string_view text, std::size_t offset) { return Len(text.substr(0, offset)) + 1; }
+
 bool sameAt(std::string_view text, std::size_t pos, std::string_view find, CompareMethod compare) {
     if (compare == CompareMethod::Binary) return text.compare(pos, find.size(), find) == 0;
     for (std::size_t i = 0; i < find.size(); ++i)
@@ -22,6 +37,14 @@ std::size_t findFrom(std::string_view text, std::string_view find, std::size_t f
     return std::string_view::npos;
 }
 
+// 0-based position of the last find that ends at or before end, or npos.
+std::size_t findLastBefore(std::string_view text, std::string_view find, std::size_t end, CompareMethod compare) {
+    if (find.size() > end) return std::string_view::npos;
+    for (std::size_t pos = end - find.size() + 1; pos-- > 0;)
+        if (sameAt(text, pos, find, compare)) return pos;
+    return std::string_view::npos;
+}
+
 }  // namespace
 
 std::size_t InStr(std::string_view text, std::string_view find, CompareMethod compare) {
@@ -30,35 +53,73 @@ std::size_t InStr(std::string_view text, std::string_view find, CompareMethod co
 
 std::size_t InStr(std::size_t start, std::string_view text, std::string_view find, CompareMethod compare) {
     if (start == 0) start = 1;
+    if (start > Len(text) + 1) return 0;
+    if (find.empty()) return start;
+    std::size_t pos = findFrom(text, find, byteOffset(text, start - 1), compare);
+    return pos == std::string_view::npos ? 0 : charPosition(text, pos);
+}
+
+std::size_t InStrRev(std::string_view text, std::string_view find, std::size_t start, CompareMethod compare) {
+    const std::size_t length = Len(text);
+    if (start == 0) start = length;
+    if (start > length) return 0;
+    if (find.empty()) return start;
+    std::size_t pos = findLastBefore(text, find, byteOffset(text, start), compare);
+    return pos == std::string_view::npos ? 0 : charPosition(text, pos);
+}
+
+std::string_view midView(std::string_view text, std::size_t start, std::size_t length) {
+    if (start == 0) start = 1;
+    const std::string_view rest = text.substr(byteOffset(text, start - 1));
+    return rest.substr(0, byteOffset(rest, length));
+}
+
+std::string Mid(std::string_view text, std::size_t start, std::size_t length) {
+    return std::string(midView(text, start, length));
+}
+
+std::string Left(std::string_view text, std::size_t length) { return std::string(text.substr(0, byteOffset(text, length))); }
+
+std::string Right(std::string_view text, std::size_t length) {
+    const std::size_t total = Len(text);
+    return std::string(length >= total ? text : text.substr(byteOffset(text, total - length)));
+}
+
+std::size_t Len(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return !isContinuationByte(c); }));
+}
+
+std::size_t InStrB(std::string_view text, std::string_view find, CompareMethod compare) {
+    return InStrB(1, text, find, compare);
+}
+
+std::size_t InStrB(std::size_t start, std::string_view text, std::string_view find, CompareMethod compare) {
+    if (start == 0) start = 1;
     if (start > text.size() + 1) return 0;
     if (find.empty()) return start;
     std::size_t pos = findFrom(text, find, start - 1, compare);
     return pos == std::string_view::npos ? 0 : pos + 1;
 }
 
-std::size_t InStrRev(std::string_view text, std::string_view find, std::size_t start, CompareMethod compare) {
-    if (start == 0) start = text.size();
-    if (start > text.size()) return 0;
-    if (find.empty()) return start;
-    if (find.size() > start) return 0;
-    for (std::size_t pos = start - find.size() + 1; pos-- > 0;)
-        if (sameAt(text, pos, find, compare)) return pos + 1;
-    return 0;
-}
-
-std::string Mid(std::string_view text, std::size_t start, std::size_t length) {
+std::string MidB(std::string_view text, std::size_t start, std::size_t length) {
     if (start == 0) start = 1;
     if (start > text.size()) return {};
     return std::string(text.substr(start - 1, length));
 }
 
-std::string Left(std::string_view text, std::size_t length) { return std::string(text.substr(0, length)); }
+std::string LeftB(std::string_view text, std::size_t length) { return std::string(text.substr(0, length)); }
 
-std::string Right(std::string_view text, std::size_t length) {
+std::string RightB(std::string_view text, std::size_t length) {
     return std::string(length >= text.size() ? text : text.substr(text.size() - length));
 }
 
-std::size_t Len(std::string_view text) { return text.size(); }
+std::size_t LenB(std::string_view text) { return text.size(); }
+
+std::string_view trimView(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') + 1 - first);
+}
 
 std::string LTrim(std::string_view text) {
     std::size_t first = text.find_first_not_of(' ');
@@ -70,7 +131,7 @@ std::string RTrim(std::string_view text) {
     return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
 }
 
-std::string Trim(std::string_view text) { return LTrim(RTrim(text)); }
+std::string Trim(std::string_view text) { return std::string(trimView(text)); }
 
 std::string UCase(std::string_view text) {
     std::string result(text);

@@ -1,6 +1,10 @@
 #include "automation/vb_date.h"
 
+#include "automation/engine_error.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace automation;
 
@@ -18,8 +22,22 @@ TEST(VbDateTest, SerialNumbersMatchAutomationDates) {
     EXPECT_EQ(Weekday(0), 7);  // a Saturday
     EXPECT_EQ(Weekday(1), 1);
     EXPECT_EQ(Weekday(1, 2), 7);
+    EXPECT_EQ(Weekday(1, 0), 1);  // the system's first day: Sunday
     EXPECT_EQ(Second(TimeSerial(1, 2, 3) + 0.4 / 86400), 3);
     EXPECT_EQ(Second(TimeSerial(1, 2, 3) + 0.6 / 86400), 4);
+}
+
+TEST(VbDateTest, DatesStayWithinTheirRange) {
+    EXPECT_DOUBLE_EQ(DateSerial(100, 1, 1), kMinDate);
+    EXPECT_DOUBLE_EQ(DateSerial(9999, 12, 31), std::floor(kMaxDate));
+    EXPECT_DOUBLE_EQ(DateSerial(2000, -11, 1), DateSerial(1999, 1, 1));
+    EXPECT_THROW(DateSerial(10000, 1, 1), EngineError);
+    EXPECT_THROW(DateSerial(99, 12, 31), EngineError);
+    EXPECT_THROW(DateSerial(2000000000, 1, 1), EngineError);
+    EXPECT_TRUE(inDateRange(kMaxDate));
+    EXPECT_FALSE(inDateRange(kMaxDate + 1.0 / 86400));
+    EXPECT_FALSE(inDateRange(kMinDate - 1));
+    EXPECT_EQ(dateText(kMaxDate), "9999-12-31 23:59:59");
 }
 
 TEST(VbDateTest, ReadsIsoDatesAndTimes) {

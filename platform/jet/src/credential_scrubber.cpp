@@ -2,13 +2,14 @@
 
 #include <cctype>
 
+#include "automation/vb_text.h"
 #include "sql_scanner.h"
 
 namespace jet {
 namespace {
 
-bool isPasswordKey(std::string_view key) { return sql::equalsNoCase(key, "pwd") || sql::equalsNoCase(key, "password"); }
-bool isUserKey(std::string_view key) { return sql::equalsNoCase(key, "uid") || sql::equalsNoCase(key, "user"); }
+bool isPasswordKey(std::string_view key) { return automation::equalsNoCase(key, "pwd") || automation::equalsNoCase(key, "password"); }
+bool isUserKey(std::string_view key) { return automation::equalsNoCase(key, "uid") || automation::equalsNoCase(key, "user"); }
 
 bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
@@ -79,10 +80,10 @@ std::string scrubSecrets(std::string text, std::string_view connectString) {
 std::string describeSource(std::string_view connectString) {
     std::string description;
     for (const auto& [key, value] : connectAttributes(connectString)) {
-        if (!sql::equalsNoCase(key, "dsn") && !sql::equalsNoCase(key, "driver") && !sql::equalsNoCase(key, "database"))
+        if (!automation::equalsNoCase(key, "dsn") && !automation::equalsNoCase(key, "driver") && !automation::equalsNoCase(key, "database"))
             continue;
         if (!description.empty()) description += ";";
-        description += sql::upperAscii(key) + "=" + value;
+        description += automation::UCase(key) + "=" + value;
     }
     return description.empty() ? "an ODBC data source" : description;
 }

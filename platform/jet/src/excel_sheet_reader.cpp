@@ -8,11 +8,12 @@
 #include <cstring>
 #include <map>
 
+#include "automation/vb_date.h"
+#include "automation/vb_number.h"
+#include "automation/vb_text.h"
 #include "jet/error.h"
 #include "sql_scanner.h"
 #include "table_modules.h"
-#include "vba_date.h"
-#include "vba_number.h"
 #include "zip_archive.h"
 
 namespace jet {
@@ -98,7 +99,7 @@ std::string sheetMember(const ZipArchive& zip, const std::string& sheet) {
     std::string names;
     for (pugi::xml_node s : child(child(workbook, "workbook"), "sheets").children()) {
         const std::string name = s.attribute("name").value();
-        if (sql::equalsNoCase(name, sheet)) {
+        if (automation::equalsNoCase(name, sheet)) {
             for (pugi::xml_attribute a : s.attributes())
                 if (std::string_view(a.name()).ends_with(":id")) relation = a.value();
         }
@@ -143,11 +144,11 @@ struct CellReader {
         }
         if (type == "str" || type == "d") return text;
         if (type == "e") return {};
-        const auto number = vba::parseNumber(text);
+        const auto number = automation::parseNumber(text);
         if (!number) return text;
         if (type == "b") return static_cast<sqlite3_int64>(*number != 0);
         const std::size_t style = c.attribute("s").as_uint();
-        if (style < dates.size() && dates[style] && vba::inDateRange(*number)) return vba::formatDate(*number);
+        if (style < dates.size() && dates[style] && automation::inDateRange(*number)) return automation::dateText(*number);
         if (std::trunc(*number) == *number && std::fabs(*number) < 9.0e15) return static_cast<sqlite3_int64>(*number);
         return *number;
     }
@@ -156,7 +157,7 @@ struct CellReader {
 std::string headerText(const CellValue& value) {
     if (const auto* s = std::get_if<std::string>(&value)) return std::string(sql::trimBlanks(*s));
     if (const auto* i = std::get_if<sqlite3_int64>(&value)) return std::to_string(*i);
-    if (const auto* d = std::get_if<double>(&value)) return vba::formatNumber(*d);
+    if (const auto* d = std::get_if<double>(&value)) return automation::doubleText(*d);
     return {};
 }
 

@@ -7,11 +7,12 @@
 
 #include <memory>
 
+#include "automation/vb_date.h"
+#include "automation/vb_text.h"
 #include "jet/error.h"
 #include "memory_table.h"
 #include "sql_scanner.h"
 #include "table_modules.h"
-#include "vba_date.h"
 #include "vtab_support.h"
 
 namespace jet {
@@ -27,7 +28,7 @@ struct NewSheet : sqlite3_vtab {
 struct NoCursor : sqlite3_vtab_cursor {};
 
 bool isDateType(const std::string& declared) {
-    const std::string type = sql::upperAscii(declared);
+    const std::string type = automation::UCase(declared);
     return type.find("DATE") != std::string::npos || type.find("TIME") != std::string::npos;
 }
 
@@ -106,7 +107,7 @@ void writeCell(lxw_worksheet* sheet, lxw_row_t r, lxw_col_t c, const CellValue& 
     } else if (const auto* d = std::get_if<double>(&value)) {
         check(worksheet_write_number(sheet, r, c, *d, nullptr), vtab);
     } else if (const auto* s = std::get_if<std::string>(&value)) {
-        const auto serial = dateColumn ? vba::parseDate(*s) : std::nullopt;
+        const auto serial = dateColumn ? automation::parseDate(*s) : std::nullopt;
         if (serial) check(worksheet_write_number(sheet, r, c, *serial, dateFormat), vtab);
         else check(worksheet_write_string(sheet, r, c, s->c_str(), nullptr), vtab);
     }

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "jet/extension.h"
+#include "jet/extension_path.h"
 
 namespace jet {
 
@@ -10,7 +10,7 @@ std::string extensionPath() {
     namespace fs = std::filesystem;
     std::error_code ec;
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&registerExtension), &info) != 0 && info.dli_fname) {
+    if (dladdr(reinterpret_cast<void*>(&extensionPath), &info) != 0 && info.dli_fname) {
         const fs::path beside = fs::path(info.dli_fname).parent_path() / TARNWICK_JET_EXTENSION_FILE;
         if (fs::is_regular_file(beside, ec)) return fs::absolute(beside, ec).string();
     }

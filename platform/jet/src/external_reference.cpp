@@ -1,5 +1,6 @@
 #include "external_reference.h"
 
+#include "automation/vb_text.h"
 #include "credential_scrubber.h"
 #include "jet/error.h"
 #include "sql_scanner.h"
@@ -8,12 +9,12 @@ namespace jet {
 namespace {
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && sql::equalsNoCase(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() && automation::equalsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
 std::string attribute(std::string_view attributes, std::string_view key) {
     for (const auto& [k, v] : connectAttributes(attributes))
-        if (sql::equalsNoCase(k, key)) return v;
+        if (automation::equalsNoCase(k, key)) return v;
     return {};
 }
 
@@ -47,7 +48,7 @@ ExternalSource parseExternalSource(std::string_view content) {
     const std::string_view attributes =
         semicolon == std::string_view::npos ? std::string_view() : content.substr(semicolon + 1);
     ExternalSource source;
-    if (sql::equalsNoCase(type, "odbc")) {
+    if (automation::equalsNoCase(type, "odbc")) {
         source.kind = SourceKind::Odbc;
         source.connectString = std::string(sql::trimBlanks(attributes));
         if (attribute(attributes, "dsn").empty() && attribute(attributes, "driver").empty())
@@ -56,7 +57,7 @@ ExternalSource parseExternalSource(std::string_view content) {
     }
     source.database = attribute(attributes, "database");
     if (type.empty()) source.kind = SourceKind::JetDatabase;
-    else if (sql::equalsNoCase(type, "text")) source.kind = SourceKind::Text;
+    else if (automation::equalsNoCase(type, "text")) source.kind = SourceKind::Text;
     else if (startsWithNoCase(type, "html")) source.kind = SourceKind::Html;
     else if (startsWithNoCase(type, "excel")) source.kind = SourceKind::Excel;
     else if (startsWithNoCase(type, "lotus") || startsWithNoCase(type, "paradox") || startsWithNoCase(type, "dbase"))
@@ -66,7 +67,7 @@ ExternalSource parseExternalSource(std::string_view content) {
     else
         throw Error("unknown kind of external database: " + std::string(type));
     if (source.database.empty()) throw Error("an external reference of type " + std::string(type.empty() ? "Access" : type) + " names no DATABASE=");
-    source.fixedWidth = source.kind == SourceKind::Text && sql::equalsNoCase(attribute(attributes, "fmt"), "fixed");
+    source.fixedWidth = source.kind == SourceKind::Text && automation::equalsNoCase(attribute(attributes, "fmt"), "fixed");
     return source;
 }
 

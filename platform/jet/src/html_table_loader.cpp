@@ -1,8 +1,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "html_table_reader.h"
+#include "automation/vb_text.h"
 #include "jet/error.h"
+#include "jet/html_tables.h"
 #include "sql_scanner.h"
 #include "table_modules.h"
 
@@ -14,15 +15,16 @@ HtmlTable findTable(const std::string& path, const std::string& name) {
     if (!in) throw Error("the HTML file " + path + " does not exist or cannot be read");
     std::ostringstream content;
     content << in.rdbuf();
-    std::vector<HtmlTable> tables;
-    try {
-        tables = readHtmlTables(content.str());
-    } catch (const Error& e) {
-        throw Error("the HTML file " + path + ": " + e.what());
+    const std::string page = content.str();
+    if (const auto fault = findTagFault(page, TagBrackets::Markup)) {
+        throw Error("the HTML file " + path + ": " +
+                    (fault->unclosedComment ? std::string("an HTML comment is never closed")
+                                            : "unbalanced tag at byte " + std::to_string(fault->offset + 1)));
     }
+    std::vector<HtmlTable> tables = readHtmlTables(page);
     std::string names;
     for (HtmlTable& table : tables) {
-        if (sql::equalsNoCase(sql::trimBlanks(table.name), sql::trimBlanks(name))) return std::move(table);
+        if (automation::equalsNoCase(sql::trimBlanks(table.name), sql::trimBlanks(name))) return std::move(table);
         names += (names.empty() ? "" : ", ") + table.name;
     }
     throw Error("the HTML file " + path + " has no table " + name + (names.empty() ? " (it has none)" : " (it has " + names + ")"));

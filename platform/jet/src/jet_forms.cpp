@@ -1,5 +1,6 @@
 #include "jet/jet_forms.h"
 
+#include "automation/vb_text.h"
 #include "jet/error.h"
 #include "sql_scanner.h"
 
@@ -34,14 +35,14 @@ std::string renameReservedFunctions(const std::string& text) {
         const std::string_view written = sql::textOf(text, token);
         const bool candidate =
             token.kind == TokenKind::Word &&
-            std::any_of(reserved.begin(), reserved.end(), [&](std::string_view w) { return sql::equalsNoCase(written, w); });
+            std::any_of(reserved.begin(), reserved.end(), [&](std::string_view w) { return automation::equalsNoCase(written, w); });
         if (candidate) {
             const std::size_t next = sql::nextSignificant(tokens, i);
             const std::size_t previous = sql::previousSignificant(tokens, i);
             const bool isCall = next < tokens.size() && sql::isPunct(text, tokens[next], '(');
             const bool isQualified = previous < tokens.size() && sql::isPunct(text, tokens[previous], '.');
             if (isCall && !isQualified) {
-                out += "jet_" + sql::lowerAscii(written);
+                out += "jet_" + automation::LCase(written);
                 continue;
             }
         }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <memory>
 
+#include "automation/vb_text.h"
 #include "jet/error.h"
 #include "sql_scanner.h"
 
@@ -100,7 +101,7 @@ std::vector<std::string> uniqueColumnNames(const std::vector<std::string>& heade
     for (std::size_t i = 0; i < header.size(); ++i) {
         std::string name = header[i].empty() ? "F" + std::to_string(i + 1) : header[i];
         for (const auto& earlier : names)
-            if (sql::equalsNoCase(earlier, name)) name += "_" + std::to_string(i + 1);
+            if (automation::equalsNoCase(earlier, name)) name += "_" + std::to_string(i + 1);
         names.push_back(name);
     }
     return names;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "automation/vb_text.h"
 #include "jet/error.h"
 #include "odbc_handles.h"
 #include "source_registry.h"
@@ -203,7 +204,7 @@ int xBestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
         const auto& c = info->aConstraint[i];
         if (!c.usable || c.op != SQLITE_INDEX_CONSTRAINT_EQ || c.iColumn < 0) continue;
         // The server compares as it always does; only a plain comparison here means the same.
-        if (!sql::equalsNoCase(sqlite3_vtab_collation(info, i), "BINARY")) continue;
+        if (!automation::equalsNoCase(sqlite3_vtab_collation(info, i), "BINARY")) continue;
         info->aConstraintUsage[i].argvIndex = ++argument;
         if (!columns.empty()) columns += ",";
         columns += std::to_string(c.iColumn);

@@ -1,5 +1,6 @@
 #include "sql_scanner.h"
 
+#include "automation/vb_text.h"
 #include "jet/error.h"
 
 #include <algorithm>
@@ -98,32 +99,11 @@ std::string_view textOf(std::string_view text, const Token& token) {
 }
 
 bool isWord(std::string_view text, const Token& token, std::string_view word) {
-    return token.kind == TokenKind::Word && equalsNoCase(textOf(text, token), word);
+    return token.kind == TokenKind::Word && automation::equalsNoCase(textOf(text, token), word);
 }
 
 bool isPunct(std::string_view text, const Token& token, char c) {
     return token.kind == TokenKind::Punct && text[token.begin] == c;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch; };
-               return lower(x) == lower(y);
-           });
-}
-
-std::string lowerAscii(std::string_view text) {
-    std::string out(text);
-    for (char& ch : out)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
-    return out;
-}
-
-std::string upperAscii(std::string_view text) {
-    std::string out(text);
-    for (char& ch : out)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
-    return out;
 }
 
 std::string_view trimBlanks(std::string_view text) {

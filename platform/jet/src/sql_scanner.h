@@ -39,9 +39,6 @@ bool isWord(std::string_view text, const Token& token, std::string_view word);
 bool isPunct(std::string_view text, const Token& token, char c);
 std::string_view textOf(std::string_view text, const Token& token);
 
-bool equalsNoCase(std::string_view a, std::string_view b);
-std::string lowerAscii(std::string_view text);
-std::string upperAscii(std::string_view text);
 std::string_view trimBlanks(std::string_view text);
 
 // text between two quote characters, each quote inside doubled.

@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "automation/vb_text.h"
 #include "external_reference.h"
 #include "jet/error.h"
 #include "jet/jet_forms.h"
@@ -155,12 +156,12 @@ private:
 
     static std::string tableNameIn(SourceUse& use, const std::vector<NamePart>& parts) {
         std::string full;
-        for (const NamePart& p : parts) full += (full.empty() ? "" : ".") + sql::lowerAscii(p.name);
+        for (const NamePart& p : parts) full += (full.empty() ? "" : ".") + automation::LCase(p.name);
         if (auto it = use.tableNames.find(full); it != use.tableNames.end()) return it->second;
         std::string name = parts.back().name;
         for (int n = 2;; ++n) {
             bool taken = false;
-            for (const auto& [key, existing] : use.tableNames) taken = taken || sql::equalsNoCase(existing, name);
+            for (const auto& [key, existing] : use.tableNames) taken = taken || automation::equalsNoCase(existing, name);
             if (!taken) break;
             name = parts.back().name + "_" + std::to_string(n);
         }

@@ -11,7 +11,7 @@
 
 #include "jet/error.h"
 #include "sql_scanner.h"
-#include "vba_text.h"
+#include "automation/vb_text.h"
 
 namespace jet {
 namespace fs = std::filesystem;
@@ -69,10 +69,10 @@ bool RecordReader::nextFixed(TextRecord& record) {
     record.quoted.assign(schema_.columns.size(), false);
     std::size_t total = 0;
     for (const TextColumn& c : schema_.columns) {
-        record.fields.push_back(vba::trimSpaces(vba::charSlice(line, total, c.width)));
+        record.fields.push_back(automation::trimView(automation::midView(line, total + 1, c.width)));
         total += c.width;
     }
-    if (vba::charCount(line) > total && !sql::trimBlanks(vba::charSlice(line, total, std::string::npos)).empty())
+    if (automation::Len(line) > total && !sql::trimBlanks(automation::midView(line, total + 1)).empty())
         throw Error("line " + std::to_string(line_) + " is longer than its columns' widths (" + std::to_string(total) + ")");
     return true;
 }
@@ -254,7 +254,7 @@ std::string RecordWriter::field(sqlite3_value* value, const TextColumn& column) 
     if (schema_.fixedWidth) {
         if (text.find_first_of("\r\n") != std::string::npos)
             throw Error("a value with a line break cannot be written into the fixed-width file " + path_.filename().string());
-        const std::size_t length = vba::charCount(text);
+        const std::size_t length = automation::Len(text);
         if (length > column.width)
             throw Error("the value for " + column.name + " is " + std::to_string(length) + " characters long; its width is " +
                         std::to_string(column.width));

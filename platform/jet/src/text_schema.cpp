@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "automation/vb_text.h"
 #include "jet/error.h"
 #include "sql_scanner.h"
 
@@ -27,7 +28,7 @@ std::vector<SectionLine> sectionOf(const fs::path& iniPath, const std::string& f
         const std::string_view trimmed = sql::trimBlanks(line);
         if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']') {
             if (inside) break;
-            inside = sql::equalsNoCase(sql::trimBlanks(trimmed.substr(1, trimmed.size() - 2)), fileName);
+            inside = automation::equalsNoCase(sql::trimBlanks(trimmed.substr(1, trimmed.size() - 2)), fileName);
             continue;
         }
         if (inside && !trimmed.empty() && trimmed.front() != ';') section.push_back({number, std::string(trimmed)});
@@ -52,7 +53,7 @@ std::optional<TextValueType> typeFromWord(std::string_view word) {
         {"char", TextValueType::Text},        {"memo", TextValueType::LongText},   {"longchar", TextValueType::LongText},
     };
     for (const auto& [name, type] : words)
-        if (sql::equalsNoCase(word, name)) return type;
+        if (automation::equalsNoCase(word, name)) return type;
     return std::nullopt;
 }
 
@@ -71,12 +72,12 @@ public:
         number_ = line.number;
         const std::size_t equals = line.text.find('=');
         if (equals == std::string::npos) fail("expected key=value");
-        const std::string key = sql::lowerAscii(sql::trimBlanks(std::string_view(line.text).substr(0, equals)));
+        const std::string key = automation::LCase(sql::trimBlanks(std::string_view(line.text).substr(0, equals)));
         const std::string_view value = sql::trimBlanks(std::string_view(line.text).substr(equals + 1));
         if (key == "colnameheader") schema_.header = booleanOf(value);
         else if (key == "format") format(value);
         else if (key == "maxscanrows") schema_.maxScanRows = countOf(value);
-        else if (key == "textdelimiter") schema_.quote = sql::equalsNoCase(value, "none") ? '\0' : singleChar(value);
+        else if (key == "textdelimiter") schema_.quote = automation::equalsNoCase(value, "none") ? '\0' : singleChar(value);
         else if (key.size() > 3 && key.compare(0, 3, "col") == 0) column(key.substr(3), value);
         // CharacterSet, DateTimeFormat, DecimalSymbol and the like: texts are read as UTF-8 here.
     }
@@ -98,8 +99,8 @@ private:
     std::string where() const { return "schema.ini, section [" + fileName_ + "]: "; }
 
     bool booleanOf(std::string_view value) const {
-        if (sql::equalsNoCase(value, "true") || value == "1") return true;
-        if (sql::equalsNoCase(value, "false") || value == "0") return false;
+        if (automation::equalsNoCase(value, "true") || value == "1") return true;
+        if (automation::equalsNoCase(value, "false") || value == "0") return false;
         fail("True or False expected");
     }
 
@@ -115,10 +116,10 @@ private:
 
     void format(std::string_view value) {
         schema_.fixedWidth = false;
-        if (sql::equalsNoCase(value, "CSVDelimited")) schema_.delimiter = ',';
-        else if (sql::equalsNoCase(value, "TabDelimited")) schema_.delimiter = '\t';
-        else if (sql::equalsNoCase(value, "FixedLength")) schema_.fixedWidth = true;
-        else if (value.size() == 12 && sql::equalsNoCase(value.substr(0, 10), "Delimited(") && value.back() == ')')
+        if (automation::equalsNoCase(value, "CSVDelimited")) schema_.delimiter = ',';
+        else if (automation::equalsNoCase(value, "TabDelimited")) schema_.delimiter = '\t';
+        else if (automation::equalsNoCase(value, "FixedLength")) schema_.fixedWidth = true;
+        else if (value.size() == 12 && automation::equalsNoCase(value.substr(0, 10), "Delimited(") && value.back() == ')')
             schema_.delimiter = value[10];
         else
             fail("unknown Format " + std::string(value));
@@ -138,7 +139,7 @@ private:
             rest = rest.substr(close + 1);
         }
         std::vector<std::string> words = splitBlanks(rest);
-        if (words.size() >= 2 && sql::equalsNoCase(words[words.size() - 2], "width")) {
+        if (words.size() >= 2 && automation::equalsNoCase(words[words.size() - 2], "width")) {
             c.width = countOf(words.back());
             if (c.width == 0) fail("Width must be above 0");
             words.resize(words.size() - 2);
@@ -166,7 +167,7 @@ std::optional<fs::path> findFileIgnoringCase(const fs::path& folder, const std::
     std::error_code ec;
     if (fs::is_regular_file(folder / name, ec)) return folder / name;
     for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.is_regular_file(ec) && sql::equalsNoCase(entry.path().filename().string(), name)) return entry.path();
+        if (entry.is_regular_file(ec) && automation::equalsNoCase(entry.path().filename().string(), name)) return entry.path();
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "automation/vb_text.h"
 #include "jet/error.h"
 #include "sql_scanner.h"
 #include "text_schema.h"
@@ -15,7 +16,7 @@ bool contains(const std::string& upperType, const char* word) { return upperType
 
 // The Jet text type and width of a column from its declared SQLite type.
 std::string jetTypeOf(const std::string& declared) {
-    const std::string type = sql::upperAscii(declared);
+    const std::string type = automation::UCase(declared);
     if (contains(type, "INT")) return "LONG Width 11";
     if (contains(type, "REAL") || contains(type, "FLOA") || contains(type, "DOUB") || contains(type, "NUM") ||
         contains(type, "DEC"))
@@ -45,7 +46,7 @@ std::vector<std::string> merged(std::vector<std::string> lines, const std::vecto
     std::vector<std::string> out;
     bool replaced = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (replaced || !sql::equalsNoCase(lines[i], section.front())) {
+        if (replaced || !automation::equalsNoCase(lines[i], section.front())) {
             out.push_back(lines[i]);
             continue;
         }

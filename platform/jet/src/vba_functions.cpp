@@ -10,23 +10,22 @@
 #include <cmath>
 #include <string>
 
-#include "sql_scanner.h"
-#include "vba_date.h"
-#include "vba_number.h"
-#include "vba_text.h"
+#include "automation/engine_error.h"
+#include "automation/variant.h"
+#include "automation/vb_date.h"
+#include "automation/vb_number.h"
+#include "automation/vb_text.h"
 
 namespace jet {
 namespace {
 
-struct VbaFailure {
-    const char* text;
-};
+namespace vb = automation;
+namespace vb_error = automation::vb_error;
 
-[[noreturn]] void fail(const char* text) { throw VbaFailure{text}; }
-constexpr const char* kInvalidCall = "Invalid procedure call or argument";
-constexpr const char* kOverflow = "Overflow";
-constexpr const char* kTypeMismatch = "Type mismatch";
-constexpr const char* kInvalidNull = "Invalid use of Null";
+[[noreturn]] void failInvalidCall() { vb::raiseRuntimeError(vb_error::kInvalidProcedureCall, "Invalid procedure call or argument"); }
+[[noreturn]] void failOverflow() { vb::raiseRuntimeError(vb_error::kOverflow, "Overflow"); }
+[[noreturn]] void failTypeMismatch() { vb::raiseRuntimeError(vb_error::kTypeMismatch, "Type mismatch"); }
+[[noreturn]] void failInvalidNull() { vb::raiseRuntimeError(vb_error::kInvalidUseOfNull, "Invalid use of Null"); }
 
 using Args = sqlite3_value**;
 
@@ -35,7 +34,7 @@ bool isNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
 std::string textOf(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER: return std::to_string(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return vba::formatNumber(sqlite3_value_double(v));
+    case SQLITE_FLOAT: return vb::doubleText(sqlite3_value_double(v));
     default: {
         const auto* bytes = static_cast<const char*>(sqlite3_value_blob(v));
         return bytes ? std::string(bytes, static_cast<std::size_t>(sqlite3_value_bytes(v))) : std::string();
@@ -45,33 +44,31 @@ std::string textOf(sqlite3_value* v) {
 
 double toDouble(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL: fail(kInvalidNull);
+    case SQLITE_NULL: failInvalidNull();
     case SQLITE_INTEGER: return static_cast<double>(sqlite3_value_int64(v));
     case SQLITE_FLOAT: return sqlite3_value_double(v);
     case SQLITE_TEXT:
-        if (auto number = vba::parseNumber(textOf(v))) return *number;
-        fail(kTypeMismatch);
-    default: fail(kTypeMismatch);
+        if (auto number = vb::parseNumber(textOf(v))) return *number;
+        failTypeMismatch();
+    default: failTypeMismatch();
     }
 }
 
-std::int32_t toLong(sqlite3_value* v) {
-    if (auto value = vba::roundToLong(toDouble(v))) return *value;
-    fail(kOverflow);
-}
+// CLng: halves go to the even neighbour; Overflow beyond a Long.
+std::int32_t toLong(sqlite3_value* v) { return vb::Variant(toDouble(v)).toInt32(); }
 
 double toDate(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL: fail(kInvalidNull);
+    case SQLITE_NULL: failInvalidNull();
     case SQLITE_INTEGER:
     case SQLITE_FLOAT: {
         const double serial = sqlite3_value_double(v);
-        if (!vba::inDateRange(serial)) fail(kOverflow);
+        if (!vb::inDateRange(serial)) failOverflow();
         return serial;
     }
     default:
-        if (auto serial = vba::parseDate(textOf(v))) return *serial;
-        fail(kTypeMismatch);
+        if (auto serial = vb::parseDate(textOf(v))) return *serial;
+        failTypeMismatch();
     }
 }
 
@@ -81,11 +78,12 @@ bool toBoolean(sqlite3_value* v) {
     case SQLITE_INTEGER:
     case SQLITE_FLOAT: return sqlite3_value_double(v) != 0;
     default: {
-        const std::string text(vba::trimSpaces(textOf(v)));
-        if (sql::equalsNoCase(text, "true")) return true;
-        if (sql::equalsNoCase(text, "false")) return false;
-        if (auto number = vba::parseNumber(text)) return *number != 0;
-        fail(kTypeMismatch);
+        const std::string text = textOf(v);
+        const std::string_view word = vb::trimView(text);
+        if (vb::equalsNoCase(word, "true")) return true;
+        if (vb::equalsNoCase(word, "false")) return false;
+        if (auto number = vb::parseNumber(word)) return *number != 0;
+        failTypeMismatch();
     }
     }
 }
@@ -100,54 +98,52 @@ void fnIsNull(sqlite3_context* ctx, int, Args a) { sqlite3_result_int(ctx, isNul
 
 void fnLen(sqlite3_context* ctx, int, Args a) {
     if (isNull(a[0])) return sqlite3_result_null(ctx);
-    sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(vba::charCount(textOf(a[0]))));
+    sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(vb::Len(textOf(a[0]))));
 }
 
 std::size_t nonNegative(sqlite3_value* v) {
     const std::int32_t n = toLong(v);
-    if (n < 0) fail(kInvalidCall);
+    if (n < 0) failInvalidCall();
     return static_cast<std::size_t>(n);
 }
 
 void fnMid(sqlite3_context* ctx, int argc, Args a) {
     const std::int32_t start = toLong(a[1]);
-    if (start < 1) fail(kInvalidCall);
+    if (start < 1) failInvalidCall();
     const std::size_t count = argc > 2 ? nonNegative(a[2]) : std::string::npos;
     if (isNull(a[0])) return sqlite3_result_null(ctx);
-    resultText(ctx, vba::charSlice(textOf(a[0]), static_cast<std::size_t>(start - 1), count));
+    resultText(ctx, vb::Mid(textOf(a[0]), static_cast<std::size_t>(start), count));
 }
 
 void fnLeft(sqlite3_context* ctx, int, Args a) {
     const std::size_t count = nonNegative(a[1]);
     if (isNull(a[0])) return sqlite3_result_null(ctx);
-    resultText(ctx, vba::charSlice(textOf(a[0]), 0, count));
+    resultText(ctx, vb::Left(textOf(a[0]), count));
 }
 
 void fnRight(sqlite3_context* ctx, int, Args a) {
     const std::size_t count = nonNegative(a[1]);
     if (isNull(a[0])) return sqlite3_result_null(ctx);
-    const std::string text = textOf(a[0]);
-    const std::size_t length = vba::charCount(text);
-    resultText(ctx, vba::charSlice(text, length > count ? length - count : 0, count));
+    resultText(ctx, vb::Right(textOf(a[0]), count));
 }
 
 void fnUCase(sqlite3_context* ctx, int, Args a) {
     if (isNull(a[0])) return sqlite3_result_null(ctx);
-    resultText(ctx, sql::upperAscii(textOf(a[0])));
+    resultText(ctx, vb::UCase(textOf(a[0])));
 }
 
 void fnLCase(sqlite3_context* ctx, int, Args a) {
     if (isNull(a[0])) return sqlite3_result_null(ctx);
-    resultText(ctx, sql::lowerAscii(textOf(a[0])));
+    resultText(ctx, vb::LCase(textOf(a[0])));
 }
 
 void fnTrim(sqlite3_context* ctx, int, Args a) {
     if (isNull(a[0])) return sqlite3_result_null(ctx);
-    resultText(ctx, vba::trimSpaces(textOf(a[0])));
+    resultText(ctx, vb::Trim(textOf(a[0])));
 }
 
 void fnCStr(sqlite3_context* ctx, int, Args a) {
-    if (isNull(a[0])) fail(kInvalidNull);
+    if (isNull(a[0])) failInvalidNull();
     resultText(ctx, textOf(a[0]));
 }
 
@@ -155,42 +151,34 @@ void fnCDbl(sqlite3_context* ctx, int, Args a) { sqlite3_result_double(ctx, toDo
 
 void fnCLng(sqlite3_context* ctx, int, Args a) { sqlite3_result_int64(ctx, toLong(a[0])); }
 
-void fnCDate(sqlite3_context* ctx, int, Args a) { resultText(ctx, vba::formatDate(toDate(a[0]))); }
+void fnCDate(sqlite3_context* ctx, int, Args a) { resultText(ctx, vb::dateText(toDate(a[0]))); }
 
 void fnIsDate(sqlite3_context* ctx, int, Args a) {
-    const bool isDate = sqlite3_value_type(a[0]) == SQLITE_TEXT && vba::parseDate(textOf(a[0])).has_value();
-    sqlite3_result_int(ctx, isDate ? 1 : 0);
+    sqlite3_result_int(ctx, sqlite3_value_type(a[0]) == SQLITE_TEXT && vb::IsDate(textOf(a[0])) ? 1 : 0);
 }
 
-template <int vba::DateParts::*Part>
+template <int vb::DateParts::*Part>
 void fnDatePart(sqlite3_context* ctx, int, Args a) {
     if (isNull(a[0])) return sqlite3_result_null(ctx);
-    sqlite3_result_int(ctx, vba::partsFromSerial(toDate(a[0])).*Part);
+    sqlite3_result_int(ctx, vb::dateParts(toDate(a[0])).*Part);
 }
 
 void fnWeekday(sqlite3_context* ctx, int argc, Args a) {
     const int firstDay = argc > 1 ? static_cast<int>(toLong(a[1])) : 1;
-    if (firstDay < 0 || firstDay > 7) fail(kInvalidCall);
+    if (firstDay < 0 || firstDay > 7) failInvalidCall();
     if (isNull(a[0])) return sqlite3_result_null(ctx);
-    sqlite3_result_int(ctx, vba::weekdayOf(toDate(a[0]), firstDay));
+    sqlite3_result_int(ctx, vb::Weekday(toDate(a[0]), firstDay));
 }
 
+// Now always carries its time, even at midnight.
 void fnNow(sqlite3_context* ctx, int, Args) {
-    const vba::DateParts p = vba::partsFromSerial(vba::localNow());
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
-                  p.second);
-    resultText(ctx, buffer);
+    const double now = vb::Now();
+    resultText(ctx, vb::isoDateText(now) + " " + vb::isoTimeText(now));
 }
 
-void fnDate(sqlite3_context* ctx, int, Args) { resultText(ctx, vba::formatDate(std::trunc(vba::localNow()))); }
+void fnDate(sqlite3_context* ctx, int, Args) { resultText(ctx, vb::isoDateText(vb::Today())); }
 
-void fnTime(sqlite3_context* ctx, int, Args) {
-    const vba::DateParts p = vba::partsFromSerial(vba::localNow());
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", p.hour, p.minute, p.second);
-    resultText(ctx, buffer);
-}
+void fnTime(sqlite3_context* ctx, int, Args) { resultText(ctx, vb::isoTimeText(vb::TimeNow())); }
 
 // InStr([start,] string1, string2[, compare]); compare 0 is binary, 1 (the default in
 // queries, as in Jet) ignores case.
@@ -199,23 +187,19 @@ void fnInStr(sqlite3_context* ctx, int argc, Args a) {
     std::int32_t start = 1;
     if (hasStart) {
         start = toLong(a[0]);
-        if (start < 1) fail(kInvalidCall);
+        if (start < 1) failInvalidCall();
     }
-    bool ignoreCase = true;
+    vb::CompareMethod compare = vb::CompareMethod::Text;
     if (argc == 4) {
-        const std::int32_t compare = toLong(a[3]);
-        if (compare < 0 || compare > 2) fail(kInvalidCall);
-        ignoreCase = compare != 0;
+        const std::int32_t method = toLong(a[3]);
+        if (method < 0 || method > 2) failInvalidCall();
+        if (method == 0) compare = vb::CompareMethod::Binary;
     }
     sqlite3_value* haystack = a[hasStart ? 1 : 0];
     sqlite3_value* needle = a[hasStart ? 2 : 1];
     if (isNull(haystack) || isNull(needle)) return sqlite3_result_null(ctx);
-    const std::string text = textOf(haystack);
-    const std::string sought = textOf(needle);
-    if (static_cast<std::size_t>(start) > vba::charCount(text) + (sought.empty() ? 1 : 0))
-        return sqlite3_result_int(ctx, 0);
-    const std::size_t found = vba::findChars(text, sought, static_cast<std::size_t>(start - 1), ignoreCase);
-    sqlite3_result_int64(ctx, found == std::string::npos ? 0 : static_cast<sqlite3_int64>(found + 1));
+    const auto found = vb::InStr(static_cast<std::size_t>(start), textOf(haystack), textOf(needle), compare);
+    sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(found));
 }
 
 void fnIIf(sqlite3_context* ctx, int, Args a) { sqlite3_result_value(ctx, toBoolean(a[0]) ? a[1] : a[2]); }
@@ -234,9 +218,9 @@ template <Body body>
 void guarded(sqlite3_context* ctx, int argc, Args a) {
     try {
         body(ctx, argc, a);
-    } catch (const VbaFailure& failure) {
+    } catch (const automation::EngineError& failure) {
         const std::string name = static_cast<const char*>(sqlite3_user_data(ctx));
-        sqlite3_result_error(ctx, (name + ": " + failure.text).c_str(), -1);
+        sqlite3_result_error(ctx, (name + ": " + failure.description()).c_str(), -1);
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(ctx);
     }
@@ -265,12 +249,12 @@ const FunctionEntry kFunctions[] = {
     {"clng", "CLng", 1, 1, true, guarded<fnCLng>},
     {"cdate", "CDate", 1, 1, true, guarded<fnCDate>},
     {"isdate", "IsDate", 1, 1, true, guarded<fnIsDate>},
-    {"year", "Year", 1, 1, true, guarded<fnDatePart<&vba::DateParts::year>>},
-    {"month", "Month", 1, 1, true, guarded<fnDatePart<&vba::DateParts::month>>},
-    {"day", "Day", 1, 1, true, guarded<fnDatePart<&vba::DateParts::day>>},
-    {"hour", "Hour", 1, 1, true, guarded<fnDatePart<&vba::DateParts::hour>>},
-    {"minute", "Minute", 1, 1, true, guarded<fnDatePart<&vba::DateParts::minute>>},
-    {"second", "Second", 1, 1, true, guarded<fnDatePart<&vba::DateParts::second>>},
+    {"year", "Year", 1, 1, true, guarded<fnDatePart<&vb::DateParts::year>>},
+    {"month", "Month", 1, 1, true, guarded<fnDatePart<&vb::DateParts::month>>},
+    {"day", "Day", 1, 1, true, guarded<fnDatePart<&vb::DateParts::day>>},
+    {"hour", "Hour", 1, 1, true, guarded<fnDatePart<&vb::DateParts::hour>>},
+    {"minute", "Minute", 1, 1, true, guarded<fnDatePart<&vb::DateParts::minute>>},
+    {"second", "Second", 1, 1, true, guarded<fnDatePart<&vb::DateParts::second>>},
     {"weekday", "Weekday", 1, 2, true, guarded<fnWeekday>},
     {"now", "Now", 0, 0, false, guarded<fnNow>},
     {"date", "Date", 0, 0, false, guarded<fnDate>},

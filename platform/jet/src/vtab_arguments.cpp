@@ -1,3 +1,4 @@
+#include "automation/vb_text.h"
 #include "jet/error.h"
 #include "sql_scanner.h"
 #include "vtab_support.h"
@@ -11,7 +12,7 @@ ModuleArguments::ModuleArguments(int argc, const char* const* argv) {
         const std::string_view argument = sql::trimBlanks(argv[i]);
         const std::size_t equals = argument.find('=');
         if (equals == std::string_view::npos) throw Error("module argument without a value");
-        const std::string key = sql::lowerAscii(sql::trimBlanks(argument.substr(0, equals)));
+        const std::string key = automation::LCase(sql::trimBlanks(argument.substr(0, equals)));
         std::string_view value = sql::trimBlanks(argument.substr(equals + 1));
         std::string unquoted;
         if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'') {

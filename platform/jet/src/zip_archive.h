@@ -1,8 +1,10 @@
 #pragma once
-// The members of a ZIP archive (stored or deflated, no ZIP64), as an .xlsx workbook is.
+// The members of a ZIP archive, as an .xlsx workbook is, read through libzip.
+
+#include <zip.h>
 
 #include <filesystem>
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,20 +17,16 @@ public:
     explicit ZipArchive(const std::filesystem::path& path);
 
     // The member's bytes, or nullopt when there is no such member. Throws jet::Error for a
-    // damaged member.
+    // damaged member (its checksum or compressed data wrong).
     std::optional<std::string> read(std::string_view name) const;
 
 private:
-    struct Entry {
-        unsigned method = 0;
-        std::size_t compressedSize = 0;
-        std::size_t size = 0;
-        std::size_t localHeader = 0;
+    struct Discard {
+        void operator()(zip_t* archive) const { zip_discard(archive); }
     };
 
-    std::string bytes_;
     std::string name_;
-    std::map<std::string, Entry, std::less<>> entries_;
+    std::unique_ptr<zip_t, Discard> archive_;
 };
 
 }  // namespace jet

@@ -71,6 +71,33 @@ TEST_F(ExcelSheetTest, BadWorkbooksGiveClearErrors) {
     EXPECT_EQ(rowsOf(db.get(), "SELECT count(*) FROM pragma_database_list"), "1");
 }
 
+// The workbook's bytes with the middle of one member's stored data turned over.
+std::string withDamagedMember(std::string bytes, const std::string& member) {
+    for (std::size_t at = bytes.find("PK\x03\x04"); at != std::string::npos; at = bytes.find("PK\x03\x04", at + 4)) {
+        const auto word = [&](std::size_t i) {
+            return static_cast<std::size_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+        };
+        const std::size_t nameLength = word(at + 26);
+        if (bytes.compare(at + 30, nameLength, member) != 0) continue;
+        const std::size_t data = at + 30 + nameLength + word(at + 28);
+        const std::size_t packed = word(at + 18);
+        for (std::size_t i = data + packed / 2; i < data + packed / 2 + 4; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+        return bytes;
+    }
+    ADD_FAILURE() << member << " is not in the workbook";
+    return bytes;
+}
+
+TEST_F(ExcelSheetTest, AWorkbookWithADamagedMemberIsRefused) {
+    const std::string original = folder.read("book.xlsx");
+    for (const std::string member : {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "xl/workbook.xml"}) {
+        SCOPED_TRACE(member);
+        const std::string damaged = folder.write("damaged.xlsx", withDamagedMember(original, member));
+        const std::string error = errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + damaged + ";].[Orders$]");
+        EXPECT_NE(error.find("the workbook " + damaged + " is damaged (" + member + ": "), std::string::npos) << error;
+    }
+}
+
 // As the engine's export of a result to a workbook writes it (its "$]" already made "]").
 TEST_F(ExcelSheetTest, SelectIntoANewWorkbookWritesTheSheet) {
     jet::testing::exec(db.get(), "CREATE TABLE TEMP_1(id INTEGER, name TEXT, amount REAL, placed DATETIME);"

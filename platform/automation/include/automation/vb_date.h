@@ -12,6 +12,9 @@ namespace automation {
 inline constexpr double kMinDate = -657434.0;            // 1 January 100
 inline constexpr double kMaxDate = 2958465.99998842593;  // 31 December 9999, 23:59:59
 
+// Within VB's date range, once rounded to the second.
+inline bool inDateRange(double date) { return date >= kMinDate && date < kMaxDate + 0.5 / 86400; }
+
 struct DateParts {
     int year = 1899, month = 12, day = 30;
     int hour = 0, minute = 0, second = 0;
@@ -31,7 +34,8 @@ int Day(double date);
 int Hour(double date);
 int Minute(double date);
 int Second(double date);
-// 1 to 7 counting from firstDayOfWeek (1 Sunday ... 7 Saturday).
+// 1 to 7 counting from firstDayOfWeek (1 Sunday ... 7 Saturday; 0, the system's first day,
+// is Sunday).
 int Weekday(double date, int firstDayOfWeek = 1);
 
 double Now();     // local date and time, whole seconds

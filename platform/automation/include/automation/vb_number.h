@@ -9,7 +9,7 @@
 namespace automation {
 
 // Reads a whole text as a number, as CDbl does: blanks around it, a sign, digits with an
-// optional "." and an exponent ("1.5E3"), or "&H" hexadecimal. nullopt otherwise.
+// optional "." and an exponent ("1.5E3"), or "&H" hexadecimal and "&O" octal literals. nullopt otherwise.
 std::optional<double> parseNumber(std::string_view text);
 bool IsNumeric(std::string_view text);
 inline bool IsNumeric(const std::string& text) { return IsNumeric(std::string_view(text)); }

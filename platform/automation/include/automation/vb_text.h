@@ -1,6 +1,8 @@
 #pragma once
-// VB's text functions with VB's 1-based positions (0 means "not found"). Texts are UTF-8
-// and positions count bytes; "without regard to case" folds ASCII letters only.
+// VB's text functions with VB's 1-based positions (0 means "not found"). Texts are UTF-8:
+// InStr, InStrRev, Mid, Left, Right and Len count characters, as VB does; their byte forms
+// (InStrB, MidB, LeftB, RightB, LenB) count bytes, for code that indexes the std::string
+// itself. "Without regard to case" folds ASCII letters only.
 
 #include <string>
 #include <string_view>
@@ -24,6 +26,19 @@ std::string Mid(std::string_view text, std::size_t start, std::size_t length = s
 std::string Left(std::string_view text, std::size_t length);
 std::string Right(std::string_view text, std::size_t length);
 std::size_t Len(std::string_view text);
+
+// Views into text for readers that keep no copies: Mid's characters, and the text without
+// its blanks (spaces) at either end.
+std::string_view midView(std::string_view text, std::size_t start, std::size_t length = std::string_view::npos);
+std::string_view trimView(std::string_view text);
+
+std::size_t InStrB(std::string_view text, std::string_view find, CompareMethod compare = CompareMethod::Binary);
+std::size_t InStrB(std::size_t start, std::string_view text, std::string_view find,
+                   CompareMethod compare = CompareMethod::Binary);
+std::string MidB(std::string_view text, std::size_t start, std::size_t length = std::string_view::npos);
+std::string LeftB(std::string_view text, std::size_t length);
+std::string RightB(std::string_view text, std::size_t length);
+std::size_t LenB(std::string_view text);
 
 // Trim, LTrim and RTrim remove blanks (spaces) only, as VB does.
 std::string Trim(std::string_view text);

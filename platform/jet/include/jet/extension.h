@@ -2,7 +2,7 @@
 // The SQLite extension that every desktop-database connection carries: Jet's and VBA's
 // functions and the external-table modules (ODBC tables, text files, HTML tables).
 
-#include <string>
+#include "jet/extension_path.h"
 
 struct sqlite3;
 
@@ -12,9 +12,5 @@ namespace jet {
 // way; the ODBC driver loads the same code from extensionPath() through "LoadExt=").
 // Throws jet::Error when SQLite refuses a registration.
 void registerExtension(sqlite3* db);
-
-// Full path of the loadable extension file: beside this library when it is there, else
-// where the build left it, else where an installation puts it.
-std::string extensionPath();
 
 }  // namespace jet
