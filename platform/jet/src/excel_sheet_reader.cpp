@@ -9,6 +9,7 @@
 #include <map>
 
 #include "jet/error.h"
+#include "jet/file_source_catalogue.h"
 #include "sql_scanner.h"
 #include "table_modules.h"
 #include "vba_date.h"
@@ -221,6 +222,23 @@ MemoryTable loadExcelSheet(const ModuleArguments& args) {
         return table;
     } catch (const Error& e) {
         throw Error(std::string(e.what()).find(file) == std::string::npos ? "the workbook " + file + ": " + e.what() : e.what());
+    }
+}
+
+}  // namespace jet
+
+namespace jet {
+
+std::vector<std::string> workbookTables(const std::string& path) {
+    try {
+        const ZipArchive zip(path);
+        const auto workbook = parse(zip, "xl/workbook.xml", true);
+        std::vector<std::string> tables;
+        for (pugi::xml_node s : child(child(workbook, "workbook"), "sheets").children())
+            if (localName(s) == "sheet") tables.push_back(std::string(s.attribute("name").value()) + "$");
+        return tables;
+    } catch (const Error& e) {
+        throw Error(std::string(e.what()).find(path) == std::string::npos ? "the workbook " + path + ": " + e.what() : e.what());
     }
 }
 
