@@ -94,7 +94,9 @@ std::shared_ptr<ado::Recordset> DbAlias::tablesOfType(const char* type) {
 }
 
 std::shared_ptr<automation::Collection> DbAlias::ReadTables() {
-    if (!IsDbTypeName(dbType_)) {
+    // A file source lists its files; an alias on a data source is read through its
+    // connection even while its kind is unknown (a data source that is not registered).
+    if (!IsDbTypeName(dbType_) && dsn_.empty()) {
         const std::string spec = DatabaseFileSpec();
         if (automation::UCase(spec).find(".MDB") == std::string::npos && !IsDesktopDatabaseFile(spec))
             return GetFileSourceTables(spec);
