@@ -256,6 +256,27 @@ TEST_P(AliasCatalogue, ListsTheFixtureAsTheGoldenFileHoldsIt) {
 INSTANTIATE_TEST_SUITE_P(Databases, AliasCatalogue, ::testing::Values(Server::Sqlite, Server::Postgres, Server::MariaDb),
                          [](const auto& info) { return tarnwick::testing::serverName(info.param); });
 
+// A table's key: its primary key, else the index Access names "Primarykey", else its first
+// unique index in index order, else what the driver's own key catalogue says (nothing here).
+TEST(AliasCatalogueKeys, KeysFallBackFromPrimaryToUniqueIndexes) {
+    useFreshNativeTempDir();
+    auto alias = fileAlias(freshSqliteFile({
+        "create table keyed (a integer, b integer, primary key (b, a))",
+        "create table named_key (a integer, b integer)",
+        "create unique index Primarykey on named_key (b)",
+        "create table unique_only (a integer, b integer, c integer)",
+        "create unique index u_cb on unique_only (c, b)",
+        "create index plain on unique_only (a)",
+        "create table no_key (a integer)",
+    }));
+    EXPECT_EQ(listOf(alias->GetPrimarykey("keyed", "")), "[b, a]");
+    EXPECT_EQ(listOf(alias->GetPrimarykey("named_key", "")), "[b]");
+    EXPECT_EQ(listOf(alias->GetPrimarykey("unique_only", "")), "[c, b]");
+    EXPECT_EQ(listOf(alias->GetPrimarykey("no_key", "")), "none");
+    EXPECT_EQ(listOf(alias->GetTableIndexes("unique_only", "")), "[plain , u_cb U]");
+    CloseAliasConnections(*alias);
+}
+
 TEST(AliasCatalogueFailures, AClosedAliasOpensAgainForItsCatalogue) {
     auto alias = fileAlias(freshSqliteFile({"create table t (id integer primary key)"}));
     EXPECT_EQ(listOf(alias->GetTables()), "[t]");

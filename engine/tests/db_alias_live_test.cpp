@@ -42,6 +42,16 @@ std::vector<std::vector<std::optional<std::string>>> adoRows(ado::Connection& co
 
 using Rows = std::vector<std::vector<std::optional<std::string>>>;
 
+// The slot that the next connection of the native library gets: a failed connection must
+// leave the slot it took free again.
+std::int32_t nextFreeSlot() {
+    const std::string file = freshSqliteFile();
+    const std::int32_t slot = OpenDatabase(file.c_str());
+    CloseDatabase(slot);
+    return slot;
+}
+
+
 TEST_F(DbAliasLive, ASqliteFileIsAJetAliasWhoseTwoRoadsSeeTheSameRows) {
     const std::string file = freshSqliteFile({"create table t (id integer primary key, name varchar(20))",
                                               "insert into t values (1, 'K\xC3\xB6ln')"});
@@ -60,10 +70,12 @@ TEST_F(DbAliasLive, ASqliteFileIsAJetAliasWhoseTwoRoadsSeeTheSameRows) {
     EXPECT_EQ(adoRows(*connection, "select id, name from t order by id"), expected);
     EXPECT_EQ(nativeRows(*link, "select id, name from t order by id"), expected);
 
+    const std::int32_t slot = link->Handle();
     alias->CloseNativeLink();
     alias->CloseAdoConnection();
     EXPECT_FALSE(alias->HasNativeLink());
     EXPECT_FALSE(alias->IsOpened());
+    EXPECT_EQ(nextFreeSlot(), slot) << "the link's connection slot is free again";
 }
 
 TEST_F(DbAliasLive, ServerAliasesLearnTheirSourceFromBothRoads) {
@@ -194,15 +206,6 @@ TEST_F(DbAliasLive, ATextFolderIsAFileAlias) {
     EXPECT_EQ(alias->ChannelType(), kChannelFile);
     EXPECT_EQ(itemTexts(*alias->GetTables()), std::vector<std::string>{"orders"});
     EXPECT_EQ(alias->GetConnection()->state(), ado::adStateClosed);
-}
-
-// The slot that the next connection of the native library gets: a failed connection must
-// leave the slot it took free again.
-std::int32_t nextFreeSlot() {
-    const std::string file = freshSqliteFile();
-    const std::int32_t slot = OpenDatabase(file.c_str());
-    CloseDatabase(slot);
-    return slot;
 }
 
 TEST_F(DbAliasLive, SourcesThatCannotBeReachedLeaveNothingOpen) {
