@@ -95,7 +95,7 @@ TEST_F(FileSourceTables, AWorkbookListsItsSheets) {
 TEST_F(FileSourceTables, SourcesThatFailShowWhyAndGiveNoList) {
     const std::string gone = folder_ + "/gone";
     struct Case {
-        std::string database;  // as the alias's file specification gives it
+        std::string database;  // as an alias's DatabaseFileSpec gives it
         std::string message;
     } cases[] = {
         {gone + "/*.txt", "cannot get table names for " + gone + "/*.txt"},
