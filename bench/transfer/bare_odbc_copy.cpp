@@ -1,42 +1,15 @@
 #include "bare_odbc_copy.h"
 
-#include <sql.h>
-#include <sqlext.h>
+#include "bare_odbc.h"
 
 #include <stdexcept>
 #include <vector>
 
 namespace {
 
+using bench::checkOdbc;
+
 constexpr SQLULEN kRows = 500;
-
-void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* what) {
-    if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA) return;
-    SQLCHAR state[6] = {}, message[512] = {};
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length);
-    throw std::runtime_error(std::string(what) + ": " + reinterpret_cast<char*>(message));
-}
-
-struct Connection {
-    SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    explicit Connection(const std::string& text) {
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-        std::string copy = text;
-        check(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(copy.data()), SQL_NTS, nullptr, 0, nullptr,
-                               SQL_DRIVER_NOPROMPT),
-              SQL_HANDLE_DBC, dbc, "connect");
-    }
-    ~Connection() {
-        SQLDisconnect(dbc);
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        SQLFreeHandle(SQL_HANDLE_ENV, env);
-    }
-};
 
 // The column arrays, bound to the source's result and to the target's parameters alike.
 struct Arrays {
@@ -53,10 +26,9 @@ struct Arrays {
 
 int64_t bareArrayCopy(const std::string& sourceConnection, const std::string& targetConnection,
                       const std::string& select, const std::string& insert) {
-    Connection source(sourceConnection), target(targetConnection);
-    SQLHSTMT reader = SQL_NULL_HSTMT, writer = SQL_NULL_HSTMT;
-    SQLAllocHandle(SQL_HANDLE_STMT, source.dbc, &reader);
-    SQLAllocHandle(SQL_HANDLE_STMT, target.dbc, &writer);
+    bench::OdbcConnection source(sourceConnection), target(targetConnection);
+    bench::OdbcStatement readStatement(source), writeStatement(target);
+    SQLHSTMT reader = readStatement.handle, writer = writeStatement.handle;
     SQLSetConnectAttr(target.dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
     Arrays a;
     SQLULEN fetched = 0, processed = 0;
@@ -66,8 +38,8 @@ int64_t bareArrayCopy(const std::string& sourceConnection, const std::string& ta
     SQLSetStmtAttr(writer, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0);
     SQLSetStmtAttr(writer, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0);
     std::string read = select, write = insert;
-    check(SQLExecDirect(reader, reinterpret_cast<SQLCHAR*>(read.data()), SQL_NTS), SQL_HANDLE_STMT, reader, "select");
-    check(SQLPrepare(writer, reinterpret_cast<SQLCHAR*>(write.data()), SQL_NTS), SQL_HANDLE_STMT, writer, "prepare");
+    checkOdbc(SQLExecDirect(reader, reinterpret_cast<SQLCHAR*>(read.data()), SQL_NTS), SQL_HANDLE_STMT, reader, "select");
+    checkOdbc(SQLPrepare(writer, reinterpret_cast<SQLCHAR*>(write.data()), SQL_NTS), SQL_HANDLE_STMT, writer, "prepare");
     SQLBindCol(reader, 1, SQL_C_SLONG, a.id.data(), 0, a.indicator(0));
     SQLBindCol(reader, 2, SQL_C_CHAR, a.name.data(), 41, a.indicator(1));
     SQLBindCol(reader, 3, SQL_C_CHAR, a.amount.data(), 20, a.indicator(2));
@@ -83,13 +55,11 @@ int64_t bareArrayCopy(const std::string& sourceConnection, const std::string& ta
     for (;;) {
         const SQLRETURN rc = SQLFetchScroll(reader, SQL_FETCH_NEXT, 0);
         if (rc == SQL_NO_DATA) break;
-        check(rc, SQL_HANDLE_STMT, reader, "fetch");
+        checkOdbc(rc, SQL_HANDLE_STMT, reader, "fetch");
         SQLSetStmtAttr(writer, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(fetched), 0);
-        check(SQLExecute(writer), SQL_HANDLE_STMT, writer, "insert");
-        check(SQLEndTran(SQL_HANDLE_DBC, target.dbc, SQL_COMMIT), SQL_HANDLE_DBC, target.dbc, "commit");
+        checkOdbc(SQLExecute(writer), SQL_HANDLE_STMT, writer, "insert");
+        checkOdbc(SQLEndTran(SQL_HANDLE_DBC, target.dbc, SQL_COMMIT), SQL_HANDLE_DBC, target.dbc, "commit");
         copied += static_cast<int64_t>(fetched);
     }
-    SQLFreeHandle(SQL_HANDLE_STMT, reader);
-    SQLFreeHandle(SQL_HANDLE_STMT, writer);
     return copied;
 }

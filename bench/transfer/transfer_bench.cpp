@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "array_transfer.h"
+#include "bare_odbc.h"
 #include "bare_odbc_copy.h"
 #include "connection_table.h"
 #include "row_transfer.h"
@@ -32,12 +33,6 @@ void execute(int32_t conn, const std::string& sql) {
         GetLastErrorMsg(conn, -1, -5, &buffer, sizeof text);
         throw std::runtime_error(sql.substr(0, 80) + ": " + text);
     }
-}
-
-double seconds(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 struct Figure {
@@ -78,17 +73,17 @@ void direction(const char* title, int32_t sourceConn, const std::string& source,
     const std::string select = std::string("SELECT ") + kColumns + " FROM " + source;
     fresh();
     Figure arrays{"TransferData, parameter arrays", 0, 0};
-    arrays.seconds = seconds([&] { arrays.rows = runPath(true, targetConn, target, sourceConn, select); });
+    arrays.seconds = bench::secondsOf([&] { arrays.rows = runPath(true, targetConn, target, sourceConn, select); });
     print(arrays);
     fresh();
     Figure bare{"bare ODBC loop, 500-row arrays", 0, 0};
-    bare.seconds = seconds([&] {
+    bare.seconds = bench::secondsOf([&] {
         bare.rows = bareArrayCopy(bareSource, bareTarget, select, "INSERT INTO " + target + kInsert);
     });
     print(bare);
     fresh();
     Figure row{"TransferData, row path", 0, 0};
-    row.seconds = seconds([&] {
+    row.seconds = bench::secondsOf([&] {
         row.rows = runPath(false, targetConn, target, sourceConn, select + " WHERE id <= " + std::to_string(rowPathRows));
     });
     print(row);
@@ -133,7 +128,7 @@ int main(int argc, char** argv) {
             ExecuteDirect(pg, "DROP TABLE bench_copy");
             execute(pg, std::string("CREATE TABLE bench_copy ") + kTable);
             Figure copy{"PostgreSQL COPY (psql \\copy)", rows, 0};
-            copy.seconds = seconds([&] {
+            copy.seconds = bench::secondsOf([&] {
                 if (std::system((psql + " -c \"\\copy bench_copy FROM '" + csv + "' CSV\"").c_str()) != 0)
                     throw std::runtime_error("psql \\copy in failed");
             });

@@ -1,6 +1,7 @@
 #include "connection_string.h"
 
 #include "ado/connection_errors.h"
+#include "ado/connection_string_value.h"
 
 #include <algorithm>
 
@@ -120,19 +121,19 @@ void ConnectionString::remove(std::string_view key) {
     std::erase_if(pairs_, [&](const auto& pair) { return sameKey(pair.first, key); });
 }
 
+std::string connectionStringValue(std::string_view value) {
+    const bool braces = value.find_first_of(";{}") != std::string_view::npos || value != trimmed(value);
+    if (!braces) return std::string(value);
+    std::string text = "{";
+    for (char c : value) text += c == '}' ? std::string("}}") : std::string(1, c);
+    return text + '}';
+}
+
 std::string ConnectionString::text() const {
     std::string text;
     for (const auto& [key, value] : pairs_) {
         if (!text.empty()) text += ';';
-        bool braces = value.find_first_of(";{}") != std::string::npos || value != trimmed(value);
-        text += key + '=';
-        if (!braces) {
-            text += value;
-            continue;
-        }
-        text += '{';
-        for (char c : value) text += c == '}' ? std::string("}}") : std::string(1, c);
-        text += '}';
+        text += key + '=' + connectionStringValue(value);
     }
     return text;
 }

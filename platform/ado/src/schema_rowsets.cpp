@@ -124,6 +124,16 @@ bool isUnsigned(DataType type) {
     return type == adUnsignedTinyInt || type == adUnsignedSmallInt || type == adUnsignedInt || type == adUnsignedBigInt;
 }
 
+// The largest value of an unsigned column below 64 bits.
+double largestOf(DataType type) {
+    switch (type) {
+    case adUnsignedTinyInt: return 255.0;
+    case adUnsignedSmallInt: return 65535.0;
+    case adUnsignedInt: return 4294967295.0;
+    default: return 18446744073709551615.0;
+    }
+}
+
 bool matches(const automation::Variant& value, const automation::Variant& restriction) {
     // a source without catalogs or schemas has Null there: an empty text restriction names that
     if (value.isNull() || value.isEmpty()) return restriction.isString() && restriction.toString().empty();
@@ -154,8 +164,11 @@ SchemaRows& SchemaRows::add() {
 SchemaRows& SchemaRows::set(std::string_view column, automation::Variant value) {
     auto index = columnIndex(rowset_, column);
     // drivers give -1 and the like for "unknown" sizes; an unsigned column holds Null then
-    if (isUnsigned(rowset_.fields[index].type) && value.isNumberKind() && value.toDouble() < 0)
-        value = automation::Variant::null();
+    const DataType type = rowset_.fields[index].type;
+    if (isUnsigned(type) && value.isNumberKind() && value.toDouble() < 0) value = automation::Variant::null();
+    // and sizes beyond the column (MariaDB gives a LONGTEXT 17,179,869,180 octets) as its largest
+    if (isUnsigned(type) && type != adUnsignedBigInt && value.isNumberKind() && value.toDouble() > largestOf(type))
+        value = automation::Variant(static_cast<std::int64_t>(largestOf(type)));
     rowset_.rows.back()[index] = std::move(value);
     return *this;
 }

@@ -91,6 +91,18 @@ TEST_P(SchemaRowsetTest, LongDefinitionsAndDefaultsComeWhole) {
     EXPECT_NE(rows->fields()["COLUMN_DEFAULT"].value().toString().find(longText), std::string::npos);
 }
 
+// MariaDB gives a LONGTEXT 17,179,869,180 octets, beyond the rowset's 32-bit column: the
+// column holds its largest value instead of the rowset failing.
+TEST(SchemaRowsetSizes, SizesBeyondTheColumnAreItsLargest) {
+    ADO_REQUIRE_DATABASE(db, Source::MariaDb);
+    auto connection = db.connect();
+    connection->execute("CREATE TABLE huge (lt LONGTEXT, t TEXT)");
+    auto rows = connection->openSchema(ado::adSchemaColumns, {db.catalog(), db.schema(), Variant("huge")});
+    rows->setSort("ORDINAL_POSITION");
+    EXPECT_EQ(column(*rows, "CHARACTER_MAXIMUM_LENGTH"), (std::vector<std::string>{"4294967295", "65535"}));
+    EXPECT_EQ(column(*rows, "CHARACTER_OCTET_LENGTH"), (std::vector<std::string>{"4294967295", "262140"}));
+}
+
 TEST_P(SchemaRowsetTest, PrimaryKeysListKeyColumnsInKeyOrder) {
     ADO_REQUIRE_DATABASE(db, GetParam());
     auto connection = db.connect();

@@ -12,6 +12,7 @@
 #include "automation/vb_number.h"
 #include "automation/vb_text.h"
 #include "jet/error.h"
+#include "jet/file_source_catalogue.h"
 #include "sql_scanner.h"
 #include "table_modules.h"
 #include "zip_archive.h"
@@ -222,6 +223,23 @@ MemoryTable loadExcelSheet(const ModuleArguments& args) {
         return table;
     } catch (const Error& e) {
         throw Error(std::string(e.what()).find(file) == std::string::npos ? "the workbook " + file + ": " + e.what() : e.what());
+    }
+}
+
+}  // namespace jet
+
+namespace jet {
+
+std::vector<std::string> workbookTables(const std::string& path) {
+    try {
+        const ZipArchive zip(path);
+        const auto workbook = parse(zip, "xl/workbook.xml", true);
+        std::vector<std::string> tables;
+        for (pugi::xml_node s : child(child(workbook, "workbook"), "sheets").children())
+            if (localName(s) == "sheet") tables.push_back(std::string(s.attribute("name").value()) + "$");
+        return tables;
+    } catch (const Error& e) {
+        throw Error(std::string(e.what()).find(path) == std::string::npos ? "the workbook " + path + ": " + e.what() : e.what());
     }
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+// The connection strings through which an alias reaches its source. Every value that comes
+// from the alias (data-source name, database, user id, password, server) is written so that
+// it cannot add attributes of its own: in braces where the reader understands braces, and
+// refused (engine message 43, never naming a password) where it cannot be carried safely.
+
+#include <string>
+#include <string_view>
+
+namespace zelk {
+
+// A desktop database file: the path holds ".mdb" (any case) or ends in ".db", ".sqlite" or
+// ".sqlite3" (a SQLite file serves as an Access database here).
+bool IsDesktopDatabaseFile(std::string_view database);
+
+// "Provider=MSDASQL.1;Data Source=dsn[;UID=uid][;PWD=pwd]"
+std::string DsnConnectionString(const std::string& dsn, const std::string& uid, const std::string& pwd);
+// "Driver={Microsoft Access Driver (*.mdb)};DBQ=database"
+std::string AccessConnectionString(const std::string& database);
+// "Driver={Microsoft dBase Driver (*.dbf)};DBQ=folder;"
+std::string DbaseConnectionString(const std::string& folder);
+// "PROVIDER=MSDASQL;Driver=Microsoft ODBC for Oracle;Server=server;UID=uid;PWD=pwd;"
+std::string OracleDriverConnectionString(const std::string& server, const std::string& uid, const std::string& pwd);
+// "Provider=MSDAORA;User ID=uid;Password=pwd;Data Source=server"
+std::string OracleOleDbConnectionString(const std::string& uid, const std::string& pwd, const std::string& server);
+// "Provider=MSDASQL.1;User ID=uid;Data Source=dsn;Password=pwd;"
+std::string OracleDsnConnectionString(const std::string& uid, const std::string& dsn, const std::string& pwd);
+
+// What the native library opens: "DSN=dsn[;UID=uid][;PWD=pwd]", or without a data source the
+// database when it is a desktop database file, else "". The library splits its parts at ";"
+// and blanks, so a value holding either is refused.
+std::string NativeConnectionString(const std::string& dsn, const std::string& uid, const std::string& pwd,
+                                   const std::string& database);
+
+}  // namespace zelk

@@ -1,0 +1,253 @@
+// The alias's connections, opened on first use: the ADO connection (reopened through
+// Microsoft's Oracle driver for Oracle sources reached by another driver), the native link,
+// the dBase folder connection and the second Oracle connection; and the facts read through
+// them.
+
+#include "aliases/db_alias.h"
+
+#include "ado/connection.h"
+#include "aliases/alias_connection_strings.h"
+#include "aliases/vumo_link.h"
+#include "automation/vb_text.h"
+#include "zelk/engine_errors.h"
+#include "zelk/odbc_dsn_classification.h"
+#include "zelk/registry_access.h"
+#include "zelk/result_helpers.h"
+#include "zelk/user_interface.h"
+
+namespace zelk {
+namespace {
+
+constexpr std::size_t kShortServiceName = 8;
+
+bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+std::string oracleServicePrompt(const std::string& server) {
+    return "Oracle service " + server + " cannot be connected.\r\n" + "If the name is truncated, enter the complete" +
+           " name and click OK to try again. Or click cancel to quite.\r\n" +
+           "Please note that this is only a temporary solution," + "the service name will not be saved by Tarnwick." +
+           " You do better use a shorter service name (<=8 characters).";
+}
+
+// A failure of the second opening through Microsoft's Oracle driver, with the service name
+// the user gave: it reaches the caller without the message box of the other failures.
+struct SecondOracleAttemptFailure {
+    std::exception_ptr error;
+};
+
+// The description of the error being handled.
+std::string currentErrorDescription() {
+    try {
+        throw;
+    } catch (const automation::EngineError& error) {
+        return error.description();
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "Unknown error.";
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<ado::Connection> DbAlias::AdoConnection() {
+    if (!adoConnection_) OpenAdoConnection();
+    return adoConnection_;
+}
+
+std::shared_ptr<VumoLink> DbAlias::NativeLink() {
+    if (!nativeLink_) OpenNativeLink();
+    return nativeLink_;
+}
+
+bool DbAlias::HasDefaultDatabase(const ado::Connection& connection) {
+    try {
+        connection.defaultDatabase();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string DbAlias::oracleServerOfDsn(std::string server) const {
+    std::string location;
+    std::string driverFile;
+    ClassifyOdbcDsn(dsn_, location, driverFile);
+    return location.empty() ? server : location;
+}
+
+void DbAlias::readConnectionFacts(std::string& step) {
+    step = "Cannot get Data Source Name";
+    if (dataSourceName_.empty()) dataSourceName_ = GetConnectionProperty(*adoConnection_, "Data Source Name");
+    step = "Cannot get DBMS Name";
+    if (dbmsName_.empty()) dbmsName_ = automation::UCase(automation::Trim(GetConnectionProperty(*adoConnection_, "DBMS Name")));
+    step = "Cannot get Driver Name";
+    if (driverName_.empty()) driverName_ = GetConnectionProperty(*adoConnection_, "Driver Name");
+    if (HasDefaultDatabase(*adoConnection_)) {
+        step = "Cannot get DefaultDatabase";
+        if (defaultDatabase_.empty()) defaultDatabase_ = adoConnection_->defaultDatabase();
+    }
+}
+
+void DbAlias::reopenOracleConnection() {
+    const std::string server = oracleServerOfDsn(GetConnectionProperty(*adoConnection_, "Server Name"));
+    adoConnection_->close();
+    try {
+        adoConnection_->open(OracleDriverConnectionString(server, uid_, pwd_));
+    } catch (...) {
+        // A server name of exactly eight characters may have been cut: the user may give it whole.
+        if (server.size() != kShortServiceName) throw;
+        const auto answer = CurrentUserInterface().input(oracleServicePrompt(server), "Oracle Service Name");
+        if (!answer || answer->size() <= kShortServiceName) throw;
+        try {
+            adoConnection_->open(OracleDriverConnectionString(oracleServerOfDsn(*answer), uid_, pwd_));
+        } catch (...) {
+            throw SecondOracleAttemptFailure{std::current_exception()};
+        }
+    }
+}
+
+bool DbAlias::openWithAliasString() {
+    if (!dsn_.empty())
+        adoConnection_->open(DsnConnectionString(dsn_, uid_, pwd_));
+    else if (IsDesktopDatabaseFile(database_))
+        adoConnection_->open(AccessConnectionString(database_));
+    else
+        return false;
+    return true;
+}
+
+void DbAlias::OpenAdoConnection() {
+    if (adoConnection_ && adoConnection_->state() == ado::adStateOpen) return;
+    std::string step = "Cannot open database";
+    if (!adoConnection_) adoConnection_ = ado::Connection::create();
+    try {
+        // Any other alias (a file) keeps a connection object that is never opened.
+        if (!openWithAliasString()) return;
+        readConnectionFacts(step);
+        // Oracle reached through another driver is reopened through Microsoft's.
+        if (!contains(driverName_, "MSORCL") && contains(automation::UCase(dbmsName_), "ORACLE"))
+            reopenOracleConnection();
+        step = "Cannot do DBMSToDbType";
+        if (dbType_.empty()) dbType_ = DBMSToDbType(dbmsName_);
+    } catch (const SecondOracleAttemptFailure& failure) {
+        adoConnection_.reset();
+        std::rethrow_exception(failure.error);
+    } catch (...) {
+        adoConnection_.reset();
+        ShowMessage(step + "\r\n" + currentErrorDescription());
+        ReRaiseError();
+    }
+}
+
+void DbAlias::OpenNativeLink() {
+    if (nativeLink_) return;
+    try {
+        const std::string connection = NativeConnectionString(dsn_, uid_, pwd_, database_);
+        nativeLink_ = std::make_shared<VumoLink>();
+        nativeLink_->Connect(connection);
+        if (dataSourceName_.empty()) dataSourceName_ = nativeLink_->GetProperty("DATA_SOURCE_NAME");
+        if (dbmsName_.empty()) dbmsName_ = nativeLink_->GetProperty("DBMS_NAME");
+        if (driverName_.empty()) driverName_ = nativeLink_->GetProperty("DRIVER_NAME");
+        if (defaultDatabase_.empty()) defaultDatabase_ = nativeLink_->GetProperty("DATABASE_NAME");
+        if (dbType_.empty()) dbType_ = DBMSToDbType(dbmsName_);
+    } catch (...) {
+        // A link that connected closes its slot as it goes.
+        nativeLink_.reset();
+        throw;
+    }
+}
+
+void DbAlias::CloseAdoConnection() {
+    if (!adoConnection_) return;
+    const auto connection = std::move(adoConnection_);
+    if (connection->state() == ado::adStateOpen) connection->close();
+}
+
+void DbAlias::CloseNativeLink() {
+    if (!nativeLink_) return;
+    const auto link = std::move(nativeLink_);
+    if (link->IsConnected()) link->Disconnect();
+}
+
+std::shared_ptr<ado::Connection> DbAlias::OpenDbaseConnection() {
+    if (dbaseConnection_) return dbaseConnection_;
+    if (!dbaseTried_) {
+        dbaseTried_ = true;
+        if (contains(automation::LCase(dbType_), "dbase")) {
+            auto connection = ado::Connection::create();
+            connection->open(DbaseConnectionString(database_));
+            dbaseConnection_ = std::move(connection);
+        }
+    }
+    if (dbaseConnection_ && dbmsName_.empty())
+        dbmsName_ = automation::UCase(automation::Trim(GetConnectionProperty(*dbaseConnection_, "DBMS Name")));
+    return dbaseConnection_;
+}
+
+std::string DbAlias::DbmsName() {
+    if (dbmsName_.empty()) OpenDbaseConnection();
+    return dbmsName_;
+}
+
+std::string DbAlias::ReadDbProperty(const std::string& propName) {
+    // The password is not a fact of the source: code that builds a connection from it asks
+    // ConnectionPassword.
+    if (propName == "tide leaF") return {};
+    if (propName == "DATABASE_NAME" && IsOdbcServer()) {
+        std::string value = NativeLink()->GetProperty("DATABASE_NAME");
+        if (value != defaultDatabase_) defaultDatabase_ = value;
+        return value;
+    }
+    if (propName == "IDENTIFIER_QUOTE_CHAR") return NativeLink()->GetProperty("IDENTIFIER_QUOTE_CHAR");
+    if (propName == "ZELK_CHANNEL_TYPE") {
+        switch (ChannelType()) {
+        case kChannelJet: return "IS_JET";
+        case kChannelFile: return "THROUGH_JET:" + dbType_;
+        case kChannelOdbc: return "IS_NON_MS_ODBC";
+        default: return {};
+        }
+    }
+    const auto connection = contains(automation::LCase(dbType_), "dbase") ? OpenDbaseConnection() : AdoConnection();
+    return connection ? GetConnectionProperty(*connection, propName) : std::string();
+}
+
+std::string DbAlias::ReadKeywords() {
+    try {
+        return NativeLink()->GetKeywords();
+    } catch (...) {
+        return {};
+    }
+}
+
+std::shared_ptr<ado::Connection> DbAlias::GetOraObdcCon() {
+    if (!oracleConnection_) {
+        oracleConnection_ = ado::Connection::create();
+        std::string errmsg;
+        OpenOraConnection(oracleConnection_, "Oracle", errmsg);
+    }
+    return oracleConnection_->state() == ado::adStateOpen ? oracleConnection_ : nullptr;
+}
+
+void DbAlias::OpenOraConnection(std::shared_ptr<ado::Connection>& con, const std::string& ODBC_Driver_By,
+                                std::string& errmsg) {
+    errmsg.clear();
+    try {
+        const std::string server = oracleServerOfDsn({});
+        if (automation::UCase(ODBC_Driver_By) == "OLEDB") {
+            con->open(OracleOleDbConnectionString(uid_, pwd_, server));
+            return;
+        }
+        std::string message;
+        const std::string oracleDsn = FindOracleDsnServer(dsn_, message);
+        if (oracleDsn.empty())
+            RaiseTextError("Some fields might be CLOB/BLOB, which cannot be processed correctly by the ODBC driver "
+                           "for this DSN. Please redefine your DSN through Oracle ODBC driver and try again.");
+        con->open(OracleDsnConnectionString(uid_, oracleDsn, pwd_));
+    } catch (const automation::EngineError& error) {
+        errmsg = error.description();
+        throw;
+    }
+}
+
+}  // namespace zelk
