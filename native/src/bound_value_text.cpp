@@ -1,5 +1,6 @@
 #include "bound_value_text.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,19 @@ std::string printed(const char* format, auto value) {
     char text[64];
     std::snprintf(text, sizeof text, format, value);
     return text;
+}
+
+// Six decimals, as printf's "%f", unless those lose the value: then the shortest text that
+// reads back as the same number (1e-07, 3.141592653589793).
+template <typename Floating>
+std::string floatingText(Floating value) {
+    char text[512];
+    auto fixed = std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::fixed, 6);
+    Floating back{};
+    std::from_chars(text, fixed.ptr, back);
+    if (fixed.ec == std::errc() && back == value) return std::string(text, fixed.ptr);
+    auto exact = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, exact.ptr);
 }
 
 std::string hexDigits(const unsigned char* bytes, size_t count) {
@@ -66,15 +80,26 @@ int32_t boundValueText(const ColumnBuffer& buffer, int32_t row, std::string& out
     case 5: out = printed("%d", static_cast<int>(elementAs<int16_t>(buffer, row))); break;
     case 4: out = printed("%d", static_cast<int>(elementAs<int32_t>(buffer, row))); break;
     case -5: out = printed("%" PRId64, elementAs<int64_t>(buffer, row)); break;
-    case 7: out = printed("%f", static_cast<double>(elementAs<float>(buffer, row))); break;
+    case 7: out = floatingText(elementAs<float>(buffer, row)); break;
     case 6:
-    case 8: out = printed("%f", elementAs<double>(buffer, row)); break;
+    case 8: out = floatingText(elementAs<double>(buffer, row)); break;
     case 2: out = numericRecordText(elementAs<SQL_NUMERIC_STRUCT>(buffer, row)); break;
     case 9: out = dateText(elementAs<SQL_DATE_STRUCT>(buffer, row)); break;
     case 10: out = timeText(elementAs<SQL_TIME_STRUCT>(buffer, row)); break;
     case 11: out = timestampText(elementAs<SQL_TIMESTAMP_STRUCT>(buffer, row)); break;
     default: out = elementText(buffer, row); break;
     }
+    return 1;
+}
+
+int32_t batchValueText(const RowBatch& batch, size_t column, int32_t row, std::string& out) {
+    if (const ColumnBuffer* buffer = batch.buffers[column]) return boundValueText(*buffer, row, out);
+    if (column >= batch.longValues.size() || !batch.longValues[column]) return codeValue(ErrorCode::TypeNotSupported);
+    const LongValue& value = *batch.longValues[column];
+    out.clear();
+    if (value.bytes == nullptr) return 0;
+    out = value.binary ? hexDigits(reinterpret_cast<const unsigned char*>(value.bytes->data()), value.bytes->size())
+                       : *value.bytes;
     return 1;
 }
 
