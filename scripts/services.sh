@@ -189,26 +189,19 @@ INI
 Driver=SQLite3
 Database=$services_dir/sqlite/test.db
 INI
-  if [ -n "${PG_PORT:-}" ]; then
+  local name port
+  for name in tarnwick_pg:${PG_PORT:-} tarnwick_pg_spare:${PG_SPARE_PORT:-}; do
+    port=${name#*:}
+    [ -n "$port" ] || continue
     cat >> "$odbc/odbc.ini" <<INI
 
-[tarnwick_pg]
+[${name%%:*}]
 Driver=PostgreSQL Unicode
 Servername=127.0.0.1
-Port=$PG_PORT
+Port=$port
 Database=$TEST_DATABASE
 INI
-  fi
-  if [ -n "${PG_SPARE_PORT:-}" ]; then
-    cat >> "$odbc/odbc.ini" <<INI
-
-[tarnwick_pg_spare]
-Driver=PostgreSQL Unicode
-Servername=127.0.0.1
-Port=$PG_SPARE_PORT
-Database=$TEST_DATABASE
-INI
-  fi
+  done
   if [ -n "${MARIADB_PORT:-}" ]; then
     cat >> "$odbc/odbc.ini" <<INI
 

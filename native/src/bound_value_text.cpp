@@ -37,17 +37,6 @@ std::string floatingText(Floating value) {
     return std::string(text, exact.ptr);
 }
 
-std::string hexDigits(const unsigned char* bytes, size_t count) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(count * 2);
-    for (size_t i = 0; i < count; ++i) {
-        text += kDigits[bytes[i] >> 4];
-        text += kDigits[bytes[i] & 0x0f];
-    }
-    return text;
-}
-
 // A character or binary element: by its indicator, never beyond the element.
 std::string elementText(const ColumnBuffer& buffer, int32_t row) {
     const auto* bytes = static_cast<const unsigned char*>(buffer.element(row));
@@ -56,7 +45,7 @@ std::string elementText(const ColumnBuffer& buffer, int32_t row) {
     if (buffer.typeTag() == -2 || buffer.typeTag() == -3) {
         if (indicator <= 0 && indicator != SQL_NO_TOTAL) return {};
         const size_t count = indicator == SQL_NO_TOTAL ? room : std::min(room, static_cast<size_t>(indicator));
-        return hexDigits(bytes, count);
+        return hexText(std::string_view(reinterpret_cast<const char*>(bytes), count));
     }
     size_t count = 0;
     if (indicator == SQL_NTS || indicator == SQL_NO_TOTAL) count = room;
@@ -67,6 +56,17 @@ std::string elementText(const ColumnBuffer& buffer, int32_t row) {
 }
 
 }  // namespace
+
+std::string hexText(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (unsigned char byte : bytes) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0x0f];
+    }
+    return text;
+}
 
 int32_t boundValueText(const ColumnBuffer& buffer, int32_t row, std::string& out) {
     const int16_t tag = buffer.typeTag();
@@ -98,8 +98,7 @@ int32_t batchValueText(const RowBatch& batch, size_t column, int32_t row, std::s
     const LongValue& value = *batch.longValues[column];
     out.clear();
     if (value.bytes == nullptr) return 0;
-    out = value.binary ? hexDigits(reinterpret_cast<const unsigned char*>(value.bytes->data()), value.bytes->size())
-                       : *value.bytes;
+    out = value.binary ? hexText(*value.bytes) : *value.bytes;
     return 1;
 }
 

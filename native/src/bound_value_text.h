@@ -3,11 +3,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "column_buffer.h"
 #include "row_batch.h"
 
 namespace vumo {
+
+// Bytes as upper-case hexadecimal digits, two per byte.
+std::string hexText(std::string_view bytes);
 
 // 1 a value was written into out, 0 NULL (out empty), -19 a type tag without a text form
 // (out untouched). Binary values come as hexadecimal digits, two per byte.

@@ -78,13 +78,7 @@ PeopleDialect peopleDialect(Server server) {
     return {};
 }
 
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string textLiteral(const std::optional<std::string>& text) { return text ? quoted(*text) : "NULL"; }
+std::string textLiteral(const std::optional<std::string>& text) { return text ? sqlText(*text) : "NULL"; }
 
 std::string doubleLiteral(double value) {
     char text[40];
@@ -153,21 +147,8 @@ void expectPeople(const std::string& path, bool withNote) {
     }
 }
 
-struct ServerPair {
-    Server from;
-    Server to;
-    const char* name;
-};
-
-class TransferRecordFiles : public ::testing::TestWithParam<ServerPair>, public TransferFixture {
+class TransferRecordFiles : public ServerPairTest {
 protected:
-    void SetUp() override {
-        useFreshFiles();
-        OPEN_SIDE(source_, GetParam().from);
-        OPEN_SIDE(target_, GetParam().to);
-    }
-    void TearDown() override { closeFiles(); }
-
     // One transfer with both record files and the log open: its result, counts and files.
     struct Run {
         int32_t result, ok, bad;
@@ -187,8 +168,6 @@ protected:
         closeFiles();
         return run;
     }
-
-    Side source_, target_;
 };
 
 TEST_P(TransferRecordFiles, WrittenAndRefusedRowsReadBackAsTheSourceHeldThem) {
@@ -224,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Pairs, TransferRecordFiles,
                          ::testing::Values(ServerPair{Server::Sqlite, Server::Postgres, "SQLiteToPostgreSQL"},
                                            ServerPair{Server::Postgres, Server::MariaDb, "PostgreSQLToMariaDB"},
                                            ServerPair{Server::MariaDb, Server::Sqlite, "MariaDBToSQLite"}),
-                         [](const ::testing::TestParamInfo<ServerPair>& info) { return std::string(info.param.name); });
+                         serverPairName);
 
 // The spare PostgreSQL server stops after the first row set; the transfer ends, both record
 // files open, and the ok file lists exactly the rows the target holds.
