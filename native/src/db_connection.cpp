@@ -88,7 +88,9 @@ void DbConnection::connectSource(const ConnectionTarget& target) {
     if (target.desktopFile) {
         connectDesktopFile(target.dataSource);
     } else {
-        auto text = [](const std::string& value) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(value.c_str())); };
+        auto text = [](const std::string& value) {
+            return reinterpret_cast<SQLCHAR*>(const_cast<char*>(value.c_str()));
+        };
         checkResult(SQLConnect(connection_.get(), text(target.dataSource), SQL_NTS, text(target.user), SQL_NTS,
                                text(target.password), SQL_NTS));
         connection_.markConnected();

@@ -64,7 +64,8 @@ RowWriter::RowWriter(QueryObject& source, QueryObject& destination, const std::s
       check_(destination.owner(), writeStatement) {
     if (binding.longColumns.empty()) return;
     const std::vector<bool> recorded = recordedColumns(binding.columns);
-    for (const LongColumn& column : binding.longColumns) holdsLongValues_ = holdsLongValues_ || recorded[column.column - 1];
+    for (const LongColumn& column : binding.longColumns)
+        holdsLongValues_ = holdsLongValues_ || recorded[column.column - 1];
     longData_.emplace(source, destination, binding.longColumns, holdsLongValues_);
 }
 
@@ -110,9 +111,10 @@ SQLUSMALLINT RowWriter::refused(std::string reason) {
 SQLUSMALLINT RowWriter::write() {
     reason_.clear();
     if (const std::optional<size_t> cut = firstCutColumn(views_, 0)) {
-        destination_.owner().setErrorText(cutValueMessage(binding_.columns[*cut]));
+        const std::string message = cutValueMessage(binding_.columns[*cut]);
+        destination_.owner().setErrorText(message);
         check_.afterRefusedValue();
-        return refused(cutValueMessage(binding_.columns[*cut]));
+        return refused(message);
     }
     if (execute() == 0) {
         commits_.commit();

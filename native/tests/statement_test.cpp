@@ -155,7 +155,8 @@ TEST_P(StatementTest, AValueLongerThanItsColumnIsNeverCutSilently) {
     char small[8];
     std::memset(small, '#', sizeof small);
     EXPECT_EQ(GetFieldByIndex(conn_, stmt, 1, small, 6), -5);
-    EXPECT_EQ(lastSqlError(conn_, stmt), "The value of column 1 takes 27 bytes; the buffer of 6 bytes cannot hold it whole.");
+    EXPECT_EQ(lastSqlError(conn_, stmt),
+              "The value of column 1 takes 27 bytes; the buffer of 6 bytes cannot hold it whole.");
     EXPECT_STREQ(small, "");
     EXPECT_EQ(small[6], '#');
     FreeSQL(conn_, stmt);

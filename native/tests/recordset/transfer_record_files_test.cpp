@@ -105,8 +105,8 @@ public:
             const std::string values = std::to_string(p.id) + ", " + textLiteral(p.firstName) + ", " +
                                        textLiteral(p.itS) + ", " + textLiteral(p.note) + ", " + doubleLiteral(p.ratio) +
                                        ", " + (p.stamp ? p.stamp->literal() : "NULL");
-            ::testing::AssertionResult inserted =
-                executeSql(side_.conn(), "INSERT INTO " + table + " (" + columnList(true) + ") VALUES (" + values + ")");
+            const std::string insert = "INSERT INTO " + table + " (" + columnList(true) + ") VALUES (" + values + ")";
+            ::testing::AssertionResult inserted = executeSql(side_.conn(), insert);
             if (!inserted) return inserted;
         }
         return ::testing::AssertionSuccess();

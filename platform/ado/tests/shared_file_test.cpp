@@ -30,7 +30,8 @@ void setJournalMode(const std::string& path, const std::string& mode) {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> database(raw, &sqlite3_close);
-    const std::string sql = "PRAGMA journal_mode=" + mode + "; CREATE TABLE kept (v TEXT); INSERT INTO kept VALUES ('x')";
+    const std::string sql =
+        "PRAGMA journal_mode=" + mode + "; CREATE TABLE kept (v TEXT); INSERT INTO kept VALUES ('x')";
     ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
 }
 
