@@ -12,6 +12,7 @@ TEST_DATABASE=tarnwick
 
 services_dir=""
 pg_data=""
+pg_spare_data=""
 pg_bin=""
 maria_pid=""
 maria_pid_file=""
@@ -57,24 +58,55 @@ start_postgres() {
   run_as postgres "$pg_bin/initdb" -D "$pg_data" -U "$TEST_PG_USER" --pwfile="$services_dir/pg.pw" \
       --auth=scram-sha-256 --encoding=UTF8 --locale=C.UTF-8 >"$services_dir/pg-initdb.log" 2>&1 || {
     cat "$services_dir/pg-initdb.log" >&2; return 1; }
-  local tries
-  for tries in 1 2 3 4 5; do
-    PG_PORT=$(free_port)
-    if run_as postgres "$pg_bin/pg_ctl" -D "$pg_data" -w -t 60 -l "$pg_data/server.log" \
-        -o "-c listen_addresses=127.0.0.1 -p $PG_PORT -k $pg_data -c fsync=off" start >/dev/null; then
-      break
-    fi
-    PG_PORT=""
-  done
-  [ -n "$PG_PORT" ] || { cat "$pg_data/server.log" >&2; return 1; }
-  PGPASSWORD=$TEST_PG_PASSWORD "$pg_bin/psql" -q -h 127.0.0.1 -p "$PG_PORT" -U "$TEST_PG_USER" -d postgres \
-      -c "CREATE DATABASE $TEST_DATABASE" >/dev/null
+  # A second server from the same fresh cluster, for the one test that stops a server.
+  pg_spare_data="$services_dir/pg-spare"
+  cp -a "$pg_data" "$pg_spare_data"
+  PG_PORT=$(start_pg_cluster "$pg_data") || { cat "$pg_data/server.log" >&2; return 1; }
   echo "services: PostgreSQL on 127.0.0.1:$PG_PORT"
+  PG_SPARE_PORT=$(start_pg_cluster "$pg_spare_data") || {
+    echo "services: the spare PostgreSQL server did not start" >&2; PG_SPARE_PORT=""; }
+  [ -n "$PG_SPARE_PORT" ] && write_pg_spare_control
+  return 0
+}
+
+pg_start_command() {  # pg_start_command DATA PORT: the command that starts that cluster
+  echo "$pg_bin/pg_ctl -D $1 -w -t 60 -l $1/server.log -o '-c listen_addresses=127.0.0.1 -p $2 -k $1 -c fsync=off' start"
+}
+
+start_pg_cluster() {  # start_pg_cluster DATA: starts it on a free port, creates the test database, prints the port
+  local tries port
+  for tries in 1 2 3 4 5; do
+    port=$(free_port)
+    if run_as postgres bash -c "$(pg_start_command "$1" "$port")" >/dev/null; then
+      PGPASSWORD=$TEST_PG_PASSWORD "$pg_bin/psql" -q -h 127.0.0.1 -p "$port" -U "$TEST_PG_USER" -d postgres \
+          -c "CREATE DATABASE $TEST_DATABASE" >/dev/null || return 1
+      echo "$port"
+      return 0
+    fi
+  done
+  return 1
+}
+
+write_pg_spare_control() {  # pg-spare.sh stop|start: what a test runs to stop the spare server and start it again
+  local as_postgres=""
+  [ "$(id -u)" -eq 0 ] && as_postgres="runuser -u postgres --"
+  cat > "$services_dir/pg-spare.sh" <<SCRIPT
+#!/usr/bin/env bash
+case "\$1" in
+  stop) exec $as_postgres $pg_bin/pg_ctl -D $pg_spare_data -m fast -w stop ;;
+  start) exec $as_postgres bash -c "$(pg_start_command "$pg_spare_data" "$PG_SPARE_PORT")" ;;
+  *) echo "usage: \$0 stop|start" >&2; exit 2 ;;
+esac
+SCRIPT
+  chmod 0755 "$services_dir/pg-spare.sh"
 }
 
 stop_postgres() {
-  [ -n "$pg_data" ] && [ -f "$pg_data/postmaster.pid" ] || return 0
-  run_as postgres "$pg_bin/pg_ctl" -D "$pg_data" -m immediate -w stop >/dev/null 2>&1 || true
+  local data
+  for data in "$pg_data" "$pg_spare_data"; do
+    [ -n "$data" ] && [ -f "$data/postmaster.pid" ] || continue
+    run_as postgres "$pg_bin/pg_ctl" -D "$data" -m immediate -w stop >/dev/null 2>&1 || true
+  done
 }
 
 start_mariadb() {
@@ -157,16 +189,19 @@ INI
 Driver=SQLite3
 Database=$services_dir/sqlite/test.db
 INI
-  if [ -n "${PG_PORT:-}" ]; then
+  local name port
+  for name in tarnwick_pg:${PG_PORT:-} tarnwick_pg_spare:${PG_SPARE_PORT:-}; do
+    port=${name#*:}
+    [ -n "$port" ] || continue
     cat >> "$odbc/odbc.ini" <<INI
 
-[tarnwick_pg]
+[${name%%:*}]
 Driver=PostgreSQL Unicode
 Servername=127.0.0.1
-Port=$PG_PORT
+Port=$port
 Database=$TEST_DATABASE
 INI
-  fi
+  done
   if [ -n "${MARIADB_PORT:-}" ]; then
     cat >> "$odbc/odbc.ini" <<INI
 
@@ -185,10 +220,11 @@ INI
 start_test_services() {
   services_dir=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-services.XXXXXX")
   chmod 0755 "$services_dir"
-  PG_PORT="" MARIADB_PORT=""
+  PG_PORT="" PG_SPARE_PORT="" MARIADB_PORT=""
   start_postgres || echo "services: PostgreSQL is not available; its tests will fail in CI" >&2
   start_mariadb || echo "services: MariaDB is not available; its tests will fail in CI" >&2
   write_odbc_ini
+  echo "services: folder $services_dir"
   export TARNWICK_TEST_DIR="$services_dir"
   export TARNWICK_TEST_SQLITE_DSN=tarnwick_sqlite
   export TARNWICK_TEST_SQLITE_FILE="$services_dir/sqlite/test.db"
@@ -197,11 +233,33 @@ start_test_services() {
            TARNWICK_TEST_PG_PWD=$TEST_PG_PASSWORD TARNWICK_TEST_PG_PORT=$PG_PORT \
            TARNWICK_TEST_PG_BIN=$pg_bin
   fi
+  if [ -n "$PG_SPARE_PORT" ]; then
+    export TARNWICK_TEST_PG_SPARE_DSN=tarnwick_pg_spare TARNWICK_TEST_PG_SPARE_CONTROL="$services_dir/pg-spare.sh"
+  fi
   if [ -n "$MARIADB_PORT" ]; then
     export TARNWICK_TEST_MARIADB_DSN=tarnwick_maria TARNWICK_TEST_MARIADB_UID=$TEST_MARIADB_USER \
            TARNWICK_TEST_MARIADB_PWD=$TEST_MARIADB_PASSWORD TARNWICK_TEST_MARIADB_PORT=$MARIADB_PORT \
            TARNWICK_TEST_MARIADB_SOCKET=$MARIADB_SOCKET
   fi
+}
+
+# From another shell: stops the servers of a run, given its folder (TARNWICK_TEST_DIR of the
+# shell that started them, also printed at the start), and removes the folder.
+stop_test_services_in() {
+  local dir=$1 data server_pid i
+  [ -n "$dir" ] && [ -d "$dir" ] || { echo "services: no folder '$dir'" >&2; return 1; }
+  pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+  for data in "$dir/pg" "$dir/pg-spare"; do
+    [ -f "$data/postmaster.pid" ] || continue
+    run_as postgres "$pg_bin/pg_ctl" -D "$data" -m immediate -w stop >/dev/null 2>&1 || true
+  done
+  server_pid=$(cat "$dir/maria/mysqld.pid" 2>/dev/null || true)
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null || true
+    for i in $(seq 1 80); do kill -0 "$server_pid" 2>/dev/null || break; sleep 0.25; done
+    kill -9 "$server_pid" 2>/dev/null || true
+  fi
+  rm -rf "$dir"
 }
 
 stop_test_services() {

@@ -13,6 +13,13 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON 
       -DTARNWICK_WERROR=$werror >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
+# CI also builds (without running) the optimised configuration, whose warnings differ.
+if [ "${CI:-}" = "true" ]; then
+  release=${TARNWICK_RELEASE_BUILD_DIR:-build/release-werror}
+  cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_WERROR=ON >/dev/null
+  cmake --build "$release" -j "$(nproc)"
+fi
+
 source scripts/services.sh
 trap stop_test_services EXIT
 trap 'exit 130' INT TERM

@@ -38,6 +38,26 @@ std::optional<DataSource> dataSource(Server server) {
     return source;
 }
 
+std::optional<DataSource> sparePostgres() {
+    const std::string name = env("TARNWICK_TEST_PG_SPARE_DSN");
+    if (name.empty()) return std::nullopt;
+    return DataSource{Server::Postgres, name, env("TARNWICK_TEST_PG_UID"), env("TARNWICK_TEST_PG_PWD")};
+}
+
+namespace {
+
+bool controlSparePostgres(const char* action) {
+    const std::string control = env("TARNWICK_TEST_PG_SPARE_CONTROL");
+    if (control.empty()) return false;
+    const std::string command = "'" + control + "' " + action + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+}  // namespace
+
+bool stopSparePostgres() { return controlSparePostgres("stop"); }
+bool startSparePostgres() { return controlSparePostgres("start"); }
+
 std::string serverName(Server server) {
     switch (server) {
     case Server::Sqlite: return "SQLite";

@@ -25,6 +25,14 @@ struct DataSource {
 };
 
 std::optional<DataSource> dataSource(Server server);
+
+// A second PostgreSQL server of the run, for the one test that stops a server: tests that run
+// beside it never use it. None when it is not running.
+std::optional<DataSource> sparePostgres();
+// Stops the spare server (fast shutdown, its sessions ended) or starts it again, waiting for
+// either; false when that fails.
+bool stopSparePostgres();
+bool startSparePostgres();
 std::string serverName(Server server);
 std::string testDir();              // the run's private temporary folder
 std::string sqliteFile();           // the file behind the SQLite data source
@@ -35,14 +43,19 @@ std::string makeTempFolder(const std::string& prefix);
 
 }  // namespace tarnwick::testing
 
-// Yields the data source or ends the test (failure in CI, skip elsewhere).
-#define TARNWICK_REQUIRE_SOURCE(var, server)                                                     \
-    auto var##_opt = ::tarnwick::testing::dataSource(server);                                    \
+// Yields the data source that lookup gives, or ends the test (failure in CI, skip elsewhere).
+#define TARNWICK_REQUIRE_SOURCE_FROM(var, lookup, name)                                          \
+    auto var##_opt = lookup;                                                                     \
     if (!var##_opt) {                                                                            \
         if (::tarnwick::testing::inCi())                                                         \
-            FAIL() << ::tarnwick::testing::serverName(server)                                    \
-                   << " test server is not running (scripts/test.sh starts it)";                 \
-        GTEST_SKIP() << ::tarnwick::testing::serverName(server)                                  \
-                     << " test server is not running; run scripts/test.sh";                      \
+            FAIL() << name << " test server is not running (scripts/test.sh starts it)";         \
+        GTEST_SKIP() << name << " test server is not running; run scripts/test.sh";              \
     }                                                                                            \
     const ::tarnwick::testing::DataSource& var = *var##_opt
+
+#define TARNWICK_REQUIRE_SOURCE(var, server)                                                     \
+    TARNWICK_REQUIRE_SOURCE_FROM(var, ::tarnwick::testing::dataSource(server),                   \
+                                 ::tarnwick::testing::serverName(server))
+
+#define TARNWICK_REQUIRE_SPARE_POSTGRES(var)                                                     \
+    TARNWICK_REQUIRE_SOURCE_FROM(var, ::tarnwick::testing::sparePostgres(), "Spare PostgreSQL")

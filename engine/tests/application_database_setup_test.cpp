@@ -98,6 +98,7 @@ TEST_F(ApplicationDatabaseSetup, FirstStartCreatesTheFolderAndTheDatabases) {
         ASSERT_EQ(::stat(path(file).c_str(), &info), 0) << file;
         EXPECT_EQ(info.st_mode & 0777, 0600u) << file;
         EXPECT_EQ(Database(path(file)).column("PRAGMA integrity_check"), "ok") << file;
+        EXPECT_EQ(Database(path(file)).column("PRAGMA journal_mode"), "wal") << file;
     }
     Database app(path(zelk::kApplicationDatabaseFile));
     EXPECT_EQ(app.column("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite%' "

@@ -46,6 +46,7 @@ int32_t arrayTransfer(const TransferRequest& request) {
     source->execDirectPlain(request.readStatement);
     std::vector<ColumnDescription> columns = source->describeResultColumns();
     if (columns.empty()) raiseError(ErrorCode::CannotGetColumnInfo);
+    requireOneMarkerPerColumn(request.writeStatement, columns.size());
     if (hasLongColumn(columns)) {
         source.reset();
         destination.reset();
@@ -68,7 +69,8 @@ int32_t arrayTransfer(const TransferRequest& request) {
         const auto rows = static_cast<int32_t>(fetched);
         if (rows <= 0) continue;
         const int64_t affected = writer.write(rows);
-        const int32_t written = recordBatch(RowBatch{writer.statuses(rows), views, columns});
+        const int32_t written =
+            recordBatch(RowBatch{writer.statuses(rows), views, columns, {}, writer.reasons(rows)});
         request.okCount += written;
         request.badCount += rows - written;
         total += affected;

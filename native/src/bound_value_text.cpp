@@ -1,5 +1,6 @@
 #include "bound_value_text.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -23,15 +24,17 @@ std::string printed(const char* format, auto value) {
     return text;
 }
 
-std::string hexDigits(const unsigned char* bytes, size_t count) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(count * 2);
-    for (size_t i = 0; i < count; ++i) {
-        text += kDigits[bytes[i] >> 4];
-        text += kDigits[bytes[i] & 0x0f];
-    }
-    return text;
+// Six decimals, as printf's "%f", unless those lose the value: then the shortest text that
+// reads back as the same number (1e-07, 3.141592653589793).
+template <typename Floating>
+std::string floatingText(Floating value) {
+    char text[512];
+    auto fixed = std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::fixed, 6);
+    Floating back{};
+    std::from_chars(text, fixed.ptr, back);
+    if (fixed.ec == std::errc() && back == value) return std::string(text, fixed.ptr);
+    auto exact = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, exact.ptr);
 }
 
 // A character or binary element: by its indicator, never beyond the element.
@@ -42,7 +45,7 @@ std::string elementText(const ColumnBuffer& buffer, int32_t row) {
     if (buffer.typeTag() == -2 || buffer.typeTag() == -3) {
         if (indicator <= 0 && indicator != SQL_NO_TOTAL) return {};
         const size_t count = indicator == SQL_NO_TOTAL ? room : std::min(room, static_cast<size_t>(indicator));
-        return hexDigits(bytes, count);
+        return hexText(std::string_view(reinterpret_cast<const char*>(bytes), count));
     }
     size_t count = 0;
     if (indicator == SQL_NTS || indicator == SQL_NO_TOTAL) count = room;
@@ -53,6 +56,17 @@ std::string elementText(const ColumnBuffer& buffer, int32_t row) {
 }
 
 }  // namespace
+
+std::string hexText(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (unsigned char byte : bytes) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0x0f];
+    }
+    return text;
+}
 
 int32_t boundValueText(const ColumnBuffer& buffer, int32_t row, std::string& out) {
     const int16_t tag = buffer.typeTag();
@@ -66,15 +80,25 @@ int32_t boundValueText(const ColumnBuffer& buffer, int32_t row, std::string& out
     case 5: out = printed("%d", static_cast<int>(elementAs<int16_t>(buffer, row))); break;
     case 4: out = printed("%d", static_cast<int>(elementAs<int32_t>(buffer, row))); break;
     case -5: out = printed("%" PRId64, elementAs<int64_t>(buffer, row)); break;
-    case 7: out = printed("%f", static_cast<double>(elementAs<float>(buffer, row))); break;
+    case 7: out = floatingText(elementAs<float>(buffer, row)); break;
     case 6:
-    case 8: out = printed("%f", elementAs<double>(buffer, row)); break;
+    case 8: out = floatingText(elementAs<double>(buffer, row)); break;
     case 2: out = numericRecordText(elementAs<SQL_NUMERIC_STRUCT>(buffer, row)); break;
     case 9: out = dateText(elementAs<SQL_DATE_STRUCT>(buffer, row)); break;
     case 10: out = timeText(elementAs<SQL_TIME_STRUCT>(buffer, row)); break;
     case 11: out = timestampText(elementAs<SQL_TIMESTAMP_STRUCT>(buffer, row)); break;
     default: out = elementText(buffer, row); break;
     }
+    return 1;
+}
+
+int32_t batchValueText(const RowBatch& batch, size_t column, int32_t row, std::string& out) {
+    if (const ColumnBuffer* buffer = batch.buffers[column]) return boundValueText(*buffer, row, out);
+    if (column >= batch.longValues.size() || !batch.longValues[column]) return codeValue(ErrorCode::TypeNotSupported);
+    const LongValue& value = *batch.longValues[column];
+    out.clear();
+    if (value.bytes == nullptr) return 0;
+    out = value.binary ? hexText(*value.bytes) : *value.bytes;
     return 1;
 }
 

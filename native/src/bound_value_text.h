@@ -3,13 +3,22 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "column_buffer.h"
+#include "row_batch.h"
 
 namespace vumo {
+
+// Bytes as upper-case hexadecimal digits, two per byte.
+std::string hexText(std::string_view bytes);
 
 // 1 a value was written into out, 0 NULL (out empty), -19 a type tag without a text form
 // (out untouched). Binary values come as hexadecimal digits, two per byte.
 int32_t boundValueText(const ColumnBuffer& buffer, int32_t row, std::string& out);
+
+// The text of a column's value in a row of a batch, as boundValueText; a long value the row
+// path kept gives its text too (binary as hexadecimal digits), one not kept gives -19.
+int32_t batchValueText(const RowBatch& batch, size_t column, int32_t row, std::string& out);
 
 }  // namespace vumo

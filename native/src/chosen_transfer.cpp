@@ -47,6 +47,7 @@ int32_t chosenTransfer(const ChosenTransferRequest& request) {
         moveLongColumnsLast(transfer.reader, source->handle(), transfer.readStatement);
     if (control->execDirectCommitted(request.controlStatement) < 0) raiseError(ErrorCode::SqlError);
     source->prepare(reordered ? reordered->text : transfer.readStatement);
+    requireOneMarkerPerColumn(transfer.writeStatement, source->resultColumnCount());
     const std::vector<ColumnDescription> parameters = destination->describeWriteParameters(transfer.writeStatement);
     destination->prepare(transfer.writeStatement);
     std::vector<ColumnDescription> controlColumns;

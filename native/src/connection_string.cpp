@@ -47,6 +47,17 @@ bool storePart(std::string_view part, ConnectionTarget& target) {
     return true;
 }
 
+// The values of a text made only of key=value parts with known keys; none for any other text.
+std::optional<ConnectionTarget> dataSourceParts(std::string_view text) {
+    const std::vector<std::string_view> parts = splitParts(text);
+    if (parts.size() > kMaxParts) return std::nullopt;
+    ConnectionTarget target;
+    for (std::string_view part : parts) {
+        if (!storePart(part, target)) return std::nullopt;
+    }
+    return target;
+}
+
 }  // namespace
 
 bool isDesktopDatabasePath(std::string_view text) {
@@ -55,18 +66,14 @@ bool isDesktopDatabasePath(std::string_view text) {
 }
 
 std::optional<ConnectionTarget> parseConnectionString(std::string_view text) {
-    if (isDesktopDatabasePath(text)) {
+    // Key=value parts name a data source even when a value ends like a file ("pwd=secret.db").
+    const std::optional<ConnectionTarget> parts = dataSourceParts(text);
+    if (!parts && isDesktopDatabasePath(text)) {
         if (!desktopDriverConnectionText(text)) return std::nullopt;
         return ConnectionTarget{true, std::string(text), {}, {}};
     }
-    const std::vector<std::string_view> parts = splitParts(text);
-    if (parts.size() > kMaxParts) return std::nullopt;
-    ConnectionTarget target;
-    for (std::string_view part : parts) {
-        if (!storePart(part, target)) return std::nullopt;
-    }
-    if (target.dataSource.empty()) return std::nullopt;
-    return target;
+    if (!parts || parts->dataSource.empty()) return std::nullopt;
+    return parts;
 }
 
 std::optional<std::string> desktopDriverConnectionText(std::string_view path) {

@@ -19,7 +19,8 @@ struct ConnectionTarget {
 // ".sqlite3" (any case).
 bool isDesktopDatabasePath(std::string_view text);
 
-// The target the text names, or none when it is not a usable connection string.
+// The target the text names, or none when it is not a usable connection string. A text made
+// of key=value parts names a data source, whatever its values end with.
 std::optional<ConnectionTarget> parseConnectionString(std::string_view text);
 
 // The driver connection text that reaches a desktop database file: the file is a SQLite

@@ -12,8 +12,9 @@ namespace vumo {
 std::string dateText(const SQL_DATE_STRUCT& date);
 std::string timeText(const SQL_TIME_STRUCT& time);
 
-// The fraction is ignored; the date alone when the time is midnight, the time alone on
-// 30 December 1899 (day zero of date values).
+// The date alone when the time is midnight, the time alone on 30 December 1899 (day zero of
+// date values); a fraction of a second follows the seconds (".123"), so that no value is
+// lost.
 std::string timestampText(const SQL_TIMESTAMP_STRUCT& timestamp);
 
 }  // namespace vumo

@@ -3,9 +3,14 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "driver_info.h"
 #include "odbc_diagnostics.h"
+#include "query_object.h"
 #include "vumo_error.h"
 
 namespace vumo {
@@ -80,22 +85,60 @@ void DbConnection::connectSource(const ConnectionTarget& target) {
     SQLHANDLE connection = SQL_NULL_HANDLE;
     checkResult(SQLAllocHandle(SQL_HANDLE_DBC, environment_.get(), &connection));
     connection_ = ConnectionHandle(connection);
-    auto text = [](const std::string& value) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(value.c_str())); };
     if (target.desktopFile) {
-        const std::optional<std::string> driverText = desktopDriverConnectionText(target.dataSource);
-        if (!driverText) raiseError(ErrorCode::SqlError);
-        SQLCHAR completed[256] = {};
-        SQLSMALLINT completedLength = 0;
-        checkResult(SQLDriverConnect(connection_.get(), nullptr, text(*driverText), SQL_NTS, completed,
-                                     sizeof completed, &completedLength, SQL_DRIVER_NOPROMPT));
+        connectDesktopFile(target.dataSource);
     } else {
+        auto text = [](const std::string& value) {
+            return reinterpret_cast<SQLCHAR*>(const_cast<char*>(value.c_str()));
+        };
         checkResult(SQLConnect(connection_.get(), text(target.dataSource), SQL_NTS, text(target.user), SQL_NTS,
                                text(target.password), SQL_NTS));
+        connection_.markConnected();
     }
-    connection_.markConnected();
     loadDataTypes();
     readDriverFlags();
     autocommit();
+}
+
+void DbConnection::connectDesktopFile(const std::string& path) {
+    requireReadableFile(path);
+    std::optional<std::string> driverText = desktopDriverConnectionText(path);
+    if (!driverText) raiseError(ErrorCode::SqlError);
+    SQLCHAR completed[256] = {};
+    SQLSMALLINT completedLength = 0;
+    try {
+        checkResult(SQLDriverConnect(connection_.get(), nullptr, reinterpret_cast<SQLCHAR*>(driverText->data()),
+                                     SQL_NTS, completed, sizeof completed, &completedLength, SQL_DRIVER_NOPROMPT));
+    } catch (const VumoError&) {
+        errorText_ = "Cannot open the database file " + path + ": " + errorText_;
+        throw;
+    }
+    connection_.markConnected();
+    requireDatabaseFile(path);
+}
+
+// The SQLite driver names neither the file nor the cause of a failed opening, and opens a
+// file that is no database without complaint: both are told here, naming the file.
+void DbConnection::requireReadableFile(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    std::string reason;
+    if (!std::filesystem::exists(status)) reason = "there is no such file";
+    else if (!std::filesystem::is_regular_file(status)) reason = "it is not a file";
+    else if (std::ifstream(path, std::ios::binary).fail()) reason = std::strerror(errno);
+    if (reason.empty()) return;
+    errorText_ = "Cannot open the database file " + path + ": " + reason + ".";
+    raiseError(ErrorCode::SqlError);
+}
+
+void DbConnection::requireDatabaseFile(const std::string& path) {
+    std::unique_ptr<QueryObject> probe = newStatement();
+    try {
+        probe->execDirectPlain("SELECT count(*) FROM sqlite_master");
+    } catch (const VumoError&) {
+        errorText_ = "Cannot open the database file " + path + ": " + probe->errorText();
+        throw;
+    }
 }
 
 void DbConnection::loadDataTypes() {
@@ -122,8 +165,7 @@ void DbConnection::readDriverFlags() {
     const std::string dbms = upperCased(infoText(*this, SQL_DBMS_NAME));
     const std::string driver = upperCased(infoText(*this, SQL_DRIVER_NAME));
     oracleDriver_ = dbms.find("ORACLE") != std::string::npos && driver.find("MSORCL") == std::string::npos;
-    binaryParameterArraysWhole_ = driver.find("SQLITE3ODBC") == std::string::npos;
-    longDataInPieces_ = binaryParameterArraysWhole_;
+    sqliteDriver_ = driver.find("SQLITE3ODBC") != std::string::npos;
 }
 
 StatementHandle DbConnection::allocateStatementHandle() {

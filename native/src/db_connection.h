@@ -50,12 +50,14 @@ public:
     const std::vector<DataTypeInfo>& dataTypes() const { return dataTypes_; }
     bool supportsMultipleResults() const { return multipleResults_; }
     bool isOracleDriver() const { return oracleDriver_; }
+    // The SQLite3 ODBC driver, whose diagnostics carry SQLite's result codes as native errors.
+    bool isSqliteDriver() const { return sqliteDriver_; }
     // False for the SQLite3 ODBC driver, which gives every row of a binary parameter array the
     // length of its first row: binary values must then be sent one row per execution.
-    bool bindsBinaryParameterArraysWhole() const { return binaryParameterArraysWhole_; }
+    bool bindsBinaryParameterArraysWhole() const { return !sqliteDriver_; }
     // False for the SQLite3 ODBC driver, which takes one SQLPutData per data-at-execution
     // parameter ("sequence error" for a second piece): a long value must go in one piece.
-    bool takesLongDataInPieces() const { return longDataInPieces_; }
+    bool takesLongDataInPieces() const { return !sqliteDriver_; }
 
     // Statements and their slots.
     std::unique_ptr<QueryObject> newStatement();
@@ -81,6 +83,9 @@ public:
 
 private:
     void connectSource(const ConnectionTarget& target);
+    void connectDesktopFile(const std::string& path);
+    void requireReadableFile(const std::string& path);
+    void requireDatabaseFile(const std::string& path);
     void loadDataTypes();
     void readDriverFlags();
     bool probeStatementAttribute(SQLINTEGER attribute);
@@ -92,8 +97,7 @@ private:
     std::string errorText_;
     bool multipleResults_ = false;
     bool oracleDriver_ = false;
-    bool binaryParameterArraysWhole_ = true;
-    bool longDataInPieces_ = true;
+    bool sqliteDriver_ = false;
 };
 
 }  // namespace vumo

@@ -95,9 +95,15 @@ int32_t GetFieldByIndex(int32_t conn, int32_t stmt, int32_t column, char* buffer
         copyBounded(buffer, "", size);
         std::string text;
         const int32_t found = fieldText(statement, column, text);
-        // A value is never cut: one that the buffer cannot hold whole is refused.
+        // A value is never cut: one that the buffer cannot hold whole is refused, with a text
+        // that says so.
         const bool fits = buffer != nullptr && static_cast<int64_t>(text.size()) < static_cast<int64_t>(size);
-        if (!text.empty() && !fits) return codeValue(ErrorCode::LongColumnInQuery);
+        if (!text.empty() && !fits) {
+            statement.setErrorText("The value of column " + std::to_string(column) + " takes " +
+                                   std::to_string(text.size() + 1) + " bytes; the buffer of " + std::to_string(size) +
+                                   " bytes cannot hold it whole.");
+            return codeValue(ErrorCode::SqlError);
+        }
         copyBounded(buffer, text, size);
         return found;
     });

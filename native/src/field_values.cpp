@@ -5,8 +5,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "bound_value_text.h"
 #include "column_buffer.h"
-#include "date_time_text.h"
 #include "query_object.h"
 #include "sql_types.h"
 #include "vumo_error.h"
@@ -28,18 +28,6 @@ Number elementValue(const ColumnBuffer& buffer) {
     return value;
 }
 
-// Six decimals, as printf's "%f", unless those lose the value: then the shortest exact form.
-template <typename Floating>
-std::string floatingText(Floating value) {
-    char text[512];
-    auto fixed = std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::fixed, 6);
-    Floating back{};
-    std::from_chars(text, fixed.ptr, back);
-    if (fixed.ec == std::errc() && back == value) return std::string(text, fixed.ptr);
-    auto exact = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, exact.ptr);
-}
-
 // The leading decimal number of a text, as the C library's conversion reads it.
 bool leadingNumber(const std::string& text, double& value) {
     const char* begin = text.c_str();
@@ -59,21 +47,11 @@ int32_t fieldText(const QueryObject& statement, int32_t column, std::string& tex
     const ColumnBuffer& buffer = columnBuffer(statement, column);
     text.clear();
     if (buffer.indicator(0) == SQL_NULL_DATA) return 0;
-    switch (buffer.typeTag()) {
-    case -6: text = std::to_string(elementValue<int8_t>(buffer)); break;
-    case 5: text = std::to_string(elementValue<int16_t>(buffer)); break;
-    case 4: text = std::to_string(elementValue<int32_t>(buffer)); break;
-    case -5: text = std::to_string(elementValue<int64_t>(buffer)); break;
-    case 7: text = floatingText(elementValue<float>(buffer)); break;
-    case 6: case 8: text = floatingText(elementValue<double>(buffer)); break;
-    case 11: text = timestampText(elementValue<SQL_TIMESTAMP_STRUCT>(buffer)); break;
-    case 9: text = dateText(elementValue<SQL_DATE_STRUCT>(buffer)); break;
-    case 10: text = timeText(elementValue<SQL_TIME_STRUCT>(buffer)); break;
-    case 2: case 3: text = numericRecordText(elementValue<SQL_NUMERIC_STRUCT>(buffer)); break;
-    default:
-        if (!buffer.isText()) raiseError(ErrorCode::TypeNotSupported, std::to_string(buffer.typeTag()));
+    if (buffer.isText()) {
         text = statement.result()->texts[static_cast<size_t>(column - 1)];
+        return 1;
     }
+    if (boundValueText(buffer, 0, text) < 0) raiseError(ErrorCode::TypeNotSupported, std::to_string(buffer.typeTag()));
     return 1;
 }
 

@@ -7,11 +7,10 @@
 #include "db_connection.h"
 #include "odbc_diagnostics.h"
 #include "query_object.h"
+#include "sql_types.h"
 
 namespace vumo {
 namespace {
-
-bool isBinaryLong(int32_t sqlType) { return sqlType == -4 || sqlType == -98 || sqlType == -402; }
 
 bool containsIgnoreCase(const std::string& text, std::string_view word) {
     auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
@@ -44,16 +43,18 @@ int32_t destinationLongType(int32_t sqlType, const std::string& destinationDbms)
     return sqlType;
 }
 
-LongDataWriter::LongDataWriter(QueryObject& source, QueryObject& destination, std::vector<LongColumn> columns)
+LongDataWriter::LongDataWriter(QueryObject& source, QueryObject& destination, std::vector<LongColumn> columns,
+                               bool holdValues)
     : source_(source), destination_(destination), columns_(std::move(columns)),
       atExecution_(columns_.size(), SQL_DATA_AT_EXEC), tokens_(columns_.size(), 0),
-      inPieces_(destination.owner().takesLongDataInPieces()) {}
+      inPieces_(destination.owner().takesLongDataInPieces()), holdValues_(holdValues),
+      wholeValues_(columns_.size()), wholeIndicators_(columns_.size(), SQL_NULL_DATA) {}
 
 bool LongDataWriter::bindAtExecution() {
     for (size_t k = 0; k < columns_.size(); ++k) {
         const LongColumn& column = columns_[k];
         atExecution_[k] = SQL_DATA_AT_EXEC;
-        const SQLSMALLINT cType = isBinaryLong(column.sqlType) ? SQL_C_BINARY : SQL_C_CHAR;
+        const SQLSMALLINT cType = isBinaryLongType(column.sqlType) ? SQL_C_BINARY : SQL_C_CHAR;
         const SQLRETURN rc = SQLBindParameter(
             destination_.handle(), column.parameter, SQL_PARAM_INPUT, cType, static_cast<SQLSMALLINT>(column.sqlType),
             column.columnSize, 0, &tokens_[k], 0, &atExecution_[k]);
@@ -71,7 +72,7 @@ const LongColumn* LongDataWriter::columnOfToken(SQLPOINTER token) const {
 
 bool LongDataWriter::readWhole(const LongColumn& column, std::string& value, SQLLEN& indicator) {
     if (chunk_.empty()) chunk_.assign(kLongDataChunk, 0);
-    const bool binary = isBinaryLong(column.sqlType);
+    const bool binary = isBinaryLongType(column.sqlType);
     // Character data leaves room for the terminator the driver writes.
     const SQLLEN room = binary ? static_cast<SQLLEN>(kLongDataChunk) : static_cast<SQLLEN>(kLongDataChunk) - 1;
     value.clear();
@@ -96,7 +97,7 @@ bool LongDataWriter::readWhole(const LongColumn& column, std::string& value, SQL
 
 bool LongDataWriter::stream(const LongColumn& column) {
     if (chunk_.empty()) chunk_.assign(kLongDataChunk, 0);
-    const bool binary = isBinaryLong(column.sqlType);
+    const bool binary = isBinaryLongType(column.sqlType);
     const SQLLEN room = binary ? static_cast<SQLLEN>(kLongDataChunk) : static_cast<SQLLEN>(kLongDataChunk) - 1;
     auto send = [&](char* data, SQLLEN length) {
         return checkOdbcResult(SQLPutData(destination_.handle(), data, length), handlesOf(destination_), &message_) !=
@@ -115,13 +116,34 @@ bool LongDataWriter::stream(const LongColumn& column) {
     }
 }
 
-LongDataWriter::Result LongDataWriter::writeRowWhole() {
-    wholeValues_.resize(columns_.size());
-    wholeIndicators_.resize(columns_.size());
+bool LongDataWriter::readAllWhole() {
+    for (size_t k = 0; k < columns_.size(); ++k) {
+        if (!readWhole(columns_[k], wholeValues_[k], wholeIndicators_[k])) return false;
+    }
+    return true;
+}
+
+// Sends a held value in chunks, or NULL.
+bool LongDataWriter::sendHeld(size_t k) {
+    auto send = [&](char* data, SQLLEN length) {
+        return checkOdbcResult(SQLPutData(destination_.handle(), data, length), handlesOf(destination_), &message_) !=
+               SQL_ERROR;
+    };
+    if (wholeIndicators_[k] == SQL_NULL_DATA) return send(nullptr, SQL_NULL_DATA);
+    std::string& value = wholeValues_[k];
+    size_t sent = 0;
+    do {
+        const size_t piece = std::min(kLongDataChunk, value.size() - sent);
+        if (!send(value.data() + sent, static_cast<SQLLEN>(piece))) return false;
+        sent += piece;
+    } while (sent < value.size());
+    return true;
+}
+
+LongDataWriter::Result LongDataWriter::executeWithWholeValues() {
     for (size_t k = 0; k < columns_.size(); ++k) {
         const LongColumn& column = columns_[k];
-        if (!readWhole(column, wholeValues_[k], wholeIndicators_[k])) return Failed;
-        const bool binary = isBinaryLong(column.sqlType);
+        const bool binary = isBinaryLongType(column.sqlType);
         const SQLRETURN rc = SQLBindParameter(
             destination_.handle(), column.parameter, SQL_PARAM_INPUT, binary ? SQL_C_BINARY : SQL_C_CHAR,
             static_cast<SQLSMALLINT>(column.sqlType), std::max<SQLULEN>(column.columnSize, wholeValues_[k].size()), 0,
@@ -141,7 +163,8 @@ LongDataWriter::Result LongDataWriter::cancelled() {
 
 LongDataWriter::Result LongDataWriter::writeRow() {
     message_.clear();
-    if (!inPieces_) return writeRowWhole();
+    if ((!inPieces_ || holdValues_) && !readAllWhole()) return Failed;
+    if (!inPieces_) return executeWithWholeValues();
     if (!bindAtExecution()) return Failed;
     SQLFreeStmt(destination_.handle(), SQL_CLOSE);
     SQLRETURN rc = SQLExecute(destination_.handle());
@@ -163,7 +186,8 @@ LongDataWriter::Result LongDataWriter::writeRow() {
             message_ = "Unknow long var column";
             return cancelled();
         }
-        if (!stream(*column)) return cancelled();
+        const bool sent = holdValues_ ? sendHeld(static_cast<size_t>(column - columns_.data())) : stream(*column);
+        if (!sent) return cancelled();
         sentAny = true;
     }
 }

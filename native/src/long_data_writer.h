@@ -3,9 +3,11 @@
 // from the source's current row into the destination's prepared statement, in chunks of
 // 32,768 bytes, as data at execution: a long value is not held in memory whole, except for a
 // destination driver that takes no value in pieces (SQLite's keeps a value whole anyway): there
-// the values are read whole and bound as they are.
+// the values are read whole and bound as they are. A writer that holds values reads them whole
+// before each execution, so that the log and the record files can show them afterwards.
 
 #include <sql.h>
+#include <sqlext.h>
 
 #include <cstdint>
 #include <string>
@@ -27,7 +29,8 @@ constexpr size_t kLongDataChunk = 32768;
 class LongDataWriter {
 public:
     // The statements stay the caller's; source is positioned on a row before each writeRow.
-    LongDataWriter(QueryObject& source, QueryObject& destination, std::vector<LongColumn> columns);
+    LongDataWriter(QueryObject& source, QueryObject& destination, std::vector<LongColumn> columns,
+                   bool holdValues = false);
 
     enum Result : int32_t { Written = 0, Refused = -1, Failed = -2 };
 
@@ -42,11 +45,18 @@ public:
 
     const std::vector<LongColumn>& columns() const { return columns_; }
 
+    // The value of long column k in the last row, when the writer holds values; null for NULL.
+    const std::string* heldValue(size_t k) const {
+        return wholeIndicators_[k] == SQL_NULL_DATA ? nullptr : &wholeValues_[k];
+    }
+
 private:
     bool bindAtExecution();
     bool stream(const LongColumn& column);
+    bool sendHeld(size_t k);
     bool readWhole(const LongColumn& column, std::string& value, SQLLEN& indicator);
-    Result writeRowWhole();
+    bool readAllWhole();
+    Result executeWithWholeValues();
     const LongColumn* columnOfToken(SQLPOINTER token) const;
     Result cancelled();
 
@@ -59,6 +69,7 @@ private:
     std::vector<SQLLEN> tokens_;
     std::vector<char> chunk_;
     bool inPieces_;
+    bool holdValues_;
     std::vector<std::string> wholeValues_;
     std::vector<SQLLEN> wholeIndicators_;
     std::string message_;

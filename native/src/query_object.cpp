@@ -15,6 +15,11 @@ SQLRETURN QueryObject::checkStatementResult(SQLRETURN rc) {
     return owner_.checkResult(rc, handle(), &errorText_);
 }
 
+void QueryObject::setErrorText(const std::string& text) {
+    errorText_ = text;
+    owner_.setErrorText(text);
+}
+
 std::vector<ColumnDescription> QueryObject::describeResultColumns() {
     SQLSMALLINT count = 0;
     checkStatementResult(SQLNumResultCols(handle(), &count));
@@ -33,6 +38,12 @@ std::vector<ColumnDescription> QueryObject::describeResultColumns() {
                                             static_cast<uint32_t>(size), digits, nullable});
     }
     return columns;
+}
+
+size_t QueryObject::resultColumnCount() {
+    SQLSMALLINT count = 0;
+    checkStatementResult(SQLNumResultCols(handle(), &count));
+    return count > 0 ? static_cast<size_t>(count) : 0;
 }
 
 std::vector<ColumnDescription> QueryObject::describeParameters() {
@@ -65,12 +76,13 @@ SQLRETURN QueryObject::committedOnOracle(const std::function<SQLRETURN()>& work)
     const bool wrap = owner_.isOracleDriver() && owner_.autocommit();
     if (wrap) owner_.setAutocommit(false);
     try {
-        const SQLRETURN rc = work();
+        // A failed execution is rolled back below, never committed.
+        const SQLRETURN rc = checkStatementResult(work());
         if (wrap) {
             owner_.endTransaction(SQL_COMMIT);
             owner_.setAutocommit(true);
         }
-        return checkStatementResult(rc);
+        return rc;
     } catch (const VumoError& error) {
         if (wrap) {
             SQLEndTran(SQL_HANDLE_DBC, owner_.handle(), SQL_ROLLBACK);

@@ -35,6 +35,9 @@ public:
     SQLHSTMT handle() const { return handle_.get(); }
     DbConnection& owner() const { return owner_; }
     const std::string& errorText() const { return errorText_; }
+    // A failure of the library's own on this statement, shown as its error text and the
+    // connection's.
+    void setErrorText(const std::string& text);
 
     // Checks a call on this statement: the driver's message of a failure goes into this
     // statement's and the connection's error texts and raises VumoError -5.
@@ -46,6 +49,7 @@ public:
     // Descriptions of the current result's columns (unsigned integers widened) or of the
     // prepared statement's parameters.
     std::vector<ColumnDescription> describeResultColumns();
+    size_t resultColumnCount();
     std::vector<ColumnDescription> describeParameters();
 
     // Prepares the text; raises -5 when the driver refuses it.

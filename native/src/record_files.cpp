@@ -1,7 +1,9 @@
 #include "record_files.h"
 
+#include <sstream>
+
+#include "ado/xml_rowset_names.h"
 #include "bound_value_text.h"
-#include "field_list.h"
 #include "schema_file.h"
 #include "transfer_log.h"
 
@@ -69,40 +71,67 @@ int32_t RecordFile::open(const std::string& path, std::string_view fieldList) {
 }
 
 void RecordFile::close() {
-    if (isOpen()) file_.close();
+    if (!isOpen()) return;
+    writeFooter();
+    file_.close();
     fields_.clear();
+}
+
+std::vector<ChosenColumn> RecordFile::shownColumns(std::span<const ColumnDescription> columns) const {
+    return isOpen() ? chooseColumns(fields_, columns) : std::vector<ChosenColumn>{};
 }
 
 void RecordFile::writeHeader(std::span<const ColumnDescription> columns) {
     if (!isOpen()) return;
+    writeFooter();  // a document still open ends before the next one starts
     std::vector<ColumnDescription> shown;
     std::vector<int> positions;
-    for (const ChosenColumn& choice : chooseColumns(fields_, columns)) {
+    std::vector<std::string> names;
+    const std::vector<ChosenColumn> chosen = chooseColumns(fields_, columns);
+    for (const ChosenColumn& choice : chosen) {
         shown.push_back(columns[choice.column]);
         positions.push_back(choice.position);
+        names.push_back(columns[choice.column].name);
     }
-    writeRecordSchemaHead(file_, shown, positions);
+    std::vector<std::string> attributeNames = ado::rowsetAttributeNames(names);
+    std::ostringstream head;
+    writeRecordSchemaHead(head, shown, positions, attributeNames);
+    file_ << head.str();
+    chosen_ = chosen;
+    attributeNames_ = std::move(attributeNames);
+    inDocument_ = true;
 }
 
 void RecordFile::writeRows(const RowBatch& batch) {
-    if (!isOpen()) return;
-    const std::vector<ChosenColumn> chosen = chooseColumns(fields_, batch.columns);
+    if (!isOpen() || !inDocument_) return;
     const bool wantWritten = rows_ == Rows::Written;
     std::string value;
     for (int32_t row = 0; row < batch.rows(); ++row) {
         if (isWrittenStatus(batch.statuses[static_cast<size_t>(row)]) != wantWritten) continue;
         std::string line = "\t<z:row";
-        for (const ChosenColumn& choice : chosen) {
+        for (size_t k = 0; k < chosen_.size(); ++k) {
             value.clear();
-            if (const ColumnBuffer* buffer = batch.buffers[choice.column]) boundValueText(*buffer, row, value);
-            line += recordAttribute(batch.columns[choice.column].name, value);
+            if (batchValueText(batch, chosen_[k].column, row, value) == 0) continue;  // NULL
+            line += recordAttribute(attributeNames_[k], value);
         }
         file_ << line << "/>" << kLineEnd;
     }
 }
 
 void RecordFile::writeFooter() {
-    if (isOpen()) writeRowsetTail(file_);
+    if (!isOpen() || !inDocument_) return;
+    writeRowsetTail(file_);
+    file_.flush();
+    inDocument_ = false;
+}
+
+std::vector<bool> recordedColumns(std::span<const ColumnDescription> columns) {
+    std::vector<bool> recorded(columns.size(), false);
+    for (const auto& shown : {transferLog().shownColumns(columns), badRecordFile().shownColumns(columns),
+                              okRecordFile().shownColumns(columns)}) {
+        for (const ChosenColumn& choice : shown) recorded[choice.column] = true;
+    }
+    return recorded;
 }
 
 int32_t recordBatch(const RowBatch& batch) {

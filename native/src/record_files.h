@@ -1,7 +1,8 @@
 #pragma once
 // The ok-record and bad-record files: while a caller keeps them open, the transfers list the
 // rows they wrote (ok) and the rows they could not write (bad) as persisted-recordset XML,
-// with the fields the caller chose.
+// with the fields the caller chose. Every value reads back as the source held it: a NULL
+// has no attribute, an empty text an empty one.
 
 #include <cstdint>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "field_list.h"
 #include "row_batch.h"
 
 namespace vumo {
@@ -21,10 +23,16 @@ public:
     // 0 open with the fields of the list; -1 when the file cannot be created (closed) or the
     // list holds no name (open, with all columns).
     int32_t open(const std::string& path, std::string_view fieldList);
+    // Ends a document that a transfer left open (one that failed), so that the file stays
+    // readable, and closes the file.
     void close();
     bool isOpen() const { return file_.is_open(); }
 
-    // The document head; raises -12 for a column type without a data-type line.
+    // The columns this file shows; none when it is closed.
+    std::vector<ChosenColumn> shownColumns(std::span<const ColumnDescription> columns) const;
+
+    // The document head, written whole or not at all; raises -12 for a column type without a
+    // data-type line.
     void writeHeader(std::span<const ColumnDescription> columns);
     // One row line for each row of the batch that this file lists.
     void writeRows(const RowBatch& batch);
@@ -34,6 +42,10 @@ private:
     Rows rows_;
     std::ofstream file_;
     std::vector<std::string> fields_;
+    // Set by the head of the document being written: the columns shown and their attribute names.
+    bool inDocument_ = false;
+    std::vector<ChosenColumn> chosen_;
+    std::vector<std::string> attributeNames_;
 };
 
 RecordFile& okRecordFile();
@@ -45,6 +57,10 @@ int32_t recordBatch(const RowBatch& batch);
 // Heads before the first batch, document ends after the last.
 void writeRecordHeaders(std::span<const ColumnDescription> columns);
 void writeRecordFooters();
+
+// Whether the log or an open record file shows the column, so that the row path keeps its
+// long values for them.
+std::vector<bool> recordedColumns(std::span<const ColumnDescription> columns);
 
 // A value as an attribute: single quotes unless it holds one; markup, ampersands and line
 // breaks escaped so that the value reads back as it was.

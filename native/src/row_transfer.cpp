@@ -26,6 +26,7 @@ int32_t rowTransfer(const TransferRequest& request) {
         moveLongColumnsLast(request.reader, source->handle(), request.readStatement);
     if (source->execDirectCommitted(reordered ? reordered->text : request.readStatement) < 0)
         raiseError(ErrorCode::SqlError);
+    requireOneMarkerPerColumn(request.writeStatement, source->resultColumnCount());
     const std::vector<ColumnDescription> parameters = destination->describeWriteParameters(request.writeStatement);
     destination->prepare(request.writeStatement);
     SingleRowBinding binding =

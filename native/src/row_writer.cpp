@@ -62,7 +62,21 @@ RowWriter::RowWriter(QueryObject& source, QueryObject& destination, const std::s
                      TransferCommits& commits, SingleRowBinding& binding)
     : destination_(destination), commits_(commits), binding_(binding), views_(binding.bufferViews()),
       check_(destination.owner(), writeStatement) {
-    if (!binding.longColumns.empty()) longData_.emplace(source, destination, binding.longColumns);
+    if (binding.longColumns.empty()) return;
+    const std::vector<bool> recorded = recordedColumns(binding.columns);
+    for (const LongColumn& column : binding.longColumns)
+        holdsLongValues_ = holdsLongValues_ || recorded[column.column - 1];
+    longData_.emplace(source, destination, binding.longColumns, holdsLongValues_);
+}
+
+std::vector<std::optional<LongValue>> RowWriter::heldLongValues() const {
+    std::vector<std::optional<LongValue>> values(binding_.columns.size());
+    if (!holdsLongValues_) return values;
+    for (size_t k = 0; k < binding_.longColumns.size(); ++k) {
+        const LongColumn& column = binding_.longColumns[k];
+        values[column.column - 1] = LongValue{longData_->heldValue(k), isBinaryLongType(column.sqlType)};
+    }
+    return values;
 }
 
 // The SQLite driver keeps the length a binary parameter had at its first execution: binding
@@ -88,25 +102,37 @@ int32_t RowWriter::execute() {
     return result;
 }
 
+SQLUSMALLINT RowWriter::refused(std::string reason) {
+    reason_ = std::move(reason);
+    check_.afterBatch(1, 0);
+    return SQL_PARAM_ERROR;
+}
+
 SQLUSMALLINT RowWriter::write() {
+    reason_.clear();
     if (const std::optional<size_t> cut = firstCutColumn(views_, 0)) {
-        destination_.owner().setErrorText(cutValueMessage(binding_.columns[*cut]));
-        return SQL_PARAM_ERROR;
+        const std::string message = cutValueMessage(binding_.columns[*cut]);
+        destination_.owner().setErrorText(message);
+        check_.afterRefusedValue();
+        return refused(message);
     }
     if (execute() == 0) {
         commits_.commit();
+        check_.afterBatch(1, 1);
         return SQL_PARAM_SUCCESS;
     }
     const std::string failure = longData_ ? longData_->message() : destination_.errorText();
     commits_.rollback();
     check_.afterFailedWrite(destination_, failure);
-    return SQL_PARAM_ERROR;
+    return refused(failure);
 }
 
 void RowWriter::writeAndRecord(int32_t& okCount, int32_t& badCount) {
     const SQLUSMALLINT status = write();
     (isWrittenStatus(status) ? okCount : badCount) += 1;
-    recordBatch(RowBatch{std::span<const SQLUSMALLINT>(&status, 1), views_, binding_.columns});
+    const std::vector<std::optional<LongValue>> longValues = heldLongValues();
+    recordBatch(RowBatch{std::span<const SQLUSMALLINT>(&status, 1), views_, binding_.columns, longValues,
+                         std::span<const std::string>(&reason_, 1)});
 }
 
 }  // namespace vumo

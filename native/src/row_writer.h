@@ -13,6 +13,7 @@
 
 #include "column_buffer.h"
 #include "long_data_writer.h"
+#include "row_batch.h"
 #include "write_target_check.h"
 
 namespace vumo {
@@ -54,9 +55,11 @@ public:
     RowWriter(QueryObject& source, QueryObject& destination, const std::string& writeStatement,
               TransferCommits& commits, SingleRowBinding& binding);
 
-    // Writes the source's current row: SQL_PARAM_SUCCESS or SQL_PARAM_ERROR. Raises -5 when
-    // the destination is gone (see WriteTargetCheck).
+    // Writes the source's current row: SQL_PARAM_SUCCESS or SQL_PARAM_ERROR (the reason then
+    // in reason()). Raises -5 when the destination is gone or refuses the statement itself
+    // (see WriteTargetCheck).
     SQLUSMALLINT write();
+    const std::string& reason() const { return reason_; }
 
     // Writes the current row, counts it as written or refused, and lists it in the log and
     // the record files.
@@ -65,13 +68,18 @@ public:
 private:
     int32_t execute();
     void rebindBinaryParameters();
+    SQLUSMALLINT refused(std::string reason);
+    // The long values of the current row that the log and the record files show, by column.
+    std::vector<std::optional<LongValue>> heldLongValues() const;
 
     QueryObject& destination_;
     TransferCommits& commits_;
     SingleRowBinding& binding_;
     std::vector<const ColumnBuffer*> views_;
     std::optional<LongDataWriter> longData_;
+    bool holdsLongValues_ = false;
     WriteTargetCheck check_;
+    std::string reason_;
 };
 
 }  // namespace vumo

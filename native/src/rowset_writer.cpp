@@ -29,7 +29,8 @@ RowsetWriter::RowsetWriter(QueryObject& destination, const std::string& writeSta
       // drops rows of it that it reported as written: rows go one by one there.
       oneRowPerExecution_(oneRowPerExecution || !commits.ownsTransactions()),
       check_(destination.owner(), writeStatement), driverStatuses_(static_cast<size_t>(batchRows), kNotReported),
-      outcomes_(static_cast<size_t>(batchRows), SQL_PARAM_UNUSED), pending_(static_cast<size_t>(batchRows), false) {
+      outcomes_(static_cast<size_t>(batchRows), SQL_PARAM_UNUSED), reasons_(static_cast<size_t>(batchRows)),
+      pending_(static_cast<size_t>(batchRows), false) {
     for (const ColumnBuffer& buffer : buffers_) views_.push_back(&buffer);
     destination_.setParamArrayMode(batchRows, driverStatuses_.data(), &processed_);
     // Prepared once: the server parses the statement once, not once per row set.
@@ -62,15 +63,17 @@ int64_t RowsetWriter::write(int32_t rows) {
     bool anyCut = false;
     for (int32_t row = 0; row < rows; ++row) {
         outcomes_[static_cast<size_t>(row)] = SQL_PARAM_UNUSED;
+        reasons_[static_cast<size_t>(row)].clear();
         pending_[static_cast<size_t>(row)] = true;
         anyCut = anyCut || firstCutColumn(views_, row).has_value();
     }
     // Rows with a value cut short are never sent as they are; their row set goes row by row.
     const bool whole = !oneRowPerExecution_ && !anyCut;
     if (!whole || !writeArray(rows, affected)) writeRowByRow(rows, affected);
-    int64_t written = 0;
+    int32_t written = 0;
     for (int32_t row = 0; row < rows; ++row) written += isWrittenStatus(outcomes_[static_cast<size_t>(row)]) ? 1 : 0;
-    return std::max(affected, written);
+    check_.afterBatch(rows, written);
+    return std::max<int64_t>(affected, written);
 }
 
 bool RowsetWriter::writeArray(int32_t rows, int64_t& affected) {
@@ -106,8 +109,11 @@ void RowsetWriter::writeRowByRow(int32_t rows, int64_t& affected) {
     for (int32_t row = 0; row < rows; ++row) {
         if (!pending_[static_cast<size_t>(row)]) continue;
         SQLUSMALLINT& outcome = outcomes_[static_cast<size_t>(row)];
+        std::string& reason = reasons_[static_cast<size_t>(row)];
         if (const std::optional<size_t> cut = firstCutColumn(views_, row)) {
-            destination_.owner().setErrorText(cutValueMessage(columns_[*cut]));
+            reason = cutValueMessage(columns_[*cut]);
+            destination_.owner().setErrorText(reason);
+            check_.afterRefusedValue();
             outcome = SQL_PARAM_ERROR;
             continue;
         }
@@ -115,9 +121,9 @@ void RowsetWriter::writeRowByRow(int32_t rows, int64_t& affected) {
         try {
             execute();
         } catch (const VumoError&) {
-            const std::string failure = destination_.errorText();
+            reason = destination_.errorText();
             if (commitEachRow) commits_.rollback();
-            check_.afterFailedWrite(destination_, failure);
+            check_.afterFailedWrite(destination_, reason);
             outcome = SQL_PARAM_ERROR;
             continue;
         }

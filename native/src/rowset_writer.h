@@ -30,9 +30,12 @@ public:
                  int32_t batchRows, TransferCommits& commits, bool oneRowPerExecution);
 
     // Writes the first rows rows of the buffers. Returns the rows the destination reports as
-    // affected (at least the written rows); statuses() then holds each row's outcome.
+    // affected (at least the written rows); statuses() then holds each row's outcome and
+    // reasons() the destination's reason for each refused row. Raises -5 when the statement
+    // fails on every row of the first row set for no reason of the rows' own.
     int64_t write(int32_t rows);
     std::span<const SQLUSMALLINT> statuses(int32_t rows) const { return {outcomes_.data(), static_cast<size_t>(rows)}; }
+    std::span<const std::string> reasons(int32_t rows) const { return {reasons_.data(), static_cast<size_t>(rows)}; }
 
 private:
     void bindFromRow(int32_t row);
@@ -54,6 +57,7 @@ private:
     std::vector<SQLUSMALLINT> driverStatuses_;
     SQLULEN processed_ = 0;
     std::vector<SQLUSMALLINT> outcomes_;
+    std::vector<std::string> reasons_;
     std::vector<bool> pending_;
 };
 

@@ -36,16 +36,16 @@ std::string escapedName(const std::string& name) {
     return text;
 }
 
-std::string attributeLine(const ColumnDescription& column, int number, bool namesAsTheyStand) {
-    const std::string tail =
-        numbered("' rs:number='%lld' rs:nullable='true' rs:write='true'>", number);
-    if (!namesAsTheyStand && (column.name.empty() || column.name.find('\'') != std::string::npos))
-        return numbered("  <s:AttributeType name='fld%2.2lld", number) + tail;
-    return "  <s:AttributeType name='" + escapedName(column.name) + tail;
+std::string attributeLine(const std::string& name, const std::string* realName, int number) {
+    std::string line = "  <s:AttributeType name='" + escapedName(name) + numbered("' rs:number='%lld'", number);
+    if (realName) line += " rs:name='" + escapedName(*realName) + "'";
+    return line + " rs:nullable='true' rs:write='true'>";
 }
 
+// names: the attribute name of each column; with realNames, a column whose name differs keeps
+// it in rs:name.
 void writeHead(std::ostream& out, const std::vector<ColumnDescription>& columns, const std::vector<int>& numbers,
-               bool namesAsTheyStand) {
+               const std::vector<std::string>& names, bool realNames) {
     line(out, "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'");
     line(out, "    xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'");
     line(out, "    xmlns:rs='urn:schemas-microsoft-com:rowset'");
@@ -53,7 +53,8 @@ void writeHead(std::ostream& out, const std::vector<ColumnDescription>& columns,
     line(out, "<s:Schema id='RowsetSchema'>");
     line(out, "  <s:ElementType name='row' content='eltOnly'>");
     for (size_t i = 0; i < columns.size(); ++i) {
-        line(out, attributeLine(columns[i], numbers[i], namesAsTheyStand));
+        const bool renamed = realNames && names[i] != columns[i].name;
+        line(out, attributeLine(names[i], renamed ? &columns[i].name : nullptr, numbers[i]));
         writeDataTypeLine(out, columns[i]);
         line(out, "  </s:AttributeType>");
     }
@@ -73,13 +74,19 @@ std::string resultSchemaFileName(const std::string& folder, int32_t conn, int32_
 
 void writeSchemaHead(std::ostream& out, const std::vector<ColumnDescription>& columns) {
     std::vector<int> numbers(columns.size());
-    for (size_t i = 0; i < numbers.size(); ++i) numbers[i] = static_cast<int>(i + 1);
-    writeHead(out, columns, numbers, false);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        numbers[i] = static_cast<int>(i + 1);
+        const std::string& name = columns[i].name;
+        const bool usable = !name.empty() && name.find('\'') == std::string::npos;
+        names.push_back(usable ? name : numbered("fld%2.2lld", numbers[i]));
+    }
+    writeHead(out, columns, numbers, names, false);
 }
 
 void writeRecordSchemaHead(std::ostream& out, const std::vector<ColumnDescription>& columns,
-                           const std::vector<int>& numbers) {
-    writeHead(out, columns, numbers, true);
+                           const std::vector<int>& numbers, const std::vector<std::string>& attributeNames) {
+    writeHead(out, columns, numbers, attributeNames, true);
 }
 
 void writeDataTypeLine(std::ostream& out, const ColumnDescription& column) {

@@ -20,9 +20,10 @@ void createXmlFile(const std::string& path, const std::vector<ColumnDescription>
 
 // The parts, also used by the record files.
 void writeSchemaHead(std::ostream& out, const std::vector<ColumnDescription>& columns);
-// The head of a record file: names as they stand (escaped), each with its own number.
+// The head of a record file: each column with its own number, under the attribute name its
+// rows use (a column whose name is no such name keeps it in rs:name).
 void writeRecordSchemaHead(std::ostream& out, const std::vector<ColumnDescription>& columns,
-                           const std::vector<int>& numbers);
+                           const std::vector<int>& numbers, const std::vector<std::string>& attributeNames);
 void writeDataTypeLine(std::ostream& out, const ColumnDescription& column);
 void writeRowsetTail(std::ostream& out);
 

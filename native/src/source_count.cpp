@@ -50,7 +50,9 @@ std::optional<std::string> buildCountStatement(std::string_view statement) {
     const size_t from = lower.size() > 7 ? lower.find(" from ", 7) : std::string::npos;
     if (from == std::string::npos) return std::nullopt;
     std::string_view clause = statement.substr(from);
-    const size_t orderBy = finalOrderBy(clause);
+    // Keywords are found in the lower-cased text ("ORDER BY" as "order by"); the clause keeps
+    // the statement's own spelling.
+    const size_t orderBy = finalOrderBy(std::string_view(lower).substr(from));
     if (orderBy != kNone) clause = clause.substr(0, orderBy);
     return "select count(*) " + std::string(clause);
 }

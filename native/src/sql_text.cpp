@@ -59,7 +59,7 @@ int countOutsideQuotes(std::string_view text, char c) {
     for (char ch : text) {
         if (quote) {
             if (ch == quote) quote = 0;
-        } else if (ch == '\'' || ch == '"') {
+        } else if (ch == '\'' || ch == '"' || ch == '`') {
             quote = ch;
         } else if (ch == c) {
             ++count;

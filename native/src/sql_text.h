@@ -12,7 +12,8 @@ namespace vumo {
 // Blank: the C library's space test, and carriage return, line feed, tab.
 bool isBlank(char c);
 
-// How often c stands outside quoted parts ('...' or "...", an unclosed quote running to the end).
+// How often c stands outside quoted parts ('...', "..." or MariaDB's `...`, an unclosed quote
+// running to the end).
 int countOutsideQuotes(std::string_view text, char c);
 
 // The columns compared with each "?" in a clause (column = ?), joined by ", "; none when a

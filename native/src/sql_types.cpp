@@ -38,6 +38,8 @@ std::string_view sqlTypeName(int32_t sqlType) {
     }
 }
 
+bool isBinaryLongType(int32_t sqlType) { return sqlType == -4 || sqlType == -98 || sqlType == -402; }
+
 bool isLongType(int32_t sqlType) {
     switch (sqlType) {
     case -1:

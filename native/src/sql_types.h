@@ -15,6 +15,8 @@ std::string_view sqlTypeName(int32_t sqlType);
 
 // Long character and binary types, read piecewise and never bound as fixed buffers.
 bool isLongType(int32_t sqlType);
+// The binary ones among them (long binary, DB2's and Oracle's binary large objects).
+bool isBinaryLongType(int32_t sqlType);
 
 // The buffer type for a column whose type has no fixed buffer rule: the type itself when the
 // driver lists it (bit excepted), else the first wider type the driver lists, else text (1)

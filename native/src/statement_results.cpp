@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "bound_value_text.h"
 #include "catalogue_statement.h"
 #include "db_connection.h"
 #include "schema_file.h"
@@ -28,17 +29,6 @@ int32_t executionResult(QueryObject& statement, SQLRETURN rc) {
         return codeValue(ErrorCode::SqlError);
     }
     return rows < 0 ? 0 : static_cast<int32_t>(std::min<SQLLEN>(rows, INT32_MAX));
-}
-
-std::string hexText(const std::string& bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (unsigned char byte : bytes) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 0x0f];
-    }
-    return text;
 }
 
 // Reads a character or binary value whole, piece by piece; false for NULL.

@@ -1,7 +1,6 @@
 #include "transfer_log.h"
 
 #include "bound_value_text.h"
-#include "field_list.h"
 
 namespace vumo {
 
@@ -10,6 +9,19 @@ int32_t countWrittenRows(const RowBatch& batch) {
     for (SQLUSMALLINT status : batch.statuses) written += isWrittenStatus(status) ? 1 : 0;
     return written;
 }
+
+namespace {
+
+// The destination's reason for refusing a row, after the row's values and on the same line:
+// " -- " and the driver's message with its line breaks as blanks.
+std::string reasonText(std::string_view reason) {
+    if (reason.empty()) return {};
+    std::string text = " -- ";
+    for (char c : reason) text += c == '\r' || c == '\n' ? ' ' : c;
+    return text;
+}
+
+}  // namespace
 
 TransferLog& transferLog() {
     static TransferLog log;
@@ -49,6 +61,10 @@ bool TransferLog::setFields(std::string_view list) {
     return !fields_.empty();
 }
 
+std::vector<ChosenColumn> TransferLog::shownColumns(std::span<const ColumnDescription> columns) const {
+    return isOpen() ? chooseColumns(fields_, columns) : std::vector<ChosenColumn>{};
+}
+
 int32_t TransferLog::logFailedRows(const RowBatch& batch) {
     const int32_t written = countWrittenRows(batch);
     if (!isOpen()) return written;
@@ -59,11 +75,11 @@ int32_t TransferLog::logFailedRows(const RowBatch& batch) {
         std::string line;
         for (const ChosenColumn& choice : chosen) {
             value.clear();
-            if (const ColumnBuffer* buffer = batch.buffers[choice.column]) boundValueText(*buffer, row, value);
+            batchValueText(batch, choice.column, row, value);
             if (!line.empty()) line += ", ";
             line += value;
         }
-        writeLine(line, true);
+        writeLine(line + reasonText(batch.reason(row)), true);
     }
     return written;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "field_list.h"
 #include "row_batch.h"
 
 namespace vumo {
@@ -27,8 +28,12 @@ public:
     // Replaces the field list; false when it holds no name (all columns are logged then).
     bool setFields(std::string_view list);
 
-    // Writes one line per failed row of the batch; the number of written rows.
+    // Writes one line per failed row of the batch: its values, then the destination's reason
+    // for refusing it when there is one. The number of written rows.
     int32_t logFailedRows(const RowBatch& batch);
+
+    // The columns the lines show; none when no log is open.
+    std::vector<ChosenColumn> shownColumns(std::span<const ColumnDescription> columns) const;
 
 private:
     std::ofstream file_;

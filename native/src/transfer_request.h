@@ -21,4 +21,8 @@ struct TransferRequest {
 // Rows per row set of the array path.
 constexpr int32_t kTransferBatchRows = 500;
 
+// Raises -16 unless the write statement has one "?" marker (outside quotes) per source column:
+// with fewer, values would go into the wrong columns or be dropped.
+void requireOneMarkerPerColumn(const std::string& writeStatement, size_t sourceColumns);
+
 }  // namespace vumo

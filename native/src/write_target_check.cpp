@@ -9,14 +9,28 @@
 namespace vumo {
 namespace {
 
-// The SQLSTATE of the statement's first diagnostic record; empty when there is none.
-std::string sqlState(SQLHSTMT statement) {
+struct Diagnostic {
+    std::string state;  // empty when there is none
+    SQLINTEGER native = 0;
+};
+
+// The statement's first diagnostic record.
+Diagnostic firstDiagnostic(SQLHSTMT statement) {
     SQLCHAR state[6] = {};
     SQLINTEGER native = 0;
     SQLCHAR message[8];
     SQLSMALLINT length = 0;
     const SQLRETURN rc = SQLGetDiagRec(SQL_HANDLE_STMT, statement, 1, state, &native, message, sizeof message, &length);
-    return SQL_SUCCEEDED(rc) ? std::string(reinterpret_cast<const char*>(state)) : std::string();
+    if (!SQL_SUCCEEDED(rc)) return {};
+    return {reinterpret_cast<const char*>(state), native};
+}
+
+bool hasClass(const std::string& state, const char* stateClass) { return state.rfind(stateClass, 0) == 0; }
+
+// SQLite's result codes of a refused value: constraint, data type mismatch, too big.
+bool isSqliteRowRefusal(SQLINTEGER native) {
+    const int primary = static_cast<int>(native & 0xff);
+    return primary == 19 || primary == 20 || primary == 18;
 }
 
 }  // namespace
@@ -24,17 +38,36 @@ std::string sqlState(SQLHSTMT statement) {
 WriteTargetCheck::WriteTargetCheck(DbConnection& destination, const std::string& writeStatement)
     : destination_(destination), probe_(describeQueryForWrite(writeStatement)) {}
 
+bool WriteTargetCheck::isRowsOwnReason(QueryObject& statement) const {
+    const Diagnostic diagnostic = firstDiagnostic(statement.handle());
+    // Data exceptions (22) and integrity constraint violations (23) belong to the row; the
+    // SQLite driver reports every failure as a general error, with SQLite's code beside it.
+    if (hasClass(diagnostic.state, "22") || hasClass(diagnostic.state, "23")) return true;
+    return destination_.isSqliteDriver() && isSqliteRowRefusal(diagnostic.native);
+}
+
 void WriteTargetCheck::afterFailedWrite(QueryObject& statement, const std::string& failure) {
-    const std::string state = sqlState(statement.handle());
-    if (state.rfind("08", 0) == 0) {
+    lastFailure_ = failure;
+    if (hasClass(firstDiagnostic(statement.handle()).state, "08")) {
         destination_.setErrorText(failure);
         raiseError(ErrorCode::SqlError);
     }
-    if (!probe_) return;
-    std::unique_ptr<QueryObject> probe = destination_.newStatement();
-    if (probe->execDirectCommitted(*probe_) < 0) raiseError(ErrorCode::SqlError);
-    // The probe succeeded: the row itself was refused; its message stays the one to show.
+    rowsOwnReason_ = rowsOwnReason_ || isRowsOwnReason(statement);
+    if (probe_) {
+        std::unique_ptr<QueryObject> probe = destination_.newStatement();
+        if (probe->execDirectCommitted(*probe_) < 0) raiseError(ErrorCode::SqlError);
+    }
+    // The destination still takes the statement: the row itself was refused; its message
+    // stays the one to show.
     destination_.setErrorText(failure);
+}
+
+void WriteTargetCheck::afterBatch(int32_t rows, int32_t written) {
+    if (firstBatchDone_) return;
+    firstBatchDone_ = true;
+    if (rows == 0 || written > 0 || rowsOwnReason_) return;
+    destination_.setErrorText(lastFailure_);
+    raiseError(ErrorCode::SqlError);
 }
 
 }  // namespace vumo

@@ -61,7 +61,8 @@ TEST_F(ChosenTransfer, NoControlRowsMovesNothingAndKeepsTheCounts) {
               0);
     EXPECT_EQ(ok, 11);
     EXPECT_EQ(bad, 12);
-    EXPECT_EQ(TransferChosenData(insertStatement(to, columns).c_str(), side.conn(), "SELECT 1", side.conn(),
+    EXPECT_EQ(TransferChosenData(insertStatement(to, columns).c_str(), side.conn(),
+                                 ("SELECT " + columns + " FROM " + from + " WHERE id = ?").c_str(), side.conn(),
                                  ("SELECT note FROM " + from).c_str(), side.conn(), &ok, &bad),
               -22)
         << "a long control column";

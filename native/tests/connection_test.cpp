@@ -236,6 +236,29 @@ TEST(OpenDatabase, OpensADesktopFileInADeepFolder) {
     EXPECT_NE(std::string(name).find("sqlite"), std::string::npos) << name;
 }
 
+// A desktop file that cannot be a database is refused at opening, with a message that names
+// the file and the reason; the SQLite driver itself said only "connect failed" for a missing
+// file and opened a file that is no database.
+TEST(OpenDatabase, ADesktopFileThatIsNoDatabaseIsRefusedNamingTheFileAndTheReason) {
+    const std::string folder = tarnwick::testing::makeTempFolder("vumo-notdb-");
+    const std::string notes = folder + "/notes.db";
+    std::ofstream(notes) << "These are plain notes, long enough for SQLite to read them as a database header.";
+    struct Case {
+        std::string path;
+        const char* reason;
+    } cases[] = {{folder + "/missing.sqlite", "there is no such file"},
+                 {notes, "file is not a database"},
+                 {folder + "/folder.db", "it is not a file"}};
+    std::filesystem::create_directory(folder + "/folder.db");
+    for (const Case& c : cases) {
+        EXPECT_EQ(OpenDatabase(c.path.c_str()), -5) << c.path;
+        const std::string message = lastSqlError(-1);
+        EXPECT_EQ(message.find("Cannot open the database file " + c.path + ": "), 0u) << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder + "/missing.sqlite"));
+}
+
 TEST(OpenDatabase, ADesktopFileHasTheDesktopDatabaseFunctions) {
     OpenChannel channel(freshSqliteFile());
     ASSERT_GE(channel.handle(), 0) << lastSqlError(-1);
@@ -248,6 +271,11 @@ TEST(OpenDatabase, ADesktopFileHasTheDesktopDatabaseFunctions) {
 TEST(OpenDatabase, AnUnknownDataSourceGivesMinusFive) {
     EXPECT_EQ(OpenDatabase("dsn=no_such_source_anywhere"), -5);
     EXPECT_NE(lastSqlError(-1), "");
+    // Key=value parts name a data source even when a value ends like a database file.
+    for (const char* text : {"dsn=orders.sqlite", "dsn=no_such_source_anywhere;uid=scott;pwd=secret.db"}) {
+        EXPECT_EQ(OpenDatabase(text), -5) << text;
+        EXPECT_EQ(lastSqlError(-1).find("Cannot open the database file"), std::string::npos) << lastSqlError(-1);
+    }
 }
 
 TEST(OpenDatabase, FiftySlotsThenMinusTwo) {

@@ -71,6 +71,7 @@ TEST(CountStatement, FromTheFirstFromAndWithoutAFinalOrderBy) {
         {"select a from t where b in (select c from u order by c) order by a desc",
          "select count(*)  from t where b in (select c from u order by c) "},
         {"select a from t where n = 'x order by y'", "select count(*)  from t where n = 'x order by y'"},
+        {"SELECT id, \"it's\", `it's` FROM t ORDER BY id", "select count(*)  FROM t "},
         {"select a, b", nullptr},
         {"update t set a = 1", nullptr},
     };

@@ -150,11 +150,13 @@ TEST_P(StatementTest, AValueLongerThanItsColumnIsNeverCutSilently) {
     if (found == 1) {
         EXPECT_EQ(std::string(text.data()), value);
     } else {
-        EXPECT_EQ(found, -22);
+        EXPECT_EQ(found, -5);
     }
     char small[8];
     std::memset(small, '#', sizeof small);
-    EXPECT_EQ(GetFieldByIndex(conn_, stmt, 1, small, 6), -22);
+    EXPECT_EQ(GetFieldByIndex(conn_, stmt, 1, small, 6), -5);
+    EXPECT_EQ(lastSqlError(conn_, stmt),
+              "The value of column 1 takes 27 bytes; the buffer of 6 bytes cannot hold it whole.");
     EXPECT_STREQ(small, "");
     EXPECT_EQ(small[6], '#');
     FreeSQL(conn_, stmt);

@@ -122,11 +122,11 @@ TEST_F(TransferFilesTest, RecordFilesListWrittenAndFailedRows) {
         "  <s:AttributeType name='Id' rs:number='2' rs:nullable='true' rs:write='true'>\r\n"
         "     <s:datatype dt:type='int' dt:maxLength='4' rs:precision='10' rs:fixedlength='true' />\r\n"
         "  </s:AttributeType>\r\n"
-        "  <s:AttributeType name='Id' rs:number='4' rs:nullable='true' rs:write='true'>\r\n"
+        "  <s:AttributeType name='c2' rs:number='4' rs:name='Id' rs:nullable='true' rs:write='true'>\r\n"
         "     <s:datatype dt:type='int' dt:maxLength='4' rs:precision='10' rs:fixedlength='true' />\r\n"
         "  </s:AttributeType>\r\n" + kRecordSchemaEnd +
-        "\t<z:row Name=\"it's\" Id='1' Id='1'/>\r\n"
-        "\t<z:row Name='plain' Id='3' Id='3'/>\r\n"
+        "\t<z:row Name=\"it's\" Id='1' c2='1'/>\r\n"
+        "\t<z:row Name='plain' Id='3' c2='3'/>\r\n"
         "</rs:data>\r\n</xml>\r\n";
     EXPECT_EQ(fileText(path("ok.xml")), ok);
     const std::string bad = fileText(path("bad.xml"));
@@ -134,6 +134,28 @@ TEST_F(TransferFilesTest, RecordFilesListWrittenAndFailedRows) {
     EXPECT_NE(bad.find("\t<z:row Id='2' Name='5 &lt; 6 &amp; \"x\"' Price='3.000000'/>\r\n</rs:data>\r\n</xml>\r\n"),
               std::string::npos)
         << bad;
+}
+
+// A NULL has no attribute, an empty text an empty one; the log line of a refused row ends
+// with the destination's reason, on one line.
+TEST_F(TransferFilesTest, NullsAreLeftOutAndRefusedRowsSayWhy) {
+    ASSERT_EQ(OpenOkRecordFile(path("ok.xml").c_str(), "Id, Name"), 0);
+    ASSERT_EQ(OpenLogFile(path("why.log").c_str()), 0);
+    Batch batch;
+    batch.buffers[1].indicator(0) = SQL_NULL_DATA;
+    batch.buffers[1].indicator(2) = 0;
+    const std::vector<std::string> reasons{"", "ERROR: duplicate key value\nDETAIL: Key (id)=(2) already exists.", ""};
+    RowBatch view = batch.view();
+    view.reasons = reasons;
+    writeRecordHeaders(batch.columns);
+    recordBatch(view);
+    CloseOkRecordFile();  // before the transfer wrote the document's end
+    CloseLogFile();
+    const std::string ok = fileText(path("ok.xml"));
+    EXPECT_NE(ok.find("\t<z:row Id='1'/>\r\n\t<z:row Id='3' Name=''/>\r\n</rs:data>\r\n</xml>\r\n"), std::string::npos)
+        << ok;
+    EXPECT_EQ(fileText(path("why.log")),
+              "2, 5 < 6 & \"x\", 3.000000 -- ERROR: duplicate key value DETAIL: Key (id)=(2) already exists.\r\n");
 }
 
 TEST(RecordAttribute, QuotesAndEscapes) {
@@ -164,6 +186,20 @@ TEST(BoundValueText, TextsOfEachTag) {
     std::memcpy(stamp.element(0), &value, sizeof value);
     EXPECT_EQ(boundValueText(stamp, 0, text), 1);
     EXPECT_EQ(text, "1999-12-31");
+    const SQL_TIMESTAMP_STRUCT withMilliseconds{2024, 2, 29, 13, 45, 10, 123000000};
+    std::memcpy(stamp.element(0), &withMilliseconds, sizeof withMilliseconds);
+    EXPECT_EQ(boundValueText(stamp, 0, text), 1);
+    EXPECT_EQ(text, "2024-02-29 13:45:10.123");
+
+    // Six decimals where they keep the value, else the shortest text that does.
+    ColumnBuffer real(1, 0, 8);
+    for (const auto& [number, expected] : std::vector<std::pair<double, const char*>>{
+             {2.5, "2.500000"}, {1e-7, "1e-07"}, {3.141592653589793, "3.141592653589793"},
+             {123456.789012345, "123456.789012345"}, {-2.5e-10, "-2.5e-10"}}) {
+        std::memcpy(real.element(0), &number, sizeof number);
+        EXPECT_EQ(boundValueText(real, 0, text), 1);
+        EXPECT_EQ(text, expected);
+    }
 
     ColumnBuffer big(1, 0, -5);
     const int64_t number = -1099511627776;

@@ -11,27 +11,12 @@
 namespace vumo::testing {
 namespace {
 
-struct ServerPair {
-    Server from;
-    Server to;
-    const char* name;
-};
-
-class TransferBetweenServers : public ::testing::TestWithParam<ServerPair>, public TransferFixture {
+class TransferBetweenServers : public ServerPairTest {
 protected:
-    void SetUp() override {
-        useFreshFiles();
-        OPEN_SIDE(source_, GetParam().from);
-        OPEN_SIDE(target_, GetParam().to);
-    }
-    void TearDown() override { closeFiles(); }
-
     void expectSameRows(const std::string& from, const std::string& to, const std::string& columns) {
         EXPECT_TRUE(sameRows(source_.conn(), "SELECT " + columns + " FROM " + from + " ORDER BY id", target_.conn(),
                              "SELECT " + columns + " FROM " + to + " ORDER BY id", columns));
     }
-
-    Side source_, target_;
 };
 
 TEST_P(TransferBetweenServers, ParameterArraysMoveEveryValue) {
@@ -108,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Pairs, TransferBetweenServers,
                                            ServerPair{Server::MariaDb, Server::Sqlite, "MariaDBToSQLite"},
                                            ServerPair{Server::Postgres, Server::Sqlite, "PostgreSQLToSQLite"},
                                            ServerPair{Server::Sqlite, Server::Sqlite, "SQLiteToSQLite"}),
-                         [](const ::testing::TestParamInfo<ServerPair>& info) { return std::string(info.param.name); });
+                         serverPairName);
 
 // Destinations of every driver, fed from a SQLite source.
 class TransferIntoServer : public ::testing::TestWithParam<DriverCase>, public TransferFixture {

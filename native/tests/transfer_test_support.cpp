@@ -25,12 +25,6 @@ std::string hexOf(const std::string& bytes) {
     return text;
 }
 
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
-    return out + "'";
-}
-
 // A 70,000-byte text with two-byte characters that chunks cut in the middle.
 std::string longText() {
     std::string text;
@@ -49,8 +43,8 @@ std::string rowValues(const TransferDialect& d, int id, bool withLongValues) {
     switch (id) {
     case 1:
         return "(1, 32767, 1234567890.12, 3.141592653589793, '2024-02-29', '23:59:58', '2024-02-29 13:45:10', " +
-               quoted("Grüße – 東京") + ", " + d.binaryLiteral("00FF0041") + ", " +
-               (withLongValues ? quoted(longText()) : "NULL") + ", " +
+               sqlText("Grüße – 東京") + ", " + d.binaryLiteral("00FF0041") + ", " +
+               (withLongValues ? sqlText(longText()) : "NULL") + ", " +
                (withLongValues ? d.binaryLiteral(longBinaryHex()) : "NULL") + ")";
     case 2: return "(2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)";
     case 3:
@@ -58,7 +52,7 @@ std::string rowValues(const TransferDialect& d, int id, bool withLongValues) {
                d.binaryLiteral("00") + ", '', " + d.binaryLiteral("00") + ")";
     case 4:
         return "(4, 0, 0.01, -2.5e-10, '2000-01-01', '12:00:00', '2000-01-01 12:00:00', " +
-               quoted("it's \"q\" <x> & y") + ", NULL, " + quoted("short, with 'quotes'") + ", NULL)";
+               sqlText("it's \"q\" <x> & y") + ", NULL, " + sqlText("short, with 'quotes'") + ", NULL)";
     default:
         std::snprintf(line, sizeof line,
                       "(%d, %d, %d.%02d, %d.25, '2021-%02d-%02d', '%02d:%02d:%02d', '2022-%02d-%02d %02d:%02d:%02d', "
@@ -77,6 +71,16 @@ std::string numberText(const std::string& text, const char* format) {
 }
 
 }  // namespace
+
+std::string sqlText(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string serverPairName(const ::testing::TestParamInfo<ServerPair>& info) { return info.param.name; }
+
+void PrintTo(const ServerPair& pair, std::ostream* out) { *out << pair.name; }
 
 std::string TransferDialect::binaryLiteral(const std::string& hex) const {
     if (server == Server::Postgres) return "decode('" + hex + "', 'hex')";

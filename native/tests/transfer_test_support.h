@@ -31,6 +31,18 @@ struct TransferDialect {
 
 TransferDialect transferDialect(Server server);
 
+// A text as a SQL literal, quotes doubled.
+std::string sqlText(const std::string& text);
+
+// A source and a destination server, with the test's name.
+struct ServerPair {
+    Server from;
+    Server to;
+    const char* name;
+};
+std::string serverPairName(const ::testing::TestParamInfo<ServerPair>& info);
+void PrintTo(const ServerPair& pair, std::ostream* out);
+
 // The fixture's columns, in order.
 enum class Kind { Integer, Decimal, Float, Date, Time, Stamp, Text, Binary };
 struct FixtureColumn {
@@ -105,5 +117,18 @@ protected:
         ASSERT_GE(side.conn(), 0) << lastSqlError(-1);                                     \
         side.dialect = transferDialect(server);                                            \
     } while (0)
+
+// A test of one source and one destination server, each opened as a side, with fresh files.
+class ServerPairTest : public ::testing::TestWithParam<ServerPair>, public TransferFixture {
+protected:
+    void SetUp() override {
+        useFreshFiles();
+        OPEN_SIDE(source_, GetParam().from);
+        OPEN_SIDE(target_, GetParam().to);
+    }
+    void TearDown() override { closeFiles(); }
+
+    Side source_, target_;
+};
 
 }  // namespace vumo::testing

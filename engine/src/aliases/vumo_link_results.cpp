@@ -28,8 +28,9 @@ constexpr std::int32_t kLargestFieldBuffer = INT32_MAX / 2;
 constexpr std::int32_t kNoMoreResults = 0;
 constexpr std::int32_t kLongColumnsWithoutRows = 10;
 constexpr std::int32_t kLongColumnsWithRows = 11;
-// GetFieldByIndex: the value does not fit in the buffer.
-constexpr std::int32_t kValueDoesNotFit = -22;
+// GetFieldByIndex reads from the fetched row without calling the driver, so its only SQL
+// error is a value that does not fit in the buffer whole.
+constexpr std::int32_t kValueDoesNotFit = -5;
 
 bool IsDateType(ado::DataType type) { return type == ado::adDate || type == ado::adDBDate || type == ado::adDBTimeStamp; }
 

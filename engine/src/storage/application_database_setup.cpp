@@ -52,6 +52,9 @@ void runScript(const std::string& path, std::string_view script) {
     char* message = nullptr;
     const std::string text(script);
     rc = sqlite3_exec(db.get(), ("BEGIN;\n" + text + "\nCOMMIT;").c_str(), nullptr, nullptr, &message);
+    // The system's own databases are open through ODBC and the desktop provider at once: WAL
+    // lets readers and a writer pass each other. The mode stays with the file.
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db.get(), "PRAGMA journal_mode=WAL", nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
         std::string reason = message ? message : sqlite3_errstr(rc);
         sqlite3_free(message);

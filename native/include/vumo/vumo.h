@@ -37,7 +37,8 @@ extern "C" {
 VUMO_EXPORT int32_t GetLastErrorMsg(int32_t conn, int32_t stmt, int32_t code, char** text, int16_t size);
 
 /* Stores "RootDir" (at most 599 characters) or "TempDir" (at most 99); names without regard to
- * case. Longer values and other names are ignored. Result 0. */
+ * case. Longer values and other names are ignored. Result 0. "TempDir" is the folder of the
+ * result schema files and must end with "/": the file names are appended to it as it stands. */
 VUMO_EXPORT int32_t PassSetting(const char* name, const char* value);
 
 /* Copies a setting into buffer, which holds 600 bytes for "RootDir" and 100 for "TempDir";
@@ -57,11 +58,12 @@ VUMO_EXPORT int32_t PointerToLong(const void* pointer);
 /* ---- Connections ---- */
 
 /*
- * Opens a connection. The text is either a database file (a path holding ".mdb" or ".MDB", or
- * ending in ".db", ".sqlite" or ".sqlite3" in any case: a SQLite file, which must exist) or
- * "dsn=NAME;uid=USER;pwd=PASSWORD" (parts separated by ";" or blanks, keys without regard to
- * case, "usr" for "uid"). Result: channel handle 0 to 49; -2 all slots taken; -4 not a usable
- * connection string; -5 the driver refused.
+ * Opens a connection. The text is either "dsn=NAME;uid=USER;pwd=PASSWORD" (parts separated by
+ * ";" or blanks, keys without regard to case, "usr" for "uid") or, when it is not made of such
+ * parts, a database file (a path holding ".mdb" or ".MDB", or ending in ".db", ".sqlite" or
+ * ".sqlite3" in any case: a SQLite database, which must exist). Result: channel handle 0 to 49;
+ * -2 all slots taken; -4 not a usable connection string; -5 the driver refused, or the file is
+ * missing or no database (GetLastErrorMsg(-1, -1, -5) names the file and the reason).
  */
 VUMO_EXPORT int32_t OpenDatabase(const char* connection);
 
@@ -134,20 +136,25 @@ VUMO_EXPORT int32_t HasResult(int32_t conn, int32_t stmt);
 #define VUMO_RESULT_PATH_SIZE 100
 
 /*
- * Moves to the next result of the last execution. path (VUMO_RESULT_PATH_SIZE bytes) receives the
- * result's schema file "<TempDir>VUMO_cc_ss_rr.XML", written for a result with columns.
+ * Moves to the next result of the last execution; call it before the first NextRecord of each
+ * result (NextRecord reads the rows of the result NextResult moved to). path
+ * (VUMO_RESULT_PATH_SIZE bytes) receives the result's schema file "<TempDir>VUMO_cc_ss_rr.XML",
+ * written for a result with columns.
  * Result 0 no further result; 1 a result (path empty for a row count, then *rows holds it);
  * 10 a result with long columns and no rows; 11 a result with long columns and rows (not read
  * here); -1, -5, -12, -17 (file not created, or its name longer than the path buffer).
  */
 VUMO_EXPORT int32_t NextResult(int32_t conn, int32_t stmt, char* path, int32_t* rows);
 
-/* 1 a row, 0 no more rows, or -1, -5. */
+/* Fetches the next row of the current result (after NextResult): 1 a row, 0 no more rows, or
+ * -1, -5. */
 VUMO_EXPORT int32_t NextRecord(int32_t conn, int32_t stmt);
 
 /* The current row's value of a column (from 1) as text: 1 a value, 0 NULL (empty text), -1,
- * -15 no such column, -19 no text form, -22 the value does not fit in size bytes whole.
- * Binary values come as hexadecimal digits, two per byte. */
+ * -15 no such column, -19 no text form, -5 the value does not fit in size bytes whole (never
+ * cut; GetLastErrorMsg on the statement says so). Binary values come as hexadecimal digits, two
+ * per byte; doubles with six decimals unless those lose digits, then in the shortest exact form;
+ * timestamps with their fraction of a second when it is not 0. */
 VUMO_EXPORT int32_t GetFieldByIndex(int32_t conn, int32_t stmt, int32_t column, char* buffer, int32_t size);
 
 /* The current row's value of a column as a number: 1 a value, 0 NULL (value unchanged), -1, -15,
@@ -164,12 +171,16 @@ VUMO_EXPORT int32_t GetColumnType(int32_t conn, const char* statement, char* buf
  * Moves the rows of readStatement (a SELECT on readConn) into writeStatement (a write statement
  * with one "?" per source column, on writeConn). Row sets of up to 500 rows go as parameter arrays
  * when both drivers allow it and the source has no long column; otherwise one row at a time,
- * long values streamed. A row the destination refuses is counted in *badCount, logged and listed
- * in the bad-record file; the others are written. When writeConn is in autocommit mode the
- * transfer commits its own work; inside a caller's transaction (BeginTrans) it neither commits
- * nor rolls back, and sends the rows one at a time (a refused array could not be undone there). Result: rows written or affected (array path) or source rows processed (row
- * path); -1 bad handle; -5 driver error (the transfer ends; GetLastErrorMsg on either connection
- * gives the text); -15, -21, -23.
+ * long values streamed. A row the destination refuses is counted in *badCount, logged with the
+ * driver's reason and listed in the bad-record file; the others are written. When writeConn is
+ * in autocommit mode the transfer commits its own work; inside a caller's transaction
+ * (BeginTrans) it neither commits nor rolls back, and sends the rows one at a time (a refused
+ * array could not be undone there). Result: rows written or affected (array path) or source
+ * rows processed (row path); -1 bad handle; -16 the markers do not match the source's columns
+ * (nothing written); -5 driver error: the connection is lost, the table is gone, or the
+ * statement failed on every row of the first row set for no reason of the rows' own (the
+ * transfer ends; GetLastErrorMsg on either connection gives the text, and the log a line
+ * "Transfer failed (-5): " with it); -15, -21, -23.
  */
 VUMO_EXPORT int32_t TransferData(const char* writeStatement, int32_t writeConn, const char* readStatement,
                                  int32_t readConn, int32_t* okCount, int32_t* badCount);
@@ -207,12 +218,21 @@ VUMO_EXPORT int32_t WriteLogFile(const char* text, int32_t withHead);
 VUMO_EXPORT int32_t LogFileReady(void);
 /* The text put before transfer lines and lines written with head; only on an open log (else -1). */
 VUMO_EXPORT int32_t SetLogHead(const char* head);
-/* Comma-separated names of the columns a failed row's log line shows; -1 when it holds no name. */
+/* Comma-separated names of the columns a failed row's log line shows; -1 when it holds no name.
+ * The line ends with " -- " and the destination's reason when the driver gave one. */
 VUMO_EXPORT int32_t SetLogFields(const char* fields);
 
-/* Record files (persisted-recordset XML) of the rows the transfers write (ok) or refuse (bad),
+/*
+ * Record files (persisted-recordset XML) of the rows the transfers write (ok) or refuse (bad),
  * with the listed fields: 0, or -1 when the file cannot be created or the list holds no name
- * (then every column is listed). */
+ * (then every column is listed). Each transfer while a file is open adds one document to it
+ * (its head, its rows, its end); a file kept open over several transfers holds one document
+ * after the other, which the recordset reads as one when their fields agree. Closing the file
+ * ends a document that a failed transfer left open, so the file always reads back. Values read
+ * back as the source held them: a NULL has no attribute, an empty text an empty one, long
+ * values of the row path are whole; a column whose name is no XML name is written as "cN" with
+ * its name in rs:name.
+ */
 VUMO_EXPORT int32_t OpenOkRecordFile(const char* path, const char* fields);
 VUMO_EXPORT int32_t CloseOkRecordFile(void);
 VUMO_EXPORT int32_t OpenBadRecordFile(const char* path, const char* fields);

@@ -1,16 +1,15 @@
 #include "xml_rowset_writer.h"
 
 #include "ado/ado_error.h"
+#include "ado/xml_rowset_names.h"
 #include "row_store.h"
 #include "xml_rowset_types.h"
 #include "xml_value_text.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <set>
 
 namespace ado {
 
@@ -34,34 +33,11 @@ const char* const kSchemaTail =
 
 const char* const kTail = "</rs:data>\r\n</xml>\r\n";
 
-bool isNameStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
-bool isNameChar(unsigned char c) { return isNameStart(c) || std::isdigit(c) || c == '-' || c == '.'; }
-
-bool isXmlName(const std::string& name) {
-    if (name.empty() || !isNameStart(static_cast<unsigned char>(name[0]))) return false;
-    for (char c : name)
-        if (!isNameChar(static_cast<unsigned char>(c))) return false;
-    return true;
-}
-
-// The attribute name of each field in the rows: its own name when that is a usable XML name
-// not taken before, otherwise "c" and its number (the real name then goes into rs:name).
+// The attribute name of each field in the rows (see rowsetAttributeNames).
 std::vector<std::string> attributeNames(const std::vector<FieldInfo>& fields) {
-    std::set<std::string> taken;
-    for (const FieldInfo& field : fields)
-        if (isXmlName(field.name)) taken.insert(field.name);
-    std::set<std::string> used;
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        std::string name = fields[i].name;
-        if (!isXmlName(name) || used.count(name)) {
-            name = std::string("c").append(std::to_string(i));
-            while (taken.count(name) || used.count(name)) name += "_";
-        }
-        used.insert(name);
-        names.push_back(name);
-    }
-    return names;
+    for (const FieldInfo& field : fields) names.push_back(field.name);
+    return rowsetAttributeNames(names);
 }
 
 void appendAttribute(std::string& out, const char* name, const std::string& value) {

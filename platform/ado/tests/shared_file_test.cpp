@@ -4,11 +4,17 @@
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "connection_sources.h"
+#include "test_services.h"
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <chrono>
+#include <fstream>
 #include <future>
+#include <iterator>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -19,8 +25,29 @@ std::int32_t countRows(ado::Connection& connection) {
     return connection.execute("SELECT COUNT(*) AS n FROM shared")->fields()[0].value().toInt32();
 }
 
+// Sets the file's journal mode through the SQLite C API; its bytes as they are on disk.
+void setJournalMode(const std::string& path, const std::string& mode) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> database(raw, &sqlite3_close);
+    const std::string sql =
+        "PRAGMA journal_mode=" + mode + "; CREATE TABLE kept (v TEXT); INSERT INTO kept VALUES ('x')";
+    ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The system's own databases are made in WAL mode, which the provider keeps, so that one
+// connection reads while the other writes.
 struct SharedFile : ::testing::Test {
     ado::testing::TestDatabase db{Source::Desktop};
+    const bool wal = [this] {
+        setJournalMode(db.file(), "WAL");
+        return true;
+    }();
     std::shared_ptr<ado::Connection> desktop = db.connect();
     std::shared_ptr<ado::Connection> odbc = [this] {
         auto connection = ado::Connection::create();
@@ -62,6 +89,25 @@ TEST_F(SharedFile, WriterWaitsForTheOthersTransaction) {
     }
     EXPECT_EQ(countRows(*desktop), 4);
     EXPECT_EQ(countRows(*odbc), 4);
+}
+
+// A user's file keeps its journal mode and its bytes when the provider opens and reads it.
+TEST(DesktopFile, OpeningAndReadingChangesNothing) {
+    for (const char* mode : {"delete", "wal"}) {  // the modes a file keeps
+        SCOPED_TRACE(mode);
+        const std::string path = tarnwick::testing::makeTempFolder("ado_mode_") + "/user.sqlite";
+        setJournalMode(path, mode);
+        const std::string before = fileBytes(path);
+        {
+            auto connection = ado::Connection::create();
+            connection->open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path);
+            EXPECT_EQ(connection->execute("SELECT v FROM kept")->fields()[0].value().toString(), "x");
+            EXPECT_EQ(connection->execute("PRAGMA journal_mode")->fields()[0].value().toString(), mode);
+            connection->openSchema(ado::adSchemaTables, {});
+            connection->close();
+        }
+        EXPECT_EQ(fileBytes(path), before);
+    }
 }
 
 }  // namespace

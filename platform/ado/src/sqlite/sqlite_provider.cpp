@@ -20,10 +20,14 @@ DatabasePtr openFile(const std::string& path) {
     check(rc, database.get(), "sqlite3_open_v2");
     sqlite3_extended_result_codes(database.get(), 1);
     check(sqlite3_busy_timeout(database.get(), kBusyTimeoutMs), database.get(), "sqlite3_busy_timeout");
-    // The first statement reads the file: one that is no database fails here. A read-only
-    // file keeps its journal mode.
-    rc = sqlite3_exec(database.get(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    if ((rc & 0xff) != SQLITE_READONLY) check(rc, database.get(), "PRAGMA journal_mode");
+    // Reading the schema reads the file: one that is no database fails here, at opening. The
+    // file keeps its journal mode: the system's own databases are made with WAL, a user's
+    // file stays as its owner made it.
+    rc = sqlite3_exec(database.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        raiseProviderError(kProviderFailure, kDesktopProviderSource,
+                           "Cannot open the database file '" + path + "': " + sqlite3_errmsg(database.get()) + ".",
+                           {}, sqlite3_extended_errcode(database.get()));
     return database;
 }
 

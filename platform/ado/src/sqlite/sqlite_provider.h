@@ -1,6 +1,7 @@
 #pragma once
-// The desktop-database provider: a SQLite database file through the SQLite C API, in WAL
-// mode with a busy time-out, since the same file is often open through ODBC at once.
+// The desktop-database provider: a SQLite database file through the SQLite C API, with a busy
+// time-out, since the same file is often open through ODBC at once. The file keeps the journal
+// mode it has.
 
 #include "../provider.h"
 #include "sqlite_handles.h"
