@@ -1,6 +1,9 @@
 #include "common/form_conventions.h"
 
+#include <QColor>
 #include <QCursor>
+#include <QFrame>
+#include <QPalette>
 #include <QRect>
 #include <QVariant>
 #include <QWidget>
@@ -57,6 +60,20 @@ void setTwipGeometry(QWidget& widget, const TwipRect& rect) { widget.setGeometry
 QString tag(const QObject& control) { return control.property(kTagProperty).toString(); }
 
 void setTag(QObject& control, const QString& text) { control.setProperty(kTagProperty, text); }
+
+QColor backColor(const QWidget& control) { return control.palette().color(QPalette::Window); }
+
+void setBackColor(QWidget& control, const QColor& color) {
+    QPalette colors = control.palette();
+    colors.setColor(QPalette::Window, color);
+    control.setPalette(colors);
+    control.setAutoFillBackground(true);
+}
+
+void setBorderStyle(QFrame& control, std::int16_t style) {
+    control.setFrameStyle(style == 1 ? (QFrame::Box | QFrame::Plain) : QFrame::NoFrame);
+    control.setLineWidth(1);
+}
 
 void setMousePointer(QWidget& widget, MousePointer pointer) {
     widget.setProperty(kPointerProperty, static_cast<int>(pointer));

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class QColor;
+class QFrame;
 class QObject;
 class QRect;
 class QString;
@@ -42,6 +44,12 @@ void setTwipGeometry(QWidget& widget, const TwipRect& rect);
 // The control's Tag: the dynamic property "Tag" ("" when it has none).
 QString tag(const QObject& control);
 void setTag(QObject& control, const QString& text);
+
+// A control's BackColor: the colour its own surface is filled with.
+QColor backColor(const QWidget& control);
+void setBackColor(QWidget& control, const QColor& color);
+// A control's BorderStyle: 0 none, 1 fixed single (a one-pixel line; its inside is the rest).
+void setBorderStyle(QFrame& control, std::int16_t style);
 
 // VB's mouse pointers by their numbers.
 enum class MousePointer : std::int16_t {
