@@ -59,6 +59,11 @@ void moveInContainer(QWidget& control, const TwipRect& place) {
     control.setGeometry(pixelRect(place).translated(containerOrigin(control)));
 }
 
+TwipRect innerArea(const QWidget& container) {
+    const QRect inner = qobject_cast<const QFrame*>(&container) ? container.contentsRect() : container.rect();
+    return {0, 0, pixelsToTwips(inner.width()), pixelsToTwips(inner.height())};
+}
+
 std::vector<QWidget*> containedControls(const QWidget& container) {
     std::vector<QWidget*> controls;
     for (QObject* child : container.children())

@@ -24,6 +24,9 @@ float tabRowHeight(const QTabWidget& tabs);
 TwipRect placeInContainer(const QWidget& control);
 void moveInContainer(QWidget& control, const TwipRect& place);
 
+// The container's inner area (inside its border), at 0, 0, in twips.
+TwipRect innerArea(const QWidget& container);
+
 // The controls whose container is the frame or tab control (those on its pages), in the
 // window's order; none for any other control.
 std::vector<QWidget*> GetChildren(const QWidget& container);

@@ -6,11 +6,13 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QString>
 
 #include <ostream>
 
 void PrintTo(const QRect& rect, std::ostream* out);
 void PrintTo(const QPoint& point, std::ostream* out);
+void PrintTo(const QString& text, std::ostream* out);
 
 namespace tarnwick {
 std::ostream& operator<<(std::ostream& out, const TwipRect& rect);
