@@ -142,48 +142,36 @@ void PanedWindow::resizeEvent(QResizeEvent* event) {
     ArrangePanes();
 }
 
-QPointF PanedWindow::innerPoint(const QMouseEvent& event) const {
-    const QPointF inner = event.position() - QPointF(contentsRect().topLeft());
-    return inner * kTwipsPerPixel;
+QPointF PanedWindow::pointerAt(const QMouseEvent& event) {
+    const QPointF at = (event.position() - QPointF(contentsRect().topLeft())) * kTwipsPerPixel;
+    const QRect inner = contentsRect();
+    tarnwick::setMousePointer(*this, layout_.SashPointer(static_cast<float>(at.x()), static_cast<float>(at.y()),
+                                                         pixelsToTwips(inner.width()), pixelsToTwips(inner.height())));
+    readPaneStates();
+    return at;
 }
 
-void PanedWindow::UpdateSashPointer(QPointF innerTwips) {
-    const QRect inner = contentsRect();
-    tarnwick::setMousePointer(*this, layout_.SashPointer(static_cast<float>(innerTwips.x()),
-                                                         static_cast<float>(innerTwips.y()),
-                                                         pixelsToTwips(inner.width()), pixelsToTwips(inner.height())));
+void PanedWindow::applyDragStep(bool applied) {
+    if (!applied) return;
+    applyPane(layout_.SashBefore);
+    applyPane(layout_.SashAfter);
 }
+
+float PanedWindow::along(QPointF at) const { return static_cast<float>(layout_.Vertical ? at.y() : at.x()); }
 
 void PanedWindow::mousePressEvent(QMouseEvent* event) {
-    const QPointF at = innerPoint(*event);
-    UpdateSashPointer(at);
-    readPaneStates();
-    if (layout_.BeginDrag(static_cast<float>(at.x()), static_cast<float>(at.y()))) {
-        applyPane(layout_.SashBefore);
-        applyPane(layout_.SashAfter);
-    }
+    const QPointF at = pointerAt(*event);
+    applyDragStep(layout_.BeginDrag(static_cast<float>(at.x()), static_cast<float>(at.y())));
 }
 
 void PanedWindow::mouseMoveEvent(QMouseEvent* event) {
-    const QPointF at = innerPoint(*event);
-    UpdateSashPointer(at);
-    if (!layout_.Dragging) return;
-    readPaneStates();
-    if (layout_.DragSash(static_cast<float>(layout_.Vertical ? at.y() : at.x()))) {
-        applyPane(layout_.SashBefore);
-        applyPane(layout_.SashAfter);
-    }
+    const QPointF at = pointerAt(*event);
+    if (layout_.Dragging) applyDragStep(layout_.DragSash(along(at)));
 }
 
 void PanedWindow::mouseReleaseEvent(QMouseEvent* event) {
-    const QPointF at = innerPoint(*event);
-    UpdateSashPointer(at);
-    if (!layout_.Dragging) return;
-    readPaneStates();
-    if (layout_.EndDrag(static_cast<float>(layout_.Vertical ? at.y() : at.x()))) {
-        applyPane(layout_.SashBefore);
-        applyPane(layout_.SashAfter);
-    }
+    const QPointF at = pointerAt(*event);
+    applyDragStep(layout_.EndDrag(along(at)));
 }
 
 }  // namespace tarnwick

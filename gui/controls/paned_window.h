@@ -59,8 +59,10 @@ private:
     void schedulePaneReload();
     void readPaneStates();
     void applyPane(int number);
-    QPointF innerPoint(const QMouseEvent& event) const;
-    void UpdateSashPointer(QPointF innerTwips);
+    // The mouse's point inside the border in twips; the pointer follows it (sizing over a sash).
+    QPointF pointerAt(const QMouseEvent& event);
+    void applyDragStep(bool applied);
+    float along(QPointF at) const;
 
     PaneLayout layout_;
     std::vector<QPointer<QWidget>> paneControls_;  // by pane number - 1

@@ -1,6 +1,7 @@
 #include "common/keyed_list.h"
 
 #include "automation/engine_error.h"
+#include "raised_error.h"
 #include "ui/headless_user_interface.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +21,6 @@ ClassX_Collection listOf(const std::vector<std::string>& names) {
 
 // The names in position order, each with the position that the key map gives for it.
 std::string contents(const ClassX_Collection& list) { return list.DumpText(); }
-
-int raisedNumber(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const automation::EngineError& error) {
-        return error.number();
-    }
-    return 0;
-}
 
 }  // namespace
 
@@ -74,8 +66,8 @@ TEST(KeyedListTest, RemovalMovesLaterItemsUpAndRekeysThem) {
 
 TEST(KeyedListTest, PositionBelowOneRaisesAndChangesNothing) {
     ClassX_Collection list = listOf({"Alpha", "Beta", "Gamma", "Delta"});
-    EXPECT_EQ(raisedNumber([&] { list.Remove(Variant(0)); }), automation::vb_error::kSubscriptOutOfRange);
-    EXPECT_EQ(raisedNumber([&] { list.Remove(Variant(-3)); }), automation::vb_error::kSubscriptOutOfRange);
+    EXPECT_EQ(raisedErrorNumber([&] { list.Remove(Variant(0)); }), automation::vb_error::kSubscriptOutOfRange);
+    EXPECT_EQ(raisedErrorNumber([&] { list.Remove(Variant(-3)); }), automation::vb_error::kSubscriptOutOfRange);
     EXPECT_EQ(contents(list), "4 items: Alpha 1, Beta 2, Gamma 3, Delta 4\r\n");
 }
 
@@ -90,11 +82,11 @@ TEST(KeyedListTest, SlotsGrowByTenAndBoundItemPositions) {
     EXPECT_EQ(list.Item(Variant(11))->name, "k11");
     EXPECT_EQ(list.Item(Variant(15)), nullptr);
     EXPECT_EQ(list.Item(Variant(0)), nullptr);
-    EXPECT_EQ(raisedNumber([&] { list.Item(Variant(21)); }), automation::vb_error::kSubscriptOutOfRange);
-    EXPECT_EQ(raisedNumber([&] { list.Item(Variant(-1)); }), automation::vb_error::kSubscriptOutOfRange);
+    EXPECT_EQ(raisedErrorNumber([&] { list.Item(Variant(21)); }), automation::vb_error::kSubscriptOutOfRange);
+    EXPECT_EQ(raisedErrorNumber([&] { list.Item(Variant(-1)); }), automation::vb_error::kSubscriptOutOfRange);
     EXPECT_EQ(list.Item(Variant(2.0)), nullptr);  // a floating-point index gives none
     EXPECT_EQ(list.Item(Variant(std::int16_t(2)))->name, "k2");
-    EXPECT_NE(raisedNumber([&] { list.Item(Variant("missing")); }), 0);
+    EXPECT_NE(raisedErrorNumber([&] { list.Item(Variant("missing")); }), 0);
 }
 
 TEST(KeyedListTest, ReplaceCases) {

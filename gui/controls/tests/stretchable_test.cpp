@@ -176,12 +176,31 @@ TEST_F(ObjectPane, BadLayoutLinesAreShownAndRecordNothing) {
               std::vector<std::string>{"The layout container holds no control to find its window by."});
 }
 
-TEST(StretchableTest, WholeControlsFillTheContainer) {
+namespace {
+
+// A container of 3000 x 3000 twips in a window; each test places its controls, then shows it.
+class StretchableArea : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.resize(400, 400);
+        area = new Stretchable(userInterface, &host);
+        setTwipGeometry(*area, {0, 0, 3000, 3000});
+    }
+
+    void showHost() {
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    }
+
     ui::HeadlessUserInterface userInterface;
     QWidget host;
-    host.resize(400, 300);
-    auto* results = new Stretchable(userInterface, &host);
-    setTwipGeometry(*results, {0, 0, 3000, 3000});
+    Stretchable* area = nullptr;
+};
+
+}  // namespace
+
+TEST_F(StretchableArea, WholeControlsFillTheContainer) {
+    Stretchable* results = area;
     auto* text = add<QPlainTextEdit>(results, "txtQResult", {0, 0, 2985, 2985});
     setTag(*text, "WHOLE");
     auto* grid = add<QListWidget>(results, "DataGridQuery", {0, 0, 2985, 2985});
@@ -189,8 +208,7 @@ TEST(StretchableTest, WholeControlsFillTheContainer) {
     grid->hide();
     auto* other = add<QPlainTextEdit>(results, "Other", {0, 0, 1500, 1500});
     setTag(*other, "whole");  // not the word: kept in proportion
-    host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    showHost();
     EXPECT_EQ(text->geometry(), QRect(0, 0, 200, 200));
 
     setTwipGeometry(*results, {0, 0, 6000, 4500});
@@ -203,17 +221,11 @@ TEST(StretchableTest, WholeControlsFillTheContainer) {
     EXPECT_EQ(grid->geometry(), QRect(0, 0, 400, 300));
 }
 
-TEST(StretchableTest, FramesTakeTheirControlsAlong) {
-    ui::HeadlessUserInterface userInterface;
-    QWidget host;
-    host.resize(400, 400);
-    auto* area = new Stretchable(userInterface, &host);
-    setTwipGeometry(*area, {0, 0, 3000, 3000});
+TEST_F(StretchableArea, FramesTakeTheirControlsAlong) {
     auto* frame = add<QGroupBox>(area, "Frame1", {0, 0, 3000, 1500});
     auto* text = add<QLineEdit>(frame, "Text1", {150, 300, 1005, 315});
     auto* label = add<QLabel>(frame, "Label1", {0, 0, 600, 255});
-    host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    showHost();
     EXPECT_EQ(area->layout().RecordCount(), 3);
     EXPECT_EQ(text->geometry(), QRect(10, 20, 127, 21));  // 1005 twips become 1900 in a frame
     EXPECT_EQ(label->geometry().topLeft(), QPoint(1, 1));  // at least 10 twips from the frame's edge
@@ -223,15 +235,9 @@ TEST(StretchableTest, FramesTakeTheirControlsAlong) {
     EXPECT_EQ(text->geometry(), QRect(20, 20, 134, 21));  // 2010 twips
 }
 
-TEST(StretchableTest, NothingWhileMinimisedAndScaleFactors) {
-    ui::HeadlessUserInterface userInterface;
-    QWidget host;
-    host.resize(400, 400);
-    auto* area = new Stretchable(userInterface, &host);
-    setTwipGeometry(*area, {0, 0, 3000, 3000});
+TEST_F(StretchableArea, NothingWhileMinimisedAndScaleFactors) {
     auto* text = add<QLineEdit>(area, "Text1", {300, 300, 1500, 300});
-    host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    showHost();
     QSignalSpy resized(area, &Stretchable::Resize);
 
     host.setWindowState(Qt::WindowMinimized);
