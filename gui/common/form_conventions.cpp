@@ -1,0 +1,90 @@
+#include "common/form_conventions.h"
+
+#include <QColor>
+#include <QCursor>
+#include <QFrame>
+#include <QPalette>
+#include <QRect>
+#include <QVariant>
+#include <QWidget>
+
+#include <cmath>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr const char* kTagProperty = "Tag";
+constexpr const char* kPointerProperty = "MousePointer";
+
+Qt::CursorShape cursorShape(MousePointer pointer) {
+    switch (pointer) {
+    case MousePointer::Cross: return Qt::CrossCursor;
+    case MousePointer::IBeam: return Qt::IBeamCursor;
+    case MousePointer::Size:
+    case MousePointer::SizeAll: return Qt::SizeAllCursor;
+    case MousePointer::SizeNESW: return Qt::SizeBDiagCursor;
+    case MousePointer::SizeNS: return Qt::SizeVerCursor;
+    case MousePointer::SizeNWSE: return Qt::SizeFDiagCursor;
+    case MousePointer::SizeWE: return Qt::SizeHorCursor;
+    case MousePointer::UpArrow: return Qt::UpArrowCursor;
+    case MousePointer::Hourglass: return Qt::WaitCursor;
+    case MousePointer::NoDrop: return Qt::ForbiddenCursor;
+    case MousePointer::ArrowHourglass: return Qt::BusyCursor;
+    case MousePointer::ArrowQuestion: return Qt::WhatsThisCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
+}  // namespace
+
+int twipsToPixels(double twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
+
+float pixelsToTwips(int pixels) { return static_cast<float>(pixels * kTwipsPerPixel); }
+
+QRect pixelRect(const TwipRect& rect) {
+    const int left = twipsToPixels(rect.left);
+    const int top = twipsToPixels(rect.top);
+    return QRect(left, top, twipsToPixels(rect.right()) - left, twipsToPixels(rect.bottom()) - top);
+}
+
+TwipRect twipRect(const QRect& rect) {
+    return {pixelsToTwips(rect.left()), pixelsToTwips(rect.top()), pixelsToTwips(rect.width()),
+            pixelsToTwips(rect.height())};
+}
+
+TwipRect twipGeometry(const QWidget& widget) { return twipRect(widget.geometry()); }
+
+void setTwipGeometry(QWidget& widget, const TwipRect& rect) { widget.setGeometry(pixelRect(rect)); }
+
+QString tag(const QObject& control) { return control.property(kTagProperty).toString(); }
+
+void setTag(QObject& control, const QString& text) { control.setProperty(kTagProperty, text); }
+
+QColor backColor(const QWidget& control) { return control.palette().color(QPalette::Window); }
+
+void setBackColor(QWidget& control, const QColor& color) {
+    QPalette colors = control.palette();
+    colors.setColor(QPalette::Window, color);
+    control.setPalette(colors);
+    control.setAutoFillBackground(true);
+}
+
+void setBorderStyle(QFrame& control, std::int16_t style) {
+    control.setFrameStyle(style == 1 ? (QFrame::Box | QFrame::Plain) : QFrame::NoFrame);
+    control.setLineWidth(1);
+}
+
+void setMousePointer(QWidget& widget, MousePointer pointer) {
+    widget.setProperty(kPointerProperty, static_cast<int>(pointer));
+    if (pointer == MousePointer::Default)
+        widget.unsetCursor();
+    else
+        widget.setCursor(cursorShape(pointer));
+}
+
+MousePointer mousePointer(const QWidget& widget) {
+    return static_cast<MousePointer>(widget.property(kPointerProperty).toInt());
+}
+
+}  // namespace tarnwick

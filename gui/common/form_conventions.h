@@ -1,0 +1,78 @@
+#pragma once
+// What every form of the program shares: lengths in twips (15 to a pixel, 1440 to an inch),
+// a control's Tag as the dynamic property "Tag", and VB's mouse-pointer numbers. Lengths that
+// layout arithmetic keeps in twips are single-precision, as the forms' own lengths are.
+
+#include <cstdint>
+
+class QColor;
+class QFrame;
+class QObject;
+class QRect;
+class QString;
+class QWidget;
+
+namespace tarnwick {
+
+inline constexpr int kTwipsPerPixel = 15;
+
+// A rectangle in twips: a control's place in its container.
+struct TwipRect {
+    float left = 0;
+    float top = 0;
+    float width = 0;
+    float height = 0;
+
+    float right() const { return left + width; }
+    float bottom() const { return top + height; }
+    friend bool operator==(const TwipRect&, const TwipRect&) = default;
+};
+
+// Twips to whole pixels, to the nearest pixel.
+int twipsToPixels(double twips);
+float pixelsToTwips(int pixels);
+
+// A twip rectangle in pixels with each edge rounded on its own, so that rectangles that touch
+// in twips touch in pixels.
+QRect pixelRect(const TwipRect& rect);
+TwipRect twipRect(const QRect& rect);
+
+// A widget's place in its parent, in twips; setting it moves and sizes the widget.
+TwipRect twipGeometry(const QWidget& widget);
+void setTwipGeometry(QWidget& widget, const TwipRect& rect);
+
+// The control's Tag: the dynamic property "Tag" ("" when it has none).
+QString tag(const QObject& control);
+void setTag(QObject& control, const QString& text);
+
+// A control's BackColor: the colour its own surface is filled with.
+QColor backColor(const QWidget& control);
+void setBackColor(QWidget& control, const QColor& color);
+// A control's BorderStyle: 0 none, 1 fixed single (a one-pixel line; its inside is the rest).
+void setBorderStyle(QFrame& control, std::int16_t style);
+
+// VB's mouse pointers by their numbers.
+enum class MousePointer : std::int16_t {
+    Default = 0,
+    Arrow = 1,
+    Cross = 2,
+    IBeam = 3,
+    Size = 5,
+    SizeNESW = 6,
+    SizeNS = 7,
+    SizeNWSE = 8,
+    SizeWE = 9,
+    UpArrow = 10,
+    Hourglass = 11,
+    NoDrop = 12,
+    ArrowHourglass = 13,
+    ArrowQuestion = 14,
+    SizeAll = 15,
+};
+
+// Shows the pointer over the widget; Default gives the widget back its own (or its parent's).
+void setMousePointer(QWidget& widget, MousePointer pointer);
+// The pointer that setMousePointer gave the widget (Default when none).
+MousePointer mousePointer(const QWidget& widget);
+
+}  // namespace tarnwick

@@ -1,0 +1,180 @@
+#include "common/sql_text_helpers.h"
+
+#include "zelk/blank_trimming.h"
+#include "zelk/sql_char_classes.h"
+#include "zelk/sql_keyword_search.h"
+
+#include "automation/vb_text.h"
+
+namespace tarnwick {
+
+using automation::CompareMethod;
+using automation::InStr;
+using automation::UCase;
+
+void FillPlaceholders(std::string& text, std::string_view marker, const std::vector<automation::Variant>& values) {
+    std::size_t position = 1;
+    for (const automation::Variant& value : values) {
+        const std::size_t found = InStr(position, text, marker);
+        if (found == 0) return;
+        const std::string valueText = value.toString();
+        text.replace(found - 1, marker.size(), valueText);
+        position = found + valueText.size();
+    }
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement) {
+    return automation::Replace(text, find, replacement);
+}
+
+std::string ReplaceWholeWord(std::string_view text, std::string_view word, std::string_view replacement) {
+    std::string result(text);
+    for (std::size_t start = 1; start <= result.size();) {
+        const std::size_t found = zelk::FindSqlKeyword(start, result, word);
+        if (found == 0) break;
+        result.replace(found - 1, word.size(), replacement);
+        start = found + replacement.size();
+    }
+    return result;
+}
+
+std::string NormalizeLineBreaks(std::string_view text) {
+    return automation::Replace(automation::Replace(text, "\r", ""), "\n", "\r\n");
+}
+
+std::string StripCarriageReturns(std::string_view text) {
+    std::string result = automation::Replace(text, "\r", "");
+    result.push_back('\0');
+    return result;
+}
+
+std::string TrimWhitespace(std::string_view text) { return zelk::TrimBlankChars(text); }
+
+std::string TrimWhitespaceRight(std::string_view text) {
+    std::size_t end = text.size();
+    while (end > 0 && zelk::isWhitespaceChar(text[end - 1])) --end;
+    return std::string(text.substr(0, end));
+}
+
+std::string TrimWhitespaceLeft(std::string_view text) {
+    return std::string(text.substr(zelk::SkipBlanks(text, 1) - 1));
+}
+
+namespace {
+
+bool upperContains(std::string_view name, std::string_view upperWord) {
+    return InStr(UCase(name), upperWord) != 0;
+}
+
+}  // namespace
+
+bool DbmsIsOracle(std::string_view dbmsName) { return upperContains(dbmsName, "ORACLE"); }
+bool DbmsIsSqlServer(std::string_view dbmsName) { return dbmsName == "Microsoft SQL Server"; }
+bool DbmsIsAccess(std::string_view dbmsName) { return dbmsName == "ACCESS"; }
+bool DbmsIsDb2(std::string_view dbmsName) { return upperContains(dbmsName, "DB2"); }
+bool DbmsIsSybase(std::string_view dbmsName) { return upperContains(dbmsName, "SYBASE"); }
+
+const std::set<std::string, std::less<>>& ReservedWords() {
+    static const std::set<std::string, std::less<>> words = {
+        "KEY",   "PRIMARY", "PERCENT", "OPTION", "JOIN", "FOREIGN", "VALUE", "CONSTRAINT", "SELECT", "DISTINCT",
+        "WHERE", "FROM",    "TO",      "UNION",  "ORDER", "DESC",   "ASC",   "INDEX",      "CHECK",  "UNIQUE"};
+    return words;
+}
+
+bool IsReservedWord(std::string_view word) { return ReservedWords().contains(UCase(word)); }
+
+std::string QuoteIdentifier(std::string_view name) { return QuoteIdentifier(name, "\""); }
+
+std::string QuoteIdentifier(std::string_view name, std::string_view quoteChar) {
+    if (quoteChar.empty()) quoteChar = "\"";
+    if (quoteChar == " " || name.starts_with(quoteChar)) return std::string(name);
+    if (name.find(' ') == std::string_view::npos && !IsReservedWord(name)) return std::string(name);
+    const std::string doubled = std::string(quoteChar) + std::string(quoteChar);
+    return std::string(quoteChar) + automation::Replace(name, quoteChar, doubled) + std::string(quoteChar);
+}
+
+bool IsPlSqlBlock(std::string_view text) {
+    return ContainsWordOutsideQuotes(text, "BEGIN") || ContainsWordOutsideQuotes(text, "END");
+}
+
+bool ContainsWordOutsideQuotes(std::string_view text, std::string_view word) {
+    static const std::vector<std::string> quotes = {"'", "\""};
+    std::size_t start = 1;
+    while (start <= text.size()) {
+        std::size_t quoteIndex = 0;
+        const std::size_t opening = zelk::FindEarliestOf(start, quoteIndex, text, quotes);
+        if (opening == 0) return HasStatementWord(text.substr(start - 1), word);
+        const std::size_t closing = InStr(opening + 1, text, quotes[quoteIndex]);
+        if (closing == 0) return false;
+        if (start < opening && HasStatementWord(text.substr(start - 1, opening - start), word)) return true;
+        start = closing + 1;
+    }
+    return false;
+}
+
+bool HasStatementWord(std::string_view text, std::string_view word) {
+    if (word.empty()) return false;
+    for (std::size_t found = InStr(text, word, CompareMethod::Text); found != 0;
+         found = InStr(found + word.size(), text, word, CompareMethod::Text)) {
+        const bool startsWord = found == 1 || zelk::isWhitespaceChar(text[found - 2]);
+        const std::size_t after = found + word.size();
+        const bool endsWord = after > text.size() || text[after - 1] == '(' || text[after - 1] == ';' ||
+                              zelk::isWhitespaceChar(text[after - 1]);
+        if (startsWord && endsWord) return true;
+    }
+    return false;
+}
+
+bool MatchAt(std::string_view text, std::string_view word, std::size_t position, std::size_t length) {
+    return automation::Mid(text, position, length) == automation::Left(word, length);
+}
+
+namespace {
+
+// The next word of the head and whether a white character follows it inside the head.
+struct HeadWord {
+    std::string text;
+    bool whiteAfter = false;
+};
+
+HeadWord nextHeadWord(std::string_view head, std::size_t& position) {
+    HeadWord word;
+    word.text = zelk::NextBlankToken(head, position);
+    word.whiteAfter = !word.text.empty() && position <= head.size() + 1;
+    return word;
+}
+
+// The object name: the word up to its first "(".
+std::string nameOf(const HeadWord& word) { return word.text.substr(0, word.text.find('(')); }
+
+}  // namespace
+
+std::string MakeOraErrorQuery(std::string_view statement) {
+    const std::string head = UCase(automation::Left(statement, 100));
+    std::size_t position = 1;
+    const HeadWord create = nextHeadWord(head, position);
+    if (create.text != "CREATE" || !create.whiteAfter) return {};
+
+    HeadWord typeWord = nextHeadWord(head, position);
+    if (typeWord.text == "OR" && typeWord.whiteAfter) {
+        const HeadWord replace = nextHeadWord(head, position);
+        if (replace.text != "REPLACE" || !replace.whiteAfter) return {};
+        typeWord = nextHeadWord(head, position);
+    }
+    if (typeWord.text.empty()) return {};
+    std::string type = typeWord.text;
+
+    HeadWord nameWord = nextHeadWord(head, position);
+    if (nameWord.text.empty()) return {};
+    std::string name = nameOf(nameWord);
+    if (name == "BODY") {
+        type += " BODY";
+        nameWord = nextHeadWord(head, position);
+        if (nameWord.text.empty()) return {};
+        name = nameOf(nameWord);
+    }
+    return "SELECT TO_CHAR(LINE)||'/'||TO_CHAR(POSITION) \"Line/Pos\", TEXT \"Error\" FROM USER_ERRORS WHERE NAME='" +
+           ReplaceAll(name, "'", "''") + "' AND TYPE='" + ReplaceAll(type, "'", "''") + "'";
+}
+
+}  // namespace tarnwick

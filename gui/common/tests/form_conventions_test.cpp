@@ -1,0 +1,44 @@
+#include "common/form_conventions.h"
+
+#include <QLabel>
+#include <QRect>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace tarnwick;
+
+TEST(FormConventionsTest, TwipsAndPixels) {
+    EXPECT_EQ(twipsToPixels(15), 1);
+    EXPECT_EQ(twipsToPixels(22), 1);
+    EXPECT_EQ(twipsToPixels(23), 2);
+    EXPECT_EQ(twipsToPixels(-74880), -4992);
+    EXPECT_EQ(pixelsToTwips(209), 3135.0f);
+
+    // Edges are rounded on their own: two panes that touch in twips touch in pixels.
+    const QRect upper = pixelRect({0, 0, 3135, 1215});
+    const QRect lower = pixelRect({0, 1255, 3135, 1745});
+    EXPECT_EQ(upper, QRect(0, 0, 209, 81));
+    EXPECT_EQ(lower.top(), 84);
+    EXPECT_EQ(lower.top() + lower.height(), 200);
+    EXPECT_EQ(twipRect(QRect(1, 2, 3, 4)), (TwipRect{15, 30, 45, 60}));
+}
+
+TEST(FormConventionsTest, TagGeometryAndPointer) {
+    QWidget form;
+    auto* label = new QLabel(&form);
+    EXPECT_EQ(tag(*label), QString());
+    setTag(*label, "PaneNum=1;");
+    EXPECT_EQ(tag(*label), "PaneNum=1;");
+    EXPECT_EQ(label->property("Tag").toString(), "PaneNum=1;");
+
+    setTwipGeometry(*label, {150, 300, 735, 255});
+    EXPECT_EQ(label->geometry(), QRect(10, 20, 49, 17));
+    EXPECT_EQ(twipGeometry(*label), (TwipRect{150, 300, 735, 255}));
+
+    setMousePointer(*label, MousePointer::SizeNS);
+    EXPECT_EQ(mousePointer(*label), MousePointer::SizeNS);
+    EXPECT_EQ(label->cursor().shape(), Qt::SizeVerCursor);
+    setMousePointer(*label, MousePointer::Default);
+    EXPECT_FALSE(label->testAttribute(Qt::WA_SetCursor));
+}

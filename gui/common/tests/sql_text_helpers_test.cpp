@@ -1,0 +1,175 @@
+#include "common/sql_text_helpers.h"
+
+#include "automation/engine_error.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarnwick;
+using automation::Variant;
+
+TEST(FillPlaceholdersTest, Cases) {
+    struct Case {
+        std::string templ;
+        std::vector<Variant> values;
+        std::string filled;
+    };
+    const std::vector<Case> cases = {
+        {"X=? AND Y='?'", {1, "a?b"}, "X=1 AND Y='a?b'"},       // a marker inside a value stays
+        {"X=? AND Y=? AND Z=?", {7}, "X=7 AND Y=? AND Z=?"},    // markers without a value
+        {"X=?", {1, 2, 3}, "X=1"},                               // extra values are ignored
+        {"F=? AND G=?", {true, false}, "F=True AND G=False"},
+        {"N=?", {2.5}, "N=2.5"},
+        {"no markers", {1}, "no markers"},
+        {"??", {"?", "x"}, "?x"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.templ;
+        FillPlaceholders(text, "?", c.values);
+        EXPECT_EQ(text, c.filled) << c.templ;
+    }
+    std::string longMarker = "a $$ b $$";
+    FillPlaceholders(longMarker, "$$", {"one", "two"});
+    EXPECT_EQ(longMarker, "a one b two");
+}
+
+TEST(ReplaceTest, AllAndWholeWords) {
+    EXPECT_EQ(ReplaceAll("it's", "'", "''"), "it''s");
+    EXPECT_EQ(ReplaceAll("aaa", "a", "aa"), "aaaaaa");  // the replacement is not searched again
+    EXPECT_EQ(ReplaceAll("Abc abc", "abc", "x"), "Abc x");
+
+    struct Case {
+        std::string text, word, replacement, result;
+    };
+    const std::vector<Case> cases = {
+        {"select a, ab, 'a' from t", "a", "x", "select x, ab, 'a' from t"},
+        {"select A, a.b from t where \"a\" = a", "a", "x", "select x, x.b from t where \"a\" = x"},
+        {"select a from t", "a", "a a", "select a a from t"},
+        {"select nothing", "a", "x", "select nothing"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReplaceWholeWord(c.text, c.word, c.replacement), c.result) << c.text;
+}
+
+TEST(LineBreakTest, Cases) {
+    EXPECT_EQ(NormalizeLineBreaks("a\r\nb\nc\rd"), "a\r\nb\r\ncd");
+    EXPECT_EQ(NormalizeLineBreaks(""), "");
+    EXPECT_EQ(StripCarriageReturns("BEGIN\r\nNULL; END;"), std::string("BEGIN\nNULL; END;\0", 17));
+    EXPECT_EQ(StripCarriageReturns(""), std::string(1, '\0'));
+
+    struct Case {
+        std::string text, both, right, left;
+    };
+    const std::vector<Case> cases = {
+        {" \t a b \r\n", "a b", " \t a b", "a b \r\n"},
+        {"\r\n \t", "", "", ""},
+        {"", "", "", ""},
+        {"x", "x", "x", "x"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TrimWhitespace(c.text), c.both);
+        EXPECT_EQ(TrimWhitespaceRight(c.text), c.right);
+        EXPECT_EQ(TrimWhitespaceLeft(c.text), c.left);
+    }
+}
+
+TEST(DbmsNameTest, Cases) {
+    struct Case {
+        std::string name;
+        bool oracle, sqlServer, access, db2, sybase;
+    };
+    const std::vector<Case> cases = {
+        {"Oracle", true, false, false, false, false},
+        {"my oracle 8", true, false, false, false, false},
+        {"Microsoft SQL Server", false, true, false, false, false},
+        {"MICROSOFT SQL SERVER", false, false, false, false, false},
+        {"ACCESS", false, false, true, false, false},
+        {"Access", false, false, false, false, false},
+        {"DB2/NT", false, false, false, true, false},
+        {"udb db2", false, false, false, true, false},
+        {"Adaptive Server Enterprise (sybase)", false, false, false, false, true},
+        {"PostgreSQL", false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DbmsIsOracle(c.name), c.oracle) << c.name;
+        EXPECT_EQ(DbmsIsSqlServer(c.name), c.sqlServer) << c.name;
+        EXPECT_EQ(DbmsIsAccess(c.name), c.access) << c.name;
+        EXPECT_EQ(DbmsIsDb2(c.name), c.db2) << c.name;
+        EXPECT_EQ(DbmsIsSybase(c.name), c.sybase) << c.name;
+    }
+}
+
+TEST(QuoteIdentifierTest, Cases) {
+    EXPECT_EQ(ReservedWords().size(), 20u);
+    EXPECT_TRUE(IsReservedWord("Unique"));
+    EXPECT_FALSE(IsReservedWord("GROUP"));
+
+    struct Case {
+        std::string name, quote, quoted;
+    };
+    const std::vector<Case> cases = {
+        {"ORDER", "\"", "\"ORDER\""},
+        {"order", "\"", "\"order\""},
+        {"my table", "\"", "\"my table\""},
+        {"orders", "\"", "orders"},
+        {"my_table", "\"", "my_table"},
+        {"\"my table\"", "\"", "\"my table\""},  // already quoted
+        {"my\ttable", "\"", "my\ttable"},        // only a blank triggers quoting
+        {"a \"b", "\"", "\"a \"\"b\""},          // an inner quote is doubled
+        {"order", "`", "`order`"},               // MariaDB without ANSI_QUOTES
+        {"my `x` table", "`", "`my ``x`` table`"},
+        {"`order`", "`", "`order`"},
+        {"order", "", "\"order\""},
+        {"my table", " ", "my table"},           // the driver quotes nothing
+    };
+    for (const Case& c : cases) EXPECT_EQ(QuoteIdentifier(c.name, c.quote), c.quoted) << c.name;
+    EXPECT_EQ(QuoteIdentifier("order"), "\"order\"");
+}
+
+TEST(PlSqlBlockTest, Cases) {
+    struct Case {
+        std::string text;
+        bool block;
+    };
+    const std::vector<Case> cases = {
+        {"BEGIN p; END;", true},
+        {"begin(x)", true},
+        {"declare x number; begin\r\nnull;\nend;", true},
+        {"SELECT 'BEGIN' FROM t", false},
+        {"SELECT END_DATE FROM t", false},
+        {"x.END", false},
+        {"select \"end\" from t", false},
+        {"select 'a\"b' from t; END;", true},  // a double quote inside '...' ends nothing
+        {"END; select 'never closed", false},  // an unclosed quote ends the search
+        {"select 'x' || 'y' from t where a = 1 END", true},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsPlSqlBlock(c.text), c.block) << c.text;
+
+    EXPECT_TRUE(HasStatementWord("x END", "end"));
+    EXPECT_FALSE(HasStatementWord("x ENDS END_X", "end"));
+    EXPECT_TRUE(HasStatementWord("xend end;", "END"));
+    EXPECT_TRUE(MatchAt("CREATE OR", "CREATE", 1, 6));
+    EXPECT_FALSE(MatchAt("create", "CREATE", 1, 6));
+    EXPECT_TRUE(MatchAt("A OR B", "ORACLE", 3, 2));
+}
+
+TEST(OraErrorQueryTest, Cases) {
+    const std::string head = "SELECT TO_CHAR(LINE)||'/'||TO_CHAR(POSITION) \"Line/Pos\", TEXT \"Error\" FROM USER_ERRORS ";
+    struct Case {
+        std::string statement, query;
+    };
+    const std::vector<Case> cases = {
+        {"create or replace package body pk_a is\nbegin null; end;",
+         head + "WHERE NAME='PK_A' AND TYPE='PACKAGE BODY'"},
+        {"CREATE PROCEDURE p(x NUMBER) IS BEGIN NULL; END;", head + "WHERE NAME='P' AND TYPE='PROCEDURE'"},
+        {"  Create Or Replace\tFunction f return number", head + "WHERE NAME='F' AND TYPE='FUNCTION'"},
+        {"CREATE TRIGGER o'k BEFORE", head + "WHERE NAME='O''K' AND TYPE='TRIGGER'"},
+        {"CREATE ORDERS_VIEW v", head + "WHERE NAME='V' AND TYPE='ORDERS_VIEW'"},  // OR not followed by white
+        {"SELECT 1 FROM DUAL", ""},
+        {"CREATE", ""},
+        {"CREATE OR REPLACE", ""},
+        {"CREATE OR REPLACEX PROCEDURE p", ""},
+        {"CREATE PACKAGE BODY", ""},
+        {"CREATE PROCEDURE " + std::string(90, ' ') + "too_far", ""},  // the name lies beyond 100 characters
+    };
+    for (const Case& c : cases) EXPECT_EQ(MakeOraErrorQuery(c.statement), c.query) << c.statement;
+}
