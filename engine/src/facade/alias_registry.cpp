@@ -38,8 +38,8 @@ bool isAllowedCharacter(char c) {
            kAllowedMarks.find(c) != std::string_view::npos;
 }
 
-void requireValid(std::string& value, std::string_view shownAs) {
-    if (!IsValidAliasValue(value)) RaiseEngineError(24, shownAs);
+void requireValid(std::string& value) {
+    if (!IsValidAliasValue(value)) RaiseEngineError(24, value);
 }
 
 // A folder alias is written with its files' pattern, from which loading takes its kind back.
@@ -64,6 +64,11 @@ bool IsValidAliasValue(std::string& value) {
     return true;
 }
 
+bool IsValidPasswordValue(std::string& value) {
+    value = automation::Trim(value);
+    return value.find_first_of(")\r\n") == std::string::npos;
+}
+
 std::string ExtractAliasName(const std::string& text) {
     const std::size_t open = text.find('[');
     if (open == std::string::npos) return {};
@@ -84,10 +89,10 @@ AliasRegistry::~AliasRegistry() { CloseAll(); }
 void AliasRegistry::Add(const std::string& aliasName, const std::string& databaseName, const std::string& odbcDSN,
                         const std::string& UserID, const std::string& Password) {
     AliasDefinition definition{aliasName, databaseName, odbcDSN, UserID, Password};
-    requireValid(definition.name, definition.name);
-    if (!definition.database.empty()) requireValid(definition.database, definition.database);
+    requireValid(definition.name);
+    if (!definition.database.empty()) requireValid(definition.database);
     if (!definition.dsn.empty()) {
-        requireValid(definition.dsn, definition.dsn);
+        requireValid(definition.dsn);
         std::string location;
         std::string driverFile;
         const std::uint8_t dsnClass = ClassifyOdbcDsn(definition.dsn, location, driverFile);
@@ -96,8 +101,9 @@ void AliasRegistry::Add(const std::string& aliasName, const std::string& databas
             definition.database = location;
         }
     }
-    if (!definition.uid.empty()) requireValid(definition.uid, definition.uid);
-    if (!definition.pwd.empty()) requireValid(definition.pwd, "the password of alias " + definition.name);
+    if (!definition.uid.empty()) requireValid(definition.uid);
+    if (!definition.pwd.empty() && !IsValidPasswordValue(definition.pwd))
+        RaiseEngineError(24, "the password of alias " + definition.name);
     const std::string key = automation::LCase(definition.name);
     if (aliases_->contains(key)) RaiseEngineError(39, definition.name);
     aliases_->add(automation::Variant(CreateDbAlias(definition)), key);

@@ -1,7 +1,7 @@
 #include "facade/file_log_services.h"
 
 #include "automation/variant.h"
-#include "zelk/native_error_text.h"
+#include "base/native_error_text.h"
 #include "zelk/user_interface.h"
 
 #include "vumo/vumo.h"
