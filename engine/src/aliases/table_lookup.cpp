@@ -38,24 +38,42 @@ IdentifierCase identifierCase(const std::string& dbmsName, ado::Connection& conn
     return IdentifierCase::Insensitive;
 }
 
-bool sameName(const std::string& stored, const NamePart& written, IdentifierCase rule) {
+// The name as the database keeps it, where the database decides the case.
+std::string storedName(const NamePart& written, IdentifierCase rule) {
+    if (written.quoted) return written.name;
     switch (rule) {
-    case IdentifierCase::Insensitive: return automation::equalsNoCase(stored, written.name);
-    case IdentifierCase::Exact: return stored == written.name;
-    case IdentifierCase::LowerUnquoted: return stored == (written.quoted ? written.name : automation::LCase(written.name));
-    case IdentifierCase::UpperUnquoted: return stored == (written.quoted ? written.name : automation::UCase(written.name));
+    case IdentifierCase::LowerUnquoted: return automation::LCase(written.name);
+    case IdentifierCase::UpperUnquoted: return automation::UCase(written.name);
+    default: return written.name;
     }
-    return false;
+}
+
+bool sameName(const std::string& stored, const NamePart& written, IdentifierCase rule) {
+    if (rule == IdentifierCase::Insensitive) return automation::equalsNoCase(stored, written.name);
+    return stored == storedName(written, rule);
+}
+
+// Only the rows of tables that may be the one: the catalogue's name argument is a pattern
+// ("_" any character), which gives these rows and perhaps a few more.
+std::vector<automation::Variant> tableRestriction(const NamePart& table, IdentifierCase rule) {
+    if (rule == IdentifierCase::Insensitive) return {};
+    return {automation::Variant(), automation::Variant(), automation::Variant(storedName(table, rule))};
 }
 
 std::string fieldText(ado::Recordset& rowset, const char* field) {
     return rowset.fields().item(field).value().textOrEmpty();
 }
 
+// A file source lists its tables by name: a text file by its name without the extension,
+// with which statements write it ("orders#txt" or "[orders.txt]").
 bool inFileList(const automation::Collection* tables, const NamePart& table) {
     if (!tables) return false;
-    for (const auto& name : *tables)
-        if (automation::equalsNoCase(name.textOrEmpty(), table.name)) return true;
+    const std::string withoutExtension = table.name.substr(0, table.name.find_first_of("#."));
+    for (const auto& item : *tables) {
+        const std::string name = item.textOrEmpty();
+        if (automation::equalsNoCase(name, table.name) || automation::equalsNoCase(name, withoutExtension))
+            return true;
+    }
     return false;
 }
 
@@ -70,7 +88,7 @@ bool DbAlias::ReachesTable(const std::string& name) {
     auto connection = requireConnection();
     const IdentifierCase rule = identifierCase(DbmsName(), *connection);
     const NamePart* schema = parts.size() > 1 ? &parts[parts.size() - 2] : nullptr;
-    auto rowset = connection->openSchema(ado::adSchemaTables);
+    auto rowset = connection->openSchema(ado::adSchemaTables, tableRestriction(table, rule));
     bool found = false;
     for (; !found && !rowset->eof(); rowset->moveNext()) {
         if (!sameName(fieldText(*rowset, "TABLE_NAME"), table, rule)) continue;
@@ -78,9 +96,11 @@ bool DbAlias::ReachesTable(const std::string& name) {
             found = true;
             continue;
         }
-        // Databases without schemas (MariaDB) name their database as the catalogue.
+        // Databases without schemas (MariaDB) name their database as the catalogue; a SQLite
+        // file names neither and is reached as "main".
         std::string owner = fieldText(*rowset, "TABLE_SCHEMA");
         if (owner.empty()) owner = fieldText(*rowset, "TABLE_CATALOG");
+        if (owner.empty() && ChannelType() == kChannelJet) owner = "main";
         found = sameName(owner, *schema, rule);
     }
     rowset->close();

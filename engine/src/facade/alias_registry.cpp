@@ -19,8 +19,12 @@ namespace {
 constexpr std::string_view kAliasLineTag = "DBALIAS";
 constexpr std::string_view kAllowedMarks = ":\\/_.*;";
 
-// A normal file matches the text, which may hold wildcards.
-bool namesExistingFile(const std::string& pattern) {
+// A normal file matches the text, which may hold wildcards. A fixed-width text folder is
+// written with ";fixed" after its files' pattern, which names the files.
+bool namesExistingFile(std::string pattern) {
+    if (const std::size_t fixed = automation::LCase(pattern).rfind(";fixed");
+        fixed != std::string::npos && fixed + 6 == pattern.size())
+        pattern.erase(fixed);
     if (pattern.empty()) return false;
     glob_t found{};
     const bool matched = ::glob(pattern.c_str(), GLOB_NOSORT, nullptr, &found) == 0;
