@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -17,13 +16,6 @@ namespace fs = std::filesystem;
 using zelk::AliasRegistry;
 using zelk::test_support::DataSource;
 using zelk::test_support::Server;
-
-std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // Runs the call and gives the engine error it raised.
 template <typename Call>
@@ -170,7 +162,7 @@ TEST_F(AliasRegistryTest, WorkspaceLinesAreTheAliasesThenTheAttachment) {
     auto attachment = std::make_shared<automation::Collection>();
     for (const char* line : {"A", "", "C"}) attachment->add(automation::Variant(line));
     registry_.Save(file("w.zelk"), false, attachment);
-    EXPECT_EQ(contents(file("w.zelk")), "Workspace for Tarnwick\r\n"
+    EXPECT_EQ(tarnwick::testing::fileContents(file("w.zelk")), "Workspace for Tarnwick\r\n"
                                         "DBALIAS(one):DSN();DATABASE(" +
                                             file("fixed") +
                                             "/*.txt;fixed);UID();PWD()\r\n"
@@ -207,7 +199,7 @@ TEST_F(AliasRegistryTest, ALineThatCannotBeTakenIsSkipped) {
 TEST_F(AliasRegistryTest, APasswordScramblesTheFileAndAFailedSaveIsReported) {
     registry_.Add("a", "", "", "u", "pw");
     registry_.Save(file("w.zelk"), false, nullptr);
-    const std::string saved = contents(file("w.zelk"));
+    const std::string saved = tarnwick::testing::fileContents(file("w.zelk"));
     EXPECT_EQ(saved.find("pw"), std::string::npos);
     const zelk::ScrambleKeys keys = zelk::WorkspaceScrambleKeys();
     EXPECT_EQ(zelk::UnscrambleText(saved, keys.digitKey, keys.textKey),

@@ -7,14 +7,12 @@
 #include "alias_test_support.h"
 #include "engine_test_support.h"
 #include "facade/engine_shared.h"
+#include "public/text_box.h"
 #include "zelk/engine_errors.h"
-#include "zelk/user_interface.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 namespace {
 
@@ -94,15 +92,6 @@ TEST(EngineMembers, AliasConnectStringAndJetPairs) {
     EXPECT_FALSE(engine->IsJetPair("lite", "unknown"));
 }
 
-class TextBox : public zelk::ProgressTextBox {
-public:
-    std::string text() const override { return text_; }
-    void insertAtEnd(const std::string& text) override { text_ += text; }
-
-private:
-    std::string text_;
-};
-
 TEST(EngineMembers, LogProgressWritesTheLogAndTheBox) {
     EngineFixture fixture;
     auto engine = fixture.makeEngine();
@@ -115,11 +104,9 @@ TEST(EngineMembers, LogProgressWritesTheLogAndTheBox) {
     engine->LogProgress("12 rows inserted successfully.");
     ASSERT_TRUE(engine->CloseLogFile());
     EXPECT_EQ(box->text(), "without a log\r\n12 rows inserted successfully.");
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("12 rows inserted successfully."), std::string::npos);
-    EXPECT_EQ(text.str().find("without a log"), std::string::npos);
+    const std::string text = tarnwick::testing::fileContents(log);
+    EXPECT_NE(text.find("12 rows inserted successfully."), std::string::npos);
+    EXPECT_EQ(text.find("without a log"), std::string::npos);
 }
 
 TEST(ExternalReferences, TheReferenceNamesTheSourceAndKeepsThePasswordInTheProcess) {

@@ -47,6 +47,18 @@ void expectAnswers(zelk::Tarnwick& engine, const std::string& alias, ado::Connec
     }
 }
 
+// The tables, named as the server writes them, made afresh with one column.
+void recreateTables(ado::Connection& server, const std::vector<std::string>& names) {
+    std::vector<std::string> statements;
+    for (const auto& name : names) statements.push_back("drop table if exists " + name);
+    for (const auto& name : names) statements.push_back("create table " + name + " (id int)");
+    zelk::test_support::runStatements(server, statements);
+}
+
+void dropTables(ado::Connection& server, const std::vector<std::string>& names) {
+    for (const auto& name : names) zelk::test_support::runStatements(server, {"drop table " + name});
+}
+
 struct ServerTables {
     std::string plain = zelk::test_support::uniqueName("tw_plain");
     std::string mixed = zelk::test_support::uniqueName("TW_Mixed");
@@ -63,9 +75,7 @@ TEST_F(TableExists, PostgreSqlFoldsUnquotedNamesToLowerCase) {
     TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
     auto server = zelk::test_support::openConnection(pg);
     const std::string mixed = "\"" + tables_.mixed + "\"";
-    zelk::test_support::runStatements(*server, {"drop table if exists " + tables_.plain, "drop table if exists " + mixed,
-                                                "create table " + tables_.plain + " (id int)",
-                                                "create table " + mixed + " (id int)"});
+    recreateTables(*server, {tables_.plain, mixed});
     engine_->AddDbAlias("PG", "", pg.name, pg.user, pg.password);
     const std::string upperPlain = automation::UCase(tables_.plain);
     expectAnswers(*engine_, "pg", *server,
@@ -78,16 +88,14 @@ TEST_F(TableExists, PostgreSqlFoldsUnquotedNamesToLowerCase) {
                    {tables_.mixed, false},
                    {"other_schema." + tables_.plain, false},
                    {"tw_no_such_table", false}});
-    zelk::test_support::runStatements(*server, {"drop table " + tables_.plain, "drop table " + mixed});
+    dropTables(*server, {tables_.plain, mixed});
 }
 
 TEST_F(TableExists, MariaDbComparesTableNamesAsItsServerDoes) {
     TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
     auto server = zelk::test_support::openConnection(maria);
     const std::string mixed = "`" + tables_.mixed + "`";
-    zelk::test_support::runStatements(*server, {"drop table if exists " + tables_.plain, "drop table if exists " + mixed,
-                                                "create table " + tables_.plain + " (id int)",
-                                                "create table " + mixed + " (id int)"});
+    recreateTables(*server, {tables_.plain, mixed});
     engine_->AddDbAlias("maria", "", maria.name, maria.user, maria.password);
     auto setting = server->execute("select @@lower_case_table_names, database()");
     const bool exact = setting->fields().item(std::size_t{0}).value().toInt32() == 0;
@@ -101,7 +109,7 @@ TEST_F(TableExists, MariaDbComparesTableNamesAsItsServerDoes) {
                    {tables_.mixed, true},
                    {automation::LCase(tables_.mixed), !exact},
                    {"tw_no_such_table", false}});
-    zelk::test_support::runStatements(*server, {"drop table " + tables_.plain, "drop table " + mixed});
+    dropTables(*server, {tables_.plain, mixed});
 }
 
 TEST_F(TableExists, SqliteFindsNamesInAnyCase) {

@@ -7,7 +7,7 @@
 #include "zelk/file_checks.h"
 #include "zelk/workspace_file.h"
 
-#include <exception>
+#include <filesystem>
 
 namespace zelk {
 namespace {
@@ -20,18 +20,6 @@ constexpr const char* kPathFile = "zelk_path.txt";
                          "Check that file Zelk.MDB is installed in the directory for Tarnwick.\r\n"
                          "Make sure that Micorsoft Access (98 or later version) is installed on your machine.\r\n" +
                              database + ": " + cause);
-}
-
-std::string causeOf(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const automation::EngineError& error) {
-        return error.description();
-    } catch (const std::exception& error) {
-        return error.what();
-    } catch (...) {
-        return "unknown failure";
-    }
 }
 
 void writePathFile(const std::string& rootDir) {
@@ -50,13 +38,14 @@ std::shared_ptr<ado::Connection> OpenApplicationDatabase(const std::string& root
         if (!SetUpApplicationDatabase(rootDir)) RaiseTextError("the desktop-database engine is not installed");
         writePathFile(rootDir);
         paths.userFunDbPath = rootDir + kUserFunctionDatabaseFile;
-        if (!FileFound(database)) RaiseTextError("the file does not exist");
+        if (!FileFound(database))
+            RaiseTextError(std::filesystem::exists(database) ? "it is not a file" : "the file does not exist");
         auto connection = ado::Connection::create();
         connection->open(AccessConnectionString(database));
         paths.appDbPath = database;
         return connection;
     } catch (...) {
-        raiseCannotOpen(database, causeOf(std::current_exception()));
+        raiseCannotOpen(database, CurrentErrorDescription());
     }
 }
 

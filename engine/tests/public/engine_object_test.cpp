@@ -11,19 +11,11 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace {
 
 namespace fs = std::filesystem;
 using tarnwick::testing::Server;
-
-std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 std::shared_ptr<ado::Connection> applicationConnection(zelk::ITarnwick& engine) {
     return engine.GetDbAlias("zelk_default_dbalias")->GetConnection();
@@ -34,7 +26,7 @@ TEST(EngineObject, CreationSetsTheProgramFolderUp) {
     auto engine = zelk::CreateTarnwick();
     EXPECT_TRUE(fs::is_regular_file(home.path("Zelk.mdb")));
     EXPECT_TRUE(fs::is_regular_file(home.path("UserFun.mdb")));
-    EXPECT_EQ(contents(home.path("zelk_path.txt")), home.folder() + "/\r\n");
+    EXPECT_EQ(tarnwick::testing::fileContents(home.path("zelk_path.txt")), home.folder() + "/\r\n");
     const auto builtIn = engine->GetDbAlias("zelk_default_dbalias");
     EXPECT_EQ(builtIn->database(), home.folder() + "/Zelk.mdb");
     EXPECT_EQ(builtIn->name(), "zelk_default_dbalias");
@@ -80,7 +72,7 @@ TEST(EngineObject, AnApplicationDatabaseThatCannotBeOpenedGivesMessage65NamingTh
         EXPECT_GT(error.description().size(), expected.size());
     }
     // The path file is written before the database is looked for.
-    EXPECT_EQ(contents(home.path("zelk_path.txt")), home.folder() + "/\r\n");
+    EXPECT_EQ(tarnwick::testing::fileContents(home.path("zelk_path.txt")), home.folder() + "/\r\n");
 }
 
 TEST(EngineObject, AFileThatIsNoDatabaseGivesMessage65) {
@@ -135,7 +127,7 @@ TEST(EngineObject, AWorkspaceSavedByOneEngineObjectLoadsIntoTheNext) {
         bool encrypt = false;
         engine->SaveDbAliases(workspace, encrypt, attachment);
         // Passwords are never written in the clear: the file is scrambled.
-        const std::string file = contents(workspace);
+        const std::string file = tarnwick::testing::fileContents(workspace);
         EXPECT_EQ(file.find(pg.password), std::string::npos);
         EXPECT_EQ(file.find("Workspace for Tarnwick"), std::string::npos);
     }

@@ -1,32 +1,14 @@
 // The engine object's text files, transfer log and progress box, as a program uses them.
 
 #include "engine_home.h"
+#include "text_box.h"
 #include "zelk/tarnwick.h"
-#include "zelk/user_interface.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace {
-
-std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-// A text box as the program's widget adapter gives it.
-class TextBox : public zelk::ProgressTextBox {
-public:
-    std::string text() const override { return text_; }
-    void insertAtEnd(const std::string& text) override { text_ += text; }
-
-private:
-    std::string text_;
-};
 
 class EngineServices : public ::testing::Test {
 protected:
@@ -70,18 +52,18 @@ TEST_F(EngineServices, WriteFile2WritesOnlyToTheCurrentFile) {
     engine_->WriteFile2("second");
     EXPECT_EQ(engine_->CloseFile(path), "");
     engine_->WriteFile2("after closing");
-    EXPECT_EQ(contents(path), "first\r\nsecond\r\n");
+    EXPECT_EQ(tarnwick::testing::fileContents(path), "first\r\nsecond\r\n");
 
     // Without truncating, a file opened again is appended to.
     truncate = false;
     ASSERT_EQ(engine_->OpenFile(path, truncate), "");
     EXPECT_EQ(engine_->WriteFile(path, "third"), "");
     EXPECT_EQ(engine_->CloseFile(path), "");
-    EXPECT_EQ(contents(path), "first\r\nsecond\r\nthird\r\n");
+    EXPECT_EQ(tarnwick::testing::fileContents(path), "first\r\nsecond\r\nthird\r\n");
     truncate = true;
     ASSERT_EQ(engine_->OpenFile(path, truncate), "");
     EXPECT_EQ(engine_->CloseFile(path), "");
-    EXPECT_EQ(contents(path), "");
+    EXPECT_EQ(tarnwick::testing::fileContents(path), "");
 }
 
 TEST_F(EngineServices, FileFailuresAnswerTheNativeLibrarysMessage) {
@@ -93,7 +75,7 @@ TEST_F(EngineServices, FileFailuresAnswerTheNativeLibrarysMessage) {
     // The failed close still ends the current file.
     engine_->WriteFile2("not written");
     EXPECT_EQ(engine_->CloseFile(home_.path("current.txt")), "");
-    EXPECT_EQ(contents(home_.path("current.txt")), "");
+    EXPECT_EQ(tarnwick::testing::fileContents(home_.path("current.txt")), "");
 
     EXPECT_NE(engine_->WriteFile(path, "x"), "");
     EXPECT_NE(engine_->OpenFile(home_.path("no-such-folder/x.txt"), truncate), "");
@@ -103,9 +85,9 @@ TEST_F(EngineServices, SaveStringToFileWritesTheTextWithoutALineBreak) {
     const std::string path = home_.path("saved.txt");
     EXPECT_EQ(engine_->SaveStringToFile(path, "a", true), "");
     EXPECT_EQ(engine_->SaveStringToFile(path, "b", false), "");
-    EXPECT_EQ(contents(path), "ab");
+    EXPECT_EQ(tarnwick::testing::fileContents(path), "ab");
     EXPECT_EQ(engine_->SaveStringToFile(path, "c", true), "");
-    EXPECT_EQ(contents(path), "c");
+    EXPECT_EQ(tarnwick::testing::fileContents(path), "c");
 }
 
 TEST_F(EngineServices, TheLogAnswersWhetherTheNativeLibraryWroteIt) {
@@ -117,7 +99,7 @@ TEST_F(EngineServices, TheLogAnswersWhetherTheNativeLibraryWroteIt) {
     EXPECT_TRUE(engine_->WriteLogFile("a line"));
     EXPECT_TRUE(engine_->CloseLogFile());
     EXPECT_FALSE(engine_->LogFileReady());
-    EXPECT_NE(contents(path).find("a line"), std::string::npos);
+    EXPECT_NE(tarnwick::testing::fileContents(path).find("a line"), std::string::npos);
 }
 
 TEST_F(EngineServices, RecordFilesOpenAndClose) {
