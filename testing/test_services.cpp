@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace tarnwick::testing {
@@ -75,6 +77,13 @@ std::string testDir() {
 std::string sqliteFile() { return env("TARNWICK_TEST_SQLITE_FILE"); }
 
 bool inCi() { return env("CI") == "true"; }
+
+std::string fileContents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
 
 std::string makeTempFolder(const std::string& prefix) {
     std::string pattern = testDir() + "/" + prefix + "XXXXXX";

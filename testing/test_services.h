@@ -38,6 +38,9 @@ std::string testDir();              // the run's private temporary folder
 std::string sqliteFile();           // the file behind the SQLite data source
 bool inCi();
 
+// The bytes of a file; "" when it cannot be read.
+std::string fileContents(const std::string& path);
+
 // A fresh folder below testDir() (or the system temporary folder) for one test.
 std::string makeTempFolder(const std::string& prefix);
 

@@ -2,7 +2,7 @@
 #include "zelk/blank_trimming.h"
 #include "zelk/flag_packing.h"
 #include "zelk/group_helpers.h"
-#include "zelk/native_error_text.h"
+#include "base/native_error_text.h"
 #include "zelk/user_interface.h"
 
 #include <gtest/gtest.h>

@@ -64,7 +64,8 @@ TEST_F(WorkspaceFile, ItemsRoundTripPlainAndScrambled) {
         for (const auto& lines : lists) {
             const std::string path = file("list.zelk");
             FakeEngine writer(lines);
-            ASSERT_TRUE(zelk::SaveAliasList(path, scramble, writer));
+            std::string errorText;
+            ASSERT_TRUE(zelk::SaveAliasList(path, scramble, writer, errorText)) << errorText;
             EXPECT_EQ(contents(path).substr(0, 22) == "Workspace for Tarnwick", !scramble);
             FakeEngine reader;
             ASSERT_TRUE(zelk::LoadAliasList(path, reader));

@@ -8,6 +8,7 @@
 #include "automation/engine_error.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace zelk {
@@ -27,6 +28,10 @@ bool IsEmptyText(std::string_view text);
 // Engine message 43: the text is the whole description.
 [[noreturn]] void RaiseTextError(std::string_view text);
 [[noreturn]] void RaiseCodeError(std::string_view text, std::int16_t code);
+
+// Called inside a catch block: the description of the error being handled (an EngineError's
+// description, another exception's text).
+std::string CurrentErrorDescription();
 
 // Called inside a catch block: raises the error being handled again with its number and
 // source; the description is replaced when one is given. Errors that are not EngineErrors

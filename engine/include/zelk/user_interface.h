@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "automation/variant.h"
 #include "ui/user_interface.h"
 
 namespace zelk {
@@ -15,10 +16,11 @@ namespace zelk {
 void SetUserInterface(std::shared_ptr<ui::UserInterface> userInterface);
 ui::UserInterface& CurrentUserInterface();
 
-// The text box that a caller attaches to the engine for progress lines.
-class ProgressTextBox {
+// The text box that a caller attaches to an engine object for progress lines (held in a
+// Variant, as ITarnwick::AttachProgressTextbox takes it). The program wraps its text widget
+// in one; each engine object writes only to the box attached to it.
+class ProgressTextBox : public automation::Object {
 public:
-    virtual ~ProgressTextBox() = default;
     virtual std::string text() const = 0;
     // Puts the caret at the end of the text and inserts there.
     virtual void insertAtEnd(const std::string& text) = 0;

@@ -40,7 +40,9 @@ void ReadBytesFile(std::string& text, const std::string& path, std::string& erro
 // Deletes the file; any failure, a missing file included, is ignored.
 void DeleteFileIfExists(const std::string& path);
 
-bool SaveAliasList(const std::string& path, bool scramble, WorkspaceLines& engine);
+// Writes the engine's lines; False with the failure's description in errorText when the
+// file cannot be written.
+bool SaveAliasList(const std::string& path, bool scramble, WorkspaceLines& engine, std::string& errorText);
 bool LoadAliasList(const std::string& path, WorkspaceLines& engine);
 
 }  // namespace zelk

@@ -80,6 +80,14 @@ std::string OracleDsnConnectionString(const std::string& uid, const std::string&
            braced({"data-source name", dsn}) + ";Password=" + braced({"password", pwd, true}) + ";";
 }
 
+std::string OdbcConnectString(const std::string& dsn, const std::string& database, const std::string& uid,
+                              const std::string& pwd) {
+    std::string text = "DSN=" + braced({"data-source name", dsn});
+    if (!database.empty()) text += ";DATABASE=" + braced({"database", database});
+    if (!uid.empty()) text += ";UID=" + braced({"user id", uid}) + ";PWD=" + braced({"password", pwd, true});
+    return text;
+}
+
 std::string NativeConnectionString(const std::string& dsn, const std::string& uid, const std::string& pwd,
                                    const std::string& database) {
     if (dsn.empty()) return IsDesktopDatabaseFile(database) ? database : std::string();

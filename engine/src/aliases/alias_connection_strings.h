@@ -26,6 +26,10 @@ std::string OracleOleDbConnectionString(const std::string& uid, const std::strin
 // "Provider=MSDASQL.1;User ID=uid;Data Source=dsn;Password=pwd;"
 std::string OracleDsnConnectionString(const std::string& uid, const std::string& dsn, const std::string& pwd);
 
+// An ODBC driver connect string: "DSN=dsn[;DATABASE=database][;UID=uid;PWD=pwd]".
+std::string OdbcConnectString(const std::string& dsn, const std::string& database, const std::string& uid,
+                              const std::string& pwd);
+
 // What the native library opens: "DSN=dsn[;UID=uid][;PWD=pwd]", or without a data source the
 // database when it is a desktop database file, else "". The library splits its parts at ";"
 // and blanks, so a value holding either is refused.

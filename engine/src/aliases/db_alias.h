@@ -164,6 +164,10 @@ public:
     std::shared_ptr<automation::Collection> ReadPrimaryKey(const std::string& tableName,
                                                            const std::string& databaseName);
     bool FindTable(const std::string& tableName);
+    // True when the catalogue holds the table that a statement would reach by this name
+    // ("table", "schema.table", quoted parts keeping their case): unquoted names are compared
+    // the way the database folds them.
+    bool ReachesTable(const std::string& name);
     std::shared_ptr<automation::Collection> ReadAliasIndexes(const std::string& tableName,
                                                              const std::string& databaseName);
     std::shared_ptr<automation::Collection> ReadIndexColumns(const std::string& tableName,

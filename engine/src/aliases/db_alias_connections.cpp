@@ -35,19 +35,6 @@ struct SecondOracleAttemptFailure {
     std::exception_ptr error;
 };
 
-// The description of the error being handled.
-std::string currentErrorDescription() {
-    try {
-        throw;
-    } catch (const automation::EngineError& error) {
-        return error.description();
-    } catch (const std::exception& error) {
-        return error.what();
-    } catch (...) {
-        return "Unknown error.";
-    }
-}
-
 }  // namespace
 
 std::shared_ptr<ado::Connection> DbAlias::AdoConnection() {
@@ -135,7 +122,7 @@ void DbAlias::OpenAdoConnection() {
         std::rethrow_exception(failure.error);
     } catch (...) {
         adoConnection_.reset();
-        ShowMessage(step + "\r\n" + currentErrorDescription());
+        ShowMessage(step + "\r\n" + CurrentErrorDescription());
         ReRaiseError();
     }
 }

@@ -5,7 +5,7 @@
 #include "jet/file_source_catalogue.h"
 #include "vumo/vumo.h"
 #include "zelk/group_helpers.h"
-#include "zelk/native_error_text.h"
+#include "base/native_error_text.h"
 #include "zelk/sql_lists.h"
 #include "zelk/user_interface.h"
 

@@ -19,6 +19,18 @@ void RaiseCodeError(std::string_view text, std::int16_t code) {
     throw automation::EngineError(EngineErrorNumber(code), kCodeErrorSource, std::string(text));
 }
 
+std::string CurrentErrorDescription() {
+    try {
+        throw;
+    } catch (const automation::EngineError& error) {
+        return error.description();
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "Unknown error.";
+    }
+}
+
 void ReRaiseError(std::string_view description) {
     if (!std::current_exception()) RaiseEngineError(23, "no error to raise again");
     try {

@@ -1,4 +1,4 @@
-#include "zelk/native_error_text.h"
+#include "base/native_error_text.h"
 
 #include "vumo/vumo.h"
 

@@ -127,7 +127,7 @@ bool LoadItemsFile(const std::string& path, std::string& text, std::string& erro
     return true;
 }
 
-bool SaveAliasList(const std::string& path, bool scramble, WorkspaceLines& engine) {
+bool SaveAliasList(const std::string& path, bool scramble, WorkspaceLines& engine, std::string& errorText) {
     std::string joined, line;
     bool first = true;
     while (engine.GetNextWorkspaceLine(line)) {
@@ -135,7 +135,6 @@ bool SaveAliasList(const std::string& path, bool scramble, WorkspaceLines& engin
         joined += line;
         first = false;
     }
-    std::string errorText;
     return SaveItemsFile(path, joined, scramble, errorText);
 }
 

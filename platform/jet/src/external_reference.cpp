@@ -3,7 +3,10 @@
 #include "automation/vb_text.h"
 #include "credential_scrubber.h"
 #include "jet/error.h"
+#include "source_registry.h"
 #include "sql_scanner.h"
+
+#include <charconv>
 
 namespace jet {
 namespace {
@@ -16,6 +19,17 @@ std::string attribute(std::string_view attributes, std::string_view key) {
     for (const auto& [k, v] : connectAttributes(attributes))
         if (automation::equalsNoCase(k, key)) return v;
     return {};
+}
+
+// The connect string kept under the reference's SOURCE number; "" when it names none.
+std::string keptConnectString(std::string_view attributes) {
+    const std::string number = attribute(attributes, "source");
+    if (number.empty()) return {};
+    int source = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), source);
+    if (error != std::errc() || end != number.data() + number.size())
+        throw Error("the ODBC reference names no kept source by SOURCE=" + number);
+    return SourceRegistry::connectString(source);
 }
 
 }  // namespace
@@ -50,8 +64,9 @@ ExternalSource parseExternalSource(std::string_view content) {
     ExternalSource source;
     if (automation::equalsNoCase(type, "odbc")) {
         source.kind = SourceKind::Odbc;
-        source.connectString = std::string(sql::trimBlanks(attributes));
-        if (attribute(attributes, "dsn").empty() && attribute(attributes, "driver").empty())
+        source.connectString = keptConnectString(attributes);
+        if (source.connectString.empty()) source.connectString = std::string(sql::trimBlanks(attributes));
+        if (attribute(source.connectString, "dsn").empty() && attribute(source.connectString, "driver").empty())
             throw Error("an ODBC reference names neither DSN= nor DRIVER=");
         return source;
     }

@@ -5,6 +5,7 @@
 #include "jet/error.h"
 #include "jet/extension.h"
 #include "jet/jet_forms.h"
+#include "jet/odbc_sources.h"
 #include "jet/statement_resolver.h"
 #include "odbc_fixture.h"
 #include "sqlite_fixture.h"
@@ -132,6 +133,26 @@ TEST_F(OdbcTableTest, TheVirtualTableDefinitionHoldsNoCredentials) {
     EXPECT_EQ(definitions.find(pg.user), std::string::npos) << definitions;
     EXPECT_EQ(resolved.sql.find(pg.password), std::string::npos);
     EXPECT_EQ(rowsOf(db.get(), resolved.sql), "5");
+}
+
+// A reference may name a connect string kept in the process instead of carrying it; the
+// number then decides, whatever else the reference says.
+TEST_F(OdbcTableTest, AReferenceReachesAKeptConnectStringByItsNumber) {
+    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
+    PostgresTable table(pg, "jet_kept");
+    const int source = jet::keepOdbcSource(pg.odbcConnectionString());
+    const std::string reference = "[ODBC;DSN=" + pg.name + ";UID=" + pg.user + ";SOURCE=" + std::to_string(source) + "].";
+    EXPECT_EQ(query("SELECT count(*) FROM " + reference + table.name()), "5");
+    jet::forgetOdbcSource(source);
+    for (const std::string& number : {std::to_string(source), std::string("x1")}) {
+        try {
+            query("SELECT count(*) FROM [ODBC;DSN=" + pg.name + ";SOURCE=" + number + "]." + table.name());
+            ADD_FAILURE() << "a source that is not kept was reached: " << number;
+        } catch (const jet::Error& error) {
+            EXPECT_NE(std::string(error.what()).find(number), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_EQ(rowsOf(db.get(), "SELECT count(*) FROM pragma_database_list"), "1");
 }
 
 // The SQLite3 ODBC driver reports declared sizes that its values may exceed. (Connected by

@@ -1,0 +1,210 @@
+#include "facade/alias_registry.h"
+
+#include "aliases/db_alias.h"
+#include "automation/collection.h"
+#include "automation/vb_text.h"
+#include "facade/alias_lifetime.h"
+#include "zelk/engine_errors.h"
+#include "zelk/odbc_dsn_classification.h"
+#include "zelk/text_values.h"
+
+#include <glob.h>
+#include <sys/stat.h>
+
+#include <string_view>
+
+namespace zelk {
+namespace {
+
+constexpr std::string_view kAliasLineTag = "DBALIAS";
+constexpr std::string_view kAllowedMarks = ":\\/_.*;";
+
+// A normal file matches the text, which may hold wildcards. A fixed-width text folder is
+// written with ";fixed" after its files' pattern, which names the files.
+bool namesExistingFile(std::string pattern) {
+    if (const std::size_t fixed = automation::LCase(pattern).rfind(";fixed");
+        fixed != std::string::npos && fixed + 6 == pattern.size())
+        pattern.erase(fixed);
+    if (pattern.empty()) return false;
+    glob_t found{};
+    const bool matched = ::glob(pattern.c_str(), GLOB_NOSORT, nullptr, &found) == 0;
+    bool anyFile = false;
+    for (std::size_t i = 0; matched && i < found.gl_pathc && !anyFile; ++i) {
+        struct stat info{};
+        anyFile = ::stat(found.gl_pathv[i], &info) == 0 && S_ISREG(info.st_mode);
+    }
+    ::globfree(&found);
+    return anyFile;
+}
+
+bool isAllowedCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           kAllowedMarks.find(c) != std::string_view::npos;
+}
+
+void requireValid(std::string& value) {
+    if (!IsValidAliasValue(value)) RaiseEngineError(24, value);
+}
+
+// A folder alias is written with its files' pattern, from which loading takes its kind back.
+std::string databaseSuffix(const std::string& dbType) {
+    if (dbType == "Text") return "/*.txt";
+    if (dbType == "Text;FMT=Fixed") return "/*.txt;fixed";
+    if (dbType == "dBaseIII" || dbType == "dBaseIV" || dbType == "dBase 5.0") return "/*.dbf";
+    return {};
+}
+
+std::shared_ptr<DbAlias> aliasAt(const automation::Collection& aliases, std::size_t index) {
+    return aliases.item(index).object<DbAlias>();
+}
+
+}  // namespace
+
+bool IsValidAliasValue(std::string& value) {
+    if (namesExistingFile(value)) return true;
+    value = automation::Trim(value);
+    for (const char c : value)
+        if (!isAllowedCharacter(c)) return false;
+    return true;
+}
+
+bool IsValidPasswordValue(std::string& value) {
+    value = automation::Trim(value);
+    return value.find_first_of(")\r\n") == std::string::npos;
+}
+
+std::string ExtractAliasName(const std::string& text) {
+    const std::size_t open = text.find('[');
+    if (open == std::string::npos) return {};
+    const std::size_t close = text.find("].", open + 1);
+    if (close == std::string::npos) return {};
+    return automation::LCase(automation::Trim(std::string_view(text).substr(open + 1, close - open - 1)));
+}
+
+std::string WorkspaceAliasLine(const DbAlias& alias) {
+    return "DBALIAS(" + alias.Name() + "):DSN(" + alias.DSN() + ");DATABASE(" + alias.Database() +
+           databaseSuffix(alias.DbType()) + ");UID(" + alias.UID() + ");PWD(" + alias.PWD() + ")";
+}
+
+AliasRegistry::AliasRegistry() : aliases_(std::make_shared<automation::Collection>()) {}
+
+AliasRegistry::~AliasRegistry() { CloseAll(); }
+
+void AliasRegistry::Add(const std::string& aliasName, const std::string& databaseName, const std::string& odbcDSN,
+                        const std::string& UserID, const std::string& Password) {
+    AliasDefinition definition{aliasName, databaseName, odbcDSN, UserID, Password};
+    requireValid(definition.name);
+    if (!definition.database.empty()) requireValid(definition.database);
+    if (!definition.dsn.empty()) {
+        requireValid(definition.dsn);
+        std::string location;
+        std::string driverFile;
+        const std::uint8_t dsnClass = ClassifyOdbcDsn(definition.dsn, location, driverFile);
+        if (dsnClass == kDsnDesktopDatabase || dsnClass == kDsnDesktopFiles) {
+            definition.dsn.clear();
+            definition.database = location;
+        }
+    }
+    if (!definition.uid.empty()) requireValid(definition.uid);
+    if (!definition.pwd.empty() && !IsValidPasswordValue(definition.pwd))
+        RaiseEngineError(24, "the password of alias " + definition.name);
+    const std::string key = automation::LCase(definition.name);
+    if (aliases_->contains(key)) RaiseEngineError(39, definition.name);
+    aliases_->add(automation::Variant(CreateDbAlias(definition)), key);
+}
+
+void AliasRegistry::Remove(const std::string& aliasName) {
+    for (std::size_t index = 1; index <= aliases_->count(); ++index) {
+        const auto alias = aliasAt(*aliases_, index);
+        if (!automation::equalsNoCase(alias->Name(), aliasName)) continue;
+        aliases_->remove(aliases_->keyAt(index));
+        CloseAliasConnections(*alias);
+        return;
+    }
+    RaiseEngineError(40, aliasName, "Alias List");
+}
+
+std::shared_ptr<DbAlias> AliasRegistry::Get(const std::string& aliasName) const {
+    if (aliasName == kBuiltInAliasName) return builtIn_;
+    const std::string name = aliasName.find("].") != std::string::npos ? ExtractAliasName(aliasName) : aliasName;
+    if (!aliases_->contains(name)) RaiseEngineError(44, name);
+    return aliases_->item(name).object<DbAlias>();
+}
+
+std::shared_ptr<DbAlias> AliasRegistry::FindExact(const std::string& aliasName) const {
+    for (std::size_t index = 1; index <= aliases_->count(); ++index) {
+        auto alias = aliasAt(*aliases_, index);
+        if (alias->Name() == aliasName) return alias;
+    }
+    return nullptr;
+}
+
+bool AliasRegistry::anyPassword() const {
+    for (std::size_t index = 1; index <= aliases_->count(); ++index)
+        if (!aliasAt(*aliases_, index)->PWD().empty()) return true;
+    return false;
+}
+
+void AliasRegistry::Save(const std::string& filename, bool encrypt,
+                         std::shared_ptr<automation::Collection> attachment) {
+    attachment_ = std::move(attachment);
+    restartLines_ = true;
+    std::string errorText;
+    const bool saved = SaveAliasList(filename, encrypt || anyPassword(), *this, errorText);
+    attachment_.reset();
+    // Reported, so that nobody believes a workspace saved that is not.
+    if (!saved) RaiseTextError(errorText);
+}
+
+void AliasRegistry::Load(const std::string& filename, std::shared_ptr<automation::Collection> attachment) {
+    attachment_ = std::move(attachment);
+    try {
+        LoadAliasList(filename, *this);
+    } catch (...) {
+        attachment_.reset();
+        throw;
+    }
+    attachment_.reset();
+}
+
+void AliasRegistry::CloseAll() noexcept {
+    for (std::size_t index = 1; index <= aliases_->count(); ++index) {
+        try {
+            CloseAliasConnections(*aliasAt(*aliases_, index));
+        } catch (...) {
+        }
+    }
+    aliases_->clear();
+}
+
+bool AliasRegistry::GetNextWorkspaceLine(std::string& line) {
+    if (restartLines_) {
+        restartLines_ = false;
+        lineCounter_ = 0;
+    }
+    ++lineCounter_;
+    const auto position = static_cast<std::size_t>(lineCounter_);
+    const std::size_t aliasCount = aliases_->count();
+    if (position <= aliasCount) {
+        line = WorkspaceAliasLine(*aliasAt(*aliases_, position));
+        return true;
+    }
+    if (!attachment_ || position > aliasCount + attachment_->count()) return false;
+    line = attachment_->item(position - aliasCount).textOrEmpty();
+    return true;
+}
+
+void AliasRegistry::AddWorkspaceLine(std::string& line) {
+    try {
+        if (line.compare(0, kAliasLineTag.size(), kAliasLineTag) == 0) {
+            Add(GetTaggedValue(line, "DBALIAS"), GetTaggedValue(line, "DATABASE"), GetTaggedValue(line, "DSN"),
+                GetTaggedValue(line, "UID"), GetTaggedValue(line, "PWD"));
+        } else if (attachment_) {
+            attachment_->add(automation::Variant(line));
+        }
+    } catch (...) {
+        // A line that cannot be taken is skipped; the rest of the file still loads.
+    }
+}
+
+}  // namespace zelk

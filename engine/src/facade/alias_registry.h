@@ -1,0 +1,82 @@
+#pragma once
+// The aliases an engine object knows: registered by name (kept as given, looked up without
+// regard to case), the built-in alias of the application database beside them, and the alias
+// lines of workspace files, which the file writer and reader exchange with the registry line
+// by line.
+
+#include "zelk/workspace_file.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace automation {
+class Collection;
+}
+
+namespace zelk {
+
+class DbAlias;
+
+inline constexpr const char* kBuiltInAliasName = "zelk_default_dbalias";
+
+// The check of every value AddDbAlias takes: a value that names an existing file (wildcards
+// allowed) is valid as it is; anything else is trimmed in place and must consist of ASCII
+// letters, digits and the characters of ":\/_.*;".
+bool IsValidAliasValue(std::string& value);
+
+// The check of a password: a secret of the server's choosing, so any character goes but ")"
+// and line breaks, which a workspace line cannot carry. Trimmed in place, as workspace values
+// are.
+bool IsValidPasswordValue(std::string& value);
+
+// The alias part of "[alias].table": the text between the first "[" and the next "]." after
+// it, trimmed and lower-cased; "" when either mark is missing.
+std::string ExtractAliasName(const std::string& text);
+
+// "DBALIAS(name):DSN(dsn);DATABASE(database and its folder suffix);UID(uid);PWD(pwd)"
+std::string WorkspaceAliasLine(const DbAlias& alias);
+
+class AliasRegistry final : public WorkspaceLines {
+public:
+    AliasRegistry();
+    ~AliasRegistry() override;
+    AliasRegistry(const AliasRegistry&) = delete;
+    AliasRegistry& operator=(const AliasRegistry&) = delete;
+
+    void SetBuiltIn(std::shared_ptr<DbAlias> alias) { builtIn_ = std::move(alias); }
+    const std::shared_ptr<DbAlias>& BuiltIn() const { return builtIn_; }
+
+    void Add(const std::string& aliasName, const std::string& databaseName, const std::string& odbcDSN,
+             const std::string& UserID, const std::string& Password);
+    void Remove(const std::string& aliasName);
+    // The alias of a name or of an alias-qualified name; engine message 44 when unknown.
+    std::shared_ptr<DbAlias> Get(const std::string& aliasName) const;
+    // The alias whose name is exactly this one (case counts); none when there is none.
+    std::shared_ptr<DbAlias> FindExact(const std::string& aliasName) const;
+    const std::shared_ptr<automation::Collection>& All() const { return aliases_; }
+
+    // Writes the registered aliases and then the attachment's lines. A file that cannot be
+    // written raises engine message 43 naming it.
+    void Save(const std::string& filename, bool encrypt, std::shared_ptr<automation::Collection> attachment);
+    // Registers the aliases of the file; its other lines go into the attachment.
+    void Load(const std::string& filename, std::shared_ptr<automation::Collection> attachment);
+
+    // Closes every alias's connections and empties the registry.
+    void CloseAll() noexcept;
+
+    // --- WorkspaceLines
+    bool GetNextWorkspaceLine(std::string& line) override;
+    void AddWorkspaceLine(std::string& line) override;
+
+private:
+    bool anyPassword() const;
+
+    std::shared_ptr<automation::Collection> aliases_;
+    std::shared_ptr<DbAlias> builtIn_;
+    std::shared_ptr<automation::Collection> attachment_;
+    bool restartLines_ = false;
+    std::int32_t lineCounter_ = 0;
+};
+
+}  // namespace zelk

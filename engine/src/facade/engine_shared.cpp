@@ -1,0 +1,112 @@
+#include "facade/engine_shared.h"
+
+#include "ado/connection.h"
+#include "aliases/vumo_link.h"
+#include "zelk/registry_access.h"
+#include "zelk/special_folders.h"
+
+#include "vumo/vumo.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+namespace zelk {
+namespace {
+
+constexpr const char* kProgramFile = "Tarnwick.exe";
+constexpr const char* kProductFolder = "Tarnwick";
+constexpr std::size_t kTempDirSettingSize = 100;  // the native library's buffer, with its NUL
+
+struct SharedSlot {
+    std::mutex mutex;
+    std::weak_ptr<EngineShared> shared;
+};
+
+SharedSlot& slot() {
+    static SharedSlot instance;
+    return instance;
+}
+
+std::string currentFolder() {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    return error ? std::string() : folder.string();
+}
+
+std::string withTrailingSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+}  // namespace
+
+std::string EngineShared::FindProgramFolder() {
+    const std::string appPath = FindAppPath(kProgramFile);
+    const std::size_t last = appPath.rfind('/');
+    if (last != std::string::npos) return appPath.substr(0, last + 1);
+    return withTrailingSlash(currentFolder());
+}
+
+std::shared_ptr<EngineShared> EngineShared::Acquire(const std::string& rootDir) {
+    SharedSlot& shared = slot();
+    std::lock_guard lock(shared.mutex);
+    if (auto existing = shared.shared.lock()) return existing;
+    auto created = std::make_shared<EngineShared>(rootDir);
+    shared.shared = created;
+    return created;
+}
+
+EngineShared::EngineShared(const std::string& rootDir) : rootDir_(rootDir) {
+    connection_ = OpenApplicationDatabase(rootDir_, paths_);
+    try {
+        link_ = std::make_shared<VumoLink>();
+        link_->Connect(paths_.appDbPath);
+        makeTempFolder();
+    } catch (...) {
+        connection_->close();
+        throw;
+    }
+}
+
+EngineShared::~EngineShared() {
+    try {
+        if (connection_->state() == ado::adStateOpen) connection_->close();
+    } catch (...) {
+    }
+    try {
+        if (link_ && link_->IsConnected()) link_->Disconnect();
+    } catch (...) {
+    }
+    if (!tempFolder_.empty()) {
+        PassSetting("TempDir", previousTempDir_.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(tempFolder_, ignored);
+    }
+}
+
+// The native library writes its result files under fixed names (connection, statement and
+// result numbers) into its "TempDir": a folder of this process's own keeps two programs that
+// share the user's temporary folder from reading each other's files.
+void EngineShared::makeTempFolder() {
+    const std::string productFolder = GetProductTempFolder(kProductFolder);
+    if (productFolder.empty()) return;
+    std::string pattern = productFolder + "/engine-" + std::to_string(::getpid()) + "-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return;
+    const std::string folder = pattern + "/";
+    if (folder.size() >= kTempDirSettingSize) {
+        std::error_code ignored;
+        std::filesystem::remove(pattern, ignored);
+        return;
+    }
+    std::array<char, kTempDirSettingSize> previous{};
+    GetSetting("TempDir", previous.data());
+    previousTempDir_ = previous.data();
+    PassSetting("TempDir", folder.c_str());
+    tempFolder_ = folder;
+}
+
+}  // namespace zelk

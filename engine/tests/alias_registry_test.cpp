@@ -1,0 +1,213 @@
+#include "aliases/db_alias.h"
+#include "alias_test_support.h"
+#include "facade/alias_registry.h"
+#include "zelk/engine_errors.h"
+#include "zelk/scramble_keys.h"
+#include "zelk/text_scrambler.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using zelk::AliasRegistry;
+using zelk::test_support::DataSource;
+using zelk::test_support::Server;
+
+// Runs the call and gives the engine error it raised.
+template <typename Call>
+automation::EngineError raisedBy(Call call) {
+    try {
+        call();
+    } catch (const automation::EngineError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "nothing was raised";
+    return automation::EngineError(0, "", "");
+}
+
+class AliasRegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override { folder_ = tarnwick::testing::makeTempFolder("registry"); }
+    void TearDown() override { fs::remove_all(folder_); }
+    std::string file(const std::string& name) const { return folder_ + "/" + name; }
+    std::string folder_;
+    AliasRegistry registry_;
+};
+
+TEST(AliasValues, TheCheckTakesLettersDigitsAndSevenMarks) {
+    struct Case {
+        std::string value;
+        bool valid;
+        std::string after;
+    };
+    const std::vector<Case> cases{
+        {"Sales_2", true, "Sales_2"},
+        {"  padded\t", false, "padded\t"},  // a TAB inside after trimming blanks
+        {"  padded  ", true, "padded"},
+        {"C:\\data/x.mdb;*", true, "C:\\data/x.mdb;*"},
+        {"", true, ""},
+        {"a b", false, "a b"},
+        {"data-source", false, "data-source"},
+        {"a#b", false, "a#b"},
+        {"a$b", false, "a$b"},
+        {"naïve", false, "naïve"},
+        {"a=b", false, "a=b"},
+    };
+    for (const auto& c : cases) {
+        std::string value = c.value;
+        EXPECT_EQ(zelk::IsValidAliasValue(value), c.valid) << c.value;
+        EXPECT_EQ(value, c.after) << c.value;
+    }
+}
+
+TEST_F(AliasRegistryTest, AValueNamingAnExistingFileIsValidAsItStands) {
+    const std::string path = file("my data-1.db");
+    std::ofstream(path).flush();
+    std::string value = path;
+    EXPECT_TRUE(zelk::IsValidAliasValue(value));
+    EXPECT_EQ(value, path);
+    std::string pattern = folder_ + "/my*.db";
+    EXPECT_TRUE(zelk::IsValidAliasValue(pattern));
+    fs::create_directory(file("sub-folder"));
+    std::string subFolder = file("sub-folder");  // a folder is no file
+    EXPECT_FALSE(zelk::IsValidAliasValue(subFolder));
+}
+
+TEST(AliasValues, PasswordsTakeAnythingAWorkspaceLineCanCarry) {
+    for (std::string good : {"tarnwick-pg-test", "p@ss w#rd$", "(x"}) EXPECT_TRUE(zelk::IsValidPasswordValue(good)) << good;
+    for (std::string bad : {"a)b", "two\r\nlines", "new\nline"}) EXPECT_FALSE(zelk::IsValidPasswordValue(bad)) << bad;
+}
+
+TEST(AliasValues, ExtractAliasNameTakesTheBracketsBeforeTheFirstQualifier) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"[ Sales ].Orders", "sales"}, {"select * from [PG].t, [b].u", "pg"}, {"Orders", ""},
+        {"[open.t", ""},               {"x[y].z", "y"},                       {"[a]x].t", "a]x"},
+    };
+    for (const auto& [text, alias] : cases) EXPECT_EQ(zelk::ExtractAliasName(text), alias) << text;
+}
+
+TEST_F(AliasRegistryTest, NamesAreKeptTrimmedAndFoundWithoutRegardToCase) {
+    registry_.Add("  Sales  ", "", "", "", "");
+    const auto alias = registry_.Get("SALES");
+    EXPECT_EQ(alias->Name(), "Sales");
+    EXPECT_EQ(registry_.Get("[sales].Orders"), alias);
+    EXPECT_EQ(registry_.All()->keyAt(1), "sales");
+    EXPECT_EQ(registry_.FindExact("Sales"), alias);
+    EXPECT_EQ(registry_.FindExact("sales"), nullptr);
+
+    const auto duplicate = raisedBy([&] { registry_.Add("sALES", "", "", "", ""); });
+    EXPECT_EQ(duplicate.number(), zelk::EngineErrorNumber(39));
+    EXPECT_EQ(duplicate.description(), "Alias 'sALES' already defined.");
+    EXPECT_EQ(registry_.All()->count(), 1u);
+}
+
+TEST_F(AliasRegistryTest, InvalidValuesAreRefusedNamingThemButNeverThePassword) {
+    struct Case {
+        std::string name, database, dsn, uid, pwd, named;
+    };
+    const std::vector<Case> cases{
+        {"bad name", "", "", "", "", "bad name"},
+        {"a", "no such-file.db", "", "", "", "no such-file.db"},
+        {"a", "", "my-dsn", "", "", "my-dsn"},
+        {"a", "", "", "us er", "", "us er"},
+        {"a", "", "", "u", "secret)", "the password of alias a"},
+    };
+    for (const auto& c : cases) {
+        const auto error = raisedBy([&] { registry_.Add(c.name, c.database, c.dsn, c.uid, c.pwd); });
+        EXPECT_EQ(error.number(), zelk::EngineErrorNumber(24));
+        EXPECT_EQ(error.description(), "Invalid object name: " + c.named);
+        EXPECT_EQ(error.description().find("secret"), std::string::npos);
+    }
+    EXPECT_EQ(registry_.All()->count(), 0u);
+}
+
+TEST_F(AliasRegistryTest, RemovingAndLookingUpUnknownAliases) {
+    registry_.Add("MixedCase", "", "", "", "");
+    const auto unknown = raisedBy([&] { registry_.Remove("other"); });
+    EXPECT_EQ(unknown.number(), zelk::EngineErrorNumber(40));
+    EXPECT_EQ(unknown.description(), "Cannot remove a non-existing element other from Alias List");
+    registry_.Remove("mixedcase");
+    EXPECT_EQ(registry_.All()->count(), 0u);
+    const auto missing = raisedBy([&] { registry_.Get("[MixedCase].t"); });
+    EXPECT_EQ(missing.number(), zelk::EngineErrorNumber(44));
+    EXPECT_EQ(missing.description(), "Alias mixedcase is not defined yet");
+}
+
+TEST_F(AliasRegistryTest, TheBuiltInAliasAnswersOnlyToItsExactName) {
+    auto builtIn = zelk::test_support::fileAlias(file("Zelk.mdb"), zelk::kBuiltInAliasName);
+    registry_.SetBuiltIn(builtIn);
+    EXPECT_EQ(registry_.Get("zelk_default_dbalias"), builtIn);
+    for (const char* other : {"ZELK_DEFAULT_DBALIAS", "[zelk_default_dbalias].t"})
+        EXPECT_EQ(raisedBy([&] { registry_.Get(other); }).number(), zelk::EngineErrorNumber(44)) << other;
+    EXPECT_EQ(registry_.All()->count(), 0u);
+}
+
+TEST_F(AliasRegistryTest, ADesktopDatabaseDataSourceBecomesItsFile) {
+    TARNWICK_REQUIRE_SOURCE(sqlite, Server::Sqlite);
+    registry_.Add("lite", "", sqlite.name, "", "");
+    const auto alias = registry_.Get("lite");
+    EXPECT_EQ(alias->DSN(), "");
+    EXPECT_EQ(alias->Database(), tarnwick::testing::sqliteFile());
+}
+
+TEST_F(AliasRegistryTest, WorkspaceLinesAreTheAliasesThenTheAttachment) {
+    fs::create_directory(file("fixed"));
+    std::ofstream(file("fixed/a.txt")).flush();
+    registry_.Add("one", file("fixed") + "/*.txt;fixed", "", "", "");
+    registry_.Add("two", "", "", "", "");
+    auto attachment = std::make_shared<automation::Collection>();
+    for (const char* line : {"A", "", "C"}) attachment->add(automation::Variant(line));
+    registry_.Save(file("w.zelk"), false, attachment);
+    EXPECT_EQ(tarnwick::testing::fileContents(file("w.zelk")), "Workspace for Tarnwick\r\n"
+                                        "DBALIAS(one):DSN();DATABASE(" +
+                                            file("fixed") +
+                                            "/*.txt;fixed);UID();PWD()\r\n"
+                                            "DBALIAS(two):DSN();DATABASE();UID();PWD()\r\n"
+                                            "A\r\n\r\nC");
+
+    AliasRegistry loaded;
+    auto lines = std::make_shared<automation::Collection>();
+    loaded.Load(file("w.zelk"), lines);
+    ASSERT_EQ(loaded.All()->count(), 2u);
+    EXPECT_EQ(loaded.Get("one")->Database(), file("fixed"));
+    EXPECT_EQ(loaded.Get("one")->DbType(), "Text;FMT=Fixed");
+    EXPECT_EQ(zelk::test_support::itemTexts(*lines), (std::vector<std::string>{"A", "", "C"}));
+}
+
+TEST_F(AliasRegistryTest, ALineThatCannotBeTakenIsSkipped) {
+    const std::string text = "Workspace for Tarnwick\r\n"
+                             "DBALIAS(a):DSN();DATABASE();UID();PWD()\r\n"
+                             "DBALIAS(A):DSN();DATABASE();UID();PWD()\r\n"
+                             "DBALIAS(bad-name):DSN();DATABASE();UID();PWD()\r\n"
+                             "DBALIAS(b):DSN();DATABASE();UID(u);PWD(p-1)\r\n"
+                             "other line";
+    std::ofstream(file("w.zelk"), std::ios::binary) << text;
+    registry_.Load(file("w.zelk"), nullptr);  // no attachment: the other line is skipped too
+    ASSERT_EQ(registry_.All()->count(), 2u);
+    EXPECT_EQ(zelk::ConnectionPassword(*registry_.Get("b")), "p-1");
+
+    std::ofstream(file("junk.zelk"), std::ios::binary) << "not a workspace";
+    AliasRegistry fresh;
+    EXPECT_NO_THROW(fresh.Load(file("junk.zelk"), nullptr));
+    EXPECT_EQ(fresh.All()->count(), 0u);
+}
+
+TEST_F(AliasRegistryTest, APasswordScramblesTheFileAndAFailedSaveIsReported) {
+    registry_.Add("a", "", "", "u", "pw");
+    registry_.Save(file("w.zelk"), false, nullptr);
+    const std::string saved = tarnwick::testing::fileContents(file("w.zelk"));
+    EXPECT_EQ(saved.find("pw"), std::string::npos);
+    const zelk::ScrambleKeys keys = zelk::WorkspaceScrambleKeys();
+    EXPECT_EQ(zelk::UnscrambleText(saved, keys.digitKey, keys.textKey),
+              "Workspace for Tarnwick\r\nDBALIAS(a):DSN();DATABASE();UID(u);PWD(pw)");
+
+    const auto failed = raisedBy([&] { registry_.Save(file("no-such-folder/w.zelk"), false, nullptr); });
+    EXPECT_EQ(failed.number(), zelk::EngineErrorNumber(43));
+    EXPECT_NE(failed.description().find("no-such-folder/w.zelk"), std::string::npos) << failed.description();
+}
+
+}  // namespace

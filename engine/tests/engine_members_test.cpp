@@ -1,0 +1,159 @@
+// The engine object's own members that the routing and the synchronisation use: temporary
+// table names, external references of ODBC aliases, table-name helpers and progress lines.
+
+#include "ado/connection.h"
+#include "ado/recordset.h"
+#include "aliases/db_alias.h"
+#include "alias_test_support.h"
+#include "engine_test_support.h"
+#include "facade/engine_shared.h"
+#include "public/text_box.h"
+#include "zelk/engine_errors.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace {
+
+using zelk::Tarnwick;
+using zelk::test_support::EngineFixture;
+using zelk::test_support::Server;
+
+TEST(EngineMembers, TemporaryTableNamesShareTheirObjectsStampAndCount) {
+    EngineFixture fixture;
+    auto first = fixture.makeEngine();
+    auto second = fixture.makeEngine();
+    const std::regex form("TEMP_(\\d+(?:_\\d+)?_\\d+_\\d+)_(\\d+)");
+    std::vector<std::string> stamps;
+    for (auto* engine : {first.get(), first.get(), first.get(), second.get()}) {
+        std::smatch parts;
+        const std::string name = engine->NewTempTableName();
+        ASSERT_TRUE(std::regex_match(name, parts, form)) << name;
+        stamps.push_back(parts[1]);
+        const std::string expectedCounter = engine == second.get() ? "1" : std::to_string(stamps.size());
+        EXPECT_EQ(parts[2], expectedCounter) << name;
+    }
+    EXPECT_EQ(stamps[0], stamps[1]);
+    EXPECT_EQ(stamps[0], stamps[2]);
+    EXPECT_NE(stamps[0], stamps[3]);
+}
+
+TEST(EngineMembers, ReleaseDropsTheTemporaryTablesThatStillExist) {
+    EngineFixture fixture;
+    auto keeper = fixture.makeEngine();  // keeps the application database open
+    auto engine = fixture.makeEngine();
+    const auto connection = engine->Shared().AppDbConnection();
+    const std::string dropped = engine->NewTempTableName();
+    const std::string kept = engine->NewTempTableName();
+    const std::string other = keeper->NewTempTableName();
+    for (const auto& name : {dropped, kept, other}) connection->execute("create table " + name + " (x integer)");
+    connection->execute("drop table " + dropped);
+
+    engine.reset();
+    EXPECT_FALSE(zelk::test_support::applicationTableExists(fixture.home(), kept));
+    EXPECT_TRUE(zelk::test_support::applicationTableExists(fixture.home(), other));
+    EXPECT_EQ(connection->state(), ado::adStateOpen);
+    keeper.reset();
+    EXPECT_FALSE(zelk::test_support::applicationTableExists(fixture.home(), other));
+    EXPECT_EQ(connection->state(), ado::adStateClosed);
+}
+
+TEST(EngineMembers, UpperCaseTableNameChangesOnlyTheTablePart) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"[src].Orders o where x", "[src].ORDERS o where x"},
+        {"  orders  ", "ORDERS"},
+        {"[src].Orders", "[src].ORDERS"},
+        {"[Src].orders_2", "[Src].ORDERS_2"},
+        {"", ""},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(Tarnwick::UpperCaseTableName(text), expected) << text;
+}
+
+TEST(EngineMembers, AliasConnectStringAndJetPairs) {
+    EngineFixture fixture;
+    auto engine = fixture.makeEngine();
+    const std::string file = zelk::test_support::freshSqliteFile();
+    engine->AddDbAlias("Lite", file, "", "", "");
+    engine->AddDbAlias("Other", file, "", "", "");
+    engine->AddDbAlias("Server", "", "srv", "u", "p");
+    EXPECT_EQ(engine->AliasConnectString(""), "DSN=Vyr");
+    EXPECT_EQ(engine->AliasConnectString("Server"), "DSN=srv;UID=u;PWD=p");
+    EXPECT_EQ(engine->AliasConnectString("Lite"), "DSN=");
+    try {
+        engine->AliasConnectString("server");
+        ADD_FAILURE() << "the name's case does not count";
+    } catch (const automation::EngineError& error) {
+        EXPECT_EQ(error.number(), zelk::EngineErrorNumber(44));
+    }
+    EXPECT_TRUE(engine->IsJetPair("lite", "OTHER"));
+    EXPECT_TRUE(engine->IsJetPair("lite", "zelk_default_dbalias"));
+    EXPECT_FALSE(engine->IsJetPair("lite", ""));
+    EXPECT_FALSE(engine->IsJetPair("lite", "unknown"));
+}
+
+TEST(EngineMembers, LogProgressWritesTheLogAndTheBox) {
+    EngineFixture fixture;
+    auto engine = fixture.makeEngine();
+    auto box = std::make_shared<TextBox>();
+    automation::Variant attached(box);
+    engine->AttachProgressTextbox(attached);
+    engine->LogProgress("without a log");
+    const std::string log = fixture.home() + "/progress.log";
+    ASSERT_TRUE(engine->OpenLogFile(log));
+    engine->LogProgress("12 rows inserted successfully.");
+    ASSERT_TRUE(engine->CloseLogFile());
+    EXPECT_EQ(box->text(), "without a log\r\n12 rows inserted successfully.");
+    const std::string text = tarnwick::testing::fileContents(log);
+    EXPECT_NE(text.find("12 rows inserted successfully."), std::string::npos);
+    EXPECT_EQ(text.find("without a log"), std::string::npos);
+}
+
+TEST(ExternalReferences, TheReferenceNamesTheSourceAndKeepsThePasswordInTheProcess) {
+    EngineFixture fixture;
+    auto engine = fixture.makeEngine();
+    engine->AddDbAlias("full", "dw", "sales", "u1", "secret-1");
+    engine->AddDbAlias("plain", "", "sales", "", "");
+    const std::regex full("\\[ODBC;DSN=sales;DATABASE=dw;UID=u1;SOURCE=(\\d+)\\]\\.");
+    const std::regex plain("\\[ODBC;DSN=sales;SOURCE=(\\d+)\\]\\.");
+    std::smatch first, again, other;
+    const std::string reference = engine->OdbcExternalReference(*engine->FindAlias("full"));
+    ASSERT_TRUE(std::regex_match(reference, first, full)) << reference;
+    const std::string repeated = engine->OdbcExternalReference(*engine->FindAlias("FULL"));
+    ASSERT_TRUE(std::regex_match(repeated, again, full)) << repeated;
+    EXPECT_EQ(first[1], again[1]);
+    const std::string plainReference = engine->OdbcExternalReference(*engine->FindAlias("plain"));
+    ASSERT_TRUE(std::regex_match(plainReference, other, plain)) << plainReference;
+    EXPECT_NE(first[1], other[1]);
+}
+
+// The application database reaches a PostgreSQL table through the reference, and what a
+// failing statement says never holds the password.
+TEST(ExternalReferences, TheApplicationDatabaseReadsAServerTableThroughTheReference) {
+    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
+    EngineFixture fixture;
+    auto engine = fixture.makeEngine();
+    const std::string table = zelk::test_support::uniqueName("tw_reference");
+    auto server = zelk::test_support::openConnection(pg);
+    zelk::test_support::runStatements(*server, {"drop table if exists " + table, "create table " + table + " (id int)",
+                                                "insert into " + table + " values (1), (2), (3)"});
+    engine->AddDbAlias("pg", "", pg.name, pg.user, pg.password);
+    const std::string reference = engine->OdbcExternalReference(*engine->FindAlias("pg"));
+    EXPECT_EQ(reference.find(pg.password), std::string::npos);
+    const auto connection = engine->Shared().AppDbConnection();
+    auto rows = connection->execute("select count(*) from " + reference + table);
+    EXPECT_EQ(rows->fields().item(std::size_t{0}).value().toInt32(), 3);
+    rows->close();
+    try {
+        connection->execute("select count(*) from " + reference + "no_such_table_here");
+        ADD_FAILURE() << "a missing table was read";
+    } catch (const automation::EngineError& error) {
+        EXPECT_EQ(error.description().find(pg.password), std::string::npos) << error.description();
+    }
+    // A removed alias's connect string is forgotten.
+    engine->RemoveDbAlias("PG");
+    EXPECT_THROW(connection->execute("select count(*) from " + reference + table), automation::EngineError);
+    zelk::test_support::runStatements(*server, {"drop table " + table});
+}
+
+}  // namespace

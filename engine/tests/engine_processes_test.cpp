@@ -1,0 +1,108 @@
+// Two programs that use one program folder at once keep to their own temporary tables and
+// files: each makes its own names, and one ending drops only what it made.
+
+#include "engine_test_support.h"
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The helper program, with a pipe to its input and one from its output.
+class Helper {
+public:
+    Helper() {
+        int input[2], output[2];
+        if (::pipe(input) != 0 || ::pipe(output) != 0) throw std::runtime_error("no pipes");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        for (int fd : {input[0], input[1], output[0], output[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+        char* argv[] = {const_cast<char*>(ENGINE_PROCESS_HELPER), nullptr};
+        const int spawned = posix_spawn(&pid_, ENGINE_PROCESS_HELPER, &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(input[0]);
+        ::close(output[1]);
+        if (spawned != 0) throw std::runtime_error("the helper did not start");
+        toHelper_ = ::fdopen(input[1], "w");
+        fromHelper_ = ::fdopen(output[0], "r");
+    }
+    ~Helper() {
+        finish();
+        if (fromHelper_) std::fclose(fromHelper_);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    Helper(const Helper&) = delete;
+    Helper& operator=(const Helper&) = delete;
+
+    std::string line() {
+        char buffer[1024];
+        if (!std::fgets(buffer, sizeof buffer, fromHelper_)) return "(no line)";
+        std::string text = buffer;
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        return text;
+    }
+    // Tells the helper to release its engine object and waits until it has.
+    std::string finish() {
+        if (!toHelper_) return {};
+        std::fputs("go\n", toHelper_);
+        std::fclose(toHelper_);
+        toHelper_ = nullptr;
+        return line();
+    }
+
+private:
+    pid_t pid_ = 0;
+    std::FILE* toHelper_ = nullptr;
+    std::FILE* fromHelper_ = nullptr;
+};
+
+struct Made {
+    std::string table, folder, tempDir;
+};
+
+Made readMade(Helper& helper) {
+    Made made;
+    made.table = helper.line();
+    made.folder = helper.line();
+    made.tempDir = helper.line();
+    return made;
+}
+
+TEST(EngineProcesses, TwoProgramsOnOneProgramFolderKeepToTheirOwnTablesAndFiles) {
+    zelk::test_support::EngineFixture fixture;
+    Helper first;
+    Helper second;
+    const Made one = readMade(first);
+    const Made two = readMade(second);
+    ASSERT_EQ(one.table.rfind("TEMP_", 0), 0u) << one.table;
+    ASSERT_EQ(two.table.rfind("TEMP_", 0), 0u) << two.table;
+    EXPECT_NE(one.table, two.table);
+    EXPECT_NE(one.folder, two.folder);
+    // The native library writes its result files into the program's own folder.
+    EXPECT_EQ(one.tempDir, one.folder);
+    EXPECT_EQ(two.tempDir, two.folder);
+
+    EXPECT_EQ(first.finish(), "released");
+    EXPECT_FALSE(zelk::test_support::applicationTableExists(fixture.home(), one.table));
+    EXPECT_FALSE(fs::exists(one.folder));
+    EXPECT_TRUE(zelk::test_support::applicationTableExists(fixture.home(), two.table));
+    EXPECT_TRUE(fs::exists(two.folder + "VUMO_00_00_01.XML"));
+
+    EXPECT_EQ(second.finish(), "released");
+    EXPECT_FALSE(zelk::test_support::applicationTableExists(fixture.home(), two.table));
+    EXPECT_FALSE(fs::exists(two.folder));
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// Every method of ITarnwick is reachable through the factory's engine object: each one either
+// answers or raises an engine error that names the method whose implementation is missing.
+// When an implementation lands, its row moves from "not built" to a real test of its own.
+
+#include "engine_home.h"
+#include "zelk/engine_errors.h"
+#include "zelk/tarnwick.h"
+
+#include "ado/recordset.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct Call {
+    const char* method;
+    std::function<void(zelk::ITarnwick&)> run;
+    const char* notBuilt = nullptr;  // the method the error names, or null when it answers
+};
+
+std::vector<Call> everyMethod(const std::string& folder) {
+    using automation::Variant;
+    auto text = [](const char* value) { return std::make_shared<std::string>(value); };
+    auto query = text("select 1 from [a].t");
+    auto name = text("[a].t");
+    auto rows = std::make_shared<std::shared_ptr<ado::Recordset>>(ado::Recordset::create());
+    auto strings = std::make_shared<std::vector<std::string>>(1, "x > 0");
+    auto number = std::make_shared<std::int32_t>(1);
+    auto small = std::make_shared<std::int16_t>(1);
+    auto variant = std::make_shared<Variant>();
+    auto flag = std::make_shared<bool>(false);
+    const std::string file = folder + "/reach.txt";
+    return {
+        {"AddDbAlias", [](auto& e) { e.AddDbAlias("a", ""); }},
+        {"GetDbAlias", [](auto& e) { e.GetDbAlias("a"); }},
+        {"GetAllDbAliases", [](auto& e) { e.GetAllDbAliases(); }},
+        {"SaveDbAliases", [=](auto& e) { e.SaveDbAliases(folder + "/w.zelk", *flag); }},
+        {"LoadDbAliases", [=](auto& e) { e.LoadDbAliases(folder + "/none.zelk"); }},
+        {"CreateTableAs", [=](auto& e) { e.CreateTableAs("[a].t2", *query); }, "CreateTableAs"},
+        {"TransferData", [=](auto& e) { e.TransferData("s", "t", *number, *number, *number, *number); }, "TransferData"},
+        {"RelocateData", [=](auto& e) { e.RelocateData("s", "t", *number, *number, *number); }, "RelocateData"},
+        {"CompareData", [](auto& e) { e.CompareData("s", "t"); }, "CompareData"},
+        {"ClearData", [=](auto& e) { e.ClearData("s", "t", *number); }, "ClearData"},
+        {"SQLRead", [=](auto& e) { e.SQLRead(*query); }, "SQLRead"},
+        {"SQLReadTop", [=](auto& e) { e.SQLReadTop(*query, *number); }, "SQLReadTop"},
+        {"SQLWrite", [=](auto& e) { e.SQLWrite(*query); }, "SQLWrite"},
+        {"SQLExecute", [=](auto& e) { e.SQLExecute(*query); }, "SQLExecute"},
+        {"SQLReadBlob", [=](auto& e) { e.SQLReadBlob(*query); }, "SQLReadBlob"},
+        {"SQLWriteBlob", [=](auto& e) { e.SQLWriteBlob(*query); }, "SQLWriteBlob"},
+        {"SQLExecuteBlob", [=](auto& e) { e.SQLExecuteBlob(*query); }, "SQLExecuteBlob"},
+        {"BlobToFile", [=](auto& e) { e.BlobToFile(*query, *name); }, "BlobToFile"},
+        {"FileToBlob", [=](auto& e) { e.FileToBlob(*query, *name); }, "FileToBlob"},
+        {"PrepareQuery", [=](auto& e) { e.PrepareQuery(*query); }},
+        {"SetQueryParameter", [=](auto& e) { e.SetQueryParameter(*name, *small, *small, *variant); }},
+        {"ExecuteQuery", [=](auto& e) { EXPECT_EQ(e.ExecuteQuery(*name), nullptr); }},
+        {"CloseQuery", [=](auto& e) { e.CloseQuery(*name); }},
+        {"SaveRecordsetToFile", [=](auto& e) { e.SaveRecordsetToFile(*rows, file); }, "SaveRecordsetToFile"},
+        {"SaveRecordsetToTable", [=](auto& e) { e.SaveRecordsetToTable(*rows, "[a].t", *name); }, "SaveRecordsetToTable"},
+        {"CheckUniqueness", [=](auto& e) { e.CheckUniqueness("[a].t(id)", *rows); }, "CheckUniqueness"},
+        {"CheckKeyMapping", [=](auto& e) { e.CheckKeyMapping(*name, *rows, *name); }, "CheckKeyMapping"},
+        {"BeginTran", [](auto& e) { e.BeginTran(); }},
+        {"CommitTran", [](auto& e) { e.CommitTran(); }},
+        {"RollbackTran", [](auto& e) { e.RollbackTran(); }},
+        {"ExcludeFromTran", [=](auto& e) { e.ExcludeFromTran(*name); }},
+        {"GetTableColumns", [=](auto& e) { e.GetTableColumns(*name); }, "GetTableColumns"},
+        {"GetTablePrimaryKey", [=](auto& e) { e.GetTablePrimaryKey(*name); }, "GetTablePrimaryKey"},
+        {"HasTable", [](auto& e) { EXPECT_FALSE(e.HasTable("[zelk_default_dbalias].MSysObjects")); }},
+        {"DropTable", [](auto& e) { e.DropTable("[a].t"); }, "DropTable"},
+        {"DeleteTable", [](auto& e) { e.DeleteTable("[a].t"); }, "DeleteTable"},
+        {"VariantToString", [](auto& e) {
+             Variant value("text");
+             EXPECT_EQ(e.VariantToString(value), "");
+         }},
+        {"SetDebug", [=](auto& e) { e.SetDebug(*flag); }},
+        {"Validate", [=](auto& e) { e.Validate("[a].t", *name, *strings, *strings, *name); }, "Validate"},
+        {"Validate2", [=](auto& e) { e.Validate2(*name, *name, *strings, *name); }, "Validate2"},
+        {"OpenFile", [=](auto& e) { EXPECT_EQ(e.OpenFile(file, *flag), ""); }},
+        {"WriteFile", [=](auto& e) { EXPECT_EQ(e.WriteFile(file, "line"), ""); }},
+        {"WriteFile2", [](auto& e) { e.WriteFile2("line"); }},
+        {"CloseFile", [=](auto& e) { EXPECT_EQ(e.CloseFile(file), ""); }},
+        {"SaveStringToFile", [=](auto& e) { EXPECT_EQ(e.SaveStringToFile(file, "text", true), ""); }},
+        {"AttachProgressTextbox", [=](auto& e) { e.AttachProgressTextbox(*variant); }},
+        {"WriteProgressTextbox", [](auto& e) { e.WriteProgressTextbox("line"); }},
+        {"DetachProgressTextBox", [](auto& e) { e.DetachProgressTextBox(); }},
+        // Without a report engine the report is not made, and nothing is said.
+        {"CreateCrystalReport", [=](auto& e) { e.CreateCrystalReport(*rows, folder + "/r.rpt"); }},
+        {"CrystalAutoReportReady", [](auto& e) { EXPECT_FALSE(e.CrystalAutoReportReady()); }},
+        {"OpenLogFile", [=](auto& e) { EXPECT_TRUE(e.OpenLogFile(folder + "/reach.log")); }},
+        {"SetLogHead", [](auto& e) { EXPECT_TRUE(e.SetLogHead("head")); }},
+        {"SetLogFields", [](auto& e) { EXPECT_TRUE(e.SetLogFields("id")); }},
+        {"WriteLogFile", [](auto& e) { EXPECT_TRUE(e.WriteLogFile("line", true)); }},
+        {"LogFileReady", [](auto& e) { EXPECT_TRUE(e.LogFileReady()); }},
+        {"CloseLogFile", [](auto& e) { EXPECT_TRUE(e.CloseLogFile()); }},
+        {"OpenOkRecordFile", [=](auto& e) { EXPECT_TRUE(e.OpenOkRecordFile(folder + "/ok.xml", "id")); }},
+        {"CloseOkRecordFile", [](auto& e) { EXPECT_TRUE(e.CloseOkRecordFile()); }},
+        {"OpenBadRecordFile", [=](auto& e) { EXPECT_TRUE(e.OpenBadRecordFile(folder + "/bad.xml", "id")); }},
+        {"CloseBadRecordFile", [](auto& e) { EXPECT_TRUE(e.CloseBadRecordFile()); }},
+        {"TestNewRoutine", [](auto& e) { e.TestNewRoutine(); }, "TestNewRoutine"},
+        {"DebugPrint", [](auto& e) { e.DebugPrint("trace"); }},
+        {"SQLReadOne", [=](auto& e) { e.SQLReadOne(*query); }, "SQLRead"},
+        {"RemoveDbAlias", [](auto& e) { e.RemoveDbAlias("A"); }},
+    };
+}
+
+TEST(EngineInterface, EveryMethodAnswersOrNamesWhatIsNotBuilt) {
+    EngineHome home;
+    auto engine = zelk::CreateTarnwick();
+    const auto calls = everyMethod(home.folder());
+    EXPECT_EQ(calls.size(), 64u);
+    for (const Call& call : calls) {
+        SCOPED_TRACE(call.method);
+        if (!call.notBuilt) {
+            EXPECT_NO_THROW(call.run(*engine));
+            continue;
+        }
+        try {
+            call.run(*engine);
+            ADD_FAILURE() << "answered without raising";
+        } catch (const automation::EngineError& error) {
+            EXPECT_EQ(error.number(), zelk::EngineErrorNumber(43));
+            EXPECT_EQ(error.description(), std::string("The engine method ") + call.notBuilt + " is not built yet.");
+        }
+    }
+}
+
+}  // namespace
