@@ -164,14 +164,19 @@ TEST_F(StatementExecution, ExecuteGivesEveryResultInOrder) {
     TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
     addServerAliases(pg, maria);
     const std::string table = fillSampleTable(*pgServer_, "pg");
-    std::string batch = "pg: update " + table + " set amount = amount where id < 3; select id, name from " + table +
-                        " where id > 2 order by id";
-    const auto results = engine_->SQLExecute(batch);
-    ASSERT_EQ(results->count(), 2u);
-    EXPECT_EQ(results->item(1).toInt32(), 2);
-    const auto rows = results->item(2).object<ado::Recordset>();
-    ASSERT_TRUE(rows);
-    EXPECT_EQ(rowTexts(*rows), sourceRows(*pgServer_, "select id, name from " + table + " where id > 2 order by id"));
+    fillSampleTable(*liteServer_, "lite");
+    for (const auto& [alias, server] :
+         std::vector<std::pair<std::string, ado::Connection*>>{{"pg", pgServer_.get()}, {"lite", liteServer_.get()}}) {
+        SCOPED_TRACE(alias);
+        std::string batch = alias + ": update " + table + " set amount = amount where id < 3; select id, name from " +
+                            table + " where id > 2 order by id";
+        const auto results = engine_->SQLExecute(batch);
+        ASSERT_EQ(results->count(), 2u);
+        EXPECT_EQ(results->item(1).toInt32(), 2);
+        const auto rows = results->item(2).object<ado::Recordset>();
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(rowTexts(*rows), sourceRows(*server, "select id, name from " + table + " where id > 2 order by id"));
+    }
 }
 
 TEST_F(StatementExecution, ReadTopTakesAtMostTheRowsAsked) {
