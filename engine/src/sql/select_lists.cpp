@@ -129,13 +129,10 @@ std::string EmptyResultQuery(const std::string& query) {
     std::string text = query;
     const ProtectedLiterals literals = ProtectedLiterals::Protect(text);
     const bool hasTail = std::any_of(std::begin(kTailClauses), std::end(kTailClauses),
-                                     [&](std::string_view word) { return FindSqlKeyword(1, text, word) != 0; });
-    const std::size_t where = FindSqlKeyword(1, text, "where");
-    std::string probe;
-    if (hasTail || (where != 0 && !isTopLevel(text, where)))
-        probe = "select * from (" + text + ") probe where 1=2";
-    else
-        probe = (where == 0 ? text : text.substr(0, where - 2)) + " where 1=2";
+                                     [&](std::string_view word) { return TopLevelKeyword(text, word, 1) != 0; });
+    const std::size_t where = TopLevelKeyword(text, "where", 1);
+    std::string probe = hasTail ? "select * from (" + text + ") probe where 1=2"
+                                : (where == 0 ? text : text.substr(0, where - 2)) + " where 1=2";
     literals.Restore(probe);
     return probe;
 }

@@ -26,9 +26,9 @@ std::string BareSelectItem(std::string_view item);
 void BareSelectList(std::string& query);
 
 // The query that returns the same columns without rows: the query up to the character before
-// its WHERE (the whole query when it has none) followed by " where 1=2"; a query that the cut
-// would break (a WHERE inside parentheses, a GROUP BY, ORDER BY, HAVING, LIMIT or UNION
-// clause) becomes "select * from (" + query + ") probe where 1=2".
+// its WHERE (the whole query when it has none) followed by " where 1=2"; a query with a GROUP
+// BY, ORDER BY, HAVING, LIMIT or UNION clause, which the cut would break, becomes
+// "select * from (" + query + ") probe where 1=2". Clauses inside parentheses do not count.
 std::string EmptyResultQuery(const std::string& query);
 
 }  // namespace zelk

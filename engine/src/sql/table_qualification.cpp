@@ -57,7 +57,7 @@ bool qualifyList(std::string& statement, const TableList& list, const std::strin
         items.push_back(qualifiedItem(item, qualifier));
     const std::string rest = statement.substr(listEnd - 1);
     statement = statement.substr(0, listStart - 1) + " " + automation::Join(items, ", ") +
-                (rest.starts_with("(") ? "" : " ") + rest;
+                (rest.empty() || rest.starts_with("(") ? "" : " ") + rest;
     return true;
 }
 
