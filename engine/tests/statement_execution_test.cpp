@@ -137,6 +137,21 @@ TEST_F(StatementExecution, SelectIntoASqliteAliasFromPostgres) {
               sourceRows(*pgServer_, columns + source + " where id <> 4 order by id"));
 }
 
+TEST_F(StatementExecution, SelectIntoATextFolderAndReadItBack) {
+    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
+    TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
+    addServerAliases(pg, maria);
+    const std::string source = fillSampleTable(*pgServer_, "pg");
+    std::string statement = "select s.id, s.name, r.region into [txt].joined from [pg]." + source +
+                            " s, [txt].regions r where r.code = s.id";
+    engine_->SQLWrite(statement);
+    std::string readBack = "txt: select id, name, region from joined order by id";
+    const auto result = engine_->SQLRead(readBack);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(rowTexts(*result), (Rows{{"1", "K\xC3\xB6ln [x].y", "North"}, {"2", "it's: a colon", "South"},
+                                        {"4", "plain", "West"}}));
+}
+
 TEST_F(StatementExecution, DistributedUpdatesOfADesktopAndAnOdbcTarget) {
     TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
     TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
@@ -157,6 +172,29 @@ TEST_F(StatementExecution, DistributedUpdatesOfADesktopAndAnOdbcTarget) {
     EXPECT_EQ(engine_->SQLWrite(intoMaria), 1);
     EXPECT_EQ(sourceRows(*mariaServer_, "select id, label from " + items + " order by id"),
               (Rows{{"1", "x"}, {"2", "b"}, {"5", "x"}}));
+}
+
+TEST_F(StatementExecution, WritesIntoMariaDbFromAJoinOfPostgresAndSqlite) {
+    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
+    TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
+    addServerAliases(pg, maria);
+    const std::string prices = zelk::test_support::uniqueName("tw_prices");
+    createTable(*pgServer_, "pg", prices, "id integer, price numeric(12,2)", {"1, 1.50", "3, 3.50", "9, 9.50"});
+    createTable(*liteServer_, "lite", "items", "id integer, label varchar(10)", {"1, 'a'", "2, 'b'", "3, 'c'"});
+    const std::string target = zelk::test_support::uniqueName("tw_target");
+    createTable(*mariaServer_, "maria", target, "id integer, label varchar(10), price numeric(12,2)",
+                {"7, 'old', 0"});
+    // The rows are read in the application database, which reaches both sources.
+    std::string insert = "insert into [maria]." + target + " select i.id, i.label, p.price from [lite].items i, [pg]." +
+                         prices + " p where p.id = i.id";
+    EXPECT_EQ(engine_->SQLWrite(insert), 2);
+    EXPECT_EQ(sourceRows(*mariaServer_, "select id, label, price from " + target + " order by id"),
+              (Rows{{"1", "a", "1.5"}, {"3", "c", "3.5"}, {"7", "old", "0"}}));
+
+    std::string remove = "delete from [maria]." + target + " t where exists (select 1 from [lite].items i where i.id = t.id)";
+    EXPECT_EQ(engine_->SQLWrite(remove), 2);
+    EXPECT_EQ(sourceRows(*mariaServer_, "select id from " + target), (Rows{{"7"}}));
+    EXPECT_EQ(progressLines(), (std::vector<std::string>{"2 rows inserted successfully.", "2 rows deleted successfully."}));
 }
 
 TEST_F(StatementExecution, ExecuteGivesEveryResultInOrder) {
