@@ -3,30 +3,16 @@
 #include "ado/command.h"
 #include "ado/connection.h"
 #include "ado/recordset.h"
+#include "zelk/result_helpers.h"
 
 #include <vector>
 
 namespace zelk {
-namespace {
-
-// Closes the rows read whatever happens.
-struct OpenRows {
-    std::shared_ptr<ado::Recordset> rows;
-    ~OpenRows() {
-        try {
-            if (rows && rows->state() == ado::adStateOpen) rows->close();
-        } catch (...) {
-        }
-    }
-};
-
-}  // namespace
-
 std::int32_t RunParameterisedUpdate(const std::shared_ptr<ado::Connection>& readConnection,
                                     const std::shared_ptr<ado::Connection>& writeConnection,
                                     const std::string& readStatement, const std::string& writeStatement) {
-    OpenRows read{readConnection->execute(readStatement)};
-    ado::Recordset* rows = read.rows.get();
+    const OpenRowset read(readConnection->execute(readStatement));
+    ado::Recordset* rows = read.get();
     if (!rows || rows->state() != ado::adStateOpen || (rows->bof() && rows->eof())) return 0;
 
     auto command = ado::Command::create();

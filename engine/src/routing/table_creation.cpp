@@ -16,6 +16,7 @@
 #include "sql/table_qualification.h"
 #include "zelk/engine_errors.h"
 #include "zelk/provider_types_rowset.h"
+#include "zelk/result_helpers.h"
 #include "zelk/sql_alias_prefixes.h"
 #include "zelk/sql_keyword_search.h"
 
@@ -33,17 +34,6 @@ std::string withQualifiedTables(const std::string& query) {
     AddAliasToTables(qualified, prefix);
     return qualified;
 }
-
-// Closes a probe's recordset whatever happens.
-struct Probe {
-    std::shared_ptr<ado::Recordset> result;
-    ~Probe() {
-        try {
-            if (result && result->state() == ado::adStateOpen) result->close();
-        } catch (...) {
-        }
-    }
-};
 
 // Called inside a catch block: the error being handled, its description behind the prefix
 // (once, however often it passes here).
@@ -137,17 +127,17 @@ std::int32_t TableCreation::CreateTableFromQuery(const std::string& query, const
     } else {
         FormatQuery(engine_, probeText, {});
     }
-    Probe result{connection->execute(probeText)};
-    const NotNullFlagList flags = NotNullFlags(probeText, *connection, *result.result, source.get(), engine_.Aliases());
+    const OpenRowset result(connection->execute(probeText));
+    const NotNullFlagList flags = NotNullFlags(probeText, *connection, *result, source.get(), engine_.Aliases());
     const auto target = engine_.FindAlias(targetAlias);
     const ProviderTypeList types = ProviderTypesOf(*target->ProviderTypes());
-    const std::string bare = BuildCreateTable(*result.result, types, table, flags, "");
+    const std::string bare = BuildCreateTable(*result, types, table, flags, "");
     const std::string quote = target->ChannelType() == kChannelOdbc
                                   ? automation::Trim(target->NativeLink()->GetProperty("IDENTIFIER_QUOTE_CHAR"))
                                   : "\"";
-    const std::string quoted = BuildCreateTable(*result.result, types, table, flags, quote.empty() ? "\"" : quote);
-    const auto fieldCount = static_cast<std::int32_t>(result.result->fields().count());
-    result.result->close();
+    const std::string quoted = BuildCreateTable(*result, types, table, flags, quote.empty() ? "\"" : quote);
+    const auto fieldCount = static_cast<std::int32_t>(result->fields().count());
+    result->close();
     try {
         runCreateTable(bare, targetAlias);
     } catch (...) {
@@ -186,10 +176,10 @@ void TableCreation::RemoveLongField(std::string& qryR, std::string& qryW, automa
     std::vector<std::string> fields;
     {
         std::string probe = EmptyResultQuery(qryR);
-        Probe read{engine_.SQLRead(probe)};
-        if (!read.result) return;
-        isLong = longColumnFlags(*read.result, longNames);
-        for (std::size_t i = 0; i < isLong.size(); ++i) fields.push_back(read.result->fields().item(i).name());
+        const OpenRowset read(engine_.SQLRead(probe));
+        if (!read) return;
+        isLong = longColumnFlags(*read, longNames);
+        for (std::size_t i = 0; i < isLong.size(); ++i) fields.push_back(read->fields().item(i).name());
     }
     if (longNames.empty()) return;
 
@@ -207,9 +197,9 @@ void TableCreation::RemoveLongField(std::string& qryR, std::string& qryW, automa
     const std::size_t into = FindSqlKeyword(1, qryW, "into");
     const std::string target = automation::Trim(qryW.substr(into == 0 ? 0 : into + 3));
     std::string targetProbe = "SELECT * FROM " + target + " WHERE 1=2";
-    Probe columns{engine_.SQLRead(targetProbe)};
-    if (!columns.result) RaiseEngineError(28);
-    const ado::Fields& targetFields = columns.result->fields();
+    const OpenRowset columns(engine_.SQLRead(targetProbe));
+    if (!columns) RaiseEngineError(28);
+    const ado::Fields& targetFields = columns->fields();
     const std::vector<std::string> names = keptAt(isLong, [&](std::size_t i) {
         return i < targetFields.count() ? targetFields.item(i).name() : fields[i];
     });

@@ -63,22 +63,13 @@ bool isName(std::string_view token) {
     return !token.empty() && std::all_of(token.begin(), token.end(), isIdentChar) && !isDigitChar(token.front());
 }
 
-// Whether the position (1-based) stands outside parentheses; quoted text is skipped.
+// Whether the character at position (1-based) stands outside parentheses and quoted text.
 bool isTopLevel(const std::string& text, std::size_t position) {
-    int depth = 0;
-    for (std::size_t i = 0; i + 1 < position; ++i) {
-        const char c = text[i];
-        if (c == '\'' || c == '"') {
-            const std::size_t close = text.find(c, i + 1);
-            if (close == std::string::npos) break;
-            i = close;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            --depth;
-        }
-    }
-    return depth <= 0;
+    bool topLevel = false;
+    forEachTopLevel(
+        std::string_view(text).substr(0, position), [](char) { return true; },
+        [&](std::size_t at) { topLevel = at + 1 == position; });
+    return topLevel;
 }
 
 }  // namespace

@@ -71,6 +71,27 @@ std::size_t quotedStretchEnd(std::string_view text, std::size_t position) {
     return close == std::string_view::npos ? text.size() : close + 1;
 }
 
+// A copy of the text in which quoted stretches stand as they are; at every other position
+// step(text, i, result) appends what replaces the characters it takes and returns the
+// position after them, or returns i to have the character copied.
+template <typename Step>
+std::string rewriteOutsideQuotes(const std::string& text, Step step) {
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '\'' || text[i] == '"') {
+            const std::size_t end = quotedStretchEnd(text, i);
+            result.append(text, i, end - i);
+            i = end;
+        } else if (const std::size_t next = step(text, i, result); next != i) {
+            i = next;
+        } else {
+            result += text[i++];
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 std::string AliasPrefixOf(std::string_view statement) {
@@ -86,58 +107,30 @@ std::string StripAliasPrefix(std::string_view statement) {
 
 std::vector<std::string> CollectAliasReferences(std::string& statement) {
     std::vector<std::string> names;
-    std::string result;
-    result.reserve(statement.size());
-    for (std::size_t i = 0; i < statement.size();) {
-        const char c = statement[i];
-        if (c == '\'' || c == '"') {
-            const std::size_t end = quotedStretchEnd(statement, i);
-            result.append(statement, i, end - i);
-            i = end;
-            continue;
-        }
-        if (c != '[') {
-            result += c;
-            ++i;
-            continue;
-        }
-        const std::size_t close = statement.find(']', i + 1);
+    statement = rewriteOutsideQuotes(statement, [&](const std::string& text, std::size_t i, std::string& result) {
+        if (text[i] != '[') return i;
+        const std::size_t close = text.find(']', i + 1);
         if (close == std::string::npos) RaiseEngineError(53);
-        if (close + 1 < statement.size() && statement[close + 1] == '.') {
-            std::string name;
-            for (std::size_t j = i + 1; j < close; ++j)
-                if (!isWhitespaceChar(statement[j])) name += statement[j];
-            name = automation::LCase(name);
-            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-            result += "[" + name + "].";
-            i = close + 2;
-        } else {
-            result.append(statement, i, close + 1 - i);
-            i = close + 1;
+        if (close + 1 >= text.size() || text[close + 1] != '.') {
+            result.append(text, i, close + 1 - i);
+            return close + 1;
         }
-    }
-    statement = std::move(result);
+        std::string name;
+        for (std::size_t j = i + 1; j < close; ++j)
+            if (!isWhitespaceChar(text[j])) name += text[j];
+        name = automation::LCase(name);
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        result += "[" + name + "].";
+        return close + 2;
+    });
     return names;
 }
 
 void RemoveAliasReferences(std::string& statement, std::string_view name) {
     const std::string reference = "[" + std::string(name) + "].";
-    std::string result;
-    result.reserve(statement.size());
-    for (std::size_t i = 0; i < statement.size();) {
-        const char c = statement[i];
-        if (c == '\'' || c == '"') {
-            const std::size_t end = quotedStretchEnd(statement, i);
-            result.append(statement, i, end - i);
-            i = end;
-        } else if (statement.compare(i, reference.size(), reference) == 0) {
-            i += reference.size();
-        } else {
-            result += c;
-            ++i;
-        }
-    }
-    statement = std::move(result);
+    statement = rewriteOutsideQuotes(statement, [&](const std::string& text, std::size_t i, std::string&) {
+        return text.compare(i, reference.size(), reference) == 0 ? i + reference.size() : i;
+    });
 }
 
 namespace {
