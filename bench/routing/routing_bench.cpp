@@ -5,10 +5,14 @@
 //    (the engine's overhead: classification, the column probe, the external reference);
 //  - a join of JOIN_ROWS PostgreSQL rows with JOIN_ROWS SQLite rows through ITarnwick.SQLRead
 //    (in the application database, PostgreSQL reached through its external reference), beside
-//    the same join inside SQLite on local copies of both tables.
+//    the same join inside SQLite on local copies of both tables;
+//  - a read of JOIN_ROWS rows of a PostgreSQL table with a text column, which the native link
+//    does not hand over and the engine reads on the alias's ADO connection instead, beside
+//    that connection's read alone.
 
 #include "zelk/tarnwick.h"
 
+#include "ado/connection.h"
 #include "ado/recordset.h"
 #include "automation/engine_error.h"
 #include "bare_odbc.h"
@@ -162,6 +166,29 @@ void crossJoin(zelk::ITarnwick& engine, const Servers& servers, const std::strin
     CloseDatabase(pg);
 }
 
+void longTextRead(zelk::ITarnwick& engine, const Servers& servers, long long rows) {
+    std::printf("Read of %lld PostgreSQL rows with a text column\n", rows);
+    const std::int32_t pg = OpenDatabase(servers.pgNative().c_str());
+    ExecuteDirect(pg, "DROP TABLE bench_long_pg");
+    nativeExecute(pg, "CREATE TABLE bench_long_pg (id INTEGER PRIMARY KEY, body TEXT)");
+    nativeExecute(pg, "INSERT INTO bench_long_pg SELECT g, repeat('body ', 20) || g FROM generate_series(1, " +
+                          std::to_string(rows) + ") g");
+    std::string query = "pg: select id, body from bench_long_pg";
+    long long routedRows = 0;
+    const double routed = bench::secondsOf([&] { routedRows = engine.SQLRead(query)->recordCount(); });
+    print("engine SQLRead (native link, then ADO)", routedRows, routed);
+    auto connection = ado::Connection::create();
+    connection->open("DSN=" + servers.pgDsn + ";UID=" + servers.pgUser + ";PWD=" + servers.pgPassword);
+    long long adoRows = 0;
+    const double alone = bench::secondsOf(
+        [&] { adoRows = connection->execute("select id, body from bench_long_pg")->recordCount(); });
+    print("the ODBC provider's read alone", adoRows, alone);
+    std::printf("  the engine's read takes %.2f times the provider's\n\n", routed / alone);
+    connection->close();
+    ExecuteDirect(pg, "DROP TABLE bench_long_pg");
+    CloseDatabase(pg);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,6 +209,7 @@ int main(int argc, char** argv) {
         engine->AddDbAlias("lite", liteFile, "", "", "");
         insertSelect(*engine, servers, liteFile, rows);
         crossJoin(*engine, servers, liteFile, joinRows);
+        longTextRead(*engine, servers, joinRows);
         return 0;
     } catch (const automation::EngineError& error) {
         std::fprintf(stderr, "routing_bench: %s\n", error.description().c_str());

@@ -18,14 +18,11 @@ using zelk::test_support::rowTexts;
 using zelk::test_support::runStatements;
 using zelk::test_support::RoutingFixture;
 using zelk::test_support::Rows;
-using zelk::test_support::Server;
 
 class StatementExecution : public RoutingFixture {};
 
 TEST_F(StatementExecution, SelectOnOneAliasOfEachKindGivesTheSourceRows) {
-    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
-    TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
-    addServerAliases(pg, maria);
+    TARNWICK_REQUIRE_SERVER_ALIASES();
     const std::string table = fillSampleTable(*pgServer_, "pg");
     fillSampleTable(*mariaServer_, "maria");
     fillSampleTable(*liteServer_, "lite");
@@ -52,9 +49,7 @@ std::int32_t engineCode(const automation::EngineError& error) {
 }
 
 TEST_F(StatementExecution, LongTextOfPostgresComesWholeByTheAdoRoad) {
-    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
-    TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
-    addServerAliases(pg, maria);
+    TARNWICK_REQUIRE_SERVER_ALIASES();
     const std::string table = zelk::test_support::uniqueName("tw_long");
     createTable(*pgServer_, "pg", table, "id integer, body text",
                 {"1, repeat('ab', 60000)", "2, ''", "3, null", "4, 'K\xC3\xB6ln'"});
@@ -73,9 +68,7 @@ TEST_F(StatementExecution, LongTextOfPostgresComesWholeByTheAdoRoad) {
 }
 
 TEST_F(StatementExecution, JoinAcrossSqlitePostgresAndATextFolder) {
-    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
-    TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
-    addServerAliases(pg, maria);
+    TARNWICK_REQUIRE_SERVER_ALIASES();
     const std::string orders = zelk::test_support::uniqueName("tw_orders");
     createTable(*liteServer_, "lite", "customers", "id integer, name varchar(20), code integer",
                 {"1, 'Ada', 1", "2, 'Bo', 2", "3, 'Cy', 4", "4, 'Di', 3"});
@@ -94,9 +87,7 @@ TEST_F(StatementExecution, JoinAcrossSqlitePostgresAndATextFolder) {
 }
 
 TEST_F(StatementExecution, InsertSelectFromPostgresIntoMariaDbGoesThroughTheNativeTransfer) {
-    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
-    TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
-    addServerAliases(pg, maria);
+    TARNWICK_REQUIRE_SERVER_ALIASES();
     const std::string source = fillSampleTable(*pgServer_, "pg");
     const std::string target = zelk::test_support::uniqueName("tw_target");
     createTable(*mariaServer_, "maria", target,
@@ -110,9 +101,7 @@ TEST_F(StatementExecution, InsertSelectFromPostgresIntoMariaDbGoesThroughTheNati
 }
 
 TEST_F(StatementExecution, RowsRefusedByTheTargetAreCountedAndTheOthersWritten) {
-    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
-    TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
-    addServerAliases(pg, maria);
+    TARNWICK_REQUIRE_SERVER_ALIASES();
     const std::string source = fillSampleTable(*pgServer_, "pg");
     const std::string target = zelk::test_support::uniqueName("tw_target");
     createTable(*mariaServer_, "maria", target, "id integer primary key, name varchar(40)", {"3, 'already here'"});
@@ -125,9 +114,7 @@ TEST_F(StatementExecution, RowsRefusedByTheTargetAreCountedAndTheOthersWritten) 
 }
 
 TEST_F(StatementExecution, SelectIntoASqliteAliasFromPostgres) {
-    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
-    TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
-    addServerAliases(pg, maria);
+    TARNWICK_REQUIRE_SERVER_ALIASES();
     const std::string source = fillSampleTable(*pgServer_, "pg");
     std::string statement = "select id, name, amount, day into [lite].copied from [pg]." + source + " where id <> 4";
     const auto results = engine_->SQLExecute(statement);
@@ -138,9 +125,7 @@ TEST_F(StatementExecution, SelectIntoASqliteAliasFromPostgres) {
 }
 
 TEST_F(StatementExecution, SelectIntoATextFolderAndReadItBack) {
-    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
-    TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
-    addServerAliases(pg, maria);
+    TARNWICK_REQUIRE_SERVER_ALIASES();
     const std::string source = fillSampleTable(*pgServer_, "pg");
     std::string statement = "select s.id, s.name, r.region into [txt].joined from [pg]." + source +
                             " s, [txt].regions r where r.code = s.id";
@@ -153,9 +138,7 @@ TEST_F(StatementExecution, SelectIntoATextFolderAndReadItBack) {
 }
 
 TEST_F(StatementExecution, DistributedUpdatesOfADesktopAndAnOdbcTarget) {
-    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
-    TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
-    addServerAliases(pg, maria);
+    TARNWICK_REQUIRE_SERVER_ALIASES();
     const std::string prices = zelk::test_support::uniqueName("tw_prices");
     createTable(*pgServer_, "pg", prices, "id integer, price numeric(12,2)", {"1, 1.50", "3, 3.50", "9, 9.50"});
     createTable(*liteServer_, "lite", "items", "id integer, price numeric(12,2), label varchar(10)",
@@ -175,9 +158,7 @@ TEST_F(StatementExecution, DistributedUpdatesOfADesktopAndAnOdbcTarget) {
 }
 
 TEST_F(StatementExecution, WritesIntoMariaDbFromAJoinOfPostgresAndSqlite) {
-    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
-    TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
-    addServerAliases(pg, maria);
+    TARNWICK_REQUIRE_SERVER_ALIASES();
     const std::string prices = zelk::test_support::uniqueName("tw_prices");
     createTable(*pgServer_, "pg", prices, "id integer, price numeric(12,2)", {"1, 1.50", "3, 3.50", "9, 9.50"});
     createTable(*liteServer_, "lite", "items", "id integer, label varchar(10)", {"1, 'a'", "2, 'b'", "3, 'c'"});
@@ -198,9 +179,7 @@ TEST_F(StatementExecution, WritesIntoMariaDbFromAJoinOfPostgresAndSqlite) {
 }
 
 TEST_F(StatementExecution, ExecuteGivesEveryResultInOrder) {
-    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
-    TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
-    addServerAliases(pg, maria);
+    TARNWICK_REQUIRE_SERVER_ALIASES();
     const std::string table = fillSampleTable(*pgServer_, "pg");
     fillSampleTable(*liteServer_, "lite");
     for (const auto& [alias, server] :
@@ -218,9 +197,7 @@ TEST_F(StatementExecution, ExecuteGivesEveryResultInOrder) {
 }
 
 TEST_F(StatementExecution, ReadTopTakesAtMostTheRowsAsked) {
-    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
-    TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
-    addServerAliases(pg, maria);
+    TARNWICK_REQUIRE_SERVER_ALIASES();
     const std::string table = fillSampleTable(*pgServer_, "pg");
     fillSampleTable(*liteServer_, "lite");
     struct Case {
@@ -242,9 +219,7 @@ TEST_F(StatementExecution, ReadTopTakesAtMostTheRowsAsked) {
 }
 
 TEST_F(StatementExecution, ReadsAndWritesOfTheWrongKindRunNothing) {
-    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
-    TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
-    addServerAliases(pg, maria);
+    TARNWICK_REQUIRE_SERVER_ALIASES();
     const std::string table = fillSampleTable(*pgServer_, "pg");
     const std::string target = zelk::test_support::uniqueName("tw_target");
     createTable(*mariaServer_, "maria", target, "id integer", {});
@@ -256,9 +231,7 @@ TEST_F(StatementExecution, ReadsAndWritesOfTheWrongKindRunNothing) {
 }
 
 TEST_F(StatementExecution, BadStatementsGiveTheEngineMessagesAndTheServersOwnText) {
-    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
-    TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
-    addServerAliases(pg, maria);
+    TARNWICK_REQUIRE_SERVER_ALIASES();
     engine_->AddDbAlias("void", "", "", "", "");
     struct Case {
         std::string statement;
@@ -294,9 +267,7 @@ TEST_F(StatementExecution, BadStatementsGiveTheEngineMessagesAndTheServersOwnTex
 }
 
 TEST_F(StatementExecution, AStatementThatFailsHalfWayLeavesNothingOnItsTarget) {
-    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
-    TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
-    addServerAliases(pg, maria);
+    TARNWICK_REQUIRE_SERVER_ALIASES();
     const std::string target = zelk::test_support::uniqueName("tw_target");
     createTable(*pgServer_, "pg", target, "id integer, v bigint", {});
     createTable(*liteServer_, "lite", "numbers", "id integer, v bigint", {});

@@ -15,7 +15,6 @@ namespace {
 using zelk::test_support::rowTexts;
 using zelk::test_support::RoutingFixture;
 using zelk::test_support::Rows;
-using zelk::test_support::Server;
 using zelk::test_support::uniqueName;
 
 class TableCreation : public RoutingFixture {
@@ -34,9 +33,7 @@ protected:
 };
 
 TEST_F(TableCreation, APostgresQueryBecomesAMariaDbTableWithAllItsValues) {
-    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
-    TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
-    addServerAliases(pg, maria);
+    TARNWICK_REQUIRE_SERVER_ALIASES();
     const std::string source = sourceWithNotes();
     const std::string target = uniqueName("tw_made");
     dropLater(*mariaServer_, target);
@@ -56,9 +53,7 @@ TEST_F(TableCreation, APostgresQueryBecomesAMariaDbTableWithAllItsValues) {
 }
 
 TEST_F(TableCreation, LongColumnsAreLeftOutWhenTheCallerAsks) {
-    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
-    TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
-    addServerAliases(pg, maria);
+    TARNWICK_REQUIRE_SERVER_ALIASES();
     const std::string source = sourceWithNotes();
     for (const auto& [alias, server] : std::vector<std::pair<std::string, ado::Connection*>>{
              {"maria", mariaServer_.get()}, {"lite", liteServer_.get()}}) {
@@ -76,9 +71,7 @@ TEST_F(TableCreation, LongColumnsAreLeftOutWhenTheCallerAsks) {
 }
 
 TEST_F(TableCreation, APostgresQueryBecomesASqliteTable) {
-    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
-    TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
-    addServerAliases(pg, maria);
+    TARNWICK_REQUIRE_SERVER_ALIASES();
     const std::string source = sourceWithNotes();
     // Without long columns one SELECT ... INTO on the SQLite file; with them the table is made
     // from the mapped types and filled by the native transfer.
@@ -95,9 +88,7 @@ TEST_F(TableCreation, APostgresQueryBecomesASqliteTable) {
 }
 
 TEST_F(TableCreation, AColumnNameTheDriverRefusesIsQuotedOnTheSecondTry) {
-    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
-    TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
-    addServerAliases(pg, maria);
+    TARNWICK_REQUIRE_SERVER_ALIASES();
     const std::string source = sourceWithNotes();
     const std::string target = uniqueName("tw_quoted");
     dropLater(*mariaServer_, target);
@@ -109,9 +100,7 @@ TEST_F(TableCreation, AColumnNameTheDriverRefusesIsQuotedOnTheSecondTry) {
 }
 
 TEST_F(TableCreation, FailuresSayWhichHalfFailed) {
-    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
-    TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
-    addServerAliases(pg, maria);
+    TARNWICK_REQUIRE_SERVER_ALIASES();
     const std::string source = sourceWithNotes();
     const std::string existing = uniqueName("tw_exists");
     createTable(*mariaServer_, "maria", existing, "id integer", {});
@@ -129,9 +118,7 @@ TEST_F(TableCreation, FailuresSayWhichHalfFailed) {
 }
 
 TEST_F(TableCreation, RemoveLongFieldKeepsTheOtherColumnsByPosition) {
-    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
-    TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
-    addServerAliases(pg, maria);
+    TARNWICK_REQUIRE_SERVER_ALIASES();
     const std::string source = sourceWithNotes();
     const std::string target = uniqueName("tw_emp2");
     createTable(*mariaServer_, "maria", target, "ident integer, notes2 longtext, label varchar(40)", {});
