@@ -148,6 +148,8 @@ TEST(SelectListTest, ItemsNamesAndProbes) {
          "select a from (select a from t where b = 1 order by a) s where 1=2"},
         {"select a, count(*) from t where b > 1 group by a",
          "select * from (select a, count(*) from t where b > 1 group by a) probe where 1=2"},
+        {"PG: select a from t order by a;", "pg: select * from (select a from t order by a) probe where 1=2"},
+        {"pg: select a::int from t where b = 1", "pg: select a::int from t where 1=2"},
     };
     for (const auto& [statement, probe] : probes) EXPECT_EQ(EmptyResultQuery(statement), probe);
 }

@@ -124,6 +124,22 @@ TEST_F(StatementExecution, SelectIntoASqliteAliasFromPostgres) {
               sourceRows(*pgServer_, columns + source + " where id <> 4 order by id"));
 }
 
+TEST_F(StatementExecution, CreateTableAsSelectMakesTheTableOnMariaDbAndCopiesTheRows) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    const std::string source = fillSampleTable(*pgServer_, "pg");
+    const std::string made = zelk::test_support::uniqueName("tw_made");
+    createTable(*mariaServer_, "maria", made, "x integer", {});
+    mariaServer_->execute("drop table " + made, nullptr, ado::adExecuteNoRecords);
+    std::string statement =
+        "create table [maria]." + made + " as select id, name, amount, day from [pg]." + source + " where id < 4";
+    const auto results = engine_->SQLExecute(statement);
+    ASSERT_EQ(results->count(), 1u);
+    EXPECT_EQ(results->item(1).toInt32(), 3);
+    const std::string columns = "select id, name, amount, day from ";
+    EXPECT_EQ(sourceRows(*mariaServer_, columns + made + " order by id"),
+              sourceRows(*pgServer_, columns + source + " where id < 4 order by id"));
+}
+
 TEST_F(StatementExecution, SelectIntoATextFolderAndReadItBack) {
     TARNWICK_REQUIRE_SERVER_ALIASES();
     const std::string source = fillSampleTable(*pgServer_, "pg");

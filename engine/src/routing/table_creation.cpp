@@ -12,6 +12,7 @@
 #include "routing/create_table_text.h"
 #include "routing/query_formatting.h"
 #include "routing/statement_classifier.h"
+#include "sql/literal_placeholders.h"
 #include "sql/select_lists.h"
 #include "sql/table_qualification.h"
 #include "zelk/engine_errors.h"
@@ -25,11 +26,17 @@ namespace {
 
 bool isJetKind(std::int32_t kind) { return kind == kChannelJet || kind == kChannelFile; }
 
+bool namesAliases(const std::string& query) {
+    std::string text = query;
+    ProtectedLiterals::Protect(text);
+    return !CollectAliasReferences(text).empty();
+}
+
 // "pg: select a from t" as "select a from [pg].t", so that an INTO or INSERT naming another
 // alias can be put around it.
 std::string withQualifiedTables(const std::string& query) {
     const std::string prefix = AliasPrefixOf(query);
-    if (prefix.empty() || query.find("].") != std::string::npos) return query;
+    if (prefix.empty() || namesAliases(query)) return query;
     std::string qualified = StripAliasPrefix(query);
     AddAliasToTables(qualified, prefix);
     return qualified;

@@ -3,6 +3,7 @@
 #include "sql/literal_placeholders.h"
 #include "zelk/blank_trimming.h"
 #include "zelk/engine_errors.h"
+#include "zelk/sql_alias_prefixes.h"
 #include "zelk/sql_char_classes.h"
 #include "zelk/sql_keyword_search.h"
 
@@ -117,7 +118,10 @@ void BareSelectList(std::string& query) {
 }
 
 std::string EmptyResultQuery(const std::string& query) {
-    std::string text = query;
+    // An alias prefix stays in front; a closing ";" would end the statement before the probe.
+    const std::string prefix = AliasPrefixOf(query);
+    std::string text = StripAliasPrefix(query);
+    if (text.ends_with(";")) text = TrimBlankChars(std::string_view(text).substr(0, text.size() - 1));
     const ProtectedLiterals literals = ProtectedLiterals::Protect(text);
     const bool hasTail = std::any_of(std::begin(kTailClauses), std::end(kTailClauses),
                                      [&](std::string_view word) { return TopLevelKeyword(text, word, 1) != 0; });
@@ -125,7 +129,7 @@ std::string EmptyResultQuery(const std::string& query) {
     std::string probe = hasTail ? "select * from (" + text + ") probe where 1=2"
                                 : (where == 0 ? text : text.substr(0, where - 2)) + " where 1=2";
     literals.Restore(probe);
-    return probe;
+    return prefix.empty() ? probe : prefix + ": " + probe;
 }
 
 }  // namespace zelk

@@ -28,7 +28,8 @@ void BareSelectList(std::string& query);
 // The query that returns the same columns without rows: the query up to the character before
 // its WHERE (the whole query when it has none) followed by " where 1=2"; a query with a GROUP
 // BY, ORDER BY, HAVING, LIMIT or UNION clause, which the cut would break, becomes
-// "select * from (" + query + ") probe where 1=2". Clauses inside parentheses do not count.
+// "select * from (" + query + ") probe where 1=2". Clauses inside parentheses do not count;
+// an alias prefix stays in front, a closing ";" goes.
 std::string EmptyResultQuery(const std::string& query);
 
 }  // namespace zelk
