@@ -65,6 +65,11 @@ TEST_F(StatementExecution, LongTextOfPostgresComesWholeByTheAdoRoad) {
     const auto first = engine_->SQLReadTop(query, top);
     ASSERT_TRUE(first);
     EXPECT_EQ(rowTexts(*first), Rows(expected.begin(), expected.begin() + 2));
+
+    // A batch that writes is never run a second time: its long result is refused instead.
+    std::string batch = "pg: update " + table + " set id = id + 10 where id = 4; select id, body from " + table;
+    EXPECT_THROW(engine_->SQLExecute(batch), automation::EngineError);
+    EXPECT_EQ(sourceRows(*pgServer_, "select id from " + table + " where id > 4"), (Rows{{"14"}}));
 }
 
 TEST_F(StatementExecution, JoinAcrossSqlitePostgresAndATextFolder) {

@@ -9,11 +9,13 @@
 #include "facade/engine_shared.h"
 #include "facade/tarnwick.h"
 #include "routing/query_formatting.h"
+#include "sql/literal_placeholders.h"
+#include "zelk/blank_trimming.h"
 #include "zelk/engine_errors.h"
 #include "zelk/odbc_dsn_classification.h"
 #include "zelk/recordset_copy.h"
 #include "zelk/result_helpers.h"
-#include "zelk/sql_keyword_search.h"
+#include "zelk/sql_char_classes.h"
 
 namespace zelk {
 namespace {
@@ -28,9 +30,12 @@ bool isOpen(const std::shared_ptr<ado::Recordset>& recordset) {
 
 // One SELECT, which can be run a second time without changing anything.
 bool isSingleSelect(const std::string& statement) {
-    if (!StartsWithWord(statement, "select")) return false;
-    const std::size_t semicolon = FindSqlKeyword(1, statement, ";");
-    return semicolon == 0 || automation::Trim(statement.substr(semicolon)) == ";";
+    std::string text = TrimBlankChars(statement);
+    ProtectedLiterals::Protect(text);
+    const std::size_t semicolon = text.find(';');
+    const bool single = semicolon == std::string::npos || semicolon + 1 == text.size();
+    return single && text.size() > 6 && automation::equalsNoCase(text.substr(0, 6), "select") &&
+           isWhitespaceChar(text[6]);
 }
 
 // A statement slot of a native link, closed whatever happens.

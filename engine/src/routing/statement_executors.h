@@ -19,8 +19,8 @@ namespace zelk {
 class Tarnwick;
 
 // Copies a live result into a client-side recordset with all its fields and at most rowMax
-// rows (negative: all), on its first row, and closes the live one; none for a result without
-// rows (a closed recordset, or none).
+// rows (0: none, negative: all), on its first row, and closes the live one; none for a result
+// without rows (a closed recordset, or none).
 std::shared_ptr<ado::Recordset> CopiedResult(const std::shared_ptr<ado::Recordset>& live, std::int32_t rowMax = -1);
 
 class StatementExecutors {
