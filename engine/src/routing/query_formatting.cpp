@@ -12,6 +12,7 @@
 #include "zelk/sql_keyword_search.h"
 
 #include <array>
+#include <vector>
 
 namespace zelk {
 namespace {
@@ -38,12 +39,24 @@ const char* templateOfGroup(int group) {
     }
 }
 
-// Puts value in place of the first "%s"; false when there is none left.
-bool fillNext(std::string& text, const std::string& value) {
-    const std::size_t place = text.find("%s");
-    if (place == std::string::npos) return false;
-    text.replace(place, 2, value);
-    return true;
+// The template with its "%s" places filled in order; a value's own text is never searched.
+std::string filledTemplate(const std::string& templ, const std::vector<std::string>& values) {
+    std::string result;
+    std::size_t from = 0;
+    for (const std::string& value : values) {
+        const std::size_t place = templ.find("%s", from);
+        if (place == std::string::npos) break;
+        result.append(templ, from, place - from);
+        result += value;
+        from = place + 2;
+    }
+    return result + templ.substr(from);
+}
+
+std::size_t placeCount(const std::string& templ) {
+    std::size_t count = 0;
+    for (std::size_t at = templ.find("%s"); at != std::string::npos; at = templ.find("%s", at + 2)) ++count;
+    return count;
 }
 
 // The table name after a reference: a bracketed name or an identifier, blanks skipped
@@ -113,11 +126,10 @@ private:
         if (name == kBuiltInAliasName && except_.empty()) return {};
         if (runKind_ != kChannelJet) RaiseEngineError(36);
         if (!isFileAlias(alias)) return odbcReference(alias, text, position);
-        std::string reference = IsamReferenceTemplate(alias);
-        fillNext(reference, alias.DbType() == "Access" ? std::string() : alias.DbType());
-        fillNext(reference, alias.Database());
-        if (reference.find("%s") != std::string::npos) fillNext(reference, tableAfterReference(text, position));
-        return reference;
+        const std::string templ = IsamReferenceTemplate(alias);
+        std::vector<std::string> values{alias.DbType() == "Access" ? std::string() : alias.DbType(), alias.Database()};
+        if (placeCount(templ) > 2) values.push_back(tableAfterReference(text, position));
+        return filledTemplate(templ, values);
     }
 
     // DB2 keeps unquoted names in capitals: the name after the reference is written so.
