@@ -87,6 +87,23 @@ TEST_F(TableCreation, APostgresQueryBecomesASqliteTable) {
     }
 }
 
+TEST_F(TableCreation, KeyColumnsOfADesktopTableAreMadeNotNull) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    createTable(*liteServer_, "lite", "keyed", "id integer primary key, code varchar(5) unique, note varchar(20)",
+                {"1, 'a', 'x'", "2, 'b', null"});
+    const std::string target = uniqueName("tw_keyed");
+    dropLater(*mariaServer_, target);
+    mariaServer_->execute("drop table " + target, nullptr, ado::adExecuteNoRecords);
+    std::string query = "select * from [lite].keyed";
+    engine_->CreateTableAs("[maria]." + target, query, nullptr);
+    EXPECT_EQ(sourceRows(*mariaServer_, "select column_name, is_nullable from information_schema.columns where "
+                                        "table_name = '" + target + "' and table_schema = database() order by "
+                                        "ordinal_position"),
+              (Rows{{"id", "NO"}, {"code", "NO"}, {"note", "YES"}}));
+    EXPECT_EQ(sourceRows(*mariaServer_, "select id, code, note from " + target + " order by id"),
+              sourceRows(*liteServer_, "select id, code, note from keyed order by id"));
+}
+
 TEST_F(TableCreation, AColumnNameTheDriverRefusesIsQuotedOnTheSecondTry) {
     TARNWICK_REQUIRE_SERVER_ALIASES();
     const std::string source = sourceWithNotes();
