@@ -57,32 +57,33 @@ constexpr const char* kCopyFailed = "Failed to copy data:";
 void TableCreation::CreateTableAs(const std::string& tableName, std::string& query, automation::Variant* msg) {
     const std::string targetAlias = ExtractAliasName(tableName);
     if (targetAlias.empty()) RaiseEngineError(28);
-    query = withQualifiedTables(query);
-    const std::string sourceAlias = ClassifyStatement(engine_.Aliases(), query).target;
+    std::string text = withQualifiedTables(query);
+    const std::string sourceAlias = ClassifyStatement(engine_.Aliases(), text).target;
     const std::int32_t targetKind = engine_.FindAlias(targetAlias)->ChannelType();
 
     // Jet reaches both sides (or a desktop target reaches a source without long columns
     // through its external reference): one SELECT ... INTO does it all.
     const bool oneStatement = engine_.IsJetPair(targetAlias, sourceAlias) || isJetKind(targetKind);
-    const bool forceTransfer = oneStatement && !engine_.IsJetPair(targetAlias, sourceAlias) && hasLongField(query);
+    const bool forceTransfer = oneStatement && !engine_.IsJetPair(targetAlias, sourceAlias) && hasLongField(text);
     if (oneStatement && !forceTransfer) {
         try {
-            createTableBySelectInto(tableName, query);
+            createTableBySelectInto(tableName, text);
         } catch (...) {
             reRaisePrefixed(kCreateFailed);
         }
+        query = text;  // the caller's query comes back in its SELECT ... INTO form
         if (msg) *msg = automation::Variant(std::string());
         return;
     }
     try {
-        createTable(tableName, query, targetKind);
+        createTable(tableName, text, targetKind);
     } catch (...) {
         engine_.LogProgress("Failed to create table " + tableName + ".");
         reRaisePrefixed(kCreateFailed);
     }
 
     engine_.LogProgress("Copying rows to " + tableName);
-    std::string select = query;
+    std::string select = text;
     std::string insert = "INSERT INTO " + tableName;
     try {
         BareSelectList(select);

@@ -101,7 +101,7 @@ void AddAliasToTables(std::string& statement, const std::string& alias) {
     } else if (verb == "DROP") {
         qualifyList(statement, {"table", {}}, qualifier);
     } else {
-        RaiseTextError("A " + verb + " statement cannot run on the file alias " + alias + ".");
+        RaiseTextError(verb + " statements cannot run on the file alias " + alias + ".");
     }
 }
 
