@@ -19,6 +19,8 @@ TEST(StoredProgramDdlTest, Cases) {
         {"select 'create function'", false},
         {"", false},
         {"alias:", false},
+        {"create function f() returns int as $$ select 1::int $$ language sql", true},
+        {"pg: create function f() returns int as $$ select 1::int $$ language sql", true},
     };
     for (const Case& c : cases) EXPECT_EQ(IsStoredProgramDdl(c.statement), c.ddl) << c.statement;
 }

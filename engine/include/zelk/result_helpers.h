@@ -15,6 +15,23 @@ class Recordset;
 
 namespace zelk {
 
+// Holds a recordset and closes it when it goes, whatever happened to the work done on it;
+// a failure of the close is ignored.
+class OpenRowset {
+public:
+    explicit OpenRowset(std::shared_ptr<ado::Recordset> rowset) : rowset_(std::move(rowset)) {}
+    OpenRowset(const OpenRowset&) = delete;
+    OpenRowset& operator=(const OpenRowset&) = delete;
+    ~OpenRowset();
+    ado::Recordset& operator*() const { return *rowset_; }
+    ado::Recordset* operator->() const { return rowset_.get(); }
+    ado::Recordset* get() const { return rowset_.get(); }
+    explicit operator bool() const { return rowset_ != nullptr; }
+
+private:
+    std::shared_ptr<ado::Recordset> rowset_;
+};
+
 // The first item of a result collection as a recordset; the caller's reference to the
 // collection is released. A first item that is a row count raises "Type mismatch".
 std::shared_ptr<ado::Recordset> FirstResultRecordset(std::shared_ptr<automation::Collection>& results);

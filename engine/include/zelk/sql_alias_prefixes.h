@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelk {
 
@@ -11,6 +12,24 @@ void RemoveAliasPrefixes(std::string& text);
 
 // Lower-cases every "[alias]." (from the "[" to the "."), quoted text included.
 void LowerAliasPrefixes(std::string& text);
+
+// The alias prefix of "alias: statement": the text before the first colon, trimmed and
+// lower-cased, when it can be an alias name (letters, digits, "_" and "."); "" otherwise, so
+// that a colon further in (a PostgreSQL "::" cast, a bind variable, a comment) names no alias.
+std::string AliasPrefixOf(std::string_view statement);
+
+// The statement after its alias prefix and colon, trimmed; the whole statement, trimmed, when
+// it has no prefix.
+std::string StripAliasPrefix(std::string_view statement);
+
+// The aliases that "[alias]." references outside quoted text name, lower-cased, each once, in
+// order of first appearance. Each such reference is rewritten in place without whitespace and
+// in lower case; bracketed names that no "." follows keep their own case. Raises engine
+// message 53 for a "[" that no "]" closes.
+std::vector<std::string> CollectAliasReferences(std::string& statement);
+
+// Removes every "[" + name + "]." outside quoted text (name compared exactly).
+void RemoveAliasReferences(std::string& statement, std::string_view name);
 
 // The expression with prefix put before each column name outside '...', "..." and #...#
 // literals; function names (a name followed by "(") and the words or, and, not, null, like

@@ -28,4 +28,16 @@ void SplitInsertSelect(std::string_view statement, std::string& select, std::str
 void SplitDistributedUpdate(std::string_view statement, std::string& select, std::string& update,
                             std::string& table);
 
+// The FROM text ("[a].t x") of a distributed "delete from [a].t x where ...". Raises engine
+// message 53 when the statement has no FROM and WHERE or its FROM is no alias-qualified table.
+std::string DistributedDeleteTarget(std::string_view statement);
+
+// A distributed DELETE as rows of keys and a DELETE by key, for a target that takes no
+// external references: "delete from [a].t x where exists (select 1 from [b].u y where
+// y.k = x.k)" gives the read statement "select k from [a].t x where exists (...)" and the
+// delete "delete from t where k=?". The keys are the names that follow the correlation name
+// (the table name when there is none) and a dot after EXISTS. Raises engine message 53 when
+// the statement has no EXISTS or no key.
+void SplitDistributedDelete(std::string_view statement, std::string& select, std::string& remove);
+
 }  // namespace zelk

@@ -4,6 +4,7 @@
 #include "ado/recordset.h"
 #include "automation/vb_text.h"
 #include "zelk/engine_errors.h"
+#include "zelk/result_helpers.h"
 
 #include <vector>
 
@@ -38,25 +39,6 @@ std::string textFilter(const std::string& field, const std::string& value) {
 void addColumnNames(ado::Recordset& rowset, automation::Collection& names) {
     for (; !rowset.eof(); rowset.moveNext()) names.add(rowset.fields().item("COLUMN_NAME").value());
 }
-
-// Closes the rowset whatever happens to the work done on it.
-class OpenRowset {
-public:
-    explicit OpenRowset(std::shared_ptr<ado::Recordset> rowset) : rowset_(std::move(rowset)) {}
-    OpenRowset(const OpenRowset&) = delete;
-    OpenRowset& operator=(const OpenRowset&) = delete;
-    ~OpenRowset() {
-        try {
-            if (rowset_ && rowset_->state() == ado::adStateOpen) rowset_->close();
-        } catch (...) {
-        }
-    }
-    ado::Recordset& operator*() const { return *rowset_; }
-    ado::Recordset* operator->() const { return rowset_.get(); }
-
-private:
-    std::shared_ptr<ado::Recordset> rowset_;
-};
 
 // The rows of one unique index: the first unique index's name, then all its rows.
 void addFirstUniqueIndex(ado::Recordset& rowset, automation::Collection& names) {

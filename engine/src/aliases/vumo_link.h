@@ -6,6 +6,7 @@
 // application database.
 
 #include "automation/collection.h"
+#include "automation/engine_error.h"
 
 #include <cstdint>
 #include <functional>
@@ -37,6 +38,9 @@ public:
     bool FastWriteOk();
 
     // --- statements
+    // True for the error of a result with long columns, whose rows the library does not hand
+    // over one value at a time.
+    static bool IsLongColumnsError(const automation::EngineError& error);
     std::int16_t PrepareQuery(const std::string& qry);
     void CloseQuery(std::int16_t st_handle);
     // One item per result of the statement: a client-side recordset on its first row, or

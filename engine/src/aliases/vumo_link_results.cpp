@@ -28,6 +28,7 @@ constexpr std::int32_t kLargestFieldBuffer = INT32_MAX / 2;
 constexpr std::int32_t kNoMoreResults = 0;
 constexpr std::int32_t kLongColumnsWithoutRows = 10;
 constexpr std::int32_t kLongColumnsWithRows = 11;
+constexpr const char* kLongColumnsText = "Do not include LongVarChar/LongVarBinary field in regular query.";
 // GetFieldByIndex reads from the fetched row without calling the driver, so its only SQL
 // error is a value that does not fit in the buffer whole.
 constexpr std::int32_t kValueDoesNotFit = -5;
@@ -101,6 +102,10 @@ void setResultCursor(ado::Recordset& recordset) {
 
 }  // namespace
 
+bool VumoLink::IsLongColumnsError(const automation::EngineError& error) {
+    return error.number() == EngineErrorNumber(43) && error.description() == kLongColumnsText;
+}
+
 std::string VumoLink::FieldText(std::int16_t statement, std::int32_t field, std::vector<char>& buffer,
                                 bool& isNull) {
     for (;;) {
@@ -164,7 +169,7 @@ std::shared_ptr<automation::Collection> VumoLink::FetchResults(std::int16_t stat
         const std::int32_t code = NextResult(handle_, statement, path.data(), &count);
         if (code < 0) raiseLibraryError(statement, code);
         if (code == kNoMoreResults) return results;
-        if (code == kLongColumnsWithRows) RaiseTextError("Do not include LongVarChar/LongVarBinary field in regular query.");
+        if (code == kLongColumnsWithRows) RaiseTextError(kLongColumnsText);
         const std::string schemaFile(path.data(), std::find(path.begin(), path.end(), '\0'));
         if (schemaFile.empty()) {
             results->add(Variant(count));

@@ -12,6 +12,7 @@
 #include "facade/file_log_services.h"
 #include "facade/temp_table_names.h"
 #include "routing/blob_statements.h"
+#include "routing/query_formatting.h"
 #include "routing/statement_execution.h"
 #include "routing/table_creation.h"
 #include "routing/table_utilities.h"
@@ -117,6 +118,27 @@ bool Tarnwick::IsJetPair(const std::string& alias1, const std::string& alias2) c
 
 void Tarnwick::CreateTableAs(const std::string& tableName, std::string& query, automation::Variant* msg) {
     tableCreation_->CreateTableAs(tableName, query, msg);
+}
+
+std::int32_t Tarnwick::CreateTableFromQuery(const std::string& query, const std::string& tableName) {
+    return tableCreation_->CreateTableFromQuery(query, tableName);
+}
+
+std::string Tarnwick::FormatQuery(std::string& statement, const std::string& exceptAlias) {
+    return zelk::FormatQuery(*this, statement, exceptAlias);
+}
+
+std::int32_t Tarnwick::FastTransferRows(std::string& writeStatement, std::string& readStatement,
+                                        const std::string& target) {
+    return statements_->FastTransferRows(writeStatement, readStatement, target);
+}
+
+std::shared_ptr<ado::Recordset> Tarnwick::OpenQueryCursor(const std::string& statement) {
+    return statements_->OpenQueryCursor(statement);
+}
+
+std::shared_ptr<ado::Recordset> Tarnwick::ReadAppDbQuery(const std::string& statement) {
+    return statements_->ReadAppDbQuery(statement);
 }
 
 void Tarnwick::RemoveLongField(std::string& qryR, std::string& qryW, automation::Variant& msg) {

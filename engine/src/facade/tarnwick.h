@@ -135,6 +135,21 @@ public:
     // databases or through them.
     bool IsJetPair(const std::string& alias1, const std::string& alias2) const;
 
+    // --- routing, for the implementation objects
+    // The statement with its alias references made external for the desktop database that
+    // runs it: exceptAlias's own ("" for the application database) are only removed.
+    std::string FormatQuery(std::string& statement, const std::string& exceptAlias);
+    // Rows of readStatement written by writeStatement on the target alias, through the native
+    // library; the rows written.
+    std::int32_t FastTransferRows(std::string& writeStatement, std::string& readStatement, const std::string& target);
+    // The result of a routed read, not copied; none for a statement that is not a read.
+    std::shared_ptr<ado::Recordset> OpenQueryCursor(const std::string& statement);
+    // A copy of the statement's result in the application database, its alias references
+    // made external, without routing.
+    std::shared_ptr<ado::Recordset> ReadAppDbQuery(const std::string& statement);
+    // Creates "[alias].table" empty from the fields of the query's result; their number.
+    std::int32_t CreateTableFromQuery(const std::string& query, const std::string& tableName);
+
     // --- external references and table tests
     std::string OdbcExternalReference(const DbAlias& alias);
     bool TableExists(const std::string& tableName);

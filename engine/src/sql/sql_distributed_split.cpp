@@ -6,7 +6,11 @@
 #include "zelk/sql_keyword_search.h"
 #include "zelk/sql_lists.h"
 
+#include "zelk/sql_char_classes.h"
+
 #include "automation/vb_text.h"
+
+#include <algorithm>
 
 namespace zelk {
 
@@ -89,6 +93,61 @@ void SplitDistributedUpdate(std::string_view statement, std::string& select, std
     update = "update " + tablePart.substr(0, blank) + " set " + FillListTemplate("$1=?", names, ", ") + " where " +
              FillListTemplate("$1=?", keys, " and ");
     table = tablePart;
+}
+
+namespace {
+
+struct DeleteTarget {
+    std::string table;        // after "]." up to the first blank
+    std::string correlation;  // the rest, without a leading "as "
+};
+
+DeleteTarget deleteTargetParts(std::string_view statement) {
+    const std::string from = DistributedDeleteTarget(statement);
+    const std::size_t afterAlias = from.find("].") + 2;
+    const std::size_t blank = from.find(' ', afterAlias);
+    DeleteTarget target{from.substr(afterAlias, blank == std::string::npos ? std::string::npos : blank - afterAlias),
+                        blank == std::string::npos ? std::string() : TrimBlankChars(from.substr(blank + 1))};
+    if (target.correlation.size() > 3 && automation::equalsNoCase(target.correlation.substr(0, 3), "as "))
+        target.correlation = TrimBlankChars(target.correlation.substr(3));
+    return target;
+}
+
+// The names after qualifier + "." from start on, each once (the first spelling of names that
+// differ only in case), in order of first appearance.
+std::vector<std::string> qualifiedColumns(std::string_view text, const std::string& qualifier, std::size_t start) {
+    std::vector<std::string> names;
+    const std::string mark = qualifier + ".";
+    for (std::size_t at = automation::InStrB(start, text, mark, automation::CompareMethod::Text); at != 0;
+         at = automation::InStrB(at + 1, text, mark, automation::CompareMethod::Text)) {
+        if (at > 1 && isIdentChar(text[at - 2])) continue;
+        std::size_t position = at + mark.size();
+        const std::string name = NextWord(text, position);
+        const bool known = std::any_of(names.begin(), names.end(),
+                                       [&](const std::string& seen) { return automation::equalsNoCase(seen, name); });
+        if (!name.empty() && !known) names.push_back(name);
+    }
+    return names;
+}
+
+}  // namespace
+
+std::string DistributedDeleteTarget(std::string_view statement) {
+    std::size_t from = 0, where = 0;
+    const std::string target = ExtractClause(statement, "from", "where", from, where);
+    if (from == 0 || !target.starts_with("[") || target.find("].") == std::string::npos) RaiseEngineError(53);
+    return target;
+}
+
+void SplitDistributedDelete(std::string_view statement, std::string& select, std::string& remove) {
+    const DeleteTarget target = deleteTargetParts(statement);
+    const std::size_t exists = FindSqlKeyword(1, statement, "exists");
+    if (exists == 0) RaiseEngineError(53);
+    const std::vector<std::string> keys =
+        qualifiedColumns(statement, target.correlation.empty() ? target.table : target.correlation, exists);
+    if (keys.empty()) RaiseEngineError(53);
+    select = "select " + automation::Join(keys, ", ") + " " + MidB(statement, FindSqlKeyword(1, statement, "from"));
+    remove = "delete from " + target.table + " where " + FillListTemplate("$1=?", keys, " and ");
 }
 
 }  // namespace zelk

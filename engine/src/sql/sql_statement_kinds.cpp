@@ -1,5 +1,7 @@
 #include "zelk/sql_statement_kinds.h"
 
+#include "zelk/sql_alias_prefixes.h"
+
 #include "zelk/blank_trimming.h"
 #include "zelk/sql_keyword_search.h"
 #include "zelk/sql_lists.h"
@@ -14,8 +16,8 @@ namespace zelk {
 using automation::equalsNoCase;
 
 bool IsStoredProgramDdl(std::string_view statement) {
-    std::size_t colon = statement.find(':');
-    std::string_view text = colon == std::string_view::npos ? statement : statement.substr(colon + 1);
+    // Only a leading alias prefix is skipped: the body of a function may hold colons of its own.
+    const std::string text = StripAliasPrefix(statement);
     std::size_t position = SkipComments(text, 1);
     if (!equalsNoCase(NextBlankToken(text, position), "create")) return false;
     std::string word = NextBlankToken(text, position);

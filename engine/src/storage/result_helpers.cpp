@@ -8,6 +8,13 @@
 
 namespace zelk {
 
+OpenRowset::~OpenRowset() {
+    try {
+        if (rowset_ && rowset_->state() == ado::adStateOpen) rowset_->close();
+    } catch (...) {
+    }
+}
+
 std::shared_ptr<ado::Recordset> FirstResultRecordset(std::shared_ptr<automation::Collection>& results) {
     const std::shared_ptr<automation::Collection> held = std::move(results);
     auto recordset = held->item(1).object<ado::Recordset>();

@@ -20,6 +20,17 @@ struct Call {
     const char* notBuilt = nullptr;  // the method the error names, or null when it answers
 };
 
+// The statement methods are built: a statement on the alias "a", which names neither a
+// database nor a data source, is refused with engine message 36.
+void expectRefusedAlias(const std::function<void()>& run) {
+    try {
+        run();
+        ADD_FAILURE() << "answered without raising";
+    } catch (const automation::EngineError& error) {
+        EXPECT_EQ(error.number(), zelk::EngineErrorNumber(36)) << error.description();
+    }
+}
+
 std::vector<Call> everyMethod(const std::string& folder) {
     using automation::Variant;
     auto text = [](const char* value) { return std::make_shared<std::string>(value); };
@@ -38,15 +49,15 @@ std::vector<Call> everyMethod(const std::string& folder) {
         {"GetAllDbAliases", [](auto& e) { e.GetAllDbAliases(); }},
         {"SaveDbAliases", [=](auto& e) { e.SaveDbAliases(folder + "/w.zelk", *flag); }},
         {"LoadDbAliases", [=](auto& e) { e.LoadDbAliases(folder + "/none.zelk"); }},
-        {"CreateTableAs", [=](auto& e) { e.CreateTableAs("[a].t2", *query); }, "CreateTableAs"},
+        {"CreateTableAs", [=](auto& e) { expectRefusedAlias([&] { e.CreateTableAs("[a].t2", *query); }); }},
         {"TransferData", [=](auto& e) { e.TransferData("s", "t", *number, *number, *number, *number); }, "TransferData"},
         {"RelocateData", [=](auto& e) { e.RelocateData("s", "t", *number, *number, *number); }, "RelocateData"},
         {"CompareData", [](auto& e) { e.CompareData("s", "t"); }, "CompareData"},
         {"ClearData", [=](auto& e) { e.ClearData("s", "t", *number); }, "ClearData"},
-        {"SQLRead", [=](auto& e) { e.SQLRead(*query); }, "SQLRead"},
-        {"SQLReadTop", [=](auto& e) { e.SQLReadTop(*query, *number); }, "SQLReadTop"},
-        {"SQLWrite", [=](auto& e) { e.SQLWrite(*query); }, "SQLWrite"},
-        {"SQLExecute", [=](auto& e) { e.SQLExecute(*query); }, "SQLExecute"},
+        {"SQLRead", [=](auto& e) { expectRefusedAlias([&] { e.SQLRead(*query); }); }},
+        {"SQLReadTop", [=](auto& e) { expectRefusedAlias([&] { e.SQLReadTop(*query, *number); }); }},
+        {"SQLWrite", [=](auto& e) { expectRefusedAlias([&] { e.SQLWrite(*query); }); }},
+        {"SQLExecute", [=](auto& e) { expectRefusedAlias([&] { e.SQLExecute(*query); }); }},
         {"SQLReadBlob", [=](auto& e) { e.SQLReadBlob(*query); }, "SQLReadBlob"},
         {"SQLWriteBlob", [=](auto& e) { e.SQLWriteBlob(*query); }, "SQLWriteBlob"},
         {"SQLExecuteBlob", [=](auto& e) { e.SQLExecuteBlob(*query); }, "SQLExecuteBlob"},
@@ -99,7 +110,7 @@ std::vector<Call> everyMethod(const std::string& folder) {
         {"CloseBadRecordFile", [](auto& e) { EXPECT_TRUE(e.CloseBadRecordFile()); }},
         {"TestNewRoutine", [](auto& e) { e.TestNewRoutine(); }, "TestNewRoutine"},
         {"DebugPrint", [](auto& e) { e.DebugPrint("trace"); }},
-        {"SQLReadOne", [=](auto& e) { e.SQLReadOne(*query); }, "SQLRead"},
+        {"SQLReadOne", [=](auto& e) { expectRefusedAlias([&] { e.SQLReadOne(*query); }); }},
         {"RemoveDbAlias", [](auto& e) { e.RemoveDbAlias("A"); }},
     };
 }

@@ -1,0 +1,220 @@
+// Statements routed by the engine beside the tools a user would pick instead, measured in the
+// same run on the private test servers (bench/routing/run.sh):
+//  - INSERT ... SELECT of ROWS rows from a SQLite alias into a PostgreSQL alias through
+//    ITarnwick.SQLWrite, beside the native library's own TransferData of the same rows
+//    (the engine's overhead: classification, the column probe, the external reference);
+//  - a join of JOIN_ROWS PostgreSQL rows with JOIN_ROWS SQLite rows through ITarnwick.SQLRead
+//    (in the application database, PostgreSQL reached through its external reference), beside
+//    the same join inside SQLite on local copies of both tables;
+//  - a read of JOIN_ROWS rows of a PostgreSQL table with a text column, which the native link
+//    does not hand over and the engine reads on the alias's ADO connection instead, beside
+//    that connection's read alone.
+
+#include "zelk/tarnwick.h"
+
+#include "ado/connection.h"
+#include "ado/recordset.h"
+#include "automation/engine_error.h"
+#include "bare_odbc.h"
+#include "vumo/vumo.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+std::string env(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) throw std::runtime_error(std::string(name) + " is not set: run bench/routing/run.sh");
+    return value;
+}
+
+const char* const kColumns = "id, name, amount, stamp, note";
+const char* const kTable =
+    "(id INTEGER PRIMARY KEY, name VARCHAR(40), amount NUMERIC(12,2), stamp TIMESTAMP, note VARCHAR(200))";
+
+class SqliteFile {
+public:
+    explicit SqliteFile(const std::string& path) {
+        if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("cannot open " + path);
+    }
+    ~SqliteFile() { sqlite3_close(db_); }
+    SqliteFile(const SqliteFile&) = delete;
+    SqliteFile& operator=(const SqliteFile&) = delete;
+
+    void run(const std::string& sql) {
+        char* message = nullptr;
+        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+            const std::string text = message ? message : "?";
+            sqlite3_free(message);
+            throw std::runtime_error(sql.substr(0, 80) + ": " + text);
+        }
+    }
+    // Steps through every row reading every value, as a program that shows them would.
+    long long readAll(const std::string& sql) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        long long rows = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(statement); ++i) sqlite3_column_text(statement, i);
+            ++rows;
+        }
+        sqlite3_finalize(statement);
+        return rows;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+void nativeExecute(std::int32_t connection, const std::string& sql) {
+    if (ExecuteDirect(connection, sql.c_str()) < 0) throw std::runtime_error("failed: " + sql.substr(0, 80));
+}
+
+void print(const char* what, long long rows, double seconds) {
+    std::printf("  %-46s %9lld rows %8.2f s %10.0f rows/s\n", what, rows, seconds,
+                seconds > 0 ? static_cast<double>(rows) / seconds : 0.0);
+}
+
+struct Servers {
+    std::string pgDsn = env("TARNWICK_TEST_PG_DSN");
+    std::string pgUser = env("TARNWICK_TEST_PG_UID");
+    std::string pgPassword = env("TARNWICK_TEST_PG_PWD");
+    std::string folder = env("TARNWICK_TEST_DIR");
+    std::string pgNative() const { return "dsn=" + pgDsn + ";uid=" + pgUser + ";pwd=" + pgPassword; }
+};
+
+void insertSelect(zelk::ITarnwick& engine, const Servers& servers, const std::string& liteFile, long long rows) {
+    std::printf("INSERT ... SELECT of %lld rows, SQLite alias -> PostgreSQL alias\n", rows);
+    SqliteFile lite(liteFile);
+    lite.run(std::string("CREATE TABLE bench_source ") + kTable);
+    lite.run("INSERT INTO bench_source WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " +
+             std::to_string(rows) +
+             ") SELECT i, 'name-' || i, (i % 100000) * 1.25, datetime(1600000000 + i * 37, 'unixepoch'), "
+             "printf('%.*c', 20 + i % 180, 'x') FROM s");
+    const std::int32_t pg = OpenDatabase(servers.pgNative().c_str());
+    const std::int32_t source = OpenDatabase(liteFile.c_str());
+    if (pg < 0 || source < 0) throw std::runtime_error("cannot open the data sources");
+    auto fresh = [&] {
+        ExecuteDirect(pg, "DROP TABLE bench_route_target");
+        nativeExecute(pg, std::string("CREATE TABLE bench_route_target ") + kTable);
+    };
+    const std::string write = std::string("INSERT INTO bench_route_target (") + kColumns + ") VALUES (?, ?, ?, ?, ?)";
+    const std::string read = std::string("SELECT ") + kColumns + " FROM bench_source";
+    double nativeSeconds = 0, engineSeconds = 0;
+    for (int round = 0; round < 2; ++round) {
+        fresh();
+        std::int32_t ok = 0, failed = 0;
+        const double native = bench::secondsOf([&] { TransferData(write.c_str(), pg, read.c_str(), source, &ok, &failed); });
+        print("native TransferData", ok, native);
+        fresh();
+        std::string statement =
+            std::string("insert into [pg].bench_route_target select ") + kColumns + " from [lite].bench_source";
+        std::int32_t written = 0;
+        const double routed = bench::secondsOf([&] { written = engine.SQLWrite(statement); });
+        print("engine SQLWrite (classified, probed, routed)", written, routed);
+        if (written != rows || ok != rows) throw std::runtime_error("not every row arrived");
+        nativeSeconds += native;
+        engineSeconds += routed;
+    }
+    std::printf("  the engine adds %.1f%% to the native transfer (two rounds)\n\n",
+                100.0 * (engineSeconds - nativeSeconds) / nativeSeconds);
+    ExecuteDirect(pg, "DROP TABLE bench_route_target");
+    CloseDatabase(source);
+    CloseDatabase(pg);
+}
+
+void crossJoin(zelk::ITarnwick& engine, const Servers& servers, const std::string& liteFile, long long rows) {
+    std::printf("Join of %lld PostgreSQL rows with %lld SQLite rows\n", rows, rows);
+    const std::string count = std::to_string(rows);
+    SqliteFile lite(liteFile);
+    lite.run("CREATE TABLE bench_join_lite (id INTEGER PRIMARY KEY, w VARCHAR(40))");
+    lite.run("INSERT INTO bench_join_lite WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " +
+             count + ") SELECT i, 'lite-' || i FROM s");
+    const std::int32_t pg = OpenDatabase(servers.pgNative().c_str());
+    ExecuteDirect(pg, "DROP TABLE bench_join_pg");
+    nativeExecute(pg, "CREATE TABLE bench_join_pg (id INTEGER PRIMARY KEY, v VARCHAR(40))");
+    nativeExecute(pg, "INSERT INTO bench_join_pg SELECT g, 'pg-' || g FROM generate_series(1, " + count + ") g");
+
+    std::string join = "select p.id, p.v, l.w from [pg].bench_join_pg p, [lite].bench_join_lite l where p.id = l.id";
+    long long routedRows = 0;
+    const double routed = bench::secondsOf([&] { routedRows = engine.SQLRead(join)->recordCount(); });
+    print("engine SQLRead across two aliases", routedRows, routed);
+
+    // The reference: both tables copied into one SQLite file, joined there.
+    const std::string copies = servers.folder + "/bench_join_copies.sqlite";
+    std::filesystem::remove(copies);
+    SqliteFile local(copies);
+    local.run("ATTACH DATABASE '" + liteFile + "' AS lite");
+    local.run("CREATE TABLE bench_join_pg (id INTEGER PRIMARY KEY, v VARCHAR(40))");
+    local.run("INSERT INTO bench_join_pg SELECT id, 'pg-' || id FROM lite.bench_join_lite");
+    local.run("CREATE TABLE bench_join_lite AS SELECT * FROM lite.bench_join_lite");
+    local.run("DETACH DATABASE lite");
+    long long localRows = 0;
+    const double inside = bench::secondsOf([&] {
+        localRows = local.readAll("select p.id, p.v, l.w from bench_join_pg p, bench_join_lite l where p.id = l.id");
+    });
+    print("the same join inside SQLite on local copies", localRows, inside);
+    std::printf("  the routed join takes %.1f times the local one\n\n", routed / inside);
+    ExecuteDirect(pg, "DROP TABLE bench_join_pg");
+    CloseDatabase(pg);
+}
+
+void longTextRead(zelk::ITarnwick& engine, const Servers& servers, long long rows) {
+    std::printf("Read of %lld PostgreSQL rows with a text column\n", rows);
+    const std::int32_t pg = OpenDatabase(servers.pgNative().c_str());
+    ExecuteDirect(pg, "DROP TABLE bench_long_pg");
+    nativeExecute(pg, "CREATE TABLE bench_long_pg (id INTEGER PRIMARY KEY, body TEXT)");
+    nativeExecute(pg, "INSERT INTO bench_long_pg SELECT g, repeat('body ', 20) || g FROM generate_series(1, " +
+                          std::to_string(rows) + ") g");
+    std::string query = "pg: select id, body from bench_long_pg";
+    long long routedRows = 0;
+    const double routed = bench::secondsOf([&] { routedRows = engine.SQLRead(query)->recordCount(); });
+    print("engine SQLRead (native link, then ADO)", routedRows, routed);
+    auto connection = ado::Connection::create();
+    connection->open("DSN=" + servers.pgDsn + ";UID=" + servers.pgUser + ";PWD=" + servers.pgPassword);
+    long long adoRows = 0;
+    const double alone = bench::secondsOf(
+        [&] { adoRows = connection->execute("select id, body from bench_long_pg")->recordCount(); });
+    print("the ODBC provider's read alone", adoRows, alone);
+    std::printf("  the engine's read takes %.2f times the provider's\n\n", routed / alone);
+    connection->close();
+    ExecuteDirect(pg, "DROP TABLE bench_long_pg");
+    CloseDatabase(pg);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    try {
+        const long long rows = argc > 1 ? std::atoll(argv[1]) : 1000000;
+        const long long joinRows = argc > 2 ? std::atoll(argv[2]) : 100000;
+        const Servers servers;
+        const std::string home = servers.folder + "/routing-bench-home";
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directories(home);
+        ::setenv("TARNWICK_HOME", home.c_str(), 1);
+        const std::string liteFile = home + "/bench_source.sqlite";
+        std::fclose(std::fopen(liteFile.c_str(), "w"));
+
+        auto engine = zelk::CreateTarnwick();
+        engine->AddDbAlias("pg", "", servers.pgDsn, servers.pgUser, servers.pgPassword);
+        engine->AddDbAlias("lite", liteFile, "", "", "");
+        insertSelect(*engine, servers, liteFile, rows);
+        crossJoin(*engine, servers, liteFile, joinRows);
+        longTextRead(*engine, servers, joinRows);
+        return 0;
+    } catch (const automation::EngineError& error) {
+        std::fprintf(stderr, "routing_bench: %s\n", error.description().c_str());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "routing_bench: %s\n", error.what());
+    }
+    return 1;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The CREATE TABLE statement for the fields of a query's result, in a target's own type names,
+// and which of its columns are to be NOT NULL.
+
+#include "zelk/provider_types.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ado {
+class Connection;
+class Recordset;
+}  // namespace ado
+
+namespace zelk {
+
+class AliasRegistry;
+class DbAlias;
+
+using NotNullFlagList = std::vector<std::int16_t>;
+
+// One flag per field of result, 1 for a column to be created NOT NULL: a field the source
+// reports as never null; for a query on desktop-database tables also the key candidates
+// (primary-key, unique-index and not-null columns) of the tables it selects from. alias is
+// the alias the query ran on, or none for the application database.
+NotNullFlagList NotNullFlags(const std::string& query, ado::Connection& connection, ado::Recordset& result,
+                             const DbAlias* alias, const AliasRegistry& aliases);
+
+// "Create Table name (q + field + q + " " + type [+ " NOT NULL "], ...)" with each type chosen
+// from the target's provider types; without flags a field is NOT NULL when the source reports
+// it never null.
+std::string BuildCreateTable(ado::Recordset& result, const ProviderTypeList& types, const std::string& name,
+                             const std::optional<NotNullFlagList>& flags, const std::string& quote);
+
+}  // namespace zelk

@@ -1,0 +1,55 @@
+#pragma once
+// The executors of routed statements: each runs one statement on one engine (an alias's ADO
+// connection, an alias's native link, or the application database with external references)
+// and hands its result back as the engine's callers take it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace ado {
+class Recordset;
+}
+namespace automation {
+class Collection;
+}
+
+namespace zelk {
+
+class Tarnwick;
+
+// Copies a live result into a client-side recordset with all its fields and at most rowMax
+// rows (0: none, negative: all), on its first row, and closes the live one; none for a result
+// without rows (a closed recordset, or none).
+std::shared_ptr<ado::Recordset> CopiedResult(const std::shared_ptr<ado::Recordset>& live, std::int32_t rowMax = -1);
+
+class StatementExecutors {
+public:
+    explicit StatementExecutors(Tarnwick& engine) : engine_(engine) {}
+
+    // --- reads: the live recordset, or a client-side one from the native link
+    std::shared_ptr<ado::Recordset> RunOnAliasConnection(const std::string& statement, const std::string& aliasName);
+    // At most rowMax rows (0 or negative: all). A result with long columns, which the native
+    // link does not hand over, is read whole on the alias's ADO connection instead when the
+    // statement is a single SELECT, so that running it again changes nothing.
+    std::shared_ptr<ado::Recordset> ReadThroughNativeLink(const std::string& statement, const std::string& aliasName,
+                                                          std::int32_t rowMax);
+    std::shared_ptr<ado::Recordset> RunOnApplicationDatabase(std::string statement);
+
+    // --- writes: the rows affected
+    std::int32_t WriteOnAliasConnection(std::string statement, const std::string& aliasName, bool formatted);
+    std::int32_t WriteThroughNativeLink(const std::string& statement, const std::string& aliasName);
+    std::int32_t WriteOnApplicationDatabase(std::string statement);
+
+    // --- any statement: one item per result, a client-side recordset or a count
+    std::shared_ptr<automation::Collection> ExecuteOnAliasConnection(const std::string& statement,
+                                                                     const std::string& aliasName);
+    std::shared_ptr<automation::Collection> ExecuteThroughNativeLink(const std::string& statement,
+                                                                     const std::string& aliasName);
+    std::shared_ptr<automation::Collection> ExecuteOnApplicationDatabase(std::string statement);
+
+private:
+    Tarnwick& engine_;
+};
+
+}  // namespace zelk

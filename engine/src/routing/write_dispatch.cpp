@@ -1,0 +1,146 @@
+#include "routing/write_dispatch.h"
+
+#include "ado/connection.h"
+#include "ado/recordset.h"
+#include "aliases/db_alias.h"
+#include "aliases/vumo_link.h"
+#include "automation/vb_text.h"
+#include "facade/alias_registry.h"
+#include "facade/engine_shared.h"
+#include "facade/tarnwick.h"
+#include "jet/error.h"
+#include "jet/statement_resolver.h"
+#include "routing/parameterised_update.h"
+#include "routing/query_formatting.h"
+#include "routing/statement_executors.h"
+#include "sql/select_lists.h"
+#include "zelk/engine_errors.h"
+#include "zelk/sql_alias_prefixes.h"
+#include "zelk/sql_keyword_search.h"
+
+namespace zelk {
+namespace {
+
+constexpr std::string_view kValuesMarker = "values()";
+
+// A statement for the application database's native link, with the external references it
+// names reachable (attached files, temporary tables of other sources) while it lives.
+struct LinkStatement {
+    std::string sql;
+    jet::ReferenceGuard references;
+};
+
+LinkStatement resolvedOnLink(VumoLink& link, const std::string& statement) {
+    try {
+        auto resolved = jet::resolveStatement([&link](const std::string& sql) { link.ExecDirect(sql); }, statement);
+        return {std::move(resolved.sql), std::move(resolved.guard)};
+    } catch (const jet::Error& error) {
+        RaiseTextError(error.what());
+    }
+}
+
+std::string questionMarks(std::int32_t count) {
+    std::string marks;
+    for (std::int32_t i = 0; i < count; ++i) marks += i == 0 ? "?" : ", ?";
+    return marks;
+}
+
+// "insert" -> "insert", "update" -> "updat": the stem before "ed".
+std::string verbStem(const std::string& writeStatement) {
+    std::size_t position = 1;
+    std::string verb = automation::LCase(NextBlankToken(writeStatement, position));
+    if (verb.ends_with("e")) verb.pop_back();
+    return verb;
+}
+
+}  // namespace
+
+std::int32_t WriteDispatch::DispatchWrite(const ClassifiedStatement& c) {
+    const std::string alias = c.target.find("].") != std::string::npos ? ExtractAliasName(c.target) : c.target;
+    switch (c.route) {
+    case kRouteApplicationDatabase:
+    case kRouteWriteIntoFile:
+    case kRouteSelectIntoFile: return executors_.WriteOnApplicationDatabase(c.statement);
+    case kRouteJetAlias: return executors_.WriteOnAliasConnection(c.statement, alias, false);
+    case kRouteOdbcAlias: return executors_.WriteThroughNativeLink(c.statement, alias);
+    case kRouteWriteIntoJet:
+        if (StartsWithWord(c.statement, "update")) return updateRowByRow(c, alias);
+        return executors_.WriteOnAliasConnection(c.statement, alias, true);
+    case kRouteSelectIntoJet: return executors_.WriteOnAliasConnection(c.statement, alias, true);
+    case kRouteWriteIntoOdbc: {
+        std::string write = c.writePart, read = c.readPart;
+        return FastTransferRows(write, read, alias);
+    }
+    case kRouteSelectIntoOdbc: {
+        std::string write = c.writePart, read = c.readPart;
+        const std::int32_t columns = engine_.CreateTableFromQuery(read, c.target);
+        fillValuesMarker(write, read, columns);
+        return FastTransferRows(write, read, alias);
+    }
+    default: return 0;
+    }
+}
+
+// The rows are read in the application database, which reaches both aliases; each update
+// runs on the target's own connection, where it needs no external reference (reaching the
+// target from the application database would attach its file once per row).
+std::int32_t WriteDispatch::updateRowByRow(const ClassifiedStatement& c, const std::string& targetAlias) {
+    std::string read = c.readPart, write = c.writePart;
+    FormatQuery(engine_, read, {});
+    FormatQuery(engine_, write, targetAlias);
+    return RunParameterisedUpdate(engine_.Shared().AppDbConnection(), engine_.FindAlias(targetAlias)->AdoConnection(),
+                                  read, write);
+}
+
+std::int32_t WriteDispatch::columnCount(const std::string& readStatement) {
+    std::string probe = EmptyResultQuery(readStatement);
+    const auto fields = engine_.SQLRead(probe);
+    if (!fields) RaiseEngineError(28);
+    const auto count = static_cast<std::int32_t>(fields->fields().count());
+    fields->close();
+    return count;
+}
+
+void WriteDispatch::fillValuesMarker(std::string& writeStatement, const std::string& readStatement,
+                                     std::int32_t columns) {
+    if (FindSqlKeyword(1, writeStatement, kValuesMarker) == 0) return;
+    if (columns < 0) columns = columnCount(readStatement);
+    ReplaceFirst(writeStatement, kValuesMarker, "values(" + questionMarks(columns) + ")");
+}
+
+std::int32_t WriteDispatch::FastTransferRows(std::string& writeStatement, std::string& readStatement,
+                                             const std::string& target) {
+    fillValuesMarker(writeStatement, readStatement, -1);
+    const auto& appDbLink = engine_.Shared().AppDbLink();
+
+    const ClassifiedStatement read = ClassifyStatement(engine_.Aliases(), readStatement, "R");
+    VumoLink* readLink = appDbLink.get();
+    LinkStatement readSql;
+    if (read.route == kRouteOdbcAlias) {
+        readLink = engine_.FindAlias(read.target)->NativeLink().get();
+        readSql.sql = read.statement;
+    } else {
+        std::string formatted = readStatement;
+        readSql = resolvedOnLink(*appDbLink, FormatQuery(engine_, formatted, {}));
+    }
+
+    const auto targetAlias = engine_.FindAlias(target);
+    VumoLink* writeLink = appDbLink.get();
+    LinkStatement writeSql;
+    if (targetAlias->ChannelType() == kChannelFile) {
+        writeSql = resolvedOnLink(*appDbLink, FormatQuery(engine_, writeStatement, {}));
+    } else {
+        RemoveAliasPrefixes(writeStatement);
+        writeSql.sql = writeStatement;
+        writeLink = targetAlias->NativeLink().get();
+    }
+
+    std::int32_t ok = 0, failed = 0;
+    const std::int32_t moved = writeLink->FastDataTransfer(writeSql.sql, *writeLink, readSql.sql, *readLink, ok, failed);
+    const std::string verb = verbStem(writeSql.sql);
+    engine_.LogProgress(std::to_string(ok) + " rows " + verb + "ed successfully.");
+    if (failed > 0) engine_.LogProgress(std::to_string(failed) + " rows failed to be " + verb + "ed.");
+    return moved;
+}
+
+}  // namespace zelk

@@ -1,0 +1,62 @@
+#pragma once
+// The engine with aliases of every kind on the test services, and tables to route statements
+// to: a SQLite file ("lite"), PostgreSQL ("pg"), MariaDB ("maria") and a folder of text files
+// ("txt", holding regions.txt: code 1 North, 2 South, 4 West).
+
+#include "alias_test_support.h"
+#include "engine_test_support.h"
+#include "public/text_box.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelk::test_support {
+
+using Rows = std::vector<std::vector<std::optional<std::string>>>;
+
+class RoutingFixture : public ::testing::Test {
+protected:
+    RoutingFixture();
+    ~RoutingFixture() override;
+
+    // Registers "pg" and "maria" and opens connections of their own to both servers.
+    void addServerAliases(const DataSource& pg, const DataSource& maria);
+    // (id, name, amount, day) with four rows, one of them holding nulls, on the server;
+    // dropped again at the end of the test. Returns the table's name.
+    std::string fillSampleTable(ado::Connection& server, const std::string& alias);
+    // A table made on the server for this test (dropped at its end).
+    void createTable(ado::Connection& server, const std::string& alias, const std::string& name,
+                     const std::string& definition, const std::vector<std::string>& rows);
+    // The rows of the query, read on the server's own connection.
+    static Rows sourceRows(ado::Connection& server, const std::string& query);
+
+    // The progress lines written so far, one item each.
+    std::vector<std::string> progressLines() const;
+
+    EngineFixture fixture_;
+    std::shared_ptr<Tarnwick> engine_;
+    std::shared_ptr<TextBox> progress_ = std::make_shared<TextBox>();
+    std::string liteFile_;
+    std::string textFolder_;
+    std::shared_ptr<ado::Connection> liteServer_;
+    std::shared_ptr<ado::Connection> pgServer_;
+    std::shared_ptr<ado::Connection> mariaServer_;
+
+private:
+    struct Made {
+        ado::Connection* server;
+        std::string table;
+    };
+    std::vector<Made> made_;
+};
+
+}  // namespace zelk::test_support
+
+// In a RoutingFixture test: both servers (or the test ends as TARNWICK_REQUIRE_SOURCE ends it)
+// and their aliases "pg" and "maria".
+#define TARNWICK_REQUIRE_SERVER_ALIASES()                                              \
+    TARNWICK_REQUIRE_SOURCE(pg, ::tarnwick::testing::Server::Postgres);                \
+    TARNWICK_REQUIRE_SOURCE(maria, ::tarnwick::testing::Server::MariaDb);              \
+    addServerAliases(pg, maria)

@@ -1,0 +1,172 @@
+// The text operations under statement routing: literals set aside and put back, alias
+// prefixes and references, tables qualified for a file alias, select lists, probes without
+// rows and the split of a distributed DELETE.
+
+#include "sql/literal_placeholders.h"
+#include "sql/select_lists.h"
+#include "sql/table_qualification.h"
+#include "zelk/engine_errors.h"
+#include "zelk/sql_alias_prefixes.h"
+#include "zelk/sql_distributed_split.h"
+
+#include <gtest/gtest.h>
+
+using namespace zelk;
+
+namespace {
+
+std::int32_t engineCodeOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const automation::EngineError& error) {
+        return error.number() - EngineErrorNumber(0);
+    }
+    return -1;
+}
+
+TEST(ProtectedLiteralsTest, EachLiteralComesBackInItsOwnPlace) {
+    std::string statement;
+    for (int i = 1; i <= 12; ++i) statement += (i > 1 ? ", '" : "select '") + std::to_string(i) + "'";
+    statement += " from t";
+    const std::string original = statement;
+    const ProtectedLiterals literals = ProtectedLiterals::Protect(statement);
+    EXPECT_EQ(literals.size(), 12u);
+    EXPECT_EQ(statement.find('\''), std::string::npos);
+    // Parts cut out of the statement may hold the placeholders in another order.
+    std::string reversed = statement.substr(statement.rfind(", ") + 2, statement.find(" from") - statement.rfind(", ") - 2) +
+                           " " + statement.substr(7, statement.find(',') - 7);
+    literals.Restore(reversed);
+    EXPECT_EQ(reversed, "'12' '1'");
+    literals.Restore(statement);
+    EXPECT_EQ(statement, original);
+}
+
+TEST(ProtectedLiteralsTest, QuotesCommentsAndWhatStaysOutside) {
+    struct Case {
+        std::string statement, restored;
+    };
+    const std::vector<Case> cases = {
+        {"select 'it''s', \"Mixed [x].y\" from t", "select 'it''s', \"Mixed [x].y\" from t"},
+        {"select a -- don't: [x].y\nfrom t", "select a /*  don't: [x].y */\nfrom t"},
+        {"select a /* a: b */ from t --! hint */ end", "select a /* a: b */ from t /* ! hint * / end */"},
+        {"select a::int from t", "select a::int from t"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.statement;
+        const ProtectedLiterals literals = ProtectedLiterals::Protect(text);
+        EXPECT_EQ(text.find_first_of("'\"-/"), std::string::npos) << c.statement;
+        literals.Restore(text);
+        EXPECT_EQ(text, c.restored);
+    }
+    EXPECT_EQ(engineCodeOf([] {
+                  std::string open = "select 'a from t";
+                  ProtectedLiterals::Protect(open);
+              }),
+              47);
+}
+
+TEST(AliasPrefixTest, OnlyALeadingAliasNameBeforeTheFirstColonIsAPrefix) {
+    struct Case {
+        std::string statement, prefix, stripped;
+    };
+    const std::vector<Case> cases = {
+        {"pg: select 1", "pg", "select 1"},
+        {"  PG_2 :\r\n select 1 ", "pg_2", "select 1"},
+        {"lab.v2:select a::int from t", "lab.v2", "select a::int from t"},
+        {"select a::int from t", "", "select a::int from t"},
+        {"\x01" "1\x02\nselect a: b", "", "\x01" "1\x02\nselect a: b"},
+        {"begin :x := 1; end;", "begin", "x := 1; end;"},
+        {": select 1", "", ": select 1"},
+        {"select 1", "", "select 1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AliasPrefixOf(c.statement), c.prefix) << c.statement;
+        EXPECT_EQ(StripAliasPrefix(c.statement), c.stripped) << c.statement;
+    }
+}
+
+TEST(AliasReferencesTest, OnlyBracketsFollowedByADotAreAliasesAndOnlyTheyAreNormalised) {
+    std::string statement = "select [A B].t.c, [Order Details].x, '[q].r' from [a b].x, [Lite]. y, [Order Details]";
+    EXPECT_EQ(CollectAliasReferences(statement), (std::vector<std::string>{"ab", "orderdetails", "lite"}));
+    EXPECT_EQ(statement, "select [ab].t.c, [orderdetails].x, '[q].r' from [ab].x, [lite]. y, [Order Details]");
+    std::string unclosed = "select * from [pg.t";
+    EXPECT_EQ(engineCodeOf([&] { CollectAliasReferences(unclosed); }), 53);
+
+    std::string removed = "select [pg].t.a, '[pg].t' from [pg].t, [pgx].u";
+    RemoveAliasReferences(removed, "pg");
+    EXPECT_EQ(removed, "select t.a, '[pg].t' from t, [pgx].u");
+}
+
+TEST(TableQualificationTest, TheTablesOfEachVerbGetTheAlias) {
+    struct Case {
+        std::string statement, qualified;
+    };
+    const std::vector<Case> cases = {
+        {"select * from a, b where x = 1", "select * from [t].a, [t].b where x = 1"},
+        {"select * from a, b order by a, b", "select * from [t].a, [t].b order by a, b"},
+        {"select a.x from a join b on a.k = b.k\ngroup by a.x", "select a.x from [t].a join [t].b on a.k = b.k group by a.x"},
+        {"select * into n from a", "select * into [t].n from [t].a"},
+        {"select * from (select 1) s", "select * from (select 1) s"},
+        {"insert into a (x, y) values (1, 2)", "insert into [t].a(x, y) values (1, 2)"},
+        {"insert into a select * from b where c = 1", "insert into [t].a select * from [t].b where c = 1"},
+        {"insert into a", "insert into a"},
+        {"update a set x = 1", "update [t].a set x = 1"},
+        {"delete from a where x = 1", "delete from [t].a where x = 1"},
+        {"create table a (x int)", "create table [t].a(x int)"},
+        {"drop table a", "drop table [t].a"},
+    };
+    for (const Case& c : cases) {
+        std::string statement = c.statement;
+        AddAliasToTables(statement, "t");
+        EXPECT_EQ(statement, c.qualified);
+    }
+    std::string alter = "alter table a add b int";
+    EXPECT_EQ(engineCodeOf([&] { AddAliasToTables(alter, "t"); }), 43);
+}
+
+TEST(SelectListTest, ItemsNamesAndProbes) {
+    EXPECT_EQ(SplitSelectItems(" a, coalesce(b, ','), 'x, y' z , (c) "),
+              (std::vector<std::string>{"a", "coalesce(b, ',')", "'x, y' z", "(c)"}));
+    const std::vector<std::pair<std::string, std::string>> items = {
+        {"a AS x", "a"},         {"t.a x", "t.a"},      {"a + b", "a + b"},          {"count(*) n", "count(*)"},
+        {"a + b as s", "a + b"}, {"a \"Nice Name\"", "a"}, {"case when a then 1 else 2 end", "case when a then 1 else 2 end"},
+        {"a is null", "a is null"}, {"x", "x"},
+    };
+    for (const auto& [item, bare] : items) EXPECT_EQ(BareSelectItem(item), bare) << item;
+
+    std::string query = "select a as x, coalesce(b, ', ') y, (select max(c) from u) m from t where 'from' = d";
+    BareSelectList(query);
+    EXPECT_EQ(query, "SELECT a, coalesce(b, ', '), (select max(c) from u) from t where 'from' = d");
+
+    const std::vector<std::pair<std::string, std::string>> probes = {
+        {"select a from t", "select a from t where 1=2"},
+        {"select a from t where b = 'where x' and c = 1", "select a from t where 1=2"},
+        {"select a from t order by a", "select * from (select a from t order by a) probe where 1=2"},
+        {"select * from (select a from t where b = 1) s", "select * from (select a from t where b = 1) s where 1=2"},
+        {"select a from (select a from t where b = 1 order by a) s where a > 0",
+         "select a from (select a from t where b = 1 order by a) s where 1=2"},
+        {"select a, count(*) from t where b > 1 group by a",
+         "select * from (select a, count(*) from t where b > 1 group by a) probe where 1=2"},
+        {"PG: select a from t order by a;", "pg: select * from (select a from t order by a) probe where 1=2"},
+        {"pg: select a::int from t where b = 1", "pg: select a::int from t where 1=2"},
+    };
+    for (const auto& [statement, probe] : probes) EXPECT_EQ(EmptyResultQuery(statement), probe);
+}
+
+TEST(DistributedDeleteTest, KeysFollowTheCorrelationNameAfterExists) {
+    std::string select, remove;
+    SplitDistributedDelete("delete from [m].t as x where exists (select 1 from [p].s y where y.K = x.K and X.n = y.n)",
+                           select, remove);
+    EXPECT_EQ(select, "select K, n from [m].t as x where exists (select 1 from [p].s y where y.K = x.K and X.n = y.n)");
+    EXPECT_EQ(remove, "delete from t where K=? and n=?");
+    EXPECT_EQ(DistributedDeleteTarget("delete from [m].t x where exists (select 1)"), "[m].t x");
+    SplitDistributedDelete("delete from [m].t where exists (select 1 from [p].s where s.k = t.k)", select, remove);
+    EXPECT_EQ(remove, "delete from t where k=?");
+    for (const char* bad : {"delete from t where exists (select 1)", "delete [m].t", "delete from [m].t where k = 1",
+                            "delete from [m].t x where exists (select 1)"}) {
+        EXPECT_EQ(engineCodeOf([&] { SplitDistributedDelete(bad, select, remove); }), 53) << bad;
+    }
+}
+
+}  // namespace
