@@ -1,6 +1,7 @@
 #include "common/qt_user_interface.h"
 
 #include "common/gui_thread.h"
+#include "common/text_boxes.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -62,9 +63,6 @@ QString titleOf(const std::string& title) {
     return QString::fromStdString(title.empty() ? std::string(kProgramTitle) : title);
 }
 
-// Texts that the engine joins with CR LF show as lines.
-QString shownText(const std::string& text) { return QString::fromStdString(text).replace("\r\n", "\n"); }
-
 QWidget* ownerWindow() {
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
     return QApplication::activeWindow();
@@ -72,7 +70,7 @@ QWidget* ownerWindow() {
 
 ui::Answer showBox(const std::string& text, const std::string& title, ui::Buttons buttons, ui::Icon icon,
                    int defaultButton) {
-    QMessageBox box(messageIcon(icon), titleOf(title), shownText(text), standardButtons(buttons), ownerWindow());
+    QMessageBox box(messageIcon(icon), titleOf(title), widgetText(text), standardButtons(buttons), ownerWindow());
     box.setObjectName(QStringLiteral("MsgBox"));
     const ui::Answer preferred = ui::defaultAnswer(buttons, defaultButton);
     box.setDefaultButton(standardButton(preferred));
@@ -99,7 +97,7 @@ std::optional<std::string> QtUserInterface::input(const std::string& prompt, con
         QInputDialog dialog(ownerWindow());
         dialog.setObjectName(QStringLiteral("InputBox"));
         dialog.setWindowTitle(titleOf(title));
-        dialog.setLabelText(shownText(prompt));
+        dialog.setLabelText(widgetText(prompt));
         dialog.setTextValue(QString::fromStdString(defaultText));
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return dialog.textValue().toStdString();

@@ -1,6 +1,7 @@
 #include "common/text_box_progress.h"
 
 #include "common/gui_thread.h"
+#include "common/text_boxes.h"
 
 #include <QTextCursor>
 
@@ -11,7 +12,7 @@ std::string TextBoxProgress::text() const {
 }
 
 void TextBoxProgress::insertAtEnd(const std::string& text) {
-    postToGuiThread([box = box_, text = QString::fromStdString(text).replace("\r\n", "\n")] {
+    postToGuiThread([box = box_, text = widgetText(text)] {
         if (!box) return;
         QTextCursor caret = box->textCursor();
         caret.movePosition(QTextCursor::End);

@@ -23,6 +23,8 @@ const QLineEdit* lineEditOf(const QWidget& control) {
 
 }  // namespace
 
+QString widgetText(const std::string& text) { return QString::fromStdString(text).replace("\r\n", "\n"); }
+
 bool isTextBox(const QWidget& control) {
     return lineEditOf(control) || qobject_cast<const QPlainTextEdit*>(&control) ||
            qobject_cast<const QTextEdit*>(&control);

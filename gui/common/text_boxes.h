@@ -4,9 +4,14 @@
 
 #include <QString>
 
+#include <string>
+
 class QWidget;
 
 namespace tarnwick {
+
+// A text of the program or the engine as Qt's text widgets hold it: its CR LF line breaks as LF.
+QString widgetText(const std::string& text);
 
 // True for the widgets above.
 bool isTextBox(const QWidget& control);
