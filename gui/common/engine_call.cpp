@@ -4,6 +4,7 @@
 #include "common/shared_procedures.h"
 
 #include "ado/ado_error.h"
+#include "ado/cancellation.h"
 #include "automation/engine_error.h"
 
 #include <QApplication>

@@ -14,13 +14,10 @@
 //
 // The work must not touch widgets: it runs on the engine thread.
 
-#include "ado/cancellation.h"
-
 #include <QString>
 #include <QThread>
 
 #include <chrono>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
