@@ -17,7 +17,9 @@ namespace {
 constexpr const char* kTagProperty = "Tag";
 constexpr const char* kPointerProperty = "MousePointer";
 
-Qt::CursorShape cursorShape(MousePointer pointer) {
+}  // namespace
+
+Qt::CursorShape cursorShapeOf(MousePointer pointer) {
     switch (pointer) {
     case MousePointer::Cross: return Qt::CrossCursor;
     case MousePointer::IBeam: return Qt::IBeamCursor;
@@ -35,8 +37,6 @@ Qt::CursorShape cursorShape(MousePointer pointer) {
     default: return Qt::ArrowCursor;
     }
 }
-
-}  // namespace
 
 int twipsToPixels(double twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
 
@@ -61,6 +61,23 @@ QString tag(const QObject& control) { return control.property(kTagProperty).toSt
 
 void setTag(QObject& control, const QString& text) { control.setProperty(kTagProperty, text); }
 
+QString controlArrayName(const QString& arrayName, int index) {
+    return arrayName + '(' + QString::number(index) + ')';
+}
+
+int controlArrayIndex(const QString& objectName, const QString& arrayName) {
+    if (!objectName.startsWith(arrayName + '(') || !objectName.endsWith(')')) return -1;
+    const QStringView digits = QStringView(objectName).mid(arrayName.size() + 1, objectName.size() - arrayName.size() - 2);
+    bool number = false;
+    const int index = digits.toInt(&number);
+    return number && index >= 0 && !digits.startsWith(u'+') ? index : -1;
+}
+
+void Unload(QWidget& form) {
+    form.setAttribute(Qt::WA_DeleteOnClose);
+    if (!form.close()) form.setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
 QColor backColor(const QWidget& control) { return control.palette().color(QPalette::Window); }
 
 void setBackColor(QWidget& control, const QColor& color) {
@@ -80,7 +97,7 @@ void setMousePointer(QWidget& widget, MousePointer pointer) {
     if (pointer == MousePointer::Default)
         widget.unsetCursor();
     else
-        widget.setCursor(cursorShape(pointer));
+        widget.setCursor(cursorShapeOf(pointer));
 }
 
 MousePointer mousePointer(const QWidget& widget) {

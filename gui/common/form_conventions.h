@@ -1,7 +1,10 @@
 #pragma once
 // What every form of the program shares: lengths in twips (15 to a pixel, 1440 to an inch),
-// a control's Tag as the dynamic property "Tag", and VB's mouse-pointer numbers. Lengths that
-// layout arithmetic keeps in twips are single-precision, as the forms' own lengths are.
+// a control's Tag as the dynamic property "Tag", control-array names, unloading, and VB's
+// mouse-pointer numbers. Lengths that layout arithmetic keeps in twips are single-precision,
+// as the forms' own lengths are.
+
+#include <Qt>
 
 #include <cstdint>
 
@@ -45,6 +48,15 @@ void setTwipGeometry(QWidget& widget, const TwipRect& rect);
 QString tag(const QObject& control);
 void setTag(QObject& control, const QString& text);
 
+// The object name of element index of a control array: "Name(i)".
+QString controlArrayName(const QString& arrayName, int index);
+// The index of a control-array element named "arrayName(i)"; -1 for any other name.
+int controlArrayIndex(const QString& objectName, const QString& arrayName);
+
+// Unload: the form closes (its close handler runs) and is deleted once the event loop has it
+// again, so a form may unload itself from its own handlers. A form that refuses to close stays.
+void Unload(QWidget& form);
+
 // A control's BackColor: the colour its own surface is filled with.
 QColor backColor(const QWidget& control);
 void setBackColor(QWidget& control, const QColor& color);
@@ -69,6 +81,9 @@ enum class MousePointer : std::int16_t {
     ArrowQuestion = 14,
     SizeAll = 15,
 };
+
+// The cursor that stands for a pointer (the arrow for Default and Arrow).
+Qt::CursorShape cursorShapeOf(MousePointer pointer);
 
 // Shows the pointer over the widget; Default gives the widget back its own (or its parent's).
 void setMousePointer(QWidget& widget, MousePointer pointer);

@@ -1,6 +1,9 @@
 #include "common/form_conventions.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
@@ -41,4 +44,40 @@ TEST(FormConventionsTest, TagGeometryAndPointer) {
     EXPECT_EQ(label->cursor().shape(), Qt::SizeVerCursor);
     setMousePointer(*label, MousePointer::Default);
     EXPECT_FALSE(label->testAttribute(Qt::WA_SetCursor));
+}
+
+TEST(FormConventionsTest, ControlArrayNames) {
+    EXPECT_EQ(controlArrayName("WindowArray", 0), "WindowArray(0)");
+    struct Case {
+        const char* name;
+        int index;
+    };
+    for (const Case& c : {Case{"WindowArray(12)", 12}, Case{"WindowArray(0)", 0}, Case{"WindowArray", -1},
+                          Case{"WindowArray()", -1}, Case{"WindowArray(+1)", -1}, Case{"WindowArrays(1)", -1},
+                          Case{"Other(1)", -1}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(controlArrayIndex(c.name, "WindowArray"), c.index);
+    }
+}
+
+TEST(FormConventionsTest, UnloadClosesAndDeletesTheFormUnlessItRefuses) {
+    class Refusing : public QWidget {
+    public:
+        explicit Refusing(QWidget* owner) : QWidget(owner, Qt::Window) {}
+        bool refuse = true;
+
+    protected:
+        void closeEvent(QCloseEvent* event) override { event->setAccepted(!refuse); }
+    };
+    QWidget owner;
+    QPointer<Refusing> form = new Refusing(&owner);
+    form->show();
+    Unload(*form);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(form->isVisible());
+    form->refuse = false;
+    Unload(*form);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull());
 }

@@ -17,6 +17,7 @@ std::string standardDescription(std::int32_t number) {
     case error::adErrDataConversion: return "Application uses a value of the wrong type for the current operation.";
     case error::adErrObjectClosed: return "Operation is not allowed when the object is closed.";
     case error::adErrObjectOpen: return "Operation is not allowed when the object is open.";
+    case error::adErrOperationCancelled: return "Operation has been cancelled by the user.";
     case error::fileAlreadyExists: return "File already exists.";
     case error::multipleStepErrors: return "Multiple-step operation generated errors. Check each status value.";
     case error::invalidPersistedFile: return "Recordset cannot be created. Source XML is incomplete or invalid.";

@@ -1,6 +1,7 @@
 #include "execution_source.h"
 
 #include "batch_update.h"
+#include "running_statement.h"
 
 namespace ado {
 
@@ -20,7 +21,9 @@ std::shared_ptr<Recordset> recordsetOf(Rowset rowset) {
 std::shared_ptr<Recordset> executeStatement(const std::shared_ptr<ConnectionCore>& core, const std::string& sql,
                                             std::vector<ParameterInfo>& parameters, std::int64_t* recordsAffected,
                                             const std::shared_ptr<Recordset>& into) {
-    auto results = core->guarded([&](Provider& provider) { return provider.execute(sql, parameters); });
+    auto results = core->guarded([&](Provider& provider) {
+        return runInterruptibly(provider, [&](Provider& running) { return running.execute(sql, parameters); });
+    });
     auto execution = std::make_shared<ExecutionSource::Execution>();
     execution->sql = sql;
     execution->parameters = parameters;
@@ -49,7 +52,9 @@ std::shared_ptr<Recordset> ExecutionSource::nextRecordset(Recordset&, std::int64
 
 void ExecutionSource::requery(Recordset& recordset) {
     auto parameters = execution_->parameters;
-    auto results = core_->guarded([&](Provider& provider) { return provider.execute(execution_->sql, parameters); });
+    auto results = core_->guarded([&](Provider& provider) {
+        return runInterruptibly(provider, [&](Provider& running) { return running.execute(execution_->sql, parameters); });
+    });
     if (index_ >= results.size() || !results[index_].rowset) return;
     recordset.removeAllRows();
     for (auto& row : results[index_].rowset->rows) recordset.loadRow(std::move(row));

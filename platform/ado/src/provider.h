@@ -38,6 +38,8 @@ public:
     // Runs the statement with its "?" parameters bound in order; output values are written
     // back into the parameters.
     virtual std::vector<Result> execute(const std::string& sql, std::vector<ParameterInfo>& parameters) = 0;
+    // Called from another thread while execute runs: makes the running statement fail soon.
+    virtual void interrupt() = 0;
 
     virtual void beginTransaction() = 0;
     virtual void commitTransaction() = 0;

@@ -85,3 +85,30 @@ TEST(RecordsetNavigationTest, CloneSharesRowsButKeepsItsOwnPosition) {
     EXPECT_EQ(copy->recordCount(), 7);  // the filter is the recordset's own
     EXPECT_EQ(rs->recordCount(), 2);
 }
+
+TEST(RecordsetNavigationTest, ValueAtReadsARowOfTheViewWithoutMoving) {
+    auto rs = makePeople();
+    rs->setSort("name DESC");
+    rs->setFilter("id > 1");
+    rs->moveLast();
+    const auto before = rs->bookmark();
+    // the view: Smithers (5), O'Brien (3), jones (2), Adams (6), Null (4)
+    EXPECT_EQ(rs->valueAt(1, 1).toString(), "Smithers");
+    EXPECT_EQ(rs->valueAt(4, 0).toInt32(), 6);
+    EXPECT_TRUE(rs->valueAt(5, 1).isNull());
+    EXPECT_EQ(rs->bookmark().toInt64(), before.toInt64());
+    EXPECT_EQ(raisedErrorNumber([&] { rs->valueAt(0, 0); }), error::adErrInvalidArgument);
+    EXPECT_EQ(raisedErrorNumber([&] { rs->valueAt(6, 0); }), error::adErrInvalidArgument);
+}
+
+TEST(RecordsetNavigationTest, ValueAtShowsTheEditBufferOfTheRowBeingEdited) {
+    auto rs = makePeople();
+    rs->move(2);
+    rs->fields()["name"].setValue(Variant("Murphy"));
+    EXPECT_EQ(rs->valueAt(3, 1).toString(), "Murphy");
+    EXPECT_EQ(rs->valueAt(2, 1).toString(), "jones");
+    rs->cancelUpdate();
+    EXPECT_EQ(rs->valueAt(3, 1).toString(), "O'Brien");
+    rs->close();
+    EXPECT_EQ(raisedErrorNumber([&] { rs->valueAt(1, 0); }), error::adErrObjectClosed);
+}

@@ -20,6 +20,7 @@ inline constexpr std::int32_t adErrItemNotFound = static_cast<std::int32_t>(0x80
 inline constexpr std::int32_t adErrDataConversion = static_cast<std::int32_t>(0x800A0D5Du);       // 3421
 inline constexpr std::int32_t adErrObjectClosed = static_cast<std::int32_t>(0x800A0E78u);         // 3704
 inline constexpr std::int32_t adErrObjectOpen = static_cast<std::int32_t>(0x800A0E79u);           // 3705
+inline constexpr std::int32_t adErrOperationCancelled = static_cast<std::int32_t>(0x800A0E80u);   // 3712
 // The provider's "Multiple-step operation generated errors": a value the field cannot hold.
 inline constexpr std::int32_t multipleStepErrors = static_cast<std::int32_t>(0x80040E21u);
 // Save refuses to replace an existing file (the storage error "file already exists").

@@ -73,6 +73,11 @@ public:
     void setBookmark(const automation::Variant& bookmark);
     // The position (1-based) of the row with the bookmark in this view, 0 when it is not in it.
     std::int64_t positionOfBookmark(std::size_t bookmark) const;
+    // The value of a field (0-based) in the row at a position (1-based) of the view, read
+    // without moving, as grids read the rows they paint; the row being edited gives its edit
+    // buffer. The reference holds until the recordset changes. A position outside the view
+    // raises adErrInvalidArgument.
+    const automation::Variant& valueAt(std::int64_t position, std::size_t field) const;
 
     // --- editing
     void addNew();

@@ -38,8 +38,32 @@ OdbcProvider::~OdbcProvider() {
     if (inTransaction_) SQLEndTran(SQL_HANDLE_DBC, connection_->get(), SQL_ROLLBACK);
 }
 
+namespace {
+
+// Makes the statement reachable by interrupt() for as long as it lives.
+class InterruptibleStatement {
+public:
+    InterruptibleStatement(std::mutex& mutex, SQLHSTMT& running, SQLHSTMT statement) : mutex_(mutex), running_(running) {
+        std::lock_guard lock(mutex_);
+        running_ = statement;
+    }
+    ~InterruptibleStatement() {
+        std::lock_guard lock(mutex_);
+        running_ = SQL_NULL_HSTMT;
+    }
+    InterruptibleStatement(const InterruptibleStatement&) = delete;
+    InterruptibleStatement& operator=(const InterruptibleStatement&) = delete;
+
+private:
+    std::mutex& mutex_;
+    SQLHSTMT& running_;
+};
+
+}  // namespace
+
 std::vector<Result> OdbcProvider::execute(const std::string& sql, std::vector<ParameterInfo>& parameters) {
     StatementHandle statement(SQL_HANDLE_STMT, connection_->get());
+    InterruptibleStatement interruptible(runningMutex_, running_, statement.get());
     BoundParameters bound(statement, parameters);
     // SQL_NO_DATA (a statement that changed no row) still has a count and may have further results
     check(SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
@@ -48,6 +72,12 @@ std::vector<Result> OdbcProvider::execute(const std::string& sql, std::vector<Pa
     auto results = readResults(statement);
     bound.readOutputs();
     return results;
+}
+
+// ODBC lets another thread cancel a function that runs on the statement.
+void OdbcProvider::interrupt() {
+    std::lock_guard lock(runningMutex_);
+    if (running_ != SQL_NULL_HSTMT) SQLCancel(running_);
 }
 
 void OdbcProvider::beginTransaction() {

@@ -5,6 +5,7 @@
 #include "odbc_handles.h"
 
 #include <memory>
+#include <mutex>
 
 namespace ado::odbc {
 
@@ -15,6 +16,7 @@ public:
     ~OdbcProvider() override;
 
     std::vector<Result> execute(const std::string& sql, std::vector<ParameterInfo>& parameters) override;
+    void interrupt() override;
     void beginTransaction() override;
     void commitTransaction() override;
     void rollbackTransaction() override;
@@ -32,6 +34,10 @@ private:
     PropertyList properties_;
     std::string quote_;
     bool inTransaction_ = false;
+    // The statement that execute runs, for interrupt() from another thread: the handle is
+    // freed only after it is taken out here, under the lock.
+    std::mutex runningMutex_;
+    SQLHSTMT running_ = SQL_NULL_HSTMT;
 };
 
 }  // namespace ado::odbc

@@ -46,6 +46,10 @@ std::vector<Result> SqliteProvider::execute(const std::string& sql, std::vector<
     return runStatements(database_.get(), prepared.sql, parameters);
 }
 
+// SQLite allows this from another thread while the connection is open, which it is for as
+// long as execute runs.
+void SqliteProvider::interrupt() { sqlite3_interrupt(database_.get()); }
+
 void SqliteProvider::run(const char* sql) {
     check(sqlite3_exec(database_.get(), sql, nullptr, nullptr, nullptr), database_.get(), sql);
 }

@@ -1,0 +1,51 @@
+#include "common/ado_helpers.h"
+
+#include "common/shared_procedures.h"
+
+#include "automation/engine_error.h"
+
+namespace tarnwick {
+namespace {
+
+template <typename AdoObject>
+void closeAndDrop(std::shared_ptr<AdoObject>& object) noexcept {
+    if (!object) return;
+    try {
+        if (object->state() != ado::adStateClosed) object->close();
+        object.reset();
+    } catch (...) {
+        // the reference stays, as the caller had it
+    }
+}
+
+}  // namespace
+
+void CloseAdoObject(std::shared_ptr<ado::Recordset>& recordset) noexcept { closeAndDrop(recordset); }
+
+void CloseAdoObject(std::shared_ptr<ado::Connection>& connection) noexcept { closeAndDrop(connection); }
+
+std::string FieldText(const ado::Field& field) {
+    try {
+        const automation::Variant value = field.value();
+        return value.isNull() ? "NULL" : value.toString();
+    } catch (const automation::EngineError& error) {
+        return "ERROR: " + error.description();
+    } catch (const std::exception& error) {
+        return std::string("ERROR: ") + error.what();
+    }
+}
+
+bool IsRecordsetClosed(const ado::Recordset& recordset) { return recordset.state() == ado::adStateClosed; }
+
+void RaiseIfClosed(std::shared_ptr<ado::Recordset>& recordset, const std::string& description) {
+    if (recordset && !IsRecordsetClosed(*recordset)) return;
+    recordset.reset();
+    RaiseProgramError(1, description);
+}
+
+void RewindRecordset(ado::Recordset& recordset) {
+    if (recordset.bof() && recordset.eof()) return;
+    if (!recordset.bof()) recordset.moveFirst();
+}
+
+}  // namespace tarnwick

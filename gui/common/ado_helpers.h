@@ -1,0 +1,31 @@
+#pragma once
+// Closing and testing the data-access objects that windows hold.
+
+#include "ado/connection.h"
+#include "ado/field.h"
+#include "ado/recordset.h"
+
+#include <memory>
+#include <string>
+
+namespace tarnwick {
+
+// Closes the recordset or connection unless it is closed, then drops the reference. Nothing
+// for a null reference. Never raises: after a failure the reference stays as it was.
+void CloseAdoObject(std::shared_ptr<ado::Recordset>& recordset) noexcept;
+void CloseAdoObject(std::shared_ptr<ado::Connection>& connection) noexcept;
+
+// "NULL" for a Null value, else the value as text; "ERROR: " and the description when the
+// value cannot be read or converted.
+std::string FieldText(const ado::Field& field);
+
+bool IsRecordsetClosed(const ado::Recordset& recordset);
+
+// When the recordset is closed (or missing): drops the reference and raises 0x80040101 with
+// source "ZELK" and the description.
+void RaiseIfClosed(std::shared_ptr<ado::Recordset>& recordset, const std::string& description);
+
+// Moves to the first row unless the recordset is empty or already at its beginning.
+void RewindRecordset(ado::Recordset& recordset);
+
+}  // namespace tarnwick

@@ -1,0 +1,89 @@
+#pragma once
+// What the program keeps for its whole run and every window reads: the engine object and the
+// application-database connection, the logged-on user, the program and temporary folders, the
+// job-type words, the registry of open windows, the settings, the user interface, the
+// program-wide mouse pointer, the debug trace, the engine thread, the shared file dialog and
+// the result dialogs. The program makes one at start-up; each test makes its own.
+
+#include "common/debug_trace.h"
+#include "common/engine_call.h"
+#include "common/open_forms.h"
+#include "common/program_settings.h"
+#include "common/screen_pointer.h"
+#include "common/shared_file_dialog.h"
+#include "common/shared_procedures.h"
+
+#include "ui/user_interface.h"
+
+#include <memory>
+#include <string>
+
+namespace ado {
+class Connection;
+}
+namespace zelk {
+class ITarnwick;
+}
+
+namespace tarnwick {
+
+class ResultDialogs;
+
+class ProgramContext {
+public:
+    // The user interface answers every message box and input box of the program.
+    explicit ProgramContext(std::shared_ptr<ui::UserInterface> userInterface);
+    ~ProgramContext();
+    ProgramContext(const ProgramContext&) = delete;
+    ProgramContext& operator=(const ProgramContext&) = delete;
+
+    // The engine object (FormMain.man) and the application database's connection (ZelkCon).
+    const std::shared_ptr<zelk::ITarnwick>& engine() const { return engine_; }
+    void setEngine(std::shared_ptr<zelk::ITarnwick> engine);
+    const std::shared_ptr<ado::Connection>& appDbConnection() const { return appDbConnection_; }
+    void setAppDbConnection(std::shared_ptr<ado::Connection> connection);
+
+    // The logged-on user's id; "" for a user who is not registered.
+    const std::string& userId() const { return userId_; }
+    void setUserId(const std::string& id) { userId_ = id; }
+
+    // ProgramDir and ProgramTempDir: without a trailing "/"; the temporary folder is "" when it
+    // could not be made.
+    const std::string& programDir() const { return programDir_; }
+    void setProgramDir(const std::string& folder) { programDir_ = folder; }
+    const std::string& programTempDir() const { return programTempDir_; }
+    void setProgramTempDir(const std::string& folder) { programTempDir_ = folder; }
+
+    JobTypeNames& jobTypeNames() { return jobTypeNames_; }
+    OpenForms& openForms() { return openForms_; }
+    ProgramSettings& settings() { return settings_; }
+    ui::UserInterface& userInterface() { return *userInterface_; }
+    const std::shared_ptr<ui::UserInterface>& sharedUserInterface() const { return userInterface_; }
+    ScreenPointer& screenPointer() { return screenPointer_; }
+    DebugTrace& trace() { return trace_; }
+    EngineCall& engineCall() { return engineCall_; }
+    // FormMain.CommonDialog1.
+    SharedFileDialog& fileDialog() { return fileDialog_; }
+    // Filled by the program at start-up (by a test with its scripted dialogs); none before.
+    ResultDialogs* resultDialogs() const { return resultDialogs_.get(); }
+    void setResultDialogs(std::shared_ptr<ResultDialogs> dialogs);
+
+private:
+    std::shared_ptr<ui::UserInterface> userInterface_;
+    ProgramSettings settings_;
+    ScreenPointer screenPointer_;
+    DebugTrace trace_;
+    OpenForms openForms_;
+    SharedFileDialog fileDialog_;
+    std::shared_ptr<ResultDialogs> resultDialogs_;
+    JobTypeNames jobTypeNames_;
+    std::string userId_;
+    std::string programDir_;
+    std::string programTempDir_;
+    std::shared_ptr<ado::Connection> appDbConnection_;
+    std::shared_ptr<zelk::ITarnwick> engine_;
+    // Last, so that it goes first: the engine thread ends before the engine object is let go.
+    EngineCall engineCall_;
+};
+
+}  // namespace tarnwick

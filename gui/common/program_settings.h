@@ -1,0 +1,41 @@
+#pragma once
+// The program's settings: an INI file "tarnwick.ini" in the user's configuration folder
+// ($XDG_CONFIG_HOME/tarnwick, else ~/.config/tarnwick), readable by the user alone (mode 0600,
+// the folder 0700). One named accessor per setting, with its default; nothing secret is kept.
+
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+namespace tarnwick {
+
+class ProgramSettings {
+public:
+    // The file in the user's configuration folder, or the given one.
+    explicit ProgramSettings(QString filePath = defaultFilePath());
+    ~ProgramSettings();
+    ProgramSettings(const ProgramSettings&) = delete;
+    ProgramSettings& operator=(const ProgramSettings&) = delete;
+
+    static QString defaultFilePath();
+    const QString& filePath() const { return filePath_; }
+
+    // How long an engine call runs before its progress window shows, in milliseconds.
+    int engineProgressDelayMs() const;
+    void setEngineProgressDelayMs(int milliseconds);
+
+    // Writes what was set to the file now (it is written at the latest when the object goes).
+    void sync();
+
+private:
+    QVariant value(const char* key, const QVariant& defaultValue) const;
+    void setValue(const char* key, const QVariant& value);
+    QSettings& store() const;  // opened on first use, the file made private before Qt writes it
+
+    QString filePath_;
+    mutable std::unique_ptr<QSettings> store_;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,80 @@
+#include "common/shared_procedures.h"
+
+#include "common/form_conventions.h"
+#include "common/program_context.h"
+#include "common/text_boxes.h"
+
+#include "automation/engine_error.h"
+#include "automation/vb_text.h"
+#include "zelk/tarnwick.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QWidget>
+
+#include <exception>
+
+namespace tarnwick {
+namespace {
+
+constexpr std::int32_t kObjectVariableNotSet = 91;
+
+}  // namespace
+
+void InitJobTypes(JobTypeNames& names) {
+    names = {"COMPARE_DATA", "TRANSFER_DATA",  "DELETE_DATA", "DELETE_LIKE_DATA",
+             "JOB_BATCH",    "RELOCATE_DATA", "VALIDATION",  "VALIDATION_UDF"};
+}
+
+void WriteLogAndProgress(ProgramContext& context, const std::string& text) {
+    zelk::ITarnwick* engine = context.engine().get();
+    if (!engine) automation::raiseRuntimeError(kObjectVariableNotSet, "Object variable or With block variable not set");
+    engine->WriteLogFile(text, false);
+    engine->WriteProgressTextbox(text);
+}
+
+void RaiseProgramError(std::int16_t code, const std::string& description) {
+    throw automation::EngineError(automation::kApplicationErrorBase + code, kProgramErrorSource, description);
+}
+
+void ReRaiseLastError() {
+    if (std::exception_ptr current = std::current_exception()) std::rethrow_exception(current);
+    // as VB's Err.Raise with no error in hand
+    automation::raiseRuntimeError(automation::vb_error::kInvalidProcedureCall, "Invalid procedure call or argument");
+}
+
+void CheckArrayBounds(std::int16_t index, std::int16_t upper, std::int16_t lower) {
+    if (index < lower || index > upper) RaiseProgramError(0, "Out of array bounds.");
+}
+
+bool CollectionHasKey(const automation::Collection& collection, std::string_view key) {
+    return collection.contains(key);
+}
+
+automation::Variant CollectionItemOrEmpty(const automation::Collection& collection, std::string_view key) {
+    return collection.contains(key) ? collection.item(key) : automation::Variant(std::string());
+}
+
+bool PromptIfEmpty(ui::UserInterface& userInterface, const QWidget& textBox, const std::string& prompt) {
+    if (!automation::Trim(textBoxText(textBox).toStdString()).empty()) return false;
+    userInterface.message(prompt);
+    return true;
+}
+
+void SendKeysTo(std::string_view text, QWidget& control) {
+    control.setFocus();
+    insertAtCaret(control, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+QAction& AddMenuArrayItem(QMenu& menu, const QString& arrayName, const QString& caption, const QString& tag) {
+    int elements = 0;
+    for (const QAction* action : menu.actions())
+        if (controlArrayIndex(action->objectName(), arrayName) >= 0) ++elements;
+    auto* item = new QAction(caption, &menu);
+    item->setObjectName(controlArrayName(arrayName, elements));
+    item->setData(tag);
+    menu.addAction(item);
+    return *item;
+}
+
+}  // namespace tarnwick

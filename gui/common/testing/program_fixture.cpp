@@ -1,0 +1,47 @@
+#include "common/testing/program_fixture.h"
+
+#include "test_services.h"
+
+#include "zelk/user_interface.h"
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace tarnwick::testing {
+
+void ProgramFixture::SetUp() {
+    home = makeTempFolder("program-home");
+    ::setenv("TARNWICK_HOME", home.c_str(), 1);
+    ui = std::make_shared<ScriptedUserInterface>();
+    zelk::SetUserInterface(ui);
+    context = std::make_unique<ProgramContext>(ui);
+    context->setProgramDir(home);
+    context->setEngine(zelk::CreateTarnwick());
+    engine = context->engine().get();
+}
+
+void ProgramFixture::TearDown() {
+    context.reset();
+    zelk::SetUserInterface(nullptr);
+    ui->verify();
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+}
+
+std::string ProgramFixture::makeSqliteFile(const std::string& name, const std::vector<std::string>& statements) const {
+    const std::string path = home + "/" + name;
+    sqlite3* database = nullptr;
+    if (sqlite3_open(path.c_str(), &database) != SQLITE_OK) ADD_FAILURE() << "cannot create " << path;
+    for (const std::string& statement : statements) {
+        char* message = nullptr;
+        if (sqlite3_exec(database, statement.c_str(), nullptr, nullptr, &message) != SQLITE_OK)
+            ADD_FAILURE() << statement << ": " << (message ? message : "");
+        sqlite3_free(message);
+    }
+    sqlite3_close(database);
+    return path;
+}
+
+}  // namespace tarnwick::testing

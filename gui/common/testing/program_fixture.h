@@ -1,0 +1,31 @@
+#pragma once
+// A test of the program with a real engine on a fresh program folder (TARNWICK_HOME): the
+// program context and the engine share one scripted user interface, which the test scripts.
+
+#include "common/program_context.h"
+#include "common/testing/scripted_user_interface.h"
+
+#include "zelk/tarnwick.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace tarnwick::testing {
+
+class ProgramFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new SQLite database file in the program folder, with the statements run.
+    std::string makeSqliteFile(const std::string& name, const std::vector<std::string>& statements = {}) const;
+
+    std::string home;
+    std::shared_ptr<ScriptedUserInterface> ui;
+    std::unique_ptr<ProgramContext> context;
+    zelk::ITarnwick* engine = nullptr;  // the context's
+};
+
+}  // namespace tarnwick::testing

@@ -1,0 +1,198 @@
+#include "common/engine_call.h"
+
+#include "common/data_grid.h"
+#include "common/hour_glass_on2.h"
+#include "common/screen_pointer.h"
+#include "common/testing/program_fixture.h"
+#include "common/testing/when_shown.h"
+#include "common/text_box_progress.h"
+
+#include "ado/ado_error.h"
+#include "ado/connection.h"
+#include "ado/recordset.h"
+#include "automation/engine_error.h"
+#include "zelk/engine_errors.h"
+#include "zelk/user_interface.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <future>
+
+using namespace tarnwick;
+using tarnwick::testing::clickButton;
+using tarnwick::testing::WhenShown;
+
+namespace {
+
+// Runs until it is interrupted (or for minutes).
+constexpr const char* kLongQuery =
+    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000000) SELECT count(*) FROM c";
+
+automation::EngineError raisedBy(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const automation::EngineError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "nothing raised";
+    return automation::EngineError(0, "", "");
+}
+
+class EngineCallTest : public tarnwick::testing::ProgramFixture {
+protected:
+    EngineCall& calls() { return context->engineCall(); }
+};
+
+TEST_F(EngineCallTest, AQuickCallReturnsItsResultWithoutAProgressWindow) {
+    WhenShown progress("EngineProgress", [](QWidget&) {});
+    bool onEngineThread = false;
+    const int result = calls().run(nullptr, "Counting", [&] {
+        onEngineThread = calls().onEngineThread() && QThread::currentThread() != QGuiApplication::instance()->thread();
+        return 42;
+    });
+    EXPECT_EQ(result, 42);
+    EXPECT_TRUE(onEngineThread);
+    EXPECT_FALSE(calls().isRunning());
+    QTest::qWait(0);
+    EXPECT_FALSE(progress.fired());
+}
+
+TEST_F(EngineCallTest, AnEngineErrorComesBackWithNumberSourceAndText) {
+    const automation::EngineError error =
+        raisedBy([&] { calls().run(nullptr, "Opening the alias", [&] { engine->GetDbAlias("nosuch"); }); });
+    EXPECT_EQ(error.number(), zelk::EngineErrorNumber(44));
+    EXPECT_EQ(error.source(), "Quillmoor");
+    EXPECT_EQ(error.description(), "Alias nosuch is not defined yet");
+}
+
+TEST_F(EngineCallTest, ACallThatThrowsLeavesPointerAndGridRestored) {
+    QWidget window;
+    auto* grid = new DataGrid(&window);
+    try {
+        HourGlassOn2 busy(context->screenPointer());
+        busy.SetForm(&window, grid);
+        calls().run(&window, "Reading", [] { throw std::runtime_error("the driver gave up"); });
+        FAIL() << "nothing raised";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "the driver gave up");
+    }
+    EXPECT_EQ(context->screenPointer().value(), MousePointer::Default);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(grid->isEnabled());
+}
+
+// What a long statement on an alias does while the call waits, and when Cancel is pressed.
+struct CancelledRun {
+    qint64 progressShownAfterMs = -1;
+    qint64 endedAfterCancelMs = -1;
+    int ticksBeforeProgress = 0;
+    std::optional<automation::EngineError> error;
+};
+
+CancelledRun cancelAfterProgress(EngineCall& calls, const std::function<void()>& work) {
+    CancelledRun run;
+    int ticks = 0;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] { ++ticks; });
+    ticking.start(20);
+    QElapsedTimer sinceCancel;
+    WhenShown progress("EngineProgress", [&](QWidget& window) {
+        run.ticksBeforeProgress = ticks;
+        sinceCancel.start();
+        clickButton(window, "cmdCancel");
+    });
+    try {
+        calls.run(nullptr, "Running the query", work);
+    } catch (const automation::EngineError& error) {
+        run.error = error;
+    }
+    run.progressShownAfterMs = progress.shownAfterMs();
+    run.endedAfterCancelMs = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+    return run;
+}
+
+void expectCancelledInTime(const CancelledRun& run) {
+    EXPECT_GE(run.progressShownAfterMs, 400);
+    EXPECT_GE(run.ticksBeforeProgress, 5) << "the timer stopped ticking while the call ran";
+    ASSERT_GE(run.endedAfterCancelMs, 0) << "the progress window never showed";
+    EXPECT_LT(run.endedAfterCancelMs, 1000);
+    ASSERT_TRUE(run.error.has_value());
+    EXPECT_EQ(run.error->description(), kOperationCancelledText);
+    EXPECT_EQ(run.error->number(), ado::error::adErrOperationCancelled);
+}
+
+TEST_F(EngineCallTest, ALongStatementShowsTheProgressWindowAndCancelInterruptsIt) {
+    engine->AddDbAlias("lab", makeSqliteFile("lab.db", {"CREATE TABLE t (v INTEGER)"}));
+    auto alias = engine->GetDbAlias("lab");
+    const CancelledRun run = cancelAfterProgress(calls(), [&] { alias->GetConnection()->execute(kLongQuery); });
+    expectCancelledInTime(run);
+    EXPECT_FALSE(calls().isRunning());
+    // the alias serves the next call
+    const int answer = calls().run(nullptr, "Reading", [&] {
+        return alias->GetConnection()->execute("SELECT 7")->fields()[0].value().toInt32();
+    });
+    EXPECT_EQ(answer, 7);
+}
+
+TEST_F(EngineCallTest, ALongQueryOfTheEngineIsCancelled) {
+    GTEST_SKIP() << "waits for issue 18: ITarnwick::SQLExecute still raises \"not built yet\"";
+    engine->AddDbAlias("lab", makeSqliteFile("lab.db"));
+    std::string query = std::string("lab: ") + kLongQuery;
+    expectCancelledInTime(cancelAfterProgress(calls(), [&] { engine->SQLExecute(query); }));
+}
+
+TEST_F(EngineCallTest, AMessageOfTheEngineThreadIsAnsweredOnTheGuiThread) {
+    ui->expectMessage("Invalid blob query");
+    calls().run(nullptr, "Running", [] { zelk::ShowMessage("Invalid blob query"); });
+    ASSERT_EQ(ui->asked().size(), 1u);
+    EXPECT_EQ(ui->asked()[0].request.text, "Invalid blob query");
+    EXPECT_TRUE(ui->asked()[0].onGuiThread);
+
+    EXPECT_NONFATAL_FAILURE(calls().run(nullptr, "Running", [] { zelk::ShowMessage("Nobody expects this"); }),
+                            "unexpected message: \"Nobody expects this\"");
+}
+
+TEST_F(EngineCallTest, TheEnginesRefusedBlobQueryReachesTheScriptedInterface) {
+    GTEST_SKIP() << "waits for issue 19: ITarnwick::SQLExecuteBlob still raises \"not built yet\"";
+    ui->expectMessage("Invalid blob query");
+    std::string query = "select";
+    auto result = calls().run(nullptr, "Running", [&] { return engine->SQLExecuteBlob(query); });
+    EXPECT_EQ(result, nullptr);
+    ASSERT_EQ(ui->asked().size(), 1u);
+    EXPECT_TRUE(ui->asked()[0].onGuiThread);
+}
+
+TEST_F(EngineCallTest, ProgressLinesOfTheEngineThreadArriveInOrder) {
+    QPlainTextEdit box;
+    automation::Variant attached(std::static_pointer_cast<automation::Object>(TextBoxProgress::of(box)));
+    engine->AttachProgressTextbox(attached);
+    calls().run(nullptr, "Transferring", [&] {
+        for (const char* line : {"Transfer started", "10 rows inserted successfully.", "Transfer ended"})
+            engine->WriteProgressTextbox(line);
+    });
+    EXPECT_EQ(box.toPlainText(), "Transfer started\n10 rows inserted successfully.\nTransfer ended");
+    engine->DetachProgressTextBox();
+}
+
+TEST_F(EngineCallTest, AnotherCallWhileOneRunsIsRefused) {
+    std::promise<void> release;
+    std::optional<automation::EngineError> refused;
+    QTimer::singleShot(0, [&] {
+        refused = raisedBy([&] { calls().run(nullptr, "Second", [] {}); });
+        release.set_value();
+    });
+    calls().run(nullptr, "First", [&] { release.get_future().wait(); });
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(static_cast<std::uint32_t>(refused->number()), 0x80040102u);
+    EXPECT_EQ(refused->source(), "ZELK");
+}
+
+}  // namespace

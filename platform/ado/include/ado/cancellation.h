@@ -1,0 +1,48 @@
+#pragma once
+// Interrupting the statements that another thread runs. A thread that runs statements on a
+// caller's behalf installs a Cancellation for them (CancellationScope); any thread may then
+// cancel it. The statement running at that moment is interrupted through its provider
+// (SQLCancel on its ODBC statement, sqlite3_interrupt on its SQLite connection) and ends with
+// the error adErrOperationCancelled; every later statement of that thread is refused with the
+// same error until the scope ends. A statement that completes before the interruption reaches
+// it keeps its real outcome.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace ado {
+
+class Cancellation {
+public:
+    // Any thread, any number of times: each call interrupts the statement running now, so a
+    // caller that repeats it also reaches a statement that had not quite started.
+    void cancel();
+    bool cancelRequested() const;
+    // True once a statement ended or was refused because of cancel().
+    bool stoppedStatement() const;
+    // True while a statement of the thread runs.
+    bool statementRunning() const;
+
+private:
+    friend class RunningStatement;
+
+    mutable std::mutex mutex_;
+    bool requested_ = false;
+    bool stopped_ = false;
+    std::function<void()> interrupt_;  // of the statement running now
+};
+
+// Installs the cancellation for the statements that this thread runs while the scope lives.
+class CancellationScope {
+public:
+    explicit CancellationScope(std::shared_ptr<Cancellation> cancellation);
+    ~CancellationScope();
+    CancellationScope(const CancellationScope&) = delete;
+    CancellationScope& operator=(const CancellationScope&) = delete;
+
+private:
+    std::shared_ptr<Cancellation> previous_;
+};
+
+}  // namespace ado

@@ -1,0 +1,41 @@
+#pragma once
+// A statement of a provider while it runs, under the cancellation that its thread installed
+// (ado/cancellation.h), if any.
+
+#include "ado/cancellation.h"
+#include "provider.h"
+
+#include <memory>
+
+namespace ado {
+
+class RunningStatement {
+public:
+    // Refuses to start (adErrOperationCancelled) when the thread's cancellation came first;
+    // otherwise the provider's interrupt() is what cancel() calls until the statement ends.
+    explicit RunningStatement(Provider& provider);
+    ~RunningStatement();
+    RunningStatement(const RunningStatement&) = delete;
+    RunningStatement& operator=(const RunningStatement&) = delete;
+
+    // Called when the statement failed: a failure after cancel() is the interruption, reported
+    // as adErrOperationCancelled in place of the provider's own words for it.
+    void failed();
+
+private:
+    std::shared_ptr<Cancellation> cancellation_;
+};
+
+// Runs one call of the provider that executes a statement, interruptibly.
+template <typename Call>
+auto runInterruptibly(Provider& provider, Call&& call) -> decltype(call(provider)) {
+    RunningStatement running(provider);
+    try {
+        return call(provider);
+    } catch (...) {
+        running.failed();
+        throw;
+    }
+}
+
+}  // namespace ado

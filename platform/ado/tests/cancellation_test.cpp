@@ -1,0 +1,98 @@
+// Statements interrupted from another thread, on every provider and driver.
+#include "ado/ado_error.h"
+#include "ado/cancellation.h"
+#include "ado/recordset.h"
+#include "connection_sources.h"
+#include "raised_error.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace {
+
+using ado::testing::Source;
+using namespace std::chrono_literals;
+
+// A statement that runs for minutes unless it is interrupted.
+std::string longStatement(Source source) {
+    switch (source) {
+    case Source::Postgres: return "SELECT pg_sleep(300)";
+    case Source::MariaDb:
+        // SLEEP() ends without an error when killed, and recursion stops after 1000 rounds
+        return "SELECT count(*) FROM seq_1_to_1000000 a, seq_1_to_1000000 b";
+    default:
+        return "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000000) "
+               "SELECT count(*) FROM c";
+    }
+}
+
+class CancellationTest : public ::testing::TestWithParam<Source> {};
+
+TEST_P(CancellationTest, CancelInterruptsTheRunningStatementAndRefusesTheNext) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = db.connect();
+    auto cancellation = std::make_shared<ado::Cancellation>();
+    std::int32_t runError = 0;
+    std::int32_t nextError = 0;
+    auto run = std::async(std::launch::async, [&] {
+        ado::CancellationScope scope(cancellation);
+        runError = raisedErrorNumber([&] { connection->execute(longStatement(GetParam())); });
+        nextError = raisedErrorNumber([&] { connection->execute("SELECT 1"); });
+    });
+    while (!cancellation->statementRunning() && run.wait_for(1ms) != std::future_status::ready) {
+    }
+    ASSERT_TRUE(cancellation->statementRunning()) << "the statement ended before it was cancelled";
+    const auto cancelled = std::chrono::steady_clock::now();
+    do cancellation->cancel();
+    while (run.wait_for(50ms) != std::future_status::ready);
+    run.get();
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 5s);
+    EXPECT_EQ(runError, ado::error::adErrOperationCancelled);
+    EXPECT_EQ(nextError, ado::error::adErrOperationCancelled);
+    EXPECT_TRUE(cancellation->stoppedStatement());
+    ASSERT_EQ(connection->errors().count(), 1u);
+    EXPECT_EQ(connection->errors().item(0).number, ado::error::adErrOperationCancelled);
+
+    // the connection serves the statements of a later call
+    auto rows = connection->execute("SELECT 42");
+    EXPECT_EQ(rows->fields()[0].value().toInt32(), 42);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, CancellationTest,
+                         ::testing::Values(Source::Desktop, Source::OdbcSqlite, Source::Postgres, Source::MariaDb),
+                         [](const auto& info) { return ado::testing::sourceName(info.param); });
+
+TEST(CancellationScopeTest, OnlyTheThreadsOwnStatementsInsideTheScopeAreRefused) {
+    ADO_REQUIRE_DATABASE(db, Source::Desktop);
+    auto connection = db.connect();
+    auto cancellation = std::make_shared<ado::Cancellation>();
+    cancellation->cancel();
+    EXPECT_FALSE(cancellation->stoppedStatement());
+    {
+        ado::CancellationScope scope(cancellation);
+        EXPECT_EQ(raisedErrorNumber([&] { connection->execute("SELECT 1"); }), ado::error::adErrOperationCancelled);
+        std::async(std::launch::async, [&] {
+            EXPECT_EQ(connection->execute("SELECT 2")->fields()[0].value().toInt32(), 2);
+        }).get();
+    }
+    EXPECT_TRUE(cancellation->stoppedStatement());
+    EXPECT_EQ(connection->execute("SELECT 3")->fields()[0].value().toInt32(), 3);
+}
+
+TEST(CancellationScopeTest, AStatementThatCompletedKeepsItsOutcome) {
+    ADO_REQUIRE_DATABASE(db, Source::Desktop);
+    auto connection = db.connect();
+    connection->execute("CREATE TABLE t (v INTEGER)");
+    auto cancellation = std::make_shared<ado::Cancellation>();
+    ado::CancellationScope scope(cancellation);
+    std::int64_t affected = 0;
+    connection->execute("INSERT INTO t VALUES (1)", &affected);
+    cancellation->cancel();  // nothing runs now
+    EXPECT_EQ(affected, 1);
+    EXPECT_FALSE(cancellation->stoppedStatement());
+}
+
+}  // namespace
