@@ -143,7 +143,6 @@ TEST_F(EngineCallTest, ALongStatementShowsTheProgressWindowAndCancelInterruptsIt
 }
 
 TEST_F(EngineCallTest, ALongQueryOfTheEngineIsCancelled) {
-    GTEST_SKIP() << "waits for issue 18: ITarnwick::SQLExecute still raises \"not built yet\"";
     engine->AddDbAlias("lab", makeSqliteFile("lab.db"));
     std::string query = std::string("lab: ") + kLongQuery;
     expectCancelledInTime(cancelAfterProgress(calls(), [&] { engine->SQLExecute(query); }));
