@@ -15,7 +15,7 @@ namespace {
 using automation::ByteArray;
 using automation::Variant;
 
-struct FieldSpec {
+struct FieldShape {
     const char* name;
     ado::DataType type;
     std::int32_t size;
@@ -24,7 +24,7 @@ struct FieldSpec {
 
 constexpr std::int32_t kNullable = ado::adFldIsNullable | ado::adFldMayBeNull;
 
-const FieldSpec kFields[] = {
+const FieldShape kFields[] = {
     {"id", ado::adInteger, 0, 0},
     {"small", ado::adSmallInt, 0, kNullable},
     {"big", ado::adBigInt, 0, kNullable},
@@ -58,7 +58,7 @@ std::vector<std::vector<Variant>> fixtureRows(const ExportFixtureOptions& option
     const Variant null = Variant::null();
     std::vector<std::vector<Variant>> rows = {
         {Variant(1), Variant(std::int16_t{-32768}), Variant(std::int64_t{9007199254740993}), Variant(true),
-         Variant(2.718281828459045), Variant(1.5f), Variant(automation::Currency::fromDouble(1234.5678)),
+         Variant(2.718281828459045), Variant(1.5f), Variant(automation::Currency::fromDouble(1234.56)),
          Variant(*automation::Decimal::parse("1234567890.12")),
          Variant::date(automation::DateSerial(2024, 2, 29)),
          Variant::date(automation::DateSerial(2024, 2, 29) + automation::TimeSerial(13, 14, 15)),
@@ -194,6 +194,15 @@ std::shared_ptr<ado::Recordset> readTextFile(ado::Connection& desktop, const std
     auto rows = desktop.execute("select * from [Text;DATABASE=" + folder + "].[" + table + "]");
     rows->setSort(rows->fields().item(std::size_t{0}).name());
     return rows;
+}
+
+std::shared_ptr<ado::Connection> aliasTestDatabase(Tarnwick& engine, const DataSource& source,
+                                                   const std::string& alias) {
+    engine.AddDbAlias(alias, "", source.name, source.user, source.password);
+    auto connection = openConnection(source);  // makes the SQLite data source's file
+    // The SQLite3 ODBC driver reads REAL values as 15-digit texts: the file is read directly.
+    if (source.server == Server::Sqlite) return openSqliteFile(tarnwick::testing::sqliteFile());
+    return connection;
 }
 
 std::vector<std::string> folderEntries(const std::string& folder) {

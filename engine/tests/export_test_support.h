@@ -4,6 +4,9 @@
 // comparison of values that came back through another database or file; and files read
 // back through the desktop database's text and workbook modules.
 
+#include "alias_test_support.h"
+#include "engine_test_support.h"
+
 #include "ado/connection.h"
 #include "ado/recordset.h"
 
@@ -49,5 +52,25 @@ std::shared_ptr<ado::Recordset> readTextFile(ado::Connection& desktop, const std
 
 // The names of the files in the folder, sorted.
 std::vector<std::string> folderEntries(const std::string& folder);
+
+// Registers the test database as an alias of the engine (the SQLite data source becomes a
+// desktop-database alias of its file) and opens a connection of the test's own to it (to a
+// SQLite file through the desktop database, which reads every digit of a REAL).
+std::shared_ptr<ado::Connection> aliasTestDatabase(Tarnwick& engine, const DataSource& source,
+                                                   const std::string& alias);
+
+// Exports of one engine object into a fresh folder, with the messages it shows.
+class ExportFileTest : public ::testing::Test {
+protected:
+    std::string path(const std::string& name) const { return folder_ + "/" + name; }
+    bool save(std::shared_ptr<ado::Recordset>& rst, const std::string& name, const std::string& supplement = {}) {
+        return engine_->SaveRecordsetToFile(rst, path(name), supplement);
+    }
+
+    EngineFixture fixture_;
+    std::shared_ptr<Tarnwick> engine_ = fixture_.makeEngine();
+    std::string folder_ = tarnwick::testing::makeTempFolder("export");
+    ShownMessages shown_;
+};
 
 }  // namespace zelk::test_support

@@ -25,7 +25,6 @@ namespace {
 
 using automation::Variant;
 using tarnwick::testing::fileContents;
-using zelk::test_support::EngineFixture;
 using zelk::test_support::everyTypeRecordset;
 using zelk::test_support::folderEntries;
 
@@ -71,18 +70,7 @@ std::vector<std::string> cellsOf(xmlDocPtr doc) {
     return cells;
 }
 
-class RecordsetExport : public ::testing::Test {
-protected:
-    std::string path(const std::string& name) const { return folder_ + "/" + name; }
-    bool save(std::shared_ptr<ado::Recordset>& rst, const std::string& name, const std::string& supplement = {}) {
-        return engine_->SaveRecordsetToFile(rst, path(name), supplement);
-    }
-
-    EngineFixture fixture_;
-    std::shared_ptr<zelk::Tarnwick> engine_ = fixture_.makeEngine();
-    std::string folder_ = tarnwick::testing::makeTempFolder("export");
-    zelk::test_support::ShownMessages shown_;
-};
+using RecordsetExport = zelk::test_support::ExportFileTest;
 
 TEST_F(RecordsetExport, XmlOpensAgainWithEveryValueAndInLibxml2) {
     auto rst = everyTypeRecordset();

@@ -2,8 +2,7 @@
 // emptying and dropping it; and what they give for tables that do not exist or that are
 // files.
 
-#include "alias_test_support.h"
-#include "engine_test_support.h"
+#include "export_test_support.h"
 
 #include "ado/recordset.h"
 #include "automation/collection.h"
@@ -66,26 +65,16 @@ protected:
     std::shared_ptr<zelk::Tarnwick> engine_ = fixture_.makeEngine();
 };
 
-TEST_F(TableUtilities, SqliteFile) {
-    const std::string file = zelk::test_support::freshSqliteFile();
-    engine_->AddDbAlias("lite", file, "", "", "");
-    auto connection = zelk::test_support::openSqliteFile(file);
-    exercise("lite", *connection);
+class ServerTableUtilities : public TableUtilities, public ::testing::WithParamInterface<Server> {};
+
+TEST_P(ServerTableUtilities, DescribeKeyEmptyAndDrop) {
+    TARNWICK_REQUIRE_SOURCE(source, GetParam());
+    exercise("db", *zelk::test_support::aliasTestDatabase(*engine_, source, "db"));
 }
 
-TEST_F(TableUtilities, PostgreSql) {
-    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
-    engine_->AddDbAlias("pg", "", pg.name, pg.user, pg.password);
-    auto connection = zelk::test_support::openConnection(pg);
-    exercise("pg", *connection);
-}
-
-TEST_F(TableUtilities, MariaDb) {
-    TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
-    engine_->AddDbAlias("maria", "", maria.name, maria.user, maria.password);
-    auto connection = zelk::test_support::openConnection(maria);
-    exercise("maria", *connection);
-}
+INSTANTIATE_TEST_SUITE_P(Databases, ServerTableUtilities,
+                         ::testing::Values(Server::Sqlite, Server::Postgres, Server::MariaDb),
+                         [](const auto& info) { return tarnwick::testing::serverName(info.param); });
 
 TEST_F(TableUtilities, TextFileTable) {
     const std::string folder = tarnwick::testing::makeTempFolder("textalias");

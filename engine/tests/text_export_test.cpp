@@ -13,24 +13,14 @@
 namespace {
 
 using tarnwick::testing::fileContents;
-using zelk::test_support::EngineFixture;
 using zelk::test_support::everyTypeRecordset;
 using zelk::test_support::ExportFixtureOptions;
 using zelk::test_support::expectSameRows;
 using zelk::test_support::folderEntries;
 
-class TextExport : public ::testing::Test {
+class TextExport : public zelk::test_support::ExportFileTest {
 protected:
-    std::string path(const std::string& name) const { return folder_ + "/" + name; }
-    bool save(std::shared_ptr<ado::Recordset>& rst, const std::string& name, const std::string& supplement = {}) {
-        return engine_->SaveRecordsetToFile(rst, path(name), supplement);
-    }
-
-    EngineFixture fixture_;
-    std::shared_ptr<zelk::Tarnwick> engine_ = fixture_.makeEngine();
-    std::string folder_ = tarnwick::testing::makeTempFolder("text-export");
     std::shared_ptr<ado::Connection> desktop_ = zelk::test_support::desktopConnection();
-    zelk::test_support::ShownMessages shown_;
 };
 
 TEST_F(TextExport, DelimitedTextReadsBackToEveryValue) {

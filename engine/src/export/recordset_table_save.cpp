@@ -26,16 +26,32 @@ namespace {
 
 std::string applicationTableName(const std::string& table) { return std::string("[") + kBuiltInAliasName + "]." + table; }
 
-// The quote of the alias's database, asked only when a field name needs one.
-ColumnNameQuoting columnNameQuoting(ado::Recordset& rst, DbAlias& alias) {
+ColumnNameQuoting columnNameQuoting(DbAlias& alias, bool quoteAll) {
     ColumnNameQuoting quoting;
-    for (auto& field : rst.fields()) {
-        if (IsPlainIdentifier(field.name())) continue;
-        const std::string quote = alias.ReadDbProperty("IDENTIFIER_QUOTE_CHAR");
-        if (quote.size() == 1 && quote != " ") quoting.identifierQuote = quote.front();
-        break;
-    }
+    quoting.quoteAll = quoteAll;
+    const std::string quote = alias.ReadDbProperty("IDENTIFIER_QUOTE_CHAR");
+    if (quote.size() == 1 && quote != " ") quoting.identifierQuote = quote.front();
     return quoting;
+}
+
+bool allPlainNames(ado::Recordset& rst) {
+    for (auto& field : rst.fields())
+        if (!IsPlainIdentifier(field.name())) return false;
+    return true;
+}
+
+// Names are written bare where they can be, so that the database folds them as it folds the
+// names of later statements; a database that refuses one (MariaDB takes REAL for its type)
+// is given every name quoted.
+void createTable(ado::Connection& connection, ado::Recordset& rst, const ProviderTypeList& types,
+                 const std::string& table, DbAlias& alias) {
+    const ColumnNameQuoting quoting = allPlainNames(rst) ? ColumnNameQuoting{} : columnNameQuoting(alias, false);
+    try {
+        connection.execute(BuildCreateTable(rst, types, table, nullptr, quoting), nullptr, ado::adExecuteNoRecords);
+    } catch (const automation::EngineError&) {
+        connection.execute(BuildCreateTable(rst, types, table, nullptr, columnNameQuoting(alias, true)), nullptr,
+                           ado::adExecuteNoRecords);
+    }
 }
 
 // The index in target of each field of source, by name.
@@ -116,8 +132,7 @@ void RecordsetExport::createAndFill(ado::Recordset& rst, const std::string& tabl
     if (!connection || connection->state() != ado::adStateOpen) RaiseEngineError(49, alias.Name());
     const auto typeRowset = alias.ProviderTypes();
     const ProviderTypeList types = ProviderTypesOf(*typeRowset);
-    connection->execute(BuildCreateTable(rst, types, table, nullptr, columnNameQuoting(rst, alias)), nullptr,
-                        ado::adExecuteNoRecords);
+    createTable(*connection, rst, types, table, alias);
     std::shared_ptr<ado::Recordset> target;
     try {
         target = openForAdding(connection, table);

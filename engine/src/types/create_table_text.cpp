@@ -2,7 +2,6 @@
 
 #include "ado/recordset.h"
 #include "zelk/sql_char_classes.h"
-#include "zelk/target_type_choice.h"
 
 #include "jet/text_file_format.h"
 
@@ -11,7 +10,18 @@ namespace {
 
 constexpr std::int32_t kWidestNumericPrecision = 28;
 
-SourceColumn sourceColumnOf(const ado::Field& field) {
+bool mayHoldNull(const ado::Field& field) {
+    return (field.attributes() & (ado::adFldIsNullable | ado::adFldMayBeNull)) != 0;
+}
+
+void appendColumnName(std::string& out, const std::string& name, const ColumnNameQuoting& quoting) {
+    if (!quoting.quoteAll && IsPlainIdentifier(name)) out += name;
+    else jet::appendQuoted(out, name, quoting.identifierQuote);
+}
+
+}  // namespace
+
+SourceColumn SourceColumnOf(const ado::Field& field) {
     SourceColumn column;
     column.adoType = static_cast<std::int16_t>(field.type());
     column.size = field.definedSize();
@@ -22,18 +32,6 @@ SourceColumn sourceColumnOf(const ado::Field& field) {
     column.attributes = field.attributes();
     return column;
 }
-
-bool mayHoldNull(const ado::Field& field) {
-    return (field.attributes() & (ado::adFldIsNullable | ado::adFldMayBeNull)) != 0;
-}
-
-void appendColumnName(std::string& out, const std::string& name, const ColumnNameQuoting& quoting) {
-    if (quoting.quoteAll) jet::appendQuoted(out, name, '"');
-    else if (IsPlainIdentifier(name)) out += name;
-    else jet::appendQuoted(out, name, quoting.identifierQuote);
-}
-
-}  // namespace
 
 bool IsPlainIdentifier(const std::string& name) {
     if (name.empty() || isDigitChar(name.front())) return false;
@@ -50,7 +48,7 @@ std::string BuildCreateTable(ado::Recordset& rst, const ProviderTypeList& types,
         const ado::Field& field = fields.item(i);
         if (i) text += ", ";
         appendColumnName(text, field.name(), quoting);
-        SourceColumn column = sourceColumnOf(field);
+        SourceColumn column = SourceColumnOf(field);
         text += " " + ChooseTargetType(types, column);
         const bool notNull = notNullFlags ? notNullFlags->at(i) == 1 : !mayHoldNull(field);
         if (notNull) text += " NOT NULL ";
