@@ -144,14 +144,15 @@ TEST_F(RecordsetExport, StylesheetFileOfItsOwnKind) {
 
 TEST_F(RecordsetExport, HtmlIsParsedBackToTheTrimmedValues) {
     auto rst = everyTypeRecordset();
-    ASSERT_TRUE(save(rst, "page.html", "tableName=Orders & <Co>"));
+    ASSERT_TRUE(save(rst, "page.html", "tableName=R&D<1> x=2"));
     ParserMessages messages;
     XmlDocument doc(htmlReadFile(path("page.html").c_str(), "UTF-8", HTML_PARSE_NONET));
     ASSERT_NE(doc.doc, nullptr);
     EXPECT_TRUE(messages.texts().empty()) << messages.texts().front();
 
     const std::string text = fileContents(path("page.html"));
-    EXPECT_NE(text.find("<CAPTION>Orders</CAPTION>"), std::string::npos) << "the option ends at the blank";
+    EXPECT_NE(text.find("<TITLE>R&amp;D&lt;1&gt;</TITLE>"), std::string::npos) << "the option ends at the blank";
+    EXPECT_NE(text.find("<CAPTION>R&amp;D&lt;1&gt;</CAPTION>"), std::string::npos);
     EXPECT_NE(text.find("charset=UTF-8"), std::string::npos);
     const std::vector<std::string> cells = cellsOf(doc.doc);
     const std::size_t fieldCount = rst->fields().count();
