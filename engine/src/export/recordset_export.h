@@ -32,8 +32,7 @@ public:
 
 private:
     bool saveToTable(ado::Recordset& rst, const std::string& tableName, std::string& errmsg);
-    bool saveThroughApplicationDatabase(ado::Recordset& rst, const std::string& tableName, DbAlias& alias,
-                                        std::string& errmsg);
+    bool saveThroughApplicationDatabase(ado::Recordset& rst, const std::string& tableName, std::string& errmsg);
     void createAndFill(ado::Recordset& rst, const std::string& table, DbAlias& alias);
     void dropApplicationTable(const std::string& table) noexcept;
 

@@ -106,14 +106,14 @@ bool RecordsetExport::saveToTable(ado::Recordset& rst, const std::string& tableN
     }
     const auto alias = engine_.FindAlias(aliasName);
     if (automation::LCase(alias->DbmsName()).find("oracle") != std::string::npos)
-        return saveThroughApplicationDatabase(rst, tableName, *alias, errmsg);
+        return saveThroughApplicationDatabase(rst, tableName, errmsg);
     createAndFill(rst, ExtractTableName(tableName), *alias);
     return true;
 }
 
 // Oracle's driver cannot take the batch: the rows go to the application database first and
 // from there through the cross-engine SELECT ... INTO.
-bool RecordsetExport::saveThroughApplicationDatabase(ado::Recordset& rst, const std::string& tableName, DbAlias&,
+bool RecordsetExport::saveThroughApplicationDatabase(ado::Recordset& rst, const std::string& tableName,
                                                      std::string& errmsg) {
     const std::string table = engine_.NewTempTableName();
     if (!saveToTable(rst, applicationTableName(table), errmsg)) return false;
