@@ -8,8 +8,6 @@
 #include "export/export_values.h"
 #include "system/file_replacement.h"
 
-#include <sys/stat.h>
-
 #include <vector>
 
 namespace zelk {
@@ -28,11 +26,6 @@ std::string escaped(std::string_view text) {
 void line(std::string& out, std::string_view text) {
     out += text;
     out += kLineBreak;
-}
-
-bool exists(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
 }
 
 [[noreturn]] void raiseFileExists(const std::string& path) {
@@ -103,7 +96,7 @@ void appendHtmlRow(std::string& out, ado::Recordset& rst, const std::vector<cons
 }  // namespace
 
 bool SaveAsXml(ado::Recordset& rst, const std::string& path) {
-    if (exists(path)) raiseFileExists(path);
+    if (PathTaken(path)) raiseFileExists(path);
     FileReplacement file(path);
     rst.save(file.stagedPath(), ado::adPersistXML);
     if (!file.placeNew()) raiseFileExists(path);

@@ -13,10 +13,9 @@
 #include "facade/engine_shared.h"
 #include "facade/tarnwick.h"
 #include "system/file_replacement.h"
+#include "system/path_parts.h"
 #include "zelk/engine_errors.h"
 #include "zelk/user_interface.h"
-
-#include <sys/stat.h>
 
 namespace zelk {
 namespace {
@@ -26,13 +25,7 @@ bool isExcelKind(const std::string& kind) { return kind == "xls" || kind == "xls
 // A relative stylesheet path names a file beside the XML file.
 std::string besideFile(const std::string& file, const std::string& other) {
     if (other.empty() || other.front() == '/') return other;
-    const std::size_t slash = file.rfind('/');
-    return slash == std::string::npos ? other : file.substr(0, slash + 1) + other;
-}
-
-bool exists(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
+    return FolderPrefixOf(file) + other;
 }
 
 // A workbook path or sheet name stands inside "[...;DATABASE=...;].[...]": text that would
@@ -83,7 +76,7 @@ bool RecordsetExport::SaveAsExcelSheet(ado::Recordset& rst, const std::string& w
         requireReferenceText(workbook, "workbook");
         requireReferenceText(sheet, "sheet name");
         const std::string existing = "The workbook " + workbook + " exists already; a sheet is written into a new workbook only.";
-        if (exists(workbook)) RaiseTextError(existing);
+        if (PathTaken(workbook)) RaiseTextError(existing);
         FileReplacement file(workbook);
         engine_.Shared().AppDbConnection()->execute(
             "select * into [Excel 5.0;DATABASE=" + file.stagedPath() + ";].[" + sheet + "] from " + table, nullptr,

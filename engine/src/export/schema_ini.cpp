@@ -4,6 +4,7 @@
 #include "automation/vb_text.h"
 #include "base/file_errors.h"
 #include "system/file_replacement.h"
+#include "system/path_parts.h"
 #include "zelk/engine_errors.h"
 
 #include "jet/text_file_format.h"
@@ -16,17 +17,6 @@ namespace {
 
 // The files hold UTF-8 text: code page 65001, whatever the kind of file.
 constexpr const char* kCharacterSet = "CharacterSet = 65001";
-
-std::string fileNameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The folder of path with its final "/"; "" (the current folder) when it has none.
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 std::vector<std::string> readLines(const std::string& path) {
     std::vector<std::string> lines;
@@ -74,7 +64,7 @@ std::string JetTypeName(const ado::Field& field) {
 
 std::vector<std::string> SchemaIniSection(ado::Recordset& rst, const std::string& path, bool fixed,
                                           const std::vector<std::int32_t>& widths) {
-    std::vector<std::string> section{"[" + fileNameOf(path) + "]"};
+    std::vector<std::string> section{"[" + FileNameOf(path) + "]"};
     if (fixed)
         section.insert(section.end(), {"ColNameHeader = False", "Format = FixedLength", "MaxScanRows = 5", kCharacterSet});
     else
@@ -92,7 +82,7 @@ std::vector<std::string> SchemaIniSection(ado::Recordset& rst, const std::string
 }
 
 void WriteSchemaIni(ado::Recordset& rst, const std::string& path, bool fixed, const std::vector<std::int32_t>& widths) {
-    MergeSchemaIni(folderOf(path) + "schema.ini", SchemaIniSection(rst, path, fixed, widths));
+    MergeSchemaIni(FolderPrefixOf(path) + "schema.ini", SchemaIniSection(rst, path, fixed, widths));
 }
 
 void MergeSchemaIni(const std::string& iniPath, const std::vector<std::string>& section) {

@@ -4,15 +4,12 @@
 #include "registry/user_folders.h"
 #include "storage/schema_scripts.h"
 #include "system/file_replacement.h"
-#include "automation/engine_error.h"
 #include "zelk/registry_access.h"
 
-#include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "automation/engine_error.h"
 
-#include <cerrno>
-#include <cstring>
+#include <sqlite3.h>
+
 #include <memory>
 #include <string_view>
 
@@ -37,11 +34,6 @@ constexpr DatabaseTemplate kDatabases[] = {
 
 bool desktopDatabaseEngineInstalled() {
     return !ReadRegistryString(registry::kLocalMachine, "SOFTWARE\\CLASSES\\Access.Application\\CurVer", "").empty();
-}
-
-bool exists(const std::string& path) {
-    struct stat info{};
-    return ::lstat(path.c_str(), &info) == 0;
 }
 
 std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
@@ -86,7 +78,7 @@ bool SetUpApplicationDatabase(const std::string& rootDir) {
     registry::ensureOwnFolder(root);
     for (const auto& database : kDatabases) {
         const std::string path = root + "/" + database.file;
-        if (exists(path)) continue;
+        if (PathTaken(path)) continue;
         registry::ensureOwnFolder(folderOf(path));
         createDatabase(path, database.script());
     }

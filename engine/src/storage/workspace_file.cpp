@@ -2,16 +2,15 @@
 
 #include "base/file_errors.h"
 #include "system/file_replacement.h"
-#include "automation/engine_error.h"
 #include "zelk/scramble_keys.h"
 #include "zelk/text_scrambler.h"
 
+#include "automation/engine_error.h"
+
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace zelk {
 namespace {

@@ -1,6 +1,7 @@
 #include "system/file_replacement.h"
 
 #include "base/file_errors.h"
+#include "system/path_parts.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,30 +14,18 @@ namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
 
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
+}  // namespace
 
-std::string nameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool exists(const std::string& path) {
+bool PathTaken(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-}  // namespace
-
 FileReplacement::FileReplacement(std::string path, mode_t permissions)
     : path_(std::move(path)), permissions_(permissions) {
-    const std::string name = nameOf(path_);
+    const std::string name = FileNameOf(path_);
     if (name.empty()) RaiseFileError("Cannot write", path_, EISDIR);
-    std::string folder = folderOf(path_);
-    std::string pattern = (folder == "/" ? "" : folder) + "/." + name + ".partial-XXXXXX";
+    std::string pattern = FolderPrefixOf(path_) + "." + name + ".partial-XXXXXX";
     if (!::mkdtemp(pattern.data())) raise("Cannot write", errno);
     folder_ = std::move(pattern);
     staged_ = folder_ + "/" + name;
@@ -74,7 +63,7 @@ void FileReplacement::flush() {
 void FileReplacement::finishWriting() {
     if (file_.get() < 0) {
         // Nothing written here: an empty file, unless a writer of its own made it.
-        if (exists(staged_)) return;
+        if (PathTaken(staged_)) return;
         openStaged();
     }
     flush();
@@ -92,7 +81,7 @@ bool FileReplacement::placeNew() {
     int error = ::link(staged_.c_str(), path_.c_str()) == 0 ? 0 : errno;
     if (error == EPERM || error == ENOTSUP || error == EOPNOTSUPP) {
         // A file system without hard links: a plain rename, when nothing took the name meanwhile.
-        if (exists(path_)) return false;
+        if (PathTaken(path_)) return false;
         error = ::rename(staged_.c_str(), path_.c_str()) == 0 ? 0 : errno;
     }
     if (error == EEXIST) return false;

@@ -12,6 +12,9 @@
 
 namespace zelk {
 
+// Whether anything (a file, a folder, a link) has that name.
+bool PathTaken(const std::string& path);
+
 class FileReplacement {
 public:
     // Raises a file error when the folder of path cannot take a new file. permissions are
