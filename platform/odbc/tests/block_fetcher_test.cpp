@@ -73,7 +73,7 @@ void fillFixture(const ScratchTable& table) {
     const std::string select =
         "SELECT i, " + nullEvery(0, "i - 100") + ", " + nullEvery(1, "i * 100000000000") + ", " +
         nullEvery(2, "i * 1.125") + ", " + nullEvery(3, "i / 8.0") + ", " + nullEvery(4, d.day("i")) + ", " +
-        nullEvery(0, d.stamp("i * 61")) + ", " + nullEvery(1, d.concat("'Grüße '", "i")) + ", " +
+        nullEvery(0, d.stamp("(i * 61)")) + ", " + nullEvery(1, d.concat("'Grüße '", "i")) + ", " +
         nullEvery(2, d.concat(d.text(longLength), "i")) + ", " + nullEvery(3, d.bytes(longLength));
     const std::string count = std::to_string(kRows);
     if (table.server() == Server::Postgres) {
