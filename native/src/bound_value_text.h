@@ -17,6 +17,11 @@ std::string hexText(std::string_view bytes);
 // (out untouched). Binary values come as hexadecimal digits, two per byte.
 int32_t boundValueText(const ColumnBuffer& buffer, int32_t row, std::string& out);
 
+// Whether a fixed-size tag (numbers, dates, times, timestamps) has a text form, and the text of
+// a value of such a tag: 1, or -19 for a tag without one (out untouched).
+bool hasFixedValueText(int16_t tag);
+int32_t fixedValueText(int16_t tag, const void* element, std::string& out);
+
 // The text of a column's value in a row of a batch, as boundValueText; a long value the row
 // path kept gives its text too (binary as hexadecimal digits), one not kept gives -19.
 int32_t batchValueText(const RowBatch& batch, size_t column, int32_t row, std::string& out);

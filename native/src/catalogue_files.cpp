@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "catalogue_cursor.h"
-#include "sql_types.h"
+#include "odbc/sql_types.h"
 #include "text_copy.h"
 
 namespace vumo {
@@ -65,7 +65,7 @@ std::string_view ruleText(std::optional<int32_t> rule) {
 }
 
 std::string odbcTypeText(std::optional<int32_t> type) {
-    return std::string(sqlTypeName(type.value_or(SQL_UNKNOWN_TYPE)));
+    return std::string(odbc::sqlTypeName(type.value_or(SQL_UNKNOWN_TYPE)));
 }
 
 // Column names collected into one list.

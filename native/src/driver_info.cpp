@@ -4,47 +4,32 @@
 
 #include <array>
 #include <functional>
-#include <vector>
 
 #include "db_connection.h"
+#include "odbc/driver_info.h"
 #include "text_copy.h"
 
 namespace vumo {
 namespace {
 
-constexpr SQLSMALLINT kInitialInfoBuffer = 256;
-
-// SQLGetInfo for a text; checked raises on a driver error, unchecked gives "" instead.
-std::string readInfoText(DbConnection& connection, SQLUSMALLINT infoType, bool checked) {
-    std::vector<char> buffer(kInitialInfoBuffer);
-    for (;;) {
-        SQLSMALLINT length = 0;
-        const SQLRETURN rc = SQLGetInfo(connection.handle(), infoType, buffer.data(),
-                                        static_cast<SQLSMALLINT>(buffer.size()), &length);
-        if (checked) {
-            connection.checkResult(rc);
-        } else if (!SQL_SUCCEEDED(rc)) {
-            return {};
-        }
-        if (length >= static_cast<SQLSMALLINT>(buffer.size()) && buffer.size() < 32767) {
-            buffer.assign(std::min<size_t>(static_cast<size_t>(length) + 1, 32767), '\0');
-            continue;
-        }
-        buffer.back() = '\0';
-        return std::string(buffer.data());
+// An answer of SQLGetInfo; checked raises on a driver error, unchecked gives the empty answer instead.
+template <typename Read>
+auto readInfo(DbConnection& connection, bool checked, Read&& read) -> decltype(read()) {
+    if (checked) return connection.guarded(read);
+    try {
+        return read();
+    } catch (const odbc::Error&) {
+        return {};
     }
+}
+
+std::string readInfoText(DbConnection& connection, SQLUSMALLINT infoType, bool checked) {
+    return readInfo(connection, checked, [&] { return odbc::infoText(connection.handle(), infoType); });
 }
 
 template <typename Number>
 Number readInfoNumber(DbConnection& connection, SQLUSMALLINT infoType, bool checked) {
-    Number value = 0;
-    const SQLRETURN rc = SQLGetInfo(connection.handle(), infoType, &value, sizeof value, nullptr);
-    if (checked) {
-        connection.checkResult(rc);
-    } else if (!SQL_SUCCEEDED(rc)) {
-        return 0;
-    }
-    return value;
+    return readInfo(connection, checked, [&] { return odbc::infoNumber<Number>(connection.handle(), infoType); });
 }
 
 // A DBMS name beginning with "Oracle" is cut to that word.

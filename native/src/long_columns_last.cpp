@@ -4,7 +4,7 @@
 
 #include "db_connection.h"
 #include "sql_clauses.h"
-#include "sql_types.h"
+#include "odbc/sql_types.h"
 
 namespace vumo {
 namespace {
@@ -34,7 +34,7 @@ std::optional<ReorderedSelect> moveLongColumnsLast(DbConnection& connection, SQL
         SQLDescribeCol(statement, i, name, sizeof name, &nameLength, &type, &size, &digits, &nullable);
         if (i > 1) joinedNames += ",";
         joinedNames += reinterpret_cast<const char*>(name);
-        (isLongType(type) ? longs : others).push_back(i);
+        (odbc::isLongType(type) ? longs : others).push_back(i);
     }
     if (longs.empty()) return std::nullopt;
     std::vector<int> order = others;

@@ -170,7 +170,10 @@ void BlockFetcher::readWithGetData(std::size_t index) {
     column.readThisRow = true;
 }
 
-const ColumnArray& BlockFetcher::valueArray(std::size_t column) { return *columns_[column].array; }
+const void* BlockFetcher::fixedElement(std::size_t index) {
+    const Column& column = columns_[index];
+    return column.array->element(column.bound ? position_ : 0);
+}
 
 bool BlockFetcher::isNull(std::size_t index) {
     Column& column = columns_[index];

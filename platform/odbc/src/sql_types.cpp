@@ -15,7 +15,9 @@ constexpr SQLSMALLINT kOracleClob = -401;
 constexpr SQLSMALLINT kOracleBlob = -402;
 
 //                          code                 name                  long   binary character
-constexpr std::array<SqlType, 30> kTypes{{
+// ODBC 3's date and time codes (91 to 93) are left unnamed: the native library names types for
+// its callers with ODBC 2's codes (9 to 11), and calls any other code SQL_UNKNOWN_TYPE.
+constexpr std::array<SqlType, 27> kTypes{{
     {SQL_CHAR,             "SQL_CHAR",            false, false, true},
     {SQL_VARCHAR,          "SQL_VARCHAR",         false, false, true},
     {SQL_LONGVARCHAR,      "SQL_LONGVARCHAR",     true,  false, true},
@@ -38,9 +40,6 @@ constexpr std::array<SqlType, 30> kTypes{{
     {SQL_DATE,             "SQL_DATE",            false, false, false},
     {SQL_TIME,             "SQL_TIME",            false, false, false},
     {SQL_TIMESTAMP,        "SQL_TIMESTAMP",       false, false, false},
-    {SQL_TYPE_DATE,        "SQL_TYPE_DATE",       false, false, false},
-    {SQL_TYPE_TIME,        "SQL_TYPE_TIME",       false, false, false},
-    {SQL_TYPE_TIMESTAMP,   "SQL_TYPE_TIMESTAMP",  false, false, false},
     {SQL_GUID,             "SQL_GUID",            false, false, false},
     {kDb2Blob,             "BLOB",                true,  true,  false},
     {kDb2Clob,             "CLOB",                true,  false, true},

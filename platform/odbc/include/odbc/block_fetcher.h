@@ -15,6 +15,7 @@
 #include <sql.h>
 
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,8 +59,11 @@ public:
     // A value of a fixed C type, as its element holds it.
     template <typename T>
     T fixed(std::size_t column) {
-        return valueArray(column).template value<T>(rowIndex(column));
+        T value;
+        std::memcpy(&value, fixedElement(column), sizeof value);
+        return value;
     }
+    const void* fixedElement(std::size_t column);
     // A character or binary value whole ("" for NULL); valid until the next row.
     std::string_view bytes(std::size_t column);
 
@@ -80,8 +84,6 @@ private:
     void bindColumns();
     void readWithGetData(std::size_t column);
     void checkRowStatuses();
-    const ColumnArray& valueArray(std::size_t column);
-    std::size_t rowIndex(std::size_t column) const noexcept { return columns_[column].bound ? position_ : 0; }
     bool needsGetData(const Column& column) const noexcept;
 
     SQLHSTMT statement_;
