@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "automation/vb_text.h"
 #include "c_file.h"
 #include "db_connection.h"
 #include "driver_failures.h"
@@ -31,13 +32,6 @@ constexpr SQLSMALLINT kOracleBinaryLob = -402;
 
 
 bool isWhite(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
-std::string upperCase(std::string_view text) {
-    std::string upper(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
-    return upper;
-}
 
 size_t skipWhite(std::string_view text, size_t at) {
     while (at < text.size() && isWhite(text[at])) ++at;
@@ -136,7 +130,7 @@ std::pair<SQLSMALLINT, SQLSMALLINT> uploadTypes(SQLSMALLINT described, DbConnect
 SQLSMALLINT downloadType(SQLSMALLINT described, DbConnection& connection) {
     const std::string dbms = dbmsName(connection);
     if (dbms.find("DB2") != std::string::npos) return described == kDb2CharacterLob ? kLongChar : kLongBinary;
-    if (upperCase(dbms).find("ORACLE") != std::string::npos)
+    if (automation::UCase(dbms).find("ORACLE") != std::string::npos)
         return described == kOracleCharacterLob ? kLongChar : kLongBinary;
     return described;
 }
@@ -242,7 +236,7 @@ bool downloadValue(DbConnection& connection, const std::string& select, const st
 }  // namespace
 
 std::optional<std::string> blobSizingStatement(std::string_view update) {
-    const std::string text = upperCase(update);
+    const std::string text = automation::UCase(update);
     const std::string_view view(text);
     size_t at = skipWhite(view, 0);
     if (view.substr(at, 6) != "UPDATE") return std::nullopt;

@@ -7,6 +7,7 @@
 #include "catalogue_cursor.h"
 #include "odbc/sql_types.h"
 #include "text_copy.h"
+#include "automation/vb_text.h"
 
 namespace vumo {
 namespace {
@@ -130,7 +131,7 @@ struct PendingRelation {
     std::string_view updateRule, deleteRule;
     ColumnList pkColumns, fkColumns;
 
-    bool refersToItself() const { return equalsIgnoreCase(fkTable, pkTable); }
+    bool refersToItself() const { return automation::equalsNoCase(fkTable, pkTable); }
     void writeTo(CatalogueFile& file) const {
         if (pkColumns.count == 0) return;
         file.line(join('|', {pkSchema, pkTable, pkName, pkColumns.text, fkSchema, fkTable, fkName, fkColumns.text,

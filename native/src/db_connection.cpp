@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "automation/vb_text.h"
 #include "driver_info.h"
 #include "driver_failures.h"
 #include "odbc/environment.h"
@@ -18,12 +19,6 @@ namespace vumo {
 namespace {
 
 constexpr SQLLEN kTypeTextBufferSize = 128;
-
-std::string upperCased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
-    return text;
-}
 
 // The columns of one type-list row, bound once and refilled by each fetch.
 struct TypeListRow {
@@ -163,8 +158,8 @@ void DbConnection::loadDataTypes() {
 
 void DbConnection::readDriverFlags() {
     multipleResults_ = equalsYes(infoText(*this, SQL_MULT_RESULT_SETS));
-    const std::string dbms = upperCased(infoText(*this, SQL_DBMS_NAME));
-    const std::string driver = upperCased(infoText(*this, SQL_DRIVER_NAME));
+    const std::string dbms = automation::UCase(infoText(*this, SQL_DBMS_NAME));
+    const std::string driver = automation::UCase(infoText(*this, SQL_DRIVER_NAME));
     oracleDriver_ = dbms.find("ORACLE") != std::string::npos && driver.find("MSORCL") == std::string::npos;
     sqliteDriver_ = driver.find("SQLITE3ODBC") != std::string::npos;
 }

@@ -8,6 +8,7 @@
 #include "db_connection.h"
 #include "odbc/driver_info.h"
 #include "text_copy.h"
+#include "automation/vb_text.h"
 
 namespace vumo {
 namespace {
@@ -34,7 +35,7 @@ Number readInfoNumber(DbConnection& connection, SQLUSMALLINT infoType, bool chec
 
 // A DBMS name beginning with "Oracle" is cut to that word.
 std::string dbmsName(std::string name) {
-    if (name.size() > 6 && equalsIgnoreCase(std::string_view(name).substr(0, 6), "Oracle")) name.resize(6);
+    if (name.size() > 6 && automation::equalsNoCase(std::string_view(name).substr(0, 6), "Oracle")) name.resize(6);
     return name;
 }
 
@@ -111,13 +112,13 @@ std::optional<std::string> infoByName(DbConnection& connection, std::string_view
         {"IDENTIFIER_QUOTE_CHAR", SQL_IDENTIFIER_QUOTE_CHAR},
     };
     for (const Plain& plain : kPlain) {
-        if (equalsIgnoreCase(name, plain.name)) return facts.text(plain.infoType);
+        if (automation::equalsNoCase(name, plain.name)) return facts.text(plain.infoType);
     }
-    if (equalsIgnoreCase(name, "DBMS_NAME")) return dbmsName(facts.text(SQL_DBMS_NAME));
-    if (equalsIgnoreCase(name, "ODBC_SUPPORT")) return facts.apiConformance();
-    if (equalsIgnoreCase(name, "OWNER_USAGE")) return facts.ownerUsage();
-    if (equalsIgnoreCase(name, "DATABASE_QUALIFIER")) return facts.qualifier();
-    if (equalsIgnoreCase(name, "GETDATA_EX")) {
+    if (automation::equalsNoCase(name, "DBMS_NAME")) return dbmsName(facts.text(SQL_DBMS_NAME));
+    if (automation::equalsNoCase(name, "ODBC_SUPPORT")) return facts.apiConformance();
+    if (automation::equalsNoCase(name, "OWNER_USAGE")) return facts.ownerUsage();
+    if (automation::equalsNoCase(name, "DATABASE_QUALIFIER")) return facts.qualifier();
+    if (automation::equalsNoCase(name, "GETDATA_EX")) {
         const SQLUINTEGER mask = facts.getDataExtensions();
         const bool anyOrder = (mask & SQL_GD_ANY_COLUMN) && (mask & SQL_GD_ANY_ORDER);
         return std::string(anyOrder ? "AnyOrder" : "NotAnyOrder");

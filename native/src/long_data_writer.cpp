@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "automation/vb_text.h"
 #include "db_connection.h"
 #include "driver_failures.h"
 #include "odbc/long_value.h"
@@ -12,12 +13,6 @@
 
 namespace vumo {
 namespace {
-
-bool containsIgnoreCase(const std::string& text, std::string_view word) {
-    auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-    return std::search(text.begin(), text.end(), word.begin(), word.end(),
-                       [&](char a, char b) { return upper(a) == upper(b); }) != text.end();
-}
 
 OdbcHandles handlesOf(const QueryObject& statement) {
     return OdbcHandles{statement.owner().environment(), statement.owner().handle(), statement.handle()};
@@ -37,7 +32,7 @@ int32_t destinationLongType(int32_t sqlType, const std::string& destinationDbms)
         if (sqlType == -1) return -99;
         return -98;
     }
-    if (containsIgnoreCase(destinationDbms, "ORACLE")) {
+    if (automation::InStr(destinationDbms, "ORACLE", automation::CompareMethod::Text) > 0) {
         if (sqlType == -402) return -4;
         if (sqlType == -401) return -1;
     }

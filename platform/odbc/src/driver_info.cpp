@@ -5,7 +5,6 @@
 #include <sqlext.h>
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 namespace odbc {
@@ -13,14 +12,9 @@ namespace {
 
 constexpr SQLSMALLINT kLargestInfoText = 32767;
 
-std::string lowerCased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
+// Driver files are named in small letters ("libmaodbc.so", "psqlodbcw.so").
 bool driverFileIs(const std::string& driverName, std::string_view stem) {
-    return lowerCased(driverName).find(stem) != std::string::npos;
+    return driverName.find(stem) != std::string::npos;
 }
 
 }  // namespace
