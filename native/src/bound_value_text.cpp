@@ -57,17 +57,6 @@ std::string elementText(const ColumnBuffer& buffer, int32_t row) {
 
 }  // namespace
 
-std::string hexText(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (unsigned char byte : bytes) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 0x0f];
-    }
-    return text;
-}
-
 int32_t fixedValueText(int16_t tag, const void* element, std::string& out) {
     switch (tag) {
     case -6: out = printed("%d", static_cast<int>(elementAs<int8_t>(element))); return 1;

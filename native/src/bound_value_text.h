@@ -5,13 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "ado/xml_rowset_text.h"
 #include "column_buffer.h"
 #include "row_batch.h"
 
 namespace vumo {
 
-// Bytes as upper-case hexadecimal digits, two per byte.
-std::string hexText(std::string_view bytes);
+// Bytes as upper-case hexadecimal digits, two per byte: the rowset files' form.
+using ado::hexText;
 
 // 1 a value was written into out, 0 NULL (out empty), -19 a type tag without a text form
 // (out untouched). Binary values come as hexadecimal digits, two per byte.

@@ -1,5 +1,7 @@
 #include "field_value.h"
 
+#include "ado/xml_rowset_text.h"
+
 #include "ado/ado_error.h"
 
 #include <cmath>
@@ -102,13 +104,7 @@ std::string displayText(const Variant& value) {
 }
 
 std::string hexText(const ByteArray& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text(bytes.size() * 2, '0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        text[2 * i] = digits[bytes[i] >> 4];
-        text[2 * i + 1] = digits[bytes[i] & 0xF];
-    }
-    return text;
+    return hexText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::optional<ByteArray> bytesFromHex(std::string_view text) {
