@@ -100,16 +100,12 @@ void DbConnection::connectDesktopFile(const std::string& path) {
     requireReadableFile(path);
     std::optional<std::string> driverText = desktopDriverConnectionText(path);
     if (!driverText) raiseError(ErrorCode::SqlError);
-    SQLCHAR completed[256] = {};
-    SQLSMALLINT completedLength = 0;
     try {
-        checkResult(SQLDriverConnect(connection_.get(), nullptr, reinterpret_cast<SQLCHAR*>(driverText->data()),
-                                     SQL_NTS, completed, sizeof completed, &completedLength, SQL_DRIVER_NOPROMPT));
+        guarded([&] { odbc::driverConnect(connection_, *driverText); });
     } catch (const VumoError&) {
         errorText_ = "Cannot open the database file " + path + ": " + errorText_;
         throw;
     }
-    connection_.markConnected();
     requireDatabaseFile(path);
 }
 

@@ -14,16 +14,20 @@ EnvironmentHandle makeEnvironment(Behaviour behaviour) {
     return environment;
 }
 
+void driverConnect(ConnectionHandle& connection, const std::string& connectionString) {
+    std::string text = connectionString;
+    SQLSMALLINT completedLength = 0;
+    check(SQLDriverConnect(connection.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                           static_cast<SQLSMALLINT>(text.size()), nullptr, 0, &completedLength, SQL_DRIVER_NOPROMPT),
+          connection, "SQLDriverConnect");
+    connection.markConnected();
+}
+
 Link connectByString(const std::string& connectionString, Behaviour behaviour) {
     Link link;
     link.environment = makeEnvironment(behaviour);
     link.connection = allocateConnection(link.environment.get());
-    std::string text = connectionString;
-    SQLSMALLINT completedLength = 0;
-    check(SQLDriverConnect(link.connection.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                           static_cast<SQLSMALLINT>(text.size()), nullptr, 0, &completedLength, SQL_DRIVER_NOPROMPT),
-          link.connection, "SQLDriverConnect");
-    link.connection.markConnected();
+    driverConnect(link.connection, connectionString);
     return link;
 }
 

@@ -14,6 +14,10 @@ enum class Behaviour { Odbc2, Odbc3 };
 // Raises odbc::Error when the driver manager refuses.
 EnvironmentHandle makeEnvironment(Behaviour behaviour = Behaviour::Odbc3);
 
+// Connects the connection handle by driver connection string, without prompting; marks it
+// connected. Raises odbc::Error with the driver's records when the driver refuses.
+void driverConnect(ConnectionHandle& connection, const std::string& connectionString);
+
 // An environment and one connection made in it, connected by driver connection string
 // ("DSN=...;UID=...;PWD=..." or "DRIVER=..."), without prompting. The connection goes first.
 struct Link {
