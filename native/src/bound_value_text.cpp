@@ -1,8 +1,6 @@
 #include "bound_value_text.h"
 
 #include <charconv>
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 
 #include "date_time_text.h"
@@ -18,10 +16,11 @@ T elementAs(const void* element) {
     return value;
 }
 
-std::string printed(const char* format, auto value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
+// A whole number in decimal, as printf's "%d" writes it.
+std::string decimalText(int64_t value) {
+    char text[24];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
 }
 
 // Six decimals, as printf's "%f", unless those lose the value: then the shortest text that
@@ -59,10 +58,10 @@ std::string elementText(const ColumnBuffer& buffer, int32_t row) {
 
 int32_t fixedValueText(int16_t tag, const void* element, std::string& out) {
     switch (tag) {
-    case -6: out = printed("%d", static_cast<int>(elementAs<int8_t>(element))); return 1;
-    case 5: out = printed("%d", static_cast<int>(elementAs<int16_t>(element))); return 1;
-    case 4: out = printed("%d", static_cast<int>(elementAs<int32_t>(element))); return 1;
-    case -5: out = printed("%" PRId64, elementAs<int64_t>(element)); return 1;
+    case -6: out = decimalText(elementAs<int8_t>(element)); return 1;
+    case 5: out = decimalText(elementAs<int16_t>(element)); return 1;
+    case 4: out = decimalText(elementAs<int32_t>(element)); return 1;
+    case -5: out = decimalText(elementAs<int64_t>(element)); return 1;
     case 7: out = floatingText(elementAs<float>(element)); return 1;
     case 6:
     case 8: out = floatingText(elementAs<double>(element)); return 1;

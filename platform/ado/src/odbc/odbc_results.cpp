@@ -77,10 +77,8 @@ Variant valueAt(::odbc::BlockFetcher& fetcher, std::size_t column, const FieldIn
 
 // Drivers' column sizes are not always bounds (the SQLite driver reports 255 for BLOB and
 // TEXT columns of any length): a column holding a longer value becomes a long one.
-void widenToValues(Rowset& rowset, std::size_t column) {
-    auto& field = rowset.fields[column];
+void widenToValues(FieldInfo& field, std::size_t longest) {
     if (!isTextType(field.type) && !isBinaryType(field.type)) return;
-    std::size_t longest = longestValue(rowset, column);
     if (longest <= static_cast<std::size_t>(std::max(field.definedSize, 0))) return;
     field.type = isBinaryType(field.type) ? adLongVarBinary
                  : (field.type == adWChar || field.type == adVarWChar || field.type == adLongVarWChar) ? adLongVarWChar
@@ -107,13 +105,17 @@ Rowset readRowset(const StatementHandle& statement, const ::odbc::DriverFetching
         requests.push_back(fetchColumnOf(rowset.fields.back(), column.size));
     }
     ::odbc::BlockFetcher fetcher(statement.get(), std::move(requests), fetching);
+    std::vector<std::size_t> longest(rowset.fields.size(), 0);
     while (fetcher.next()) {
         RowValues row;
         row.reserve(rowset.fields.size());
-        for (std::size_t i = 0; i < rowset.fields.size(); ++i) row.push_back(valueAt(fetcher, i, rowset.fields[i]));
+        for (std::size_t i = 0; i < rowset.fields.size(); ++i) {
+            row.push_back(valueAt(fetcher, i, rowset.fields[i]));
+            longest[i] = std::max(longest[i], valueLength(row.back()));
+        }
         rowset.rows.push_back(std::move(row));
     }
-    for (std::size_t i = 0; i < rowset.fields.size(); ++i) widenToValues(rowset, i);
+    for (std::size_t i = 0; i < rowset.fields.size(); ++i) widenToValues(rowset.fields[i], longest[i]);
     return rowset;
 }
 
