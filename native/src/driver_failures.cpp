@@ -39,14 +39,7 @@ std::string failureMessage(const odbc::Error& failure, const OdbcHandles& handle
 }
 
 std::string failureMessage(SQLRETURN rc, const OdbcHandles& handles) {
-    SQLHANDLE handle = handles.statement ? handles.statement : handles.connection ? handles.connection : handles.environment;
-    const SQLSMALLINT type = handles.statement ? SQL_HANDLE_STMT : handles.connection ? SQL_HANDLE_DBC : SQL_HANDLE_ENV;
-    try {
-        odbc::check(rc, type, handle, "ODBC call");
-    } catch (const odbc::Error& failure) {
-        return failureMessage(failure, handles);
-    }
-    return {};
+    return failureMessage(odbc::Error("ODBC call", rc, {}), handles);
 }
 
 void fill(MessageSinks sinks, const std::string& message) {
