@@ -1,9 +1,14 @@
 #pragma once
-// The driver's diagnostics, and the check through which every ODBC call's result goes.
+// How the library reports a driver's failure: the driver's first message goes into the
+// connection's (and the statement's) error text and the call raises VumoError -5, or, for
+// long-data and blob work, gives SQL_ERROR and writes "SQL Error:" and the message to standard
+// output. Every call's result goes through the shared ODBC check first.
 
 #include <sql.h>
 
 #include <string>
+
+#include "odbc/diagnostics.h"
 
 namespace vumo {
 
@@ -25,14 +30,17 @@ struct MessageSinks {
 };
 
 // Checks an ODBC result: success, still executing, need data and no data come back as they
-// are; the error result (and the invalid-handle result, which is no success either) puts the
-// driver's message into the sinks and raises VumoError -5 (with an empty argument); any other
-// result (success with information) gives 1.
+// are; a failure puts the driver's message into the sinks and raises VumoError -5 (with an
+// empty argument); any other result (success with information) gives 1.
 SQLRETURN checkOdbc(SQLRETURN rc, const OdbcHandles& handles, MessageSinks sinks);
+// The same report for a failure that the shared ODBC core raised.
+[[noreturn]] void raiseDriverFailure(const odbc::Error& failure, const OdbcHandles& handles, MessageSinks sinks);
 
 // The check that never raises, for long-data and blob work: as checkOdbc, but a failure
 // gives -1, the message (cut to 255 characters) goes into message when given, and the line
 // "SQL Error:<message>" is written to standard output.
 SQLRETURN checkOdbcResult(SQLRETURN rc, const OdbcHandles& handles, std::string* message);
+// The same report for a failure that the shared ODBC core raised; gives SQL_ERROR.
+SQLRETURN reportDriverFailure(const odbc::Error& failure, const OdbcHandles& handles, std::string* message);
 
 }  // namespace vumo
