@@ -68,9 +68,12 @@ std::optional<ListEntries> listEntriesFor(QWidget& control, const char* procedur
     return std::nullopt;
 }
 
-// Columns that carry a header text; a new tree has one column but no header of its own yet.
+// The column headers the list view has. A new QTreeWidget has one column that Qt heads "1":
+// that is no header of the form's own.
 int headerCount(const QTreeWidget& listView) {
-    return listView.headerItem() ? listView.headerItem()->columnCount() : 0;
+    const int columns = listView.columnCount();
+    if (columns == 1 && listView.headerItem()->text(0) == QLatin1String("1")) return 0;
+    return columns;
 }
 
 }  // namespace

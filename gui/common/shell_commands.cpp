@@ -93,8 +93,11 @@ std::string GetOpenCommand(const std::string& extension, const std::string& file
     if (file.find('"') != std::string::npos) return "";
     const std::string fileClass = FileClassOf(withLeadingPoint(extension));
     if (fileClass.empty()) return "";
-    std::string command = FileClassCommand(fileClass, "open");
-    if (command.empty()) return "";
+    const std::string command = FileClassCommand(fileClass, "open");
+    return command.empty() ? "" : FillOpenCommand(command, file);
+}
+
+std::string FillOpenCommand(std::string command, const std::string& file) {
     std::size_t at = command.find("%1");
     if (at == std::string::npos) at = command.find("%L");
     if (at == std::string::npos) return command + " " + file;
