@@ -14,9 +14,11 @@
 namespace tarnwick {
 namespace {
 
-constexpr std::string_view kInstanceFolder = "/instances";
-constexpr const char* kGateFile = "gate";
-constexpr std::string_view kLockFilePrefix = "instance-";
+// The instance files in the temporary folder: a lock file per running instance and the gate.
+// Emptying the folder leaves them, since they are the count itself.
+constexpr std::string_view kInstanceFilePrefix = ".instance-";
+constexpr const char* kGateFile = ".instance-gate";
+constexpr std::string_view kLockFilePrefix = ".instance-lock-";
 
 // A file descriptor that is closed when it goes.
 class FileHandle {
@@ -55,15 +57,28 @@ bool lockFile(int fd, int operation) {
     return true;
 }
 
-// The folder of lock files, made (mode 0700) when missing; refused when it is a link or
-// another user's.
-FileHandle openInstanceFolder(const std::string& programTempDir) {
-    const std::string path = programTempDir + std::string(kInstanceFolder);
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return FileHandle();
-    FileHandle folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat info {};
-    if (!folder.valid() || ::fstat(folder.get(), &info) != 0 || info.st_uid != ::geteuid()) return FileHandle();
-    return folder;
+// The temporary folder itself, never through a link.
+FileHandle openFolder(const std::string& programTempDir) {
+    return FileHandle(::open(programTempDir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// A new lock file of this instance, made and locked: its name goes to name. The names of
+// instances that ended without leaving may still be there, so a taken name moves on.
+FileHandle newLockFile(const FileHandle& folder, std::string& name) {
+    const std::string stem = std::string(kLockFilePrefix) + std::to_string(::getpid()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = stem + std::to_string(attempt);
+        // Close-on-exec: a program started from here must not keep this instance's lock alive.
+        FileHandle lock(::openat(folder.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!lock.valid()) {
+            if (errno == EEXIST) continue;
+            return lock;
+        }
+        if (lockFile(lock.get(), LOCK_EX | LOCK_NB)) return lock;
+        ::unlinkat(folder.get(), name.c_str(), 0);
+        return FileHandle();
+    }
+    return FileHandle();
 }
 
 // Held around every change and count of the lock files; released when it goes.
@@ -79,8 +94,6 @@ private:
     FileHandle gate_;  // the lock goes with the descriptor
     bool held_;
 };
-
-std::string fileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // The lock files of running instances other than the one named; a file whose instance ended
 // without leaving is unlocked and is removed. Called with the gate held.
@@ -105,27 +118,23 @@ int countOtherInstances(const FileHandle& folder, const std::string& ownName) {
 
 InstanceCount::~InstanceCount() {
     if (lockFile_ < 0) return;
-    ::unlink(lockPath_.c_str());
+    ::unlinkat(folder_, lockName_.c_str(), 0);
     ::close(lockFile_);
+    ::close(folder_);
 }
 
 void InstanceCount::EnterInstance(const std::string& programTempDir) noexcept {
     if (lockFile_ >= 0 || programTempDir.empty()) return;
     try {
-        FileHandle folder = openInstanceFolder(programTempDir);
+        FileHandle folder = openFolder(programTempDir);
         GateLock gate(folder);
         if (!gate.held()) return;
-        std::string path = programTempDir + std::string(kInstanceFolder) + "/" + std::string(kLockFilePrefix) +
-                           std::to_string(::getpid()) + "-XXXXXX";
-        // Close-on-exec: a program started from here must not keep this instance's lock alive.
-        FileHandle lock(::mkostemp(path.data(), O_CLOEXEC));
+        std::string name;
+        FileHandle lock = newLockFile(folder, name);
         if (!lock.valid()) return;
-        if (!lockFile(lock.get(), LOCK_EX | LOCK_NB)) {
-            ::unlink(path.c_str());
-            return;
-        }
         lockFile_ = lock.release();
-        lockPath_ = std::move(path);
+        folder_ = folder.release();
+        lockName_ = std::move(name);
     } catch (...) {
         // start-up goes on without an instance count
     }
@@ -134,11 +143,12 @@ void InstanceCount::EnterInstance(const std::string& programTempDir) noexcept {
 void InstanceCount::LeaveInstance(const std::string& programTempDir) noexcept {
     if (lockFile_ < 0) return;
     try {
-        FileHandle folder = programTempDir.empty() ? FileHandle() : openInstanceFolder(programTempDir);
+        FileHandle ownFolder(std::exchange(folder_, -1));
+        FileHandle folder = programTempDir.empty() ? FileHandle() : openFolder(programTempDir);
         GateLock gate(folder);
-        ::unlink(lockPath_.c_str());
+        ::unlinkat(ownFolder.get(), lockName_.c_str(), 0);
         ::close(std::exchange(lockFile_, -1));
-        lockPath_.clear();
+        lockName_.clear();
         if (gate.held() && countOtherInstances(folder, {}) == 0) ClearProgramTempDir(programTempDir);
     } catch (...) {
         // shut-down goes on
@@ -148,10 +158,10 @@ void InstanceCount::LeaveInstance(const std::string& programTempDir) noexcept {
 int InstanceCount::OtherInstances(const std::string& programTempDir) const noexcept {
     if (programTempDir.empty()) return 0;
     try {
-        FileHandle folder = openInstanceFolder(programTempDir);
+        FileHandle folder = openFolder(programTempDir);
         GateLock gate(folder);
         if (!gate.held()) return 0;
-        return countOtherInstances(folder, lockPath_.empty() ? std::string() : fileNameOf(lockPath_));
+        return countOtherInstances(folder, lockName_);
     } catch (...) {
         return 0;
     }
@@ -159,11 +169,12 @@ int InstanceCount::OtherInstances(const std::string& programTempDir) const noexc
 
 void InstanceCount::ClearProgramTempDir(const std::string& programTempDir) noexcept {
     if (programTempDir.empty() || programTempDir.find("Tarnwick") == std::string::npos) return;
-    FileHandle folder(::open(programTempDir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FileHandle folder = openFolder(programTempDir);
     if (!folder.valid()) return;
     DirectoryHandle listing = listDirectory(folder);
     if (!listing) return;
     while (const dirent* entry = ::readdir(listing.get())) {
+        if (std::string_view(entry->d_name).starts_with(kInstanceFilePrefix)) continue;
         struct stat info {};
         if (::fstatat(folder.get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(info.st_mode)) continue;
         ::unlinkat(folder.get(), entry->d_name, 0);  // a file in use goes all the same; a failure is passed over

@@ -1,10 +1,10 @@
 #pragma once
 // Counting the program's running instances, so that the last one to end empties the shared
-// temporary folder. Each instance holds a lock on a file of its own in the folder
-// "instances" below that temporary folder; the operating system lets go of the lock when the
-// process ends in any way, so a crashed instance is never counted. A gate lock in the same
-// folder is held around entering, leaving and counting, so that an instance starting while
-// the last one leaves is either counted or comes after the folder is emptied.
+// temporary folder. Each instance holds a lock on a file of its own (".instance-lock-...") in
+// that folder; the operating system lets go of the lock when the process ends in any way, so
+// a crashed instance is never counted. A gate lock (".instance-gate") is held around
+// entering, leaving and counting, so that an instance entering while the last one leaves is
+// either counted or comes after the folder is emptied.
 
 #include <string>
 
@@ -33,13 +33,15 @@ public:
     // the count cannot be taken. Start-up asks it to learn whether it is the first instance.
     int OtherInstances(const std::string& programTempDir) const noexcept;
 
-    // Deletes the files of the folder (not its subfolders; links are removed, never followed)
-    // when its path contains "Tarnwick"; otherwise, and for an empty path, nothing.
+    // Deletes the files of the folder (not its subfolders nor the instance files; links are
+    // removed, never followed) when its path contains "Tarnwick"; otherwise, and for an empty
+    // path, nothing.
     static void ClearProgramTempDir(const std::string& programTempDir) noexcept;
 
 private:
-    int lockFile_ = -1;
-    std::string lockPath_;
+    int lockFile_ = -1;  // holds the lock
+    int folder_ = -1;    // the folder of the lock file
+    std::string lockName_;
 };
 
 }  // namespace tarnwick

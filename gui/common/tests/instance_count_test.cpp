@@ -108,8 +108,11 @@ TEST_F(InstanceCountTest, AKilledInstanceDoesNotHoldUpTheLastOne) {
     EXPECT_EQ(survivor.ask("others"), "0");
     EXPECT_EQ(survivor.ask("leave"), "left");
     expectEmptied();
-    // Only the gate is left of the lock files: the crashed instance's file went too.
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder + "/instances"), fs::directory_iterator()), 1);
+    // Only the gate is left of the instance files: the crashed instance's lock file went too.
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (!entry.is_directory()) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{".instance-gate"});
 }
 
 TEST_F(InstanceCountTest, TwelveInstancesAllCount) {
@@ -163,14 +166,17 @@ TEST(ClearProgramTempDirTest, OnlyAFolderNamedForTheProgramIsEmptied) {
     fs::remove_all(folder);
 }
 
-TEST(ClearProgramTempDirTest, ALockFolderOfAnotherKindIsNotUsed) {
-    const std::string folder = tarnwick::testing::makeTempFolder("Tarnwick-link");
-    const std::string elsewhere = tarnwick::testing::makeTempFolder("elsewhere");
-    fs::create_directory_symlink(elsewhere, folder + "/instances");
+TEST(ClearProgramTempDirTest, ATemporaryFolderThatIsALinkIsNotUsed) {
+    const std::string folder = tarnwick::testing::makeTempFolder("link-holder");
+    const std::string elsewhere = tarnwick::testing::makeTempFolder("Tarnwick-elsewhere");
+    std::ofstream(elsewhere + "/keep.txt") << "x";
+    fs::create_directory_symlink(elsewhere, folder + "/Tarnwick");
     InstanceCount instance;
-    instance.EnterInstance(folder);
+    instance.EnterInstance(folder + "/Tarnwick");
     EXPECT_FALSE(instance.holdsInstanceUnit());
-    EXPECT_TRUE(fs::is_empty(elsewhere));
+    InstanceCount::ClearProgramTempDir(folder + "/Tarnwick");
+    EXPECT_TRUE(fs::exists(elsewhere + "/keep.txt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
     fs::remove_all(folder);
     fs::remove_all(elsewhere);
 }
