@@ -25,6 +25,10 @@ protected:
         connection = engine->GetDbAlias("zelk_default_dbalias")->GetConnection();
         ASSERT_TRUE(connection);
     }
+    void TearDown() override {
+        connection.reset();
+        ProgramFixture::TearDown();
+    }
 
     // The USER_CODE bytes of the user's row, read with the name bound.
     PasswordCode storedCode(const std::string& userName) {
