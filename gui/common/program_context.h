@@ -2,11 +2,13 @@
 // What the program keeps for its whole run and every window reads: the engine object and the
 // application-database connection, the logged-on user, the program and temporary folders, the
 // job-type words, the registry of open windows, the settings, the user interface, the
-// program-wide mouse pointer, the debug trace, the engine thread, the shared file dialog and
-// the result dialogs. The program makes one at start-up; each test makes its own.
+// program-wide mouse pointer, the debug trace, the engine thread, the shared file dialog, the
+// result dialogs, the instance count and the report share. The program makes one at start-up; each test makes its own.
 
+#include "common/crystal_reports.h"
 #include "common/debug_trace.h"
 #include "common/engine_call.h"
+#include "common/instance_count.h"
 #include "common/open_forms.h"
 #include "common/program_settings.h"
 #include "common/screen_pointer.h"
@@ -67,6 +69,10 @@ public:
     // Filled by the program at start-up (by a test with its scripted dialogs); none before.
     ResultDialogs* resultDialogs() const { return resultDialogs_.get(); }
     void setResultDialogs(std::shared_ptr<ResultDialogs> dialogs);
+    // This instance's place among the program's running instances.
+    InstanceCount& instanceCount() { return instanceCount_; }
+    // The report share: whether the print engine failed to start in this run.
+    CrystalReports& crystalReports() { return crystalReports_; }
 
 private:
     std::shared_ptr<ui::UserInterface> userInterface_;
@@ -76,6 +82,8 @@ private:
     OpenForms openForms_;
     SharedFileDialog fileDialog_;
     std::shared_ptr<ResultDialogs> resultDialogs_;
+    InstanceCount instanceCount_;
+    CrystalReports crystalReports_{*userInterface_};
     JobTypeNames jobTypeNames_;
     std::string userId_;
     std::string programDir_;

@@ -19,6 +19,9 @@ bool isTextBox(const QWidget& control);
 // The text box's text; "" for any other widget.
 QString textBoxText(const QWidget& control);
 
+// Replaces the text box's whole text; nothing for any other widget.
+void setTextBoxText(QWidget& control, const QString& text);
+
 // Inserts the text at the text box's caret, replacing its selection; nothing for any other
 // widget.
 void insertAtCaret(QWidget& control, const QString& text);
