@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QCursor>
 #include <QFrame>
+#include <QMdiSubWindow>
 #include <QPalette>
 #include <QRect>
 #include <QVariant>
@@ -74,9 +75,18 @@ int controlArrayIndex(const QString& objectName, const QString& arrayName) {
 }
 
 void Unload(QWidget& form) {
+    // a sub-window closes its form first and stays when the form refuses
+    auto* subWindow = qobject_cast<QMdiSubWindow*>(form.parentWidget());
+    const bool subWindowDeletes = subWindow && subWindow->testAttribute(Qt::WA_DeleteOnClose);
     form.setAttribute(Qt::WA_DeleteOnClose);
-    if (!form.close()) form.setAttribute(Qt::WA_DeleteOnClose, false);
+    if (subWindow) subWindow->setAttribute(Qt::WA_DeleteOnClose);
+    const bool closed = subWindow ? subWindow->close() : form.close();
+    if (closed) return;
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    if (subWindow) subWindow->setAttribute(Qt::WA_DeleteOnClose, subWindowDeletes);
 }
+
+bool IsUnloading(const QWidget& form) { return form.testAttribute(Qt::WA_DeleteOnClose); }
 
 QColor backColor(const QWidget& control) { return control.palette().color(QPalette::Window); }
 

@@ -1,0 +1,37 @@
+#pragma once
+// A picker that deletes existing names one after another: the caller gives the caption, the
+// label, the listing statement and the deleting statement's prefix, which ends where the name
+// goes; the name is bound there as a parameter. Init fills the list and gives False (after
+// "No " + the caption's object + " to delete.") when it is empty. "Delete" deletes the name in
+// the box and drops its entry from the list; "Exit" hides the dialog.
+
+#include "common/dialog_form.h"
+
+#include <string>
+
+class QComboBox;
+class QLabel;
+
+namespace tarnwick {
+
+class DlgDelete : public DialogForm {
+public:
+    DlgDelete(ProgramContext& context, QWidget* parent);
+
+    bool Init(const std::string& cap, const std::string& objNam, const std::string& sel, const std::string& del);
+
+    QLabel& ObjectLbl() const { return *ObjectLbl_; }
+    QComboBox& ObjectCmb() const { return *ObjectCmb_; }
+
+    std::string SelectQuery;
+    std::string DeleteQuery;
+
+private:
+    void deleteChosen();
+    void dropListed(const QString& name);
+
+    QLabel* ObjectLbl_;
+    QComboBox* ObjectCmb_;
+};
+
+}  // namespace tarnwick
