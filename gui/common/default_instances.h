@@ -43,7 +43,7 @@ public:
 
 private:
     // Gone, or unloaded and waiting to be deleted.
-    static bool isLoaded(const QPointer<QWidget>& form) { return form && !(IsUnloading(*form) && form->isHidden()); }
+    static bool isLoaded(const QPointer<QWidget>& form) { return form && !IsUnloading(*form); }
     QWidget& hiddenOwner();
 
     std::unique_ptr<QWidget> hiddenOwner_;

@@ -17,6 +17,7 @@ namespace {
 
 constexpr const char* kTagProperty = "Tag";
 constexpr const char* kPointerProperty = "MousePointer";
+constexpr const char* kUnloadingProperty = "Unloading";
 
 }  // namespace
 
@@ -78,15 +79,18 @@ void Unload(QWidget& form) {
     // a sub-window closes its form first and stays when the form refuses
     auto* subWindow = qobject_cast<QMdiSubWindow*>(form.parentWidget());
     const bool subWindowDeletes = subWindow && subWindow->testAttribute(Qt::WA_DeleteOnClose);
+    form.setProperty(kUnloadingProperty, true);
     form.setAttribute(Qt::WA_DeleteOnClose);
     if (subWindow) subWindow->setAttribute(Qt::WA_DeleteOnClose);
     const bool closed = subWindow ? subWindow->close() : form.close();
     if (closed) return;
+    form.setProperty(kUnloadingProperty, false);
     form.setAttribute(Qt::WA_DeleteOnClose, false);
     if (subWindow) subWindow->setAttribute(Qt::WA_DeleteOnClose, subWindowDeletes);
 }
 
-bool IsUnloading(const QWidget& form) { return form.testAttribute(Qt::WA_DeleteOnClose); }
+// Qt clears WA_DeleteOnClose once the form has closed: the property stays until it is deleted.
+bool IsUnloading(const QWidget& form) { return form.property(kUnloadingProperty).toBool(); }
 
 QColor backColor(const QWidget& control) { return control.palette().color(QPalette::Window); }
 

@@ -97,7 +97,7 @@ void WinMenu::AddWindow(QWidget& newfrm, const std::string& menuName) {
 }
 
 void WinMenu::DelWindow(const std::string& menuName) {
-    const std::optional<std::size_t> found = entryOf(menuName);
+    const std::optional<std::size_t> found = EntryOf(menuName);
     if (!found) return;
     const std::int16_t menuIndex = entries_[*found].menuIndex;
     for (const Entry& entry : entries_) {
@@ -114,7 +114,7 @@ void WinMenu::OnClick(QWidget& curForm, std::int16_t index) {
     const QMenu* menu = windowsMenuOf(curForm);
     const QAction* item = menu ? menuItem(*menu, index) : nullptr;
     if (!item || item->text() == curForm.windowTitle()) return;
-    const std::optional<std::size_t> found = entryOf(item->text().toStdString());
+    const std::optional<std::size_t> found = EntryOf(item->text().toStdString());
     if (!found || !entries_[*found].window) return;
     bringToFront(*entries_[*found].window);
 }
@@ -122,11 +122,11 @@ void WinMenu::OnClick(QWidget& curForm, std::int16_t index) {
 std::size_t WinMenu::WindowCount() const { return entryByName_.count(); }
 
 std::optional<std::int16_t> WinMenu::MenuIndexOf(const std::string& menuName) const {
-    const std::optional<std::size_t> found = entryOf(menuName);
+    const std::optional<std::size_t> found = EntryOf(menuName);
     return found ? std::optional(entries_[*found].menuIndex) : std::nullopt;
 }
 
-std::optional<std::size_t> WinMenu::entryOf(const std::string& name) const {
+std::optional<std::size_t> WinMenu::EntryOf(const std::string& name) const {
     if (!entryByName_.contains(name)) return std::nullopt;
     return static_cast<std::size_t>(entryByName_.item(name).toInt32());
 }

@@ -41,8 +41,10 @@ public:
     // when hidden, and brought to the front.
     void OnClick(QWidget& curForm, std::int16_t index);
 
-    // The registered windows and their menu indexes, in entry order.
+    // What is registered: the number of windows, and a window's entry (from 0; a freed entry is
+    // taken again by the next window) and menu index.
     std::size_t WindowCount() const;
+    std::optional<std::size_t> EntryOf(const std::string& menuName) const;
     std::optional<std::int16_t> MenuIndexOf(const std::string& menuName) const;
 
 private:
@@ -52,7 +54,6 @@ private:
         QPointer<QWidget> window;
     };
 
-    std::optional<std::size_t> entryOf(const std::string& name) const;
     std::size_t addEntry(const std::string& name, std::int16_t menuIndex, QWidget& window);
     void removeEntry(std::size_t entry);
     void routeClicks(QWidget& window);

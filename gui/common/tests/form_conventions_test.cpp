@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -80,4 +82,32 @@ TEST(FormConventionsTest, UnloadClosesAndDeletesTheFormUnlessItRefuses) {
     Unload(*form);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(form.isNull());
+}
+
+TEST(FormConventionsTest, AChildWindowOfTheFrameUnloadsWithItsSubWindow) {
+    class Child : public QWidget {
+    public:
+        bool refuse = true;
+
+    protected:
+        void closeEvent(QCloseEvent* event) override { event->setAccepted(!refuse); }
+    };
+    QMdiArea area;
+    QPointer<Child> form = new Child;
+    QPointer<QMdiSubWindow> subWindow = area.addSubWindow(form);
+    area.show();
+    subWindow->show();
+
+    Unload(*form);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(subWindow.isNull());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(IsUnloading(*form));
+    form->refuse = false;
+    Unload(*form);
+    EXPECT_TRUE(IsUnloading(*form));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull());
+    EXPECT_TRUE(subWindow.isNull());
+    EXPECT_TRUE(area.subWindowList().isEmpty());
 }
