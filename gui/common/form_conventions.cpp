@@ -1,6 +1,8 @@
 #include "common/form_conventions.h"
 
+#include <QCloseEvent>
 #include <QColor>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QFrame>
 #include <QMdiSubWindow>
@@ -75,6 +77,23 @@ int controlArrayIndex(const QString& objectName, const QString& arrayName) {
     return number && index >= 0 && !digits.startsWith(u'+') ? index : -1;
 }
 
+namespace {
+
+// Qt 6.4 closes a dialog that is accepted or rejected, dropping its native window; close() then
+// passes over the hidden dialog without a close event and without deleting it. A hidden window
+// gets its close event here.
+bool closeForDeletion(QWidget& window) {
+    if (!window.isWindow() || !window.isHidden()) return window.close();
+    QCloseEvent event;
+    QCoreApplication::sendEvent(&window, &event);
+    if (!event.isAccepted()) return false;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.deleteLater();
+    return true;
+}
+
+}  // namespace
+
 void Unload(QWidget& form) {
     // a sub-window closes its form first and stays when the form refuses
     auto* subWindow = qobject_cast<QMdiSubWindow*>(form.parentWidget());
@@ -82,8 +101,7 @@ void Unload(QWidget& form) {
     form.setProperty(kUnloadingProperty, true);
     form.setAttribute(Qt::WA_DeleteOnClose);
     if (subWindow) subWindow->setAttribute(Qt::WA_DeleteOnClose);
-    const bool closed = subWindow ? subWindow->close() : form.close();
-    if (closed) return;
+    if (closeForDeletion(subWindow ? *subWindow : form)) return;
     form.setProperty(kUnloadingProperty, false);
     form.setAttribute(Qt::WA_DeleteOnClose, false);
     if (subWindow) subWindow->setAttribute(Qt::WA_DeleteOnClose, subWindowDeletes);

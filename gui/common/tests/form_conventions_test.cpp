@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -82,6 +83,22 @@ TEST(FormConventionsTest, UnloadClosesAndDeletesTheFormUnlessItRefuses) {
     Unload(*form);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(form.isNull());
+}
+
+TEST(FormConventionsTest, ADialogThatWasAcceptedOrRejectedUnloads) {
+    for (const bool accepted : {true, false}) {
+        QWidget owner;
+        QPointer<QDialog> dialog = new QDialog(&owner);
+        dialog->show();
+        if (accepted)
+            dialog->accept();
+        else
+            dialog->reject();
+        Unload(*dialog);
+        EXPECT_TRUE(IsUnloading(*dialog));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull()) << (accepted ? "accepted" : "rejected");
+    }
 }
 
 TEST(FormConventionsTest, AChildWindowOfTheFrameUnloadsWithItsSubWindow) {
