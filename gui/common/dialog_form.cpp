@@ -27,6 +27,16 @@ DialogForm::DialogForm(ProgramContext& context, QWidget* parent, const QString& 
     setObjectName(formName);
 }
 
+void DialogForm::accept() {
+    ok = true;
+    QDialog::accept();
+}
+
+void DialogForm::reject() {
+    ok = false;
+    QDialog::reject();
+}
+
 void DialogForm::registerAs(const std::string& key) {
     context_.openForms().Add(*this, key);
     key_ = key;

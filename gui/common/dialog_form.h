@@ -1,8 +1,9 @@
 #pragma once
 // The program's small dialogs: a fixed border without minimise and maximise buttons (and, for
 // some, without a close box), an object name that is the form's name, and, for the dialogs that
-// register, an entry in OpenForms from their loading to their unloading. OK and Cancel hide a
-// dialog; its caller reads the public fields and unloads it. The close box and Esc cancel.
+// register, an entry in OpenForms from their loading to their unloading. OK and Cancel set ok
+// and hide a dialog; its caller reads the public fields and unloads it. The close box and Esc
+// cancel.
 
 #include "common/file_chooser.h"
 
@@ -27,6 +28,12 @@ public:
     enum class CloseBox { Shown, None };
 
     DialogForm(ProgramContext& context, QWidget* parent, const QString& formName, CloseBox closeBox = CloseBox::Shown);
+
+    // True when the dialog was last ended with OK; false after Cancel, and before either.
+    bool ok = false;
+
+    void accept() override;
+    void reject() override;
 
 protected:
     ProgramContext& context() const { return context_; }

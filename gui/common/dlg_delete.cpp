@@ -1,52 +1,31 @@
 #include "common/dlg_delete.h"
 
 #include "common/app_db_statements.h"
-#include "common/picker_list.h"
 #include "common/program_context.h"
 
 #include "automation/vb_text.h"
 #include "zelk/engine_errors.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QLabel>
 #include <QPushButton>
 
 namespace tarnwick {
 
-DlgDelete::DlgDelete(ProgramContext& context, QWidget* parent) : DialogForm(context, parent, "DlgDelete") {
-    ObjectLbl_ = new QLabel(this);
-    ObjectLbl_->setObjectName("ObjectLbl");
-    ObjectCmb_ = new QComboBox(this);
-    ObjectCmb_->setObjectName("ObjectCmb");
-    ObjectCmb_->setEditable(true);
-    ObjectCmb_->setInsertPolicy(QComboBox::NoInsert);
-    ObjectLbl_->setBuddy(ObjectCmb_);
-
-    auto* remove = new QPushButton("Delete", this);
-    remove->setObjectName("DeleteCmd");
-    remove->setAutoDefault(false);
-    auto* exit = new QPushButton("Exit", this);
-    exit->setObjectName("ExitCmd");
-    exit->setAutoDefault(false);
-    connect(remove, &QPushButton::clicked, this, &DlgDelete::deleteChosen);
-    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* layout = new QGridLayout(this);
-    layout->addWidget(ObjectLbl_, 0, 0, 1, 2);
-    layout->addWidget(ObjectCmb_, 1, 0, 1, 2);
-    layout->addWidget(remove, 2, 0);
-    layout->addWidget(exit, 2, 1);
-    fixBorder();
+DlgDelete::DlgDelete(ProgramContext& context, QWidget* parent)
+    : PickerForm(context, parent, "DlgDelete"), ObjectCmb_(&makeNameList()) {
+    QPushButton& remove = makeButton("Delete", "DeleteCmd");
+    QPushButton& exit = makeButton("Exit", "ExitCmd");
+    connect(&remove, &QPushButton::clicked, this, &DlgDelete::deleteChosen);
+    connect(&exit, &QPushButton::clicked, this, &QDialog::reject);
+    layOut(*ObjectCmb_, remove, exit);
 }
 
 bool DlgDelete::Init(const std::string& cap, const std::string& objNam, const std::string& sel,
                      const std::string& del) {
     DeleteQuery = del;
     SelectQuery = sel;
-    setWindowTitle(QString::fromStdString(cap));
-    ObjectLbl_->setText(QString::fromStdString(objNam));
-    return FillPickerList(context(), this, *ObjectCmb_, SelectQuery, cap, " to delete.");
+    setTexts(cap, objNam);
+    return fillList(*ObjectCmb_, SelectQuery, cap, " to delete.");
 }
 
 void DlgDelete::deleteChosen() {

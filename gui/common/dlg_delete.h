@@ -5,22 +5,20 @@
 // "No " + the caption's object + " to delete.") when it is empty. "Delete" deletes the name in
 // the box and drops its entry from the list; "Exit" hides the dialog.
 
-#include "common/dialog_form.h"
+#include "common/picker_form.h"
 
 #include <string>
 
 class QComboBox;
-class QLabel;
 
 namespace tarnwick {
 
-class DlgDelete : public DialogForm {
+class DlgDelete : public PickerForm {
 public:
     DlgDelete(ProgramContext& context, QWidget* parent);
 
     bool Init(const std::string& cap, const std::string& objNam, const std::string& sel, const std::string& del);
 
-    QLabel& ObjectLbl() const { return *ObjectLbl_; }
     QComboBox& ObjectCmb() const { return *ObjectCmb_; }
 
     std::string SelectQuery;
@@ -30,7 +28,6 @@ private:
     void deleteChosen();
     void dropListed(const QString& name);
 
-    QLabel* ObjectLbl_;
     QComboBox* ObjectCmb_;
 };
 

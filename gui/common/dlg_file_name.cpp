@@ -52,16 +52,6 @@ void DlgFileName::SetMode(const std::string& md) {
 
 std::string DlgFileName::GetFileName() const { return automation::Trim(Text1_->text().toStdString()); }
 
-void DlgFileName::accept() {
-    ok = true;
-    DialogForm::accept();
-}
-
-void DlgFileName::reject() {
-    ok = false;
-    DialogForm::reject();
-}
-
 void DlgFileName::browse() {
     browseInto(*Text1_, filter_.empty() ? kTextFilesFilter : filter_,
                mode_ == "R" ? FileRequest::Mode::Open : FileRequest::Mode::Save);

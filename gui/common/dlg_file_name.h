@@ -29,11 +29,6 @@ public:
 
     QLineEdit& Text1() const { return *Text1_; }
 
-    bool ok = false;
-
-    void accept() override;
-    void reject() override;
-
 private:
     void browse();
 

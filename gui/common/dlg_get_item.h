@@ -5,25 +5,22 @@
 // and reads ok and SelectedItem. Each instance registers in OpenForms under its running number
 // ("1DlgGetItem").
 
-#include "common/dialog_form.h"
+#include "common/picker_form.h"
 
 #include <string>
 
 class QComboBox;
-class QLabel;
 
 namespace tarnwick {
 
-class DlgGetItem : public DialogForm {
+class DlgGetItem : public PickerForm {
 public:
     DlgGetItem(ProgramContext& context, QWidget* parent);
 
     bool Init(const std::string& cap, const std::string& objNam, const std::string& sel);
 
-    QLabel& ObjectLbl() const { return *ObjectLbl_; }
     QComboBox& ObjectCmb() const { return *ObjectCmb_; }
 
-    bool ok = false;
     std::string SelectedItem;  // the combo box's text as it stands
     std::string SelectQuery;
 
@@ -31,7 +28,6 @@ public:
     void reject() override;
 
 private:
-    QLabel* ObjectLbl_;
     QComboBox* ObjectCmb_;
 };
 

@@ -6,30 +6,19 @@
 #include "automation/vb_text.h"
 #include "zelk/engine_errors.h"
 
-#include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
 
 namespace tarnwick {
 
-DlgGetObjName::DlgGetObjName(ProgramContext& context, QWidget* parent) : DialogForm(context, parent, "DlgGetObjName") {
-    ObjectLbl_ = new QLabel(this);
-    ObjectLbl_->setObjectName("ObjectLbl");
+DlgGetObjName::DlgGetObjName(ProgramContext& context, QWidget* parent) : PickerForm(context, parent, "DlgGetObjName") {
     NameTxt_ = new QLineEdit(this);
     NameTxt_->setObjectName("NameTxt");
-    ObjectLbl_->setBuddy(NameTxt_);
-
-    auto* layout = new QGridLayout(this);
-    layout->addWidget(ObjectLbl_, 0, 0);
-    layout->addWidget(NameTxt_, 1, 0);
-    addOkCancel(*layout, 2);
-    fixBorder();
+    layOutWithOkCancel(*NameTxt_);
     registerNumbered();
 }
 
 bool DlgGetObjName::Init(const std::string& cap, const std::string& objNam, const std::string& sel) {
-    setWindowTitle(QString::fromStdString(cap));
-    ObjectLbl_->setText(QString::fromStdString(objNam));
+    setTexts(cap, objNam);
     countPrefix_ = sel;
     return true;
 }
@@ -45,8 +34,7 @@ void DlgGetObjName::accept() {
         const automation::Variant count =
             ReadAppDbValue(context(), this, countPrefix_ + " ?", {automation::Variant(name)});
         if (count.toInt32() <= 0) {
-            ok = true;
-            DialogForm::accept();
+            PickerForm::accept();
             return;
         }
     } catch (...) {
@@ -54,11 +42,6 @@ void DlgGetObjName::accept() {
         return;
     }
     context().userInterface().message(name + " is already used. Choose again.");
-}
-
-void DlgGetObjName::reject() {
-    ok = false;
-    DialogForm::reject();
 }
 
 }  // namespace tarnwick

@@ -5,33 +5,28 @@
 // name is bound there as a parameter. The caller shows it modally and reads ok and objName.
 // Each instance registers in OpenForms under its running number ("1DlgGetObjName").
 
-#include "common/dialog_form.h"
+#include "common/picker_form.h"
 
 #include <string>
 
-class QLabel;
 class QLineEdit;
 
 namespace tarnwick {
 
-class DlgGetObjName : public DialogForm {
+class DlgGetObjName : public PickerForm {
 public:
     DlgGetObjName(ProgramContext& context, QWidget* parent);
 
     bool Init(const std::string& cap, const std::string& objNam, const std::string& sel);
 
-    QLabel& ObjectLbl() const { return *ObjectLbl_; }
     QLineEdit& NameTxt() const { return *NameTxt_; }
 
-    bool ok = false;
     std::string objName;  // the name as accepted, trimmed
 
     // OK: a name that is not blank and not in use; otherwise the dialog says why and stays.
     void accept() override;
-    void reject() override;
 
 private:
-    QLabel* ObjectLbl_;
     QLineEdit* NameTxt_;
     std::string countPrefix_;
 };

@@ -31,16 +31,6 @@ DlgLoadWS::DlgLoadWS(ProgramContext& context, QWidget* parent) : DialogForm(cont
     registerAs("DlgLoadWS");
 }
 
-void DlgLoadWS::accept() {
-    ok = true;
-    DialogForm::accept();
-}
-
-void DlgLoadWS::reject() {
-    ok = false;
-    DialogForm::reject();
-}
-
 bool DlgLoadWS::eventFilter(QObject* watched, QEvent* event) {
     if (watched != txtFileName_ || event->type() != QEvent::KeyPress || !endsTheLine(static_cast<QKeyEvent&>(*event)))
         return DialogForm::eventFilter(watched, event);

@@ -15,11 +15,6 @@ public:
 
     QLineEdit& txtFileName() const { return *txtFileName_; }
 
-    bool ok = false;
-
-    void accept() override;
-    void reject() override;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;

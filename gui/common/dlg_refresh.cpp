@@ -28,16 +28,6 @@ DlgRefresh::DlgRefresh(ProgramContext& context, QWidget* parent)
     fillAliases();
 }
 
-void DlgRefresh::accept() {
-    ok = true;
-    DialogForm::accept();
-}
-
-void DlgRefresh::reject() {
-    ok = false;
-    DialogForm::reject();
-}
-
 void DlgRefresh::showEvent(QShowEvent* event) {
     fillAliases();
     DialogForm::showEvent(event);

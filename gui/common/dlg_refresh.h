@@ -16,11 +16,6 @@ public:
 
     QComboBox& ComboAlias() const { return *ComboAlias_; }
 
-    bool ok = false;
-
-    void accept() override;
-    void reject() override;
-
 protected:
     void showEvent(QShowEvent* event) override;
 

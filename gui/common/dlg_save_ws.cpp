@@ -35,14 +35,4 @@ DlgSaveWS::DlgSaveWS(ProgramContext& context, QWidget* parent) : DialogForm(cont
     registerAs("DlgSaveWS");
 }
 
-void DlgSaveWS::accept() {
-    ok = true;
-    DialogForm::accept();
-}
-
-void DlgSaveWS::reject() {
-    ok = false;
-    DialogForm::reject();
-}
-
 }  // namespace tarnwick

@@ -17,11 +17,6 @@ public:
     QLineEdit& txtFileName() const { return *txtFileName_; }
     QCheckBox& Check1() const { return *Check1_; }
 
-    bool ok = false;
-
-    void accept() override;
-    void reject() override;
-
 private:
     QLineEdit* txtFileName_;
     QCheckBox* Check1_;

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -83,6 +84,33 @@ TEST_F(MyMsgBoxTest, OkHidesANoticeAndTheNextNoticeReusesTheWindow) {
     EXPECT_EQ(&next, &box);
     next.Message().setText("No selected columns");
     EXPECT_EQ(next.Message().font().pointSize(), 10);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DefaultInstancesTest, TheFrameOwnsADefaultInstanceThatGoesWithTheFrameOrTheContext) {
+    auto ui = std::make_shared<tarnwick::testing::ScriptedUserInterface>();
+    QWidget frame;
+    auto context = std::make_unique<ProgramContext>(ui);
+    context->setFrame(&frame);
+    QPointer<myMsgBox> box = &context->defaultInstance<myMsgBox>();
+    EXPECT_EQ(box->parentWidget(), &frame);
+    EXPECT_TRUE(box->isWindow());
+    context.reset();
+    EXPECT_TRUE(box.isNull());
+
+    auto second = std::make_unique<ProgramContext>(ui);
+    {
+        QWidget shortLived;
+        second->setFrame(&shortLived);
+        box = &second->defaultInstance<myMsgBox>();
+    }
+    EXPECT_TRUE(box.isNull());
+    EXPECT_EQ(second->loadedInstance<myMsgBox>(), nullptr);
+    EXPECT_FALSE(second->openForms().Exists("myMsgBox"));
+    EXPECT_EQ(second->defaultInstance<myMsgBox>().parentWidget()->parentWidget(), nullptr);  // the hidden owner
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST_F(PickersTest, ANewNameMustBeNeitherBlankNorInUse) {
         dialog.ok = false;
         findWidget<QLineEdit>(dialog, "NameTxt").setText(c.typed);
         if (c.message) ui->expectMessage(c.message);
-        click(dialog, "cmdOK");
+        click(dialog, "OkCmd");
         ui->verify();
         EXPECT_EQ(dialog.ok, c.message == nullptr);
         EXPECT_EQ(dialog.isVisible(), c.message != nullptr);
@@ -101,9 +101,9 @@ TEST_F(PickersTest, ANewNameMustBeNeitherBlankNorInUse) {
     dialog.Init("Save Query", "Query Name", "SELECT COUNT(*) FROM [zelk_default_dbalias].NOSUCH WHERE N =");
     dialog.show();
     ui->expectMessage(failureOf("SELECT COUNT(*) FROM NOSUCH WHERE N = ?"));
-    click(dialog, "cmdOK");
+    click(dialog, "OkCmd");
     EXPECT_TRUE(dialog.isVisible());
-    click(dialog, "cmdCancel");
+    click(dialog, "ExitCmd");
     EXPECT_FALSE(dialog.ok);
     EXPECT_FALSE(dialog.isVisible());
 }
