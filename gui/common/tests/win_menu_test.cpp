@@ -84,6 +84,7 @@ TEST_F(WinMenuTest, DatabaseWindowsComeAndGoInEveryMenu) {
     QPointer<QWidget> closedA = &a;
     QPointer<QMdiSubWindow> frameOfA = subWindowOf(a);
     menu.DelWindow("A");
+    Unload(a);  // the main window unloads it too: no effect
     deleteUnloaded();
     EXPECT_TRUE(closedA.isNull());
     EXPECT_TRUE(frameOfA.isNull());
