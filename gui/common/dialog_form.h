@@ -41,7 +41,6 @@ protected:
     // Joins OpenForms under the key, or under the next running number of the form's kind.
     void registerAs(const std::string& key);
     void registerNumbered();
-    const std::string& registeredKey() const { return key_; }
 
     // The dialog keeps the size its layout asks for.
     void fixBorder();
