@@ -3,7 +3,6 @@
 #include "common/ado_helpers.h"
 #include "common/password_hash.h"
 
-#include "ado/command.h"
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "automation/engine_error.h"
@@ -12,20 +11,8 @@
 namespace tarnwick {
 namespace {
 
-constexpr std::int32_t kObjectNotSet = 91;
 constexpr std::int32_t kUserNameSize = 50;
 constexpr std::int32_t kPasswordCodeFieldSize = 50;
-
-std::shared_ptr<ado::Command> textCommand(const std::shared_ptr<ado::Connection>& connection,
-                                          const std::string& text) {
-    if (!connection)
-        automation::raiseRuntimeError(kObjectNotSet, "Object variable or With block variable not set");
-    auto command = ado::Command::create();
-    command->setActiveConnection(connection);
-    command->setCommandText(text);
-    command->setCommandType(ado::adCmdText);
-    return command;
-}
 
 // The code as the column gives it back: a byte array, or the bytes of a text.
 PasswordCode codeOf(const automation::Variant& value) {
@@ -39,7 +26,7 @@ bool AddUser(const std::string& userName, const std::string& password,
              const std::shared_ptr<ado::Connection>& connection, std::string& errorText) {
     errorText.clear();
     try {
-        auto command = textCommand(connection, "INSERT INTO USER (USER_NAME, USER_CODE) VALUES (?, ?)");
+        auto command = TextCommand(connection, "INSERT INTO USER (USER_NAME, USER_CODE) VALUES (?, ?)");
         command->parameters().append(command->createParameter("UNAME", ado::adVarChar, ado::adParamInput,
                                                               kUserNameSize, userName));
         command->parameters().append(command->createParameter("UPWD", ado::adVarBinary, ado::adParamInput,
@@ -58,7 +45,7 @@ std::int32_t CheckUserLogin(const std::string& userName, const std::string& pass
     errorText.clear();
     std::shared_ptr<ado::Recordset> rows;
     try {
-        auto command = textCommand(connection, "SELECT USER_CODE, USER_ID FROM USER WHERE USER_NAME = ?");
+        auto command = TextCommand(connection, "SELECT USER_CODE, USER_ID FROM USER WHERE USER_NAME = ?");
         command->parameters().append(
             command->createParameter("UNAME", ado::adVarChar, ado::adParamInput, kUserNameSize, userName));
         rows = command->execute();
