@@ -44,7 +44,8 @@ TEST_F(DistributedBlobWrite, AnUpdateTakesEachTargetRowFromItsSourceRow) {
         SCOPED_TRACE(target.alias + " from " + source.alias);
         ShownMessages shown;
         const std::string into = createBlobTable(target, "tw_target", ", amount numeric(12,2), day date");
-        for (int id = 1; id <= 4; ++id) insertBlobRow(target, into, id, Variant("old"), bytesValue(std::string(1, '\0')));
+        for (int id = 1; id <= 4; ++id)
+            insertBlobRow(target, into, id, Variant("old"), bytesValue(std::string(1, '\0')));
         const std::string from = createSourceTable(source, ", amount numeric(12,2), day date");
         insertBlobRow(source, from, 1, Variant(text_), bytesValue(large_));
         insertBlobRow(source, from, 2, Variant::null(), Variant::null());

@@ -83,7 +83,8 @@ CellRule cellRule(const ado::FieldInfo& source, const std::string& listed, bool 
 }
 
 std::vector<ColumnPlan> planColumns(ado::Fields& source, const std::string& columnTypes, bool oracle) {
-    const std::vector<std::string> listed = columnTypes.empty() ? std::vector<std::string>{} : SplitList(columnTypes, ",");
+    const std::vector<std::string> listed =
+        columnTypes.empty() ? std::vector<std::string>{} : SplitList(columnTypes, ",");
     std::vector<ColumnPlan> plans;
     for (std::size_t i = 0; i < source.count(); ++i) {
         const ado::FieldInfo& column = source.item(i).info();

@@ -148,7 +148,8 @@ std::int32_t ApplyKeyedUpdates(ado::Recordset& keyPairs, const std::shared_ptr<a
         auto& rowFields = row->fields();
         for (std::size_t i = 0; i < values.size(); ++i)
             SetParameterFromField(update->parameters().item(i), rowFields.item(i));
-        for (std::size_t j = 0; j < t; ++j) SetParameterFromField(update->parameters().item(values.size() + j), keys.item(j));
+        for (std::size_t j = 0; j < t; ++j)
+            SetParameterFromField(update->parameters().item(values.size() + j), keys.item(j));
         update->execute(nullptr, {}, ado::adExecuteNoRecords);
         ++updates;
         row->moveNext();
