@@ -139,4 +139,21 @@ TEST_F(BlobReading, AnEmptyResultKeepsItsFieldsAndOtherRoutesAreRefused) {
     EXPECT_EQ(sourceRows(*liteServer_, "select count(*) from times"), (Rows{{"1"}}));
 }
 
+TEST_F(BlobReading, AScriptOfTheApplicationDatabaseComesWhole) {
+    std::string script;
+    for (int line = 1; script.size() < 100000; ++line) script += "run job " + std::to_string(line) + "\n";
+    std::string insert =
+        "insert into [zelk_default_dbalias].BATCH_JOB (USER_ID, JOB_NAME, JOB_DEF) values (7, 'nightly', '" + script + "')";
+    ASSERT_EQ(engine_->SQLWrite(insert), 1);
+    std::string read =
+        "select JOB_DEF from [zelk_default_dbalias].BATCH_JOB where USER_ID = 7 and JOB_NAME = 'nightly'";
+    const auto result = engine_->SQLReadBlob(read);
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->recordCount(), 1);
+    std::string expected = script;
+    zelk::NormaliseLineBreaks(expected);
+    EXPECT_TRUE(cellText(*result, "JOB_DEF") == expected);
+    EXPECT_TRUE(expected.starts_with("run job 1\r\nrun job 2\r\n"));
+}
+
 }  // namespace
