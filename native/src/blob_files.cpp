@@ -235,6 +235,8 @@ bool downloadValue(DbConnection& connection, const std::string& select, const st
 
 }  // namespace
 
+// The keywords are found in an upper-case copy; the table and column keep the caller's
+// spelling, since MariaDB on Linux, and quoted names anywhere, tell the case apart.
 std::optional<std::string> blobSizingStatement(std::string_view update) {
     const std::string text = automation::UCase(update);
     const std::string_view view(text);
@@ -243,13 +245,13 @@ std::optional<std::string> blobSizingStatement(std::string_view update) {
     const size_t tableStart = skipWhite(view, at + 6);
     const size_t set = findSetKeyword(view, tableStart);
     if (set == std::string_view::npos) return std::nullopt;
-    const std::string_view table = view.substr(tableStart, set - tableStart);
     const size_t columnStart = skipWhite(view, set + 3);
     if (view.find('=', columnStart) == std::string_view::npos) return std::nullopt;
     size_t columnEnd = columnStart;
     while (columnEnd < view.size() && !isWhite(view[columnEnd]) && view[columnEnd] != '=') ++columnEnd;
-    const std::string_view column = view.substr(columnStart, columnEnd - columnStart);
-    if (table.empty() || column.empty()) return std::nullopt;
+    if (set == tableStart || columnEnd == columnStart) return std::nullopt;
+    const std::string_view table = update.substr(tableStart, set - tableStart);
+    const std::string_view column = update.substr(columnStart, columnEnd - columnStart);
     return "SELECT " + std::string(column) + " FROM " + std::string(table) + " WHERE 1=2";
 }
 
