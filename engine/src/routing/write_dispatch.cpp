@@ -8,8 +8,7 @@
 #include "facade/alias_registry.h"
 #include "facade/engine_shared.h"
 #include "facade/tarnwick.h"
-#include "jet/error.h"
-#include "jet/statement_resolver.h"
+#include "routing/link_statements.h"
 #include "routing/parameterised_update.h"
 #include "routing/query_formatting.h"
 #include "routing/statement_executors.h"
@@ -17,41 +16,12 @@
 #include "zelk/engine_errors.h"
 #include "zelk/sql_alias_prefixes.h"
 #include "zelk/sql_keyword_search.h"
+#include "zelk/sql_lists.h"
 
 namespace zelk {
 namespace {
 
 constexpr std::string_view kValuesMarker = "values()";
-
-// A statement for the application database's native link, with the external references it
-// names reachable (attached files, temporary tables of other sources) while it lives.
-struct LinkStatement {
-    std::string sql;
-    jet::ReferenceGuard references;
-};
-
-LinkStatement resolvedOnLink(VumoLink& link, const std::string& statement) {
-    try {
-        auto resolved = jet::resolveStatement([&link](const std::string& sql) { link.ExecDirect(sql); }, statement);
-        return {std::move(resolved.sql), std::move(resolved.guard)};
-    } catch (const jet::Error& error) {
-        RaiseTextError(error.what());
-    }
-}
-
-std::string questionMarks(std::int32_t count) {
-    std::string marks;
-    for (std::int32_t i = 0; i < count; ++i) marks += i == 0 ? "?" : ", ?";
-    return marks;
-}
-
-// "insert" -> "insert", "update" -> "updat": the stem before "ed".
-std::string verbStem(const std::string& writeStatement) {
-    std::size_t position = 1;
-    std::string verb = automation::LCase(NextBlankToken(writeStatement, position));
-    if (verb.ends_with("e")) verb.pop_back();
-    return verb;
-}
 
 }  // namespace
 
@@ -105,7 +75,7 @@ void WriteDispatch::fillValuesMarker(std::string& writeStatement, const std::str
                                      std::int32_t columns) {
     if (FindSqlKeyword(1, writeStatement, kValuesMarker) == 0) return;
     if (columns < 0) columns = columnCount(readStatement);
-    ReplaceFirst(writeStatement, kValuesMarker, "values(" + questionMarks(columns) + ")");
+    ReplaceFirst(writeStatement, kValuesMarker, "values(" + ParameterMarks(static_cast<std::size_t>(columns)) + ")");
 }
 
 std::int32_t WriteDispatch::FastTransferRows(std::string& writeStatement, std::string& readStatement,
@@ -121,14 +91,14 @@ std::int32_t WriteDispatch::FastTransferRows(std::string& writeStatement, std::s
         readSql.sql = read.statement;
     } else {
         std::string formatted = readStatement;
-        readSql = resolvedOnLink(*appDbLink, FormatQuery(engine_, formatted, {}));
+        readSql = ResolvedOnLink(*appDbLink, FormatQuery(engine_, formatted, {}));
     }
 
     const auto targetAlias = engine_.FindAlias(target);
     VumoLink* writeLink = appDbLink.get();
     LinkStatement writeSql;
     if (targetAlias->ChannelType() == kChannelFile) {
-        writeSql = resolvedOnLink(*appDbLink, FormatQuery(engine_, writeStatement, {}));
+        writeSql = ResolvedOnLink(*appDbLink, FormatQuery(engine_, writeStatement, {}));
     } else {
         RemoveAliasPrefixes(writeStatement);
         writeSql.sql = writeStatement;
@@ -137,7 +107,7 @@ std::int32_t WriteDispatch::FastTransferRows(std::string& writeStatement, std::s
 
     std::int32_t ok = 0, failed = 0;
     const std::int32_t moved = writeLink->FastDataTransfer(writeSql.sql, *writeLink, readSql.sql, *readLink, ok, failed);
-    const std::string verb = verbStem(writeSql.sql);
+    const std::string verb = WriteVerbStem(writeSql.sql);
     engine_.LogProgress(std::to_string(ok) + " rows " + verb + "ed successfully.");
     if (failed > 0) engine_.LogProgress(std::to_string(failed) + " rows failed to be " + verb + "ed.");
     return moved;
