@@ -17,11 +17,15 @@ LinkStatement ResolvedOnLink(VumoLink& link, const std::string& statement) {
     }
 }
 
-std::string WriteVerbStem(const std::string& writeStatement) {
+std::vector<std::string> TransferOutcomeLines(const std::string& writeStatement, std::int64_t written,
+                                              std::int64_t failed) {
+    // "insert" -> "insert", "update" -> "updat": the stem before "ed".
     std::size_t position = 1;
     std::string verb = automation::LCase(NextBlankToken(writeStatement, position));
     if (verb.ends_with("e")) verb.pop_back();
-    return verb;
+    std::vector<std::string> lines{std::to_string(written) + " rows " + verb + "ed successfully."};
+    if (failed > 0) lines.push_back(std::to_string(failed) + " rows failed to be " + verb + "ed.");
+    return lines;
 }
 
 }  // namespace zelk

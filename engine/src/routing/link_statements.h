@@ -1,11 +1,13 @@
 #pragma once
 // Statements that the engine hands to the native library's transfers: those for the
 // application database's native link with their external references made reachable while
-// they run, and the verb that the transfer's log lines name.
+// they run, and the lines that log a transfer's outcome.
 
 #include "jet/statement_resolver.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zelk {
 
@@ -21,7 +23,9 @@ struct LinkStatement {
 // Raises engine message 43 with the desktop layer's text for a reference it cannot reach.
 LinkStatement ResolvedOnLink(VumoLink& link, const std::string& statement);
 
-// The stem of a write statement's verb, lower case, before "ed": "insert", "updat", "delet".
-std::string WriteVerbStem(const std::string& writeStatement);
+// The log lines of a transfer's outcome, named by the write statement's verb: "12 rows
+// updated successfully." and, when rows failed, "3 rows failed to be updated.".
+std::vector<std::string> TransferOutcomeLines(const std::string& writeStatement, std::int64_t written,
+                                              std::int64_t failed);
 
 }  // namespace zelk

@@ -107,9 +107,7 @@ std::int32_t WriteDispatch::FastTransferRows(std::string& writeStatement, std::s
 
     std::int32_t ok = 0, failed = 0;
     const std::int32_t moved = writeLink->FastDataTransfer(writeSql.sql, *writeLink, readSql.sql, *readLink, ok, failed);
-    const std::string verb = WriteVerbStem(writeSql.sql);
-    engine_.LogProgress(std::to_string(ok) + " rows " + verb + "ed successfully.");
-    if (failed > 0) engine_.LogProgress(std::to_string(failed) + " rows failed to be " + verb + "ed.");
+    for (const std::string& line : TransferOutcomeLines(writeSql.sql, ok, failed)) engine_.LogProgress(line);
     return moved;
 }
 

@@ -76,9 +76,7 @@ void NativeTransfer::Run(NativeTransferStatements statements, const std::string&
                                              controlLink, ok, bad);
             }
         }
-        const std::string verb = WriteVerbStem(statements.write);
-        engine_.LogProgress(std::to_string(ok) + " rows " + verb + "ed successfully.");
-        if (bad > 0) engine_.LogProgress(std::to_string(bad) + " rows failed to be " + verb + "ed.");
+        for (const std::string& line : TransferOutcomeLines(statements.write, ok, bad)) engine_.LogProgress(line);
         const std::int64_t failedBefore = counts.bad;
         counts.ok = ok;
         counts.bad = bad;
