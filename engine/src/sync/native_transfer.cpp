@@ -52,7 +52,7 @@ VumoLink& connected(VumoLink& link) {
 
 }  // namespace
 
-void NativeTransfer::Run(NativeTransferStatements statements, const std::string& sourceTable,
+void NativeTransfer::Run(const NativeTransferStatements& statements, const std::string& sourceTable,
                          const std::string& targetTable, TransferCounts& counts) {
     try {
         const SideLink source = sideLinkOf(engine_, sourceTable);

@@ -37,7 +37,7 @@ public:
     // failure is raised with its number and source and "Transfer data failed. " before its
     // description; rows written before it stay written and nothing is removed. Rows the
     // target refuses are counted and logged by the native library, and block the removal.
-    void Run(NativeTransferStatements statements, const std::string& sourceTable, const std::string& targetTable,
+    void Run(const NativeTransferStatements& statements, const std::string& sourceTable, const std::string& targetTable,
              TransferCounts& counts);
 
     // The SQL of the engine that the removal statement for this source runs on.
