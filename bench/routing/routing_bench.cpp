@@ -16,6 +16,7 @@
 #include "ado/recordset.h"
 #include "automation/engine_error.h"
 #include "bare_odbc.h"
+#include "bench_services.h"
 #include "vumo/vumo.h"
 
 #include <sqlite3.h>
@@ -27,12 +28,6 @@
 #include <string>
 
 namespace {
-
-std::string env(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) throw std::runtime_error(std::string(name) + " is not set: run bench/routing/run.sh");
-    return value;
-}
 
 const char* const kColumns = "id, name, amount, stamp, note";
 const char* const kTable =
@@ -82,15 +77,7 @@ void print(const char* what, long long rows, double seconds) {
                 seconds > 0 ? static_cast<double>(rows) / seconds : 0.0);
 }
 
-struct Servers {
-    std::string pgDsn = env("TARNWICK_TEST_PG_DSN");
-    std::string pgUser = env("TARNWICK_TEST_PG_UID");
-    std::string pgPassword = env("TARNWICK_TEST_PG_PWD");
-    std::string folder = env("TARNWICK_TEST_DIR");
-    std::string pgNative() const { return "dsn=" + pgDsn + ";uid=" + pgUser + ";pwd=" + pgPassword; }
-};
-
-void insertSelect(zelk::ITarnwick& engine, const Servers& servers, const std::string& liteFile, long long rows) {
+void insertSelect(zelk::ITarnwick& engine, const bench::TestServers& servers, const std::string& liteFile, long long rows) {
     std::printf("INSERT ... SELECT of %lld rows, SQLite alias -> PostgreSQL alias\n", rows);
     SqliteFile lite(liteFile);
     lite.run(std::string("CREATE TABLE bench_source ") + kTable);
@@ -130,7 +117,7 @@ void insertSelect(zelk::ITarnwick& engine, const Servers& servers, const std::st
     CloseDatabase(pg);
 }
 
-void crossJoin(zelk::ITarnwick& engine, const Servers& servers, const std::string& liteFile, long long rows) {
+void crossJoin(zelk::ITarnwick& engine, const bench::TestServers& servers, const std::string& liteFile, long long rows) {
     std::printf("Join of %lld PostgreSQL rows with %lld SQLite rows\n", rows, rows);
     const std::string count = std::to_string(rows);
     SqliteFile lite(liteFile);
@@ -166,7 +153,7 @@ void crossJoin(zelk::ITarnwick& engine, const Servers& servers, const std::strin
     CloseDatabase(pg);
 }
 
-void longTextRead(zelk::ITarnwick& engine, const Servers& servers, long long rows) {
+void longTextRead(zelk::ITarnwick& engine, const bench::TestServers& servers, long long rows) {
     std::printf("Read of %lld PostgreSQL rows with a text column\n", rows);
     const std::int32_t pg = OpenDatabase(servers.pgNative().c_str());
     ExecuteDirect(pg, "DROP TABLE bench_long_pg");
@@ -196,13 +183,8 @@ int main(int argc, char** argv) {
     try {
         const long long rows = argc > 1 ? std::atoll(argv[1]) : 1000000;
         const long long joinRows = argc > 2 ? std::atoll(argv[2]) : 100000;
-        const Servers servers;
-        const std::string home = servers.folder + "/routing-bench-home";
-        std::filesystem::remove_all(home);
-        std::filesystem::create_directories(home);
-        ::setenv("TARNWICK_HOME", home.c_str(), 1);
-        const std::string liteFile = home + "/bench_source.sqlite";
-        std::fclose(std::fopen(liteFile.c_str(), "w"));
+        const bench::TestServers servers;
+        const std::string liteFile = bench::freshEngineHome(servers, "routing-bench-home", "bench_source.sqlite");
 
         auto engine = zelk::CreateTarnwick();
         engine->AddDbAlias("pg", "", servers.pgDsn, servers.pgUser, servers.pgPassword);

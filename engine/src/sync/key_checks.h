@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace ado {
 class Recordset;
@@ -12,6 +14,17 @@ class Recordset;
 namespace zelk {
 
 class Tarnwick;
+
+// "table(key, key...)" optionally followed by "on " and a filter, as the key checks take it.
+struct KeyCheckDefinition {
+    std::string table;              // the text before "(", trimmed
+    std::vector<std::string> keys;  // the names between "(" and the first ")", trimmed
+    std::string filter;             // "" when none
+};
+
+// Raises engine message 41 for a text without "(" or ")", whose first ")" comes before its
+// first "(", or whose text after the ")" does not begin with "on " (any case).
+KeyCheckDefinition ParseKeyCheckDefinition(std::string_view text);
 
 class KeyChecks {
 public:
