@@ -1,6 +1,7 @@
 #include "sqlite_execution.h"
 
 #include "ado/connection_errors.h"
+#include "ado/forward_cursor.h"
 #include "../rowset_sizes.h"
 #include "sqlite_handles.h"
 #include "sqlite_types.h"
@@ -111,6 +112,49 @@ bool changesRows(sqlite3_stmt* statement) {
            (keyword == "WITH" && !sqlite3_stmt_readonly(statement));
 }
 
+// One query stepped as the cursor moves. The fields come from the declared column types, an
+// expression's from its first value; a value its field cannot give stays as SQLite holds it.
+class SqliteForwardCursor final : public ForwardCursor {
+public:
+    SqliteForwardCursor(sqlite3* database, StatementPtr statement, std::shared_ptr<void> keepAlive)
+        : keepAlive_(std::move(keepAlive)), database_(database), statement_(std::move(statement)) {
+        pending_ = check(sqlite3_step(statement_.get()), database_, "sqlite3_step") == SQLITE_ROW;
+        const int columns = sqlite3_column_count(statement_.get());
+        for (int i = 0; i < columns; ++i) {
+            std::vector<Variant> first;
+            if (pending_) first.push_back(storedColumn(statement_.get(), i));
+            fields_.push_back(describeColumn(database_, statement_.get(), i, first));
+        }
+    }
+
+    const std::vector<FieldInfo>& fields() const override { return fields_; }
+
+    bool moveNext() override {
+        if (!pending_ && (done_ || check(sqlite3_step(statement_.get()), database_, "sqlite3_step") != SQLITE_ROW)) {
+            done_ = true;
+            return false;
+        }
+        pending_ = false;
+        values_.clear();
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            Variant stored = storedColumn(statement_.get(), static_cast<int>(i));
+            values_.push_back(valueFits(fields_[i], stored) ? valueOf(fields_[i], stored) : std::move(stored));
+        }
+        return true;
+    }
+
+    const std::vector<Variant>& values() const override { return values_; }
+
+private:
+    std::shared_ptr<void> keepAlive_;  // what the statement reaches; it goes last
+    sqlite3* database_;
+    StatementPtr statement_;
+    std::vector<FieldInfo> fields_;
+    std::vector<Variant> values_;
+    bool pending_ = false;  // the first row was stepped to describe the fields
+    bool done_ = false;
+};
+
 Result runOne(sqlite3* database, sqlite3_stmt* statement) {
     int rc = check(sqlite3_step(statement), database, "sqlite3_step");
     Result result;
@@ -148,6 +192,20 @@ std::vector<Result> runStatements(sqlite3* database, const std::string& sql, con
     }
     if (results.empty()) results.push_back(Result{std::nullopt, -1});
     return results;
+}
+
+std::unique_ptr<ForwardCursor> openForwardCursor(sqlite3* database, const std::string& sql,
+                                                 std::shared_ptr<void> keepAlive) {
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    check(sqlite3_prepare_v2(database, sql.c_str(), static_cast<int>(sql.size()), &raw, &tail), database,
+          "sqlite3_prepare_v2");
+    StatementPtr statement(raw);
+    const bool onlyBlanksAfter = std::all_of(tail, sql.c_str() + sql.size(),
+                                             [](unsigned char c) { return std::isspace(c) || c == ';'; });
+    if (!statement || sqlite3_column_count(statement.get()) == 0 || !onlyBlanksAfter)
+        raiseProviderError(kProviderFailure, kDesktopProviderSource, "A cursor reads the rows of one query.");
+    return std::make_unique<SqliteForwardCursor>(database, std::move(statement), std::move(keepAlive));
 }
 
 Rowset query(sqlite3* database, const std::string& sql, const std::vector<std::string>& parameters) {

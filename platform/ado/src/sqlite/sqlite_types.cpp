@@ -105,21 +105,23 @@ FieldInfo fieldInfoOfValues(const std::string& name, const std::vector<Variant>&
     return field;
 }
 
+bool valueFits(const FieldInfo& field, const Variant& value) {
+    if (value.isNull()) return true;
+    const bool number = value.type() == VarType::LongLong || value.type() == VarType::Double;
+    switch (field.type) {
+    case adInteger: return isWhole(value) && fitsInt32(value);
+    case adBigInt:
+    case adBoolean: return isWhole(value);
+    case adDouble: return number;
+    case adNumeric: return number || (value.isString() && automation::Decimal::parse(value.toString()));
+    case adDBTimeStamp: return value.isString() && automation::parseDate(value.toString()).has_value();
+    case adLongVarBinary: return true;
+    default: return value.type() != VarType::ByteArray;
+    }
+}
+
 bool valuesFit(const FieldInfo& field, const std::vector<Variant>& values) {
-    return std::all_of(values.begin(), values.end(), [&](const Variant& value) {
-        if (value.isNull()) return true;
-        const bool number = value.type() == VarType::LongLong || value.type() == VarType::Double;
-        switch (field.type) {
-        case adInteger: return isWhole(value) && fitsInt32(value);
-        case adBigInt:
-        case adBoolean: return isWhole(value);
-        case adDouble: return number;
-        case adNumeric: return number || (value.isString() && automation::Decimal::parse(value.toString()));
-        case adDBTimeStamp: return value.isString() && automation::parseDate(value.toString()).has_value();
-        case adLongVarBinary: return true;
-        default: return value.type() != VarType::ByteArray;
-        }
-    });
+    return std::all_of(values.begin(), values.end(), [&](const Variant& value) { return valueFits(field, value); });
 }
 
 Variant valueOf(const FieldInfo& field, const Variant& stored) {

@@ -20,6 +20,7 @@ FieldInfo fieldInfoOfValues(const std::string& name, const std::vector<automatio
 // Whether every value of the column can be given as the field's type; a column whose values
 // do not fit its declared type is given as text instead.
 bool valuesFit(const FieldInfo& field, const std::vector<automation::Variant>& values);
+bool valueFits(const FieldInfo& field, const automation::Variant& value);
 // The value as read from SQLite (integer, real, text, bytes or Null) in the field's type.
 automation::Variant valueOf(const FieldInfo& field, const automation::Variant& stored);
 // The value as SQLite stores it: dates as "yyyy-mm-dd hh:mm:ss", Booleans as 1 and 0.
