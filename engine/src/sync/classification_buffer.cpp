@@ -20,8 +20,6 @@ namespace {
 
 // SQLite takes at most 32766 parameters in one statement.
 constexpr std::size_t kMaxParametersPerStatement = 30000;
-// How long the application database may take to show the rows written.
-constexpr std::chrono::milliseconds kRowCountWait{5000};
 constexpr std::chrono::milliseconds kRowCountPoll{10};
 
 std::int64_t tableRows(Tarnwick& engine, const std::string& tableName) {
@@ -53,9 +51,10 @@ std::shared_ptr<ado::Recordset> NewRecordsetLike(const std::vector<ado::FieldInf
     return shape;
 }
 
-void WaitForRowCount(Tarnwick& engine, const std::string& tableName, std::int64_t expected) {
+void WaitForRowCount(Tarnwick& engine, const std::string& tableName, std::int64_t expected,
+                     std::chrono::milliseconds limit) {
     if (tableName.empty()) return;
-    const auto deadline = std::chrono::steady_clock::now() + kRowCountWait;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         const std::int64_t rows = tableRows(engine, tableName);
         if (rows == expected) return;
@@ -73,7 +72,10 @@ void TempTable::Initialize(const std::vector<ado::FieldInfo>& rowFields, const s
         positions_ = positions;
         if (positions_.empty())
             for (std::size_t i = 0; i < rowFields.size(); ++i) positions_.push_back(i);
-        std::shared_ptr<ado::Recordset> shape = NewRecordsetLike(rowFields, positions_);
+        // A scratch table refuses no value its side gave: no column of it is NOT NULL.
+        std::vector<ado::FieldInfo> fields = rowFields;
+        for (ado::FieldInfo& field : fields) field.attributes |= ado::adFldIsNullable | ado::adFldMayBeNull;
+        std::shared_ptr<ado::Recordset> shape = NewRecordsetLike(fields, positions_);
         std::string ignored;  // a table that exists already is kept
         engine_.SaveRecordsetToTable(shape, ClassTableReference(tableName_), ignored);
         std::vector<std::string> names;

@@ -7,6 +7,7 @@
 #include "ado/field_info.h"
 #include "automation/variant.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -72,9 +73,14 @@ private:
 std::shared_ptr<ado::Recordset> NewRecordsetLike(const std::vector<ado::FieldInfo>& fields,
                                                  const std::vector<std::size_t>& positions);
 
+// How long the application database may take to show the rows written to it.
+inline constexpr std::chrono::milliseconds kRowCountWait{5000};
+
 // Waits until the table of the application database (its name without the alias) counts the
-// expected rows; "" returns at once. The wait is bounded: a table that does not reach the count
-// within it raises engine message 43 naming the table and both counts.
-void WaitForRowCount(Tarnwick& engine, const std::string& tableName, std::int64_t expected);
+// expected rows; "" returns at once. The wait is bounded and pumps no messages: a table that
+// does not reach the count within the limit, or that counts more rows, raises engine message
+// 43 naming the table and both counts.
+void WaitForRowCount(Tarnwick& engine, const std::string& tableName, std::int64_t expected,
+                     std::chrono::milliseconds limit = kRowCountWait);
 
 }  // namespace zelk
