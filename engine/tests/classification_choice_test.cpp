@@ -151,4 +151,72 @@ TEST_F(ClassificationChoice, RowsOutsideTheCommonKeyRangeAreClassifiedOneSided) 
               (zelk::test_support::Rows{{"100101", "100200"}}));
 }
 
+TEST_F(ClassificationChoice, EmptyTablesOfEachBitAndTheirCounts) {
+    const auto pair = pairOf(table(true, 10), table(false, 20, "bigint"));
+    zelk::ClassTables tables(*engine_);
+    tables.DropClassTables();
+    for (const std::int32_t bit : {1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024}) {
+        SCOPED_TRACE(bit);
+        tables.CreateEmptyClassTable(bit, pair);
+        const auto columns = appDbRows("select name from pragma_table_info('" +
+                                       std::string(zelk::ClassTableName(bit)) + "') order by cid");
+        const bool allColumns = bit == 1 || bit == 8 || bit == 16;
+        EXPECT_EQ(columns, allColumns ? (zelk::test_support::Rows{{"id"}, {"v"}}) : (zelk::test_support::Rows{{"id"}}));
+    }
+    const zelk::ClassTableCounts counts = tables.Counts(30);
+    EXPECT_EQ(counts.sourceOnly, 0);
+    EXPECT_EQ(counts.targetOnly, 0);
+    EXPECT_EQ(counts.differing, 0);
+    EXPECT_EQ(counts.equal, -1);
+    EXPECT_EQ(counts.common, -1);
+    tables.DropClassTables();
+    for (const std::string_view name : zelk::kClassTableDropList) EXPECT_FALSE(appDbTableExists(name)) << name;
+}
+
+// A trailing blank does not make another key, a letter's case does, and a key holding Null
+// matches nothing.
+TEST_F(ClassificationChoice, TheMergePairsKeysAsTheyCompare) {
+    liteServer_->execute("create table a (code varchar(5), k integer, v varchar(5))");
+    liteServer_->execute("insert into a values ('A1 ', 1, 'x'), ('b', 1, 'y'), (null, 1, 'z'), ('n', null, 'w')");
+    second_->execute("create table b (code varchar(5), k integer, v varchar(5))");
+    second_->execute("insert into b values ('A1', 1, 'x  '), ('B', 1, 'y'), (null, 1, 'z'), ('n', null, 'w')");
+    const auto pair = pairOf("[lite].a(*code, *k, v)", "[lite2].b(*code, *k, v)");
+    zelk::RowClassification classification(*engine_);
+    classification.Tables().DropClassTables();
+    classification.ClassifyByMerge(pair, 511);
+    const auto keys = [this](const char* table) {
+        return appDbRows(std::string("select trim(code), k from ") + table + " order by code, k");
+    };
+    using zelk::test_support::Rows;
+    EXPECT_EQ(keys("SourceExtraKey"), (Rows{{std::nullopt, "1"}, {"b", "1"}, {"n", std::nullopt}}));
+    EXPECT_EQ(keys("TargetExtraKey"), (Rows{{std::nullopt, "1"}, {"B", "1"}, {"n", std::nullopt}}));
+    EXPECT_EQ(keys("SourceLikeKey"), (Rows{{"A1", "1"}}));
+    EXPECT_EQ(keys("TargetCommonKey"), (Rows{{"A1", "1"}}));
+    EXPECT_EQ(keys("SourceUnlikeAll"), Rows{});
+}
+
+// Whole numbers against texts: paired by value through the key region where it can serve the
+// task; merged where the target's extra keys are wanted, which the two orders forbid.
+TEST_F(ClassificationChoice, KeysOfDifferentTypesPairByValueOrAreRefused) {
+    liteServer_->execute("create table n (id integer, v integer)");
+    liteServer_->execute("insert into n values (1, 1), (2, 2), (10, 3)");
+    second_->execute("create table t (id varchar(5), v integer)");
+    second_->execute("insert into t values ('1', 1), ('10', 3), ('11', 4), ('2', 9)");
+    const auto pair = pairOf("[lite].n(*id, v)", "[lite2].t(*id, v)");
+    EXPECT_EQ(zelk::ChooseClassificationMethod(*engine_, 9, pair).method, Method::KeyRegionSingle);
+
+    zelk::RowClassification classification(*engine_);
+    EXPECT_EQ(classification.ClassifyRows(zelk::kTaskInsert + zelk::kTaskUpdate, pair), 9);
+    EXPECT_EQ(appDbRows("select id from SourceExtraAll"), zelk::test_support::Rows{});
+    EXPECT_EQ(appDbRows("select id, v from SourceUnlikeAll"), (zelk::test_support::Rows{{"2", "2"}}));
+
+    try {
+        classification.ClassifyRows(zelk::kTaskCompare, pair);
+        ADD_FAILURE() << "classified";
+    } catch (const automation::EngineError& error) {
+        EXPECT_NE(error.description().find("do not come in the order of their keys"), std::string::npos)
+            << error.description();
+    }
+}
+
 }  // namespace
