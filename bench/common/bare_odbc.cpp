@@ -1,6 +1,8 @@
 #include "bare_odbc.h"
 
 #include <chrono>
+#include <stdexcept>
+#include <vector>
 
 namespace bench {
 
@@ -8,6 +10,36 @@ double secondsOf(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+long long bareTextBlockRead(const std::string& odbcConnection, const std::string& select, std::size_t columns,
+                            std::size_t textRoom) {
+    constexpr SQLULEN kBlockRows = 1000;
+    OdbcConnection connection(odbcConnection);
+    OdbcStatement statement(connection);
+    SQLULEN fetched = 0;
+    statement.check(SQLSetStmtAttr(statement.handle, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlockRows), 0),
+                    "rows per block");
+    statement.check(SQLSetStmtAttr(statement.handle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), "fetched counter");
+    std::string text = select;
+    statement.check(SQLExecDirect(statement.handle, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS), "select");
+    std::vector<std::vector<char>> values(columns, std::vector<char>(kBlockRows * textRoom));
+    std::vector<std::vector<SQLLEN>> indicators(columns, std::vector<SQLLEN>(kBlockRows));
+    for (std::size_t c = 0; c < columns; ++c)
+        statement.check(SQLBindCol(statement.handle, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, values[c].data(),
+                                   static_cast<SQLLEN>(textRoom), indicators[c].data()),
+                        "bind");
+    long long rows = 0, touched = 0;
+    for (;;) {
+        const SQLRETURN rc = SQLFetchScroll(statement.handle, SQL_FETCH_NEXT, 0);
+        if (rc == SQL_NO_DATA) break;
+        statement.check(rc, "fetch");
+        for (SQLULEN row = 0; row < fetched; ++row)
+            for (std::size_t c = 0; c < columns; ++c) touched += indicators[c][row] + values[c][row * textRoom];
+        rows += static_cast<long long>(fetched);
+    }
+    if (rows > 0 && touched == 0) throw std::runtime_error("no values read");
+    return rows;
 }
 
 }  // namespace bench

@@ -38,4 +38,9 @@ struct OdbcStatement {
 // Wall-clock seconds that the work takes.
 double secondsOf(const std::function<void()>& work);
 
+// Reads every row of a query with its columns bound as texts of up to textRoom bytes, a block
+// of 1000 rows per fetch, touching each value: the floor of any reader of those rows. The rows.
+long long bareTextBlockRead(const std::string& odbcConnection, const std::string& select, std::size_t columns,
+                            std::size_t textRoom = 64);
+
 }  // namespace bench

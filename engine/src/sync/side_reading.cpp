@@ -99,6 +99,7 @@ SideConnection ConnectSide(Tarnwick& engine, const std::string& reference) {
         return side;
     }
     side.connection = alias->AdoConnection();
+    if (side.connection && side.connection->state() != ado::adStateOpen) side.connection.reset();
     if (side.connection) {
         const std::size_t qualifier = reference.find("].");
         side.table = qualifier == std::string::npos ? reference : reference.substr(qualifier + 2);

@@ -2,6 +2,7 @@
 
 #include "ado/connection_errors.h"
 #include "ado/forward_cursor.h"
+#include "automation/vb_date.h"
 #include "../rowset_sizes.h"
 #include "sqlite_handles.h"
 #include "sqlite_types.h"
@@ -137,8 +138,7 @@ public:
         pending_ = false;
         values_.clear();
         for (std::size_t i = 0; i < fields_.size(); ++i) {
-            Variant stored = storedColumn(statement_.get(), static_cast<int>(i));
-            values_.push_back(valueFits(fields_[i], stored) ? valueOf(fields_[i], stored) : std::move(stored));
+            values_.push_back(columnValue(static_cast<int>(i)));
         }
         return true;
     }
@@ -146,6 +146,18 @@ public:
     const std::vector<Variant>& values() const override { return values_; }
 
 private:
+    // The column's value in its field's type, texts read in place where they become dates.
+    Variant columnValue(int column) const {
+        const FieldInfo& field = fields_[static_cast<std::size_t>(column)];
+        if (field.type == adDBTimeStamp && sqlite3_column_type(statement_.get(), column) == SQLITE_TEXT) {
+            const auto text = reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), column));
+            const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement_.get(), column));
+            if (const auto date = automation::parseDate(std::string_view(text, size))) return Variant::date(*date);
+        }
+        auto value = fieldValue(field, storedColumn(statement_.get(), column));
+        return value ? std::move(*value) : storedColumn(statement_.get(), column);
+    }
+
     std::shared_ptr<void> keepAlive_;  // what the statement reaches; it goes last
     sqlite3* database_;
     StatementPtr statement_;
