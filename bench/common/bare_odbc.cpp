@@ -18,11 +18,7 @@ long long bareTextBlockRead(const std::string& odbcConnection, const std::string
     OdbcConnection connection(odbcConnection);
     OdbcStatement statement(connection);
     SQLULEN fetched = 0;
-    statement.check(SQLSetStmtAttr(statement.handle, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlockRows), 0),
-                    "rows per block");
-    statement.check(SQLSetStmtAttr(statement.handle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), "fetched counter");
-    std::string text = select;
-    statement.check(SQLExecDirect(statement.handle, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS), "select");
+    statement.executeInBlocks(select, kBlockRows, fetched);
     std::vector<std::vector<char>> values(columns, std::vector<char>(kBlockRows * textRoom));
     std::vector<std::vector<SQLLEN>> indicators(columns, std::vector<SQLLEN>(kBlockRows));
     for (std::size_t c = 0; c < columns; ++c)
@@ -30,10 +26,7 @@ long long bareTextBlockRead(const std::string& odbcConnection, const std::string
                                    static_cast<SQLLEN>(textRoom), indicators[c].data()),
                         "bind");
     long long rows = 0, touched = 0;
-    for (;;) {
-        const SQLRETURN rc = SQLFetchScroll(statement.handle, SQL_FETCH_NEXT, 0);
-        if (rc == SQL_NO_DATA) break;
-        statement.check(rc, "fetch");
+    while (statement.fetchBlock()) {
         for (SQLULEN row = 0; row < fetched; ++row)
             for (std::size_t c = 0; c < columns; ++c) touched += indicators[c][row] + values[c][row * textRoom];
         rows += static_cast<long long>(fetched);
