@@ -17,6 +17,8 @@ void ProgramFixture::SetUp() {
     ui = std::make_shared<ScriptedUserInterface>();
     zelk::SetUserInterface(ui);
     context = std::make_unique<ProgramContext>(ui);
+    dialogs = std::make_shared<ScriptedResultDialogs>();
+    context->setResultDialogs(dialogs);
     context->setProgramDir(home);
     context->setEngine(zelk::CreateTarnwick());
     engine = context->engine().get();
@@ -24,6 +26,7 @@ void ProgramFixture::SetUp() {
 
 void ProgramFixture::TearDown() {
     context.reset();
+    dialogs.reset();
     zelk::SetUserInterface(nullptr);
     ui->verify();
     std::error_code ignored;

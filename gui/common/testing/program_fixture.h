@@ -1,8 +1,10 @@
 #pragma once
 // A test of the program with a real engine on a fresh program folder (TARNWICK_HOME): the
-// program context and the engine share one scripted user interface, which the test scripts.
+// program context and the engine share one scripted user interface, and the context has
+// scripted result dialogs; the test scripts both.
 
 #include "common/program_context.h"
+#include "common/testing/scripted_result_dialogs.h"
 #include "common/testing/scripted_user_interface.h"
 
 #include "zelk/tarnwick.h"
@@ -24,6 +26,7 @@ protected:
 
     std::string home;
     std::shared_ptr<ScriptedUserInterface> ui;
+    std::shared_ptr<ScriptedResultDialogs> dialogs;
     std::unique_ptr<ProgramContext> context;
     zelk::ITarnwick* engine = nullptr;  // the context's
 };
