@@ -1,10 +1,11 @@
 #include "common/testing/program_fixture.h"
 
-#include "test_services.h"
-
+#include "ado/connection.h"
 #include "zelk/user_interface.h"
 
 #include <sqlite3.h>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +46,16 @@ std::string ProgramFixture::makeSqliteFile(const std::string& name, const std::v
     }
     sqlite3_close(database);
     return path;
+}
+
+std::shared_ptr<ado::Connection> ProgramFixture::addServerAlias(const std::string& alias,
+                                                                const DataSource& source) const {
+    engine->AddDbAlias(alias, "", source.name, source.user, source.password);
+    return engine->GetDbAlias(alias)->GetConnection();
+}
+
+std::string ProgramFixture::serverTableName(const std::string& stem) {
+    return stem + "_" + std::to_string(::getpid());
 }
 
 }  // namespace tarnwick::testing

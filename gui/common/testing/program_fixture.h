@@ -7,12 +7,18 @@
 #include "common/testing/scripted_result_dialogs.h"
 #include "common/testing/scripted_user_interface.h"
 
+#include "test_services.h"
+
 #include "zelk/tarnwick.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+
+namespace ado {
+class Connection;
+}
 
 namespace tarnwick::testing {
 
@@ -23,6 +29,10 @@ protected:
 
     // A new SQLite database file in the program folder, with the statements run.
     std::string makeSqliteFile(const std::string& name, const std::vector<std::string>& statements = {}) const;
+    // Registers the server's data source as the alias and returns the alias's connection.
+    std::shared_ptr<ado::Connection> addServerAlias(const std::string& alias, const DataSource& source) const;
+    // A table name of this test process on a shared server ("stem_<pid>").
+    static std::string serverTableName(const std::string& stem);
 
     std::string home;
     std::shared_ptr<ScriptedUserInterface> ui;

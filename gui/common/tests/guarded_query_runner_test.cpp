@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <regex>
-#include <unistd.h>
 
 using namespace tarnwick;
 
@@ -182,9 +181,8 @@ TEST_F(GuardedQueryRunnerTest, OtherStatementsGoToTheEngineAsABatch) {
 
 TEST_F(GuardedQueryRunnerTest, TheSameGuardOnPostgreSql) {
     TARNWICK_REQUIRE_SOURCE(pg, tarnwick::testing::Server::Postgres);
-    engine->AddDbAlias("pg", "", pg.name, pg.user, pg.password);
-    const std::string table = "tw_guard_" + std::to_string(::getpid());
-    auto server = engine->GetDbAlias("pg")->GetConnection();
+    auto server = addServerAlias("pg", pg);
+    const std::string table = serverTableName("tw_guard");
     server->execute("DROP TABLE IF EXISTS " + table);
     server->execute("CREATE TABLE " + table + " (a integer, b varchar(20))");
     server->execute("INSERT INTO " + table + " SELECT g, 'row ' || g FROM generate_series(1, 3000) g");

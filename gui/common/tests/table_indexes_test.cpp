@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 using namespace tarnwick;
 using automation::Variant;
@@ -58,9 +57,8 @@ TEST_F(TableIndexesTest, ATwoColumnIndexWithADescendingColumnOnSqlite) {
 
 TEST_F(TableIndexesTest, ATwoColumnIndexWithADescendingColumnOnPostgreSql) {
     TARNWICK_REQUIRE_SOURCE(pg, tarnwick::testing::Server::Postgres);
-    engine->AddDbAlias("pg", "", pg.name, pg.user, pg.password);
-    const std::string table = "tw_idx_" + std::to_string(::getpid());
-    auto server = engine->GetDbAlias("pg")->GetConnection();
+    auto server = addServerAlias("pg", pg);
+    const std::string table = serverTableName("tw_idx");
     server->execute("DROP TABLE IF EXISTS " + table);
     server->execute("DROP TABLE IF EXISTS " + table + "_bare");
     server->execute("CREATE TABLE " + table + " (a integer PRIMARY KEY, b varchar(10), c varchar(10))");
