@@ -5,6 +5,7 @@
 #include "zelk/blank_trimming.h"
 #include "zelk/sql_keyword_search.h"
 #include "zelk/target_type_choice.h"
+#include "types/create_table_text.h"
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
@@ -56,19 +57,6 @@ const std::vector<Fixture>& fixtures() {
 
 std::string tableName(const std::string& part) { return "zt" + std::to_string(::getpid()) + "_" + part; }
 
-SourceColumn sourceColumnOf(const ado::Field& field) {
-    SourceColumn column;
-    column.adoType = static_cast<std::int16_t>(field.type());
-    column.size = field.definedSize();
-    column.scale = field.numericScale();
-    column.precision = field.precision();
-    // As the create-table caller passes it.
-    if (field.type() == ado::adNumeric || (field.type() == ado::adDecimal && column.precision > 28))
-        column.precision = 28;
-    column.attributes = field.attributes();
-    return column;
-}
-
 bool sameValue(const automation::Variant& source, const automation::Variant& copy) {
     if (source.isNull() || copy.isNull()) return source.isNull() && copy.isNull();
     if (source.type() == automation::VarType::ByteArray || copy.type() == automation::VarType::ByteArray)
@@ -103,7 +91,7 @@ void checkEveryColumnType(const tarnwick::testing::DataSource& source, const Fix
     auto sourceRows = connection.execute("select * from " + src + " order by id");
     for (std::size_t f = 1; f < sourceRows->fields().count(); ++f) {
         const ado::Field& field = sourceRows->fields()[f];
-        SourceColumn column = sourceColumnOf(field);
+        SourceColumn column = SourceColumnOf(field);
         const std::string chosen = ChooseTargetType(types, column);
         SCOPED_TRACE(field.name() + " (ADO type " + std::to_string(field.type()) + ") as " + chosen);
         const std::string dst = tableName("dst");

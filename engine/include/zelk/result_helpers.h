@@ -36,6 +36,9 @@ private:
 // collection is released. A first item that is a row count raises "Type mismatch".
 std::shared_ptr<ado::Recordset> FirstResultRecordset(std::shared_ptr<automation::Collection>& results);
 
+// Closes the recordset when it is open and drops the reference; never fails.
+void CloseRecordset(std::shared_ptr<ado::Recordset>& rs) noexcept;
+
 // The connection's property as text, "" on any failure. "DBMS Name" values that begin with
 // "ORA" (other than "ORACLE") read as "Oracle".
 std::string GetConnectionProperty(const ado::Connection& connection, std::string_view name);

@@ -11,19 +11,32 @@ class Recordset;
 
 namespace zelk {
 
+class DbAlias;
 class Tarnwick;
 
 class RecordsetExport {
 public:
     explicit RecordsetExport(Tarnwick& engine) : engine_(engine) {}
 
+    // The form of the file follows its kind (ExportFileKind); options come from Supplement.
+    // An unknown kind is shown to the user and gives False.
     bool SaveRecordsetToFile(std::shared_ptr<ado::Recordset>& rst, const std::string& filename,
                              const std::string& Supplement);
+    // Creates the table "[alias].table" from the recordset's fields and copies its rows.
+    // False with errmsg set when the table exists already.
     bool SaveRecordsetToTable(std::shared_ptr<ado::Recordset>& rst, const std::string& tableName,
                               std::string& errmsg);
+    // A sheet of a new workbook, made from a temporary table of the application database.
+    // Failures give False; their reason is shown to the user.
+    bool SaveAsExcelSheet(ado::Recordset& rst, const std::string& workbook, std::string sheet);
 
 private:
-    [[maybe_unused]] Tarnwick& engine_;
+    bool saveToTable(ado::Recordset& rst, const std::string& tableName, std::string& errmsg);
+    bool saveThroughApplicationDatabase(ado::Recordset& rst, const std::string& tableName, std::string& errmsg);
+    void createAndFill(ado::Recordset& rst, const std::string& table, DbAlias& alias);
+    void dropApplicationTable(const std::string& table) noexcept;
+
+    Tarnwick& engine_;
 };
 
 }  // namespace zelk

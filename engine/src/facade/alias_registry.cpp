@@ -81,6 +81,12 @@ std::string ExtractAliasName(const std::string& text) {
     return automation::LCase(automation::Trim(std::string_view(text).substr(open + 1, close - open - 1)));
 }
 
+std::string ExtractTableName(const std::string& text) {
+    const std::size_t open = text.find('[');
+    const std::size_t close = open == std::string::npos ? std::string::npos : text.find("].", open + 1);
+    return automation::Trim(close == std::string::npos ? std::string_view(text) : std::string_view(text).substr(close + 2));
+}
+
 std::string WorkspaceAliasLine(const DbAlias& alias) {
     return "DBALIAS(" + alias.Name() + "):DSN(" + alias.DSN() + ");DATABASE(" + alias.Database() +
            databaseSuffix(alias.DbType()) + ");UID(" + alias.UID() + ");PWD(" + alias.PWD() + ")";

@@ -33,6 +33,9 @@ bool IsValidPasswordValue(std::string& value);
 // The alias part of "[alias].table": the text between the first "[" and the next "]." after
 // it, trimmed and lower-cased; "" when either mark is missing.
 std::string ExtractAliasName(const std::string& text);
+// The table part of "[alias].table": the text after the "]." that ends the alias, trimmed;
+// the whole text, trimmed, when it names no alias.
+std::string ExtractTableName(const std::string& text);
 
 // "DBALIAS(name):DSN(dsn);DATABASE(database and its folder suffix);UID(uid);PWD(pwd)"
 std::string WorkspaceAliasLine(const DbAlias& alias);

@@ -63,8 +63,7 @@ bool Tarnwick::TableExists(const std::string& tableName) {
     // A name without an alias fails as the routing fails a statement that names none.
     if (aliasName.empty()) RaiseEngineError(28);
     const auto alias = aliasName == kBuiltInAliasName ? aliases_->BuiltIn() : aliases_->Get(aliasName);
-    const std::size_t tableStart = tableName.find("].", tableName.find('[')) + 2;
-    return alias->ReachesTable(automation::Trim(std::string_view(tableName).substr(tableStart)));
+    return alias->ReachesTable(ExtractTableName(tableName));
 }
 
 std::string Tarnwick::UpperCaseTableName(const std::string& text) {

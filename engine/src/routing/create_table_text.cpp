@@ -111,20 +111,4 @@ NotNullFlagList NotNullFlags(const std::string& query, ado::Connection& connecti
     return flags;
 }
 
-std::string BuildCreateTable(ado::Recordset& result, const ProviderTypeList& types, const std::string& name,
-                             const std::optional<NotNullFlagList>& flags, const std::string& quote) {
-    std::vector<std::string> columns;
-    for (std::size_t i = 0; i < result.fields().count(); ++i) {
-        const ado::FieldInfo& field = result.fields().item(i).info();
-        SourceColumn source{static_cast<std::int16_t>(field.type), field.definedSize, field.numericScale,
-                            field.precision, field.attributes};
-        if (field.type == ado::adNumeric || (field.type == ado::adDecimal && source.precision > kLargestPrecision))
-            source.precision = kLargestPrecision;
-        const bool notNull = flags ? i < flags->size() && (*flags)[i] == 1 : !field.mayBeNull();
-        columns.push_back(quote + field.name + quote + " " + ChooseTargetType(types, source) +
-                          (notNull ? " NOT NULL " : ""));
-    }
-    return "Create Table " + name + " (" + automation::Join(columns, ", ") + ")";
-}
-
 }  // namespace zelk

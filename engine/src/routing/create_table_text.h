@@ -1,7 +1,7 @@
 #pragma once
-// The CREATE TABLE statement for the fields of a query's result, in a target's own type names,
-// and which of its columns are to be NOT NULL.
+// Which columns of a query's result a table made from it creates NOT NULL.
 
+#include "types/create_table_text.h"
 #include "zelk/provider_types.h"
 
 #include <cstdint>
@@ -27,11 +27,5 @@ using NotNullFlagList = std::vector<std::int16_t>;
 // the alias the query ran on, or none for the application database.
 NotNullFlagList NotNullFlags(const std::string& query, ado::Connection& connection, ado::Recordset& result,
                              const DbAlias* alias, const AliasRegistry& aliases);
-
-// "Create Table name (q + field + q + " " + type [+ " NOT NULL "], ...)" with each type chosen
-// from the target's provider types; without flags a field is NOT NULL when the source reports
-// it never null.
-std::string BuildCreateTable(ado::Recordset& result, const ProviderTypeList& types, const std::string& name,
-                             const std::optional<NotNullFlagList>& flags, const std::string& quote);
 
 }  // namespace zelk

@@ -139,11 +139,13 @@ std::int32_t TableCreation::CreateTableFromQuery(const std::string& query, const
     const NotNullFlagList flags = NotNullFlags(probeText, *connection, *result, source.get(), engine_.Aliases());
     const auto target = engine_.FindAlias(targetAlias);
     const ProviderTypeList types = ProviderTypesOf(*target->ProviderTypes());
-    const std::string bare = BuildCreateTable(*result, types, table, flags, "");
     const std::string quote = target->ChannelType() == kChannelOdbc
                                   ? automation::Trim(target->NativeLink()->GetProperty("IDENTIFIER_QUOTE_CHAR"))
                                   : "\"";
-    const std::string quoted = BuildCreateTable(*result, types, table, flags, quote.empty() ? "\"" : quote);
+    ColumnNameQuoting quoting{quote.empty() ? '"' : quote.front(), false};
+    const std::string bare = BuildCreateTable(*result, types, table, &flags, quoting);
+    quoting.quoteAll = true;
+    const std::string quoted = BuildCreateTable(*result, types, table, &flags, quoting);
     const auto fieldCount = static_cast<std::int32_t>(result->fields().count());
     result->close();
     try {

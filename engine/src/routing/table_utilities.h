@@ -13,19 +13,33 @@ class Collection;
 
 namespace zelk {
 
+class DbAlias;
 class Tarnwick;
 
 class TableUtilities {
 public:
     explicit TableUtilities(Tarnwick& engine) : engine_(engine) {}
 
+    // The table's columns in the form of the columns schema rowset. A table of a file alias
+    // (text, HTML, Excel) is described by an empty copy made in the application database, so
+    // its TABLE_NAME is that copy's; none when the copy cannot be made.
     std::shared_ptr<ado::Recordset> GetTableColumns(std::string tblname);
+    // None for a table of a file alias.
     std::shared_ptr<automation::Collection> GetTablePrimaryKey(std::string tblname);
+    // True when the table existed and the statement ran; False for a table that does not exist.
     bool DropTable(const std::string& tableName);
     bool DeleteTable(const std::string& tableName);
 
 private:
-    [[maybe_unused]] Tarnwick& engine_;
+    std::shared_ptr<ado::Recordset> fileTableColumns(const std::string& tblname);
+    // Runs verb + the table on the alias's own connection: a desktop database's, an ODBC
+    // server's native link; a file alias's statement runs in the application database.
+    void runOnAlias(const std::string& verb, const std::string& tableName);
+
+    Tarnwick& engine_;
 };
+
+// A source without a catalogue of its own: neither a data source nor a desktop database file.
+bool IsFileAlias(const DbAlias& alias);
 
 }  // namespace zelk

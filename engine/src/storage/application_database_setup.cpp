@@ -3,14 +3,13 @@
 #include "registry/registry_key.h"
 #include "registry/user_folders.h"
 #include "storage/schema_scripts.h"
+#include "system/file_replacement.h"
 #include "zelk/registry_access.h"
 
-#include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "automation/engine_error.h"
 
-#include <cerrno>
-#include <cstring>
+#include <sqlite3.h>
+
 #include <memory>
 #include <string_view>
 
@@ -37,11 +36,6 @@ bool desktopDatabaseEngineInstalled() {
     return !ReadRegistryString(registry::kLocalMachine, "SOFTWARE\\CLASSES\\Access.Application\\CurVer", "").empty();
 }
 
-bool exists(const std::string& path) {
-    struct stat info{};
-    return ::lstat(path.c_str(), &info) == 0;
-}
-
 std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
 void runScript(const std::string& path, std::string_view script) {
@@ -62,28 +56,17 @@ void runScript(const std::string& path, std::string_view script) {
     }
 }
 
-// Builds the database in a new file beside its place and links it into place, so that a
-// half-made database never carries the real name and an existing one is never replaced.
+// Builds the database under a staging name beside its place and links it into place, so that
+// a half-made database never carries the real name and an existing one is never replaced.
 void createDatabase(const std::string& path, std::string_view script) {
-    std::string partial = path + ".partial-XXXXXX";
-    int fd = ::mkstemp(partial.data());  // mode 0600
-    if (fd < 0) throw SetupError("Cannot create " + path + ": " + std::strerror(errno));
-    ::close(fd);
     try {
-        runScript(partial, script);
-    } catch (...) {
-        ::unlink(partial.c_str());
-        throw;
+        FileReplacement file(path, 0600);
+        file.write({});  // made with its mode before the database engine opens it
+        runScript(file.stagedPath(), script);
+        file.placeNew();  // false: another program made it meanwhile
+    } catch (const automation::EngineError& error) {
+        throw SetupError(error.description());
     }
-    int placed = ::link(partial.c_str(), path.c_str());
-    int error = placed == 0 ? 0 : errno;
-    if (error == EPERM || error == ENOTSUP || error == EOPNOTSUPP) {
-        // A file system without hard links: a plain rename, when nothing took the name meanwhile.
-        placed = exists(path) ? -1 : ::rename(partial.c_str(), path.c_str());
-        error = placed == 0 ? 0 : (exists(path) ? EEXIST : errno);
-    }
-    ::unlink(partial.c_str());
-    if (error != 0 && error != EEXIST) throw SetupError("Cannot create " + path + ": " + std::strerror(error));
 }
 
 }  // namespace
@@ -95,7 +78,7 @@ bool SetUpApplicationDatabase(const std::string& rootDir) {
     registry::ensureOwnFolder(root);
     for (const auto& database : kDatabases) {
         const std::string path = root + "/" + database.file;
-        if (exists(path)) continue;
+        if (PathTaken(path)) continue;
         registry::ensureOwnFolder(folderOf(path));
         createDatabase(path, database.script());
     }

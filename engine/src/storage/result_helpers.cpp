@@ -22,6 +22,15 @@ std::shared_ptr<ado::Recordset> FirstResultRecordset(std::shared_ptr<automation:
     return recordset;
 }
 
+void CloseRecordset(std::shared_ptr<ado::Recordset>& rs) noexcept {
+    const auto held = std::move(rs);
+    try {
+        if (held && held->state() == ado::adStateOpen) held->close();
+    } catch (...) {
+        // A recordset that cannot close is let go all the same.
+    }
+}
+
 std::string GetConnectionProperty(const ado::Connection& connection, std::string_view name) {
     try {
         return GetConnectionProperty(connection.properties(), name);

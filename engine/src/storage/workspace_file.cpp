@@ -1,56 +1,21 @@
 #include "zelk/workspace_file.h"
 
 #include "base/file_errors.h"
+#include "system/file_replacement.h"
 #include "zelk/scramble_keys.h"
 #include "zelk/text_scrambler.h"
 
+#include "automation/engine_error.h"
+
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace zelk {
 namespace {
 
 constexpr std::string_view kLineBreak = "\r\n";
-
-// A file descriptor that is closed when it goes.
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    ~FileHandle() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int get() const { return fd_; }
-    bool close() {
-        int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-std::string failure(const std::string& what, const std::string& path) {
-    return what + " " + path + ": " + std::strerror(errno);
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
 
 bool startsWithHeader(std::string_view text) { return text.substr(0, WorkspaceHeader.size()) == WorkspaceHeader; }
 
@@ -58,20 +23,12 @@ bool startsWithHeader(std::string_view text) { return text.substr(0, WorkspaceHe
 
 void WriteBytesFile(const std::string& text, const std::string& path, std::string& errorText) {
     errorText.clear();
-    std::string temporary = path + ".XXXXXX";
-    FileHandle file(::mkstemp(temporary.data()));  // mode 0600
-    if (file.get() < 0) {
-        errorText = failure("Cannot write", path);
-        return;
-    }
-    if (!writeAll(file.get(), text) || ::fsync(file.get()) != 0 || !file.close()) {
-        errorText = failure("Cannot write", path);
-        ::unlink(temporary.c_str());
-        return;
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        errorText = failure("Cannot replace", path);
-        ::unlink(temporary.c_str());
+    try {
+        FileReplacement file(path, 0600);  // it may hold passwords
+        file.write(text);
+        file.replaceExisting();
+    } catch (const automation::EngineError& error) {
+        errorText = error.description();
     }
 }
 

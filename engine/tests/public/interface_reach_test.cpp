@@ -37,6 +37,10 @@ std::vector<Call> everyMethod(const std::string& folder) {
     auto query = text("select 1 from [a].t");
     auto name = text("[a].t");
     auto rows = std::make_shared<std::shared_ptr<ado::Recordset>>(ado::Recordset::create());
+    auto result = std::make_shared<std::shared_ptr<ado::Recordset>>(ado::Recordset::create());
+    (*result)->fields().append("id", ado::adInteger);
+    (*result)->open();
+    const std::string saved = "[zelk_default_dbalias].reach_t";
     auto strings = std::make_shared<std::vector<std::string>>(1, "x > 0");
     auto number = std::make_shared<std::int32_t>(1);
     auto small = std::make_shared<std::int16_t>(1);
@@ -67,19 +71,20 @@ std::vector<Call> everyMethod(const std::string& folder) {
         {"SetQueryParameter", [=](auto& e) { e.SetQueryParameter(*name, *small, *small, *variant); }},
         {"ExecuteQuery", [=](auto& e) { EXPECT_EQ(e.ExecuteQuery(*name), nullptr); }},
         {"CloseQuery", [=](auto& e) { e.CloseQuery(*name); }},
-        {"SaveRecordsetToFile", [=](auto& e) { e.SaveRecordsetToFile(*rows, file); }, "SaveRecordsetToFile"},
-        {"SaveRecordsetToTable", [=](auto& e) { e.SaveRecordsetToTable(*rows, "[a].t", *name); }, "SaveRecordsetToTable"},
+        {"SaveRecordsetToFile", [=](auto& e) { EXPECT_TRUE(e.SaveRecordsetToFile(*result, file)); }},
+        {"SaveRecordsetToTable", [=](auto& e) { EXPECT_TRUE(e.SaveRecordsetToTable(*result, saved, *name)); }},
         {"CheckUniqueness", [=](auto& e) { e.CheckUniqueness("[a].t(id)", *rows); }, "CheckUniqueness"},
         {"CheckKeyMapping", [=](auto& e) { e.CheckKeyMapping(*name, *rows, *name); }, "CheckKeyMapping"},
         {"BeginTran", [](auto& e) { e.BeginTran(); }},
         {"CommitTran", [](auto& e) { e.CommitTran(); }},
         {"RollbackTran", [](auto& e) { e.RollbackTran(); }},
         {"ExcludeFromTran", [=](auto& e) { e.ExcludeFromTran(*name); }},
-        {"GetTableColumns", [=](auto& e) { e.GetTableColumns(*name); }, "GetTableColumns"},
-        {"GetTablePrimaryKey", [=](auto& e) { e.GetTablePrimaryKey(*name); }, "GetTablePrimaryKey"},
+        // Alias a names no database: the read that would describe its tables is refused.
+        {"GetTableColumns", [=](auto& e) { expectRefusedAlias([&] { e.GetTableColumns(*name); }); }},
+        {"GetTablePrimaryKey", [=](auto& e) { EXPECT_EQ(e.GetTablePrimaryKey(*name), nullptr); }},
         {"HasTable", [](auto& e) { EXPECT_FALSE(e.HasTable("[zelk_default_dbalias].MSysObjects")); }},
-        {"DropTable", [](auto& e) { e.DropTable("[a].t"); }, "DropTable"},
-        {"DeleteTable", [](auto& e) { e.DeleteTable("[a].t"); }, "DeleteTable"},
+        {"DropTable", [=](auto& e) { EXPECT_TRUE(e.DropTable(saved)); }},
+        {"DeleteTable", [=](auto& e) { EXPECT_FALSE(e.DeleteTable(saved)); }},
         {"VariantToString", [](auto& e) {
              Variant value("text");
              EXPECT_EQ(e.VariantToString(value), "");

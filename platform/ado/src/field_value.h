@@ -2,6 +2,7 @@
 // Values as fields hold them: conversion of a given value to a field's type, and the texts of
 // values (binary values as hexadecimal digits).
 
+#include "ado/value_text.h"
 #include "ado/field_info.h"
 #include "automation/variant.h"
 
@@ -15,9 +16,6 @@ namespace ado {
 // adErrDataConversion for a value of the wrong kind and multipleStepErrors for a text or byte
 // array longer than a field that is not long allows.
 automation::Variant toFieldValue(const FieldInfo& field, const automation::Variant& value);
-
-// The text that GetString and the views show: "" for Null, hexadecimal digits for bytes.
-std::string displayText(const automation::Variant& value);
 
 std::string hexText(const automation::ByteArray& bytes);
 // Two hexadecimal digits per byte, either case; nullopt for any other text.

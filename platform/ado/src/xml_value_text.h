@@ -6,6 +6,7 @@
 // an empty text for NULL in any field that is not text).
 
 #include "ado/field_info.h"
+#include "ado/value_text.h"
 #include "automation/variant.h"
 
 #include <optional>
@@ -19,7 +20,5 @@ std::optional<automation::Variant> valueFromXmlText(const FieldInfo& field, std:
 
 // The value's text for the field's type, escaped for a single-quoted attribute.
 void appendXmlValue(std::string& out, const FieldInfo& field, const automation::Variant& value);
-// The text escaped for a single-quoted attribute value.
-void appendEscaped(std::string& out, std::string_view text);
 
 }  // namespace ado

@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -32,10 +33,40 @@ pugi::xml_node child(const pugi::xml_node& parent, std::string_view name) {
     return {};
 }
 
+void appendUtf8(std::string& out, unsigned code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// Office writes the characters that XML cannot carry (a CR, most control characters) as
+// "_xHHHH_", and an underscore that would start such a text as "_x005F_".
+void appendUnescaped(std::string& out, std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned code = 0;
+        if (text[i] == '_' && i + 7 <= text.size() && text[i + 1] == 'x' && text[i + 6] == '_') {
+            const auto [end, ec] = std::from_chars(text.data() + i + 2, text.data() + i + 6, code, 16);
+            if (ec == std::errc() && end == text.data() + i + 6) {
+                appendUtf8(out, code);
+                i += 7;
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+}
+
 // The text of a string item: its <t> runs, phonetic guides left out.
 void appendTexts(const pugi::xml_node& node, std::string& out) {
     for (pugi::xml_node part : node.children()) {
-        if (localName(part) == "t") out += part.text().get();
+        if (localName(part) == "t") appendUnescaped(out, part.text().get());
         else if (localName(part) != "rPh") appendTexts(part, out);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "automation/vb_text.h"
 #include "jet/error.h"
+#include "jet/text_file_format.h"
 
 #include <algorithm>
 
@@ -113,12 +114,8 @@ std::string_view trimBlanks(std::string_view text) {
 }
 
 std::string quoteWith(std::string_view text, char quote) {
-    std::string out(1, quote);
-    for (char ch : text) {
-        out += ch;
-        if (ch == quote) out += quote;
-    }
-    out += quote;
+    std::string out;
+    appendQuoted(out, text, quote);
     return out;
 }
 

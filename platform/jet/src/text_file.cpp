@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "jet/error.h"
+#include "jet/text_file_format.h"
 #include "sql_scanner.h"
 #include "automation/vb_text.h"
 
@@ -261,19 +262,12 @@ std::string RecordWriter::field(sqlite3_value* value, const TextColumn& column) 
         return std::string(column.width - length, ' ') + text;
     }
     const char q = schema_.quote;
-    const bool needsQuotes = isText && (text.find(schema_.delimiter) != std::string::npos ||
-                                        text.find_first_of("\r\n") != std::string::npos ||
-                                        (q != '\0' && text.find(q) != std::string::npos) ||
-                                        (!text.empty() && (text.front() == ' ' || text.back() == ' ')));
-    if (!needsQuotes) return text;
+    if (!isText || !needsQuotes(text, schema_.delimiter, q)) return text;
     if (q == '\0')
         throw Error("the value for " + column.name + " holds the delimiter and the file quotes no values");
-    std::string quoted(1, q);
-    for (char c : text) {
-        quoted += c;
-        if (c == q) quoted += q;
-    }
-    return quoted + q;
+    std::string quoted;
+    appendQuoted(quoted, text, q);
+    return quoted;
 }
 
 void RecordWriter::add(sqlite3_value** values) {

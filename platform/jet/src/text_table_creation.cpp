@@ -5,6 +5,7 @@
 
 #include "automation/vb_text.h"
 #include "jet/error.h"
+#include "jet/text_file_format.h"
 #include "sql_scanner.h"
 #include "text_schema.h"
 
@@ -36,28 +37,6 @@ std::vector<std::string> readLines(const fs::path& path) {
     return lines;
 }
 
-bool isSectionHeader(std::string_view line) {
-    line = sql::trimBlanks(line);
-    return line.size() >= 2 && line.front() == '[' && line.back() == ']';
-}
-
-// schema.ini with the section put in place of an older one of the same header, or added.
-std::vector<std::string> merged(std::vector<std::string> lines, const std::vector<std::string>& section) {
-    std::vector<std::string> out;
-    bool replaced = false;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (replaced || !automation::equalsNoCase(lines[i], section.front())) {
-            out.push_back(lines[i]);
-            continue;
-        }
-        out.insert(out.end(), section.begin(), section.end());
-        replaced = true;
-        while (i + 1 < lines.size() && !isSectionHeader(lines[i + 1])) ++i;
-    }
-    if (!replaced) out.insert(out.end(), section.begin(), section.end());
-    return out;
-}
-
 void writeLines(const fs::path& path, const std::vector<std::string>& lines) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     for (const std::string& line : lines) out << line << "\r\n";
@@ -81,7 +60,7 @@ void createDelimitedTextFile(const fs::path& folder, const std::string& fileName
         header += (i ? "," : "") + (quoted ? sql::quoteWith(name, '"') : name);
     }
     const fs::path ini = findFileIgnoringCase(folder, "schema.ini").value_or(folder / "schema.ini");
-    writeLines(ini, merged(readLines(ini), section));
+    writeLines(ini, mergeSchemaIniSection(readLines(ini), section));
     writeLines(folder / fileName, {header});
 }
 

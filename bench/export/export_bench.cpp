@@ -1,0 +1,159 @@
+// Usage: export_bench [rows]   (1000000 when not given)
+//
+// Makes a SQLite table of mixed columns, reads it into a recordset through the desktop
+// database, and times the engine's exports of that recordset: delimited text, XML rowset and
+// an .xlsx workbook. Beside them, `sqlite3 -csv` writes the same table as CSV in the same run
+// (its time includes reading the table; the exports' times do not: the load is printed on its
+// own line). For each export the process's peak resident size is reset first, so the peak
+// printed is what the recordset and that export held at most.
+//
+// Goal: delimited text within a factor of 2 of sqlite3 -csv; memory flat as rows grow (run
+// it with 100000 and 1000000 rows: bench/export/run.sh does).
+
+#include "ado/connection.h"
+#include "ado/recordset.h"
+#include "zelk/tarnwick.h"
+
+#include <malloc.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double secondsOf(const std::function<void()>& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+long statusKilobytes(const char* key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::char_traits<char>::length(key));
+    return -1;
+}
+
+// Memory that an earlier export freed goes back to the system first, so that the peak is this
+// export's own.
+void resetPeak() {
+    ::malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void exec(sqlite3* db, const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "?";
+        sqlite3_free(error);
+        throw std::runtime_error(message);
+    }
+}
+
+void makeTable(const std::string& path, long rows) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    exec(db, "create table t (id integer not null, name varchar(40), amount double, placed timestamp, note varchar(60))");
+    exec(db, "begin");
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "insert into t values (?, ?, ?, ?, ?)", -1, &insert, nullptr);
+    char text[64];
+    for (long i = 1; i <= rows; ++i) {
+        sqlite3_bind_int64(insert, 1, i);
+        std::snprintf(text, sizeof text, "customer %ld & sons", i % 5000);
+        sqlite3_bind_text(insert, 2, text, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(insert, 3, static_cast<double>(i % 100000) / 100.0);
+        std::snprintf(text, sizeof text, "2024-%02ld-%02ld 10:11:%02ld", i % 12 + 1, i % 28 + 1, i % 60);
+        sqlite3_bind_text(insert, 4, text, -1, SQLITE_TRANSIENT);
+        if (i % 10 == 0) sqlite3_bind_null(insert, 5);
+        else sqlite3_bind_text(insert, 5, i % 3 ? "plain note" : "note, with \"quotes\"", -1, SQLITE_STATIC);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    exec(db, "commit");
+    sqlite3_close(db);
+}
+
+void report(const char* what, long rows, double seconds, const std::string& file, long peakKb) {
+    std::error_code ec;
+    const auto size = !file.empty() && fs::exists(file, ec) ? fs::file_size(file, ec) : 0;
+    std::printf("%-36s %8ld rows %8.3f s %10.0f rows/s %8.1f MB file", what, rows, seconds, rows / seconds,
+                static_cast<double>(size) / 1e6);
+    if (peakKb >= 0) std::printf("  peak RSS %7.1f MB", static_cast<double>(peakKb) / 1024);
+    std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
+    const fs::path folder = fs::temp_directory_path() / ("tarnwick_export_bench_" + std::to_string(::getpid()));
+    fs::create_directories(folder / "home");
+    ::setenv("TARNWICK_HOME", (folder / "home").c_str(), 1);
+    const std::string database = (folder / "source.db").string();
+    makeTable(database, rows);
+
+    const std::string sqliteCsv = (folder / "sqlite3.csv").string();
+    const double shell = secondsOf([&] {
+        const std::string command = "sqlite3 -csv -header '" + database + "' 'select * from t' > '" + sqliteCsv + "'";
+        if (std::system(command.c_str()) != 0) throw std::runtime_error("sqlite3 failed");
+    });
+
+    auto engine = zelk::CreateTarnwick();
+    auto connection = ado::Connection::create();
+    connection->open("Driver={Microsoft Access Driver (*.mdb)};DBQ=" + database);
+    std::shared_ptr<ado::Recordset> rst;
+    const long before = statusKilobytes("VmRSS:");
+    const double load = secondsOf([&] { rst = connection->execute("select * from t"); });
+    const long loaded = statusKilobytes("VmRSS:");
+
+    auto exportTo = [&](const char* what, const std::string& name) {
+        const std::string path = (folder / name).string();
+        resetPeak();
+        const long start = statusKilobytes("VmRSS:");
+        const double seconds = secondsOf([&] {
+            if (!engine->SaveRecordsetToFile(rst, path, {})) throw std::runtime_error(std::string(what) + " failed");
+        });
+        const long peak = statusKilobytes("VmHWM:");
+        report(what, rows, seconds, path, peak);
+        std::printf("%-36s %+8.1f MB above the loaded recordset\n", "", static_cast<double>(peak - start) / 1024);
+    };
+
+    std::printf("export of %ld rows (id, name, amount, placed, note)\n", rows);
+    report("sqlite3 -csv (reads the table too)", rows, shell, sqliteCsv, -1);
+    std::printf("%-36s %8ld rows %8.3f s   recordset %.1f MB\n", "recordset load (desktop database)", rows, load,
+                static_cast<double>(loaded - before) / 1024);
+    exportTo("delimited text (SaveRecordsetToFile)", "rows.txt");
+    exportTo("XML rowset", "rows.xml");
+    exportTo(".xlsx workbook", "rows.xlsx");
+    {
+        resetPeak();
+        const long start = statusKilobytes("VmRSS:");
+        std::string errmsg;
+        const double seconds = secondsOf([&] {
+            if (!engine->SaveRecordsetToTable(rst, "[zelk_default_dbalias].bench_copy", errmsg))
+                throw std::runtime_error(errmsg);
+        });
+        const long peak = statusKilobytes("VmHWM:");
+        report("table of the application database", rows, seconds, {}, peak);
+        std::printf("%-36s %+8.1f MB above the loaded recordset (the .xlsx export makes one first)\n", "",
+                    static_cast<double>(peak - start) / 1024);
+    }
+
+    rst->close();
+    connection->close();
+    engine.reset();
+    fs::remove_all(folder);
+    return 0;
+}

@@ -1,0 +1,159 @@
+// Delimited and fixed-width text files and workbooks saved from a recordset, read back
+// through the desktop database's text and workbook modules with the schema.ini sections the
+// export wrote.
+
+#include "alias_test_support.h"
+#include "engine_test_support.h"
+#include "export_test_support.h"
+
+#include "automation/vb_text.h"
+
+#include <fstream>
+
+namespace {
+
+using tarnwick::testing::fileContents;
+using zelk::test_support::everyTypeRecordset;
+using zelk::test_support::ExportFixtureOptions;
+using zelk::test_support::expectSameRows;
+using zelk::test_support::folderEntries;
+
+class TextExport : public zelk::test_support::ExportFileTest {
+protected:
+    std::shared_ptr<ado::Connection> desktop_ = zelk::test_support::desktopConnection();
+};
+
+TEST_F(TextExport, DelimitedTextReadsBackToEveryValue) {
+    auto rst = everyTypeRecordset();
+    ASSERT_TRUE(save(rst, "data.txt"));
+    EXPECT_TRUE(rst->eof());
+    auto back = zelk::test_support::readTextFile(*desktop_, folder_, "data.txt");
+    auto expected = everyTypeRecordset();
+    expectSameRows(*expected, *back);
+
+    const std::string text = fileContents(path("data.txt"));
+    EXPECT_EQ(text.substr(0, 20), "id,small,big,flag,re");
+    EXPECT_NE(text.find("\"K\xC3\xB6ln \"\"quoted\"\", <&> ok\""), std::string::npos) << "quotes doubled";
+    EXPECT_NE(text.find(",\"\","), std::string::npos) << "an empty text is not Null";
+    EXPECT_NE(text.find("\r\n3,,,,,,,,,,,,,,\r\n"), std::string::npos) << "Null is an empty field";
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    EXPECT_NE(text.substr(text.size() - 4), "\r\n\r\n") << "no blank line at the end";
+    EXPECT_NE(text.find("2.718281828459045"), std::string::npos) << "doubles keep every digit";
+}
+
+TEST_F(TextExport, DelimitedSchemaSectionDescribesTheFields) {
+    auto rst = everyTypeRecordset();
+    ASSERT_TRUE(save(rst, "data.txt"));
+    EXPECT_EQ(fileContents(path("schema.ini")),
+              "[data.txt]\r\nColNameHeader = True\r\nCharacterSet = 65001\r\nFormat = CSVDelimited\r\n"
+              "Col1=id LONG Width 4\r\nCol2=small INTEGER Width 2\r\nCol3=big CHAR Width 8\r\n"
+              "Col4=flag INTEGER Width 2\r\nCol5=real FLOAT Width 8\r\nCol6=single FLOAT Width 4\r\n"
+              "Col7=money CHAR Width 8\r\nCol8=amount FLOAT Width 19\r\nCol9=day DATETIME Width 6\r\n"
+              "Col10=moment DATETIME Width 16\r\nCol11=name CHAR Width 50\r\n"
+              "Col12=notes LONGCHAR Width 1073741823\r\nCol13=guid CHAR Width 16\r\n"
+              "Col14=bytes CHAR Width 20\r\nCol15=blob LONGCHAR Width 2147483647\r\n");
+}
+
+TEST_F(TextExport, OtherDelimitersWriteNoSchemaSection) {
+    struct Case {
+        std::string supplement;
+        std::string start;  // the file's first bytes
+    };
+    const std::vector<Case> cases = {
+        {"FieldDelimit=; RecordDelimit=|", "id;small;big;flag;real;single;money;amount;day;moment;name;notes;guid;bytes;blob\r\n1;"},
+        {"fielddelimit=;,recorddelimit=vbCrLf", "id;small"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.supplement);
+        auto rst = everyTypeRecordset();
+        ASSERT_TRUE(save(rst, "semi.txt", c.supplement));
+        const std::string text = fileContents(path("semi.txt"));
+        EXPECT_EQ(text.substr(0, c.start.size()), c.start);
+        EXPECT_NE(text.find("\"semi;colon|pipe\ttab\""), std::string::npos);
+    }
+    EXPECT_EQ(folderEntries(folder_), std::vector<std::string>{"semi.txt"});
+}
+
+TEST_F(TextExport, FixedWidthReadsBackToTheTrimmedValues) {
+    auto rst = everyTypeRecordset({.lineBreaks = false});
+    ASSERT_TRUE(save(rst, "fixed.txt", "fmt=FIXED"));
+    auto back = zelk::test_support::readTextFile(*desktop_, folder_, "fixed.txt");
+    auto expected = everyTypeRecordset({.lineBreaks = false});
+    expectSameRows(*expected, *back, zelk::test_support::Keeps::TrimmedTexts);
+
+    const std::string ini = fileContents(path("schema.ini"));
+    EXPECT_TRUE(ini.starts_with(
+        "[fixed.txt]\r\nColNameHeader = False\r\nFormat = FixedLength\r\nMaxScanRows = 5\r\nCharacterSet = 65001\r\n"))
+        << ini;
+    EXPECT_NE(ini.find("\r\nCol1=id LONG Width 2\r\nCol2=small INTEGER Width 7\r\n"), std::string::npos) << ini;
+    const std::string text = fileContents(path("fixed.txt"));
+    EXPECT_EQ(text.substr(0, 9), " 1 -32768");
+    EXPECT_NE(text.substr(text.size() - 2), "\r\n") << "no line break after the last row";
+}
+
+TEST_F(TextExport, FixedWidthRefusesALineBreakAndWritesNothing) {
+    auto rst = everyTypeRecordset();
+    try {
+        save(rst, "fixed.txt", "format = fixed");
+        ADD_FAILURE() << "a value with a line break was written";
+    } catch (const automation::EngineError& error) {
+        EXPECT_NE(error.description().find("notes"), std::string::npos) << error.description();
+    }
+    EXPECT_TRUE(folderEntries(folder_).empty());
+}
+
+// A section replaces the older one of its file in place (its name in any case) and keeps the
+// others; a file without a section gets it appended.
+TEST_F(TextExport, SchemaSectionsMergeWithTheOthers) {
+    std::ofstream(path("schema.ini"), std::ios::binary)
+        << "; made by hand\r\n[a.txt]\r\nFormat = TabDelimited\r\n\r\n[DATA.TXT]\r\nColNameHeader = False\r\nCol1=x CHAR Width 3\r\n"
+           "[b.txt]\r\nFormat = CSVDelimited\r\n[data.txt]\r\nkept = later repeat\r\n";
+    auto rst = everyTypeRecordset();
+    ASSERT_TRUE(save(rst, "data.txt"));
+    const std::string ini = fileContents(path("schema.ini"));
+    EXPECT_TRUE(ini.starts_with("; made by hand\r\n[a.txt]\r\nFormat = TabDelimited\r\n\r\n[data.txt]\r\n")) << ini;
+    EXPECT_NE(ini.find("Col15=blob LONGCHAR Width 2147483647\r\n[b.txt]\r\nFormat = CSVDelimited\r\n[data.txt]\r\nkept = "
+                       "later repeat\r\n"),
+              std::string::npos)
+        << ini;
+    EXPECT_EQ(ini.find("Col1=x"), std::string::npos);
+
+    ASSERT_TRUE(save(rst, "other.txt"));
+    const std::string more = fileContents(path("schema.ini"));
+    EXPECT_EQ(more.substr(0, ini.size()), ini);
+    EXPECT_EQ(more.substr(ini.size(), 13), "[other.txt]\r\n");
+}
+
+TEST_F(TextExport, TextFileIsReplacedWhole) {
+    std::ofstream(path("data.txt")) << std::string(100000, 'x');
+    auto rst = everyTypeRecordset();
+    ASSERT_TRUE(save(rst, "data.txt"));
+    const std::string text = fileContents(path("data.txt"));
+    EXPECT_EQ(text.substr(0, 3), "id,");
+    EXPECT_LT(text.size(), 100000u);
+}
+
+TEST_F(TextExport, WorkbookReadsBackThroughTheSheetModule) {
+    auto rst = everyTypeRecordset({.binary = false});
+    ASSERT_TRUE(save(rst, "book.xlsx", "Sheet=Orders$,x=1"));
+    auto back = desktop_->execute("select * from [Excel 8.0;DATABASE=" + path("book.xlsx") + ";].[Orders$]");
+    back->setSort("id");
+    auto expected = everyTypeRecordset({.binary = false});
+    expectSameRows(*expected, *back, zelk::test_support::Keeps::WorkbookCells);
+    EXPECT_EQ(folderEntries(folder_), std::vector<std::string>{"book.xlsx"});
+    auto application = zelk::test_support::openSqliteFile(fixture_.home() + "/Zelk.mdb");
+    auto temporary = application->execute("select count(*) from sqlite_master where name like 'TEMP%'");
+    EXPECT_EQ(temporary->fields().item(std::size_t{0}).value().toInt32(), 0) << "no temporary table left";
+}
+
+TEST_F(TextExport, WorkbookThatExistsIsRefusedWithItsReason) {
+    std::ofstream(path("book.xls")) << "mine";
+    auto rst = everyTypeRecordset({.binary = false});
+    EXPECT_FALSE(save(rst, "book.xls"));
+    EXPECT_EQ(fileContents(path("book.xls")), "mine");
+    ASSERT_EQ(shown_.texts().size(), 1u);
+    EXPECT_NE(shown_.texts()[0].find("exists already"), std::string::npos) << shown_.texts()[0];
+    EXPECT_EQ(folderEntries(folder_), std::vector<std::string>{"book.xls"});
+}
+
+}  // namespace
