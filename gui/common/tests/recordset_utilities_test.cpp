@@ -111,17 +111,6 @@ protected:
         grid->setDataSource(fiveRows());
     }
 
-    // True while the engine's export is not built: the test is then skipped.
-    bool exportMissing() {
-        try {
-            std::shared_ptr<ado::Recordset> none;
-            engine->SaveRecordsetToFile(none, home + "/probe.txt");
-        } catch (const automation::EngineError& error) {
-            return error.description().find("is not built yet") != std::string::npos;
-        }
-        return false;
-    }
-
     void save(SaveResultChoice choice) {
         choice.ok = true;
         dialogs->expectSaveResult(std::move(choice));
@@ -146,7 +135,6 @@ TEST_F(SaveGridResultTest, AHiddenGridOrCancelSavesNothing) {
 }
 
 TEST_F(SaveGridResultTest, TextAndHtmlFilesHoldTheRows) {
-    if (exportMissing()) GTEST_SKIP() << "waits for the engine's export (SaveRecordsetToFile/ToTable)";
     const std::string text = home + "/result.txt";
     const std::string html = home + "/result.html";
     grid->dataSource()->setFilter("id > 3");  // the save takes every row of the result
@@ -161,7 +149,6 @@ TEST_F(SaveGridResultTest, TextAndHtmlFilesHoldTheRows) {
 }
 
 TEST_F(SaveGridResultTest, AResultSavedAsANewTableAndRefusedOverAnExistingOne) {
-    if (exportMissing()) GTEST_SKIP() << "waits for the engine's export (SaveRecordsetToFile/ToTable)";
     save(toTable("[lab].saved"));
     std::string count = "lab: SELECT COUNT(*) FROM saved";
     EXPECT_EQ(engine->SQLReadOne(count).toInt32(), 5);
@@ -170,7 +157,6 @@ TEST_F(SaveGridResultTest, AResultSavedAsANewTableAndRefusedOverAnExistingOne) {
 }
 
 TEST_F(SaveGridResultTest, AMissingFolderShowsTheEnginesErrorAndTheResultStaysOpen) {
-    if (exportMissing()) GTEST_SKIP() << "waits for the engine's export (SaveRecordsetToFile/ToTable)";
     const std::string path = home + "/no/such/folder/result.txt";
     ui->expectMessageContaining(path);  // the engine's own text
     save(toFile(path));
