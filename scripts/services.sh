@@ -214,6 +214,8 @@ INI
   fi
   : > "$odbc/user-odbc.ini"
   mkdir -p "$services_dir/sqlite"
+  # The SQLite data source's file exists from the start, whichever test reaches it first.
+  sqlite3 "$services_dir/sqlite/test.db" "CREATE TABLE services_made (x); DROP TABLE services_made;"
   export ODBCSYSINI="$odbc" ODBCINSTINI=odbcinst.ini ODBCINI="$odbc/user-odbc.ini"
 }
 

@@ -1,35 +1,38 @@
 #pragma once
-// The bare ODBC calls that the benchmarks measure their subjects against: an environment and
-// connection that close themselves, statements, the one check of every call, and a timer.
+// The bare ODBC calls that the benchmarks measure their subjects against, on the shared ODBC
+// core: a connection and statements that close themselves, the one check of every call, and
+// a timer.
 
-#include <sql.h>
-#include <sqlext.h>
+#include "odbc/diagnostics.h"
+#include "odbc/environment.h"
 
 #include <functional>
 #include <string>
 
 namespace bench {
 
-// Throws std::runtime_error with the driver's first message when rc is a failure.
-void checkOdbc(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* what);
+// Throws odbc::Error (a std::runtime_error) with the driver's records when rc is a failure.
+inline void checkOdbc(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* what) {
+    odbc::check(rc, type, handle, what);
+}
 
 struct OdbcConnection {
-    SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
     // Connects with a driver connection string ("DSN=...;UID=...;PWD=..." or "DRIVER=...").
-    explicit OdbcConnection(const std::string& text);
-    ~OdbcConnection();
-    OdbcConnection(const OdbcConnection&) = delete;
-    OdbcConnection& operator=(const OdbcConnection&) = delete;
+    explicit OdbcConnection(const std::string& text)
+        : link(odbc::connectByString(text)), env(link.environment.get()), dbc(link.connection.get()) {}
+
+    odbc::Link link;
+    SQLHENV env;
+    SQLHDBC dbc;
 };
 
 struct OdbcStatement {
-    SQLHSTMT handle = SQL_NULL_HSTMT;
-    explicit OdbcStatement(const OdbcConnection& connection);
-    ~OdbcStatement();
-    OdbcStatement(const OdbcStatement&) = delete;
-    OdbcStatement& operator=(const OdbcStatement&) = delete;
+    explicit OdbcStatement(const OdbcConnection& connection)
+        : owner(odbc::allocateStatement(connection.dbc)), handle(owner.get()) {}
     void check(SQLRETURN rc, const char* what) const { checkOdbc(rc, SQL_HANDLE_STMT, handle, what); }
+
+    odbc::StatementHandle owner;
+    SQLHSTMT handle;
 };
 
 // Wall-clock seconds that the work takes.

@@ -1,15 +1,6 @@
 #!/usr/bin/env bash
 # Runs transfer_bench against private test servers: bash bench/transfer/run.sh [ROWS] [ROW_PATH_ROWS]
 # BUILD_DIR names the build folder (default build/release, configured and built when missing).
-set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${BUILD_DIR:-$root/build/release}
-if [ ! -x "$build/bench/transfer/transfer_bench" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" --target transfer_bench >/dev/null
-fi
-# shellcheck source=../../scripts/services.sh
-source "$root/scripts/services.sh"
-trap stop_test_services EXIT
-start_test_services
-"$build/bench/transfer/transfer_bench" "${1:-1000000}" "${2:-100000}"
+here=$(dirname "$0")
+exec bash "$here/../common/run_with_services.sh" transfer_bench -- \
+  bash -c '"$build/bench/transfer/transfer_bench" "$@"' transfer_bench "${1:-1000000}" "${2:-100000}"

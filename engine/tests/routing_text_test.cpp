@@ -2,6 +2,8 @@
 // prefixes and references, tables qualified for a file alias, select lists, probes without
 // rows and the split of a distributed DELETE.
 
+#include "routing/blob_result_reader.h"
+#include "routing/distributed_blob_update.h"
 #include "sql/literal_placeholders.h"
 #include "sql/select_lists.h"
 #include "sql/table_qualification.h"
@@ -166,6 +168,79 @@ TEST(DistributedDeleteTest, KeysFollowTheCorrelationNameAfterExists) {
     for (const char* bad : {"delete from t where exists (select 1)", "delete [m].t", "delete from [m].t where k = 1",
                             "delete from [m].t x where exists (select 1)"}) {
         EXPECT_EQ(engineCodeOf([&] { SplitDistributedDelete(bad, select, remove); }), 53) << bad;
+    }
+}
+
+TEST(KeyedUpdatePlanTest, KeyPairsSourceRowsAndTargetUpdate) {
+    struct Case {
+        std::string statement, keyPairs, sourceRow, targetUpdate;
+    };
+    const std::string pairs = "select o.id, n.id from [a].ORDERS o, [b].NEWORD n WHERE o.id = n.id";
+    const std::vector<Case> cases = {
+        {"UPDATE [a].ORDERS o, [b].NEWORD n SET o.qty = n.qty WHERE o.id = n.id", pairs,
+         "select n.qty from [b].NEWORD n where id=?", "update [a].ORDERS set qty=? where id=?"},
+        {"UPDATE [a].ORDERS o SET o.qty = n.qty FROM [a].ORDERS o, [b].NEWORD n WHERE o.id = n.id", pairs,
+         "select n.qty from [b].NEWORD n where id=?", "update [a].ORDERS set qty=? where id=?"},
+        // The source written first, the target found by its correlation name, in any case.
+        {"update [B].NEWORD N, [A].ORDERS O set O.qty = N.qty, O.note = 5 where O.id = N.id and N.kind = 'A,B.C'",
+         "select O.id, n.id, n.kind from [b].NEWORD N, [a].ORDERS O where O.id = N.id and N.kind = 'A,B.C'",
+         "select N.qty, 5 from [b].NEWORD N where id=? and kind=?", "update [a].ORDERS set qty=?, note=? where id=?"},
+        // A FROM inside the condition is no table list.
+        {"update [a].t o, [b].u n set o.v = n.v where o.k = n.k and exists (select 1 from [b].w where w.k = n.k)",
+         "select o.k, n.k from [a].t o, [b].u n where o.k = n.k and exists (select 1 from [b].w where w.k = n.k)",
+         "select n.v from [b].u n where k=?", "update [a].t set v=? where k=?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        const KeyedUpdatePlan plan = PlanKeyedUpdate(c.statement);
+        EXPECT_EQ(plan.keyPairQuery, c.keyPairs);
+        EXPECT_EQ(plan.sourceRowQuery, c.sourceRow);
+        EXPECT_EQ(plan.targetUpdate, c.targetUpdate);
+        EXPECT_EQ(plan.targetAlias, "a");
+        EXPECT_EQ(plan.sourceAlias, "b");
+    }
+}
+
+TEST(KeyedUpdatePlanTest, RefusedStatements) {
+    struct Case {
+        std::string statement;
+        std::int32_t code;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"update [a].t o, [b].u n set o.qty = x.qty where o.id = n.id", 43, "Not currently supported"},
+        {"update [a].t o, [b].u n set o.qty = n.qty, n.v = 1 where o.id = n.id", 43, "only one table can be updated"},
+        {"update [a].t o, [b].u n, [c].w z set o.qty = n.qty where o.id = n.id", 57, ""},
+        {"update [a].t o, [b].u n set qty = n.qty where o.id = n.id", 48, ""},
+        {"update [a].t o, [b].u n set o.qty where o.id = n.id", 50, ""},
+        {"update [a].t o, [b].u n set o.qty = n.qty", 46, ""},
+        {"update [a].t o set o.qty = 1 where o.id = 2", 46, ""},
+        {"update [a].t o, [b].u n set o.qty = n.qty where o.id = 3", 46, ""},
+        {"update [a].t o, [b].u n set o.qty = 'it''s where o.id = n.id", 47, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        try {
+            PlanKeyedUpdate(c.statement);
+            ADD_FAILURE() << "accepted";
+        } catch (const automation::EngineError& error) {
+            EXPECT_EQ(error.number(), EngineErrorNumber(c.code)) << error.description();
+            if (!c.text.empty()) {
+                EXPECT_EQ(error.description(), c.text);
+            }
+        }
+    }
+    EXPECT_EQ(PlanKeyedUpdate("update [a].t o, [b].u n set o.qty = 5 where o.id = n.id").sourceRowQuery,
+              "select 5 from [b].u n where id=?");
+}
+
+TEST(LineBreakTest, LoneBreaksBecomeCrLfUnlessTheTextHoldsOne) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"a\nb", "a\r\nb"}, {"a\rb\n", "a\r\nb\r\n"}, {"a\r\nb\nc", "a\r\nb\nc"}, {"", ""}, {"\n\r", "\r\n\r\n"}};
+    for (const auto& [text, expected] : cases) {
+        std::string normalised = text;
+        NormaliseLineBreaks(normalised);
+        EXPECT_EQ(normalised, expected);
     }
 }
 

@@ -62,6 +62,12 @@ TEST(ColumnNamesTest, CollectAndSelectItemName) {
     EXPECT_EQ(CollectTableColumns("x.a, y.b where x.k = 1", "x", 9), "k");
     EXPECT_EQ(CollectTableColumns("where X.k = 1", "x", 1), "");
 
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(CollectQualifiedColumns("where X.k = y.k and x.K2 = y.k2 or x.k = 1", "x", 1), (Names{"k", "K2"}));
+    EXPECT_EQ(CollectQualifiedColumns("where xn.k = n.id and n.ID > 0", "n", 1), (Names{"id"}));
+    EXPECT_EQ(CollectQualifiedColumns("x.a, y.b where x.k = 1", "x", 9), (Names{"k"}));
+    EXPECT_EQ(CollectQualifiedColumns("where y.k = 1", "x", 1), Names{});
+
     EXPECT_EQ(SelectItemName(" t.Amount AS Total "), "total");
     EXPECT_EQ(SelectItemName("[a].t1 X"), "x");
     EXPECT_EQ(SelectItemName("Price"), "price");
@@ -101,6 +107,11 @@ TEST(DistributedSplitTest, Update) {
     EXPECT_EQ(select, "select y.p1, y.p2, x.k1, x.k2 from [b].u y, [a].t x\nwhere x.k1 = y.k1 and x.k2 = y.k2");
     EXPECT_EQ(update, "update [a].t set c1=?, c2=? where k1=? and k2=?");
     EXPECT_EQ(table, "[a].t x");
+
+    // Correlation names in capitals still find the target: the last table is the source here.
+    SplitDistributedUpdate("update [a].t X, [b].u Y set X.c = Y.v where X.k = Y.k", select, update, table);
+    EXPECT_EQ(update, "update [a].t set c=? where k=?");
+    EXPECT_EQ(table, "[a].t X");
 }
 
 TEST(DistributedSplitTest, UpdateFailures) {

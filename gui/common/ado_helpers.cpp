@@ -5,6 +5,17 @@
 #include "automation/engine_error.h"
 
 namespace tarnwick {
+
+std::shared_ptr<ado::Command> TextCommand(const std::shared_ptr<ado::Connection>& connection, const std::string& text) {
+    constexpr std::int32_t kObjectNotSet = 91;
+    if (!connection)
+        automation::raiseRuntimeError(kObjectNotSet, "Object variable or With block variable not set");
+    auto command = ado::Command::create();
+    command->setActiveConnection(connection);
+    command->setCommandText(text);
+    command->setCommandType(ado::adCmdText);
+    return command;
+}
 namespace {
 
 template <typename AdoObject>

@@ -1,6 +1,7 @@
 #pragma once
 // Closing and testing the data-access objects that windows hold.
 
+#include "ado/command.h"
 #include "ado/connection.h"
 #include "ado/field.h"
 #include "ado/recordset.h"
@@ -14,6 +15,10 @@ namespace tarnwick {
 // for a null reference. Never raises: after a failure the reference stays as it was.
 void CloseAdoObject(std::shared_ptr<ado::Recordset>& recordset) noexcept;
 void CloseAdoObject(std::shared_ptr<ado::Connection>& connection) noexcept;
+
+// A text command on the connection, for a statement whose values are bound as parameters.
+// No connection raises error 91.
+std::shared_ptr<ado::Command> TextCommand(const std::shared_ptr<ado::Connection>& connection, const std::string& text);
 
 // "NULL" for a Null value, else the value as text; "ERROR: " and the description when the
 // value cannot be read or converted.

@@ -97,6 +97,7 @@ void EngineCall::waitFor(Call& call, QWidget* owner, const QString& operation) {
         QEventLoop loop;
         QTimer delay;
         delay.setSingleShot(true);
+        delay.setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 5% early
         QObject::connect(&delay, &QTimer::timeout, &loop, &QEventLoop::quit);
         delay.start(progressDelay_);
         call.loop = &loop;

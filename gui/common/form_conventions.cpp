@@ -1,8 +1,11 @@
 #include "common/form_conventions.h"
 
+#include <QCloseEvent>
 #include <QColor>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QFrame>
+#include <QMdiSubWindow>
 #include <QPalette>
 #include <QRect>
 #include <QVariant>
@@ -16,6 +19,7 @@ namespace {
 
 constexpr const char* kTagProperty = "Tag";
 constexpr const char* kPointerProperty = "MousePointer";
+constexpr const char* kUnloadingProperty = "Unloading";
 
 }  // namespace
 
@@ -73,10 +77,38 @@ int controlArrayIndex(const QString& objectName, const QString& arrayName) {
     return number && index >= 0 && !digits.startsWith(u'+') ? index : -1;
 }
 
-void Unload(QWidget& form) {
-    form.setAttribute(Qt::WA_DeleteOnClose);
-    if (!form.close()) form.setAttribute(Qt::WA_DeleteOnClose, false);
+namespace {
+
+// Qt 6.4 closes a dialog that is accepted or rejected, dropping its native window; close() then
+// passes over the hidden dialog without a close event and without deleting it. A hidden window
+// gets its close event here.
+bool closeForDeletion(QWidget& window) {
+    if (!window.isWindow() || !window.isHidden()) return window.close();
+    QCloseEvent event;
+    QCoreApplication::sendEvent(&window, &event);
+    if (!event.isAccepted()) return false;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.deleteLater();
+    return true;
 }
+
+}  // namespace
+
+void Unload(QWidget& form) {
+    // a sub-window closes its form first and stays when the form refuses
+    auto* subWindow = qobject_cast<QMdiSubWindow*>(form.parentWidget());
+    const bool subWindowDeletes = subWindow && subWindow->testAttribute(Qt::WA_DeleteOnClose);
+    form.setProperty(kUnloadingProperty, true);
+    form.setAttribute(Qt::WA_DeleteOnClose);
+    if (subWindow) subWindow->setAttribute(Qt::WA_DeleteOnClose);
+    if (closeForDeletion(subWindow ? *subWindow : form)) return;
+    form.setProperty(kUnloadingProperty, false);
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    if (subWindow) subWindow->setAttribute(Qt::WA_DeleteOnClose, subWindowDeletes);
+}
+
+// Qt clears WA_DeleteOnClose once the form has closed: the property stays until it is deleted.
+bool IsUnloading(const QWidget& form) { return form.property(kUnloadingProperty).toBool(); }
 
 QColor backColor(const QWidget& control) { return control.palette().color(QPalette::Window); }
 

@@ -55,7 +55,11 @@ int controlArrayIndex(const QString& objectName, const QString& arrayName);
 
 // Unload: the form closes (its close handler runs) and is deleted once the event loop has it
 // again, so a form may unload itself from its own handlers. A form that refuses to close stays.
+// A child window of the MDI frame goes with its sub-window.
 void Unload(QWidget& form);
+// True from Unload until the form is deleted, unless it refused to close; a form's close
+// handler tells an unload from a mere close (a dialog's close box) by it.
+bool IsUnloading(const QWidget& form);
 
 // A control's BackColor: the colour its own surface is filled with.
 QColor backColor(const QWidget& control);

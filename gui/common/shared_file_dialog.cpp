@@ -6,11 +6,11 @@ namespace tarnwick {
 
 SharedFileDialog::SharedFileDialog(std::shared_ptr<FileChooser> chooser) : chooser_(std::move(chooser)) {}
 
-void SharedFileDialog::ShowOpen(QWidget* owner) { show(owner, FileRequest::Mode::Open); }
+bool SharedFileDialog::ShowOpen(QWidget* owner) { return show(owner, FileRequest::Mode::Open); }
 
-void SharedFileDialog::ShowSave(QWidget* owner) { show(owner, FileRequest::Mode::Save); }
+bool SharedFileDialog::ShowSave(QWidget* owner) { return show(owner, FileRequest::Mode::Save); }
 
-void SharedFileDialog::show(QWidget* owner, FileRequest::Mode mode) {
+bool SharedFileDialog::show(QWidget* owner, FileRequest::Mode mode) {
     FileRequest request;
     request.mode = mode;
     const bool open = mode == FileRequest::Mode::Open;
@@ -20,9 +20,10 @@ void SharedFileDialog::show(QWidget* owner, FileRequest::Mode mode) {
     request.filters = qtFileFilters(filter_);
     request.selectedFilter = filterIndex_ - 1;
     const std::optional<QString> chosen = chooser_->choose(owner, request);
-    if (!chosen) return;
+    if (!chosen) return false;
     fileName_ = chosen->toStdString();
     lastFolder_ = QFileInfo(*chosen).absolutePath().toStdString();
+    return true;
 }
 
 }  // namespace tarnwick

@@ -33,11 +33,12 @@ public:
     const std::string& InitDir() const { return initDir_; }
     void setInitDir(const std::string& folder) { initDir_ = folder; }
 
-    void ShowOpen(QWidget* owner = nullptr);
-    void ShowSave(QWidget* owner = nullptr);
+    // True when the user chose a file, false when he cancelled.
+    bool ShowOpen(QWidget* owner = nullptr);
+    bool ShowSave(QWidget* owner = nullptr);
 
 private:
-    void show(QWidget* owner, FileRequest::Mode mode);
+    bool show(QWidget* owner, FileRequest::Mode mode);
 
     std::shared_ptr<FileChooser> chooser_;
     std::string filter_;

@@ -15,22 +15,15 @@
 #include <exception>
 
 namespace tarnwick {
-namespace {
-
-constexpr std::int32_t kObjectVariableNotSet = 91;
-
-}  // namespace
-
 void InitJobTypes(JobTypeNames& names) {
     names = {"COMPARE_DATA", "TRANSFER_DATA",  "DELETE_DATA", "DELETE_LIKE_DATA",
              "JOB_BATCH",    "RELOCATE_DATA", "VALIDATION",  "VALIDATION_UDF"};
 }
 
 void WriteLogAndProgress(ProgramContext& context, const std::string& text) {
-    zelk::ITarnwick* engine = context.engine().get();
-    if (!engine) automation::raiseRuntimeError(kObjectVariableNotSet, "Object variable or With block variable not set");
-    engine->WriteLogFile(text, false);
-    engine->WriteProgressTextbox(text);
+    zelk::ITarnwick& engine = context.requireEngine();
+    engine.WriteLogFile(text, false);
+    engine.WriteProgressTextbox(text);
 }
 
 void RaiseProgramError(std::int16_t code, const std::string& description) {

@@ -4,6 +4,7 @@
 #include "zelk/sql_char_classes.h"
 #include "zelk/sql_keyword_search.h"
 
+#include "automation/engine_error.h"
 #include "automation/vb_text.h"
 
 namespace tarnwick {
@@ -25,6 +26,16 @@ void FillPlaceholders(std::string& text, std::string_view marker, const std::vec
 
 std::string ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement) {
     return automation::Replace(text, find, replacement);
+}
+
+std::int16_t FindLastOccurrence(std::int16_t start, std::string_view text, std::string_view find) {
+    constexpr std::size_t kLargestPosition = 32767;
+    std::size_t position = start <= 0 ? 1 : static_cast<std::size_t>(start);
+    while (const std::size_t found = InStr(position, text, find)) {
+        if (found >= kLargestPosition) automation::raiseRuntimeError(automation::vb_error::kOverflow, "Overflow");
+        position = found + 1;
+    }
+    return static_cast<std::int16_t>(position - 1);
 }
 
 std::string ReplaceWholeWord(std::string_view text, std::string_view word, std::string_view replacement) {

@@ -6,6 +6,7 @@
 
 #include "automation/variant.h"
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
@@ -25,6 +26,11 @@ std::string ReplaceAll(std::string_view text, std::string_view find, std::string
 // As ReplaceAll, for the occurrences that the engine's keyword search finds: any letter case,
 // a whole word, outside quoted text. Texts over 32,767 characters raise "Overflow".
 std::string ReplaceWholeWord(std::string_view text, std::string_view word, std::string_view replacement);
+
+// The position of the last occurrence of find in text at or after start (1 when start is 0 or
+// less); start - 1 when there is none (0 for a start of 0 or less). Positions beyond 32,767
+// raise "Overflow".
+std::int16_t FindLastOccurrence(std::int16_t start, std::string_view text, std::string_view find);
 
 // Every CR removed and every LF written as CR LF.
 std::string NormalizeLineBreaks(std::string_view text);

@@ -46,6 +46,15 @@ QString selectedText(const QWidget& control) {
     return selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
 
+void setTextBoxText(QWidget& control, const QString& text) {
+    if (QLineEdit* edit = lineEditOf(control))
+        edit->setText(text);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(&control))
+        plain->setPlainText(text);
+    else if (auto* rich = qobject_cast<QTextEdit*>(&control))
+        rich->setPlainText(text);
+}
+
 void insertAtCaret(QWidget& control, const QString& text) {
     if (QLineEdit* edit = lineEditOf(control))
         edit->insert(text);

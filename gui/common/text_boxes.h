@@ -22,6 +22,9 @@ QString textBoxText(const QWidget& control);
 // The text box's selected text, its line breaks as LF; "" for no selection or another widget.
 QString selectedText(const QWidget& control);
 
+// Replaces the text box's whole text; nothing for any other widget.
+void setTextBoxText(QWidget& control, const QString& text);
+
 // Inserts the text at the text box's caret, replacing its selection; nothing for any other
 // widget.
 void insertAtCaret(QWidget& control, const QString& text);

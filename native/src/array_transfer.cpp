@@ -10,7 +10,7 @@
 #include "row_transfer.h"
 #include "rowset_writer.h"
 #include "source_count.h"
-#include "sql_types.h"
+#include "odbc/sql_types.h"
 #include "transfer_commits.h"
 #include "vumo_error.h"
 
@@ -23,7 +23,7 @@ bool hasBinaryBuffer(const std::vector<ColumnBuffer>& buffers) {
 }
 
 bool hasLongColumn(const std::vector<ColumnDescription>& columns) {
-    return std::any_of(columns.begin(), columns.end(), [](const ColumnDescription& c) { return isLongType(c.sqlType); });
+    return std::any_of(columns.begin(), columns.end(), [](const ColumnDescription& c) { return odbc::isLongType(c.sqlType); });
 }
 
 }  // namespace

@@ -10,10 +10,15 @@
 #include <new>
 #include <vector>
 
+#include "automation/vb_text.h"
 #include "c_file.h"
 #include "db_connection.h"
-#include "odbc_diagnostics.h"
-#include "odbc_handles.h"
+#include "driver_failures.h"
+#include "odbc/driver_info.h"
+#include "odbc/handle.h"
+#include "odbc/long_value.h"
+#include "odbc/result_columns.h"
+#include "odbc/sql_types.h"
 
 namespace vumo {
 namespace {
@@ -21,22 +26,12 @@ namespace {
 // Long types as the drivers report them; -98/-99 are DB2's large objects, -401/-402 Oracle's.
 constexpr SQLSMALLINT kLongChar = SQL_LONGVARCHAR;
 constexpr SQLSMALLINT kLongBinary = SQL_LONGVARBINARY;
-constexpr SQLSMALLINT kDb2BinaryLob = -98;
 constexpr SQLSMALLINT kDb2CharacterLob = -99;
 constexpr SQLSMALLINT kOracleCharacterLob = -401;
 constexpr SQLSMALLINT kOracleBinaryLob = -402;
 
-constexpr size_t kColumnNameBufferSize = 49;
-constexpr SQLSMALLINT kDbmsNameBufferSize = 59;
 
 bool isWhite(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
-std::string upperCase(std::string_view text) {
-    std::string upper(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
-    return upper;
-}
 
 size_t skipWhite(std::string_view text, size_t at) {
     while (at < text.size() && isWhite(text[at])) ++at;
@@ -56,10 +51,11 @@ size_t findSetKeyword(std::string_view text, size_t at) {
 
 // The driver's DBMS name; empty when it does not give one.
 std::string dbmsName(DbConnection& connection) {
-    SQLCHAR name[kDbmsNameBufferSize] = {};
-    SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetInfo(connection.handle(), SQL_DBMS_NAME, name, kDbmsNameBufferSize, &length))) return {};
-    return reinterpret_cast<const char*>(name);
+    try {
+        return odbc::infoText(connection.handle(), SQL_DBMS_NAME);
+    } catch (const odbc::Error&) {
+        return {};
+    }
 }
 
 // The length of an open file, the position back at its start; -1 for a folder or when the
@@ -78,34 +74,38 @@ long long fileSize(std::FILE* file) {
 class BlobStatement {
 public:
     BlobStatement(DbConnection& connection, std::string& message) : connection_(connection), message_(message) {
-        SQLHANDLE handle = SQL_NULL_HSTMT;
-        if (check(SQLAllocHandle(SQL_HANDLE_STMT, connection.handle(), &handle))) statement_ = StatementHandle(handle);
+        succeeded([&] { statement_ = odbc::allocateStatement(connection.handle()); });
     }
 
     explicit operator bool() const { return static_cast<bool>(statement_); }
     SQLHSTMT get() const { return statement_.get(); }
 
     // The result of a checked call, SQL_ERROR with the driver's message in the call's message.
-    SQLRETURN checked(SQLRETURN rc) {
-        return checkOdbcResult(rc, {connection_.environment(), connection_.handle(), statement_.get()}, &message_);
-    }
+    SQLRETURN checked(SQLRETURN rc) { return checkOdbcResult(rc, handles(), &message_); }
     bool check(SQLRETURN rc) { return checked(rc) != SQL_ERROR; }
-
-    // Describes column 1 of the statement's result: name, SQL type and column size.
-    bool describeFirstColumn(std::string& name, SQLSMALLINT& type, SQLULEN& size) {
-        SQLCHAR nameBuffer[kColumnNameBufferSize] = {};
-        SQLSMALLINT nameLength = 0, digits = 0, nullable = 0;
-        if (!check(SQLDescribeCol(get(), 1, nameBuffer, kColumnNameBufferSize, &nameLength, &type, &size, &digits,
-                                  &nullable)))
+    // Whether work on the shared ODBC core succeeded; its failure is reported as checked's.
+    template <typename Work>
+    bool succeeded(Work&& work) {
+        try {
+            work();
+            return true;
+        } catch (const odbc::Error& failure) {
+            reportDriverFailure(failure, handles(), &message_);
             return false;
-        name = reinterpret_cast<const char*>(nameBuffer);
-        return true;
+        }
+    }
+
+    // Describes column 1 of the statement's result.
+    bool describeFirstColumn(odbc::ResultColumn& column) {
+        return succeeded([&] { column = odbc::describeColumn(get(), 1); });
     }
 
 private:
+    OdbcHandles handles() const { return {connection_.environment(), connection_.handle(), statement_.get()}; }
+
     DbConnection& connection_;
     std::string& message_;
-    StatementHandle statement_;
+    odbc::StatementHandle statement_;
 };
 
 // The parameter's SQL type and C type for an upload into a column of the described type.
@@ -125,19 +125,12 @@ std::pair<SQLSMALLINT, SQLSMALLINT> uploadTypes(SQLSMALLINT described, DbConnect
     }
 }
 
-// Binary types: read as bytes. The SQLite driver reports BLOB columns as plain SQL_BINARY;
-// read as characters they would come back as hexadecimal text.
-bool isBinaryType(SQLSMALLINT type) {
-    return type == SQL_BINARY || type == SQL_VARBINARY || type == kLongBinary || type == kDb2BinaryLob ||
-           type == kOracleBinaryLob;
-}
-
 // The SQL type a download reads the value as: DB2 and Oracle large objects become plain long
 // values.
 SQLSMALLINT downloadType(SQLSMALLINT described, DbConnection& connection) {
     const std::string dbms = dbmsName(connection);
     if (dbms.find("DB2") != std::string::npos) return described == kDb2CharacterLob ? kLongChar : kLongBinary;
-    if (upperCase(dbms).find("ORACLE") != std::string::npos)
+    if (automation::UCase(dbms).find("ORACLE") != std::string::npos)
         return described == kOracleCharacterLob ? kLongChar : kLongBinary;
     return described;
 }
@@ -165,21 +158,18 @@ bool uploadFile(DbConnection& connection, const std::string& update, std::FILE* 
         return false;
     }
     std::string sizingText = *sizing;
-    std::string column;
-    SQLSMALLINT columnType = 0;
-    SQLULEN columnSize = 0;
+    odbc::ResultColumn column;
     if (!statement.check(SQLPrepare(statement.get(), reinterpret_cast<SQLCHAR*>(sizingText.data()), SQL_NTS)) ||
-        !statement.describeFirstColumn(column, columnType, columnSize) ||
-        !statement.check(SQLFreeStmt(statement.get(), SQL_CLOSE)))
+        !statement.describeFirstColumn(column) || !statement.check(SQLFreeStmt(statement.get(), SQL_CLOSE)))
         return false;
     std::string sideMessage;
-    if (columnSize > 0 && static_cast<unsigned long long>(size) > columnSize)
-        sideMessage = "Field " + column + " cannot hold " + std::to_string(size) + " bytes\n";
+    if (column.size > 0 && static_cast<unsigned long long>(size) > column.size)
+        sideMessage = "Field " + column.name + " cannot hold " + std::to_string(size) + " bytes\n";
 
     std::string updateText = update;
     if (!statement.check(SQLPrepare(statement.get(), reinterpret_cast<SQLCHAR*>(updateText.data()), SQL_NTS)))
         return false;
-    const auto [sqlType, cType] = uploadTypes(columnType, connection);
+    const auto [sqlType, cType] = uploadTypes(column.sqlType, connection);
     // The length goes with the data-at-execution mark: the SQLite driver sizes the value by it
     // and, given the bare mark, stores an empty value and refuses the pieces after the first.
     SQLLEN indicator = SQL_LEN_DATA_AT_EXEC(static_cast<SQLLEN>(size));
@@ -208,26 +198,18 @@ bool uploadFile(DbConnection& connection, const std::string& update, std::FILE* 
     return true;
 }
 
-// Bytes of a chunk the driver filled: a full buffer, less the terminator of character data,
-// when the value goes on beyond it.
-size_t chunkBytes(SQLLEN reported, bool binary) {
-    const SQLLEN full = static_cast<SQLLEN>(kBlobChunkSize);
-    if (reported == SQL_NO_TOTAL || reported >= full) return binary ? kBlobChunkSize : kBlobChunkSize - 1;
-    return reported > 0 ? static_cast<size_t>(reported) : 0;
-}
-
 bool downloadValue(DbConnection& connection, const std::string& select, const std::string& path, std::FILE* file,
                    std::string& message) {
     BlobStatement statement(connection, message);
     if (!statement) return false;
     std::string selectText = select;
-    std::string column;
-    SQLSMALLINT columnType = 0;
-    SQLULEN columnSize = 0;
+    odbc::ResultColumn column;
     if (!statement.check(SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(selectText.data()), SQL_NTS)) ||
-        !statement.describeFirstColumn(column, columnType, columnSize))
+        !statement.describeFirstColumn(column))
         return false;
-    const bool binary = isBinaryType(downloadType(columnType, connection));
+    // Binary types are read as bytes (the SQLite driver reports BLOB columns as plain binary):
+    // read as characters they would come back as hexadecimal text.
+    const bool binary = odbc::isBinaryType(downloadType(column.sqlType, connection));
     const SQLSMALLINT cType = binary ? SQL_C_BINARY : SQL_C_CHAR;
     if (SQLFetch(statement.get()) == SQL_ERROR) return false;
 
@@ -238,42 +220,38 @@ bool downloadValue(DbConnection& connection, const std::string& select, const st
         message = "Nothing to save";
         return false;
     }
-    std::vector<char> chunk;
+    auto write = [&](std::string_view piece) {
+        if (std::fwrite(piece.data(), 1, piece.size(), file) != piece.size())
+            message = "Error: cannot write file " + path + ".";
+        return true;
+    };
     try {
-        chunk.resize(kBlobChunkSize);
+        return statement.succeeded([&] { odbc::readPieces(statement.get(), 1, cType, kBlobChunkSize, write); });
     } catch (const std::bad_alloc&) {
         message = "Error: out of memory.";
         return false;
     }
-    SQLRETURN rc = statement.checked(
-        SQLGetData(statement.get(), 1, cType, chunk.data(), static_cast<SQLLEN>(chunk.size()), &length));
-    while (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
-        const size_t bytes = chunkBytes(length, binary);
-        if (bytes > 0 && std::fwrite(chunk.data(), 1, bytes, file) != bytes)
-            message = "Error: cannot write file " + path + ".";
-        rc = statement.checked(
-            SQLGetData(statement.get(), 1, cType, chunk.data(), static_cast<SQLLEN>(chunk.size()), &length));
-    }
-    return rc != SQL_ERROR;
 }
 
 }  // namespace
 
+// The keywords are found in an upper-case copy; the table and column keep the caller's
+// spelling, since MariaDB on Linux, and quoted names anywhere, tell the case apart.
 std::optional<std::string> blobSizingStatement(std::string_view update) {
-    const std::string text = upperCase(update);
+    const std::string text = automation::UCase(update);
     const std::string_view view(text);
     size_t at = skipWhite(view, 0);
     if (view.substr(at, 6) != "UPDATE") return std::nullopt;
     const size_t tableStart = skipWhite(view, at + 6);
     const size_t set = findSetKeyword(view, tableStart);
     if (set == std::string_view::npos) return std::nullopt;
-    const std::string_view table = view.substr(tableStart, set - tableStart);
     const size_t columnStart = skipWhite(view, set + 3);
     if (view.find('=', columnStart) == std::string_view::npos) return std::nullopt;
     size_t columnEnd = columnStart;
     while (columnEnd < view.size() && !isWhite(view[columnEnd]) && view[columnEnd] != '=') ++columnEnd;
-    const std::string_view column = view.substr(columnStart, columnEnd - columnStart);
-    if (table.empty() || column.empty()) return std::nullopt;
+    if (set == tableStart || columnEnd == columnStart) return std::nullopt;
+    const std::string_view table = update.substr(tableStart, set - tableStart);
+    const std::string_view column = update.substr(columnStart, columnEnd - columnStart);
     return "SELECT " + std::string(column) + " FROM " + std::string(table) + " WHERE 1=2";
 }
 

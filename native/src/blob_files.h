@@ -15,8 +15,8 @@ constexpr size_t kBlobChunkSize = 32768;
 // Room of the caller's message text, terminator included.
 constexpr size_t kBlobMessageSize = 256;
 
-// The query that describes the column an upload writes: "SELECT COLUMN FROM TABLE WHERE 1=2"
-// from "UPDATE TABLE SET COLUMN = ...", in upper case; none for any other statement.
+// The query that describes the column an upload writes: "SELECT column FROM table WHERE 1=2"
+// from "UPDATE table SET column = ...", the names as written; none for any other statement.
 std::optional<std::string> blobSizingStatement(std::string_view update);
 
 // Uploads the file's bytes into the column of an UPDATE statement with one parameter marker.

@@ -1,8 +1,6 @@
 #include "bound_value_text.h"
 
 #include <charconv>
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 
 #include "date_time_text.h"
@@ -12,16 +10,17 @@ namespace vumo {
 namespace {
 
 template <typename T>
-T elementAs(const ColumnBuffer& buffer, int32_t row) {
+T elementAs(const void* element) {
     T value;
-    std::memcpy(&value, buffer.element(row), sizeof value);
+    std::memcpy(&value, element, sizeof value);
     return value;
 }
 
-std::string printed(const char* format, auto value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
+// A whole number in decimal, as printf's "%d" writes it.
+std::string decimalText(int64_t value) {
+    char text[24];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
 }
 
 // Six decimals, as printf's "%f", unless those lose the value: then the shortest text that
@@ -57,38 +56,36 @@ std::string elementText(const ColumnBuffer& buffer, int32_t row) {
 
 }  // namespace
 
-std::string hexText(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (unsigned char byte : bytes) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 0x0f];
+int32_t fixedValueText(int16_t tag, const void* element, std::string& out) {
+    switch (tag) {
+    case -6: out = decimalText(elementAs<int8_t>(element)); return 1;
+    case 5: out = decimalText(elementAs<int16_t>(element)); return 1;
+    case 4: out = decimalText(elementAs<int32_t>(element)); return 1;
+    case -5: out = decimalText(elementAs<int64_t>(element)); return 1;
+    case 7: out = floatingText(elementAs<float>(element)); return 1;
+    case 6:
+    case 8: out = floatingText(elementAs<double>(element)); return 1;
+    case 2: out = numericRecordText(elementAs<SQL_NUMERIC_STRUCT>(element)); return 1;
+    case 9: out = dateText(elementAs<SQL_DATE_STRUCT>(element)); return 1;
+    case 10: out = timeText(elementAs<SQL_TIME_STRUCT>(element)); return 1;
+    case 11: out = timestampText(elementAs<SQL_TIMESTAMP_STRUCT>(element)); return 1;
+    default: return codeValue(ErrorCode::TypeNotSupported);
     }
-    return text;
+}
+
+bool hasFixedValueText(int16_t tag) {
+    return tag == -6 || tag == 5 || tag == 4 || tag == -5 || tag == 7 || tag == 6 || tag == 8 || tag == 2 || tag == 9 ||
+           tag == 10 || tag == 11;
 }
 
 int32_t boundValueText(const ColumnBuffer& buffer, int32_t row, std::string& out) {
     const int16_t tag = buffer.typeTag();
-    const bool known = ColumnBuffer::isTextTag(tag) || tag == -6 || tag == 5 || tag == 4 || tag == -5 || tag == 7 ||
-                       tag == 6 || tag == 8 || tag == 2 || tag == 9 || tag == 10 || tag == 11;
-    if (!known) return codeValue(ErrorCode::TypeNotSupported);
+    const bool text = ColumnBuffer::isTextTag(tag);
+    if (!text && !hasFixedValueText(tag)) return codeValue(ErrorCode::TypeNotSupported);
     out.clear();
     if (buffer.indicator(row) == SQL_NULL_DATA) return 0;
-    switch (tag) {
-    case -6: out = printed("%d", static_cast<int>(elementAs<int8_t>(buffer, row))); break;
-    case 5: out = printed("%d", static_cast<int>(elementAs<int16_t>(buffer, row))); break;
-    case 4: out = printed("%d", static_cast<int>(elementAs<int32_t>(buffer, row))); break;
-    case -5: out = printed("%" PRId64, elementAs<int64_t>(buffer, row)); break;
-    case 7: out = floatingText(elementAs<float>(buffer, row)); break;
-    case 6:
-    case 8: out = floatingText(elementAs<double>(buffer, row)); break;
-    case 2: out = numericRecordText(elementAs<SQL_NUMERIC_STRUCT>(buffer, row)); break;
-    case 9: out = dateText(elementAs<SQL_DATE_STRUCT>(buffer, row)); break;
-    case 10: out = timeText(elementAs<SQL_TIME_STRUCT>(buffer, row)); break;
-    case 11: out = timestampText(elementAs<SQL_TIMESTAMP_STRUCT>(buffer, row)); break;
-    default: out = elementText(buffer, row); break;
-    }
+    if (text) out = elementText(buffer, row);
+    else fixedValueText(tag, buffer.element(row), out);
     return 1;
 }
 

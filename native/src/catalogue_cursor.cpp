@@ -2,16 +2,22 @@
 
 #include <sqlext.h>
 
-#include <vector>
-
 #include "db_connection.h"
+#include "odbc/long_value.h"
 
 namespace vumo {
+namespace {
+
+constexpr size_t kTextPiece = 256;
+
+}  // namespace
 
 CatalogueCursor::CatalogueCursor(DbConnection& connection) {
-    SQLHANDLE handle = SQL_NULL_HSTMT;
-    if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection.handle(), &handle)))
-        statement_ = StatementHandle(handle);
+    try {
+        statement_ = odbc::allocateStatement(connection.handle());
+    } catch (const odbc::Error&) {
+        // the cursor tells by its bool operator
+    }
 }
 
 CatalogueCursor::Fetch CatalogueCursor::fetch() {
@@ -23,17 +29,10 @@ CatalogueCursor::Fetch CatalogueCursor::fetch() {
 void CatalogueCursor::close() { SQLFreeStmt(handle(), SQL_CLOSE); }
 
 std::optional<std::string> CatalogueCursor::text(SQLUSMALLINT column) {
-    std::string value;
-    std::vector<char> chunk(256);
-    for (;;) {
-        SQLLEN length = 0;
-        const SQLRETURN rc =
-            SQLGetData(handle(), column, SQL_C_CHAR, chunk.data(), static_cast<SQLLEN>(chunk.size()), &length);
-        if (rc == SQL_NO_DATA) return value;
-        if (!SQL_SUCCEEDED(rc) || length == SQL_NULL_DATA) return std::nullopt;
-        const bool more = length == SQL_NO_TOTAL || length >= static_cast<SQLLEN>(chunk.size());
-        value.append(chunk.data(), more ? chunk.size() - 1 : static_cast<size_t>(length));
-        if (!more) return value;
+    try {
+        return odbc::readWhole(handle(), column, SQL_C_CHAR, kTextPiece);
+    } catch (const odbc::Error&) {
+        return std::nullopt;
     }
 }
 

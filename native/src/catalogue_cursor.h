@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "c_file.h"
-#include "odbc_handles.h"
+#include "odbc/handle.h"
 
 namespace vumo {
 
@@ -35,7 +35,7 @@ public:
     std::optional<int32_t> number(SQLUSMALLINT column);
 
 private:
-    StatementHandle statement_;
+    odbc::StatementHandle statement_;
 };
 
 // A catalogue file: lines ending in CR LF.

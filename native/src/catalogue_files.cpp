@@ -5,8 +5,9 @@
 #include <initializer_list>
 
 #include "catalogue_cursor.h"
-#include "sql_types.h"
+#include "odbc/sql_types.h"
 #include "text_copy.h"
+#include "automation/vb_text.h"
 
 namespace vumo {
 namespace {
@@ -65,7 +66,7 @@ std::string_view ruleText(std::optional<int32_t> rule) {
 }
 
 std::string odbcTypeText(std::optional<int32_t> type) {
-    return std::string(sqlTypeName(type.value_or(SQL_UNKNOWN_TYPE)));
+    return std::string(odbc::sqlTypeName(type.value_or(SQL_UNKNOWN_TYPE)));
 }
 
 // Column names collected into one list.
@@ -130,7 +131,7 @@ struct PendingRelation {
     std::string_view updateRule, deleteRule;
     ColumnList pkColumns, fkColumns;
 
-    bool refersToItself() const { return equalsIgnoreCase(fkTable, pkTable); }
+    bool refersToItself() const { return automation::equalsNoCase(fkTable, pkTable); }
     void writeTo(CatalogueFile& file) const {
         if (pkColumns.count == 0) return;
         file.line(join('|', {pkSchema, pkTable, pkName, pkColumns.text, fkSchema, fkTable, fkName, fkColumns.text,

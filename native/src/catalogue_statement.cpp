@@ -9,12 +9,13 @@
 #include "sql_text.h"
 #include "text_copy.h"
 #include "vumo_error.h"
+#include "automation/vb_text.h"
 
 namespace vumo {
 namespace {
 
 bool startsWithIgnoreCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() && automation::equalsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
 SQLCHAR* argument(std::optional<std::string>& value) {
@@ -30,7 +31,7 @@ std::optional<std::string> tableTypes(const std::string& text) {
     const size_t close = text.find(')', open + 1);
     if (close == text.npos) return std::nullopt;
     std::string types = text.substr(open + 1, close - open - 1);
-    if (types.empty() || equalsIgnoreCase(types, "ALL")) return std::nullopt;
+    if (types.empty() || automation::equalsNoCase(types, "ALL")) return std::nullopt;
     return types;
 }
 

@@ -1,8 +1,9 @@
 #include "column_buffer.h"
 
 #include <algorithm>
+#include <utility>
 
-#include "sql_types.h"
+#include "odbc/sql_types.h"
 #include "text_copy.h"
 #include "vumo_error.h"
 
@@ -55,6 +56,23 @@ std::pair<int16_t, int32_t> bufferShape(ColumnDescription& column, const std::ve
 
 }  // namespace
 
+int16_t convType(const ColumnDescription& column, int32_t& size, const std::vector<DataTypeInfo>& driverTypes) {
+    auto listed = [&](int32_t type) {
+        return std::any_of(driverTypes.begin(), driverTypes.end(),
+                           [type](const DataTypeInfo& info) { return info.dataType == type; });
+    };
+    static constexpr std::pair<int16_t, int16_t> kWider[] = {{-7, -6}, {-7, 5}, {-7, 4}, {-6, 5},
+                                                             {-6, 4},  {5, 4},  {7, 8},  {6, 8}};
+    const int16_t type = column.sqlType;
+    if (type != -7 && listed(type)) return type;
+    for (const auto& [from, to] : kWider) {
+        if (from == type && listed(to)) return to;
+    }
+    size = static_cast<int32_t>(column.columnSize);
+    return 1;
+}
+
+
 ColumnBuffer::ColumnBuffer(int32_t rows, int32_t width, int16_t typeTag)
     : rows_(rows), width_(width), typeTag_(typeTag) {
     values_.assign(static_cast<size_t>(rows) * elementSize(), 0);
@@ -82,7 +100,7 @@ SQLSMALLINT ColumnBuffer::cType() const {
 std::vector<ColumnBuffer> makeColumnBuffers(int32_t rows, std::vector<ColumnDescription>& columns,
                                             const std::vector<DataTypeInfo>& driverTypes) {
     for (const ColumnDescription& column : columns) {
-        if (isLongType(column.sqlType)) raiseError(ErrorCode::LongColumnInQuery);
+        if (odbc::isLongType(column.sqlType)) raiseError(ErrorCode::LongColumnInQuery);
     }
     std::vector<ColumnBuffer> buffers;
     buffers.reserve(columns.size());
@@ -105,7 +123,7 @@ std::vector<std::optional<ColumnBuffer>> makeRowBuffers(std::vector<ColumnDescri
     std::vector<std::optional<ColumnBuffer>> buffers;
     buffers.reserve(columns.size());
     for (ColumnDescription& column : columns) {
-        if (isLongType(column.sqlType)) {
+        if (odbc::isLongType(column.sqlType)) {
             buffers.emplace_back(std::nullopt);
             continue;
         }
@@ -117,7 +135,7 @@ std::vector<std::optional<ColumnBuffer>> makeRowBuffers(std::vector<ColumnDescri
 
 int countLongColumns(const std::vector<ColumnDescription>& columns) {
     return static_cast<int>(
-        std::count_if(columns.begin(), columns.end(), [](const ColumnDescription& c) { return isLongType(c.sqlType); }));
+        std::count_if(columns.begin(), columns.end(), [](const ColumnDescription& c) { return odbc::isLongType(c.sqlType); }));
 }
 
 std::string numericRecordText(const SQL_NUMERIC_STRUCT& record) {

@@ -58,6 +58,11 @@ std::vector<ColumnBuffer> makeColumnBuffers(int32_t rows, std::vector<ColumnDesc
 std::vector<std::optional<ColumnBuffer>> makeRowBuffers(std::vector<ColumnDescription>& columns,
                                                         const std::vector<DataTypeInfo>& driverTypes);
 
+// The buffer type for a column whose type has no fixed buffer rule: the type itself when the
+// driver lists it (bit excepted), else the first wider type the driver lists, else text (1)
+// with size set to the column size.
+int16_t convType(const ColumnDescription& column, int32_t& size, const std::vector<DataTypeInfo>& driverTypes);
+
 // How many of the columns have a long type.
 int countLongColumns(const std::vector<ColumnDescription>& columns);
 

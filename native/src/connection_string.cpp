@@ -4,6 +4,7 @@
 
 #include "jet/extension.h"
 #include "text_copy.h"
+#include "automation/vb_text.h"
 
 namespace vumo {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 constexpr size_t kMaxParts = 10;
 
 bool endsWithIgnoreCase(std::string_view text, std::string_view ending) {
-    return text.size() >= ending.size() && equalsIgnoreCase(text.substr(text.size() - ending.size()), ending);
+    return text.size() >= ending.size() && automation::equalsNoCase(text.substr(text.size() - ending.size()), ending);
 }
 
 bool isSeparator(char c) { return c == ';' || c == ' '; }
@@ -35,11 +36,11 @@ bool storePart(std::string_view part, ConnectionTarget& target) {
     const size_t equals = part.find('=', keyStart);
     const std::string_view key = part.substr(keyStart, equals == std::string_view::npos ? part.npos : equals - keyStart);
     const std::string value(equals == std::string_view::npos ? std::string_view{} : part.substr(equals + 1));
-    if (equalsIgnoreCase(key, "dsn")) {
+    if (automation::equalsNoCase(key, "dsn")) {
         target.dataSource = value;
-    } else if (equalsIgnoreCase(key, "uid") || equalsIgnoreCase(key, "usr")) {
+    } else if (automation::equalsNoCase(key, "uid") || automation::equalsNoCase(key, "usr")) {
         target.user = value;
-    } else if (equalsIgnoreCase(key, "pwd")) {
+    } else if (automation::equalsNoCase(key, "pwd")) {
         target.password = value;
     } else {
         return false;

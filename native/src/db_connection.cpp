@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "automation/vb_text.h"
 #include "driver_info.h"
-#include "odbc_diagnostics.h"
+#include "driver_failures.h"
+#include "odbc/environment.h"
 #include "query_object.h"
 #include "vumo_error.h"
 
@@ -17,12 +19,6 @@ namespace vumo {
 namespace {
 
 constexpr SQLLEN kTypeTextBufferSize = 128;
-
-std::string upperCased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
-    return text;
-}
 
 // The columns of one type-list row, bound once and refilled by each fetch.
 struct TypeListRow {
@@ -51,12 +47,8 @@ struct TypeListRow {
 }  // namespace
 
 DbConnection::DbConnection(ConstructionKey) {
-    SQLHANDLE environment = SQL_NULL_HANDLE;
-    checkResult(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment));
-    environment_ = EnvironmentHandle(environment);
     // ODBC 2 behaviour: date, time and timestamp columns come as types 9, 10 and 11.
-    checkResult(SQLSetEnvAttr(environment_.get(), SQL_ATTR_ODBC_VERSION,
-                              reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(SQL_OV_ODBC2)), 0));
+    environment_ = guarded([] { return odbc::makeEnvironment(odbc::Behaviour::Odbc2); });
 }
 
 DbConnection::~DbConnection() {
@@ -81,10 +73,13 @@ SQLRETURN DbConnection::checkResult(SQLRETURN rc, SQLHSTMT statement, std::strin
                      MessageSinks{&errorText_, callerText});
 }
 
+void DbConnection::reportFailure(const odbc::Error& failure, SQLHSTMT statement, std::string* callerText) {
+    raiseDriverFailure(failure, OdbcHandles{environment_.get(), connection_.get(), statement},
+                       MessageSinks{&errorText_, callerText});
+}
+
 void DbConnection::connectSource(const ConnectionTarget& target) {
-    SQLHANDLE connection = SQL_NULL_HANDLE;
-    checkResult(SQLAllocHandle(SQL_HANDLE_DBC, environment_.get(), &connection));
-    connection_ = ConnectionHandle(connection);
+    connection_ = guarded([&] { return odbc::allocateConnection(environment_.get()); });
     if (target.desktopFile) {
         connectDesktopFile(target.dataSource);
     } else {
@@ -97,6 +92,7 @@ void DbConnection::connectSource(const ConnectionTarget& target) {
     }
     loadDataTypes();
     readDriverFlags();
+    fetching_ = odbc::driverFetching(connection_.get());
     autocommit();
 }
 
@@ -104,16 +100,12 @@ void DbConnection::connectDesktopFile(const std::string& path) {
     requireReadableFile(path);
     std::optional<std::string> driverText = desktopDriverConnectionText(path);
     if (!driverText) raiseError(ErrorCode::SqlError);
-    SQLCHAR completed[256] = {};
-    SQLSMALLINT completedLength = 0;
     try {
-        checkResult(SQLDriverConnect(connection_.get(), nullptr, reinterpret_cast<SQLCHAR*>(driverText->data()),
-                                     SQL_NTS, completed, sizeof completed, &completedLength, SQL_DRIVER_NOPROMPT));
+        guarded([&] { odbc::driverConnect(connection_, *driverText); });
     } catch (const VumoError&) {
         errorText_ = "Cannot open the database file " + path + ": " + errorText_;
         throw;
     }
-    connection_.markConnected();
     requireDatabaseFile(path);
 }
 
@@ -142,7 +134,7 @@ void DbConnection::requireDatabaseFile(const std::string& path) {
 }
 
 void DbConnection::loadDataTypes() {
-    StatementHandle statement = allocateStatementHandle();
+    odbc::StatementHandle statement = allocateStatementHandle();
     SQLHSTMT handle = statement.get();
     checkResult(SQLGetTypeInfo(handle, SQL_ALL_TYPES), handle);
     TypeListRow row;
@@ -162,16 +154,14 @@ void DbConnection::loadDataTypes() {
 
 void DbConnection::readDriverFlags() {
     multipleResults_ = equalsYes(infoText(*this, SQL_MULT_RESULT_SETS));
-    const std::string dbms = upperCased(infoText(*this, SQL_DBMS_NAME));
-    const std::string driver = upperCased(infoText(*this, SQL_DRIVER_NAME));
+    const std::string dbms = automation::UCase(infoText(*this, SQL_DBMS_NAME));
+    const std::string driver = automation::UCase(infoText(*this, SQL_DRIVER_NAME));
     oracleDriver_ = dbms.find("ORACLE") != std::string::npos && driver.find("MSORCL") == std::string::npos;
     sqliteDriver_ = driver.find("SQLITE3ODBC") != std::string::npos;
 }
 
-StatementHandle DbConnection::allocateStatementHandle() {
-    SQLHANDLE statement = SQL_NULL_HANDLE;
-    checkResult(SQLAllocHandle(SQL_HANDLE_STMT, connection_.get(), &statement));
-    return StatementHandle(statement);
+odbc::StatementHandle DbConnection::allocateStatementHandle() {
+    return guarded([&] { return odbc::allocateStatement(connection_.get()); });
 }
 
 std::unique_ptr<QueryObject> DbConnection::newStatement() {
@@ -226,7 +216,7 @@ void DbConnection::endTransaction(SQLSMALLINT completion) {
 }
 
 bool DbConnection::probeStatementAttribute(SQLINTEGER attribute) {
-    StatementHandle statement = allocateStatementHandle();
+    odbc::StatementHandle statement = allocateStatementHandle();
     try {
         checkResult(SQLSetStmtAttr(statement.get(), attribute, reinterpret_cast<SQLPOINTER>(0), SQL_IS_UINTEGER),
                     statement.get());
@@ -241,15 +231,15 @@ bool DbConnection::canBindParameterArrays() { return probeStatementAttribute(SQL
 bool DbConnection::canFetchRowArrays() { return probeStatementAttribute(SQL_ATTR_ROW_BIND_TYPE); }
 
 int64_t DbConnection::countRows(const std::string& table) noexcept {
-    SQLHANDLE raw = SQL_NULL_HANDLE;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection_.get(), &raw))) return -1;
-    StatementHandle statement(raw);
+    odbc::StatementHandle statement;
     std::string query;
     try {
+        statement = odbc::allocateStatement(connection_.get());
         query = "SELECT count(*) cnt from " + table;
     } catch (...) {
         return -1;
     }
+    SQLHSTMT raw = statement.get();
     SQLINTEGER count = -1;
     SQLLEN indicator = 0;
     if (!SQL_SUCCEEDED(SQLExecDirect(raw, reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS))) return -1;

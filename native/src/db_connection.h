@@ -13,7 +13,9 @@
 
 #include "connection_string.h"
 #include "data_type_info.h"
-#include "odbc_handles.h"
+#include "odbc/diagnostics.h"
+#include "odbc/driver_info.h"
+#include "odbc/handle.h"
 #include "query_object.h"
 
 namespace vumo {
@@ -44,6 +46,16 @@ public:
     // raises VumoError -5; without callerText the connection's text is emptied first.
     virtual SQLRETURN checkResult(SQLRETURN rc, SQLHSTMT statement = SQL_NULL_HSTMT,
                                   std::string* callerText = nullptr);
+    // Runs work that calls the shared ODBC core, reporting its failure as checkResult does.
+    template <typename Work>
+    decltype(auto) guarded(Work&& work, SQLHSTMT statement = SQL_NULL_HSTMT, std::string* callerText = nullptr) {
+        if (callerText == nullptr) errorText_.clear();
+        try {
+            return work();
+        } catch (const odbc::Error& failure) {
+            reportFailure(failure, statement, callerText);
+        }
+    }
 
     const std::string& errorText() const { return errorText_; }
     void setErrorText(std::string text) { errorText_ = std::move(text); }
@@ -58,10 +70,12 @@ public:
     // False for the SQLite3 ODBC driver, which takes one SQLPutData per data-at-execution
     // parameter ("sequence error" for a second piece): a long value must go in one piece.
     bool takesLongDataInPieces() const { return !sqliteDriver_; }
+    // What the driver lets a block fetch do.
+    const odbc::DriverFetching& fetching() const { return fetching_; }
 
     // Statements and their slots.
     std::unique_ptr<QueryObject> newStatement();
-    StatementHandle allocateStatementHandle();
+    odbc::StatementHandle allocateStatementHandle();
     int32_t addStatement(std::unique_ptr<QueryObject> statement);  // the slot, or -1 when all are taken
     QueryObject* findStatement(int32_t slot) const;                // none for a bad or empty slot
     int32_t freeStatement(int32_t slot);                            // 0, or -1 for a bad or empty slot
@@ -82,6 +96,7 @@ public:
     int64_t countRows(const std::string& table) noexcept;
 
 private:
+    [[noreturn]] void reportFailure(const odbc::Error& failure, SQLHSTMT statement, std::string* callerText);
     void connectSource(const ConnectionTarget& target);
     void connectDesktopFile(const std::string& path);
     void requireReadableFile(const std::string& path);
@@ -90,8 +105,9 @@ private:
     void readDriverFlags();
     bool probeStatementAttribute(SQLINTEGER attribute);
 
-    EnvironmentHandle environment_;
-    ConnectionHandle connection_;
+    odbc::EnvironmentHandle environment_;
+    odbc::ConnectionHandle connection_;
+    odbc::DriverFetching fetching_;
     std::vector<DataTypeInfo> dataTypes_;
     std::array<std::unique_ptr<QueryObject>, kStatementSlots> statements_;
     std::string errorText_;
@@ -99,5 +115,11 @@ private:
     bool oracleDriver_ = false;
     bool sqliteDriver_ = false;
 };
+
+template <typename Work>
+decltype(auto) QueryObject::guarded(Work&& work) {
+    errorText_.clear();
+    return owner_.guarded(std::forward<Work>(work), handle(), &errorText_);
+}
 
 }  // namespace vumo

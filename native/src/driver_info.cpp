@@ -4,52 +4,38 @@
 
 #include <array>
 #include <functional>
-#include <vector>
 
 #include "db_connection.h"
+#include "odbc/driver_info.h"
 #include "text_copy.h"
+#include "automation/vb_text.h"
 
 namespace vumo {
 namespace {
 
-constexpr SQLSMALLINT kInitialInfoBuffer = 256;
-
-// SQLGetInfo for a text; checked raises on a driver error, unchecked gives "" instead.
-std::string readInfoText(DbConnection& connection, SQLUSMALLINT infoType, bool checked) {
-    std::vector<char> buffer(kInitialInfoBuffer);
-    for (;;) {
-        SQLSMALLINT length = 0;
-        const SQLRETURN rc = SQLGetInfo(connection.handle(), infoType, buffer.data(),
-                                        static_cast<SQLSMALLINT>(buffer.size()), &length);
-        if (checked) {
-            connection.checkResult(rc);
-        } else if (!SQL_SUCCEEDED(rc)) {
-            return {};
-        }
-        if (length >= static_cast<SQLSMALLINT>(buffer.size()) && buffer.size() < 32767) {
-            buffer.assign(std::min<size_t>(static_cast<size_t>(length) + 1, 32767), '\0');
-            continue;
-        }
-        buffer.back() = '\0';
-        return std::string(buffer.data());
+// An answer of SQLGetInfo; checked raises on a driver error, unchecked gives the empty answer instead.
+template <typename Read>
+auto readInfo(DbConnection& connection, bool checked, Read&& read) -> decltype(read()) {
+    if (checked) return connection.guarded(read);
+    try {
+        return read();
+    } catch (const odbc::Error&) {
+        return {};
     }
+}
+
+std::string readInfoText(DbConnection& connection, SQLUSMALLINT infoType, bool checked) {
+    return readInfo(connection, checked, [&] { return odbc::infoText(connection.handle(), infoType); });
 }
 
 template <typename Number>
 Number readInfoNumber(DbConnection& connection, SQLUSMALLINT infoType, bool checked) {
-    Number value = 0;
-    const SQLRETURN rc = SQLGetInfo(connection.handle(), infoType, &value, sizeof value, nullptr);
-    if (checked) {
-        connection.checkResult(rc);
-    } else if (!SQL_SUCCEEDED(rc)) {
-        return 0;
-    }
-    return value;
+    return readInfo(connection, checked, [&] { return odbc::infoNumber<Number>(connection.handle(), infoType); });
 }
 
 // A DBMS name beginning with "Oracle" is cut to that word.
 std::string dbmsName(std::string name) {
-    if (name.size() > 6 && equalsIgnoreCase(std::string_view(name).substr(0, 6), "Oracle")) name.resize(6);
+    if (name.size() > 6 && automation::equalsNoCase(std::string_view(name).substr(0, 6), "Oracle")) name.resize(6);
     return name;
 }
 
@@ -126,13 +112,13 @@ std::optional<std::string> infoByName(DbConnection& connection, std::string_view
         {"IDENTIFIER_QUOTE_CHAR", SQL_IDENTIFIER_QUOTE_CHAR},
     };
     for (const Plain& plain : kPlain) {
-        if (equalsIgnoreCase(name, plain.name)) return facts.text(plain.infoType);
+        if (automation::equalsNoCase(name, plain.name)) return facts.text(plain.infoType);
     }
-    if (equalsIgnoreCase(name, "DBMS_NAME")) return dbmsName(facts.text(SQL_DBMS_NAME));
-    if (equalsIgnoreCase(name, "ODBC_SUPPORT")) return facts.apiConformance();
-    if (equalsIgnoreCase(name, "OWNER_USAGE")) return facts.ownerUsage();
-    if (equalsIgnoreCase(name, "DATABASE_QUALIFIER")) return facts.qualifier();
-    if (equalsIgnoreCase(name, "GETDATA_EX")) {
+    if (automation::equalsNoCase(name, "DBMS_NAME")) return dbmsName(facts.text(SQL_DBMS_NAME));
+    if (automation::equalsNoCase(name, "ODBC_SUPPORT")) return facts.apiConformance();
+    if (automation::equalsNoCase(name, "OWNER_USAGE")) return facts.ownerUsage();
+    if (automation::equalsNoCase(name, "DATABASE_QUALIFIER")) return facts.qualifier();
+    if (automation::equalsNoCase(name, "GETDATA_EX")) {
         const SQLUINTEGER mask = facts.getDataExtensions();
         const bool anyOrder = (mask & SQL_GD_ANY_COLUMN) && (mask & SQL_GD_ANY_ORDER);
         return std::string(anyOrder ? "AnyOrder" : "NotAnyOrder");

@@ -11,6 +11,7 @@
 #include "query_description.h"
 #include "text_copy.h"
 #include "vumo/vumo.h"
+#include "automation/vb_text.h"
 
 using namespace vumo;
 
@@ -125,7 +126,7 @@ int32_t IsOdbcFunOk(int32_t conn, const char* name, char* msg) {
             return -1;
         }
         const std::string_view function = textOrEmpty(name);
-        if (equalsIgnoreCase(function, "All")) {
+        if (automation::equalsNoCase(function, "All")) {
             copyBounded(msg, catalogueFunctionReport(*connection), kCatalogueMessageSize);
             return 1;
         }

@@ -92,18 +92,26 @@ int32_t NextRecord(int32_t conn, int32_t stmt) {
 
 int32_t GetFieldByIndex(int32_t conn, int32_t stmt, int32_t column, char* buffer, int32_t size) {
     return guardStatementExport(conn, stmt, [&](QueryObject& statement) {
-        copyBounded(buffer, "", size);
-        std::string text;
-        const int32_t found = fieldText(statement, column, text);
+        // Kept from value to value, so that reading a row allocates nothing.
+        thread_local std::string text;
+        int32_t found = 0;
+        try {
+            found = fieldText(statement, column, text);
+        } catch (...) {
+            copyBounded(buffer, "", size);
+            throw;
+        }
         // A value is never cut: one that the buffer cannot hold whole is refused, with a text
         // that says so.
         const bool fits = buffer != nullptr && static_cast<int64_t>(text.size()) < static_cast<int64_t>(size);
         if (!text.empty() && !fits) {
+            copyBounded(buffer, "", size);
             statement.setErrorText("The value of column " + std::to_string(column) + " takes " +
                                    std::to_string(text.size() + 1) + " bytes; the buffer of " + std::to_string(size) +
                                    " bytes cannot hold it whole.");
             return codeValue(ErrorCode::SqlError);
         }
+        // The value and zeros up to the buffer's size.
         copyBounded(buffer, text, size);
         return found;
     });

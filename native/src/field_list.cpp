@@ -1,6 +1,7 @@
 #include "field_list.h"
 
 #include "text_copy.h"
+#include "automation/vb_text.h"
 
 namespace vumo {
 namespace {
@@ -35,7 +36,7 @@ std::vector<std::optional<size_t>> mapFieldsToColumns(std::span<const std::strin
     for (const std::string& field : fields) {
         std::optional<size_t> found;
         for (size_t i = 0; i < columns.size() && !found; ++i) {
-            if (equalsIgnoreCase(field, columns[i].name)) found = i;
+            if (automation::equalsNoCase(field, columns[i].name)) found = i;
         }
         map.push_back(found);
     }

@@ -1,31 +1,22 @@
 #include "field_values.h"
 
-#include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstring>
 
 #include "bound_value_text.h"
 #include "column_buffer.h"
-#include "query_object.h"
-#include "sql_types.h"
+#include "db_connection.h"
+#include "odbc/sql_types.h"
 #include "vumo_error.h"
 
 namespace vumo {
 namespace {
 
-const ColumnBuffer& columnBuffer(const QueryObject& statement, int32_t column) {
-    const ResultRow* row = statement.result();
-    if (row == nullptr || column < 1 || column > static_cast<int32_t>(row->buffers.size()))
-        raiseError(ErrorCode::Internal);
-    return row->buffers[static_cast<size_t>(column - 1)];
-}
-
-template <typename Number>
-Number elementValue(const ColumnBuffer& buffer) {
-    Number value{};
-    std::memcpy(&value, buffer.element(0), sizeof value);
-    return value;
+// The current result's rows and the tag of the column (from 1), which must be there.
+ResultRow& resultWith(QueryObject& statement, int32_t column) {
+    ResultRow* row = statement.result();
+    if (row == nullptr || column < 1 || column > static_cast<int32_t>(row->tags.size())) raiseError(ErrorCode::Internal);
+    return *row;
 }
 
 // The leading decimal number of a text, as the C library's conversion reads it.
@@ -43,28 +34,35 @@ bool leadingNumber(const std::string& text, double& value) {
 
 }  // namespace
 
-int32_t fieldText(const QueryObject& statement, int32_t column, std::string& text) {
-    const ColumnBuffer& buffer = columnBuffer(statement, column);
+int32_t fieldText(QueryObject& statement, int32_t column, std::string& text) {
+    ResultRow& row = resultWith(statement, column);
+    const auto index = static_cast<size_t>(column - 1);
+    const int16_t tag = row.tags[index];
     text.clear();
-    if (buffer.indicator(0) == SQL_NULL_DATA) return 0;
-    if (buffer.isText()) {
-        text = statement.result()->texts[static_cast<size_t>(column - 1)];
+    if (!ColumnBuffer::isTextTag(tag) && !hasFixedValueText(tag))
+        raiseError(ErrorCode::TypeNotSupported, std::to_string(tag));
+    return statement.guarded([&] {
+        if (row.rows->isNull(index)) return 0;
+        if (tag == -2 || tag == -3) text = hexText(row.rows->bytes(index));
+        else if (ColumnBuffer::isTextTag(tag)) text = row.rows->bytes(index);
+        else fixedValueText(tag, row.rows->fixedElement(index), text);
         return 1;
-    }
-    if (boundValueText(buffer, 0, text) < 0) raiseError(ErrorCode::TypeNotSupported, std::to_string(buffer.typeTag()));
-    return 1;
+    });
 }
 
-int32_t fieldNumber(const QueryObject& statement, int32_t column, double& value) {
-    const ColumnBuffer& buffer = columnBuffer(statement, column);
-    if (buffer.indicator(0) == SQL_NULL_DATA) return 0;
-    switch (buffer.typeTag()) {
-    case -6: value = elementValue<int8_t>(buffer); return 1;
-    case 5: value = elementValue<int16_t>(buffer); return 1;
-    case 4: value = elementValue<int32_t>(buffer); return 1;
-    case -5: value = static_cast<double>(elementValue<int64_t>(buffer)); return 1;
-    case 7: value = elementValue<float>(buffer); return 1;
-    case 6: case 8: value = elementValue<double>(buffer); return 1;
+int32_t fieldNumber(QueryObject& statement, int32_t column, double& value) {
+    ResultRow& row = resultWith(statement, column);
+    const auto index = static_cast<size_t>(column - 1);
+    const int16_t tag = row.tags[index];
+    odbc::BlockFetcher& rows = *row.rows;
+    if (statement.guarded([&] { return rows.isNull(index); })) return 0;
+    switch (tag) {
+    case -6: value = rows.fixed<int8_t>(index); return 1;
+    case 5: value = rows.fixed<int16_t>(index); return 1;
+    case 4: value = rows.fixed<int32_t>(index); return 1;
+    case -5: value = static_cast<double>(rows.fixed<int64_t>(index)); return 1;
+    case 7: value = rows.fixed<float>(index); return 1;
+    case 6: case 8: value = rows.fixed<double>(index); return 1;
     case 1: case 2: case 3: {
         std::string text;
         fieldText(statement, column, text);
@@ -72,7 +70,7 @@ int32_t fieldNumber(const QueryObject& statement, int32_t column, double& value)
         return 1;
     }
     default:
-        raiseError(ErrorCode::BadConversion, std::string(sqlTypeName(buffer.typeTag())));
+        raiseError(ErrorCode::BadConversion, std::string(odbc::sqlTypeName(tag)));
     }
 }
 

@@ -10,9 +10,9 @@ class QueryObject;
 
 // 1 a value, 0 NULL; raises -15 for a column the result does not have, -19 for a type
 // without a text form.
-int32_t fieldText(const QueryObject& statement, int32_t column, std::string& text);
+int32_t fieldText(QueryObject& statement, int32_t column, std::string& text);
 
 // 1 a value, 0 NULL (value unchanged); raises -15 as above, -20 for no number.
-int32_t fieldNumber(const QueryObject& statement, int32_t column, double& value);
+int32_t fieldNumber(QueryObject& statement, int32_t column, double& value);
 
 }  // namespace vumo

@@ -4,15 +4,28 @@
 
 #include "db_connection.h"
 #include "sql_clauses.h"
-#include "sql_types.h"
+#include "odbc/driver_info.h"
+#include "odbc/result_columns.h"
+#include "odbc/sql_types.h"
 
 namespace vumo {
 namespace {
 
 bool readsInAnyOrder(DbConnection& connection) {
-    SQLUINTEGER mask = 0;
-    SQLGetInfo(connection.handle(), SQL_GETDATA_EXTENSIONS, &mask, sizeof mask, nullptr);
-    return (mask & SQL_GD_ANY_ORDER) != 0;
+    try {
+        return (odbc::infoNumber<SQLUINTEGER>(connection.handle(), SQL_GETDATA_EXTENSIONS) & SQL_GD_ANY_ORDER) != 0;
+    } catch (const odbc::Error&) {
+        return false;
+    }
+}
+
+// The statement's columns as the driver describes them; none when it cannot.
+std::vector<odbc::ResultColumn> describedColumns(SQLHSTMT statement) {
+    try {
+        return odbc::describeResult(statement);
+    } catch (const odbc::Error&) {
+        return {};
+    }
 }
 
 }  // namespace
@@ -22,19 +35,16 @@ std::optional<ReorderedSelect> moveLongColumnsLast(DbConnection& connection, SQL
     if (readsInAnyOrder(connection)) return std::nullopt;
     std::string prepared = text;
     SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(prepared.data()), SQL_NTS);
-    SQLSMALLINT count = 0;
-    SQLNumResultCols(statement, &count);
+    const std::vector<odbc::ResultColumn> columns = describedColumns(statement);
+    const auto count = static_cast<int>(columns.size());
     if (count < 1) return std::nullopt;
     std::string joinedNames = "SELECT ";
     std::vector<int> others, longs;
-    for (SQLUSMALLINT i = 1; i <= count; ++i) {
-        SQLCHAR name[256] = {};
-        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        SQLDescribeCol(statement, i, name, sizeof name, &nameLength, &type, &size, &digits, &nullable);
+    for (int i = 1; i <= count; ++i) {
+        const odbc::ResultColumn& column = columns[static_cast<size_t>(i - 1)];
         if (i > 1) joinedNames += ",";
-        joinedNames += reinterpret_cast<const char*>(name);
-        (isLongType(type) ? longs : others).push_back(i);
+        joinedNames += column.name;
+        (odbc::isLongType(column.sqlType) ? longs : others).push_back(i);
     }
     if (longs.empty()) return std::nullopt;
     std::vector<int> order = others;

@@ -4,19 +4,15 @@
 
 #include <algorithm>
 
+#include "automation/vb_text.h"
 #include "db_connection.h"
-#include "odbc_diagnostics.h"
+#include "driver_failures.h"
+#include "odbc/long_value.h"
 #include "query_object.h"
-#include "sql_types.h"
+#include "odbc/sql_types.h"
 
 namespace vumo {
 namespace {
-
-bool containsIgnoreCase(const std::string& text, std::string_view word) {
-    auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-    return std::search(text.begin(), text.end(), word.begin(), word.end(),
-                       [&](char a, char b) { return upper(a) == upper(b); }) != text.end();
-}
 
 OdbcHandles handlesOf(const QueryObject& statement) {
     return OdbcHandles{statement.owner().environment(), statement.owner().handle(), statement.handle()};
@@ -36,7 +32,7 @@ int32_t destinationLongType(int32_t sqlType, const std::string& destinationDbms)
         if (sqlType == -1) return -99;
         return -98;
     }
-    if (containsIgnoreCase(destinationDbms, "ORACLE")) {
+    if (automation::InStr(destinationDbms, "ORACLE", automation::CompareMethod::Text) > 0) {
         if (sqlType == -402) return -4;
         if (sqlType == -401) return -1;
     }
@@ -54,7 +50,7 @@ bool LongDataWriter::bindAtExecution() {
     for (size_t k = 0; k < columns_.size(); ++k) {
         const LongColumn& column = columns_[k];
         atExecution_[k] = SQL_DATA_AT_EXEC;
-        const SQLSMALLINT cType = isBinaryLongType(column.sqlType) ? SQL_C_BINARY : SQL_C_CHAR;
+        const SQLSMALLINT cType = odbc::isBinaryLongType(column.sqlType) ? SQL_C_BINARY : SQL_C_CHAR;
         const SQLRETURN rc = SQLBindParameter(
             destination_.handle(), column.parameter, SQL_PARAM_INPUT, cType, static_cast<SQLSMALLINT>(column.sqlType),
             column.columnSize, 0, &tokens_[k], 0, &atExecution_[k]);
@@ -71,48 +67,34 @@ const LongColumn* LongDataWriter::columnOfToken(SQLPOINTER token) const {
 }
 
 bool LongDataWriter::readWhole(const LongColumn& column, std::string& value, SQLLEN& indicator) {
-    if (chunk_.empty()) chunk_.assign(kLongDataChunk, 0);
-    const bool binary = isBinaryLongType(column.sqlType);
-    // Character data leaves room for the terminator the driver writes.
-    const SQLLEN room = binary ? static_cast<SQLLEN>(kLongDataChunk) : static_cast<SQLLEN>(kLongDataChunk) - 1;
-    value.clear();
-    indicator = 0;
-    for (;;) {
-        SQLLEN length = 0;
-        const SQLRETURN read = SQLGetData(source_.handle(), column.column, binary ? SQL_C_BINARY : SQL_C_CHAR,
-                                          chunk_.data(), static_cast<SQLLEN>(chunk_.size()), &length);
-        if (read == SQL_NO_DATA) break;
-        if (checkOdbcResult(read, handlesOf(source_), &message_) == SQL_ERROR) return false;
-        if (length == SQL_NULL_DATA) {
-            indicator = SQL_NULL_DATA;
-            return true;
-        }
-        const bool more = length == SQL_NO_TOTAL || length > room;
-        value.append(chunk_.data(), static_cast<size_t>(more ? room : length));
-        if (!more) break;
+    const SQLSMALLINT cType = odbc::isBinaryLongType(column.sqlType) ? SQL_C_BINARY : SQL_C_CHAR;
+    try {
+        std::optional<std::string> read = odbc::readWhole(source_.handle(), column.column, cType, kLongDataChunk);
+        value = read ? std::move(*read) : std::string();
+        indicator = read ? static_cast<SQLLEN>(value.size()) : SQL_NULL_DATA;
+        return true;
+    } catch (const odbc::Error& failure) {
+        reportDriverFailure(failure, handlesOf(source_), &message_);
+        return false;
     }
-    indicator = static_cast<SQLLEN>(value.size());
-    return true;
 }
 
 bool LongDataWriter::stream(const LongColumn& column) {
-    if (chunk_.empty()) chunk_.assign(kLongDataChunk, 0);
-    const bool binary = isBinaryLongType(column.sqlType);
-    const SQLLEN room = binary ? static_cast<SQLLEN>(kLongDataChunk) : static_cast<SQLLEN>(kLongDataChunk) - 1;
-    auto send = [&](char* data, SQLLEN length) {
-        return checkOdbcResult(SQLPutData(destination_.handle(), data, length), handlesOf(destination_), &message_) !=
-               SQL_ERROR;
+    const SQLSMALLINT cType = odbc::isBinaryLongType(column.sqlType) ? SQL_C_BINARY : SQL_C_CHAR;
+    auto send = [&](const char* data, SQLLEN length) {
+        return checkOdbcResult(SQLPutData(destination_.handle(), const_cast<char*>(data), length),
+                               handlesOf(destination_), &message_) != SQL_ERROR;
     };
-    for (;;) {
-        SQLLEN length = 0;
-        const SQLRETURN read = SQLGetData(source_.handle(), column.column, binary ? SQL_C_BINARY : SQL_C_CHAR,
-                                          chunk_.data(), static_cast<SQLLEN>(chunk_.size()), &length);
-        if (read == SQL_NO_DATA) return true;
-        if (checkOdbcResult(read, handlesOf(source_), &message_) == SQL_ERROR) return false;
-        if (length == SQL_NULL_DATA) return send(nullptr, SQL_NULL_DATA);
-        const bool more = length == SQL_NO_TOTAL || length > room;
-        if (!send(chunk_.data(), more ? room : length)) return false;
-        if (!more) return true;
+    try {
+        const odbc::PiecesRead read =
+            odbc::readPieces(source_.handle(), column.column, cType, kLongDataChunk, [&](std::string_view piece) {
+                return send(piece.data(), static_cast<SQLLEN>(piece.size()));
+            });
+        if (read == odbc::PiecesRead::Null) return send(nullptr, SQL_NULL_DATA);
+        return read == odbc::PiecesRead::Whole;
+    } catch (const odbc::Error& failure) {
+        reportDriverFailure(failure, handlesOf(source_), &message_);
+        return false;
     }
 }
 
@@ -143,7 +125,7 @@ bool LongDataWriter::sendHeld(size_t k) {
 LongDataWriter::Result LongDataWriter::executeWithWholeValues() {
     for (size_t k = 0; k < columns_.size(); ++k) {
         const LongColumn& column = columns_[k];
-        const bool binary = isBinaryLongType(column.sqlType);
+        const bool binary = odbc::isBinaryLongType(column.sqlType);
         const SQLRETURN rc = SQLBindParameter(
             destination_.handle(), column.parameter, SQL_PARAM_INPUT, binary ? SQL_C_BINARY : SQL_C_CHAR,
             static_cast<SQLSMALLINT>(column.sqlType), std::max<SQLULEN>(column.columnSize, wholeValues_[k].size()), 0,

@@ -67,7 +67,6 @@ private:
     // The token of each long parameter: the address of its entry here. A token must point to
     // writable memory: the SQLite driver writes through it when a NULL is sent.
     std::vector<SQLLEN> tokens_;
-    std::vector<char> chunk_;
     bool inPieces_;
     bool holdValues_;
     std::vector<std::string> wholeValues_;

@@ -7,6 +7,7 @@
 
 #include "db_connection.h"
 #include "text_copy.h"
+#include "automation/vb_text.h"
 
 namespace vumo {
 namespace {
@@ -24,7 +25,7 @@ constexpr std::array<std::pair<std::string_view, SQLUSMALLINT>, 6> kCatalogueFun
 
 std::optional<SQLUSMALLINT> catalogueFunctionNamed(std::string_view name) {
     for (const auto& [known, function] : kCatalogueFunctions) {
-        if (equalsIgnoreCase(name, known)) return function;
+        if (automation::equalsNoCase(name, known)) return function;
     }
     return std::nullopt;
 }

@@ -6,7 +6,8 @@
 
 #include "db_connection.h"
 #include "prepared_statements.h"
-#include "sql_types.h"
+#include "odbc/result_columns.h"
+#include "odbc/sql_types.h"
 #include "statement_results.h"
 #include "text_copy.h"
 #include "vumo_error.h"
@@ -42,7 +43,7 @@ int32_t describeQueryColumns(DbConnection& connection, const std::string& text, 
             std::snprintf(fallback, sizeof fallback, "fld%2.2d", number);
             const bool plainName = !columns[i].name.empty() && columns[i].name.find('\'') == std::string::npos;
             lines += "< col_number='" + std::to_string(number) + "' name='" + (plainName ? columns[i].name : fallback) +
-                     "' type='" + std::string(sqlTypeName(columns[i].sqlType)) + "' size='" +
+                     "' type='" + std::string(odbc::sqlTypeName(columns[i].sqlType)) + "' size='" +
                      std::to_string(static_cast<int32_t>(columns[i].columnSize)) + "' >\n";
         }
     } catch (...) {
@@ -57,29 +58,18 @@ int32_t describeQueryColumns(DbConnection& connection, const std::string& text, 
 
 bool columnTypeList(DbConnection& connection, const std::string& text, char* buffer, int32_t size) {
     copyBounded(buffer, "", size);
-    SQLHANDLE raw = SQL_NULL_HANDLE;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection.handle(), &raw))) return false;
-    StatementHandle statement(raw);
-    std::string query = text;
-    SQLSMALLINT count = 0;
-    if (!SQL_SUCCEEDED(SQLPrepare(raw, reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS)) ||
-        !SQL_SUCCEEDED(SQLNumResultCols(raw, &count)))
-        return false;
     std::string list;
-    for (SQLUSMALLINT i = 1; i <= count; ++i) {
-        SQLCHAR name[256];
-        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
-        SQLULEN columnSize = 0;
-        if (!SQL_SUCCEEDED(SQLDescribeCol(raw, i, name, sizeof name, &nameLength, &type, &columnSize, &digits, &nullable))) {
-            copyBounded(buffer, "", size);
-            return false;
+    try {
+        const odbc::StatementHandle statement = odbc::allocateStatement(connection.handle());
+        std::string query = text;
+        if (!SQL_SUCCEEDED(SQLPrepare(statement.get(), reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS))) return false;
+        for (const odbc::ResultColumn& column : odbc::describeResult(statement.get())) {
+            std::string next = std::string(list.empty() ? "" : ",") + std::string(odbc::sqlTypeName(column.sqlType));
+            if (static_cast<int64_t>(list.size() + next.size() + 1) > size) return false;
+            list += next;
         }
-        std::string next = std::string(list.empty() ? "" : ",") + std::string(sqlTypeName(type));
-        if (static_cast<int64_t>(list.size() + next.size() + 1) > size) {
-            copyBounded(buffer, "", size);
-            return false;
-        }
-        list += next;
+    } catch (const odbc::Error&) {
+        return false;
     }
     copyBounded(buffer, list, size);
     return !list.empty();

@@ -3,12 +3,13 @@
 #include <sqlext.h>
 
 #include "db_connection.h"
+#include "odbc/result_columns.h"
 #include "sql_clauses.h"
 #include "vumo_error.h"
 
 namespace vumo {
 
-QueryObject::QueryObject(DbConnection& owner, StatementHandle handle) : owner_(owner), handle_(std::move(handle)) {}
+QueryObject::QueryObject(DbConnection& owner, odbc::StatementHandle handle) : owner_(owner), handle_(std::move(handle)) {}
 
 SQLRETURN QueryObject::checkStatementResult(SQLRETURN rc) {
     errorText_.clear();
@@ -21,21 +22,14 @@ void QueryObject::setErrorText(const std::string& text) {
 }
 
 std::vector<ColumnDescription> QueryObject::describeResultColumns() {
-    SQLSMALLINT count = 0;
-    checkStatementResult(SQLNumResultCols(handle(), &count));
+    const std::vector<odbc::ResultColumn> described = guarded([&] { return odbc::describeResult(handle()); });
     std::vector<ColumnDescription> columns;
-    for (SQLUSMALLINT i = 1; i <= count; ++i) {
-        SQLCHAR name[256] = {};
-        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        checkStatementResult(
-            SQLDescribeCol(handle(), i, name, sizeof name, &nameLength, &type, &size, &digits, &nullable));
-        SQLLEN isUnsigned = SQL_FALSE;
-        SQLColAttribute(handle(), i, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned);
-        if (isUnsigned == SQL_TRUE && type == SQL_TINYINT) type = SQL_SMALLINT;
-        else if (isUnsigned == SQL_TRUE && type == SQL_SMALLINT) type = SQL_INTEGER;
-        columns.push_back(ColumnDescription{reinterpret_cast<const char*>(name), type,
-                                            static_cast<uint32_t>(size), digits, nullable});
+    for (const odbc::ResultColumn& column : described) {
+        SQLSMALLINT type = column.sqlType;
+        if (column.isUnsigned && type == SQL_TINYINT) type = SQL_SMALLINT;
+        else if (column.isUnsigned && type == SQL_SMALLINT) type = SQL_INTEGER;
+        columns.push_back(ColumnDescription{column.name, type, static_cast<uint32_t>(column.size), column.digits,
+                                            column.nullable});
     }
     return columns;
 }

@@ -12,22 +12,24 @@
 
 #include "column_buffer.h"
 #include "column_description.h"
-#include "odbc_handles.h"
+#include "odbc/block_fetcher.h"
+#include "odbc/handle.h"
 #include "parameter_set.h"
 
 namespace vumo {
 
 class DbConnection;
 
-// The values of the current row of a result, read whole from the driver after each fetch.
+// The current result's rows, fetched in blocks and handed out one at a time: each column's
+// type tag and the fetcher that holds the current row's values (character values whole).
 struct ResultRow {
-    std::vector<ColumnBuffer> buffers;  // fixed-size values; text values live in texts
-    std::vector<std::string> texts;     // whole character values; binary values as hex digits
+    std::vector<int16_t> tags;
+    std::unique_ptr<odbc::BlockFetcher> rows;
 };
 
 class QueryObject {
 public:
-    QueryObject(DbConnection& owner, StatementHandle handle);
+    QueryObject(DbConnection& owner, odbc::StatementHandle handle);
     QueryObject(const QueryObject&) = delete;
     QueryObject& operator=(const QueryObject&) = delete;
     virtual ~QueryObject() = default;
@@ -42,9 +44,16 @@ public:
     // Checks a call on this statement: the driver's message of a failure goes into this
     // statement's and the connection's error texts and raises VumoError -5.
     virtual SQLRETURN checkStatementResult(SQLRETURN rc);
+    // Runs work that calls the shared ODBC core on this statement, reporting its failure as
+    // checkStatementResult does (defined with DbConnection).
+    template <typename Work>
+    decltype(auto) guarded(Work&& work);
 
     // The connection was closed: the driver manager freed the statement handle with it.
-    void abandonHandle() { handle_.abandon(); }
+    void abandonHandle() {
+        if (result_ && result_->rows) result_->rows->forgetStatement();
+        handle_.release();
+    }
 
     // Descriptions of the current result's columns (unsigned integers widened) or of the
     // prepared statement's parameters.
@@ -101,7 +110,7 @@ private:
 
     DbConnection& owner_;
     ArrayMode arrayMode_ = ArrayMode::None;
-    StatementHandle handle_;
+    odbc::StatementHandle handle_;
     std::string errorText_;
     std::unique_ptr<ParameterSet> parameters_;
     std::string pseudoStatement_;

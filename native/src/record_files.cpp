@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "ado/xml_rowset_names.h"
+#include "ado/xml_rowset_text.h"
 #include "bound_value_text.h"
 #include "schema_file.h"
 #include "transfer_log.h"
@@ -12,42 +13,11 @@ namespace {
 
 constexpr const char* kLineEnd = "\r\n";
 
-std::string escaped(std::string_view value, bool doubleQuoted) {
-    std::string text;
-    text.reserve(value.size());
-    for (char c : value) {
-        switch (c) {
-        case '<': text += "&lt;"; break;
-        case '>': text += "&gt;"; break;
-        case '&': text += "&amp;"; break;
-        case '\r': text += "&#13;"; break;
-        case '\n': text += "&#10;"; break;
-        case '\t': text += "&#9;"; break;
-        case '"':
-            if (doubleQuoted) text += "&quot;";
-            else text += c;
-            break;
-        case '\'':
-            if (doubleQuoted) text += c;
-            else text += "&apos;";
-            break;
-        default: text += c;
-        }
-    }
-    return text;
-}
-
 }  // namespace
 
 std::string recordAttribute(std::string_view name, std::string_view value) {
-    const bool doubleQuoted = value.find('\'') != std::string_view::npos;
-    const char quote = doubleQuoted ? '"' : '\'';
-    std::string text = " ";
-    text += name;
-    text += '=';
-    text += quote;
-    text += escaped(value, doubleQuoted);
-    text += quote;
+    std::string text;
+    ado::appendRowAttribute(text, name, value);
     return text;
 }
 
@@ -112,7 +82,7 @@ void RecordFile::writeRows(const RowBatch& batch) {
         for (size_t k = 0; k < chosen_.size(); ++k) {
             value.clear();
             if (batchValueText(batch, chosen_[k].column, row, value) == 0) continue;  // NULL
-            line += recordAttribute(attributeNames_[k], value);
+            ado::appendRowAttribute(line, attributeNames_[k], value);
         }
         file_ << line << "/>" << kLineEnd;
     }

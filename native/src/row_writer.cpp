@@ -6,7 +6,7 @@
 #include "driver_info.h"
 #include "query_object.h"
 #include "record_files.h"
-#include "sql_types.h"
+#include "odbc/sql_types.h"
 #include "statement_results.h"
 #include "transfer_commits.h"
 #include "vumo_error.h"
@@ -74,7 +74,7 @@ std::vector<std::optional<LongValue>> RowWriter::heldLongValues() const {
     if (!holdsLongValues_) return values;
     for (size_t k = 0; k < binding_.longColumns.size(); ++k) {
         const LongColumn& column = binding_.longColumns[k];
-        values[column.column - 1] = LongValue{longData_->heldValue(k), isBinaryLongType(column.sqlType)};
+        values[column.column - 1] = LongValue{longData_->heldValue(k), odbc::isBinaryLongType(column.sqlType)};
     }
     return values;
 }

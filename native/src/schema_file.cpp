@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "ado/xml_rowset_text.h"
 #include "text_copy.h"
 #include "vumo_error.h"
 
@@ -19,49 +20,23 @@ std::string numbered(const char* format, long long a, long long b = 0) {
     return text;
 }
 
-// Names are written as the driver gives them; characters that end an XML attribute or start
-// markup are escaped, so that the reader takes every name.
-std::string escapedName(const std::string& name) {
-    std::string text;
-    for (char c : name) {
-        switch (c) {
-        case '&': text += "&amp;"; break;
-        case '<': text += "&lt;"; break;
-        case '>': text += "&gt;"; break;
-        case '"': text += "&quot;"; break;
-        case '\'': text += "&apos;"; break;
-        default: text += c;
-        }
-    }
-    return text;
-}
-
-std::string attributeLine(const std::string& name, const std::string* realName, int number) {
-    std::string line = "  <s:AttributeType name='" + escapedName(name) + numbered("' rs:number='%lld'", number);
-    if (realName) line += " rs:name='" + escapedName(*realName) + "'";
-    return line + " rs:nullable='true' rs:write='true'>";
-}
-
 // names: the attribute name of each column; with realNames, a column whose name differs keeps
 // it in rs:name.
 void writeHead(std::ostream& out, const std::vector<ColumnDescription>& columns, const std::vector<int>& numbers,
                const std::vector<std::string>& names, bool realNames) {
-    line(out, "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'");
-    line(out, "    xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'");
-    line(out, "    xmlns:rs='urn:schemas-microsoft-com:rowset'");
-    line(out, "    xmlns:z='#RowsetSchema'>");
-    line(out, "<s:Schema id='RowsetSchema'>");
-    line(out, "  <s:ElementType name='row' content='eltOnly'>");
+    std::string head(ado::kRowsetHead);
     for (size_t i = 0; i < columns.size(); ++i) {
-        const bool renamed = realNames && names[i] != columns[i].name;
-        line(out, attributeLine(names[i], renamed ? &columns[i].name : nullptr, numbers[i]));
+        ado::appendAttributeTypeStart(head, names[i], static_cast<size_t>(numbers[i]),
+                                      realNames ? columns[i].name : names[i]);
+        head += " rs:nullable='true' rs:write='true'>";
+        head += kLineEnd;
+        out << head;
+        head.clear();
         writeDataTypeLine(out, columns[i]);
         line(out, "  </s:AttributeType>");
     }
-    line(out, "       <s:extends type='rs:rowbase' />");
-    line(out, "  </s:ElementType>");
-    line(out, "</s:Schema>");
-    line(out, "<rs:data>");
+    head += ado::kRowsetSchemaEnd;
+    out << head;
 }
 
 }  // namespace
@@ -136,10 +111,7 @@ void writeDataTypeLine(std::ostream& out, const ColumnDescription& column) {
     }
 }
 
-void writeRowsetTail(std::ostream& out) {
-    line(out, "</rs:data>");
-    line(out, "</xml>");
-}
+void writeRowsetTail(std::ostream& out) { out << ado::kRowsetDataEnd; }
 
 void createXmlFile(const std::string& path, const std::vector<ColumnDescription>& columns) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

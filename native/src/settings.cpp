@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include "text_copy.h"
+#include "automation/vb_text.h"
 
 namespace vumo {
 namespace {
@@ -24,8 +25,8 @@ std::string& slot(SettingName name) {
 }  // namespace
 
 std::optional<SettingName> settingNamed(std::string_view name) {
-    if (equalsIgnoreCase(name, "RootDir")) return SettingName::RootDir;
-    if (equalsIgnoreCase(name, "TempDir")) return SettingName::TempDir;
+    if (automation::equalsNoCase(name, "RootDir")) return SettingName::RootDir;
+    if (automation::equalsNoCase(name, "TempDir")) return SettingName::TempDir;
     return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 #include "sql_clauses.h"
 #include "text_copy.h"
 #include "vumo_error.h"
+#include "automation/vb_text.h"
 
 namespace vumo {
 namespace {
@@ -45,7 +46,7 @@ size_t finalOrderBy(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> buildCountStatement(std::string_view statement) {
-    const std::string lower = lowerCased(statement);
+    const std::string lower = automation::LCase(statement);
     if (lower.find("select ") == std::string::npos) return std::nullopt;
     const size_t from = lower.size() > 7 ? lower.find(" from ", 7) : std::string::npos;
     if (from == std::string::npos) return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include "sql_text.h"
 #include "text_copy.h"
+#include "automation/vb_text.h"
 
 namespace vumo {
 namespace {
@@ -46,7 +47,7 @@ size_t findKeyword(std::string_view text, std::string_view word, size_t start) {
             pos = closingQuote(text, pos);
             continue;
         }
-        if (!equalsIgnoreCase(text.substr(pos, word.size()), word)) continue;
+        if (!automation::equalsNoCase(text.substr(pos, word.size()), word)) continue;
         const size_t end = pos + word.size();
         if (isAlnum(word.front()) && pos > 0 && isWordCharacter(text[pos - 1])) continue;
         if (isAlnum(word.back()) && end < text.size() && isWordCharacter(text[end])) continue;
@@ -61,7 +62,7 @@ size_t findOutsideQuotes(std::string_view text, std::string_view word) {
             pos = closingQuote(text, pos);
             continue;
         }
-        if (pos + word.size() <= text.size() && equalsIgnoreCase(text.substr(pos, word.size()), word)) return pos;
+        if (pos + word.size() <= text.size() && automation::equalsNoCase(text.substr(pos, word.size()), word)) return pos;
     }
     return kNone;
 }
@@ -80,7 +81,7 @@ std::optional<TextMatch> findPattern(std::string_view text, std::string_view pat
 
 bool startsWithKeyword(std::string_view text, std::string_view keyword) {
     const size_t start = skipBlanks(text, 0);
-    return text.size() - start >= keyword.size() && equalsIgnoreCase(text.substr(start, keyword.size()), keyword);
+    return text.size() - start >= keyword.size() && automation::equalsNoCase(text.substr(start, keyword.size()), keyword);
 }
 
 std::optional<std::string_view> clauseAfterKeyword(std::string_view text, std::string_view lead,

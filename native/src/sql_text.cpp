@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "text_copy.h"
+#include "automation/vb_text.h"
 
 namespace vumo {
 namespace {
@@ -87,7 +88,7 @@ std::optional<std::string> markerColumns(std::string_view clause) {
 }
 
 std::optional<std::string> derivedDescribeQuery(std::string_view statement) {
-    const std::string lower = lowerCased(trimmed(statement));
+    const std::string lower = automation::LCase(trimmed(statement));
     const std::string_view text = lower;
     if (startsWith(text, "insert ")) return insertDescribeQuery(text);
     if (startsWith(text, "delete ")) return clauseDescribeQuery(text, "delete ", " where ");

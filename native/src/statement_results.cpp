@@ -4,19 +4,16 @@
 
 #include <algorithm>
 
-#include "bound_value_text.h"
 #include "catalogue_statement.h"
 #include "db_connection.h"
 #include "schema_file.h"
 #include "settings.h"
-#include "sql_types.h"
+#include "odbc/sql_types.h"
 #include "text_copy.h"
 #include "vumo_error.h"
 
 namespace vumo {
 namespace {
-
-constexpr size_t kReadChunk = 8192;
 
 // The driver's result of an execution as the exports report it.
 int32_t executionResult(QueryObject& statement, SQLRETURN rc) {
@@ -31,39 +28,12 @@ int32_t executionResult(QueryObject& statement, SQLRETURN rc) {
     return rows < 0 ? 0 : static_cast<int32_t>(std::min<SQLLEN>(rows, INT32_MAX));
 }
 
-// Reads a character or binary value whole, piece by piece; false for NULL.
-bool readWholeValue(QueryObject& statement, SQLUSMALLINT column, bool binary, std::string& value) {
-    value.clear();
-    std::vector<char> chunk(kReadChunk);
-    const SQLSMALLINT cType = binary ? SQL_C_BINARY : SQL_C_CHAR;
-    const SQLLEN room = binary ? static_cast<SQLLEN>(chunk.size()) : static_cast<SQLLEN>(chunk.size()) - 1;
-    for (;;) {
-        SQLLEN indicator = 0;
-        const SQLRETURN rc = statement.checkStatementResult(
-            SQLGetData(statement.handle(), column, cType, chunk.data(), static_cast<SQLLEN>(chunk.size()), &indicator));
-        if (rc == SQL_NO_DATA) return true;
-        if (indicator == SQL_NULL_DATA) return false;
-        const bool more = indicator == SQL_NO_TOTAL || indicator > room;
-        value.append(chunk.data(), static_cast<size_t>(more ? room : indicator));
-        if (!more) return true;
-    }
-}
-
-// Takes the current row's values from the driver, column by column in order.
-void loadRowValues(QueryObject& statement, ResultRow& row) {
-    for (size_t i = 0; i < row.buffers.size(); ++i) {
-        ColumnBuffer& buffer = row.buffers[i];
-        const auto column = static_cast<SQLUSMALLINT>(i + 1);
-        if (buffer.isText()) {
-            const bool binary = buffer.typeTag() == -2 || buffer.typeTag() == -3;
-            const bool present = readWholeValue(statement, column, binary, row.texts[i]);
-            if (present && binary) row.texts[i] = hexText(row.texts[i]);
-            buffer.indicator(0) = present ? static_cast<SQLLEN>(row.texts[i].size()) : SQL_NULL_DATA;
-        } else {
-            statement.checkStatementResult(SQLGetData(statement.handle(), column, buffer.cType(), buffer.element(0),
-                                                      static_cast<SQLLEN>(buffer.elementSize()), &buffer.indicator(0)));
-        }
-    }
+// How the fetcher reads each column of the result: in the C type of its buffer's tag, with
+// the buffer's width as the room of a character or binary value.
+std::vector<odbc::FetchColumn> fetchColumnsOf(const std::vector<ColumnBuffer>& buffers) {
+    std::vector<odbc::FetchColumn> columns;
+    for (const ColumnBuffer& buffer : buffers) columns.push_back({buffer.cType(), buffer.elementSize(), false});
+    return columns;
 }
 
 }  // namespace
@@ -121,27 +91,30 @@ int32_t nextResult(QueryObject& statement, int32_t conn, int32_t stmt, char* pat
     }
     std::vector<ColumnDescription> columns = statement.describeResultColumns();
     if (columns.empty()) return codeValue(ErrorCode::SqlError);
-    if (std::any_of(columns.begin(), columns.end(), [](const ColumnDescription& c) { return isLongType(c.sqlType); })) {
+    if (std::any_of(columns.begin(), columns.end(), [](const ColumnDescription& c) { return odbc::isLongType(c.sqlType); })) {
         if (statement.checkStatementResult(SQLFetch(statement.handle())) != SQL_NO_DATA) return 11;
         createXmlFile(name, columns);
         return 10;
     }
     createXmlFile(name, columns);
-    auto row = std::make_unique<ResultRow>();
+    std::vector<ColumnBuffer> buffers;
     try {
-        row->buffers = makeColumnBuffers(1, columns, connection.dataTypes());
+        buffers = makeColumnBuffers(1, columns, connection.dataTypes());
     } catch (const VumoError&) {
         return 0;
     }
-    row->texts.resize(row->buffers.size());
+    auto row = std::make_unique<ResultRow>();
+    for (const ColumnBuffer& buffer : buffers) row->tags.push_back(buffer.typeTag());
+    const std::vector<odbc::FetchColumn> fetchColumns = fetchColumnsOf(buffers);
+    row->rows = statement.guarded(
+        [&] { return std::make_unique<odbc::BlockFetcher>(statement.handle(), fetchColumns, connection.fetching()); });
     statement.setResult(std::move(row));
     return 1;
 }
 
 int32_t nextRecord(QueryObject& statement) {
-    if (statement.checkStatementResult(SQLFetch(statement.handle())) == SQL_NO_DATA) return 0;
-    if (ResultRow* row = statement.result()) loadRowValues(statement, *row);
-    return 1;
+    if (ResultRow* row = statement.result()) return statement.guarded([&] { return row->rows->next(); }) ? 1 : 0;
+    return statement.checkStatementResult(SQLFetch(statement.handle())) == SQL_NO_DATA ? 0 : 1;
 }
 
 int32_t failedRows(QueryObject& statement, int16_t* indexes, int32_t capacity) {

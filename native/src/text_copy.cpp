@@ -4,11 +4,6 @@
 #include <cstring>
 
 namespace vumo {
-namespace {
-
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
 
 char* copyBounded(char* destination, std::string_view source, int64_t size) {
     if (destination == nullptr || size < 1) return destination;
@@ -24,17 +19,6 @@ std::string errorPlaceText(int number, std::string_view place) {
     text += " in ";
     text += place;
     return text;
-}
-
-std::string lowerCased(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), asciiLower);
-    return lower;
-}
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 
 }  // namespace vumo

@@ -1,5 +1,6 @@
 #pragma once
-// Copies of library texts into callers' buffers, and small text helpers.
+// Copies of library texts into callers' buffers, and small text helpers. (Comparisons without
+// regard to case are the VB text functions of platform/automation.)
 
 #include <cstdint>
 #include <string>
@@ -14,12 +15,6 @@ char* copyBounded(char* destination, std::string_view source, int64_t size);
 
 // "%d in %s" with the number and the place name: the argument of "Unknown data type $.".
 std::string errorPlaceText(int number, std::string_view place);
-
-// The text with its ASCII capitals made small.
-std::string lowerCased(std::string_view text);
-
-// Compares two texts, ASCII letters without regard to case.
-bool equalsIgnoreCase(std::string_view a, std::string_view b);
 
 // The text of a possibly null C string.
 inline std::string_view textOrEmpty(const char* text) { return text ? std::string_view(text) : std::string_view{}; }

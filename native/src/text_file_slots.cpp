@@ -2,6 +2,7 @@
 
 #include "text_copy.h"
 #include "vumo_error.h"
+#include "automation/vb_text.h"
 
 namespace vumo {
 namespace {
@@ -57,7 +58,7 @@ void TextFileSlotTable::close(std::string_view path) {
 TextFileSlot* TextFileSlotTable::findOpen(std::string_view path) {
     if (path.empty()) return nullptr;
     for (TextFileSlot& slot : slots_) {
-        if (!slot.isFree() && equalsIgnoreCase(slot.name, path)) return &slot;
+        if (!slot.isFree() && automation::equalsNoCase(slot.name, path)) return &slot;
     }
     return nullptr;
 }

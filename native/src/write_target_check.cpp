@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include "db_connection.h"
+#include "odbc/diagnostics.h"
 #include "sql_clauses.h"
 #include "vumo_error.h"
 
@@ -16,13 +17,9 @@ struct Diagnostic {
 
 // The statement's first diagnostic record.
 Diagnostic firstDiagnostic(SQLHSTMT statement) {
-    SQLCHAR state[6] = {};
-    SQLINTEGER native = 0;
-    SQLCHAR message[8];
-    SQLSMALLINT length = 0;
-    const SQLRETURN rc = SQLGetDiagRec(SQL_HANDLE_STMT, statement, 1, state, &native, message, sizeof message, &length);
-    if (!SQL_SUCCEEDED(rc)) return {};
-    return {reinterpret_cast<const char*>(state), native};
+    const std::vector<odbc::DiagnosticRecord> records = odbc::diagnosticRecords(SQL_HANDLE_STMT, statement);
+    if (records.empty()) return {};
+    return {records.front().sqlState, records.front().nativeError};
 }
 
 bool hasClass(const std::string& state, const char* stateClass) { return state.rfind(stateClass, 0) == 0; }

@@ -21,11 +21,12 @@ TEST(BlobSizingStatement, DescribesTheColumnAnUpdateWrites) {
         const char* sizing;  // null: none
     };
     const Case cases[] = {
-        {"update Docs set Body = ? where Id = 7", "SELECT BODY FROM DOCS  WHERE 1=2"},
-        {"UPDATE T SET Body=? WHERE Id=1", "SELECT BODY FROM T  WHERE 1=2"},
+        {"update Docs set Body = ? where Id = 7", "SELECT Body FROM Docs  WHERE 1=2"},
+        {"UPDATE T SET Body=? WHERE Id=1", "SELECT Body FROM T  WHERE 1=2"},
+        {"update \"Mixed\" set \"Body\" = ?", "SELECT \"Body\" FROM \"Mixed\"  WHERE 1=2"},
         {"UPDATE RESET_LOG SET X = ?", "SELECT X FROM RESET_LOG  WHERE 1=2"},
         {"UPDATE ASSET SET X = ?", "SELECT X FROM ASSET  WHERE 1=2"},
-        {" \r\n\tupdate\tsales.docs\nset\tbody\t= ?", "SELECT BODY FROM SALES.DOCS\n WHERE 1=2"},
+        {" \r\n\tupdate\tsales.docs\nset\tbody\t= ?", "SELECT body FROM sales.docs\n WHERE 1=2"},
         {"DELETE FROM T", nullptr},
         {"UPDATE T SET Body", nullptr},
         {"UPDATE T", nullptr},

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "odbc_diagnostics.h"
+#include "driver_failures.h"
 #include "text_copy.h"
 #include "vumo/vumo.h"
 #include "vumo_error.h"

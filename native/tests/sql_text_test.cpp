@@ -5,7 +5,8 @@
 #include "column_buffer.h"
 #include "schema_file.h"
 #include "sql_text.h"
-#include "sql_types.h"
+#include "column_buffer.h"
+#include "odbc/sql_types.h"
 #include "vumo_error.h"
 
 #include <sstream>
@@ -67,12 +68,12 @@ TEST(SqlText, TokensAreCutAtRunsOfDelimiters) {
 }
 
 TEST(SqlTypes, NamesAndLongTypes) {
-    EXPECT_EQ(sqlTypeName(12), "SQL_VARCHAR");
-    EXPECT_EQ(sqlTypeName(-402), "BLOB");
-    EXPECT_EQ(sqlTypeName(-401), "CLOB");
-    EXPECT_EQ(sqlTypeName(93), "SQL_UNKNOWN_TYPE");
-    for (int type : {-1, -4, -10, -98, -99, -401, -402}) EXPECT_TRUE(isLongType(type)) << type;
-    for (int type : {1, 12, -2, -3, 4, 11}) EXPECT_FALSE(isLongType(type)) << type;
+    EXPECT_EQ(odbc::sqlTypeName(12), "SQL_VARCHAR");
+    EXPECT_EQ(odbc::sqlTypeName(-402), "BLOB");
+    EXPECT_EQ(odbc::sqlTypeName(-401), "CLOB");
+    EXPECT_EQ(odbc::sqlTypeName(93), "SQL_UNKNOWN_TYPE");
+    for (int type : {-1, -4, -10, -98, -99, -401, -402}) EXPECT_TRUE(odbc::isLongType(type)) << type;
+    for (int type : {1, 12, -2, -3, 4, 11}) EXPECT_FALSE(odbc::isLongType(type)) << type;
 }
 
 std::vector<DataTypeInfo> driverListing(std::initializer_list<int32_t> types) {

@@ -162,6 +162,35 @@ TEST_P(StatementTest, AValueLongerThanItsColumnIsNeverCutSilently) {
     FreeSQL(conn_, stmt);
 }
 
+// Rows are fetched in blocks and handed out one at a time: every row and value arrives, NULLs
+// and values longer than their column claims (SQLite keeps them) included, across the blocks.
+TEST_P(StatementTest, RowsOfSeveralBlocksArriveWhole) {
+    constexpr int kRows = 2500;
+    const std::string t = table("blocks", "id INTEGER, v VARCHAR(12), f " + std::string(dialect_.doubleType));
+    const bool sqlite = GetParam().server == Server::Sqlite;
+    const std::string text = sqlite ? "CASE WHEN i % 400 = 0 THEN 'long value ' || i || ' beyond twelve' ELSE 'v' || i END"
+                                    : "CONCAT('v', i)";
+    const std::string select = "SELECT i, CASE WHEN i % 7 = 0 THEN NULL ELSE " + text + " END, i / 4.0 FROM ";
+    const std::string count = std::to_string(kRows);
+    if (GetParam().server == Server::Postgres)
+        execute("INSERT INTO " + t + " " + select + "generate_series(1, " + count + ") AS n(i)");
+    else if (GetParam().server == Server::MariaDb)
+        execute("INSERT INTO " + t + " " + select + "(SELECT CAST(seq AS SIGNED) AS i FROM seq_1_to_" + count + ") n");
+    else
+        execute("INSERT INTO " + t + " " + select + "(WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c "
+                "WHERE i < " + count + ") SELECT i FROM c) n");
+    const auto rows = queryValues(conn_, "SELECT id, v, f FROM " + t + " ORDER BY id");
+    ASSERT_EQ(rows.size(), static_cast<size_t>(kRows));
+    for (int i = 1; i <= kRows; ++i) {
+        std::optional<std::string> v = "v" + std::to_string(i);
+        if (sqlite && i % 400 == 0) v = "long value " + std::to_string(i) + " beyond twelve";
+        if (i % 7 == 0) v = std::nullopt;
+        char f[32];
+        std::snprintf(f, sizeof f, "%.6f", i / 4.0);
+        ASSERT_EQ(rows[static_cast<size_t>(i - 1)], (Row{std::to_string(i), v, std::string(f)})) << "row " << i;
+    }
+}
+
 TEST_P(StatementTest, ParameterArraysOfFiveHundredRowsInsert) {
     const std::string t = table("arrays", std::string("id INTEGER, small SMALLINT, amount ") + dialect_.doubleType +
                                               ", name VARCHAR(40), stamp TIMESTAMP, big BIGINT");

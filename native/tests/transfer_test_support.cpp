@@ -9,7 +9,11 @@
 #include <sstream>
 
 #include "connection_table.h"
-#include "odbc_handles.h"
+#include "odbc/diagnostics.h"
+#include "odbc/handle.h"
+#include "odbc/long_value.h"
+#include "odbc/result_columns.h"
+#include "odbc/sql_types.h"
 #include "vumo/vumo.h"
 
 namespace vumo::testing {
@@ -170,47 +174,25 @@ Rows readRows(int32_t conn, const std::string& sql) {
         ADD_FAILURE() << "channel " << conn << " is not open";
         return rows;
     }
-    SQLHANDLE raw = SQL_NULL_HANDLE;
-    SQLAllocHandle(SQL_HANDLE_STMT, connection->handle(), &raw);
-    StatementHandle statement(raw);
-    std::string text = sql;
-    if (!SQL_SUCCEEDED(SQLExecDirect(raw, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS))) {
-        ADD_FAILURE() << sql << " fails";
-        return rows;
-    }
-    SQLSMALLINT count = 0;
-    SQLNumResultCols(raw, &count);
-    std::vector<bool> binary;
-    for (SQLUSMALLINT i = 1; i <= count; ++i) {
-        SQLSMALLINT type = 0, digits = 0, nullable = 0, nameLength = 0;
-        SQLULEN size = 0;
-        SQLCHAR name[128];
-        SQLDescribeCol(raw, i, name, sizeof name, &nameLength, &type, &size, &digits, &nullable);
-        binary.push_back(type == SQL_BINARY || type == SQL_VARBINARY || type == SQL_LONGVARBINARY);
-    }
-    while (SQL_SUCCEEDED(SQLFetch(raw))) {
-        Row& row = rows.emplace_back();
-        for (SQLUSMALLINT i = 1; i <= count; ++i) {
-            std::string value;
-            bool isNull = false;
-            std::vector<char> chunk(8192);
-            const SQLSMALLINT cType = binary[i - 1] ? SQL_C_BINARY : SQL_C_CHAR;
-            const SQLLEN room = binary[i - 1] ? 8192 : 8191;
-            for (;;) {
-                SQLLEN length = 0;
-                const SQLRETURN rc = SQLGetData(raw, i, cType, chunk.data(), 8192, &length);
-                if (rc == SQL_NO_DATA || !SQL_SUCCEEDED(rc)) break;
-                if (length == SQL_NULL_DATA) {
-                    isNull = true;
-                    break;
-                }
-                const bool more = length == SQL_NO_TOTAL || length > room;
-                value.append(chunk.data(), static_cast<size_t>(more ? room : length));
-                if (!more) break;
+    try {
+        const odbc::StatementHandle statement = odbc::allocateStatement(connection->handle());
+        std::string text = sql;
+        odbc::check(SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS), statement,
+                    "SQLExecDirect");
+        std::vector<bool> binary;
+        for (const odbc::ResultColumn& column : odbc::describeResult(statement.get()))
+            binary.push_back(odbc::isBinaryType(column.sqlType));
+        while (odbc::check(SQLFetch(statement.get()), statement, "SQLFetch") != SQL_NO_DATA) {
+            Row& row = rows.emplace_back();
+            for (SQLUSMALLINT i = 1; i <= binary.size(); ++i) {
+                const bool bytes = binary[i - 1];
+                const auto value = odbc::readWhole(statement.get(), i, bytes ? SQL_C_BINARY : SQL_C_CHAR);
+                if (!value) row.emplace_back(std::nullopt);
+                else row.emplace_back(bytes ? hexOf(*value) : *value);
             }
-            if (isNull) row.emplace_back(std::nullopt);
-            else row.emplace_back(binary[i - 1] ? hexOf(value) : value);
         }
+    } catch (const odbc::Error& failure) {
+        ADD_FAILURE() << sql << ": " << failure.firstMessage();
     }
     return rows;
 }

@@ -7,7 +7,8 @@
 #include <fstream>
 
 #include "connection_table.h"
-#include "odbc_diagnostics.h"
+#include "odbc/diagnostics.h"
+#include "odbc/handle.h"
 #include "vumo/vumo.h"
 
 namespace vumo::testing {
@@ -44,15 +45,15 @@ std::string uniqueTableName(const std::string& stem) { return "vumo_" + stem + "
 ::testing::AssertionResult executeSql(int32_t conn, const std::string& sql) {
     DbConnection* connection = connectionTable().find(conn);
     if (connection == nullptr) return ::testing::AssertionFailure() << "channel " << conn << " is not open";
-    SQLHANDLE statement = SQL_NULL_HANDLE;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection->handle(), &statement)))
-        return ::testing::AssertionFailure() << "no statement handle";
-    StatementHandle owner(statement);
-    std::string text = sql;
-    const SQLRETURN rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
-    if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << sql << ": "
-                                         << driverMessage({connection->environment(), connection->handle(), statement});
+    try {
+        const odbc::StatementHandle statement = odbc::allocateStatement(connection->handle());
+        std::string text = sql;
+        odbc::check(SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS), statement,
+                    "SQLExecDirect");
+        return ::testing::AssertionSuccess();
+    } catch (const odbc::Error& failure) {
+        return ::testing::AssertionFailure() << sql << ": " << failure.firstMessage();
+    }
 }
 
 ::testing::AssertionResult createScratchTable(int32_t conn, const std::string& table) {

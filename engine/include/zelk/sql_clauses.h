@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelk {
 
@@ -26,6 +27,11 @@ std::size_t SplitSetClause(std::string_view setText, std::string& columns, std::
 // The distinct names that follow alias + "." (exact search) from start on, joined by ", " in
 // order of first appearance.
 std::string CollectTableColumns(std::string_view text, std::string_view alias, std::size_t start);
+
+// The distinct names that follow qualifier + "." from start on, the qualifier compared without
+// regard to case and standing as a word of its own ("xn.id" is no "n.id"); each name once, in
+// the spelling and order of its first appearance.
+std::vector<std::string> CollectQualifiedColumns(std::string_view text, std::string_view qualifier, std::size_t start);
 
 // The output name of a select-list item ("t.a as x" gives "x", "t.a y" gives "y"), lower case.
 std::string SelectItemName(std::string_view item);

@@ -3,6 +3,7 @@
 #include "ado/ado_error.h"
 #include "ado/recordset.h"
 #include "ado/value_text.h"
+#include "ado/xml_rowset_text.h"
 #include "ado/xml_rowset_names.h"
 #include "automation/vb_text.h"
 #include "export/export_values.h"
@@ -19,7 +20,7 @@ constexpr const char* kXslNamespace = "http://www.w3.org/1999/XSL/Transform";
 
 std::string escaped(std::string_view text) {
     std::string out;
-    ado::appendEscaped(out, text);
+    ado::appendXmlEscaped(out, text, '"', true);
     return out;
 }
 
@@ -87,7 +88,7 @@ void appendHtmlRow(std::string& out, ado::Recordset& rst, const std::vector<cons
         out += cellStarts[i++];
         const std::string text = automation::Trim(ExportText(field.value()));
         if (text.empty()) out += "&nbsp;";
-        else ado::appendEscaped(out, text);
+        else ado::appendXmlEscaped(out, text, '"', true);
         line(out, "</TD>");
     }
     line(out, "</TR>");

@@ -16,19 +16,37 @@ class Collection;
 namespace zelk {
 
 class Tarnwick;
+class VumoLink;
+struct ClassifiedStatement;
 
 class BlobStatements {
 public:
     explicit BlobStatements(Tarnwick& engine) : engine_(engine) {}
 
+    // The rows of a SELECT on one alias, each long binary value in a file of the native
+    // library's temporary folder and its cell naming that file. Engine message 57 for a
+    // statement that names several aliases.
     std::shared_ptr<ado::Recordset> SQLReadBlob(std::string& query);
+    // Rows affected; a distributed UPDATE or INSERT ... SELECT moves its rows one by one so
+    // that long values arrive whole. Engine messages 56 (another verb) and 57 (another route).
     std::int32_t SQLWriteBlob(std::string& query);
+    // A collection of the one result of a SELECT, INSERT, UPDATE or DELETE; none, after the
+    // message "Invalid blob query", for any other statement.
     std::shared_ptr<automation::Collection> SQLExecuteBlob(std::string& query);
+    // One long value between a cell and a file through the native library: false, after a
+    // message box with the library's text, when it fails.
     bool BlobToFile(std::string& query, std::string& filename);
     bool FileToBlob(std::string& query, std::string& filename);
 
 private:
-    [[maybe_unused]] Tarnwick& engine_;
+    using BlobTransfer = bool (VumoLink::*)(const std::string&, const std::string&, std::string&);
+    bool transferBlob(const ClassifiedStatement& statement, const std::string& filename, BlobTransfer transfer);
+    std::int32_t writeBlobInsertSelect(const std::string& readPart, std::string writePart,
+                                       const std::string& targetAlias);
+    void describeColumns(const std::string& aliasName, const std::string& statement, std::string& columnTypes,
+                         automation::Collection* clobColumns);
+
+    Tarnwick& engine_;
 };
 
 }  // namespace zelk

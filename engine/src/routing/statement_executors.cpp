@@ -8,6 +8,7 @@
 #include "automation/vb_text.h"
 #include "facade/engine_shared.h"
 #include "facade/tarnwick.h"
+#include "jet/error.h"
 #include "routing/query_formatting.h"
 #include "sql/literal_placeholders.h"
 #include "zelk/blank_trimming.h"
@@ -15,14 +16,11 @@
 #include "zelk/odbc_dsn_classification.h"
 #include "zelk/recordset_copy.h"
 #include "zelk/result_helpers.h"
+#include "zelk/sql_alias_prefixes.h"
 #include "zelk/sql_char_classes.h"
 
 namespace zelk {
 namespace {
-
-constexpr const char* kOracleLongColumnsText =
-    "Some fields might be CLOB/BLOB, which cannot be processed correctly by the ODBC driver for this DSN. "
-    "Please redefine your DSN through Oracle ODBC driver and try again.";
 
 bool isOpen(const std::shared_ptr<ado::Recordset>& recordset) {
     return recordset && recordset->state() == ado::adStateOpen;
@@ -72,6 +70,25 @@ private:
 }
 
 }  // namespace
+
+LinkStatement ResolvedOnLink(VumoLink& link, const std::string& statement) {
+    try {
+        auto resolved = jet::resolveStatement([&link](const std::string& sql) { link.ExecDirect(sql); }, statement);
+        return {std::move(resolved.sql), std::move(resolved.guard)};
+    } catch (const jet::Error& error) {
+        RaiseTextError(error.what());
+    }
+}
+
+ConnectionStatement OnAliasConnection(Tarnwick& engine, const std::string& aliasName, std::string statement) {
+    const auto alias = engine.FindAlias(aliasName);
+    if (alias->ChannelType() == kChannelFile) {
+        FormatQuery(engine, statement, {});
+        return {engine.Shared().AppDbConnection(), std::move(statement)};
+    }
+    RemoveAliasPrefixes(statement);
+    return {alias->AdoConnection(), std::move(statement)};
+}
 
 namespace {
 

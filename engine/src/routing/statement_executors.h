@@ -3,11 +3,14 @@
 // connection, an alias's native link, or the application database with external references)
 // and hands its result back as the engine's callers take it.
 
+#include "jet/statement_resolver.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 
 namespace ado {
+class Connection;
 class Recordset;
 }
 namespace automation {
@@ -17,6 +20,32 @@ class Collection;
 namespace zelk {
 
 class Tarnwick;
+class VumoLink;
+
+// The text the native library shows when a driver cannot describe an Oracle source's long
+// columns.
+inline constexpr const char* kOracleLongColumnsText =
+    "Some fields might be CLOB/BLOB, which cannot be processed correctly by the ODBC driver for this DSN. "
+    "Please redefine your DSN through Oracle ODBC driver and try again.";
+
+// A statement for a native link, with the external references it names reachable (attached
+// files, temporary tables of other sources) while it lives.
+struct LinkStatement {
+    std::string sql;
+    jet::ReferenceGuard references;
+};
+// The statement resolved for the application database's native link; a reference that cannot
+// be resolved raises engine message 43 with the reason.
+LinkStatement ResolvedOnLink(VumoLink& link, const std::string& statement);
+
+// A statement that names one alias, as the data-access layer runs it: a file alias's
+// statement in the application database with its references made external, any other on the
+// alias's own connection without its alias references.
+struct ConnectionStatement {
+    std::shared_ptr<ado::Connection> connection;
+    std::string sql;
+};
+ConnectionStatement OnAliasConnection(Tarnwick& engine, const std::string& aliasName, std::string statement);
 
 // Copies a live result into a client-side recordset with all its fields and at most rowMax
 // rows (0: none, negative: all), on its first row, and closes the live one; none for a result

@@ -8,8 +8,6 @@
 #include "facade/alias_registry.h"
 #include "facade/engine_shared.h"
 #include "facade/tarnwick.h"
-#include "jet/error.h"
-#include "jet/statement_resolver.h"
 #include "routing/parameterised_update.h"
 #include "routing/query_formatting.h"
 #include "routing/statement_executors.h"
@@ -22,22 +20,6 @@ namespace zelk {
 namespace {
 
 constexpr std::string_view kValuesMarker = "values()";
-
-// A statement for the application database's native link, with the external references it
-// names reachable (attached files, temporary tables of other sources) while it lives.
-struct LinkStatement {
-    std::string sql;
-    jet::ReferenceGuard references;
-};
-
-LinkStatement resolvedOnLink(VumoLink& link, const std::string& statement) {
-    try {
-        auto resolved = jet::resolveStatement([&link](const std::string& sql) { link.ExecDirect(sql); }, statement);
-        return {std::move(resolved.sql), std::move(resolved.guard)};
-    } catch (const jet::Error& error) {
-        RaiseTextError(error.what());
-    }
-}
 
 std::string questionMarks(std::int32_t count) {
     std::string marks;
@@ -53,7 +35,23 @@ std::string verbStem(const std::string& writeStatement) {
     return verb;
 }
 
+std::int32_t columnCount(Tarnwick& engine, const std::string& readStatement) {
+    std::string probe = EmptyResultQuery(readStatement);
+    const auto fields = engine.SQLRead(probe);
+    if (!fields) RaiseEngineError(28);
+    const auto count = static_cast<std::int32_t>(fields->fields().count());
+    fields->close();
+    return count;
+}
+
 }  // namespace
+
+void FillValuesMarker(Tarnwick& engine, std::string& writeStatement, const std::string& readStatement,
+                      std::int32_t columns) {
+    if (FindSqlKeyword(1, writeStatement, kValuesMarker) == 0) return;
+    if (columns < 0) columns = columnCount(engine, readStatement);
+    ReplaceFirst(writeStatement, kValuesMarker, "values(" + questionMarks(columns) + ")");
+}
 
 std::int32_t WriteDispatch::DispatchWrite(const ClassifiedStatement& c) {
     const std::string alias = c.target.find("].") != std::string::npos ? ExtractAliasName(c.target) : c.target;
@@ -74,7 +72,7 @@ std::int32_t WriteDispatch::DispatchWrite(const ClassifiedStatement& c) {
     case kRouteSelectIntoOdbc: {
         std::string write = c.writePart, read = c.readPart;
         const std::int32_t columns = engine_.CreateTableFromQuery(read, c.target);
-        fillValuesMarker(write, read, columns);
+        FillValuesMarker(engine_, write, read, columns);
         return FastTransferRows(write, read, alias);
     }
     default: return 0;
@@ -92,25 +90,10 @@ std::int32_t WriteDispatch::updateRowByRow(const ClassifiedStatement& c, const s
                                   read, write);
 }
 
-std::int32_t WriteDispatch::columnCount(const std::string& readStatement) {
-    std::string probe = EmptyResultQuery(readStatement);
-    const auto fields = engine_.SQLRead(probe);
-    if (!fields) RaiseEngineError(28);
-    const auto count = static_cast<std::int32_t>(fields->fields().count());
-    fields->close();
-    return count;
-}
-
-void WriteDispatch::fillValuesMarker(std::string& writeStatement, const std::string& readStatement,
-                                     std::int32_t columns) {
-    if (FindSqlKeyword(1, writeStatement, kValuesMarker) == 0) return;
-    if (columns < 0) columns = columnCount(readStatement);
-    ReplaceFirst(writeStatement, kValuesMarker, "values(" + questionMarks(columns) + ")");
-}
 
 std::int32_t WriteDispatch::FastTransferRows(std::string& writeStatement, std::string& readStatement,
                                              const std::string& target) {
-    fillValuesMarker(writeStatement, readStatement, -1);
+    FillValuesMarker(engine_, writeStatement, readStatement);
     const auto& appDbLink = engine_.Shared().AppDbLink();
 
     const ClassifiedStatement read = ClassifyStatement(engine_.Aliases(), readStatement, "R");
@@ -121,14 +104,14 @@ std::int32_t WriteDispatch::FastTransferRows(std::string& writeStatement, std::s
         readSql.sql = read.statement;
     } else {
         std::string formatted = readStatement;
-        readSql = resolvedOnLink(*appDbLink, FormatQuery(engine_, formatted, {}));
+        readSql = ResolvedOnLink(*appDbLink, FormatQuery(engine_, formatted, {}));
     }
 
     const auto targetAlias = engine_.FindAlias(target);
     VumoLink* writeLink = appDbLink.get();
     LinkStatement writeSql;
     if (targetAlias->ChannelType() == kChannelFile) {
-        writeSql = resolvedOnLink(*appDbLink, FormatQuery(engine_, writeStatement, {}));
+        writeSql = ResolvedOnLink(*appDbLink, FormatQuery(engine_, writeStatement, {}));
     } else {
         RemoveAliasPrefixes(writeStatement);
         writeSql.sql = writeStatement;

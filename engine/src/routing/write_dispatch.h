@@ -13,6 +13,12 @@ namespace zelk {
 class StatementExecutors;
 class Tarnwick;
 
+// Replaces the first "values()" of the write statement by one "?" per column of the read
+// statement: columns of them, or as many as a probe of the read statement gives when columns
+// is negative. A write statement without the marker stays as it is.
+void FillValuesMarker(Tarnwick& engine, std::string& writeStatement, const std::string& readStatement,
+                      std::int32_t columns = -1);
+
 class WriteDispatch {
 public:
     WriteDispatch(Tarnwick& engine, StatementExecutors& executors) : engine_(engine), executors_(executors) {}
@@ -27,8 +33,6 @@ public:
 
 private:
     std::int32_t updateRowByRow(const ClassifiedStatement& statement, const std::string& targetAlias);
-    void fillValuesMarker(std::string& writeStatement, const std::string& readStatement, std::int32_t columns);
-    std::int32_t columnCount(const std::string& readStatement);
 
     Tarnwick& engine_;
     StatementExecutors& executors_;

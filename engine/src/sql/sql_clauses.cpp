@@ -2,6 +2,7 @@
 
 #include "zelk/engine_errors.h"
 #include "zelk/blank_trimming.h"
+#include "zelk/sql_char_classes.h"
 #include "zelk/sql_keyword_search.h"
 #include "zelk/sql_lists.h"
 
@@ -72,6 +73,21 @@ std::string CollectTableColumns(std::string_view text, std::string_view alias, s
         start = position;
     }
     return FillListTemplate("$1", names, ", ");
+}
+
+std::vector<std::string> CollectQualifiedColumns(std::string_view text, std::string_view qualifier, std::size_t start) {
+    std::vector<std::string> names;
+    const std::string mark = std::string(qualifier) + ".";
+    for (std::size_t at = InStrB(start, text, mark, automation::CompareMethod::Text); at != 0;
+         at = InStrB(at + 1, text, mark, automation::CompareMethod::Text)) {
+        if (at > 1 && isIdentChar(text[at - 2])) continue;
+        std::size_t position = at + mark.size();
+        const std::string name = NextWord(text, position);
+        const bool known = std::any_of(names.begin(), names.end(),
+                                       [&](const std::string& seen) { return automation::equalsNoCase(seen, name); });
+        if (!name.empty() && !known) names.push_back(name);
+    }
+    return names;
 }
 
 std::string SelectItemName(std::string_view item) {

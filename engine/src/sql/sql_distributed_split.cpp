@@ -6,11 +6,7 @@
 #include "zelk/sql_keyword_search.h"
 #include "zelk/sql_lists.h"
 
-#include "zelk/sql_char_classes.h"
-
 #include "automation/vb_text.h"
-
-#include <algorithm>
 
 namespace zelk {
 
@@ -43,12 +39,12 @@ void SplitInsertSelect(std::string_view statement, std::string& select, std::str
 
 namespace {
 
-// The part of the target list ("[a].t x, [b].u y") whose alias is the given one, else the
-// last part.
+// The part of the target list ("[a].t x, [b].u y") whose alias is the given one (compared
+// without regard to case), else the last part.
 std::string tablePartOf(const std::string& target, const std::string& alias) {
     const std::vector<std::string> parts = SplitList(target, ",");
     for (const std::string& part : parts)
-        if (SelectItemName(part) == alias) return part;
+        if (automation::equalsNoCase(SelectItemName(part), alias)) return part;
     return parts.back();
 }
 
@@ -113,23 +109,6 @@ DeleteTarget deleteTargetParts(std::string_view statement) {
     return target;
 }
 
-// The names after qualifier + "." from start on, each once (the first spelling of names that
-// differ only in case), in order of first appearance.
-std::vector<std::string> qualifiedColumns(std::string_view text, const std::string& qualifier, std::size_t start) {
-    std::vector<std::string> names;
-    const std::string mark = qualifier + ".";
-    for (std::size_t at = automation::InStrB(start, text, mark, automation::CompareMethod::Text); at != 0;
-         at = automation::InStrB(at + 1, text, mark, automation::CompareMethod::Text)) {
-        if (at > 1 && isIdentChar(text[at - 2])) continue;
-        std::size_t position = at + mark.size();
-        const std::string name = NextWord(text, position);
-        const bool known = std::any_of(names.begin(), names.end(),
-                                       [&](const std::string& seen) { return automation::equalsNoCase(seen, name); });
-        if (!name.empty() && !known) names.push_back(name);
-    }
-    return names;
-}
-
 }  // namespace
 
 std::string DistributedDeleteTarget(std::string_view statement) {
@@ -144,7 +123,7 @@ void SplitDistributedDelete(std::string_view statement, std::string& select, std
     const std::size_t exists = FindSqlKeyword(1, statement, "exists");
     if (exists == 0) RaiseEngineError(53);
     const std::vector<std::string> keys =
-        qualifiedColumns(statement, target.correlation.empty() ? target.table : target.correlation, exists);
+        CollectQualifiedColumns(statement, target.correlation.empty() ? target.table : target.correlation, exists);
     if (keys.empty()) RaiseEngineError(53);
     select = "select " + automation::Join(keys, ", ") + " " + MidB(statement, FindSqlKeyword(1, statement, "from"));
     remove = "delete from " + target.table + " where " + FillListTemplate("$1=?", keys, " and ");

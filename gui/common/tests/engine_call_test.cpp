@@ -160,7 +160,6 @@ TEST_F(EngineCallTest, AMessageOfTheEngineThreadIsAnsweredOnTheGuiThread) {
 }
 
 TEST_F(EngineCallTest, TheEnginesRefusedBlobQueryReachesTheScriptedInterface) {
-    GTEST_SKIP() << "waits for issue 19: ITarnwick::SQLExecuteBlob still raises \"not built yet\"";
     ui->expectMessage("Invalid blob query");
     std::string query = "select";
     auto result = calls().run(nullptr, "Running", [&] { return engine->SQLExecuteBlob(query); });

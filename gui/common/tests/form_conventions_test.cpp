@@ -2,7 +2,10 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -80,4 +83,48 @@ TEST(FormConventionsTest, UnloadClosesAndDeletesTheFormUnlessItRefuses) {
     Unload(*form);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(form.isNull());
+}
+
+TEST(FormConventionsTest, ADialogThatWasAcceptedOrRejectedUnloads) {
+    for (const bool accepted : {true, false}) {
+        QWidget owner;
+        QPointer<QDialog> dialog = new QDialog(&owner);
+        dialog->show();
+        if (accepted)
+            dialog->accept();
+        else
+            dialog->reject();
+        Unload(*dialog);
+        EXPECT_TRUE(IsUnloading(*dialog));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull()) << (accepted ? "accepted" : "rejected");
+    }
+}
+
+TEST(FormConventionsTest, AChildWindowOfTheFrameUnloadsWithItsSubWindow) {
+    class Child : public QWidget {
+    public:
+        bool refuse = true;
+
+    protected:
+        void closeEvent(QCloseEvent* event) override { event->setAccepted(!refuse); }
+    };
+    QMdiArea area;
+    QPointer<Child> form = new Child;
+    QPointer<QMdiSubWindow> subWindow = area.addSubWindow(form);
+    area.show();
+    subWindow->show();
+
+    Unload(*form);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(subWindow.isNull());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(IsUnloading(*form));
+    form->refuse = false;
+    Unload(*form);
+    EXPECT_TRUE(IsUnloading(*form));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull());
+    EXPECT_TRUE(subWindow.isNull());
+    EXPECT_TRUE(area.subWindowList().isEmpty());
 }

@@ -173,3 +173,27 @@ TEST(OraErrorQueryTest, Cases) {
     };
     for (const Case& c : cases) EXPECT_EQ(MakeOraErrorQuery(c.statement), c.query) << c.statement;
 }
+
+TEST(FindLastOccurrenceTest, Cases) {
+    struct Case {
+        std::int16_t start;
+        std::string text, find;
+        std::int16_t position;
+    };
+    const std::vector<Case> cases = {
+        {1, "a.b.c", ".", 4}, {3, "a.b.c", ".", 4},  {5, "a.b.c", ".", 4},  // none after 5: start - 1
+        {1, "abcde", ".", 0}, {3, "abcde", ".", 2},  {0, "abcde", ".", 0},
+        {-4, "a.b", ".", 2},  {1, "x..y", "..", 2},  {1, "ä.ö", ".", 2},    // characters, not bytes
+    };
+    for (const Case& c : cases) EXPECT_EQ(FindLastOccurrence(c.start, c.text, c.find), c.position) << c.text << " from " << c.start;
+
+    std::string longText(40000, 'x');
+    EXPECT_EQ(FindLastOccurrence(1, longText, "."), 0);
+    longText[35000] = '.';
+    try {
+        FindLastOccurrence(1, longText, ".");
+        ADD_FAILURE() << "a position beyond 32767 was taken";
+    } catch (const automation::EngineError& error) {
+        EXPECT_EQ(error.number(), automation::vb_error::kOverflow);
+    }
+}

@@ -63,6 +63,38 @@ TEST(RecordFilesRecordset, WrittenAndRefusedRowsReadBack) {
     EXPECT_EQ(bad->fields()["Name"].value().toString(), "5 < 6 & 7 > 2");
 }
 
+// Both writers escape alike: control characters, quotes and markup in values and names read
+// back as they were from a record file, and again after the recordset saved what it read.
+TEST(RecordFilesRecordset, ControlCharactersAndQuotesReadBackThroughBothWriters) {
+    const std::string folder = tarnwick::testing::makeTempFolder("vumo-ado-") + "/";
+    const std::string name = "tab\tname";
+    std::vector<ColumnDescription> columns{{name, 12, 30, 0, 1}};
+    const char* values[] = {"bell\a and \x01", "it's \"both\"", "<&>\r\n\t"};
+    ColumnBuffer buffer(3, 31, 12);
+    for (int32_t row = 0; row < 3; ++row) {
+        std::strcpy(static_cast<char*>(buffer.element(row)), values[row]);
+        buffer.indicator(row) = SQL_NTS;
+    }
+    const std::vector<SQLUSMALLINT> statuses{0, 0, 0};
+    const std::vector<const ColumnBuffer*> views{&buffer};
+    ASSERT_EQ(OpenOkRecordFile((folder + "ok.xml").c_str(), name.c_str()), 0);
+    writeRecordHeaders(columns);
+    recordBatch(RowBatch{statuses, views, columns});
+    writeRecordFooters();
+    CloseOkRecordFile();
+
+    auto read = ado::Recordset::create();
+    read->openFile(folder + "ok.xml");
+    read->save(folder + "saved.xml");
+    auto saved = ado::Recordset::create();
+    saved->openFile(folder + "saved.xml");
+    for (auto* rows : {read.get(), saved.get()}) {
+        ASSERT_EQ(rows->recordCount(), 3);
+        EXPECT_EQ(rows->fields()[0].name(), name);
+        for (int row = 0; row < 3; ++row, rows->moveNext()) EXPECT_EQ(rows->fields()[0].value().toString(), values[row]);
+    }
+}
+
 // Names that are no XML names, NULL beside empty texts, every digit of a double and the
 // milliseconds of a timestamp survive, also in a file whose transfer never wrote the end.
 TEST(RecordFilesRecordset, EveryValueAndNameReadsBackAsItWas) {

@@ -8,8 +8,9 @@ namespace ado {
 void fillRecordset(Recordset& recordset, Rowset rowset) {
     for (const auto& field : rowset.fields) recordset.fields().append(field);
     recordset.open();
-    for (auto& row : rowset.rows) recordset.loadRow(std::move(row));
-    if (!rowset.rows.empty()) recordset.moveFirst();
+    const bool any = !rowset.rows.empty();
+    recordset.loadRows(std::move(rowset.rows));
+    if (any) recordset.moveFirst();
 }
 
 std::shared_ptr<Recordset> recordsetOf(Rowset rowset) {
@@ -57,7 +58,7 @@ void ExecutionSource::requery(Recordset& recordset) {
     });
     if (index_ >= results.size() || !results[index_].rowset) return;
     recordset.removeAllRows();
-    for (auto& row : results[index_].rowset->rows) recordset.loadRow(std::move(row));
+    recordset.loadRows(std::move(results[index_].rowset->rows));
     if (recordset.recordCount() > 0) recordset.moveFirst();
 }
 

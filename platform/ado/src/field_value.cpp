@@ -1,5 +1,7 @@
 #include "field_value.h"
 
+#include "ado/xml_rowset_text.h"
+
 #include "ado/ado_error.h"
 
 #include <cmath>
@@ -22,20 +24,24 @@ bool checksLength(const FieldInfo& field) {
     return !field.isLong() && !isLongType(field.type) && field.type != adGUID && field.definedSize > 0;
 }
 
-Variant toText(const FieldInfo& field, const Variant& value) {
-    std::string text = value.type() == VarType::ByteArray ? hexText(value.toBytes()) : value.toString();
+Variant toText(const FieldInfo& field, Variant value) {
+    if (value.type() != VarType::String)
+        value = Variant(value.type() == VarType::ByteArray ? hexText(value.toBytes()) : value.toString());
     if (checksLength(field)) {
-        std::size_t length = characterCount(text);
+        std::size_t length = characterCount(*value.stringValue());
         if (length > static_cast<std::size_t>(field.definedSize)) raiseTooLong(field, length);
     }
-    return Variant(std::move(text));
+    return value;
 }
 
-Variant toBytes(const FieldInfo& field, const Variant& value) {
-    ByteArray bytes;
+Variant toBytes(const FieldInfo& field, Variant value) {
     if (value.type() == VarType::ByteArray) {
-        bytes = value.toBytes();
-    } else if (value.isString()) {
+        const std::size_t size = value.bytesValue()->size();
+        if (checksLength(field) && size > static_cast<std::size_t>(field.definedSize)) raiseTooLong(field, size);
+        return value;
+    }
+    ByteArray bytes;
+    if (value.isString()) {
         // As OLE DB converts a text to bytes: the text holds hexadecimal digits.
         auto decoded = bytesFromHex(value.toString());
         if (!decoded)
@@ -86,10 +92,10 @@ Variant toNumberOrDate(const FieldInfo& field, const Variant& value, VarType kin
 
 }  // namespace
 
-Variant toFieldValue(const FieldInfo& field, const Variant& value) {
+Variant toFieldValue(const FieldInfo& field, Variant value) {
     if (value.isNull() || value.isEmpty()) return Variant::null();
-    if (isTextType(field.type) || field.type == adGUID) return toText(field, value);
-    if (isBinaryType(field.type)) return toBytes(field, value);
+    if (isTextType(field.type) || field.type == adGUID) return toText(field, std::move(value));
+    if (isBinaryType(field.type)) return toBytes(field, std::move(value));
     VarType kind = valueKindOf(field.type);
     if (kind == VarType::Empty) return value;
     return toNumberOrDate(field, value, kind);
@@ -102,13 +108,7 @@ std::string displayText(const Variant& value) {
 }
 
 std::string hexText(const ByteArray& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text(bytes.size() * 2, '0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        text[2 * i] = digits[bytes[i] >> 4];
-        text[2 * i + 1] = digits[bytes[i] & 0xF];
-    }
-    return text;
+    return hexText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::optional<ByteArray> bytesFromHex(std::string_view text) {

@@ -15,7 +15,7 @@ namespace ado {
 // The value converted to the field's type; Null and Empty give Null. Raises
 // adErrDataConversion for a value of the wrong kind and multipleStepErrors for a text or byte
 // array longer than a field that is not long allows.
-automation::Variant toFieldValue(const FieldInfo& field, const automation::Variant& value);
+automation::Variant toFieldValue(const FieldInfo& field, automation::Variant value);
 
 std::string hexText(const automation::ByteArray& bytes);
 // Two hexadecimal digits per byte, either case; nullopt for any other text.

@@ -155,13 +155,23 @@ void Recordset::notifyAllViews(const RecordsetEvent& event) const {
 
 // --- providers and connections
 
-void Recordset::loadRow(std::vector<Variant> values) {
-    requireOpen();
+Row& Recordset::addLoadedRow(std::vector<Variant> values) {
     if (values.size() != store_->fields.size())
         raiseRecordsetError(error::adErrInvalidArgument, "A row needs one value per field.");
-    for (std::size_t i = 0; i < values.size(); ++i) values[i] = toFieldValue(store_->fields[i], values[i]);
-    Row& row = store_->add(std::move(values), adRecUnmodified);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = toFieldValue(store_->fields[i], std::move(values[i]));
+    return store_->add(std::move(values), adRecUnmodified);
+}
+
+void Recordset::loadRow(std::vector<Variant> values) {
+    requireOpen();
+    const Row& row = addLoadedRow(std::move(values));
     notifyAllViews({RecordsetEventKind::RowAdded, row.bookmark});
+}
+
+void Recordset::loadRows(std::vector<std::vector<Variant>> rows) {
+    requireOpen();
+    for (auto& values : rows) addLoadedRow(std::move(values));
+    notifyAllViews({RecordsetEventKind::RowsReset});
 }
 
 void Recordset::removeAllRows() {

@@ -5,16 +5,20 @@
 
 namespace ado {
 
+namespace {
+
 std::size_t longestValue(const Rowset& rowset, std::size_t column) {
     std::size_t longest = 0;
-    for (const auto& row : rowset.rows) {
-        const auto& value = row[column];
-        if (const auto* bytes = value.bytesValue())
-            longest = std::max(longest, bytes->size());
-        else if (value.isString())
-            longest = std::max(longest, value.toString().size());
-    }
+    for (const auto& row : rowset.rows) longest = std::max(longest, valueLength(row[column]));
     return longest;
+}
+
+}  // namespace
+
+std::size_t valueLength(const automation::Variant& value) {
+    if (const auto* bytes = value.bytesValue()) return bytes->size();
+    if (const auto* text = value.stringValue()) return text->size();
+    return 0;
 }
 
 void fitSizesToValues(Rowset& rowset, std::int32_t minimum) {

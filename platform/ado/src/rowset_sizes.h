@@ -7,8 +7,8 @@
 
 namespace ado {
 
-// The length in bytes of the longest text or byte array in the column (0 for none).
-std::size_t longestValue(const Rowset& rowset, std::size_t column);
+// The length in bytes of a text or byte array; 0 for any other value.
+std::size_t valueLength(const automation::Variant& value);
 
 // Enlarges the defined size of every text and binary field that is not long to its longest
 // value, and to at least `minimum`.

@@ -2,6 +2,7 @@
 
 #include "ado/ado_error.h"
 #include "ado/xml_rowset_names.h"
+#include "ado/xml_rowset_text.h"
 #include "row_store.h"
 #include "xml_rowset_types.h"
 #include "xml_value_text.h"
@@ -17,22 +18,6 @@ using automation::Variant;
 
 namespace {
 
-const char* const kHead =
-    "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'\r\n"
-    "    xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'\r\n"
-    "    xmlns:rs='urn:schemas-microsoft-com:rowset'\r\n"
-    "    xmlns:z='#RowsetSchema'>\r\n"
-    "<s:Schema id='RowsetSchema'>\r\n"
-    "  <s:ElementType name='row' content='eltOnly'>\r\n";
-
-const char* const kSchemaTail =
-    "       <s:extends type='rs:rowbase' />\r\n"
-    "  </s:ElementType>\r\n"
-    "</s:Schema>\r\n"
-    "<rs:data>\r\n";
-
-const char* const kTail = "</rs:data>\r\n</xml>\r\n";
-
 // The attribute name of each field in the rows (see rowsetAttributeNames).
 std::vector<std::string> attributeNames(const std::vector<FieldInfo>& fields) {
     std::vector<std::string> names;
@@ -40,23 +25,12 @@ std::vector<std::string> attributeNames(const std::vector<FieldInfo>& fields) {
     return rowsetAttributeNames(names);
 }
 
-void appendAttribute(std::string& out, const char* name, const std::string& value) {
-    out += ' ';
-    out += name;
-    out += "='";
-    appendEscaped(out, value);
-    out += '\'';
-}
-
 void appendFieldDeclaration(std::string& out, const FieldInfo& field, const std::string& xmlName, std::size_t number) {
     auto words = xmlTypeWords(field.type, field.isFixed(), field.isLong());
     if (!words)
         raiseRecordsetError(error::adErrFeatureNotAvailable,
                             "Field '" + field.name + "' of type " + std::to_string(field.type) + " cannot be saved as XML.");
-    out += "  <s:AttributeType";
-    appendAttribute(out, "name", xmlName);
-    out += " rs:number='" + std::to_string(number) + "'";
-    if (xmlName != field.name) appendAttribute(out, "rs:name", field.name);
+    appendAttributeTypeStart(out, xmlName, number, field.name);
     auto appendFlag = [&](std::int32_t attribute, const char* name) {
         if (field.attributes & attribute) out += std::string(" ") + name + "='true'";
     };
@@ -67,8 +41,8 @@ void appendFieldDeclaration(std::string& out, const FieldInfo& field, const std:
     appendFlag(adFldRowID, "rs:rowid");
     appendFlag(adFldRowVersion, "rs:rowver");
     appendFlag(adFldKeyColumn, "rs:keycolumn");
-    if (!field.baseTable.empty()) appendAttribute(out, "rs:basetable", field.baseTable);
-    if (!field.baseColumn.empty()) appendAttribute(out, "rs:basecolumn", field.baseColumn);
+    if (!field.baseTable.empty()) appendDeclarationAttribute(out, "rs:basetable", field.baseTable);
+    if (!field.baseColumn.empty()) appendDeclarationAttribute(out, "rs:basecolumn", field.baseColumn);
     out += ">\r\n     <s:datatype dt:type='";
     out += words->dtType;
     out += "'";
@@ -88,11 +62,7 @@ void appendRow(std::string& out, const char* indent, const std::vector<FieldInfo
     out += "<z:row";
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (values[i].isNull() || values[i].isEmpty()) continue;
-        out += ' ';
-        out += names[i];
-        out += "='";
-        appendXmlValue(out, fields[i], values[i]);
-        out += '\'';
+        appendRowAttribute(out, names[i], xmlValueText(fields[i], values[i]));
     }
     out += "/>\r\n";
 }
@@ -110,9 +80,9 @@ const char* groupOf(RecordStatus status) {
 
 std::string xmlRowsetText(const std::vector<FieldInfo>& fields, const std::vector<const Row*>& rows) {
     std::vector<std::string> names = attributeNames(fields);
-    std::string out = kHead;
+    std::string out(kRowsetHead);
     for (std::size_t i = 0; i < fields.size(); ++i) appendFieldDeclaration(out, fields[i], names[i], i + 1);
-    out += kSchemaTail;
+    out += kRowsetSchemaEnd;
     const char* openGroup = nullptr;  // rs:insert or rs:delete rows are grouped while they follow each other
     for (const Row* row : rows) {
         const char* group = groupOf(row->status);
@@ -135,7 +105,7 @@ std::string xmlRowsetText(const std::vector<FieldInfo>& fields, const std::vecto
         appendRow(out, group ? "\t\t" : "\t", fields, names, row->isDeleted() ? row->originalValues() : row->values());
     }
     if (openGroup) out += std::string("\t</") + openGroup + ">\r\n";
-    out += kTail;
+    out += kRowsetDataEnd;
     return out;
 }
 

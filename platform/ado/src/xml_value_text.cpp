@@ -135,40 +135,21 @@ std::optional<Variant> valueFromXmlText(const FieldInfo& field, std::string_view
     return Variant(std::string(text));
 }
 
-void appendEscaped(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '\'': out += "&apos;"; break;
-        case '"': out += "&quot;"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                // Line ends and tabs as character references survive attribute normalisation.
-                out += "&#" + std::to_string(static_cast<int>(c)) + ";";
-            } else {
-                out += c;
-            }
-        }
-    }
-}
-
-void appendXmlValue(std::string& out, const FieldInfo& field, const Variant& value) {
+std::string xmlValueText(const FieldInfo& field, const Variant& value) {
+    std::string out;
     switch (value.type()) {
-    case VarType::String: appendEscaped(out, *value.stringValue()); return;
-    case VarType::ByteArray: out += hexText(*value.bytesValue()); return;
-    case VarType::Boolean: out += value.toBool() ? "True" : "False"; return;
-    case VarType::Single: appendShortest(out, value.toSingle()); return;
-    case VarType::Double: appendShortest(out, value.toDouble()); return;
+    case VarType::String: return *value.stringValue();
+    case VarType::ByteArray: return hexText(*value.bytesValue());
+    case VarType::Boolean: return value.toBool() ? "True" : "False";
+    case VarType::Single: appendShortest(out, value.toSingle()); return out;
+    case VarType::Double: appendShortest(out, value.toDouble()); return out;
     case VarType::Date: {
         double date = value.toDate();
-        if (field.type == adDBDate) out += automation::isoDateText(date);
-        else if (field.type == adDBTime) out += automation::isoTimeText(date);
-        else out += automation::isoDateTimeText(date);
-        return;
+        if (field.type == adDBDate) return automation::isoDateText(date);
+        if (field.type == adDBTime) return automation::isoTimeText(date);
+        return automation::isoDateTimeText(date);
     }
-    default: appendEscaped(out, value.toString());
+    default: return value.toString();
     }
 }
 

@@ -18,7 +18,7 @@ namespace ado {
 // nullopt when the text is not a value of the field's type.
 std::optional<automation::Variant> valueFromXmlText(const FieldInfo& field, std::string_view text);
 
-// The value's text for the field's type, escaped for a single-quoted attribute.
-void appendXmlValue(std::string& out, const FieldInfo& field, const automation::Variant& value);
+// The value's text for the field's type (not yet escaped for an attribute).
+std::string xmlValueText(const FieldInfo& field, const automation::Variant& value);
 
 }  // namespace ado

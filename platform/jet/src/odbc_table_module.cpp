@@ -6,7 +6,10 @@
 
 #include "automation/vb_text.h"
 #include "jet/error.h"
-#include "odbc_handles.h"
+#include "odbc/block_fetcher.h"
+#include "odbc/result_columns.h"
+#include "odbc/sql_types.h"
+#include "odbc_source.h"
 #include "source_registry.h"
 #include "sql_scanner.h"
 #include "table_modules.h"
@@ -27,9 +30,7 @@ struct RemoteColumn {
 };
 
 constexpr SQLULEN kLongThreshold = 4000;
-constexpr SQLULEN kRowsPerFetch = 2048;
-// Bound room for a value of a long column; a longer value is read again by SQLGetData.
-constexpr SQLLEN kLongCellRoom = 1024;
+constexpr std::size_t kRowsPerFetch = 2048;
 
 RemoteColumn classify(std::string name, SQLSMALLINT type, SQLULEN size, SQLSMALLINT digits) {
     RemoteColumn c{std::move(name), type, size, digits};
@@ -45,11 +46,11 @@ RemoteColumn classify(std::string name, SQLSMALLINT type, SQLULEN size, SQLSMALL
         break;
     case SQL_BINARY: case SQL_VARBINARY: case SQL_LONGVARBINARY:
         c.fetch = Fetch::Binary;
-        c.isLong = type == SQL_LONGVARBINARY || size == 0 || size > kLongThreshold;
+        c.isLong = ::odbc::isLongType(type) || size == 0 || size > kLongThreshold;
         break;
     default:
         c.fetch = Fetch::Text;
-        c.isLong = type == SQL_LONGVARCHAR || type == SQL_WLONGVARCHAR || size == 0 || size > kLongThreshold;
+        c.isLong = ::odbc::isLongType(type) || size == 0 || size > kLongThreshold;
     }
     return c;
 }
@@ -120,9 +121,6 @@ struct OdbcTable : sqlite3_vtab {
     std::vector<Parameter> insertParameters;
     sqlite3_int64 insertedRows = 0;
     bool inTransaction = false;
-    // The driver can position within a rowset and read a bound column there again, so
-    // long columns can be fetched in blocks too.
-    bool rereadsBoundBlocks = false;
 
     std::string quoted(std::string_view name) const {
         const std::string& q = connection->identifierQuote();
@@ -157,26 +155,11 @@ std::vector<RemoteColumn> describeTable(const odbc::Connection& connection, cons
     std::string probe = "SELECT * FROM " + remoteName + " WHERE 1=0";
     stmt.check(SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(probe.data()), SQL_NTS),
                "read the table " + remoteName);
-    SQLSMALLINT count = 0;
-    stmt.check(SQLNumResultCols(stmt.get(), &count), "count the columns of " + remoteName);
     std::vector<RemoteColumn> columns;
-    for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i) {
-        SQLCHAR name[256] = {};
-        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        stmt.check(SQLDescribeCol(stmt.get(), i, name, sizeof name, &nameLength, &type, &size, &digits, &nullable),
-                   "describe a column of " + remoteName);
-        columns.push_back(classify(reinterpret_cast<char*>(name), type, size, digits));
-    }
+    for (const auto& column : connection.guarded("describe the columns of " + remoteName,
+                                                 [&] { return ::odbc::describeResult(stmt.get()); }))
+        columns.push_back(classify(column.name, column.sqlType, column.size, column.digits));
     return columns;
-}
-
-bool rereadsBoundBlocks(const odbc::Connection& connection) {
-    SQLUINTEGER extensions = 0;
-    if (!SQL_SUCCEEDED(SQLGetInfo(connection.get(), SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr)))
-        return false;
-    const SQLUINTEGER needed = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BLOCK | SQL_GD_BOUND;
-    return (extensions & needed) == needed;
 }
 
 int xCreate(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_vtab** out, char** pzErr) {
@@ -187,7 +170,6 @@ int xCreate(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_vtab*
         table->connection = std::make_unique<odbc::Connection>(SourceRegistry::connectString(handle));
         table->remoteName = remoteNameOf(*table, args);
         table->columns = describeTable(*table->connection, table->remoteName);
-        table->rereadsBoundBlocks = rereadsBoundBlocks(*table->connection);
         std::vector<ColumnDeclaration> declared;
         for (const RemoteColumn& c : table->columns) declared.push_back({c.name, declaredType(c)});
         declareColumns(db, declared);
@@ -219,29 +201,11 @@ int xBestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
     return SQLITE_OK;
 }
 
-struct Cell {
-    int type = SQLITE_NULL;
-    sqlite3_int64 integer = 0;
-    double real = 0;
-    std::string bytes;
-};
-
-// Column-wise arrays of one rowset of a bound fetch.
-struct ColumnArray {
-    std::vector<char> data;
-    std::vector<SQLLEN> indicators;
-    SQLLEN width = 0;
-};
-
 struct OdbcCursor : sqlite3_vtab_cursor {
     std::unique_ptr<odbc::Statement> stmt;
     std::string preparedFor;  // idxStr the statement was prepared for
     std::vector<Parameter> parameters;
-    bool bound = false;       // rowsets of bound arrays, else one row by SQLGetData
-    std::vector<ColumnArray> arrays;
-    SQLULEN fetched = 0;
-    SQLULEN position = 0;
-    std::vector<Cell> row;    // the current row of an unbound fetch
+    std::unique_ptr<::odbc::BlockFetcher> rows;  // the current scan's
     bool eof = true;
     sqlite3_int64 rowid = 0;
 
@@ -264,6 +228,7 @@ std::vector<int> constrainedColumns(const char* idxStr) {
 void prepareScan(OdbcCursor& cursor, const char* idxStr) {
     const OdbcTable& table = cursor.table();
     const std::string key = idxStr ? idxStr : "";
+    cursor.rows.reset();
     if (cursor.stmt && cursor.preparedFor == key) {
         SQLFreeStmt(cursor.stmt->get(), SQL_CLOSE);
         return;
@@ -279,85 +244,30 @@ void prepareScan(OdbcCursor& cursor, const char* idxStr) {
         sql += (i ? " AND " : " WHERE ") + table.quoted(table.columns[static_cast<std::size_t>(columns[i])].name) + " = ?";
     cursor.stmt->check(SQLPrepare(cursor.stmt->get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS),
                        "prepare the read of " + table.remoteName);
-    // A reported column size is no bound on some drivers (SQLite's): texts and binaries are
-    // fetched in blocks only where a value longer than its room can be read again.
-    cursor.bound = table.rereadsBoundBlocks || std::all_of(table.columns.begin(), table.columns.end(), [](const RemoteColumn& c) {
-                       return c.fetch == Fetch::Integer || c.fetch == Fetch::Real;
-                   });
-    if (!cursor.bound) return;
-    SQLHSTMT h = cursor.stmt->get();
-    cursor.stmt->check(SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0),
-                       "choose column-wise binding");
-    cursor.stmt->check(SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kRowsPerFetch), 0),
-                       "set the rowset size");
-    cursor.stmt->check(SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &cursor.fetched, 0), "set the fetched-rows counter");
-    cursor.arrays.assign(table.columns.size(), {});
-    for (std::size_t i = 0; i < table.columns.size(); ++i) {
-        const RemoteColumn& c = table.columns[i];
-        ColumnArray& array = cursor.arrays[i];
-        SQLSMALLINT cType = SQL_C_CHAR;
-        switch (c.fetch) {
-        case Fetch::Integer: cType = SQL_C_SBIGINT, array.width = sizeof(sqlite3_int64); break;
-        case Fetch::Real: cType = SQL_C_DOUBLE, array.width = sizeof(double); break;
-        case Fetch::Binary: cType = SQL_C_BINARY, array.width = static_cast<SQLLEN>(c.size); break;
-        case Fetch::Text: array.width = static_cast<SQLLEN>(std::max<SQLULEN>(c.size, 40) * 4 + 1); break;
-        }
-        if (c.isLong) array.width = kLongCellRoom;
-        array.data.assign(static_cast<std::size_t>(array.width) * kRowsPerFetch, 0);
-        array.indicators.assign(kRowsPerFetch, 0);
-        cursor.stmt->check(SQLBindCol(h, static_cast<SQLUSMALLINT>(i + 1), cType, array.data.data(), array.width,
-                                      array.indicators.data()),
-                           "bind a column of " + table.remoteName);
-    }
 }
 
-Cell readLongCell(const odbc::Statement& stmt, SQLUSMALLINT number, const RemoteColumn& column) {
-    Cell cell;
-    if (column.fetch == Fetch::Integer || column.fetch == Fetch::Real) {
-        SQLLEN indicator = 0;
-        if (column.fetch == Fetch::Integer)
-            stmt.check(SQLGetData(stmt.get(), number, SQL_C_SBIGINT, &cell.integer, 0, &indicator), "read a value");
-        else
-            stmt.check(SQLGetData(stmt.get(), number, SQL_C_DOUBLE, &cell.real, 0, &indicator), "read a value");
-        cell.type = indicator == SQL_NULL_DATA ? SQLITE_NULL : column.fetch == Fetch::Integer ? SQLITE_INTEGER : SQLITE_FLOAT;
-        return cell;
+// How the values of a remote column are fetched: numbers in their C types, the rest as text
+// or bytes (dates as their text).
+::odbc::FetchColumn fetchColumnOf(const RemoteColumn& c) {
+    switch (c.fetch) {
+    case Fetch::Integer: return {SQL_C_SBIGINT, sizeof(sqlite3_int64)};
+    case Fetch::Real: return {SQL_C_DOUBLE, sizeof(double)};
+    case Fetch::Binary: return {SQL_C_BINARY, c.size, c.isLong};
+    case Fetch::Text: break;
     }
-    const bool binary = column.fetch == Fetch::Binary;
-    char piece[8192];
-    for (;;) {
-        SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(stmt.get(), number, binary ? SQL_C_BINARY : SQL_C_CHAR, piece, sizeof piece, &indicator);
-        if (rc == SQL_NO_DATA) break;
-        stmt.check(rc, "read a value");
-        if (indicator == SQL_NULL_DATA) return cell;
-        const std::size_t room = binary ? sizeof piece : sizeof piece - 1;
-        const std::size_t got = indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) > room
-                                    ? room
-                                    : static_cast<std::size_t>(indicator);
-        cell.bytes.append(piece, got);
-        if (rc == SQL_SUCCESS) break;
-    }
-    cell.type = binary ? SQLITE_BLOB : SQLITE_TEXT;
-    return cell;
+    return {SQL_C_CHAR, std::max<SQLULEN>(c.size, 40) * 4 + 1, c.isLong};
+}
+
+void startRows(OdbcCursor& cursor) {
+    std::vector<::odbc::FetchColumn> requests;
+    for (const RemoteColumn& column : cursor.table().columns) requests.push_back(fetchColumnOf(column));
+    cursor.rows = std::make_unique<::odbc::BlockFetcher>(cursor.stmt->get(), std::move(requests),
+                                                         cursor.table().connection->fetching(), kRowsPerFetch);
 }
 
 void fetchNext(OdbcCursor& cursor) {
-    if (cursor.bound && ++cursor.position < cursor.fetched) return;
-    const SQLRETURN rc = SQLFetch(cursor.stmt->get());
-    if (rc == SQL_NO_DATA) {
-        cursor.eof = true;
-        return;
-    }
-    cursor.stmt->check(rc, "fetch rows of " + cursor.table().remoteName);
-    cursor.position = 0;
-    if (cursor.bound) {
-        if (cursor.fetched == 0) cursor.eof = true;
-        return;
-    }
-    const auto& columns = cursor.table().columns;
-    cursor.row.clear();
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        cursor.row.push_back(readLongCell(*cursor.stmt, static_cast<SQLUSMALLINT>(i + 1), columns[i]));
+    cursor.eof = !cursor.table().connection->guarded("fetch rows of " + cursor.table().remoteName,
+                                                     [&] { return cursor.rows->next(); });
 }
 
 int xFilter(sqlite3_vtab_cursor* base, int, const char* idxStr, int argc, sqlite3_value** argv) {
@@ -371,9 +281,8 @@ int xFilter(sqlite3_vtab_cursor* base, int, const char* idxStr, int argc, sqlite
                           cursor.table().columns[static_cast<std::size_t>(columns[static_cast<std::size_t>(i)])], argv[i],
                           cursor.parameters[static_cast<std::size_t>(i)]);
         cursor.stmt->check(SQLExecute(cursor.stmt->get()), "read " + cursor.table().remoteName);
-        cursor.eof = false;
-        cursor.fetched = 0;
-        cursor.position = 0;
+        cursor.table().connection->guarded("bind the columns of " + cursor.table().remoteName,
+                                           [&] { startRows(cursor); });
         cursor.rowid = 1;
         fetchNext(cursor);
         return SQLITE_OK;
@@ -391,68 +300,36 @@ int xNext(sqlite3_vtab_cursor* base) {
 
 int xEof(sqlite3_vtab_cursor* base) { return static_cast<OdbcCursor*>(base)->eof ? 1 : 0; }
 
-void resultCell(sqlite3_context* ctx, const Cell& cell) {
-    switch (cell.type) {
-    case SQLITE_INTEGER: sqlite3_result_int64(ctx, cell.integer); break;
-    case SQLITE_FLOAT: sqlite3_result_double(ctx, cell.real); break;
-    case SQLITE_TEXT: sqlite3_result_text64(ctx, cell.bytes.data(), cell.bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8); break;
-    case SQLITE_BLOB: sqlite3_result_blob64(ctx, cell.bytes.data(), cell.bytes.size(), SQLITE_TRANSIENT); break;
-    default: sqlite3_result_null(ctx);
+void resultValue(sqlite3_context* ctx, ::odbc::BlockFetcher& rows, std::size_t column, Fetch fetch) {
+    if (rows.isNull(column)) {
+        sqlite3_result_null(ctx);
+        return;
     }
-}
-
-// A long value that did not fit its bound room: position on its row and read it whole.
-int rereadCell(const OdbcCursor& cursor, std::size_t column, sqlite3_context* ctx) {
-    const odbc::Statement& stmt = *cursor.stmt;
-    stmt.check(SQLSetPos(stmt.get(), static_cast<SQLSETPOSIROW>(cursor.position + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE),
-               "position on a row to read a long value");
-    resultCell(ctx, readLongCell(stmt, static_cast<SQLUSMALLINT>(column + 1), cursor.table().columns[column]));
-    return SQLITE_OK;
+    switch (fetch) {
+    case Fetch::Integer: sqlite3_result_int64(ctx, rows.fixed<sqlite3_int64>(column)); return;
+    case Fetch::Real: sqlite3_result_double(ctx, rows.fixed<double>(column)); return;
+    case Fetch::Binary: {
+        const std::string_view bytes = rows.bytes(column);
+        sqlite3_result_blob64(ctx, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+        return;
+    }
+    case Fetch::Text: {
+        const std::string_view text = rows.bytes(column);
+        sqlite3_result_text64(ctx, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        return;
+    }
+    }
 }
 
 int xColumn(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int index) {
     auto& cursor = *static_cast<OdbcCursor*>(base);
     const auto i = static_cast<std::size_t>(index);
-    if (!cursor.bound) {
-        resultCell(ctx, cursor.row[i]);
+    return reportingErrors(base->pVtab, [&] {
+        const OdbcTable& table = cursor.table();
+        table.connection->guarded("read a value of " + table.remoteName,
+                                  [&] { resultValue(ctx, *cursor.rows, i, table.columns[i].fetch); });
         return SQLITE_OK;
-    }
-    const ColumnArray& array = cursor.arrays[i];
-    const SQLLEN indicator = array.indicators[cursor.position];
-    if (indicator == SQL_NULL_DATA) {
-        sqlite3_result_null(ctx);
-        return SQLITE_OK;
-    }
-    const char* data = array.data.data() + static_cast<std::size_t>(array.width) * cursor.position;
-    const RemoteColumn& column = cursor.table().columns[i];
-    switch (column.fetch) {
-    case Fetch::Integer: {
-        sqlite3_int64 value;
-        std::memcpy(&value, data, sizeof value);
-        sqlite3_result_int64(ctx, value);
-        break;
-    }
-    case Fetch::Real: {
-        double value;
-        std::memcpy(&value, data, sizeof value);
-        sqlite3_result_double(ctx, value);
-        break;
-    }
-    default: {
-        const SQLLEN room = column.fetch == Fetch::Binary ? array.width : array.width - 1;
-        if ((indicator == SQL_NO_TOTAL || indicator > room) && cursor.table().rereadsBoundBlocks)
-            return reportingErrors(base->pVtab, [&] { return rereadCell(cursor, i, ctx); });
-        if (indicator == SQL_NO_TOTAL || indicator > room) {
-            setError(base->pVtab, "a value of " + column.name + " is longer than the driver's column size; it is not cut");
-            return SQLITE_ERROR;
-        }
-        if (column.fetch == Fetch::Binary)
-            sqlite3_result_blob64(ctx, data, static_cast<sqlite3_uint64>(indicator), SQLITE_TRANSIENT);
-        else
-            sqlite3_result_text64(ctx, data, static_cast<sqlite3_uint64>(indicator), SQLITE_TRANSIENT, SQLITE_UTF8);
-    }
-    }
-    return SQLITE_OK;
+    });
 }
 
 int xRowid(sqlite3_vtab_cursor* base, sqlite3_int64* rowid) {

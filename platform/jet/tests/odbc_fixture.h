@@ -4,7 +4,9 @@
 #include <string>
 
 #include "jet/error.h"
-#include "odbc_handles.h"
+#include "odbc/long_value.h"
+#include "odbc/result_columns.h"
+#include "odbc_source.h"
 
 namespace jet::testing {
 
@@ -17,8 +19,7 @@ inline void odbcExec(const jet::odbc::Connection& connection, std::string sql) {
 inline std::string odbcRows(const jet::odbc::Connection& connection, std::string sql) {
     jet::odbc::Statement stmt(connection);
     stmt.check(SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), "run " + sql);
-    SQLSMALLINT columns = 0;
-    stmt.check(SQLNumResultCols(stmt.get(), &columns), "count columns");
+    const SQLSMALLINT columns = connection.guarded("count columns", [&] { return ::odbc::resultColumnCount(stmt.get()); });
     std::string out;
     for (;;) {
         const SQLRETURN rc = SQLFetch(stmt.get());
@@ -26,11 +27,9 @@ inline std::string odbcRows(const jet::odbc::Connection& connection, std::string
         stmt.check(rc, "fetch");
         if (!out.empty()) out += "\n";
         for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(columns); ++i) {
-            char buffer[4096];
-            SQLLEN indicator = 0;
-            stmt.check(SQLGetData(stmt.get(), i, SQL_C_CHAR, buffer, sizeof buffer, &indicator), "get data");
+            const auto value = connection.guarded("get data", [&] { return ::odbc::readWhole(stmt.get(), i, SQL_C_CHAR); });
             if (i > 1) out += "|";
-            out += indicator == SQL_NULL_DATA ? std::string("NULL") : std::string(buffer);
+            out += value ? *value : std::string("NULL");
         }
     }
     return out;

@@ -155,6 +155,22 @@ TEST_F(OdbcTableTest, AReferenceReachesAKeptConnectStringByItsNumber) {
     EXPECT_EQ(rowsOf(db.get(), "SELECT count(*) FROM pragma_database_list"), "1");
 }
 
+// The MariaDB driver claims that SQLGetData reads any row of a fetched block, but gives each
+// column of a block only once: long values of the later rows are read a row at a time.
+TEST_F(OdbcTableTest, ReadsEveryLongValueOfAMariaDbTable) {
+    TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
+    jet::odbc::Connection connection(maria.odbcConnectionString());
+    const std::string table = "jet_long_" + std::to_string(::getpid());
+    jet::testing::odbcExec(connection, "DROP TABLE IF EXISTS " + table);
+    jet::testing::odbcExec(connection, "CREATE TABLE " + table + " (id INTEGER, note LONGTEXT)");
+    jet::testing::odbcExec(connection, "INSERT INTO " + table + " VALUES (1, REPEAT('a', 2001)), (2, REPEAT('b', 2002)),"
+                                       " (3, NULL), (4, REPEAT('d', 2004))");
+    EXPECT_EQ(query("SELECT id, length(note), substr(note, 1, 1) FROM [ODBC;DSN=" + maria.name + ";UID=" + maria.user +
+                    ";PWD=" + maria.password + "]." + table + " ORDER BY id"),
+              "1|2001|a\n2|2002|b\n3|NULL|NULL\n4|2004|d");
+    jet::testing::odbcExec(connection, "DROP TABLE " + table);
+}
+
 // The SQLite3 ODBC driver reports declared sizes that its values may exceed. (Connected by
 // file: connected by data-source name, the driver leaves allocations behind once unloaded.)
 TEST_F(OdbcTableTest, ReadsASqliteDataSourceWithoutCuttingValues) {

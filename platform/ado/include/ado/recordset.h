@@ -112,6 +112,8 @@ public:
     // --- providers and connections
     // Adds a row as read from its source: not pending, values converted to the field types.
     void loadRow(std::vector<automation::Variant> values);
+    // Adds rows as loadRow does, the views told once that their rows changed.
+    void loadRows(std::vector<std::vector<automation::Variant>> rows);
     // Drops every row (for a connection that reads them again).
     void removeAllRows();
     std::vector<PendingChange> pendingChanges() const;
@@ -133,6 +135,7 @@ public:
 
 private:
     friend class Field;
+    Row& addLoadedRow(std::vector<automation::Variant> values);
     friend class Fields;
     struct ListenerList;
 

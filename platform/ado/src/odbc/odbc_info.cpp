@@ -1,6 +1,6 @@
 #include "odbc_info.h"
 
-#include "odbc_check.h"
+#include "odbc/driver_info.h"
 
 #include <sqlext.h>
 
@@ -34,22 +34,13 @@ constexpr InfoProperty kInfoProperties[] = {
 
 }  // namespace
 
-std::string infoText(const ConnectionHandle& connection, SQLUSMALLINT infoType) {
-    std::string text(1024, '\0');
-    SQLSMALLINT length = 0;
-    check(SQLGetInfo(connection.get(), infoType, text.data(), static_cast<SQLSMALLINT>(text.size()), &length),
-          connection, "SQLGetInfo");
-    text.resize(std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(length, 0)), text.size() - 1));
-    return text;
-}
-
 PropertyList readInfoProperties(const ConnectionHandle& connection) {
     PropertyList properties;
     for (const auto& property : kInfoProperties) {
         std::string text;
         try {
-            text = infoText(connection, property.infoType);
-        } catch (const ProviderError&) {
+            text = ::odbc::infoText(connection.get(), property.infoType);
+        } catch (const ::odbc::Error&) {
             continue;
         }
         switch (property.kind) {

@@ -1,7 +1,7 @@
 #include "odbc_parameters.h"
 
 #include "automation/vb_date.h"
-#include "odbc_check.h"
+#include "odbc_core.h"
 #include "odbc_types.h"
 
 #include <sqlext.h>

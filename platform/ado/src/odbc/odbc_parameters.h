@@ -3,7 +3,7 @@
 // for output parameters. The buffers live as long as this object.
 
 #include "ado/parameter.h"
-#include "odbc_handles.h"
+#include "odbc_core.h"
 
 #include <vector>
 

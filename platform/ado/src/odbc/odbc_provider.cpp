@@ -1,6 +1,5 @@
 #include "odbc_provider.h"
 
-#include "odbc_check.h"
 #include "odbc_info.h"
 #include "odbc_parameters.h"
 #include "odbc_results.h"
@@ -9,33 +8,15 @@
 #include <sqlext.h>
 
 namespace ado::odbc {
-namespace {
 
-EnvironmentHandle makeEnvironment() {
-    EnvironmentHandle environment(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
-    check(SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
-          environment, "SQLSetEnvAttr");
-    return environment;
-}
-
-}  // namespace
-
-OdbcProvider::OdbcProvider(const std::string& connectionString, const std::string& dataSource)
-    : environment_(makeEnvironment()), connection_(std::make_unique<ConnectionHandle>(environment_.get())) {
-    SQLSMALLINT outLength = 0;
-    check(SQLDriverConnect(connection_->get(), nullptr,
-                           reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectionString.c_str())),
-                           static_cast<SQLSMALLINT>(connectionString.size()), nullptr, 0, &outLength,
-                           SQL_DRIVER_NOPROMPT),
-          *connection_, "SQLDriverConnect");
-    connection_->markConnected();
-    quote_ = infoText(*connection_, SQL_IDENTIFIER_QUOTE_CHAR);
-    if (quote_ == " ") quote_.clear();
-    readProperties(dataSource);
-}
-
-OdbcProvider::~OdbcProvider() {
-    if (inTransaction_) SQLEndTran(SQL_HANDLE_DBC, connection_->get(), SQL_ROLLBACK);
+// An open transaction is rolled back by the connection's owner when the provider goes.
+OdbcProvider::OdbcProvider(const std::string& connectionString, const std::string& dataSource) {
+    reportingOdbcFailures([&] {
+        link_ = ::odbc::connectByString(connectionString);
+        fetching_ = ::odbc::driverFetching(link_.connection.get());
+        quote_ = ::odbc::identifierQuote(link_.connection.get());
+        readProperties(dataSource);
+    });
 }
 
 namespace {
@@ -62,16 +43,18 @@ private:
 }  // namespace
 
 std::vector<Result> OdbcProvider::execute(const std::string& sql, std::vector<ParameterInfo>& parameters) {
-    StatementHandle statement(SQL_HANDLE_STMT, connection_->get());
-    InterruptibleStatement interruptible(runningMutex_, running_, statement.get());
-    BoundParameters bound(statement, parameters);
-    // SQL_NO_DATA (a statement that changed no row) still has a count and may have further results
-    check(SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
-                        static_cast<SQLINTEGER>(sql.size())),
-          statement, "SQLExecDirect");
-    auto results = readResults(statement);
-    bound.readOutputs();
-    return results;
+    return reportingOdbcFailures([&] {
+        StatementHandle statement = ::odbc::allocateStatement(link_.connection.get());
+        InterruptibleStatement interruptible(runningMutex_, running_, statement.get());
+        BoundParameters bound(statement, parameters);
+        // SQL_NO_DATA (a statement that changed no row) still has a count and may have further results
+        check(SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
+                            static_cast<SQLINTEGER>(sql.size())),
+              statement, "SQLExecDirect");
+        auto results = readResults(statement, fetching_);
+        bound.readOutputs();
+        return results;
+    });
 }
 
 // ODBC lets another thread cancel a function that runs on the statement.
@@ -83,8 +66,7 @@ void OdbcProvider::interrupt() {
 void OdbcProvider::beginTransaction() {
     if (inTransaction_)
         raiseProviderError(kProviderFailure, kOdbcProviderSource, "Only one transaction can be open on a connection");
-    check(SQLSetConnectAttr(connection_->get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
-          *connection_, "SQLSetConnectAttr");
+    reportingOdbcFailures([&] { setAutocommit(SQL_AUTOCOMMIT_OFF); });
     inTransaction_ = true;
 }
 
@@ -93,33 +75,43 @@ void OdbcProvider::rollbackTransaction() { endTransaction(SQL_ROLLBACK); }
 
 void OdbcProvider::endTransaction(SQLSMALLINT completion) {
     if (!inTransaction_) raiseProviderError(kProviderFailure, kOdbcProviderSource, "No transaction is active");
-    check(SQLEndTran(SQL_HANDLE_DBC, connection_->get(), completion), *connection_, "SQLEndTran");
-    inTransaction_ = false;
-    check(SQLSetConnectAttr(connection_->get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0),
-          *connection_, "SQLSetConnectAttr");
+    reportingOdbcFailures([&] {
+        check(SQLEndTran(SQL_HANDLE_DBC, link_.connection.get(), completion), link_.connection, "SQLEndTran");
+        inTransaction_ = false;
+        setAutocommit(SQL_AUTOCOMMIT_ON);
+    });
 }
 
-std::string OdbcProvider::defaultDatabase() {
+void OdbcProvider::setAutocommit(SQLULEN mode) {
+    check(SQLSetConnectAttr(link_.connection.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(mode), 0),
+          link_.connection, "SQLSetConnectAttr");
+}
+
+std::string OdbcProvider::currentCatalog() {
     char catalog[512] = {};
     SQLINTEGER length = 0;
-    check(SQLGetConnectAttr(connection_->get(), SQL_ATTR_CURRENT_CATALOG, catalog, sizeof catalog, &length),
-          *connection_, "SQLGetConnectAttr");
+    check(SQLGetConnectAttr(link_.connection.get(), SQL_ATTR_CURRENT_CATALOG, catalog, sizeof catalog, &length),
+          link_.connection, "SQLGetConnectAttr");
     return catalog;
 }
 
+std::string OdbcProvider::defaultDatabase() {
+    return reportingOdbcFailures([&] { return currentCatalog(); });
+}
+
 void OdbcProvider::readProperties(const std::string& dataSource) {
-    properties_ = readInfoProperties(*connection_);
+    properties_ = readInfoProperties(link_.connection);
     properties_.emplace_back("Data Source", dataSource);
     properties_.emplace_back("Provider Name", "MSDASQL");
     try {
-        properties_.emplace_back("Current Catalog", defaultDatabase());
-    } catch (const ProviderError&) {
+        properties_.emplace_back("Current Catalog", currentCatalog());
+    } catch (const ::odbc::Error&) {
         // a driver without catalogs has no current catalog
     }
 }
 
 Rowset OdbcProvider::schema(SchemaEnum kind, const std::vector<automation::Variant>& restrictions) {
-    return catalogueRowset(*connection_, kind, restrictions);
+    return reportingOdbcFailures([&] { return catalogueRowset(link_.connection, kind, restrictions); });
 }
 
 std::string OdbcProvider::quoteIdentifier(const std::string& name) {

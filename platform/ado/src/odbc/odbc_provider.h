@@ -2,7 +2,9 @@
 // The ODBC provider: a connection through unixODBC with any data source or driver.
 
 #include "../provider.h"
-#include "odbc_handles.h"
+#include "odbc/driver_info.h"
+#include "odbc/environment.h"
+#include "odbc_core.h"
 
 #include <memory>
 #include <mutex>
@@ -13,7 +15,6 @@ class OdbcProvider : public Provider {
 public:
     // Connects with the driver connection string; dataSource is what "Data Source" reports.
     OdbcProvider(const std::string& connectionString, const std::string& dataSource);
-    ~OdbcProvider() override;
 
     std::vector<Result> execute(const std::string& sql, std::vector<ParameterInfo>& parameters) override;
     void interrupt() override;
@@ -27,10 +28,12 @@ public:
 
 private:
     void endTransaction(SQLSMALLINT completion);
+    void setAutocommit(SQLULEN mode);
+    std::string currentCatalog();
     void readProperties(const std::string& dataSource);
 
-    EnvironmentHandle environment_;
-    std::unique_ptr<ConnectionHandle> connection_;
+    ::odbc::Link link_;
+    ::odbc::DriverFetching fetching_;
     PropertyList properties_;
     std::string quote_;
     bool inTransaction_ = false;

@@ -1,7 +1,7 @@
 #include "odbc_schema.h"
 
 #include "../schema_rowsets.h"
-#include "odbc_check.h"
+#include "odbc_core.h"
 #include "odbc_results.h"
 #include "odbc_types.h"
 
@@ -32,12 +32,13 @@ Argument argument(const Restrictions& restrictions, std::size_t index) {
     return Argument(restrictionText(restrictions, index));
 }
 
-// Runs a catalogue function on a new statement and reads its rows.
+// Runs a catalogue function on a new statement and reads its rows. Catalogue results are
+// small: they are read a row at a time, every value with SQLGetData, whatever the driver allows.
 Rowset catalogue(const ConnectionHandle& connection, const char* what,
                  const std::function<SQLRETURN(SQLHSTMT)>& call) {
-    StatementHandle statement(SQL_HANDLE_STMT, connection.get());
+    StatementHandle statement = ::odbc::allocateStatement(connection.get());
     check(call(statement.get()), statement, what);
-    return readRowset(statement);
+    return readRowset(statement, ::odbc::DriverFetching{});
 }
 
 Variant at(const RowValues& row, std::size_t column) { return column <= row.size() ? row[column - 1] : Variant::null(); }

@@ -2,7 +2,7 @@
 // Schema rowsets from ODBC's catalogue functions, in ADO's columns and type codes.
 
 #include "../provider.h"
-#include "odbc_handles.h"
+#include "odbc_core.h"
 
 namespace ado::odbc {
 

@@ -2,18 +2,13 @@
 // ADO's field types for ODBC's SQL types, and back for parameters.
 
 #include "ado/field_info.h"
+#include "odbc/result_columns.h"
 
 #include <sql.h>
 
 namespace ado::odbc {
 
-struct ColumnDescription {
-    std::string name;
-    SQLSMALLINT sqlType = SQL_VARCHAR;
-    SQLULEN size = 0;
-    SQLSMALLINT digits = 0;
-    SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
-    bool isUnsigned = false;
+struct ColumnDescription : ::odbc::ResultColumn {
     std::string baseCatalog;  // where the values come from, when the driver says
     std::string baseSchema;
     std::string baseTable;

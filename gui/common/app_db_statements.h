@@ -1,0 +1,28 @@
+#pragma once
+// Statements of the program's own store, the application database, that carry values from
+// users: the values are bound as parameters, never spliced into the text. The engine's read and
+// write calls take no values, so such a statement runs as a command on the application
+// database's connection (ZelkCon) after its "[zelk_default_dbalias]." prefixes are removed,
+// on the engine thread like every engine call. Errors reach the caller.
+
+#include "automation/variant.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace tarnwick {
+
+class ProgramContext;
+
+// The first field of the first row (ADO's error 3021 when there is none).
+automation::Variant ReadAppDbValue(ProgramContext& context, QWidget* owner, std::string statement,
+                                   const std::vector<automation::Variant>& values);
+
+// The rows affected.
+std::int64_t WriteAppDb(ProgramContext& context, QWidget* owner, std::string statement,
+                        const std::vector<automation::Variant>& values);
+
+}  // namespace tarnwick

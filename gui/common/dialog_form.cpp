@@ -1,0 +1,95 @@
+#include "common/dialog_form.h"
+
+#include "common/form_conventions.h"
+#include "common/program_context.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace tarnwick {
+namespace {
+
+constexpr int kFileNameWidth = 320;
+
+Qt::WindowFlags dialogFlags(DialogForm::CloseBox closeBox) {
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (closeBox == DialogForm::CloseBox::Shown) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    return flags;
+}
+
+}  // namespace
+
+DialogForm::DialogForm(ProgramContext& context, QWidget* parent, const QString& formName, CloseBox closeBox)
+    : QDialog(parent, dialogFlags(closeBox)), context_(context) {
+    setObjectName(formName);
+}
+
+void DialogForm::accept() {
+    ok = true;
+    QDialog::accept();
+}
+
+void DialogForm::reject() {
+    ok = false;
+    QDialog::reject();
+}
+
+void DialogForm::registerAs(const std::string& key) {
+    context_.openForms().Add(*this, key);
+    key_ = key;
+}
+
+void DialogForm::registerNumbered() { key_ = context_.openForms().AddNumbered(*this, objectName().toStdString()); }
+
+void DialogForm::fixBorder() {
+    if (layout()) layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void DialogForm::browseInto(QLineEdit& box, const std::string& filter, FileRequest::Mode mode) {
+    SharedFileDialog& files = context_.fileDialog();
+    files.setFilter(filter);
+    const bool chosen = mode == FileRequest::Mode::Open ? files.ShowOpen(this) : files.ShowSave(this);
+    if (chosen) box.setText(QString::fromStdString(files.FileName()));
+}
+
+QPushButton& DialogForm::addFileNameRow(QGridLayout& layout, int row, const QString& label, QLineEdit& box) {
+    auto* caption = new QLabel(label, this);
+    caption->setBuddy(&box);
+    box.setMinimumWidth(kFileNameWidth);
+    auto* browse = new QPushButton("...", this);
+    browse->setObjectName("cmdBrowse");
+    browse->setAutoDefault(false);
+    layout.addWidget(caption, row, 0);
+    layout.addWidget(&box, row, 1);
+    layout.addWidget(browse, row, 2);
+    return *browse;
+}
+
+void DialogForm::addOkCancel(QGridLayout& layout, int row) {
+    auto* buttons = new QHBoxLayout;
+    auto* ok = new QPushButton("OK", this);
+    ok->setObjectName("cmdOK");
+    ok->setDefault(true);
+    auto* cancel = new QPushButton("Cancel", this);
+    cancel->setObjectName("cmdCancel");
+    cancel->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout.addLayout(buttons, row, 0, 1, layout.columnCount());
+}
+
+void DialogForm::closeEvent(QCloseEvent* event) {
+    QDialog::closeEvent(event);
+    if (event->isAccepted() && IsUnloading(*this) && !key_.empty()) {
+        context_.openForms().Remove(key_);
+        key_.clear();
+    }
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,65 @@
+#pragma once
+// The program's small dialogs: a fixed border without minimise and maximise buttons (and, for
+// some, without a close box), an object name that is the form's name, and, for the dialogs that
+// register, an entry in OpenForms from their loading to their unloading. OK and Cancel set ok
+// and hide a dialog; its caller reads the public fields and unloads it. The close box and Esc
+// cancel.
+
+#include "common/file_chooser.h"
+
+#include <QDialog>
+
+#include <string>
+
+class QCloseEvent;
+class QGridLayout;
+class QLineEdit;
+class QPushButton;
+
+namespace tarnwick {
+
+class ProgramContext;
+
+// The file filter of workspace files.
+inline constexpr const char* kWorkspaceFilter = "(*.zelk)|*.zelk";
+
+class DialogForm : public QDialog {
+public:
+    enum class CloseBox { Shown, None };
+
+    DialogForm(ProgramContext& context, QWidget* parent, const QString& formName, CloseBox closeBox = CloseBox::Shown);
+
+    // True when the dialog was last ended with OK; false after Cancel, and before either.
+    bool ok = false;
+
+    void accept() override;
+    void reject() override;
+
+protected:
+    ProgramContext& context() const { return context_; }
+
+    // Joins OpenForms under the key, or under the next running number of the form's kind.
+    void registerAs(const std::string& key);
+    void registerNumbered();
+
+    // The dialog keeps the size its layout asks for.
+    void fixBorder();
+
+    // A "..." button: the shared file dialog with the filter, for opening or saving; the file
+    // chosen goes into the box, a cancelled dialog leaves the box as it was.
+    void browseInto(QLineEdit& box, const std::string& filter, FileRequest::Mode mode);
+
+    // The row of a file-name dialog: its label, the name box and the "..." button (cmdBrowse),
+    // and the row of its OK and Cancel buttons (cmdOK, cmdCancel), which accept and reject.
+    QPushButton& addFileNameRow(QGridLayout& layout, int row, const QString& label, QLineEdit& box);
+    void addOkCancel(QGridLayout& layout, int row);
+
+    // Leaves OpenForms when the dialog is unloaded (not when it is only closed).
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    ProgramContext& context_;
+    std::string key_;
+};
+
+}  // namespace tarnwick

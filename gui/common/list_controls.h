@@ -1,0 +1,44 @@
+#pragma once
+// Entries of list controls (a QComboBox or a QListWidget: texts indexed from 0, the selection
+// index -1 for none) and rows of list views (a QTreeWidget in report form: column headers,
+// items with a text and a key, sub-items). Every text comparison here is exact.
+
+#include "automation/variant.h"
+#include "ui/user_interface.h"
+
+#include <string>
+#include <vector>
+
+class QTreeWidget;
+class QWidget;
+
+namespace tarnwick {
+
+// True for the widgets that stand for list boxes and combo boxes.
+bool isListControl(const QWidget& control);
+
+// A text selects the first entry equal to it (false and the selection kept when there is
+// none); a number selects the entry of that index (an index outside the entries selects none
+// and gives false); any other value gives false.
+bool SelectListItem(QWidget& control, const automation::Variant& value);
+
+// These three change only a combo box or a list box; any other control shows "In <name>,
+// first argument must be Combobox or ListBox." and changes nothing.
+void AddItemsToControl(QWidget& control, const std::vector<std::string>& values, ui::UserInterface& userInterface);
+// Appends the text unless an entry equal to it exists.
+void AddNewItemToControl(QWidget& control, const std::string& text, ui::UserInterface& userInterface);
+// Removes the first entry equal to the text.
+void RemoveItemFromControl(QWidget& control, const std::string& text, ui::UserInterface& userInterface);
+
+// Appends one column header per text and shows the headers; the sum of the new headers'
+// widths, in twips, goes to totalWidth.
+void AddListViewColumns(QTreeWidget& listView, const std::vector<std::string>& headers, float& totalWidth);
+// Appends one item: values[0] is its text and its key, the others its sub-items in order. A
+// key that an item has already raises VB's 35602 "Key is not unique in collection".
+void AddListViewRow(QTreeWidget& listView, const std::vector<std::string>& values);
+// The key under which AddListViewRow listed the item's row.
+std::string listViewKey(const QTreeWidget& listView, int row);
+// The text of the selected item; "" when none is selected.
+std::string GetSelectedListViewText(const QTreeWidget& listView);
+
+}  // namespace tarnwick

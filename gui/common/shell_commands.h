@@ -1,0 +1,33 @@
+#pragma once
+// The program that the desktop associates with a file, the command that opens a file type,
+// and starting such a command as a program with its arguments (never through a shell).
+
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+
+// Looks up the program associated with the file (a name in folder, or a full path): the
+// program's path goes to result and "" is returned; on failure result is emptied and the
+// failure's text is returned ("file Not found", "Path Not found", or "Cannot find proper
+// application for " and the file when no program takes its type).
+std::string FindExecutableText(const std::string& file, const std::string& folder, std::string& result);
+// The text of a look-up's result code (below 32); "" for a code without one.
+std::string ExecutableLookupMessage(int code, const std::string& file);
+
+// The registered open command of the extension's file type (given with or without its point)
+// with the file in place of its first "%1" (else "%L"), or after a blank at its end; "" when
+// the type has no open command, or when the file name holds a double quote, which no command
+// line could carry intact.
+std::string GetOpenCommand(const std::string& extension, const std::string& file);
+// The command with the file in place of its first "%1" (else "%L"), or after a blank at its end.
+std::string FillOpenCommand(std::string command, const std::string& file);
+
+// The words of a command line: separated by blanks and tabs, a double-quoted stretch kept
+// whole (its quotes dropped), nothing else interpreted.
+std::vector<std::string> SplitCommandLine(const std::string& commandLine);
+// Starts the command line's first word as a program with the other words as its arguments,
+// without waiting. False when the line is empty or the program cannot be started.
+bool StartCommandLine(const std::string& commandLine);
+
+}  // namespace tarnwick

@@ -1,0 +1,156 @@
+#include "common/list_controls.h"
+
+#include "common/form_conventions.h"
+#include "common/testing/scripted_user_interface.h"
+
+#include "automation/engine_error.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace tarnwick;
+using tarnwick::testing::ScriptedUserInterface;
+
+namespace {
+
+int selectionOf(const QWidget& control) {
+    if (auto* combo = qobject_cast<const QComboBox*>(&control)) return combo->currentIndex();
+    return qobject_cast<const QListWidget*>(&control)->currentRow();
+}
+
+QStringList entriesOf(const QWidget& control) {
+    QStringList entries;
+    if (auto* combo = qobject_cast<const QComboBox*>(&control)) {
+        for (int i = 0; i < combo->count(); ++i) entries << combo->itemText(i);
+    } else {
+        auto* list = qobject_cast<const QListWidget*>(&control);
+        for (int i = 0; i < list->count(); ++i) entries << list->item(i)->text();
+    }
+    return entries;
+}
+
+// A combo box and a list box with the same five entries: every helper must treat both alike.
+class ListControlsTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        const QStringList entries{"a", "b", "c", "d", "c"};
+        if (GetParam()) {
+            auto combo = std::make_unique<QComboBox>();
+            combo->addItems(entries);
+            control = std::move(combo);
+        } else {
+            auto list = std::make_unique<QListWidget>();
+            list->addItems(entries);
+            control = std::move(list);
+        }
+        SelectListItem(*control, std::int32_t{1});
+    }
+
+    ScriptedUserInterface ui;
+    std::unique_ptr<QWidget> control;
+};
+
+TEST_P(ListControlsTest, SelectListItemByTextOrIndex) {
+    struct Case {
+        automation::Variant value;
+        bool selected;
+        int selection;  // afterwards; the previous selection was 1
+    };
+    const Case cases[] = {
+        {"c", true, 2},                      // the first equal entry
+        {"C", false, 1},                     // exact comparison: kept
+        {"zz", false, 1},                    // kept
+        {std::int32_t{4}, true, 4},
+        {std::int32_t{5}, false, -1},        // one past the last: none
+        {std::int32_t{-1}, false, -1},
+        {2.0, true, 2},                      // any number kind
+        {automation::Variant::null(), false, 1},
+        {automation::Variant(), false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.textOrEmpty() + " of type " + automation::typeName(c.value.type()));
+        SelectListItem(*control, std::int32_t{1});
+        EXPECT_EQ(SelectListItem(*control, c.value), c.selected);
+        EXPECT_EQ(selectionOf(*control), c.selection);
+    }
+}
+
+TEST_P(ListControlsTest, AddAndRemoveFindEntriesWhereverTheSelectionIs) {
+    AddNewItemToControl(*control, "d", ui);  // after the selected entry
+    AddNewItemToControl(*control, "a", ui);  // before it
+    EXPECT_EQ(entriesOf(*control), QStringList({"a", "b", "c", "d", "c"}));
+    AddNewItemToControl(*control, "D", ui);
+    EXPECT_EQ(entriesOf(*control).last(), "D");
+
+    RemoveItemFromControl(*control, "c", ui);  // the first of two, after the selection
+    EXPECT_EQ(entriesOf(*control), QStringList({"a", "b", "d", "c", "D"}));
+    SelectListItem(*control, std::int32_t{-1});
+    RemoveItemFromControl(*control, "D", ui);
+    RemoveItemFromControl(*control, "zz", ui);
+    EXPECT_EQ(entriesOf(*control), QStringList({"a", "b", "d", "c"}));
+
+    AddItemsToControl(*control, {"x", "a", ""}, ui);
+    EXPECT_EQ(entriesOf(*control), QStringList({"a", "b", "d", "c", "x", "a", ""}));
+}
+
+INSTANTIATE_TEST_SUITE_P(ComboAndList, ListControlsTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "ComboBox" : "ListBox"; });
+
+TEST(ListControlHelpersTest, OtherControlsAreRefusedWithTheProcedureNamed) {
+    ScriptedUserInterface ui;
+    QLineEdit edit("kept");
+    ui.expectMessage("In AddItemsToControl, first argument must be Combobox or ListBox.")
+        .expectMessage("In AddNewItemToControl, first argument must be Combobox or ListBox.")
+        .expectMessage("In RemoveItemFromControl, first argument must be Combobox or ListBox.");
+    AddItemsToControl(edit, {"x"}, ui);
+    AddNewItemToControl(edit, "x", ui);
+    RemoveItemFromControl(edit, "kept", ui);
+    EXPECT_EQ(edit.text(), "kept");
+    EXPECT_FALSE(SelectListItem(edit, "kept"));
+    ui.verify();
+}
+
+TEST(ListViewHelpersTest, ColumnsRowsKeysAndSelection) {
+    QTreeWidget listView;
+    float total = -1;
+    AddListViewColumns(listView, {"Name", "Type", "Size"}, total);
+    ASSERT_EQ(listView.columnCount(), 3);
+    EXPECT_EQ(listView.headerItem()->text(0), "Name");
+    EXPECT_EQ(listView.headerItem()->text(2), "Size");
+    EXPECT_FALSE(listView.isHeaderHidden());
+    EXPECT_FLOAT_EQ(total, 3 * pixelsToTwips(listView.header()->defaultSectionSize()));
+
+    AddListViewColumns(listView, {"Owner"}, total);  // added after the others, counted alone
+    EXPECT_EQ(listView.columnCount(), 4);
+    EXPECT_EQ(listView.headerItem()->text(3), "Owner");
+    EXPECT_FLOAT_EQ(total, pixelsToTwips(listView.header()->sectionSize(3)));
+
+    EXPECT_EQ(GetSelectedListViewText(listView), "");
+    AddListViewRow(listView, {"orders", "TABLE", "12"});
+    AddListViewRow(listView, {"items", "VIEW"});
+    ASSERT_EQ(listView.topLevelItemCount(), 2);
+    EXPECT_EQ(listView.topLevelItem(0)->text(2), "12");
+    EXPECT_EQ(listView.topLevelItem(1)->text(1), "VIEW");
+    EXPECT_EQ(listViewKey(listView, 1), "items");
+    EXPECT_EQ(GetSelectedListViewText(listView), "");
+
+    try {
+        AddListViewRow(listView, {"orders", "other"});
+        ADD_FAILURE() << "a key used twice was taken";
+    } catch (const automation::EngineError& error) {
+        EXPECT_EQ(error.number(), 35602);
+    }
+    EXPECT_EQ(listView.topLevelItemCount(), 2);
+
+    listView.topLevelItem(1)->setSelected(true);
+    EXPECT_EQ(GetSelectedListViewText(listView), "items");
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+// What a connection's driver tells about itself (SQLGetInfo), and what a block fetch may ask
+// of it.
+
+#include <sql.h>
+
+#include <cstdint>
+#include <string>
+
+namespace odbc {
+
+// A text answer of SQLGetInfo, whole. Raises odbc::Error when the driver refuses.
+std::string infoText(SQLHDBC connection, SQLUSMALLINT infoType);
+
+// A number answer (SQLUSMALLINT or SQLUINTEGER by the information type). Raises as infoText.
+template <typename Number>
+Number infoNumber(SQLHDBC connection, SQLUSMALLINT infoType);
+
+// The quote for identifiers; empty when the driver has none (it answers a blank).
+std::string identifierQuote(SQLHDBC connection);
+
+// What the driver does with SQLGetData beside bound columns and with reported column sizes.
+struct DriverFetching {
+    // SQLGetData on a column before a bound one, in any order, and on a bound column.
+    bool getDataBesideBound = false;
+    // SQLGetData on any row of a block once SQLSetPos has positioned on it, as often as asked.
+    bool getDataInBlocks = false;
+    // No character or binary value is longer than the column size the driver reports.
+    bool sizesAreBounds = false;
+};
+
+// Asked of the driver, and corrected where a driver is known to claim otherwise: the SQLite3
+// driver's sizes are no bounds (SQLite keeps a longer value in any column), and the MariaDB
+// driver claims SQLGetData in blocks but reads each column of a block only once.
+DriverFetching driverFetching(SQLHDBC connection);
+
+}  // namespace odbc

@@ -1,0 +1,31 @@
+#pragma once
+// The SQL types that drivers report, by their SQL_* names, with what every layer asks of a
+// type: whether its values are long (read in pieces, never bound whole), binary or text.
+
+#include <sql.h>
+
+#include <string_view>
+
+namespace odbc {
+
+struct SqlType {
+    SQLSMALLINT code;
+    std::string_view name;  // "SQL_VARCHAR"; the large objects of DB2 and Oracle are "BLOB" and "CLOB"
+    bool isLong;
+    bool isBinary;
+    bool isCharacter;
+};
+
+// The type's row; none for a code the table does not know (a driver's own type).
+const SqlType* findSqlType(int code) noexcept;
+
+// "SQL_UNKNOWN_TYPE" for a code without a name.
+std::string_view sqlTypeName(int code) noexcept;
+
+bool isLongType(int code) noexcept;
+bool isBinaryType(int code) noexcept;
+bool isCharacterType(int code) noexcept;
+// Long and binary: long varbinary and the binary large objects.
+inline bool isBinaryLongType(int code) noexcept { return isLongType(code) && isBinaryType(code); }
+
+}  // namespace odbc

@@ -1,0 +1,75 @@
+#include "odbc/driver_info.h"
+
+#include "odbc/diagnostics.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace odbc {
+namespace {
+
+constexpr SQLSMALLINT kLargestInfoText = 32767;
+
+// Driver files are named in small letters ("libmaodbc.so", "psqlodbcw.so").
+bool driverFileIs(const std::string& driverName, std::string_view stem) {
+    return driverName.find(stem) != std::string::npos;
+}
+
+}  // namespace
+
+std::string infoText(SQLHDBC connection, SQLUSMALLINT infoType) {
+    std::vector<char> text(256, '\0');
+    for (;;) {
+        SQLSMALLINT length = 0;
+        check(SQLGetInfo(connection, infoType, text.data(), static_cast<SQLSMALLINT>(text.size()), &length),
+              SQL_HANDLE_DBC, connection, "SQLGetInfo");
+        if (length >= static_cast<SQLSMALLINT>(text.size()) && text.size() < static_cast<std::size_t>(kLargestInfoText)) {
+            text.assign(std::min<std::size_t>(static_cast<std::size_t>(length) + 1, kLargestInfoText), '\0');
+            continue;
+        }
+        text.back() = '\0';
+        return std::string(text.data());
+    }
+}
+
+template <typename Number>
+Number infoNumber(SQLHDBC connection, SQLUSMALLINT infoType) {
+    Number value = 0;
+    check(SQLGetInfo(connection, infoType, &value, sizeof value, nullptr), SQL_HANDLE_DBC, connection, "SQLGetInfo");
+    return value;
+}
+
+template SQLUSMALLINT infoNumber<SQLUSMALLINT>(SQLHDBC, SQLUSMALLINT);
+template SQLUINTEGER infoNumber<SQLUINTEGER>(SQLHDBC, SQLUSMALLINT);
+
+std::string identifierQuote(SQLHDBC connection) {
+    std::string quote = infoText(connection, SQL_IDENTIFIER_QUOTE_CHAR);
+    return quote == " " ? std::string() : quote;
+}
+
+DriverFetching driverFetching(SQLHDBC connection) {
+    DriverFetching fetching;
+    SQLUINTEGER extensions = 0;
+    if (SQL_SUCCEEDED(SQLGetInfo(connection, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr))) {
+        const SQLUINTEGER beside = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND;
+        fetching.getDataBesideBound = (extensions & beside) == beside;
+        fetching.getDataInBlocks = fetching.getDataBesideBound && (extensions & SQL_GD_BLOCK) != 0;
+    }
+    std::string driver;
+    try {
+        driver = infoText(connection, SQL_DRIVER_NAME);
+    } catch (const Error&) {
+        return fetching;  // an unknown driver: its sizes are not trusted
+    }
+    if (driverFileIs(driver, "maodbc") || driverFileIs(driver, "myodbc")) {
+        // MySQL and MariaDB keep values within the declared sizes; the MariaDB driver gives a
+        // column of a block only once, so a second row's value reads as "no data".
+        fetching.getDataInBlocks = false;
+        fetching.sizesAreBounds = true;
+    }
+    return fetching;
+}
+
+}  // namespace odbc
