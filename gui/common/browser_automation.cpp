@@ -1,8 +1,8 @@
 #include "common/browser_automation.h"
 
-#include "common/app_path_programs.h"
 #include "common/file_helpers.h"
 #include "common/program_context.h"
+#include "common/shell_commands.h"
 
 #include "automation/engine_error.h"
 #include "automation/vb_text.h"

@@ -1,7 +1,7 @@
 #include "common/file_checks.h"
 
-#include "common/app_path_programs.h"
 #include "common/shared_file_dialog.h"
+#include "common/shell_commands.h"
 
 #include "automation/file_errors.h"
 #include "automation/vb_text.h"

@@ -126,7 +126,7 @@ TEST(FileDialogTest, TheSecondDialogOpensInTheFolderOfTheFirstChoice) {
 
 TEST(TextEditorTest, AFileOpensInTheUsersEditorWithoutAShell) {
     tarnwick::testing::RecordingProgram editor("my editor");
-    tarnwick::testing::ScopedEnvironment visual("VISUAL", "'" + editor.path() + "' --wait");
+    tarnwick::testing::ScopedEnvironment visual("VISUAL", "\"" + editor.path() + "\" --wait");
     const std::string file = editor.folder() + "/it's; $(rm -rf x).txt";
     OpenInNotepad(file);
     EXPECT_EQ(editor.waitForArguments(), QStringList({"--wait", QString::fromStdString(file)}));
