@@ -40,6 +40,7 @@ void CloseHiddenBrowser() {}
 
 void OpenWebSite(ProgramContext& context, const std::string& address) {
     const std::string site = address.empty() ? context.settings().webSite().toStdString() : address;
+    if (site.empty()) return;  // no address is set: the items that lead here are disabled
     try {
         StartAppPathProgram("IEXPLORE.EXE", site);
     } catch (const automation::EngineError& error) {

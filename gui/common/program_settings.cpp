@@ -45,7 +45,7 @@ qint64 ProgramSettings::longTextLimit() const { return value("LongTextLimit", qi
 
 void ProgramSettings::setLongTextLimit(qint64 bytes) { setValue("LongTextLimit", bytes); }
 
-QString ProgramSettings::webSite() const { return value("WebSite", QStringLiteral("https://www.tarnwick.org/")).toString(); }
+QString ProgramSettings::webSite() const { return value("WebSite", QString()).toString(); }
 
 void ProgramSettings::setWebSite(const QString& address) { setValue("WebSite", address); }
 

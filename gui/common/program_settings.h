@@ -31,7 +31,7 @@ public:
     qint64 longTextLimit() const;
     void setLongTextLimit(qint64 bytes);
 
-    // The maker's web site that the contact dialog opens ("WebSite").
+    // The maker's web site that the contact dialog opens ("WebSite"); empty unless set.
     QString webSite() const;
     void setWebSite(const QString& address);
 

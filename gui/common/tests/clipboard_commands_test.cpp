@@ -237,4 +237,10 @@ TEST_F(ClipboardCommandsTest, TheWebSiteOpensInTheBrowser) {
     EXPECT_EQ(browser.waitForArguments(), QStringList{"https://example.org/tarnwick"});
 }
 
+// The maker's address is a setting that nobody has set on a new installation: nothing opens.
+TEST_F(ClipboardCommandsTest, NoWebSiteIsSetAtFirst) {
+    EXPECT_TRUE(context->settings().webSite().isEmpty());
+    EXPECT_NO_THROW(OpenWebSite(*context));
+}
+
 }  // namespace
