@@ -33,6 +33,8 @@ constexpr int kDesignWidthTwips = 12195;
 constexpr int kDesignHeightTwips = 7230;
 constexpr int kStatusBarHeightTwips = 372;
 constexpr int kJobTimerIntervalMs = 60000;
+constexpr float kPaneSashTwips = 40;
+constexpr float kQueryBoxDesignHeight = 1800;
 
 struct PanelDesign {
     const char* key;
@@ -92,6 +94,21 @@ void FormMain::buildControls() {
     JobTimer_->setObjectName("JobTimer");
     JobTimer_->setInterval(kJobTimerIntervalMs);
     ApplyProgramEntries(*this, entries_);
+    placeDesignGeometry();
+}
+
+// The panes' places at design size, from which the pane containers share the space out: the
+// object pane at its base width beside the query side, the query box above the result area.
+void FormMain::placeDesignGeometry() {
+    placeStretchMain();
+    const TwipRect area = twipGeometry(*StretchMain_);
+    setTwipGeometry(*PWinMain_, {0, 0, area.width, area.height});
+    setTwipGeometry(*DBO_Stretch_, {0, 0, kObjectPaneBaseWidth, area.height});
+    const float querySide = area.width - kObjectPaneBaseWidth - kPaneSashTwips;
+    setTwipGeometry(*PanedWindow1_, {kObjectPaneBaseWidth + kPaneSashTwips, 0, querySide, area.height});
+    setTwipGeometry(*txtQuery_, {0, 0, querySide, kQueryBoxDesignHeight});
+    setTwipGeometry(*StretQryRst_, {0, kQueryBoxDesignHeight + kPaneSashTwips, querySide,
+                                    area.height - kQueryBoxDesignHeight - kPaneSashTwips});
 }
 
 void FormMain::buildStatusBar() {
@@ -138,8 +155,9 @@ void FormMain::placeStretchMain() {
 }
 
 void FormMain::closeEvent(QCloseEvent* event) {
-    // no close box: the window goes only with the program, and not before the start-up is done
-    if (!IsUnloading(*this) || (starting_ && !startFailed_)) {
+    // no close box: the window goes only with the program, not before the start-up is done and
+    // not while an engine call runs
+    if (!IsUnloading(*this) || (starting_ && !startFailed_) || context_.engineCall().isRunning()) {
         event->ignore();
         return;
     }

@@ -119,6 +119,7 @@ private:
     void buildControls();
     void buildStatusBar();
     void buildQuerySide();
+    void placeDesignGeometry();
     // Resize placement: StretchMain between the toolbar and the status bar.
     void placeStretchMain();
 

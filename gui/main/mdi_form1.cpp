@@ -41,8 +41,13 @@ MDIForm1::MDIForm1(ProgramContext& context) : context_(context), mdiArea_(new QM
 }
 
 QMdiSubWindow& MDIForm1::addChild(QWidget& form) {
+    // the child window keeps the form's design size: a form without a layout has no size hint
+    const QSize designSize = form.size();
     QMdiSubWindow* window =
         mdiArea_->addSubWindow(&form, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    window->resize(designSize.grownBy(window->contentsMargins()));
+    // the child window shows when its form has loaded, not with the frame
+    window->hide();
     if (!menuOwner_) showMenusOf(&form);
     connect(&form, &QObject::destroyed, this, [this] { showMenusOfActiveChild(); }, Qt::QueuedConnection);
     return *window;

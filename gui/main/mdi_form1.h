@@ -28,7 +28,8 @@ public:
 
     QMdiArea& mdiArea() const { return *mdiArea_; }
 
-    // Places the form in the frame as a child window with a title and no close box.
+    // Places the form in the frame as a child window with a title and no close box, hidden until
+    // the form shows it.
     QMdiSubWindow& addChild(QWidget& form);
 
     // The child window whose menus the frame's menu bar shows; none before the first child.

@@ -1,5 +1,7 @@
 #include "main/object_pane.h"
 
+#include "main/image_list.h"
+
 #include "controls/stretchable.h"
 
 #include "common/form_conventions.h"
@@ -88,6 +90,7 @@ Stretchable& BuildObjectPane(ui::UserInterface& userInterface, QWidget& parent) 
     add<QComboBox>(*pane, "DBO_AliasCombo", {0, 240, 3135, 315});
     QToolButton& makeQuery = add<QToolButton>(*pane, "CmdMakeQuery", {2760, 0, 375, 240});
     makeQuery.setToolTip("Create Select Query ");
+    makeQuery.setIcon(ImageListPicture("find"));
     makeQuery.setEnabled(false);
     auto& tabs = add<QTabWidget>(*pane, "DBO_SSTab1", {0, 600, 3135, 4305});
     addTablePage(tabs);

@@ -79,7 +79,8 @@ ZelkLogonDlg::ZelkLogonDlg(ProgramContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame);
     layout->addLayout(buttons);
-    setMinimumWidth(twipsToPixels(kDesignWidthTwips));
+    frame->setMinimumWidth(twipsToPixels(kDesignWidthTwips) - 2 * layout->contentsMargins().left());
+    fixBorder();
 
     // the waiting message lies over the boxes, hidden until OK or Cancel
     LoadMsgCmd_ = &addButton(*this, "LoadMsgCmd", "Loading.Please wait.");

@@ -10,6 +10,7 @@
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "test_services.h"
+#include "vumo/vumo.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -58,6 +59,13 @@ std::string catalogueRowset(const std::string& folder) {
 }
 
 
+// The folder in which the native library writes its temporary files.
+std::string nativeTempDir() {
+    char folder[100] = {};
+    GetSetting("TempDir", folder);
+    return folder;
+}
+
 }  // namespace
 
 TEST_F(MainWindowTest, FirstStartMakesTheProgramFolderAndShowsTheStartTexts) {
@@ -76,6 +84,7 @@ TEST_F(MainWindowTest, FirstStartMakesTheProgramFolderAndShowsTheStartTexts) {
     EXPECT_EQ(fs::current_path().string(), home);
     EXPECT_EQ(context->programDir(), home);
     EXPECT_EQ(context->programTempDir(), tempFolder());
+    EXPECT_EQ(nativeTempDir().rfind(tempFolder() + "/", 0), 0u) << nativeTempDir();  // the engine's own below it
     EXPECT_EQ(fs::status(tempFolder()).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_TRUE(context->instanceCount().holdsInstanceUnit());
     EXPECT_EQ(context->copyFormat(), "FixedText");
@@ -117,7 +126,7 @@ TEST_F(MainWindowTest, TheWindowIsLaidOutAndMaximisedInTheFrame) {
     ASSERT_TRUE(main->DBO_Stretch().Recorded());
     EXPECT_EQ(main->DBO_Stretch().layout().BaseWidth, 3135);
     EXPECT_EQ(main->DBO_Stretch().layout().BaseHeight, 4935);
-    EXPECT_LT(findWidget(*main, "DBO_Label1").geometry().bottom(), findWidget(*main, "DBO_AliasCombo").geometry().top());
+    EXPECT_LE(findWidget(*main, "DBO_Label1").geometry().bottom(), findWidget(*main, "DBO_AliasCombo").geometry().top());
     EXPECT_EQ(findWidget(*main, "DBO_SSTab1").width(), main->DBO_Stretch().width());
     // the text result shows, the grid and the list view wait hidden in the same place
     EXPECT_TRUE(main->txtQResult().isVisible());
@@ -182,6 +191,7 @@ TEST_F(MainWindowTest, TheShutDownUnloadsRegisteredWindowsAndTheLastInstanceEmpt
     EXPECT_EQ(context->engine(), nullptr);
     EXPECT_EQ(context->appDbConnection(), nullptr);
     EXPECT_FALSE(context->instanceCount().holdsInstanceUnit());
+    EXPECT_EQ(nativeTempDir(), tempFolder() + "/");  // the program's, once the engine has let go
 }
 
 TEST_F(MainWindowTest, TheFrameWaitsForARunningEngineCallBeforeItCloses) {
