@@ -68,7 +68,8 @@ std::string LoadLogOnEntries(const std::string& programDir, LogOnEntries& entrie
     const zelk::ScrambleKeys keys = zelk::UserStoreScrambleKeys();
     std::vector<std::string> items(4);
     std::string errorText = LoadItems(logOnFilePath(programDir), kLineBreak, keys.digitKey, keys.textKey, items);
-    const bool nothingSaved = std::all_of(items.begin(), items.end(), [](const std::string& item) { return item.empty(); });
+    const bool nothingSaved =
+        std::all_of(items.begin(), items.end(), [](const std::string& item) { return item.empty(); });
     if (errorText.empty() && !nothingSaved) entries = {items[0], items[1], items[2], items[3]};
     return errorText;
 }

@@ -10,10 +10,8 @@
 #include "zelk/engine_errors.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace tarnwick {
 namespace {
@@ -31,25 +29,12 @@ DlgAddUser::DlgAddUser(ProgramContext& context, QWidget* parent) : DialogForm(co
     KeyTxt_ = new QLineEdit(this);
     KeyTxt_->setObjectName("KeyTxt");
     KeyTxt_->setEchoMode(QLineEdit::Password);
-    auto* ok = new QPushButton("OK", this);
-    ok->setObjectName("OKButton");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton("Cancel", this);
-    cancel->setObjectName("CancelButton");
-    cancel->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &DlgAddUser::accept);
-    connect(cancel, &QPushButton::clicked, this, &DlgAddUser::reject);
-
     auto* layout = new QGridLayout(this);
     layout->addWidget(new QLabel("User Name", this), 0, 0);
     layout->addWidget(UserTxt_, 0, 1);
     layout->addWidget(new QLabel("Password", this), 1, 0);
     layout->addWidget(KeyTxt_, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons, 2, 0, 1, 2);
+    addOkCancel(*layout, 2, "OKButton", "CancelButton");
     fixBorder();
 
     if (context.userId().empty())
@@ -88,8 +73,9 @@ void DlgAddUser::accept() {
 }
 
 bool DlgAddUser::NameIsTaken(const std::string& name) {
-    const automation::Variant count = ReadAppDbValue(
-        context(), this, "SELECT COUNT(*) FROM [zelk_default_dbalias].USER WHERE USER_NAME = ?", {automation::Variant(name)});
+    const automation::Variant count =
+        ReadAppDbValue(context(), this, "SELECT COUNT(*) FROM [zelk_default_dbalias].USER WHERE USER_NAME = ?",
+                       {automation::Variant(name)});
     return count.toDouble() > 0;
 }
 
@@ -104,7 +90,8 @@ bool DlgAddUser::AddTheUser(const std::string& name, const std::string& password
         errorText = zelk::CurrentErrorDescription();
     }
     if (!added) {
-        context().userInterface().message("Add user failed" + (errorText.empty() ? std::string(".") : " due to " + errorText));
+        const std::string reason = errorText.empty() ? std::string(".") : " due to " + errorText;
+        context().userInterface().message("Add user failed" + reason);
         return false;
     }
     if (context().userId().empty()) {

@@ -54,7 +54,8 @@ constexpr std::array kPictures{
 QIcon ImageListPicture(const QString& key) {
     for (const Picture& picture : kPictures) {
         if (key != QLatin1String(picture.key)) continue;
-        return QIcon::fromTheme(QLatin1String(picture.themeName), QApplication::style()->standardIcon(picture.fallback));
+        const QIcon fallback = QApplication::style()->standardIcon(picture.fallback);
+        return QIcon::fromTheme(QLatin1String(picture.themeName), fallback);
     }
     return {};
 }

@@ -53,8 +53,8 @@ void addRows(QMenu& top, std::initializer_list<MenuRow> rows) {
             menu = &sub;
             continue;
         }
-        QAction* item = std::string_view(row.caption) == kSeparator ? menu->addSeparator()
-                                                                      : menu->addAction(QString::fromLatin1(row.caption));
+        const bool separator = std::string_view(row.caption) == kSeparator;
+        QAction* item = separator ? menu->addSeparator() : menu->addAction(QString::fromLatin1(row.caption));
         item->setObjectName(row.name);
         if (row.entry) item->setProperty(kEntryProperty, QString::fromLatin1(row.entry));
     }

@@ -177,10 +177,11 @@ void FormMain::waitForLogOn(ZelkLogonDlg& dialog) {
 
 void FormMain::finishStartUp() {
     zelk::ITarnwick& engine = context_.requireEngine();
-    const bool reportsReady =
-        context_.engineCall().run(this, "Asking for the report engine", [&] { return engine.CrystalAutoReportReady(); });
+    const bool reportsReady = context_.engineCall().run(this, "Asking for the report engine",
+                                                        [&] { return engine.CrystalAutoReportReady(); });
     if (!reportsReady) {
-        for (const char* item : {"mnuMakeRpt", "mnuRstToRpt"}) findChild<QAction*>(QLatin1String(item))->setEnabled(false);
+        for (const char* item : {"mnuMakeRpt", "mnuRstToRpt"})
+            findChild<QAction*>(QLatin1String(item))->setEnabled(false);
     }
     if (!GetUserID().empty()) {
         ScheduleNextTask();

@@ -144,9 +144,8 @@ protected:
     }
 
     std::string storedName(const std::string& name) {
-        return ReadAppDbValue(*context, nullptr, "SELECT USER_NAME FROM [zelk_default_dbalias].USER WHERE USER_NAME = ?",
-                              {automation::Variant(name)})
-            .toString();
+        const char* statement = "SELECT USER_NAME FROM [zelk_default_dbalias].USER WHERE USER_NAME = ?";
+        return ReadAppDbValue(*context, nullptr, statement, {automation::Variant(name)}).toString();
     }
 };
 

@@ -68,7 +68,9 @@ TEST_F(MainWindowTest, TheToolbarHasItsThirtyButtons) {
             EXPECT_FALSE(button->icon().isNull());
         }
     }
-    const auto tip = [&](const char* key) { return findWidget<QToolBar>(*main, "Toolbar1").findChild<QAction*>(key)->toolTip(); };
+    const auto tip = [&](const char* key) {
+        return findWidget<QToolBar>(*main, "Toolbar1").findChild<QAction*>(key)->toolTip();
+    };
     EXPECT_EQ(tip("load_qry"), "load query ");
     EXPECT_EQ(tip("next_res"), "next result ");
     EXPECT_EQ(tip("RuZuzad"), "EZ database writer");

@@ -126,7 +126,8 @@ TEST_F(MainWindowTest, TheWindowIsLaidOutAndMaximisedInTheFrame) {
     ASSERT_TRUE(main->DBO_Stretch().Recorded());
     EXPECT_EQ(main->DBO_Stretch().layout().BaseWidth, 3135);
     EXPECT_EQ(main->DBO_Stretch().layout().BaseHeight, 4935);
-    EXPECT_LE(findWidget(*main, "DBO_Label1").geometry().bottom(), findWidget(*main, "DBO_AliasCombo").geometry().top());
+    EXPECT_LE(findWidget(*main, "DBO_Label1").geometry().bottom(),
+              findWidget(*main, "DBO_AliasCombo").geometry().top());
     EXPECT_EQ(findWidget(*main, "DBO_SSTab1").width(), main->DBO_Stretch().width());
     // the text result shows, the grid and the list view wait hidden in the same place
     EXPECT_TRUE(main->txtQResult().isVisible());
