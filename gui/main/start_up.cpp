@@ -16,7 +16,6 @@
 #include "common/program_context.h"
 #include "common/shared_procedures.h"
 
-#include "ado/connection.h"
 #include "ado/recordset.h"
 #include "automation/vb_text.h"
 #include "registry/user_folders.h"
@@ -71,6 +70,7 @@ bool FormMain::Load() {
         return false;
     }
     try {
+        PrepareExampleWorkspace();
         SetMenuState("no_alias");
         AllSchemaRst = LoadSchemaCatalog();
         logOn();
@@ -98,7 +98,6 @@ void FormMain::startFoldersAndEngine() {
     else
         showMaximized();
     context_.setEngine(context_.engineCall().run(this, "Starting the engine", [] { return zelk::CreateTarnwick(); }));
-    PrepareExampleWorkspace();
 }
 
 // The program folder is the user's own: made when missing, refused when it is no folder of
