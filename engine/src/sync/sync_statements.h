@@ -76,7 +76,7 @@ std::string TargetKeyListed(std::string_view classTable);
 // The same for a source row and "SourceLikeKey", "SUCCESS_SEXTRA" or "SUCCESS_UNLIKE".
 std::string SourceKeyListed(std::string_view classTable);
 
-// --- key checks and validation -------------------------------------------------------------
+// --- key checks and validation
 // The key checks are routed reads of the user's tables: they run where the routing sends them
 // (the alias's own engine, or the application database for tables of several aliases), so
 // they are written in SQL that SQLite, PostgreSQL and MariaDB all read; a key part is tested

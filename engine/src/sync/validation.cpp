@@ -49,7 +49,8 @@ std::shared_ptr<ado::Recordset> Validation::Validate(const std::string& TableOrQ
     const std::vector<std::string> keys = SplitKeyFields(keyFields);
     const ValidationSource source = AnalyseValidationSource(TableOrQuery);
     const ParsedRules parsed = ParseRules(engine_, rules, keys, source.table, sync_statements::ExpressionRuleColumn);
-    const auto rows = engine_.ReadAppDbQuery(ValidationQuery(source, keyFields, parsed));
+    // The result is read once, from its first row to its end: no copy of it is needed.
+    const auto rows = engine_.ExecuteOnAppDb(ValidationQuery(source, keyFields, parsed));
     auto failed = newFailedRows(*rows, keys.size());
 
     const auto ruleColumns = ExpressionRuleColumns(*rows, parsed);
