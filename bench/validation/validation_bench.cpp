@@ -43,11 +43,6 @@ std::string referenceQuery() {
            "WHERE NOT (i.qty >= 0 AND length(i.name) > 3) OR d.id IS NOT NULL OR c.code IS NULL";
 }
 
-void print(const char* what, long long rows, double seconds) {
-    std::printf("  %-58s %9lld rows %8.2f s %10.0f rows/s\n", what, rows, seconds,
-                seconds > 0 ? static_cast<double>(rows) / seconds : 0.0);
-}
-
 class Bench {
 public:
     Bench(const bench::TestServers& servers, std::string liteFile, long long rows)
@@ -92,25 +87,25 @@ public:
             failed = engine_->Validate(table, keys, rules, messages, log)->recordCount();
         });
         check(failed, expected, "Validate");
-        print("engine: Validate", rows_, seconds);
+        bench::printRate("engine: Validate", rows_, seconds);
 
         rules[0] = "GoodRow(qty, name)";
         std::string source = table;
         log.clear();
         seconds = bench::secondsOf([&] { failed = engine_->Validate2(source, keys, rules, log)->recordCount(); });
         check(failed, expected, "Validate2");
-        print("engine: Validate2 with a user function", rows_, seconds);
+        bench::printRate("engine: Validate2 with a user function", rows_, seconds);
 
         if (alias == "pg") {
             seconds = bench::secondsOf([&] {
                 bench::runShell(servers_.psql() + " -c \"" + referenceQuery() + "\" >/dev/null");
             });
-            print("psql: the same checks as one query", rows_, seconds);
+            bench::printRate("psql: the same checks as one query", rows_, seconds);
         } else {
             seconds = bench::secondsOf([&] {
                 bench::runShell("sqlite3 '" + liteFile_ + "' \"" + referenceQuery() + "\" >/dev/null");
             });
-            print("sqlite3: the same checks as one query", rows_, seconds);
+            bench::printRate("sqlite3: the same checks as one query", rows_, seconds);
         }
         std::printf("  failed rows: %lld\n\n", expected);
     }
