@@ -97,6 +97,11 @@ TEST_F(Validation, EdgeCasesOfRulesAndRows) {
                                                      "Row(9): small; big"}));
     EXPECT_EQ(outcome.failed, (Rows{{"7", "1", "0"}, {"7", "5", "0"}, {"k)", "4", "0"}, {"9", "3", "0"}}));
 
+    // A broken rule without a message still fails its row.
+    outcome = validate(t, "id", {"n = 3"}, {""});
+    EXPECT_EQ(outcome.log, (std::vector<std::string>{"Row(7): ", "Row(7): ", "Row(9): "}));
+    EXPECT_EQ(outcome.failed.size(), 3u);
+
     // A membership check of two fields: both null passes, one null fails; a text holding a
     // quote is looked up whole.
     outcome = validate(t, "id", {"Inside(a, b, \"SELECT nm, x.other FROM " + names + " x\")"}, {"not named"});
