@@ -1,6 +1,7 @@
 #include "bare_odbc.h"
 
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
@@ -33,6 +34,11 @@ long long bareTextBlockRead(const std::string& odbcConnection, const std::string
     }
     if (rows > 0 && touched == 0) throw std::runtime_error("no values read");
     return rows;
+}
+
+void printRate(const char* what, long long rows, double seconds, int width) {
+    std::printf("  %-*s %9lld rows %8.2f s %10.0f rows/s\n", width, what, rows, seconds,
+                seconds > 0 ? static_cast<double>(rows) / seconds : 0.0);
 }
 
 }  // namespace bench

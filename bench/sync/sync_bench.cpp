@@ -32,10 +32,6 @@ namespace statements = zelk::sync_statements;
 const char* const kTable =
     "(id INTEGER PRIMARY KEY, name VARCHAR(40), amount NUMERIC(12,2), stamp TIMESTAMP, note VARCHAR(200))";
 
-void print(const char* what, long long rows, double seconds) {
-    std::printf("  %-58s %9lld rows %8.2f s %10.0f rows/s\n", what, rows, seconds,
-                seconds > 0 ? static_cast<double>(rows) / seconds : 0.0);
-}
 
 class Bench {
 public:
@@ -78,14 +74,14 @@ public:
                                                    pair.sourceTable, pair.targetTable, counts);
             });
             std::printf("  preparation of the pair (two probes): %.1f ms\n", prepared * 1000);
-            print("engine: preparation and native transfer step", counts.ok, prepared + step);
+            bench::printRate("engine: preparation and native transfer step", counts.ok, prepared + step);
             freshTarget();
             std::int32_t ok = 0, failed = 0;
             const double bare = bench::secondsOf([&] {
                 TransferData("INSERT INTO bench_sync_target (id, name, amount, stamp, note) VALUES (?, ?, ?, ?, ?)", pg_,
                              "SELECT id, name, amount, stamp, note FROM bench_sync_source", lite_, &ok, &failed);
             });
-            print("native library TransferData alone", ok, bare);
+            bench::printRate("native library TransferData alone", ok, bare);
             if (counts.ok != rows || ok != rows) throw std::runtime_error("not every row arrived");
             engine += prepared + step;
             native += bare;
@@ -98,7 +94,7 @@ public:
                 csv + "'");
             bench::runShell(servers_.psql() + " -c \"\\copy bench_sync_target FROM '" + csv + "' CSV\"");
         });
-        print("sqlite3 -csv export, then psql \\copy", rows, copy);
+        bench::printRate("sqlite3 -csv export, then psql \\copy", rows, copy);
         std::printf("\n");
     }
 
@@ -123,7 +119,7 @@ public:
                           zelk::ExpandTemplate(statements::kSourceLikeKeyList, pair)},
                          pair.sourceTable, pair.targetTable, counts);
         });
-        print("engine: read by key on the source, update on the target", counts.ok, keyed);
+        bench::printRate("engine: read by key on the source, update on the target", counts.ok, keyed);
 
         // The classified road: the changed rows already in the application database.
         appDb->execute("DROP TABLE IF EXISTS SourceUnlikeAll", nullptr, ado::adExecuteNoRecords);
@@ -136,7 +132,7 @@ public:
         std::string read = zelk::ExpandTemplate(statements::kSourceUnlikeValues, pair);
         std::int32_t arrays = 0;
         const double classified = bench::secondsOf([&] { arrays = engine_->FastTransferRows(write, read, "pg"); });
-        print("engine: rows of the application database, parameter arrays", arrays, classified);
+        bench::printRate("engine: rows of the application database, parameter arrays", arrays, classified);
 
         const std::string csv = servers_.folder + "/bench_sync_changed.csv";
         const double exported = bench::secondsOf([&] {
@@ -155,7 +151,7 @@ public:
             std::fclose(file);
         }
         const double update = bench::secondsOf([&] { bench::runShell(servers_.psql() + " -f '" + script + "' >/dev/null"); });
-        print("sqlite3 -csv export, psql \\copy and UPDATE ... FROM", keys, exported + update);
+        bench::printRate("sqlite3 -csv export, psql \\copy and UPDATE ... FROM", keys, exported + update);
         std::printf("\n");
     }
 

@@ -4,9 +4,25 @@
 #include "ado/recordset.h"
 #include "facade/engine_shared.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace zelk::test_support {
+
+std::optional<automation::EngineError> raisedError(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const automation::EngineError& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+Rows sortedRows(ado::Recordset& recordset) {
+    Rows rows = rowTexts(recordset);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
 
 void SyncFixture::addSqliteDsnAlias(const DataSource& sqlite) {
     engine_->AddDbAlias("sqlite", "", sqlite.name, sqlite.user, sqlite.password);

@@ -5,6 +5,10 @@
 
 #include "routing_test_support.h"
 
+#include "automation/engine_error.h"
+
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,12 @@ struct SideEngine {
     std::string alias;
     ado::Connection* server;  // a connection of its own to the alias's database
 };
+
+// The error the call raises; none when it raises none.
+std::optional<automation::EngineError> raisedError(const std::function<void()>& call);
+
+// The rows as rowTexts gives them, in sorted order (for results whose order no statement fixes).
+Rows sortedRows(ado::Recordset& recordset);
 
 class SyncFixture : public RoutingFixture {
 protected:

@@ -142,6 +142,10 @@ std::shared_ptr<ado::Recordset> Tarnwick::ReadAppDbQuery(const std::string& stat
     return statements_->ReadAppDbQuery(statement);
 }
 
+std::shared_ptr<ado::Recordset> Tarnwick::ExecuteOnAppDb(const std::string& statement) {
+    return statements_->ExecuteOnAppDb(statement);
+}
+
 void Tarnwick::RemoveLongField(std::string& qryR, std::string& qryW, automation::Variant& msg) {
     tableCreation_->RemoveLongField(qryR, qryW, msg);
 }

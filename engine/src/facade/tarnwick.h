@@ -151,6 +151,9 @@ public:
     // A copy of the statement's result in the application database, its alias references
     // made external, without routing.
     std::shared_ptr<ado::Recordset> ReadAppDbQuery(const std::string& statement);
+    // The result of the statement in the application database as it was read, not copied
+    // (for a reader that goes through it once); its alias references made external.
+    std::shared_ptr<ado::Recordset> ExecuteOnAppDb(const std::string& statement);
     // Creates "[alias].table" empty from the fields of the query's result; their number.
     std::int32_t CreateTableFromQuery(const std::string& query, const std::string& tableName);
 

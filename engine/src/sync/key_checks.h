@@ -1,6 +1,7 @@
 #pragma once
 // Uniqueness of a table's key and the mapping of a foreign key onto up to five referenced
-// tables.
+// tables: one statement each, run where the routing sends it; the offending key values come
+// back as its rows.
 
 #include <memory>
 #include <string>
@@ -36,7 +37,10 @@ public:
                          const std::string& pkTblDef5);
 
 private:
-    [[maybe_unused]] Tarnwick& engine_;
+    // Runs the check's statement through the routing into badRows; True when it has no rows.
+    bool runCheck(std::string statement, std::shared_ptr<ado::Recordset>& badRows);
+
+    Tarnwick& engine_;
 };
 
 }  // namespace zelk

@@ -15,6 +15,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelk::sync_statements {
 
@@ -97,5 +98,33 @@ inline constexpr std::string_view kDeleteFromSourceWhere = "DELETE FROM {SOURCE}
 std::string TargetKeyListed(std::string_view classTable);
 // The same for a source row and "SourceLikeKey", "SUCCESS_SEXTRA" or "SUCCESS_UNLIKE".
 std::string SourceKeyListed(std::string_view classTable);
+
+// --- key checks and validation
+// The key checks are routed reads of the user's tables: they run where the routing sends them
+// (the alias's own engine, or the application database for tables of several aliases), so
+// they are written in SQL that SQLite, PostgreSQL and MariaDB all read; a key part is tested
+// for null as "(k IS NULL)". The validation statements run in the application database
+// (SQLite with the desktop-database functions), the user's tables reached as external
+// references. Key and field names go in as the user wrote them.
+
+// Every complete key value that occurs more than once, and every key value with a null part.
+std::string DuplicateOrNullKeys(std::string_view table, const std::vector<std::string>& keys,
+                                std::string_view filter);
+// The member of the referenced keys' union for one referenced table: its key columns named
+// "subQ_Fld_0", "subQ_Fld_1"... for the first member, bare for the later ones.
+std::string ReferencedKeys(std::string_view table, const std::vector<std::string>& keys, std::string_view filter,
+                           bool firstMember);
+// The members joined as one union.
+std::string UnionOfMembers(const std::vector<std::string>& members);
+// The complete referencing keys that match no row of the union, and, for keys of two or more
+// columns, the keys that are partly null.
+std::string UnmappedKeys(std::string_view table, const std::vector<std::string>& keys, std::string_view filter,
+                         std::string_view referencedUnion);
+
+// The column of an expression rule in the validation query: true for a row that passes, false
+// for a null outcome too.
+std::string ExpressionRuleColumn(std::string_view rule, std::size_t ruleNumber);
+// The combinations of the fields that occur more than once in the table.
+std::string DuplicatedCombinations(std::string_view table, const std::vector<std::string>& fields);
 
 }  // namespace zelk::sync_statements
