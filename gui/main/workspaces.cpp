@@ -16,12 +16,14 @@
 #include "zelk/db_alias.h"
 #include "zelk/engine_errors.h"
 #include "zelk/tarnwick.h"
+#include "zelk/workspace_file.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 
 #include <filesystem>
+#include <stdexcept>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -38,6 +40,15 @@ struct LoadedAlias {
     std::string name;
     bool fileAlias = false;
 };
+
+// The engine loads a file that is no workspace file as an empty workspace and says nothing; the
+// user is told instead of seeing his aliases vanish without a word.
+void requireWorkspaceFile(const std::string& fileName) {
+    std::string body;
+    std::string errorText;
+    if (!zelk::LoadItemsFile(fileName, body, errorText))
+        throw std::runtime_error(fileName + " is not a workspace file.");
+}
 
 std::vector<LoadedAlias> registeredAliases(zelk::ITarnwick& engine) {
     std::vector<LoadedAlias> aliases;
@@ -90,7 +101,9 @@ void FormMain::doLoadWorkspace(std::string& fileName) {
         zelk::ITarnwick& engine = context_.requireEngine();
         const std::vector<LoadedAlias> aliases = context_.engineCall().run(this, "Loading the workspace", [&] {
             engine.LoadDbAliases(fileName, nullptr);
-            return registeredAliases(engine);
+            std::vector<LoadedAlias> loaded = registeredAliases(engine);
+            if (loaded.empty()) requireWorkspaceFile(fileName);
+            return loaded;
         });
         std::vector<std::string> notConnected;
         std::string message;
