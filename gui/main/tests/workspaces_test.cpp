@@ -9,8 +9,10 @@
 #include "zelk/db_alias.h"
 #include "zelk/tarnwick.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -254,4 +256,47 @@ TEST_F(WorkspaceTest, ASavedWorkspaceLoadsTheSameAliasesAndEncryptionIsTickedAtE
     EXPECT_EQ(listed(), (Names{"s1", "s2"}));
     EXPECT_EQ(context->requireEngine().GetDbAlias("s2")->database(), home + "/dbf");
     EXPECT_EQ(windows->initialised, (Names{"s1", "s1"}));
+}
+
+TEST_F(WorkspaceTest, TheManagementItemsAndButtonsRunTheCommands) {
+    startEmpty();
+    const auto trigger = [this](const char* name) { main->findChild<QAction*>(QLatin1String(name))->trigger(); };
+    ui->expectMessage("Workspace is empty");
+    trigger("save_ws");
+    for (const auto& [action, dialogName] : {std::pair{"addDA", "DlgAddAlias"}, std::pair{"mnuAddAlias", "DlgAddAlias"},
+                                             std::pair{"load_ws", "DlgLoadWS"}, std::pair{"mnuLoadSpace", "DlgLoadWS"},
+                                             std::pair{"delDA", "DlgDelAlias"}}) {
+        SCOPED_TRACE(action);
+        WhenShown dialog(dialogName, [](QWidget& shown) { static_cast<QDialog&>(shown).reject(); });
+        trigger(action);
+        EXPECT_TRUE(dialog.fired());
+    }
+    EXPECT_TRUE(listed().empty());
+}
+
+TEST_F(WorkspaceTest, TheWindowOfAnAddedAliasIsInTheWindowsMenusAndAddAliasIsTraced) {
+    // a context of its own, made after the trace is switched on for a home folder of the test's
+    closeFrame();
+    context.reset();
+    ScopedEnvironment traceOn("ZelkDebugTrace", "Y");
+    ScopedEnvironment traceHome("HOME", root);
+    openFrame(TestWindowEntries(windows));
+    startEmpty();
+    addFileAlias("traced", sqliteCopy("traced"));
+    const std::vector<std::string> captions = windowCaptions();
+    ASSERT_EQ(captions.size(), 1u);
+    EXPECT_TRUE(context->winMenu().EntryOf(captions.front()).has_value());
+    removeAlias("traced");
+    EXPECT_FALSE(context->winMenu().EntryOf(captions.front()).has_value());
+    context->trace().CloseTraceFile();
+    const std::string expected =
+        "In MainForm.doAddAlias, call man.AddDbAlias for traced\r\n"
+        "In MainForm.doAddAlias, man.AddDbAlias Ok\r\n"
+        "In MainForm.doAddAlias, call OpenConnectionOk\r\n"
+        "In MainForm.doAddAlias, OpenConnectionOk ok\r\n"
+        "In MainForm.doAddAlias, create New FormSubMain\r\n"
+        "In MainForm.doAddAlias, New FormSubMain Ok\r\n"
+        "In MainForm.doAddAlias, Call frm.Initialize\r\n"
+        "In MainForm.doAddAlias, frm.Initialize ok\r\n";
+    EXPECT_EQ(fileContents(root + "/ZelkDebug.txt"), expected);
 }
