@@ -17,6 +17,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
+#include <array>
+#include <utility>
 
 namespace tarnwick {
 namespace {
@@ -66,14 +69,54 @@ QGridLayout& addFramedPage(QTabWidget& tabs, const char* tabCaption, const char*
     return *new QGridLayout(&frame);
 }
 
+struct SourceTabDesign {
+    const char* tabCaption;
+    const char* frameName;
+    const char* frameCaption;
+    std::array<std::pair<const char*, const char*>, 3> options;  // caption, name
+    const char* aliasName;
+    const char* locationLabel;
+    const char* location;
+    const char* browse;
+    const char* uid;
+    const char* pwd;
+};
+
+DlgAddAlias::SourceTab buildSourceTab(QTabWidget& tabs, const SourceTabDesign& design) {
+    QGridLayout& grid = addFramedPage(tabs, design.tabCaption, design.frameName, design.frameCaption);
+    QWidget& frame = *grid.parentWidget();
+    DlgAddAlias::SourceTab tab;
+    auto* options = new QHBoxLayout;
+    for (std::size_t i = 0; i < design.options.size(); ++i)
+        tab.options[i] = &addOption(frame, *options, design.options[i].first, design.options[i].second);
+    grid.addLayout(options, 0, 0, 1, 3);
+    tab.aliasName = &addBox(frame, grid, 1, "Alias Name", design.aliasName);
+    tab.location = &addBox(frame, grid, 2, design.locationLabel, design.location);
+    tab.browse = &named(new QPushButton("Browse...", &frame), design.browse);
+    tab.browse->setAutoDefault(false);
+    grid.addWidget(tab.browse, 2, 2);
+    tab.uid = &addBox(frame, grid, 3, "User ID", design.uid);
+    tab.pwd = &addBox(frame, grid, 4, "Password", design.pwd, true);
+    return tab;
+}
+
+constexpr SourceTabDesign kFileTab{"File Database", "Frame2", "Db Alias For HTML/XLS/MDB File ",
+                                   {{{"HTML", "OptionHTML"}, {"XLS", "OptionXLS"}, {"MDB", "OptionMDB"}}},
+                                   "txtAliaName2", "File Name", "txtFileName", "cmdBrowseFile", "txtUID2", "txtPWD2"};
+constexpr SourceTabDesign kFolderTab{"Dir Database", "Frame3", "Db Alias for Text/Dbase/Paradox",
+                                     {{{"txt", "OptionTXT"}, {"dBase", "OptionDbase"}, {"Paradox", "OptionParadox"}}},
+                                     "txtAliaName3", "Database Dir", "txtDirName", "cmdBrowse2", "txtUID3", "txtPWD3"};
+
 }  // namespace
 
 DlgAddAlias::DlgAddAlias(ProgramContext& context, QWidget* parent) : DialogForm(context, parent, "DlgAddAlias") {
     setWindowTitle("Define DbAlias");
     SSTab1_ = &named(new QTabWidget(this), "SSTab1");
     buildOdbcTab();
-    buildFileTab();
-    buildFolderTab();
+    fileTab_ = buildSourceTab(*SSTab1_, kFileTab);
+    connect(fileTab_.browse, &QPushButton::clicked, this, [this] { browseFile(); });
+    folderTab_ = buildSourceTab(*SSTab1_, kFolderTab);
+    connect(folderTab_.browse, &QPushButton::clicked, this, [this] { browseFolder(); });
     auto* layout = new QGridLayout(this);
     layout->addWidget(SSTab1_, 0, 0);
     addOkCancel(*layout, 1);
@@ -82,7 +125,7 @@ DlgAddAlias::DlgAddAlias(ProgramContext& context, QWidget* parent) : DialogForm(
     registerAs("DlgAddAlias");
 }
 
-QWidget& DlgAddAlias::buildOdbcTab() {
+void DlgAddAlias::buildOdbcTab() {
     QGridLayout& grid = addFramedPage(*SSTab1_, "ODBC", "Frame1", "DB Alias For ODBC Data Source");
     QWidget& frame = *grid.parentWidget();
     txtAliaName1_ = &addBox(frame, grid, 0, "Alias Name", "txtAliaName1");
@@ -103,45 +146,6 @@ QWidget& DlgAddAlias::buildOdbcTab() {
     txtUID1_ = &addBox(frame, grid, 2, "UID", "txtUID1");
     txtPWD1_ = &addBox(frame, grid, 3, "Password", "txtPWD1", true);
     txtDatabase_ = &addBox(frame, grid, 4, "Database", "txtDatabase");
-    return frame;
-}
-
-QWidget& DlgAddAlias::buildFileTab() {
-    QGridLayout& grid = addFramedPage(*SSTab1_, "File Database", "Frame2", "Db Alias For HTML/XLS/MDB File ");
-    QWidget& frame = *grid.parentWidget();
-    auto* options = new QHBoxLayout;
-    OptionHTML_ = &addOption(frame, *options, "HTML", "OptionHTML");
-    OptionXLS_ = &addOption(frame, *options, "XLS", "OptionXLS");
-    OptionMDB_ = &addOption(frame, *options, "MDB", "OptionMDB");
-    grid.addLayout(options, 0, 0, 1, 3);
-    txtAliaName2_ = &addBox(frame, grid, 1, "Alias Name", "txtAliaName2");
-    txtFileName_ = &addBox(frame, grid, 2, "File Name", "txtFileName");
-    auto& browse = named(new QPushButton("Browse...", &frame), "cmdBrowseFile");
-    browse.setAutoDefault(false);
-    connect(&browse, &QPushButton::clicked, this, [this] { browseFile(); });
-    grid.addWidget(&browse, 2, 2);
-    txtUID2_ = &addBox(frame, grid, 3, "User ID", "txtUID2");
-    txtPWD2_ = &addBox(frame, grid, 4, "Password", "txtPWD2", true);
-    return frame;
-}
-
-QWidget& DlgAddAlias::buildFolderTab() {
-    QGridLayout& grid = addFramedPage(*SSTab1_, "Dir Database", "Frame3", "Db Alias for Text/Dbase/Paradox");
-    QWidget& frame = *grid.parentWidget();
-    auto* options = new QHBoxLayout;
-    OptionTXT_ = &addOption(frame, *options, "txt", "OptionTXT");
-    OptionDbase_ = &addOption(frame, *options, "dBase", "OptionDbase");
-    OptionParadox_ = &addOption(frame, *options, "Paradox", "OptionParadox");
-    grid.addLayout(options, 0, 0, 1, 3);
-    txtAliaName3_ = &addBox(frame, grid, 1, "Alias Name", "txtAliaName3");
-    txtDirName_ = &addBox(frame, grid, 2, "Database Dir", "txtDirName");
-    auto& browse = named(new QPushButton("Browse...", &frame), "cmdBrowse2");
-    browse.setAutoDefault(false);
-    connect(&browse, &QPushButton::clicked, this, [this] { browseFolder(); });
-    grid.addWidget(&browse, 2, 2);
-    txtUID3_ = &addBox(frame, grid, 3, "User ID", "txtUID3");
-    txtPWD3_ = &addBox(frame, grid, 4, "Password", "txtPWD3", true);
-    return frame;
 }
 
 void DlgAddAlias::GetDSNsAndDrivers() {
@@ -162,8 +166,8 @@ void DlgAddAlias::GetDSNsAndDrivers() {
 
 QLineEdit& DlgAddAlias::aliasNameBox(int tab) const {
     switch (tab) {
-    case FileTab: return *txtAliaName2_;
-    case FolderTab: return *txtAliaName3_;
+    case FileTab: return *fileTab_.aliasName;
+    case FolderTab: return *folderTab_.aliasName;
     default: return *txtAliaName1_;
     }
 }
@@ -192,53 +196,46 @@ bool DlgAddAlias::takeCurrentTab() {
         strDatabase = trimmed(*txtDatabase_);
         strUID = trimmed(*txtUID1_);
         strPWD = trimmed(*txtPWD1_);
-    } else if (current == FileTab) {
-        if (isBlank(*txtFileName_)) {
-            userInterface.message("Database file not specified");
-            return false;
-        }
-        strDSN.clear();
-        strDatabase = trimmed(*txtFileName_);
-        strUID = trimmed(*txtUID2_);
-        strPWD = trimmed(*txtPWD2_);
     } else {
-        if (isBlank(*txtDirName_)) {
-            userInterface.message("Directory for database files not specified");
+        const SourceTab& tab = current == FileTab ? fileTab_ : folderTab_;
+        if (isBlank(*tab.location)) {
+            userInterface.message(current == FileTab ? "Database file not specified"
+                                                     : "Directory for database files not specified");
             return false;
         }
         strDSN.clear();
-        strDatabase = trimmed(*txtDirName_);
-        if (OptionTXT_->isChecked()) strDatabase += "/*.txt";
-        if (OptionDbase_->isChecked()) strDatabase += "/*.dbf";
-        strUID = trimmed(*txtUID3_);
-        strPWD = trimmed(*txtPWD3_);
+        strDatabase = trimmed(*tab.location);
+        // a folder of text or dBase files is named with its files' pattern
+        if (current == FolderTab && tab.options[0]->isChecked()) strDatabase += "/*.txt";
+        if (current == FolderTab && tab.options[1]->isChecked()) strDatabase += "/*.dbf";
+        strUID = trimmed(*tab.uid);
+        strPWD = trimmed(*tab.pwd);
     }
     strAlias = alias;
     return true;
 }
 
-void DlgAddAlias::browseFile() {
-    const char* filter = OptionHTML_->isChecked()  ? kHtmlFilter
-                         : OptionXLS_->isChecked() ? kWorkbookFilter
-                         : OptionMDB_->isChecked() ? kDesktopDatabaseFilter
-                                                   : "";
+std::optional<std::string> DlgAddAlias::browseSource(const SourceTab& tab, const std::array<const char*, 3>& filters) {
+    const char* filter = "";
+    for (std::size_t i = 0; i < filters.size(); ++i)
+        if (tab.options[i]->isChecked()) filter = filters[i];
     SharedFileDialog& files = context().fileDialog();
     files.setFilter(filter);
     // a cancelled dialog leaves the box as it was
-    if (files.ShowOpen(this)) txtFileName_->setText(QString::fromStdString(files.FileName()));
+    if (!files.ShowOpen(this)) return std::nullopt;
+    return files.FileName();
+}
+
+void DlgAddAlias::browseFile() {
+    if (const auto file = browseSource(fileTab_, {kHtmlFilter, kWorkbookFilter, kDesktopDatabaseFilter}))
+        fileTab_.location->setText(QString::fromStdString(*file));
 }
 
 void DlgAddAlias::browseFolder() {
-    const char* filter = OptionTXT_->isChecked()       ? kTextFilter
-                         : OptionDbase_->isChecked()   ? kDbaseFilter
-                         : OptionParadox_->isChecked() ? kParadoxFilter
-                                                       : "";
-    SharedFileDialog& files = context().fileDialog();
-    files.setFilter(filter);
-    if (!files.ShowOpen(this)) return;
-    std::string folder = files.FileName();
-    if (const std::size_t slash = folder.rfind('/'); slash != std::string::npos) folder.erase(slash);
-    txtDirName_->setText(QString::fromStdString(folder));
+    std::optional<std::string> folder = browseSource(folderTab_, {kTextFilter, kDbaseFilter, kParadoxFilter});
+    if (!folder) return;
+    if (const std::size_t slash = folder->rfind('/'); slash != std::string::npos) folder->erase(slash);
+    folderTab_.location->setText(QString::fromStdString(*folder));
 }
 
 }  // namespace tarnwick

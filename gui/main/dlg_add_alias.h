@@ -9,8 +9,12 @@
 
 #include <string>
 
+#include <array>
+#include <optional>
+
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 class QTabWidget;
 
@@ -19,6 +23,18 @@ namespace tarnwick {
 class DlgAddAlias : public DialogForm {
 public:
     DlgAddAlias(ProgramContext& context, QWidget* parent);
+
+    // The controls of the file tab and of the folder tab: the kind of source as three options
+    // (HTML, XLS, MDB; txt, dBase, Paradox), the alias name, where the source is with its Browse
+    // button, the user id and the password.
+    struct SourceTab {
+        std::array<QRadioButton*, 3> options{};
+        QLineEdit* aliasName = nullptr;
+        QLineEdit* location = nullptr;
+        QPushButton* browse = nullptr;
+        QLineEdit* uid = nullptr;
+        QLineEdit* pwd = nullptr;
+    };
 
     // --- results, read after the dialog hides
     std::string strAlias;     // trimmed, lower case
@@ -39,11 +55,11 @@ public:
 private:
     enum Tab { OdbcTab = 0, FileTab = 1, FolderTab = 2 };
 
-    QWidget& buildOdbcTab();
-    QWidget& buildFileTab();
-    QWidget& buildFolderTab();
+    void buildOdbcTab();
     // Fills the results from the current tab; false after a message, the dialog staying open.
     bool takeCurrentTab();
+    // The shared file dialog filtered by the option chosen on the tab; the file, none when cancelled.
+    std::optional<std::string> browseSource(const SourceTab& tab, const std::array<const char*, 3>& filters);
     void browseFile();
     void browseFolder();
     QLineEdit& aliasNameBox(int tab) const;
@@ -54,20 +70,8 @@ private:
     QLineEdit* txtUID1_ = nullptr;
     QLineEdit* txtPWD1_ = nullptr;
     QLineEdit* txtDatabase_ = nullptr;
-    QRadioButton* OptionHTML_ = nullptr;
-    QRadioButton* OptionXLS_ = nullptr;
-    QRadioButton* OptionMDB_ = nullptr;
-    QLineEdit* txtAliaName2_ = nullptr;
-    QLineEdit* txtFileName_ = nullptr;
-    QLineEdit* txtUID2_ = nullptr;
-    QLineEdit* txtPWD2_ = nullptr;
-    QRadioButton* OptionTXT_ = nullptr;
-    QRadioButton* OptionDbase_ = nullptr;
-    QRadioButton* OptionParadox_ = nullptr;
-    QLineEdit* txtAliaName3_ = nullptr;
-    QLineEdit* txtDirName_ = nullptr;
-    QLineEdit* txtUID3_ = nullptr;
-    QLineEdit* txtPWD3_ = nullptr;
+    SourceTab fileTab_;
+    SourceTab folderTab_;
 };
 
 }  // namespace tarnwick
