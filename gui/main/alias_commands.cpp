@@ -18,8 +18,9 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QToolBar>
 
+#include <functional>
+#include <initializer_list>
 #include <stdexcept>
 
 namespace tarnwick {
@@ -29,25 +30,21 @@ constexpr const char* kAddAliasTrace = "MainForm.doAddAlias";
 
 }  // namespace
 
+// The Management items and the toolbar buttons of the alias list.
 void FormMain::connectAliasCommands() {
-    const auto wire = [this](const char* name, void (FormMain::*command)()) {
-        for (QAction* action : findChildren<QAction*>(QLatin1String(name)))
-            connect(action, &QAction::triggered, this, [this, command] { (this->*command)(); });
+    const auto wire = [this](std::initializer_list<const char*> names, const std::function<void()>& command) {
+        for (const char* name : names)
+            for (QAction* action : findChildren<QAction*>(QLatin1String(name)))
+                connect(action, &QAction::triggered, this, command);
     };
-    const auto loadAsked = [this] {
+    wire({"mnuNewSpace"}, [this] { doNewWorkspace(); });
+    wire({"mnuSaveSpace", "save_ws"}, [this] { doSaveWorkspace(); });
+    wire({"mnuLoadSpace", "load_ws"}, [this] {
         std::string fileName;
         doLoadWorkspace(fileName);
-    };
-    wire("mnuNewSpace", &FormMain::doNewWorkspace);
-    wire("mnuSaveSpace", &FormMain::doSaveWorkspace);
-    wire("save_ws", &FormMain::doSaveWorkspace);
-    wire("mnuAddAlias", &FormMain::doAddAlias);
-    wire("addDA", &FormMain::doAddAlias);
-    wire("mnuSubAlias", &FormMain::doRemoveAlias);
-    wire("delDA", &FormMain::doRemoveAlias);
-    for (const char* name : {"mnuLoadSpace", "load_ws"})
-        for (QAction* action : findChildren<QAction*>(QLatin1String(name)))
-            connect(action, &QAction::triggered, this, loadAsked);
+    });
+    wire({"mnuAddAlias", "addDA"}, [this] { doAddAlias(); });
+    wire({"mnuSubAlias", "delDA"}, [this] { doRemoveAlias(); });
 }
 
 QComboBox& FormMain::DBO_AliasCombo() const { return *findChild<QComboBox*>("DBO_AliasCombo"); }
