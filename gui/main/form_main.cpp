@@ -84,6 +84,7 @@ void FormMain::buildControls() {
     PWinMain_->setVertical(false);
     DBO_Stretch_ = &BuildObjectPane(context_.userInterface(), *PWinMain_);
     setTag(*DBO_Stretch_, "PaneNum=1;PaneMin=480;PaneMax=10000;");
+    connectObjectPane();
     buildQuerySide();
 
     RunTaskCmd_ = &addControl<QPushButton>(*this, "RunTaskCmd");
