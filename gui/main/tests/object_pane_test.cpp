@@ -1,4 +1,4 @@
-#include "main/form_main.h"
+#include "form_main_fixture.h"
 
 #include "main/object_pane_entries.h"
 
@@ -52,18 +52,12 @@ QStringList entriesOf(const QComboBox& combo) {
 
 // The main window on a real engine, with the alias db1 on a file of the shapes above and the
 // Execute Qry item counting its runs.
-class ObjectPaneTest : public ProgramFixture {
+class ObjectPaneTest : public FormMainFixture {
 protected:
     void SetUp() override {
-        ProgramFixture::SetUp();
-        main = std::make_unique<FormMain>(*context, nullptr);
+        FormMainFixture::SetUp();
         addFileAlias("db1", kShapes);
         QObject::connect(&executeItem(), &QAction::triggered, [this] { ++executions; });
-    }
-
-    void TearDown() override {
-        main.reset();
-        ProgramFixture::TearDown();
     }
 
     void addFileAlias(const std::string& name, const std::vector<std::string>& statements) {
@@ -96,7 +90,6 @@ protected:
     QAction& executeItem() { return *main->findChild<QAction*>("mnuExecute"); }
     QString query() { return main->txtQuery().toPlainText(); }
 
-    std::unique_ptr<FormMain> main;
     int executions = 0;
 };
 
