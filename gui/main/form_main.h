@@ -174,7 +174,6 @@ private:
     Control& paneControl(const char* name) const;
     std::string chosenAliasName() const;
     std::string quotedTableName(const std::string& table) const;
-    void chooseEntryOf(const char* comboName, const QString& table);
 
     // Facts of the alias the pane shows, read when it is chosen.
     std::string paneQuoteChar_;
