@@ -85,6 +85,7 @@ void FormMain::buildControls() {
     DBO_Stretch_ = &BuildObjectPane(context_.userInterface(), *PWinMain_);
     context_.setAliasCombo(&DBO_AliasCombo());
     setTag(*DBO_Stretch_, "PaneNum=1;PaneMin=480;PaneMax=10000;");
+    connectObjectPane();
     buildQuerySide();
 
     RunTaskCmd_ = &addControl<QPushButton>(*this, "RunTaskCmd");
