@@ -1,0 +1,268 @@
+// Comparison, deletion, transfer and relocation end to end on SQLite (a file alias and the
+// SQLite data source), PostgreSQL and MariaDB: each pair of tables holds new, changed, equal
+// and target-only rows (with Nulls, quotes and non-ASCII text); after every run the target is
+// compared row by row with the table expected, and every source row is accounted for.
+
+#include "sync_test_support.h"
+
+#include "ado/connection.h"
+#include "ado/recordset.h"
+#include "automation/collection.h"
+#include "facade/tarnwick.h"
+#include "sync/sync_definition.h"
+#include "zelk/engine_errors.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using zelk::test_support::raisedError;
+using zelk::test_support::Rows;
+using zelk::test_support::runStatements;
+using zelk::test_support::SideEngine;
+using zelk::test_support::SyncFixture;
+
+constexpr int kSourceRows = 40;
+constexpr int kEqualRows = 10;      // ids 1..10 equal on both sides
+constexpr int kDifferingRows = 10;  // ids 11..20 changed in the target
+constexpr int kTargetOnlyRows = 5;  // ids 101..105
+constexpr int kSourceOnlyRows = kSourceRows - kEqualRows - kDifferingRows;
+
+long idOf(const std::vector<std::optional<std::string>>& row) { return std::stol(*row[0]); }
+
+struct Classified {
+    Rows equal, differing, sourceOnly, targetOnly;
+};
+
+Classified classify(const Rows& source, const Rows& target) {
+    std::map<long, const std::vector<std::optional<std::string>>*> targetById;
+    for (const auto& row : target) targetById[idOf(row)] = &row;
+    Classified c;
+    for (const auto& row : source) {
+        const auto found = targetById.find(idOf(row));
+        if (found == targetById.end()) {
+            c.sourceOnly.push_back(row);
+            continue;
+        }
+        (*found->second == row ? c.equal : c.differing).push_back(row);
+        targetById.erase(found);
+    }
+    for (const auto& [id, row] : targetById) c.targetOnly.push_back(*row);
+    return c;
+}
+
+// The target a transfer with the task must leave.
+Rows transferred(const Rows& source, const Rows& target, std::int32_t task) {
+    const bool inserts = (task & 1) != 0 || task == zelk::kTaskRelocate;
+    const bool updates = (task & 2) != 0 || task == zelk::kTaskRelocate;
+    std::map<long, std::vector<std::optional<std::string>>> result;
+    for (const auto& row : target) result[idOf(row)] = row;
+    for (const auto& row : source) {
+        const auto found = result.find(idOf(row));
+        if (found == result.end() ? inserts : updates) result[idOf(row)] = row;
+    }
+    Rows rows;
+    for (auto& [id, row] : result) rows.push_back(std::move(row));
+    return rows;
+}
+
+// The target a deletion with the task must leave.
+Rows cleared(const Rows& source, const Rows& target, std::int32_t task) {
+    const Classified c = classify(source, target);
+    std::map<long, bool> gone;
+    if ((task & zelk::kClearTargetExtra) != 0)
+        for (const auto& row : c.targetOnly) gone[idOf(row)] = true;
+    const std::int32_t rest = task & zelk::kClearCommon;
+    if (rest == zelk::kClearLike || rest == zelk::kClearCommon)
+        for (const auto& row : c.equal) gone[idOf(row)] = true;
+    if (rest == zelk::kClearUnlike || rest == zelk::kClearCommon) {
+        for (const auto& row : c.differing) gone[idOf(row)] = true;
+    }
+    Rows kept;
+    for (const auto& row : target)
+        if (!gone.contains(idOf(row))) kept.push_back(row);
+    return kept;
+}
+
+class SynchronisationLive : public SyncFixture {
+protected:
+    struct Pair {
+        const SideEngine* source;
+        const SideEngine* target;
+        std::string sourceTable;
+        std::string targetTable;
+        std::string sourceText() const { return "[" + source->alias + "]." + sourceTable + "(*id, name, amount, day)"; }
+        std::string targetText() const { return "[" + target->alias + "]." + targetTable + "(*id, name, amount, day)"; }
+    };
+
+    // A source of 40 rows and a target that holds ten of them equal, ten changed (a text, a
+    // Null against a value, an amount) and five rows of its own; empty when asked.
+    Pair makePair(const SideEngine& source, const SideEngine& target, bool emptyTarget = false) {
+        Pair made{&source, &target, fillRowsTable(*source.server, "tw_syn_s", kSourceRows), {}};
+        made.targetTable = fillRowsTable(*target.server, "tw_syn_t", emptyTarget ? 0 : 20);
+        if (emptyTarget) return made;
+        const std::string& t = made.targetTable;
+        runStatements(*target.server,
+                      {"update " + t + " set name = 'changed' where id between 11 and 13",
+                       "update " + t + " set name = null where id between 14 and 15",
+                       "update " + t + " set amount = 1.25 where id between 16 and 20",
+                       "insert into " + t + " values (101, 'only ''here''', 1.00, '2001-01-01'), (102, null, null, null), "
+                                            "(103, 'x', 2.00, '2002-02-02'), (104, '\xC3\xA9t\xC3\xA9', 3.00, null), "
+                                            "(105, 'y', 4.00, '2005-05-05')"});
+        return made;
+    }
+
+    Rows sourceNow(const Pair& p) { return comparableRows(*p.source->server, p.sourceTable); }
+    Rows targetNow(const Pair& p) { return comparableRows(*p.target->server, p.targetTable); }
+
+    // Pairs of every engine with the next two others.
+    std::vector<std::pair<SideEngine, SideEngine>> enginePairs() {
+        const std::vector<SideEngine> all = engines();
+        std::vector<std::pair<SideEngine, SideEngine>> pairs;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            for (std::size_t step = 1; step < all.size(); ++step) pairs.emplace_back(all[i], all[(i + step) % all.size()]);
+        return pairs;
+    }
+};
+
+TEST_F(SynchronisationLive, EveryTransferTaskLeavesTheExpectedTargetOnEveryEnginePair) {
+    TARNWICK_REQUIRE_SYNC_ENGINES();
+    for (const auto& [source, target] : enginePairs()) {
+        for (const std::int32_t task : {1, 2, 3, 4}) {
+            SCOPED_TRACE(source.alias + " -> " + target.alias + ", task " + std::to_string(task));
+            const Pair p = makePair(source, target);
+            const Rows sourceBefore = sourceNow(p), targetBefore = targetNow(p);
+            const Classified c = classify(sourceBefore, targetBefore);
+            ASSERT_EQ(c.sourceOnly.size(), std::size_t(kSourceOnlyRows));
+            ASSERT_EQ(c.differing.size(), std::size_t(kDifferingRows));
+            std::int32_t taskType = task, updated = -1, inserted = -1, deleted = -1;
+            if (task == zelk::kTaskRelocate)
+                engine_->RelocateData(p.sourceText(), p.targetText(), updated, inserted, deleted);
+            else
+                engine_->TransferData(p.sourceText(), p.targetText(), taskType, updated, inserted, deleted);
+
+            EXPECT_EQ(targetNow(p), transferred(sourceBefore, targetBefore, task));
+            const bool inserts = task != 2, updates = task != 1;
+            EXPECT_EQ(inserted, inserts ? kSourceOnlyRows : 0);
+            EXPECT_EQ(updated, updates ? kDifferingRows : 0);
+            if (task == zelk::kTaskRelocate) {
+                EXPECT_EQ(inserted + updated + kEqualRows, kSourceRows) << "every source row accounted for";
+                EXPECT_EQ(deleted, kSourceRows);
+                EXPECT_TRUE(sourceNow(p).empty());
+            } else {
+                EXPECT_EQ(deleted, 0);
+                EXPECT_EQ(sourceNow(p), sourceBefore);
+            }
+        }
+    }
+}
+
+TEST_F(SynchronisationLive, AnEmptyTargetTakesEverySourceRowOrNoneForAnUpdate) {
+    TARNWICK_REQUIRE_SYNC_ENGINES();
+    for (const auto& [source, target] : enginePairs()) {
+        for (const std::int32_t task : {2, 3, 4}) {
+            SCOPED_TRACE(source.alias + " -> " + target.alias + ", task " + std::to_string(task));
+            const Pair p = makePair(source, target, true);
+            const Rows sourceBefore = sourceNow(p);
+            std::int32_t taskType = task, updated = -1, inserted = -1, deleted = -1;
+            engine_->TransferData(p.sourceText(), p.targetText(), taskType, updated, inserted, deleted);
+            EXPECT_EQ(targetNow(p), task == 2 ? Rows{} : sourceBefore);
+            EXPECT_EQ(inserted, task == 2 ? 0 : kSourceRows);
+            EXPECT_EQ(updated, 0);
+            EXPECT_EQ(sourceNow(p), task == 4 ? Rows{} : sourceBefore);
+        }
+    }
+}
+
+TEST_F(SynchronisationLive, EveryDeletionTaskRemovesExactlyItsTargetRows) {
+    TARNWICK_REQUIRE_SYNC_ENGINES();
+    const auto pairs = enginePairs();
+    const std::vector<std::int32_t> tasks = {8, 16, 32, 48, 24, 40, 56};
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const auto& [source, target] = pairs[i];
+        const std::int32_t task = tasks[i % tasks.size()];
+        SCOPED_TRACE(source.alias + " -> " + target.alias + ", task " + std::to_string(task));
+        const Pair p = makePair(source, target);
+        const Rows sourceBefore = sourceNow(p), targetBefore = targetNow(p);
+        const Rows expected = cleared(sourceBefore, targetBefore, task);
+        std::int32_t taskType = task;
+        const std::int16_t deleted = engine_->ClearData(p.sourceText(), p.targetText(), taskType);
+        EXPECT_EQ(targetNow(p), expected);
+        EXPECT_EQ(deleted, static_cast<std::int16_t>(targetBefore.size() - expected.size()));
+        EXPECT_EQ(sourceNow(p), sourceBefore);
+    }
+}
+
+TEST_F(SynchronisationLive, TheComparisonListsEachClassOnEveryEnginePair) {
+    TARNWICK_REQUIRE_SYNC_ENGINES();
+    for (const auto& [source, target] : enginePairs()) {
+        SCOPED_TRACE(source.alias + " -> " + target.alias);
+        const Pair p = makePair(source, target);
+        const auto result = engine_->CompareData(p.sourceText(), p.targetText());
+        ASSERT_EQ(result->count(), 4u);
+        const auto rowsOf = [&](std::size_t item) {
+            return result->item(item).object<ado::Recordset>()->recordCount();
+        };
+        EXPECT_EQ(rowsOf(1), kSourceOnlyRows);
+        EXPECT_EQ(rowsOf(2), kTargetOnlyRows);
+        EXPECT_EQ(rowsOf(3), kDifferingRows);
+        EXPECT_EQ(rowsOf(4), kDifferingRows);
+        EXPECT_EQ(result->item(3).object<ado::Recordset>()->fields().count(), 4u);
+    }
+}
+
+TEST_F(SynchronisationLive, TheComparisonTellsWhatItFoundNoDifferenceIn) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    const SideEngine lite{"lite", liteServer_.get()}, pgSide{"pg", pgServer_.get()};
+    {
+        const Pair p{&lite, &pgSide, fillRowsTable(*liteServer_, "tw_cmp_s", 12), fillRowsTable(*pgServer_, "tw_cmp_t", 12)};
+        const auto result = engine_->CompareData(p.sourceText(), p.targetText());
+        ASSERT_EQ(result->count(), 1u);
+        EXPECT_EQ(result->item(1).toString(), "No difference found.");
+    }
+    const Pair p{&lite, &pgSide, fillRowsTable(*liteServer_, "tw_cmp_s", 12), fillRowsTable(*pgServer_, "tw_cmp_t", 15)};
+    const auto result = engine_->CompareData(p.sourceText(), p.targetText());
+    ASSERT_EQ(result->count(), 3u);
+    EXPECT_EQ(result->item(1).toString(),
+              "[lite]." + p.sourceTable + " does not have key values outside the common key value region.");
+    EXPECT_EQ(result->item(2).object<ado::Recordset>()->recordCount(), 3);
+    EXPECT_EQ(result->item(3).toString(), "No difference found in non-key values.");
+}
+
+// Both sides on desktop-database aliases: one statement per step, and the relocation's
+// removal by the deletion with the roles swapped.
+TEST_F(SynchronisationLive, ADesktopPairWritesByStatements) {
+    const std::string otherFile = zelk::test_support::freshSqliteFile();
+    engine_->AddDbAlias("lite2", otherFile, "", "", "");
+    otherServers_.push_back(zelk::test_support::openSqliteFile(otherFile));
+    const SideEngine lite{"lite", liteServer_.get()}, lite2{"lite2", otherServers_.back().get()};
+    for (const std::int32_t task : {1, 2, 3, 4}) {
+        SCOPED_TRACE("task " + std::to_string(task));
+        const Pair p = makePair(lite, lite2);
+        const Rows sourceBefore = sourceNow(p), targetBefore = targetNow(p);
+        std::int32_t taskType = task, updated = -1, inserted = -1, deleted = -1;
+        engine_->TransferData(p.sourceText(), p.targetText(), taskType, updated, inserted, deleted);
+        EXPECT_EQ(targetNow(p), transferred(sourceBefore, targetBefore, task));
+        EXPECT_EQ(inserted, task == 2 ? 0 : kSourceOnlyRows);
+        EXPECT_EQ(updated, task == 1 ? 0 : kDifferingRows);
+        EXPECT_EQ(deleted, task == 4 ? kSourceRows : 0);
+        EXPECT_EQ(sourceNow(p).size(), task == 4 ? 0u : sourceBefore.size());
+    }
+}
+
+TEST_F(SynchronisationLive, SidesOnOneAliasAreRefusedBeforeAnythingIsClassified) {
+    const std::string table = fillRowsTable(*liteServer_, "tw_same", 3);
+    const std::string text = "[lite]." + table + "(*id, name)";
+    const std::string other = "[LITE]." + table + "(*id, name)";
+    std::int32_t task = 3, updated = 0, inserted = 0, deleted = 0;
+    const auto error = raisedError([&] { engine_->TransferData(text, other, task, updated, inserted, deleted); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->number(), zelk::EngineErrorNumber(59));
+    const auto compared = raisedError([&] { engine_->CompareData(text, other); });
+    ASSERT_TRUE(compared);
+    EXPECT_EQ(compared->number(), zelk::EngineErrorNumber(59));
+}
+
+}  // namespace
