@@ -266,3 +266,106 @@ TEST_F(SynchronisationLive, SidesOnOneAliasAreRefusedBeforeAnythingIsClassified)
 }
 
 }  // namespace
+
+namespace {
+
+class SynchronisationEdges : public SynchronisationLive {
+protected:
+    // (id key, name, note long text) with 5,000-character notes; ids and notes as given.
+    std::string longTable(const SideEngine& side, const std::string& stem, const std::vector<std::pair<int, char>>& rows) {
+        const std::string table = zelk::test_support::uniqueName(stem);
+        std::vector<std::string> values;
+        for (const auto& [id, letter] : rows)
+            values.push_back(std::to_string(id) + ", 'n" + std::to_string(id) + "', '" + std::string(5000, letter) + "'");
+        createTable(*side.server, "", table, "id integer primary key, name varchar(20), note text", values);
+        return table;
+    }
+
+    static Rows longRows(const SideEngine& side, const std::string& table) {
+        return sourceRows(*side.server, "select id, name, note from " + table + " order by id");
+    }
+};
+
+// A target with a long column: only the keys are classified, the rows go key by key, and the
+// task's insert and update bits are honoured.
+TEST_F(SynchronisationEdges, ALongColumnMovesKeyByKeyWithTheTasksBits) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    const SideEngine lite{"lite", liteServer_.get()}, pgSide{"pg", pgServer_.get()}, mariaSide{"maria", mariaServer_.get()};
+    for (const auto& [source, target] : {std::pair{lite, pgSide}, std::pair{pgSide, mariaSide}, std::pair{mariaSide, pgSide}}) {
+        for (const std::int32_t task : {1, 2, 3, 4}) {
+            SCOPED_TRACE(source.alias + " -> " + target.alias + ", task " + std::to_string(task));
+            const std::string from = longTable(source, "tw_long_s", {{1, 'a'}, {2, 'b'}, {3, 'c'}, {4, 'd'}});
+            const std::string to = longTable(target, "tw_long_t", {{1, 'a'}, {2, 'x'}, {9, 'z'}});
+            const Rows sourceBefore = longRows(source, from), targetBefore = longRows(target, to);
+            std::int32_t taskType = task, updated = -1, inserted = -1, deleted = -1;
+            const std::string columns = "(*id, name, note)";
+            engine_->TransferData("[" + source.alias + "]." + from + columns, "[" + target.alias + "]." + to + columns,
+                                  taskType, updated, inserted, deleted);
+            EXPECT_EQ(longRows(target, to), transferred(sourceBefore, targetBefore, task));
+            EXPECT_EQ(inserted, task == 2 ? 0 : 2);
+            // The key-driven update writes every common key, equal ones too.
+            EXPECT_EQ(updated, task == 1 ? 0 : 2);
+            EXPECT_EQ(longRows(source, from).size(), task == 4 ? 0u : 4u);
+        }
+    }
+}
+
+// A query's copy cannot give up moved rows: the relocation is refused before anything is
+// written, into an empty target as into one with rows; a transfer from a query goes on.
+TEST_F(SynchronisationEdges, ARelocationFromAQueryIsRefusedBeforeAnythingIsWritten) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    const std::string from = fillRowsTable(*liteServer_, "tw_query_s", 8);
+    const std::string query = "SELECT id, name, amount, day FROM [lite]." + from + " WHERE id > 2";
+    for (const bool emptyTarget : {true, false}) {
+        SCOPED_TRACE(emptyTarget ? "empty target" : "target with rows");
+        const std::string to = fillRowsTable(*pgServer_, "tw_query_t", emptyTarget ? 0 : 3);
+        const std::string target = "[pg]." + to + "(*id, name, amount, day)";
+        const Rows before = comparableRows(*pgServer_, to);
+        std::int32_t updated = -1, inserted = -1, deleted = -1;
+        const auto error = raisedError([&] { engine_->RelocateData(query, target, updated, inserted, deleted); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->number(), zelk::EngineErrorNumber(63));
+        EXPECT_EQ(comparableRows(*pgServer_, to), before);
+        EXPECT_EQ(comparableRows(*liteServer_, from).size(), 8u);
+
+        std::int32_t task = 3;
+        engine_->TransferData(query, target, task, updated, inserted, deleted);
+        EXPECT_EQ(comparableRows(*pgServer_, to).size(), emptyTarget ? 6u : 8u) << "ids 3..8 written, 1 and 2 kept";
+        EXPECT_EQ(inserted, emptyTarget ? 6 : 5);
+    }
+}
+
+// Rows the target refuses stay in the source, are named in the bad-record file and complete
+// the count of the source's rows.
+TEST_F(SynchronisationEdges, RefusedRowsStayInTheSourceAndAreNamed) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    const SideEngine lite{"lite", liteServer_.get()}, pgSide{"pg", pgServer_.get()}, mariaSide{"maria", mariaServer_.get()};
+    for (const SideEngine& target : {pgSide, mariaSide}) {
+        SCOPED_TRACE(target.alias);
+        const Pair p = makePair(lite, target);
+        runStatements(*target.server, {"alter table " + p.targetTable + " add constraint " + p.targetTable +
+                                       "_c check (id <> 25 and id <> 33 and (id < 11 or id > 13 or name <> 'x'))"});
+        runStatements(*liteServer_, {"update " + p.sourceTable + " set name = 'x' where id = 12"});
+        const std::string badFile = tarnwick::testing::makeTempFolder("bad") + "/bad.xml";
+        ASSERT_TRUE(engine_->OpenBadRecordFile(badFile, "id"));
+        std::int32_t updated = -1, inserted = -1, deleted = -1;
+        engine_->RelocateData(p.sourceText(), p.targetText(), updated, inserted, deleted);
+        engine_->CloseBadRecordFile();
+
+        EXPECT_EQ(inserted, kSourceOnlyRows - 2);
+        EXPECT_EQ(updated, kDifferingRows - 1);
+        EXPECT_EQ(inserted + updated + kEqualRows + 3, kSourceRows) << "every source row accounted for";
+        EXPECT_EQ(deleted, kSourceRows - 3);
+        Rows kept;
+        for (const auto& row : sourceNow(p)) kept.push_back({row[0]});
+        EXPECT_EQ(kept, (Rows{{"12"}, {"25"}, {"33"}}));
+        auto bad = ado::Recordset::create();
+        bad->openFile(badFile);
+        std::vector<std::string> named;
+        for (; !bad->eof(); bad->moveNext()) named.push_back(bad->fields()["id"].value().toString());
+        std::sort(named.begin(), named.end());
+        EXPECT_EQ(named, (std::vector<std::string>{"12", "25", "33"}));
+    }
+}
+
+}  // namespace
