@@ -369,3 +369,58 @@ TEST_F(SynchronisationEdges, RefusedRowsStayInTheSourceAndAreNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A progress box that stops the spare server when a line holding the trigger is written.
+class StoppingTextBox : public TextBox {
+public:
+    explicit StoppingTextBox(std::string trigger) : trigger_(std::move(trigger)) {}
+    void insertAtEnd(const std::string& text) override {
+        TextBox::insertAtEnd(text);
+        if (!stopped_ && text.find(trigger_) != std::string::npos) stopped_ = tarnwick::testing::stopSparePostgres();
+    }
+    bool stopped() const { return stopped_; }
+
+private:
+    std::string trigger_;
+    bool stopped_ = false;
+};
+
+struct SpareServerRestart {
+    ~SpareServerRestart() { tarnwick::testing::startSparePostgres(); }
+};
+
+// The target's server stops between the relocation's update and its inserts: the run fails,
+// and every source row is still in the source or written, equal, in the target.
+TEST_F(SynchronisationLive, AServerStoppedMidRunLeavesBothSidesConsistentAndFails) {
+    TARNWICK_REQUIRE_SPARE_POSTGRES(spare);
+    engine_->AddDbAlias("spare", "", spare.name, spare.user, spare.password);
+    otherServers_.push_back(zelk::test_support::openConnection(spare));
+    const SideEngine lite{"lite", liteServer_.get()}, spareSide{"spare", otherServers_.back().get()};
+    const Pair p = makePair(lite, spareSide);
+    const Rows sourceBefore = sourceNow(p);
+
+    const auto box = std::make_shared<StoppingTextBox>("updated");
+    automation::Variant attached(box);
+    engine_->AttachProgressTextbox(attached);
+    const SpareServerRestart restart;
+    std::int32_t updated = -1, inserted = -1, deleted = -1;
+    const auto error = raisedError([&] { engine_->RelocateData(p.sourceText(), p.targetText(), updated, inserted, deleted); });
+    ASSERT_TRUE(box->stopped()) << box->text();
+    EXPECT_TRUE(error) << "the run reports its failure";
+    ASSERT_TRUE(tarnwick::testing::startSparePostgres());
+
+    const auto after = zelk::test_support::openConnection(spare);
+    const Rows targetAfter = comparableRows(*after, p.targetTable);
+    const Rows sourceAfter = sourceNow(p);
+    std::map<long, std::vector<std::optional<std::string>>> inTarget;
+    for (const auto& row : targetAfter) inTarget[idOf(row)] = row;
+    for (const auto& row : sourceBefore) {
+        const bool kept = std::find(sourceAfter.begin(), sourceAfter.end(), row) != sourceAfter.end();
+        const auto found = inTarget.find(idOf(row));
+        EXPECT_TRUE(kept || (found != inTarget.end() && found->second == row)) << "row " << idOf(row) << " lost";
+    }
+}
+
+}  // namespace
