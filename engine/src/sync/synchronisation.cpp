@@ -48,13 +48,26 @@ std::vector<TargetKeyTable> targetKeyTables(std::int32_t taskType) {
 
 }  // namespace
 
-SyncRun Synchronisation::startRun(std::string source, std::string target, bool& longColumnMode) {
+SyncRun::SyncRun(Tarnwick& engine, ParsedSyncPair prepared) : engine(engine), pair(std::move(prepared)) {
+    // A name the engine makes for nobody else, in this process or another one.
+    pair.classTableSuffix = "_" + engine.NewTempTableName();
+}
+
+SyncRun::~SyncRun() {
+    try {
+        ClassTables(engine).DropClassTables(pair.classTableSuffix);
+    } catch (...) {
+        // the engine's temporary tables go with the engine object
+    }
+}
+
+std::unique_ptr<SyncRun> Synchronisation::startRun(std::string source, std::string target, bool& longColumnMode) {
     SyncPreparation preparation(engine_);
-    SyncRun run{preparation.PrepareSyncDefinitions(source, target, longColumnMode), {}, {}};
-    run.source = preparation.ResolveTableAlias(run.pair.sourceTable);
-    run.target = preparation.ResolveTableAlias(run.pair.targetTable);
-    if (run.source.name == run.target.name) {  // both lower-cased
-        dropQueryCopy(run.pair);
+    auto run = std::make_unique<SyncRun>(engine_, preparation.PrepareSyncDefinitions(source, target, longColumnMode));
+    run->source = preparation.ResolveTableAlias(run->pair.sourceTable);
+    run->target = preparation.ResolveTableAlias(run->pair.targetTable);
+    if (run->source.name == run->target.name) {  // both lower-cased
+        dropQueryCopy(run->pair);
         RaiseEngineError(59);
     }
     return run;
@@ -71,10 +84,11 @@ void Synchronisation::dropQueryCopy(ParsedSyncPair& pair) {
 std::shared_ptr<automation::Collection> Synchronisation::CompareData(const std::string& Source,
                                                                      const std::string& target) {
     bool longColumns = false;
-    SyncRun run = startRun(Source, target, longColumns);
-    const ParsedSyncPair& pair = run.pair;
+    const auto run = startRun(Source, target, longColumns);
+    const ParsedSyncPair& pair = run->pair;
     RowClassification classification(engine_);
-    const ClassTableCounts counts = classification.Tables().Counts(classification.ClassifyRows(kTaskCompare, pair));
+    const ClassTableCounts counts =
+        classification.Tables().Counts(classification.ClassifyRows(kTaskCompare, pair), pair.classTableSuffix);
 
     auto result = std::make_shared<automation::Collection>();
     const auto read = [&](std::string_view templ) {
@@ -95,8 +109,7 @@ std::shared_ptr<automation::Collection> Synchronisation::CompareData(const std::
             result->add(automation::Variant(std::string("No difference found in non-key values.")));
         }
     }
-    classification.Tables().DropClassTables();
-    dropQueryCopy(run.pair);
+    dropQueryCopy(run->pair);
     return result;
 }
 
@@ -112,10 +125,10 @@ std::int64_t Synchronisation::ClearRows(const std::string& Source, const std::st
         RaiseTextError("ClearData takes the task 8, 16, 32 or 48, or 8 added to one of the others, not " +
                        std::to_string(taskType) + ".");
     bool longColumns = false;
-    SyncRun run = startRun(Source, target, longColumns);
-    RowClassification(engine_).ClassifyRows(taskType, run.pair);
-    const std::int64_t deleted = deleteClassifiedTargetRows(run, taskType);
-    dropQueryCopy(run.pair);
+    const auto run = startRun(Source, target, longColumns);
+    RowClassification(engine_).ClassifyRows(taskType, run->pair);
+    const std::int64_t deleted = deleteClassifiedTargetRows(*run, taskType);
+    dropQueryCopy(run->pair);
     return deleted;
 }
 
@@ -146,21 +159,20 @@ void Synchronisation::TransferData(const std::string& Source, const std::string&
     // A query's copy is no place to remove moved rows from: refused before anything is made.
     if (taskType == kTaskRelocate && IsQuerySource(Source)) RaiseEngineError(63);
     bool longColumns = true;
-    SyncRun run = startRun(Source, target, longColumns);
+    const auto run = startRun(Source, target, longColumns);
     SyncPreparation preparation(engine_);
-    const bool targetEmpty = preparation.CountTableRows(run.pair.targetTable) == 0;
-    const bool jetPair = engine_.IsJetPair(run.source.name, run.target.name);
+    const bool targetEmpty = preparation.CountTableRows(run->pair.targetTable) == 0;
+    const bool jetPair = engine_.IsJetPair(run->source.name, run->target.name);
 
     const auto clearSource = [&, this] { return ClearRows(target, Source, kClearLike); };
-    TransferPaths paths(engine_, run, taskType, SyncCounts{rowsUpdated, rowsInserted, rowsDeleted}, clearSource);
+    TransferPaths paths(engine_, *run, taskType, SyncCounts{rowsUpdated, rowsInserted, rowsDeleted}, clearSource);
     if (!jetPair && targetEmpty) {
         paths.EmptyTarget();
     } else if (!jetPair && longColumns) {
         paths.KeysOnly();
     } else {
         paths.Classified();
-        RowClassification(engine_).Tables().DropClassTables();
-        dropQueryCopy(run.pair);
+        dropQueryCopy(run->pair);
     }
 }
 

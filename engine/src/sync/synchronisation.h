@@ -19,7 +19,15 @@ namespace zelk {
 class Tarnwick;
 
 // One operation's prepared pair and the aliases of its two sides.
+// One operation's prepared pair and the aliases of its two sides. The classification tables
+// are the operation's own, and go with it.
 struct SyncRun {
+    SyncRun(Tarnwick& engine, ParsedSyncPair prepared);
+    ~SyncRun();
+    SyncRun(const SyncRun&) = delete;
+    SyncRun& operator=(const SyncRun&) = delete;
+
+    Tarnwick& engine;
     ParsedSyncPair pair;
     TableAlias source;
     TableAlias target;
@@ -49,7 +57,7 @@ public:
 
 private:
     // Prepares the pair and resolves both aliases; engine message 59 when they are one.
-    SyncRun startRun(std::string source, std::string target, bool& longColumnMode);
+    std::unique_ptr<SyncRun> startRun(std::string source, std::string target, bool& longColumnMode);
     std::int64_t deleteClassifiedTargetRows(const SyncRun& run, std::int32_t taskType);
     void dropQueryCopy(ParsedSyncPair& pair);
 

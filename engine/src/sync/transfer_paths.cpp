@@ -74,12 +74,12 @@ std::int64_t routedWrite(Tarnwick& engine, std::string_view templ, const ParsedS
 }
 
 // The rows an ok-record file lists, stored as the success table and the file removed.
-void loadOkRecords(Tarnwick& engine, const std::string& file, std::int32_t successBit) {
+void loadOkRecords(Tarnwick& engine, const std::string& file, std::int32_t successBit, const ParsedSyncPair& pair) {
     std::shared_ptr<ado::Recordset> records = ado::Recordset::create();
     records->openFile(file);
     std::filesystem::remove(file);
     std::string error;
-    const bool saved = engine.SaveRecordsetToTable(records, ClassTableReference(ClassTableName(successBit)), error);
+    const bool saved = engine.SaveRecordsetToTable(records, ClassTableReference(ClassTableName(successBit, pair)), error);
     records->close();
     if (!saved) RaiseTextError(error);
 }
@@ -135,9 +135,9 @@ void TransferPaths::KeysOnly() {
 
     RowClassification classification(engine_);
     const ClassTableMask mask = classification.ClassifyRows(kTaskKeysOnly, keys);
-    const ClassTableCounts classified = classification.Tables().Counts(mask);
+    const ClassTableCounts classified = classification.Tables().Counts(mask, keys.classTableSuffix);
     if (classified.equal == 0) {
-        classification.Tables().DropClassTables();
+        classification.Tables().DropClassTables(keys.classTableSuffix);
         EmptyTarget();
         return;
     }
@@ -162,7 +162,7 @@ void TransferPaths::KeysOnly() {
 void TransferPaths::Classified() {
     RowClassification classification(engine_);
     const ClassTableMask mask = classification.ClassifyRows(taskType_, run_.pair);
-    const ClassTableCounts classified = classification.Tables().Counts(mask);
+    const ClassTableCounts classified = classification.Tables().Counts(mask, run_.pair.classTableSuffix);
     if (run_.target.channel == kChannelOdbc)
         writeThroughNativeLink(classified.differing, classified.sourceOnly);
     else
@@ -203,8 +203,8 @@ void TransferPaths::removeWrittenSourceRows(const std::string& updatedFile, cons
     const ParsedSyncPair& pair = run_.pair;
     const bool updated = !updatedFile.empty();
     const bool inserted = !insertedFile.empty();
-    if (updated) loadOkRecords(engine_, updatedFile, kSuccessUnlike);
-    if (inserted) loadOkRecords(engine_, insertedFile, kSuccessSourceExtra);
+    if (updated) loadOkRecords(engine_, updatedFile, kSuccessUnlike, pair);
+    if (inserted) loadOkRecords(engine_, insertedFile, kSuccessSourceExtra, pair);
 
     const std::int32_t sourceChannel = run_.source.channel;
     if (sourceChannel != kChannelJet && sourceChannel != kChannelFile) {
@@ -228,8 +228,8 @@ void TransferPaths::removeWrittenSourceRows(const std::string& updatedFile, cons
             engine_.LogProgress(std::to_string(deleted) + (deleted == 1 ? " row" : " rows") + " deleted from " +
                                 pair.sourceTable);
     }
-    if (updated) engine_.DropTable(ClassTableReference(ClassTableName(kSuccessUnlike)));
-    if (inserted) engine_.DropTable(ClassTableReference(ClassTableName(kSuccessSourceExtra)));
+    if (updated) engine_.DropTable(ClassTableReference(ClassTableName(kSuccessUnlike, pair)));
+    if (inserted) engine_.DropTable(ClassTableReference(ClassTableName(kSuccessSourceExtra, pair)));
 }
 
 void TransferPaths::writeByStatements(std::int64_t differing, std::int64_t sourceOnly) {
@@ -252,7 +252,7 @@ void TransferPaths::writeByStatements(std::int64_t differing, std::int64_t sourc
         }
     }
     if (!relocates()) return;
-    RowClassification(engine_).Tables().DropClassTables();
+    RowClassification(engine_).Tables().DropClassTables(run_.pair.classTableSuffix);
     counts_.deleted = static_cast<std::int32_t>(clearSource_());
 }
 
