@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <functional>
+#include <set>
 
 namespace {
 
@@ -421,6 +423,56 @@ TEST_F(SynchronisationLive, AServerStoppedMidRunLeavesBothSidesConsistentAndFail
         const auto found = inTarget.find(idOf(row));
         EXPECT_TRUE(kept || (found != inTarget.end() && found->second == row)) << "row " << idOf(row) << " lost";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A progress box that calls back each time a line is written.
+class WatchingTextBox : public TextBox {
+public:
+    explicit WatchingTextBox(std::function<void()> onLine) : onLine_(std::move(onLine)) {}
+    void insertAtEnd(const std::string& text) override {
+        TextBox::insertAtEnd(text);
+        onLine_();
+    }
+
+private:
+    std::function<void()> onLine_;
+};
+
+constexpr const char* kClassTablesQuery =
+    "select name from sqlite_master where type = 'table' and (name like 'Source%' or name like 'Target%' or "
+    "name like 'SUCCESS%')";
+
+// Two runs, as two engines on one application database make them: each names its
+// classification tables for itself and drops them at its end.
+TEST_F(SynchronisationLive, TwoRunsShareNoTableName) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    const SideEngine lite{"lite", liteServer_.get()}, pgSide{"pg", pgServer_.get()},
+        mariaSide{"maria", mariaServer_.get()};
+    std::vector<std::set<std::string>> names;
+    for (const SideEngine& target : {pgSide, mariaSide}) {
+        const Pair p = makePair(lite, target);
+        const Rows expected = transferred(sourceNow(p), targetNow(p), zelk::kTaskRelocate);
+        std::set<std::string> seen;
+        const auto box = std::make_shared<WatchingTextBox>([&] {
+            for (const auto& row : appDbRows(kClassTablesQuery)) seen.insert(*row[0]);
+        });
+        automation::Variant attached(box);
+        engine_->AttachProgressTextbox(attached);
+        std::int32_t updated = -1, inserted = -1, deleted = -1;
+        engine_->RelocateData(p.sourceText(), p.targetText(), updated, inserted, deleted);
+        EXPECT_EQ(targetNow(p), expected);
+        EXPECT_FALSE(seen.empty());
+        names.push_back(seen);
+    }
+    std::vector<std::string> shared;
+    std::set_intersection(names[0].begin(), names[0].end(), names[1].begin(), names[1].end(),
+                          std::back_inserter(shared));
+    EXPECT_TRUE(shared.empty()) << shared.front();
+    EXPECT_TRUE(appDbRows(kClassTablesQuery).empty()) << "each run drops its own tables";
 }
 
 }  // namespace
