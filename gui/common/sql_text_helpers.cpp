@@ -100,6 +100,12 @@ std::string QuoteIdentifier(std::string_view name, std::string_view quoteChar) {
     if (quoteChar.empty()) quoteChar = "\"";
     if (quoteChar == " " || name.starts_with(quoteChar)) return std::string(name);
     if (name.find(' ') == std::string_view::npos && !IsReservedWord(name)) return std::string(name);
+    return WrapInQuotes(name, quoteChar);
+}
+
+std::string WrapInQuotes(std::string_view name, std::string_view quoteChar) {
+    if (quoteChar.empty()) quoteChar = "\"";
+    if (quoteChar == " ") return std::string(name);
     const std::string doubled = std::string(quoteChar) + std::string(quoteChar);
     return std::string(quoteChar) + automation::Replace(name, quoteChar, doubled) + std::string(quoteChar);
 }

@@ -58,6 +58,9 @@ std::string QuoteIdentifier(std::string_view name);
 // the back-quote on MariaDB without ANSI_QUOTES). An empty one takes the double quote; a blank
 // one (the driver quotes nothing) leaves the name unchanged.
 std::string QuoteIdentifier(std::string_view name, std::string_view quoteChar);
+// The name wrapped in the quote character whatever it holds, a quote inside it doubled; an
+// empty quote takes the double quote, a blank one leaves the name unchanged.
+std::string WrapInQuotes(std::string_view name, std::string_view quoteChar);
 
 // True when BEGIN or END stands as a statement word outside quoted text.
 bool IsPlSqlBlock(std::string_view text);
