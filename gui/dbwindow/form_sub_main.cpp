@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -73,8 +74,9 @@ FormSubMain::FormSubMain(ProgramContext& context, QWidget* parent) : QWidget(par
     setObjectName("FormSubMain");
     setWindowTitle(kDesignCaption);
     buildControls();
-    if (auto* frame = qobject_cast<MDIForm1*>(parent)) frame->addChild(*this);
-    setTwipGeometry(*this, kDesignGeometry);
+    resize(twipsToPixels(kDesignGeometry.width), twipsToPixels(kDesignGeometry.height));
+    if (auto* frame = qobject_cast<MDIForm1*>(parent))
+        frame->addChild(*this).move(twipsToPixels(kDesignGeometry.left), twipsToPixels(kDesignGeometry.top));
 }
 
 FormSubMain::~FormSubMain() = default;
