@@ -32,6 +32,14 @@ namespace {
 
 constexpr const char* kSchema = "bench_tree";
 
+void forEachPostgresTable(const bench::TestServers& servers, int tables, const std::string& statementStart,
+                          const std::string& statementEnd);
+
+void dropPostgresTables(const bench::TestServers& servers, int tables) {
+    forEachPostgresTable(servers, tables, "DROP TABLE IF EXISTS ", "");
+    bench::runShell(servers.psql("DROP SCHEMA IF EXISTS " + std::string(kSchema) + " CASCADE") + " >/dev/null");
+}
+
 void makeSqliteTables(const std::string& path, int tables) {
     sqlite3* database = nullptr;
     if (sqlite3_open(path.c_str(), &database) != SQLITE_OK) throw std::runtime_error("cannot open " + path);
@@ -46,12 +54,21 @@ void makeSqliteTables(const std::string& path, int tables) {
     if (rc != SQLITE_OK) throw std::runtime_error(error);
 }
 
-void makePostgresTables(const bench::TestServers& servers, int tables) {
-    bench::runShell(servers.psql("DROP SCHEMA IF EXISTS " + std::string(kSchema) + " CASCADE") + " >/dev/null");
-    bench::runShell(servers.psql("CREATE SCHEMA " + std::string(kSchema)) + " >/dev/null");
-    const std::string loop = "DO \\$\\$ BEGIN FOR i IN 1.." + std::to_string(tables) + " LOOP EXECUTE 'CREATE TABLE " +
-                             kSchema + ".tree_table_' || i || ' (id integer)'; END LOOP; END \\$\\$";
+// One statement per table, committed every thousand tables: one transaction would run out of
+// the server's locks.
+void forEachPostgresTable(const bench::TestServers& servers, int tables, const std::string& statementStart,
+                          const std::string& statementEnd) {
+    const std::string loop = "DO \\$\\$ BEGIN PERFORM set_config('client_min_messages', 'warning', false); "
+                             "FOR i IN 1.." + std::to_string(tables) + " LOOP EXECUTE '" + statementStart + kSchema +
+                             ".tree_table_' || i || '" + statementEnd +
+                             "'; IF i % 1000 = 0 THEN COMMIT; END IF; END LOOP; END \\$\\$";
     bench::runShell(servers.psql(loop) + " >/dev/null");
+}
+
+void makePostgresTables(const bench::TestServers& servers, int tables) {
+    dropPostgresTables(servers, tables);
+    bench::runShell(servers.psql("CREATE SCHEMA " + std::string(kSchema)) + " >/dev/null");
+    forEachPostgresTable(servers, tables, "CREATE TABLE ", " (id integer)");
 }
 
 long long bareSqlTables(const std::string& connection, const char* schema) {
@@ -132,7 +149,7 @@ int main(int argc, char** argv) {
             bench::printRate("  psql \\dt", tables, seconds);
         }
         zelk::SetUserInterface(nullptr);
-        bench::runShell(servers.psql("DROP SCHEMA " + std::string(kSchema) + " CASCADE") + " >/dev/null");
+        dropPostgresTables(servers, tables);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "dbtree_bench: %s\n", error.what());
         return 1;
