@@ -211,7 +211,11 @@ void FormSubMain::loadSteps() {
         std::string message;
         Jdb_->DbOpen(path, message);
     }
-    AddFixedPopupItems(*this, dbms(), *dbAlias_);
+    CatalogueFunctions functions;
+    if (IsSybase() || IsUnknownODBC())
+        functions = context_.engineCall().run(this, "Reading the driver's functions",
+                                              [&] { return ReadCatalogueFunctions(*dbAlias_); });
+    AddFixedPopupItems(*this, dbms(), functions);
     PopupMenusReady_ = true;
     SwitchTarget_.clear();
     for (const char* popup : {kTablePopup, kProcPopup, kViewPopup}) {

@@ -165,10 +165,10 @@ bool driverHas(zelk::IDbAlias& alias, const char* function) {
     }
 }
 
-void addCatalogueItems(QWidget& form, zelk::IDbAlias& alias) {
-    if (driverHas(alias, "SQLStatistics")) addItems(form, kTablePopup, {"Index"});
-    if (driverHas(alias, "SQLPrimaryKeys")) addItems(form, kTablePopup, {"PrimaryKey"});
-    if (driverHas(alias, "SQLForeignKeys")) addItems(form, kTablePopup, {"ForeignKey"});
+void addCatalogueItems(QWidget& form, const CatalogueFunctions& functions) {
+    if (functions.statistics) addItems(form, kTablePopup, {"Index"});
+    if (functions.primaryKeys) addItems(form, kTablePopup, {"PrimaryKey"});
+    if (functions.foreignKeys) addItems(form, kTablePopup, {"ForeignKey"});
 }
 
 }  // namespace
@@ -203,7 +203,15 @@ QToolBar& BuildSubMainToolbar(QWidget& form) {
 
 QMenu& PopupMenu(const QWidget& form, const char* name) { return *form.findChild<QMenu*>(QLatin1String(name)); }
 
-void AddFixedPopupItems(QWidget& form, const DbmsKind& dbms, zelk::IDbAlias& alias) {
+CatalogueFunctions ReadCatalogueFunctions(zelk::IDbAlias& alias) {
+    CatalogueFunctions functions;
+    functions.statistics = driverHas(alias, "SQLStatistics");
+    functions.primaryKeys = driverHas(alias, "SQLPrimaryKeys");
+    functions.foreignKeys = driverHas(alias, "SQLForeignKeys");
+    return functions;
+}
+
+void AddFixedPopupItems(QWidget& form, const DbmsKind& dbms, const CatalogueFunctions& functions) {
     if (dbms.isJetServer()) {
         addItems(form, kTablePopup, {"Index", "PK/FK", "Select Query", "Data"});
         addItems(form, kViewPopup, {"Definition", "Select Query", "Data"});
@@ -213,9 +221,9 @@ void AddFixedPopupItems(QWidget& form, const DbmsKind& dbms, zelk::IDbAlias& ali
         for (int n = 1; n <= kOverloadItems; ++n)
             AddMenuArrayItem(versions, QString(kProcVersionPopup) + "_Items", QString::number(n), QString::number(n));
     } else if (dbms.isSybase()) {
-        addCatalogueItems(form, alias);
+        addCatalogueItems(form, functions);
     } else if (dbms.isUnknownODBC()) {
-        addCatalogueItems(form, alias);
+        addCatalogueItems(form, functions);
         addItems(form, kTablePopup, {"Select Query", "Data"});
         addItems(form, kViewPopup, {"Select Query", "Data"});
         addItems(form, kProcPopup, {"Execute"});

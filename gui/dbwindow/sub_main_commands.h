@@ -29,9 +29,19 @@ QToolBar& BuildSubMainToolbar(QWidget& form);
 // The popup of that name.
 QMenu& PopupMenu(const QWidget& form, const char* name);
 
+// Which of the catalogue functions behind the popup items the alias's driver has.
+struct CatalogueFunctions {
+    bool statistics = false;   // SQLStatistics: "Index"
+    bool primaryKeys = false;  // SQLPrimaryKeys: "PrimaryKey"
+    bool foreignKeys = false;  // SQLForeignKeys: "ForeignKey"
+};
+
+// Asks the alias in that order; a failing question counts as a function the driver lacks.
+CatalogueFunctions ReadCatalogueFunctions(zelk::IDbAlias& alias);
+
 // The fixed popup items of an Access window and of an other ODBC source (index, primary and
 // foreign keys only where the driver has the catalogue function), and the overload items of an
 // Oracle window. The object groups of the other DBMSs add their items with the groups.
-void AddFixedPopupItems(QWidget& form, const DbmsKind& dbms, zelk::IDbAlias& alias);
+void AddFixedPopupItems(QWidget& form, const DbmsKind& dbms, const CatalogueFunctions& functions);
 
 }  // namespace tarnwick

@@ -259,6 +259,9 @@ TEST_F(DatabaseWindowTest, PostgreSqlSchemasAreReadOnceEachUnderEveryFolder) {
     sales.setExpanded(true);
     EXPECT_EQ(countOf(childTexts(sales), "Order Details"), 1);
 
+    QStringList items;
+    for (QAction* item : testing::findWidget<QMenu>(form, "pmnuTable").actions()) items << item->text();
+    EXPECT_EQ(items.join(","), "Columns,Index,PrimaryKey,ForeignKey,Select Query,Data");
     rightClickChoosing(childNamed(sales, "Order Details"), "pmnuTable", "Data");
     EXPECT_EQ(chosen.action, "Data");
     EXPECT_EQ(chosen.object, "sales.\"Order Details\"");
