@@ -6,6 +6,7 @@
 
 #include "procedures/jet_db.h"
 
+#include "main/command_rows.h"
 #include "main/mdi_form1.h"
 
 #include "controls/paned_window.h"
@@ -41,26 +42,12 @@ constexpr float kQueryPaneWidth = 10000;
 constexpr float kResultAreaHeight = 10000;
 constexpr float kStretchMargin = 50;
 
-struct PanelDesign {
-    const char* key;
-    const char* text;
-    int widthTwips;
-};
-
 constexpr std::array kStatusPanels{
-    PanelDesign{"general", "", 1600},
-    PanelDesign{"ResCount", "Result Count:", 3000},
-    PanelDesign{"RowCount", "Record Count:", 1600},
-    PanelDesign{"dT", "", 1440},
+    StatusPanelDesign{"general", "", 1600},
+    StatusPanelDesign{"ResCount", "Result Count:", 3000},
+    StatusPanelDesign{"RowCount", "Record Count:", 1600},
+    StatusPanelDesign{"dT", "", 1440},
 };
-
-template <typename Control>
-Control& addControl(QWidget& parent, const char* name, const char* tagText = nullptr) {
-    auto* control = new Control(&parent);
-    control->setObjectName(name);
-    if (tagText) setTag(*control, QLatin1String(tagText));
-    return *control;
-}
 
 std::string errorText(const std::exception& error) {
     if (const auto* engineError = dynamic_cast<const automation::EngineError*>(&error))
@@ -100,15 +87,7 @@ void FormSubMain::ShowDbProperties() {
 }
 
 void FormSubMain::buildStatusBar() {
-    StatusBar1_ = &addControl<QStatusBar>(*this, "StatusBar1");
-    StatusBar1_->setSizeGripEnabled(false);
-    StatusBar1_->setFixedHeight(twipsToPixels(kStatusBarHeightTwips));
-    for (const PanelDesign& panel : kStatusPanels) {
-        auto& label = addControl<QLabel>(*StatusBar1_, panel.key);
-        label.setText(QLatin1String(panel.text));
-        label.setFixedWidth(twipsToPixels(panel.widthTwips));
-        StatusBar1_->addWidget(&label);
-    }
+    StatusBar1_ = &BuildStatusBar(*this, kStatusPanels, kStatusBarHeightTwips);
     StatusPanel("dT").setToolTip("performance timing");
 }
 
@@ -195,12 +174,8 @@ void FormSubMain::loadSteps() {
     const TwipRect area = twipGeometry(*StretchMain_);
     setTwipGeometry(*PWinMain_, {0, 0, area.width - kStretchMargin, area.height - kStretchMargin});
     PWinQuery_->setVisible(true);
-    TwipRect query = twipGeometry(*PWinQuery_);
-    query.width = kQueryPaneWidth;
-    setTwipGeometry(*PWinQuery_, query);
-    TwipRect results = twipGeometry(*StretQryRst_);
-    results.height = kResultAreaHeight;
-    setTwipGeometry(*StretQryRst_, results);
+    setTwipWidth(*PWinQuery_, kQueryPaneWidth);
+    setTwipHeight(*StretQryRst_, kResultAreaHeight);
     const TwipRect resultArea = twipGeometry(*StretQryRst_);
     setTwipGeometry(*txtQResult_, {0, 0, resultArea.width, resultArea.height});
     DataGridQuery_->hide();
@@ -239,13 +214,7 @@ void FormSubMain::resizeEvent(QResizeEvent* event) {
     Form_Resize();
 }
 
-void FormSubMain::Form_Resize() {
-    const int toolbarHeight = Toolbar1_->height();
-    const int statusHeight = StatusBar1_->height();
-    Toolbar1_->setGeometry(0, 0, width(), toolbarHeight);
-    StatusBar1_->setGeometry(0, height() - statusHeight, width(), statusHeight);
-    StretchMain_->setGeometry(0, toolbarHeight, width(), std::max(0, height() - statusHeight - toolbarHeight));
-}
+void FormSubMain::Form_Resize() { placeBetweenBars(*this, *Toolbar1_, *StatusBar1_, *StretchMain_); }
 
 void FormSubMain::closeEvent(QCloseEvent* event) {
     // no close box: the window goes when the main window unloads it, never while an engine call

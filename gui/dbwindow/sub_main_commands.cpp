@@ -102,13 +102,6 @@ void addQueryMenu(QMenuBar& bar) {
     bar.addMenu(&menu);
 }
 
-void addWindowsMenu(QMenuBar& bar) {
-    QMenu& menu = addMenu(bar, "mnuWindows", "Windows");
-    addRows(menu, {{"sep", kSeparator}});
-    menu.addAction(kMainWindowCaption)->setObjectName(controlArrayName(kWindowArray, 0));
-    bar.addMenu(&menu);
-}
-
 void addHelpMenu(QMenuBar& bar) {
     QMenu& menu = addMenu(bar, "mnuHelp", "Help");
     addRows(menu, {

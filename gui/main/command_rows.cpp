@@ -4,11 +4,16 @@
 #include "main/main_menus.h"
 
 #include "common/form_conventions.h"
+#include "common/win_menu.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QToolBar>
 
+#include <algorithm>
 #include <string_view>
 
 namespace tarnwick {
@@ -55,6 +60,35 @@ void addRows(QMenu& top, std::initializer_list<MenuRow> rows) {
         item->setObjectName(row.name);
         if (row.entry) item->setProperty(kEntryProperty, QString::fromLatin1(row.entry));
     }
+}
+
+void addWindowsMenu(QMenuBar& bar) {
+    QMenu& menu = addMenu(bar, "mnuWindows", "Windows");
+    addRows(menu, {{"sep", kSeparator}});
+    menu.addAction(kMainWindowCaption)->setObjectName(controlArrayName(kWindowArray, 0));
+    bar.addMenu(&menu);
+}
+
+QStatusBar& BuildStatusBar(QWidget& form, std::span<const StatusPanelDesign> panels, int heightTwips) {
+    auto& statusBar = addControl<QStatusBar>(form, "StatusBar1");
+    statusBar.setSizeGripEnabled(false);
+    statusBar.setFixedHeight(twipsToPixels(heightTwips));
+    for (const StatusPanelDesign& panel : panels) {
+        auto& label = addControl<QLabel>(statusBar, panel.key);
+        label.setText(QLatin1String(panel.text));
+        if (*panel.text) label.setToolTip(QLatin1String(panel.text));
+        label.setFixedWidth(twipsToPixels(panel.widthTwips));
+        statusBar.addWidget(&label);
+    }
+    return statusBar;
+}
+
+void placeBetweenBars(QWidget& form, QToolBar& toolbar, QStatusBar& statusBar, QWidget& area) {
+    const int toolbarHeight = toolbar.height();
+    const int statusHeight = statusBar.height();
+    toolbar.setGeometry(0, 0, form.width(), toolbarHeight);
+    statusBar.setGeometry(0, form.height() - statusHeight, form.width(), statusHeight);
+    area.setGeometry(0, toolbarHeight, form.width(), std::max(0, form.height() - statusHeight - toolbarHeight));
 }
 
 QToolBar& BuildToolbar(QWidget& form, std::span<const ToolbarButton> buttons, int heightTwips) {
