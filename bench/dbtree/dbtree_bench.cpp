@@ -58,10 +58,11 @@ void makeSqliteTables(const std::string& path, int tables) {
 // the server's locks.
 void forEachPostgresTable(const bench::TestServers& servers, int tables, const std::string& statementStart,
                           const std::string& statementEnd) {
-    const std::string loop = "DO \\$\\$ BEGIN PERFORM set_config('client_min_messages', 'warning', false); "
-                             "FOR i IN 1.." + std::to_string(tables) + " LOOP EXECUTE '" + statementStart + kSchema +
-                             ".tree_table_' || i || '" + statementEnd +
-                             "'; IF i % 1000 = 0 THEN COMMIT; END IF; END LOOP; END \\$\\$";
+    const std::string loop =
+        "DO \\$\\$ BEGIN PERFORM set_config('client_min_messages', 'warning', false); "
+        "FOR i IN 1.." +
+        std::to_string(tables) + " LOOP EXECUTE '" + statementStart + kSchema + ".tree_table_' || i || '" +
+        statementEnd + "'; IF i % 1000 = 0 THEN COMMIT; END IF; END LOOP; END \\$\\$";
     bench::runShell(servers.psql(loop) + " >/dev/null");
 }
 
@@ -145,7 +146,8 @@ int main(int argc, char** argv) {
             const std::string pgOdbc = "DSN=" + servers.pgDsn + ";UID=" + servers.pgUser + ";PWD=" + servers.pgPassword;
             seconds = bench::secondsOf([&] { rows = bareSqlTables(pgOdbc, kSchema); });
             bench::printRate("  bare ODBC SQLTables loop (psqlODBC)", rows, seconds);
-            seconds = bench::secondsOf([&] { bench::runShell(servers.psql("\\dt " + std::string(kSchema) + ".*") + " >/dev/null"); });
+            seconds = bench::secondsOf(
+                [&] { bench::runShell(servers.psql("\\dt " + std::string(kSchema) + ".*") + " >/dev/null"); });
             bench::printRate("  psql \\dt", tables, seconds);
         }
         zelk::SetUserInterface(nullptr);

@@ -23,11 +23,11 @@ namespace tarnwick {
 struct DbmsKind {
     std::string name;
 
-    bool isJetServer() const;  // exactly "ACCESS"
-    bool isSqlServer() const;  // exactly "Microsoft SQL Server"
-    bool isOracle() const;     // "ORACLE" in the upper-cased name
-    bool isDB2() const;        // "DB2" in the upper-cased name
-    bool isSybase() const;     // "SYBASE" or "ANYWHERE" in the upper-cased name
+    bool isJetServer() const;    // exactly "ACCESS"
+    bool isSqlServer() const;    // exactly "Microsoft SQL Server"
+    bool isOracle() const;       // "ORACLE" in the upper-cased name
+    bool isDB2() const;          // "DB2" in the upper-cased name
+    bool isSybase() const;       // "SYBASE" or "ANYWHERE" in the upper-cased name
     bool isUnknownODBC() const;  // none of the five
     bool isPostgreSql() const;   // an other ODBC source that folds unquoted names to lower case
 };

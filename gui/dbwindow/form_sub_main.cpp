@@ -76,6 +76,7 @@ void FormSubMain::buildControls() {
     connectTreeEvents();
     connect(findChild<QAction*>(controlArrayName("mnuSpecInfoArray", 0)), &QAction::triggered, this,
             [this] { ShowDbProperties(); });
+    connect(findChild<QAction*>("mnuClear"), &QAction::triggered, txtQuery_, &QPlainTextEdit::clear);
 }
 
 void FormSubMain::ShowDbProperties() {
@@ -121,9 +122,7 @@ void FormSubMain::buildPanes() {
     setTwipGeometry(*StretQryRst_, {0, 1540, tree.width - 3040, tree.height - 1540});
 }
 
-QLabel& FormSubMain::StatusPanel(const char* key) const {
-    return *StatusBar1_->findChild<QLabel*>(QLatin1String(key));
-}
+QLabel& FormSubMain::StatusPanel(const char* key) const { return *StatusBar1_->findChild<QLabel*>(QLatin1String(key)); }
 
 std::string FormSubMain::TreeLevel(int depth) const {
     return depth >= 0 && depth < static_cast<int>(TreeLevels_.size()) ? TreeLevels_[depth] : std::string();
@@ -134,7 +133,8 @@ void FormSubMain::Initialize(std::shared_ptr<zelk::IDbAlias>& alias) {
     // asking for a property makes the alias open its native connection; a failure there ends
     // the binding
     std::string quoteProperty = "IDENTIFIER_QUOTE_CHAR";
-    IdentifierQuote_ = context_.engineCall().run(this, "Connecting", [&] { return dbAlias_->GetDbProperty(quoteProperty); });
+    IdentifierQuote_ =
+        context_.engineCall().run(this, "Connecting", [&] { return dbAlias_->GetDbProperty(quoteProperty); });
     con_ = dbAlias_->GetConnection();
     try {
         GenDBOTree();
@@ -242,8 +242,9 @@ void FormSubMain::Form_Unload() {
 std::string FormSubMain::ConnProperty(std::string_view name) const { return tarnwick::ConnProperty(con_.get(), name); }
 
 std::string FormSubMain::ConnectionPropertiesText() {
-    return context_.engineCall().run(this, "Reading the data source's properties",
-                                     [&] { return tarnwick::ConnectionPropertiesText(*dbAlias_, context_.userInterface()); });
+    return context_.engineCall().run(this, "Reading the data source's properties", [&] {
+        return tarnwick::ConnectionPropertiesText(*dbAlias_, context_.userInterface());
+    });
 }
 
 std::string FormSubMain::DefaultDatabase() const {

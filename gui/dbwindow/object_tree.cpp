@@ -46,7 +46,8 @@ void closeQuietly(ado::Recordset& rowset) noexcept {
 
 }  // namespace
 
-std::shared_ptr<ado::Recordset> FormSubMain::OpenSchema(std::int16_t kind, const std::optional<Restrictions>& restrictions) {
+std::shared_ptr<ado::Recordset> FormSubMain::OpenSchema(std::int16_t kind,
+                                                        const std::optional<Restrictions>& restrictions) {
     if (!con_) return nullptr;
     HourGlassOn2 busy(context_.screenPointer());
     busy.SetForm(this, nullptr);
@@ -192,13 +193,15 @@ void FormSubMain::fillFolder(QTreeWidgetItem& node) {
     const automation::Variant schemaRestriction = schema.empty() ? automation::Variant() : automation::Variant(schema);
     std::unordered_set<std::string> added;
     if (folder == "Procedure") {
-        auto rowset = IsJetServer() ? OpenSchema(kProcedures) : OpenSchema(kProcedures, Restrictions{catalog, schemaRestriction});
+        auto rowset =
+            IsJetServer() ? OpenSchema(kProcedures) : OpenSchema(kProcedures, Restrictions{catalog, schemaRestriction});
         if (rowset) addRowsetNames(node, *rowset, "PROCEDURE_NAME", added);
         return;
     }
     const std::string type = automation::UCase(folder);
     const auto tables = [&](const std::string& tableType) {
-        return OpenSchema(kTables, Restrictions{catalog, schemaRestriction, automation::Variant(), automation::Variant(tableType)});
+        return OpenSchema(
+            kTables, Restrictions{catalog, schemaRestriction, automation::Variant(), automation::Variant(tableType)});
     };
     if (auto rowset = tables(type)) addRowsetNames(node, *rowset, "TABLE_NAME", added);
     if (type == "TABLE") {
@@ -221,7 +224,8 @@ void FormSubMain::addRowsetNames(QTreeWidgetItem& node, ado::Recordset& rowset, 
                 if (fields["TABLE_TYPE"].value().textOrEmpty() == "SYSTEM TABLE") continue;
                 if (IsSqlServer() && fields["TABLE_SCHEMA"].value().textOrEmpty() == "INFORMATION_SCHEMA") continue;
             }
-            const std::string name = automation::Trim(fields[static_cast<std::size_t>(nameIndex)].value().textOrEmpty());
+            const std::string name =
+                automation::Trim(fields[static_cast<std::size_t>(nameIndex)].value().textOrEmpty());
             if (!added.insert(automation::LCase(name)).second) continue;
             children.append(new QTreeWidgetItem(QStringList{QString::fromStdString(name)}));
         }

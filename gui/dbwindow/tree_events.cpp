@@ -113,7 +113,8 @@ void FormSubMain::showPopup(const std::string& folder, const std::string& schema
     }
     const std::string quotedSchema = schema.empty() ? schema : nodeObjectName(schema);
     NodeActionObject_ = nodeActionObject(folder, quotedSchema, objectName);
-    if (IsOracle() && !schema.empty() && NodeActionName_ == "Columns") NodeActionObject_ = quotedSchema + "," + objectName;
+    if (IsOracle() && !schema.empty() && NodeActionName_ == "Columns")
+        NodeActionObject_ = quotedSchema + "," + objectName;
     if (Jdb_ && NodeActionName_ == "Data" && folder == "View") NodeActionName_ = "DataV";
     if (!NodeActionName_.empty() && NodeActionIndex_ != kNothingChosen && doNodeAction_)
         doNodeAction_(NodeActionIndex_, NodeActionName_, NodeActionObject_);
@@ -133,7 +134,8 @@ std::string FormSubMain::nodeActionObject(const std::string& folder, const std::
 }
 
 void FormSubMain::runPopup(QMenu& menu, int yOffset) {
-    const QPoint at = DBOTree_->viewport()->mapToGlobal(QPoint(static_cast<int>(PopupX_), static_cast<int>(PopupY_) + yOffset));
+    const QPoint at =
+        DBOTree_->viewport()->mapToGlobal(QPoint(static_cast<int>(PopupX_), static_cast<int>(PopupY_) + yOffset));
     QAction* chosen = menu.exec(at);
     if (!chosen) return;
     NodeActionIndex_ = static_cast<std::int16_t>(chosen->data().toString().toShort());

@@ -209,9 +209,8 @@ TEST_F(DatabaseWindowTest, AccessPropertyReportListsTheDataSourceInGroups) {
     FormSubMain& form = openWindow("lab");
     const std::string version = form.ConnProperty("DBMS Version");
     ASSERT_FALSE(version.empty());
-    EXPECT_EQ(form.ConnectionPropertiesText(),
-              "DBMS Name: ACCESS\r\nDBMS Version: " + version + "\r\n\r\nData Source: " + path +
-                  "\r\nRead Only: False\r\n\r\n");
+    EXPECT_EQ(form.ConnectionPropertiesText(), "DBMS Name: ACCESS\r\nDBMS Version: " + version +
+                                                   "\r\n\r\nData Source: " + path + "\r\nRead Only: False\r\n\r\n");
     EXPECT_EQ(form.ConnProperty("No Such Property"), "");
 }
 
@@ -231,9 +230,9 @@ TEST_F(DatabaseWindowTest, SqliteDataSourceTakesTheDesktopRoute) {
 TEST_F(DatabaseWindowTest, PostgreSqlSchemasAreReadOnceEachUnderEveryFolder) {
     TARNWICK_REQUIRE_SOURCE(source, testing::Server::Postgres);
     auto con = addServerAlias("pg", source);
-    for (const char* statement : {"CREATE SCHEMA IF NOT EXISTS dbo", "CREATE SCHEMA IF NOT EXISTS \"DBO\"",
-                                  "CREATE SCHEMA IF NOT EXISTS sales",
-                                  "CREATE TABLE IF NOT EXISTS sales.\"Order Details\" (id integer)"}) {
+    for (const char* statement :
+         {"CREATE SCHEMA IF NOT EXISTS dbo", "CREATE SCHEMA IF NOT EXISTS \"DBO\"", "CREATE SCHEMA IF NOT EXISTS sales",
+          "CREATE TABLE IF NOT EXISTS sales.\"Order Details\" (id integer)"}) {
         try {
             con->execute(statement);
         } catch (const automation::EngineError&) {

@@ -65,6 +65,10 @@ TEST_F(WindowLifeTest, TheWindowLoadsInItsFrameAndGoesWithItsWindowsMenuEntry) {
     EXPECT_FALSE(window.txtQResult().isHidden());
     EXPECT_TRUE(window.DataGridQuery().isHidden());
 
+    window.txtQuery().setPlainText("SELECT 1");
+    testing::findWidget<QAction>(window, "mnuClear").trigger();
+    EXPECT_EQ(window.txtQuery().toPlainText(), "");
+
     // the user cannot close it
     window.close();
     EXPECT_FALSE(window.isHidden());
