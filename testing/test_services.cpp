@@ -1,5 +1,9 @@
 #include "test_services.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +48,20 @@ std::optional<DataSource> sparePostgres() {
     const std::string name = env("TARNWICK_TEST_PG_SPARE_DSN");
     if (name.empty()) return std::nullopt;
     return DataSource{Server::Postgres, name, env("TARNWICK_TEST_PG_UID"), env("TARNWICK_TEST_PG_PWD")};
+}
+
+SpareServerLease::SpareServerLease() {
+    if (env("TARNWICK_TEST_PG_SPARE_DSN").empty()) return;
+    const std::string path = testDir() + "/spare-postgres.lock";
+    lockFile_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFile_ >= 0 && ::flock(lockFile_, LOCK_EX) != 0) {
+        ::close(lockFile_);
+        lockFile_ = -1;
+    }
+}
+
+SpareServerLease::~SpareServerLease() {
+    if (lockFile_ >= 0) ::close(lockFile_);  // closing lets the lock go
 }
 
 namespace {

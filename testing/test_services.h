@@ -26,9 +26,21 @@ struct DataSource {
 
 std::optional<DataSource> dataSource(Server server);
 
-// A second PostgreSQL server of the run, for the one test that stops a server: tests that run
-// beside it never use it. None when it is not running.
+// A second PostgreSQL server of the run, for the tests that stop a server: tests that run
+// beside them never use it. None when it is not running.
 std::optional<DataSource> sparePostgres();
+// Holds the spare server for one test: the tests of the run that stop it (in any test
+// process) take turns, each waiting here until the one before has let it go.
+class SpareServerLease {
+public:
+    SpareServerLease();
+    ~SpareServerLease();
+    SpareServerLease(const SpareServerLease&) = delete;
+    SpareServerLease& operator=(const SpareServerLease&) = delete;
+
+private:
+    int lockFile_ = -1;
+};
 // Stops the spare server (fast shutdown, its sessions ended) or starts it again, waiting for
 // either; false when that fails.
 bool stopSparePostgres();
@@ -61,4 +73,5 @@ std::string makeTempFolder(const std::string& prefix);
                                  ::tarnwick::testing::serverName(server))
 
 #define TARNWICK_REQUIRE_SPARE_POSTGRES(var)                                                     \
+    const ::tarnwick::testing::SpareServerLease var##_lease;                                     \
     TARNWICK_REQUIRE_SOURCE_FROM(var, ::tarnwick::testing::sparePostgres(), "Spare PostgreSQL")
