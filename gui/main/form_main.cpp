@@ -94,6 +94,7 @@ void FormMain::buildControls() {
     JobTimer_->setObjectName("JobTimer");
     JobTimer_->setInterval(kJobTimerIntervalMs);
     ApplyProgramEntries(*this, entries_);
+    connectQueryCommands();
     placeDesignGeometry();
 }
 

@@ -8,6 +8,7 @@ namespace {
 constexpr const char* kJobsMissing = "Not available: the job editors and the task manager are not part of this build.";
 constexpr const char* kCopyWizardMissing = "Not available: the copy-database wizard is not part of this build.";
 constexpr const char* kBlobToolsMissing = "Not available: the blob tools are not part of this build.";
+constexpr const char* kRecordToolsMissing = "Not available: the record tools are not part of this build.";
 constexpr const char* kDatabaseWindowMissing = "Not available: the database windows are not part of this build.";
 
 struct EntryRow {
@@ -36,6 +37,8 @@ constexpr std::array kEntries{
     EntryRow{"doSaveBlobToFile", kBlobToolsMissing, filled<&ProgramEntries::doSaveBlobToFile>},
     EntryRow{"doLoadBlobFromFile", kBlobToolsMissing, filled<&ProgramEntries::doLoadBlobFromFile>},
     EntryRow{"ShowBlobViewer", kBlobToolsMissing, filled<&ProgramEntries::ShowBlobViewer>},
+    EntryRow{"ShowRecordEditor", kRecordToolsMissing, filled<&ProgramEntries::ShowRecordEditor>},
+    EntryRow{"ShowRecordBrowser", kRecordToolsMissing, filled<&ProgramEntries::ShowRecordBrowser>},
     EntryRow{"newDatabaseWindow", kDatabaseWindowMissing, filled<&ProgramEntries::newDatabaseWindow>},
 };
 
