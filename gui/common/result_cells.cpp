@@ -73,10 +73,8 @@ automation::Collection& ResultCells::freshGroup(std::shared_ptr<automation::Coll
 }
 
 void ResultCells::PrepareLongFields(ProgramContext& context, ado::Recordset& recordset) {
-    if (!recordset.bof() || recordset.eof()) {
-        if (recordset.recordCount() == 0) return;
-        recordset.moveFirst();
-    }
+    if (recordset.recordCount() == 0) return;
+    recordset.moveFirst();
     bool blobsStarted = false;
     bool textsStarted = false;
     const std::size_t fieldCount = recordset.fields().count();
