@@ -21,6 +21,7 @@
 #include "automation/vb_number.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
@@ -163,6 +164,7 @@ void FormMain::connectQueryCommands() {
     for (const auto& [name, command] : commands)
         for (QAction* action : findChildren<QAction*>(QLatin1String(name)))
             connect(action, &QAction::triggered, this, command);
+    if (!context_.aliasCombo()) context_.setAliasCombo(findChild<QComboBox*>("DBO_AliasCombo"));
     connect(DataGridQuery_, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { showLongCell(index); });
 }

@@ -50,7 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SingleTableCase{"db1: select * from t1, t2", false, "", ""},
                       SingleTableCase{"select * from t1", false, "", ""},
                       SingleTableCase{"db1: update t1 set a = 1", false, "", ""},
-                      SingleTableCase{"db1: select 'from' from t1", true, "db1", "t1"}));
+                      SingleTableCase{"db1: select 'from' from t1", true, "db1", "t1"},
+                      SingleTableCase{"db1: select * from t1 order by a", true, "db1", "t1"},
+                      SingleTableCase{"db1: select a, count(*) from t1 group by a", true, "db1", "t1"},
+                      SingleTableCase{"db1: select * from t1 join t2 on t1.a = t2.a", false, "", ""}));
 
 TEST(SingleTableQuery, EmptiesBothOutputsFirst) {
     std::string alias = "old";
