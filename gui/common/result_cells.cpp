@@ -108,16 +108,20 @@ std::string ResultCells::tempPath(const ProgramContext& context, const std::stri
 
 void ResultCells::AddBlobToGroup(ProgramContext& context, ado::Field& field, const std::string& key) {
     const automation::ByteArray bytes = field.value().toBytes();
-    std::string sourceName;
-    if (namesItsFile(bytes)) {
-        sourceName = ByteArrayToText(bytes);
-    } else {
-        sourceName = kBlobSourceStem + key;
-        SaveBytesAsImageFile(context, bytes, sourceName);
-    }
-    const std::string newPath = tempPath(context, prefix_ + sourceName);
     if (!blobGroup_) blobGroup_ = std::make_shared<automation::Collection>();
-    RenameTempFile(*blobGroup_, tempPath(context, sourceName), newPath, key);
+    std::string newPath;
+    if (namesItsFile(bytes)) {
+        // the engine's blob read wrote the file already: it only takes the window's name
+        const std::string sourceName = ByteArrayToText(bytes);
+        newPath = tempPath(context, prefix_ + sourceName);
+        RenameTempFile(*blobGroup_, tempPath(context, sourceName), newPath, key);
+    } else {
+        // written under its final name at once: the same file as a write under "BLOB" and the
+        // key and a rename, for one file operation less per cell
+        const std::string name = prefix_ + kBlobSourceStem + key;
+        newPath = tempPath(context, name);
+        if (SaveBytesAsImageFile(context, bytes, name)) blobGroup_->add(automation::Variant(newPath), key);
+    }
     field.setValue(automation::Variant(pathBytes(newPath)));
 }
 
