@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -188,6 +189,7 @@ private:
     bool isPlSqlForOracle(const std::string& statement) const;
     void showLongCell(const QModelIndex& index);
     bool gridShowsResult() const;
+    void openRecordTool(const char* entry, const std::function<void()>& open);
 
     ProgramContext& context_;
     ProgramEntries entries_;

@@ -9,10 +9,10 @@
 #include "common/guarded_query_runner.h"
 #include "common/hour_glass_on2.h"
 #include "common/program_context.h"
+#include "common/shared_procedures.h"
 #include "common/recordset_utilities.h"
 #include "common/sql_text_helpers.h"
 
-#include "automation/engine_error.h"
 #include "automation/vb_text.h"
 #include "zelk/sql_keyword_search.h"
 #include "zelk/tarnwick.h"
@@ -27,12 +27,6 @@ namespace tarnwick {
 namespace {
 
 constexpr const char* kNextResultButton = "next_res";
-
-std::string errorText(const std::exception& error) {
-    if (const auto* engineError = dynamic_cast<const automation::EngineError*>(&error))
-        return engineError->description();
-    return error.what();
-}
 
 // A PL/SQL block whose run failed: the user may see its compile errors.
 struct PlSqlFailure : std::runtime_error {
@@ -53,9 +47,9 @@ void FormMain::doExecuteQuery(const std::string& text) {
     try {
         runStatement(statement);
     } catch (const std::exception& error) {
-        if (plSql && offerCompileErrors(statement, errorText(error))) return;
+        if (plSql && offerCompileErrors(statement, ErrorDescription(error))) return;
         statusWriter_.Reset();
-        context_.userInterface().message(errorText(error));
+        context_.userInterface().message(ErrorDescription(error));
     }
 }
 
@@ -174,7 +168,7 @@ void FormMain::doExecuteBlobQuery() {
         showFirstResult(ResultCollection);
     } catch (const std::exception& error) {
         busy.TurnOff();
-        context_.userInterface().message(errorText(error));
+        context_.userInterface().message(ErrorDescription(error));
     }
 }
 
@@ -190,7 +184,7 @@ void FormMain::doNextResult() {
     try {
         ShowResult(ResultCollection->item(static_cast<std::size_t>(ResultIndex)));
     } catch (const std::exception& error) {
-        context_.userInterface().message(errorText(error));
+        context_.userInterface().message(ErrorDescription(error));
     }
     if (ResultIndex >= count) {
         ResultCollection.reset();
@@ -217,7 +211,7 @@ void FormMain::doRefresh() {
         RefreshAlias(alias);
     } catch (const std::exception& error) {
         busy.TurnOff();
-        context_.userInterface().message(errorText(error));
+        context_.userInterface().message(ErrorDescription(error));
     }
 }
 

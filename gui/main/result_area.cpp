@@ -11,13 +11,13 @@
 #include "common/hour_glass_on2.h"
 #include "common/long_value_display.h"
 #include "common/program_context.h"
+#include "common/shared_procedures.h"
 #include "common/recordset_utilities.h"
 #include "common/result_grid_commands.h"
 #include "records/single_table_query.h"
 #include "records/table_key_fields.h"
 
 #include "ado/recordset.h"
-#include "automation/engine_error.h"
 #include "automation/vb_number.h"
 
 #include <QAction>
@@ -39,12 +39,6 @@ bool isRecordset(const automation::Variant& result) {
 
 bool readsAsNumber(const automation::Variant& result) {
     return result.isNumberKind() || (result.isString() && automation::IsNumeric(*result.stringValue()));
-}
-
-std::string errorText(const std::exception& error) {
-    if (const auto* engineError = dynamic_cast<const automation::EngineError*>(&error))
-        return engineError->description();
-    return error.what();
 }
 
 }  // namespace
@@ -102,20 +96,9 @@ void FormMain::ShowZiRaDuviza() {
         context_.userInterface().message("ZiRaDuviza cannot be used to edit data from multiple tables or views");
         return;
     }
-    if (!entries_.ShowRecordEditor) {
-        context_.userInterface().message(entries_.missingReason("ShowRecordEditor"));
-        return;
-    }
-    HourGlassOn2 busy(context_.screenPointer());
-    busy.SetForm(this, nullptr);
-    try {
-        KeyFields = GetTableKeyFields(context_, context_.requireEngine(), EditAlias, EditTable);
-        busy.TurnOff();
+    openRecordTool("ShowRecordEditor", [this] {
         entries_.ShowRecordEditor(context_, *DataGridQuery_, KeyFields, EditQuery, EditAlias, EditTable);
-    } catch (const std::exception& error) {
-        busy.TurnOff();
-        context_.userInterface().message(errorText(error));
-    }
+    });
 }
 
 void FormMain::ShowRecordBrowser() {
@@ -128,8 +111,15 @@ void FormMain::ShowRecordBrowser() {
         context_.userInterface().message("Recordset is empty");
         return;
     }
-    if (!entries_.ShowRecordBrowser) {
-        context_.userInterface().message(entries_.missingReason("ShowRecordBrowser"));
+    openRecordTool("ShowRecordBrowser",
+                   [this] { entries_.ShowRecordBrowser(context_, *DataGridQuery_, KeyFields, resultCells_); });
+}
+
+// The key columns of the result's table read under the busy cursor, then the tool of that
+// entry; a failure of either is shown.
+void FormMain::openRecordTool(const char* entry, const std::function<void()>& open) {
+    if (!entries_.has(entry)) {
+        context_.userInterface().message(entries_.missingReason(entry));
         return;
     }
     HourGlassOn2 busy(context_.screenPointer());
@@ -137,10 +127,10 @@ void FormMain::ShowRecordBrowser() {
     try {
         KeyFields = GetTableKeyFields(context_, context_.requireEngine(), EditAlias, EditTable);
         busy.TurnOff();
-        entries_.ShowRecordBrowser(context_, *DataGridQuery_, KeyFields, resultCells_);
+        open();
     } catch (const std::exception& error) {
         busy.TurnOff();
-        context_.userInterface().message(errorText(error));
+        context_.userInterface().message(ErrorDescription(error));
     }
 }
 
