@@ -225,6 +225,32 @@ TEST_F(QueryPaneTest, SaveResultWritesTheChosenFileAndIgnoresRowCounts) {
     EXPECT_EQ(shown().valueAt(1, 0).toString(), "3");
 }
 
+struct SavedFile {
+    const char* name;
+    const char* supl;
+    const char* holds;  // a text the written file holds
+    const char* beside;  // a second file written beside it, or none
+};
+
+TEST_F(QueryPaneTest, EveryTabsChoiceIsWrittenAndReadBack) {
+    addLab();
+    run("lab: select * from t order by id");
+    const SavedFile files[] = {{"out.html", "TableName=Lab", "three", nullptr},
+                               {"plain.xml", "xsl=", "three", nullptr},
+                               {"styled.xml", "xsl=styled.xsl", "three", "styled.xsl"},
+                               {"fixed.txt", "format=fixed", "three", nullptr},
+                               {"book.xlsx", "sheet=S1", "PK", nullptr}};
+    for (const SavedFile& file : files) {
+        const std::string path = home + "/" + file.name;
+        dialogs->expectSaveResult({true, path, file.supl, false, ""});
+        main->doSaveResult();
+        EXPECT_NE(fileContents(path).find(file.holds), std::string::npos) << file.name;
+        if (file.beside) {
+            EXPECT_FALSE(fileContents(home + "/" + file.beside).empty()) << file.beside;
+        }
+    }
+}
+
 TEST_F(QueryPaneTest, BlobQueryRefusesOtherStatements) {
     addLab();
     main->txtQuery().setPlainText("lab: create table b (x blob)");
