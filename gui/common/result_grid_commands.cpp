@@ -5,7 +5,6 @@
 #include "common/program_context.h"
 
 #include "ado/recordset.h"
-#include "automation/vb_text.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -30,10 +29,9 @@ void rebind(DataGrid& grid, const std::shared_ptr<ado::Recordset>& recordset) {
     grid.setDataSource(recordset);
 }
 
-// The text of the dialog, trimmed of blanks and line breaks.
-std::string dialogText(const FieldTextDialog& dialog) {
-    return automation::Trim(dialog.Text1().toPlainText().simplified().toStdString());
-}
+// The text of the dialog without blanks and line breaks at its ends; quoted values inside it
+// keep their blanks.
+std::string dialogText(const FieldTextDialog& dialog) { return dialog.Text1().toPlainText().trimmed().toStdString(); }
 
 }  // namespace
 

@@ -51,8 +51,8 @@ constexpr std::array kButtons{
     Button{"task", "task management", "task", "OpenTaskManagement"},
     Button{"copyDB", "copy tables", "copyDB", "doNewCopyDbJob"},
     Button{"sep5", nullptr, nullptr},
-    Button{"RiRoro", "record browser", "EzR", "ShowRecordBrowser"},
-    Button{"RuZuzad", "EZ database writer", "EzW", "ShowRecordEditor"},
+    Button{"RiRoro", "record browser", "EzR"},
+    Button{"RuZuzad", "EZ database writer", "EzW"},
 };
 
 QAction& addButton(QToolBar& toolbar, const Button& button) {
