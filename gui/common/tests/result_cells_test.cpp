@@ -123,7 +123,8 @@ TEST_F(ResultCellsTest, EngineBlobFilesAreRenamedNotWritten) {
 TEST_F(ResultCellsTest, EachResultLeavesOnlyItsOwnCellsInTheGroups) {
     auto first = shapes({{1, repeat("a", 700), Variant::null(), bytesOf(std::string("abc"))}});
     cells.PrepareLongFields(*context, *first);
-    auto second = shapes({{1, "b", Variant::null(), Variant::null()}, {2, Variant::null(), Variant::null(), Variant::null()}});
+    auto second =
+        shapes({{1, "b", Variant::null(), Variant::null()}, {2, Variant::null(), Variant::null(), Variant::null()}});
     cells.PrepareLongFields(*context, *second);
     EXPECT_EQ(cells.LongTextGroup()->count(), 1u);
     EXPECT_EQ(cells.LongTextGroup()->item("1_2").toString(), "b");

@@ -125,14 +125,13 @@ TEST_P(RowMaxTest, AcceptsOneToRowMaxOrAll) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Typed, RowMaxTest,
-                         ::testing::Values(RowMaxCase{"0", false, std::nullopt, "Invalid Number of Records specified."},
-                                           RowMaxCase{"3001", false, std::nullopt, "Invalid Number of Records specified."},
-                                           RowMaxCase{"-3", false, std::nullopt, "Invalid Number of Records specified."},
-                                           RowMaxCase{"abc", false, std::nullopt, "Type mismatch"},
-                                           RowMaxCase{"1", false, 1, nullptr},
-                                           RowMaxCase{"3000", false, 3000, nullptr},
-                                           RowMaxCase{"abc", true, -1, nullptr}));
+INSTANTIATE_TEST_SUITE_P(
+    Typed, RowMaxTest,
+    ::testing::Values(RowMaxCase{"0", false, std::nullopt, "Invalid Number of Records specified."},
+                      RowMaxCase{"3001", false, std::nullopt, "Invalid Number of Records specified."},
+                      RowMaxCase{"-3", false, std::nullopt, "Invalid Number of Records specified."},
+                      RowMaxCase{"abc", false, std::nullopt, "Type mismatch"}, RowMaxCase{"1", false, 1, nullptr},
+                      RowMaxCase{"3000", false, 3000, nullptr}, RowMaxCase{"abc", true, -1, nullptr}));
 
 struct SaveCase {
     int tab;
@@ -151,27 +150,35 @@ TEST_P(SaveRstTest, OkReadsTheCurrentTab) {
     dialog.Reset();
     EXPECT_EQ(findWidget<QLineEdit>(dialog, "txtRecStop").text(), "");
     dialog.SSTab1().setCurrentIndex(c.tab);
-    for (const auto& [name, text] : c.boxes) findWidget<QLineEdit>(dialog, name).setText(text);
+    // the cases' files go to a folder of this test's own
+    QTemporaryDir folder;
+    const auto placed = [&](std::string text) {
+        const std::size_t at = text.find("/tmp/");
+        return at == std::string::npos ? text : text.replace(at, 5, folder.path().toStdString() + "/");
+    };
+    for (const auto& [name, text] : c.boxes)
+        findWidget<QLineEdit>(dialog, name).setText(QString::fromStdString(placed(text)));
     dialog.show();
     click(dialog, "OKButton");
     EXPECT_TRUE(dialog.isHidden());
     EXPECT_TRUE(dialog.ok);
     EXPECT_FALSE(dialog.saveAsTable);
-    EXPECT_EQ(dialog.filename, c.filename);
+    EXPECT_EQ(dialog.filename, placed(c.filename));
     EXPECT_EQ(dialog.supl, c.supl);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tabs, SaveRstTest,
-    ::testing::Values(SaveCase{0, {{"TxtHtmlFName", " /tmp/x.html "}, {"TxtHtmlTName", "T"}}, "TableName=T", "/tmp/x.html"},
-                      SaveCase{1, {{"TxtXmlFName", "/tmp/x.xml"}}, "xsl=", "/tmp/x.xml"},
-                      SaveCase{2, {{"TxtTextFName", "/tmp/x.txt"}}, "FieldDelimit=, RecordDelimit=", "/tmp/x.txt"},
-                      SaveCase{2,
-                               {{"TxtTextFName", "/tmp/x.txt"}, {"txtFldStop", ";"}, {"txtRecStop", "(new line)"}},
-                               "FieldDelimit=;, RecordDelimit=vbcrlf",
-                               "/tmp/x.txt"},
-                      SaveCase{3, {{"txtTextFixFName", "/tmp/f.txt"}}, "format=fixed", "/tmp/f.txt"},
-                      SaveCase{4, {{"TxtXslFName", "/tmp/b.xlsx"}, {"txtShtName", "S1"}}, "sheet=S1", "/tmp/b.xlsx"}));
+    ::testing::Values(
+        SaveCase{0, {{"TxtHtmlFName", " /tmp/x.html "}, {"TxtHtmlTName", "T"}}, "TableName=T", "/tmp/x.html"},
+        SaveCase{1, {{"TxtXmlFName", "/tmp/x.xml"}}, "xsl=", "/tmp/x.xml"},
+        SaveCase{2, {{"TxtTextFName", "/tmp/x.txt"}}, "FieldDelimit=, RecordDelimit=", "/tmp/x.txt"},
+        SaveCase{2,
+                 {{"TxtTextFName", "/tmp/x.txt"}, {"txtFldStop", ";"}, {"txtRecStop", "(new line)"}},
+                 "FieldDelimit=;, RecordDelimit=vbcrlf",
+                 "/tmp/x.txt"},
+        SaveCase{3, {{"txtTextFixFName", "/tmp/f.txt"}}, "format=fixed", "/tmp/f.txt"},
+        SaveCase{4, {{"TxtXslFName", "/tmp/b.xlsx"}, {"txtShtName", "S1"}}, "sheet=S1", "/tmp/b.xlsx"}));
 
 TEST_F(ResultDialogsTest, SaveToTableCleansTheAliasAndRefusesEmptyNames) {
     DlgSaveRst& dialog = context->defaultInstance<DlgSaveRst>();
