@@ -11,6 +11,8 @@
 #include "zelk/tarnwick.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QImage>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -188,6 +190,8 @@ TEST_F(QueryPaneTest, FilterAndSortTheShownResult) {
     };
     filter("name = 'two'");
     EXPECT_EQ(panel("RowCount"), "Record Count: 1");
+    filter("\n name = 't  o' OR name = 'one' ");
+    EXPECT_EQ(panel("RowCount"), "Record Count: 1");
     filter("name = 'none'");
     EXPECT_EQ(panel("RowCount"), "Record Count: 0");
     filter("  ");
@@ -249,6 +253,35 @@ TEST_F(QueryPaneTest, EveryTabsChoiceIsWrittenAndReadBack) {
             EXPECT_FALSE(fileContents(home + "/" + file.beside).empty()) << file.beside;
         }
     }
+}
+
+TEST_F(QueryPaneTest, ADoubleClickOnAPictureCellShowsItsFile) {
+    addLab();
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    image.save(&buffer, "PNG");
+    sqlite3* database = nullptr;
+    ASSERT_EQ(sqlite3_open((home + "/lab.db").c_str(), &database), SQLITE_OK);
+    sqlite3_exec(database, "CREATE TABLE p (id INTEGER, pic BLOB)", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(database, "INSERT INTO p VALUES (1, ?)", -1, &insert, nullptr);
+    sqlite3_bind_blob(insert, 1, png.constData(), static_cast<int>(png.size()), SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+    sqlite3_finalize(insert);
+    sqlite3_close(database);
+
+    run("lab: select * from p");
+    DataGrid& grid = main->DataGridQuery();
+    const QModelIndex cell = grid.model()->index(0, 1);
+    grid.setCurrentIndex(cell);
+    const QPoint centre = grid.visualRect(cell).center();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(dialogs->picturesShown(), 1);
+    EXPECT_EQ(dialogs->image().pixmap().size(), QSize(30, 20));
+    EXPECT_EQ(fileContents(tempFolder() + "/MainWinBLOB1_2"), png.toStdString());
 }
 
 TEST_F(QueryPaneTest, BlobQueryRefusesOtherStatements) {
