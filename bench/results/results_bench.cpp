@@ -41,7 +41,7 @@ automation::ByteArray blobOf(int row) {
     return bytes;
 }
 
-std::shared_ptr<ado::Recordset> makeResult(int rows) {
+std::shared_ptr<ado::Recordset> makeResult(int rows, bool withBlobs = true) {
     auto result = ado::Recordset::create();
     result->fields().append("id", ado::adInteger);
     result->fields().append("name", ado::adVarWChar, 40);
@@ -56,7 +56,8 @@ std::shared_ptr<ado::Recordset> makeResult(int rows) {
     values.reserve(static_cast<std::size_t>(rows));
     for (int r = 1; r <= rows; ++r)
         values.push_back({Variant(r), Variant("customer " + std::to_string(r)), Variant(r * 0.5), Variant(memoOf(r)),
-                          Variant("C" + std::to_string(r % 97)), Variant(r % 13), Variant(blobOf(r)),
+                          Variant("C" + std::to_string(r % 97)), Variant(r % 13),
+                          withBlobs ? Variant(blobOf(r)) : Variant::null(),
                           Variant(std::string("note"))});
     result->loadRows(std::move(values));
     return result;
@@ -109,6 +110,10 @@ int main(int argc, char** argv) {
     bench::printRate("Tarnwick: long cells prepared (blob files, memo cuts)", rows, prepare);
     bench::printRate("Tarnwick: bound to the grid and painted", rows, bind);
     bench::printRate("Tarnwick: together (goal < 2 s)", rows, prepare + bind);
+    tarnwick::ResultCells memoCells("MainWin");
+    std::shared_ptr<ado::Recordset> memosOnly = makeResult(rows, false);
+    bench::printRate("Tarnwick: the same without blobs (memo cuts only)", rows,
+                     bench::secondsOf([&] { memoCells.PrepareLongFields(context, *memosOnly); }));
 
     const std::string database = (folder / "t.db").string();
     writeSqliteTable(database, rows);

@@ -16,15 +16,27 @@ bool isLongColumn(ado::DataType type) {
     return type == ado::adLongVarChar || type == ado::adLongVarWChar || type == ado::adLongVarBinary;
 }
 
-// Unicode drivers report VARCHAR as 202; both count as VARCHAR.
+// Unicode drivers report VARCHAR as 202; both count as VARCHAR. A text of no more bytes than
+// the limit has no more characters either, so most cells are judged without counting.
 bool isLongText(ado::DataType type, const automation::Variant& value) {
     switch (type) {
     case ado::adLongVarChar:
     case ado::adLongVarWChar: return true;
     case ado::adVarChar:
-    case ado::adVarWChar: return value.isString() && automation::Len(value.toString()) > kLongTextThreshold;
+    case ado::adVarWChar: {
+        const std::string* text = value.stringValue();
+        return text && text->size() > kLongTextThreshold && automation::Len(*text) > kLongTextThreshold;
+    }
     default: return false;
     }
+}
+
+bool mayHoldLongCells(ado::DataType type) {
+    return isLongColumn(type) || type == ado::adVarChar || type == ado::adVarWChar;
+}
+
+bool longerThanShown(const std::string& text) {
+    return text.size() > kLongTextShown && automation::Len(text) > kLongTextShown;
 }
 
 // The engine's blob read hands over cells that already name their file: "BLOB" and the key.
@@ -81,17 +93,18 @@ void ResultCells::PrepareLongFields(ProgramContext& context, ado::Recordset& rec
     for (std::int64_t record = 1; !recordset.eof(); ++record, recordset.moveNext()) {
         for (std::size_t i = 0; i < fieldCount; ++i) {
             ado::Field& field = recordset.fields().item(i);
-            const automation::Variant value = field.value();
+            if (!mayHoldLongCells(field.type())) continue;
+            const automation::Variant& value = recordset.valueAt(record, i);
             if (value.isNull() || value.isEmpty()) continue;
             const std::string key = CellKey(record, i + 1);
             if (field.type() == ado::adLongVarBinary) {
                 freshGroup(blobGroup_, blobsStarted);
                 if (field.actualSize() > 0) AddBlobToGroup(context, field, key);
             } else if (isLongText(field.type(), value)) {
-                const std::string text = value.toString();
-                freshGroup(longTextGroup_, textsStarted).add(automation::Variant(text), key);
-                if (automation::Len(text) > kLongTextShown)
-                    field.setValue(automation::Variant(LongTextCellMarker(text, key)));
+                std::string text = value.toString();
+                const bool cut = longerThanShown(text);
+                if (cut) field.setValue(automation::Variant(LongTextCellMarker(text, key)));
+                freshGroup(longTextGroup_, textsStarted).add(automation::Variant(std::move(text)), key);
             }
         }
         recordset.update();
