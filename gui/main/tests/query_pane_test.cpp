@@ -155,6 +155,30 @@ TEST_F(QueryPaneTest, TableDdlRefreshesTheAliasItNames) {
     EXPECT_EQ(countTables(), before + 1);
 }
 
+TEST_F(QueryPaneTest, RefreshReadsTheChosenAliasAgainAndReportsAnUnknownOne) {
+    addLab();
+    auto& aliases = findWidget<QComboBox>(*main, "DBO_AliasCombo");
+    aliases.addItem("lab");
+    aliases.setCurrentIndex(0);
+    DbInforStore& cache = context->tableCache();
+    const std::size_t before = cache.GetCachedTables("lab")->count();
+    std::string create = "lab: create table fresh (c INTEGER)";
+    engine->SQLExecute(create);
+    const auto refresh = [&](const QString& alias) {
+        WhenShown answer("DlgRefresh", [&](QWidget& dialog) {
+            auto& combo = findWidget<QComboBox>(dialog, "ComboAlias");
+            EXPECT_EQ(combo.currentText(), "lab");
+            combo.setCurrentText(alias);
+            clickButton(dialog, "cmdOK");
+        });
+        toolbarButton("refresh").trigger();
+    };
+    refresh("lab");
+    EXPECT_EQ(cache.GetCachedTables("lab")->count(), before + 1);
+    ui->expectMessageContaining("nosuch");
+    refresh(" nosuch ");
+}
+
 struct DdlCase {
     const char* statement;
     bool ddl;
