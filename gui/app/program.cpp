@@ -1,4 +1,5 @@
 #include "app/program.h"
+#include "app/program_result_dialogs.h"
 
 #include "main/form_main.h"
 #include "main/mdi_form1.h"
@@ -22,6 +23,7 @@ int RunTarnwick(std::shared_ptr<ui::UserInterface> userInterface, ProgramEntries
     int exitCode = kStartUpFailed;
     {
         ProgramContext context(userInterface);
+        context.setResultDialogs(std::make_shared<ProgramResultDialogs>(context));
         QPointer<MDIForm1> frame = new MDIForm1(context);  // deletes itself when it is closed
         FormMain& main = context.defaultInstance<FormMain>();
         main.setEntries(std::move(entries));

@@ -84,6 +84,7 @@ void FormMain::buildControls() {
     JobTimer_->setInterval(kJobTimerIntervalMs);
     ApplyProgramEntries(*this, entries_);
     connectAliasCommands();
+    connectQueryCommands();
     placeDesignGeometry();
 }
 

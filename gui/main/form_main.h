@@ -11,18 +11,22 @@
 #include "main/alias_windows.h"
 #include "main/program_entries.h"
 
+#include "common/result_cells.h"
 #include "common/status_writer.h"
 
 #include "automation/collection.h"
 
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 class QCloseEvent;
 class QComboBox;
 class QLabel;
+class QModelIndex;
 class QPlainTextEdit;
 class QPushButton;
 class QResizeEvent;
@@ -141,6 +145,40 @@ public:
     // --- the Create Table dialog (dlg_new_table.cpp)
     void doCreateTable();
 
+    // --- query pane: commands on the statement of txtQuery (query_pane.cpp)
+    void doClearQuery();
+    // Runs the text, or the query box's text when it is empty; results go to the result area.
+    void doExecuteQuery(const std::string& text = {});
+    void doExecuteBlobQuery();
+    void doNextResult();
+    void doSaveResult();
+    void doRefresh();
+    void RefreshAlias(const std::string& aliasName);
+    // True when the statement creates or drops a table; alias receives the alias it names.
+    static bool DetectTableDdl(const std::string& statement, std::string& alias);
+
+    // --- result area (result_area.cpp)
+    void ShowResult(const automation::Variant& result);
+    void ShowRecordset(const automation::Variant& result);
+    void ShowTextResult(const automation::Variant& result);
+    void ShowZiRaDuviza();
+    void ShowRecordBrowser();
+    void doFilterResult();
+    void doSortResult();
+    // The result cells of the shown result: its blob files and whole long texts.
+    const ResultCells& resultCells() const { return resultCells_; }
+
+    // The results of the last execution still to be shown, the number of the shown one (0
+    // before the first), and the record tools' view of it: the statement when they may edit
+    // it, "Only RiRoro" when they may only browse it, "" when neither; its alias, table and
+    // key columns.
+    std::shared_ptr<automation::Collection> ResultCollection;
+    std::int32_t ResultIndex = 0;
+    std::string EditQuery;
+    std::string EditAlias;
+    std::string EditTable;
+    std::shared_ptr<automation::Collection> KeyFields;
+
     // --- status bar
     QLabel& StatusPanel(const char* key) const;
     void SetTaskStatus(const std::string& text);
@@ -207,10 +245,23 @@ private:
     std::string paneQuoteChar_;
     std::string paneDbms_;
 
+    // query pane and result area
+    void connectQueryCommands();
+    void runStatement(std::string statement);
+    void showFirstResult(const std::shared_ptr<automation::Collection>& results);
+    void showResultCounter();
+    bool offerCompileErrors(const std::string& statement, const std::string& errorText);
+    void refreshNamedAlias(const std::string& alias);
+    bool isPlSqlForOracle(const std::string& statement) const;
+    void showLongCell(const QModelIndex& index);
+    bool gridShowsResult() const;
+    void openRecordTool(const char* entry, const std::function<void()>& open);
+
     ProgramContext& context_;
     ProgramEntries entries_;
     AliasWindowList aliasWindows_;
     StatusWriter statusWriter_;
+    ResultCells resultCells_{"MainWin"};
     bool starting_ = false;
     bool startFailed_ = false;
     bool shutDown_ = false;

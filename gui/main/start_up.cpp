@@ -256,6 +256,7 @@ void FormMain::ShutDown() {
     shutDown_ = true;
     hide();
     context_.instanceCount().LeaveInstance(context_.programTempDir());
+    ResultCollection.reset();
     context_.setAppDbConnection(nullptr);
     context_.setEngine(nullptr);
     context_.openForms().UnloadAll();
