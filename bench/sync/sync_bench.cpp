@@ -4,8 +4,9 @@
 //    preparation of the pair with its probes, then the step), beside the native library's
 //    TransferData of the same rows and beside sqlite3's CSV export followed by psql \copy;
 //  - ITarnwick.TransferData (inserts and updates) of the ROWS rows into a PostgreSQL table that
-//    holds them with 10% changed and 0.1% missing, beside the native library's TransferData of
-//    the same rows into an empty table and beside pgloader's copy of the SQLite table;
+//    holds them with 10% changed and 0.1% missing, in runs of 100,000 keys (the most that one
+//    run classifies), beside the native library's TransferData of the same rows into an empty
+//    table and beside pgloader's copy of the SQLite table;
 //  - the key-driven update step of KEYS of those rows (one read on the source per key listed
 //    in the application database), beside the update of the same rows read from a table of
 //    the application database in parameter arrays, and beside psql: \copy of the changed rows
@@ -17,6 +18,7 @@
 #include "bench_services.h"
 #include "facade/engine_shared.h"
 #include "facade/tarnwick.h"
+#include "sync/method_choice.h"
 #include "sync/native_transfer.h"
 #include "sync/sync_definition.h"
 #include "sync/sync_preparation.h"
@@ -35,8 +37,8 @@ namespace statements = zelk::sync_statements;
 
 const char* const kTable =
     "(id INTEGER PRIMARY KEY, name VARCHAR(40), amount NUMERIC(12,2), stamp TIMESTAMP, note VARCHAR(200))";
-const char* const kSourceDefinition = "[lite].bench_sync_source(*id, name, amount, stamp, note)";
-const char* const kTargetDefinition = "[pg].bench_sync_target(*id, name, amount, stamp, note)";
+const std::string kSourceDefinition = "[lite].bench_sync_source(*id, name, amount, stamp, note)";
+const std::string kTargetDefinition = "[pg].bench_sync_target(*id, name, amount, stamp, note)";
 // The same figures of a table in SQLite and in PostgreSQL: the rows, and sums that a changed
 // name, amount or note, or a lost row, moves.
 const char* const kChecksum = "SELECT count(*), sum(id), sum(id * length(name)), CAST(sum(amount * 100) AS BIGINT), "
@@ -111,13 +113,20 @@ public:
         bench::printRate("native library TransferData into an empty table", rows, native);
         const ChangedTarget changed = changeTarget();
 
-        std::int32_t task = zelk::kTaskInsert | zelk::kTaskUpdate;
-        std::int32_t updated = 0, inserted = 0, deleted = 0;
+        if (rows > zelk::kLargeSideRows) showRefusalOfWholeTable();
+        const long long slices = (rows + zelk::kLargeSideRows - 1) / zelk::kLargeSideRows;
+        std::int32_t updated = 0, inserted = 0;
         const long memoryBefore = bench::peakMegabytes();
         const double synchronised = bench::secondsOf([&] {
-            engine_->TransferData(kSourceDefinition, kTargetDefinition, task, updated, inserted, deleted);
+            for (long long slice = 0; slice < slices; ++slice) {
+                const SyncCounts counts = transferSlice(slice * zelk::kLargeSideRows, (slice + 1) * zelk::kLargeSideRows);
+                updated += counts.updated;
+                inserted += counts.inserted;
+            }
         });
-        bench::printRate("engine: ITarnwick.TransferData", rows, synchronised);
+        const std::string what = "engine: ITarnwick.TransferData, " + std::to_string(slices) +
+                                 (slices == 1 ? " run" : " runs of a filtered slice");
+        bench::printRate(what.c_str(), rows, synchronised);
         std::printf("  %d rows updated, %d inserted; peak memory %ld MB before, %ld MB after\n", updated, inserted,
                     memoryBefore, bench::peakMegabytes());
         if (updated != changed.rows || inserted != changed.missing)
@@ -193,6 +202,40 @@ private:
         std::int32_t rows = 0;     // with other values than the source's
         std::int32_t missing = 0;  // the source's rows that the target lacks
     };
+
+    struct SyncCounts {
+        std::int32_t updated = 0;
+        std::int32_t inserted = 0;
+    };
+
+    // TransferData, inserts and updates, of the rows whose key lies in (after, upTo].
+    SyncCounts transferSlice(long long after, long long upTo) {
+        const std::string filter = " on id > " + std::to_string(after) + " and id <= " + std::to_string(upTo);
+        std::int32_t task = zelk::kTaskInsert | zelk::kTaskUpdate;
+        SyncCounts counts;
+        std::int32_t deleted = 0;
+        engine_->TransferData(kSourceDefinition + filter, kTargetDefinition + filter, task, counts.updated,
+                              counts.inserted, deleted);
+        return counts;
+    }
+
+    // The engine classifies at most kLargeSideRows rows a side in one run and asks for a
+    // filter beyond: the whole table's run, refused, and the time the refusal takes.
+    void showRefusalOfWholeTable() {
+        std::int32_t task = zelk::kTaskInsert | zelk::kTaskUpdate;
+        std::int32_t updated = 0, inserted = 0, deleted = 0;
+        std::string refusal = "none";
+        const double seconds = bench::secondsOf([&] {
+            try {
+                engine_->TransferData(kSourceDefinition, kTargetDefinition, task, updated, inserted, deleted);
+            } catch (const automation::EngineError& error) {
+                refusal = error.description();
+            }
+        });
+        std::printf("  one run of the whole table: refused after %.2f s (\"%s\"), so one run per %lld keys\n", seconds,
+                    refusal.c_str(), static_cast<long long>(zelk::kLargeSideRows));
+        if (refusal == "none") throw std::runtime_error("the whole table's run was not refused");
+    }
 
     // The native library's transfer of every source row into an empty target; its seconds.
     double nativeTransfer(long long rows) {
