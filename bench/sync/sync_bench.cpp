@@ -1,12 +1,12 @@
 // The synchronisation's native transfer road beside what a user would do instead, measured in
 // the same run on the private test servers (bench/sync/run.sh):
-//  - the insert step into an empty PostgreSQL table of ROWS rows of a SQLite alias (the
-//    preparation of the pair with its probes, then the step), beside the native library's
-//    TransferData of the same rows and beside sqlite3's CSV export followed by psql \copy;
-//  - ITarnwick.TransferData (inserts and updates) of the ROWS rows into a PostgreSQL table that
-//    holds them with 10% changed and 0.1% missing, in runs of 100,000 keys (the most that one
-//    run classifies), beside the native library's TransferData of the same rows into an empty
-//    table and beside pgloader's copy of the SQLite table;
+//  - ITarnwick.TransferData (inserts and updates) of ROWS rows of a SQLite alias into a
+//    PostgreSQL table that holds them with 10% changed and 0.1% missing, in runs of 100,000
+//    keys (the most that one run classifies), beside the native library's TransferData of the
+//    same rows into an empty table and beside pgloader's copy of the SQLite table;
+//  - the insert step into an empty PostgreSQL table of those rows (the preparation of the
+//    pair with its probes, then the step), beside the native library's TransferData of the
+//    same rows and beside sqlite3's CSV export followed by psql \copy;
 //  - the key-driven update step of KEYS of those rows (one read on the source per key listed
 //    in the application database), beside the update of the same rows read from a table of
 //    the application database in parameter arrays, and beside psql: \copy of the changed rows
@@ -94,13 +94,7 @@ public:
             native += bare;
         }
         std::printf("  the engine's step adds %.1f%% to the native transfer (two rounds)\n", 100.0 * (engine - native) / native);
-        freshTarget();
-        const std::string csv = servers_.folder + "/bench_sync.csv";
-        const double copy = bench::secondsOf([&] {
-            bench::runShell("sqlite3 -csv '" + liteFile_ + "' 'SELECT id, name, amount, stamp, note FROM bench_sync_source' > '" +
-                csv + "'");
-            bench::runShell(servers_.psql() + " -c \"\\copy bench_sync_target FROM '" + csv + "' CSV\"");
-        });
+        const double copy = bench::secondsOf([&] { copyThroughCsv(); });
         bench::printRate("sqlite3 -csv export, then psql \\copy", rows, copy);
         std::printf("\n");
     }
@@ -109,8 +103,8 @@ public:
         std::printf("TransferData, inserts and updates, of %lld rows: SQLite alias -> PostgreSQL alias holding them "
                     "with 10%% changed and 0.1%% missing\n",
                     rows);
-        const double native = nativeTransfer(rows);
-        bench::printRate("native library TransferData into an empty table", rows, native);
+        // The target is made by psql, so that the peak memory below is TransferData's.
+        copyThroughCsv();
         const ChangedTarget changed = changeTarget();
 
         if (rows > zelk::kLargeSideRows) showRefusalOfWholeTable();
@@ -135,6 +129,9 @@ public:
                                      std::to_string(changed.rows) + " and " + std::to_string(changed.missing));
         checkTargetEqualsSource();
 
+        const double native = nativeTransfer(rows);
+        bench::printRate("native library TransferData into an empty table", rows, native);
+        std::printf("  peak memory after it: %ld MB\n", bench::peakMegabytes());
         pgloaderCopy(rows);
         std::printf("  TransferData takes %.2f times the native transfer's time (goal: at most 2)\n\n",
                     synchronised / native);
@@ -249,6 +246,15 @@ private:
         return seconds;
     }
 
+    // The source's rows into an empty target: sqlite3's CSV export, then psql \copy.
+    void copyThroughCsv() {
+        freshTarget();
+        const std::string csv = servers_.folder + "/bench_sync.csv";
+        bench::runShell("sqlite3 -csv '" + liteFile_ + "' 'SELECT id, name, amount, stamp, note FROM bench_sync_source' > '" +
+                        csv + "'");
+        bench::runShell(servers_.psql() + " -c \"\\copy bench_sync_target FROM '" + csv + "' CSV\"");
+    }
+
     // Every tenth target row changed and every thousandth one removed, the two apart.
     ChangedTarget changeTarget() {
         ChangedTarget changed;
@@ -341,8 +347,8 @@ int main(int argc, char** argv) {
 
         Bench bench(servers, liteFile);
         bench.fill(rows);
-        bench.insertStep(rows);
         bench.synchronisingTransfer(rows);
+        bench.insertStep(rows);
         bench.keyedUpdateStep(keys);
         return 0;
     } catch (const automation::EngineError& error) {
