@@ -28,6 +28,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -180,15 +181,9 @@ public:
         });
         // \copy and UPDATE must share a session: one psql with a script.
         const std::string script = servers_.folder + "/bench_sync_update.sql";
-        {
-            std::FILE* file = std::fopen(script.c_str(), "w");
-            std::fprintf(file,
-                         "CREATE TEMP TABLE changed (id INTEGER PRIMARY KEY, name VARCHAR(40));\n"
-                         "\\copy changed FROM '%s' CSV\n"
-                         "UPDATE bench_sync_target t SET name = c.name FROM changed c WHERE t.id = c.id;\n",
-                         csv.c_str());
-            std::fclose(file);
-        }
+        std::ofstream(script) << "CREATE TEMP TABLE changed (id INTEGER PRIMARY KEY, name VARCHAR(40));\n"
+                              << "\\copy changed FROM '" << csv << "' CSV\n"
+                              << "UPDATE bench_sync_target t SET name = c.name FROM changed c WHERE t.id = c.id;\n";
         const double update = bench::secondsOf([&] { bench::runShell(servers_.psql() + " -f '" + script + "' >/dev/null"); });
         bench::printRate("sqlite3 -csv export, psql \\copy and UPDATE ... FROM", keys, exported + update);
         std::printf("\n");
@@ -284,16 +279,11 @@ private:
         }
         const std::string commands = servers_.folder + "/bench_sync.load";
         const std::string log = servers_.folder + "/bench_sync_pgloader.log";
-        {
-            std::FILE* file = std::fopen(commands.c_str(), "w");
-            std::fprintf(file,
-                         "LOAD DATABASE FROM sqlite://%s INTO postgresql://%s:%s@127.0.0.1:%s/%s\n"
-                         "WITH include drop, create tables, create indexes\n"
-                         "INCLUDING ONLY TABLE NAMES LIKE 'bench_sync_source';\n",
-                         liteFile_.c_str(), servers_.pgUser.c_str(), servers_.pgPassword.c_str(), servers_.pgPort.c_str(),
-                         servers_.pgDatabase.c_str());
-            std::fclose(file);
-        }
+        std::ofstream(commands) << "LOAD DATABASE FROM sqlite://" << liteFile_ << " INTO postgresql://" << servers_.pgUser
+                                << ":" << servers_.pgPassword << "@127.0.0.1:" << servers_.pgPort << "/"
+                                << servers_.pgDatabase << "\n"
+                                << "WITH include drop, create tables, create indexes\n"
+                                << "INCLUDING ONLY TABLE NAMES LIKE 'bench_sync_source';\n";
         int status = 0;
         const double seconds = bench::secondsOf(
             [&] { status = std::system(("pgloader '" + commands + "' > '" + log + "' 2>&1").c_str()); });
