@@ -16,8 +16,6 @@
 #include "bench_services.h"
 #include "vumo/vumo.h"
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,12 +52,6 @@ void require(bool done, const char* what) {
     if (!done) throw std::runtime_error(std::string(what) + " failed");
 }
 
-long peakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
-
 void print(const char* what, double megabytes, double seconds) {
     std::printf("  %-52s %8.1f MB %8.2f s %8.1f MB/s\n", what, megabytes, seconds,
                 seconds > 0 ? megabytes / seconds : 0.0);
@@ -81,7 +73,7 @@ void singleValue(zelk::ITarnwick& engine, const bench::TestServers& servers, con
           bench::secondsOf([&] { require(engine.FileToBlob(update, in), "FileToBlob"); }));
     print("engine BlobToFile, SQLite", size,
           bench::secondsOf([&] { require(engine.BlobToFile(select, target), "BlobToFile"); }));
-    std::printf("  peak resident size %ld MB\n", peakMegabytes());
+    std::printf("  peak resident size %ld MB\n", bench::peakMegabytes());
     print("sqlite3 readfile()", size, bench::secondsOf([&] {
               bench::runShell("sqlite3 '" + liteFile + "' \"update bench_one set body = readfile('" + in + "') where id = 1\"");
           }));
@@ -100,7 +92,7 @@ void singleValue(zelk::ITarnwick& engine, const bench::TestServers& servers, con
           bench::secondsOf([&] { require(engine.FileToBlob(update, in), "FileToBlob"); }));
     print("engine BlobToFile, PostgreSQL", size,
           bench::secondsOf([&] { require(engine.BlobToFile(select, target), "BlobToFile"); }));
-    std::printf("  peak resident size %ld MB\n", peakMegabytes());
+    std::printf("  peak resident size %ld MB\n", bench::peakMegabytes());
     const std::string hexFile = servers.folder + "/blob-in.hex";
     std::ofstream(hexFile) << "2\t\\\\x" << hexText(bytes) << "\n";
     print("psql \\copy of the value as hexadecimal text, in", size, bench::secondsOf([&] {
@@ -122,7 +114,7 @@ void manyRows(zelk::ITarnwick& engine, const bench::TestServers& servers, const 
     const double megabytes = static_cast<double>(rows) * 110 / 1024;
     std::string query = "select id, note, body from [lite].bench_many";
     print("engine SQLReadBlob, SQLite", megabytes, bench::secondsOf([&] { engine.SQLReadBlob(query)->close(); }));
-    std::printf("  peak resident size %ld MB\n", peakMegabytes());
+    std::printf("  peak resident size %ld MB\n", bench::peakMegabytes());
     const std::string files = servers.folder + "/sqlite-blobs";
     std::filesystem::create_directories(files);
     print("sqlite3 writefile() of every blob", megabytes, bench::secondsOf([&] {
@@ -138,7 +130,7 @@ void manyRows(zelk::ITarnwick& engine, const bench::TestServers& servers, const 
                 "from generate_series(1, " + std::to_string(rows) + ") i");
     query = "select id, note, body from [pg].bench_many";
     print("engine SQLReadBlob, PostgreSQL", megabytes, bench::secondsOf([&] { engine.SQLReadBlob(query)->close(); }));
-    std::printf("  peak resident size %ld MB\n", peakMegabytes());
+    std::printf("  peak resident size %ld MB\n", bench::peakMegabytes());
     print("psql \\copy of the same rows", megabytes, bench::secondsOf([&] {
               bench::runShell(servers.psql("\\copy (select id, note, body from bench_many) to '/dev/null'"));
           }));

@@ -16,7 +16,6 @@
 #include "sync/sync_preparation.h"
 
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <stdexcept>
@@ -25,12 +24,6 @@
 namespace {
 
 const char* const kColumns = "(*id, name, amount, stamp)";
-
-long peakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
 
 void print(const char* what, long long rows, double seconds) {
     std::printf("  %-62s %9lld rows %8.2f s %10.0f rows/s\n", what, rows, seconds,
@@ -78,14 +71,14 @@ public:
         engine_->AddDbAlias("src", source, "", "", "");
         engine_->AddDbAlias("tgt", target, "", "", "");
         std::printf("SQLite against SQLite, %lld rows a side (1%% changed, 0.5%% new, 0.5%% missing)\n", rows);
-        std::printf("  peak memory before: %ld MB\n", peakMegabytes());
+        std::printf("  peak memory before: %ld MB\n", bench::peakMegabytes());
         for (const long long part : {rows / 10, rows}) {
             const std::string filter = part < rows ? " on id <= " + std::to_string(part) : "";
             const double seconds = classify("[src].t" + std::string(kColumns) + filter,
                                             "[tgt].t" + std::string(kColumns) + filter, part);
             const std::string what = "engine: merge classification of " + std::to_string(part) + " rows a side";
             print(what.c_str(), 2 * part, seconds);
-            std::printf("  peak memory after: %ld MB\n", peakMegabytes());
+            std::printf("  peak memory after: %ld MB\n", bench::peakMegabytes());
         }
         const double sqldiff = bench::secondsOf(
             [&] { bench::runShell("sqldiff --table t '" + source + "' '" + target + "' > /dev/null"); });
@@ -117,7 +110,7 @@ public:
         const double seconds =
             classify("[pg].classify_source" + std::string(kColumns), "[maria].classify_target" + std::string(kColumns), rows);
         print("engine: merge classification", 2 * rows, seconds);
-        std::printf("  peak memory after: %ld MB\n", peakMegabytes());
+        std::printf("  peak memory after: %ld MB\n", bench::peakMegabytes());
         long long read = 0;
         const double bare = bench::secondsOf([&] {
             read = bench::bareTextBlockRead(servers_.pgOdbc(),

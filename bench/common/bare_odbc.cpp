@@ -1,5 +1,7 @@
 #include "bare_odbc.h"
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -11,6 +13,12 @@ double secondsOf(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+long peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
 }
 
 long long bareTextBlockRead(const std::string& odbcConnection, const std::string& select, std::size_t columns,

@@ -1,7 +1,7 @@
 #pragma once
 // The bare ODBC calls that the benchmarks measure their subjects against, on the shared ODBC
 // core: a connection and statements that close themselves, the one check of every call, and
-// a timer with the line that prints its figures.
+// a timer with the line that prints its figures, and the process's peak memory.
 
 #include "odbc/diagnostics.h"
 #include "odbc/environment.h"
@@ -53,6 +53,9 @@ struct OdbcStatement {
 
 // Wall-clock seconds that the work takes.
 double secondsOf(const std::function<void()>& work);
+
+// The process's peak resident memory so far, in megabytes (getrusage).
+long peakMegabytes();
 
 // Reads every row of a query with its columns bound as texts of up to textRoom bytes, a block
 // of 1000 rows per fetch, touching each value: the floor of any reader of those rows. The rows.

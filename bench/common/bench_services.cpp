@@ -57,6 +57,17 @@ void runShell(const std::string& command) {
     if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command.substr(0, 120));
 }
 
+std::string shellOutput(const std::string& command) {
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) throw std::runtime_error("cannot start: " + command.substr(0, 120));
+    std::string output;
+    char buffer[4096];
+    for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, read);
+    if (::pclose(pipe) != 0) throw std::runtime_error("failed: " + command.substr(0, 120));
+    if (!output.empty() && output.back() == '\n') output.pop_back();
+    return output;
+}
+
 std::string freshEngineHome(const TestServers& servers, const std::string& folderName, const std::string& liteFileName) {
     const std::string home = servers.folder + "/" + folderName;
     std::filesystem::remove_all(home);

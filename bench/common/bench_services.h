@@ -32,6 +32,8 @@ struct TestServers {
 
 // Runs a shell command line (the reference tools: sqlite3, psql); a failure throws.
 void runShell(const std::string& command);
+// Runs a shell command line and gives what it printed, the last line break cut; a failure throws.
+std::string shellOutput(const std::string& command);
 
 // A fresh program folder below the run's folder, made the engine's (TARNWICK_HOME), holding an
 // empty file of the given name for a SQLite alias; gives that file's path.

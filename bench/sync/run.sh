@@ -1,15 +1,13 @@
 #!/usr/bin/env bash
 # Runs sync_bench against private test servers: bash bench/sync/run.sh [ROWS] [KEYS]
 # BUILD_DIR names the build folder (default build/release, configured and built when missing).
+# pgloader, the reference of the TransferData section, comes from the distribution's packages
+# when it is missing; without it that figure is left out and said why.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${BUILD_DIR:-$root/build/release}
-if [ ! -x "$build/bench/sync/sync_bench" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" --target sync_bench >/dev/null
+if ! command -v pgloader >/dev/null; then
+  (apt-get update -qq && apt-get install -y -qq pgloader) >/dev/null 2>&1 ||
+    echo "sync_bench: pgloader could not be installed" >&2
 fi
-# shellcheck source=../../scripts/services.sh
-source "$root/scripts/services.sh"
-trap stop_test_services EXIT
-start_test_services
-"$build/bench/sync/sync_bench" "${1:-1000000}" "${2:-100000}"
+here=$(dirname "$0")
+exec bash "$here/../common/run_with_services.sh" sync_bench -- \
+  bash -c '"$build/bench/sync/sync_bench" "$@"' sync_bench "${1:-1000000}" "${2:-100000}"

@@ -1,8 +1,12 @@
 // The synchronisation's native transfer road beside what a user would do instead, measured in
 // the same run on the private test servers (bench/sync/run.sh):
-//  - the insert step into an empty PostgreSQL table of ROWS rows of a SQLite alias (the
-//    preparation of the pair with its probes, then the step), beside the native library's
-//    TransferData of the same rows and beside sqlite3's CSV export followed by psql \copy;
+//  - ITarnwick.TransferData (inserts and updates) of ROWS rows of a SQLite alias into a
+//    PostgreSQL table that holds them with 10% changed and 0.1% missing, in runs of 100,000
+//    keys (the most that one run classifies), beside the native library's TransferData of the
+//    same rows into an empty table and beside pgloader's copy of the SQLite table;
+//  - the insert step into an empty PostgreSQL table of those rows (the preparation of the
+//    pair with its probes, then the step), beside the native library's TransferData of the
+//    same rows and beside sqlite3's CSV export followed by psql \copy;
 //  - the key-driven update step of KEYS of those rows (one read on the source per key listed
 //    in the application database), beside the update of the same rows read from a table of
 //    the application database in parameter arrays, and beside psql: \copy of the changed rows
@@ -14,7 +18,9 @@
 #include "bench_services.h"
 #include "facade/engine_shared.h"
 #include "facade/tarnwick.h"
+#include "sync/method_choice.h"
 #include "sync/native_transfer.h"
+#include "sync/sync_definition.h"
 #include "sync/sync_preparation.h"
 #include "sync/sync_statements.h"
 #include "sync/sync_templates.h"
@@ -22,6 +28,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -31,6 +38,12 @@ namespace statements = zelk::sync_statements;
 
 const char* const kTable =
     "(id INTEGER PRIMARY KEY, name VARCHAR(40), amount NUMERIC(12,2), stamp TIMESTAMP, note VARCHAR(200))";
+const std::string kSourceDefinition = "[lite].bench_sync_source(*id, name, amount, stamp, note)";
+const std::string kTargetDefinition = "[pg].bench_sync_target(*id, name, amount, stamp, note)";
+// The same figures of a table in SQLite and in PostgreSQL: the rows, and sums that a changed
+// name, amount or note, or a lost row, moves.
+const char* const kChecksum = "SELECT count(*), sum(id), sum(id * length(name)), CAST(sum(amount * 100) AS BIGINT), "
+                              "sum(length(note)), max(stamp) FROM ";
 
 
 class Bench {
@@ -75,27 +88,54 @@ public:
             });
             std::printf("  preparation of the pair (two probes): %.1f ms\n", prepared * 1000);
             bench::printRate("engine: preparation and native transfer step", counts.ok, prepared + step);
-            freshTarget();
-            std::int32_t ok = 0, failed = 0;
-            const double bare = bench::secondsOf([&] {
-                TransferData("INSERT INTO bench_sync_target (id, name, amount, stamp, note) VALUES (?, ?, ?, ?, ?)", pg_,
-                             "SELECT id, name, amount, stamp, note FROM bench_sync_source", lite_, &ok, &failed);
-            });
-            bench::printRate("native library TransferData alone", ok, bare);
-            if (counts.ok != rows || ok != rows) throw std::runtime_error("not every row arrived");
+            if (counts.ok != rows) throw std::runtime_error("not every row arrived");
+            const double bare = nativeTransfer(rows);
+            bench::printRate("native library TransferData alone", rows, bare);
             engine += prepared + step;
             native += bare;
         }
         std::printf("  the engine's step adds %.1f%% to the native transfer (two rounds)\n", 100.0 * (engine - native) / native);
-        freshTarget();
-        const std::string csv = servers_.folder + "/bench_sync.csv";
-        const double copy = bench::secondsOf([&] {
-            bench::runShell("sqlite3 -csv '" + liteFile_ + "' 'SELECT id, name, amount, stamp, note FROM bench_sync_source' > '" +
-                csv + "'");
-            bench::runShell(servers_.psql() + " -c \"\\copy bench_sync_target FROM '" + csv + "' CSV\"");
-        });
+        const double copy = bench::secondsOf([&] { copyThroughCsv(); });
         bench::printRate("sqlite3 -csv export, then psql \\copy", rows, copy);
         std::printf("\n");
+    }
+
+    void synchronisingTransfer(long long rows) {
+        std::printf("TransferData, inserts and updates, of %lld rows: SQLite alias -> PostgreSQL alias holding them "
+                    "with 10%% changed and 0.1%% missing\n",
+                    rows);
+        // The target is made by psql, so that the peak memory below is TransferData's.
+        copyThroughCsv();
+        const ChangedTarget changed = changeTarget();
+
+        if (rows > zelk::kLargeSideRows) showRefusalOfWholeTable();
+        const long long slices = (rows + zelk::kLargeSideRows - 1) / zelk::kLargeSideRows;
+        std::int32_t updated = 0, inserted = 0;
+        const long memoryBefore = bench::peakMegabytes();
+        const double synchronised = bench::secondsOf([&] {
+            for (long long slice = 0; slice < slices; ++slice) {
+                const SyncCounts counts = transferSlice(slice * zelk::kLargeSideRows, (slice + 1) * zelk::kLargeSideRows);
+                updated += counts.updated;
+                inserted += counts.inserted;
+            }
+        });
+        const std::string what = "engine: ITarnwick.TransferData, " + std::to_string(slices) +
+                                 (slices == 1 ? " run" : " runs of a filtered slice");
+        bench::printRate(what.c_str(), rows, synchronised);
+        std::printf("  %d rows updated, %d inserted; peak memory %ld MB before, %ld MB after\n", updated, inserted,
+                    memoryBefore, bench::peakMegabytes());
+        if (updated != changed.rows || inserted != changed.missing)
+            throw std::runtime_error("TransferData reported " + std::to_string(updated) + " updated and " +
+                                     std::to_string(inserted) + " inserted rows, expected " +
+                                     std::to_string(changed.rows) + " and " + std::to_string(changed.missing));
+        checkTargetEqualsSource();
+
+        const double native = nativeTransfer(rows);
+        bench::printRate("native library TransferData into an empty table", rows, native);
+        std::printf("  peak memory after it: %ld MB\n", bench::peakMegabytes());
+        pgloaderCopy(rows);
+        std::printf("  TransferData takes %.2f times the native transfer's time (goal: at most 2)\n\n",
+                    synchronised / native);
     }
 
     void keyedUpdateStep(long long keys) {
@@ -141,23 +181,129 @@ public:
         });
         // \copy and UPDATE must share a session: one psql with a script.
         const std::string script = servers_.folder + "/bench_sync_update.sql";
-        {
-            std::FILE* file = std::fopen(script.c_str(), "w");
-            std::fprintf(file,
-                         "CREATE TEMP TABLE changed (id INTEGER PRIMARY KEY, name VARCHAR(40));\n"
-                         "\\copy changed FROM '%s' CSV\n"
-                         "UPDATE bench_sync_target t SET name = c.name FROM changed c WHERE t.id = c.id;\n",
-                         csv.c_str());
-            std::fclose(file);
-        }
+        std::ofstream(script) << "CREATE TEMP TABLE changed (id INTEGER PRIMARY KEY, name VARCHAR(40));\n"
+                              << "\\copy changed FROM '" << csv << "' CSV\n"
+                              << "UPDATE bench_sync_target t SET name = c.name FROM changed c WHERE t.id = c.id;\n";
         const double update = bench::secondsOf([&] { bench::runShell(servers_.psql() + " -f '" + script + "' >/dev/null"); });
         bench::printRate("sqlite3 -csv export, psql \\copy and UPDATE ... FROM", keys, exported + update);
         std::printf("\n");
     }
 
 private:
-    static void execute(std::int32_t connection, const std::string& sql) {
-        if (ExecuteDirect(connection, sql.c_str()) < 0) throw std::runtime_error("failed: " + sql.substr(0, 80));
+    struct ChangedTarget {
+        std::int32_t rows = 0;     // with other values than the source's
+        std::int32_t missing = 0;  // the source's rows that the target lacks
+    };
+
+    struct SyncCounts {
+        std::int32_t updated = 0;
+        std::int32_t inserted = 0;
+    };
+
+    // TransferData, inserts and updates, of the rows whose key lies in (after, upTo].
+    SyncCounts transferSlice(long long after, long long upTo) {
+        const std::string filter = " on id > " + std::to_string(after) + " and id <= " + std::to_string(upTo);
+        std::int32_t task = zelk::kTaskInsert | zelk::kTaskUpdate;
+        SyncCounts counts;
+        std::int32_t deleted = 0;
+        engine_->TransferData(kSourceDefinition + filter, kTargetDefinition + filter, task, counts.updated,
+                              counts.inserted, deleted);
+        return counts;
+    }
+
+    // The engine classifies at most kLargeSideRows rows a side in one run and asks for a
+    // filter beyond: the whole table's run, refused, and the time the refusal takes.
+    void showRefusalOfWholeTable() {
+        std::int32_t task = zelk::kTaskInsert | zelk::kTaskUpdate;
+        std::int32_t updated = 0, inserted = 0, deleted = 0;
+        std::string refusal = "none";
+        const double seconds = bench::secondsOf([&] {
+            try {
+                engine_->TransferData(kSourceDefinition, kTargetDefinition, task, updated, inserted, deleted);
+            } catch (const automation::EngineError& error) {
+                refusal = error.description();
+            }
+        });
+        std::printf("  one run of the whole table: refused after %.2f s (\"%s\"), so one run per %lld keys\n", seconds,
+                    refusal.c_str(), static_cast<long long>(zelk::kLargeSideRows));
+        if (refusal == "none") throw std::runtime_error("the whole table's run was not refused");
+    }
+
+    // The native library's transfer of every source row into an empty target; its seconds.
+    double nativeTransfer(long long rows) {
+        freshTarget();
+        std::int32_t ok = 0, failed = 0;
+        const double seconds = bench::secondsOf([&] {
+            TransferData("INSERT INTO bench_sync_target (id, name, amount, stamp, note) VALUES (?, ?, ?, ?, ?)", pg_,
+                         "SELECT id, name, amount, stamp, note FROM bench_sync_source", lite_, &ok, &failed);
+        });
+        if (ok != rows) throw std::runtime_error("the native transfer wrote " + std::to_string(ok) + " rows");
+        return seconds;
+    }
+
+    // The source's rows into an empty target: sqlite3's CSV export, then psql \copy.
+    void copyThroughCsv() {
+        freshTarget();
+        const std::string csv = servers_.folder + "/bench_sync.csv";
+        bench::runShell("sqlite3 -csv '" + liteFile_ + "' 'SELECT id, name, amount, stamp, note FROM bench_sync_source' > '" +
+                        csv + "'");
+        bench::runShell(servers_.psql() + " -c \"\\copy bench_sync_target FROM '" + csv + "' CSV\"");
+    }
+
+    // Every tenth target row changed and every thousandth one removed, the two apart.
+    ChangedTarget changeTarget() {
+        ChangedTarget changed;
+        changed.rows = execute(pg_, "UPDATE bench_sync_target SET name = 'changed-' || id, amount = amount + 1, "
+                                    "note = note || 'y' WHERE id % 10 = 3");
+        changed.missing = execute(pg_, "DELETE FROM bench_sync_target WHERE id % 1000 = 7");
+        execute(pg_, "VACUUM ANALYZE bench_sync_target");
+        return changed;
+    }
+
+    void checkTargetEqualsSource() {
+        const std::string source = bench::shellOutput("sqlite3 '" + liteFile_ + "' '" + kChecksum + "bench_sync_source'");
+        const std::string target =
+            bench::shellOutput(servers_.psql() + " -At -c '" + kChecksum + "bench_sync_target'");
+        std::printf("  target checked against the source: %s (rows, sums of id, id * length(name), amount * 100, "
+                    "length(note), latest stamp)\n",
+                    target.c_str());
+        if (source != target) throw std::runtime_error("the target differs from the source: " + source);
+    }
+
+    // pgloader's copy of the SQLite table into a new PostgreSQL table of the same name. A
+    // pgloader that cannot run is reported, and the run goes on.
+    void pgloaderCopy(long long rows) {
+        if (std::system("command -v pgloader > /dev/null") != 0) {
+            std::printf("  pgloader cannot run: it is not installed\n");
+            return;
+        }
+        const std::string commands = servers_.folder + "/bench_sync.load";
+        const std::string log = servers_.folder + "/bench_sync_pgloader.log";
+        std::ofstream(commands) << "LOAD DATABASE FROM sqlite://" << liteFile_ << " INTO postgresql://" << servers_.pgUser
+                                << ":" << servers_.pgPassword << "@127.0.0.1:" << servers_.pgPort << "/"
+                                << servers_.pgDatabase << "\n"
+                                << "WITH include drop, create tables, create indexes\n"
+                                << "INCLUDING ONLY TABLE NAMES LIKE 'bench_sync_source';\n";
+        int status = 0;
+        const double seconds = bench::secondsOf(
+            [&] { status = std::system(("pgloader '" + commands + "' > '" + log + "' 2>&1").c_str()); });
+        const std::string copied =
+            status == 0 ? bench::shellOutput(servers_.psql() + " -At -c 'SELECT count(*) FROM bench_sync_source'") : "";
+        if (status != 0 || copied != std::to_string(rows)) {
+            std::printf("  pgloader cannot run (status %d, %s rows copied); the end of its output:\n", status,
+                        copied.empty() ? "no" : copied.c_str());
+            std::printf("%s\n", bench::shellOutput("tail -n 5 '" + log + "' | sed 's/^/    /'").c_str());
+            return;
+        }
+        bench::printRate("pgloader, SQLite file -> PostgreSQL (table created)", rows, seconds);
+        ExecuteDirect(pg_, "DROP TABLE bench_sync_source");
+    }
+
+    // The rows that the statement touched.
+    static std::int32_t execute(std::int32_t connection, const std::string& sql) {
+        const std::int32_t rows = ExecuteDirect(connection, sql.c_str());
+        if (rows < 0) throw std::runtime_error("failed: " + sql.substr(0, 80));
+        return rows;
     }
 
     void freshTarget() {
@@ -166,8 +312,8 @@ private:
     }
 
     zelk::ParsedSyncPair prepare() {
-        std::string source = "[lite].bench_sync_source(*id, name, amount, stamp, note)";
-        std::string target = "[pg].bench_sync_target(*id, name, amount, stamp, note)";
+        std::string source = kSourceDefinition;
+        std::string target = kTargetDefinition;
         bool longColumns = true;
         return zelk::SyncPreparation(*engine_).PrepareSyncDefinitions(source, target, longColumns);
     }
@@ -191,6 +337,7 @@ int main(int argc, char** argv) {
 
         Bench bench(servers, liteFile);
         bench.fill(rows);
+        bench.synchronisingTransfer(rows);
         bench.insertStep(rows);
         bench.keyedUpdateStep(keys);
         return 0;
