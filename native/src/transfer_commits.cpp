@@ -6,7 +6,8 @@
 
 namespace vumo {
 
-TransferCommits::TransferCommits(DbConnection& destination) : destination_(destination) {
+TransferCommits::TransferCommits(DbConnection& destination, bool readsOnDestination)
+    : destination_(destination), readsOnDestination_(readsOnDestination) {
     if (destination_.autocommit()) {
         destination_.setAutocommit(false);
         owns_ = true;
@@ -26,7 +27,7 @@ void TransferCommits::commit() {
 }
 
 void TransferCommits::rollback() {
-    if (owns_) destination_.endTransaction(SQL_ROLLBACK);
+    if (canUndoStatements()) destination_.endTransaction(SQL_ROLLBACK);
 }
 
 }  // namespace vumo

@@ -1,0 +1,105 @@
+#include "copy_road.h"
+
+#include <algorithm>
+
+#include "copy_text.h"
+#include "rowset_writer.h"
+#include "transfer_roads.h"
+#include "write_target_check.h"
+
+namespace vumo {
+namespace {
+
+// The gathered row sets' buffers take up to this many bytes (two groups are held: one
+// gathering, one in flight).
+constexpr size_t kGroupBytes = 16u << 20;
+
+size_t groupSets(const std::vector<ColumnBuffer>& buffers) {
+    size_t bytes = 0;
+    size_t rows = 1;
+    for (const ColumnBuffer& buffer : buffers) {
+        rows = static_cast<size_t>(std::max(buffer.rows(), 1));
+        bytes += (buffer.elementSize() + sizeof(SQLLEN)) * rows;
+    }
+    const auto rowsPerCopy = static_cast<size_t>(std::max(roadSettings().rowsPerCopy, 1));
+    return std::max<size_t>(1, std::min(rowsPerCopy / rows, kGroupBytes / std::max<size_t>(bytes, 1)));
+}
+
+}  // namespace
+
+CopyRoad::CopyRoad(std::unique_ptr<CopySession> session, const std::vector<ColumnBuffer>& buffers,
+                   RowsetWriter& writer, Recorder record)
+    : session_(std::move(session)), writer_(writer), record_(std::move(record)), groupSets_(groupSets(buffers)),
+      sets_(2 * groupSets_, buffers) {}
+
+CopyRoad::~CopyRoad() = default;
+
+std::vector<ColumnBuffer>& CopyRoad::nextBuffers() {
+    if (!session_) return sets_.front();
+    return sets_[gathering_ * groupSets_ + gathered_.size()];
+}
+
+void CopyRoad::add(int32_t rows) {
+    const size_t set = session_ ? gathering_ * groupSets_ + gathered_.size() : 0;
+    if (!session_) return writeByStatement(sets_[set], rows);
+    if (!appendCopyRows(lines_, sets_[set], rows)) {
+        // A value COPY cannot carry (cut short, or no text of its type): what came before
+        // goes first, then this row set by statement.
+        settle();
+        send();
+        settle();
+        return writeByStatement(sets_[set], rows);
+    }
+    gathered_.push_back({set, rows});
+    if (gathered_.size() < groupSets_) return;
+    settle();
+    send();
+}
+
+void CopyRoad::finish() {
+    settle();
+    send();
+    settle();
+}
+
+void CopyRoad::send() {
+    if (gathered_.empty()) return;
+    if (!session_) {
+        // The road closed while these were gathered: they go by statement.
+        for (const Rowset& rowset : gathered_) writeByStatement(sets_[rowset.set], rowset.rows);
+        gathered_.clear();
+        return;
+    }
+    session_->send(lines_);
+    lines_.clear();
+    inFlight_ = std::move(gathered_);
+    gathered_.clear();
+    gathering_ = 1 - gathering_;
+}
+
+void CopyRoad::settle() {
+    if (inFlight_.empty()) return;
+    const CopyOutcome outcome = session_->outcome();
+    if (!outcome.written && !isRowRefusalState(outcome.state)) close();
+    for (const Rowset& rowset : inFlight_) {
+        if (!outcome.written) {
+            writeByStatement(sets_[rowset.set], rowset.rows);
+            continue;
+        }
+        writer_.acceptWritten(rowset.rows);
+        record_(sets_[rowset.set], rowset.rows, rowset.rows);
+    }
+    inFlight_.clear();
+}
+
+void CopyRoad::writeByStatement(std::vector<ColumnBuffer>& buffers, int32_t rows) {
+    const int64_t affected = writer_.write(buffers, rows);
+    record_(buffers, rows, affected);
+}
+
+void CopyRoad::close() {
+    session_.reset();
+    lines_.clear();
+}
+
+}  // namespace vumo

@@ -1,0 +1,54 @@
+#pragma once
+// A second session to a PostgreSQL destination, through PostgreSQL's client library, that
+// writes rows by COPY ... FROM STDIN: the server parses one statement for thousands of rows
+// instead of one per row. It logs on to the server, database and user of the ODBC
+// connection (the data source's settings, the password as OpenDatabase was given it) and is
+// used only when it finds the very table the ODBC session writes into.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vumo {
+
+class DbConnection;
+struct PlainInsert;
+
+// How a COPY ended: written (and committed, each COPY being a transaction of its own), or
+// refused with the server's SQLSTATE and message.
+struct CopyOutcome {
+    bool written = false;
+    std::string state;
+    std::string message;
+};
+
+class CopySession {
+public:
+    // A session that writes into the insert's table and columns; none when the client
+    // library is missing, the session cannot log on, or it would not write where the ODBC
+    // session writes (another server or table, a temporary table of the ODBC session, a view,
+    // a table with rules). Sessions settings that change how values are read (DateStyle,
+    // IntervalStyle, TimeZone) are taken over from the ODBC session.
+    static std::unique_ptr<CopySession> open(DbConnection& destination, const PlainInsert& insert);
+    ~CopySession();
+    CopySession(const CopySession&) = delete;
+    CopySession& operator=(const CopySession&) = delete;
+
+    // Sends the lines as one COPY without waiting for the server to finish it.
+    void send(std::string_view lines);
+    // Waits for the COPY sent last.
+    CopyOutcome outcome();
+
+    struct Link;
+
+private:
+    CopySession(std::unique_ptr<Link> link, std::string copyStatement);
+
+    std::unique_ptr<Link> link_;
+    std::string copyStatement_;
+    bool sent_ = false;
+    std::optional<CopyOutcome> failedToSend_;
+};
+
+}  // namespace vumo
