@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "commit_groups.h"
 #include "copy_road.h"
 #include "copy_text.h"
 #include "db_connection.h"
@@ -53,9 +54,38 @@ std::unique_ptr<MultiRowInsert> prepareMultiRowInsert(const TransferRequest& req
                                                       const std::vector<ColumnDescription>& parameters,
                                                       const TransferCommits& commits, int32_t batchRows) {
     if (!insert || !roadSettings().multiRowInsert || !prefersMultiRowInsert(request.writer) ||
-        !commits.canUndoStatements())
+        !commits.carriesManyRows())
         return nullptr;
     return MultiRowInsert::prepare(request.writer, *insert, parameters, batchRows);
+}
+
+// Each row set written and recorded at once, committed on its own.
+class RowsetByRowset : public RowsetSink {
+public:
+    RowsetByRowset(std::vector<ColumnBuffer>& buffers, RowsetWriter& writer, RowsetRecorder record)
+        : buffers_(buffers), writer_(writer), record_(std::move(record)) {}
+    std::vector<ColumnBuffer>& nextBuffers() override { return buffers_; }
+    void add(int32_t rows) override {
+        const int64_t affected = writer_.write(buffers_, rows);
+        record_(buffers_, rows, writer_.statuses(rows), writer_.reasons(rows), affected);
+    }
+    void finish() override {}
+
+private:
+    std::vector<ColumnBuffer>& buffers_;
+    RowsetWriter& writer_;
+    RowsetRecorder record_;
+};
+
+// COPY where it serves; into SQLite, commits by groups in the transfer's own transactions;
+// else each row set on its own.
+std::unique_ptr<RowsetSink> rowsetSink(std::unique_ptr<CopySession> copy, const TransferRequest& request,
+                                       TransferCommits& commits, std::vector<ColumnBuffer>& buffers,
+                                       RowsetWriter& writer, RowsetRecorder record) {
+    if (copy) return std::make_unique<CopyRoad>(std::move(copy), buffers, writer, std::move(record));
+    if (request.writer.isSqliteDriver() && commits.ownsTransactions() && roadSettings().sqliteCommitGroups)
+        return std::make_unique<CommitGroups>(buffers, writer, commits, std::move(record));
+    return std::make_unique<RowsetByRowset>(buffers, writer, std::move(record));
 }
 
 }  // namespace
@@ -98,34 +128,32 @@ int32_t arrayTransfer(const TransferRequest& request) {
     if (!copySession) writer.useMultiRowInsert(prepareMultiRowInsert(request, insert, parameters, commits, batchRows));
 
     int64_t total = 0;
-    auto record = [&](std::vector<ColumnBuffer>& set, int32_t rows, int64_t affected) {
+    auto record = [&](std::vector<ColumnBuffer>& set, int32_t rows, std::span<const SQLUSMALLINT> statuses,
+                      std::span<const std::string> reasons, int64_t affected) {
         std::vector<const ColumnBuffer*> views;
         for (const ColumnBuffer& buffer : set) views.push_back(&buffer);
-        const int32_t written = recordBatch(RowBatch{writer.statuses(rows), views, columns, {}, writer.reasons(rows)});
+        const int32_t written = recordBatch(RowBatch{statuses, views, columns, {}, reasons});
         request.okCount += written;
         request.badCount += rows - written;
         total += affected;
         progress.advance(static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX)));
     };
-    std::unique_ptr<CopyRoad> copy =
-        copySession ? std::make_unique<CopyRoad>(std::move(copySession), buffers, writer, record) : nullptr;
+    std::unique_ptr<RowsetSink> sink = rowsetSink(std::move(copySession), request, commits, buffers, writer, record);
 
     progress.start();
     writeRecordHeaders(columns);
     const std::vector<ColumnBuffer>* bound = nullptr;
     for (;;) {
-        std::vector<ColumnBuffer>& set = copy ? copy->nextBuffers() : buffers;
+        std::vector<ColumnBuffer>& set = sink->nextBuffers();
         if (&set != bound) {
             for (size_t i = 0; i < set.size(); ++i) source->bindColumn(static_cast<SQLUSMALLINT>(i + 1), set[i]);
             bound = &set;
         }
         if (source->fetch() == SQL_NO_DATA) break;
         const auto rows = static_cast<int32_t>(fetched);
-        if (rows <= 0) continue;
-        if (copy) copy->add(rows);
-        else record(set, rows, writer.write(set, rows));
+        if (rows > 0) sink->add(rows);
     }
-    if (copy) copy->finish();
+    sink->finish();
     lastRoadUse() = writer.roadUse();
     writeRecordFooters();
     progress.finish();

@@ -1,35 +1,14 @@
 #include "copy_road.h"
 
-#include <algorithm>
-
 #include "copy_text.h"
 #include "rowset_writer.h"
-#include "transfer_roads.h"
 #include "write_target_check.h"
 
 namespace vumo {
-namespace {
-
-// The gathered row sets' buffers take up to this many bytes (two groups are held: one
-// gathering, one in flight).
-constexpr size_t kGroupBytes = 16u << 20;
-
-size_t groupSets(const std::vector<ColumnBuffer>& buffers) {
-    size_t bytes = 0;
-    size_t rows = 1;
-    for (const ColumnBuffer& buffer : buffers) {
-        rows = static_cast<size_t>(std::max(buffer.rows(), 1));
-        bytes += (buffer.elementSize() + sizeof(SQLLEN)) * rows;
-    }
-    const auto rowsPerCopy = static_cast<size_t>(std::max(roadSettings().rowsPerCopy, 1));
-    return std::max<size_t>(1, std::min(rowsPerCopy / rows, kGroupBytes / std::max<size_t>(bytes, 1)));
-}
-
-}  // namespace
 
 CopyRoad::CopyRoad(std::unique_ptr<CopySession> session, const std::vector<ColumnBuffer>& buffers,
-                   RowsetWriter& writer, Recorder record)
-    : session_(std::move(session)), writer_(writer), record_(std::move(record)), groupSets_(groupSets(buffers)),
+                   RowsetWriter& writer, RowsetRecorder record)
+    : session_(std::move(session)), writer_(writer), record_(std::move(record)), groupSets_(rowsetsPerGroup(buffers)),
       sets_(2 * groupSets_, buffers) {}
 
 CopyRoad::~CopyRoad() = default;
@@ -87,14 +66,14 @@ void CopyRoad::settle() {
             continue;
         }
         writer_.acceptWritten(rowset.rows);
-        record_(sets_[rowset.set], rowset.rows, rowset.rows);
+        record_(sets_[rowset.set], rowset.rows, writer_.statuses(rowset.rows), writer_.reasons(rowset.rows), rowset.rows);
     }
     inFlight_.clear();
 }
 
 void CopyRoad::writeByStatement(std::vector<ColumnBuffer>& buffers, int32_t rows) {
     const int64_t affected = writer_.write(buffers, rows);
-    record_(buffers, rows, affected);
+    record_(buffers, rows, writer_.statuses(rows), writer_.reasons(rows), affected);
 }
 
 void CopyRoad::close() {

@@ -7,35 +7,28 @@
 // for the rest of the transfer.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "column_buffer.h"
 #include "copy_session.h"
+#include "transfer_roads.h"
 
 namespace vumo {
 
 class RowsetWriter;
 
-class CopyRoad {
+class CopyRoad : public RowsetSink {
 public:
-    // What happened to a row set: its buffers, its rows and the rows affected; the writer's
-    // statuses and reasons tell each row's outcome.
-    using Recorder = std::function<void(std::vector<ColumnBuffer>& buffers, int32_t rows, int64_t affected)>;
-
     // buffers: one row set's buffers, copied for the row sets that are gathered or in flight.
     CopyRoad(std::unique_ptr<CopySession> session, const std::vector<ColumnBuffer>& buffers, RowsetWriter& writer,
-             Recorder record);
-    ~CopyRoad();
+             RowsetRecorder record);
+    ~CopyRoad() override;
 
-    // The buffers the next row set is to be fetched into.
-    std::vector<ColumnBuffer>& nextBuffers();
-    // The row set fetched into nextBuffers() holds rows rows.
-    void add(int32_t rows);
-    // Writes and records the row sets still gathered or in flight.
-    void finish();
+    std::vector<ColumnBuffer>& nextBuffers() override;
+    void add(int32_t rows) override;
+    void finish() override;
 
 private:
     struct Rowset {
@@ -50,7 +43,7 @@ private:
 
     std::unique_ptr<CopySession> session_;
     RowsetWriter& writer_;
-    Recorder record_;
+    RowsetRecorder record_;
     size_t groupSets_;
     // Two halves of groupSets_ buffers each: one gathers, the other is in flight.
     std::vector<std::vector<ColumnBuffer>> sets_;

@@ -94,12 +94,12 @@ int64_t RowsetWriter::write(std::vector<ColumnBuffer>& buffers, int32_t rows) {
     bool anyCut = false;
     for (int32_t row = 0; row < rows && !anyCut; ++row) anyCut = firstCutColumn(views_, row).has_value();
     // Rows with a value cut short are never sent as they are; their row set goes row by row.
-    const bool whole = !anyCut && commits_.canUndoStatements();
+    const bool whole = !anyCut && commits_.carriesManyRows();
     bool written = false, retried = false;
     if (whole && multiRow_) {
         written = writeMultiRow(buffers, rows, affected);
         retried = !written;
-    } else if (whole && arraysWhole_) {
+    } else if (whole && arraysWhole_ && commits_.undoesByRollback()) {
         written = writeArray(rows, affected);
         retried = !written;
     }
@@ -154,10 +154,9 @@ bool RowsetWriter::writeArray(int32_t rows, int64_t& affected) {
 void RowsetWriter::writeRowByRow(int32_t rows, int64_t& affected, bool retried) {
     // Rows retried after a refused statement are committed one by one, since a refused
     // statement may spoil a whole transaction of the transfer's own (PostgreSQL). Rows that
-    // go one by one from the start share one transaction, and so do rows retried on SQLite:
-    // SQLite (and, inside the caller's transaction, every driver here) undoes a refused
-    // statement alone, and a commit of each row costs SQLite a write to disk.
-    const bool commitEachRow = retried && !destination_.owner().isSqliteDriver();
+    // go one by one from the start share one transaction, and so do rows retried where
+    // nothing is rolled back: the destination undoes a refused statement alone there.
+    const bool commitEachRow = retried && commits_.undoesByRollback();
     setRowsPerExecution(1);
     for (int32_t row = 0; row < rows; ++row) {
         if (!pending_[static_cast<size_t>(row)]) continue;

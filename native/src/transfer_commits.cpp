@@ -23,11 +23,15 @@ TransferCommits::~TransferCommits() {
 }
 
 void TransferCommits::commit() {
-    if (owns_) destination_.endTransaction(SQL_COMMIT);
+    if (owns_ && !inGroups_) destination_.endTransaction(SQL_COMMIT);
 }
 
 void TransferCommits::rollback() {
-    if (canUndoStatements()) destination_.endTransaction(SQL_ROLLBACK);
+    if (undoesByRollback()) destination_.endTransaction(SQL_ROLLBACK);
+}
+
+void TransferCommits::commitGroup() {
+    if (owns_) destination_.endTransaction(SQL_COMMIT);
 }
 
 }  // namespace vumo

@@ -129,7 +129,7 @@ class LostDestination : public ::testing::TestWithParam<DriverCase>, public Tran
 protected:
     void SetUp() override {
         useFreshFiles();
-        roadSettings().rowsPerCopy = 500;
+        roadSettings().rowsPerGroup = 500;
     }
     void TearDown() override {
         roadSettings() = RoadSettings{};

@@ -255,8 +255,8 @@ size_t occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
-void openOnly(Road road, int32_t rowsPerCopy) {
-    roadSettings() = RoadSettings{road == Road::Copy, road == Road::MultiRow, rowsPerCopy};
+void openOnly(Road road, int32_t rowsPerGroup) {
+    roadSettings() = RoadSettings{road == Road::Copy, road == Road::MultiRow, rowsPerGroup};
 }
 
 int64_t rowsBy(Road road, const RoadUse& use) {

@@ -87,9 +87,10 @@ size_t occurrences(const std::string& text, const std::string& part);
 
 // The roads of the array path, each opened alone for a test.
 enum class Road { Copy, MultiRow, ParameterArrays };
-// Closes every other road; a COPY then carries rowsPerCopy rows (two row sets). RoadSettings{}
+// Closes every other road; a COPY (or a commit into SQLite) then carries rowsPerGroup rows (two
+// row sets). RoadSettings{}
 // opens every road again.
-void openOnly(Road road, int32_t rowsPerCopy = 1000);
+void openOnly(Road road, int32_t rowsPerGroup = 1000);
 // The rows the road wrote.
 int64_t rowsBy(Road road, const RoadUse& use);
 
