@@ -118,13 +118,14 @@ start_mariadb() {
     return 1
   fi
   local dir="$services_dir/maria"
-  mkdir -p "$dir/data"
+  # A temporary folder of this run's own: runs side by side on one machine share /tmp.
+  mkdir -p "$dir/data" "$dir/tmp"
   if [ "$(id -u)" -eq 0 ]; then chown -R mysql "$dir"; fi
-  run_as mysql "$install_db" --no-defaults --datadir="$dir/data" --auth-root-authentication-method=normal \
+  run_as mysql "$install_db" --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --auth-root-authentication-method=normal \
       --skip-test-db >"$dir/install.log" 2>&1 || { cat "$dir/install.log" >&2; return 1; }
   MARIADB_PORT=$(free_port)
   MARIADB_SOCKET="$dir/mysqld.sock"
-  run_as mysql "$mysqld" --no-defaults --datadir="$dir/data" --socket="$MARIADB_SOCKET" \
+  run_as mysql "$mysqld" --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --socket="$MARIADB_SOCKET" \
       --port="$MARIADB_PORT" --bind-address=127.0.0.1 --pid-file="$dir/mysqld.pid" \
       --log-error="$dir/error.log" --innodb-flush-log-at-trx-commit=0 --skip-log-bin --max-allowed-packet=256M \
       --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci >>"$dir/error.log" 2>&1 &

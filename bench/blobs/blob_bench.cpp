@@ -13,6 +13,7 @@
 #include "ado/recordset.h"
 #include "automation/engine_error.h"
 #include "bare_odbc.h"
+#include "bench_services.h"
 #include "vumo/vumo.h"
 
 #include <sys/resource.h>
@@ -26,31 +27,6 @@
 #include <string>
 
 namespace {
-
-std::string env(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) throw std::runtime_error(std::string(name) + " is not set: run bench/blobs/run.sh");
-    return value;
-}
-
-struct Servers {
-    std::string pgDsn = env("TARNWICK_TEST_PG_DSN");
-    std::string pgUser = env("TARNWICK_TEST_PG_UID");
-    std::string pgPassword = env("TARNWICK_TEST_PG_PWD");
-    std::string pgPort = env("TARNWICK_TEST_PG_PORT");
-    std::string pgBin = env("TARNWICK_TEST_PG_BIN");
-    std::string pgDatabase = env("TARNWICK_TEST_PG_DATABASE");
-    std::string folder = env("TARNWICK_TEST_DIR");
-    std::string pgNative() const { return "dsn=" + pgDsn + ";uid=" + pgUser + ";pwd=" + pgPassword; }
-    std::string psql(const std::string& command) const {
-        return "PGPASSWORD='" + pgPassword + "' '" + pgBin + "/psql' -q -h 127.0.0.1 -p " + pgPort + " -U " + pgUser +
-               " -d " + pgDatabase + " -c \"" + command + "\"";
-    }
-};
-
-void shell(const std::string& command) {
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command.substr(0, 120));
-}
 
 void execute(std::int32_t connection, const std::string& sql) {
     if (ExecuteDirect(connection, sql.c_str()) < 0) throw std::runtime_error("failed: " + sql.substr(0, 80));
@@ -89,14 +65,14 @@ void print(const char* what, double megabytes, double seconds) {
                 seconds > 0 ? megabytes / seconds : 0.0);
 }
 
-void singleValue(zelk::ITarnwick& engine, const Servers& servers, const std::string& liteFile, std::size_t megabytes) {
+void singleValue(zelk::ITarnwick& engine, const bench::TestServers& servers, const std::string& liteFile, std::size_t megabytes) {
     std::printf("One value of %zu MB, file -> cell -> file\n", megabytes);
     std::string in = servers.folder + "/blob-in.bin", out = servers.folder + "/blob-out.bin";
     const std::string bytes = randomBytes(megabytes << 20);
     std::ofstream(in, std::ios::binary) << bytes;
     const double size = static_cast<double>(megabytes);
 
-    shell("sqlite3 '" + liteFile + "' 'create table bench_one (id integer primary key, body blob); "
+    bench::runShell("sqlite3 '" + liteFile + "' 'create table bench_one (id integer primary key, body blob); "
                                    "insert into bench_one (id) values (1)'");
     std::string update = "update [lite].bench_one set body=? where id = 1";
     std::string select = "select body from [lite].bench_one where id = 1";
@@ -107,10 +83,10 @@ void singleValue(zelk::ITarnwick& engine, const Servers& servers, const std::str
           bench::secondsOf([&] { require(engine.BlobToFile(select, target), "BlobToFile"); }));
     std::printf("  peak resident size %ld MB\n", peakMegabytes());
     print("sqlite3 readfile()", size, bench::secondsOf([&] {
-              shell("sqlite3 '" + liteFile + "' \"update bench_one set body = readfile('" + in + "') where id = 1\"");
+              bench::runShell("sqlite3 '" + liteFile + "' \"update bench_one set body = readfile('" + in + "') where id = 1\"");
           }));
     print("sqlite3 writefile()", size, bench::secondsOf([&] {
-              shell("sqlite3 '" + liteFile + "' \"select writefile('" + out + "', body) from bench_one\" >/dev/null");
+              bench::runShell("sqlite3 '" + liteFile + "' \"select writefile('" + out + "', body) from bench_one\" >/dev/null");
           }));
 
     const std::int32_t pg = OpenDatabase(servers.pgNative().c_str());
@@ -128,20 +104,20 @@ void singleValue(zelk::ITarnwick& engine, const Servers& servers, const std::str
     const std::string hexFile = servers.folder + "/blob-in.hex";
     std::ofstream(hexFile) << "2\t\\\\x" << hexText(bytes) << "\n";
     print("psql \\copy of the value as hexadecimal text, in", size, bench::secondsOf([&] {
-              shell(servers.psql("\\copy bench_one (id, body) from '" + hexFile + "'"));
+              bench::runShell(servers.psql("\\copy bench_one (id, body) from '" + hexFile + "'"));
           }));
     print("psql \\copy of the value as hexadecimal text, out", size, bench::secondsOf([&] {
-              shell(servers.psql("\\copy (select body from bench_one where id = 2) to '" + out + "'"));
+              bench::runShell(servers.psql("\\copy (select body from bench_one where id = 2) to '" + out + "'"));
           }));
     execute(pg, "drop table bench_one");
     CloseDatabase(pg);
 }
 
-void manyRows(zelk::ITarnwick& engine, const Servers& servers, const std::string& liteFile, long long rows) {
+void manyRows(zelk::ITarnwick& engine, const bench::TestServers& servers, const std::string& liteFile, long long rows) {
     std::printf("Read of %lld rows with a 100 KB blob and a 10 KB long text each\n", rows);
     const std::string fill = "with recursive s(i) as (select 1 union all select i + 1 from s where i < " +
                              std::to_string(rows) + ") select i, printf('%.*c', 10240, 't'), randomblob(102400) from s";
-    shell("sqlite3 '" + liteFile + "' \"create table bench_many (id integer primary key, note clob, body blob); "
+    bench::runShell("sqlite3 '" + liteFile + "' \"create table bench_many (id integer primary key, note clob, body blob); "
                                    "insert into bench_many " + fill + "\"");
     const double megabytes = static_cast<double>(rows) * 110 / 1024;
     std::string query = "select id, note, body from [lite].bench_many";
@@ -150,7 +126,7 @@ void manyRows(zelk::ITarnwick& engine, const Servers& servers, const std::string
     const std::string files = servers.folder + "/sqlite-blobs";
     std::filesystem::create_directories(files);
     print("sqlite3 writefile() of every blob", megabytes, bench::secondsOf([&] {
-              shell("sqlite3 '" + liteFile + "' \"select writefile('" + files +
+              bench::runShell("sqlite3 '" + liteFile + "' \"select writefile('" + files +
                     "/BLOB' || id || '_3', body) from bench_many\" >/dev/null");
           }));
 
@@ -164,7 +140,7 @@ void manyRows(zelk::ITarnwick& engine, const Servers& servers, const std::string
     print("engine SQLReadBlob, PostgreSQL", megabytes, bench::secondsOf([&] { engine.SQLReadBlob(query)->close(); }));
     std::printf("  peak resident size %ld MB\n", peakMegabytes());
     print("psql \\copy of the same rows", megabytes, bench::secondsOf([&] {
-              shell(servers.psql("\\copy (select id, note, body from bench_many) to '/dev/null'"));
+              bench::runShell(servers.psql("\\copy (select id, note, body from bench_many) to '/dev/null'"));
           }));
     execute(pg, "drop table bench_many");
     CloseDatabase(pg);
@@ -177,13 +153,8 @@ int main(int argc, char** argv) {
     try {
         const long long rows = argc > 1 ? std::atoll(argv[1]) : 1000;
         const long long megabytes = argc > 2 ? std::atoll(argv[2]) : 20;
-        const Servers servers;
-        const std::string home = servers.folder + "/blob-bench-home";
-        std::filesystem::remove_all(home);
-        std::filesystem::create_directories(home);
-        ::setenv("TARNWICK_HOME", home.c_str(), 1);
-        const std::string liteFile = home + "/bench_blobs.sqlite";
-        std::fclose(std::fopen(liteFile.c_str(), "w"));
+        const bench::TestServers servers;
+        const std::string liteFile = bench::freshEngineHome(servers, "blob-bench-home", "bench_blobs.sqlite");
 
         auto engine = zelk::CreateTarnwick();
         engine->AddDbAlias("pg", "", servers.pgDsn, servers.pgUser, servers.pgPassword);

@@ -1,7 +1,7 @@
 #pragma once
 // The bare ODBC calls that the benchmarks measure their subjects against, on the shared ODBC
 // core: a connection and statements that close themselves, the one check of every call, and
-// a timer.
+// a timer with the line that prints its figures.
 
 #include "odbc/diagnostics.h"
 #include "odbc/environment.h"
@@ -37,5 +37,9 @@ struct OdbcStatement {
 
 // Wall-clock seconds that the work takes.
 double secondsOf(const std::function<void()>& work);
+
+// One line of figures: what was measured (in a column of width characters), the rows, the
+// seconds and the rows per second.
+void printRate(const char* what, long long rows, double seconds, int width = 58);
 
 }  // namespace bench

@@ -13,12 +13,6 @@
 
 namespace bench {
 
-std::string requiredEnv(const char* name, const char* runScript) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) throw std::runtime_error(std::string(name) + " is not set: run " + runScript);
-    return value;
-}
-
 Figures inChild(const std::function<long long()>& work, bool tool) {
     int channel[2];
     if (pipe(channel) != 0) throw std::runtime_error("no pipe");

@@ -1,16 +1,11 @@
 #pragma once
-// Running a benchmark: its settings from the environment that its run script sets, and each
-// road in a process of its own, so that its maximum resident size is its own and nothing it
-// leaves behind weighs on the next road.
+// Running each road of a benchmark in a process of its own, so that its maximum resident size
+// is its own and nothing it leaves behind weighs on the next road.
 
 #include <functional>
 #include <string>
 
 namespace bench {
-
-// The value of an environment variable that the run script sets; throws naming the script
-// when it is not set.
-std::string requiredEnv(const char* name, const char* runScript);
 
 struct Figures {
     bool ok = false;

@@ -16,6 +16,7 @@
 #include "ado/recordset.h"
 #include "automation/engine_error.h"
 #include "bare_odbc.h"
+#include "bench_services.h"
 #include "vumo/vumo.h"
 
 #include <sqlite3.h>
@@ -27,12 +28,6 @@
 #include <string>
 
 namespace {
-
-std::string env(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) throw std::runtime_error(std::string(name) + " is not set: run bench/routing/run.sh");
-    return value;
-}
 
 const char* const kColumns = "id, name, amount, stamp, note";
 const char* const kTable =
@@ -77,20 +72,7 @@ void nativeExecute(std::int32_t connection, const std::string& sql) {
     if (ExecuteDirect(connection, sql.c_str()) < 0) throw std::runtime_error("failed: " + sql.substr(0, 80));
 }
 
-void print(const char* what, long long rows, double seconds) {
-    std::printf("  %-46s %9lld rows %8.2f s %10.0f rows/s\n", what, rows, seconds,
-                seconds > 0 ? static_cast<double>(rows) / seconds : 0.0);
-}
-
-struct Servers {
-    std::string pgDsn = env("TARNWICK_TEST_PG_DSN");
-    std::string pgUser = env("TARNWICK_TEST_PG_UID");
-    std::string pgPassword = env("TARNWICK_TEST_PG_PWD");
-    std::string folder = env("TARNWICK_TEST_DIR");
-    std::string pgNative() const { return "dsn=" + pgDsn + ";uid=" + pgUser + ";pwd=" + pgPassword; }
-};
-
-void insertSelect(zelk::ITarnwick& engine, const Servers& servers, const std::string& liteFile, long long rows) {
+void insertSelect(zelk::ITarnwick& engine, const bench::TestServers& servers, const std::string& liteFile, long long rows) {
     std::printf("INSERT ... SELECT of %lld rows, SQLite alias -> PostgreSQL alias\n", rows);
     SqliteFile lite(liteFile);
     lite.run(std::string("CREATE TABLE bench_source ") + kTable);
@@ -112,13 +94,13 @@ void insertSelect(zelk::ITarnwick& engine, const Servers& servers, const std::st
         fresh();
         std::int32_t ok = 0, failed = 0;
         const double native = bench::secondsOf([&] { TransferData(write.c_str(), pg, read.c_str(), source, &ok, &failed); });
-        print("native TransferData", ok, native);
+        bench::printRate("native TransferData", ok, native, 46);
         fresh();
         std::string statement =
             std::string("insert into [pg].bench_route_target select ") + kColumns + " from [lite].bench_source";
         std::int32_t written = 0;
         const double routed = bench::secondsOf([&] { written = engine.SQLWrite(statement); });
-        print("engine SQLWrite (classified, probed, routed)", written, routed);
+        bench::printRate("engine SQLWrite (classified, probed, routed)", written, routed, 46);
         if (written != rows || ok != rows) throw std::runtime_error("not every row arrived");
         nativeSeconds += native;
         engineSeconds += routed;
@@ -130,7 +112,7 @@ void insertSelect(zelk::ITarnwick& engine, const Servers& servers, const std::st
     CloseDatabase(pg);
 }
 
-void crossJoin(zelk::ITarnwick& engine, const Servers& servers, const std::string& liteFile, long long rows) {
+void crossJoin(zelk::ITarnwick& engine, const bench::TestServers& servers, const std::string& liteFile, long long rows) {
     std::printf("Join of %lld PostgreSQL rows with %lld SQLite rows\n", rows, rows);
     const std::string count = std::to_string(rows);
     SqliteFile lite(liteFile);
@@ -145,7 +127,7 @@ void crossJoin(zelk::ITarnwick& engine, const Servers& servers, const std::strin
     std::string join = "select p.id, p.v, l.w from [pg].bench_join_pg p, [lite].bench_join_lite l where p.id = l.id";
     long long routedRows = 0;
     const double routed = bench::secondsOf([&] { routedRows = engine.SQLRead(join)->recordCount(); });
-    print("engine SQLRead across two aliases", routedRows, routed);
+    bench::printRate("engine SQLRead across two aliases", routedRows, routed, 46);
 
     // The reference: both tables copied into one SQLite file, joined there.
     const std::string copies = servers.folder + "/bench_join_copies.sqlite";
@@ -160,13 +142,13 @@ void crossJoin(zelk::ITarnwick& engine, const Servers& servers, const std::strin
     const double inside = bench::secondsOf([&] {
         localRows = local.readAll("select p.id, p.v, l.w from bench_join_pg p, bench_join_lite l where p.id = l.id");
     });
-    print("the same join inside SQLite on local copies", localRows, inside);
+    bench::printRate("the same join inside SQLite on local copies", localRows, inside, 46);
     std::printf("  the routed join takes %.1f times the local one\n\n", routed / inside);
     ExecuteDirect(pg, "DROP TABLE bench_join_pg");
     CloseDatabase(pg);
 }
 
-void longTextRead(zelk::ITarnwick& engine, const Servers& servers, long long rows) {
+void longTextRead(zelk::ITarnwick& engine, const bench::TestServers& servers, long long rows) {
     std::printf("Read of %lld PostgreSQL rows with a text column\n", rows);
     const std::int32_t pg = OpenDatabase(servers.pgNative().c_str());
     ExecuteDirect(pg, "DROP TABLE bench_long_pg");
@@ -176,13 +158,13 @@ void longTextRead(zelk::ITarnwick& engine, const Servers& servers, long long row
     std::string query = "pg: select id, body from bench_long_pg";
     long long routedRows = 0;
     const double routed = bench::secondsOf([&] { routedRows = engine.SQLRead(query)->recordCount(); });
-    print("engine SQLRead (native link, then ADO)", routedRows, routed);
+    bench::printRate("engine SQLRead (native link, then ADO)", routedRows, routed, 46);
     auto connection = ado::Connection::create();
     connection->open("DSN=" + servers.pgDsn + ";UID=" + servers.pgUser + ";PWD=" + servers.pgPassword);
     long long adoRows = 0;
     const double alone = bench::secondsOf(
         [&] { adoRows = connection->execute("select id, body from bench_long_pg")->recordCount(); });
-    print("the ODBC provider's read alone", adoRows, alone);
+    bench::printRate("the ODBC provider's read alone", adoRows, alone, 46);
     std::printf("  the engine's read takes %.2f times the provider's\n\n", routed / alone);
     connection->close();
     ExecuteDirect(pg, "DROP TABLE bench_long_pg");
@@ -196,13 +178,8 @@ int main(int argc, char** argv) {
     try {
         const long long rows = argc > 1 ? std::atoll(argv[1]) : 1000000;
         const long long joinRows = argc > 2 ? std::atoll(argv[2]) : 100000;
-        const Servers servers;
-        const std::string home = servers.folder + "/routing-bench-home";
-        std::filesystem::remove_all(home);
-        std::filesystem::create_directories(home);
-        ::setenv("TARNWICK_HOME", home.c_str(), 1);
-        const std::string liteFile = home + "/bench_source.sqlite";
-        std::fclose(std::fopen(liteFile.c_str(), "w"));
+        const bench::TestServers servers;
+        const std::string liteFile = bench::freshEngineHome(servers, "routing-bench-home", "bench_source.sqlite");
 
         auto engine = zelk::CreateTarnwick();
         engine->AddDbAlias("pg", "", servers.pgDsn, servers.pgUser, servers.pgPassword);

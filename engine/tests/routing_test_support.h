@@ -43,6 +43,8 @@ protected:
     std::shared_ptr<ado::Connection> liteServer_;
     std::shared_ptr<ado::Connection> pgServer_;
     std::shared_ptr<ado::Connection> mariaServer_;
+    // The test services' SQLite data source, for the tests that register it.
+    std::shared_ptr<ado::Connection> sqliteServer_;
 
 private:
     struct Made {

@@ -51,6 +51,13 @@ TEST(FindSqlKeywordTest, LongTextsOverflowAndEmptyWordIsAnInvalidArgument) {
     EXPECT_EQ(raisedErrorNumber([] { FindSqlKeyword(1, "select", ""); }), 5);
 }
 
+TEST(FindSqlKeywordTest, TheAnyLengthFormSearchesPastTheShortTextLimit) {
+    const std::string statement = "select a from t where a in (" + std::string(40000, '1') + ") and 'from' <> b order by a";
+    EXPECT_EQ(FindSqlKeywordAnyLength(1, statement, "ORDER"), statement.rfind("order") + 1);
+    EXPECT_EQ(FindSqlKeywordAnyLength(10, statement, "from"), 10u);
+    EXPECT_EQ(FindSqlKeywordAnyLength(11, statement, "from"), 0u);
+}
+
 TEST(KeywordReplaceTest, Cases) {
     std::string text = "select a from t where 'from' = b";
     ReplaceKeyword(text, "FROM", "FROM [x].");

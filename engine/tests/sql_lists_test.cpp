@@ -60,6 +60,13 @@ TEST(ListTemplateTest, FillJoinAppend) {
     EXPECT_EQ(FillListTemplate("$1", Variant(std::make_shared<Collection>(keys)), ","), "k1,k2");
     EXPECT_EQ(raisedErrorNumber([] { FillListTemplate("$1", Variant("k1"), ","); }), EngineErrorNumber(43));
 
+    // The values of a pair never take the other's place.
+    EXPECT_EQ(FillPairTemplate("t.$1 = s.$2", "a$2", "b$1"), "t.a$2 = s.b$1");
+    EXPECT_EQ(FillPairTemplate("$2 <- $1 $1", "a", "b"), "b <- a $1");
+    EXPECT_EQ(FillPairTemplate("$1 = ?", "k", "unused"), "k = ?");
+    EXPECT_EQ(ParameterMarks(3), "?, ?, ?");
+    EXPECT_EQ(ParameterMarks(0), "");
+
     EXPECT_EQ(JoinPrefixed({"a", "b"}, "t."), "t.a, t.b");
     EXPECT_EQ(JoinPrefixed({"a", "b"}, ""), "a, b");
 

@@ -22,7 +22,8 @@ TEST(PadTextTest, Cases) {
     const std::vector<Case> cases = {
         {"ab", 5, "c", " ab  "}, {"ab", 5, "l", "ab   "}, {"abcdef", 3, "r", "abc"}, {"ab", 3, "C", " ab"},
         {"ab", 7, "center", "   ab  "}, {"ab", 5, "R", "   ab"}, {"ab", 2, "x", "ab"},  {"ab", 4, "x", ""},
-        {"", 0, "l", ""},
+        {"", 0, "l", ""}, {"K\xC3\xB6ln", 6, "l", "K\xC3\xB6ln  "}, {"K\xC3\xB6ln", 2, "l", "K\xC3\xB6"},
+        {"\xC3\x85", 3, "c", " \xC3\x85 "},
     };
     for (const Case& c : cases) EXPECT_EQ(PadText(c.text, c.width, c.mode), c.result) << c.text << c.width << c.mode;
     EXPECT_EQ(raisedErrorNumber([] { PadText("a", -1, "l"); }), 5);

@@ -68,13 +68,13 @@ QPushButton& DialogForm::addFileNameRow(QGridLayout& layout, int row, const QStr
     return *browse;
 }
 
-void DialogForm::addOkCancel(QGridLayout& layout, int row) {
+void DialogForm::addOkCancel(QGridLayout& layout, int row, const char* okName, const char* cancelName) {
     auto* buttons = new QHBoxLayout;
     auto* ok = new QPushButton("OK", this);
-    ok->setObjectName("cmdOK");
+    ok->setObjectName(okName);
     ok->setDefault(true);
     auto* cancel = new QPushButton("Cancel", this);
-    cancel->setObjectName("cmdCancel");
+    cancel->setObjectName(cancelName);
     cancel->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -50,9 +50,10 @@ protected:
     void browseInto(QLineEdit& box, const std::string& filter, FileRequest::Mode mode);
 
     // The row of a file-name dialog: its label, the name box and the "..." button (cmdBrowse),
-    // and the row of its OK and Cancel buttons (cmdOK, cmdCancel), which accept and reject.
+    // and the row of its OK and Cancel buttons (cmdOK and cmdCancel unless named otherwise),
+    // which accept and reject.
     QPushButton& addFileNameRow(QGridLayout& layout, int row, const QString& label, QLineEdit& box);
-    void addOkCancel(QGridLayout& layout, int row);
+    void addOkCancel(QGridLayout& layout, int row, const char* okName = "cmdOK", const char* cancelName = "cmdCancel");
 
     // Leaves OpenForms when the dialog is unloaded (not when it is only closed).
     void closeEvent(QCloseEvent* event) override;

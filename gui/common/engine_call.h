@@ -25,9 +25,16 @@
 
 class QWidget;
 
+namespace automation {
+class EngineError;
+}
+
 namespace tarnwick {
 
 inline constexpr const char* kOperationCancelledText = "The operation was cancelled.";
+
+// True for the error of a call that the user cancelled.
+bool isCancellation(const automation::EngineError& error);
 
 class EngineCall {
 public:

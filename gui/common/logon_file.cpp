@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace tarnwick {
 namespace {
 
@@ -66,7 +68,9 @@ std::string LoadLogOnEntries(const std::string& programDir, LogOnEntries& entrie
     const zelk::ScrambleKeys keys = zelk::UserStoreScrambleKeys();
     std::vector<std::string> items(4);
     std::string errorText = LoadItems(logOnFilePath(programDir), kLineBreak, keys.digitKey, keys.textKey, items);
-    if (errorText.empty()) entries = {items[0], items[1], items[2], items[3]};
+    const bool nothingSaved =
+        std::all_of(items.begin(), items.end(), [](const std::string& item) { return item.empty(); });
+    if (errorText.empty() && !nothingSaved) entries = {items[0], items[1], items[2], items[3]};
     return errorText;
 }
 

@@ -33,7 +33,8 @@ struct LogOnEntries {
 };
 
 // "ZelkLg.bin" in the program folder, with the user-store keys. Results as SaveItems and
-// LoadItems; a failed load leaves the entries as they were.
+// LoadItems; a failed load leaves the entries as they were, and so does a file that holds no
+// entry (a missing file, which LoadItems leaves empty): the caller's start texts stay.
 std::string SaveLogOnEntries(const std::string& programDir, const LogOnEntries& entries);
 std::string LoadLogOnEntries(const std::string& programDir, LogOnEntries& entries);
 

@@ -108,6 +108,15 @@ public:
         return defaultInstances_.loaded<Form>();
     }
 
+    // QueryTimeText: the time of the last statement that the guarded query runner ran to its
+    // end; "" before the first.
+    const std::string& queryTimeText() const { return queryTimeText_; }
+    void setQueryTimeText(const std::string& text) { queryTimeText_ = text; }
+    // CopyFormat: how Copy puts a result grid's rows on the clipboard: "FixedText" (from
+    // start-up), "Text" or "HTML"; the main window's copy-format items change it.
+    const std::string& copyFormat() const { return copyFormat_; }
+    void setCopyFormat(const std::string& format) { copyFormat_ = format; }
+
 private:
     std::shared_ptr<ui::UserInterface> userInterface_;
     ProgramSettings settings_;
@@ -122,6 +131,8 @@ private:
     std::string userId_;
     std::string programDir_;
     std::string programTempDir_;
+    std::string queryTimeText_;
+    std::string copyFormat_ = "FixedText";
     std::shared_ptr<ado::Connection> appDbConnection_;
     std::shared_ptr<zelk::ITarnwick> engine_;
     QPointer<QWidget> frame_;

@@ -41,6 +41,14 @@ int ProgramSettings::engineProgressDelayMs() const { return value("EngineProgres
 
 void ProgramSettings::setEngineProgressDelayMs(int milliseconds) { setValue("EngineProgressDelay", milliseconds); }
 
+qint64 ProgramSettings::longTextLimit() const { return value("LongTextLimit", qint64{16} * 1024 * 1024).toLongLong(); }
+
+void ProgramSettings::setLongTextLimit(qint64 bytes) { setValue("LongTextLimit", bytes); }
+
+QString ProgramSettings::webSite() const { return value("WebSite", QString()).toString(); }
+
+void ProgramSettings::setWebSite(const QString& address) { setValue("WebSite", address); }
+
 void ProgramSettings::sync() {
     store().sync();
     QFile::setPermissions(filePath_, kOwnerOnly);

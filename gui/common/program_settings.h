@@ -26,6 +26,15 @@ public:
     int engineProgressDelayMs() const;
     void setEngineProgressDelayMs(int milliseconds);
 
+    // The longest text, in bytes, that the long-text window shows; a longer one is offered in
+    // the text editor instead ("LongTextLimit", 16 MiB).
+    qint64 longTextLimit() const;
+    void setLongTextLimit(qint64 bytes);
+
+    // The maker's web site that the contact dialog opens ("WebSite"); empty unless set.
+    QString webSite() const;
+    void setWebSite(const QString& address);
+
     // Writes what was set to the file now (it is written at the latest when the object goes).
     void sync();
 

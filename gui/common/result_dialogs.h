@@ -15,6 +15,8 @@ class QWidget;
 
 namespace tarnwick {
 
+class ProgramContext;
+
 // What the save dialog hands back after it closed.
 struct SaveResultChoice {
     bool ok = false;           // the user confirmed
@@ -46,5 +48,8 @@ public:
     // Shows the text whole in the long-text window, without waiting.
     virtual void ShowLongText(const QString& text) = 0;
 };
+
+// The program's result dialogs; raises the program's error 3 when none are set.
+ResultDialogs& resultDialogsOf(const ProgramContext& context);
 
 }  // namespace tarnwick

@@ -1,6 +1,9 @@
 #include "common/shell_commands.h"
 
 #include "common/registry_lookups.h"
+#include "common/shared_procedures.h"
+
+#include "automation/file_errors.h"
 
 #include "automation/vb_text.h"
 
@@ -125,12 +128,21 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
     return words;
 }
 
-bool StartCommandLine(const std::string& commandLine) {
+bool StartCommandLine(const std::string& commandLine, const std::vector<std::string>& furtherArguments) {
     const std::vector<std::string> words = SplitCommandLine(commandLine);
     if (words.empty()) return false;
     QStringList arguments;
     for (std::size_t i = 1; i < words.size(); ++i) arguments << QString::fromStdString(words[i]);
+    for (const std::string& argument : furtherArguments) arguments << QString::fromStdString(argument);
     return QProcess::startDetached(QString::fromStdString(words.front()), arguments);
+}
+
+void StartAppPathProgram(const std::string& exe, const std::string& argument) {
+    const std::string command = GetAppPath(exe);
+    if (!command.empty() && StartCommandLine(command, {argument})) return;
+    const std::int32_t notFound = automation::vb_error::kFileNotFound;
+    throw automation::EngineError(notFound, kProgramErrorSource,
+                                  automation::fileErrorDescription(notFound) + ": " + (command.empty() ? exe : command));
 }
 
 }  // namespace tarnwick

@@ -1,6 +1,7 @@
 #pragma once
 // The program that the desktop associates with a file, the command that opens a file type,
-// and starting such a command as a program with its arguments (never through a shell).
+// and starting such a command, or a program registered under App Paths, as a program with its
+// arguments (never through a shell).
 
 #include <string>
 #include <vector>
@@ -26,8 +27,14 @@ std::string FillOpenCommand(std::string command, const std::string& file);
 // The words of a command line: separated by blanks and tabs, a double-quoted stretch kept
 // whole (its quotes dropped), nothing else interpreted.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);
-// Starts the command line's first word as a program with the other words as its arguments,
-// without waiting. False when the line is empty or the program cannot be started.
-bool StartCommandLine(const std::string& commandLine);
+// Starts the command line's first word as a program with the other words, then the further
+// arguments, as its arguments, without waiting. False when the line is empty or the program
+// cannot be started.
+bool StartCommandLine(const std::string& commandLine, const std::vector<std::string>& furtherArguments = {});
+
+// Starts the program registered under App Paths for that name ("Notepad.exe": the user's text
+// editor, "IEXPLORE.EXE": the browser) with one more argument, without waiting; raises "File
+// not found" (53) when none is registered or it cannot be started.
+void StartAppPathProgram(const std::string& exe, const std::string& argument);
 
 }  // namespace tarnwick

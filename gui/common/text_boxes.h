@@ -19,6 +19,9 @@ bool isTextBox(const QWidget& control);
 // The text box's text; "" for any other widget.
 QString textBoxText(const QWidget& control);
 
+// The text box's selected text, its line breaks as LF; "" for no selection or another widget.
+QString selectedText(const QWidget& control);
+
 // Replaces the text box's whole text; nothing for any other widget.
 void setTextBoxText(QWidget& control, const QString& text);
 

@@ -7,8 +7,9 @@
 #include <string>
 
 namespace ado {
+class Field;
 class Recordset;
-}
+}  // namespace ado
 
 namespace zelk {
 
@@ -22,6 +23,9 @@ std::shared_ptr<ado::Recordset> CloneRecordset(ado::Recordset& source, const std
 std::shared_ptr<ado::Recordset> CloneRecordsetTop(ado::Recordset& source, std::int32_t maxRows,
                                                   const std::string& fieldList);
 
+// Appends to a closed recordset a field like the given one: its name (three blanks for a
+// field without one), type, defined size, attributes, precision and scale.
+void AppendFieldCopy(ado::Recordset& copy, const ado::Field& field);
 // An open, empty copy with the listed fields.
 std::shared_ptr<ado::Recordset> CloneRecordsetStructure(ado::Recordset& source, const std::string& fieldList);
 

@@ -31,9 +31,12 @@ std::vector<std::string> CollectAliasReferences(std::string& statement);
 // Removes every "[" + name + "]." outside quoted text (name compared exactly).
 void RemoveAliasReferences(std::string& statement, std::string_view name);
 
-// The expression with prefix put before each column name outside '...', "..." and #...#
-// literals; function names (a name followed by "(") and the words or, and, not, null, like
-// and between are left alone.
+// The condition with prefix put before each column name: words and `...` or [...] names
+// outside '...', "..." and #...# literals. Left alone: SQL words of conditions (and, or, not,
+// null, is, in, like, between, true, false, exists, case ... end and the like), function
+// names (a name followed by "("), qualified names (a part next to a "."), a type after "as",
+// "collate" or "::", the keyword of an ODBC escape ("{d '...'}"), a type word before a
+// literal (DATE '...') and numbers.
 std::string PrefixIdentifiers(std::string_view expression, std::string_view prefix);
 
 }  // namespace zelk

@@ -15,6 +15,8 @@ namespace zelk {
 // regard to case; a word that begins (ends) with an identifier character must not have one
 // just before (after) it. 0 when absent. Short-text; an empty word is an invalid argument.
 std::size_t FindSqlKeyword(std::size_t start, std::string_view text, std::string_view word);
+// As FindSqlKeyword for a text of any length (the statements that users run).
+std::size_t FindSqlKeywordAnyLength(std::size_t start, std::string_view text, std::string_view word);
 
 // Replaces the match of FindSqlKeyword from position 1 by replacement; unchanged when absent.
 void ReplaceKeyword(std::string& text, std::string_view word, std::string_view replacement);

@@ -29,6 +29,13 @@ std::string FillListTemplate(std::string_view templ, const automation::Collectio
 // A list held in a Variant must be a Collection; anything else raises "Invalid argument.".
 std::string FillListTemplate(std::string_view templ, const automation::Variant& items, std::string_view separator);
 
+// The template with its own first "$1" replaced by first and its own first "$2" by second;
+// the values are never searched for either mark.
+std::string FillPairTemplate(std::string_view templ, std::string_view first, std::string_view second);
+
+// count "?" markers joined by ", ".
+std::string ParameterMarks(std::size_t count);
+
 // prefix + item for every item, joined by ", ".
 std::string JoinPrefixed(const std::vector<std::string>& items, std::string_view prefix);
 

@@ -12,9 +12,9 @@ namespace zelk {
 // Equal without regard to (ASCII) case.
 bool SameText(std::string_view a, std::string_view b);
 
-// The text cut to width, or padded with blanks by the first character of mode (any case):
-// "l" text on the left, "r" on the right, "c" centred with the odd blank on the right when
-// d/2 rounds up (halves to even). Any other mode gives "". A negative width is an invalid
+// The text cut to width characters, or padded with blanks by the first character of mode
+// (any case): "l" text on the left, "r" on the right, "c" centred with the odd blank on the
+// right when d/2 rounds up (halves to even). Any other mode gives "". A negative width is an invalid
 // argument; a width above 32,767 an overflow.
 std::string PadText(std::string_view text, std::int32_t width, std::string_view mode);
 

@@ -1,6 +1,7 @@
 #pragma once
-// File-system failures of the engine, raised as the VB run-time errors that the engine's
-// callers know: 53 file not found, 70 permission denied, 75 path/file access error.
+// File-system failures of the engine, raised as the VB run-time file errors that the engine's
+// callers know (automation/file_errors.h: 53 file not found, 70 permission denied, 75
+// path/file access error...) with the engine's own description.
 
 #include <string>
 

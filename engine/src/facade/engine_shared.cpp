@@ -2,6 +2,7 @@
 
 #include "ado/connection.h"
 #include "aliases/vumo_link.h"
+#include "sync/db_reporter.h"
 #include "zelk/registry_access.h"
 #include "zelk/special_folders.h"
 
@@ -60,7 +61,8 @@ std::shared_ptr<EngineShared> EngineShared::Acquire(const std::string& rootDir) 
     return created;
 }
 
-EngineShared::EngineShared(const std::string& rootDir) : rootDir_(rootDir) {
+EngineShared::EngineShared(const std::string& rootDir)
+    : rootDir_(rootDir), reporter_(std::make_shared<DbReporter>()) {
     connection_ = OpenApplicationDatabase(rootDir_, paths_);
     try {
         link_ = std::make_shared<VumoLink>();

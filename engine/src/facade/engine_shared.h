@@ -1,7 +1,7 @@
 #pragma once
 // What all engine objects of the process share: the program folder, the application
-// database's connection and native link, and the private folder in which the native library
-// writes its result files. The first engine object makes it, every engine object holds it,
+// database's connection and native link, the private folder in which the native library
+// writes its result files, and the reporter. The first engine object makes it, every engine object holds it,
 // and it is closed when the last one lets it go.
 
 #include "storage/application_database_connection.h"
@@ -15,6 +15,7 @@ class Connection;
 
 namespace zelk {
 
+class IReporter;
 class VumoLink;
 
 class EngineShared {
@@ -40,6 +41,8 @@ public:
     const std::shared_ptr<VumoLink>& AppDbLink() const { return link_; }
     // This process's own folder for temporary files, ending with "/"; "" when there is none.
     const std::string& TempFolder() const { return tempFolder_; }
+    // The one text reporter of the process (a DbReporter).
+    const std::shared_ptr<IReporter>& Reporter() const { return reporter_; }
 
 private:
     void makeTempFolder();
@@ -50,6 +53,7 @@ private:
     std::shared_ptr<VumoLink> link_;
     std::string tempFolder_;
     std::string previousTempDir_;
+    std::shared_ptr<IReporter> reporter_;
 };
 
 }  // namespace zelk

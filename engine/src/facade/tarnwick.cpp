@@ -22,6 +22,7 @@
 #include "zelk/application_database_setup.h"
 #include "zelk/engine_errors.h"
 #include "zelk/engine_library.h"
+#include "zelk/result_helpers.h"
 
 #include "vumo/vumo.h"
 
@@ -141,6 +142,10 @@ std::shared_ptr<ado::Recordset> Tarnwick::ReadAppDbQuery(const std::string& stat
     return statements_->ReadAppDbQuery(statement);
 }
 
+std::shared_ptr<ado::Recordset> Tarnwick::ExecuteOnAppDb(const std::string& statement) {
+    return statements_->ExecuteOnAppDb(statement);
+}
+
 void Tarnwick::RemoveLongField(std::string& qryR, std::string& qryW, automation::Variant& msg) {
     tableCreation_->RemoveLongField(qryR, qryW, msg);
 }
@@ -188,20 +193,22 @@ automation::Variant Tarnwick::SQLReadOne(std::string& qry) {
 bool Tarnwick::CheckNoLongFields(std::string& query, std::string& errText) {
     errText.clear();
     try {
-        const auto result = SQLRead(query);
-        if (!result) return true;
-        const auto& fields = result->fields();
-        for (std::size_t index = 0; index < fields.count(); ++index) {
-            if (fields.item(index).attributes() & ado::adFldLong) {
-                errText = FormatEngineMessage(64, fields.item(index).name());
-                return false;
-            }
-        }
-        return true;
+        const auto longField = FirstLongField(query);
+        if (longField) errText = FormatEngineMessage(64, *longField);
+        return !longField;
     } catch (const automation::EngineError& error) {
         errText = error.description();
         return false;
     }
+}
+
+std::optional<std::string> Tarnwick::FirstLongField(std::string query) {
+    const OpenRowset result(SQLRead(query));
+    if (!result) return std::nullopt;
+    const auto& fields = result->fields();
+    for (std::size_t index = 0; index < fields.count(); ++index)
+        if (fields.item(index).attributes() & ado::adFldLong) return fields.item(index).name();
+    return std::nullopt;
 }
 
 std::shared_ptr<ado::Recordset> Tarnwick::SQLReadBlob(std::string& query) { return blobs_->SQLReadBlob(query); }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zelk {
@@ -131,6 +132,9 @@ public:
     void RemoveLongField(std::string& qryR, std::string& qryW, automation::Variant& msg);
     // True when no field of the query's result is long; else False with the reason in errText.
     bool CheckNoLongFields(std::string& query, std::string& errText);
+    // The name of the first long field of the query's result, none when it has none (or the
+    // statement gives no result); a failed read raises its error.
+    std::optional<std::string> FirstLongField(std::string query);
     // True when both names are registered aliases (or the built-in one) reached as desktop
     // databases or through them.
     bool IsJetPair(const std::string& alias1, const std::string& alias2) const;
@@ -147,6 +151,9 @@ public:
     // A copy of the statement's result in the application database, its alias references
     // made external, without routing.
     std::shared_ptr<ado::Recordset> ReadAppDbQuery(const std::string& statement);
+    // The result of the statement in the application database as it was read, not copied
+    // (for a reader that goes through it once); its alias references made external.
+    std::shared_ptr<ado::Recordset> ExecuteOnAppDb(const std::string& statement);
     // Creates "[alias].table" empty from the fields of the query's result; their number.
     std::int32_t CreateTableFromQuery(const std::string& query, const std::string& tableName);
 

@@ -10,6 +10,7 @@
 #include "facade/tarnwick.h"
 #include "routing/blob_result_reader.h"
 #include "routing/distributed_blob_update.h"
+#include "routing/link_statements.h"
 #include "routing/parameterised_update.h"
 #include "routing/statement_classifier.h"
 #include "routing/statement_executors.h"

@@ -8,7 +8,6 @@
 #include "automation/vb_text.h"
 #include "facade/engine_shared.h"
 #include "facade/tarnwick.h"
-#include "jet/error.h"
 #include "routing/query_formatting.h"
 #include "sql/literal_placeholders.h"
 #include "zelk/blank_trimming.h"
@@ -70,15 +69,6 @@ private:
 }
 
 }  // namespace
-
-LinkStatement ResolvedOnLink(VumoLink& link, const std::string& statement) {
-    try {
-        auto resolved = jet::resolveStatement([&link](const std::string& sql) { link.ExecDirect(sql); }, statement);
-        return {std::move(resolved.sql), std::move(resolved.guard)};
-    } catch (const jet::Error& error) {
-        RaiseTextError(error.what());
-    }
-}
 
 ConnectionStatement OnAliasConnection(Tarnwick& engine, const std::string& aliasName, std::string statement) {
     const auto alias = engine.FindAlias(aliasName);

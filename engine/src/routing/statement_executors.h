@@ -3,8 +3,6 @@
 // connection, an alias's native link, or the application database with external references)
 // and hands its result back as the engine's callers take it.
 
-#include "jet/statement_resolver.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,16 +25,6 @@ class VumoLink;
 inline constexpr const char* kOracleLongColumnsText =
     "Some fields might be CLOB/BLOB, which cannot be processed correctly by the ODBC driver for this DSN. "
     "Please redefine your DSN through Oracle ODBC driver and try again.";
-
-// A statement for a native link, with the external references it names reachable (attached
-// files, temporary tables of other sources) while it lives.
-struct LinkStatement {
-    std::string sql;
-    jet::ReferenceGuard references;
-};
-// The statement resolved for the application database's native link; a reference that cannot
-// be resolved raises engine message 43 with the reason.
-LinkStatement ResolvedOnLink(VumoLink& link, const std::string& statement);
 
 // A statement that names one alias, as the data-access layer runs it: a file alias's
 // statement in the application database with its references made external, any other on the

@@ -8,6 +8,7 @@
 #include "facade/alias_registry.h"
 #include "facade/engine_shared.h"
 #include "facade/tarnwick.h"
+#include "routing/link_statements.h"
 #include "routing/parameterised_update.h"
 #include "routing/query_formatting.h"
 #include "routing/statement_executors.h"
@@ -15,25 +16,12 @@
 #include "zelk/engine_errors.h"
 #include "zelk/sql_alias_prefixes.h"
 #include "zelk/sql_keyword_search.h"
+#include "zelk/sql_lists.h"
 
 namespace zelk {
 namespace {
 
 constexpr std::string_view kValuesMarker = "values()";
-
-std::string questionMarks(std::int32_t count) {
-    std::string marks;
-    for (std::int32_t i = 0; i < count; ++i) marks += i == 0 ? "?" : ", ?";
-    return marks;
-}
-
-// "insert" -> "insert", "update" -> "updat": the stem before "ed".
-std::string verbStem(const std::string& writeStatement) {
-    std::size_t position = 1;
-    std::string verb = automation::LCase(NextBlankToken(writeStatement, position));
-    if (verb.ends_with("e")) verb.pop_back();
-    return verb;
-}
 
 std::int32_t columnCount(Tarnwick& engine, const std::string& readStatement) {
     std::string probe = EmptyResultQuery(readStatement);
@@ -50,7 +38,7 @@ void FillValuesMarker(Tarnwick& engine, std::string& writeStatement, const std::
                       std::int32_t columns) {
     if (FindSqlKeyword(1, writeStatement, kValuesMarker) == 0) return;
     if (columns < 0) columns = columnCount(engine, readStatement);
-    ReplaceFirst(writeStatement, kValuesMarker, "values(" + questionMarks(columns) + ")");
+    ReplaceFirst(writeStatement, kValuesMarker, "values(" + ParameterMarks(static_cast<std::size_t>(columns)) + ")");
 }
 
 std::int32_t WriteDispatch::DispatchWrite(const ClassifiedStatement& c) {
@@ -120,9 +108,7 @@ std::int32_t WriteDispatch::FastTransferRows(std::string& writeStatement, std::s
 
     std::int32_t ok = 0, failed = 0;
     const std::int32_t moved = writeLink->FastDataTransfer(writeSql.sql, *writeLink, readSql.sql, *readLink, ok, failed);
-    const std::string verb = verbStem(writeSql.sql);
-    engine_.LogProgress(std::to_string(ok) + " rows " + verb + "ed successfully.");
-    if (failed > 0) engine_.LogProgress(std::to_string(failed) + " rows failed to be " + verb + "ed.");
+    for (const std::string& line : TransferOutcomeLines(writeSql.sql, ok, failed)) engine_.LogProgress(line);
     return moved;
 }
 

@@ -1,6 +1,9 @@
 #include "sql/qualified_names.h"
 
 #include "automation/vb_text.h"
+#include "zelk/sql_char_classes.h"
+
+#include <algorithm>
 
 namespace zelk {
 namespace {
@@ -58,6 +61,14 @@ std::vector<NamePart> SplitQualifiedName(std::string_view text) {
     }
     endPart();
     return parts;
+}
+
+std::string DesktopIdentifier(std::string_view name) {
+    const bool plain = !name.empty() && !isDigitChar(name.front()) && std::all_of(name.begin(), name.end(), isIdentChar);
+    if (plain) return std::string(name);
+    std::string quoted = "\"";
+    for (const char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
 }
 
 }  // namespace zelk

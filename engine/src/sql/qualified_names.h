@@ -17,4 +17,9 @@ struct NamePart {
 // character. An unclosed quote takes the rest of the text into the part.
 std::vector<NamePart> SplitQualifiedName(std::string_view text);
 
+// A column name as a statement of the desktop database (SQLite) names it: a plain identifier
+// (a letter or "_" first, then letters, digits and "_") as it is, any other name in double
+// quotes with its own double quotes doubled.
+std::string DesktopIdentifier(std::string_view name);
+
 }  // namespace zelk

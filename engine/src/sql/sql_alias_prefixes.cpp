@@ -135,51 +135,108 @@ void RemoveAliasReferences(std::string& statement, std::string_view name) {
 
 namespace {
 
-bool isOperatorWord(std::string_view name) {
-    // "is" too: "x is null" must not become "t.x t.is null".
-    static constexpr std::array<std::string_view, 7> kWords = {"or", "and", "not", "null", "like", "between", "is"};
+// Words of a condition that are no column names. The word after "as" or "collate" (a type or
+// a collation), the word of an ODBC escape ("{d '...'}", "{fn ...}"), a type after "::", a
+// word before a quoted literal (DATE '...'), a function name and the parts of a qualified
+// name are none either.
+bool isExpressionWord(std::string_view name) {
+    static constexpr std::array<std::string_view, 37> kWords = {
+        "and",      "or",         "not",          "null",         "like",        "between",      "is",
+        "in",       "true",       "false",        "exists",       "case",        "when",         "then",
+        "else",     "end",        "escape",       "as",           "ilike",       "similar",      "glob",
+        "regexp",   "rlike",      "collate",      "any",          "some",        "all",          "unknown",
+        "distinct", "from",       "interval",     "current_date", "current_time", "current_timestamp",
+        "localtimestamp", "select", "where"};
     return std::any_of(kWords.begin(), kWords.end(), [&](std::string_view w) { return automation::equalsNoCase(w, name); });
 }
+
+bool isNameByte(char c) { return isIdentChar(c) || static_cast<unsigned char>(c) >= 0x80; }
+
+bool startsName(char c) { return isLetterChar(c) || c == '_' || static_cast<unsigned char>(c) >= 0x80; }
+
+// The end (one past) of the name or literal that opens at position: a quoted stretch runs to
+// its closing character, a word over its name bytes.
+std::size_t tokenEnd(std::string_view text, std::size_t position) {
+    const char c = text[position];
+    const char closing = c == '[' ? ']' : c;
+    if (c == '\'' || c == '"' || c == '#' || c == '`' || c == '[') {
+        const std::size_t close = text.find(closing, position + 1);
+        return close == std::string_view::npos ? text.size() : close + 1;
+    }
+    std::size_t end = position;
+    while (end < text.size() && isNameByte(text[end])) ++end;
+    return end;
+}
+
+class ConditionPrefixer {
+public:
+    ConditionPrefixer(std::string_view text, std::string_view prefix) : text_(text), prefix_(prefix) {}
+
+    std::string run() {
+        for (std::size_t i = 0; i < text_.size();) {
+            const char c = text_[i];
+            // "[" after an operand subscripts it (PostgreSQL's arrays); anywhere else it opens a name.
+            const char last = lastSignificant();
+            const bool afterOperand = (isNameByte(last) && !isExpressionWord(lastWord_)) || last == ']' || last == ')';
+            const bool bracketName = c == '[' && !afterOperand;
+            if (startsName(c) || c == '`' || bracketName) {
+                i = name(i);
+            } else if (c == '\'' || c == '"' || c == '#' || isDigitChar(c)) {
+                const std::size_t end = tokenEnd(text_, i);
+                result_.append(text_.substr(i, end - i));
+                lastWord_.clear();
+                i = end;
+            } else {
+                result_ += c;
+                if (!isWhitespaceChar(c)) lastWord_.clear();
+                ++i;
+            }
+        }
+        return std::move(result_);
+    }
+
+private:
+    char lastSignificant(std::size_t back = 0) const {
+        for (std::size_t i = result_.size(); i > 0; --i) {
+            if (isWhitespaceChar(result_[i - 1])) continue;
+            if (back-- == 0) return result_[i - 1];
+        }
+        return '\0';
+    }
+
+    char nextSignificant(std::size_t from) const {
+        while (from < text_.size() && isWhitespaceChar(text_[from])) ++from;
+        return from < text_.size() ? text_[from] : '\0';
+    }
+
+    bool isColumnName(std::string_view word, std::size_t end) const {
+        const char before = lastSignificant();
+        const char after = nextSignificant(end);
+        if (before == '.' || before == '{' || after == '.' || after == '(' || after == '\'') return false;
+        if (before == ':' && lastSignificant(1) == ':') return false;
+        if (automation::equalsNoCase(lastWord_, "as") || automation::equalsNoCase(lastWord_, "collate")) return false;
+        return word.front() == '`' || word.front() == '[' || !isExpressionWord(word);
+    }
+
+    std::size_t name(std::size_t start) {
+        const std::size_t end = tokenEnd(text_, start);
+        const std::string_view word = text_.substr(start, end - start);
+        if (isColumnName(word, end)) result_ += prefix_;
+        result_.append(word);
+        lastWord_ = startsName(word.front()) ? std::string(word) : std::string();
+        return end;
+    }
+
+    std::string_view text_;
+    std::string_view prefix_;
+    std::string result_;
+    std::string lastWord_;
+};
 
 }  // namespace
 
 std::string PrefixIdentifiers(std::string_view expression, std::string_view prefix) {
-    std::string result;
-    std::size_t i = 0;
-    const std::size_t n = expression.size();
-    while (i < n) {
-        const char c = expression[i];
-        if (c == '"' || c == '#' || c == '\'') {
-            std::size_t close = expression.find(c, i + 1);
-            std::size_t end = close == std::string_view::npos ? n : close + 1;
-            result += expression.substr(i, end - i);
-            i = end;
-        } else if (isLetterChar(c)) {
-            std::size_t end = i;
-            while (end < n && isIdentChar(expression[end])) ++end;
-            std::size_t after = end;
-            while (after < n && isWhitespaceChar(expression[after])) ++after;
-            if (after < n && expression[after] == '(') {
-                result += expression.substr(i, after + 1 - i);
-                i = after + 1;
-                continue;
-            }
-            const std::string_view name = expression.substr(i, end - i);
-            if (!isOperatorWord(name)) result += prefix;
-            result += name;
-            if (end < n) result += expression[end];
-            i = std::min(end + 1, n);
-        } else if (isDigitChar(c)) {
-            std::size_t end = i;
-            while (end < n && isIdentChar(expression[end])) ++end;
-            result += expression.substr(i, end - i);
-            i = end;
-        } else {
-            result += c;
-            ++i;
-        }
-    }
-    return result;
+    return ConditionPrefixer(expression, prefix).run();
 }
 
 }  // namespace zelk

@@ -52,6 +52,10 @@ std::string nextRun(std::string_view text, std::size_t& position, IsNameChar isN
 
 std::size_t FindSqlKeyword(std::size_t start, std::string_view text, std::string_view word) {
     requireShortText(text);
+    return FindSqlKeywordAnyLength(start, text, word);
+}
+
+std::size_t FindSqlKeywordAnyLength(std::size_t start, std::string_view text, std::string_view word) {
     if (word.empty())
         automation::raiseRuntimeError(automation::vb_error::kInvalidProcedureCall,
                                       "Invalid procedure call or argument");

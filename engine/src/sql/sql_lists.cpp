@@ -80,6 +80,31 @@ std::string FillListTemplate(std::string_view templ, const automation::Variant& 
     return FillListTemplate(templ, *collection, separator);
 }
 
+std::string FillPairTemplate(std::string_view templ, std::string_view first, std::string_view second) {
+    struct Mark {
+        std::size_t at;
+        std::string_view value;
+    };
+    Mark marks[] = {{templ.find("$1"), first}, {templ.find("$2"), second}};
+    if (marks[1].at < marks[0].at) std::swap(marks[0], marks[1]);
+    std::string result;
+    std::size_t from = 0;
+    for (const Mark& mark : marks) {
+        if (mark.at == std::string_view::npos) continue;
+        result.append(templ.substr(from, mark.at - from));
+        result.append(mark.value);
+        from = mark.at + 2;
+    }
+    result.append(templ.substr(from));
+    return result;
+}
+
+std::string ParameterMarks(std::size_t count) {
+    std::string marks;
+    for (std::size_t i = 0; i < count; ++i) marks += i == 0 ? "?" : ", ?";
+    return marks;
+}
+
 std::string JoinPrefixed(const std::vector<std::string>& items, std::string_view prefix) {
     std::string result;
     for (std::size_t i = 0; i < items.size(); ++i) {

@@ -18,9 +18,11 @@ std::string PadText(std::string_view text, std::int32_t width, std::string_view 
                                       "Invalid procedure call or argument");
     if (width > static_cast<std::int32_t>(kShortTextLimit))
         automation::raiseRuntimeError(automation::vb_error::kOverflow, "Overflow");
+    // Widths count characters, as VB's Len does, so that columns of non-ASCII texts line up.
     const auto size = static_cast<std::size_t>(width);
-    if (text.size() >= size) return std::string(text.substr(0, size));
-    const std::size_t missing = size - text.size();
+    const std::size_t length = automation::Len(text);
+    if (length >= size) return automation::Left(text, size);
+    const std::size_t missing = size - length;
     const char how = mode.empty() ? '\0' : automation::LCase(mode.substr(0, 1)).front();
     switch (how) {
     case 'l': return std::string(text) + std::string(missing, ' ');

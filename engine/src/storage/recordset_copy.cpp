@@ -31,12 +31,7 @@ std::vector<ado::Field*> chosenFields(ado::Recordset& source, const std::string&
 std::shared_ptr<ado::Recordset> openCopy(const std::vector<ado::Field*>& fields) {
     auto copy = ado::Recordset::create();
     copy->setCursorLocation(ado::adUseClient);
-    for (const ado::Field* field : fields) {
-        auto& added = copy->fields().append(field->name().empty() ? kNamelessField : field->name(), field->type(),
-                                            field->definedSize(), field->attributes());
-        added.setPrecision(field->precision());
-        added.setNumericScale(field->numericScale());
-    }
+    for (const ado::Field* field : fields) AppendFieldCopy(*copy, *field);
     copy->open();
     return copy;
 }
@@ -66,6 +61,13 @@ std::shared_ptr<ado::Recordset> copyRows(ado::Recordset& source, std::int64_t ma
 }
 
 }  // namespace
+
+void AppendFieldCopy(ado::Recordset& copy, const ado::Field& field) {
+    auto& added = copy.fields().append(field.name().empty() ? kNamelessField : field.name(), field.type(),
+                                       field.definedSize(), field.attributes());
+    added.setPrecision(field.precision());
+    added.setNumericScale(field.numericScale());
+}
 
 std::shared_ptr<ado::Recordset> CloneRecordset(ado::Recordset& source, const std::string& fieldList) {
     return copyRows(source, -1, fieldList);

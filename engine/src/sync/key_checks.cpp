@@ -1,16 +1,57 @@
 #include "sync/key_checks.h"
 
-#include "facade/not_built_yet.h"
+#include "ado/recordset.h"
+#include "facade/tarnwick.h"
+#include "sync/sync_statements.h"
+#include "zelk/blank_trimming.h"
+#include "zelk/engine_errors.h"
+#include "zelk/sql_lists.h"
+#include "zelk/text_values.h"
 
 namespace zelk {
 
-bool KeyChecks::CheckUniqueness(const std::string&, std::shared_ptr<ado::Recordset>&) {
-    RaiseNotBuiltYet("CheckUniqueness");
+namespace statements = sync_statements;
+
+KeyCheckDefinition ParseKeyCheckDefinition(std::string_view text) {
+    const std::size_t open = text.find('(');
+    const std::size_t close = text.find(')');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) RaiseEngineError(41);
+    KeyCheckDefinition definition{TrimBlankChars(text.substr(0, open)),
+                                  SplitList(text.substr(open + 1, close - open - 1), ","), {}};
+    const std::string rest = TrimBlankChars(text.substr(close + 1));
+    if (rest.empty()) return definition;
+    if (rest.size() < 3 || !SameText(rest.substr(0, 3), "on ")) RaiseEngineError(41);
+    definition.filter = TrimBlankChars(std::string_view(rest).substr(3));
+    return definition;
 }
 
-bool KeyChecks::CheckKeyMapping(std::string&, std::shared_ptr<ado::Recordset>&, std::string&, const std::string&,
-                                const std::string&, const std::string&, const std::string&) {
-    RaiseNotBuiltYet("CheckKeyMapping");
+bool KeyChecks::runCheck(std::string statement, std::shared_ptr<ado::Recordset>& badRows) {
+    badRows = engine_.SQLRead(statement);
+    return !badRows || Tarnwick::IsEmptyRecordset(*badRows);
+}
+
+bool KeyChecks::CheckUniqueness(const std::string& Tbldef, std::shared_ptr<ado::Recordset>& badRows) {
+    const KeyCheckDefinition table = ParseKeyCheckDefinition(Tbldef);
+    return runCheck(statements::DuplicateOrNullKeys(table.table, table.keys, table.filter), badRows);
+}
+
+bool KeyChecks::CheckKeyMapping(std::string& fkTblDef, std::shared_ptr<ado::Recordset>& badRows,
+                                std::string& pkTblDef1, const std::string& pkTblDef2, const std::string& pkTblDef3,
+                                const std::string& pkTblDef4, const std::string& pkTblDef5) {
+    const KeyCheckDefinition referencing = ParseKeyCheckDefinition(fkTblDef);
+    std::vector<std::string> members;
+    for (const std::string* text :
+         std::initializer_list<const std::string*>{&pkTblDef1, &pkTblDef2, &pkTblDef3, &pkTblDef4, &pkTblDef5}) {
+        // The dialogs pass the optional tables as their boxes hold them: a blank one is empty.
+        if (TrimBlankChars(*text).empty()) break;
+        const KeyCheckDefinition referenced = ParseKeyCheckDefinition(*text);
+        if (referenced.keys.size() != referencing.keys.size()) RaiseEngineError(41);
+        members.push_back(
+            statements::ReferencedKeys(referenced.table, referenced.keys, referenced.filter, members.empty()));
+    }
+    return runCheck(statements::UnmappedKeys(referencing.table, referencing.keys, referencing.filter,
+                                             statements::UnionOfMembers(members)),
+                    badRows);
 }
 
 }  // namespace zelk

@@ -1,9 +1,12 @@
 #pragma once
 // Uniqueness of a table's key and the mapping of a foreign key onto up to five referenced
-// tables.
+// tables: one statement each, run where the routing sends it; the offending key values come
+// back as its rows.
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace ado {
 class Recordset;
@@ -12,6 +15,17 @@ class Recordset;
 namespace zelk {
 
 class Tarnwick;
+
+// "table(key, key...)" optionally followed by "on " and a filter, as the key checks take it.
+struct KeyCheckDefinition {
+    std::string table;              // the text before "(", trimmed
+    std::vector<std::string> keys;  // the names between "(" and the first ")", trimmed
+    std::string filter;             // "" when none
+};
+
+// Raises engine message 41 for a text without "(" or ")", whose first ")" comes before its
+// first "(", or whose text after the ")" does not begin with "on " (any case).
+KeyCheckDefinition ParseKeyCheckDefinition(std::string_view text);
 
 class KeyChecks {
 public:
@@ -23,7 +37,10 @@ public:
                          const std::string& pkTblDef5);
 
 private:
-    [[maybe_unused]] Tarnwick& engine_;
+    // Runs the check's statement through the routing into badRows; True when it has no rows.
+    bool runCheck(std::string statement, std::shared_ptr<ado::Recordset>& badRows);
+
+    Tarnwick& engine_;
 };
 
 }  // namespace zelk

@@ -1,17 +1,91 @@
 #include "sync/validation.h"
 
-#include "facade/not_built_yet.h"
+#include "ado/recordset.h"
+#include "facade/tarnwick.h"
+#include "sync/sync_statements.h"
+#include "sync/validation_query.h"
+#include "zelk/engine_errors.h"
+#include "zelk/flag_packing.h"
+#include "zelk/recordset_copy.h"
+#include "zelk/sql_lists.h"
+#include "zelk/user_interface.h"
 
 namespace zelk {
+namespace {
 
-std::shared_ptr<ado::Recordset> Validation::Validate(const std::string&, std::string&, std::vector<std::string>&,
-                                                     std::vector<std::string>&, std::string&) {
-    RaiseNotBuiltYet("Validate");
+using automation::Variant;
+
+constexpr const char* kFirstMaskField = "FailedRuleNoGroup1";   // rules 1 to 32
+constexpr const char* kSecondMaskField = "FailedRuleNoGroup2";  // rules 33 to 64
+
+// The failed-rows recordset: the key fields of the validation query's result, then the two
+// mask words.
+std::shared_ptr<ado::Recordset> newFailedRows(ado::Recordset& rows, std::size_t keyCount) {
+    try {
+        auto failed = ado::Recordset::create();
+        failed->setCursorLocation(ado::adUseClient);
+        for (std::size_t i = 0; i < keyCount && i < rows.fields().count(); ++i)
+            AppendFieldCopy(*failed, rows.fields().item(i));
+        failed->fields().append(kFirstMaskField, ado::adUnsignedInt);
+        failed->fields().append(kSecondMaskField, ado::adUnsignedInt);
+        failed->open();
+        return failed;
+    } catch (...) {
+        ShowMessage("In NewVldRst: " + CurrentErrorDescription());
+        ReRaiseError();
+    }
 }
 
-std::shared_ptr<ado::Recordset> Validation::Validate2(std::string&, std::string&, std::vector<std::string>&,
-                                                      std::string&) {
-    RaiseNotBuiltYet("Validate2");
+Variant maskWord(std::int32_t packed) { return Variant(static_cast<std::int64_t>(static_cast<std::uint32_t>(packed))); }
+
+bool conditionHolds(const Variant& value) { return !value.isNull() && value.toBool(); }
+
+}  // namespace
+
+std::shared_ptr<ado::Recordset> Validation::Validate(const std::string& TableOrQuery, std::string& keyFields,
+                                                     std::vector<std::string>& rules,
+                                                     std::vector<std::string>& errMessages,
+                                                     std::string& logMessage) {
+    const std::vector<std::string> keys = SplitKeyFields(keyFields);
+    const ValidationSource source = AnalyseValidationSource(TableOrQuery);
+    const ParsedRules parsed = ParseRules(engine_, rules, keys, source.table, sync_statements::ExpressionRuleColumn);
+    // The result is read once, from its first row to its end: no copy of it is needed.
+    const auto rows = engine_.ExecuteOnAppDb(ValidationQuery(source, keyFields, parsed));
+    auto failed = newFailedRows(*rows, keys.size());
+
+    const auto ruleColumns = ExpressionRuleColumns(*rows, parsed);
+    std::vector<std::vector<std::size_t>> lookupFields;
+    for (const auto& state : parsed.states)
+        lookupFields.push_back(state.isLookup() ? RuleFieldPositions(*rows, state) : std::vector<std::size_t>{});
+
+    for (; !rows->eof(); rows->moveNext()) {
+        std::vector<bool> broken(rules.size(), false);
+        bool anyBroken = false;
+        std::string messages;
+        for (std::size_t r = 0; r < rules.size(); ++r) {
+            const RuleState& state = parsed.states[r];
+            const bool passes = state.isLookup() ? RowPassesRule(*rows, lookupFields[r], state)
+                                                 : conditionHolds(rows->fields().item(*ruleColumns[r]).value());
+            if (passes) continue;
+            broken[r] = anyBroken = true;
+            AppendItem(messages, r < errMessages.size() ? errMessages[r] : std::string(), "; ");
+        }
+        // A broken rule whose message is empty still makes the row a failed one.
+        if (!anyBroken) continue;
+        std::int32_t low = 0;
+        std::int32_t high = 0;
+        PackFlags(broken, low, high);
+        std::vector<Variant> values;
+        for (std::size_t i = 0; i < keys.size() && i < rows->fields().count(); ++i)
+            values.push_back(rows->fields().item(i).value());
+        values.push_back(maskWord(low));
+        values.push_back(maskWord(high));
+        failed->loadRow(std::move(values));
+        AppendItem(logMessage, RowText(*rows, keys.size(), false) + ": " + messages, "\r\n");
+    }
+    rows->close();
+    if (failed->recordCount() > 0) failed->moveFirst();
+    return failed;
 }
 
 }  // namespace zelk

@@ -1,6 +1,7 @@
 #pragma once
-// Rows of a table or query checked against validation rules, with and without the user's own
-// functions.
+// Rows of a table or query checked against validation rules: Validate with conditions over
+// the row's columns and look-up rules, Validate2 with expressions that may call the user's own
+// functions kept in "UserFun.mdb" and report through the value they return.
 
 #include <memory>
 #include <string>
@@ -18,14 +19,17 @@ class Validation {
 public:
     explicit Validation(Tarnwick& engine) : engine_(engine) {}
 
+    // The failed rows: their key values and the broken rules as bit masks; the log gets one
+    // line per failed row with the messages of its broken rules.
     std::shared_ptr<ado::Recordset> Validate(const std::string& TableOrQuery, std::string& keyFields,
                                              std::vector<std::string>& rules, std::vector<std::string>& errMessages,
                                              std::string& logMessage);
+    // The failed rows whole; the log gets one line per broken rule of each failed row.
     std::shared_ptr<ado::Recordset> Validate2(std::string& tableName, std::string& keyFields,
                                               std::vector<std::string>& rules, std::string& errLogBuffer);
 
 private:
-    [[maybe_unused]] Tarnwick& engine_;
+    Tarnwick& engine_;
 };
 
 }  // namespace zelk

@@ -20,16 +20,18 @@ struct Call {
     const char* notBuilt = nullptr;  // the method the error names, or null when it answers
 };
 
-// The statement methods are built: a statement on the alias "a", which names neither a
-// database nor a data source, is refused with engine message 36.
-void expectRefusedAlias(const std::function<void()>& run) {
+void expectRaised(std::int32_t code, const std::function<void()>& run) {
     try {
         run();
         ADD_FAILURE() << "answered without raising";
     } catch (const automation::EngineError& error) {
-        EXPECT_EQ(error.number(), zelk::EngineErrorNumber(36)) << error.description();
+        EXPECT_EQ(error.number(), zelk::EngineErrorNumber(code)) << error.description();
     }
 }
+
+// The statement methods are built: a statement on the alias "a", which names neither a
+// database nor a data source, is refused with engine message 36.
+void expectRefusedAlias(const std::function<void()>& run) { expectRaised(36, run); }
 
 std::vector<Call> everyMethod(const std::string& folder) {
     using automation::Variant;
@@ -73,8 +75,9 @@ std::vector<Call> everyMethod(const std::string& folder) {
         {"CloseQuery", [=](auto& e) { e.CloseQuery(*name); }},
         {"SaveRecordsetToFile", [=](auto& e) { EXPECT_TRUE(e.SaveRecordsetToFile(*result, file)); }},
         {"SaveRecordsetToTable", [=](auto& e) { EXPECT_TRUE(e.SaveRecordsetToTable(*result, saved, *name)); }},
-        {"CheckUniqueness", [=](auto& e) { e.CheckUniqueness("[a].t(id)", *rows); }, "CheckUniqueness"},
-        {"CheckKeyMapping", [=](auto& e) { e.CheckKeyMapping(*name, *rows, *name); }, "CheckKeyMapping"},
+        {"CheckUniqueness", [=](auto& e) { expectRefusedAlias([&] { e.CheckUniqueness("[a].t(id)", *rows); }); }},
+        // A definition without its key list is refused before anything runs.
+        {"CheckKeyMapping", [=](auto& e) { expectRaised(41, [&] { e.CheckKeyMapping(*name, *rows, *name); }); }},
         {"BeginTran", [](auto& e) { e.BeginTran(); }},
         {"CommitTran", [](auto& e) { e.CommitTran(); }},
         {"RollbackTran", [](auto& e) { e.RollbackTran(); }},
@@ -90,8 +93,10 @@ std::vector<Call> everyMethod(const std::string& folder) {
              EXPECT_EQ(e.VariantToString(value), "");
          }},
         {"SetDebug", [=](auto& e) { e.SetDebug(*flag); }},
-        {"Validate", [=](auto& e) { e.Validate("[a].t", *name, *strings, *strings, *name); }, "Validate"},
-        {"Validate2", [=](auto& e) { e.Validate2(*name, *name, *strings, *name); }, "Validate2"},
+        // The validations reach the alias's table from the application database, which knows no
+        // source of that kind.
+        {"Validate", [=](auto& e) { expectRaised(52, [&] { e.Validate("[a].t", *name, *strings, *strings, *name); }); }},
+        {"Validate2", [=](auto& e) { expectRaised(52, [&] { e.Validate2(*name, *name, *strings, *name); }); }},
         {"OpenFile", [=](auto& e) { EXPECT_EQ(e.OpenFile(file, *flag), ""); }},
         {"WriteFile", [=](auto& e) { EXPECT_EQ(e.WriteFile(file, "line"), ""); }},
         {"WriteFile2", [](auto& e) { e.WriteFile2("line"); }},

@@ -1,10 +1,11 @@
 #include "common/testing/program_fixture.h"
 
-#include "test_services.h"
-
+#include "ado/connection.h"
 #include "zelk/user_interface.h"
 
 #include <sqlite3.h>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,8 @@ void ProgramFixture::SetUp() {
     ui = std::make_shared<ScriptedUserInterface>();
     zelk::SetUserInterface(ui);
     context = std::make_unique<ProgramContext>(ui);
+    dialogs = std::make_shared<ScriptedResultDialogs>();
+    context->setResultDialogs(dialogs);
     context->setProgramDir(home);
     context->setEngine(zelk::CreateTarnwick());
     engine = context->engine().get();
@@ -24,6 +27,7 @@ void ProgramFixture::SetUp() {
 
 void ProgramFixture::TearDown() {
     context.reset();
+    dialogs.reset();
     zelk::SetUserInterface(nullptr);
     ui->verify();
     std::error_code ignored;
@@ -42,6 +46,16 @@ std::string ProgramFixture::makeSqliteFile(const std::string& name, const std::v
     }
     sqlite3_close(database);
     return path;
+}
+
+std::shared_ptr<ado::Connection> ProgramFixture::addServerAlias(const std::string& alias,
+                                                                const DataSource& source) const {
+    engine->AddDbAlias(alias, "", source.name, source.user, source.password);
+    return engine->GetDbAlias(alias)->GetConnection();
+}
+
+std::string ProgramFixture::serverTableName(const std::string& stem) {
+    return stem + "_" + std::to_string(::getpid());
 }
 
 }  // namespace tarnwick::testing

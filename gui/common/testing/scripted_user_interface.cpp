@@ -27,6 +27,12 @@ ScriptedUserInterface& ScriptedUserInterface::expectMessage(std::string text) {
     return *this;
 }
 
+ScriptedUserInterface& ScriptedUserInterface::expectMessageContaining(std::string fragment) {
+    std::lock_guard lock(mutex_);
+    expected_.push_back({ui::Request::Kind::Message, std::move(fragment), std::nullopt, true});
+    return *this;
+}
+
 ScriptedUserInterface& ScriptedUserInterface::expectQuestion(std::string text, ui::Answer answer) {
     std::lock_guard lock(mutex_);
     expected_.push_back({ui::Request::Kind::Question, std::move(text), std::to_string(static_cast<int>(answer))});
@@ -48,9 +54,10 @@ std::optional<ScriptedUserInterface::Expected> ScriptedUserInterface::take(ui::R
     }
     Expected next = std::move(expected_.front());
     expected_.pop_front();
-    if (next.kind != kind || next.text != text) {
-        ADD_FAILURE() << "expected " << kindName(next.kind) << " \"" << next.text << "\", got " << kindName(kind)
-                      << " \"" << text << "\"";
+    const bool textMatches = next.partial ? text.find(next.text) != std::string::npos : next.text == text;
+    if (next.kind != kind || !textMatches) {
+        ADD_FAILURE() << "expected " << kindName(next.kind) << (next.partial ? " holding \"" : " \"") << next.text
+                      << "\", got " << kindName(kind) << " \"" << text << "\"";
         return std::nullopt;
     }
     return next;

@@ -28,6 +28,8 @@ public:
     ~ScriptedUserInterface() override;
 
     ScriptedUserInterface& expectMessage(std::string text);
+    // A message whose text holds the fragment (another component's wording, a path in it).
+    ScriptedUserInterface& expectMessageContaining(std::string fragment);
     ScriptedUserInterface& expectQuestion(std::string text, ui::Answer answer);
     // Nothing as the answer: the user cancelled the input box.
     ScriptedUserInterface& expectInput(std::string prompt, std::optional<std::string> answer);
@@ -49,6 +51,7 @@ private:
         ui::Request::Kind kind;
         std::string text;
         std::optional<std::string> answer;  // the button's number or the typed text
+        bool partial = false;               // text is a fragment of the request's text
     };
 
     // The next expectation if it matches; fails the test otherwise.

@@ -116,6 +116,8 @@ TEST_F(FileNameDialogsTest, EnterInTheLoadDialogCancelsABlankNameAndAcceptsAName
         bool focused = false;
         WhenShown enter("DlgLoadWS", [&](QWidget& shown) {
             auto& box = findWidget<QLineEdit>(shown, "txtFileName");
+            // the focus shows once the window is active, which a loaded machine may delay
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&shown));
             focused = box.hasFocus();
             QTest::keyClicks(&box, typed);
             QTest::keyClick(&box, Qt::Key_Return);

@@ -116,4 +116,13 @@ TEST_F(LogOnFileTest, TheLogOnEntriesAreSavedWithoutThePassword) {
     EXPECT_EQ(loaded.workspaceFile, folder + "/TestZelk.zelk");
 }
 
+TEST_F(LogOnFileTest, WithNothingSavedTheEntriesKeepTheirStartTexts) {
+    LogOnEntries entries{"", "", "Default", folder + "/TestZelk.zelk"};
+    ASSERT_EQ(LoadLogOnEntries(folder, entries), "");  // no file yet: made empty
+    EXPECT_EQ(entries.applicationDatabase, "Default");
+    EXPECT_EQ(entries.workspaceFile, folder + "/TestZelk.zelk");
+    ASSERT_EQ(LoadLogOnEntries(folder, entries), "");  // the empty file left behind
+    EXPECT_EQ(entries.workspaceFile, folder + "/TestZelk.zelk");
+}
+
 }  // namespace

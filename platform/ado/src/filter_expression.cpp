@@ -2,7 +2,7 @@
 
 #include "ado/ado_error.h"
 #include "field_value.h"
-#include "value_compare.h"
+#include "ado/value_compare.h"
 
 #include "automation/vb_date.h"
 #include "automation/vb_number.h"

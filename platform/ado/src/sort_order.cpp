@@ -2,7 +2,7 @@
 
 #include "ado/ado_error.h"
 #include "row_store.h"
-#include "value_compare.h"
+#include "ado/value_compare.h"
 
 #include "automation/vb_text.h"
 

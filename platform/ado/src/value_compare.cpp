@@ -1,4 +1,4 @@
-#include "value_compare.h"
+#include "ado/value_compare.h"
 
 #include "automation/vb_text.h"
 

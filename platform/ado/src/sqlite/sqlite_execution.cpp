@@ -1,8 +1,10 @@
 #include "sqlite_execution.h"
 
 #include "ado/connection_errors.h"
+#include "ado/sqlite_statement_rows.h"
+#include "../execution_source.h"
 #include "../rowset_sizes.h"
-#include "sqlite_handles.h"
+#include "ado/sqlite_handles.h"
 #include "sqlite_types.h"
 
 #include <algorithm>
@@ -65,9 +67,9 @@ bool columnNullable(sqlite3* database, sqlite3_stmt* statement, int column) {
     return notNull == 0;
 }
 
-FieldInfo describeColumn(sqlite3* database, sqlite3_stmt* statement, int column, const std::vector<Variant>& values) {
+FieldInfo describeColumn(sqlite3* database, sqlite3_stmt* statement, int column, const std::vector<Variant>& values,
+                         const char* declared) {
     std::string name = sqlite3_column_name(statement, column);
-    const char* declared = sqlite3_column_decltype(statement, column);
     FieldInfo field = declared ? fieldInfoOfDeclared(name, declared, columnNullable(database, statement, column))
                                : fieldInfoOfValues(name, values);
     if (!valuesFit(field, values)) {
@@ -84,14 +86,20 @@ FieldInfo describeColumn(sqlite3* database, sqlite3_stmt* statement, int column,
     return field;
 }
 
-Rowset readRows(sqlite3* database, sqlite3_stmt* statement, int rc) {
+// declaredTypes[i], when there and not empty, stands for column i's declared type.
+Rowset readRows(sqlite3* database, sqlite3_stmt* statement, int rc, const std::vector<std::string>& declaredTypes = {}) {
     const int columns = sqlite3_column_count(statement);
     std::vector<std::vector<Variant>> byColumn(static_cast<std::size_t>(columns));
     for (; rc == SQLITE_ROW; rc = check(sqlite3_step(statement), database, "sqlite3_step"))
         for (int i = 0; i < columns; ++i) byColumn[static_cast<std::size_t>(i)].push_back(storedColumn(statement, i));
     Rowset rowset;
-    for (int i = 0; i < columns; ++i)
-        rowset.fields.push_back(describeColumn(database, statement, i, byColumn[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < columns; ++i) {
+        const auto index = static_cast<std::size_t>(i);
+        const char* declared = index < declaredTypes.size() && !declaredTypes[index].empty()
+                                   ? declaredTypes[index].c_str()
+                                   : sqlite3_column_decltype(statement, i);
+        rowset.fields.push_back(describeColumn(database, statement, i, byColumn[index], declared));
+    }
     const std::size_t rows = columns > 0 ? byColumn[0].size() : 0;
     rowset.rows.resize(rows);
     for (std::size_t r = 0; r < rows; ++r)
@@ -158,3 +166,13 @@ Rowset query(sqlite3* database, const std::string& sql, const std::vector<std::s
 }
 
 }  // namespace ado::sqlite
+
+namespace ado {
+
+std::shared_ptr<Recordset> readStatementRows(sqlite3* database, sqlite3_stmt* statement,
+                                             const std::vector<std::string>& declaredTypes) {
+    const int rc = sqlite::check(sqlite3_step(statement), database, "sqlite3_step");
+    return recordsetOf(sqlite::readRows(database, statement, rc, declaredTypes));
+}
+
+}  // namespace ado

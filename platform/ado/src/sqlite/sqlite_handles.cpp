@@ -1,4 +1,4 @@
-#include "sqlite_handles.h"
+#include "ado/sqlite_handles.h"
 
 #include "ado/connection_errors.h"
 

@@ -4,7 +4,7 @@
 // mode it has.
 
 #include "../provider.h"
-#include "sqlite_handles.h"
+#include "ado/sqlite_handles.h"
 
 namespace ado::sqlite {
 

@@ -12,12 +12,22 @@ namespace automation {
 // The COM application-error base plus 256: engine and program codes are added to it.
 inline constexpr std::int32_t kApplicationErrorBase = static_cast<std::int32_t>(0x80040100u);
 
-// VB run-time error numbers raised by the conversions and collections of this layer.
+// VB run-time error numbers raised by the conversions, collections and file errors of this
+// layer.
 namespace vb_error {
 inline constexpr std::int32_t kInvalidProcedureCall = 5;
 inline constexpr std::int32_t kOverflow = 6;
+inline constexpr std::int32_t kOutOfMemory = 7;
 inline constexpr std::int32_t kSubscriptOutOfRange = 9;
 inline constexpr std::int32_t kTypeMismatch = 13;
+inline constexpr std::int32_t kBadFileNameOrNumber = 52;
+inline constexpr std::int32_t kFileNotFound = 53;
+inline constexpr std::int32_t kBadFileMode = 54;
+inline constexpr std::int32_t kDiskFull = 61;
+inline constexpr std::int32_t kPermissionDenied = 70;
+inline constexpr std::int32_t kDiskNotReady = 71;
+inline constexpr std::int32_t kPathFileAccessError = 75;
+inline constexpr std::int32_t kPathNotFound = 76;
 inline constexpr std::int32_t kInvalidUseOfNull = 94;
 inline constexpr std::int32_t kDuplicateKey = 457;
 }  // namespace vb_error

@@ -1,6 +1,7 @@
 #pragma once
 // Owners of a SQLite database connection and of a compiled statement, and the check through
-// which every SQLite call's outcome goes.
+// which every SQLite call's outcome goes: the desktop-database provider's, and those of
+// callers that hold a SQLite connection of their own.
 
 #include <sqlite3.h>
 

@@ -1,0 +1,32 @@
+#pragma once
+// The test services that a benchmark's run script starts (bench/common/run_with_services.sh):
+// the PostgreSQL server's data source and client, the run's folder, and a fresh program
+// folder for an engine.
+
+#include <string>
+
+namespace bench {
+
+// A variable the run script exports; without it the benchmark was not started by its script.
+std::string requiredEnv(const char* name);
+
+struct TestServers {
+    TestServers();
+
+    std::string pgDsn, pgUser, pgPassword, pgPort, pgBin, pgDatabase;
+    std::string folder;  // the run's private folder
+
+    // "dsn=...;uid=...;pwd=..." as the native library's OpenDatabase takes it.
+    std::string pgNative() const;
+    // The psql command line for the server's database, with "-c command" when one is given.
+    std::string psql(const std::string& command = {}) const;
+};
+
+// Runs a shell command line (the reference tools: sqlite3, psql); a failure throws.
+void runShell(const std::string& command);
+
+// A fresh program folder below the run's folder, made the engine's (TARNWICK_HOME), holding an
+// empty file of the given name for a SQLite alias; gives that file's path.
+std::string freshEngineHome(const TestServers& servers, const std::string& folderName, const std::string& liteFileName);
+
+}  // namespace bench

@@ -1,0 +1,91 @@
+#include "sync/sync_statements.h"
+
+#include "sync/sync_templates.h"
+
+namespace zelk::sync_statements {
+
+std::string RemoveSourceRows(SqlDialect sourceDialect) {
+    return CorrelatedDeleteHead(sourceDialect, "{SOURCE2}", "s") + " {WHERE S_FILTER}";
+}
+
+std::string TargetKeyListed(std::string_view classTable) {
+    return "EXISTS(SELECT s.* FROM {" + std::string(classTable) + "} s WHERE {s.TKEY=t.TKEY})";
+}
+
+std::string SourceKeyListed(std::string_view classTable) {
+    return "EXISTS(SELECT t.* FROM {" + std::string(classTable) + "} t WHERE {t.SKEY=s.SKEY})";
+}
+
+// --- key checks and validation
+
+namespace {
+
+constexpr std::string_view kNullTest = "($1 IS NULL)";
+constexpr std::string_view kSubQueryColumn = "subQ_Fld_";
+constexpr std::string_view kCrLf = "\r\n";
+
+std::string keyList(const std::vector<std::string>& keys) { return ListAllColumns("$1", keys, ", "); }
+
+std::string anyNull(const std::vector<std::string>& keys) { return ListAllColumns(kNullTest, keys, " or "); }
+
+std::string filterTail(std::string_view filter) {
+    return filter.empty() ? std::string() : " and (" + std::string(filter) + ")";
+}
+
+std::vector<std::string> subQueryColumns(std::size_t count) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < count; ++i) names.push_back(std::string(kSubQueryColumn) + std::to_string(i));
+    return names;
+}
+
+}  // namespace
+
+std::string DuplicateOrNullKeys(std::string_view table, const std::vector<std::string>& keys,
+                                std::string_view filter) {
+    const std::string k = keyList(keys);
+    const std::string t(table);
+    return "select " + k + " from " + t + " where not (" + anyNull(keys) + ")" + filterTail(filter) + " group by " +
+           k + " having count(*)>1 union select distinct " + k + " from " + t + " where (" + anyNull(keys) + ")" +
+           filterTail(filter);
+}
+
+std::string ReferencedKeys(std::string_view table, const std::vector<std::string>& keys, std::string_view filter,
+                           bool firstMember) {
+    const std::string list =
+        firstMember ? ListAllColumnPairs("$1 as $2", keys, subQueryColumns(keys.size()), ", ") : keyList(keys);
+    return "select " + list + " from " + std::string(table) + " where not(" + anyNull(keys) + ")" + filterTail(filter);
+}
+
+std::string UnionOfMembers(const std::vector<std::string>& members) {
+    std::string joined;
+    for (const auto& member : members) {
+        if (!joined.empty()) joined += std::string(kCrLf) + " UNION " + std::string(kCrLf);
+        joined += member;
+    }
+    return joined;
+}
+
+std::string UnmappedKeys(std::string_view table, const std::vector<std::string>& keys, std::string_view filter,
+                         std::string_view referencedUnion) {
+    const std::string k = keyList(keys);
+    const std::vector<std::string> sub = subQueryColumns(keys.size());
+    std::string statement = "select " + k + " from " + std::string(table) + " as a left join (" + std::string(kCrLf) +
+                            std::string(referencedUnion) + std::string(kCrLf) + ") as b on " +
+                            ListAllColumnPairs("a.$1=b.$2", keys, sub, " and ") + " where " +
+                            ListAllColumns(kNullTest, {sub.front()}, "") + " and not (" + anyNull(keys) + ")" +
+                            filterTail(filter);
+    if (keys.size() < 2) return statement;
+    return statement + " union select distinct " + k + " from " + std::string(table) + " where (" + anyNull(keys) +
+           ") and not(" + ListAllColumns(kNullTest, keys, " and ") + ")" + filterTail(filter);
+}
+
+std::string ExpressionRuleColumn(std::string_view rule, std::size_t ruleNumber) {
+    return "IIF(" + std::string(rule) + ", true, false) AS Rule" + std::to_string(ruleNumber);
+}
+
+std::string DuplicatedCombinations(std::string_view table, const std::vector<std::string>& fields) {
+    const std::string f = ListAllColumns("$1", fields, " ,");
+    return "SELECT " + f + " FROM " + std::string(table) + " GROUP BY " + f + " HAVING COUNT(*)>1";
+}
+
+}  // namespace zelk::sync_statements

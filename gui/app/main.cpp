@@ -1,0 +1,11 @@
+#include "app/program.h"
+
+#include "common/qt_user_interface.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(tarnwick::kProgramTitle);
+    return tarnwick::RunTarnwick(std::make_shared<tarnwick::QtUserInterface>());
+}

@@ -1,0 +1,38 @@
+#include "app/program.h"
+
+#include "main/form_main.h"
+#include "main/mdi_form1.h"
+
+#include "common/program_context.h"
+
+#include "zelk/user_interface.h"
+
+#include <QApplication>
+#include <QPointer>
+
+namespace tarnwick {
+namespace {
+
+constexpr int kStartUpFailed = 1;
+
+}  // namespace
+
+int RunTarnwick(std::shared_ptr<ui::UserInterface> userInterface, ProgramEntries entries) {
+    zelk::SetUserInterface(userInterface);
+    int exitCode = kStartUpFailed;
+    {
+        ProgramContext context(userInterface);
+        QPointer<MDIForm1> frame = new MDIForm1(context);  // deletes itself when it is closed
+        FormMain& main = context.defaultInstance<FormMain>();
+        main.setEntries(std::move(entries));
+        frame->show();
+        if (main.Load()) exitCode = QApplication::exec();
+        // the frame and its windows go before the program context they use
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete frame.data();
+    }
+    zelk::SetUserInterface(nullptr);
+    return exitCode;
+}
+
+}  // namespace tarnwick

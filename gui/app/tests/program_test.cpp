@@ -1,0 +1,85 @@
+#include "app/program.h"
+
+#include "main/zelk_logon_dlg.h"
+
+#include "common/testing/recording_program.h"
+#include "common/testing/scripted_user_interface.h"
+#include "common/testing/when_shown.h"
+
+#include "test_services.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace tarnwick;
+using namespace tarnwick::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        startFolder = fs::current_path().string();
+        root = makeTempFolder("program");
+        ::mkdir((root + "/runtime").c_str(), 0700);
+        runtime.emplace("XDG_RUNTIME_DIR", root + "/runtime");
+    }
+    void TearDown() override {
+        fs::current_path(startFolder);
+        runtime.reset();
+        ui->verify();
+        fs::remove_all(root);
+    }
+
+    std::string startFolder;
+    std::string root;
+    std::optional<ScopedEnvironment> runtime;
+    std::shared_ptr<ScriptedUserInterface> ui = std::make_shared<ScriptedUserInterface>();
+};
+
+// The main window's auto-run panel, once the start-up has written it.
+QString autoRunPanel() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == "MDIForm1")
+            if (auto* panel = window->findChild<QLabel*>("AutoRun")) return panel->text();
+    return {};
+}
+
+}  // namespace
+
+TEST_F(ProgramTest, TheProgramStartsForANewUserAndEndsWhenTheFrameCloses) {
+    ScopedEnvironment home("TARNWICK_HOME", root + "/home");
+    WhenShown logOn("ZelkLogonDlg", [](QWidget& dialog) { clickButton(dialog, "CancelButton"); });
+    QTimer closeOnceRunning;
+    closeOnceRunning.setInterval(10);
+    QObject::connect(&closeOnceRunning, &QTimer::timeout, [] {
+        if (autoRunPanel() != "AutoRun Off") return;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == "MDIForm1") window->close();
+    });
+    closeOnceRunning.start();
+
+    EXPECT_EQ(RunTarnwick(ui), 0);
+    EXPECT_TRUE(logOn.fired());
+    EXPECT_TRUE(fs::is_regular_file(root + "/home/Zelk.mdb"));
+    // the last instance emptied the temporary folder: only the instance count's own files stay
+    for (const fs::directory_entry& entry : fs::directory_iterator(root + "/runtime/Tarnwick"))
+        EXPECT_TRUE(entry.path().filename().string().starts_with(".instance-")) << entry.path();
+}
+
+TEST_F(ProgramTest, AProgramFolderThatIsAFileEndsTheProgramWithItsMessage) {
+    std::ofstream(root + "/home") << "a file";
+    ScopedEnvironment home("TARNWICK_HOME", root + "/home");
+    ui->expectMessageContaining("it is not a folder");
+    EXPECT_NE(RunTarnwick(ui), 0);
+}

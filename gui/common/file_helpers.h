@@ -1,0 +1,43 @@
+#pragma once
+// Small file procedures around the program's temporary files: existence, renames into a
+// collection of temporary files and their deletion, the text of a blob cell's file-name
+// bytes, picture bytes saved through the native library, and a whole text file read.
+
+#include "automation/collection.h"
+#include "automation/variant.h"
+#include "ui/user_interface.h"
+
+#include <cstdint>
+#include <string>
+
+namespace tarnwick {
+
+class ProgramContext;
+
+// True when the path names a file (not a folder, not a hidden file); false on any failure.
+bool FileExists(const std::string& path);
+
+// Deletes every listed file that exists, then empties the collection (last item first).
+void DeleteListedFiles(automation::Collection& files);
+
+// Renames the file, replacing one at the new path; false on any failure.
+bool RenameFile(const std::string& oldPath, const std::string& newPath);
+
+// RenameFile, and on success the new path added to the collection under the key.
+void RenameTempFile(automation::Collection& files, const std::string& oldPath, const std::string& newPath,
+                    const std::string& key);
+
+// The text of the first count bytes (all of them for a count of 0 or less) without their NUL
+// bytes: the name of a blob cell's temporary file as the result windows keep it.
+std::string ByteArrayToText(const automation::ByteArray& bytes, std::int32_t count = 0);
+
+// Writes picture bytes (without the header of a wrapped OLE bitmap) to the file of that name in
+// the program's temporary folder (the current folder when it has none); a failure of the
+// native library is shown. A name that holds "/" or ".." raises "Bad file name or number".
+void SaveBytesAsImageFile(ProgramContext& context, const automation::ByteArray& bytes, const std::string& fileName);
+
+// The whole content of a file ("" for a missing one); a file that cannot be read raises its
+// file error.
+std::string ReadTextFile(const std::string& path);
+
+}  // namespace tarnwick

@@ -1,0 +1,94 @@
+#include "common/recordset_utilities.h"
+
+#include "common/ado_helpers.h"
+#include "common/data_grid.h"
+#include "common/program_context.h"
+#include "common/result_dialogs.h"
+
+#include "ado/recordset.h"
+#include "automation/engine_error.h"
+#include "automation/file_errors.h"
+#include "zelk/recordset_copy.h"
+#include "zelk/tarnwick.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+namespace tarnwick {
+namespace {
+
+using FileCloser = int (*)(std::FILE*);
+
+void saveChoice(ProgramContext& context, DataGrid& grid, zelk::ITarnwick& engine, const SaveResultChoice& choice) {
+    std::shared_ptr<ado::Recordset> copy = CopyForEngine(*grid.dataSource(), {});
+    std::string message;
+    const bool saved = context.engineCall().run(grid.window(), "Saving the result", [&] {
+        if (choice.saveAsTable) return engine.SaveRecordsetToTable(copy, choice.tableName, message);
+        engine.SaveRecordsetToFile(copy, choice.filename, choice.supl);
+        return true;  // the engine reports a file kind it cannot write itself
+    });
+    if (!saved) context.userInterface().message(message);
+}
+
+void writeWhole(const std::string& path, const std::string& text) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!file) automation::raiseFileError(errno, automation::FileAccess::Creating);
+    const std::string content = text + "\r\n";
+    if (std::fwrite(content.data(), 1, content.size(), file.get()) != content.size())
+        automation::raiseFileError(errno);
+    if (std::fclose(file.release()) != 0) automation::raiseFileError(errno);
+}
+
+}  // namespace
+
+std::shared_ptr<ado::Recordset> CopyRecordset(ado::Recordset& source, const std::string& fieldList) {
+    return zelk::CloneRecordset(source, fieldList);
+}
+
+std::shared_ptr<ado::Recordset> CopyRecordsetRows(ado::Recordset& source, std::int32_t rowLimit,
+                                                  const std::string& fieldList) {
+    return zelk::CloneRecordsetTop(source, rowLimit, fieldList);
+}
+
+std::shared_ptr<ado::Recordset> CopyForEngine(ado::Recordset& shown, const std::string& filter) {
+    std::shared_ptr<ado::Recordset> clone = shown.clone();
+    if (!filter.empty()) clone->setFilter(filter);
+    RewindRecordset(*clone);
+    std::shared_ptr<ado::Recordset> copy = zelk::CloneRecordset(*clone, {});
+    clone->close();
+    return copy;
+}
+
+void ShowRecordsetInGrid(DataGrid& grid, std::shared_ptr<ado::Recordset> recordset) {
+    std::shared_ptr<ado::Recordset> previous = grid.dataSource();
+    grid.setDataSource(nullptr);
+    if (previous != recordset) CloseAdoObject(previous);
+    grid.setVisible(true);
+    grid.setDataSource(std::move(recordset));
+    grid.repaint();
+    if (QWidget* parent = grid.parentWidget()) parent->repaint();
+}
+
+void SaveGridResult(ProgramContext& context, DataGrid& grid, zelk::ITarnwick& engine) {
+    if (!grid.isVisibleTo(grid.window()) || !grid.dataSource()) return;
+    const SaveResultChoice choice = resultDialogsOf(context).AskSaveResult(grid.window());
+    if (!choice.ok) return;
+    try {
+        saveChoice(context, grid, engine, choice);
+    } catch (const automation::EngineError& error) {
+        context.userInterface().message(error.description());
+    } catch (const std::exception& error) {
+        context.userInterface().message(error.what());
+    }
+}
+
+void WriteTextFile(ProgramContext& context, const std::string& path, const std::string& text) {
+    try {
+        writeWhole(path, text);
+    } catch (const automation::EngineError& error) {
+        context.userInterface().message(error.description());
+    }
+}
+
+}  // namespace tarnwick

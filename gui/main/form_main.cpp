@@ -1,0 +1,178 @@
+#include "main/form_main.h"
+
+#include "main/main_menus.h"
+#include "main/main_toolbar.h"
+#include "main/mdi_form1.h"
+#include "main/object_pane.h"
+
+#include "controls/paned_window.h"
+#include "controls/stretchable.h"
+
+#include "common/data_grid.h"
+#include "common/form_conventions.h"
+#include "common/program_context.h"
+
+#include "ado/recordset.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <array>
+
+namespace tarnwick {
+namespace {
+
+constexpr int kDesignWidthTwips = 12195;
+constexpr int kDesignHeightTwips = 7230;
+constexpr int kStatusBarHeightTwips = 372;
+constexpr int kJobTimerIntervalMs = 60000;
+constexpr float kPaneSashTwips = 40;
+constexpr float kQueryBoxDesignHeight = 1800;
+
+struct PanelDesign {
+    const char* key;
+    const char* text;
+    int widthTwips;
+};
+
+constexpr std::array kStatusPanels{
+    PanelDesign{"AutoRun", "", 2822},
+    PanelDesign{"ResCount", "Result Count:", 4410},
+    PanelDesign{"RowCount", "Record Count:", 2822},
+    PanelDesign{"AppPath", "App Path", 2540},
+};
+
+template <typename Control>
+Control& addControl(QWidget& parent, const char* name, const char* tagText = nullptr) {
+    auto* control = new Control(&parent);
+    control->setObjectName(name);
+    if (tagText) setTag(*control, QLatin1String(tagText));
+    return *control;
+}
+
+}  // namespace
+
+FormMain::FormMain(ProgramContext& context, QWidget* parent) : QWidget(parent), context_(context) {
+    setObjectName("FormMain");
+    setWindowTitle(kMainWindowCaption);
+    resize(twipsToPixels(kDesignWidthTwips), twipsToPixels(kDesignHeightTwips));
+    buildControls();
+    if (auto* frame = qobject_cast<MDIForm1*>(parent)) frame->addChild(*this);
+}
+
+FormMain::~FormMain() = default;
+
+void FormMain::setEntries(ProgramEntries entries) {
+    entries_ = std::move(entries);
+    ApplyProgramEntries(*this, entries_);
+}
+
+void FormMain::buildControls() {
+    BuildMainMenus(*this);
+    Toolbar1_ = &BuildMainToolbar(*this);
+    buildStatusBar();
+    StretchMain_ = new Stretchable(context_.userInterface(), this);
+    StretchMain_->setObjectName("StretchMain");
+    PWinMain_ = &addControl<PanedWindow>(*StretchMain_, "PWinMain", "WHOLE");
+    PWinMain_->setVertical(false);
+    DBO_Stretch_ = &BuildObjectPane(context_.userInterface(), *PWinMain_);
+    setTag(*DBO_Stretch_, "PaneNum=1;PaneMin=480;PaneMax=10000;");
+    buildQuerySide();
+
+    RunTaskCmd_ = &addControl<QPushButton>(*this, "RunTaskCmd");
+    RunTaskCmd_->setText("Run Task");
+    setTwipGeometry(*RunTaskCmd_, {0, 0, 975, 255});
+    RunTaskCmd_->hide();
+    JobTimer_ = new QTimer(this);
+    JobTimer_->setObjectName("JobTimer");
+    JobTimer_->setInterval(kJobTimerIntervalMs);
+    ApplyProgramEntries(*this, entries_);
+    placeDesignGeometry();
+}
+
+// The panes' places at design size, from which the pane containers share the space out: the
+// object pane at its base width beside the query side, the query box above the result area.
+void FormMain::placeDesignGeometry() {
+    placeStretchMain();
+    const TwipRect area = twipGeometry(*StretchMain_);
+    setTwipGeometry(*PWinMain_, {0, 0, area.width, area.height});
+    setTwipGeometry(*DBO_Stretch_, {0, 0, kObjectPaneBaseWidth, area.height});
+    const float querySide = area.width - kObjectPaneBaseWidth - kPaneSashTwips;
+    setTwipGeometry(*PanedWindow1_, {kObjectPaneBaseWidth + kPaneSashTwips, 0, querySide, area.height});
+    setTwipGeometry(*txtQuery_, {0, 0, querySide, kQueryBoxDesignHeight});
+    setTwipGeometry(*StretQryRst_, {0, kQueryBoxDesignHeight + kPaneSashTwips, querySide,
+                                    area.height - kQueryBoxDesignHeight - kPaneSashTwips});
+}
+
+void FormMain::buildStatusBar() {
+    StatusBar1_ = &addControl<QStatusBar>(*this, "StatusBar1");
+    StatusBar1_->setSizeGripEnabled(false);
+    StatusBar1_->setFixedHeight(twipsToPixels(kStatusBarHeightTwips));
+    for (const PanelDesign& panel : kStatusPanels) {
+        auto& label = addControl<QLabel>(*StatusBar1_, panel.key);
+        label.setText(QLatin1String(panel.text));
+        if (*panel.text) label.setToolTip(QLatin1String(panel.text));
+        label.setFixedWidth(twipsToPixels(panel.widthTwips));
+        StatusBar1_->addWidget(&label);
+    }
+    StatusPanel("AppPath").hide();
+}
+
+void FormMain::buildQuerySide() {
+    PanedWindow1_ = &addControl<PanedWindow>(*PWinMain_, "PanedWindow1", "PaneNum=2;PaneMin=720;PaneMax=50000;");
+    PanedWindow1_->setVertical(true);
+    txtQuery_ = &addControl<QPlainTextEdit>(*PanedWindow1_, "txtQuery", "PaneNum=1;PaneMin=100;PaneMax=10000;");
+    txtQuery_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont bold = txtQuery_->font();
+    bold.setBold(true);
+    txtQuery_->setFont(bold);
+    StretQryRst_ = new Stretchable(context_.userInterface(), PanedWindow1_);
+    StretQryRst_->setObjectName("StretQryRst");
+    setTag(*StretQryRst_, "PaneNum=2;PaneMin=720;PaneMax=50000");
+    txtQResult_ = &addControl<QPlainTextEdit>(*StretQryRst_, "txtQResult", "WHOLE");
+    DataGridQuery_ = &addControl<DataGrid>(*StretQryRst_, "DataGridQuery", "WHOLE");
+    ListVQuery_ = &addControl<QTreeWidget>(*StretQryRst_, "ListVQuery", "WHOLE");
+}
+
+void FormMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeStretchMain();
+}
+
+void FormMain::placeStretchMain() {
+    const int toolbarHeight = Toolbar1_->height();
+    const int statusHeight = StatusBar1_->height();
+    Toolbar1_->setGeometry(0, 0, width(), toolbarHeight);
+    StatusBar1_->setGeometry(0, height() - statusHeight, width(), statusHeight);
+    StretchMain_->setGeometry(0, toolbarHeight, width(), std::max(0, height() - statusHeight - toolbarHeight));
+}
+
+void FormMain::closeEvent(QCloseEvent* event) {
+    // no close box: the window goes only with the program, not before the start-up is done and
+    // not while an engine call runs
+    if (!IsUnloading(*this) || (starting_ && !startFailed_) || context_.engineCall().isRunning()) {
+        event->ignore();
+        return;
+    }
+    ShutDown();
+    QWidget::closeEvent(event);
+}
+
+QLabel& FormMain::StatusPanel(const char* key) const {
+    return *StatusBar1_->findChild<QLabel*>(QLatin1String(key));
+}
+
+void FormMain::SetTaskStatus(const std::string& text) { StatusPanel("AutoRun").setText(QString::fromStdString(text)); }
+
+std::string FormMain::GetTaskStatus() const { return StatusPanel("AutoRun").text().toStdString(); }
+
+void FormMain::SetMenuState(const std::string& state) { ApplyMenuState(*this, state); }
+
+}  // namespace tarnwick

@@ -1,0 +1,162 @@
+#pragma once
+// The main window: the child window "MainWindow" of the frame, shown maximised, without a
+// close box, whose menus the frame shows. Its load handler (Load) is the program's start-up:
+// program and temporary folders, layout, engine object, schema catalogue, log-on, the
+// application database's connection, the workspace and the auto-run; its unload handler is
+// the shut-down. Its toolbar and status bar, the database-object pane on the left and the
+// query pane above the result area on the right are its own controls; every other window
+// reaches the program's shared state through the program context and this window's public
+// fields.
+
+#include "main/program_entries.h"
+
+#include "common/status_writer.h"
+
+#include "automation/collection.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class QCloseEvent;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QResizeEvent;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+class QTreeWidget;
+
+namespace ado {
+class Recordset;
+}
+
+namespace tarnwick {
+
+class DataGrid;
+class PanedWindow;
+class ProgramContext;
+class Stretchable;
+class ZelkLogonDlg;
+
+class FormMain : public QWidget {
+public:
+    // A child window of the frame when parent is the program's frame.
+    FormMain(ProgramContext& context, QWidget* parent);
+    ~FormMain() override;
+
+    ProgramContext& context() const { return context_; }
+
+    // The program's later parts, as the program has them: the items and buttons of empty
+    // entries are disabled.
+    const ProgramEntries& entries() const { return entries_; }
+    void setEntries(ProgramEntries entries);
+
+    // The start-up. False when it failed before the engine object was made: the error was
+    // shown, the frame and this window are unloaded, and the program ends. Later failures leave
+    // the window running as far as the start-up got.
+    bool Load();
+
+    // --- public fields
+    std::string UserName;  // the log-on's user name, trimmed
+    std::string UserCode;  // the log-on's password, trimmed
+    bool GoOn = false;     // ends the start-up's wait for the log-on dialog
+    bool ZelkIsBusy = false;
+    bool AutoRun = false;
+    double TaskRunTime = 0;  // the asking time of the user's earliest waiting task
+    std::string Task1Name;
+    std::string CrystalExe;
+    std::shared_ptr<automation::Collection> IndexPropertyCol;
+    std::shared_ptr<automation::Collection> TaskCol;
+    std::shared_ptr<ado::Recordset> AllSchemaRst;  // the schema catalogue; none when there is none
+
+    // --- users
+    // The registered user's id as text; "" for a user who is not registered.
+    std::string GetUserID() const;
+    // Looks UserName with UserCode up in the user table once; silent on every failure.
+    void SetUserID();
+
+    // --- start-up procedures
+    std::shared_ptr<ado::Recordset> LoadSchemaCatalog();
+    void ConnectApplicationDatabase();
+    void DeleteStaleTempFiles();
+
+    // --- procedures of the alias list and the task schedule
+    void SetMenuState(const std::string& state);
+    void doLoadWorkspace(std::string& fileName);
+    void ScheduleNextTask();
+    // The example workspace of a new program folder.
+    void PrepareExampleWorkspace();
+
+    // --- status bar
+    QLabel& StatusPanel(const char* key) const;
+    void SetTaskStatus(const std::string& text);
+    std::string GetTaskStatus() const;
+    StatusWriter& statusWriter() { return statusWriter_; }
+
+    // --- controls
+    QToolBar& Toolbar1() const { return *Toolbar1_; }
+    QStatusBar& StatusBar1() const { return *StatusBar1_; }
+    Stretchable& StretchMain() const { return *StretchMain_; }
+    PanedWindow& PWinMain() const { return *PWinMain_; }
+    Stretchable& DBO_Stretch() const { return *DBO_Stretch_; }
+    PanedWindow& PanedWindow1() const { return *PanedWindow1_; }
+    QPlainTextEdit& txtQuery() const { return *txtQuery_; }
+    Stretchable& StretQryRst() const { return *StretQryRst_; }
+    QPlainTextEdit& txtQResult() const { return *txtQResult_; }
+    DataGrid& DataGridQuery() const { return *DataGridQuery_; }
+    QTreeWidget& ListVQuery() const { return *ListVQuery_; }
+    QPushButton& RunTaskCmd() const { return *RunTaskCmd_; }
+    QTimer& JobTimer() const { return *JobTimer_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void buildStatusBar();
+    void buildQuerySide();
+    void placeDesignGeometry();
+    // Resize placement: StretchMain between the toolbar and the status bar.
+    void placeStretchMain();
+
+    // The start-up in its three stretches: up to the engine object (failures end the program),
+    // the log-on, and the rest.
+    void startFoldersAndEngine();
+    void layOutPanes();
+    void logOn();
+    void finishStartUp();
+    void failStartUp(const std::string& description);
+    void setProgramFolder();
+    void setTempFolder();
+    void waitForLogOn(ZelkLogonDlg& dialog);
+    void setAutoRun(bool on);
+
+    void ShutDown();
+
+    ProgramContext& context_;
+    ProgramEntries entries_;
+    StatusWriter statusWriter_;
+    bool starting_ = false;
+    bool startFailed_ = false;
+    bool shutDown_ = false;
+
+    QToolBar* Toolbar1_ = nullptr;
+    QStatusBar* StatusBar1_ = nullptr;
+    Stretchable* StretchMain_ = nullptr;
+    PanedWindow* PWinMain_ = nullptr;
+    Stretchable* DBO_Stretch_ = nullptr;
+    PanedWindow* PanedWindow1_ = nullptr;
+    QPlainTextEdit* txtQuery_ = nullptr;
+    Stretchable* StretQryRst_ = nullptr;
+    QPlainTextEdit* txtQResult_ = nullptr;
+    DataGrid* DataGridQuery_ = nullptr;
+    QTreeWidget* ListVQuery_ = nullptr;
+    QPushButton* RunTaskCmd_ = nullptr;
+    QTimer* JobTimer_ = nullptr;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,220 @@
+#include "main/main_menus.h"
+
+#include "main/mdi_form1.h"
+#include "main/program_entries.h"
+
+#include "common/form_conventions.h"
+#include "common/win_menu.h"
+
+#include "automation/vb_text.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <initializer_list>
+
+namespace tarnwick {
+namespace {
+
+// One row of a menu: an item, a separator (caption "-"), or the start of a submenu whose items
+// follow until its end row.
+struct MenuRow {
+    enum Kind { Item, Submenu, EndSubmenu };
+    const char* name;
+    const char* caption;
+    const char* entry = nullptr;  // the program entry the item calls
+    Kind kind = Item;
+};
+
+constexpr const char* kSeparator = "-";
+
+MenuRow submenu(const char* name, const char* caption) { return {name, caption, nullptr, MenuRow::Submenu}; }
+MenuRow endSubmenu() { return {"", "", nullptr, MenuRow::EndSubmenu}; }
+
+QMenu& addMenu(QWidget& parent, const char* name, const char* caption) {
+    auto* menu = new QMenu(QString::fromLatin1(caption), &parent);
+    menu->setObjectName(name);
+    menu->menuAction()->setObjectName(name);
+    menu->setToolTipsVisible(true);
+    return *menu;
+}
+
+void addRows(QMenu& top, std::initializer_list<MenuRow> rows) {
+    QMenu* menu = &top;
+    for (const MenuRow& row : rows) {
+        if (row.kind == MenuRow::EndSubmenu) {
+            menu = &top;
+            continue;
+        }
+        if (row.kind == MenuRow::Submenu) {
+            QMenu& sub = addMenu(*menu, row.name, row.caption);
+            menu->addMenu(&sub);
+            menu = &sub;
+            continue;
+        }
+        const bool separator = std::string_view(row.caption) == kSeparator;
+        QAction* item = separator ? menu->addSeparator() : menu->addAction(QString::fromLatin1(row.caption));
+        item->setObjectName(row.name);
+        if (row.entry) item->setProperty(kEntryProperty, QString::fromLatin1(row.entry));
+    }
+}
+
+void addManagementMenu(QMenuBar& bar) {
+    QMenu& menu = addMenu(bar, "mnuFile", "Management");
+    addRows(menu, {
+                      {"mnuNewSpace", "New WkSpace"},
+                      {"mnuSaveSpace", "Save WkSpace"},
+                      {"mnuLoadSpace", "Load WkSpace"},
+                      {"mnuAddAlias", "Add Alias"},
+                      {"mnuSubAlias", "Remove Alias"},
+                      {"mnuRefresh", "Refresh"},
+                      {"mnuAddUser", "Add User"},
+                      {"spe_x", kSeparator},
+                      {"mnuNewODBC", "ODBC32 Admin"},
+                      {"sep_y", kSeparator},
+                      {"mnuExit", "Exit"},
+                  });
+    bar.addMenu(&menu);
+}
+
+void addEditMenu(QMenuBar& bar) {
+    QMenu& menu = addMenu(bar, "mnuEdit", "Edit");
+    addRows(menu, {
+                      {"mnuCut", "Cut"},
+                      {"mnuCopy", "Copy"},
+                      {"mnuPaste", "Paste"},
+                      submenu("mnuCopyRstFormat", "Copy Recordset As"),
+                      {"mnuHTMLFormat", "HTML format"},
+                      {"mnuFixTextFormat", "Fixed Width Text"},
+                      {"mnuVarTextFormat", "Delimited Text"},
+                      endSubmenu(),
+                  });
+    bar.addMenu(&menu);
+}
+
+void addDataServiceMenu(QMenuBar& bar) {
+    QMenu& menu = addMenu(bar, "mnuDataMenu", "Data Service");
+    addRows(menu, {
+                      {"mnuCopyDB", "CreateTables (New Job)", "doNewCopyDbJob"},
+                      {"mnuOldCopyDB", "Create Tables (Existing Job)", "doEditCopyDbJob"},
+                      {"mnuNewTable2", "Create Table (Multi-Src)"},
+                      {"mnuDataCopy", "Transfer Data", "DoDataService"},
+                      {"mnuDataMove", "Relocate Data", "DoDataService"},
+                      {"mnuDataComp", "Compare Data", "DoDataService"},
+                      {"mnuDeleteDiff", "Delete Data", "DoDataService"},
+                      {"sep2", kSeparator},
+                      {"mnuValidation", "Data Validation", "OpenValidationJob"},
+                      {"seps", kSeparator},
+                      {"mnySaveBlob", "Save Blob To File", "doSaveBlobToFile"},
+                      {"mnuLoadBlob", "Load Blob From File", "doLoadBlobFromFile"},
+                      {"mnuShowBlob", "Blob Viewer", "ShowBlobViewer"},
+                  });
+    bar.addMenu(&menu);
+}
+
+void addQueryMenu(QMenuBar& bar) {
+    QMenu& menu = addMenu(bar, "mnuQueryMenu", "Query");
+    addRows(menu, {
+                      {"mnuClear", "Clear Qry"},
+                      {"mnuExecute", "Execute Qry"},
+                      {"mnuExecBlob", "Execute Blob Qry"},
+                      {"mnuRiRoroer", "Record Browser"},
+                      {"mnuRuZuzadr", "Zi RaDuviza"},
+                      {"mnuFilter", "Filtering Result"},
+                      {"mnuSort", "Sorting Result"},
+                      {"mnuNextRes", "Next Result"},
+                      {"mnuSaveRes", "Save Result"},
+                      {"sep3", kSeparator},
+                      {"mnuSaveQuery", "Save Query"},
+                      {"mnuLoadQry", "Load Query"},
+                      {"mnuDeleteQuery", "Delete Query"},
+                      {"sepCrystal", kSeparator},
+                      {"mnuMakeRpt", "Define New Crystal Report"},
+                      {"mnuEditCrystal", "Edit Crystal Report"},
+                      {"mnuRstToRpt", "View Result In Crystal Report"},
+                  });
+    bar.addMenu(&menu);
+}
+
+void addJobMenu(QMenuBar& bar) {
+    QMenu& menu = addMenu(bar, "mnuJob", "Job");
+    addRows(menu, {
+                      submenu("mnuNewJob", "New Job"),
+                      {"mnuNewValidation", "Validation Job", "OpenValidationJob"},
+                      {"mnuNewDataTrans", "Data Trans Job", "OpenDataTransJob"},
+                      {"mnuNewBatch", "Batch Job", "OpenBatchJob"},
+                      {"mnuNewClone", "Clone Table Job", "doNewCopyDbJob"},
+                      endSubmenu(),
+                      {"mnuDeleteJob", "Delete Job", "doDeleteJob"},
+                      {"mnuEditJob", "Edit Job", "doEditJob"},
+                      {"mnuSubmitJob", "Submit Job", "doSubmitJob"},
+                      {"mnuJobSep1", kSeparator},
+                      {"mnuTask", "Task Management", "OpenTaskManagement"},
+                      {"mnuAutoRun", "Auto Run Switch"},
+                  });
+    bar.addMenu(&menu);
+}
+
+void addWindowsMenu(QMenuBar& bar) {
+    QMenu& menu = addMenu(bar, "mnuWindows", "Windows");
+    addRows(menu, {{"sep", kSeparator}});
+    menu.addAction(kMainWindowCaption)->setObjectName(controlArrayName(kWindowArray, 0));
+    bar.addMenu(&menu);
+}
+
+void addHelpMenu(QMenuBar& bar) {
+    QMenu& menu = addMenu(bar, "mnuHelp", "Help");
+    addRows(menu, {
+                      {"mnuGenH", "General Help"},
+                      {"mnuSynH", "Quick Start Guide"},
+                      {"mnuAbout", "About"},
+                      {"mnuAppPath", "Show App Path"},
+                  });
+    bar.addMenu(&menu);
+}
+
+void setEnabled(QWidget& form, const char* name, bool enabled) {
+    if (auto* item = form.findChild<QAction*>(QLatin1String(name))) item->setEnabled(enabled);
+}
+
+}  // namespace
+
+QMenuBar& BuildMainMenus(QWidget& form) {
+    auto* bar = new QMenuBar(&form);
+    bar->setObjectName(kMenuBarName);
+    bar->hide();
+    addManagementMenu(*bar);
+    addEditMenu(*bar);
+    addDataServiceMenu(*bar);
+    addQueryMenu(*bar);
+    addJobMenu(*bar);
+    addWindowsMenu(*bar);
+    addHelpMenu(*bar);
+    return *bar;
+}
+
+void ApplyMenuState(QWidget& form, const std::string& state) {
+    const std::string word = automation::LCase(state);
+    const bool hasAlias = word == "has_alias";
+    if (!hasAlias && word != "no_alias") return;
+    for (const char* name : {"mnuQueryMenu", "mnuDataMenu", "mnuSaveSpace", "mnuSubAlias"})
+        setEnabled(form, name, hasAlias);
+    if (!hasAlias) setEnabled(form, "mnuEdit", true);
+}
+
+void ApplyProgramEntries(QWidget& form, const ProgramEntries& entries) {
+    for (QAction* item : form.findChildren<QAction*>()) {
+        const QVariant entry = item->property(kEntryProperty);
+        if (!entry.isValid()) continue;
+        const std::string reason = entries.missingReason(entry.toString().toStdString());
+        item->setEnabled(reason.empty());
+        const QVariant designed = item->property(kDesignToolTipProperty);
+        QString tip = designed.toString();
+        if (!reason.empty())
+            tip = tip.isEmpty() ? QString::fromStdString(reason) : tip + " (" + QString::fromStdString(reason) + ")";
+        item->setToolTip(tip.isEmpty() ? item->text() : tip);
+    }
+}
+
+}  // namespace tarnwick

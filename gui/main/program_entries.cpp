@@ -1,0 +1,61 @@
+#include "main/program_entries.h"
+
+#include <array>
+
+namespace tarnwick {
+namespace {
+
+constexpr const char* kJobsMissing = "Not available: the job editors and the task manager are not part of this build.";
+constexpr const char* kCopyWizardMissing = "Not available: the copy-database wizard is not part of this build.";
+constexpr const char* kBlobToolsMissing = "Not available: the blob tools are not part of this build.";
+constexpr const char* kDatabaseWindowMissing = "Not available: the database windows are not part of this build.";
+
+struct EntryRow {
+    std::string_view name;
+    const char* missing;
+    bool (*filled)(const ProgramEntries&);
+};
+
+template <auto Member>
+bool filled(const ProgramEntries& entries) {
+    return static_cast<bool>(entries.*Member);
+}
+
+constexpr std::array kEntries{
+    EntryRow{"DoDataService", kJobsMissing, filled<&ProgramEntries::DoDataService>},
+    EntryRow{"OpenDataTransJob", kJobsMissing, filled<&ProgramEntries::OpenDataTransJob>},
+    EntryRow{"OpenValidationJob", kJobsMissing, filled<&ProgramEntries::OpenValidationJob>},
+    EntryRow{"OpenBatchJob", kJobsMissing, filled<&ProgramEntries::OpenBatchJob>},
+    EntryRow{"OpenTaskManagement", kJobsMissing, filled<&ProgramEntries::OpenTaskManagement>},
+    EntryRow{"doDeleteJob", kJobsMissing, filled<&ProgramEntries::doDeleteJob>},
+    EntryRow{"doEditJob", kJobsMissing, filled<&ProgramEntries::doEditJob>},
+    EntryRow{"doEditCopyDbJob", kJobsMissing, filled<&ProgramEntries::doEditCopyDbJob>},
+    EntryRow{"doSubmitJob", kJobsMissing, filled<&ProgramEntries::doSubmitJob>},
+    EntryRow{"RunDueTasks", kJobsMissing, filled<&ProgramEntries::RunDueTasks>},
+    EntryRow{"doNewCopyDbJob", kCopyWizardMissing, filled<&ProgramEntries::doNewCopyDbJob>},
+    EntryRow{"doSaveBlobToFile", kBlobToolsMissing, filled<&ProgramEntries::doSaveBlobToFile>},
+    EntryRow{"doLoadBlobFromFile", kBlobToolsMissing, filled<&ProgramEntries::doLoadBlobFromFile>},
+    EntryRow{"ShowBlobViewer", kBlobToolsMissing, filled<&ProgramEntries::ShowBlobViewer>},
+    EntryRow{"newDatabaseWindow", kDatabaseWindowMissing, filled<&ProgramEntries::newDatabaseWindow>},
+};
+
+const EntryRow* rowOf(std::string_view name) {
+    for (const EntryRow& row : kEntries)
+        if (row.name == name) return &row;
+    return nullptr;
+}
+
+}  // namespace
+
+bool ProgramEntries::has(std::string_view name) const {
+    const EntryRow* row = rowOf(name);
+    return row && row->filled(*this);
+}
+
+std::string ProgramEntries::missingReason(std::string_view name) const {
+    const EntryRow* row = rowOf(name);
+    if (!row) return "Not available in this build.";
+    return row->filled(*this) ? std::string() : row->missing;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,51 @@
+#pragma once
+// The entry points of the program's later parts that the main window's menus and toolbar call:
+// the job editors, the task manager and the task runner, the copy-database wizard, the blob
+// tools, and the factory of the database windows. Those parts live in libraries above the main
+// window's; the program fills this table with what it holds. A menu item or toolbar button
+// whose entry is empty stays disabled and says why in its tool tip.
+
+#include "main/database_window.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tarnwick {
+
+class MDIForm1;
+class ProgramContext;
+
+struct ProgramEntries {
+    // --- jobs, tasks and batch
+    // A new job editor for the job-type word at that index of the job-type names.
+    std::function<void(ProgramContext&, std::int16_t index)> DoDataService;
+    std::function<void(ProgramContext&, const std::string& jobName, const std::string& jobType)> OpenDataTransJob;
+    std::function<void(ProgramContext&, const std::string& jobName)> OpenValidationJob;
+    std::function<void(ProgramContext&, const std::string& jobName)> OpenBatchJob;
+    std::function<void(ProgramContext&)> OpenTaskManagement;
+    std::function<void(ProgramContext&)> doDeleteJob;
+    std::function<void(ProgramContext&)> doEditJob;
+    std::function<void(ProgramContext&)> doEditCopyDbJob;
+    std::function<void(ProgramContext&)> doSubmitJob;
+    std::function<void(ProgramContext&)> RunDueTasks;
+
+    // --- copy-database wizard
+    std::function<void(ProgramContext&)> doNewCopyDbJob;
+
+    // --- blob tools
+    std::function<void(ProgramContext&)> doSaveBlobToFile;
+    std::function<void(ProgramContext&)> doLoadBlobFromFile;
+    std::function<void(ProgramContext&)> ShowBlobViewer;
+
+    // --- database windows: a new, unloaded window in the frame, owned by the frame
+    std::function<DatabaseWindow*(ProgramContext&, MDIForm1& frame)> newDatabaseWindow;
+
+    // Whether the entry of that name is filled; false for a name the table does not have.
+    bool has(std::string_view name) const;
+    // Why the commands of an empty entry are not available; "" for a filled one.
+    std::string missingReason(std::string_view name) const;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,215 @@
+#include "main_window_fixture.h"
+
+#include "main/dlg_add_user.h"
+
+#include "common/app_db_statements.h"
+#include "common/testing/when_shown.h"
+#include "common/testing/widget_finder.h"
+
+#include "test_services.h"
+#include "automation/vb_date.h"
+#include "zelk/scramble_keys.h"
+#include "zelk/text_scrambler.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+using namespace tarnwick;
+using namespace tarnwick::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+void pressOk(QWidget& dialog) { clickButton(dialog, "OKButton"); }
+
+mode_t modeOf(const std::string& file) {
+    struct stat info {};
+    ::stat(file.c_str(), &info);
+    return info.st_mode & 0777;
+}
+
+std::string repeated(const std::string& text, int count) {
+    std::string result;
+    for (int i = 0; i < count; ++i) result += text;
+    return result;
+}
+
+}  // namespace
+
+TEST_F(MainWindowTest, SavedLogOnEntriesComeBackTrimmedAndWithoutThePassword) {
+    ASSERT_TRUE(start([&](ZelkLogonDlg& dialog) {
+        typeInto(dialog.UserTxt(), "  admin  ");
+        typeInto(dialog.PasswordTxt(), "Secret 1");
+        typeInto(dialog.WksTxt(), " " + QString::fromStdString(home) + "/Nightly.zelk ");
+        clickButton(dialog, "cmdSave");
+        EXPECT_TRUE(dialog.isVisible());  // the dialog stays open
+        clickButton(dialog, "CancelButton");
+    }));
+    const std::string saved = home + "/ZelkLg.bin";
+    EXPECT_EQ(modeOf(saved), 0600);
+    const zelk::ScrambleKeys keys = zelk::UserStoreScrambleKeys();
+    const std::string text = zelk::UnscrambleText(fileContents(saved), keys.digitKey, keys.textKey);
+    EXPECT_EQ(text, "admin\r\n\r\nDefault\r\n" + home + "/Nightly.zelk");
+
+    ASSERT_TRUE(restart([&](ZelkLogonDlg& dialog) {
+        EXPECT_EQ(dialog.UserTxt().text(), "admin");
+        EXPECT_EQ(dialog.PasswordTxt().text(), "");
+        EXPECT_EQ(dialog.ZelkTxt().text(), "Default");
+        EXPECT_EQ(dialog.WksTxt().text().toStdString(), home + "/Nightly.zelk");
+        clickButton(dialog, "CancelButton");
+    }));
+}
+
+TEST_F(MainWindowTest, AnUnreadableLogOnFileLeavesTheStartTextsSilently) {
+    fs::create_directories(home + "/ZelkLg.bin");
+    ASSERT_TRUE(start([&](ZelkLogonDlg& dialog) {
+        EXPECT_EQ(dialog.UserTxt().text(), "");
+        EXPECT_EQ(dialog.WksTxt().text().toStdString(), home + "/TestZelk.zelk");
+        EXPECT_EQ(dialog.ZelkTxt().text(), "Default");
+        clickButton(dialog, "CancelButton");
+    }));
+}
+
+TEST_F(MainWindowTest, TheWorkspaceButtonTakesAChosenFileAndACancelKeepsTheBox) {
+    ASSERT_TRUE(start([&](ZelkLogonDlg& dialog) {
+        files->expectOpen(QString::fromStdString(home + "/Chosen.zelk"));
+        clickButton(dialog, "wrkSelect");
+        EXPECT_EQ(files->requests().back().filters, QStringList({"(*.zelk)"}));
+        EXPECT_EQ(dialog.WksTxt().text().toStdString(), home + "/Chosen.zelk");
+        files->expectOpen(std::nullopt);
+        clickButton(dialog, "wrkSelect");
+        EXPECT_EQ(dialog.WksTxt().text().toStdString(), home + "/Chosen.zelk");
+        // Esc does not end the dialog: only its buttons do
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_FALSE(main->GoOn);
+        clickButton(dialog, "CancelButton");
+        EXPECT_TRUE(findWidget<QWidget>(dialog, "LoadMsgCmd").isVisible());  // the waiting message
+        EXPECT_TRUE(findWidget<QWidget>(dialog, "LoadMsgTxt").isVisible());
+    }));
+}
+
+TEST_F(MainWindowTest, AWrongPasswordLeavesTheUserUnregisteredAndTheRightOneRegisters) {
+    ASSERT_TRUE(startCancelled());
+    const std::int32_t userId = registerUser("alice", "Wonder 1");
+    ASSERT_GT(userId, 0);
+
+    ASSERT_TRUE(restart([](ZelkLogonDlg& dialog) {
+        typeInto(dialog.UserTxt(), "alice");
+        typeInto(dialog.PasswordTxt(), "wonder 1");
+        dialog.WksTxt().clear();
+        clickButton(dialog, "OKButton");
+    }));
+    EXPECT_EQ(main->GetUserID(), "");
+    EXPECT_EQ(main->UserName, "alice");
+    EXPECT_FALSE(main->AutoRun);
+    EXPECT_EQ(main->StatusPanel("AutoRun").text(), "AutoRun Off");
+
+    closeFrame();
+    context.reset();
+    openFrame();
+    ASSERT_TRUE(startAs("  alice ", "Wonder 1"));
+    EXPECT_EQ(main->GetUserID(), std::to_string(userId));
+    EXPECT_EQ(main->UserName, "alice");
+    EXPECT_EQ(main->UserCode, "Wonder 1");
+    EXPECT_TRUE(main->AutoRun);
+    EXPECT_TRUE(main->JobTimer().isActive());
+    EXPECT_EQ(main->JobTimer().interval(), 60000);
+    EXPECT_EQ(main->StatusPanel("AutoRun").text(), "AutoRun On");
+    EXPECT_GT(main->TaskRunTime, automation::Now() + 364);  // no waiting task: a year ahead
+}
+
+class AddUserTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        ASSERT_TRUE(startCancelled());
+    }
+
+    DlgAddUser& dialog() { return context->defaultInstance<DlgAddUser>(); }
+
+    // Fills the boxes and presses OK; true when the dialog then hid.
+    bool add(const std::string& name, const std::string& password) {
+        DlgAddUser& form = dialog();
+        form.show();
+        form.UserTxt().setText(QString::fromStdString(name));
+        form.KeyTxt().setText(QString::fromStdString(password));
+        pressOk(form);
+        return form.isHidden();
+    }
+
+    std::string storedName(const std::string& name) {
+        const char* statement = "SELECT USER_NAME FROM [zelk_default_dbalias].USER WHERE USER_NAME = ?";
+        return ReadAppDbValue(*context, nullptr, statement, {automation::Variant(name)}).toString();
+    }
+};
+
+TEST_F(AddUserTest, TheChecksOfNameAndPassword) {
+    struct Case {
+        std::string name, password, message;
+    };
+    const std::vector<Case> refused = {
+        {"", "secret", "Empty Name"},
+        {"   ", "secret", "Empty Name"},
+        {"bob", "  ", "Empty key"},
+        {"bo", "secret", "Name too short"},
+        {" bo ", "secret", "Name too short"},
+        {repeated("n", 51), "secret", "Name too long"},
+        {repeated("é", 51), "secret", "Name too long"},
+        {"bob", "abcd", "key too short"},
+        {"bob", "ääää", "key too short"},
+        {"bob", repeated("k", 51), "key too long"},
+    };
+    for (const Case& c : refused) {
+        ui->expectMessage(c.message);
+        EXPECT_FALSE(add(c.name, c.password)) << c.name << " / " << c.password;
+        ui->verify();
+    }
+    // the shortest and longest accepted, counted in characters
+    for (const auto& [name, password] : std::vector<std::pair<std::string, std::string>>{
+             {"bob", "abcde"}, {"Jör", "äöüßé"}, {repeated("ö", 50), repeated("k", 50)}}) {
+        EXPECT_TRUE(add(name, password)) << name;
+        EXPECT_EQ(storedName(name), name);
+    }
+}
+
+TEST_F(AddUserTest, ANameWithAQuoteIsStoredExactlyAndAUsedNameIsRefusedInAnyCase) {
+    EXPECT_TRUE(add("O'Brien", "shamrock"));
+    EXPECT_EQ(storedName("O'Brien"), "O'Brien");
+    ui->expectMessage("Existing user name in database.");
+    EXPECT_FALSE(add("o'brien", "another"));
+    EXPECT_TRUE(dialog().isVisible());
+}
+
+TEST_F(AddUserTest, AnUnregisteredUserBecomesTheNewUserAndARegisteredOneStays) {
+    ASSERT_EQ(main->GetUserID(), "");
+    EXPECT_TRUE(add("carol", "carol-pw"));
+    const std::string carol = main->GetUserID();
+    EXPECT_NE(carol, "");
+    EXPECT_EQ(main->UserName, "carol");
+
+    EXPECT_TRUE(add("dave", "dave-pw"));
+    EXPECT_EQ(main->GetUserID(), carol);
+    EXPECT_EQ(main->UserName, "carol");
+    // hidden, not unloaded: the texts stay for the next showing
+    EXPECT_EQ(dialog().UserTxt().text(), "dave");
+}
+
+TEST_F(AddUserTest, TheDialogProposesTheLogOnNameOfAnUnregisteredUser) {
+    closeFrame();
+    context.reset();
+    openFrame();
+    ASSERT_TRUE(startAs("erin", "unknown"));
+    EXPECT_EQ(dialog().UserTxt().text(), "erin");
+}
+
+TEST_F(AddUserTest, WithoutTheApplicationDatabaseTheDialogStaysSilently) {
+    context->setAppDbConnection(nullptr);
+    EXPECT_FALSE(add("frank", "frank-pw"));
+    EXPECT_TRUE(dialog().isVisible());
+}
