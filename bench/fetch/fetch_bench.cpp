@@ -9,6 +9,7 @@
 
 #include "bare_odbc.h"
 #include "bench_run.h"
+#include "bench_services.h"
 #include "fetch_roads.h"
 
 #include <unistd.h>
@@ -25,7 +26,7 @@ namespace {
 using bench::Figures;
 using bench::inChild;
 
-std::string env(const char* name) { return bench::requiredEnv(name, "bench/fetch/run.sh"); }
+std::string env(const char* name) { return bench::requiredEnv(name); }
 
 // The best time of three runs (the machine may be shared), with the first run's memory.
 Figures measure(const std::function<long long()>& road, bool tool = false) {

@@ -5,8 +5,10 @@
 // SQLite; each road runs in a process of its own, and each target is checked by counting and
 // summing it against the source. "As before" is the road the transfers took before COPY and
 // multi-row INSERTs: parameter arrays from a source whose driver holds the whole result.
-// Run through bench/transfer/run.sh [ROWS] [ROW_PATH_ROWS], which starts the private test
-// servers and sets the data sources this program reads from the environment.
+// The roads taken run again on LARGE_ROWS rows, to show that their memory does not grow with
+// the rows. Run through bench/transfer/run.sh [ROWS] [ROW_PATH_ROWS] [LARGE_ROWS], which
+// starts the private test servers and sets the data sources this program reads from the
+// environment.
 
 #include <cmath>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "bare_odbc.h"
 #include "bare_odbc_copy.h"
 #include "bench_run.h"
+#include "bench_services.h"
 #include "transfer_roads.h"
 #include "vumo/vumo.h"
 
@@ -27,7 +30,7 @@ namespace {
 
 using bench::Figures;
 
-std::string env(const char* name) { return bench::requiredEnv(name, "bench/transfer/run.sh"); }
+std::string env(const char* name) { return bench::requiredEnv(name); }
 
 const char* const kColumns = "id, name, amount, stamp, note";
 const char* const kInsert = " (id, name, amount, stamp, note) VALUES (?, ?, ?, ?, ?)";
@@ -176,6 +179,27 @@ double rateOf(const Results& results, const std::string& title) {
     return 0;
 }
 
+void fillSource(const Database& sqlite, long long rows) {
+    freshTable(sqlite, "bench_source");
+    execute(sqlite, "INSERT INTO bench_source WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " +
+                        std::to_string(rows) +
+                        ") SELECT i, 'name-' || i || '-ñ', (i % 100000) * 1.25, "
+                        "datetime(1600000000 + i * 37, 'unixepoch'), printf('%.*c', 20 + i % 180, 'x') FROM s");
+}
+
+long maxResidentMbOf(const Results& results, const std::string& title) {
+    for (const auto& [name, figures] : results) {
+        if (name == title) return figures.maxResidentKb / 1024;
+    }
+    return 0;
+}
+
+void printMemory(const char* road, long smallMb, long largeMb, long long rows, long long largeRows) {
+    if (smallMb <= 0 || largeMb <= 0) return;
+    std::printf("  %-40s max RSS %5ld MB at %lld rows, %5ld MB at %lld rows (%+.0f%%, at most 10%%)\n", road, smallMb, rows,
+                largeMb, largeRows, 100.0 * (static_cast<double>(largeMb) - smallMb) / smallMb);
+}
+
 double secondsOf(const Results& results, const std::string& title) {
     for (const auto& [name, figures] : results) {
         if (name == title) return figures.seconds;
@@ -190,20 +214,20 @@ int main(int argc, char** argv) {
     try {
         const long long rows = argc > 1 ? std::atoll(argv[1]) : 1000000;
         const long long fewRows = argc > 2 ? std::atoll(argv[2]) : 20000;
-        const std::string folder = env("TARNWICK_TEST_DIR"), sourceFile = env("TARNWICK_TEST_SQLITE_FILE");
-        const std::string pgUser = env("TARNWICK_TEST_PG_UID"), pgPassword = env("TARNWICK_TEST_PG_PWD");
-        const std::string pgPort = env("TARNWICK_TEST_PG_PORT"), pgBin = env("TARNWICK_TEST_PG_BIN");
-        const std::string pgLogOn = ";uid=" + pgUser + ";pwd=" + pgPassword;
+        const long long largeRows = argc > 3 ? std::atoll(argv[3]) : 3000000;
+        const std::string sourceFile = env("TARNWICK_TEST_SQLITE_FILE");
+        const bench::TestServers servers;
+        const std::string pgLogOn = ";uid=" + servers.pgUser + ";pwd=" + servers.pgPassword;
         const std::string mariaLogOn = ";uid=" + env("TARNWICK_TEST_MARIADB_UID") + ";pwd=" + env("TARNWICK_TEST_MARIADB_PWD");
-        const std::string targetFile = folder + "/bench_target.sqlite";
+        const std::string targetFile = servers.folder + "/bench_target.sqlite";
         std::fclose(std::fopen(targetFile.c_str(), "w"));
 
         const Database sqlite{"SQLite", "DRIVER=SQLite3;Database=" + sourceFile, sourceFile,
                               "dsn=" + env("TARNWICK_TEST_SQLITE_DSN"), "TIMESTAMP", "length"};
         const Database sqliteTarget{"SQLite", "DRIVER=SQLite3;Database=" + targetFile, targetFile, targetFile,
                                     "TIMESTAMP", "length"};
-        const Database pg{"PostgreSQL", "DSN=" + env("TARNWICK_TEST_PG_DSN") + pgLogOn,
-                          "dsn=" + env("TARNWICK_TEST_PG_DSN") + pgLogOn,
+        const Database pg{"PostgreSQL", "DSN=" + servers.pgDsn + pgLogOn,
+                          "dsn=" + servers.pgDsn + pgLogOn,
                           "dsn=" + env("TARNWICK_TEST_PG_WHOLE_RESULTS_DSN") + pgLogOn, "TIMESTAMP", "char_length"};
         const Database maria{"MariaDB", "DSN=" + env("TARNWICK_TEST_MARIADB_DSN") + mariaLogOn,
                              "dsn=" + env("TARNWICK_TEST_MARIADB_DSN") + mariaLogOn, "", "DATETIME", "char_length"};
@@ -211,15 +235,9 @@ int main(int argc, char** argv) {
         std::printf("%lld rows of (integer, varchar(40), numeric(12,2), timestamp, varchar(200)); row path and chosen "
                     "rows on %lld\n",
                     rows, fewRows);
-        freshTable(sqlite, "bench_source");
-        execute(sqlite, "INSERT INTO bench_source WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " +
-                            std::to_string(rows) +
-                            ") SELECT i, 'name-' || i || '-ñ', (i % 100000) * 1.25, "
-                            "datetime(1600000000 + i * 37, 'unixepoch'), printf('%.*c', 20 + i % 180, 'x') FROM s");
-        const std::string csv = folder + "/bench.csv";
+        fillSource(sqlite, rows);
+        const std::string csv = servers.folder + "/bench.csv";
         runTool("sqlite3 -csv '" + sourceFile + "' 'SELECT " + kColumns + " FROM bench_source' > '" + csv + "'", 0);
-        const std::string psql = "PGPASSWORD='" + pgPassword + "' " + pgBin + "/psql -q -h 127.0.0.1 -p " + pgPort + " -U " +
-                                 pgUser + " -d tarnwick";
 
         const std::string fromSqlite = std::string("SELECT ") + kColumns + " FROM bench_source";
         const std::string insert = std::string("INSERT INTO bench_target") + kInsert;
@@ -238,7 +256,7 @@ int main(int argc, char** argv) {
             road("multi-row INSERT", [&] { return transfer(sqlite.native, pg.native, fromSqlite, insert, multiRow); }),
             road("bare ODBC loop, 500-row arrays", [&] { return bareArrayCopy(sqlite.odbc, pg.odbc, fromSqlite, insert); }),
             tool("psql \\copy of the same rows (CSV made beforehand)",
-                 psql + " -c \"\\copy bench_copy FROM '" + csv + "' CSV\"", "bench_copy", rows),
+                 servers.psql("\\copy bench_copy FROM '" + csv + "' CSV"), "bench_copy", rows),
             road("row path (TransferBlobData)",
                  [&] {
                      return transfer(sqlite.native, pg.native, fromSqlite + " WHERE id <= " + std::to_string(fewRows),
@@ -248,8 +266,9 @@ int main(int argc, char** argv) {
         };
         if (std::system("command -v pgloader > /dev/null") == 0) {
             Road loader = tool("pgloader " + std::string("(SQLite file to PostgreSQL)"),
-                               "pgloader --quiet --root-dir '" + folder + "/pgloader' 'sqlite://" + sourceFile +
-                                   "' 'pgsql://" + pgUser + ":" + pgPassword + "@127.0.0.1:" + pgPort + "/tarnwick' > /dev/null",
+                               "pgloader --quiet --root-dir '" + servers.folder + "/pgloader' 'sqlite://" + sourceFile +
+                                   "' 'pgsql://" + servers.pgUser + ":" + servers.pgPassword + "@127.0.0.1:" + servers.pgPort + "/" +
+                                   servers.pgDatabase + "' > /dev/null",
                                "bench_source", rows);
             loader.toolMakesTable = true;
             execute(pg, "DROP TABLE bench_source", true);
@@ -285,7 +304,7 @@ int main(int argc, char** argv) {
 
         const std::string fromPostgres = std::string("SELECT ") + kColumns + " FROM bench_back_source";
         const std::string few = std::to_string(fewRows);
-        runSection(
+        const Results back = runSection(
             {"PostgreSQL to SQLite", &pg, "bench_back_source", &sqliteTarget,
              {road("as before: whole-result source, parameter arrays",
                    [&] { return transfer(pg.nativeWhole, sqliteTarget.native, fromPostgres, insert, before); }),
@@ -307,6 +326,30 @@ int main(int argc, char** argv) {
         execute(pg, "DROP TABLE bench_back_source", true);
         execute(pg, "DROP TABLE bench_target", true);
 
+        // The roads taken again on largeRows rows: their memory must not grow with the rows.
+        Results large[4];
+        const char* const taken[4] = {"COPY (the road taken)", "parameter arrays (the road taken)",
+                                      "multi-row INSERT (the road taken)",
+                                      "source in blocks, multi-row INSERT (the road taken)"};
+        if (largeRows > 0) {
+            fillSource(sqlite, largeRows);
+            const std::string title = " (" + std::to_string(largeRows) + " rows)";
+            large[0] = runSection({"SQLite to PostgreSQL" + title, &sqlite, "bench_source", &pg,
+                                   {road(taken[0], [&] { return transfer(sqlite.native, pg.native, fromSqlite, insert, now); })}});
+            large[1] = runSection({"SQLite to MariaDB" + title, &sqlite, "bench_source", &maria,
+                                   {road(taken[1], [&] { return transfer(sqlite.native, maria.native, fromSqlite, insert, now); })}});
+            large[2] = runSection(
+                {"SQLite to SQLite" + title, &sqlite, "bench_source", &sqliteTarget,
+                 {road(taken[2], [&] { return transfer(sqlite.native, sqliteTarget.native, fromSqlite, insert, now); })}});
+            execute(pg, "DROP TABLE bench_back_source", true);
+            execute(pg, "ALTER TABLE bench_target RENAME TO bench_back_source");
+            large[3] = runSection(
+                {"PostgreSQL to SQLite" + title, &pg, "bench_back_source", &sqliteTarget,
+                 {road(taken[3], [&] { return transfer(pg.native, sqliteTarget.native, fromPostgres, insert, now); })}});
+            execute(pg, "DROP TABLE bench_back_source", true);
+            execute(maria, "DROP TABLE bench_target", true);
+        }
+
         const double copyRate = rateOf(postgres, "COPY (the road taken)");
         const double loaderRate = rateOf(postgres, "pgloader (SQLite file to PostgreSQL)");
         const double copySeconds = secondsOf(postgres, "COPY (the road taken)");
@@ -319,6 +362,10 @@ int main(int argc, char** argv) {
                     rateOf(mariadb, "parameter arrays (the road taken)") / rateOf(mariadb, asBefore));
         std::printf("  into SQLite: %.1f times the road as before (at least 2)\n",
                     rateOf(intoSqlite, "multi-row INSERT (the road taken)") / rateOf(intoSqlite, asBefore));
+        const Results* const small[4] = {&postgres, &mariadb, &intoSqlite, &back};
+        const char* const pairs[4] = {"SQLite to PostgreSQL", "SQLite to MariaDB", "SQLite to SQLite", "PostgreSQL to SQLite"};
+        for (int i = 0; i < 4 && largeRows > 0; ++i)
+            printMemory(pairs[i], maxResidentMbOf(*small[i], taken[i]), maxResidentMbOf(large[i], taken[i]), rows, largeRows);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "transfer_bench: %s\n", error.what());

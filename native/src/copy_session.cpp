@@ -171,7 +171,7 @@ std::unique_ptr<CopySession> CopySession::open(DbConnection& destination, const 
     std::string copy = "COPY " + *(*found)[Qualified];
     if (insert.columns) copy += " (" + *insert.columns + ")";
     copy += " FROM STDIN";
-    return std::unique_ptr<CopySession>(new CopySession(std::move(link), std::move(copy)));
+    return std::make_unique<CopySession>(std::move(link), std::move(copy));
 }
 
 void CopySession::send(std::string_view lines) {

@@ -31,7 +31,6 @@ public:
     // a table with rules). Sessions settings that change how values are read (DateStyle,
     // IntervalStyle, TimeZone) are taken over from the ODBC session.
     static std::unique_ptr<CopySession> open(DbConnection& destination, const PlainInsert& insert);
-    ~CopySession();
     CopySession(const CopySession&) = delete;
     CopySession& operator=(const CopySession&) = delete;
 
@@ -41,10 +40,11 @@ public:
     CopyOutcome outcome();
 
     struct Link;
+    // A session on a logged-on link: open() gives one that writes where the ODBC session does.
+    CopySession(std::unique_ptr<Link> link, std::string copyStatement);
+    ~CopySession();
 
 private:
-    CopySession(std::unique_ptr<Link> link, std::string copyStatement);
-
     std::unique_ptr<Link> link_;
     std::string copyStatement_;
     bool sent_ = false;

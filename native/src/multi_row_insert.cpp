@@ -24,7 +24,7 @@ std::unique_ptr<MultiRowInsert> MultiRowInsert::prepare(DbConnection& destinatio
     if (descriptions.empty() || descriptions.size() != insert.markers ||
         static_cast<int64_t>(rows) * static_cast<int64_t>(descriptions.size()) > kMaxMarkers)
         return nullptr;
-    std::unique_ptr<MultiRowInsert> insertion(new MultiRowInsert(destination, insert, std::move(descriptions)));
+    auto insertion = std::make_unique<MultiRowInsert>(destination, insert, std::move(descriptions));
     try {
         insertion->prepareSlot(insertion->full_, rows);
     } catch (const VumoError&) {

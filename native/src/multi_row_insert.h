@@ -29,6 +29,8 @@ public:
     // statement.
     static std::unique_ptr<MultiRowInsert> prepare(DbConnection& destination, const PlainInsert& insert,
                                                    std::vector<ColumnDescription> descriptions, int32_t rows);
+    // Unprepared: prepare() gives one ready to write.
+    MultiRowInsert(DbConnection& destination, const PlainInsert& insert, std::vector<ColumnDescription> descriptions);
     ~MultiRowInsert();
     MultiRowInsert(const MultiRowInsert&) = delete;
     MultiRowInsert& operator=(const MultiRowInsert&) = delete;
@@ -47,7 +49,6 @@ private:
         const std::vector<ColumnBuffer>* bound = nullptr;
     };
 
-    MultiRowInsert(DbConnection& destination, const PlainInsert& insert, std::vector<ColumnDescription> descriptions);
     // The row set's statement, or the shorter last row set's.
     Prepared& slotFor(int32_t rows);
     void prepareSlot(Prepared& prepared, int32_t rows);
