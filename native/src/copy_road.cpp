@@ -11,7 +11,17 @@ CopyRoad::CopyRoad(std::unique_ptr<CopySession> session, const std::vector<Colum
     : session_(std::move(session)), writer_(writer), record_(std::move(record)), groupSets_(rowsetsPerGroup(buffers)),
       sets_(2 * groupSets_, buffers) {}
 
-CopyRoad::~CopyRoad() = default;
+CopyRoad::~CopyRoad() {
+    // A transfer ended by a failure elsewhere (its reading, most often) while a COPY was in
+    // flight: the rows a COPY wrote are committed, so they are counted and listed all the same.
+    if (!session_ || inFlight_.empty()) return;
+    try {
+        if (!session_->outcome().written) return;
+        for (const Rowset& rowset : inFlight_) acceptWritten(rowset);
+    } catch (...) {
+        // The transfer fails already; its own failure is the one reported.
+    }
+}
 
 std::vector<ColumnBuffer>& CopyRoad::nextBuffers() {
     if (!session_) return sets_.front();
@@ -65,10 +75,14 @@ void CopyRoad::settle() {
             writeByStatement(sets_[rowset.set], rowset.rows);
             continue;
         }
-        writer_.acceptWritten(rowset.rows);
-        record_(sets_[rowset.set], rowset.rows, writer_.statuses(rowset.rows), writer_.reasons(rowset.rows), rowset.rows);
+        acceptWritten(rowset);
     }
     inFlight_.clear();
+}
+
+void CopyRoad::acceptWritten(const Rowset& rowset) {
+    writer_.acceptWritten(rowset.rows);
+    record_(sets_[rowset.set], rowset.rows, writer_.statuses(rowset.rows), writer_.reasons(rowset.rows), rowset.rows);
 }
 
 void CopyRoad::writeByStatement(std::vector<ColumnBuffer>& buffers, int32_t rows) {

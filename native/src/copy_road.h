@@ -38,6 +38,8 @@ private:
 
     void send();
     void settle();
+    // The COPY that carried the row set wrote it: counted, listed and reported as written.
+    void acceptWritten(const Rowset& rowset);
     void writeByStatement(std::vector<ColumnBuffer>& buffers, int32_t rows);
     void close();
 
