@@ -42,9 +42,12 @@ RowsetWriter::~RowsetWriter() = default;
 
 void RowsetWriter::execute() { destination_.checkStatementResult(SQLExecute(destination_.handle())); }
 
-void RowsetWriter::bindTo(std::vector<ColumnBuffer>& buffers) {
-    if (buffers_ == &buffers) return;
+void RowsetWriter::bindTo(std::vector<ColumnBuffer>& buffers, int32_t rows) {
+    if (!timestampTexts_) timestampTexts_.emplace(destination_.owner(), buffers, static_cast<int32_t>(outcomes_.size()));
+    const bool asTexts = timestampTexts_->fill(buffers, rows);
+    if (buffers_ == &buffers && asTexts == stampsAsTexts_) return;
     buffers_ = &buffers;
+    stampsAsTexts_ = asTexts;
     views_.clear();
     for (const ColumnBuffer& buffer : buffers) views_.push_back(&buffer);
     bindFromRow(0);
@@ -52,7 +55,8 @@ void RowsetWriter::bindTo(std::vector<ColumnBuffer>& buffers) {
 
 void RowsetWriter::bindFromRow(int32_t row) {
     for (size_t i = 0; i < buffers_->size(); ++i)
-        destination_.bindInputParameter(static_cast<SQLUSMALLINT>(i + 1), (*buffers_)[i], parameters_[i], row);
+        destination_.bindInputParameter(static_cast<SQLUSMALLINT>(i + 1),
+                                        timestampTexts_->bound(*buffers_, i, stampsAsTexts_), parameters_[i], row);
 }
 
 void RowsetWriter::setRowsPerExecution(int32_t rows) {
@@ -88,7 +92,7 @@ void RowsetWriter::acceptWritten(int32_t rows) {
 }
 
 int64_t RowsetWriter::write(std::vector<ColumnBuffer>& buffers, int32_t rows) {
-    bindTo(buffers);
+    bindTo(buffers, rows);
     startRowset(rows);
     int64_t affected = 0;
     bool anyCut = false;

@@ -10,12 +10,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "column_buffer.h"
 #include "multi_row_insert.h"
+#include "timestamp_texts.h"
 #include "transfer_roads.h"
 #include "write_target_check.h"
 
@@ -54,7 +56,9 @@ public:
     const RoadUse& roadUse() const { return use_; }
 
 private:
-    void bindTo(std::vector<ColumnBuffer>& buffers);
+    // Binds the buffers, their timestamps as texts where the destination needs that and the
+    // row set's timestamps all have one.
+    void bindTo(std::vector<ColumnBuffer>& buffers, int32_t rows);
     void bindFromRow(int32_t row);
     void setRowsPerExecution(int32_t rows);
     void execute();
@@ -67,6 +71,8 @@ private:
 
     QueryObject& destination_;
     std::vector<ColumnBuffer>* buffers_ = nullptr;
+    std::optional<TimestampTexts> timestampTexts_;
+    bool stampsAsTexts_ = false;
     std::vector<const ColumnBuffer*> views_;
     std::vector<ColumnDescription> parameters_;
     const std::vector<ColumnDescription>& columns_;

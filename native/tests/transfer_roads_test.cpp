@@ -167,6 +167,33 @@ INSTANTIATE_TEST_SUITE_P(Roads, TransferRoad,
                                            RoadCase{Server::MariaDb, Road::ParameterArrays, "ArraysIntoMariaDB"}),
                          roadCaseName);
 
+// Timestamps go to MariaDB as texts (its driver keeps memory for every timestamp structure it
+// converts): fractions of a second, NULLs and the last second of a day arrive as they were.
+TEST(TimestampTexts, TimestampsArriveWholeInMariaDB) {
+    Side source, target;
+    OPEN_SIDE(source, Server::Sqlite);
+    OPEN_SIDE(target, Server::MariaDb);
+    const std::string from = source.table("stamp_src"), to = target.table("stamp_dst");
+    ASSERT_TRUE(executeSql(source.conn(), "CREATE TABLE " + from + " (id INTEGER PRIMARY KEY, stamp TIMESTAMP)"));
+    ASSERT_TRUE(executeSql(target.conn(), "CREATE TABLE " + to + " (id INTEGER PRIMARY KEY, stamp DATETIME(6))"));
+    const char* const stamps[] = {"'2024-02-29 13:45:10.123456'", "NULL", "'1999-12-31 23:59:59'", "'0001-01-01 00:00:00'"};
+    std::string values;
+    for (int id = 1; id <= 1200; ++id)
+        values += (id == 1 ? "(" : ", (") + std::to_string(id) + ", " + stamps[id % 4] + ")";
+    ASSERT_TRUE(executeSql(source.conn(), "INSERT INTO " + from + " VALUES " + values));
+    int32_t ok = -1, bad = -1;
+    ASSERT_EQ(TransferData(insertStatement(to, "id, stamp").c_str(), target.conn(),
+                           ("SELECT id, stamp FROM " + from).c_str(), source.conn(), &ok, &bad),
+              1200)
+        << lastSqlError(target.conn());
+    EXPECT_EQ(bad, 0);
+    const Rows rows = readRows(target.conn(), "SELECT CAST(stamp AS CHAR) FROM " + to + " ORDER BY id");
+    ASSERT_EQ(rows.size(), 1200u);
+    const std::optional<std::string> expected[] = {"2024-02-29 13:45:10.123456", std::nullopt,
+                                                   "1999-12-31 23:59:59.000000", "0001-01-01 00:00:00.000000"};
+    for (int id = 1; id <= 1200; id += 97) EXPECT_EQ(rows[static_cast<size_t>(id - 1)][0], expected[id % 4]) << id;
+}
+
 // Every road open, as users have them.
 class DefaultRoads : public ::testing::TestWithParam<DriverCase>, public TransferFixture {
 protected:
