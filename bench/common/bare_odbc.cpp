@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <stdexcept>
+#include <vector>
 
 namespace bench {
 
@@ -9,6 +11,29 @@ double secondsOf(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+long long bareTextBlockRead(const std::string& odbcConnection, const std::string& select, std::size_t columns,
+                            std::size_t textRoom) {
+    constexpr SQLULEN kBlockRows = 1000;
+    OdbcConnection connection(odbcConnection);
+    OdbcStatement statement(connection);
+    SQLULEN fetched = 0;
+    statement.executeInBlocks(select, kBlockRows, fetched);
+    std::vector<std::vector<char>> values(columns, std::vector<char>(kBlockRows * textRoom));
+    std::vector<std::vector<SQLLEN>> indicators(columns, std::vector<SQLLEN>(kBlockRows));
+    for (std::size_t c = 0; c < columns; ++c)
+        statement.check(SQLBindCol(statement.handle, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, values[c].data(),
+                                   static_cast<SQLLEN>(textRoom), indicators[c].data()),
+                        "bind");
+    long long rows = 0, touched = 0;
+    while (statement.fetchBlock()) {
+        for (SQLULEN row = 0; row < fetched; ++row)
+            for (std::size_t c = 0; c < columns; ++c) touched += indicators[c][row] + values[c][row * textRoom];
+        rows += static_cast<long long>(fetched);
+    }
+    if (rows > 0 && touched == 0) throw std::runtime_error("no values read");
+    return rows;
 }
 
 void printRate(const char* what, long long rows, double seconds, int width) {

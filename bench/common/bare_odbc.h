@@ -30,6 +30,22 @@ struct OdbcStatement {
     explicit OdbcStatement(const OdbcConnection& connection)
         : owner(odbc::allocateStatement(connection.dbc)), handle(owner.get()) {}
     void check(SQLRETURN rc, const char* what) const { checkOdbc(rc, SQL_HANDLE_STMT, handle, what); }
+    // Runs the query with its rows fetched a block of blockRows at a time; fetched receives
+    // the rows of each fetch.
+    void executeInBlocks(const std::string& select, SQLULEN blockRows, SQLULEN& fetched) const {
+        check(SQLSetStmtAttr(handle, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(blockRows), 0),
+              "rows per block");
+        check(SQLSetStmtAttr(handle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), "fetched counter");
+        std::string text = select;
+        check(SQLExecDirect(handle, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS), "select");
+    }
+    // The next block of rows; false after the last.
+    bool fetchBlock() const {
+        const SQLRETURN rc = SQLFetchScroll(handle, SQL_FETCH_NEXT, 0);
+        if (rc == SQL_NO_DATA) return false;
+        check(rc, "fetch");
+        return true;
+    }
 
     odbc::StatementHandle owner;
     SQLHSTMT handle;
@@ -38,6 +54,10 @@ struct OdbcStatement {
 // Wall-clock seconds that the work takes.
 double secondsOf(const std::function<void()>& work);
 
+// Reads every row of a query with its columns bound as texts of up to textRoom bytes, a block
+// of 1000 rows per fetch, touching each value: the floor of any reader of those rows. The rows.
+long long bareTextBlockRead(const std::string& odbcConnection, const std::string& select, std::size_t columns,
+                            std::size_t textRoom = 64);
 // One line of figures: what was measured (in a column of width characters), the rows, the
 // seconds and the rows per second.
 void printRate(const char* what, long long rows, double seconds, int width = 58);

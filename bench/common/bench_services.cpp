@@ -20,7 +20,29 @@ TestServers::TestServers()
       pgPort(requiredEnv("TARNWICK_TEST_PG_PORT")),
       pgBin(requiredEnv("TARNWICK_TEST_PG_BIN")),
       pgDatabase(std::getenv("TARNWICK_TEST_PG_DATABASE") ? std::getenv("TARNWICK_TEST_PG_DATABASE") : "tarnwick"),
-      folder(requiredEnv("TARNWICK_TEST_DIR")) {}
+      folder(requiredEnv("TARNWICK_TEST_DIR")) {
+    if (const char* dsn = std::getenv("TARNWICK_TEST_MARIADB_DSN")) {
+        mariaDsn = dsn;
+        mariaUser = requiredEnv("TARNWICK_TEST_MARIADB_UID");
+        mariaPassword = requiredEnv("TARNWICK_TEST_MARIADB_PWD");
+        mariaSocket = requiredEnv("TARNWICK_TEST_MARIADB_SOCKET");
+        mariaDatabase = std::getenv("TARNWICK_TEST_MARIADB_DATABASE") ? std::getenv("TARNWICK_TEST_MARIADB_DATABASE")
+                                                                      : "tarnwick";
+    }
+}
+
+std::string TestServers::pgOdbc() const { return "DSN=" + pgDsn + ";UID=" + pgUser + ";PWD=" + pgPassword; }
+
+std::string TestServers::mariaOdbc() const {
+    return "DSN=" + mariaDsn + ";UID=" + mariaUser + ";PWD=" + mariaPassword;
+}
+
+std::string TestServers::mariadb(const std::string& command) const {
+    std::string line = "MYSQL_PWD='" + mariaPassword + "' mariadb --no-defaults --local-infile=1 -S '" + mariaSocket +
+                       "' -u " + mariaUser + " " + mariaDatabase;
+    if (!command.empty()) line += " -e \"" + command + "\"";
+    return line;
+}
 
 std::string TestServers::pgNative() const { return "dsn=" + pgDsn + ";uid=" + pgUser + ";pwd=" + pgPassword; }
 

@@ -15,11 +15,19 @@ struct TestServers {
 
     std::string pgDsn, pgUser, pgPassword, pgPort, pgBin, pgDatabase;
     std::string folder;  // the run's private folder
+    // The MariaDB server's data source, client socket and database; empty when it does not run.
+    std::string mariaDsn, mariaUser, mariaPassword, mariaSocket, mariaDatabase;
 
     // "dsn=...;uid=...;pwd=..." as the native library's OpenDatabase takes it.
     std::string pgNative() const;
     // The psql command line for the server's database, with "-c command" when one is given.
     std::string psql(const std::string& command = {}) const;
+    // "DSN=...;UID=...;PWD=..." of the PostgreSQL and the MariaDB data sources for ODBC.
+    std::string pgOdbc() const;
+    std::string mariaOdbc() const;
+    // The mariadb client's command line for the server's database (local files allowed), with
+    // "-e command" when one is given.
+    std::string mariadb(const std::string& command = {}) const;
 };
 
 // Runs a shell command line (the reference tools: sqlite3, psql); a failure throws.

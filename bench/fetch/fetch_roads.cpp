@@ -30,11 +30,7 @@ long long bareBlockLoop(const std::string& odbcConnection) {
     bench::OdbcConnection connection(odbcConnection);
     bench::OdbcStatement statement(connection);
     SQLULEN fetched = 0;
-    statement.check(SQLSetStmtAttr(statement.handle, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlockRows), 0),
-                    "rows per block");
-    statement.check(SQLSetStmtAttr(statement.handle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), "fetched counter");
-    std::string select = kSelect;
-    statement.check(SQLExecDirect(statement.handle, reinterpret_cast<SQLCHAR*>(select.data()), SQL_NTS), "select");
+    statement.executeInBlocks(kSelect, kBlockRows, fetched);
     Bound<std::int64_t> id(kBlockRows);
     Bound<char> name(kBlockRows * kTextRoom), note(kBlockRows * kTextRoom);
     Bound<double> amount(kBlockRows);
@@ -45,10 +41,7 @@ long long bareBlockLoop(const std::string& odbcConnection) {
     statement.check(SQLBindCol(statement.handle, 4, SQL_C_TYPE_DATE, day.values.data(), 0, day.indicators.data()), "bind");
     statement.check(SQLBindCol(statement.handle, 5, SQL_C_CHAR, note.values.data(), kTextRoom, note.indicators.data()), "bind");
     long long rows = 0, touched = 0;
-    for (;;) {
-        const SQLRETURN rc = SQLFetchScroll(statement.handle, SQL_FETCH_NEXT, 0);
-        if (rc == SQL_NO_DATA) break;
-        statement.check(rc, "fetch");
+    while (statement.fetchBlock()) {
         for (SQLULEN row = 0; row < fetched; ++row)
             touched += id.values[row] + name.indicators[row] + note.indicators[row] + day.values[row].day;
         rows += static_cast<long long>(fetched);

@@ -41,7 +41,7 @@ std::int16_t FindLastOccurrence(std::int16_t start, std::string_view text, std::
 std::string ReplaceWholeWord(std::string_view text, std::string_view word, std::string_view replacement) {
     std::string result(text);
     for (std::size_t start = 1; start <= result.size();) {
-        const std::size_t found = zelk::FindSqlKeyword(start, result, word);
+        const std::size_t found = zelk::FindSqlKeywordAnyLength(start, result, word);
         if (found == 0) break;
         result.replace(found - 1, word.size(), replacement);
         start = found + replacement.size();

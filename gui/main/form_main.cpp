@@ -83,6 +83,7 @@ void FormMain::buildControls() {
     PWinMain_ = &addControl<PanedWindow>(*StretchMain_, "PWinMain", "WHOLE");
     PWinMain_->setVertical(false);
     DBO_Stretch_ = &BuildObjectPane(context_.userInterface(), *PWinMain_);
+    context_.setAliasCombo(&DBO_AliasCombo());
     setTag(*DBO_Stretch_, "PaneNum=1;PaneMin=480;PaneMax=10000;");
     buildQuerySide();
 
@@ -94,6 +95,7 @@ void FormMain::buildControls() {
     JobTimer_->setObjectName("JobTimer");
     JobTimer_->setInterval(kJobTimerIntervalMs);
     ApplyProgramEntries(*this, entries_);
+    connectAliasCommands();
     placeDesignGeometry();
 }
 

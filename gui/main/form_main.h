@@ -8,6 +8,7 @@
 // reaches the program's shared state through the program context and this window's public
 // fields.
 
+#include "main/alias_windows.h"
 #include "main/program_entries.h"
 
 #include "common/status_writer.h"
@@ -20,6 +21,7 @@
 #include <string>
 
 class QCloseEvent;
+class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -31,6 +33,10 @@ class QTreeWidget;
 
 namespace ado {
 class Recordset;
+}
+
+namespace zelk {
+class IDbAlias;
 }
 
 namespace tarnwick {
@@ -83,12 +89,25 @@ public:
     void ConnectApplicationDatabase();
     void DeleteStaleTempFiles();
 
-    // --- procedures of the alias list and the task schedule
+    // --- aliases and workspaces (each command shows its own failures)
     void SetMenuState(const std::string& state);
+    void doAddAlias();
+    void doRemoveAlias();
+    void doNewWorkspace();
+    // An empty fileName asks for the file.
     void doLoadWorkspace(std::string& fileName);
-    void ScheduleNextTask();
+    void doSaveWorkspace();
+    // Whether the alias's connection opens; it stays open in the alias.
+    bool TestAliasConnection(const std::shared_ptr<zelk::IDbAlias>& alias);
+    // The alias's database window; none when it has none.
+    DatabaseWindow* FindAliasWindow(const std::string& aliasName) const;
+    AliasWindowList& AliasWindows() { return aliasWindows_; }
+    QComboBox& DBO_AliasCombo() const;
     // The example workspace of a new program folder.
     void PrepareExampleWorkspace();
+
+    // --- the task schedule
+    void ScheduleNextTask();
 
     // --- status bar
     QLabel& StatusPanel(const char* key) const;
@@ -137,8 +156,18 @@ private:
 
     void ShutDown();
 
+    void connectAliasCommands();
+    // traced: the Add Alias trace lines around the making of the window.
+    void openAliasWindow(const std::shared_ptr<zelk::IDbAlias>& alias, bool traced = false);
+    void removeAllAliases();
+    void closeAliasWindow(const std::string& aliasName);
+    void removeListedAlias(const std::string& aliasName);
+    // The click handler of DBO_AliasCombo: the object pane follows the entry shown.
+    void refreshObjectPane();
+
     ProgramContext& context_;
     ProgramEntries entries_;
+    AliasWindowList aliasWindows_;
     StatusWriter statusWriter_;
     bool starting_ = false;
     bool startFailed_ = false;

@@ -19,7 +19,6 @@ namespace tarnwick {
 namespace {
 
 constexpr int kDesignWidthTwips = 6090;
-constexpr const char* kWorkspaceStartName = "TestZelk.zelk";
 constexpr const char* kApplicationDatabaseStartName = "Default";
 constexpr const char* kWaitingText = "\r\n  Loading. Please wait.";
 

@@ -15,6 +15,10 @@ class QResizeEvent;
 
 namespace tarnwick {
 
+// The workspace file that the log-on proposes at first: the example workspace of the program
+// folder.
+inline constexpr const char* kWorkspaceStartName = "TestZelk.zelk";
+
 class ZelkLogonDlg : public DialogForm {
     Q_OBJECT
 

@@ -25,6 +25,8 @@ std::string ValueText(const automation::Variant& value);
 
 // The text between apostrophes.
 std::string SingleQuoted(std::string_view text);
+// The text as an SQL string literal: between apostrophes, each of its own apostrophes doubled.
+std::string TextLiteral(std::string_view text);
 // The text without one pair of enclosing double quotes.
 std::string StripDoubleQuotes(std::string_view text);
 

@@ -4,14 +4,12 @@
 // it cannot add attributes of its own: in braces where the reader understands braces, and
 // refused (engine message 43, never naming a password) where it cannot be carried safely.
 
+#include "zelk/file_checks.h"
+
 #include <string>
 #include <string_view>
 
 namespace zelk {
-
-// A desktop database file: the path holds ".mdb" (any case) or ends in ".db", ".sqlite" or
-// ".sqlite3" (a SQLite file serves as an Access database here).
-bool IsDesktopDatabaseFile(std::string_view database);
 
 // "Provider=MSDASQL.1;Data Source=dsn[;UID=uid][;PWD=pwd]"
 std::string DsnConnectionString(const std::string& dsn, const std::string& uid, const std::string& pwd);

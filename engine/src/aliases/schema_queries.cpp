@@ -5,6 +5,7 @@
 #include "automation/vb_text.h"
 #include "zelk/engine_errors.h"
 #include "zelk/result_helpers.h"
+#include "zelk/text_values.h"
 
 #include <vector>
 
@@ -33,7 +34,7 @@ bool isTrue(const ado::Field& field) {
 
 // A filter that compares a text field with a value (quotes doubled).
 std::string textFilter(const std::string& field, const std::string& value) {
-    return field + "='" + automation::Replace(value, "'", "''") + "'";
+    return field + "=" + TextLiteral(value);
 }
 
 void addColumnNames(ado::Recordset& rowset, automation::Collection& names) {

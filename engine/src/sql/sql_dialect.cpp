@@ -26,4 +26,19 @@ std::string CorrelatedDeleteHead(SqlDialect dialect, std::string_view table, std
     }
 }
 
+std::string ByteOrderedText(SqlDialect dialect, std::string_view expression) {
+    const std::string e(expression);
+    switch (dialect) {
+    case SqlDialect::Desktop: return e + " COLLATE BINARY";
+    case SqlDialect::PostgreSql: return e + " COLLATE \"C\"";
+    // The text converted first, so that a column of another character set sorts as UTF-8 too.
+    case SqlDialect::MariaDb: return "CAST(CONVERT(" + e + " USING utf8mb4) AS BINARY)";
+    default: return e;
+    }
+}
+
+std::string_view NullsFirst(SqlDialect dialect) {
+    return dialect == SqlDialect::PostgreSql || dialect == SqlDialect::Oracle ? " NULLS FIRST" : "";
+}
+
 }  // namespace zelk

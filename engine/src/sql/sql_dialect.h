@@ -26,4 +26,13 @@ SqlDialect DialectOfDbms(std::string_view dbmsName);
 // for Oracle (which refuses AS before it).
 std::string CorrelatedDeleteHead(SqlDialect dialect, std::string_view table, std::string_view correlation);
 
+// A sort key that puts texts in the order of their bytes (code point order), whatever the
+// column's collation: what the engine compares keys by. The expression unchanged where the
+// engine's own order is not known.
+std::string ByteOrderedText(SqlDialect dialect, std::string_view expression);
+
+// What follows an ascending sort key so that Null comes before every value ("" where it does
+// already).
+std::string_view NullsFirst(SqlDialect dialect);
+
 }  // namespace zelk

@@ -45,6 +45,8 @@ std::string ValueText(const automation::Variant& value) { return automation::Tri
 
 std::string SingleQuoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
+std::string TextLiteral(std::string_view text) { return SingleQuoted(automation::Replace(text, "'", "''")); }
+
 std::string StripDoubleQuotes(std::string_view text) {
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return std::string(text.substr(1, text.size() - 2));
     return std::string(text);

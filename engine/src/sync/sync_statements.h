@@ -35,6 +35,29 @@ inline constexpr std::string_view kDeleteSourceRow = "DELETE FROM {SOURCE2} WHER
 // The source rows within the source filter, removed on the source's own link.
 std::string RemoveSourceRows(SqlDialect sourceDialect);
 
+// --- the choice of the classification method, through the routing
+inline constexpr std::string_view kCountSourceRows = "SELECT COUNT(*) AS sCount FROM {SOURCE} s {WHERE S_FILTER}";
+inline constexpr std::string_view kCountTargetRows = "SELECT COUNT(*) AS tCount FROM {TARGET} t {WHERE T_FILTER}";
+inline constexpr std::string_view kSourceFirstKeyRange =
+    "SELECT Max({s.SKEY1}) AS sMax, Min({s.SKEY1}) AS sMin FROM {SOURCE} s {WHERE S_FILTER}";
+inline constexpr std::string_view kTargetFirstKeyRange =
+    "SELECT Max({t.TKEY1}) AS tMax, Min({t.TKEY1}) AS tMin FROM {TARGET} t {WHERE T_FILTER}";
+// Reads of no row whose fields give a side's key or row columns with their types.
+inline constexpr std::string_view kSourceKeyShape = "SELECT {SKEY} FROM {SOURCE} WHERE 1=2";
+inline constexpr std::string_view kTargetKeyShape = "SELECT {TKEY} FROM {TARGET} WHERE 1=2";
+inline constexpr std::string_view kSourceRowShape = "SELECT {SALL} FROM {SOURCE} WHERE 1=2";
+inline constexpr std::string_view kTargetRowShape = "SELECT {TALL} FROM {TARGET} WHERE 1=2";
+
+// --- one side read by the classification on the connection that reaches it: here {SOURCE}
+// and {TARGET} stand for the name that connection knows the table by (the table alone, or
+// the external reference of a file). The key order is added by the reader.
+inline constexpr std::string_view kSideSourceRows = "SELECT {s.SALL} FROM {SOURCE} s {WHERE S_FILTER}";
+inline constexpr std::string_view kSideTargetRows = "SELECT {t.TALL} FROM {TARGET} t {WHERE T_FILTER}";
+inline constexpr std::string_view kSideSourceKeys = "SELECT {s.SKEY} FROM {SOURCE} s {WHERE S_FILTER}";
+inline constexpr std::string_view kSideTargetKeys = "SELECT {t.TKEY} FROM {TARGET} t {WHERE T_FILTER}";
+inline constexpr std::string_view kSideSourceKeyShape = "SELECT {s.SKEY} FROM {SOURCE} s WHERE 1=2";
+inline constexpr std::string_view kSideTargetKeyShape = "SELECT {t.TKEY} FROM {TARGET} t WHERE 1=2";
+
 // --- key lists that drive a transfer, on the application database's native link
 inline constexpr std::string_view kSourceExtraKeyList = "SELECT {SKEY} FROM SourceExtraKey";
 inline constexpr std::string_view kSourceLikeKeyList = "SELECT {SKEY} FROM SourceLikeKey";

@@ -1,6 +1,7 @@
 #include "sync/sync_templates.h"
 
 #include "facade/alias_registry.h"
+#include "sync/class_tables.h"
 #include "zelk/blank_trimming.h"
 #include "zelk/engine_errors.h"
 #include "zelk/sql_lists.h"
@@ -125,19 +126,14 @@ const std::map<std::string_view, Expansion>& namedPlaceholders() {
     return table;
 }
 
-// The classification tables of the application database, named with or (a "2" after the
-// name) without the built-in alias.
-constexpr std::array<std::string_view, 12> kClassTableNames = {
-    "SourceExtraAll", "SourceExtraKey",  "TargetExtraKey", "SourceUnlikeAll", "TargetUnlikeAll", "TargetUnlikeKey",
-    "SourceLikeKey",  "TargetLikeKey",   "TargetCommonKey", "KEY_REGION",     "SUCCESS_UNLIKE",  "SUCCESS_SEXTRA"};
-
+// A classification table named with or (a "2" after the name) without the built-in alias.
 std::string classTableReference(std::string_view name) {
     const bool bare = name.ends_with('2');
     const std::string_view table = bare ? name.substr(0, name.size() - 1) : name;
-    const auto known = std::find(kClassTableNames.begin(), kClassTableNames.end(), table);
+    const auto known = std::find(kClassTableDropList.begin(), kClassTableDropList.end(), table);
     // The success tables are only named with the alias.
-    if (known == kClassTableNames.end() || (bare && table.starts_with("SUCCESS_"))) return {};
-    return bare ? std::string(table) : std::string("[") + kBuiltInAliasName + "]." + std::string(table);
+    if (known == kClassTableDropList.end() || (bare && table.starts_with("SUCCESS_"))) return {};
+    return bare ? std::string(table) : ClassTableReference(table);
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 #include "test_services.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -75,6 +78,36 @@ TEST_F(ProgramTest, TheProgramStartsForANewUserAndEndsWhenTheFrameCloses) {
     // the last instance emptied the temporary folder: only the instance count's own files stay
     for (const fs::directory_entry& entry : fs::directory_iterator(root + "/runtime/Tarnwick"))
         EXPECT_TRUE(entry.path().filename().string().starts_with(".instance-")) << entry.path();
+}
+
+TEST_F(ProgramTest, TheFirstStartLandsOnTheExampleWorkspace) {
+    ScopedEnvironment home("TARNWICK_HOME", root + "/home");
+    WhenShown logOn("ZelkLogonDlg", [](QWidget& dialog) { clickButton(dialog, "OKButton"); });
+    QStringList aliases;
+    QStringList windowTitles;
+    QTimer closeOnceRunning;
+    closeOnceRunning.setInterval(10);
+    QObject::connect(&closeOnceRunning, &QTimer::timeout, [&] {
+        if (autoRunPanel() != "AutoRun Off") return;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() != "MDIForm1") continue;
+            const auto* combo = window->findChild<QComboBox*>("DBO_AliasCombo");
+            for (int i = 0; combo && i < combo->count(); ++i) aliases << combo->itemText(i);
+            for (const QMdiSubWindow* child : window->findChild<QMdiArea*>()->subWindowList())
+                windowTitles << child->widget()->windowTitle();
+            window->close();
+        }
+    });
+    closeOnceRunning.start();
+
+    EXPECT_EQ(RunTarnwick(ui), 0);
+    EXPECT_TRUE(fs::is_regular_file(root + "/home/TestZelk.zelk"));
+    EXPECT_EQ(aliases, QStringList{"lab"});
+    // the database window, where the program has them
+    if (LaterParts().has("newDatabaseWindow")) {
+        const QString caption = QString::fromStdString("lab: Database=" + root + "/home/DataExample/mdb/Lab.mdb DBMS= ACCESS");
+        EXPECT_TRUE(windowTitles.contains(caption)) << windowTitles.join(" | ").toStdString();
+    }
 }
 
 TEST_F(ProgramTest, AProgramFolderThatIsAFileEndsTheProgramWithItsMessage) {

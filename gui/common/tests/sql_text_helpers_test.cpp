@@ -47,6 +47,11 @@ TEST(ReplaceTest, AllAndWholeWords) {
         {"select nothing", "a", "x", "select nothing"},
     };
     for (const Case& c : cases) EXPECT_EQ(ReplaceWholeWord(c.text, c.word, c.replacement), c.result) << c.text;
+
+    // A statement longer than any short text: the word past 32,767 characters is replaced too.
+    const std::string padding(40000, ' ');
+    EXPECT_EQ(ReplaceWholeWord("select a" + padding + "from t where a = 1", "a", "x"),
+              "select x" + padding + "from t where x = 1");
 }
 
 TEST(LineBreakTest, Cases) {

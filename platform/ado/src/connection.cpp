@@ -1,6 +1,7 @@
 #include "ado/connection.h"
 
 #include "ado/ado_error.h"
+#include "ado/forward_cursor.h"
 #include "ado/recordset.h"
 #include "connection_core.h"
 #include "connection_string.h"
@@ -75,6 +76,10 @@ std::shared_ptr<Recordset> Connection::execute(const std::string& commandText, s
     auto first = executeStatement(core_, commandText, none, recordsAffected);
     if (options != adOptionUnspecified && (options & adExecuteNoRecords)) return nullptr;
     return first;
+}
+
+std::unique_ptr<ForwardCursor> Connection::openForwardCursor(const std::string& query) {
+    return core_->guarded([&](Provider& provider) { return provider.openCursor(query); });
 }
 
 std::int32_t Connection::beginTrans() {

@@ -8,12 +8,15 @@
 #include "automation/variant.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace ado {
+
+class ForwardCursor;
 
 using RowValues = std::vector<automation::Variant>;
 
@@ -38,6 +41,8 @@ public:
     // Runs the statement with its "?" parameters bound in order; output values are written
     // back into the parameters.
     virtual std::vector<Result> execute(const std::string& sql, std::vector<ParameterInfo>& parameters) = 0;
+    // Runs one query without parameters and reads its rows only as the cursor moves.
+    virtual std::unique_ptr<ForwardCursor> openCursor(const std::string& sql) = 0;
     // Called from another thread while execute runs: makes the running statement fail soon.
     virtual void interrupt() = 0;
 

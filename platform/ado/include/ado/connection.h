@@ -18,6 +18,7 @@
 
 namespace ado {
 
+class ForwardCursor;
 class Recordset;
 struct ConnectionCore;
 
@@ -49,6 +50,10 @@ public:
     // statement's count (-1 for rows or an uncounted statement).
     std::shared_ptr<Recordset> execute(const std::string& commandText, std::int64_t* recordsAffected = nullptr,
                                        std::int32_t options = adOptionUnspecified);
+
+    // Runs a query and reads its rows forward only, one at a time, as the cursor moves: a
+    // server-side, forward-only cursor, which keeps no row behind it.
+    std::unique_ptr<ForwardCursor> openForwardCursor(const std::string& query);
 
     // Returns the new transaction level (1); one transaction at a time.
     std::int32_t beginTrans();

@@ -1,8 +1,11 @@
 #include "odbc_provider.h"
 
+#include "ado/forward_cursor.h"
+
 #include "odbc_info.h"
 #include "odbc_parameters.h"
 #include "odbc_results.h"
+#include "odbc/result_columns.h"
 #include "odbc_schema.h"
 
 #include <sqlext.h>
@@ -40,7 +43,41 @@ private:
     SQLHSTMT& running_;
 };
 
+// A query's statement, its rows read a block at a time as the cursor moves.
+class OdbcForwardCursor final : public ForwardCursor {
+public:
+    OdbcForwardCursor(StatementHandle statement, const ::odbc::DriverFetching& fetching)
+        : statement_(std::move(statement)), reader_(statement_, fetching) {}
+
+    const std::vector<FieldInfo>& fields() const override { return reader_.fields(); }
+    bool moveNext() override {
+        return reportingOdbcFailures([&] { return reader_.next(values_); });
+    }
+    const std::vector<automation::Variant>& values() const override { return values_; }
+
+private:
+    StatementHandle statement_;
+    ResultReader reader_;
+    RowValues values_;
+};
+
+void executeDirect(const StatementHandle& statement, const std::string& sql) {
+    check(SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
+                        static_cast<SQLINTEGER>(sql.size())),
+          statement, "SQLExecDirect");
+}
+
 }  // namespace
+
+std::unique_ptr<ForwardCursor> OdbcProvider::openCursor(const std::string& sql) {
+    return reportingOdbcFailures([&]() -> std::unique_ptr<ForwardCursor> {
+        StatementHandle statement = ::odbc::allocateStatement(link_.connection.get());
+        executeDirect(statement, sql);
+        if (::odbc::resultColumnCount(statement.get()) == 0)
+            raiseProviderError(kProviderFailure, kOdbcProviderSource, "The statement gives no rows to read.");
+        return std::make_unique<OdbcForwardCursor>(std::move(statement), fetching_);
+    });
+}
 
 std::vector<Result> OdbcProvider::execute(const std::string& sql, std::vector<ParameterInfo>& parameters) {
     return reportingOdbcFailures([&] {
@@ -48,9 +85,7 @@ std::vector<Result> OdbcProvider::execute(const std::string& sql, std::vector<Pa
         InterruptibleStatement interruptible(runningMutex_, running_, statement.get());
         BoundParameters bound(statement, parameters);
         // SQL_NO_DATA (a statement that changed no row) still has a count and may have further results
-        check(SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
-                            static_cast<SQLINTEGER>(sql.size())),
-              statement, "SQLExecDirect");
+        executeDirect(statement, sql);
         auto results = readResults(statement, fetching_);
         bound.readOutputs();
         return results;

@@ -2,7 +2,6 @@
 
 #include "automation/vb_date.h"
 #include "../rowset_sizes.h"
-#include "odbc/block_fetcher.h"
 #include "odbc_types.h"
 
 #include <sqlext.h>
@@ -95,24 +94,35 @@ std::int64_t rowCountOf(const StatementHandle& statement) {
 
 }  // namespace
 
-Rowset readRowset(const StatementHandle& statement, const ::odbc::DriverFetching& fetching) {
+ResultReader::ResultReader(const StatementHandle& statement, const ::odbc::DriverFetching& fetching) {
     const SQLSMALLINT columns = ::odbc::resultColumnCount(statement.get());
-    Rowset rowset;
     std::vector<::odbc::FetchColumn> requests;
     for (SQLUSMALLINT i = 1; i <= columns; ++i) {
         const ColumnDescription column = describeColumn(statement, i);
-        rowset.fields.push_back(fieldInfoOf(column));
-        requests.push_back(fetchColumnOf(rowset.fields.back(), column.size));
+        fields_.push_back(fieldInfoOf(column));
+        requests.push_back(fetchColumnOf(fields_.back(), column.size));
     }
-    ::odbc::BlockFetcher fetcher(statement.get(), std::move(requests), fetching);
+    fetcher_ = std::make_unique<::odbc::BlockFetcher>(statement.get(), std::move(requests), fetching);
+}
+
+ResultReader::~ResultReader() = default;
+
+bool ResultReader::next(RowValues& row) {
+    if (!fetcher_->next()) return false;
+    row.clear();
+    row.reserve(fields_.size());
+    for (std::size_t i = 0; i < fields_.size(); ++i) row.push_back(valueAt(*fetcher_, i, fields_[i]));
+    return true;
+}
+
+Rowset readRowset(const StatementHandle& statement, const ::odbc::DriverFetching& fetching) {
+    ResultReader reader(statement, fetching);
+    Rowset rowset;
+    rowset.fields = reader.fields();
     std::vector<std::size_t> longest(rowset.fields.size(), 0);
-    while (fetcher.next()) {
-        RowValues row;
-        row.reserve(rowset.fields.size());
-        for (std::size_t i = 0; i < rowset.fields.size(); ++i) {
-            row.push_back(valueAt(fetcher, i, rowset.fields[i]));
-            longest[i] = std::max(longest[i], valueLength(row.back()));
-        }
+    RowValues row;
+    while (reader.next(row)) {
+        for (std::size_t i = 0; i < row.size(); ++i) longest[i] = std::max(longest[i], valueLength(row[i]));
         rowset.rows.push_back(std::move(row));
     }
     for (std::size_t i = 0; i < rowset.fields.size(); ++i) widenToValues(rowset.fields[i], longest[i]);

@@ -4,10 +4,31 @@
 // counts.
 
 #include "../provider.h"
+#include "odbc/block_fetcher.h"
 #include "odbc/driver_info.h"
 #include "odbc_core.h"
 
+#include <memory>
+
 namespace ado::odbc {
+
+// The rows of a statement's current result, read a block at a time as they are asked for.
+class ResultReader {
+public:
+    ResultReader(const StatementHandle& statement, const ::odbc::DriverFetching& fetching);
+    ~ResultReader();
+    ResultReader(const ResultReader&) = delete;
+    ResultReader& operator=(const ResultReader&) = delete;
+
+    // The fields as the driver describes the columns.
+    const std::vector<FieldInfo>& fields() const { return fields_; }
+    // The next row's values into row; false after the last row.
+    bool next(RowValues& row);
+
+private:
+    std::vector<FieldInfo> fields_;
+    std::unique_ptr<::odbc::BlockFetcher> fetcher_;
+};
 
 // The rows of the statement's current result.
 Rowset readRowset(const StatementHandle& statement, const ::odbc::DriverFetching& fetching);

@@ -1,6 +1,8 @@
 #include "sqlite_execution.h"
 
 #include "ado/connection_errors.h"
+#include "ado/forward_cursor.h"
+#include "automation/vb_date.h"
 #include "ado/sqlite_statement_rows.h"
 #include "../execution_source.h"
 #include "../rowset_sizes.h"
@@ -119,6 +121,61 @@ bool changesRows(sqlite3_stmt* statement) {
            (keyword == "WITH" && !sqlite3_stmt_readonly(statement));
 }
 
+// One query stepped as the cursor moves. The fields come from the declared column types, an
+// expression's from its first value; a value its field cannot give stays as SQLite holds it.
+class SqliteForwardCursor final : public ForwardCursor {
+public:
+    SqliteForwardCursor(sqlite3* database, StatementPtr statement, std::shared_ptr<void> keepAlive)
+        : keepAlive_(std::move(keepAlive)), database_(database), statement_(std::move(statement)) {
+        pending_ = check(sqlite3_step(statement_.get()), database_, "sqlite3_step") == SQLITE_ROW;
+        const int columns = sqlite3_column_count(statement_.get());
+        for (int i = 0; i < columns; ++i) {
+            std::vector<Variant> first;
+            if (pending_) first.push_back(storedColumn(statement_.get(), i));
+            const char* declared = sqlite3_column_decltype(statement_.get(), i);
+            fields_.push_back(describeColumn(database_, statement_.get(), i, first, declared));
+        }
+    }
+
+    const std::vector<FieldInfo>& fields() const override { return fields_; }
+
+    bool moveNext() override {
+        if (!pending_ && (done_ || check(sqlite3_step(statement_.get()), database_, "sqlite3_step") != SQLITE_ROW)) {
+            done_ = true;
+            return false;
+        }
+        pending_ = false;
+        values_.clear();
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            values_.push_back(columnValue(static_cast<int>(i)));
+        }
+        return true;
+    }
+
+    const std::vector<Variant>& values() const override { return values_; }
+
+private:
+    // The column's value in its field's type, texts read in place where they become dates.
+    Variant columnValue(int column) const {
+        const FieldInfo& field = fields_[static_cast<std::size_t>(column)];
+        if (field.type == adDBTimeStamp && sqlite3_column_type(statement_.get(), column) == SQLITE_TEXT) {
+            const auto text = reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), column));
+            const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement_.get(), column));
+            if (const auto date = automation::parseDate(std::string_view(text, size))) return Variant::date(*date);
+        }
+        auto value = fieldValue(field, storedColumn(statement_.get(), column));
+        return value ? std::move(*value) : storedColumn(statement_.get(), column);
+    }
+
+    std::shared_ptr<void> keepAlive_;  // what the statement reaches; it goes last
+    sqlite3* database_;
+    StatementPtr statement_;
+    std::vector<FieldInfo> fields_;
+    std::vector<Variant> values_;
+    bool pending_ = false;  // the first row was stepped to describe the fields
+    bool done_ = false;
+};
+
 Result runOne(sqlite3* database, sqlite3_stmt* statement) {
     int rc = check(sqlite3_step(statement), database, "sqlite3_step");
     Result result;
@@ -156,6 +213,20 @@ std::vector<Result> runStatements(sqlite3* database, const std::string& sql, con
     }
     if (results.empty()) results.push_back(Result{std::nullopt, -1});
     return results;
+}
+
+std::unique_ptr<ForwardCursor> openForwardCursor(sqlite3* database, const std::string& sql,
+                                                 std::shared_ptr<void> keepAlive) {
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    check(sqlite3_prepare_v2(database, sql.c_str(), static_cast<int>(sql.size()), &raw, &tail), database,
+          "sqlite3_prepare_v2");
+    StatementPtr statement(raw);
+    const bool onlyBlanksAfter = std::all_of(tail, sql.c_str() + sql.size(),
+                                             [](unsigned char c) { return std::isspace(c) || c == ';'; });
+    if (!statement || sqlite3_column_count(statement.get()) == 0 || !onlyBlanksAfter)
+        raiseProviderError(kProviderFailure, kDesktopProviderSource, "A cursor reads the rows of one query.");
+    return std::make_unique<SqliteForwardCursor>(database, std::move(statement), std::move(keepAlive));
 }
 
 Rowset query(sqlite3* database, const std::string& sql, const std::vector<std::string>& parameters) {

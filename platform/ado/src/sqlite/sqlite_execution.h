@@ -6,9 +6,15 @@
 
 #include <sqlite3.h>
 
+#include <memory>
+
 namespace ado::sqlite {
 
 std::vector<Result> runStatements(sqlite3* database, const std::string& sql, const std::vector<ParameterInfo>& parameters);
+
+// The rows of one query read as the cursor moves; keepAlive lives as long as the cursor.
+std::unique_ptr<ForwardCursor> openForwardCursor(sqlite3* database, const std::string& sql,
+                                                 std::shared_ptr<void> keepAlive);
 
 // The rows of one query with text parameters (for the provider's own catalogue queries).
 Rowset query(sqlite3* database, const std::string& sql, const std::vector<std::string>& parameters = {});

@@ -2,6 +2,7 @@
 
 #include "ado/connection_errors.h"
 #include "ado/desktop_database_preparation.h"
+#include "ado/forward_cursor.h"
 #include "sqlite_execution.h"
 #include "sqlite_schema.h"
 
@@ -44,6 +45,11 @@ SqliteProvider::~SqliteProvider() {
 std::vector<Result> SqliteProvider::execute(const std::string& sql, std::vector<ParameterInfo>& parameters) {
     const PreparedStatementText prepared = desktopDatabasePreparation()->prepareStatement(database_.get(), sql);
     return runStatements(database_.get(), prepared.sql, parameters);
+}
+
+std::unique_ptr<ForwardCursor> SqliteProvider::openCursor(const std::string& sql) {
+    PreparedStatementText prepared = desktopDatabasePreparation()->prepareStatement(database_.get(), sql);
+    return openForwardCursor(database_.get(), prepared.sql, std::move(prepared.keepAlive));
 }
 
 // SQLite allows this from another thread while the connection is open, which it is for as

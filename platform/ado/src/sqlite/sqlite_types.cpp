@@ -3,6 +3,8 @@
 #include "automation/vb_date.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <limits>
 #include <regex>
 
@@ -105,39 +107,68 @@ FieldInfo fieldInfoOfValues(const std::string& name, const std::vector<Variant>&
     return field;
 }
 
-bool valuesFit(const FieldInfo& field, const std::vector<Variant>& values) {
-    return std::all_of(values.begin(), values.end(), [&](const Variant& value) {
-        if (value.isNull()) return true;
-        const bool number = value.type() == VarType::LongLong || value.type() == VarType::Double;
-        switch (field.type) {
-        case adInteger: return isWhole(value) && fitsInt32(value);
-        case adBigInt:
-        case adBoolean: return isWhole(value);
-        case adDouble: return number;
-        case adNumeric: return number || (value.isString() && automation::Decimal::parse(value.toString()));
-        case adDBTimeStamp: return value.isString() && automation::parseDate(value.toString()).has_value();
-        case adLongVarBinary: return true;
-        default: return value.type() != VarType::ByteArray;
+// A NUMERIC column's value as a decimal: a real number as the 15 significant digits that its
+// text shows; one whose text needs an exponent stays a real number.
+std::optional<Variant> numericValue(const Variant& stored) {
+    if (stored.type() == VarType::LongLong) return Variant(automation::Decimal::fromInteger(stored.toInt64()));
+    if (stored.type() == VarType::Double) {
+        const double value = stored.toDouble();
+        const double magnitude = std::fabs(value);
+        if (magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e15)) {
+            // The shortest text that reads back as the value is its rounding to 15 digits
+            // whenever it has no more than 15 (what the column's NUMERIC values mostly hold).
+            char text[32];
+            const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
+            const std::string_view shortest(text, static_cast<std::size_t>(end - text));
+            const auto digits = std::count_if(shortest.begin(), shortest.end(), [](char c) { return c >= '0' && c <= '9'; });
+            const auto decimal = digits <= 15 ? automation::Decimal::parse(shortest) : std::nullopt;
+            return Variant(decimal ? *decimal : automation::Decimal::fromDouble(value));
         }
-    });
-}
-
-Variant valueOf(const FieldInfo& field, const Variant& stored) {
-    if (stored.isNull()) return stored;
-    switch (field.type) {
-    case adInteger: return Variant(stored.toInt32());
-    case adBoolean: return Variant(stored.toInt64() != 0);
-    case adNumeric: {
         auto decimal = automation::Decimal::parse(stored.toString());
         return decimal ? Variant(*decimal) : stored;
     }
-    case adDBTimeStamp: return Variant::date(*automation::parseDate(stored.toString()));
-    case adLongVarBinary: return stored.type() == VarType::ByteArray ? stored : Variant(stored.toBytes());
+    if (!stored.isString()) return std::nullopt;
+    auto decimal = automation::Decimal::parse(*stored.stringValue());
+    return decimal ? std::optional<Variant>(Variant(*decimal)) : std::nullopt;
+}
+
+std::optional<Variant> fieldValue(const FieldInfo& field, Variant stored) {
+    if (stored.isNull()) return stored;
+    switch (field.type) {
+    case adInteger:
+        if (isWhole(stored) && fitsInt32(stored)) return Variant(stored.toInt32());
+        return std::nullopt;
+    case adBigInt: return isWhole(stored) ? std::optional<Variant>(std::move(stored)) : std::nullopt;
+    case adBoolean: return isWhole(stored) ? std::optional<Variant>(Variant(stored.toInt64() != 0)) : std::nullopt;
+    case adDouble:
+        if (stored.type() == VarType::LongLong || stored.type() == VarType::Double) return stored;
+        return std::nullopt;
+    case adNumeric: return numericValue(stored);
+    case adDBTimeStamp: {
+        if (!stored.isString()) return std::nullopt;
+        const auto date = automation::parseDate(*stored.stringValue());
+        return date ? std::optional<Variant>(Variant::date(*date)) : std::nullopt;
+    }
+    case adLongVarBinary:
+        if (stored.type() == VarType::ByteArray) return stored;
+        return Variant(stored.toBytes());
     case adVarWChar:
-    case adLongVarWChar: return stored.isString() ? stored : Variant(stored.toString());
-    default: return stored;
+    case adLongVarWChar:
+        if (stored.type() == VarType::ByteArray) return std::nullopt;
+        if (stored.isString()) return stored;
+        return Variant(stored.toString());
+    default:
+        if (stored.type() == VarType::ByteArray) return std::nullopt;
+        return stored;
     }
 }
+
+bool valuesFit(const FieldInfo& field, const std::vector<Variant>& values) {
+    return std::all_of(values.begin(), values.end(),
+                       [&](const Variant& value) { return fieldValue(field, value).has_value(); });
+}
+
+Variant valueOf(const FieldInfo& field, const Variant& stored) { return fieldValue(field, stored).value_or(stored); }
 
 Variant storedValueOf(const Variant& value) {
     switch (value.type()) {

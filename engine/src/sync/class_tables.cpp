@@ -1,0 +1,94 @@
+#include "sync/class_tables.h"
+
+#include "ado/recordset.h"
+#include "facade/alias_registry.h"
+#include "facade/tarnwick.h"
+#include "sync/sync_statements.h"
+#include "sync/sync_templates.h"
+#include "zelk/engine_errors.h"
+#include "zelk/result_helpers.h"
+
+namespace zelk {
+
+std::string_view ClassTableName(std::int32_t bit) {
+    switch (bit) {
+    case kSourceExtraAll: return "SourceExtraAll";
+    case kSourceExtraKey: return "SourceExtraKey";
+    case kTargetExtraKey: return "TargetExtraKey";
+    case kSourceUnlikeAll: return "SourceUnlikeAll";
+    case kTargetUnlikeAll: return "TargetUnlikeAll";
+    case kTargetUnlikeKey: return "TargetUnlikeKey";
+    case kSourceLikeKey: return "SourceLikeKey";
+    case kTargetLikeKey: return "TargetLikeKey";
+    case kTargetCommonKey: return "TargetCommonKey";
+    case kSuccessSourceExtra: return "SUCCESS_SEXTRA";
+    case kSuccessUnlike: return "SUCCESS_UNLIKE";
+    default: return {};
+    }
+}
+
+std::string ClassTableReference(std::string_view table) {
+    return std::string("[") + kBuiltInAliasName + "]." + std::string(table);
+}
+
+ClassTableMask ClassTableMaskFor(std::int32_t taskType) {
+    if (taskType == kTaskKeysOnly) return kSourceExtraKey | kSourceLikeKey;
+    ClassTableMask mask = 0;
+    if (HasTaskBits(taskType, kTaskInsert)) mask = kSourceExtraAll;
+    if (HasTaskBits(taskType, kTaskUpdate)) mask += kSourceUnlikeAll;
+    if (HasTaskBits(taskType, kTaskRelocate)) mask = kSourceExtraAll | kSourceUnlikeAll | kSourceLikeKey;
+    if (HasTaskBits(taskType, kClearTargetExtra)) mask += kTargetExtraKey;
+    if (HasTaskBits(taskType, kClearCommon)) mask += kTargetCommonKey;
+    else if (HasTaskBits(taskType, kClearLike)) mask += kTargetLikeKey;
+    else if (HasTaskBits(taskType, kClearUnlike)) mask += kTargetUnlikeKey;
+    if (HasTaskBits(taskType, kListSourceExtra)) mask += kSourceExtraKey;
+    if (HasTaskBits(taskType, kListTargetExtra)) mask += kTargetExtraKey;
+    if (HasTaskBits(taskType, kListUnlike)) mask += kSourceUnlikeAll | kTargetUnlikeAll;
+    return mask;
+}
+
+void ClassTables::DropClassTables() {
+    for (const std::string_view table : kClassTableDropList) engine_.DropTable(ClassTableReference(table));
+}
+
+void ClassTables::CreateEmptyClassTable(std::int32_t bit, const ParsedSyncPair& pair) {
+    namespace statements = sync_statements;
+    std::string_view shape;
+    switch (bit) {
+    case kSourceExtraAll: case kSourceUnlikeAll: shape = statements::kSourceRowShape; break;
+    case kSourceExtraKey: case kSourceLikeKey: case kSuccessSourceExtra: case kSuccessUnlike:
+        shape = statements::kSourceKeyShape;
+        break;
+    case kTargetExtraKey: case kTargetUnlikeKey: case kTargetLikeKey: case kTargetCommonKey:
+        shape = statements::kTargetKeyShape;
+        break;
+    case kTargetUnlikeAll: shape = statements::kTargetRowShape; break;
+    default: RaiseTextError("No classification table has the bit " + std::to_string(bit) + ".");
+    }
+    std::string query = ExpandTemplate(shape, pair);
+    std::shared_ptr<ado::Recordset> empty = engine_.SQLRead(query);
+    const OpenRowset closing(empty);
+    std::string ignored;  // a table that exists already is left as it is
+    engine_.SaveRecordsetToTable(empty, ClassTableReference(ClassTableName(bit)), ignored);
+}
+
+std::int64_t ClassTables::rowsOf(std::int32_t bit) {
+    std::string count = "SELECT Count(*) from " + ClassTableReference(ClassTableName(bit));
+    return engine_.SQLReadOne(count).toInt64();
+}
+
+ClassTableCounts ClassTables::Counts(ClassTableMask mask) {
+    ClassTableCounts counts;
+    if (HasMaskBit(mask, kSourceExtraAll)) counts.sourceOnly = rowsOf(kSourceExtraAll);
+    if (HasMaskBit(mask, kSourceExtraKey)) counts.sourceOnly = rowsOf(kSourceExtraKey);
+    if (HasMaskBit(mask, kTargetExtraKey)) counts.targetOnly = rowsOf(kTargetExtraKey);
+    if (HasMaskBit(mask, kSourceUnlikeAll)) counts.differing = rowsOf(kSourceUnlikeAll);
+    if (HasMaskBit(mask, kTargetUnlikeAll) && counts.differing < 0) counts.differing = rowsOf(kTargetUnlikeAll);
+    if (HasMaskBit(mask, kTargetUnlikeKey) && counts.differing < 0) counts.differing = rowsOf(kTargetUnlikeKey);
+    if (HasMaskBit(mask, kSourceLikeKey)) counts.equal = rowsOf(kSourceLikeKey);
+    if (HasMaskBit(mask, kTargetLikeKey) && counts.equal < 0) counts.equal = rowsOf(kTargetLikeKey);
+    if (HasMaskBit(mask, kTargetCommonKey)) counts.common = rowsOf(kTargetCommonKey);
+    return counts;
+}
+
+}  // namespace zelk

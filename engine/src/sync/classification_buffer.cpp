@@ -1,0 +1,157 @@
+#include "sync/classification_buffer.h"
+
+#include "ado/command.h"
+#include "ado/connection.h"
+#include "ado/recordset.h"
+#include "aliases/vumo_link.h"
+#include "facade/engine_shared.h"
+#include "facade/tarnwick.h"
+#include "sql/qualified_names.h"
+#include "sync/class_tables.h"
+#include "zelk/engine_errors.h"
+#include "zelk/sql_lists.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace zelk {
+namespace {
+
+// SQLite takes at most 32766 parameters in one statement.
+constexpr std::size_t kMaxParametersPerStatement = 30000;
+constexpr std::chrono::milliseconds kRowCountPoll{10};
+
+std::int64_t tableRows(Tarnwick& engine, const std::string& tableName) {
+    std::string count = "Select count(*) from " + ClassTableReference(tableName);
+    return engine.SQLReadOne(count).toInt64();
+}
+
+}  // namespace
+
+std::shared_ptr<ado::Recordset> NewRecordsetLike(const std::vector<ado::FieldInfo>& fields,
+                                                 const std::vector<std::size_t>& positions) {
+    auto shape = ado::Recordset::create();
+    shape->setCursorLocation(ado::adUseClient);
+    const auto append = [&](const ado::FieldInfo& source) {
+        ado::FieldInfo field;
+        field.name = source.name.empty() ? "   " : source.name;
+        field.type = source.type;
+        field.definedSize = source.definedSize;
+        field.attributes = source.attributes;
+        field.precision = source.precision;
+        field.numericScale = source.numericScale;
+        shape->fields().append(field);
+    };
+    if (positions.empty())
+        std::for_each(fields.begin(), fields.end(), append);
+    else
+        for (const std::size_t position : positions) append(fields.at(position));
+    shape->open();
+    return shape;
+}
+
+void WaitForRowCount(Tarnwick& engine, const std::string& tableName, std::int64_t expected,
+                     std::chrono::milliseconds limit) {
+    if (tableName.empty()) return;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const std::int64_t rows = tableRows(engine, tableName);
+        if (rows == expected) return;
+        if (rows > expected || std::chrono::steady_clock::now() >= deadline)
+            RaiseTextError("The table " + tableName + " of the application database holds " + std::to_string(rows) +
+                           " rows where " + std::to_string(expected) + " were written.");
+        std::this_thread::sleep_for(kRowCountPoll);
+    }
+}
+
+void TempTable::Initialize(const std::vector<ado::FieldInfo>& rowFields, const std::string& tableName,
+                           const std::vector<std::size_t>& positions) {
+    try {
+        tableName_ = tableName;
+        positions_ = positions;
+        if (positions_.empty())
+            for (std::size_t i = 0; i < rowFields.size(); ++i) positions_.push_back(i);
+        // A scratch table refuses no value its side gave: no column of it is NOT NULL.
+        std::vector<ado::FieldInfo> fields = rowFields;
+        for (ado::FieldInfo& field : fields) field.attributes |= ado::adFldIsNullable | ado::adFldMayBeNull;
+        std::shared_ptr<ado::Recordset> shape = NewRecordsetLike(fields, positions_);
+        std::string ignored;  // a table that exists already is kept
+        engine_.SaveRecordsetToTable(shape, ClassTableReference(tableName_), ignored);
+        std::vector<std::string> names;
+        for (auto& field : shape->fields()) names.push_back(DesktopIdentifier(field.name()));
+        columnList_ = FillListTemplate("$1", names, ", ");
+        shape->close();
+        total_ = 0;
+        status_ = Status::Collecting;
+    } catch (...) {
+        status_ = Status::Failed;
+        throw;
+    }
+}
+
+void TempTable::SetRowMax(std::int32_t rows) {
+    if (rows > 0) rowMax_ = rows;
+}
+
+bool TempTable::CopyOneRow(const std::vector<automation::Variant>& row) {
+    if (status_ != Status::Collecting) return false;
+    ++total_;
+    for (const std::size_t position : positions_) pending_.push_back(row.at(position));
+    if (pending_.size() >= static_cast<std::size_t>(rowMax_) * positions_.size()) sendBatch();
+    return true;
+}
+
+std::string TempTable::insertStatement(std::size_t rows) const {
+    const std::string values = "(" + ParameterMarks(positions_.size()) + ")";
+    std::string statement = "INSERT INTO " + DesktopIdentifier(tableName_) + " (" + columnList_ + ") VALUES ";
+    for (std::size_t i = 0; i < rows; ++i) statement += (i == 0 ? "" : ", ") + values;
+    return statement;
+}
+
+// Each statement writes a whole number of rows, as many as its parameters allow.
+void TempTable::sendBatch() {
+    try {
+        const std::size_t width = std::max<std::size_t>(positions_.size(), 1);
+        const std::size_t rowsPerStatement = std::max<std::size_t>(kMaxParametersPerStatement / width, 1);
+        ado::Command insert;
+        insert.setActiveConnection(engine_.Shared().AppDbConnection());
+        for (std::size_t first = 0; first < pending_.size(); first += rowsPerStatement * width) {
+            const std::size_t end = std::min(pending_.size(), first + rowsPerStatement * width);
+            insert.setCommandText(insertStatement((end - first) / width));
+            const std::vector<automation::Variant> values(pending_.begin() + static_cast<std::ptrdiff_t>(first),
+                                                          pending_.begin() + static_cast<std::ptrdiff_t>(end));
+            insert.execute(nullptr, values, ado::adExecuteNoRecords);
+        }
+        pending_.clear();
+    } catch (...) {
+        status_ = Status::Failed;
+        ReRaiseError("Rows could not be written to the classification table " + tableName_ + ": " +
+                     CurrentErrorDescription());
+    }
+}
+
+void TempTable::Dump() {
+    if (status_ != Status::Collecting) return;
+    if (!pending_.empty()) sendBatch();
+    WaitForRowCount(engine_, tableName_, total_);
+    if (total_ > 0) {
+        // The native library's connection must see the rows too; its wait ends at its own limit.
+        const auto& link = engine_.Shared().AppDbLink();
+        if (link && link->IsConnected())
+            link->WaitTableReady(tableName_, static_cast<std::int32_t>(std::min<std::int64_t>(total_, INT32_MAX)));
+    }
+    status_ = Status::Dumped;
+}
+
+bool TempTable::Clear() {
+    if (status_ != Status::Collecting) return false;
+    pending_.clear();
+    if (!tableName_.empty()) engine_.Shared().AppDbConnection()->execute("drop table " + DesktopIdentifier(tableName_));
+    tableName_.clear();
+    return true;
+}
+
+std::string TempTable::GetTableName() const { return tableName_.empty() ? std::string() : ClassTableReference(tableName_); }
+
+}  // namespace zelk

@@ -1,0 +1,86 @@
+#pragma once
+// The buffer through which the classification fills one classification table: it creates the
+// table empty with the columns of the rows it will be given, collects rows and sends them to
+// the application database a batch at a time (one statement per batch, not one per row), and
+// at the end sends the rest and makes sure that the table holds every row it was given.
+
+#include "ado/field_info.h"
+#include "automation/variant.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ado {
+class Recordset;
+}
+
+namespace zelk {
+
+class Tarnwick;
+
+class TempTable {
+public:
+    enum class Status { Created = 0, Collecting = 1, Dumped = 2, Failed = -1 };
+    static constexpr std::int32_t kDefaultRowMax = 50;
+
+    explicit TempTable(Tarnwick& engine) : engine_(engine) {}
+    TempTable(const TempTable&) = delete;
+    TempTable& operator=(const TempTable&) = delete;
+
+    // Creates the table (a name of the application database without the alias) with the
+    // columns of the given positions of the rows' fields (every field when there are none)
+    // and starts collecting. An existing table of that name is kept. Failures raise, leaving
+    // the buffer Failed.
+    void Initialize(const std::vector<ado::FieldInfo>& rowFields, const std::string& tableName,
+                    const std::vector<std::size_t>& positions = {});
+    // Rows collected before a batch is sent; values below 1 leave it.
+    void SetRowMax(std::int32_t rows);
+    // Takes a row (values of the fields Initialize was given) while collecting; false in any
+    // other state. A batch that cannot be written raises and leaves the buffer Failed.
+    bool CopyOneRow(const std::vector<automation::Variant>& row);
+    // While collecting: sends the rows left, makes sure the table holds every row taken (a
+    // bounded wait) and stops collecting. In any other state nothing.
+    void Dump();
+    // Drops the table while collecting (after a failure elsewhere); false in any other state.
+    bool Clear();
+    // "[zelk_default_dbalias]." and the table's name; "" before Initialize and after Clear.
+    std::string GetTableName() const;
+
+    Status status() const { return status_; }
+    std::int64_t total() const { return total_; }
+    std::int32_t rowMax() const { return rowMax_; }
+
+private:
+    void sendBatch();
+    std::string insertStatement(std::size_t rows) const;
+
+    Tarnwick& engine_;
+    std::string tableName_;
+    std::vector<std::size_t> positions_;  // the row's value of each column of the table
+    std::string columnList_;
+    std::vector<automation::Variant> pending_;  // the collected rows' values, row after row
+    std::int64_t total_ = 0;  // rows handed to CopyOneRow while collecting
+    std::int32_t rowMax_ = kDefaultRowMax;
+    Status status_ = Status::Created;
+};
+
+// A fabricated, open, empty recordset with the fields at the given positions (all when there
+// are none), each with its name (three blanks for none), type, size, attributes, precision
+// and scale: the shape from which a table for those columns is made.
+std::shared_ptr<ado::Recordset> NewRecordsetLike(const std::vector<ado::FieldInfo>& fields,
+                                                 const std::vector<std::size_t>& positions);
+
+// How long the application database may take to show the rows written to it.
+inline constexpr std::chrono::milliseconds kRowCountWait{5000};
+
+// Waits until the table of the application database (its name without the alias) counts the
+// expected rows; "" returns at once. The wait is bounded and pumps no messages: a table that
+// does not reach the count within the limit, or that counts more rows, raises engine message
+// 43 naming the table and both counts.
+void WaitForRowCount(Tarnwick& engine, const std::string& tableName, std::int64_t expected,
+                     std::chrono::milliseconds limit = kRowCountWait);
+
+}  // namespace zelk

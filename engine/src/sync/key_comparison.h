@@ -1,0 +1,62 @@
+#pragma once
+// How the classification compares the rows of its two sides: keys by one order that both
+// sides share (texts by their bytes without the blanks around them, numbers and dates by
+// value, Null before every value), and the other columns for equality, with the conversions
+// and tolerances that let a number read from one database equal the same number read from
+// another.
+
+#include "ado/data_type.h"
+#include "automation/variant.h"
+
+#include <cstdint>
+#include <string>
+
+namespace zelk {
+
+// The kind in which the values of a key column are ordered.
+enum class KeyKind { Text, Number, Date };
+
+// Texts, numbers (truth values included) and dates by their ADO type; anything else as text.
+KeyKind KeyKindOfType(ado::DataType type);
+// The kind of one value.
+KeyKind KeyKindOfValue(const automation::Variant& value);
+
+// A key value brought to the kind its column is compared in.
+class KeyValue {
+public:
+    KeyValue() = default;
+    // Raises "Type mismatch" for a value that is to be a number or a date and reads as none.
+    KeyValue(const automation::Variant& value, KeyKind kind);
+
+    bool isNull() const { return form_ == Form::Null; }
+    // The value as a message shows it.
+    std::string text() const;
+    // Below 0, 0 or above 0; Null before every value and equal to Null.
+    friend int compare(const KeyValue& a, const KeyValue& b);
+
+private:
+    enum class Form : std::uint8_t { Null, Whole, Exact, Real, Text };
+    Form form_ = Form::Null;
+    std::int64_t whole_ = 0;
+    automation::Decimal exact_;
+    double real_ = 0;  // also a date's serial number
+    std::string text_;
+};
+
+// 1 when the source value orders after the target value, 0 when they are equal, -1 when it
+// orders before. Values of different kinds are compared in the kind of one of them: the
+// source's with conversion side 1, the target's with any other; a text is compared without
+// the blanks around it.
+int CompareKeyValues(const automation::Variant& source, const automation::Variant& target, int conversionSide);
+
+// Whether two values of a non-key column are the same: Null only equals Null; texts without
+// their trailing blanks, by their bytes; numbers of any kind (a number and a numeric text
+// too) by value, within 1.2e-7 where one is single precision and 3e-14 where one is double;
+// a truth value or a date against the other value converted to a truth value or a date; any
+// other pair by their texts.
+bool ValuesEqual(const automation::Variant& a, const automation::Variant& b);
+bool NumbersEqual(const automation::Variant& a, const automation::Variant& b);
+// A number kind other than a truth value.
+bool IsNumericType(const automation::Variant& value);
+
+}  // namespace zelk

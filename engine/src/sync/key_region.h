@@ -1,0 +1,22 @@
+#pragma once
+// Classification by the keys of the smaller side (the key region): those keys go into the
+// table KEY_REGION of the application database in key order, and the larger side is read only
+// for them, a batch of keys per execution, through a RecordsetChain; the two streams then go
+// through the classification's walk. The larger side's rows whose keys the smaller side lacks
+// are never read: the method serves operations that do not need them.
+
+#include "sync/class_tables.h"
+
+#include <cstdint>
+
+namespace zelk {
+
+class Tarnwick;
+
+// s and t are the rows of each side within its filter: the source is the smaller side when s
+// is less than t, the target otherwise. single takes one key per execution, else ten.
+// KEY_REGION is dropped afterwards, also after a failure, which is raised again.
+void ClassifyByKeyRegion(Tarnwick& engine, std::int64_t s, std::int64_t t, const ParsedSyncPair& pair,
+                         ClassTableMask mask, bool single);
+
+}  // namespace zelk

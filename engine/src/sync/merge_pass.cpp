@@ -1,0 +1,207 @@
+#include "sync/merge_pass.h"
+
+#include "sync/key_comparison.h"
+#include "zelk/engine_errors.h"
+
+#include <algorithm>
+#include <span>
+
+namespace zelk {
+namespace {
+
+using automation::Variant;
+
+std::span<const ClassTableBit> bitsFedBy(RowClass rowClass) {
+    static constexpr ClassTableBit sourceExtra[] = {kSourceExtraAll, kSourceExtraKey};
+    static constexpr ClassTableBit targetExtra[] = {kTargetExtraKey};
+    static constexpr ClassTableBit sourceUnlike[] = {kSourceUnlikeAll};
+    static constexpr ClassTableBit targetUnlike[] = {kTargetUnlikeAll, kTargetUnlikeKey};
+    static constexpr ClassTableBit sourceLike[] = {kSourceLikeKey};
+    static constexpr ClassTableBit targetLike[] = {kTargetLikeKey};
+    static constexpr ClassTableBit targetCommon[] = {kTargetCommonKey};
+    switch (rowClass) {
+    case RowClass::SourceExtra: return sourceExtra;
+    case RowClass::TargetExtra: return targetExtra;
+    case RowClass::SourceUnlike: return sourceUnlike;
+    case RowClass::TargetUnlike: return targetUnlike;
+    case RowClass::SourceLike: return sourceLike;
+    case RowClass::TargetLike: return targetLike;
+    case RowClass::TargetCommon: return targetCommon;
+    }
+    return {};
+}
+
+std::size_t slotOf(ClassTableBit bit) {
+    return static_cast<std::size_t>(std::find(kClassifiedBits.begin(), kClassifiedBits.end(), bit) -
+                                    kClassifiedBits.begin());
+}
+
+bool holdsSourceRows(ClassTableBit bit) {
+    return bit == kSourceExtraAll || bit == kSourceExtraKey || bit == kSourceUnlikeAll || bit == kSourceLikeKey;
+}
+
+bool holdsAllColumns(ClassTableBit bit) {
+    return bit == kSourceExtraAll || bit == kSourceUnlikeAll || bit == kTargetUnlikeAll;
+}
+
+std::vector<std::size_t> keyPositions(const ParsedSyncPair& pair) {
+    std::vector<std::size_t> keys;
+    for (std::size_t i = 0; i < pair.columnCount(); ++i)
+        if (pair.isKey(i)) keys.push_back(i);
+    return keys;
+}
+
+using Key = std::vector<KeyValue>;
+
+// Null parts are equal here: the order of the rows, not whether two keys match.
+int compareKeys(const Key& a, const Key& b) {
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (const int order = compare(a[i], b[i]); order != 0) return order;
+    return 0;
+}
+
+bool holdsNull(const Key& key) {
+    return std::any_of(key.begin(), key.end(), [](const KeyValue& part) { return part.isNull(); });
+}
+
+std::string keyText(const Key& key) {
+    std::string text;
+    for (const KeyValue& part : key) text += (text.empty() ? "" : ", ") + part.text();
+    return "(" + text + ")";
+}
+
+// One side of the walk: its rows and the key of the current row, checked to follow the key
+// of the row before it.
+class WalkSide {
+public:
+    WalkSide(SideRows& rows, const std::string& table, const std::vector<std::size_t>& keys,
+             const std::vector<KeyKind>& kinds)
+        : rows_(rows), table_(table), keys_(keys), kinds_(kinds), key_(keys.size()), next_(keys.size()) {
+        if (!rows_.atEnd()) readKey(key_);
+    }
+
+    bool atEnd() const { return rows_.atEnd(); }
+    const Key& key() const { return key_; }
+    const std::vector<Variant>& values() const { return rows_.values(); }
+
+    void advance() {
+        rows_.advance();
+        if (rows_.atEnd()) return;
+        readKey(next_);
+        const int order = compareKeys(key_, next_);
+        if (order > 0)
+            RaiseTextError("The rows of " + table_ + " do not come in the order of their keys: " + keyText(next_) +
+                           " follows " + keyText(key_) +
+                           ". The database orders these keys otherwise than the classification compares them, "
+                           "so no row is classified.");
+        if (order == 0 && !holdsNull(next_))
+            RaiseTextError(table_ + " holds the key " + keyText(next_) +
+                           " more than once; rows can only be classified by a key that is unique.");
+        std::swap(key_, next_);
+    }
+
+private:
+    void readKey(Key& key) const {
+        const auto& values = rows_.values();
+        for (std::size_t j = 0; j < keys_.size(); ++j) key[j] = KeyValue(values[keys_[j]], kinds_[j]);
+    }
+
+    SideRows& rows_;
+    const std::string& table_;
+    const std::vector<std::size_t>& keys_;
+    const std::vector<KeyKind>& kinds_;
+    Key key_;
+    Key next_;
+};
+
+// Keys that hold Null never match: the source's row goes first.
+int pairingOrder(const Key& source, const Key& target) {
+    const int order = compareKeys(source, target);
+    return order == 0 && (holdsNull(source) || holdsNull(target)) ? -1 : order;
+}
+
+bool rowsDiffer(const std::vector<Variant>& source, const std::vector<Variant>& target, const ParsedSyncPair& pair) {
+    for (std::size_t j = 0; j < pair.columnCount(); ++j)
+        if (!pair.isKey(j) && !ValuesEqual(source[j], target[j])) return true;
+    return false;
+}
+
+}  // namespace
+
+void ClassBuffers::Open(const std::vector<ado::FieldInfo>& sourceFields,
+                        const std::vector<ado::FieldInfo>& targetFields, const ParsedSyncPair& pair) {
+    const std::vector<std::size_t> keys = keyPositions(pair);
+    for (const ClassTableBit bit : kClassifiedBits) {
+        if (!HasMaskBit(mask_, bit)) continue;
+        auto& buffer = buffers_[slotOf(bit)];
+        buffer = std::make_unique<TempTable>(engine_);
+        buffer->Initialize(holdsSourceRows(bit) ? sourceFields : targetFields, std::string(ClassTableName(bit)),
+                           holdsAllColumns(bit) ? std::vector<std::size_t>{} : keys);
+    }
+}
+
+void ClassBuffers::RouteRow(RowClass rowClass, const std::vector<Variant>& row) {
+    for (const ClassTableBit bit : bitsFedBy(rowClass))
+        if (auto& buffer = buffers_[slotOf(bit)]) buffer->CopyOneRow(row);
+}
+
+void ClassBuffers::Dump() {
+    for (auto& buffer : buffers_)
+        if (buffer) buffer->Dump();
+}
+
+void ClassBuffers::Release(bool clear) noexcept {
+    for (auto& buffer : buffers_) {
+        if (buffer && clear) {
+            try {
+                buffer->Clear();
+            } catch (...) {
+                // a table that cannot be dropped goes with the next classification
+            }
+        }
+        buffer.reset();
+    }
+}
+
+void MergePass(Tarnwick& engine, SideRows& source, SideRows& target, const ParsedSyncPair& pair, ClassTableMask mask,
+               int conversionSide) {
+    ClassBuffers buffers(engine, mask);
+    try {
+        buffers.Open(source.fields(), target.fields(), pair);
+        const std::vector<std::size_t> keys = keyPositions(pair);
+        const auto& decidingFields = conversionSide == kConvertTarget ? source.fields() : target.fields();
+        std::vector<KeyKind> kinds;
+        for (const std::size_t position : keys) kinds.push_back(KeyKindOfType(decidingFields.at(position).type));
+        const bool comparesValues = (mask & (kSourceUnlikeAll | kTargetUnlikeAll | kTargetUnlikeKey | kSourceLikeKey |
+                                             kTargetLikeKey)) != 0;
+
+        WalkSide s(source, pair.sourceTable, keys, kinds);
+        WalkSide t(target, pair.targetTable, keys, kinds);
+        while (!s.atEnd() && !t.atEnd()) {
+            const int order = pairingOrder(s.key(), t.key());
+            if (order < 0) {
+                buffers.RouteRow(RowClass::SourceExtra, s.values());
+                s.advance();
+            } else if (order > 0) {
+                buffers.RouteRow(RowClass::TargetExtra, t.values());
+                t.advance();
+            } else {
+                const bool differs = comparesValues && rowsDiffer(s.values(), t.values(), pair);
+                buffers.RouteRow(RowClass::TargetCommon, t.values());
+                buffers.RouteRow(differs ? RowClass::SourceUnlike : RowClass::SourceLike, s.values());
+                buffers.RouteRow(differs ? RowClass::TargetUnlike : RowClass::TargetLike, t.values());
+                s.advance();
+                t.advance();
+            }
+        }
+        for (; !s.atEnd(); s.advance()) buffers.RouteRow(RowClass::SourceExtra, s.values());
+        for (; !t.atEnd(); t.advance()) buffers.RouteRow(RowClass::TargetExtra, t.values());
+        buffers.Dump();
+        buffers.Release(false);
+    } catch (...) {
+        buffers.Release(true);
+        ReRaiseError();
+    }
+}
+
+}  // namespace zelk

@@ -1,0 +1,52 @@
+#pragma once
+// The walk that classifies the rows of a pair: both sides in the same key order, side by side
+// as in the merge step of a merge sort. A row whose key only one side has is one-sided; two
+// rows of one key are a pair, equal or differing outside the key. Each row goes into the
+// classification tables of its class that the mask asks for, through one buffer per table.
+// Each side must come strictly in key order: a row out of order or a key given twice stops
+// the walk with an error, since such a stream could pair rows wrongly.
+
+#include "sync/class_tables.h"
+#include "sync/classification_buffer.h"
+#include "sync/side_reading.h"
+
+#include <array>
+#include <memory>
+
+namespace zelk {
+
+enum class RowClass { SourceExtra, TargetExtra, SourceLike, TargetLike, SourceUnlike, TargetUnlike, TargetCommon };
+
+// One buffer per table of the mask.
+class ClassBuffers {
+public:
+    ClassBuffers(Tarnwick& engine, ClassTableMask mask) : engine_(engine), mask_(mask) {}
+
+    // Creates the tables of the mask: source tables with the fields of the source's rows,
+    // target tables with the target's; key tables with the key positions of the pair.
+    void Open(const std::vector<ado::FieldInfo>& sourceFields, const std::vector<ado::FieldInfo>& targetFields,
+              const ParsedSyncPair& pair);
+    // Gives the row to the buffer of each table that the class feeds and the mask has.
+    void RouteRow(RowClass rowClass, const std::vector<automation::Variant>& row);
+    void Dump();
+    // Lets the buffers go; with clear, the tables of those still collecting are dropped.
+    void Release(bool clear) noexcept;
+
+private:
+    Tarnwick& engine_;
+    ClassTableMask mask_;
+    std::array<std::unique_ptr<TempTable>, kClassifiedBits.size()> buffers_;
+};
+
+// Which side's value kind the keys are compared in: kConvertTarget compares both in the
+// source's kinds, kConvertSource in the target's.
+inline constexpr int kConvertTarget = 1;
+inline constexpr int kConvertSource = 2;
+
+// Walks both sides to their ends and fills the tables of the mask (each of them exists
+// afterwards, empty when no row went into it). On a failure the tables of the buffers still
+// collecting are dropped and the error is raised again.
+void MergePass(Tarnwick& engine, SideRows& source, SideRows& target, const ParsedSyncPair& pair, ClassTableMask mask,
+               int conversionSide);
+
+}  // namespace zelk

@@ -1,0 +1,43 @@
+#include "sync/row_classification.h"
+
+#include "sync/key_region.h"
+#include "sync/merge_pass.h"
+#include "sync/side_reading.h"
+#include "zelk/engine_errors.h"
+
+namespace zelk {
+
+ClassTableMask RowClassification::ClassifyRows(std::int32_t taskType, const ParsedSyncPair& pair) {
+    tables_.DropClassTables();
+    const ClassTableMask mask = ClassTableMaskFor(taskType);
+    const MethodChoice choice = ChooseClassificationMethod(engine_, mask, pair);
+    switch (choice.method) {
+    case ClassificationMethod::BothEmpty: RaiseEngineError(61);
+    case ClassificationMethod::TooLarge: RaiseEngineError(60);
+    case ClassificationMethod::SourceEmpty:
+    case ClassificationMethod::TargetEmpty: ClassifyOneSideEmpty(pair, mask); break;
+    case ClassificationMethod::KeyRegionSingle:
+    case ClassificationMethod::KeyRegion:
+        ClassifyByKeyRegion(engine_, choice.sourceRows, choice.targetRows, pair, mask,
+                            choice.method == ClassificationMethod::KeyRegionSingle);
+        break;
+    case ClassificationMethod::Merge: ClassifyByMerge(pair, mask); break;
+    }
+    return mask;
+}
+
+// The walk of the merge over an empty side gives every row of the other one-sided, checks its
+// keys as the merge does, and makes every table of the mask.
+void RowClassification::ClassifyOneSideEmpty(const ParsedSyncPair& pair, ClassTableMask mask) {
+    ClassifyByMerge(pair, mask);
+}
+
+void RowClassification::ClassifyByMerge(const ParsedSyncPair& pair, ClassTableMask mask) {
+    const SideConnection source = ConnectSide(engine_, pair.sourceTable);
+    const SideConnection target = ConnectSide(engine_, pair.targetTable);
+    const auto sourceRows = ReadSideInKeyOrder(engine_, source, pair, SyncSide::Source, SideColumns::All);
+    const auto targetRows = ReadSideInKeyOrder(engine_, target, pair, SyncSide::Target, SideColumns::All);
+    MergePass(engine_, *sourceRows, *targetRows, pair, mask, kConvertTarget);
+}
+
+}  // namespace zelk

@@ -1,0 +1,36 @@
+#pragma once
+// The entry point of the classification: drops the tables of the last one, chooses how to
+// classify the pair (method_choice.h) and fills the classification tables that the task asks
+// for. Every row of both sides within their filters is classified: a pair measured on the
+// common range of its first key is still classified whole, the rows outside that range as
+// one-sided.
+
+#include "sync/class_tables.h"
+#include "sync/method_choice.h"
+
+#include <cstdint>
+
+namespace zelk {
+
+class RowClassification {
+public:
+    explicit RowClassification(Tarnwick& engine) : engine_(engine), tables_(engine) {}
+
+    // The mask of the tables the task asks for, each of which exists afterwards. Raises engine
+    // message 61 when both sides are empty within their filters and 60 when they are too large
+    // (the tables of the last classification are gone by then); the methods' errors pass on.
+    ClassTableMask ClassifyRows(std::int32_t taskType, const ParsedSyncPair& pair);
+
+    // One side holds no row within its filter: the other side's rows are all one-sided.
+    void ClassifyOneSideEmpty(const ParsedSyncPair& pair, ClassTableMask mask);
+    // Both sides read whole in key order and walked side by side.
+    void ClassifyByMerge(const ParsedSyncPair& pair, ClassTableMask mask);
+
+    ClassTables& Tables() { return tables_; }
+
+private:
+    Tarnwick& engine_;
+    ClassTables tables_;
+};
+
+}  // namespace zelk

@@ -1,0 +1,151 @@
+#include "sync/side_reading.h"
+
+#include "ado/connection.h"
+#include "ado/forward_cursor.h"
+#include "ado/recordset.h"
+#include "aliases/db_alias.h"
+#include "facade/alias_registry.h"
+#include "facade/engine_shared.h"
+#include "facade/tarnwick.h"
+#include "routing/query_formatting.h"
+#include "sync/sync_statements.h"
+#include "sync/sync_templates.h"
+#include "zelk/engine_errors.h"
+#include "zelk/result_helpers.h"
+#include "zelk/sql_alias_prefixes.h"
+
+namespace zelk {
+namespace {
+
+namespace statements = sync_statements;
+
+class CursorRows final : public SideRows {
+public:
+    explicit CursorRows(std::unique_ptr<ado::ForwardCursor> cursor)
+        : cursor_(std::move(cursor)), atEnd_(!cursor_->moveNext()) {}
+
+    const std::vector<ado::FieldInfo>& fields() const override { return cursor_->fields(); }
+    bool atEnd() const override { return atEnd_; }
+    const std::vector<automation::Variant>& values() const override { return cursor_->values(); }
+    void advance() override { atEnd_ = !cursor_->moveNext(); }
+
+private:
+    std::unique_ptr<ado::ForwardCursor> cursor_;
+    bool atEnd_;
+};
+
+// A side that the engine's routed read serves, held whole as a client-side recordset.
+class RecordsetRows final : public SideRows {
+public:
+    explicit RecordsetRows(std::shared_ptr<ado::Recordset> rows) : rows_(std::move(rows)), fields_(FieldInfosOf(*rows_)) {
+        if (!rows_->eof()) ReadCurrentRow(*rows_, values_);
+    }
+    ~RecordsetRows() override { CloseRecordset(rows_); }
+
+    const std::vector<ado::FieldInfo>& fields() const override { return fields_; }
+    bool atEnd() const override { return rows_->eof(); }
+    const std::vector<automation::Variant>& values() const override { return values_; }
+    void advance() override {
+        rows_->moveNext();
+        if (!rows_->eof()) ReadCurrentRow(*rows_, values_);
+    }
+
+private:
+    std::shared_ptr<ado::Recordset> rows_;
+    std::vector<ado::FieldInfo> fields_;
+    std::vector<automation::Variant> values_;
+};
+
+// A copy of the pair whose side names its table as the side's connection knows it.
+ParsedSyncPair namedForConnection(const SideConnection& side, const ParsedSyncPair& pair, SyncSide which) {
+    ParsedSyncPair named = pair;
+    (which == SyncSide::Source ? named.sourceTable : named.targetTable) = side.connection ? side.table : side.reference;
+    return named;
+}
+
+std::string sideStatement(const SideConnection& side, const ParsedSyncPair& pair, SyncSide which,
+                          SideColumns columns) {
+    const bool source = which == SyncSide::Source;
+    const std::string_view templ = columns == SideColumns::All
+                                       ? (source ? statements::kSideSourceRows : statements::kSideTargetRows)
+                                       : (source ? statements::kSideSourceKeys : statements::kSideTargetKeys);
+    return ExpandTemplate(templ, namedForConnection(side, pair, which));
+}
+
+// The types of the side's key columns, read from a result of no row.
+std::vector<ado::DataType> keyTypes(const SideConnection& side, const ParsedSyncPair& pair, SyncSide which) {
+    const bool source = which == SyncSide::Source;
+    std::string probe = ExpandTemplate(source ? statements::kSideSourceKeyShape : statements::kSideTargetKeyShape,
+                                       namedForConnection(side, pair, which));
+    std::vector<ado::DataType> types;
+    const auto read = [&](ado::Recordset& shape) {
+        for (const ado::FieldInfo& field : FieldInfosOf(shape)) types.push_back(field.type);
+    };
+    if (side.connection) read(*OpenRowset(side.connection->execute(probe)));
+    return types;
+}
+
+}  // namespace
+
+SideConnection ConnectSide(Tarnwick& engine, const std::string& reference) {
+    SideConnection side;
+    side.reference = reference;
+    const auto alias = engine.FindAlias(ExtractAliasName(reference));
+    if (alias->ChannelType() == kChannelFile) {
+        std::string rewritten = reference;
+        side.table = FormatQuery(engine, rewritten, {});
+        side.connection = engine.Shared().AppDbConnection();
+        side.dialect = SqlDialect::Desktop;
+        return side;
+    }
+    side.connection = alias->AdoConnection();
+    if (side.connection && side.connection->state() != ado::adStateOpen) side.connection.reset();
+    if (side.connection) {
+        const std::size_t qualifier = reference.find("].");
+        side.table = qualifier == std::string::npos ? reference : reference.substr(qualifier + 2);
+        side.dialect = DialectOfDbms(GetConnectionProperty(*side.connection, "DBMS Name"));
+    }
+    return side;
+}
+
+std::string SideRowsStatement(const SideConnection& side, const ParsedSyncPair& pair, SyncSide which) {
+    return sideStatement(side, pair, which, SideColumns::All);
+}
+
+std::string KeyOrderClause(const SideConnection& side, const ParsedSyncPair& pair, SyncSide which) {
+    const bool source = which == SyncSide::Source;
+    const std::vector<std::string>& columns = source ? pair.sourceColumns : pair.targetColumns;
+    const std::vector<ado::DataType> types = keyTypes(side, pair, which);
+    std::string clause;
+    std::size_t key = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (!pair.isKey(i)) continue;
+        std::string column = (source ? "s." : "t.") + columns[i];
+        if (key < types.size() && ado::isTextType(types[key])) column = ByteOrderedText(side.dialect, column);
+        clause += (key++ == 0 ? " ORDER BY " : ", ") + column + std::string(NullsFirst(side.dialect));
+    }
+    return clause;
+}
+
+std::unique_ptr<SideRows> ReadSideInKeyOrder(Tarnwick& engine, const SideConnection& side, const ParsedSyncPair& pair,
+                                             SyncSide which, SideColumns columns) {
+    const std::string statement = sideStatement(side, pair, which, columns) + KeyOrderClause(side, pair, which);
+    if (side.connection) return std::make_unique<CursorRows>(side.connection->openForwardCursor(statement));
+    auto rows = engine.OpenQueryCursor(statement);
+    if (!rows) RaiseTextError("The rows of " + side.reference + " cannot be read.");
+    return std::make_unique<RecordsetRows>(std::move(rows));
+}
+
+std::vector<ado::FieldInfo> FieldInfosOf(ado::Recordset& recordset) {
+    std::vector<ado::FieldInfo> fields;
+    for (std::size_t i = 0; i < recordset.fields().count(); ++i) fields.push_back(recordset.fields()[i].info());
+    return fields;
+}
+
+void ReadCurrentRow(ado::Recordset& recordset, std::vector<automation::Variant>& values) {
+    auto& fields = recordset.fields();
+    values.resize(fields.count());
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = fields[i].value();
+}
+
+}  // namespace zelk

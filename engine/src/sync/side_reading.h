@@ -1,0 +1,67 @@
+#pragma once
+// How the classification reads one side of a pair: on the connection that reaches the side's
+// table (the alias's own, or the application database's for a file reached through an
+// external reference), with the side's own filter, in key order (texts by their bytes, Null
+// first) and forward only; and the rows of a side as the classification's walk takes them.
+
+#include "ado/field_info.h"
+#include "automation/variant.h"
+#include "sql/sql_dialect.h"
+#include "sync/sync_definition.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ado {
+class Connection;
+class ForwardCursor;
+class Recordset;
+}  // namespace ado
+
+namespace zelk {
+
+class Tarnwick;
+
+enum class SyncSide { Source, Target };
+enum class SideColumns { All, Keys };
+
+// The connection that reaches one side's table.
+struct SideConnection {
+    std::string reference;  // "[alias].TABLE", as the pair names it
+    std::shared_ptr<ado::Connection> connection;  // none: the engine's routed read serves the side
+    std::string table;  // the name the connection knows the table by
+    SqlDialect dialect = SqlDialect::Standard;
+};
+
+// A file reached through the desktop database is named by its external reference on the
+// application database's connection; any other table by its name on its alias's own
+// connection. Engine message 44 for an alias that is not registered.
+SideConnection ConnectSide(Tarnwick& engine, const std::string& reference);
+
+// The rows of one side in the order the walk takes them.
+class SideRows {
+public:
+    virtual ~SideRows() = default;
+    virtual const std::vector<ado::FieldInfo>& fields() const = 0;
+    virtual bool atEnd() const = 0;
+    // The current row's values, in field order.
+    virtual const std::vector<automation::Variant>& values() const = 0;
+    virtual void advance() = 0;
+};
+
+// The side's rows within its filter, its key columns or all its columns in the pair's order,
+// ordered by key.
+std::unique_ptr<SideRows> ReadSideInKeyOrder(Tarnwick& engine, const SideConnection& side, const ParsedSyncPair& pair,
+                                             SyncSide which, SideColumns columns);
+// The side's rows within its filter, all columns, in no order: the statement as the side's
+// connection runs it.
+std::string SideRowsStatement(const SideConnection& side, const ParsedSyncPair& pair, SyncSide which);
+// " ORDER BY " and the side's key columns, each as the engine orders it.
+std::string KeyOrderClause(const SideConnection& side, const ParsedSyncPair& pair, SyncSide which);
+
+// The fields and the current row's values of a client-side recordset.
+std::vector<ado::FieldInfo> FieldInfosOf(ado::Recordset& recordset);
+void ReadCurrentRow(ado::Recordset& recordset, std::vector<automation::Variant>& values);
+
+}  // namespace zelk

@@ -1,0 +1,169 @@
+#include "main/dlg_add_alias.h"
+
+#include "main_window_fixture.h"
+
+#include "common/form_controls.h"
+#include "common/program_context.h"
+#include "common/testing/when_shown.h"
+
+#include "test_services.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <fstream>
+
+using namespace tarnwick;
+using namespace tarnwick::testing;
+
+namespace {
+
+class DlgAddAliasTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = makeTempFolder("add-alias");
+        const std::string odbcIniPath = root + "/user-odbc.ini";
+        std::ofstream(odbcIniPath) << "[zeta]\nDriver=SQLite3\n\n[Alpha]\nDriver=SQLite3\n\n[beta]\nDriver=SQLite3\n";
+        odbcIni.emplace("ODBCINI", odbcIniPath);
+        ui = std::make_shared<ScriptedUserInterface>();
+        files = std::make_shared<ScriptedFileChooser>();
+        context = std::make_unique<ProgramContext>(ui);
+        context->fileDialog().setChooser(files);
+        dialog = new DlgAddAlias(*context, nullptr);
+        dialog->show();
+    }
+    void TearDown() override {
+        delete dialog;
+        context.reset();
+        ui->verify();
+    }
+
+    QLineEdit& box(const char* name) const { return *dialog->findChild<QLineEdit*>(QLatin1String(name)); }
+    void choose(const char* option) const { dialog->findChild<QRadioButton*>(QLatin1String(option))->setChecked(true); }
+    void pressOk() const { clickButton(*dialog, "cmdOK"); }
+
+    std::string root;
+    std::optional<ScopedEnvironment> odbcIni;
+    std::shared_ptr<ScriptedUserInterface> ui;
+    std::shared_ptr<ScriptedFileChooser> files;
+    std::unique_ptr<ProgramContext> context;
+    DlgAddAlias* dialog = nullptr;
+};
+
+struct OkCase {
+    const char* what;
+    int tab;
+    std::vector<std::pair<const char*, const char*>> boxes;  // box name, text typed
+    const char* option;                                      // option button chosen, or none
+    const char* dataSource;                                  // text of the DSN box, or none to leave it
+    const char* message;                                     // "" when OK accepts
+    const char* alias = "";
+    const char* dsn = "";
+    const char* database = "";
+    const char* uid = "";
+    const char* pwd = "";
+};
+
+const OkCase kOkCases[] = {
+    {"only the current tab's name counts", 1, {{"txtAliaName1", "odbcname"}, {"txtAliaName2", "File1"}, {"txtFileName", "/d/a.mdb"}},
+     nullptr, nullptr, "", "file1", "", "/d/a.mdb", "", ""},
+    {"a database text without a data source", 0, {{"txtAliaName1", "x"}, {"txtDatabase", " orders "}}, nullptr, "", "",
+     "x", "", "orders", "", ""},
+    {"the data source as shown, the rest trimmed", 0,
+     {{"txtAliaName1", "  My Alias  "}, {"txtUID1", " sa "}, {"txtPWD1", " secret "}}, nullptr, " dsn1 ", "",
+     "my alias", " dsn1 ", "", "sa", "secret"},
+    {"after Refresh the first data source of the sorted list", 0, {{"txtAliaName1", "r"}}, nullptr, nullptr, "", "r",
+     "(None)", "", "", ""},
+    {"a text folder", 2, {{"txtAliaName3", "t"}, {"txtDirName", " /data/in "}}, "OptionTXT", nullptr, "", "t", "",
+     "/data/in/*.txt", "", ""},
+    {"a dBase folder", 2, {{"txtAliaName3", "d"}, {"txtDirName", "/data/in"}}, "OptionDbase", nullptr, "", "d", "",
+     "/data/in/*.dbf", "", ""},
+    {"a Paradox folder", 2, {{"txtAliaName3", "p"}, {"txtDirName", "/data/in"}, {"txtUID3", " u "}, {"txtPWD3", " p "}},
+     "OptionParadox", nullptr, "", "p", "", "/data/in", "u", "p"},
+    {"no alias name", 0, {{"txtAliaName1", "   "}}, nullptr, nullptr, "Dbalias name is a must"},
+    {"no data source", 0, {{"txtAliaName1", "n"}, {"txtDatabase", "  "}}, nullptr, "", "No datasource specified"},
+    {"no file", 1, {{"txtAliaName2", "n"}}, nullptr, nullptr, "Database file not specified"},
+    {"no folder", 2, {{"txtAliaName3", "n"}}, nullptr, nullptr, "Directory for database files not specified"},
+};
+
+}  // namespace
+
+TEST_F(DlgAddAliasTest, OkChecksTheCurrentTabAndHandsItsValuesBack) {
+    for (const OkCase& item : kOkCases) {
+        SCOPED_TRACE(item.what);
+        ClearTextControls(*dialog);
+        clickButton(*dialog, "cmdRefresh");
+        dialog->SSTab1().setCurrentIndex(item.tab);
+        for (const auto& [name, text] : item.boxes) typeInto(box(name), text);
+        if (item.option) choose(item.option);
+        if (item.dataSource) dialog->cboDSNList().setEditText(item.dataSource);
+        dialog->ok = false;
+        dialog->show();
+        if (*item.message) ui->expectMessage(item.message);
+        pressOk();
+        ui->verify();
+        if (*item.message) {
+            EXPECT_FALSE(dialog->ok);
+            EXPECT_TRUE(dialog->isVisible());
+            continue;
+        }
+        EXPECT_TRUE(dialog->ok);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->strAlias, item.alias);
+        EXPECT_EQ(dialog->strDSN, item.dsn);
+        EXPECT_EQ(dialog->strDatabase, item.database);
+        EXPECT_EQ(dialog->strUID, item.uid);
+        EXPECT_EQ(dialog->strPWD, item.pwd);
+        for (const char* name : {"txtAliaName1", "txtAliaName2", "txtAliaName3"}) {
+            if (name != std::string("txtAliaName") + char('1' + item.tab)) {
+                EXPECT_TRUE(box(name).text().isEmpty()) << name;
+            }
+        }
+    }
+}
+
+TEST_F(DlgAddAliasTest, TheDataSourcesOfThePrivateOdbcIniAreSortedWithNone) {
+    QStringList entries;
+    for (int i = 0; i < dialog->cboDSNList().count(); ++i) entries << dialog->cboDSNList().itemText(i);
+    ASSERT_GE(entries.size(), 4);
+    EXPECT_EQ(entries.front(), "(None)");
+    EXPECT_EQ(dialog->cboDSNList().currentText(), "(None)");
+    for (const char* name : {"Alpha", "beta", "zeta"}) EXPECT_TRUE(entries.contains(name)) << name;
+    QStringList sorted = entries;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    EXPECT_EQ(entries, sorted);
+    EXPECT_LT(entries.indexOf("Alpha"), entries.indexOf("beta"));
+    // Refresh reads the list anew instead of adding to it
+    clickButton(*dialog, "cmdRefresh");
+    EXPECT_EQ(dialog->cboDSNList().count(), entries.size());
+}
+
+TEST_F(DlgAddAliasTest, BrowseFiltersByTheKindAndKeepsTheBoxWhenCancelled) {
+    EXPECT_EQ(box("txtPWD1").echoMode(), QLineEdit::Password);
+    EXPECT_EQ(box("txtPWD2").echoMode(), QLineEdit::Password);
+    EXPECT_EQ(box("txtPWD3").echoMode(), QLineEdit::Password);
+
+    dialog->SSTab1().setCurrentIndex(1);
+    choose("OptionMDB");
+    files->expectOpen(QString("/data/lab.sqlite3"));
+    clickButton(*dialog, "cmdBrowseFile");
+    EXPECT_EQ(box("txtFileName").text(), "/data/lab.sqlite3");
+    EXPECT_EQ(files->requests().back().filters, QStringList{"(*.mdb *.db *.sqlite *.sqlite3)"});
+    choose("OptionXLS");
+    files->expectOpen(std::nullopt);
+    clickButton(*dialog, "cmdBrowseFile");
+    EXPECT_EQ(box("txtFileName").text(), "/data/lab.sqlite3");
+    EXPECT_EQ(files->requests().back().filters, QStringList{"(*.xls *.xlsx)"});
+
+    dialog->SSTab1().setCurrentIndex(2);
+    choose("OptionTXT");
+    files->expectOpen(QString("/data/texts/orders.txt"));
+    clickButton(*dialog, "cmdBrowse2");
+    EXPECT_EQ(box("txtDirName").text(), "/data/texts");
+    files->expectOpen(std::nullopt);
+    clickButton(*dialog, "cmdBrowse2");
+    EXPECT_EQ(box("txtDirName").text(), "/data/texts");
+}

@@ -1,0 +1,26 @@
+#pragma once
+// ADO's server-side, forward-only cursor: the rows of one statement are read as the reader
+// moves on and none is kept behind it, so that a result of any size is walked in little
+// memory. A cursor is closed (destroyed) before the connection that opened it.
+
+#include "ado/field_info.h"
+#include "automation/variant.h"
+
+#include <vector>
+
+namespace ado {
+
+class ForwardCursor {
+public:
+    virtual ~ForwardCursor() = default;
+
+    // The result's fields as the provider describes them before the rows are read (no field
+    // is widened for the values that follow, as a client-side recordset's are).
+    virtual const std::vector<FieldInfo>& fields() const = 0;
+    // Moves to the next row, the first one at the first call; false after the last.
+    virtual bool moveNext() = 0;
+    // The current row's values, in field order; valid until the next move.
+    virtual const std::vector<automation::Variant>& values() const = 0;
+};
+
+}  // namespace ado
