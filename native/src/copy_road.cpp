@@ -59,7 +59,7 @@ void CopyRoad::send() {
         gathered_.clear();
         return;
     }
-    session_->send(lines_);
+    session_->send(std::move(lines_));
     lines_.clear();
     inFlight_ = std::move(gathered_);
     gathered_.clear();

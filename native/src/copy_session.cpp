@@ -174,27 +174,18 @@ std::unique_ptr<CopySession> CopySession::open(DbConnection& destination, const 
     return std::make_unique<CopySession>(std::move(link), std::move(copy));
 }
 
-void CopySession::send(std::string_view lines) {
+CopyOutcome CopySession::copy(const std::string& lines) {
     PGconn* connection = link_->connection.get();
-    sent_ = true;
-    failedToSend_.reset();
     Link::Result started{PQexec(connection, copyStatement_.c_str())};
     if (PQresultStatus(started.get()) != PGRES_COPY_IN) {
-        failedToSend_ = link_->failure(started.get());
+        CopyOutcome refused = link_->failure(started.get());
         link_->drain();
-        return;
+        return refused;
     }
     // A failed put makes the server refuse the COPY; the outcome tells why.
     const bool put = PQputCopyData(connection, lines.data(), static_cast<int>(lines.size())) == 1;
-    if (PQputCopyEnd(connection, put ? nullptr : "the rows could not be sent") != 1)
-        failedToSend_ = link_->failure(nullptr);
-}
-
-CopyOutcome CopySession::outcome() {
-    if (!sent_) return {};
-    sent_ = false;
-    if (failedToSend_) return *failedToSend_;
-    Link::Result result{PQgetResult(link_->connection.get())};
+    if (PQputCopyEnd(connection, put ? nullptr : "the rows could not be sent") != 1) return link_->failure(nullptr);
+    Link::Result result{PQgetResult(connection)};
     CopyOutcome outcome = PQresultStatus(result.get()) == PGRES_COMMAND_OK ? CopyOutcome{true, {}, {}}
                                                                             : link_->failure(result.get());
     link_->drain();
@@ -206,10 +197,15 @@ CopyOutcome CopySession::outcome() {
 struct CopySession::Link {};
 
 std::unique_ptr<CopySession> CopySession::open(DbConnection&, const PlainInsert&) { return nullptr; }
-void CopySession::send(std::string_view) {}
-CopyOutcome CopySession::outcome() { return {}; }
+CopyOutcome CopySession::copy(const std::string&) { return {}; }
 
 #endif
+
+void CopySession::send(std::string lines) {
+    inFlight_ = std::async(std::launch::async, [this, sent = std::move(lines)] { return copy(sent); });
+}
+
+CopyOutcome CopySession::outcome() { return inFlight_.valid() ? inFlight_.get() : CopyOutcome{}; }
 
 CopySession::CopySession(std::unique_ptr<Link> link, std::string copyStatement)
     : link_(std::move(link)), copyStatement_(std::move(copyStatement)) {}

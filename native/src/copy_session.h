@@ -5,10 +5,10 @@
 // connection (the data source's settings, the password as OpenDatabase was given it) and is
 // used only when it finds the very table the ODBC session writes into.
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace vumo {
 
@@ -34,8 +34,9 @@ public:
     CopySession(const CopySession&) = delete;
     CopySession& operator=(const CopySession&) = delete;
 
-    // Sends the lines as one COPY without waiting for the server to finish it.
-    void send(std::string_view lines);
+    // Sends the lines as one COPY on a thread of its own, so that the caller reads on while
+    // the server takes them in (a blocking send waits for the server to read nearly all).
+    void send(std::string lines);
     // Waits for the COPY sent last.
     CopyOutcome outcome();
 
@@ -45,10 +46,12 @@ public:
     ~CopySession();
 
 private:
+    CopyOutcome copy(const std::string& lines);
+
     std::unique_ptr<Link> link_;
     std::string copyStatement_;
-    bool sent_ = false;
-    std::optional<CopyOutcome> failedToSend_;
+    // Declared after the link: it is waited for before the link is closed.
+    std::future<CopyOutcome> inFlight_;
 };
 
 }  // namespace vumo
