@@ -7,11 +7,13 @@
 #include "alias_test_support.h"
 #include "engine_test_support.h"
 #include "facade/engine_shared.h"
+#include "private_odbc_ini.h"
 #include "public/text_box.h"
 #include "zelk/engine_errors.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
 namespace {
@@ -154,6 +156,27 @@ TEST(ExternalReferences, TheApplicationDatabaseReadsAServerTableThroughTheRefere
     engine->RemoveDbAlias("PG");
     EXPECT_THROW(connection->execute("select count(*) from " + reference + table), automation::EngineError);
     zelk::test_support::runStatements(*server, {"drop table " + table});
+}
+
+// A temporary folder too long for the native library's result file paths: the engine keeps
+// its own folder in the system's short one, and server reads through the native link work.
+TEST(EngineMembers, ALongTemporaryFolderLeavesRoomForResultFiles) {
+    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
+    EngineFixture fixture;
+    const std::string longFolder = fixture.home() + "/" + std::string(90, 't');
+    std::filesystem::create_directories(longFolder);
+    tarnwick::testing::ScopedEnv env;
+    env.set("XDG_RUNTIME_DIR", std::nullopt).set("TMPDIR", longFolder);
+    auto engine = fixture.makeEngine();
+    EXPECT_EQ(engine->Shared().TempFolder().rfind("/tmp/tarnwick-engine-", 0), 0u) << engine->Shared().TempFolder();
+    engine->AddDbAlias("pg", "", pg.name, pg.user, pg.password);
+    std::string query = "select 6 * 7 as answer from [pg].pg_database where datname = current_database()";
+    const auto rows = engine->SQLRead(query);
+    ASSERT_FALSE(rows->eof());
+    EXPECT_EQ(rows->fields().item(std::size_t{0}).value().toInt32(), 42);
+    const std::string folder = engine->Shared().TempFolder();
+    engine.reset();
+    EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 }  // namespace

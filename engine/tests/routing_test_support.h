@@ -45,6 +45,8 @@ protected:
     std::shared_ptr<ado::Connection> mariaServer_;
     // The test services' SQLite data source, for the tests that register it.
     std::shared_ptr<ado::Connection> sqliteServer_;
+    // Connections a test opens itself, kept until the tables made through them are dropped.
+    std::vector<std::shared_ptr<ado::Connection>> otherServers_;
 
 private:
     struct Made {

@@ -4,8 +4,19 @@
 
 #include "app/program.h"
 
+#include "dbwindow/form_sub_main.h"
+
+#include "main/mdi_form1.h"
+
 namespace tarnwick {
 
-ProgramEntries LaterParts() { return {}; }
+ProgramEntries LaterParts() {
+    ProgramEntries entries;
+    // the frame owns the window: it is a child window of the frame's working area
+    entries.newDatabaseWindow = [](ProgramContext& context, MDIForm1& frame) -> DatabaseWindow* {
+        return new FormSubMain(context, &frame);
+    };
+    return entries;
+}
 
 }  // namespace tarnwick

@@ -61,6 +61,18 @@ TwipRect twipGeometry(const QWidget& widget) { return twipRect(widget.geometry()
 
 void setTwipGeometry(QWidget& widget, const TwipRect& rect) { widget.setGeometry(pixelRect(rect)); }
 
+void setTwipWidth(QWidget& widget, float width) {
+    TwipRect rect = twipGeometry(widget);
+    rect.width = width;
+    setTwipGeometry(widget, rect);
+}
+
+void setTwipHeight(QWidget& widget, float height) {
+    TwipRect rect = twipGeometry(widget);
+    rect.height = height;
+    setTwipGeometry(widget, rect);
+}
+
 QString tag(const QObject& control) { return control.property(kTagProperty).toString(); }
 
 void setTag(QObject& control, const QString& text) { control.setProperty(kTagProperty, text); }

@@ -4,6 +4,7 @@
 // mouse-pointer numbers. Lengths that layout arithmetic keeps in twips are single-precision,
 // as the forms' own lengths are.
 
+#include <QString>
 #include <Qt>
 
 #include <cstdint>
@@ -12,7 +13,6 @@ class QColor;
 class QFrame;
 class QObject;
 class QRect;
-class QString;
 class QWidget;
 
 namespace tarnwick {
@@ -47,6 +47,19 @@ void setTwipGeometry(QWidget& widget, const TwipRect& rect);
 // The control's Tag: the dynamic property "Tag" ("" when it has none).
 QString tag(const QObject& control);
 void setTag(QObject& control, const QString& text);
+
+// A control of the form's design: made with its parent, named, and tagged when a Tag is given.
+template <typename Control>
+Control& addControl(QWidget& parent, const char* name, const char* tagText = nullptr) {
+    auto* control = new Control(&parent);
+    control->setObjectName(QLatin1String(name));
+    if (tagText) setTag(*control, QLatin1String(tagText));
+    return *control;
+}
+
+// One side of a control's size changed, in twips; its place and the other side stay.
+void setTwipWidth(QWidget& widget, float width);
+void setTwipHeight(QWidget& widget, float height);
 
 // The object name of element index of a control array: "Name(i)".
 QString controlArrayName(const QString& arrayName, int index);

@@ -94,14 +94,29 @@ const std::set<std::string, std::less<>>& ReservedWords() {
 
 bool IsReservedWord(std::string_view word) { return ReservedWords().contains(UCase(word)); }
 
+namespace {
+
+// The name wrapped in the quote character (a double quote when none is given) when it needs it,
+// unless the driver quotes nothing (a blank) or it is wrapped already.
+std::string QuoteWhenNeeded(std::string_view name, std::string_view quoteChar, bool needsQuotes) {
+    if (quoteChar.empty()) quoteChar = "\"";
+    if (!needsQuotes || quoteChar == " " || name.starts_with(quoteChar)) return std::string(name);
+    const std::string doubled = std::string(quoteChar) + std::string(quoteChar);
+    return std::string(quoteChar) + automation::Replace(name, quoteChar, doubled) + std::string(quoteChar);
+}
+
+}  // namespace
+
 std::string QuoteIdentifier(std::string_view name) { return QuoteIdentifier(name, "\""); }
 
 std::string QuoteIdentifier(std::string_view name, std::string_view quoteChar) {
-    if (quoteChar.empty()) quoteChar = "\"";
-    if (quoteChar == " " || name.starts_with(quoteChar)) return std::string(name);
-    if (name.find(' ') == std::string_view::npos && !IsReservedWord(name)) return std::string(name);
-    const std::string doubled = std::string(quoteChar) + std::string(quoteChar);
-    return std::string(quoteChar) + automation::Replace(name, quoteChar, doubled) + std::string(quoteChar);
+    const bool needsQuotes = name.find(' ') != std::string_view::npos || IsReservedWord(name);
+    return QuoteWhenNeeded(name, quoteChar, needsQuotes);
+}
+
+std::string QuoteIdentifier(std::string_view name, std::string_view quoteChar, std::string_view dbmsName) {
+    const bool foldsCase = automation::equalsNoCase(dbmsName, "PostgreSQL") && automation::LCase(name) != name;
+    return foldsCase ? QuoteWhenNeeded(name, quoteChar, true) : QuoteIdentifier(name, quoteChar);
 }
 
 bool IsPlSqlBlock(std::string_view text) {

@@ -58,6 +58,9 @@ std::string QuoteIdentifier(std::string_view name);
 // the back-quote on MariaDB without ANSI_QUOTES). An empty one takes the double quote; a blank
 // one (the driver quotes nothing) leaves the name unchanged.
 std::string QuoteIdentifier(std::string_view name, std::string_view quoteChar);
+// The same for the DBMS of the connection ("DBMS Name"): PostgreSQL folds unquoted names to
+// lower case, so there a name with capitals is quoted as well.
+std::string QuoteIdentifier(std::string_view name, std::string_view quoteChar, std::string_view dbmsName);
 
 // True when BEGIN or END stands as a statement word outside quoted text.
 bool IsPlSqlBlock(std::string_view text);

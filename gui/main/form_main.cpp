@@ -1,5 +1,6 @@
 #include "main/form_main.h"
 
+#include "main/command_rows.h"
 #include "main/main_menus.h"
 #include "main/main_toolbar.h"
 #include "main/mdi_form1.h"
@@ -36,26 +37,12 @@ constexpr int kJobTimerIntervalMs = 60000;
 constexpr float kPaneSashTwips = 40;
 constexpr float kQueryBoxDesignHeight = 1800;
 
-struct PanelDesign {
-    const char* key;
-    const char* text;
-    int widthTwips;
-};
-
 constexpr std::array kStatusPanels{
-    PanelDesign{"AutoRun", "", 2822},
-    PanelDesign{"ResCount", "Result Count:", 4410},
-    PanelDesign{"RowCount", "Record Count:", 2822},
-    PanelDesign{"AppPath", "App Path", 2540},
+    StatusPanelDesign{"AutoRun", "", 2822},
+    StatusPanelDesign{"ResCount", "Result Count:", 4410},
+    StatusPanelDesign{"RowCount", "Record Count:", 2822},
+    StatusPanelDesign{"AppPath", "App Path", 2540},
 };
-
-template <typename Control>
-Control& addControl(QWidget& parent, const char* name, const char* tagText = nullptr) {
-    auto* control = new Control(&parent);
-    control->setObjectName(name);
-    if (tagText) setTag(*control, QLatin1String(tagText));
-    return *control;
-}
 
 }  // namespace
 
@@ -85,6 +72,7 @@ void FormMain::buildControls() {
     DBO_Stretch_ = &BuildObjectPane(context_.userInterface(), *PWinMain_);
     context_.setAliasCombo(&DBO_AliasCombo());
     setTag(*DBO_Stretch_, "PaneNum=1;PaneMin=480;PaneMax=10000;");
+    connectObjectPane();
     buildQuerySide();
 
     RunTaskCmd_ = &addControl<QPushButton>(*this, "RunTaskCmd");
@@ -114,16 +102,7 @@ void FormMain::placeDesignGeometry() {
 }
 
 void FormMain::buildStatusBar() {
-    StatusBar1_ = &addControl<QStatusBar>(*this, "StatusBar1");
-    StatusBar1_->setSizeGripEnabled(false);
-    StatusBar1_->setFixedHeight(twipsToPixels(kStatusBarHeightTwips));
-    for (const PanelDesign& panel : kStatusPanels) {
-        auto& label = addControl<QLabel>(*StatusBar1_, panel.key);
-        label.setText(QLatin1String(panel.text));
-        if (*panel.text) label.setToolTip(QLatin1String(panel.text));
-        label.setFixedWidth(twipsToPixels(panel.widthTwips));
-        StatusBar1_->addWidget(&label);
-    }
+    StatusBar1_ = &BuildStatusBar(*this, kStatusPanels, kStatusBarHeightTwips);
     StatusPanel("AppPath").hide();
 }
 
@@ -148,13 +127,7 @@ void FormMain::resizeEvent(QResizeEvent* event) {
     placeStretchMain();
 }
 
-void FormMain::placeStretchMain() {
-    const int toolbarHeight = Toolbar1_->height();
-    const int statusHeight = StatusBar1_->height();
-    Toolbar1_->setGeometry(0, 0, width(), toolbarHeight);
-    StatusBar1_->setGeometry(0, height() - statusHeight, width(), statusHeight);
-    StretchMain_->setGeometry(0, toolbarHeight, width(), std::max(0, height() - statusHeight - toolbarHeight));
-}
+void FormMain::placeStretchMain() { placeBetweenBars(*this, *Toolbar1_, *StatusBar1_, *StretchMain_); }
 
 void FormMain::closeEvent(QCloseEvent* event) {
     // no close box: the window goes only with the program, not before the start-up is done and

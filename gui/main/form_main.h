@@ -109,6 +109,38 @@ public:
     // --- the task schedule
     void ScheduleNextTask();
 
+    // --- the database-object pane (object_pane_commands.cpp)
+    // The table chosen in the table list as "[alias].table"; "" while none is chosen.
+    std::string ChosenTable;
+    // The SELECT that names every column of the table ("[alias].table"). With longColumns, long
+    // columns are left out and named there, except long texts of a Jet channel type. Errors
+    // reach the caller.
+    std::string MakeSelectQuery(const std::string& table, const std::string& channelType,
+                                automation::Collection* longColumns);
+    // The SELECT of the table into txtQuery; for "", that of ChosenTable onto the clipboard.
+    void doSelectQuery(const std::string& table);
+    static bool IsInList(const std::string& name, const automation::Collection& names, bool respectCase);
+    // The handlers of the pane's controls; the alias box's also refills the pane for others.
+    void DBO_AliasCombo_Click();
+    void DBO_SSTab1_Click();
+    void DBO_TableList_Click();
+    void DBO_TableList_DblClick();
+    void DBO_TableCombo_Click();
+    void DBO_IndexTableCombo_Click();
+    void DBO_IndexCombo_Click();
+    void CmdMakeQuery_Click();
+
+    // --- saved queries of the registered user (saved_queries.cpp)
+    void doSaveQuery(QPlainTextEdit& queryBox);
+    void doLoadQuery(QPlainTextEdit& queryBox);
+    void doDeleteQuery();
+    // True when the registered user has no job of that name (objectType "JOB"); errors reach
+    // the caller.
+    bool JobNameIsNew(const std::string& jobName, const std::string& objectType);
+
+    // --- the Create Table dialog (dlg_new_table.cpp)
+    void doCreateTable();
+
     // --- status bar
     QLabel& StatusPanel(const char* key) const;
     void SetTaskStatus(const std::string& text);
@@ -164,6 +196,16 @@ private:
     void removeListedAlias(const std::string& aliasName);
     // The click handler of DBO_AliasCombo: the object pane follows the entry shown.
     void refreshObjectPane();
+
+    void connectObjectPane();
+    template <typename Control>
+    Control& paneControl(const char* name) const;
+    std::string chosenAliasName() const;
+    std::string quotedTableName(const std::string& table) const;
+
+    // Facts of the alias the pane shows, read when it is chosen.
+    std::string paneQuoteChar_;
+    std::string paneDbms_;
 
     ProgramContext& context_;
     ProgramEntries entries_;

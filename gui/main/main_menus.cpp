@@ -1,5 +1,6 @@
 #include "main/main_menus.h"
 
+#include "main/command_rows.h"
 #include "main/mdi_form1.h"
 #include "main/program_entries.h"
 
@@ -12,53 +13,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include <initializer_list>
-
 namespace tarnwick {
 namespace {
-
-// One row of a menu: an item, a separator (caption "-"), or the start of a submenu whose items
-// follow until its end row.
-struct MenuRow {
-    enum Kind { Item, Submenu, EndSubmenu };
-    const char* name;
-    const char* caption;
-    const char* entry = nullptr;  // the program entry the item calls
-    Kind kind = Item;
-};
-
-constexpr const char* kSeparator = "-";
-
-MenuRow submenu(const char* name, const char* caption) { return {name, caption, nullptr, MenuRow::Submenu}; }
-MenuRow endSubmenu() { return {"", "", nullptr, MenuRow::EndSubmenu}; }
-
-QMenu& addMenu(QWidget& parent, const char* name, const char* caption) {
-    auto* menu = new QMenu(QString::fromLatin1(caption), &parent);
-    menu->setObjectName(name);
-    menu->menuAction()->setObjectName(name);
-    menu->setToolTipsVisible(true);
-    return *menu;
-}
-
-void addRows(QMenu& top, std::initializer_list<MenuRow> rows) {
-    QMenu* menu = &top;
-    for (const MenuRow& row : rows) {
-        if (row.kind == MenuRow::EndSubmenu) {
-            menu = &top;
-            continue;
-        }
-        if (row.kind == MenuRow::Submenu) {
-            QMenu& sub = addMenu(*menu, row.name, row.caption);
-            menu->addMenu(&sub);
-            menu = &sub;
-            continue;
-        }
-        const bool separator = std::string_view(row.caption) == kSeparator;
-        QAction* item = separator ? menu->addSeparator() : menu->addAction(QString::fromLatin1(row.caption));
-        item->setObjectName(row.name);
-        if (row.entry) item->setProperty(kEntryProperty, QString::fromLatin1(row.entry));
-    }
-}
 
 void addManagementMenu(QMenuBar& bar) {
     QMenu& menu = addMenu(bar, "mnuFile", "Management");
@@ -153,13 +109,6 @@ void addJobMenu(QMenuBar& bar) {
                       {"mnuTask", "Task Management", "OpenTaskManagement"},
                       {"mnuAutoRun", "Auto Run Switch"},
                   });
-    bar.addMenu(&menu);
-}
-
-void addWindowsMenu(QMenuBar& bar) {
-    QMenu& menu = addMenu(bar, "mnuWindows", "Windows");
-    addRows(menu, {{"sep", kSeparator}});
-    menu.addAction(kMainWindowCaption)->setObjectName(controlArrayName(kWindowArray, 0));
     bar.addMenu(&menu);
 }
 

@@ -1,13 +1,5 @@
 #include "main/main_toolbar.h"
 
-#include "main/image_list.h"
-#include "main/main_menus.h"
-
-#include "common/form_conventions.h"
-
-#include <QAction>
-#include <QToolBar>
-
 #include <array>
 
 namespace tarnwick {
@@ -15,12 +7,7 @@ namespace {
 
 constexpr int kToolbarHeightTwips = 450;
 
-struct Button {
-    const char* key;
-    const char* toolTip;  // none for a separator
-    const char* image;
-    const char* entry = nullptr;  // the program entry the button calls
-};
+using Button = ToolbarButton;
 
 constexpr std::array kButtons{
     Button{"refresh", "refresh current DbAlias", "refresh"},
@@ -55,30 +42,8 @@ constexpr std::array kButtons{
     Button{"RuZuzad", "EZ database writer", "EzW"},
 };
 
-QAction& addButton(QToolBar& toolbar, const Button& button) {
-    if (!button.toolTip) return *toolbar.addSeparator();
-    QAction* action = toolbar.addAction(ImageListPicture(QLatin1String(button.image)), QLatin1String(button.toolTip));
-    action->setToolTip(QLatin1String(button.toolTip));
-    action->setProperty(kDesignToolTipProperty, QLatin1String(button.toolTip));
-    action->setProperty(kButtonImageProperty, QLatin1String(button.image));
-    if (button.entry) action->setProperty(kEntryProperty, QLatin1String(button.entry));
-    return *action;
-}
-
 }  // namespace
 
-QToolBar& BuildMainToolbar(QWidget& form) {
-    auto* toolbar = new QToolBar(&form);
-    toolbar->setObjectName("Toolbar1");
-    toolbar->setMovable(false);
-    toolbar->setFloatable(false);
-    toolbar->setFixedHeight(twipsToPixels(kToolbarHeightTwips));
-    for (const Button& button : kButtons) {
-        QAction& action = addButton(*toolbar, button);
-        action.setObjectName(QLatin1String(button.key));
-        action.setProperty(kButtonKeyProperty, QLatin1String(button.key));
-    }
-    return *toolbar;
-}
+QToolBar& BuildMainToolbar(QWidget& form) { return BuildToolbar(form, kButtons, kToolbarHeightTwips); }
 
 }  // namespace tarnwick

@@ -4,14 +4,12 @@
 // the five separators "sep1" to "sep5" have neither. The buttons are enabled in every menu
 // state.
 
+#include "main/command_rows.h"
+
 class QToolBar;
 class QWidget;
 
 namespace tarnwick {
-
-// The dynamic properties of a toolbar button: its key and its image key.
-inline constexpr const char* kButtonKeyProperty = "Key";
-inline constexpr const char* kButtonImageProperty = "Image";
 
 QToolBar& BuildMainToolbar(QWidget& form);
 

@@ -6,6 +6,7 @@ namespace tarnwick {
 namespace {
 
 constexpr const char* kJobsMissing = "Not available: the job editors and the task manager are not part of this build.";
+constexpr const char* kColumnEditorMissing = "Not available: the column editor is not part of this build.";
 constexpr const char* kCopyWizardMissing = "Not available: the copy-database wizard is not part of this build.";
 constexpr const char* kBlobToolsMissing = "Not available: the blob tools are not part of this build.";
 constexpr const char* kDatabaseWindowMissing = "Not available: the database windows are not part of this build.";
@@ -32,6 +33,7 @@ constexpr std::array kEntries{
     EntryRow{"doEditCopyDbJob", kJobsMissing, filled<&ProgramEntries::doEditCopyDbJob>},
     EntryRow{"doSubmitJob", kJobsMissing, filled<&ProgramEntries::doSubmitJob>},
     EntryRow{"RunDueTasks", kJobsMissing, filled<&ProgramEntries::RunDueTasks>},
+    EntryRow{"DlgColEdit2", kColumnEditorMissing, filled<&ProgramEntries::DlgColEdit2>},
     EntryRow{"doNewCopyDbJob", kCopyWizardMissing, filled<&ProgramEntries::doNewCopyDbJob>},
     EntryRow{"doSaveBlobToFile", kBlobToolsMissing, filled<&ProgramEntries::doSaveBlobToFile>},
     EntryRow{"doLoadBlobFromFile", kBlobToolsMissing, filled<&ProgramEntries::doLoadBlobFromFile>},

@@ -14,6 +14,7 @@
 
 namespace tarnwick {
 
+class DlgNewTable;
 class MDIForm1;
 class ProgramContext;
 
@@ -30,6 +31,9 @@ struct ProgramEntries {
     std::function<void(ProgramContext&)> doEditCopyDbJob;
     std::function<void(ProgramContext&)> doSubmitJob;
     std::function<void(ProgramContext&)> RunDueTasks;
+
+    // The column editor bound to the Create Table dialog's query box: shown (true) or hidden.
+    std::function<void(ProgramContext&, DlgNewTable&, bool shown)> DlgColEdit2;
 
     // --- copy-database wizard
     std::function<void(ProgramContext&)> doNewCopyDbJob;

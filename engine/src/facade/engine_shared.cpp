@@ -21,6 +21,8 @@ namespace {
 constexpr const char* kProgramFile = "Tarnwick.exe";
 constexpr const char* kProductFolder = "Tarnwick";
 constexpr std::size_t kTempDirSettingSize = 100;  // the native library's buffer, with its NUL
+// The longest result file name ("VUMO_cccc_ssss_rrrr.XML") the folder must leave room for.
+constexpr std::size_t kResultFileNameRoom = 24;
 
 struct SharedSlot {
     std::mutex mutex;
@@ -41,6 +43,20 @@ std::string currentFolder() {
 std::string withTrailingSlash(std::string folder) {
     if (folder.empty() || folder.back() != '/') folder += '/';
     return folder;
+}
+
+// A new folder of this process's own (mode 0700) in parent, with its trailing slash; "" when
+// it cannot be made.
+std::string makeOwnFolderIn(const std::string& parent, const std::string& prefix) {
+    std::string pattern = parent + "/" + prefix + std::to_string(::getpid()) + "-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return "";
+    return pattern + "/";
+}
+
+void removeFolder(const std::string& folder) {
+    if (folder.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove(folder, ignored);
 }
 
 }  // namespace
@@ -96,12 +112,15 @@ EngineShared::~EngineShared() {
 void EngineShared::makeTempFolder() {
     const std::string productFolder = GetProductTempFolder(kProductFolder);
     if (productFolder.empty()) return;
-    std::string pattern = productFolder + "/engine-" + std::to_string(::getpid()) + "-XXXXXX";
-    if (!::mkdtemp(pattern.data())) return;
-    const std::string folder = pattern + "/";
-    if (folder.size() >= kTempDirSettingSize) {
-        std::error_code ignored;
-        std::filesystem::remove(pattern, ignored);
+    std::string folder = makeOwnFolderIn(productFolder, "engine-");
+    // A long temporary folder leaves no room for the result files' paths in the native
+    // library's buffer: the system's own temporary folder is short.
+    if (folder.size() + kResultFileNameRoom >= kTempDirSettingSize) {
+        removeFolder(folder);
+        folder = makeOwnFolderIn("/tmp", "tarnwick-engine-");
+    }
+    if (folder.empty() || folder.size() + kResultFileNameRoom >= kTempDirSettingSize) {
+        removeFolder(folder);
         return;
     }
     std::array<char, kTempDirSettingSize> previous{};

@@ -168,7 +168,9 @@ std::int16_t Tarnwick::ClearData(const std::string& Source, const std::string& t
     return synchronisation_->ClearData(Source, target, TaskType);
 }
 
-void Tarnwick::TestNewRoutine() { synchronisation_->TestNewRoutine(); }
+// The self-test of the statement templates lives in the tests (every template is run on every
+// engine there); the interface keeps the method for its callers, and it does nothing.
+void Tarnwick::TestNewRoutine() {}
 
 std::shared_ptr<ado::Recordset> Tarnwick::SQLRead(std::string& query) { return statements_->SQLRead(query); }
 

@@ -27,6 +27,14 @@ std::string_view ClassTableName(std::int32_t bit) {
     }
 }
 
+std::string ClassTableName(std::int32_t bit, const ParsedSyncPair& pair) {
+    return ClassTableName(ClassTableName(bit), pair);
+}
+
+std::string ClassTableName(std::string_view table, const ParsedSyncPair& pair) {
+    return std::string(table) + pair.classTableSuffix;
+}
+
 std::string ClassTableReference(std::string_view table) {
     return std::string("[") + kBuiltInAliasName + "]." + std::string(table);
 }
@@ -47,8 +55,9 @@ ClassTableMask ClassTableMaskFor(std::int32_t taskType) {
     return mask;
 }
 
-void ClassTables::DropClassTables() {
-    for (const std::string_view table : kClassTableDropList) engine_.DropTable(ClassTableReference(table));
+void ClassTables::DropClassTables(std::string_view suffix) {
+    for (const std::string_view table : kClassTableDropList)
+        engine_.DropTable(ClassTableReference(std::string(table) + std::string(suffix)));
 }
 
 void ClassTables::CreateEmptyClassTable(std::int32_t bit, const ParsedSyncPair& pair) {
@@ -69,15 +78,17 @@ void ClassTables::CreateEmptyClassTable(std::int32_t bit, const ParsedSyncPair& 
     std::shared_ptr<ado::Recordset> empty = engine_.SQLRead(query);
     const OpenRowset closing(empty);
     std::string ignored;  // a table that exists already is left as it is
-    engine_.SaveRecordsetToTable(empty, ClassTableReference(ClassTableName(bit)), ignored);
+    engine_.SaveRecordsetToTable(empty, ClassTableReference(ClassTableName(bit, pair)), ignored);
 }
 
-std::int64_t ClassTables::rowsOf(std::int32_t bit) {
-    std::string count = "SELECT Count(*) from " + ClassTableReference(ClassTableName(bit));
+std::int64_t ClassTables::rowsOf(std::int32_t bit, std::string_view suffix) {
+    std::string count =
+        "SELECT Count(*) from " + ClassTableReference(std::string(ClassTableName(bit)) + std::string(suffix));
     return engine_.SQLReadOne(count).toInt64();
 }
 
-ClassTableCounts ClassTables::Counts(ClassTableMask mask) {
+ClassTableCounts ClassTables::Counts(ClassTableMask mask, std::string_view suffix) {
+    const auto rowsOf = [&](std::int32_t bit) { return this->rowsOf(bit, suffix); };
     ClassTableCounts counts;
     if (HasMaskBit(mask, kSourceExtraAll)) counts.sourceOnly = rowsOf(kSourceExtraAll);
     if (HasMaskBit(mask, kSourceExtraKey)) counts.sourceOnly = rowsOf(kSourceExtraKey);

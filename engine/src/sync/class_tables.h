@@ -45,6 +45,9 @@ inline constexpr std::array<std::string_view, 12> kClassTableDropList = {
 
 // The table of a bit; "" for a value that is no single bit of a table.
 std::string_view ClassTableName(std::int32_t bit);
+// The table of a bit, or a table of the drop list, as the pair's operation names it.
+std::string ClassTableName(std::int32_t bit, const ParsedSyncPair& pair);
+std::string ClassTableName(std::string_view table, const ParsedSyncPair& pair);
 // "[zelk_default_dbalias]." and the table's name.
 std::string ClassTableReference(std::string_view table);
 
@@ -67,14 +70,14 @@ class ClassTables {
 public:
     explicit ClassTables(Tarnwick& engine) : engine_(engine) {}
 
-    // Drops every table of the drop list that exists.
-    void DropClassTables();
+    // Drops every table of the drop list that exists, named with the suffix.
+    void DropClassTables(std::string_view suffix = {});
     // Creates the table of the bit, empty, with the columns of the pair's side that it holds.
     void CreateEmptyClassTable(std::int32_t bit, const ParsedSyncPair& pair);
-    ClassTableCounts Counts(ClassTableMask mask);
+    ClassTableCounts Counts(ClassTableMask mask, std::string_view suffix = {});
 
 private:
-    std::int64_t rowsOf(std::int32_t bit);
+    std::int64_t rowsOf(std::int32_t bit, std::string_view suffix);
 
     Tarnwick& engine_;
 };

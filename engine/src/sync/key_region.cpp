@@ -21,11 +21,11 @@ namespace {
 // method does not classify the larger side's rows that no key of the smaller side has.
 class ChainRows final : public SideRows {
 public:
-    ChainRows(std::string query, const std::shared_ptr<ado::Connection>& keyConnection,
+    ChainRows(std::string query, const std::string& keyTable, const std::shared_ptr<ado::Connection>& keyConnection,
               const std::shared_ptr<ado::Connection>& connection, bool single, const RecordsetChain::Orders& orders,
               std::vector<KeyKind> kinds)
         : kinds_(std::move(kinds)) {
-        rows_ = chain_.OpenRecordset(query, std::string(kKeyRegionTable), keyConnection, connection, single ? 1 : 0,
+        rows_ = chain_.OpenRecordset(query, keyTable, keyConnection, connection, single ? 1 : 0,
                                      orders);
         readMatchingRow();
     }
@@ -69,7 +69,7 @@ private:
 void fillKeyRegion(Tarnwick& engine, const SideConnection& side, const ParsedSyncPair& pair, SyncSide which) {
     const auto keys = ReadSideInKeyOrder(engine, side, pair, which, SideColumns::Keys);
     TempTable region(engine);
-    region.Initialize(keys->fields(), std::string(kKeyRegionTable));
+    region.Initialize(keys->fields(), ClassTableName(kKeyRegionTable, pair));
     std::vector<automation::Variant> row;
     for (; !keys->atEnd(); keys->advance()) {
         row = keys->values();
@@ -87,9 +87,9 @@ std::vector<KeyKind> keyKinds(const SideRows& rows, const ParsedSyncPair& pair) 
     return kinds;
 }
 
-void dropKeyRegion(Tarnwick& engine) noexcept {
+void dropKeyRegion(Tarnwick& engine, const ParsedSyncPair& pair) noexcept {
     try {
-        engine.DropTable(ClassTableReference(kKeyRegionTable));
+        engine.DropTable(ClassTableReference(ClassTableName(kKeyRegionTable, pair)));
     } catch (...) {
         // it goes with the next classification
     }
@@ -99,7 +99,7 @@ void dropKeyRegion(Tarnwick& engine) noexcept {
 
 void ClassifyByKeyRegion(Tarnwick& engine, std::int64_t s, std::int64_t t, const ParsedSyncPair& pair,
                          ClassTableMask mask, bool single) {
-    dropKeyRegion(engine);
+    dropKeyRegion(engine, pair);
     try {
         const SideConnection source = ConnectSide(engine, pair.sourceTable);
         const SideConnection target = ConnectSide(engine, pair.targetTable);
@@ -114,7 +114,8 @@ void ClassifyByKeyRegion(Tarnwick& engine, std::int64_t s, std::int64_t t, const
             ReadSideInKeyOrder(engine, sourceSmaller ? source : target, pair, smallerSide, SideColumns::All);
         // The key rows come as the smaller side's walk read them (SQLite keeps a table's rows in
         // the order they were written); each batch in the larger side's key order.
-        ChainRows largerRows(SideRowsStatement(larger, pair, largerSide), engine.Shared().AppDbConnection(),
+        ChainRows largerRows(SideRowsStatement(larger, pair, largerSide), ClassTableName(kKeyRegionTable, pair),
+                             engine.Shared().AppDbConnection(),
                              larger.connection, single, {" ORDER BY rowid", KeyOrderClause(larger, pair, largerSide)},
                              keyKinds(*smallerRows, pair));
         if (sourceSmaller)
@@ -122,10 +123,10 @@ void ClassifyByKeyRegion(Tarnwick& engine, std::int64_t s, std::int64_t t, const
         else
             MergePass(engine, largerRows, *smallerRows, pair, mask, kConvertSource);
     } catch (...) {
-        dropKeyRegion(engine);
+        dropKeyRegion(engine, pair);
         ReRaiseError();
     }
-    dropKeyRegion(engine);
+    dropKeyRegion(engine, pair);
 }
 
 }  // namespace zelk

@@ -135,7 +135,7 @@ void ClassBuffers::Open(const std::vector<ado::FieldInfo>& sourceFields,
         if (!HasMaskBit(mask_, bit)) continue;
         auto& buffer = buffers_[slotOf(bit)];
         buffer = std::make_unique<TempTable>(engine_);
-        buffer->Initialize(holdsSourceRows(bit) ? sourceFields : targetFields, std::string(ClassTableName(bit)),
+        buffer->Initialize(holdsSourceRows(bit) ? sourceFields : targetFields, ClassTableName(bit, pair),
                            holdsAllColumns(bit) ? std::vector<std::size_t>{} : keys);
     }
 }

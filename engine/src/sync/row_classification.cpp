@@ -8,7 +8,7 @@
 namespace zelk {
 
 ClassTableMask RowClassification::ClassifyRows(std::int32_t taskType, const ParsedSyncPair& pair) {
-    tables_.DropClassTables();
+    tables_.DropClassTables(pair.classTableSuffix);
     const ClassTableMask mask = ClassTableMaskFor(taskType);
     const MethodChoice choice = ChooseClassificationMethod(engine_, mask, pair);
     switch (choice.method) {

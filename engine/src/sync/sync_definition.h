@@ -51,6 +51,9 @@ struct ParsedSyncPair {
     std::string targetFilter;  // with "t."
     bool hasNonKey = false;
     std::string tempTable;  // the application database's copy of a query source; "" otherwise
+    // After the names of the classification tables: "" or the operation's own, so that
+    // operations at the same time on one application database never share a table.
+    std::string classTableSuffix;
 
     std::size_t columnCount() const { return sourceColumns.size(); }
     bool isKey(std::size_t position) const { return position < keyFlags.size() && keyFlags[position]; }

@@ -59,8 +59,8 @@ inline constexpr std::string_view kSideSourceKeyShape = "SELECT {s.SKEY} FROM {S
 inline constexpr std::string_view kSideTargetKeyShape = "SELECT {t.TKEY} FROM {TARGET} t WHERE 1=2";
 
 // --- key lists that drive a transfer, on the application database's native link
-inline constexpr std::string_view kSourceExtraKeyList = "SELECT {SKEY} FROM SourceExtraKey";
-inline constexpr std::string_view kSourceLikeKeyList = "SELECT {SKEY} FROM SourceLikeKey";
+inline constexpr std::string_view kSourceExtraKeyList = "SELECT {SKEY} FROM {SourceExtraKey2}";
+inline constexpr std::string_view kSourceLikeKeyList = "SELECT {SKEY} FROM {SourceLikeKey2}";
 
 // --- classification tables filled from one side (SELECT ... INTO the application database)
 inline constexpr std::string_view kTargetKeysIntoTargetExtra =

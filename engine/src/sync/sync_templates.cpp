@@ -127,13 +127,14 @@ const std::map<std::string_view, Expansion>& namedPlaceholders() {
 }
 
 // A classification table named with or (a "2" after the name) without the built-in alias.
-std::string classTableReference(std::string_view name) {
+std::string classTableReference(std::string_view name, const ParsedSyncPair& pair) {
     const bool bare = name.ends_with('2');
     const std::string_view table = bare ? name.substr(0, name.size() - 1) : name;
     const auto known = std::find(kClassTableDropList.begin(), kClassTableDropList.end(), table);
     // The success tables are only named with the alias.
     if (known == kClassTableDropList.end() || (bare && table.starts_with("SUCCESS_"))) return {};
-    return bare ? std::string(table) : ClassTableReference(table);
+    const std::string named = ClassTableName(table, pair);
+    return bare ? named : ClassTableReference(named);
 }
 
 }  // namespace
@@ -179,7 +180,7 @@ std::string ExpandPlaceholder(std::string_view placeholder, const ParsedSyncPair
     if (const auto found = named.find(placeholder); found != named.end()) return found->second(pair);
     if (placeholder.size() < 2 || placeholder.front() != '{' || placeholder.back() != '}') return {};
     if (placeholder.find('=') != std::string_view::npos) return keyPairCondition(placeholder, pair);
-    return classTableReference(placeholder.substr(1, placeholder.size() - 2));
+    return classTableReference(placeholder.substr(1, placeholder.size() - 2), pair);
 }
 
 std::string ExpandTemplate(std::string_view templ, const ParsedSyncPair& pair) {

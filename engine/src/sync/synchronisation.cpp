@@ -1,27 +1,185 @@
 #include "sync/synchronisation.h"
 
-#include "facade/not_built_yet.h"
+#include "ado/connection.h"
+#include "ado/recordset.h"
+#include "aliases/db_alias.h"
+#include "automation/collection.h"
+#include "automation/vb_text.h"
+#include "facade/engine_shared.h"
+#include "facade/tarnwick.h"
+#include "sync/class_tables.h"
+#include "sync/row_classification.h"
+#include "sync/sync_statements.h"
+#include "sync/sync_templates.h"
+#include "sync/transfer_paths.h"
+#include "zelk/engine_errors.h"
+
+#include <limits>
 
 namespace zelk {
+namespace statements = sync_statements;
 
-void Synchronisation::TransferData(const std::string&, const std::string&, std::int32_t&, std::int32_t&,
-                                   std::int32_t&, std::int32_t&) {
-    RaiseNotBuiltYet("TransferData");
+namespace {
+
+constexpr std::string_view kNoKeysOutside = " does not have key values outside the common key value region.";
+
+// A classification table of target keys and the read of its keys.
+struct TargetKeyTable {
+    std::string_view name;
+    std::string_view keyRead;
+};
+
+// The classification tables that hold the target rows a deletion asks for, the target-only
+// keys first.
+std::vector<TargetKeyTable> targetKeyTables(std::int32_t taskType) {
+    std::vector<TargetKeyTable> tables;
+    if (HasTaskBits(taskType, kClearTargetExtra)) {
+        tables.push_back({"TargetExtraKey", statements::kTargetExtraKeys});
+        taskType -= kClearTargetExtra;
+    }
+    switch (taskType) {
+    case kClearCommon: tables.push_back({"TargetCommonKey", statements::kTargetCommonKeys}); break;
+    case kClearLike: tables.push_back({"TargetLikeKey", statements::kTargetLikeKeys}); break;
+    case kClearUnlike: tables.push_back({"TargetUnlikeKey", statements::kTargetUnlikeKeys}); break;
+    default: break;
+    }
+    return tables;
 }
 
-void Synchronisation::RelocateData(const std::string&, const std::string&, std::int32_t&, std::int32_t&,
-                                   std::int32_t&) {
-    RaiseNotBuiltYet("RelocateData");
+}  // namespace
+
+SyncRun::SyncRun(Tarnwick& engine, ParsedSyncPair prepared) : engine(engine), pair(std::move(prepared)) {
+    // A name the engine makes for nobody else, in this process or another one.
+    pair.classTableSuffix = "_" + engine.NewTempTableName();
 }
 
-std::shared_ptr<automation::Collection> Synchronisation::CompareData(const std::string&, const std::string&) {
-    RaiseNotBuiltYet("CompareData");
+SyncRun::~SyncRun() {
+    try {
+        ClassTables(engine).DropClassTables(pair.classTableSuffix);
+    } catch (...) {
+        // the engine's temporary tables go with the engine object
+    }
 }
 
-std::int16_t Synchronisation::ClearData(const std::string&, const std::string&, std::int32_t&) {
-    RaiseNotBuiltYet("ClearData");
+std::unique_ptr<SyncRun> Synchronisation::startRun(std::string source, std::string target, bool& longColumnMode) {
+    SyncPreparation preparation(engine_);
+    auto run = std::make_unique<SyncRun>(engine_, preparation.PrepareSyncDefinitions(source, target, longColumnMode));
+    run->source = preparation.ResolveTableAlias(run->pair.sourceTable);
+    run->target = preparation.ResolveTableAlias(run->pair.targetTable);
+    if (run->source.name == run->target.name) {  // both lower-cased
+        dropQueryCopy(run->pair);
+        RaiseEngineError(59);
+    }
+    return run;
 }
 
-void Synchronisation::TestNewRoutine() { RaiseNotBuiltYet("TestNewRoutine"); }
+void Synchronisation::dropQueryCopy(ParsedSyncPair& pair) {
+    if (pair.tempTable.empty()) return;
+    engine_.Shared().AppDbConnection()->execute("drop table " + pair.tempTable);
+    pair.tempTable.clear();
+}
+
+// --- comparison and deletion
+
+std::shared_ptr<automation::Collection> Synchronisation::CompareData(const std::string& Source,
+                                                                     const std::string& target) {
+    bool longColumns = false;
+    const auto run = startRun(Source, target, longColumns);
+    const ParsedSyncPair& pair = run->pair;
+    RowClassification classification(engine_);
+    const ClassTableCounts counts =
+        classification.Tables().Counts(classification.ClassifyRows(kTaskCompare, pair), pair.classTableSuffix);
+
+    auto result = std::make_shared<automation::Collection>();
+    const auto read = [&](std::string_view templ) {
+        std::string query = ExpandTemplate(templ, pair);
+        return automation::Variant(engine_.SQLRead(query));
+    };
+    if (counts.sourceOnly <= 0 && counts.targetOnly <= 0 && counts.differing <= 0) {
+        result->add(automation::Variant(std::string("No difference found.")));
+    } else {
+        result->add(counts.sourceOnly > 0 ? read(statements::kSourceExtraKeys)
+                                          : automation::Variant(pair.sourceTable + std::string(kNoKeysOutside)));
+        result->add(counts.targetOnly > 0 ? read(statements::kTargetExtraKeys)
+                                          : automation::Variant(pair.targetTable + std::string(kNoKeysOutside)));
+        if (counts.differing > 0) {
+            result->add(read(statements::kSourceUnlikeRows));
+            result->add(read(statements::kTargetUnlikeRows));
+        } else {
+            result->add(automation::Variant(std::string("No difference found in non-key values.")));
+        }
+    }
+    dropQueryCopy(run->pair);
+    return result;
+}
+
+std::int16_t Synchronisation::ClearData(const std::string& Source, const std::string& target,
+                                        std::int32_t& TaskType) {
+    const std::int64_t deleted = ClearRows(Source, target, TaskType);
+    // The interface counts in 16 bits: a larger deletion is done and reported as the largest.
+    return static_cast<std::int16_t>(std::min<std::int64_t>(deleted, std::numeric_limits<std::int16_t>::max()));
+}
+
+std::int64_t Synchronisation::ClearRows(const std::string& Source, const std::string& target, std::int32_t taskType) {
+    if (!IsClearTask(taskType))
+        RaiseTextError("ClearData takes the task 8, 16, 32 or 48, or 8 added to one of the others, not " +
+                       std::to_string(taskType) + ".");
+    bool longColumns = false;
+    const auto run = startRun(Source, target, longColumns);
+    RowClassification(engine_).ClassifyRows(taskType, run->pair);
+    const std::int64_t deleted = deleteClassifiedTargetRows(*run, taskType);
+    dropQueryCopy(run->pair);
+    return deleted;
+}
+
+std::int64_t Synchronisation::deleteClassifiedTargetRows(const SyncRun& run, std::int32_t taskType) {
+    const ParsedSyncPair& pair = run.pair;
+    const std::vector<TargetKeyTable> tables = targetKeyTables(taskType);
+    if (run.target.channel == kChannelOdbc) {
+        std::vector<std::string> keyReads;
+        for (const TargetKeyTable& table : tables) keyReads.push_back(ExpandTemplate(table.keyRead, pair));
+        engine_.LogProgress("Delete from " + pair.targetTable);
+        return WriteThroughNativeLink(engine_, statements::kDeleteTargetRow, statements::UnionOfMembers(keyReads), pair, run.target.name,
+                                      "***Delete Failure: ");
+    }
+    std::vector<std::string> conditions;
+    for (const TargetKeyTable& table : tables) conditions.push_back(statements::TargetKeyListed(table.name));
+    const std::string condition = automation::Join(conditions, " OR ");
+    std::string statement = ExpandTemplate(std::string(statements::kDeleteFromTargetWhere) + condition, pair);
+    const std::int64_t deleted = engine_.SQLWrite(statement);
+    if (deleted >= 0) engine_.LogProgress(std::to_string(deleted) + " rows deleted from " + pair.targetTable);
+    return deleted;
+}
+
+// --- transfer and relocation
+
+void Synchronisation::TransferData(const std::string& Source, const std::string& target, std::int32_t& TaskType,
+                                   std::int32_t& rowsUpdated, std::int32_t& rowsInserted, std::int32_t& rowsDeleted) {
+    const std::int32_t taskType = TaskType;
+    // A query's copy is no place to remove moved rows from: refused before anything is made.
+    if (taskType == kTaskRelocate && IsQuerySource(Source)) RaiseEngineError(63);
+    bool longColumns = true;
+    const auto run = startRun(Source, target, longColumns);
+    SyncPreparation preparation(engine_);
+    const bool targetEmpty = preparation.CountTableRows(run->pair.targetTable) == 0;
+    const bool jetPair = engine_.IsJetPair(run->source.name, run->target.name);
+
+    const auto clearSource = [&, this] { return ClearRows(target, Source, kClearLike); };
+    TransferPaths paths(engine_, *run, taskType, SyncCounts{rowsUpdated, rowsInserted, rowsDeleted}, clearSource);
+    if (!jetPair && targetEmpty) {
+        paths.EmptyTarget();
+    } else if (!jetPair && longColumns) {
+        paths.KeysOnly();
+    } else {
+        paths.Classified();
+        dropQueryCopy(run->pair);
+    }
+}
+
+void Synchronisation::RelocateData(const std::string& Source, const std::string& target, std::int32_t& rowsUpdated,
+                                   std::int32_t& rowsInserted, std::int32_t& rowsDeleted) {
+    std::int32_t task = kTaskRelocate;
+    TransferData(Source, target, task, rowsUpdated, rowsInserted, rowsDeleted);
+}
 
 }  // namespace zelk

@@ -1,7 +1,10 @@
 #pragma once
 // Transfer, relocation, comparison and deletion of rows between a source and a target table
-// definition, by key. The classification tables an operation leaves live as long as this
-// object, which goes with its engine object.
+// definition, by key. Each operation prepares the pair, classifies its rows into the
+// classification tables of the application database and then reads or writes through them.
+
+#include "sync/sync_definition.h"
+#include "sync/sync_preparation.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +18,30 @@ namespace zelk {
 
 class Tarnwick;
 
+// One operation's prepared pair and the aliases of its two sides.
+// One operation's prepared pair and the aliases of its two sides. The classification tables
+// are the operation's own, and go with it.
+struct SyncRun {
+    SyncRun(Tarnwick& engine, ParsedSyncPair prepared);
+    ~SyncRun();
+    SyncRun(const SyncRun&) = delete;
+    SyncRun& operator=(const SyncRun&) = delete;
+
+    Tarnwick& engine;
+    ParsedSyncPair pair;
+    TableAlias source;
+    TableAlias target;
+};
+
+// The rows an operation wrote, as the interface passes them back.
+struct SyncCounts {
+    std::int32_t& updated;
+    std::int32_t& inserted;
+    std::int32_t& deleted;
+
+    void clear() { updated = inserted = deleted = 0; }
+};
+
 class Synchronisation {
 public:
     explicit Synchronisation(Tarnwick& engine) : engine_(engine) {}
@@ -25,10 +52,16 @@ public:
                       std::int32_t& rowsInserted, std::int32_t& rowsDeleted);
     std::shared_ptr<automation::Collection> CompareData(const std::string& Source, const std::string& target);
     std::int16_t ClearData(const std::string& Source, const std::string& target, std::int32_t& TaskType);
-    void TestNewRoutine();
+    // The deleted rows of ClearData, not narrowed to the interface's 16 bits.
+    std::int64_t ClearRows(const std::string& Source, const std::string& target, std::int32_t taskType);
 
 private:
-    [[maybe_unused]] Tarnwick& engine_;
+    // Prepares the pair and resolves both aliases; engine message 59 when they are one.
+    std::unique_ptr<SyncRun> startRun(std::string source, std::string target, bool& longColumnMode);
+    std::int64_t deleteClassifiedTargetRows(const SyncRun& run, std::int32_t taskType);
+    void dropQueryCopy(ParsedSyncPair& pair);
+
+    Tarnwick& engine_;
 };
 
 }  // namespace zelk

@@ -1,6 +1,9 @@
 #include "app/program.h"
 
+#include "main/mdi_form1.h"
 #include "main/zelk_logon_dlg.h"
+
+#include "common/program_context.h"
 
 #include "common/testing/recording_program.h"
 #include "common/testing/scripted_user_interface.h"
@@ -13,6 +16,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -115,4 +119,17 @@ TEST_F(ProgramTest, AProgramFolderThatIsAFileEndsTheProgramWithItsMessage) {
     ScopedEnvironment home("TARNWICK_HOME", root + "/home");
     ui->expectMessageContaining("it is not a folder");
     EXPECT_NE(RunTarnwick(ui), 0);
+}
+
+TEST(LaterPartsTest, TheDatabaseWindowsAreChildWindowsOfTheFrame) {
+    ProgramContext context(std::make_shared<ScriptedUserInterface>());
+    QPointer<MDIForm1> frame = new MDIForm1(context);
+    const ProgramEntries entries = LaterParts();
+    ASSERT_TRUE(entries.has("newDatabaseWindow"));
+    DatabaseWindow* window = entries.newDatabaseWindow(context, *frame);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->form().objectName(), "FormSubMain");
+    ASSERT_EQ(frame->mdiArea().subWindowList().size(), 1);
+    EXPECT_EQ(frame->mdiArea().subWindowList().front()->widget(), &window->form());
+    delete frame.data();
 }

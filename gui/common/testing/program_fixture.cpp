@@ -35,7 +35,10 @@ void ProgramFixture::TearDown() {
 }
 
 std::string ProgramFixture::makeSqliteFile(const std::string& name, const std::vector<std::string>& statements) const {
-    const std::string path = home + "/" + name;
+    return makeSqliteDatabase(home + "/" + name, statements);
+}
+
+std::string makeSqliteDatabase(const std::string& path, const std::vector<std::string>& statements) {
     sqlite3* database = nullptr;
     if (sqlite3_open(path.c_str(), &database) != SQLITE_OK) ADD_FAILURE() << "cannot create " << path;
     for (const std::string& statement : statements) {

@@ -41,4 +41,7 @@ protected:
     zelk::ITarnwick* engine = nullptr;  // the context's
 };
 
+// The SQLite database file at path (made when missing), with the statements run; the path.
+std::string makeSqliteDatabase(const std::string& path, const std::vector<std::string>& statements);
+
 }  // namespace tarnwick::testing

@@ -129,6 +129,24 @@ TEST(QuoteIdentifierTest, Cases) {
     EXPECT_EQ(QuoteIdentifier("order"), "\"order\"");
 }
 
+TEST(QuoteIdentifierTest, PostgreSqlQuotesCapitalsOtherDbmsDoNot) {
+    struct Case {
+        std::string name, quote, dbms, quoted;
+    };
+    const std::vector<Case> cases = {
+        {"OrderLines", "\"", "PostgreSQL", "\"OrderLines\""},
+        {"orderlines", "\"", "PostgreSQL", "orderlines"},
+        {"LineNo", "\"", "postgresql", "\"LineNo\""},
+        {"\"LineNo\"", "\"", "PostgreSQL", "\"LineNo\""},
+        {"Order Date", "\"", "PostgreSQL", "\"Order Date\""},
+        {"OrderLines", "`", "MariaDB", "OrderLines"},
+        {"Order Date", "`", "MariaDB", "`Order Date`"},
+        {"Key", "\"", "SQLite", "\"Key\""},
+        {"LineNo", "\"", "SQLite", "LineNo"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(QuoteIdentifier(c.name, c.quote, c.dbms), c.quoted) << c.name << " " << c.dbms;
+}
+
 TEST(PlSqlBlockTest, Cases) {
     struct Case {
         std::string text;

@@ -84,7 +84,10 @@ TEST_F(MainWindowTest, FirstStartMakesTheProgramFolderAndShowsTheStartTexts) {
     EXPECT_EQ(fs::current_path().string(), home);
     EXPECT_EQ(context->programDir(), home);
     EXPECT_EQ(context->programTempDir(), tempFolder());
-    EXPECT_EQ(nativeTempDir().rfind(tempFolder() + "/", 0), 0u) << nativeTempDir();  // the engine's own below it
+    // The engine's own folder lies below it, or in /tmp where the test's folder is too long
+    // for the native library's result file paths.
+    const bool below = nativeTempDir().rfind(tempFolder() + "/", 0) == 0;
+    EXPECT_TRUE(below || nativeTempDir().rfind("/tmp/tarnwick-engine-", 0) == 0) << nativeTempDir();
     EXPECT_EQ(fs::status(tempFolder()).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_TRUE(context->instanceCount().holdsInstanceUnit());
     EXPECT_EQ(context->copyFormat(), "FixedText");

@@ -222,6 +222,8 @@ TEST_F(WorkspaceTest, ASavedWorkspaceLoadsTheSameAliasesAndEncryptionIsTickedAtE
     main->doSaveWorkspace();
 
     addFileAlias("s1", sqliteCopy("s1"));
+    // The object pane reads the tables of the alias shown; no dBase driver is installed here.
+    ui->expectMessageContaining("Microsoft dBase Driver");
     addAlias([&](DlgAddAlias& dialog) {
         dialog.SSTab1().setCurrentIndex(2);
         typeInto(*dialog.findChild<QLineEdit*>("txtAliaName3"), "s2");

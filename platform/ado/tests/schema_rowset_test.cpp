@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -169,6 +170,19 @@ TEST_P(SchemaRowsetTest, UnsupportedKindRaisesAndKeepsTheConnectionUsable) {
     auto connection = db.connect();
     EXPECT_THROW(connection->openSchema(static_cast<ado::SchemaEnum>(999)), automation::EngineError);
     EXPECT_EQ(connection->execute("SELECT 1 AS one")->fields()[0].value().toInt32(), 1);
+}
+
+// psqlODBC lists the schemata without their catalog: they are the current database's, and a
+// restriction by that catalog keeps them.
+TEST(SchemataTest, PostgreSqlSchemataBelongToTheCurrentCatalog) {
+    ADO_REQUIRE_DATABASE(db, Source::Postgres);
+    auto connection = db.connect();
+    const std::string current = connection->defaultDatabase();
+    ASSERT_FALSE(current.empty());
+    auto rows = connection->openSchema(ado::adSchemaSchemata, {Variant(current)});
+    const auto names = column(*rows, "SCHEMA_NAME");
+    EXPECT_NE(std::find(names.begin(), names.end(), "public"), names.end());
+    for (const auto& catalog : column(*rows, "CATALOG_NAME")) EXPECT_EQ(catalog, current);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, SchemaRowsetTest,

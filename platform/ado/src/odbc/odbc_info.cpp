@@ -53,4 +53,12 @@ PropertyList readInfoProperties(const ConnectionHandle& connection) {
     return properties;
 }
 
+std::string currentCatalog(const ConnectionHandle& connection) {
+    char catalog[512] = {};
+    SQLINTEGER length = 0;
+    check(SQLGetConnectAttr(connection.get(), SQL_ATTR_CURRENT_CATALOG, catalog, sizeof catalog, &length), connection,
+          "SQLGetConnectAttr");
+    return catalog;
+}
+
 }  // namespace ado::odbc

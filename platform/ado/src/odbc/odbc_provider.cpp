@@ -122,13 +122,7 @@ void OdbcProvider::setAutocommit(SQLULEN mode) {
           link_.connection, "SQLSetConnectAttr");
 }
 
-std::string OdbcProvider::currentCatalog() {
-    char catalog[512] = {};
-    SQLINTEGER length = 0;
-    check(SQLGetConnectAttr(link_.connection.get(), SQL_ATTR_CURRENT_CATALOG, catalog, sizeof catalog, &length),
-          link_.connection, "SQLGetConnectAttr");
-    return catalog;
-}
+std::string OdbcProvider::currentCatalog() { return odbc::currentCatalog(link_.connection); }
 
 std::string OdbcProvider::defaultDatabase() {
     return reportingOdbcFailures([&] { return currentCatalog(); });

@@ -2,6 +2,7 @@
 
 #include "../schema_rowsets.h"
 #include "odbc_core.h"
+#include "odbc_info.h"
 #include "odbc_results.h"
 #include "odbc_types.h"
 
@@ -100,12 +101,28 @@ Rowset catalogs(const ConnectionHandle& connection) {
     return result.take();
 }
 
+// psqlODBC lists the schemata without their catalog: they are those of the current database.
+Variant catalogOfSchemata(const ConnectionHandle& connection) {
+    try {
+        return Variant(currentCatalog(connection));
+    } catch (const ::odbc::Error&) {
+        return Variant::null();
+    }
+}
+
 Rowset schemata(const ConnectionHandle& connection) {
     auto rows = tablesOf(connection, Argument(std::string()), Argument(std::string(SQL_ALL_SCHEMAS)),
                          Argument(std::string()), Argument(std::nullopt));
     SchemaRows result(adSchemaSchemata);
-    for (const auto& row : rows.rows)
-        result.add().set("CATALOG_NAME", at(row, 1)).set("SCHEMA_NAME", at(row, 2));
+    std::optional<Variant> currentCatalog;
+    for (const auto& row : rows.rows) {
+        Variant catalog = at(row, 1);
+        if (catalog.isNull() || catalog.textOrEmpty().empty()) {
+            if (!currentCatalog) currentCatalog = catalogOfSchemata(connection);
+            catalog = *currentCatalog;
+        }
+        result.add().set("CATALOG_NAME", catalog).set("SCHEMA_NAME", at(row, 2));
+    }
     return result.take();
 }
 

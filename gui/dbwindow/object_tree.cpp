@@ -1,0 +1,240 @@
+// The object tree of the database window: built from the catalogs and schemata of the
+// connection, with the objects of a folder read at its first expansion.
+
+#include "dbwindow/form_sub_main.h"
+
+#include "dbwindow/dbo_tree.h"
+
+#include "common/hour_glass_on2.h"
+#include "common/program_context.h"
+#include "common/shared_procedures.h"
+
+#include "zelk/db_alias.h"
+
+#include "ado/connection.h"
+#include "ado/recordset.h"
+#include "automation/collection.h"
+#include "automation/engine_error.h"
+#include "automation/vb_text.h"
+
+#include <QAction>
+
+#include <unordered_set>
+
+namespace tarnwick {
+namespace {
+
+constexpr std::int16_t kCatalogs = 1;
+constexpr std::int16_t kProcedures = 16;
+constexpr std::int16_t kSchemata = 17;
+constexpr std::int16_t kTables = 20;
+constexpr const char* kPlaceholder = "Dummy";
+constexpr const char* kNoDatabaseName = "Database";
+constexpr const char* kServerRoot = "Server";
+constexpr const char* kFolders[] = {"Table", "View", "Synonym", "Procedure"};
+constexpr std::int32_t kObjectNotSet = 91;
+
+std::string textOf(const QTreeWidgetItem& node) { return node.text(0).toStdString(); }
+
+void closeQuietly(ado::Recordset& rowset) noexcept {
+    try {
+        rowset.close();
+    } catch (...) {
+        // a rowset that does not close has nothing more to give
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<ado::Recordset> FormSubMain::OpenSchema(std::int16_t kind,
+                                                        const std::optional<Restrictions>& restrictions) {
+    if (!con_) return nullptr;
+    HourGlassOn2 busy(context_.screenPointer());
+    busy.SetForm(this, nullptr);
+    const bool access = IsJetServer();
+    return context_.engineCall().run(this, "Reading the catalogue", [&] {
+        return tarnwick::OpenSchema(context_.trace(), *con_, kind, restrictions, access);
+    });
+}
+
+void FormSubMain::appendTreeLevel(const char* word) {
+    ++TreeLevelTop_;
+    TreeLevels_.at(static_cast<std::size_t>(TreeLevelTop_)) = word;
+}
+
+void FormSubMain::GenDBOTree() {
+    DebugTrace& trace = context_.trace();
+    trace.SetTraceProcedure("SubForm.GenDBOTree");
+    TreeLevelTop_ = -1;
+    TreeLevels_.fill({});
+    ShowCatalog_ = ShowSchema_ = true;
+    trace.WriteTraceLine("call ConnProperty(con, 'DBMS Name')");
+    DbmsName_ = ConnProperty("DBMS Name");
+    trace.WriteTraceLine("ConnProperty(con, 'DBMS Name') ok");
+    if (IsJetServer()) {
+        ShowCatalog_ = ShowSchema_ = false;
+    } else if (IsSqlServer()) {
+        ShowSchema_ = false;
+    } else if (DbmsName_ == "EXCEL") {
+        ShowCatalog_ = ShowSchema_ = false;
+    }
+    ReadDefaultDatabase();
+
+    std::vector<std::string> catalogs = readCatalogs();
+    if (catalogs.empty()) catalogs.push_back(DefaultDbName_);
+    ensureLoaded();
+    if (catalogs.size() == 1) {
+        DBOTree_->addRoot(QString::fromStdString(DefaultDbName_), QString::fromStdString(DefaultDbName_));
+    } else {
+        DBOTree_->addRoot(kServerRoot, kServerRoot);
+        appendTreeLevel("ROOT");
+        for (const std::string& catalog : catalogs) AddNodeAsChild(*DBOTree_, kServerRoot, catalog);
+    }
+    appendTreeLevel("CATALOG");
+    QTreeWidgetItem* database = FindNodeByText(*DBOTree_, DefaultDbName_);
+    if (!database)
+        throw automation::EngineError(kObjectNotSet, "Tarnwick",
+                                      "The catalogue of alias " + dbAlias_->name() + " has no database \"" +
+                                          DefaultDbName_ + "\": give the alias's data source a database.");
+    AddObjectFolders(*database);
+    DBOTree_->topLevelItem(0)->setExpanded(true);
+}
+
+void FormSubMain::ReadDefaultDatabase() {
+    DefaultDbName_ = DefaultDatabase();
+    if (DefaultDbName_.empty()) DefaultDbName_ = kNoDatabaseName;
+}
+
+std::vector<std::string> FormSubMain::readCatalogs() {
+    std::vector<std::string> catalogs;
+    if (!ShowCatalog_) return catalogs;
+    auto rowset = OpenSchema(kCatalogs);
+    SqlServerCatalogs_.clear();
+    if (!rowset) {
+        ShowCatalog_ = false;
+    } else {
+        for (; !rowset->eof(); rowset->moveNext()) {
+            const std::string name = rowset->fields()["CATALOG_NAME"].value().textOrEmpty();
+            catalogs.push_back(name);
+            if (IsSqlServer()) SqlServerCatalogs_.push_back(name);
+        }
+        closeQuietly(*rowset);
+        ShowCatalog_ = !catalogs.empty();
+    }
+    if (IsSybase() && !ShowCatalog_) {
+        ensureLoaded();
+        findChild<QAction*>("mnuSQLPlus")->setEnabled(false);
+    }
+    return catalogs;
+}
+
+automation::Variant FormSubMain::catalogRestriction() const {
+    return DefaultDbName_ == kNoDatabaseName ? automation::Variant() : automation::Variant(DefaultDbName_);
+}
+
+void FormSubMain::AddObjectFolders(QTreeWidgetItem& node) {
+    const std::string parentKey = textOf(node);
+    for (const char* folder : kFolders) AddNodeAsChild(*DBOTree_, parentKey, folder);
+    appendTreeLevel("OBJECT");
+    if (ShowSchema_) {
+        const std::vector<std::string> schemas = readSchemaNames();
+        if (!schemas.empty()) {
+            std::vector<QTreeWidgetItem*> folders;
+            getLeafNodes(node, folders);
+            for (QTreeWidgetItem* folder : folders)
+                for (const std::string& schema : schemas) DBOTree_->addChild(*folder, QString::fromStdString(schema));
+            appendTreeLevel("SCHEMA");
+        }
+    }
+    std::vector<QTreeWidgetItem*> leaves;
+    getLeafNodes(node, leaves);
+    for (QTreeWidgetItem* leaf : leaves) DBOTree_->addChild(*leaf, kPlaceholder);
+    appendTreeLevel("LEAF");
+}
+
+std::vector<std::string> FormSubMain::readSchemaNames() {
+    std::vector<std::string> schemas;
+    auto rowset = OpenSchema(kSchemata, Restrictions{catalogRestriction()});
+    if (!rowset) return schemas;
+    automation::Collection seen;
+    for (; !rowset->eof(); rowset->moveNext()) {
+        const std::string name = rowset->fields()["SCHEMA_NAME"].value().textOrEmpty();
+        if (CollectionHasKey(seen, name)) continue;
+        seen.add(automation::Variant(name), name);
+        schemas.push_back(name);
+    }
+    closeQuietly(*rowset);
+    return schemas;
+}
+
+void FormSubMain::DBOTree_Expand(QTreeWidgetItem* node) {
+    if (!node || node->childCount() == 0 || node->child(0)->text(0) != kPlaceholder) return;
+    DBOTree_->removeNode(node->child(0));
+    try {
+        fillFolder(*node);
+    } catch (const automation::EngineError& error) {
+        showMessage(error.description());
+    } catch (const std::exception& error) {
+        showMessage(error.what());
+    }
+}
+
+void FormSubMain::fillFolder(QTreeWidgetItem& node) {
+    std::vector<const QTreeWidgetItem*> chain;
+    for (const QTreeWidgetItem* at = &node; at; at = at->parent()) chain.insert(chain.begin(), at);
+    std::string schema;
+    std::string folder;
+    for (std::size_t depth = 0; depth < chain.size(); ++depth) {
+        const std::string level = TreeLevel(static_cast<int>(depth));
+        if (level == "SCHEMA") schema = textOf(*chain[depth]);
+        if (level == "OBJECT") folder = textOf(*chain[depth]);
+    }
+    const automation::Variant catalog = catalogRestriction();
+    const automation::Variant schemaRestriction = schema.empty() ? automation::Variant() : automation::Variant(schema);
+    std::unordered_set<std::string> added;
+    if (folder == "Procedure") {
+        auto rowset =
+            IsJetServer() ? OpenSchema(kProcedures) : OpenSchema(kProcedures, Restrictions{catalog, schemaRestriction});
+        if (rowset) addRowsetNames(node, *rowset, "PROCEDURE_NAME", added);
+        return;
+    }
+    const std::string type = automation::UCase(folder);
+    const auto tables = [&](const std::string& tableType) {
+        return OpenSchema(
+            kTables, Restrictions{catalog, schemaRestriction, automation::Variant(), automation::Variant(tableType)});
+    };
+    if (auto rowset = tables(type)) addRowsetNames(node, *rowset, "TABLE_NAME", added);
+    if (type == "TABLE") {
+        if (auto rowset = tables("SYSTEM TABLE")) addRowsetNames(node, *rowset, "TABLE_NAME", added);
+    }
+}
+
+void FormSubMain::addRowsetNames(QTreeWidgetItem& node, ado::Recordset& rowset, const char* nameField,
+                                 std::unordered_set<std::string>& added) {
+    auto& fields = rowset.fields();
+    const bool tablesRowset = fields.count() > 0 && fields.item(std::size_t{0}).name() == "TABLE_CATALOG";
+    const bool hidesSystemTables = IsJetServer() || IsSybase() || IsSqlServer();
+    const int nameIndex = fields.indexOf(nameField);
+    QList<QTreeWidgetItem*> children;
+    // the names read so far join the tree also when a row fails
+    const auto addChildren = [&] { node.addChildren(children); };
+    try {
+        for (; !rowset.eof(); rowset.moveNext()) {
+            if (tablesRowset && hidesSystemTables) {
+                if (fields["TABLE_TYPE"].value().textOrEmpty() == "SYSTEM TABLE") continue;
+                if (IsSqlServer() && fields["TABLE_SCHEMA"].value().textOrEmpty() == "INFORMATION_SCHEMA") continue;
+            }
+            const std::string name =
+                automation::Trim(fields[static_cast<std::size_t>(nameIndex)].value().textOrEmpty());
+            if (!added.insert(automation::LCase(name)).second) continue;
+            children.append(new QTreeWidgetItem(QStringList{QString::fromStdString(name)}));
+        }
+    } catch (...) {
+        addChildren();
+        throw;
+    }
+    addChildren();
+    closeQuietly(rowset);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,72 @@
+#include "dbwindow/schema_rowsets.h"
+
+#include "common/debug_trace.h"
+
+#include "ado/connection.h"
+#include "ado/recordset.h"
+
+#include <array>
+#include <utility>
+
+namespace tarnwick {
+namespace {
+
+constexpr std::array<std::pair<std::int16_t, const char*>, 12> kSchemaNames{{
+    {1, "adSchemaCatalogs"},
+    {4, "adSchemaColumns"},
+    {10, "adSchemaTableConstraints"},
+    {12, "adSchemaIndexes"},
+    {16, "adSchemaProcedures"},
+    {17, "adSchemaSchemata"},
+    {20, "adSchemaTables"},
+    {22, "adSchemaProviderTypes"},
+    {23, "adSchemaViews"},
+    {26, "adSchemaProcedureParameters"},
+    {27, "adSchemaForeignKeys"},
+    {28, "adSchemaPrimaryKeys"},
+}};
+
+void traceLine(DebugTrace& trace, const std::string& text) noexcept {
+    try {
+        trace.WriteTraceLine(text);
+    } catch (...) {
+        // the trace is a help, never the reason a catalogue read fails
+    }
+}
+
+}  // namespace
+
+std::string SchemaCodeString(std::int16_t kind) {
+    for (const auto& [code, name] : kSchemaNames)
+        if (code == kind) return name;
+    return {};
+}
+
+std::string SchemaConditionStr(const Restrictions& restrictions) {
+    std::string text = "Array(";
+    for (std::size_t i = 0; i < restrictions.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += restrictions[i].isEmpty() ? std::string("Empty") : restrictions[i].textOrEmpty();
+    }
+    return text + ")";
+}
+
+std::shared_ptr<ado::Recordset> OpenSchema(DebugTrace& trace, ado::Connection& con, std::int16_t kind,
+                                           const std::optional<Restrictions>& restrictions, bool access) {
+    if (restrictions)
+        traceLine(trace, "OpenSchema(" + SchemaCodeString(kind) + "," + SchemaConditionStr(*restrictions) + ")");
+    else
+        traceLine(trace, "OpenSchema(" + SchemaCodeString(kind) + ")");
+    try {
+        Restrictions given = restrictions.value_or(Restrictions{});
+        if (access && !given.empty()) given[0] = automation::Variant();
+        auto rowset = con.openSchema(static_cast<ado::SchemaEnum>(kind), given);
+        traceLine(trace, "OpenSchema ok");
+        return rowset;
+    } catch (...) {
+        traceLine(trace, "OpenSchema failed");
+        return nullptr;
+    }
+}
+
+}  // namespace tarnwick

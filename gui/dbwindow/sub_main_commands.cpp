@@ -1,0 +1,226 @@
+#include "dbwindow/sub_main_commands.h"
+
+#include "dbwindow/dbms_kind.h"
+
+#include "main/command_rows.h"
+#include "main/mdi_form1.h"
+
+#include "common/form_conventions.h"
+#include "common/shared_procedures.h"
+#include "common/win_menu.h"
+
+#include "zelk/db_alias.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <array>
+
+namespace tarnwick {
+namespace {
+
+constexpr int kToolbarHeightTwips = 540;
+constexpr int kOverloadItems = 20;
+
+constexpr std::array kButtons{
+    ToolbarButton{"switch", "switch table/query pane", "switch"},
+    ToolbarButton{"dttype", "view data type supported ", "supportTP"},
+    ToolbarButton{"dthelp", "view code/name mapping for data type  ", "helpTP"},
+    ToolbarButton{"sep1", nullptr, nullptr},
+    ToolbarButton{"cut", "cut to cliperboard", "cut"},
+    ToolbarButton{"copy", "copy to clipboard", "copy"},
+    ToolbarButton{"paste", "paste from clipboard", "paste"},
+    ToolbarButton{"sep2", nullptr, nullptr},
+    ToolbarButton{"clear", "clear query text", "clear"},
+    ToolbarButton{"exe_qry", "execute query", "exeQ"},
+    ToolbarButton{"save_qry", "save query", "saveQ"},
+    ToolbarButton{"load_qry", "load query ", "loadQ"},
+    ToolbarButton{"sep3", nullptr, nullptr},
+    ToolbarButton{"next_res", "next result ", "nextR"},
+    ToolbarButton{"filterR", "filt result", "filter"},
+    ToolbarButton{"sortR", "sort result", "sort"},
+    ToolbarButton{"save_res", "save result", "saveR"},
+    ToolbarButton{"sep4", nullptr, nullptr},
+    ToolbarButton{"RiRoro", "record browser", "EzR"},
+    ToolbarButton{"RuZuzad", "EZ database writer", "EzW"},
+};
+
+QAction& item(const QWidget& form, const char* name) { return *form.findChild<QAction*>(QLatin1String(name)); }
+
+void hide(const QWidget& form, const char* name, bool disable = false) {
+    QAction& action = item(form, name);
+    action.setVisible(false);
+    if (disable) action.setEnabled(false);
+}
+
+void addDbInfoMenu(QMenuBar& bar) {
+    QMenu& menu = addMenu(bar, "mnuAction", "DB Info");
+    addRows(menu, {
+                      {"mnuDataType", "Data Type Supported"},
+                      {"mnuTypeHelp", "Data Type Definition"},
+                      {"mnuTable", "Table Structure"},
+                      {"mnuProcInfo", "Procedure Params"},
+                      submenu("mnuSwitch", "Switch"),
+                      {"mnuSchemaV", "Struct View "},
+                      {"mnuDataV", "Data View"},
+                      endSubmenu(),
+                  });
+    menu.addAction("Database Property")->setObjectName(controlArrayName("mnuSpecInfoArray", 0));
+    addRows(menu, {
+                      {"mnuJetQuery", "Query Objects"},
+                      {"sepDbInfo", kSeparator},
+                      {"mnuSQLPlus", "Run Script File"},
+                      {"OraSep", kSeparator},
+                      {"mnuRefresh", "Refresh"},
+                  });
+    bar.addMenu(&menu);
+}
+
+void addEditMenu(QMenuBar& bar) {
+    QMenu& menu = addMenu(bar, "mnuEdit", "Edit");
+    addRows(menu, {{"mnuCut", "Cut"}, {"mnuCopy", "Copy"}, {"mnuPaste", "Paste"}});
+    bar.addMenu(&menu);
+}
+
+void addQueryMenu(QMenuBar& bar) {
+    QMenu& menu = addMenu(bar, "mnuQueryMenu", "Query");
+    addRows(menu, {
+                      {"mnuClear", "New Query"},
+                      {"mnuExecute", "Execute Query"},
+                      {"mnuRiRoro", "Record Browser"},
+                      {"mnuRuZuzad", "Zi RaDuviza"},
+                      {"mnuFilter", "Filtering Result"},
+                      {"mnuSort", "Sorting Result"},
+                      {"mnuNextRes", "Next Result"},
+                      {"mnuSaveRes", "Save Result"},
+                      {"mnuSaveQuery", "Save Query"},
+                      {"mnuLoadQuery", "Load Query"},
+                  });
+    bar.addMenu(&menu);
+}
+
+void addHelpMenu(QMenuBar& bar) {
+    QMenu& menu = addMenu(bar, "mnuHelp", "Help");
+    addRows(menu, {
+                      {"mnuGenH", "General Help"},
+                      {"mnuSynH", "Quick Start Guide"},
+                      {"mnuIndexH", "Help Index"},
+                      {"mnuAbout", "About"},
+                  });
+    bar.addMenu(&menu);
+}
+
+void addDebugMenu(QMenuBar& bar) {
+    QMenu& menu = addMenu(bar, "mnuCString", "Debug");
+    addRows(menu, {{"mnuDebug1", "Debug 1"}, {"mnuDebug2", "DeBug 2"}});
+    bar.addMenu(&menu);
+    menu.menuAction()->setVisible(false);
+    menu.menuAction()->setEnabled(false);
+}
+
+// A hidden top-level menu that the object tree opens as a popup, with element 0 of its items.
+void addPopup(QMenuBar& bar, const char* name, const char* firstItem) {
+    QMenu& menu = addMenu(bar, name, name);
+    menu.addAction(QString::fromLatin1(firstItem))->setObjectName(controlArrayName(QString(name) + "_Items", 0));
+    bar.addMenu(&menu);
+    menu.menuAction()->setVisible(false);
+}
+
+void addSwitchDropDown(QToolBar& toolbar) {
+    QAction& button = *toolbar.findChild<QAction*>("switch");
+    auto* menu = new QMenu(&toolbar);
+    menu->setObjectName("switchMenu");
+    menu->addAction("Struct View")->setObjectName("schemaV");
+    menu->addAction("Data View")->setObjectName("dataV");
+    button.setMenu(menu);
+    if (auto* tool = qobject_cast<QToolButton*>(toolbar.widgetForAction(&button)))
+        tool->setPopupMode(QToolButton::MenuButtonPopup);
+}
+
+void addItems(QWidget& form, const char* popup, std::initializer_list<const char*> captions) {
+    QMenu& menu = PopupMenu(form, popup);
+    const QString array = QString(popup) + "_Items";
+    for (const char* caption : captions) {
+        const int next = menu.actions().size();
+        AddMenuArrayItem(menu, array, QString::fromLatin1(caption), QString::number(next));
+    }
+}
+
+bool driverHas(zelk::IDbAlias& alias, const char* function) {
+    std::string message;
+    try {
+        return alias.IsOdbcFunOk(function, message);
+    } catch (...) {
+        return false;
+    }
+}
+
+void addCatalogueItems(QWidget& form, const CatalogueFunctions& functions) {
+    if (functions.statistics) addItems(form, kTablePopup, {"Index"});
+    if (functions.primaryKeys) addItems(form, kTablePopup, {"PrimaryKey"});
+    if (functions.foreignKeys) addItems(form, kTablePopup, {"ForeignKey"});
+}
+
+}  // namespace
+
+QMenuBar& BuildSubMainMenus(QWidget& form) {
+    auto* bar = new QMenuBar(&form);
+    bar->setObjectName(kMenuBarName);
+    bar->hide();
+    addDbInfoMenu(*bar);
+    addEditMenu(*bar);
+    addQueryMenu(*bar);
+    addWindowsMenu(*bar);
+    addHelpMenu(*bar);
+    addDebugMenu(*bar);
+    addPopup(*bar, kTablePopup, "Columns");
+    addPopup(*bar, kViewPopup, "Columns");
+    addPopup(*bar, kProcPopup, "Arguments");
+    addPopup(*bar, kProcVersionPopup, "Overload No");
+    hide(form, "mnuTypeHelp", true);
+    hide(form, "mnuTable");
+    hide(form, "mnuProcInfo");
+    hide(form, "mnuSwitch");
+    hide(form, "mnuIndexH");
+    return *bar;
+}
+
+QToolBar& BuildSubMainToolbar(QWidget& form) {
+    QToolBar& toolbar = BuildToolbar(form, kButtons, kToolbarHeightTwips);
+    addSwitchDropDown(toolbar);
+    return toolbar;
+}
+
+QMenu& PopupMenu(const QWidget& form, const char* name) { return *form.findChild<QMenu*>(QLatin1String(name)); }
+
+CatalogueFunctions ReadCatalogueFunctions(zelk::IDbAlias& alias) {
+    CatalogueFunctions functions;
+    functions.statistics = driverHas(alias, "SQLStatistics");
+    functions.primaryKeys = driverHas(alias, "SQLPrimaryKeys");
+    functions.foreignKeys = driverHas(alias, "SQLForeignKeys");
+    return functions;
+}
+
+void AddFixedPopupItems(QWidget& form, const DbmsKind& dbms, const CatalogueFunctions& functions) {
+    if (dbms.isJetServer()) {
+        addItems(form, kTablePopup, {"Index", "PK/FK", "Select Query", "Data"});
+        addItems(form, kViewPopup, {"Definition", "Select Query", "Data"});
+        addItems(form, kProcPopup, {"Definition", "Execute"});
+    } else if (dbms.isOracle()) {
+        QMenu& versions = PopupMenu(form, kProcVersionPopup);
+        for (int n = 1; n <= kOverloadItems; ++n)
+            AddMenuArrayItem(versions, QString(kProcVersionPopup) + "_Items", QString::number(n), QString::number(n));
+    } else if (dbms.isSybase()) {
+        addCatalogueItems(form, functions);
+    } else if (dbms.isUnknownODBC()) {
+        addCatalogueItems(form, functions);
+        addItems(form, kTablePopup, {"Select Query", "Data"});
+        addItems(form, kViewPopup, {"Select Query", "Data"});
+        addItems(form, kProcPopup, {"Execute"});
+    }
+}
+
+}  // namespace tarnwick

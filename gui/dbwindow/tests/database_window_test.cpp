@@ -1,0 +1,325 @@
+#include "dbwindow/form_sub_main.h"
+
+#include "dbwindow/dbo_tree.h"
+
+#include "procedures/jet_db.h"
+
+#include "common/testing/program_fixture.h"
+#include "common/testing/when_shown.h"
+#include "common/testing/widget_finder.h"
+
+#include "zelk/application_database_setup.h"
+#include "zelk/db_alias.h"
+
+#include "ado/connection.h"
+#include "automation/engine_error.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+#include <QTreeWidgetItem>
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace tarnwick {
+namespace {
+
+using testing::ProgramFixture;
+
+struct ChosenAction {
+    std::int16_t index = -100;
+    std::string action;
+    std::string object;
+    int calls = 0;
+};
+
+class DatabaseWindowTest : public ProgramFixture {
+protected:
+    void TearDown() override {
+        window.reset();
+        if (!savedOdbcIni.empty()) ::setenv("ODBCINI", savedOdbcIni.c_str(), 1);
+        ProgramFixture::TearDown();
+    }
+
+    FormSubMain& openWindow(const std::string& aliasName) {
+        window = std::make_unique<FormSubMain>(*context, nullptr);
+        auto alias = engine->GetDbAlias(aliasName);
+        window->Initialize(alias);
+        window->setNodeActionHandler([this](std::int16_t& index, std::string& action, const std::string& object) {
+            chosen = {index, action, object, chosen.calls + 1};
+        });
+        return *window;
+    }
+
+    std::string labPath() const {
+        zelk::SetUpApplicationDatabase(home);
+        return home + "/" + zelk::kExampleDatabaseFile;
+    }
+
+    // A data source of this test's own, in a user odbc.ini that only this process reads.
+    void addUserDsn(const std::string& section) {
+        if (savedOdbcIni.empty()) {
+            const char* current = std::getenv("ODBCINI");
+            savedOdbcIni = current ? current : "";
+        }
+        const std::string file = home + "/odbc.ini";
+        std::ofstream(file, std::ios::app) << section << "\n";
+        ::setenv("ODBCINI", file.c_str(), 1);
+    }
+
+    // Right-clicks the node; when its popup shows, chooses the item of that caption.
+    void rightClickChoosing(QTreeWidgetItem& node, const char* popup, const QString& caption) {
+        DBOTree& tree = window->DBOTreeControl();
+        tree.scrollToItem(&node);
+        const QPoint at = tree.visualItemRect(&node).center();
+        testing::WhenShown choose(popup, [&](QWidget& shown) {
+            auto& menu = static_cast<QMenu&>(shown);
+            for (QAction* item : menu.actions())
+                if (item->text() == caption) menu.setActiveAction(item);
+            QTest::keyClick(&menu, Qt::Key_Return);
+        });
+        QTest::mouseClick(tree.viewport(), Qt::RightButton, {}, at);
+        EXPECT_TRUE(choose.fired()) << popup << " did not open";
+    }
+
+    // Right-clicks the node and expects no popup at all.
+    void rightClickWithoutPopup(QTreeWidgetItem& node) {
+        DBOTree& tree = window->DBOTreeControl();
+        tree.scrollToItem(&node);
+        bool opened = false;
+        std::vector<std::unique_ptr<testing::WhenShown>> guards;
+        for (const char* popup : {"pmnuTable", "pmnuView", "pmnuProc"})
+            guards.push_back(std::make_unique<testing::WhenShown>(popup, [&](QWidget& shown) {
+                opened = true;
+                shown.hide();
+            }));
+        QTest::mouseClick(tree.viewport(), Qt::RightButton, {}, tree.visualItemRect(&node).center());
+        EXPECT_FALSE(opened) << node.text(0).toStdString();
+        EXPECT_EQ(chosen.calls, 0);
+    }
+
+    std::unique_ptr<FormSubMain> window;
+    ChosenAction chosen;
+    std::string savedOdbcIni;
+};
+
+std::vector<std::string> childTexts(const QTreeWidgetItem& node) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < node.childCount(); ++i) texts.push_back(node.child(i)->text(0).toStdString());
+    return texts;
+}
+
+QTreeWidgetItem& childNamed(QTreeWidgetItem& node, const std::string& text) {
+    for (int i = 0; i < node.childCount(); ++i)
+        if (node.child(i)->text(0).toStdString() == text) return *node.child(i);
+    throw std::runtime_error("no node " + text + " under " + node.text(0).toStdString());
+}
+
+int countOf(const std::vector<std::string>& texts, const std::string& text) {
+    return static_cast<int>(std::count(texts.begin(), texts.end(), text));
+}
+
+void runOnSqlite(const std::string& path, const std::string& statement) {
+    sqlite3* database = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &database), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(database, statement.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << statement;
+    sqlite3_close(database);
+}
+
+const std::vector<std::string> kFolders{"Table", "View", "Synonym", "Procedure"};
+
+TEST_F(DatabaseWindowTest, AccessDatabaseShowsItsFoldersAndUserTables) {
+    const std::string path = labPath();
+    engine->AddDbAlias("lab", path, "", "", "");
+    FormSubMain& form = openWindow("lab");
+
+    EXPECT_TRUE(form.IsJetServer());
+    EXPECT_EQ(form.windowTitle().toStdString(), "lab: Database=" + path + " DBMS= ACCESS");
+    DBOTree& tree = form.DBOTreeControl();
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    QTreeWidgetItem& root = *tree.topLevelItem(0);
+    EXPECT_EQ(root.text(0), "Database");
+    EXPECT_EQ(childTexts(root), kFolders);
+    QTreeWidgetItem& tables = *root.child(0);
+    EXPECT_EQ(childTexts(tables), std::vector<std::string>{"Dummy"});
+    tables.setExpanded(true);
+    EXPECT_EQ(childTexts(tables), (std::vector<std::string>{"LAB_SAMPLE", "LAB_SAMPLE_ARCHIVE"}));
+    ASSERT_NE(form.Jdb(), nullptr);
+    EXPECT_TRUE(form.Jdb()->isOpen());
+    EXPECT_TRUE(testing::findWidget<QAction>(form, "mnuJetQuery").isVisible());
+    EXPECT_FALSE(testing::findWidget<QAction>(form, "mnuSQLPlus").isVisible());
+    EXPECT_FALSE(testing::findWidget<QAction>(form, "OraSep").isVisible());
+}
+
+TEST_F(DatabaseWindowTest, AFolderExpandedTwiceReadsItsObjectsOnce) {
+    const std::string path = makeSqliteFile("twice.db", {"CREATE TABLE first_table (x)"});
+    engine->AddDbAlias("twice", path, "", "", "");
+    FormSubMain& form = openWindow("twice");
+    QTreeWidgetItem& tables = *form.DBOTreeControl().topLevelItem(0)->child(0);
+    tables.setExpanded(true);
+    runOnSqlite(path, "CREATE TABLE later_table (x)");
+    tables.setExpanded(false);
+    tables.setExpanded(true);
+    EXPECT_EQ(childTexts(tables), std::vector<std::string>{"first_table"});
+}
+
+TEST_F(DatabaseWindowTest, NamesAreShownExactlyAndGoToTheActionQuoted) {
+    const std::string path = makeSqliteFile(
+        "names.db", {"CREATE TABLE \"Order Details\" (x)", "CREATE TABLE \"Ünïcødé\" (x)",
+                     "CREATE TABLE \"it's \"\"q\"\"\" (x)", "CREATE VIEW \"Big View\" AS SELECT 1 AS x"});
+    engine->AddDbAlias("names", path, "", "", "");
+    FormSubMain& form = openWindow("names");
+    QTreeWidgetItem& root = *form.DBOTreeControl().topLevelItem(0);
+    QTreeWidgetItem& tables = childNamed(root, "Table");
+    tables.setExpanded(true);
+    const auto names = childTexts(tables);
+    EXPECT_EQ(countOf(names, "Order Details"), 1);
+    EXPECT_EQ(countOf(names, "Ünïcødé"), 1);
+    EXPECT_EQ(countOf(names, "it's \"q\""), 1);
+
+    rightClickChoosing(childNamed(tables, "Order Details"), "pmnuTable", "Data");
+    EXPECT_EQ(chosen.action, "Data");
+    EXPECT_EQ(chosen.object, "\"Order Details\"");
+
+    QTreeWidgetItem& views = childNamed(root, "View");
+    views.setExpanded(true);
+    rightClickChoosing(childNamed(views, "Big View"), "pmnuView", "Data");
+    EXPECT_EQ(chosen.action, "DataV");
+    EXPECT_EQ(chosen.object, "\"Big View\"");
+}
+
+TEST_F(DatabaseWindowTest, SynonymsAndEmptyFoldersOpenNoPopup) {
+    const std::string path = labPath();
+    engine->AddDbAlias("lab", path, "", "", "");
+    FormSubMain& form = openWindow("lab");
+    QTreeWidgetItem& root = *form.DBOTreeControl().topLevelItem(0);
+    QTreeWidgetItem& synonyms = childNamed(root, "Synonym");
+    synonyms.setExpanded(true);
+    EXPECT_EQ(synonyms.childCount(), 0);
+    rightClickWithoutPopup(synonyms);
+    rightClickWithoutPopup(root);
+}
+
+TEST_F(DatabaseWindowTest, AccessPropertyReportListsTheDataSourceInGroups) {
+    const std::string path = labPath();
+    engine->AddDbAlias("lab", path, "", "", "");
+    FormSubMain& form = openWindow("lab");
+    const std::string version = form.ConnProperty("DBMS Version");
+    ASSERT_FALSE(version.empty());
+    EXPECT_EQ(form.ConnectionPropertiesText(), "DBMS Name: ACCESS\r\nDBMS Version: " + version +
+                                                   "\r\n\r\nData Source: " + path + "\r\nRead Only: False\r\n\r\n");
+    EXPECT_EQ(form.ConnProperty("No Such Property"), "");
+}
+
+// The engine gives an alias on a data source of the SQLite driver the file itself: it is a
+// desktop database, read through the desktop-database provider like an Access file.
+TEST_F(DatabaseWindowTest, SqliteDataSourceTakesTheDesktopRoute) {
+    const std::string path = labPath();
+    addUserDsn("[lab_odbc]\nDriver=SQLite3\nDatabase=" + path + "\n");
+    engine->AddDbAlias("labodbc", "", "lab_odbc", "", "");
+    FormSubMain& form = openWindow("labodbc");
+
+    EXPECT_TRUE(form.IsJetServer());
+    EXPECT_EQ(form.windowTitle().toStdString(), "labodbc: Database=" + path + " DBMS= ACCESS");
+    EXPECT_NE(form.Jdb(), nullptr);
+}
+
+TEST_F(DatabaseWindowTest, PostgreSqlSchemasAreReadOnceEachUnderEveryFolder) {
+    TARNWICK_REQUIRE_SOURCE(source, testing::Server::Postgres);
+    auto con = addServerAlias("pg", source);
+    for (const char* statement :
+         {"CREATE SCHEMA IF NOT EXISTS dbo", "CREATE SCHEMA IF NOT EXISTS \"DBO\"", "CREATE SCHEMA IF NOT EXISTS sales",
+          "CREATE TABLE IF NOT EXISTS sales.\"Order Details\" (id integer)"}) {
+        try {
+            con->execute(statement);
+        } catch (const automation::EngineError&) {
+            // a test beside this one made it at the same moment
+        }
+    }
+    FormSubMain& form = openWindow("pg");
+    EXPECT_TRUE(form.IsUnknownODBC());
+    DBOTree& tree = form.DBOTreeControl();
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    QTreeWidgetItem& root = *tree.topLevelItem(0);
+    EXPECT_EQ(form.DefaultDbName(), root.text(0).toStdString());
+    EXPECT_EQ(childTexts(root), kFolders);
+    for (int folder = 0; folder < root.childCount(); ++folder) {
+        const auto schemas = childTexts(*root.child(folder));
+        EXPECT_EQ(countOf(schemas, "dbo") + countOf(schemas, "DBO"), 1);
+        EXPECT_EQ(countOf(schemas, "sales"), 1);
+        // psqlODBC does not list the system schemata (pg_catalog, information_schema)
+        EXPECT_EQ(countOf(schemas, "pg_catalog"), 0);
+    }
+    QTreeWidgetItem& tables = childNamed(root, "Table");
+    QTreeWidgetItem& sales = childNamed(tables, "sales");
+    sales.setExpanded(true);
+    EXPECT_EQ(countOf(childTexts(sales), "Order Details"), 1);
+
+    QStringList items;
+    for (QAction* item : testing::findWidget<QMenu>(form, "pmnuTable").actions()) items << item->text();
+    EXPECT_EQ(items.join(","), "Columns,Index,PrimaryKey,ForeignKey,Select Query,Data");
+    rightClickChoosing(childNamed(sales, "Order Details"), "pmnuTable", "Data");
+    EXPECT_EQ(chosen.action, "Data");
+    EXPECT_EQ(chosen.object, "sales.\"Order Details\"");
+
+    const std::string report = form.ConnectionPropertiesText();
+    EXPECT_EQ(report.rfind("DBMS Name: PostgreSQL\r\nDBMS Version: ", 0), 0u) << report;
+    EXPECT_NE(report.find("\r\n\r\nServer Name: "), std::string::npos) << report;
+    EXPECT_EQ(report.find("Data Source Name: "), std::string::npos) << report;
+}
+
+TEST_F(DatabaseWindowTest, MariaDbWithSeveralDatabasesHasAServerRoot) {
+    TARNWICK_REQUIRE_SOURCE(source, testing::Server::MariaDb);
+    auto con = addServerAlias("maria", source);
+    con->execute("CREATE DATABASE IF NOT EXISTS tarnwick_second");
+    FormSubMain& form = openWindow("maria");
+    DBOTree& tree = form.DBOTreeControl();
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    QTreeWidgetItem& root = *tree.topLevelItem(0);
+    EXPECT_EQ(root.text(0), "Server");
+    EXPECT_EQ(form.TreeLevel(0), "ROOT");
+    QTreeWidgetItem& current = childNamed(root, form.DefaultDbName());
+    EXPECT_EQ(childTexts(current), kFolders);
+    QTreeWidgetItem& second = childNamed(root, "tarnwick_second");
+    EXPECT_EQ(second.childCount(), 0);
+    rightClickWithoutPopup(second);
+
+    const std::string report = form.ConnectionPropertiesText();
+    EXPECT_EQ(report.rfind("DBMS Name: ", 0), 0u) << report;
+    EXPECT_NE(report.find("\r\nCurrent " + form.ConnProperty("Catalog Term") + ": " + form.DefaultDbName()),
+              std::string::npos)
+        << report;
+}
+
+TEST_F(DatabaseWindowTest, MariaDbSourceWithoutADatabaseFailsNamingTheAlias) {
+    TARNWICK_REQUIRE_SOURCE(source, testing::Server::MariaDb);
+    std::string port;
+    const char* sysIni = std::getenv("ODBCSYSINI");
+    ASSERT_NE(sysIni, nullptr);
+    std::ifstream ini(std::string(sysIni) + "/odbc.ini");
+    std::string line;
+    bool inMaria = false;
+    while (std::getline(ini, line)) {
+        if (!line.empty() && line[0] == '[') inMaria = line == "[" + source.name + "]";
+        if (inMaria && line.rfind("Port=", 0) == 0) port = line.substr(5);
+    }
+    ASSERT_FALSE(port.empty());
+    addUserDsn("[maria_nodb]\nDriver=MariaDB Unicode\nServer=127.0.0.1\nPort=" + port + "\n");
+    engine->AddDbAlias("nodb", "", "maria_nodb", source.user, source.password);
+    window = std::make_unique<FormSubMain>(*context, nullptr);
+    auto alias = engine->GetDbAlias("nodb");
+    try {
+        window->Initialize(alias);
+        FAIL() << "Initialize went through";
+    } catch (const automation::EngineError& error) {
+        EXPECT_NE(error.description().find("nodb"), std::string::npos) << error.description();
+    }
+    // the main window unloads the failed window; until then it shows nothing half-built
+    EXPECT_FALSE(window->isVisible());
+}
+
+}  // namespace
+}  // namespace tarnwick

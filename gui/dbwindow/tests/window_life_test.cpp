@@ -1,0 +1,125 @@
+// The database window in the frame: a child window of the frame, loaded inside Initialize,
+// registered in the Windows menus under its caption, and unloaded when its entry goes; and the
+// clicks of its object tree.
+
+#include "dbwindow/dbo_tree.h"
+#include "dbwindow/form_sub_main.h"
+
+#include "main/mdi_form1.h"
+
+#include "common/data_grid.h"
+#include "common/form_conventions.h"
+#include "common/testing/program_fixture.h"
+#include "common/testing/when_shown.h"
+#include "common/testing/widget_finder.h"
+
+#include "zelk/application_database_setup.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+
+namespace tarnwick {
+namespace {
+
+class WindowLifeTest : public testing::ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        zelk::SetUpApplicationDatabase(home);
+        labPath = home + "/" + zelk::kExampleDatabaseFile;
+        engine->AddDbAlias("lab", labPath, "", "", "");
+        frame = new MDIForm1(*context);
+    }
+    void TearDown() override {
+        delete frame.data();
+        ProgramFixture::TearDown();
+    }
+
+    // the frame owns it
+    FormSubMain& newWindow() { return *new FormSubMain(*context, frame); }
+
+    std::string labPath;
+    QPointer<MDIForm1> frame;
+};
+
+TEST_F(WindowLifeTest, TheWindowLoadsInItsFrameAndGoesWithItsWindowsMenuEntry) {
+    FormSubMain& window = newWindow();
+    auto* child = qobject_cast<QMdiSubWindow*>(window.parentWidget());
+    ASSERT_NE(child, nullptr);
+    EXPECT_FALSE(window.isLoaded());
+    EXPECT_EQ(window.windowTitle(), "SubWindow");
+
+    auto alias = engine->GetDbAlias("lab");
+    window.Initialize(alias);
+    EXPECT_TRUE(window.isLoaded());
+    EXPECT_FALSE(window.isHidden());
+    EXPECT_FALSE(child->windowFlags() & Qt::WindowCloseButtonHint);
+    const std::string caption = window.windowTitle().toStdString();
+    EXPECT_EQ(caption, "lab: Database=" + labPath + " DBMS= ACCESS");
+    // the result area starts with the text result
+    EXPECT_FALSE(window.txtQResult().isHidden());
+    EXPECT_TRUE(window.DataGridQuery().isHidden());
+
+    window.txtQuery().setPlainText("SELECT 1");
+    testing::findWidget<QAction>(window, "mnuClear").trigger();
+    EXPECT_EQ(window.txtQuery().toPlainText(), "");
+
+    // the user cannot close it
+    window.close();
+    EXPECT_FALSE(window.isHidden());
+
+    QPointer<QWidget> alive(&window);
+    context->winMenu().AddWindow(window, caption);
+    ASSERT_EQ(context->winMenu().WindowCount(), 1u);
+    context->winMenu().DelWindow(caption);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+}
+
+TEST_F(WindowLifeTest, AClickOnATableSelectsItAndADoubleClickShowsTheTip) {
+    FormSubMain& window = newWindow();
+    auto alias = engine->GetDbAlias("lab");
+    window.Initialize(alias);
+    DBOTree& tree = window.DBOTreeControl();
+    QTreeWidgetItem& tables = *tree.topLevelItem(0)->child(0);
+    tables.setExpanded(true);
+    ASSERT_GT(tables.childCount(), 0);
+    QTreeWidgetItem& table = *tables.child(0);
+    tree.scrollToItem(&table);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(&table).center());
+    EXPECT_EQ(window.SelectedObject(), "LAB_SAMPLE");
+
+    // a click on a node with children leaves the selection
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(&tables).center());
+    EXPECT_EQ(window.SelectedObject(), "LAB_SAMPLE");
+
+    ui->expectMessage("In a single database window, Right Mouse Click provides easy access to schema/data.");
+    QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(&table).center());
+}
+
+TEST_F(WindowLifeTest, DatabasePropertyShowsTheReportInItsDialog) {
+    FormSubMain& window = newWindow();
+    auto alias = engine->GetDbAlias("lab");
+    window.Initialize(alias);
+    QAction& item = testing::findWidget<QAction>(window, controlArrayName("mnuSpecInfoArray", 0));
+    EXPECT_EQ(item.text(), "Database Property");
+    bool shown = false;
+    testing::WhenShown exit("DlgDbProp", [&](QWidget& dialog) {
+        shown = true;
+        EXPECT_EQ(dialog.windowTitle(), "Data Source Properties");
+        const auto& text = testing::findWidget<QPlainTextEdit>(dialog, "TxtDbProp");
+        EXPECT_TRUE(text.isReadOnly());
+        EXPECT_TRUE(text.toPlainText().startsWith("DBMS Name: ACCESS"));
+        testing::clickButton(dialog, "OKButton");
+    });
+    item.trigger();
+    EXPECT_TRUE(shown);
+}
+
+}  // namespace
+}  // namespace tarnwick

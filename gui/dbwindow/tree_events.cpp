@@ -1,0 +1,140 @@
+// The mouse on the object tree: a click selects a table-like object for the struct/data
+// switch, a right click on a table, view or procedure opens its popup, and the chosen item goes
+// with the object's name to the node-action dispatcher.
+
+#include "dbwindow/form_sub_main.h"
+
+#include "dbwindow/dbo_tree.h"
+#include "dbwindow/sub_main_commands.h"
+
+#include "common/program_context.h"
+#include "common/sql_text_helpers.h"
+
+#include "automation/engine_error.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include <algorithm>
+
+namespace tarnwick {
+namespace {
+
+constexpr const char* kDblClickTip =
+    "In a single database window, Right Mouse Click provides easy access to schema/data.";
+constexpr std::int16_t kNothingChosen = -100;
+
+std::string textOf(const QTreeWidgetItem& node) { return node.text(0).toStdString(); }
+
+bool isPopupFolder(const std::string& text) { return text == "Table" || text == "View" || text == "Procedure"; }
+
+}  // namespace
+
+void FormSubMain::connectTreeEvents() {
+    connect(DBOTree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) { DBOTree_Expand(node); });
+    connect(DBOTree_, &DBOTree::Click, this, [this] { DBOTree_Click(); });
+    connect(DBOTree_, &DBOTree::DblClick, this, [this] { DBOTree_DblClick(); });
+    connect(DBOTree_, &DBOTree::MouseDown, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) { DBOTree_MouseDown(button, x, y); });
+    connect(DBOTree_, &DBOTree::NodeClick, this, [this](QTreeWidgetItem* node) { DBOTree_NodeClick(node); });
+}
+
+void FormSubMain::DBOTree_Click() {
+    try {
+        QTreeWidgetItem* node = DBOTree_->currentItem();
+        if (!node || node->childCount() > 0) return;
+        if (DBOTree::depthOf(*node) != TreeLevelTop_) return;
+        const QTreeWidgetItem* parent = node->parent();
+        if (!parent) return;
+        const bool underSchema = TreeLevel(TreeLevelTop_ - 1) == "SCHEMA";
+        const QTreeWidgetItem* folderNode = underSchema ? parent->parent() : parent;
+        const std::string folder = folderNode ? textOf(*folderNode) : std::string();
+        const std::string schema = underSchema ? textOf(*parent) : std::string();
+        const std::string name = schema.empty() ? textOf(*node) : schema + "." + textOf(*node);
+        if (folder == "Table" || folder == "View" || folder == "Synonym") {
+            // the struct/data switch follows the selected object once the schema views come
+            SelectedObject_ = name;
+        } else {
+            SelectedObject_.clear();
+        }
+    } catch (const std::exception& error) {
+        showMessage(error.what());
+    }
+}
+
+void FormSubMain::DBOTree_DblClick() { showMessage(kDblClickTip); }
+
+void FormSubMain::DBOTree_MouseDown(Qt::MouseButton button, int x, int y) {
+    RightButtonDown_ = button == Qt::RightButton;
+    if (RightButtonDown_) {
+        PopupX_ = static_cast<float>(x);
+        PopupY_ = static_cast<float>(y);
+    }
+}
+
+void FormSubMain::DBOTree_NodeClick(QTreeWidgetItem* node) {
+    if (!PopupMenusReady_ || !RightButtonDown_ || !node || node->childCount() > 0 || !node->parent()) return;
+    const QTreeWidgetItem& parent = *node->parent();
+    std::string folder;
+    std::string schema;
+    if (isPopupFolder(textOf(parent))) {
+        if (!IsUnknownODBC() && ShowSchema_) return;
+        folder = textOf(parent);
+    } else {
+        const QTreeWidgetItem* grandParent = parent.parent();
+        if (!grandParent || !isPopupFolder(textOf(*grandParent))) return;
+        schema = textOf(parent);
+        folder = textOf(*grandParent);
+    }
+    showPopup(folder, schema, nodeObjectName(textOf(*node)));
+}
+
+std::string FormSubMain::nodeObjectName(const std::string& text) const {
+    if (!IsUnknownODBC()) return text.find(' ') == std::string::npos ? text : "\"" + text + "\"";
+    // other ODBC sources: the driver's quote, which MariaDB makes a back-quote; PostgreSQL folds
+    // unquoted capitals, so those names are quoted too
+    return QuoteIdentifier(text, IdentifierQuote_, dbms().name);
+}
+
+void FormSubMain::showPopup(const std::string& folder, const std::string& schema, const std::string& objectName) {
+    NodeActionIndex_ = kNothingChosen;
+    NodeActionName_.clear();
+    if (folder == "Table") runPopup(PopupMenu(*this, kTablePopup));
+    if (folder == "View") runPopup(PopupMenu(*this, kViewPopup));
+    // an Oracle procedure asks for its overloads first: that comes with the Oracle connection
+    if (folder == "Procedure") {
+        OverloadNo_.clear();
+        runPopup(PopupMenu(*this, kProcPopup));
+    }
+    const std::string quotedSchema = schema.empty() ? schema : nodeObjectName(schema);
+    NodeActionObject_ = nodeActionObject(folder, quotedSchema, objectName);
+    if (IsOracle() && !schema.empty() && NodeActionName_ == "Columns")
+        NodeActionObject_ = quotedSchema + "," + objectName;
+    if (Jdb_ && NodeActionName_ == "Data" && folder == "View") NodeActionName_ = "DataV";
+    if (!NodeActionName_.empty() && NodeActionIndex_ != kNothingChosen && doNodeAction_)
+        doNodeAction_(NodeActionIndex_, NodeActionName_, NodeActionObject_);
+    NodeActionObject_.clear();
+    RightButtonDown_ = false;
+}
+
+std::string FormSubMain::nodeActionObject(const std::string& folder, const std::string& schema,
+                                          const std::string& objectName) const {
+    if (schema.empty()) return objectName;
+    if ((folder == "Table" || folder == "View") && (NodeActionName_ == "Data" || NodeActionName_ == "Select Query"))
+        return schema + "." + objectName;
+    if (IsDB2()) return schema + "," + objectName;
+    if (IsOracle() && (NodeActionName_ == "Execute" || (NodeActionName_ == "Arguments" && !OverloadNo_.empty())))
+        return schema + "," + objectName;
+    return objectName;
+}
+
+void FormSubMain::runPopup(QMenu& menu, int yOffset) {
+    const QPoint at =
+        DBOTree_->viewport()->mapToGlobal(QPoint(static_cast<int>(PopupX_), static_cast<int>(PopupY_) + yOffset));
+    QAction* chosen = menu.exec(at);
+    if (!chosen) return;
+    NodeActionIndex_ = static_cast<std::int16_t>(chosen->data().toString().toShort());
+    NodeActionName_ = chosen->text().toStdString();
+}
+
+}  // namespace tarnwick
