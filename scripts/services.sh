@@ -203,6 +203,18 @@ Port=$port
 Database=$TEST_DATABASE
 INI
   done
+  if [ -n "${PG_PORT:-}" ]; then
+    # The same server for a data source that sets how psqlODBC reads results itself.
+    cat >> "$odbc/odbc.ini" <<INI
+
+[tarnwick_pg_whole_results]
+Driver=PostgreSQL Unicode
+Servername=127.0.0.1
+Port=$PG_PORT
+Database=$TEST_DATABASE
+UseDeclareFetch=0
+INI
+  fi
   if [ -n "${MARIADB_PORT:-}" ]; then
     cat >> "$odbc/odbc.ini" <<INI
 
@@ -232,7 +244,8 @@ start_test_services() {
   export TARNWICK_TEST_SQLITE_DSN=tarnwick_sqlite
   export TARNWICK_TEST_SQLITE_FILE="$services_dir/sqlite/test.db"
   if [ -n "$PG_PORT" ]; then
-    export TARNWICK_TEST_PG_DSN=tarnwick_pg TARNWICK_TEST_PG_UID=$TEST_PG_USER \
+    export TARNWICK_TEST_PG_DSN=tarnwick_pg TARNWICK_TEST_PG_WHOLE_RESULTS_DSN=tarnwick_pg_whole_results \
+           TARNWICK_TEST_PG_UID=$TEST_PG_USER \
            TARNWICK_TEST_PG_PWD=$TEST_PG_PASSWORD TARNWICK_TEST_PG_PORT=$PG_PORT \
            TARNWICK_TEST_PG_BIN=$pg_bin
   fi

@@ -44,6 +44,12 @@ std::optional<DataSource> dataSource(Server server) {
     return source;
 }
 
+std::optional<DataSource> postgresReadingWhole() {
+    const std::string name = env("TARNWICK_TEST_PG_WHOLE_RESULTS_DSN");
+    if (name.empty()) return std::nullopt;
+    return DataSource{Server::Postgres, name, env("TARNWICK_TEST_PG_UID"), env("TARNWICK_TEST_PG_PWD")};
+}
+
 std::optional<DataSource> sparePostgres() {
     const std::string name = env("TARNWICK_TEST_PG_SPARE_DSN");
     if (name.empty()) return std::nullopt;

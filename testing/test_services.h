@@ -26,6 +26,10 @@ struct DataSource {
 
 std::optional<DataSource> dataSource(Server server);
 
+// The PostgreSQL server again, through a data source that sets UseDeclareFetch=0: psqlODBC
+// then reads each result whole. None when PostgreSQL is not running.
+std::optional<DataSource> postgresReadingWhole();
+
 // A second PostgreSQL server of the run, for the tests that stop a server: tests that run
 // beside them never use it. None when it is not running.
 std::optional<DataSource> sparePostgres();

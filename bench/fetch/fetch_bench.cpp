@@ -8,10 +8,10 @@
 // Run through bench/fetch/run.sh [ROWS [SOURCE]]; SOURCE (PostgreSQL or SQLite) runs that one alone.
 
 #include "bare_odbc.h"
+#include "bench_run.h"
+#include "bench_services.h"
 #include "fetch_roads.h"
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,47 +23,10 @@
 
 namespace {
 
-struct Figures {
-    bool ok = false;
-    double seconds = 0;
-    long maxResidentKb = 0;
-    long long rows = 0;
-};
+using bench::Figures;
+using bench::inChild;
 
-std::string env(const char* name) {
-    const char* value = std::getenv(name);
-    if (!value) throw std::runtime_error(std::string(name) + " is not set: run bench/fetch/run.sh");
-    return value;
-}
-
-// Runs the road in a child process: its time, its rows and its own maximum resident size (or,
-// for a tool it starts, the tool's).
-Figures inChild(const std::function<long long()>& road, bool tool) {
-    int channel[2];
-    if (pipe(channel) != 0) throw std::runtime_error("no pipe");
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        Figures figures;
-        try {
-            figures.seconds = bench::secondsOf([&] { figures.rows = road(); });
-            figures.ok = true;
-        } catch (const std::exception& failure) {
-            std::fprintf(stderr, "  failed: %s\n", failure.what());
-        }
-        rusage usage{};
-        getrusage(tool ? RUSAGE_CHILDREN : RUSAGE_SELF, &usage);
-        figures.maxResidentKb = usage.ru_maxrss;
-        const ssize_t written = write(channel[1], &figures, sizeof figures);
-        _exit(written == static_cast<ssize_t>(sizeof figures) ? 0 : 1);
-    }
-    close(channel[1]);
-    Figures figures;
-    if (read(channel[0], &figures, sizeof figures) != static_cast<ssize_t>(sizeof figures)) figures.ok = false;
-    close(channel[0]);
-    waitpid(child, nullptr, 0);
-    return figures;
-}
+std::string env(const char* name) { return bench::requiredEnv(name); }
 
 // The best time of three runs (the machine may be shared), with the first run's memory.
 Figures measure(const std::function<long long()>& road, bool tool = false) {

@@ -1,6 +1,14 @@
 #!/usr/bin/env bash
-# Runs transfer_bench against private test servers: bash bench/transfer/run.sh [ROWS] [ROW_PATH_ROWS]
+# Runs transfer_bench against private test servers: bash bench/transfer/run.sh [ROWS] [ROW_PATH_ROWS] [LARGE_ROWS]
 # BUILD_DIR names the build folder (default build/release, configured and built when missing).
+# pgloader, the tool it is measured against, is installed from Debian's packages when missing.
 here=$(dirname "$0")
+if ! command -v pgloader >/dev/null; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "transfer_bench: installing pgloader"
+  $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends pgloader >/dev/null ||
+    echo "transfer_bench: pgloader could not be installed; its figures are left out" >&2
+fi
 exec bash "$here/../common/run_with_services.sh" transfer_bench -- \
-  bash -c '"$build/bench/transfer/transfer_bench" "$@"' transfer_bench "${1:-1000000}" "${2:-100000}"
+  bash -c '"$build/bench/transfer/transfer_bench" "$@"' transfer_bench "${1:-1000000}" "${2:-20000}" "${3:-3000000}"

@@ -1,94 +1,210 @@
-// Rows per second of the native transfers between SQLite and PostgreSQL, beside the bare ODBC
-// loop with 500-row arrays and PostgreSQL's COPY. Run through bench/transfer/run.sh, which
+// Rows per second and maximum resident size of the native transfers, beside what a user would
+// pick instead: a bare ODBC loop with 500-row arrays, psql's \copy, pgloader (when installed)
+// and the sqlite3 shell. The same rows (integer, varchar(40), numeric(12,2), timestamp,
+// varchar(200)) go from SQLite into PostgreSQL, MariaDB and SQLite, and from PostgreSQL into
+// SQLite; each road runs in a process of its own, and each target is checked by counting and
+// summing it against the source. "As before" is the road the transfers took before COPY and
+// multi-row INSERTs: parameter arrays from a source whose driver holds the whole result.
+// The roads taken run again on LARGE_ROWS rows, to show that their memory does not grow with
+// the rows. Run through bench/transfer/run.sh [ROWS] [ROW_PATH_ROWS] [LARGE_ROWS], which
 // starts the private test servers and sets the data sources this program reads from the
-// environment (TARNWICK_TEST_PG_*).
+// environment.
 
-#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
-#include "array_transfer.h"
 #include "bare_odbc.h"
 #include "bare_odbc_copy.h"
-#include "connection_table.h"
-#include "row_transfer.h"
+#include "bench_run.h"
+#include "bench_services.h"
+#include "transfer_roads.h"
 #include "vumo/vumo.h"
 
 namespace {
 
-std::string env(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) throw std::runtime_error(std::string(name) + " is not set: run bench/transfer/run.sh");
-    return value;
-}
+using bench::Figures;
 
-void execute(int32_t conn, const std::string& sql) {
-    if (ExecuteDirect(conn, sql.c_str()) < 0) {
-        char text[512];
-        char* buffer = text;
-        GetLastErrorMsg(conn, -1, -5, &buffer, sizeof text);
-        throw std::runtime_error(sql.substr(0, 80) + ": " + text);
-    }
-}
-
-struct Figure {
-    const char* what;
-    int64_t rows;
-    double seconds;
-    double rate() const { return seconds > 0 ? static_cast<double>(rows) / seconds : 0; }
-};
-
-void print(const Figure& f) { std::printf("  %-34s %9lld rows %8.2f s %10.0f rows/s\n", f.what, static_cast<long long>(f.rows), f.seconds, f.rate()); }
+std::string env(const char* name) { return bench::requiredEnv(name); }
 
 const char* const kColumns = "id, name, amount, stamp, note";
-const char* const kTable = "(id INTEGER PRIMARY KEY, name VARCHAR(40), amount NUMERIC(12,2), stamp TIMESTAMP, note VARCHAR(200))";
 const char* const kInsert = " (id, name, amount, stamp, note) VALUES (?, ?, ?, ?, ?)";
 
-// TransferData's own paths, called directly so that the row path can be measured on the
-// same columns (TransferData takes it only for long columns or drivers without arrays).
-int64_t runPath(bool arrays, int32_t targetConn, const std::string& target, int32_t sourceConn,
-                const std::string& select) {
-    const std::string write = "INSERT INTO " + target + kInsert;
+std::string tableDefinition(const char* stampType) {
+    return std::string(" (id INTEGER PRIMARY KEY, name VARCHAR(40), amount NUMERIC(12,2), stamp ") + stampType +
+           ", note VARCHAR(200))";
+}
+
+// One database as the benchmark reaches it.
+struct Database {
+    const char* name;
+    std::string odbc;         // driver connection string, the driver's defaults
+    std::string native;       // what OpenDatabase takes: the library's own reading
+    std::string nativeWhole;  // ... through a data source whose driver holds whole results
+    const char* stampType;
+    const char* charLength;   // the function that counts a text's characters
+};
+
+// Counts and sums of a table, to tell that a road moved the same rows.
+struct Checksum {
+    double values[5] = {};
+    bool operator==(const Checksum& other) const {
+        for (int i = 0; i < 5; ++i) {
+            if (std::fabs(values[i] - other.values[i]) > 1e-6 * std::max(1.0, std::fabs(values[i]))) return false;
+        }
+        return true;
+    }
+};
+
+// The sums of the table's rows with id up to limit (all for 0).
+Checksum checksum(const Database& database, const std::string& table, long long limit = 0) {
+    bench::OdbcConnection connection(database.odbc);
+    bench::OdbcStatement statement(connection);
+    std::string sql = std::string("SELECT count(*), sum(id), sum(amount), sum(") + database.charLength + "(name)), sum(" +
+                      database.charLength + "(note)) FROM " + table;
+    if (limit > 0) sql += " WHERE id <= " + std::to_string(limit);
+    statement.check(SQLExecDirect(statement.handle, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), "checksum");
+    statement.check(SQLFetch(statement.handle), "checksum fetch");
+    Checksum sums;
+    for (SQLUSMALLINT i = 1; i <= 5; ++i) {
+        SQLLEN indicator = 0;
+        statement.check(SQLGetData(statement.handle, i, SQL_C_DOUBLE, &sums.values[i - 1], 0, &indicator), "sum");
+    }
+    return sums;
+}
+
+void execute(const Database& database, const std::string& sql, bool mayFail = false) {
+    bench::OdbcConnection connection(database.odbc);
+    bench::OdbcStatement statement(connection);
+    std::string text = sql;
+    const SQLRETURN rc = SQLExecDirect(statement.handle, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    if (!mayFail) statement.check(rc, sql.substr(0, 60).c_str());
+}
+
+void freshTable(const Database& database, const std::string& table) {
+    execute(database, "DROP TABLE " + table, true);
+    execute(database, "CREATE TABLE " + table + tableDefinition(database.stampType));
+}
+
+int32_t open(const std::string& text) {
+    const int32_t conn = OpenDatabase(text.c_str());
+    if (conn < 0) throw std::runtime_error("cannot open " + text.substr(0, text.find("pwd=")));
+    return conn;
+}
+
+std::string lastError(int32_t conn) {
+    char text[1024] = {};
+    char* buffer = text;
+    GetLastErrorMsg(conn, -1, -5, &buffer, sizeof text);
+    return text;
+}
+
+// TransferData (or, rowPath, TransferBlobData) in the child: the rows written.
+long long transfer(const std::string& source, const std::string& target, const std::string& select,
+                   const std::string& insert, vumo::RoadSettings roads, bool rowPath = false) {
+    vumo::roadSettings() = roads;
+    const int32_t reader = open(source), writer = open(target);
     int32_t ok = 0, bad = 0;
-    vumo::DbConnection& reader = *vumo::connectionTable().find(sourceConn);
-    vumo::DbConnection& writer = *vumo::connectionTable().find(targetConn);
-    const vumo::TransferRequest request{write, writer, select, reader, ok, bad};
-    const int32_t moved = arrays ? vumo::arrayTransfer(request) : vumo::rowTransfer(request);
-    if (moved < 0 || bad != 0) throw std::runtime_error("transfer failed: " + std::to_string(moved));
+    const int32_t moved = rowPath ? TransferBlobData(insert.c_str(), writer, select.c_str(), reader, &ok, &bad)
+                                  : TransferData(insert.c_str(), writer, select.c_str(), reader, &ok, &bad);
+    if (moved < 0 || bad != 0) throw std::runtime_error("transfer failed (" + std::to_string(moved) + "): " + lastError(writer));
     return ok;
 }
 
-void direction(const char* title, int32_t sourceConn, const std::string& source, int32_t targetConn,
-               const std::string& bareSource, const std::string& bareTarget, int64_t rowPathRows) {
-    std::printf("%s\n", title);
-    const std::string target = "bench_target";
-    auto fresh = [&] {
-        ExecuteDirect(targetConn, ("DROP TABLE " + target).c_str());
-        execute(targetConn, "CREATE TABLE " + target + kTable);
-    };
-    const std::string select = std::string("SELECT ") + kColumns + " FROM " + source;
-    fresh();
-    Figure arrays{"TransferData, parameter arrays", 0, 0};
-    arrays.seconds = bench::secondsOf([&] { arrays.rows = runPath(true, targetConn, target, sourceConn, select); });
-    print(arrays);
-    fresh();
-    Figure bare{"bare ODBC loop, 500-row arrays", 0, 0};
-    bare.seconds = bench::secondsOf([&] {
-        bare.rows = bareArrayCopy(bareSource, bareTarget, select, "INSERT INTO " + target + kInsert);
-    });
-    print(bare);
-    fresh();
-    Figure row{"TransferData, row path", 0, 0};
-    row.seconds = bench::secondsOf([&] {
-        row.rows = runPath(false, targetConn, target, sourceConn, select + " WHERE id <= " + std::to_string(rowPathRows));
-    });
-    print(row);
-    std::printf("  array path: %.0f%% of the bare loop, %.1f times the row path\n\n", 100.0 * arrays.rate() / bare.rate(),
-                arrays.rate() / row.rate());
+long long chosenTransfer(const std::string& source, const std::string& target, const std::string& table,
+                         long long rows, const std::string& insert) {
+    const int32_t reader = open(source), writer = open(target);
+    int32_t ok = 0, bad = 0;
+    const std::string select = std::string("SELECT ") + kColumns + " FROM " + table + " WHERE id = ?";
+    const std::string control = "SELECT id FROM " + table + " WHERE id <= " + std::to_string(rows);
+    const int32_t moved =
+        TransferChosenData(insert.c_str(), writer, select.c_str(), reader, control.c_str(), reader, &ok, &bad);
+    if (moved < 0 || bad != 0) throw std::runtime_error("chosen transfer failed: " + lastError(writer));
+    return ok;
+}
+
+long long runTool(const std::string& command, long long rows) {
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command.substr(0, 60));
+    return rows;
+}
+
+// One road of a section: its work in a child process, then its target checked against the
+// source's rows with id up to limit (all for 0).
+struct Road {
+    std::string title;
+    std::function<long long()> work;
+    long long limit = 0;
+    bool tool = false;
+    std::string target = "bench_target";  // the tools write tables of their own
+    bool toolMakesTable = false;          // pgloader creates its table
+};
+
+struct Section {
+    std::string title;
+    const Database* source;
+    std::string sourceTable;
+    const Database* target;
+    std::vector<Road> roads;
+};
+
+using Results = std::vector<std::pair<std::string, Figures>>;
+
+Results runSection(const Section& section) {
+    std::printf("\n%s\n", section.title.c_str());
+    Results results;
+    for (const Road& road : section.roads) {
+        if (!road.toolMakesTable) freshTable(*section.target, road.target);
+        const Figures figures = bench::inChild(road.work, road.tool);
+        if (!figures.ok) {
+            std::printf("  %-56s failed\n", road.title.c_str());
+            continue;
+        }
+        const bool same = checksum(*section.target, road.target) == checksum(*section.source, section.sourceTable, road.limit);
+        std::printf("  %-56s %8.2f s %9.0f rows/s  max RSS %5ld MB  %s\n", road.title.c_str(), figures.seconds,
+                    figures.rows / figures.seconds, figures.maxResidentKb / 1024, same ? "same rows" : "ROWS DIFFER");
+        results.emplace_back(road.title, figures);
+    }
+    return results;
+}
+
+double rateOf(const Results& results, const std::string& title) {
+    for (const auto& [name, figures] : results) {
+        if (name == title) return figures.rows / figures.seconds;
+    }
+    return 0;
+}
+
+void fillSource(const Database& sqlite, long long rows) {
+    freshTable(sqlite, "bench_source");
+    execute(sqlite, "INSERT INTO bench_source WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " +
+                        std::to_string(rows) +
+                        ") SELECT i, 'name-' || i || '-ñ', (i % 100000) * 1.25, "
+                        "datetime(1600000000 + i * 37, 'unixepoch'), printf('%.*c', 20 + i % 180, 'x') FROM s");
+}
+
+long maxResidentMbOf(const Results& results, const std::string& title) {
+    for (const auto& [name, figures] : results) {
+        if (name == title) return figures.maxResidentKb / 1024;
+    }
+    return 0;
+}
+
+void printMemory(const char* road, long smallMb, long largeMb, long long rows, long long largeRows) {
+    if (smallMb <= 0 || largeMb <= 0) return;
+    std::printf("  %-40s max RSS %5ld MB at %lld rows, %5ld MB at %lld rows (%+.0f%%, at most 10%%)\n", road, smallMb, rows,
+                largeMb, largeRows, 100.0 * (static_cast<double>(largeMb) - smallMb) / smallMb);
+}
+
+double secondsOf(const Results& results, const std::string& title) {
+    for (const auto& [name, figures] : results) {
+        if (name == title) return figures.seconds;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -96,57 +212,160 @@ void direction(const char* title, int32_t sourceConn, const std::string& source,
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     try {
-        const int64_t rows = argc > 1 ? std::atoll(argv[1]) : 1000000;
-        const int64_t rowPathRows = argc > 2 ? std::atoll(argv[2]) : 100000;
-        const std::string pgDsn = env("TARNWICK_TEST_PG_DSN"), pgUser = env("TARNWICK_TEST_PG_UID"),
-                          pgPassword = env("TARNWICK_TEST_PG_PWD"), pgPort = env("TARNWICK_TEST_PG_PORT"),
-                          pgBin = env("TARNWICK_TEST_PG_BIN"), folder = env("TARNWICK_TEST_DIR");
-        const std::string sqliteFile = folder + "/bench.sqlite";
-        std::remove(sqliteFile.c_str());
-        std::fclose(std::fopen(sqliteFile.c_str(), "w"));
-        const int32_t lite = OpenDatabase(sqliteFile.c_str());
-        const int32_t pg = OpenDatabase(("dsn=" + pgDsn + ";uid=" + pgUser + ";pwd=" + pgPassword).c_str());
-        if (lite < 0 || pg < 0) throw std::runtime_error("cannot open the data sources");
-        const std::string liteText = "DRIVER=SQLite3;Database=" + sqliteFile;
-        const std::string pgText = "DSN=" + pgDsn + ";UID=" + pgUser + ";PWD=" + pgPassword;
+        const long long rows = argc > 1 ? std::atoll(argv[1]) : 1000000;
+        const long long fewRows = argc > 2 ? std::atoll(argv[2]) : 20000;
+        const long long largeRows = argc > 3 ? std::atoll(argv[3]) : 3000000;
+        const std::string sourceFile = env("TARNWICK_TEST_SQLITE_FILE");
+        const bench::TestServers servers;
+        const std::string pgLogOn = ";uid=" + servers.pgUser + ";pwd=" + servers.pgPassword;
+        const std::string mariaLogOn = ";uid=" + env("TARNWICK_TEST_MARIADB_UID") + ";pwd=" + env("TARNWICK_TEST_MARIADB_PWD");
+        const std::string targetFile = servers.folder + "/bench_target.sqlite";
+        std::fclose(std::fopen(targetFile.c_str(), "w"));
 
-        std::printf("Filling %lld rows of (integer, varchar(40), numeric(12,2), timestamp, varchar(200)) in SQLite...\n\n",
-                    static_cast<long long>(rows));
-        execute(lite, std::string("CREATE TABLE bench_source ") + kTable);
-        execute(lite, "INSERT INTO bench_source WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " +
-                          std::to_string(rows) +
-                          ") SELECT i, 'name-' || i || '-ñ', (i % 100000) * 1.25, "
-                          "datetime(1600000000 + i * 37, 'unixepoch'), printf('%.*c', 20 + i % 180, 'x') FROM s");
+        const Database sqlite{"SQLite", "DRIVER=SQLite3;Database=" + sourceFile, sourceFile,
+                              "dsn=" + env("TARNWICK_TEST_SQLITE_DSN"), "TIMESTAMP", "length"};
+        const Database sqliteTarget{"SQLite", "DRIVER=SQLite3;Database=" + targetFile, targetFile, targetFile,
+                                    "TIMESTAMP", "length"};
+        const Database pg{"PostgreSQL", "DSN=" + servers.pgDsn + pgLogOn,
+                          "dsn=" + servers.pgDsn + pgLogOn,
+                          "dsn=" + env("TARNWICK_TEST_PG_WHOLE_RESULTS_DSN") + pgLogOn, "TIMESTAMP", "char_length"};
+        const Database maria{"MariaDB", "DSN=" + env("TARNWICK_TEST_MARIADB_DSN") + mariaLogOn,
+                             "dsn=" + env("TARNWICK_TEST_MARIADB_DSN") + mariaLogOn, "", "DATETIME", "char_length"};
 
-        const std::string psql = "PGPASSWORD='" + pgPassword + "' " + pgBin + "/psql -q -h 127.0.0.1 -p " + pgPort +
-                                 " -U " + pgUser + " -d tarnwick";
-        const std::string csv = folder + "/bench.csv";
-        auto copyCeiling = [&] {
-            // The rows the transfers moved, written out by COPY once, then timed coming back in.
-            if (std::system((psql + " -c \"\\copy bench_target TO '" + csv + "' CSV\"").c_str()) != 0)
-                throw std::runtime_error("psql \\copy out failed");
-            ExecuteDirect(pg, "DROP TABLE bench_copy");
-            execute(pg, std::string("CREATE TABLE bench_copy ") + kTable);
-            Figure copy{"PostgreSQL COPY (psql \\copy)", rows, 0};
-            copy.seconds = bench::secondsOf([&] {
-                if (std::system((psql + " -c \"\\copy bench_copy FROM '" + csv + "' CSV\"").c_str()) != 0)
-                    throw std::runtime_error("psql \\copy in failed");
-            });
-            return copy;
+        std::printf("%lld rows of (integer, varchar(40), numeric(12,2), timestamp, varchar(200)); row path and chosen "
+                    "rows on %lld\n",
+                    rows, fewRows);
+        fillSource(sqlite, rows);
+        const std::string csv = servers.folder + "/bench.csv";
+        runTool("sqlite3 -csv '" + sourceFile + "' 'SELECT " + kColumns + " FROM bench_source' > '" + csv + "'", 0);
+
+        const std::string fromSqlite = std::string("SELECT ") + kColumns + " FROM bench_source";
+        const std::string insert = std::string("INSERT INTO bench_target") + kInsert;
+        const vumo::RoadSettings before{false, false, 10000, false}, now{}, multiRow{false, true};
+        auto road = [](std::string title, std::function<long long()> work, long long limit = 0) {
+            return Road{std::move(title), std::move(work), limit};
         };
-        direction("SQLite to PostgreSQL", lite, "bench_source", pg, liteText, pgText, rowPathRows);
-        // The array path's rows again, for COPY and as the source of the way back.
-        ExecuteDirect(pg, "DROP TABLE bench_target");
-        execute(pg, std::string("CREATE TABLE bench_target ") + kTable);
-        runPath(true, pg, "bench_target", lite, std::string("SELECT ") + kColumns + " FROM bench_source");
-        print(copyCeiling());
+        auto tool = [&](std::string title, std::string command, std::string table, long long moved) {
+            return Road{std::move(title), [command, moved] { return runTool(command, moved); }, 0, true, std::move(table)};
+        };
+
+        std::vector<Road> intoPostgres = {
+            road("as before: whole-result source, parameter arrays",
+                 [&] { return transfer(sqlite.nativeWhole, pg.native, fromSqlite, insert, before); }),
+            road("COPY (the road taken)", [&] { return transfer(sqlite.native, pg.native, fromSqlite, insert, now); }),
+            road("multi-row INSERT", [&] { return transfer(sqlite.native, pg.native, fromSqlite, insert, multiRow); }),
+            road("bare ODBC loop, 500-row arrays", [&] { return bareArrayCopy(sqlite.odbc, pg.odbc, fromSqlite, insert); }),
+            tool("psql \\copy of the same rows (CSV made beforehand)",
+                 servers.psql("\\copy bench_copy FROM '" + csv + "' CSV"), "bench_copy", rows),
+            road("row path (TransferBlobData)",
+                 [&] {
+                     return transfer(sqlite.native, pg.native, fromSqlite + " WHERE id <= " + std::to_string(fewRows),
+                                     insert, now, true);
+                 },
+                 fewRows),
+        };
+        if (std::system("command -v pgloader > /dev/null") == 0) {
+            Road loader = tool("pgloader " + std::string("(SQLite file to PostgreSQL)"),
+                               "pgloader --quiet --root-dir '" + servers.folder + "/pgloader' 'sqlite://" + sourceFile +
+                                   "' 'pgsql://" + servers.pgUser + ":" + servers.pgPassword + "@127.0.0.1:" + servers.pgPort + "/" +
+                                   servers.pgDatabase + "' > /dev/null",
+                               "bench_source", rows);
+            loader.toolMakesTable = true;
+            execute(pg, "DROP TABLE bench_source", true);
+            intoPostgres.insert(intoPostgres.begin() + 5, loader);
+        }
+        const Results postgres = runSection({"SQLite to PostgreSQL", &sqlite, "bench_source", &pg, intoPostgres});
+        execute(pg, "DROP TABLE bench_back_source", true);
         execute(pg, "ALTER TABLE bench_copy RENAME TO bench_back_source");
-        std::printf("\n");
-        direction("PostgreSQL to SQLite", pg, "bench_back_source", lite, pgText, liteText, rowPathRows);
-        ExecuteDirect(pg, "DROP TABLE bench_back_source");
-        ExecuteDirect(pg, "DROP TABLE bench_target");
-        CloseDatabase(lite);
-        CloseDatabase(pg);
+
+        const Results mariadb = runSection(
+            {"SQLite to MariaDB", &sqlite, "bench_source", &maria,
+             {road("as before: whole-result source, parameter arrays",
+                   [&] { return transfer(sqlite.nativeWhole, maria.native, fromSqlite, insert, before); }),
+              road("parameter arrays (the road taken)",
+                   [&] { return transfer(sqlite.native, maria.native, fromSqlite, insert, now); }),
+              road("multi-row INSERT (slower into MariaDB)",
+                   [&] { return transfer(sqlite.native, maria.native, fromSqlite, insert, multiRow); }),
+              road("bare ODBC loop, 500-row arrays",
+                   [&] { return bareArrayCopy(sqlite.odbc, maria.odbc, fromSqlite, insert); })}});
+
+        const Results intoSqlite = runSection(
+            {"SQLite to SQLite", &sqlite, "bench_source", &sqliteTarget,
+             {road("as before: whole-result source, parameter arrays",
+                   [&] { return transfer(sqlite.nativeWhole, sqliteTarget.native, fromSqlite, insert, before); }),
+              road("multi-row INSERT (the road taken)",
+                   [&] { return transfer(sqlite.native, sqliteTarget.native, fromSqlite, insert, now); }),
+              road("bare ODBC loop, 500-row arrays",
+                   [&] { return bareArrayCopy(sqlite.odbc, sqliteTarget.odbc, fromSqlite, insert); }),
+              tool("sqlite3 shell: ATTACH, INSERT ... SELECT",
+                   "sqlite3 '" + targetFile + "' \"ATTACH '" + sourceFile + "' AS s; INSERT INTO bench_target SELECT " +
+                       kColumns + " FROM s.bench_source\"",
+                   "bench_target", rows)}});
+
+        const std::string fromPostgres = std::string("SELECT ") + kColumns + " FROM bench_back_source";
+        const std::string few = std::to_string(fewRows);
+        const Results back = runSection(
+            {"PostgreSQL to SQLite", &pg, "bench_back_source", &sqliteTarget,
+             {road("as before: whole-result source, parameter arrays",
+                   [&] { return transfer(pg.nativeWhole, sqliteTarget.native, fromPostgres, insert, before); }),
+              road("source in blocks, multi-row INSERT (the road taken)",
+                   [&] { return transfer(pg.native, sqliteTarget.native, fromPostgres, insert, now); }),
+              road("bare ODBC loop, 500-row arrays",
+                   [&] { return bareArrayCopy(pg.odbc, sqliteTarget.odbc, fromPostgres, insert); }),
+              road("row path (TransferBlobData)",
+                   [&] {
+                       return transfer(pg.native, sqliteTarget.native, fromPostgres + " WHERE id <= " + few, insert, now, true);
+                   },
+                   fewRows),
+              road("chosen rows (TransferChosenData), source read whole",
+                   [&] { return chosenTransfer(pg.nativeWhole, sqliteTarget.native, "bench_back_source", fewRows, insert); },
+                   fewRows),
+              road("chosen rows (TransferChosenData), source in blocks",
+                   [&] { return chosenTransfer(pg.native, sqliteTarget.native, "bench_back_source", fewRows, insert); },
+                   fewRows)}});
+        execute(pg, "DROP TABLE bench_back_source", true);
+        execute(pg, "DROP TABLE bench_target", true);
+
+        // The roads taken again on largeRows rows: their memory must not grow with the rows.
+        Results large[4];
+        const char* const taken[4] = {"COPY (the road taken)", "parameter arrays (the road taken)",
+                                      "multi-row INSERT (the road taken)",
+                                      "source in blocks, multi-row INSERT (the road taken)"};
+        if (largeRows > 0) {
+            fillSource(sqlite, largeRows);
+            const std::string title = " (" + std::to_string(largeRows) + " rows)";
+            large[0] = runSection({"SQLite to PostgreSQL" + title, &sqlite, "bench_source", &pg,
+                                   {road(taken[0], [&] { return transfer(sqlite.native, pg.native, fromSqlite, insert, now); })}});
+            large[1] = runSection({"SQLite to MariaDB" + title, &sqlite, "bench_source", &maria,
+                                   {road(taken[1], [&] { return transfer(sqlite.native, maria.native, fromSqlite, insert, now); })}});
+            large[2] = runSection(
+                {"SQLite to SQLite" + title, &sqlite, "bench_source", &sqliteTarget,
+                 {road(taken[2], [&] { return transfer(sqlite.native, sqliteTarget.native, fromSqlite, insert, now); })}});
+            execute(pg, "DROP TABLE bench_back_source", true);
+            execute(pg, "ALTER TABLE bench_target RENAME TO bench_back_source");
+            large[3] = runSection(
+                {"PostgreSQL to SQLite" + title, &pg, "bench_back_source", &sqliteTarget,
+                 {road(taken[3], [&] { return transfer(pg.native, sqliteTarget.native, fromPostgres, insert, now); })}});
+            execute(pg, "DROP TABLE bench_back_source", true);
+            execute(maria, "DROP TABLE bench_target", true);
+        }
+
+        const double copyRate = rateOf(postgres, "COPY (the road taken)");
+        const double loaderRate = rateOf(postgres, "pgloader (SQLite file to PostgreSQL)");
+        const double copySeconds = secondsOf(postgres, "COPY (the road taken)");
+        const double psqlSeconds = secondsOf(postgres, "psql \\copy of the same rows (CSV made beforehand)");
+        std::printf("\nGoals\n");
+        if (loaderRate > 0) std::printf("  into PostgreSQL: %.1f times pgloader's rate (at least 3)\n", copyRate / loaderRate);
+        if (psqlSeconds > 0) std::printf("  into PostgreSQL: %.2f times psql \\copy's time (at most 1.5)\n", copySeconds / psqlSeconds);
+        const char* asBefore = "as before: whole-result source, parameter arrays";
+        std::printf("  into MariaDB: %.1f times the road as before (at least 2)\n",
+                    rateOf(mariadb, "parameter arrays (the road taken)") / rateOf(mariadb, asBefore));
+        std::printf("  into SQLite: %.1f times the road as before (at least 2)\n",
+                    rateOf(intoSqlite, "multi-row INSERT (the road taken)") / rateOf(intoSqlite, asBefore));
+        const Results* const small[4] = {&postgres, &mariadb, &intoSqlite, &back};
+        const char* const pairs[4] = {"SQLite to PostgreSQL", "SQLite to MariaDB", "SQLite to SQLite", "PostgreSQL to SQLite"};
+        for (int i = 0; i < 4 && largeRows > 0; ++i)
+            printMemory(pairs[i], maxResidentMbOf(*small[i], taken[i]), maxResidentMbOf(large[i], taken[i]), rows, largeRows);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "transfer_bench: %s\n", error.what());

@@ -31,7 +31,14 @@ protected:
 std::vector<std::vector<std::optional<std::string>>> nativeRows(VumoLink& link, const std::string& query) {
     const std::int16_t statement = link.PrepareQuery(query);
     std::int32_t rows = 1;
-    auto results = link.ExecuteQuery(statement, rows);
+    std::shared_ptr<automation::Collection> results;
+    try {
+        results = link.ExecuteQuery(statement, rows);
+    } catch (...) {
+        // A refused result is closed too: an open one holds the server's cursor.
+        link.CloseQuery(statement);
+        throw;
+    }
     link.CloseQuery(statement);
     return rowTexts(*results->item(1).object<ado::Recordset>());
 }

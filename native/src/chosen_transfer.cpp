@@ -5,6 +5,7 @@
 #include "db_connection.h"
 #include "long_columns_last.h"
 #include "progress_notifier.h"
+#include "reading_beside_writes.h"
 #include "record_files.h"
 #include "row_writer.h"
 #include "source_count.h"
@@ -45,6 +46,8 @@ int32_t chosenTransfer(const ChosenTransferRequest& request) {
     std::unique_ptr<QueryObject> control = request.control.newStatement();
     const std::optional<ReorderedSelect> reordered =
         moveLongColumnsLast(transfer.reader, source->handle(), transfer.readStatement);
+    prepareReadBesideWrites(*control, transfer.writer);
+    prepareReadBesideWrites(*source, transfer.writer);
     if (control->execDirectCommitted(request.controlStatement) < 0) raiseError(ErrorCode::SqlError);
     source->prepare(reordered ? reordered->text : transfer.readStatement);
     requireOneMarkerPerColumn(transfer.writeStatement, source->resultColumnCount());
@@ -55,7 +58,9 @@ int32_t chosenTransfer(const ChosenTransferRequest& request) {
     SingleRowBinding binding =
         bindSingleRows(*source, *destination, parameters, reordered ? reordered->order : std::vector<int>{});
 
-    TransferCommits commits(transfer.writer);
+    // The control cursor stays open for the whole transfer; the source's for one row.
+    TransferCommits commits(transfer.writer, readsOnDestination(request.control, transfer.writer) ||
+                                                 readsOnDestination(transfer.reader, transfer.writer));
     RowWriter writer(*source, *destination, transfer.writeStatement, commits, binding);
     writeRecordHeaders(binding.columns);
     progress.start();

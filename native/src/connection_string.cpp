@@ -81,7 +81,8 @@ std::optional<std::string> desktopDriverConnectionText(std::string_view path) {
     if (path.empty() || path.find(';') != path.npos) return std::nullopt;
     std::string text = "DRIVER=SQLite3;Database=";
     text += path;
-    text += ";NoCreat=1;LoadExt=";
+    // StepAPI=1: the driver steps through a result instead of reading it whole into memory.
+    text += ";NoCreat=1;StepAPI=1;LoadExt=";
     // The desktop-database extension gives the file Jet's functions and external tables.
     text += jet::extensionPath();
     return text;

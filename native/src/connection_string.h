@@ -25,8 +25,9 @@ std::optional<ConnectionTarget> parseConnectionString(std::string_view text);
 
 // The driver connection text that reaches a desktop database file: the file is a SQLite
 // database, opened through the SQLite3 ODBC driver, and must exist (as a missing Access file
-// is refused, a missing SQLite file is not silently created). None when the path cannot be
-// written into a driver connection text (it holds ";", which would end the value).
+// is refused, a missing SQLite file is not silently created); results stream. None when the
+// path cannot be written into a driver connection text (it holds ";", which would end the
+// value).
 std::optional<std::string> desktopDriverConnectionText(std::string_view path);
 
 }  // namespace vumo

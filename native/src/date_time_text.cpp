@@ -1,7 +1,5 @@
 #include "date_time_text.h"
 
-#include <cstdio>
-
 namespace vumo {
 namespace {
 
@@ -20,51 +18,85 @@ bool isValidTime(int hour, int minute, int second) {
     return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
 }
 
-// Room for any int fields: the compiler cannot see that they are in range here.
-std::string formatDate(int year, int month, int day) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
-    return text;
+bool isValidStamp(const SQL_TIMESTAMP_STRUCT& stamp) {
+    return isValidDate(stamp.year, stamp.month, stamp.day) && isValidTime(stamp.hour, stamp.minute, stamp.second);
 }
 
-std::string formatTime(int hour, int minute, int second) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", hour, minute, second);
-    return text;
+// The value's last width digits, with leading zeros (values are checked to fit first).
+void appendDigits(std::string& out, unsigned value, int width) {
+    char digits[10];
+    for (int i = width - 1; i >= 0; --i, value /= 10) digits[i] = static_cast<char>('0' + value % 10);
+    out.append(digits, static_cast<size_t>(width));
 }
 
-// A fraction of a second in nanoseconds as "." and its digits without trailing zeros; empty
+void appendDate(std::string& out, int year, int month, int day) {
+    appendDigits(out, static_cast<unsigned>(year), 4);
+    out += '-';
+    appendDigits(out, static_cast<unsigned>(month), 2);
+    out += '-';
+    appendDigits(out, static_cast<unsigned>(day), 2);
+}
+
+void appendTime(std::string& out, int hour, int minute, int second) {
+    appendDigits(out, static_cast<unsigned>(hour), 2);
+    out += ':';
+    appendDigits(out, static_cast<unsigned>(minute), 2);
+    out += ':';
+    appendDigits(out, static_cast<unsigned>(second), 2);
+}
+
+// A fraction of a second in nanoseconds as "." and its digits without trailing zeros; nothing
 // for none.
-std::string fractionText(SQLUINTEGER nanoseconds) {
-    if (nanoseconds == 0 || nanoseconds > 999999999) return {};
-    char text[16];
-    std::snprintf(text, sizeof text, ".%09u", static_cast<unsigned>(nanoseconds));
-    std::string fraction = text;
-    fraction.erase(fraction.find_last_not_of('0') + 1);
-    return fraction;
+void appendFraction(std::string& out, SQLUINTEGER nanoseconds) {
+    if (nanoseconds == 0 || nanoseconds > 999999999) return;
+    int width = 9;
+    while (nanoseconds % 10 == 0) {
+        nanoseconds /= 10;
+        --width;
+    }
+    out += '.';
+    appendDigits(out, nanoseconds, width);
+}
+
+void appendTimeOfStamp(std::string& out, const SQL_TIMESTAMP_STRUCT& stamp) {
+    appendTime(out, stamp.hour, stamp.minute, stamp.second);
+    appendFraction(out, stamp.fraction);
 }
 
 }  // namespace
 
 std::string dateText(const SQL_DATE_STRUCT& date) {
-    if (!isValidDate(date.year, date.month, date.day)) return {};
-    return formatDate(date.year, date.month, date.day);
+    std::string text;
+    if (isValidDate(date.year, date.month, date.day)) appendDate(text, date.year, date.month, date.day);
+    return text;
 }
 
 std::string timeText(const SQL_TIME_STRUCT& time) {
-    if (!isValidTime(time.hour, time.minute, time.second)) return {};
-    return formatTime(time.hour, time.minute, time.second);
+    std::string text;
+    if (isValidTime(time.hour, time.minute, time.second)) appendTime(text, time.hour, time.minute, time.second);
+    return text;
 }
 
 std::string timestampText(const SQL_TIMESTAMP_STRUCT& stamp) {
-    if (!isValidDate(stamp.year, stamp.month, stamp.day) || !isValidTime(stamp.hour, stamp.minute, stamp.second))
-        return {};
-    const std::string time = formatTime(stamp.hour, stamp.minute, stamp.second) + fractionText(stamp.fraction);
+    std::string text;
+    if (!isValidStamp(stamp)) return text;
     const bool dayZero = stamp.year == 1899 && stamp.month == 12 && stamp.day == 30;
-    if (dayZero) return time;
     const bool midnight = stamp.hour == 0 && stamp.minute == 0 && stamp.second == 0 && stamp.fraction == 0;
-    if (midnight) return formatDate(stamp.year, stamp.month, stamp.day);
-    return formatDate(stamp.year, stamp.month, stamp.day) + " " + time;
+    if (!dayZero) appendDate(text, stamp.year, stamp.month, stamp.day);
+    if (dayZero) appendTimeOfStamp(text, stamp);
+    else if (!midnight) {
+        text += ' ';
+        appendTimeOfStamp(text, stamp);
+    }
+    return text;
+}
+
+bool appendFullTimestampText(std::string& out, const SQL_TIMESTAMP_STRUCT& stamp) {
+    if (!isValidStamp(stamp)) return false;
+    appendDate(out, stamp.year, stamp.month, stamp.day);
+    out += ' ';
+    appendTimeOfStamp(out, stamp);
+    return true;
 }
 
 }  // namespace vumo

@@ -17,4 +17,9 @@ std::string timeText(const SQL_TIME_STRUCT& time);
 // lost.
 std::string timestampText(const SQL_TIMESTAMP_STRUCT& timestamp);
 
+// Appends the date, the time and (when there is one) the fraction, whatever the date and time:
+// the form a server reads back as the same timestamp. False (nothing appended) for a value
+// that is no valid timestamp.
+bool appendFullTimestampText(std::string& out, const SQL_TIMESTAMP_STRUCT& timestamp);
+
 }  // namespace vumo

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "automation/vb_text.h"
+#include "data_source_reading.h"
 #include "driver_info.h"
 #include "driver_failures.h"
 #include "odbc/environment.h"
@@ -80,8 +81,12 @@ void DbConnection::reportFailure(const odbc::Error& failure, SQLHSTMT statement,
 
 void DbConnection::connectSource(const ConnectionTarget& target) {
     connection_ = guarded([&] { return odbc::allocateConnection(environment_.get()); });
+    const DataSourceReading reading = dataSourceReading(target);
+    streamsResults_ = reading.streams;
     if (target.desktopFile) {
         connectDesktopFile(target.dataSource);
+    } else if (reading.driverText) {
+        guarded([&] { odbc::driverConnect(connection_, *reading.driverText); });
     } else {
         auto text = [](const std::string& value) {
             return reinterpret_cast<SQLCHAR*>(const_cast<char*>(value.c_str()));
@@ -90,6 +95,7 @@ void DbConnection::connectSource(const ConnectionTarget& target) {
                                text(target.password), SQL_NTS));
         connection_.markConnected();
     }
+    target_ = target;
     loadDataTypes();
     readDriverFlags();
     fetching_ = odbc::driverFetching(connection_.get());
@@ -158,6 +164,8 @@ void DbConnection::readDriverFlags() {
     const std::string driver = automation::UCase(infoText(*this, SQL_DRIVER_NAME));
     oracleDriver_ = dbms.find("ORACLE") != std::string::npos && driver.find("MSORCL") == std::string::npos;
     sqliteDriver_ = driver.find("SQLITE3ODBC") != std::string::npos;
+    postgresDriver_ = isPostgresDriverFile(driver);
+    mariaDbDriver_ = driver.find("MAODBC") != std::string::npos || driver.find("MYODBC") != std::string::npos;
 }
 
 odbc::StatementHandle DbConnection::allocateStatementHandle() {

@@ -64,6 +64,14 @@ public:
     bool isOracleDriver() const { return oracleDriver_; }
     // The SQLite3 ODBC driver, whose diagnostics carry SQLite's result codes as native errors.
     bool isSqliteDriver() const { return sqliteDriver_; }
+    bool isPostgresDriver() const { return postgresDriver_; }
+    bool isMariaDbDriver() const { return mariaDbDriver_; }
+    // The driver hands results over in pieces: an open result keeps a cursor on the server
+    // (psqlODBC) or a read lock on the file (SQLite) until it is read to its end or closed.
+    bool streamsResults() const { return streamsResults_; }
+    // What OpenDatabase was given, the password included: a second session to the same
+    // server logs on with it. Kept in memory only.
+    const ConnectionTarget& target() const { return target_; }
     // False for the SQLite3 ODBC driver, which gives every row of a binary parameter array the
     // length of its first row: binary values must then be sent one row per execution.
     bool bindsBinaryParameterArraysWhole() const { return !sqliteDriver_; }
@@ -111,9 +119,13 @@ private:
     std::vector<DataTypeInfo> dataTypes_;
     std::array<std::unique_ptr<QueryObject>, kStatementSlots> statements_;
     std::string errorText_;
+    ConnectionTarget target_;
     bool multipleResults_ = false;
     bool oracleDriver_ = false;
     bool sqliteDriver_ = false;
+    bool postgresDriver_ = false;
+    bool mariaDbDriver_ = false;
+    bool streamsResults_ = false;
 };
 
 template <typename Work>

@@ -5,6 +5,7 @@
 #include "db_connection.h"
 #include "long_columns_last.h"
 #include "progress_notifier.h"
+#include "reading_beside_writes.h"
 #include "record_files.h"
 #include "row_writer.h"
 #include "source_count.h"
@@ -24,6 +25,7 @@ int32_t rowTransfer(const TransferRequest& request) {
     std::unique_ptr<QueryObject> destination = request.writer.newStatement();
     const std::optional<ReorderedSelect> reordered =
         moveLongColumnsLast(request.reader, source->handle(), request.readStatement);
+    prepareReadBesideWrites(*source, request.writer);
     if (source->execDirectCommitted(reordered ? reordered->text : request.readStatement) < 0)
         raiseError(ErrorCode::SqlError);
     requireOneMarkerPerColumn(request.writeStatement, source->resultColumnCount());
@@ -32,7 +34,7 @@ int32_t rowTransfer(const TransferRequest& request) {
     SingleRowBinding binding =
         bindSingleRows(*source, *destination, parameters, reordered ? reordered->order : std::vector<int>{});
 
-    TransferCommits commits(request.writer);
+    TransferCommits commits(request.writer, readsOnDestination(request.reader, request.writer));
     RowWriter writer(*source, *destination, request.writeStatement, commits, binding);
     writeRecordHeaders(binding.columns);
     progress.start();

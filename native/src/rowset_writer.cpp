@@ -19,32 +19,44 @@ constexpr SQLUSMALLINT kNotReported = 0xffff;
 
 }  // namespace
 
+std::vector<ColumnDescription> parameterDescriptions(std::vector<ColumnDescription> parameters,
+                                                     const std::vector<ColumnDescription>& columns) {
+    for (size_t i = parameters.size(); i < columns.size(); ++i) parameters.push_back(columns[i]);
+    return parameters;
+}
+
 RowsetWriter::RowsetWriter(QueryObject& destination, const std::string& writeStatement,
-                           std::vector<ColumnBuffer>& buffers, std::vector<ColumnDescription> parameters,
-                           const std::vector<ColumnDescription>& columns, int32_t batchRows, TransferCommits& commits,
-                           bool oneRowPerExecution)
-    : destination_(destination), writeStatement_(writeStatement), buffers_(buffers), parameters_(std::move(parameters)),
-      columns_(columns), commits_(commits),
-      // A refused array cannot be undone inside the caller's transaction, and psqlODBC then
-      // drops rows of it that it reported as written: rows go one by one there.
-      oneRowPerExecution_(oneRowPerExecution || !commits.ownsTransactions()),
-      check_(destination.owner(), writeStatement), driverStatuses_(static_cast<size_t>(batchRows), kNotReported),
+                           std::vector<ColumnDescription> parameters, const std::vector<ColumnDescription>& columns,
+                           int32_t batchRows, TransferCommits& commits, bool arraysWhole)
+    : destination_(destination), parameters_(parameterDescriptions(std::move(parameters), columns)), columns_(columns),
+      commits_(commits), arraysWhole_(arraysWhole), check_(destination.owner(), writeStatement),
+      driverStatuses_(static_cast<size_t>(batchRows), kNotReported),
       outcomes_(static_cast<size_t>(batchRows), SQL_PARAM_UNUSED), reasons_(static_cast<size_t>(batchRows)),
       pending_(static_cast<size_t>(batchRows), false) {
-    for (const ColumnBuffer& buffer : buffers_) views_.push_back(&buffer);
     destination_.setParamArrayMode(batchRows, driverStatuses_.data(), &processed_);
     // Prepared once: the server parses the statement once, not once per row set.
-    destination_.prepare(writeStatement_);
-    bindFromRow(0);
+    destination_.prepare(writeStatement);
 }
+
+RowsetWriter::~RowsetWriter() = default;
 
 void RowsetWriter::execute() { destination_.checkStatementResult(SQLExecute(destination_.handle())); }
 
+void RowsetWriter::bindTo(std::vector<ColumnBuffer>& buffers, int32_t rows) {
+    if (!timestampTexts_) timestampTexts_.emplace(destination_.owner(), buffers, static_cast<int32_t>(outcomes_.size()));
+    const bool asTexts = timestampTexts_->fill(buffers, rows);
+    if (buffers_ == &buffers && asTexts == stampsAsTexts_) return;
+    buffers_ = &buffers;
+    stampsAsTexts_ = asTexts;
+    views_.clear();
+    for (const ColumnBuffer& buffer : buffers) views_.push_back(&buffer);
+    bindFromRow(0);
+}
+
 void RowsetWriter::bindFromRow(int32_t row) {
-    for (size_t i = 0; i < buffers_.size(); ++i) {
-        const ColumnDescription& description = i < parameters_.size() ? parameters_[i] : columns_[i];
-        destination_.bindInputParameter(static_cast<SQLUSMALLINT>(i + 1), buffers_[i], description, row);
-    }
+    for (size_t i = 0; i < buffers_->size(); ++i)
+        destination_.bindInputParameter(static_cast<SQLUSMALLINT>(i + 1),
+                                        timestampTexts_->bound(*buffers_, i, stampsAsTexts_), parameters_[i], row);
 }
 
 void RowsetWriter::setRowsPerExecution(int32_t rows) {
@@ -58,22 +70,66 @@ int64_t RowsetWriter::rowCount() {
     return count;
 }
 
-int64_t RowsetWriter::write(int32_t rows) {
-    int64_t affected = 0;
-    bool anyCut = false;
+void RowsetWriter::startRowset(int32_t rows) {
     for (int32_t row = 0; row < rows; ++row) {
         outcomes_[static_cast<size_t>(row)] = SQL_PARAM_UNUSED;
         reasons_[static_cast<size_t>(row)].clear();
         pending_[static_cast<size_t>(row)] = true;
-        anyCut = anyCut || firstCutColumn(views_, row).has_value();
     }
-    // Rows with a value cut short are never sent as they are; their row set goes row by row.
-    const bool whole = !oneRowPerExecution_ && !anyCut;
-    if (!whole || !writeArray(rows, affected)) writeRowByRow(rows, affected);
+}
+
+int32_t RowsetWriter::writtenRows(int32_t rows) const {
     int32_t written = 0;
     for (int32_t row = 0; row < rows; ++row) written += isWrittenStatus(outcomes_[static_cast<size_t>(row)]) ? 1 : 0;
-    check_.afterBatch(rows, written);
-    return std::max<int64_t>(affected, written);
+    return written;
+}
+
+void RowsetWriter::acceptWritten(int32_t rows) {
+    startRowset(rows);
+    std::fill_n(outcomes_.begin(), rows, SQL_PARAM_SUCCESS);
+    check_.afterBatch(rows, rows);
+    use_.copied += rows;
+}
+
+int64_t RowsetWriter::write(std::vector<ColumnBuffer>& buffers, int32_t rows) {
+    bindTo(buffers, rows);
+    startRowset(rows);
+    int64_t affected = 0;
+    bool anyCut = false;
+    for (int32_t row = 0; row < rows && !anyCut; ++row) anyCut = firstCutColumn(views_, row).has_value();
+    // Rows with a value cut short are never sent as they are; their row set goes row by row.
+    const bool whole = !anyCut && commits_.carriesManyRows();
+    bool written = false, retried = false;
+    if (whole && multiRow_) {
+        written = writeMultiRow(buffers, rows, affected);
+        retried = !written;
+    } else if (whole && arraysWhole_ && commits_.undoesByRollback()) {
+        written = writeArray(rows, affected);
+        retried = !written;
+    }
+    if (!written) writeRowByRow(rows, affected, retried);
+    const int32_t writtenCount = writtenRows(rows);
+    check_.afterBatch(rows, writtenCount);
+    if (!written) use_.parameterArrays += writtenCount;
+    return std::max<int64_t>(affected, writtenCount);
+}
+
+bool RowsetWriter::writeMultiRow(std::vector<ColumnBuffer>& buffers, int32_t rows, int64_t& affected) {
+    if (multiRow_->write(buffers, rows, affected)) {
+        std::fill_n(outcomes_.begin(), rows, SQL_PARAM_SUCCESS);
+        commits_.commit();
+        use_.multiRow += rows;
+        return true;
+    }
+    QueryObject* statement = multiRow_->lastStatement();
+    const std::string failure = statement ? statement->errorText() : destination_.owner().errorText();
+    const bool rowsOwnReason = statement && check_.isRowsOwnReason(*statement);
+    commits_.rollback();
+    if (statement) check_.afterFailedWrite(*statement, failure);
+    // A statement refused for no reason of its rows' own would be refused again: the rows
+    // go by their own road from now on.
+    if (!rowsOwnReason) multiRow_.reset();
+    return false;
 }
 
 bool RowsetWriter::writeArray(int32_t rows, int64_t& affected) {
@@ -83,8 +139,7 @@ bool RowsetWriter::writeArray(int32_t rows, int64_t& affected) {
     try {
         execute();
     } catch (const VumoError&) {
-        // Arrays go only in the transfer's own transactions: the whole array is undone, and
-        // every row of it goes again alone.
+        // The whole array is undone, and every row of it goes again alone.
         const std::string failure = destination_.errorText();
         commits_.rollback();
         check_.afterFailedWrite(destination_, failure);
@@ -96,15 +151,16 @@ bool RowsetWriter::writeArray(int32_t rows, int64_t& affected) {
     }
     affected += rowCount();
     commits_.commit();
+    use_.parameterArrays += writtenRows(rows);
     return true;
 }
 
-void RowsetWriter::writeRowByRow(int32_t rows, int64_t& affected) {
-    // Rows that always go one by one share one transaction: the SQLite driver (and, inside the
-    // caller's transaction, every driver here) undoes a refused statement alone. Rows retried
-    // after a refused array are committed one by one, since a refused statement may spoil a
-    // whole transaction of the transfer's own (PostgreSQL).
-    const bool commitEachRow = !oneRowPerExecution_;
+void RowsetWriter::writeRowByRow(int32_t rows, int64_t& affected, bool retried) {
+    // Rows retried after a refused statement are committed one by one, since a refused
+    // statement may spoil a whole transaction of the transfer's own (PostgreSQL). Rows that
+    // go one by one from the start share one transaction, and so do rows retried where
+    // nothing is rolled back: the destination undoes a refused statement alone there.
+    const bool commitEachRow = retried && commits_.undoesByRollback();
     setRowsPerExecution(1);
     for (int32_t row = 0; row < rows; ++row) {
         if (!pending_[static_cast<size_t>(row)]) continue;

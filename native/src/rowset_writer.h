@@ -1,18 +1,24 @@
 #pragma once
-// Writing a fetched row set through parameter arrays: the source's column buffers are the
-// destination's parameter arrays, and one execution sends the whole row set. When the driver
-// refuses the array (psqlODBC and MariaDB refuse a whole array for one bad row), the array
-// is undone and its rows are sent again one by one, so that only the bad rows are refused.
-// Inside a caller's transaction nothing can be undone, so rows go one by one from the start.
+// Writing a fetched row set: the source's column buffers are the destination's parameters.
+// Where the destination takes it, one INSERT of many rows carries the whole row set; else
+// one execution sends it as parameter arrays. When the destination refuses the statement
+// (psqlODBC and MariaDB refuse a whole array for one bad row), it is undone and the rows are
+// sent again one by one, so that only the bad rows are refused. Where a refused statement
+// cannot be undone (inside a caller's transaction), rows go one by one from the start.
 
 #include <sql.h>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "column_buffer.h"
+#include "multi_row_insert.h"
+#include "timestamp_texts.h"
+#include "transfer_roads.h"
 #include "write_target_check.h"
 
 namespace vumo {
@@ -20,45 +26,66 @@ namespace vumo {
 class QueryObject;
 class TransferCommits;
 
+// Each parameter's description: the statement's where it is described, else the column's.
+std::vector<ColumnDescription> parameterDescriptions(std::vector<ColumnDescription> parameters,
+                                                     const std::vector<ColumnDescription>& columns);
+
 class RowsetWriter {
 public:
-    // Binds buffer i as parameter i + 1, described by parameters[i] (or by columns[i] when the
-    // statement's parameters are not described). oneRowPerExecution: the driver cannot take
-    // these arrays whole (binary arrays on the SQLite driver).
-    RowsetWriter(QueryObject& destination, const std::string& writeStatement, std::vector<ColumnBuffer>& buffers,
-                 std::vector<ColumnDescription> parameters, const std::vector<ColumnDescription>& columns,
-                 int32_t batchRows, TransferCommits& commits, bool oneRowPerExecution);
+    // Parameter i + 1 is described by parameterDescriptions(parameters, columns)[i]. arraysWhole: the driver takes these buffers as whole
+    // arrays (the SQLite driver does not take binary arrays).
+    RowsetWriter(QueryObject& destination, const std::string& writeStatement, std::vector<ColumnDescription> parameters,
+                 const std::vector<ColumnDescription>& columns, int32_t batchRows, TransferCommits& commits,
+                 bool arraysWhole);
+    ~RowsetWriter();
+
+    // A multi-row INSERT to try first for each row set.
+    void useMultiRowInsert(std::unique_ptr<MultiRowInsert> insert) { multiRow_ = std::move(insert); }
 
     // Writes the first rows rows of the buffers. Returns the rows the destination reports as
     // affected (at least the written rows); statuses() then holds each row's outcome and
     // reasons() the destination's reason for each refused row. Raises -5 when the statement
-    // fails on every row of the first row set for no reason of the rows' own.
-    int64_t write(int32_t rows);
+    // fails on every row of the first row set for no reason of the rows' own, or the
+    // destination is gone.
+    int64_t write(std::vector<ColumnBuffer>& buffers, int32_t rows);
+    // Rows that another road wrote: each counts as written.
+    void acceptWritten(int32_t rows);
+
     std::span<const SQLUSMALLINT> statuses(int32_t rows) const { return {outcomes_.data(), static_cast<size_t>(rows)}; }
     std::span<const std::string> reasons(int32_t rows) const { return {reasons_.data(), static_cast<size_t>(rows)}; }
+    const RoadUse& roadUse() const { return use_; }
 
 private:
+    // Binds the buffers, their timestamps as texts where the destination needs that and the
+    // row set's timestamps all have one.
+    void bindTo(std::vector<ColumnBuffer>& buffers, int32_t rows);
     void bindFromRow(int32_t row);
     void setRowsPerExecution(int32_t rows);
     void execute();
+    void startRowset(int32_t rows);
+    int32_t writtenRows(int32_t rows) const;
+    bool writeMultiRow(std::vector<ColumnBuffer>& buffers, int32_t rows, int64_t& affected);
     bool writeArray(int32_t rows, int64_t& affected);
-    void writeRowByRow(int32_t rows, int64_t& affected);
+    void writeRowByRow(int32_t rows, int64_t& affected, bool retried);
     int64_t rowCount();
 
     QueryObject& destination_;
-    const std::string& writeStatement_;
-    std::vector<ColumnBuffer>& buffers_;
+    std::vector<ColumnBuffer>* buffers_ = nullptr;
+    std::optional<TimestampTexts> timestampTexts_;
+    bool stampsAsTexts_ = false;
     std::vector<const ColumnBuffer*> views_;
     std::vector<ColumnDescription> parameters_;
     const std::vector<ColumnDescription>& columns_;
     TransferCommits& commits_;
-    bool oneRowPerExecution_;
+    bool arraysWhole_;
+    std::unique_ptr<MultiRowInsert> multiRow_;
     WriteTargetCheck check_;
     std::vector<SQLUSMALLINT> driverStatuses_;
     SQLULEN processed_ = 0;
     std::vector<SQLUSMALLINT> outcomes_;
     std::vector<std::string> reasons_;
     std::vector<bool> pending_;
+    RoadUse use_;
 };
 
 }  // namespace vumo

@@ -6,7 +6,8 @@
 
 namespace vumo {
 
-TransferCommits::TransferCommits(DbConnection& destination) : destination_(destination) {
+TransferCommits::TransferCommits(DbConnection& destination, bool readsOnDestination)
+    : destination_(destination), readsOnDestination_(readsOnDestination) {
     if (destination_.autocommit()) {
         destination_.setAutocommit(false);
         owns_ = true;
@@ -22,11 +23,15 @@ TransferCommits::~TransferCommits() {
 }
 
 void TransferCommits::commit() {
-    if (owns_) destination_.endTransaction(SQL_COMMIT);
+    if (owns_ && !inGroups_) destination_.endTransaction(SQL_COMMIT);
 }
 
 void TransferCommits::rollback() {
-    if (owns_) destination_.endTransaction(SQL_ROLLBACK);
+    if (undoesByRollback()) destination_.endTransaction(SQL_ROLLBACK);
+}
+
+void TransferCommits::commitGroup() {
+    if (owns_) destination_.endTransaction(SQL_COMMIT);
 }
 
 }  // namespace vumo

@@ -22,7 +22,6 @@ Diagnostic firstDiagnostic(SQLHSTMT statement) {
     return {records.front().sqlState, records.front().nativeError};
 }
 
-bool hasClass(const std::string& state, const char* stateClass) { return state.rfind(stateClass, 0) == 0; }
 
 // SQLite's result codes of a refused value: constraint, data type mismatch, too big.
 bool isSqliteRowRefusal(SQLINTEGER native) {
@@ -32,20 +31,23 @@ bool isSqliteRowRefusal(SQLINTEGER native) {
 
 }  // namespace
 
+bool isRowRefusalState(std::string_view sqlState) {
+    return sqlState.starts_with("22") || sqlState.starts_with("23");
+}
+
 WriteTargetCheck::WriteTargetCheck(DbConnection& destination, const std::string& writeStatement)
     : destination_(destination), probe_(describeQueryForWrite(writeStatement)) {}
 
 bool WriteTargetCheck::isRowsOwnReason(QueryObject& statement) const {
     const Diagnostic diagnostic = firstDiagnostic(statement.handle());
-    // Data exceptions (22) and integrity constraint violations (23) belong to the row; the
-    // SQLite driver reports every failure as a general error, with SQLite's code beside it.
-    if (hasClass(diagnostic.state, "22") || hasClass(diagnostic.state, "23")) return true;
+    // The SQLite driver reports every failure as a general error, with SQLite's code beside it.
+    if (isRowRefusalState(diagnostic.state)) return true;
     return destination_.isSqliteDriver() && isSqliteRowRefusal(diagnostic.native);
 }
 
 void WriteTargetCheck::afterFailedWrite(QueryObject& statement, const std::string& failure) {
     lastFailure_ = failure;
-    if (hasClass(firstDiagnostic(statement.handle()).state, "08")) {
+    if (firstDiagnostic(statement.handle()).state.starts_with("08")) {
         destination_.setErrorText(failure);
         raiseError(ErrorCode::SqlError);
     }

@@ -8,11 +8,16 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vumo {
 
 class DbConnection;
 class QueryObject;
+
+// A data exception (class 22) or an integrity constraint violation (class 23): the row's own
+// reason, which another row need not meet.
+bool isRowRefusalState(std::string_view sqlState);
 
 class WriteTargetCheck {
 public:
@@ -32,9 +37,11 @@ public:
     // error of that row).
     void afterBatch(int32_t rows, int32_t written);
 
-private:
+    // The statement's last write was refused for a reason of the rows' own (read from its
+    // diagnostics, before any further call on it).
     bool isRowsOwnReason(QueryObject& statement) const;
 
+private:
     DbConnection& destination_;
     std::optional<std::string> probe_;  // a query of the written columns that returns no row
     bool firstBatchDone_ = false;

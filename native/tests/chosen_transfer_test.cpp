@@ -123,10 +123,16 @@ int32_t killOnFirstReport(int32_t, int32_t phase) {
     return 0;
 }
 
+// Into PostgreSQL the rows go by COPY on a second session, one row set per COPY here: the
+// server drops that session too.
 class LostDestination : public ::testing::TestWithParam<DriverCase>, public TransferFixture {
 protected:
-    void SetUp() override { useFreshFiles(); }
+    void SetUp() override {
+        useFreshFiles();
+        roadSettings().rowsPerGroup = 500;
+    }
     void TearDown() override {
+        roadSettings() = RoadSettings{};
         VumoUnadvise(killOnFirstReport);
         closeFiles();
     }
@@ -145,7 +151,9 @@ TEST_P(LostDestination, EndsWithACodeAndALogLine) {
     const Rows id = readRows(target.conn(), postgres ? "SELECT pg_backend_pid()" : "SELECT CONNECTION_ID()");
     ASSERT_EQ(id.size(), 1u);
     killerChannel = killer.conn();
-    killStatement = postgres ? "SELECT pg_terminate_backend(" + *id[0][0] + ")" : "KILL " + *id[0][0];
+    killStatement = postgres ? "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid = " + *id[0][0] +
+                                   " OR query LIKE 'COPY %" + to + "%'"
+                             : "KILL " + *id[0][0];
     ASSERT_EQ(OpenLogFile(path("lost.log").c_str()), 0);
     ASSERT_EQ(VumoAdvise(killOnFirstReport), 0);
 

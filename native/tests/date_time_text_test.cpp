@@ -55,5 +55,19 @@ TEST(TimeText, FormatsTwentyFourHourTimes) {
     EXPECT_EQ(timeText(SQL_TIME_STRUCT{25, 0, 0}), "");
 }
 
+// The wire form: date and time always, whatever the day or the hour.
+TEST(FullTimestampText, WritesDateAndTimeAlways) {
+    for (const auto& [value, text] : {std::pair{stamp(1899, 12, 30, 8, 30, 0), "1899-12-30 08:30:00"},
+                                      std::pair{stamp(1999, 12, 31, 0, 0, 0), "1999-12-31 00:00:00"},
+                                      std::pair{stamp(2024, 2, 29, 13, 5, 9, 123000), "2024-02-29 13:05:09.000123"}}) {
+        std::string out = "x";
+        EXPECT_TRUE(appendFullTimestampText(out, value));
+        EXPECT_EQ(out, std::string("x") + text);
+    }
+    std::string out = "x";
+    EXPECT_FALSE(appendFullTimestampText(out, stamp(2023, 2, 29, 0, 0, 0)));
+    EXPECT_EQ(out, "x");
+}
+
 }  // namespace
 }  // namespace vumo

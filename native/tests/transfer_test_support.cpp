@@ -255,6 +255,19 @@ size_t occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
+void openOnly(Road road, int32_t rowsPerGroup) {
+    roadSettings() = RoadSettings{road == Road::Copy, road == Road::MultiRow, rowsPerGroup};
+}
+
+int64_t rowsBy(Road road, const RoadUse& use) {
+    switch (road) {
+    case Road::Copy: return use.copied;
+    case Road::MultiRow: return use.multiRow;
+    case Road::ParameterArrays: return use.parameterArrays;
+    }
+    return 0;
+}
+
 std::vector<std::pair<int32_t, int32_t>> progressCalls;
 
 int32_t recordProgress(int32_t count, int32_t phase) {

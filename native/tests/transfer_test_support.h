@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "transfer_roads.h"
 #include "vumo_test_support.h"
 
 namespace vumo::testing {
@@ -83,6 +84,15 @@ std::vector<std::string> columnNames(const std::string& columnList);
 
 std::string fileText(const std::string& path);
 size_t occurrences(const std::string& text, const std::string& part);
+
+// The roads of the array path, each opened alone for a test.
+enum class Road { Copy, MultiRow, ParameterArrays };
+// Closes every other road; a COPY (or a commit into SQLite) then carries rowsPerGroup rows (two
+// row sets). RoadSettings{}
+// opens every road again.
+void openOnly(Road road, int32_t rowsPerGroup = 1000);
+// The rows the road wrote.
+int64_t rowsBy(Road road, const RoadUse& use);
 
 // Progress reports received by recordProgress.
 extern std::vector<std::pair<int32_t, int32_t>> progressCalls;

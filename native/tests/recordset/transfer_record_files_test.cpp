@@ -205,8 +205,9 @@ INSTANTIATE_TEST_SUITE_P(Pairs, TransferRecordFiles,
                                            ServerPair{Server::MariaDb, Server::Sqlite, "MariaDBToSQLite"}),
                          serverPairName);
 
-// The spare PostgreSQL server stops after the first row set; the transfer ends, both record
-// files open, and the ok file lists exactly the rows the target holds.
+// The spare PostgreSQL server stops at the first progress report, by every road into
+// PostgreSQL; the transfer ends with -5, both record files open, and the ok file lists
+// exactly the rows the target holds: the rows counted as written are the committed ones.
 bool sparePostgresStopped = false;
 
 int32_t stopServerOnFirstReport(int32_t, int32_t phase) {
@@ -214,10 +215,12 @@ int32_t stopServerOnFirstReport(int32_t, int32_t phase) {
     return 0;
 }
 
+// One test runs every road: they share the spare server.
 class StoppedServer : public ::testing::Test, public TransferFixture {
 protected:
     void SetUp() override { useFreshFiles(); }
     void TearDown() override {
+        roadSettings() = RoadSettings{};
         VumoUnadvise(stopServerOnFirstReport);
         closeFiles();
         if (sparePostgresStopped) {
@@ -245,10 +248,25 @@ protected:
         for (; !rs->eof(); rs->moveNext()) found.insert(rs->fields()["id"].value().toString());
         return found;
     }
+
+    // Stops the spare server at the first progress report of a transfer of 2,000 rows into it.
+    void expectStopShowsInTheFiles(const tarnwick::testing::DataSource& spare, const std::string& road);
 };
 
-TEST_F(StoppedServer, RecordFilesOpenAndTheOkFileListsWhatTheTargetHolds) {
+TEST_F(StoppedServer, RecordFilesOpenAndTheOkFileListsWhatTheTargetHoldsOnEveryRoad) {
     TARNWICK_REQUIRE_SPARE_POSTGRES(spare);
+    for (const auto& [road, name] : {std::pair{Road::Copy, "copy"}, std::pair{Road::MultiRow, "multirow"},
+                                     std::pair{Road::ParameterArrays, "arrays"}}) {
+        SCOPED_TRACE(name);
+        openOnly(road);
+        expectStopShowsInTheFiles(spare, name);
+        VumoUnadvise(stopServerOnFirstReport);
+        if (HasFatalFailure()) return;
+    }
+}
+
+void StoppedServer::expectStopShowsInTheFiles(const tarnwick::testing::DataSource& spare, const std::string& road) {
+    const std::string okFile = path(road + "-ok.xml"), badFile = path(road + "-bad.xml"), log = path(road + ".log");
     Side source, target;
     OPEN_SIDE(source, Server::Sqlite);
     target.channel = std::make_unique<OpenChannel>(connectionStringFor(spare));
@@ -257,9 +275,9 @@ TEST_F(StoppedServer, RecordFilesOpenAndTheOkFileListsWhatTheTargetHolds) {
     const std::string from = source.table("stop_src"), to = uniqueTableName("stop_dst");
     ASSERT_TRUE(createFixture(source.conn(), source.dialect, from, 2000, false));
     ASSERT_TRUE(createEmptyFixture(target.conn(), target.dialect, to));
-    ASSERT_EQ(OpenOkRecordFile(path("ok.xml").c_str(), "id, name"), 0);
-    ASSERT_EQ(OpenBadRecordFile(path("bad.xml").c_str(), "id, name"), 0);
-    ASSERT_EQ(OpenLogFile(path("stop.log").c_str()), 0);
+    ASSERT_EQ(OpenOkRecordFile(okFile.c_str(), "id, name"), 0);
+    ASSERT_EQ(OpenBadRecordFile(badFile.c_str(), "id, name"), 0);
+    ASSERT_EQ(OpenLogFile(log.c_str()), 0);
     ASSERT_EQ(VumoAdvise(stopServerOnFirstReport), 0);
 
     const std::string columns = arrayColumnList(source.dialect);
@@ -272,10 +290,10 @@ TEST_F(StoppedServer, RecordFilesOpenAndTheOkFileListsWhatTheTargetHolds) {
     CloseOkRecordFile();
     CloseBadRecordFile();
     CloseLogFile();
-    EXPECT_EQ(occurrences(fileText(path("stop.log")), "Transfer failed (-5): "), 1u) << fileText(path("stop.log"));
+    EXPECT_EQ(occurrences(fileText(log), "Transfer failed (-5): "), 1u) << fileText(log);
 
-    const std::set<std::string> okRows = recordFileIds(path("ok.xml"));
-    EXPECT_TRUE(recordFileIds(path("bad.xml")).empty());
+    const std::set<std::string> okRows = recordFileIds(okFile);
+    EXPECT_TRUE(recordFileIds(badFile).empty());
     EXPECT_EQ(static_cast<int32_t>(okRows.size()), ok);
 
     ASSERT_TRUE(tarnwick::testing::startSparePostgres());
@@ -286,6 +304,7 @@ TEST_F(StoppedServer, RecordFilesOpenAndTheOkFileListsWhatTheTargetHolds) {
     executeSql(again.handle(), "DROP TABLE " + to);
     EXPECT_EQ(okRows, held) << "the ok file lists the rows the target holds";
     EXPECT_GE(held.size(), 500u) << "the first row set was written before the server stopped";
+    EXPECT_LT(held.size(), 2000u);
 }
 
 }  // namespace

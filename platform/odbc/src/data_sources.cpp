@@ -5,6 +5,8 @@
 #include <odbcinst.h>
 #include <sqlext.h>
 
+#include <strings.h>
+
 #include <algorithm>
 
 namespace odbc {
@@ -59,6 +61,18 @@ std::string profileString(std::string_view section, std::string_view key, const 
             return std::string(buffer.data(), std::min<std::size_t>(static_cast<std::size_t>(length), buffer.size() - 1));
         buffer.resize(buffer.size() * 4);
     }
+}
+
+std::string driverFileOf(std::string_view dataSource) {
+    if (dataSource.empty()) return "";
+    std::string driver = profileString(dataSource, "Driver", "odbc.ini");
+    if (driver.empty()) return "";
+    for (const std::string& installed : installedDrivers()) {
+        if (strcasecmp(installed.c_str(), driver.c_str()) != 0) continue;
+        std::string file = profileString(installed, "Driver", "odbcinst.ini");
+        if (!file.empty()) return file;
+    }
+    return driver;
 }
 
 }  // namespace odbc

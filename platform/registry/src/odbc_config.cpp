@@ -36,15 +36,6 @@ std::string driverValue(std::string_view driver, std::string_view key) {
     return ::odbc::profileString(driver, key, "odbcinst.ini");
 }
 
-std::string driverFileOf(std::string_view dataSource) {
-    std::string driver = dataSourceValue(dataSource, "Driver");
-    if (driver.empty()) return "";
-    for (const auto& installed : installedDrivers())
-        if (equalsNoCase(installed, driver)) {
-            std::string file = driverValue(installed, "Driver");
-            if (!file.empty()) return file;
-        }
-    return driver;
-}
+std::string driverFileOf(std::string_view dataSource) { return ::odbc::driverFileOf(dataSource); }
 
 }  // namespace registry::odbc

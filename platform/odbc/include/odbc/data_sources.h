@@ -23,4 +23,9 @@ std::vector<std::string> installedDrivers();
 // A value of a section of "odbc.ini" or "odbcinst.ini", whole; "" when it is missing.
 std::string profileString(std::string_view section, std::string_view key, const char* file);
 
+// The library file of a data source's driver: the "Driver" of odbcinst.ini when the data
+// source names an installed driver (compared without regard to ASCII case), else the data
+// source's own "Driver" value (a path); "" for an unknown data source.
+std::string driverFileOf(std::string_view dataSource);
+
 }  // namespace odbc

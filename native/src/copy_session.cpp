@@ -1,0 +1,215 @@
+#include "copy_session.h"
+
+#include <sqlext.h>
+
+#include <optional>
+#include <vector>
+
+#include "db_connection.h"
+#include "odbc/data_sources.h"
+#include "odbc/long_value.h"
+#include "plain_insert.h"
+#include "vumo_error.h"
+
+#ifdef VUMO_WITH_LIBPQ
+#include <libpq-fe.h>
+#endif
+
+namespace vumo {
+
+#ifdef VUMO_WITH_LIBPQ
+
+namespace {
+
+using Row = std::vector<std::optional<std::string>>;
+
+// What the ODBC session finds for the table, in the column order of kOdbcProbe.
+enum ProbeColumn { Qualified, Oid, Kind, HasRules, Persistence, Columns, Database, User, Started, DateStyle,
+                   IntervalStyle, TimeZone, kProbeColumns };
+
+constexpr const char* kOdbcProbe =
+    "SELECT quote_ident(n.nspname) || '.' || quote_ident(c.relname), c.oid::text, c.relkind::text, "
+    "c.relhasrules::text, c.relpersistence::text, (SELECT count(*) FROM pg_attribute a WHERE a.attrelid = c.oid "
+    "AND a.attnum > 0 AND NOT a.attisdropped)::text, current_database()::text, current_user::text, "
+    "pg_postmaster_start_time()::text, current_setting('DateStyle'), current_setting('IntervalStyle'), "
+    "current_setting('TimeZone') FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+    "WHERE c.oid = to_regclass(CAST(? AS text))";
+
+// The same facts seen from the second session, which takes over the ODBC session's settings.
+constexpr const char* kSessionProbe =
+    "SELECT c.oid::text, current_database()::text, current_user::text, pg_postmaster_start_time()::text, "
+    "set_config('DateStyle', $2, false), set_config('IntervalStyle', $3, false), set_config('TimeZone', $4, false) "
+    "FROM pg_class c WHERE c.oid = to_regclass($1)";
+
+// The first row of the probe on a statement of the ODBC connection, values as text; none
+// when there is no row or the probe fails (the table is then written as before).
+std::optional<Row> probeOdbcSession(DbConnection& destination, const std::string& table) {
+    try {
+        std::unique_ptr<QueryObject> probe = destination.newStatement();
+        SQLLEN length = static_cast<SQLLEN>(table.size());
+        std::string value = table;
+        probe->checkStatementResult(SQLBindParameter(probe->handle(), 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                                     value.size(), 0, value.data(), length, &length));
+        std::string text = kOdbcProbe;
+        probe->checkStatementResult(SQLExecDirect(probe->handle(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS));
+        if (probe->checkStatementResult(SQLFetch(probe->handle())) == SQL_NO_DATA) return std::nullopt;
+        Row row;
+        for (SQLUSMALLINT column = 1; column <= kProbeColumns; ++column)
+            row.push_back(probe->guarded([&] { return odbc::readWhole(probe->handle(), column, SQL_C_CHAR); }));
+        return row;
+    } catch (const VumoError&) {
+        // Not a table this road can serve; the write statement's own road reports any failure.
+        destination.setErrorText({});
+        return std::nullopt;
+    }
+}
+
+bool isPlainTable(const Row& found, const PlainInsert& insert) {
+    for (const auto& value : found) {
+        if (!value) return false;
+    }
+    const bool table = *found[Kind] == "r" || *found[Kind] == "p";
+    const bool columnsMatch = insert.columns || *found[Columns] == std::to_string(insert.markers);
+    return table && *found[HasRules] == "false" && *found[Persistence] != "t" && columnsMatch;
+}
+
+}  // namespace
+
+struct CopySession::Link {
+    struct Finish {
+        void operator()(PGconn* connection) const { PQfinish(connection); }
+    };
+    struct Clear {
+        void operator()(PGresult* result) const { PQclear(result); }
+    };
+    using Result = std::unique_ptr<PGresult, Clear>;
+
+    std::unique_ptr<PGconn, Finish> connection;
+
+    // Drains what the server still sends for the last command.
+    void drain() {
+        while (Result rest{PQgetResult(connection.get())}) {
+        }
+    }
+
+    CopyOutcome failure(const PGresult* result) const {
+        CopyOutcome outcome;
+        const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+        // A lost connection has no SQLSTATE of the server's: it is given the class of one.
+        outcome.state = state ? state : PQstatus(connection.get()) == CONNECTION_BAD ? "08006" : "";
+        outcome.message = result && *PQresultErrorMessage(result) ? PQresultErrorMessage(result)
+                                                                  : PQerrorMessage(connection.get());
+        while (!outcome.message.empty() && (outcome.message.back() == '\n' || outcome.message.back() == ' '))
+            outcome.message.pop_back();
+        return outcome;
+    }
+};
+
+namespace {
+
+std::string dataSourceValue(const std::string& dataSource, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        std::string value = odbc::profileString(dataSource, key, "odbc.ini");
+        if (!value.empty()) return value;
+    }
+    return {};
+}
+
+// Logs on as the ODBC connection did: the data source's server, port and database, the
+// caller's user and password (the data source's own when the caller gave none).
+std::unique_ptr<PGconn, CopySession::Link::Finish> logOn(const ConnectionTarget& target) {
+    const std::string& source = target.dataSource;
+    const std::string values[] = {
+        dataSourceValue(source, {"Servername", "Server"}),
+        dataSourceValue(source, {"Port"}),
+        dataSourceValue(source, {"Database"}),
+        target.user.empty() ? dataSourceValue(source, {"Username", "UID", "User"}) : target.user,
+        target.password.empty() ? dataSourceValue(source, {"Password", "PWD"}) : target.password,
+        dataSourceValue(source, {"SSLmode"}),
+    };
+    const char* const names[] = {"host", "port", "dbname", "user", "password", "sslmode"};
+    std::vector<const char*> keys, settings;
+    for (size_t i = 0; i < std::size(names); ++i) {
+        if (values[i].empty()) continue;
+        keys.push_back(names[i]);
+        settings.push_back(values[i].c_str());
+    }
+    for (const auto& [key, value] : {std::pair{"client_encoding", "UTF8"}, std::pair{"connect_timeout", "10"}}) {
+        keys.push_back(key);
+        settings.push_back(value);
+    }
+    keys.push_back(nullptr);
+    settings.push_back(nullptr);
+    std::unique_ptr<PGconn, CopySession::Link::Finish> connection{PQconnectdbParams(keys.data(), settings.data(), 0)};
+    if (!connection || PQstatus(connection.get()) != CONNECTION_OK) return nullptr;
+    return connection;
+}
+
+// The second session sees the table the ODBC session found, on the same server, as the same
+// user, and has taken over its settings.
+bool seesSameTable(PGconn* connection, const Row& found) {
+    const char* parameters[] = {found[Qualified]->c_str(), found[DateStyle]->c_str(), found[IntervalStyle]->c_str(),
+                                found[TimeZone]->c_str()};
+    CopySession::Link::Result result{
+        PQexecParams(connection, kSessionProbe, 4, nullptr, parameters, nullptr, nullptr, 0)};
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK || PQntuples(result.get()) != 1) return false;
+    const ProbeColumn same[] = {Oid, Database, User, Started};
+    for (int i = 0; i < 4; ++i) {
+        if (*found[same[i]] != PQgetvalue(result.get(), 0, i)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<CopySession> CopySession::open(DbConnection& destination, const PlainInsert& insert) {
+    const std::optional<Row> found = probeOdbcSession(destination, insert.table);
+    if (!found || !isPlainTable(*found, insert)) return nullptr;
+    auto link = std::make_unique<Link>();
+    link->connection = logOn(destination.target());
+    if (!link->connection || !seesSameTable(link->connection.get(), *found)) return nullptr;
+    std::string copy = "COPY " + *(*found)[Qualified];
+    if (insert.columns) copy += " (" + *insert.columns + ")";
+    copy += " FROM STDIN";
+    return std::make_unique<CopySession>(std::move(link), std::move(copy));
+}
+
+CopyOutcome CopySession::copy(const std::string& lines) {
+    PGconn* connection = link_->connection.get();
+    Link::Result started{PQexec(connection, copyStatement_.c_str())};
+    if (PQresultStatus(started.get()) != PGRES_COPY_IN) {
+        CopyOutcome refused = link_->failure(started.get());
+        link_->drain();
+        return refused;
+    }
+    // A failed put makes the server refuse the COPY; the outcome tells why.
+    const bool put = PQputCopyData(connection, lines.data(), static_cast<int>(lines.size())) == 1;
+    if (PQputCopyEnd(connection, put ? nullptr : "the rows could not be sent") != 1) return link_->failure(nullptr);
+    Link::Result result{PQgetResult(connection)};
+    CopyOutcome outcome = PQresultStatus(result.get()) == PGRES_COMMAND_OK ? CopyOutcome{true, {}, {}}
+                                                                            : link_->failure(result.get());
+    link_->drain();
+    return outcome;
+}
+
+#else  // without PostgreSQL's client library no second session is opened
+
+struct CopySession::Link {};
+
+std::unique_ptr<CopySession> CopySession::open(DbConnection&, const PlainInsert&) { return nullptr; }
+CopyOutcome CopySession::copy(const std::string&) { return {}; }
+
+#endif
+
+void CopySession::send(std::string lines) {
+    inFlight_ = std::async(std::launch::async, [this, sent = std::move(lines)] { return copy(sent); });
+}
+
+CopyOutcome CopySession::outcome() { return inFlight_.valid() ? inFlight_.get() : CopyOutcome{}; }
+
+CopySession::CopySession(std::unique_ptr<Link> link, std::string copyStatement)
+    : link_(std::move(link)), copyStatement_(std::move(copyStatement)) {}
+
+CopySession::~CopySession() = default;
+
+}  // namespace vumo

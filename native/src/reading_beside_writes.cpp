@@ -1,0 +1,56 @@
+#include "reading_beside_writes.h"
+
+#include <sqlext.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "db_connection.h"
+#include "odbc/long_value.h"
+#include "vumo_error.h"
+
+namespace vumo {
+namespace {
+
+// The file of the connection's main database; none when it cannot be told.
+std::optional<std::string> mainDatabaseFile(DbConnection& connection) {
+    try {
+        std::unique_ptr<QueryObject> list = connection.newStatement();
+        list->execDirectPlain("PRAGMA database_list");
+        while (list->fetch() != SQL_NO_DATA) {
+            const auto name = list->guarded([&] { return odbc::readWhole(list->handle(), 2, SQL_C_CHAR); });
+            if (name && *name == "main")
+                return list->guarded([&] { return odbc::readWhole(list->handle(), 3, SQL_C_CHAR); });
+        }
+    } catch (const VumoError&) {
+        connection.setErrorText({});
+    }
+    return std::nullopt;
+}
+
+// Two connections of the SQLite driver on one file; when that cannot be told, they are taken
+// to share it (a static cursor costs memory only).
+bool shareSqliteFile(DbConnection& reader, DbConnection& destination) {
+    if (!reader.isSqliteDriver() || !destination.isSqliteDriver()) return false;
+    if (&reader == &destination) return true;
+    const std::optional<std::string> read = mainDatabaseFile(reader), written = mainDatabaseFile(destination);
+    if (!read || !written || read->empty() || written->empty()) return true;
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(*read, *written, error);
+    return same || error;
+}
+
+}  // namespace
+
+void prepareReadBesideWrites(QueryObject& read, DbConnection& destination) {
+    if (!shareSqliteFile(read.owner(), destination)) return;
+    read.checkStatementResult(SQLSetStmtAttr(read.handle(), SQL_ATTR_CURSOR_TYPE,
+                                             reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0));
+}
+
+bool readsOnDestination(const DbConnection& reader, const DbConnection& destination) {
+    return &reader == &destination && destination.isPostgresDriver() && destination.streamsResults();
+}
+
+}  // namespace vumo

@@ -1,0 +1,43 @@
+#include "transfer_roads.h"
+
+#include <algorithm>
+
+#include "db_connection.h"
+
+namespace vumo {
+namespace {
+
+// The buffers of the row sets one group gathers take up to this many bytes.
+constexpr size_t kGroupBytes = 16u << 20;
+
+}  // namespace
+
+RoadSettings& roadSettings() {
+    static RoadSettings settings;
+    return settings;
+}
+
+RoadUse& lastRoadUse() {
+    static RoadUse use;
+    return use;
+}
+
+// Measured with bench/transfer: the SQLite3 driver and psqlODBC run a parameter array as one
+// statement per row, and take one statement of 500 rows 1.5 and 3 times as fast; MariaDB's
+// driver sends an array as one bulk message, faster than the statement.
+bool prefersMultiRowInsert(const DbConnection& destination) {
+    return destination.isSqliteDriver() || destination.isPostgresDriver();
+}
+
+size_t rowsetsPerGroup(const std::vector<ColumnBuffer>& buffers) {
+    size_t bytes = 0;
+    size_t rows = 1;
+    for (const ColumnBuffer& buffer : buffers) {
+        rows = static_cast<size_t>(std::max(buffer.rows(), 1));
+        bytes += (buffer.elementSize() + sizeof(SQLLEN)) * rows;
+    }
+    const auto rowsPerGroup = static_cast<size_t>(std::max(roadSettings().rowsPerGroup, 1));
+    return std::max<size_t>(1, std::min(rowsPerGroup / rows, kGroupBytes / std::max<size_t>(bytes, 1)));
+}
+
+}  // namespace vumo

@@ -1,0 +1,68 @@
+#pragma once
+// The roads by which the array path writes its row sets: COPY on a second session
+// (PostgreSQL), one INSERT of many rows where the destination's driver writes that faster
+// than a parameter array, or parameter arrays. Rows that a road refuses go again by
+// parameter arrays and one by one, as before; what a caller sees does not depend on the road.
+
+#include <sql.h>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "column_buffer.h"
+
+namespace vumo {
+
+class DbConnection;
+
+// The roads the library may take: all by default. Tests and benchmarks close one to reach
+// or measure another.
+struct RoadSettings {
+    bool copy = true;
+    bool multiRowInsert = true;
+    // Rows one group carries at most (whole row sets, at least one): one COPY, or one commit
+    // into SQLite.
+    int32_t rowsPerGroup = 10000;
+    // Into SQLite, commits by groups instead of one per row set.
+    bool sqliteCommitGroups = true;
+};
+RoadSettings& roadSettings();
+
+// The rows each road wrote.
+struct RoadUse {
+    int64_t copied = 0;
+    int64_t multiRow = 0;
+    int64_t parameterArrays = 0;  // whole arrays and single rows
+};
+// What the last transfer by the array path wrote by each road.
+RoadUse& lastRoadUse();
+
+// Whether one INSERT of many rows is faster than a parameter array into the destination.
+bool prefersMultiRowInsert(const DbConnection& destination);
+
+// What happened to a row set, for the log, the record files, the counts and the progress: its
+// buffers, rows, each row's status and refusal reason, and the rows affected.
+using RowsetRecorder = std::function<void(std::vector<ColumnBuffer>& buffers, int32_t rows,
+                                          std::span<const SQLUSMALLINT> statuses,
+                                          std::span<const std::string> reasons, int64_t affected)>;
+
+// Where the array path's row sets go, fetched one after another into the buffers it names.
+class RowsetSink {
+public:
+    virtual ~RowsetSink() = default;
+    // The buffers the next row set is to be fetched into.
+    virtual std::vector<ColumnBuffer>& nextBuffers() = 0;
+    // The row set fetched into nextBuffers() holds rows rows.
+    virtual void add(int32_t rows) = 0;
+    // Writes, commits and records what is left.
+    virtual void finish() = 0;
+};
+
+// How many row sets of such buffers one group gathers: rowsPerGroup rows, unless their
+// buffers would take more memory than a group may.
+size_t rowsetsPerGroup(const std::vector<ColumnBuffer>& buffers);
+
+}  // namespace vumo
