@@ -61,15 +61,16 @@ std::string ByteArrayToText(const automation::ByteArray& bytes, std::int32_t cou
     return text;
 }
 
-void SaveBytesAsImageFile(ProgramContext& context, const automation::ByteArray& bytes, const std::string& fileName) {
+bool SaveBytesAsImageFile(ProgramContext& context, const automation::ByteArray& bytes, const std::string& fileName) {
     requireBareFileName(fileName);
     const std::string& folder = context.programTempDir();
     const std::string path = folder.empty() ? fileName : folder + "/" + fileName;
     ::unlink(path.c_str());
     std::array<char, kNativeMessageSize> message{};
     if (SaveBytesAsImage(bytes.data(), static_cast<std::int32_t>(bytes.size()), path.c_str(), message.data()) > 0)
-        return;
+        return true;
     context.userInterface().message(std::string(message.data(), ::strnlen(message.data(), message.size())));
+    return false;
 }
 
 std::string ReadTextFile(const std::string& path) {

@@ -33,8 +33,9 @@ std::string ByteArrayToText(const automation::ByteArray& bytes, std::int32_t cou
 
 // Writes picture bytes (without the header of a wrapped OLE bitmap) to the file of that name in
 // the program's temporary folder (the current folder when it has none); a failure of the
-// native library is shown. A name that holds "/" or ".." raises "Bad file name or number".
-void SaveBytesAsImageFile(ProgramContext& context, const automation::ByteArray& bytes, const std::string& fileName);
+// native library is shown (and false returned). A name that holds "/" or ".." raises "Bad file
+// name or number".
+bool SaveBytesAsImageFile(ProgramContext& context, const automation::ByteArray& bytes, const std::string& fileName);
 
 // The whole content of a file ("" for a missing one); a file that cannot be read raises its
 // file error.

@@ -30,6 +30,12 @@ void RaiseProgramError(std::int16_t code, const std::string& description) {
     throw automation::EngineError(automation::kApplicationErrorBase + code, kProgramErrorSource, description);
 }
 
+std::string ErrorDescription(const std::exception& error) {
+    if (const auto* engineError = dynamic_cast<const automation::EngineError*>(&error))
+        return engineError->description();
+    return error.what();
+}
+
 void ReRaiseLastError() {
     if (std::exception_ptr current = std::current_exception()) std::rethrow_exception(current);
     // as VB's Err.Raise with no error in hand

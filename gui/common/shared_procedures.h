@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,9 @@ void WriteLogAndProgress(ProgramContext& context, const std::string& text);
 // The program's own errors: number 0x80040100 + code, source "ZELK".
 inline constexpr const char* kProgramErrorSource = "ZELK";
 [[noreturn]] void RaiseProgramError(std::int16_t code, const std::string& description);
+
+// The text a message box shows for a failure: an engine error's description, else what().
+std::string ErrorDescription(const std::exception& error);
 
 // The last statement of a shared procedure's error handler: the error in hand, unchanged.
 // Called outside a handler it raises error 5, as VB's Err.Raise with no error does.

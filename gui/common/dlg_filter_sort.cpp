@@ -1,0 +1,98 @@
+#include "common/dlg_filter_sort.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace tarnwick {
+namespace {
+
+QPushButton& addButton(QWidget& dialog, const char* name, const QString& caption) {
+    auto* button = new QPushButton(caption, &dialog);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return *button;
+}
+
+}  // namespace
+
+FieldTextDialog::FieldTextDialog(ProgramContext& context, QWidget* parent, const QString& formName,
+                                 const QString& caption, const QString& addCaption)
+    : DialogForm(context, parent, formName) {
+    setWindowTitle(caption);
+    Combo1_ = new QComboBox(this);
+    Combo1_->setObjectName("Combo1");
+    Combo1_->setEditable(true);
+    Combo1_->setInsertPolicy(QComboBox::NoInsert);
+    Text1_ = new QPlainTextEdit(this);
+    Text1_->setObjectName("Text1");
+    Text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text1_->setMinimumWidth(380);
+    Text1_->setFixedHeight(90);
+
+    QPushButton& add = addButton(*this, "addColumn", addCaption);
+    QPushButton& clear = addButton(*this, "cmdClear", "Clear");
+    QPushButton& cancel = addButton(*this, "CancelButton", "Cancel");
+    QPushButton& ok = addButton(*this, "OKButton", "OK");
+    ok.setDefault(true);
+    connect(&add, &QPushButton::clicked, this, [this] { addField(); });
+    connect(&clear, &QPushButton::clicked, this, [this] { Text1_->clear(); });
+    connect(&ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(&cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    grid_ = new QGridLayout(this);
+    grid_->addWidget(Combo1_, 0, 0);
+    grid_->addWidget(&add, 0, 1);
+    grid_->addWidget(Text1_, 1, 0, 3, 1);
+    grid_->addWidget(&clear, 1, 1);
+    grid_->addWidget(&ok, 2, 1);
+    grid_->addWidget(&cancel, 3, 1);
+    fixBorder();
+}
+
+void FieldTextDialog::setFieldNames(const QStringList& names) {
+    Combo1_->clear();
+    Combo1_->addItems(names);
+}
+
+QString FieldTextDialog::chosenField() const { return Combo1_->currentText().trimmed(); }
+
+DlgFilter::DlgFilter(ProgramContext& context, QWidget* parent)
+    : FieldTextDialog(context, parent, "DlgFilter", "Filtering Result", "Add Filtering Field") {
+    registerAs("DlgFilter");
+}
+
+void DlgFilter::addField() {
+    const QString name = chosenField();
+    if (!name.isEmpty()) Text1().setPlainText(Text1().toPlainText() + " " + name);
+}
+
+DlgSort::DlgSort(ProgramContext& context, QWidget* parent)
+    : FieldTextDialog(context, parent, "DlgSort", "Sort Result", "Add Sorting Field") {
+    auto* frame = new QGroupBox(this);
+    frame->setObjectName("Frame1");
+    Option1_ = new QRadioButton("Ascend", frame);
+    Option1_->setObjectName("Option1");
+    Option2_ = new QRadioButton("Descend", frame);
+    Option2_->setObjectName("Option2");
+    Option1_->setChecked(true);
+    auto* options = new QHBoxLayout(frame);
+    options->addWidget(Option1_);
+    options->addWidget(Option2_);
+    grid().addWidget(frame, 4, 0);
+    registerAs("DlgSort");
+}
+
+void DlgSort::addField() {
+    QString name = chosenField();
+    if (name.isEmpty()) return;
+    if (!Option1_->isChecked()) name += " DESC";
+    const QString text = Text1().toPlainText();
+    Text1().setPlainText(text.trimmed().isEmpty() ? name : text + ", " + name);
+}
+
+}  // namespace tarnwick
