@@ -2,6 +2,7 @@
 
 #include "dbwindow/dbo_tree.h"
 #include "dbwindow/dlg_db_prop.h"
+#include "dbwindow/query_text.h"
 #include "dbwindow/sub_main_commands.h"
 
 #include "procedures/jet_db.h"
@@ -74,6 +75,7 @@ void FormSubMain::buildControls() {
     buildStatusBar();
     buildPanes();
     connectTreeEvents();
+    connectQueryCommands();
     connect(findChild<QAction*>(controlArrayName("mnuSpecInfoArray", 0)), &QAction::triggered, this,
             [this] { ShowDbProperties(); });
     connect(findChild<QAction*>("mnuClear"), &QAction::triggered, txtQuery_, &QPlainTextEdit::clear);
@@ -136,6 +138,8 @@ void FormSubMain::Initialize(std::shared_ptr<zelk::IDbAlias>& alias) {
     IdentifierQuote_ =
         context_.engineCall().run(this, "Connecting", [&] { return dbAlias_->GetDbProperty(quoteProperty); });
     con_ = dbAlias_->GetConnection();
+    // the blob files of the window's results carry its alias name
+    resultCells_ = std::make_unique<ResultCells>(FileNameSafe(dbAlias_->name()));
     try {
         GenDBOTree();
         setWindowTitle(QString::fromStdString(caption()));
@@ -192,7 +196,7 @@ void FormSubMain::loadSteps() {
                                               [&] { return ReadCatalogueFunctions(*dbAlias_); });
     AddFixedPopupItems(*this, dbms(), functions);
     PopupMenusReady_ = true;
-    SwitchTarget_.clear();
+    SetSwitchState("");
     for (const char* popup : {kTablePopup, kProcPopup, kViewPopup}) {
         QAction* first = findChild<QAction*>(controlArrayName(QString(popup) + "_Items", 0));
         first->setData(QStringLiteral("-1"));

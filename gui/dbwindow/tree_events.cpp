@@ -52,8 +52,8 @@ void FormSubMain::DBOTree_Click() {
         const std::string schema = underSchema ? textOf(*parent) : std::string();
         const std::string name = schema.empty() ? textOf(*node) : schema + "." + textOf(*node);
         if (folder == "Table" || folder == "View" || folder == "Synonym") {
-            // the struct/data switch follows the selected object once the schema views come
             SelectedObject_ = name;
+            SetSwitchState(name);
         } else {
             SelectedObject_.clear();
         }

@@ -9,6 +9,7 @@ constexpr const char* kJobsMissing = "Not available: the job editors and the tas
 constexpr const char* kColumnEditorMissing = "Not available: the column editor is not part of this build.";
 constexpr const char* kCopyWizardMissing = "Not available: the copy-database wizard is not part of this build.";
 constexpr const char* kBlobToolsMissing = "Not available: the blob tools are not part of this build.";
+constexpr const char* kRecordToolsMissing = "Not available: the record tools are not part of this build.";
 constexpr const char* kDatabaseWindowMissing = "Not available: the database windows are not part of this build.";
 
 struct EntryRow {
@@ -38,6 +39,8 @@ constexpr std::array kEntries{
     EntryRow{"doSaveBlobToFile", kBlobToolsMissing, filled<&ProgramEntries::doSaveBlobToFile>},
     EntryRow{"doLoadBlobFromFile", kBlobToolsMissing, filled<&ProgramEntries::doLoadBlobFromFile>},
     EntryRow{"ShowBlobViewer", kBlobToolsMissing, filled<&ProgramEntries::ShowBlobViewer>},
+    EntryRow{"ShowRecordEditor", kRecordToolsMissing, filled<&ProgramEntries::ShowRecordEditor>},
+    EntryRow{"ShowRecordBrowser", kRecordToolsMissing, filled<&ProgramEntries::ShowRecordBrowser>},
     EntryRow{"newDatabaseWindow", kDatabaseWindowMissing, filled<&ProgramEntries::newDatabaseWindow>},
 };
 

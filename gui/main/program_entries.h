@@ -7,16 +7,21 @@
 
 #include "main/database_window.h"
 
+#include "automation/collection.h"
+
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace tarnwick {
 
+class DataGrid;
 class DlgNewTable;
 class MDIForm1;
 class ProgramContext;
+class ResultCells;
 
 struct ProgramEntries {
     // --- jobs, tasks and batch
@@ -42,6 +47,16 @@ struct ProgramEntries {
     std::function<void(ProgramContext&)> doSaveBlobToFile;
     std::function<void(ProgramContext&)> doLoadBlobFromFile;
     std::function<void(ProgramContext&)> ShowBlobViewer;
+
+    // --- record tools on a result grid: the record editor (Zi RaDuviza) on the result's single
+    // table, shown modally when it could bind; the record browser, which reads the result's blob
+    // files and whole long texts through the window's result cells
+    std::function<void(ProgramContext&, DataGrid& grid, std::shared_ptr<automation::Collection> keyFields,
+                       const std::string& query, const std::string& alias, const std::string& table)>
+        ShowRecordEditor;
+    std::function<void(ProgramContext&, DataGrid& grid, std::shared_ptr<automation::Collection> keyFields,
+                       const ResultCells& cells)>
+        ShowRecordBrowser;
 
     // --- database windows: a new, unloaded window in the frame, owned by the frame
     std::function<DatabaseWindow*(ProgramContext&, MDIForm1& frame)> newDatabaseWindow;
