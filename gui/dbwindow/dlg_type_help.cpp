@@ -71,9 +71,10 @@ DlgTypeHelp& DlgTypeHelp::Show(ProgramContext& context) {
 
 void DlgTypeHelp::closeEvent(QCloseEvent* event) {
     if (!IsUnloading(*this)) {
-        // the close box unloads the dialog, unlike Hide
+        // the close box unloads the dialog, unlike Hide; the unload closes it again, so it
+        // runs once this close has ended
         event->ignore();
-        Unload(*this);
+        QMetaObject::invokeMethod(this, [this] { Unload(*this); }, Qt::QueuedConnection);
         return;
     }
     DialogForm::closeEvent(event);

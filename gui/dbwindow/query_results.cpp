@@ -236,7 +236,9 @@ std::vector<std::string> FormSubMain::probeFields(const std::string& objectName,
     std::vector<std::string> names;
     for (std::size_t i = 0; i < rowset->fields().count(); ++i) {
         const ado::Field& field = rowset->fields().item(i);
-        if (longFields && (field.attributes() & ado::adFldLong) != 0)
+        // the SQLite provider marks its blobs long; psqlODBC's long texts carry only their type
+        const bool isLong = (field.attributes() & ado::adFldLong) != 0 || ado::isLongType(field.type());
+        if (longFields && isLong)
             longFields->push_back(field.name());
         else
             names.push_back(field.name());

@@ -60,7 +60,9 @@ void FormSubMain::doDataView() {
             SetDataViewState();
             return;
         }
-        ShowTableData(SwitchTarget_);
+        // a copy: the run switches the switch off before it shows the rows
+        const std::string target = SwitchTarget_;
+        ShowTableData(target);
         StatusPanel("general").clear();
         QLabel& results = StatusPanel("ResCount");
         results.setText(results.text() + " (data)");
