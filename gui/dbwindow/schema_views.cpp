@@ -18,7 +18,8 @@ struct DisplayColumn {
 
 constexpr std::array kProviderTypeColumns{
     DisplayColumn{"TYPE_NAME", 30, false, "TYPE_NAME", "NO"},
-    DisplayColumn{"TYPE", 15, false, "DATA_TYPE", "CTYPE"},
+    // room for the longest type name, "UnsignedSmallInt"
+    DisplayColumn{"TYPE", 16, false, "DATA_TYPE", "CTYPE"},
     DisplayColumn{"SIZE", 15, false, "COLUMN_SIZE", "NO"},
     DisplayColumn{"CREATE_PARAMS", 40, true, "CREATE_PARAMS", "NO"},
     DisplayColumn{"NULLABLE", 1, false, "IS_NULLABLE", "BOOL"},

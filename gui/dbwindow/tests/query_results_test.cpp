@@ -1,6 +1,7 @@
 #include "dbwindow/dbo_tree.h"
 #include "dbwindow/dlg_type_help.h"
 #include "dbwindow/form_sub_main.h"
+#include "dbwindow/schema_views.h"
 
 #include "common/data_grid.h"
 #include "common/program_context.h"
@@ -9,6 +10,7 @@
 #include "zelk/db_alias.h"
 
 #include "ado/connection.h"
+#include "automation/engine_error.h"
 #include "ado/recordset.h"
 
 #include <QAction>
@@ -159,9 +161,12 @@ TEST_F(QueryResultsTest, RecordToolsFollowTheFirstResult) {
     action(form, "RiRoro").trigger();
 }
 
-TEST_F(QueryResultsTest, LongTextOverSqliteOdbcRunsAgainThroughTheBlobPath) {
+TEST_F(QueryResultsTest, TextColumnOverSqliteOdbcIsReadOrdinarily) {
     FormSubMain& form = openSqlite("labodbc", {"CREATE TABLE memo (id INTEGER, body TEXT)",
                                                "INSERT INTO memo VALUES (1, 'short'), (2, NULL)"});
+    // the SQLite3 driver reports TEXT as a plain text column: the ordinary read takes it
+    std::string ordinary = "labodbc: select id, body from memo order by id";
+    EXPECT_EQ(engine->SQLRead(ordinary)->recordCount(), 2);
     run(form, "select id, body from memo order by id");
     ASSERT_TRUE(form.DataGridQuery().isVisibleTo(&form));
     EXPECT_EQ(shown(form).recordCount(), 2);
@@ -210,14 +215,29 @@ TEST_F(QueryResultsTest, LongCellsAreKeptAsideAndTheirFilesCarryTheAliasName) {
 }
 
 // psqlODBC reports text as a long text (201): every such value is kept aside, cut beyond 500.
-TEST_F(QueryResultsTest, PostgreSqlLongTextsAreCutBeyondFiveHundredCharacters) {
+TEST_F(QueryResultsTest, PostgreSqlLongTextsRunThroughTheBlobPathAndAreCutBeyondFiveHundred) {
     TARNWICK_REQUIRE_SOURCE(source, testing::Server::Postgres);
     addServerAlias("pg", source);
     FormSubMain& form = openWindow("pg");
     const std::string table = serverTableName("memo");
     run(form, "drop table if exists " + table + "; create table " + table + " (memo text, id integer); insert into " +
                   table + " values ('a', 1), ('b', 2), ('c', 3), (repeat('m', 300), 4), (repeat('m', 800), 5)");
+    // a batch of statements goes to the engine's batch run, which refuses long columns
+    std::string batch = "pg: select memo, id from " + table + " order by id; select 1 as one";
+    try {
+        engine->SQLExecute(batch);
+        ADD_FAILURE() << "the ordinary read took the long column";
+    } catch (const automation::EngineError& error) {
+        EXPECT_NE(error.description().find("LongVarChar/LongVarBinary"), std::string::npos) << error.description();
+    }
+    // the window runs it again through the blob path
+    run(form, "select memo, id from " + table + " order by id; select 1 as one");
+    EXPECT_EQ(panel(form, "ResCount"), "Result Count: 1");
+    EXPECT_EQ(shown(form).recordCount(), 5);
+    EXPECT_FALSE(form.resultCells().LongTextGroup());
+    // the blob path hands its texts whole; the ordinary read keeps long ones aside
     run(form, "select memo, id from " + table + " order by id");
+    EXPECT_TRUE(panel(form, "dT").startsWith("dt: "));
     const ResultCells& cells = form.resultCells();
     ASSERT_TRUE(cells.LongTextGroup());
     EXPECT_EQ(cells.LongTextGroup()->item("4_1").toString(), std::string(300, 'm'));
@@ -330,6 +350,38 @@ TEST_F(QueryResultsTest, CopyOfTheTreePutsTheSelectOfTheClickedTableOnTheClipboa
     QApplication::clipboard()->setText("before");
     action(form, "copy").trigger();  // no table clicked
     EXPECT_EQ(QApplication::clipboard()->text(), "before");
+
+    DBOTree& tree = form.DBOTreeControl();
+    tree.expandAll();
+    const QList<QTreeWidgetItem*> found = tree.findItems("Order Details", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    tree.setCurrentItem(found[0]);
+    emit tree.Click();
+    EXPECT_EQ(form.SelectedObject(), "\"Order Details\"");
+    EXPECT_EQ(form.SwitchTarget(), "\"Order Details\"");
+    form.DBOTreeControl().setFocus();
+    action(form, "mnuCopy").trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "SELECT id, \"Order Date\" FROM \"Order Details\"");
+}
+
+// The provider types of each kind of source fill the 13 text columns.
+TEST_F(QueryResultsTest, ProviderTypesOfTheThreeSources) {
+    TARNWICK_REQUIRE_SOURCE(pg, testing::Server::Postgres);
+    TARNWICK_REQUIRE_SOURCE(maria, testing::Server::MariaDb);
+    openSqlite("sales", {});
+    addServerAlias("pg", pg);
+    addServerAlias("maria", maria);
+    for (const std::string name : {"sales", "pg", "maria"}) {
+        auto rowset = engine->GetDbAlias(name)->getDataTypes();
+        auto display = ShowProviderTypes(*rowset);
+        ASSERT_EQ(display->fields().count(), 13u) << name;
+        ASSERT_GT(display->recordCount(), 0) << name;
+        const auto nullable = static_cast<std::size_t>(display->fields().indexOf("NULLABLE"));
+        for (std::int64_t row = 1; row <= display->recordCount(); ++row) {
+            const std::string flag = display->valueAt(row, nullable).textOrEmpty();
+            EXPECT_TRUE(flag == "Y" || flag == "N") << name << " row " << row << ": " << flag;
+        }
+    }
 }
 
 TEST_F(QueryResultsTest, OneTypeHelpDialogServesEveryWindow) {
