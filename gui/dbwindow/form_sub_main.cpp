@@ -16,6 +16,7 @@
 #include "common/data_grid.h"
 #include "common/form_conventions.h"
 #include "common/program_context.h"
+#include "common/shared_procedures.h"
 
 #include "zelk/db_alias.h"
 
@@ -49,12 +50,6 @@ constexpr std::array kStatusPanels{
     StatusPanelDesign{"RowCount", "Record Count:", 1600},
     StatusPanelDesign{"dT", "", 1440},
 };
-
-std::string errorText(const std::exception& error) {
-    if (const auto* engineError = dynamic_cast<const automation::EngineError*>(&error))
-        return engineError->description();
-    return error.what();
-}
 
 }  // namespace
 
@@ -168,7 +163,7 @@ void FormSubMain::Form_Load() {
     try {
         loadSteps();
     } catch (const std::exception& error) {
-        showMessage(errorText(error));
+        showMessage(ErrorDescription(error));
     }
     show();
 }

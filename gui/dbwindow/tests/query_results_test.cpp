@@ -3,6 +3,8 @@
 #include "dbwindow/form_sub_main.h"
 #include "dbwindow/schema_views.h"
 
+#include "user_odbc_ini.h"
+
 #include "common/data_grid.h"
 #include "common/program_context.h"
 #include "common/testing/program_fixture.h"
@@ -41,7 +43,7 @@ protected:
 
     void TearDown() override {
         for (auto& window : windows) window.reset();
-        if (!savedOdbcIni.empty()) ::setenv("ODBCINI", savedOdbcIni.c_str(), 1);
+        odbcIni.restore();
         if (QWidget* help = context->openForms().Item("DlgTypeHelp")) delete help;
         ProgramFixture::TearDown();
     }
@@ -60,20 +62,10 @@ protected:
         if (aliasName.find("odbc") == std::string::npos) {
             engine->AddDbAlias(aliasName, path, "", "", "");
         } else {
-            addUserDsn("[" + aliasName + "_dsn]\nDriver=SQLite3\nDatabase=" + path + "\n");
+            odbcIni.add(home, "[" + aliasName + "_dsn]\nDriver=SQLite3\nDatabase=" + path + "\n");
             engine->AddDbAlias(aliasName, "", aliasName + "_dsn", "", "");
         }
         return openWindow(aliasName);
-    }
-
-    void addUserDsn(const std::string& section) {
-        if (savedOdbcIni.empty()) {
-            const char* current = std::getenv("ODBCINI");
-            savedOdbcIni = current ? current : "";
-        }
-        const std::string file = home + "/odbc.ini";
-        std::ofstream(file, std::ios::app) << section << "\n";
-        ::setenv("ODBCINI", file.c_str(), 1);
     }
 
     static void run(FormSubMain& form, const std::string& text) {
@@ -88,7 +80,7 @@ protected:
     }
 
     std::vector<std::unique_ptr<FormSubMain>> windows;
-    std::string savedOdbcIni;
+    testing::UserOdbcIni odbcIni;
 };
 
 std::string fileContents(const std::string& path) {
