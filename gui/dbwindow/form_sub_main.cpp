@@ -21,7 +21,6 @@
 #include "zelk/db_alias.h"
 
 #include "ado/connection.h"
-#include "automation/engine_error.h"
 
 #include <QAction>
 #include <QCloseEvent>
