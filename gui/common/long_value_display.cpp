@@ -27,12 +27,23 @@ namespace {
 constexpr std::int32_t kInvalidPicture = 481;
 constexpr const char* kOverflowFileName = "TempLongText.txt";
 
-bool isLongText(const ado::Field& field, const automation::Variant& value) {
+// A text cell that the result window cut: the marker and the key of its whole text.
+bool isCutText(const std::string& text, const automation::Collection* longTexts) {
+    const std::size_t marker = text.find(kTruncatedMarker);
+    return longTexts && marker != std::string::npos &&
+           longTexts->contains(text.substr(marker + std::string_view(kTruncatedMarker).size()));
+}
+
+bool isLongText(const ado::Field& field, const automation::Variant& value, const automation::Collection* longTexts) {
     switch (field.type()) {
     case ado::adLongVarChar:
     case ado::adLongVarWChar: return true;
     case ado::adVarChar:
-    case ado::adVarWChar: return automation::Len(value.toString()) > kLongTextThreshold;
+    case ado::adVarWChar: {
+        // a text over the threshold is cut to its marker in the grid, and shown whole again
+        const std::string text = value.toString();
+        return automation::Len(text) > kLongTextThreshold || isCutText(text, longTexts);
+    }
     default: return false;
     }
 }
@@ -97,7 +108,7 @@ std::optional<std::string> showCell(ProgramContext& context, ado::Recordset& rec
         showPicture(context, value);
         return std::nullopt;
     }
-    if (!isLongText(field, value)) return std::nullopt;
+    if (!isLongText(field, value, longTexts)) return std::nullopt;
     return showText(context, wholeText(value.toString(), longTexts));
 }
 

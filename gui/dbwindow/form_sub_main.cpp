@@ -2,6 +2,7 @@
 
 #include "dbwindow/dbo_tree.h"
 #include "dbwindow/dlg_db_prop.h"
+#include "dbwindow/query_text.h"
 #include "dbwindow/sub_main_commands.h"
 
 #include "procedures/jet_db.h"
@@ -15,11 +16,11 @@
 #include "common/data_grid.h"
 #include "common/form_conventions.h"
 #include "common/program_context.h"
+#include "common/shared_procedures.h"
 
 #include "zelk/db_alias.h"
 
 #include "ado/connection.h"
-#include "automation/engine_error.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -49,12 +50,6 @@ constexpr std::array kStatusPanels{
     StatusPanelDesign{"dT", "", 1440},
 };
 
-std::string errorText(const std::exception& error) {
-    if (const auto* engineError = dynamic_cast<const automation::EngineError*>(&error))
-        return engineError->description();
-    return error.what();
-}
-
 }  // namespace
 
 FormSubMain::FormSubMain(ProgramContext& context, QWidget* parent) : QWidget(parent), context_(context) {
@@ -74,6 +69,7 @@ void FormSubMain::buildControls() {
     buildStatusBar();
     buildPanes();
     connectTreeEvents();
+    connectQueryCommands();
     connect(findChild<QAction*>(controlArrayName("mnuSpecInfoArray", 0)), &QAction::triggered, this,
             [this] { ShowDbProperties(); });
     connect(findChild<QAction*>("mnuClear"), &QAction::triggered, txtQuery_, &QPlainTextEdit::clear);
@@ -136,6 +132,8 @@ void FormSubMain::Initialize(std::shared_ptr<zelk::IDbAlias>& alias) {
     IdentifierQuote_ =
         context_.engineCall().run(this, "Connecting", [&] { return dbAlias_->GetDbProperty(quoteProperty); });
     con_ = dbAlias_->GetConnection();
+    // the blob files of the window's results carry its alias name
+    resultCells_ = std::make_unique<ResultCells>(FileNameSafe(dbAlias_->name()));
     try {
         GenDBOTree();
         setWindowTitle(QString::fromStdString(caption()));
@@ -164,7 +162,7 @@ void FormSubMain::Form_Load() {
     try {
         loadSteps();
     } catch (const std::exception& error) {
-        showMessage(errorText(error));
+        showMessage(ErrorDescription(error));
     }
     show();
 }
@@ -192,7 +190,7 @@ void FormSubMain::loadSteps() {
                                               [&] { return ReadCatalogueFunctions(*dbAlias_); });
     AddFixedPopupItems(*this, dbms(), functions);
     PopupMenusReady_ = true;
-    SwitchTarget_.clear();
+    SetSwitchState("");
     for (const char* popup : {kTablePopup, kProcPopup, kViewPopup}) {
         QAction* first = findChild<QAction*>(controlArrayName(QString(popup) + "_Items", 0));
         first->setData(QStringLiteral("-1"));

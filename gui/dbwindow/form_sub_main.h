@@ -11,7 +11,12 @@
 
 #include "main/database_window.h"
 
+#include "common/result_cells.h"
 #include "common/status_writer.h"
+
+#include "procedures/stopwatch.h"
+
+#include "automation/collection.h"
 
 #include <QWidget>
 
@@ -44,6 +49,7 @@ class DataGrid;
 class DBOTree;
 class DlgDbProp;
 class JetDB;
+struct ProgramEntries;
 class PanedWindow;
 class ProgramContext;
 class Stretchable;
@@ -83,6 +89,44 @@ public:
     // Until the dispatcher is set, a chosen action does nothing.
     using NodeActionHandler = std::function<void(std::int16_t& index, std::string& action, const std::string& object)>;
     void setNodeActionHandler(NodeActionHandler handler) { doNodeAction_ = std::move(handler); }
+
+    // --- query and results (query_results.cpp)
+    // Runs the statement (the query box's text when it is empty) on the window's alias and shows
+    // its first result; a title names a single result in "ResCount".
+    void doExecuteQuery(const std::string& statement = {}, const std::string& title = {});
+    // Runs the statement again through the engine's blob path, without the long-value lists.
+    void doExecuteBlobQuery(const std::string& statement);
+    void ShowResult(const automation::Variant& value);
+    void ShowRecordset(const automation::Variant& value);
+    void ShowTextResult(const automation::Variant& value);
+    void doNextResult();
+    // Adopts a result list made elsewhere (the procedure dialogs).
+    void ShowMultipleResults(std::shared_ptr<automation::Collection> results, const std::string& title);
+    // The rows of a table or view without its long columns, titled with its name.
+    void ShowTableData(const std::string& objectName);
+    // The SELECT of every column of the table into the query box; for "", that of
+    // SelectedObject onto the clipboard.
+    void MakeSelectQuery(const std::string& tableName);
+    void ShowDT(const std::string& text);
+    void doCopy();
+    // The record tools on the shown result.
+    void ShowZiRaDuviza();
+    void ShowRecordBrowser();
+    const std::string& EzQuery() const { return EzQuery_; }
+    const std::string& EzTable() const { return EzTable_; }
+    const ResultCells& resultCells() const { return *resultCells_; }
+    std::int16_t CellColumn() const { return CellColumn_; }
+
+    // --- the struct/data switch (switch_view.cpp)
+    // "" switches it off, an object name arms it for that object, "DONE" marks its data shown.
+    void SetSwitchState(const std::string& name);
+    void SetStructViewState();
+    void SetDataViewState();
+    void doStructView();
+    void doDataView();
+    const std::string& SwitchTarget() const { return SwitchTarget_; }
+    // The data-type help dialog of the program, shown modeless.
+    void doShowTypeHelp();
 
     // --- controls
     DBOTree& DBOTreeControl() const { return *DBOTree_; }
@@ -149,6 +193,17 @@ private:
                                  const std::string& objectName) const;
     void showMessage(const std::string& text) const;
 
+    // --- query and results
+    void connectQueryCommands();
+    void runPreparedQuery(const std::string& text, const std::string& title);
+    bool showFirstResult(const std::string& title);
+    bool offerCompileErrors(const std::string& prepared, const std::string& errorText);
+    std::vector<std::string> probeFields(const std::string& objectName, std::vector<std::string>* longFields);
+    void showCellValue();
+    bool gridShowsResult() const;
+    void openRecordTool(const char* entry, const std::function<void(const ProgramEntries&)>& open);
+    void setNextResultEnabled(bool enabled);
+
     ProgramContext& context_;
     bool loaded_ = false;
     bool loading_ = false;
@@ -177,6 +232,15 @@ private:
     std::unique_ptr<JetDB> Jdb_;
     std::unique_ptr<StatusWriter> statusWriter_;
     NodeActionHandler doNodeAction_;
+    std::shared_ptr<automation::Collection> QueryResults_;
+    std::int32_t ResultIndex_ = 0;
+    std::string EzQuery_;
+    std::string EzAlias_;
+    std::string EzTable_;
+    std::shared_ptr<automation::Collection> EzKeyFields_;
+    std::int16_t CellColumn_ = 0;
+    std::unique_ptr<ResultCells> resultCells_ = std::make_unique<ResultCells>("");
+    std::unique_ptr<dt> stopwatch_;
 
     // --- controls
     QToolBar* Toolbar1_ = nullptr;

@@ -50,10 +50,12 @@ void FormSubMain::DBOTree_Click() {
         const QTreeWidgetItem* folderNode = underSchema ? parent->parent() : parent;
         const std::string folder = folderNode ? textOf(*folderNode) : std::string();
         const std::string schema = underSchema ? textOf(*parent) : std::string();
-        const std::string name = schema.empty() ? textOf(*node) : schema + "." + textOf(*node);
+        // quoted as the DBMS needs, since the name goes into the statements of Copy and Data View
+        const std::string object = nodeObjectName(textOf(*node));
+        const std::string name = schema.empty() ? object : nodeObjectName(schema) + "." + object;
         if (folder == "Table" || folder == "View" || folder == "Synonym") {
-            // the struct/data switch follows the selected object once the schema views come
             SelectedObject_ = name;
+            SetSwitchState(name);
         } else {
             SelectedObject_.clear();
         }

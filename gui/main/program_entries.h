@@ -17,6 +17,7 @@
 
 namespace tarnwick {
 
+class DataGrid;
 class DlgNewTable;
 class DataGrid;
 class MDIForm1;

@@ -2,6 +2,8 @@
 
 #include "dbwindow/dbo_tree.h"
 
+#include "user_odbc_ini.h"
+
 #include "procedures/jet_db.h"
 
 #include "common/testing/program_fixture.h"
@@ -40,7 +42,7 @@ class DatabaseWindowTest : public ProgramFixture {
 protected:
     void TearDown() override {
         window.reset();
-        if (!savedOdbcIni.empty()) ::setenv("ODBCINI", savedOdbcIni.c_str(), 1);
+        odbcIni.restore();
         ProgramFixture::TearDown();
     }
 
@@ -59,16 +61,7 @@ protected:
         return home + "/" + zelk::kExampleDatabaseFile;
     }
 
-    // A data source of this test's own, in a user odbc.ini that only this process reads.
-    void addUserDsn(const std::string& section) {
-        if (savedOdbcIni.empty()) {
-            const char* current = std::getenv("ODBCINI");
-            savedOdbcIni = current ? current : "";
-        }
-        const std::string file = home + "/odbc.ini";
-        std::ofstream(file, std::ios::app) << section << "\n";
-        ::setenv("ODBCINI", file.c_str(), 1);
-    }
+    void addUserDsn(const std::string& section) { odbcIni.add(home, section); }
 
     // Right-clicks the node; when its popup shows, chooses the item of that caption.
     void rightClickChoosing(QTreeWidgetItem& node, const char* popup, const QString& caption) {
@@ -103,7 +96,7 @@ protected:
 
     std::unique_ptr<FormSubMain> window;
     ChosenAction chosen;
-    std::string savedOdbcIni;
+    testing::UserOdbcIni odbcIni;
 };
 
 std::vector<std::string> childTexts(const QTreeWidgetItem& node) {

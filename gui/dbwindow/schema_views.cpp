@@ -1,0 +1,104 @@
+#include "dbwindow/schema_views.h"
+
+#include "ado/recordset.h"
+
+#include <array>
+#include <utility>
+
+namespace tarnwick {
+namespace {
+
+struct DisplayColumn {
+    const char* target;
+    std::int32_t size;
+    bool mayBeEmpty;
+    const char* source;
+    const char* conversion;
+};
+
+constexpr std::array kProviderTypeColumns{
+    DisplayColumn{"TYPE_NAME", 30, false, "TYPE_NAME", "NO"},
+    // room for the longest type name, "UnsignedSmallInt"
+    DisplayColumn{"TYPE", 16, false, "DATA_TYPE", "CTYPE"},
+    DisplayColumn{"SIZE", 15, false, "COLUMN_SIZE", "NO"},
+    DisplayColumn{"CREATE_PARAMS", 40, true, "CREATE_PARAMS", "NO"},
+    DisplayColumn{"NULLABLE", 1, false, "IS_NULLABLE", "BOOL"},
+    DisplayColumn{"CASE_SENSITIVE", 15, true, "CASE_SENSITIVE", "BOOL"},
+    DisplayColumn{"UNSIGNED", 1, true, "UNSIGNED_ATTRIBUTE", "BOOL"},
+    DisplayColumn{"MIN_SCALE", 10, true, "MINIMUM_SCALE", "NO"},
+    DisplayColumn{"MAX_SCALE", 10, true, "MAXIMUM_SCALE", "NO"},
+    DisplayColumn{"IS_LONG", 1, true, "IS_LONG", "BOOL"},
+    DisplayColumn{"IS_FIXED", 1, true, "IS_FIXEDLENGTH", "BOOL"},
+    DisplayColumn{"FIXED_PREC_SCALE", 1, true, "FIXED_PREC_SCALE", "BOOL"},
+    DisplayColumn{"AUTO_UNIQUE", 1, true, "AUTO_UNIQUE_VALUE", "BOOL"},
+};
+
+constexpr std::array<std::pair<std::int32_t, const char*>, 32> kTypeNames{{
+    {2, "SmallInt"},       {3, "Integer"},
+    {4, "Single"},         {5, "Double"},
+    {6, "Currency"},       {7, "Date"},
+    {8, "BSTR"},           {11, "Boolean"},
+    {12, "Variant"},       {14, "Decimal"},
+    {16, "TinyInt"},       {17, "UnsignedTinyInt"},
+    {18, "UnsignedSmallInt"}, {19, "UnsignedInt"},
+    {20, "BigInt"},        {21, "UnsignedBigInt"},
+    {72, "GUID"},          {128, "Binary"},
+    {129, "Char"},         {130, "WChar"},
+    {131, "Numeric"},      {132, "UserDefined"},
+    {133, "DBDate"},       {134, "DBTime"},
+    {135, "DBTimeStamp"},  {139, "VarNumeric"},
+    {200, "VarChar"},      {201, "LongVarChar"},
+    {202, "VarWChar"},     {203, "LongVarWChar"},
+    {204, "VarBinary"},    {205, "LongVarBinary"},
+}};
+
+automation::Variant converted(const automation::Variant& value, const std::string& conversion) {
+    if (conversion == "BOOL") return automation::Variant(std::string(value.toDouble() == 0 ? "N" : "Y"));
+    if (conversion == "CTYPE") return automation::Variant(AdoTypeName(static_cast<std::int32_t>(value.toDouble())));
+    return automation::Variant(value.toString());
+}
+
+}  // namespace
+
+ColumnMap MakeColumnMap(const std::string& target, const std::string& source, const std::string& conversion) {
+    return ColumnMap{target, source, conversion};
+}
+
+std::string AdoTypeName(std::int32_t code) {
+    for (const auto& [typeCode, name] : kTypeNames)
+        if (typeCode == code) return name;
+    return {};
+}
+
+void CopyMappedRows(ado::Recordset& display, ado::Recordset& rowset, const std::vector<ColumnMap>& maps) {
+    while (!rowset.eof()) {
+        display.addNew();
+        for (const ColumnMap& map : maps) {
+            const automation::Variant& value = rowset.fields().item(map.Source).value();
+            if (!value.isNull()) display.fields().item(map.Target).setValue(converted(value, map.Conversion));
+        }
+        display.update();
+        rowset.moveNext();
+    }
+}
+
+std::shared_ptr<ado::Recordset> ShowProviderTypes(ado::Recordset& rowset) {
+    auto display = ado::Recordset::create();
+    try {
+        display->setCursorLocation(ado::adUseClient);
+        std::vector<ColumnMap> maps;
+        for (const DisplayColumn& column : kProviderTypeColumns) {
+            display->fields().append(column.target, ado::adVarChar, column.size,
+                                     column.mayBeEmpty ? ado::adFldMayBeNull : 0);
+            maps.push_back(MakeColumnMap(column.target, column.source, column.conversion));
+        }
+        display->open();
+        CopyMappedRows(*display, rowset, maps);
+        return display;
+    } catch (...) {
+        if (display->state() == ado::adStateOpen) display->close();
+        throw;
+    }
+}
+
+}  // namespace tarnwick
