@@ -19,7 +19,6 @@ namespace tarnwick {
 
 class DataGrid;
 class DlgNewTable;
-class DataGrid;
 class MDIForm1;
 class ProgramContext;
 class ResultCells;
