@@ -27,6 +27,11 @@ public:
     const std::vector<ado::FieldInfo>& fields() const override { return cursor_->fields(); }
     bool atEnd() const override { return atEnd_; }
     const std::vector<automation::Variant>& values() const override { return cursor_->values(); }
+    const automation::Variant& value(std::size_t column) const override { return cursor_->value(column); }
+    bool holdsSameStoredValue(std::size_t column, const SideRows& other) const override {
+        const auto* rows = dynamic_cast<const CursorRows*>(&other);
+        return rows && cursor_->holdsSameStoredValue(column, *rows->cursor_);
+    }
     void advance() override { atEnd_ = !cursor_->moveNext(); }
 
 private:
