@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <typeinfo>
 
 namespace ado::sqlite {
 namespace {
@@ -191,10 +192,11 @@ public:
     }
 
     bool holdsSameStoredValue(std::size_t column, const ForwardCursor& other) const override {
-        const auto* cursor = dynamic_cast<const SqliteForwardCursor*>(&other);
-        return cursor && column < fields_.size() && column < cursor->fields_.size() &&
-               fields_[column].type == cursor->fields_[column].type &&
-               sameStoredValue(statement_.get(), cursor->statement_.get(), static_cast<int>(column));
+        if (typeid(other) != typeid(SqliteForwardCursor)) return false;  // asked once a value, for every row
+        const auto& cursor = static_cast<const SqliteForwardCursor&>(other);
+        return column < fields_.size() && column < cursor.fields_.size() &&
+               fields_[column].type == cursor.fields_[column].type &&
+               sameStoredValue(statement_.get(), cursor.statement_.get(), static_cast<int>(column));
     }
 
 private:
