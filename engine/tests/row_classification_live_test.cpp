@@ -90,6 +90,17 @@ TEST_F(RowClassificationLive, EveryMethodGivesTheGeneratedClassesOnEveryEnginePa
     }
 }
 
+// Both sides in one desktop file: the walk compares the values as SQLite stores them before it
+// converts any.
+TEST_F(RowClassificationLive, EveryMethodGivesTheGeneratedClassesWithinOneDesktopFile) {
+    const SideEngine lite = engines().front();
+    unsigned seed = 41;
+    for (const KeyShape shape : {KeyShape::Whole, KeyShape::Text, KeyShape::Composite}) {
+        SCOPED_TRACE(lite.alias + " -> " + lite.alias + ", " + zelk::test_support::ShapeName(shape) + " keys");
+        classifyEveryWay(prepare(lite, lite, shape, Presence::Mixed, ++seed), shape);
+    }
+}
+
 TEST_F(RowClassificationLive, OneSideEmptyAndKeyRangesThatDoNotMeet) {
     TARNWICK_REQUIRE_SYNC_ENGINES();
     const std::vector<SideEngine> all = engines();

@@ -1,19 +1,16 @@
 #pragma once
-// How the library's connection to a data source reads results. psqlODBC holds a whole result
-// in memory unless UseDeclareFetch makes it read through a cursor in blocks: the library asks
-// for blocks, unless the data source itself says how its driver reads. The SQLite3 driver
-// streams when the data source sets StepAPI.
+// How the library's connection to a data source reads results: psqlODBC in blocks
+// (odbc/block_reading.h) unless the data source itself says how its driver reads; the SQLite3
+// driver streams when the data source sets StepAPI.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "connection_string.h"
+#include "odbc/block_reading.h"
 
 namespace vumo {
-
-// Rows psqlODBC fetches at a time when the library asks for blocks.
-constexpr int kDeclareFetchRows = 2000;
 
 struct DataSourceReading {
     // The driver connection text that asks for blocks; none: connect by data-source name,
@@ -25,8 +22,5 @@ struct DataSourceReading {
 };
 
 DataSourceReading dataSourceReading(const ConnectionTarget& target);
-
-// The driver library file is psqlODBC's (ANSI or Unicode).
-bool isPostgresDriverFile(std::string_view file);
 
 }  // namespace vumo

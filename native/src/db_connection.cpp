@@ -164,7 +164,7 @@ void DbConnection::readDriverFlags() {
     const std::string driver = automation::UCase(infoText(*this, SQL_DRIVER_NAME));
     oracleDriver_ = dbms.find("ORACLE") != std::string::npos && driver.find("MSORCL") == std::string::npos;
     sqliteDriver_ = driver.find("SQLITE3ODBC") != std::string::npos;
-    postgresDriver_ = isPostgresDriverFile(driver);
+    postgresDriver_ = odbc::isPostgresDriverFile(driver);
     mariaDbDriver_ = driver.find("MAODBC") != std::string::npos || driver.find("MYODBC") != std::string::npos;
 }
 

@@ -152,7 +152,7 @@ TEST(DataSourceReading, AsksForBlocksOnlyWhereTheDataSourceLeavesItOpen) {
     const DataSourceReading reading = dataSourceReading(target);
     ASSERT_TRUE(reading.driverText);
     EXPECT_EQ(*reading.driverText, "DSN=" + pg.name + ";UID=" + pg.user + ";PWD=" + pg.password +
-                                       ";UseDeclareFetch=1;Fetch=" + std::to_string(kDeclareFetchRows));
+                                       ";UseDeclareFetch=1;Fetch=" + std::to_string(odbc::kDeclareFetchRows));
     EXPECT_TRUE(reading.streams);
     EXPECT_FALSE(dataSourceReading({false, pg.name, "", ""}).driverText->find("UID=") != std::string::npos)
         << "the data source's own user";

@@ -82,7 +82,7 @@ public:
 
     bool atEnd() const { return rows_.atEnd(); }
     const Key& key() const { return key_; }
-    const std::vector<Variant>& values() const { return rows_.values(); }
+    const SideRows& rows() const { return rows_; }
 
     void advance() {
         rows_.advance();
@@ -102,8 +102,7 @@ public:
 
 private:
     void readKey(Key& key) const {
-        const auto& values = rows_.values();
-        for (std::size_t j = 0; j < keys_.size(); ++j) key[j] = KeyValue(values[keys_[j]], kinds_[j]);
+        for (std::size_t j = 0; j < keys_.size(); ++j) key[j] = KeyValue(rows_.value(keys_[j]), kinds_[j]);
     }
 
     SideRows& rows_;
@@ -120,9 +119,11 @@ int pairingOrder(const Key& source, const Key& target) {
     return order == 0 && (holdsNull(source) || holdsNull(target)) ? -1 : order;
 }
 
-bool rowsDiffer(const std::vector<Variant>& source, const std::vector<Variant>& target, const ParsedSyncPair& pair) {
+// Values stored alike on both sides are equal without being converted and compared.
+bool rowsDiffer(const SideRows& source, const SideRows& target, const ParsedSyncPair& pair) {
     for (std::size_t j = 0; j < pair.columnCount(); ++j)
-        if (!pair.isKey(j) && !ValuesEqual(source[j], target[j])) return true;
+        if (!pair.isKey(j) && !source.holdsSameStoredValue(j, target) && !ValuesEqual(source.value(j), target.value(j)))
+            return true;
     return false;
 }
 
@@ -140,9 +141,9 @@ void ClassBuffers::Open(const std::vector<ado::FieldInfo>& sourceFields,
     }
 }
 
-void ClassBuffers::RouteRow(RowClass rowClass, const std::vector<Variant>& row) {
+void ClassBuffers::RouteRow(RowClass rowClass, const SideRows& rows) {
     for (const ClassTableBit bit : bitsFedBy(rowClass))
-        if (auto& buffer = buffers_[slotOf(bit)]) buffer->CopyOneRow(row);
+        if (auto& buffer = buffers_[slotOf(bit)]) buffer->CopyOneRow(rows.values());
 }
 
 void ClassBuffers::Dump() {
@@ -180,22 +181,22 @@ void MergePass(Tarnwick& engine, SideRows& source, SideRows& target, const Parse
         while (!s.atEnd() && !t.atEnd()) {
             const int order = pairingOrder(s.key(), t.key());
             if (order < 0) {
-                buffers.RouteRow(RowClass::SourceExtra, s.values());
+                buffers.RouteRow(RowClass::SourceExtra, s.rows());
                 s.advance();
             } else if (order > 0) {
-                buffers.RouteRow(RowClass::TargetExtra, t.values());
+                buffers.RouteRow(RowClass::TargetExtra, t.rows());
                 t.advance();
             } else {
-                const bool differs = comparesValues && rowsDiffer(s.values(), t.values(), pair);
-                buffers.RouteRow(RowClass::TargetCommon, t.values());
-                buffers.RouteRow(differs ? RowClass::SourceUnlike : RowClass::SourceLike, s.values());
-                buffers.RouteRow(differs ? RowClass::TargetUnlike : RowClass::TargetLike, t.values());
+                const bool differs = comparesValues && rowsDiffer(s.rows(), t.rows(), pair);
+                buffers.RouteRow(RowClass::TargetCommon, t.rows());
+                buffers.RouteRow(differs ? RowClass::SourceUnlike : RowClass::SourceLike, s.rows());
+                buffers.RouteRow(differs ? RowClass::TargetUnlike : RowClass::TargetLike, t.rows());
                 s.advance();
                 t.advance();
             }
         }
-        for (; !s.atEnd(); s.advance()) buffers.RouteRow(RowClass::SourceExtra, s.values());
-        for (; !t.atEnd(); t.advance()) buffers.RouteRow(RowClass::TargetExtra, t.values());
+        for (; !s.atEnd(); s.advance()) buffers.RouteRow(RowClass::SourceExtra, s.rows());
+        for (; !t.atEnd(); t.advance()) buffers.RouteRow(RowClass::TargetExtra, t.rows());
         buffers.Dump();
         buffers.Release(false);
     } catch (...) {

@@ -26,8 +26,9 @@ public:
     // target tables with the target's; key tables with the key positions of the pair.
     void Open(const std::vector<ado::FieldInfo>& sourceFields, const std::vector<ado::FieldInfo>& targetFields,
               const ParsedSyncPair& pair);
-    // Gives the row to the buffer of each table that the class feeds and the mask has.
-    void RouteRow(RowClass rowClass, const std::vector<automation::Variant>& row);
+    // Gives the side's current row to the buffer of each table that the class feeds and the
+    // mask has (its values are read only then).
+    void RouteRow(RowClass rowClass, const SideRows& rows);
     void Dump();
     // Lets the buffers go; with clear, the tables of those still collecting are dropped.
     void Release(bool clear) noexcept;

@@ -14,6 +14,8 @@
 #include "zelk/result_helpers.h"
 #include "zelk/sql_alias_prefixes.h"
 
+#include <typeinfo>
+
 namespace zelk {
 namespace {
 
@@ -27,6 +29,11 @@ public:
     const std::vector<ado::FieldInfo>& fields() const override { return cursor_->fields(); }
     bool atEnd() const override { return atEnd_; }
     const std::vector<automation::Variant>& values() const override { return cursor_->values(); }
+    const automation::Variant& value(std::size_t column) const override { return cursor_->value(column); }
+    bool holdsSameStoredValue(std::size_t column, const SideRows& other) const override {
+        return typeid(other) == typeid(CursorRows) &&
+               cursor_->holdsSameStoredValue(column, *static_cast<const CursorRows&>(other).cursor_);
+    }
     void advance() override { atEnd_ = !cursor_->moveNext(); }
 
 private:

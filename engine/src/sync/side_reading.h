@@ -47,6 +47,11 @@ public:
     virtual bool atEnd() const = 0;
     // The current row's values, in field order.
     virtual const std::vector<automation::Variant>& values() const = 0;
+    // One value of the current row, converted only when it is asked for where the reading can.
+    virtual const automation::Variant& value(std::size_t column) const { return values()[column]; }
+    // True when the current rows of this side and the other hold the same value in the column,
+    // told without converting it; false when the values must be compared.
+    virtual bool holdsSameStoredValue(std::size_t /*column*/, const SideRows& /*other*/) const { return false; }
     virtual void advance() = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "execution_source.h"
 #include "odbc/odbc_provider.h"
 #include "odbc/oracle_data_source.h"
+#include "odbc/block_reading.h"
 #include "schema_rowsets.h"
 #include "sqlite/sqlite_provider.h"
 
@@ -18,9 +19,18 @@ namespace {
     throw automation::EngineError(number, kConnectionSource, standardDescription(number));
 }
 
+// A forward-only cursor must not make the driver hold its whole result: a data source of
+// psqlODBC is asked to read in blocks unless the connection string or the data source says
+// how it reads.
+std::string withBlockReading(const ProviderChoice& choice) {
+    if (ConnectionString::parse(choice.odbcConnectionString).has("UseDeclareFetch")) return choice.odbcConnectionString;
+    const auto keys = ::odbc::blockReadingKeys(choice.dataSource);
+    return keys ? choice.odbcConnectionString + ";" + *keys : choice.odbcConnectionString;
+}
+
 std::unique_ptr<Provider> openProvider(const ProviderChoice& choice) {
     if (choice.kind == ProviderKind::DesktopDatabase) return std::make_unique<sqlite::SqliteProvider>(choice.dataSource);
-    return std::make_unique<odbc::OdbcProvider>(choice.odbcConnectionString, choice.dataSource);
+    return std::make_unique<odbc::OdbcProvider>(withBlockReading(choice), choice.dataSource);
 }
 
 Properties propertiesOf(Provider& provider) {

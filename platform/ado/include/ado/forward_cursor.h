@@ -6,6 +6,7 @@
 #include "ado/field_info.h"
 #include "automation/variant.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace ado {
@@ -21,6 +22,13 @@ public:
     virtual bool moveNext() = 0;
     // The current row's values, in field order; valid until the next move.
     virtual const std::vector<automation::Variant>& values() const = 0;
+    // One value of the current row, as values() gives it: a provider may convert only the
+    // values that are asked for.
+    virtual const automation::Variant& value(std::size_t column) const { return values()[column]; }
+    // True when this cursor's current row and the other's hold the same value in the column
+    // (of the same position and type on both), told from the values as the provider stores
+    // them; false when that cannot be told without converting them.
+    virtual bool holdsSameStoredValue(std::size_t /*column*/, const ForwardCursor& /*other*/) const { return false; }
 };
 
 }  // namespace ado

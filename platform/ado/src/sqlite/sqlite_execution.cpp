@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <typeinfo>
 
 namespace ado::sqlite {
 namespace {
@@ -121,6 +123,30 @@ bool changesRows(sqlite3_stmt* statement) {
            (keyword == "WITH" && !sqlite3_stmt_readonly(statement));
 }
 
+// Whether two statements' current rows store the same value in the column: the same storage
+// class and the same bytes (reals bit for bit), so that a field of one type gives one value.
+bool sameStoredValue(sqlite3_stmt* a, sqlite3_stmt* b, int column) {
+    const int type = sqlite3_column_type(a, column);
+    if (type != sqlite3_column_type(b, column)) return false;
+    switch (type) {
+    case SQLITE_NULL: return true;
+    case SQLITE_INTEGER: return sqlite3_column_int64(a, column) == sqlite3_column_int64(b, column);
+    case SQLITE_FLOAT: {
+        const double x = sqlite3_column_double(a, column);
+        const double y = sqlite3_column_double(b, column);
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    default: {
+        const void* x = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(a, column))
+                                            : sqlite3_column_blob(a, column);
+        const void* y = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(b, column))
+                                            : sqlite3_column_blob(b, column);
+        const int size = sqlite3_column_bytes(a, column);
+        return size == sqlite3_column_bytes(b, column) && (size == 0 || std::memcmp(x, y, static_cast<std::size_t>(size)) == 0);
+    }
+    }
+}
+
 // One query stepped as the cursor moves. The fields come from the declared column types, an
 // expression's from its first value; a value its field cannot give stays as SQLite holds it.
 class SqliteForwardCursor final : public ForwardCursor {
@@ -145,14 +171,33 @@ public:
             return false;
         }
         pending_ = false;
-        values_.clear();
-        for (std::size_t i = 0; i < fields_.size(); ++i) {
-            values_.push_back(columnValue(static_cast<int>(i)));
-        }
+        // The values are converted when they are asked for: a walk that compares stored
+        // values converts only the rows it keeps.
+        converted_.assign(fields_.size(), false);
+        values_.resize(fields_.size());
         return true;
     }
 
-    const std::vector<Variant>& values() const override { return values_; }
+    const std::vector<Variant>& values() const override {
+        for (std::size_t i = 0; i < values_.size(); ++i) value(i);
+        return values_;
+    }
+
+    const Variant& value(std::size_t column) const override {
+        if (!converted_[column]) {
+            values_[column] = columnValue(static_cast<int>(column));
+            converted_[column] = true;
+        }
+        return values_[column];
+    }
+
+    bool holdsSameStoredValue(std::size_t column, const ForwardCursor& other) const override {
+        if (typeid(other) != typeid(SqliteForwardCursor)) return false;  // asked once a value, for every row
+        const auto& cursor = static_cast<const SqliteForwardCursor&>(other);
+        return column < fields_.size() && column < cursor.fields_.size() &&
+               fields_[column].type == cursor.fields_[column].type &&
+               sameStoredValue(statement_.get(), cursor.statement_.get(), static_cast<int>(column));
+    }
 
 private:
     // The column's value in its field's type, texts read in place where they become dates.
@@ -171,7 +216,8 @@ private:
     sqlite3* database_;
     StatementPtr statement_;
     std::vector<FieldInfo> fields_;
-    std::vector<Variant> values_;
+    mutable std::vector<Variant> values_;
+    mutable std::vector<bool> converted_;  // of the current row's values
     bool pending_ = false;  // the first row was stepped to describe the fields
     bool done_ = false;
 };
