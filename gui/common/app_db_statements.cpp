@@ -37,6 +37,25 @@ automation::Variant ReadAppDbValue(ProgramContext& context, QWidget* owner, std:
     });
 }
 
+std::vector<automation::Variant> ReadAppDbRow(ProgramContext& context, QWidget* owner, std::string statement,
+                                              const std::vector<automation::Variant>& values) {
+    auto command = appDbCommand(context, std::move(statement));
+    return context.engineCall().run(owner, "Reading the application database", [&] {
+        std::shared_ptr<ado::Recordset> rows = command->execute(nullptr, values);
+        RaiseIfClosed(rows, "The statement returned no records.");
+        std::vector<automation::Variant> row;
+        try {
+            if (!rows->eof())
+                for (std::size_t i = 0; i < rows->fields().count(); ++i) row.push_back(rows->fields().item(i).value());
+        } catch (...) {
+            CloseAdoObject(rows);
+            throw;
+        }
+        CloseAdoObject(rows);
+        return row;
+    });
+}
+
 std::int64_t WriteAppDb(ProgramContext& context, QWidget* owner, std::string statement,
                         const std::vector<automation::Variant>& values) {
     auto command = appDbCommand(context, std::move(statement));
