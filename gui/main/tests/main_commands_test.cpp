@@ -7,6 +7,7 @@
 #include "main/dlg_new_table.h"
 
 #include "common/testing/recording_program.h"
+#include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
 
 #include "ado/connection.h"
@@ -15,6 +16,8 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -122,6 +125,18 @@ TEST_F(MainWindowTest, TheCreateTableItemAndButtonOpenTheCreateTableDialog) {
     }
 }
 
+TEST_F(MainWindowTest, AddUserShowsItsDialogAndExitClosesTheProgram) {
+    ASSERT_TRUE(startCancelled());
+    WhenShown addUser("DlgAddUser", [](QWidget& dialog) { clickButton(dialog, "CancelButton"); });
+    command(*main, "mnuAddUser").trigger();
+    EXPECT_TRUE(addUser.fired());
+
+    command(*main, "mnuExit").trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_TRUE(main.isNull());
+}
+
 TEST_F(MainWindowTest, TheCrystalItemsAreDisabledForTheRun) {
     ASSERT_TRUE(startCancelled());
     for (const char* name : {"mnuMakeRpt", "mnuEditCrystal", "mnuRstToRpt"}) {
@@ -212,7 +227,7 @@ TEST_F(MainWindowTest, AnOdbcIniThatCannotBeMadeOrAnEditorThatCannotStartIsRepor
 
 // The main window with the alias db1 chosen in the object pane and shown, so that its controls
 // can have the focus.
-class CopyCommandTest : public FormMainFixture {
+class ChosenAliasCommandTest : public FormMainFixture {
 protected:
     void SetUp() override {
         FormMainFixture::SetUp();
@@ -237,7 +252,25 @@ protected:
     }
 };
 
-TEST_F(CopyCommandTest, TheTableListCopiesItsSelectAndTheQueryBoxItsSelection) {
+TEST_F(ChosenAliasCommandTest, TheSavedQueryItemsAndButtonsShowTheirDialogs) {
+    context->setUserId("1");
+    context->appDbConnection()->execute(
+        "INSERT INTO QUERY (USER_ID, QUERY_NAME, QUERY_DEF) VALUES (1, 'all customers', 'SELECT * FROM [db1].customers')");
+    struct Case {
+        const char* name;
+        const char* dialog;
+    };
+    for (const Case& c : {Case{"mnuSaveQuery", "DlgGetObjName"}, Case{"save_qry", "DlgGetObjName"},
+                          Case{"mnuLoadQry", "DlgGetItem"}, Case{"load_qry", "DlgGetItem"},
+                          Case{"mnuDeleteQuery", "DlgDelete"}}) {
+        SCOPED_TRACE(c.name);
+        WhenShown dialog(c.dialog, [](QWidget& shown) { static_cast<QDialog&>(shown).reject(); });
+        command(*main, c.name).trigger();
+        EXPECT_TRUE(dialog.fired());
+    }
+}
+
+TEST_F(ChosenAliasCommandTest, TheTableListCopiesItsSelectAndTheQueryBoxItsSelection) {
     auto& tables = findWidget<QListWidget>(*main, "DBO_TableList");
     tables.setCurrentRow(0);
     EXPECT_EQ(copiedFrom(tables), "SELECT ID, NAME FROM [db1].customers");
@@ -250,7 +283,7 @@ TEST_F(CopyCommandTest, TheTableListCopiesItsSelectAndTheQueryBoxItsSelection) {
     EXPECT_EQ(copiedFrom(main->txtQuery()), "1");
 }
 
-TEST_F(CopyCommandTest, TheResultGridCopiesInTheFormatChosen) {
+TEST_F(ChosenAliasCommandTest, TheResultGridCopiesInTheFormatChosen) {
     main->txtQuery().setPlainText("SELECT ID, NAME FROM [db1].customers ORDER BY ID");
     main->doExecuteQuery();
     QWidget& grid = findWidget<QWidget>(*main, "DataGridQuery");
