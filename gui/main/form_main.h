@@ -273,6 +273,7 @@ private:
     void switchAppPath();
     void disableCrystalItems();
     void runDueTasks();
+    double taskClockNow() const;
 
     // query pane and result area
     void connectQueryCommands();

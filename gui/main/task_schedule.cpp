@@ -31,8 +31,7 @@ constexpr const char* kNextTaskStatement =
 }  // namespace
 
 void FormMain::ScheduleNextTask() {
-    const double now = taskClock_.now ? taskClock_.now() : automation::Now();
-    TaskRunTime = now + kDaysWithoutTask;
+    TaskRunTime = taskClockNow() + kDaysWithoutTask;
     Task1Name.clear();
     try {
         const std::string userId = GetUserID();
@@ -63,14 +62,15 @@ void FormMain::AutoRunSwitch() { setAutoRun(!AutoRun); }
 
 void FormMain::JobTimer_Timer() {
     if (context_.engineCall().isRunning()) return;
-    const double now = taskClock_.now ? taskClock_.now() : automation::Now();
-    if (now < TaskRunTime) return;
+    if (taskClockNow() < TaskRunTime) return;
     if (taskClock_.beep)
         taskClock_.beep();
     else
         QApplication::beep();
     ClickControl(*RunTaskCmd_);
 }
+
+double FormMain::taskClockNow() const { return taskClock_.now ? taskClock_.now() : automation::Now(); }
 
 bool FormMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched != RunTaskCmd_) return QWidget::eventFilter(watched, event);
