@@ -3,6 +3,7 @@
 #include "common/ado_helpers.h"
 #include "common/program_context.h"
 
+#include "ado/ado_error.h"
 #include "zelk/sql_alias_prefixes.h"
 
 namespace tarnwick {
@@ -19,22 +20,30 @@ std::shared_ptr<ado::Command> appDbCommand(ProgramContext& context, std::string 
 
 }  // namespace
 
-automation::Variant ReadAppDbValue(ProgramContext& context, QWidget* owner, std::string statement,
-                                   const std::vector<automation::Variant>& values) {
+std::vector<automation::Variant> ReadAppDbRow(ProgramContext& context, QWidget* owner, std::string statement,
+                                              const std::vector<automation::Variant>& values) {
     auto command = appDbCommand(context, std::move(statement));
     return context.engineCall().run(owner, "Reading the application database", [&] {
         std::shared_ptr<ado::Recordset> rows = command->execute(nullptr, values);
         RaiseIfClosed(rows, "The statement returned no records.");
-        automation::Variant value;
+        std::vector<automation::Variant> row;
         try {
-            value = rows->fields().item(std::size_t{0}).value();
+            if (!rows->eof())
+                for (std::size_t i = 0; i < rows->fields().count(); ++i) row.push_back(rows->fields().item(i).value());
         } catch (...) {
             CloseAdoObject(rows);
             throw;
         }
         CloseAdoObject(rows);
-        return value;
+        return row;
     });
+}
+
+automation::Variant ReadAppDbValue(ProgramContext& context, QWidget* owner, std::string statement,
+                                   const std::vector<automation::Variant>& values) {
+    std::vector<automation::Variant> row = ReadAppDbRow(context, owner, std::move(statement), values);
+    if (row.empty()) ado::raiseRecordsetError(ado::error::adErrNoCurrentRecord);
+    return std::move(row.front());
 }
 
 std::int64_t WriteAppDb(ProgramContext& context, QWidget* owner, std::string statement,

@@ -21,6 +21,10 @@ class ProgramContext;
 automation::Variant ReadAppDbValue(ProgramContext& context, QWidget* owner, std::string statement,
                                    const std::vector<automation::Variant>& values);
 
+// The fields of the first row; none when the statement returns no row.
+std::vector<automation::Variant> ReadAppDbRow(ProgramContext& context, QWidget* owner, std::string statement,
+                                              const std::vector<automation::Variant>& values);
+
 // The rows affected.
 std::int64_t WriteAppDb(ProgramContext& context, QWidget* owner, std::string statement,
                         const std::vector<automation::Variant>& values);

@@ -49,6 +49,18 @@ QString ProgramSettings::webSite() const { return value("WebSite", QString()).to
 
 void ProgramSettings::setWebSite(const QString& address) { setValue("WebSite", address); }
 
+QString ProgramSettings::makerName() const { return value("MakerName", QString()).toString(); }
+
+void ProgramSettings::setMakerName(const QString& name) { setValue("MakerName", name); }
+
+QString ProgramSettings::makerAddress() const { return value("MakerAddress", QString()).toString(); }
+
+void ProgramSettings::setMakerAddress(const QString& address) { setValue("MakerAddress", address); }
+
+QString ProgramSettings::makerEmail() const { return value("MakerEmail", QString()).toString(); }
+
+void ProgramSettings::setMakerEmail(const QString& address) { setValue("MakerEmail", address); }
+
 void ProgramSettings::sync() {
     store().sync();
     QFile::setPermissions(filePath_, kOwnerOnly);

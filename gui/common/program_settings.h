@@ -35,6 +35,15 @@ public:
     QString webSite() const;
     void setWebSite(const QString& address);
 
+    // How the contact dialog names and reaches the maker ("MakerName", "MakerAddress", the
+    // postal address, its lines separated by "\n", and "MakerEmail"); empty unless set.
+    QString makerName() const;
+    void setMakerName(const QString& name);
+    QString makerAddress() const;
+    void setMakerAddress(const QString& address);
+    QString makerEmail() const;
+    void setMakerEmail(const QString& address);
+
     // Writes what was set to the file now (it is written at the latest when the object goes).
     void sync();
 

@@ -20,6 +20,13 @@ void InitJobTypes(JobTypeNames& names) {
              "JOB_BATCH",    "RELOCATE_DATA", "VALIDATION",  "VALIDATION_UDF"};
 }
 
+std::string VersionText(std::int32_t major, std::int32_t minor) {
+    std::string text = major == 0 ? std::string() : std::to_string(major);
+    std::string digits = std::to_string(minor < 0 ? -static_cast<std::int64_t>(minor) : minor);
+    if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+    return text + "." + (minor < 0 ? "-" : "") + digits;
+}
+
 void WriteLogAndProgress(ProgramContext& context, const std::string& text) {
     zelk::ITarnwick& engine = context.requireEngine();
     engine.WriteLogFile(text, false);

@@ -27,6 +27,10 @@ class ProgramContext;
 using JobTypeNames = std::array<std::string, 8>;
 void InitJobTypes(JobTypeNames& names);
 
+// The program's version as "major.minor": the major number without leading zeros (nothing for
+// 0), the minor one with at least three digits: 1, 7 gives "1.007"; 0, 5 gives ".005".
+std::string VersionText(std::int32_t major, std::int32_t minor);
+
 // The line to the engine's log and then to the progress box attached to the engine; both
 // results ignored. Without an engine object it raises error 91.
 void WriteLogAndProgress(ProgramContext& context, const std::string& text);

@@ -8,6 +8,7 @@
 #include "procedures/jet_db.h"
 
 #include "main/command_rows.h"
+#include "main/frm_about.h"
 #include "main/mdi_form1.h"
 
 #include "controls/paned_window.h"
@@ -73,6 +74,7 @@ void FormSubMain::buildControls() {
     connect(findChild<QAction*>(controlArrayName("mnuSpecInfoArray", 0)), &QAction::triggered, this,
             [this] { ShowDbProperties(); });
     connect(findChild<QAction*>("mnuClear"), &QAction::triggered, txtQuery_, &QPlainTextEdit::clear);
+    connect(findChild<QAction*>("mnuAbout"), &QAction::triggered, this, [this] { ShowAboutBox(context_, this); });
 }
 
 void FormSubMain::ShowDbProperties() {

@@ -85,6 +85,7 @@ void FormMain::buildControls() {
     ApplyProgramEntries(*this, entries_);
     connectAliasCommands();
     connectQueryCommands();
+    connectMainCommands();
     placeDesignGeometry();
 }
 

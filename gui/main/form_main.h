@@ -25,6 +25,7 @@
 
 class QCloseEvent;
 class QComboBox;
+class QEvent;
 class QLabel;
 class QModelIndex;
 class QPlainTextEdit;
@@ -110,8 +111,27 @@ public:
     // The example workspace of a new program folder.
     void PrepareExampleWorkspace();
 
-    // --- the task schedule
+    // --- the task schedule (task_schedule.cpp)
+    // Reads the asking time and job name of the user's earliest waiting task into TaskRunTime
+    // and Task1Name; a year ahead and no name when there is none or it cannot be read.
     void ScheduleNextTask();
+    // The task editor's news of a task saved or deleted.
+    void UpdateTaskRunTime(const std::string& jobName, double askTime, bool deleted);
+    // "Auto Run Switch": the automatic run of tasks on or off.
+    void AutoRunSwitch();
+    // A tick of JobTimer: when TaskRunTime has come, a beep and a click of RunTaskCmd.
+    void JobTimer_Timer();
+    // What the schedule takes the time from and how it beeps; the system's by default.
+    struct TaskClock {
+        std::function<double()> now;
+        std::function<void()> beep;
+    };
+    void setTaskClock(TaskClock clock) { taskClock_ = std::move(clock); }
+
+    // --- the commands of the menus and the toolbar (main_commands.cpp)
+    // Copy: the SELECT of the chosen table while the table list has the focus, else the active
+    // control's content.
+    void doCopy();
 
     // --- the database-object pane (object_pane_commands.cpp)
     // The table chosen in the table list as "[alias].table"; "" while none is chosen.
@@ -202,6 +222,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The mouse-up of the hidden button RunTaskCmd runs the due tasks.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -245,6 +267,14 @@ private:
     std::string paneQuoteChar_;
     std::string paneDbms_;
 
+    // menus and toolbar
+    void connectMainCommands();
+    void chooseCopyFormat(const std::string& format);
+    void switchAppPath();
+    void disableCrystalItems();
+    void runDueTasks();
+    double taskClockNow() const;
+
     // query pane and result area
     void connectQueryCommands();
     void runStatement(std::string statement);
@@ -265,6 +295,8 @@ private:
     bool starting_ = false;
     bool startFailed_ = false;
     bool shutDown_ = false;
+    bool appPathShown_ = false;
+    TaskClock taskClock_;
 
     QToolBar* Toolbar1_ = nullptr;
     QStatusBar* StatusBar1_ = nullptr;

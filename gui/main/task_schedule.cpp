@@ -1,21 +1,96 @@
-// The main window's task schedule as far as the start-up uses it. Reading the user's next
-// waiting task is not part of this window yet: until it is, the next run lies a year ahead,
-// as it does when no task waits.
+// The main window's task schedule: the time of the user's earliest waiting task, checked at
+// each tick of the job timer; when it has come, a click of the hidden button RunTaskCmd starts
+// the task runner, after which the next time is read.
 
 #include "main/form_main.h"
 
+#include "common/app_db_statements.h"
+#include "common/form_controls.h"
+#include "common/program_context.h"
+#include "common/shared_procedures.h"
+
 #include "automation/vb_date.h"
+#include "zelk/engine_errors.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPushButton>
+#include <QTimer>
 
 namespace tarnwick {
 namespace {
 
 constexpr double kDaysWithoutTask = 365;
 
+// The earliest waiting task first, overdue ones included: a task missed while the program was
+// closed runs at the first tick.
+constexpr const char* kNextTaskStatement =
+    "SELECT ASK_TIME, JOB_NAME FROM [zelk_default_dbalias].TASK WHERE USER_ID=? AND STATUS='WAITING' "
+    "ORDER BY ASK_TIME, JOB_NAME LIMIT 1";
+
 }  // namespace
 
 void FormMain::ScheduleNextTask() {
-    TaskRunTime = automation::Now() + kDaysWithoutTask;
+    TaskRunTime = taskClockNow() + kDaysWithoutTask;
     Task1Name.clear();
+    try {
+        const std::string userId = GetUserID();
+        if (userId.empty()) return;
+        const std::vector<automation::Variant> task =
+            ReadAppDbRow(context_, this, kNextTaskStatement, {automation::Variant(std::stoi(userId))});
+        if (task.size() < 2 || task[0].isNull()) return;
+        const double askTime = task[0].toDate();
+        const std::string jobName = task[1].toString();
+        TaskRunTime = askTime;
+        Task1Name = jobName;
+    } catch (...) {
+        // an unreadable schedule waits a year, silently, unless a task is saved meanwhile
+    }
+}
+
+void FormMain::UpdateTaskRunTime(const std::string& jobName, double askTime, bool deleted) {
+    if (TaskRunTime < askTime) return;
+    if (!deleted) {
+        TaskRunTime = askTime;
+        Task1Name = jobName;
+    } else if (jobName == Task1Name) {
+        ScheduleNextTask();
+    }
+}
+
+void FormMain::AutoRunSwitch() { setAutoRun(!AutoRun); }
+
+void FormMain::JobTimer_Timer() {
+    if (context_.engineCall().isRunning()) return;
+    if (taskClockNow() < TaskRunTime) return;
+    if (taskClock_.beep)
+        taskClock_.beep();
+    else
+        QApplication::beep();
+    ClickControl(*RunTaskCmd_);
+}
+
+double FormMain::taskClockNow() const { return taskClock_.now ? taskClock_.now() : automation::Now(); }
+
+bool FormMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != RunTaskCmd_) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonRelease) {
+        runDueTasks();
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonPress) return true;  // its click does nothing
+    return QWidget::eventFilter(watched, event);
+}
+
+void FormMain::runDueTasks() {
+    try {
+        if (entries_.RunDueTasks) entries_.RunDueTasks(context_);
+        ScheduleNextTask();
+    } catch (const std::exception& error) {
+        context_.userInterface().message(ErrorDescription(error));
+    } catch (...) {
+        context_.userInterface().message(zelk::CurrentErrorDescription());
+    }
 }
 
 }  // namespace tarnwick

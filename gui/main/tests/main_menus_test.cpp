@@ -43,11 +43,14 @@ TEST_F(MainWindowTest, TheFrameShowsTheMainWindowsMenus) {
     EXPECT_EQ(item(*main, "WindowArray(0)").text(), "MainWindow");
     EXPECT_EQ(captionsOf(findWidget<QMenu>(*main, "mnuNewJob").actions()),
               QStringList({"Validation Job", "Data Trans Job", "Batch Job", "Clone Table Job"}));
-    // at load every item is enabled, without shortcut or check mark, but for empty entries
+    // at load every item is enabled, without shortcut or check mark, but for empty entries and
+    // the Crystal items, which have no report engine here
+    const QStringList crystalItems{"mnuMakeRpt", "mnuEditCrystal", "mnuRstToRpt"};
     for (QAction* action : findWidget<QMenuBar>(*main, "MenuBar").findChildren<QAction*>()) {
         EXPECT_TRUE(action->shortcut().isEmpty()) << action->objectName().toStdString();
         EXPECT_FALSE(action->isCheckable()) << action->objectName().toStdString();
-        EXPECT_EQ(action->isEnabled(), !action->property(kEntryProperty).isValid())
+        EXPECT_EQ(action->isEnabled(),
+                  !action->property(kEntryProperty).isValid() && !crystalItems.contains(action->objectName()))
             << action->objectName().toStdString();
     }
 }
@@ -87,10 +90,10 @@ TEST_F(MainWindowTest, WithoutAnAliasTheQueryAndDataMenusAreDisabledButTheToolba
             EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
         }
     }
-    // no report engine here: its two items are disabled, the designer's item is not
+    // no report engine or designer here: the three Crystal items are disabled
     EXPECT_FALSE(item(*main, "mnuMakeRpt").isEnabled());
     EXPECT_FALSE(item(*main, "mnuRstToRpt").isEnabled());
-    EXPECT_TRUE(item(*main, "mnuEditCrystal").isEnabled());
+    EXPECT_FALSE(item(*main, "mnuEditCrystal").isEnabled());
 
     main->SetMenuState("HAS_ALIAS");
     for (const char* name : {"mnuQueryMenu", "mnuDataMenu", "mnuSaveSpace", "mnuSubAlias"})

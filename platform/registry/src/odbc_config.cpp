@@ -3,6 +3,8 @@
 #include "key_source.h"
 #include "odbc/data_sources.h"
 
+#include <cstdlib>
+
 namespace registry::odbc {
 namespace {
 
@@ -13,6 +15,12 @@ void addOnce(std::vector<std::string>& names, std::string name) {
 }
 
 }  // namespace
+
+std::string userOdbcIniPath() {
+    if (const char* file = std::getenv("ODBCINI"); file && *file) return file;
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.odbc.ini";
+    return "";
+}
 
 std::vector<std::string> dataSourceNames() {
     std::vector<std::string> names;

@@ -8,6 +8,10 @@
 
 namespace registry::odbc {
 
+// The user's own odbc.ini, where unixODBC keeps user data sources: $ODBCINI when set, else
+// ~/.odbc.ini; "" when neither is known.
+std::string userOdbcIniPath();
+
 // Data-source names, user data sources first, each name once.
 std::vector<std::string> dataSourceNames();
 
