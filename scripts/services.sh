@@ -109,6 +109,16 @@ stop_postgres() {
   done
 }
 
+wait_for_mariadb() {  # true once the server answers on its socket, false when it ended
+  local i
+  for i in $(seq 1 120); do
+    [ -S "$MARIADB_SOCKET" ] && mariadb --no-defaults -S "$MARIADB_SOCKET" -u root -e 'SELECT 1' >/dev/null 2>&1 && return 0
+    kill -0 "$maria_pid" 2>/dev/null || return 1
+    sleep 0.5
+  done
+  return 1
+}
+
 start_mariadb() {
   local mysqld install_db
   mysqld=$(command -v mariadbd || command -v mysqld || ls /usr/sbin/mariadbd /usr/sbin/mysqld 2>/dev/null | head -n 1)
@@ -123,19 +133,23 @@ start_mariadb() {
   if [ "$(id -u)" -eq 0 ]; then chown -R mysql "$dir"; fi
   run_as mysql "$install_db" --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --auth-root-authentication-method=normal \
       --skip-test-db >"$dir/install.log" 2>&1 || { cat "$dir/install.log" >&2; return 1; }
-  MARIADB_PORT=$(free_port)
   MARIADB_SOCKET="$dir/mysqld.sock"
-  run_as mysql "$mysqld" --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --socket="$MARIADB_SOCKET" \
-      --port="$MARIADB_PORT" --bind-address=127.0.0.1 --pid-file="$dir/mysqld.pid" \
-      --log-error="$dir/error.log" --innodb-flush-log-at-trx-commit=0 --skip-log-bin --max-allowed-packet=256M \
-      --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci >>"$dir/error.log" 2>&1 &
-  maria_pid=$!
   maria_pid_file="$dir/mysqld.pid"
-  local i
-  for i in $(seq 1 120); do
-    [ -S "$MARIADB_SOCKET" ] && mariadb --no-defaults -S "$MARIADB_SOCKET" -u root -e 'SELECT 1' >/dev/null 2>&1 && break
-    if ! kill -0 "$maria_pid" 2>/dev/null; then cat "$dir/error.log" >&2; return 1; fi
-    sleep 0.5
+  # The free port can be taken by another run between the probe and the bind: try another.
+  local tries
+  for tries in 1 2 3 4 5; do
+    MARIADB_PORT=$(free_port)
+    run_as mysql "$mysqld" --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --socket="$MARIADB_SOCKET" \
+        --port="$MARIADB_PORT" --bind-address=127.0.0.1 --pid-file="$maria_pid_file" \
+        --log-error="$dir/error.log" --innodb-flush-log-at-trx-commit=0 --skip-log-bin --max-allowed-packet=256M \
+        --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci >>"$dir/error.log" 2>&1 &
+    maria_pid=$!
+    if wait_for_mariadb; then break; fi
+    if [ "$tries" -eq 5 ] || ! grep -q "Address already in use" "$dir/error.log"; then
+      cat "$dir/error.log" >&2
+      return 1
+    fi
+    : >"$dir/error.log"
   done
   mariadb --no-defaults -S "$MARIADB_SOCKET" -u root <<SQL
 CREATE DATABASE $TEST_DATABASE CHARACTER SET utf8mb4;
