@@ -44,6 +44,7 @@ class DataGrid;
 class DBOTree;
 class DlgDbProp;
 class JetDB;
+class NodeActions;
 class PanedWindow;
 class ProgramContext;
 class Stretchable;
@@ -83,6 +84,10 @@ public:
     // Until the dispatcher is set, a chosen action does nothing.
     using NodeActionHandler = std::function<void(std::int16_t& index, std::string& action, const std::string& object)>;
     void setNodeActionHandler(NodeActionHandler handler) { doNodeAction_ = std::move(handler); }
+    // The popups' and object groups' actions, made at load.
+    NodeActions* nodeActions() const { return nodeActions_.get(); }
+    // The display word of an object kind for the status bar.
+    std::string PropertyName(const std::string& title) const;
 
     // --- controls
     DBOTree& DBOTreeControl() const { return *DBOTree_; }
@@ -104,6 +109,7 @@ public:
     const std::shared_ptr<zelk::IDbAlias>& dbAlias() const { return dbAlias_; }
     const std::shared_ptr<ado::Connection>& con() const { return con_; }
     JetDB* Jdb() const { return Jdb_.get(); }
+    const std::string& OverloadNo() const { return OverloadNo_; }
     bool isLoaded() const { return loaded_; }
     StatusWriter* statusWriter() const { return statusWriter_.get(); }
 
@@ -122,6 +128,7 @@ private:
     void ensureLoaded();
     void Form_Load();
     void loadSteps();
+    void BuildPopupMenus();
     void Form_Resize();
     void Form_Unload();
     std::string caption() const;
@@ -177,6 +184,7 @@ private:
     std::unique_ptr<JetDB> Jdb_;
     std::unique_ptr<StatusWriter> statusWriter_;
     NodeActionHandler doNodeAction_;
+    std::unique_ptr<NodeActions> nodeActions_;
 
     // --- controls
     QToolBar* Toolbar1_ = nullptr;
