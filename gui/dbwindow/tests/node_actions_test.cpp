@@ -7,6 +7,7 @@
 #include "common/data_grid.h"
 #include "common/testing/widget_finder.h"
 
+#include "ado/connection.h"
 #include "ado/recordset.h"
 
 #include <QLabel>
@@ -122,6 +123,101 @@ TEST_F(NodeActionsTest, AccessWindowHasNoObjectGroupsAndItsExecuteWaitsForProced
         if (item->text() == "Execute") EXPECT_FALSE(item->isEnabled());
     EXPECT_EQ(window->findChild<QAction*>("mnuSpecInfoArray(1)"), nullptr);
     EXPECT_EQ(window->PropertyName("Views"), "(definition)");
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+class ServerNodeActionsTest : public NodeActionsTest {
+protected:
+    // A schema of this test process with a table of orders and its details, and a function.
+    void makeShop(ado::Connection& con) {
+        schema = serverTableName("shop");
+        details = "Order Details " + schema.substr(schema.find('_') + 1);
+        function = "add_qty_" + schema.substr(schema.find('_') + 1);
+        for (const std::string& statement : {
+                 "DROP SCHEMA IF EXISTS " + schema + " CASCADE",
+                 "CREATE SCHEMA " + schema,
+                 "CREATE TABLE " + schema + ".orders (id integer PRIMARY KEY)",
+                 "CREATE TABLE " + schema + ".\"" + details +
+                     "\" (order_id integer REFERENCES " + schema + ".orders (id), product varchar(20), qty integer, "
+                     "PRIMARY KEY (order_id, product))",
+                 "CREATE INDEX ON " + schema + ".\"" + details + "\" (qty)",
+                 "INSERT INTO " + schema + ".orders VALUES (1), (2)",
+                 "INSERT INTO " + schema + ".\"" + details + "\" VALUES (1, 'tea', 3), (2, 'cup', 1)",
+                 "CREATE FUNCTION " + schema + "." + function +
+                     " (a integer, b integer) RETURNS integer LANGUAGE sql AS 'SELECT a + b'",
+             })
+            con.execute(statement);
+    }
+    void TearDown() override {
+        if (server) server->execute("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
+        NodeActionsTest::TearDown();
+    }
+    QTreeWidgetItem& schemaNode(const char* folder, const std::string& name) {
+        QTreeWidgetItem& folderNode = objectNode(folder, schema);
+        folderNode.setExpanded(true);
+        return childNamed(folderNode, name);
+    }
+
+    std::shared_ptr<ado::Connection> server;
+    std::string schema;
+    std::string details;
+    std::string function;
+};
+
+TEST_F(ServerNodeActionsTest, PostgreSqlTablePopupFollowsTheDriverAndListsCatalogueRows) {
+    TARNWICK_REQUIRE_SOURCE(source, testing::Server::Postgres);
+    server = addServerAlias("pg", source);
+    makeShop(*server);
+    openWindow("pg", false);
+    QTreeWidgetItem& table = schemaNode("Table", details);
+
+    const std::pair<const char*, const char*> counts[] = {
+        // one row per index and per key, its columns listed in the row
+        {"Columns", "Record Count: 3"}, {"Index", "Record Count: 2"},
+        {"PrimaryKey", "Record Count: 1"}, {"ForeignKey", "Record Count: 1"},
+    };
+    for (const auto& [action, count] : counts) {
+        rightClickChoosing(table, "pmnuTable", action);
+        EXPECT_EQ(panel("ResCount"), schema + "." + details + " (" + action + ")");
+        EXPECT_EQ(panel("RowCount"), count) << action;
+    }
+
+    rightClickChoosing(table, "pmnuTable", "Select Query");
+    const QString select = QString::fromStdString("SELECT * FROM " + schema + ".\"" + details + "\"");
+    EXPECT_EQ(window->txtQuery().toPlainText(), select);
+    rightClickChoosing(table, "pmnuTable", "Data");
+    EXPECT_EQ(window->txtQuery().toPlainText(), select);
+    EXPECT_EQ(shownRows().recordCount(), 2);
+
+    rightClickChoosing(schemaNode("Procedure", function), "pmnuProc", "Arguments");
+    EXPECT_EQ(panel("ResCount"), schema + "." + function + " (Arguments)");
+    EXPECT_EQ(panel("RowCount"), "Record Count: 3");  // the result and a, b
+    ui->verify();
+}
+
+TEST_F(ServerNodeActionsTest, ResultsAreKeptByTheNameOfTheirFirstColumn) {
+    TARNWICK_REQUIRE_SOURCE(source, testing::Server::Postgres);
+    server = addServerAlias("pg", source);
+    openWindow("pg", false);
+    NodeActions& actions = *window->nodeActions();
+    window->StatusPanel("ResCount").setText("earlier");
+    actions.ExecuteKeepMatchingResults(
+        "constraint_type", "SELECT CAST('PK' AS varchar(2)) AS \"CONSTRAINT_TYPE\"; SELECT 1 AS other; "
+        "SELECT CAST('FK' AS varchar(2)) AS constraint_type", "");
+    EXPECT_EQ(panel("ResCount"), "Result Count: 1 of 2");
+    EXPECT_EQ(actions.keptResults().size(), 2u);
+    EXPECT_TRUE(window->Toolbar1().findChild<QAction*>("next_res")->isEnabled());
+    EXPECT_EQ(shownRows().valueAt(1, 0).toString(), "PK");
+
+    ui->expectMessage("No constraint found.");
+    actions.ExecuteKeepMatchingResults("constraint_type", "SELECT 1 AS a; SELECT 2 AS b", "");
+    EXPECT_EQ(panel("ResCount"), "Result Count: 1 of 2");  // the earlier result stays
+    ui->verify();
 }
 
 }  // namespace
