@@ -3,6 +3,8 @@
 
 #include "common/testing/program_fixture.h"
 
+#include "zelk/application_database_setup.h"
+
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "automation/engine_error.h"
@@ -10,6 +12,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace tarnwick {
 namespace {
@@ -163,6 +167,36 @@ TEST_F(DbSpecInfoTest, ChooserFillsTheSubObjectsOfThePickAndRefusesBlankNames) {
     EXPECT_TRUE(chooser.Combo2().isHidden());
     EXPECT_EQ(chooser.findChild<QLabel*>("Label1")->text(), "Trigger");
     ui->verify();
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+std::size_t markers(const std::string& query) { return static_cast<std::size_t>(std::count(query.begin(), query.end(), '?')); }
+
+TEST_F(DbSpecInfoTest, TheShippedCatalogueGivesGroupsForEachWord) {
+    zelk::SetUpApplicationDatabase(home);
+    ado::Recordset shipped;
+    shipped.openFile(home + "/" + zelk::kSchemaCatalogFile);
+    for (const char* word : {"SQL", "ORACLE", "DB2", "SYBASE"}) {
+        SpecInfoGroups groups;
+        std::vector<std::string> names;
+        ASSERT_NO_THROW(ReadSpecInfoGroups(shipped, word, groups, [&](const DbSpecInfo& group) {
+            names.push_back(group.TypeName);
+            // each chosen name has its marker, in the order of the prompts
+            const std::size_t prompts = static_cast<std::size_t>(std::count(group.ParamName.begin(), group.ParamName.end(), ',')) + 1;
+            EXPECT_EQ(markers(group.SQLGetOne), prompts) << word << " " << group.TypeName;
+        })) << word;
+        EXPECT_GE(groups.size(), 4u) << word;
+        EXPECT_NE(std::find(names.begin(), names.end(), "View"), names.end()) << word;
+        EXPECT_NE(std::find(names.begin(), names.end(), "Procedure"), names.end()) << word;
+    }
+    SpecInfoGroups oracle;
+    ReadSpecInfoGroups(shipped, "ORACLE", oracle, [](const DbSpecInfo&) {});
+    EXPECT_NE(oracle.find("Package Body"), nullptr);
 }
 
 }  // namespace

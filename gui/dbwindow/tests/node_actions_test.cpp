@@ -119,8 +119,14 @@ TEST_F(NodeActionsTest, AccessWindowHasNoObjectGroupsAndItsExecuteWaitsForProced
     engine->AddDbAlias("shop", makeSqliteFile("shop.db", kShop), "", "", "");
     openWindow("shop", false);
     EXPECT_TRUE(window->nodeActions()->groups().empty());
-    for (QAction* item : testing::findWidget<QMenu>(*window, "pmnuProc").actions())
-        if (item->text() == "Execute") EXPECT_FALSE(item->isEnabled());
+    int executeItems = 0;
+    for (QAction* item : testing::findWidget<QMenu>(*window, "pmnuProc").actions()) {
+        if (item->text() != "Execute") continue;
+        ++executeItems;
+        EXPECT_FALSE(item->isEnabled());
+        EXPECT_EQ(item->toolTip(), "Not available in this build.");
+    }
+    EXPECT_EQ(executeItems, 1);
     EXPECT_EQ(window->findChild<QAction*>("mnuSpecInfoArray(1)"), nullptr);
     EXPECT_EQ(window->PropertyName("Views"), "(definition)");
 }
