@@ -27,10 +27,9 @@ std::vector<std::string> prompts(const std::string& paramName) {
 
 template <typename Control>
 Control& place(QWidget& dialog, const char* name, const TwipRect& rect) {
-    auto* control = new Control(&dialog);
-    control->setObjectName(name);
-    setTwipGeometry(*control, rect);
-    return *control;
+    Control& control = addControl<Control>(dialog, name);
+    setTwipGeometry(control, rect);
+    return control;
 }
 
 }  // namespace

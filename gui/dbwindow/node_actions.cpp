@@ -20,6 +20,7 @@
 #include "common/sql_text_helpers.h"
 
 #include "zelk/db_alias.h"
+#include "zelk/engine_errors.h"
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
@@ -36,11 +37,6 @@ namespace tarnwick {
 namespace {
 
 constexpr const char* kTreeTip = "In a single database window, Right Mouse Click provides easy access to schema/data.";
-
-std::string errorText(const std::exception& error) {
-    if (const auto* engineError = dynamic_cast<const automation::EngineError*>(&error)) return engineError->description();
-    return error.what();
-}
 
 std::string recordCountText(const ado::Recordset& rows) { return "Record Count: " + std::to_string(rows.recordCount()); }
 
@@ -78,9 +74,9 @@ std::vector<std::string> NodeActions::readGroups(bool& complete) {
     try {
         ReadSpecInfoGroups(*main->AllSchemaRst, word, groups_,
                            [&](const DbSpecInfo& group) { names.push_back(group.TypeName); });
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         complete = false;
-        showError(error);
+        showError();
     }
     return names;
 }
@@ -114,10 +110,10 @@ void NodeActions::doNodeAction(std::int16_t& tag, std::string& action, const std
             busy.SetForm(&window_, &window_.DBOTreeControl());
             return runGroup(tag, action, reference);
         }
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         busy.TurnOff();
         if (StatusWriter* writer = window_.statusWriter()) writer->Reset();
-        showError(error);
+        showError();
     }
 }
 
@@ -279,6 +275,6 @@ void NodeActions::setPanel(const char* key, const std::string& text) {
     window_.StatusPanel(key).setText(QString::fromStdString(text));
 }
 
-void NodeActions::showError(const std::exception& error) { context_.userInterface().message(errorText(error)); }
+void NodeActions::showError() { context_.userInterface().message(zelk::CurrentErrorDescription()); }
 
 }  // namespace tarnwick

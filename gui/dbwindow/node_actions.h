@@ -71,7 +71,8 @@ private:
     void runWindowQuery(const std::string& statement);
     std::string withAliasPrefix(const std::string& statement) const;
     void setPanel(const char* key, const std::string& text);
-    void showError(const std::exception& error);
+    // Inside a catch block: the error's description in a message box.
+    void showError();
 
     FormSubMain& window_;
     ProgramContext& context_;

@@ -16,6 +16,7 @@
 #include "common/sql_text_helpers.h"
 
 #include "zelk/db_alias.h"
+#include "zelk/engine_errors.h"
 #include "zelk/tarnwick.h"
 
 #include "ui/user_interface.h"
@@ -86,8 +87,8 @@ void NodeActions::ExecuteKeepMatchingResults(const std::string& columnName, cons
         } else {
             setPanel("ResCount", "Result Count: 1 of " + std::to_string(kept_.size()));
         }
-    } catch (const std::exception& error) {
-        showError(error);
+    } catch (const std::exception&) {
+        showError();
     }
 }
 
@@ -109,8 +110,8 @@ void NodeActions::ShowDataTypes() {
         if (QAction* item = window_.findChild<QAction*>("mnuSwitch")) item->setEnabled(false);
         window_.txtQuery().clear();
         window_.txtQResult().hide();
-    } catch (const std::exception& error) {
-        showError(error);
+    } catch (const std::exception&) {
+        showError();
     }
 }
 
@@ -124,9 +125,9 @@ void NodeActions::mnuSpecInfoArray_Click(int index) {
     busy.SetForm(&window_, &window_.DBOTreeControl());
     try {
         runSpecInfoEntry(entries_[static_cast<std::size_t>(index) - 1]->text().toStdString(), busy);
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         busy.TurnOff();
-        showError(error);
+        showError();
         window_.statusWriter()->Reset();
     }
     if (chooser_) chooser_->SetDbSpecInfo(nullptr);

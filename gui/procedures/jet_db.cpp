@@ -4,6 +4,7 @@
 #include "ado/recordset.h"
 #include "ado/schema.h"
 #include "automation/engine_error.h"
+#include "zelk/engine_errors.h"
 
 #include <stdexcept>
 
@@ -70,11 +71,6 @@ std::shared_ptr<ado::Recordset> fabricated(std::initializer_list<const char*> na
     return rows;
 }
 
-std::string errorText(const std::exception& error) {
-    if (const auto* engineError = dynamic_cast<const automation::EngineError*>(&error)) return engineError->description();
-    return error.what();
-}
-
 std::string text(ado::Recordset& rows, const char* field) { return rows.fields()[field].value().textOrEmpty(); }
 
 // Runs the read; an error becomes msg and no result.
@@ -83,8 +79,8 @@ auto guarded(std::string& msg, Read&& read) -> decltype(read()) {
     msg.clear();
     try {
         return read();
-    } catch (const std::exception& error) {
-        msg = errorText(error);
+    } catch (const std::exception&) {
+        msg = zelk::CurrentErrorDescription();
         return {};
     }
 }
