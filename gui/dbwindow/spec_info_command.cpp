@@ -71,6 +71,11 @@ void NodeActions::ExecuteKeepMatchingResults(const std::string& columnName, cons
             status.Reset();
             return;
         }
+        if (results->count() == 1 && results->item(1).type() == automation::VarType::Object &&
+            !results->item(1).toObject()) {
+            status.Reset();
+            return;
+        }
         kept_ = recordsetsNamed(*results, columnName);
         if (kept_.empty()) {
             context_.userInterface().message(NoMatchingResultMessage(columnName));
