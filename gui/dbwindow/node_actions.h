@@ -21,7 +21,6 @@ class Recordset;
 
 namespace tarnwick {
 
-class DlgSpecificInfo;
 class FormSubMain;
 class HourGlassOn2;
 class ProgramContext;
@@ -79,7 +78,6 @@ private:
     DbmsFamily family_ = DbmsFamily::Other;
     SpecInfoGroups groups_;
     std::vector<QAction*> entries_;
-    DlgSpecificInfo* chooser_ = nullptr;
     std::vector<std::shared_ptr<ado::Recordset>> kept_;
 };
 

@@ -8,6 +8,7 @@
 #include "dbwindow/form_sub_main.h"
 
 #include "common/data_grid.h"
+#include "common/form_conventions.h"
 #include "common/engine_call.h"
 #include "common/guarded_query_runner.h"
 #include "common/hour_glass_on2.h"
@@ -135,7 +136,10 @@ void NodeActions::mnuSpecInfoArray_Click(int index) {
         showError();
         window_.statusWriter()->Reset();
     }
-    if (chooser_) chooser_->SetDbSpecInfo(nullptr);
+    if (DlgSpecificInfo* chooser = context_.loadedInstance<DlgSpecificInfo>()) {
+        chooser->SetDbSpecInfo(nullptr);
+        Unload(*chooser);
+    }
 }
 
 void NodeActions::runSpecInfoEntry(const std::string& caption, HourGlassOn2& busy) {
@@ -161,7 +165,7 @@ void NodeActions::runSpecInfoEntry(const std::string& caption, HourGlassOn2& bus
             group->SQLGetAll = "SELECT DISTINCT OBJECT_NAME FROM ALL_OBJECTS WHERE OBJECT_TYPE='PACKAGE'";
     }
     if (!chooseObjects(*group, busy)) return;
-    const std::vector<std::string> names = chooser_->ObjectNames;
+    const std::vector<std::string> names = context_.defaultInstance<DlgSpecificInfo>().ObjectNames;
     StatusWriter& status = *window_.statusWriter();
     status.Setup(ObjectAfterOwner(names.back()), PropertyName(group->TypeName));
     if (group->SQLGetOne.find("sp_helpconstraint") != std::string::npos) {
@@ -186,17 +190,18 @@ bool NodeActions::chooseObjects(DbSpecInfo& group, HourGlassOn2& busy) {
     } catch (const SpecListError& error) {
         context_.userInterface().message(error.what());
     }
-    if (!chooser_) chooser_ = new DlgSpecificInfo(context_, &window_);
-    chooser_->setWindowTitle(QString::fromStdString(group.TypeName));
-    chooser_->SetDbSpecInfo(&group);
-    group.LoadList(chooser_->Combo1(), "");
+    // one chooser for every window
+    DlgSpecificInfo& chooser = context_.defaultInstance<DlgSpecificInfo>();
+    chooser.setWindowTitle(QString::fromStdString(group.TypeName));
+    chooser.SetDbSpecInfo(&group);
+    group.LoadList(chooser.Combo1(), "");
     busy.TurnOff();
-    if (chooser_->Combo1().count() == 0) {
+    if (chooser.Combo1().count() == 0) {
         context_.userInterface().message("No " + group.TypeName + " available.");
         return false;
     }
-    chooser_->exec();
-    return chooser_->ok;
+    chooser.exec();
+    return chooser.ok;
 }
 
 }  // namespace tarnwick
