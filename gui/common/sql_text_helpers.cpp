@@ -203,4 +203,9 @@ std::string MakeOraErrorQuery(std::string_view statement) {
            ReplaceAll(name, "'", "''") + "' AND TYPE='" + ReplaceAll(type, "'", "''") + "'";
 }
 
+std::string UnquoteName(std::string_view text) {
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return std::string(text.substr(1, text.size() - 2));
+    return std::string(text);
+}
+
 }  // namespace tarnwick

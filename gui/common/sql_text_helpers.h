@@ -62,6 +62,9 @@ std::string QuoteIdentifier(std::string_view name, std::string_view quoteChar);
 // lower case, so there a name with capitals is quoted as well.
 std::string QuoteIdentifier(std::string_view name, std::string_view quoteChar, std::string_view dbmsName);
 
+// The text without its first and last character when it begins and ends with a double quote.
+std::string UnquoteName(std::string_view text);
+
 // True when BEGIN or END stands as a statement word outside quoted text.
 bool IsPlSqlBlock(std::string_view text);
 // The word found, without regard to case, outside '...' and "..." stretches; an unclosed quote

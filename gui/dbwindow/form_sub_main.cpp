@@ -3,6 +3,7 @@
 #include "dbwindow/dbo_tree.h"
 #include "dbwindow/dlg_db_prop.h"
 #include "dbwindow/query_text.h"
+#include "dbwindow/node_actions.h"
 #include "dbwindow/sub_main_commands.h"
 
 #include "procedures/jet_db.h"
@@ -170,6 +171,8 @@ void FormSubMain::Form_Load() {
 }
 
 void FormSubMain::loadSteps() {
+    statusWriter_ = std::make_unique<StatusWriter>();
+    statusWriter_->Init(this);
     Form_Resize();
     const TwipRect area = twipGeometry(*StretchMain_);
     setTwipGeometry(*PWinMain_, {0, 0, area.width - kStretchMargin, area.height - kStretchMargin});
@@ -186,19 +189,12 @@ void FormSubMain::loadSteps() {
         std::string message;
         Jdb_->DbOpen(path, message);
     }
-    CatalogueFunctions functions;
-    if (IsSybase() || IsUnknownODBC())
-        functions = context_.engineCall().run(this, "Reading the driver's functions",
-                                              [&] { return ReadCatalogueFunctions(*dbAlias_); });
-    AddFixedPopupItems(*this, dbms(), functions);
-    PopupMenusReady_ = true;
+    BuildPopupMenus();
     SetSwitchState("");
     for (const char* popup : {kTablePopup, kProcPopup, kViewPopup}) {
         QAction* first = findChild<QAction*>(controlArrayName(QString(popup) + "_Items", 0));
         first->setData(QStringLiteral("-1"));
     }
-    statusWriter_ = std::make_unique<StatusWriter>();
-    statusWriter_->Init(this);
     auto* scriptItem = findChild<QAction*>("mnuSQLPlus");
     auto* scriptSeparator = findChild<QAction*>("OraSep");
     const bool oracle = IsOracle();
@@ -207,6 +203,26 @@ void FormSubMain::loadSteps() {
     scriptItem->setVisible(oracle || changesDatabase);
     scriptSeparator->setVisible(oracle || changesDatabase);
     findChild<QAction*>("mnuJetQuery")->setVisible(Jdb_ != nullptr);
+}
+
+void FormSubMain::BuildPopupMenus() {
+    PopupMenusReady_ = true;
+    CatalogueFunctions functions;
+    if (IsSybase() || IsUnknownODBC())
+        functions = context_.engineCall().run(this, "Reading the driver's functions",
+                                              [&] { return ReadCatalogueFunctions(*dbAlias_); });
+    nodeActions_ = std::make_unique<NodeActions>(*this, context_);
+    nodeActions_->BuildPopupMenus(functions);
+    doNodeAction_ = [this](std::int16_t& index, std::string& action, const std::string& object) {
+        nodeActions_->doNodeAction(index, action, object);
+    };
+    auto showDataTypes = [this] { nodeActions_->ShowDataTypes(); };
+    connect(findChild<QAction*>("mnuDataType"), &QAction::triggered, this, showDataTypes);
+    connect(Toolbar1_->findChild<QAction*>("dttype"), &QAction::triggered, this, showDataTypes);
+}
+
+std::string FormSubMain::PropertyName(const std::string& title) const {
+    return tarnwick::PropertyName(title, FamilyOf(dbms()));
 }
 
 void FormSubMain::resizeEvent(QResizeEvent* event) {
@@ -231,6 +247,7 @@ void FormSubMain::Form_Unload() {
     hide();
     con_.reset();
     dbAlias_.reset();
+    nodeActions_.reset();
     statusWriter_.reset();
     if (Jdb_) {
         std::string message;

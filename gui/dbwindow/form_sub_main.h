@@ -50,6 +50,7 @@ class DBOTree;
 class DlgDbProp;
 class JetDB;
 struct ProgramEntries;
+class NodeActions;
 class PanedWindow;
 class ProgramContext;
 class Stretchable;
@@ -89,6 +90,10 @@ public:
     // Until the dispatcher is set, a chosen action does nothing.
     using NodeActionHandler = std::function<void(std::int16_t& index, std::string& action, const std::string& object)>;
     void setNodeActionHandler(NodeActionHandler handler) { doNodeAction_ = std::move(handler); }
+    // The popups' and object groups' actions, made at load.
+    NodeActions* nodeActions() const { return nodeActions_.get(); }
+    // The display word of an object kind for the status bar.
+    std::string PropertyName(const std::string& title) const;
 
     // --- query and results (query_results.cpp)
     // Runs the statement (the query box's text when it is empty) on the window's alias and shows
@@ -148,6 +153,7 @@ public:
     const std::shared_ptr<zelk::IDbAlias>& dbAlias() const { return dbAlias_; }
     const std::shared_ptr<ado::Connection>& con() const { return con_; }
     JetDB* Jdb() const { return Jdb_.get(); }
+    const std::string& OverloadNo() const { return OverloadNo_; }
     bool isLoaded() const { return loaded_; }
     StatusWriter* statusWriter() const { return statusWriter_.get(); }
 
@@ -166,6 +172,7 @@ private:
     void ensureLoaded();
     void Form_Load();
     void loadSteps();
+    void BuildPopupMenus();
     void Form_Resize();
     void Form_Unload();
     std::string caption() const;
@@ -241,6 +248,7 @@ private:
     std::int16_t CellColumn_ = 0;
     std::unique_ptr<ResultCells> resultCells_ = std::make_unique<ResultCells>("");
     std::unique_ptr<dt> stopwatch_;
+    std::unique_ptr<NodeActions> nodeActions_;
 
     // --- controls
     QToolBar* Toolbar1_ = nullptr;

@@ -193,8 +193,10 @@ void FormSubMain::fillFolder(QTreeWidgetItem& node) {
     const automation::Variant schemaRestriction = schema.empty() ? automation::Variant() : automation::Variant(schema);
     std::unordered_set<std::string> added;
     if (folder == "Procedure") {
-        auto rowset =
-            IsJetServer() ? OpenSchema(kProcedures) : OpenSchema(kProcedures, Restrictions{catalog, schemaRestriction});
+        // psqlODBC lists no procedure at all when it is given its own catalog's name
+        const automation::Variant procedureCatalog = dbms().isPostgreSql() ? automation::Variant() : catalog;
+        auto rowset = IsJetServer() ? OpenSchema(kProcedures)
+                                    : OpenSchema(kProcedures, Restrictions{procedureCatalog, schemaRestriction});
         if (rowset) addRowsetNames(node, *rowset, "PROCEDURE_NAME", added);
         return;
     }

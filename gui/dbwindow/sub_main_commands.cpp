@@ -1,7 +1,5 @@
 #include "dbwindow/sub_main_commands.h"
 
-#include "dbwindow/dbms_kind.h"
-
 #include "main/command_rows.h"
 #include "main/mdi_form1.h"
 
@@ -23,7 +21,6 @@ namespace tarnwick {
 namespace {
 
 constexpr int kToolbarHeightTwips = 540;
-constexpr int kOverloadItems = 20;
 
 constexpr std::array kButtons{
     ToolbarButton{"switch", "switch table/query pane", "switch"},
@@ -140,13 +137,11 @@ void addSwitchDropDown(QToolBar& toolbar) {
         tool->setPopupMode(QToolButton::MenuButtonPopup);
 }
 
-void addItems(QWidget& form, const char* popup, std::initializer_list<const char*> captions) {
+void addItems(QWidget& form, const char* popup, const std::vector<PopupItem>& items) {
     QMenu& menu = PopupMenu(form, popup);
     const QString array = QString(popup) + "_Items";
-    for (const char* caption : captions) {
-        const int next = menu.actions().size();
-        AddMenuArrayItem(menu, array, QString::fromLatin1(caption), QString::number(next));
-    }
+    for (const PopupItem& item : items)
+        AddMenuArrayItem(menu, array, QString::fromStdString(item.caption), QString::number(item.tag));
 }
 
 bool driverHas(zelk::IDbAlias& alias, const char* function) {
@@ -156,12 +151,6 @@ bool driverHas(zelk::IDbAlias& alias, const char* function) {
     } catch (...) {
         return false;
     }
-}
-
-void addCatalogueItems(QWidget& form, const CatalogueFunctions& functions) {
-    if (functions.statistics) addItems(form, kTablePopup, {"Index"});
-    if (functions.primaryKeys) addItems(form, kTablePopup, {"PrimaryKey"});
-    if (functions.foreignKeys) addItems(form, kTablePopup, {"ForeignKey"});
 }
 
 }  // namespace
@@ -204,23 +193,23 @@ CatalogueFunctions ReadCatalogueFunctions(zelk::IDbAlias& alias) {
     return functions;
 }
 
-void AddFixedPopupItems(QWidget& form, const DbmsKind& dbms, const CatalogueFunctions& functions) {
-    if (dbms.isJetServer()) {
-        addItems(form, kTablePopup, {"Index", "PK/FK", "Select Query", "Data"});
-        addItems(form, kViewPopup, {"Definition", "Select Query", "Data"});
-        addItems(form, kProcPopup, {"Definition", "Execute"});
-    } else if (dbms.isOracle()) {
-        QMenu& versions = PopupMenu(form, kProcVersionPopup);
-        for (int n = 1; n <= kOverloadItems; ++n)
-            AddMenuArrayItem(versions, QString(kProcVersionPopup) + "_Items", QString::number(n), QString::number(n));
-    } else if (dbms.isSybase()) {
-        addCatalogueItems(form, functions);
-    } else if (dbms.isUnknownODBC()) {
-        addCatalogueItems(form, functions);
-        addItems(form, kTablePopup, {"Select Query", "Data"});
-        addItems(form, kViewPopup, {"Select Query", "Data"});
-        addItems(form, kProcPopup, {"Execute"});
+std::vector<QAction*> ApplyPopupPlan(QWidget& form, const PopupPlan& plan) {
+    addItems(form, kTablePopup, plan.table);
+    addItems(form, kViewPopup, plan.view);
+    addItems(form, kProcPopup, plan.proc);
+    addItems(form, kProcVersionPopup, plan.procVersion);
+    QAction& propertyEntry = *form.findChild<QAction*>(controlArrayName("mnuSpecInfoArray", 0));
+    QMenu& dbInfo = *qobject_cast<QMenu*>(propertyEntry.parent());
+    const QList<QAction*> all = dbInfo.actions();
+    QAction* before = all.value(all.indexOf(&propertyEntry) + 1);
+    std::vector<QAction*> entries;
+    for (const std::string& caption : plan.specInfoEntries) {
+        auto* entry = new QAction(QString::fromStdString(caption), &dbInfo);
+        entry->setObjectName(controlArrayName("mnuSpecInfoArray", static_cast<int>(entries.size() + 1)));
+        dbInfo.insertAction(before, entry);
+        entries.push_back(entry);
     }
+    return entries;
 }
 
 }  // namespace tarnwick

@@ -4,6 +4,11 @@
 // Windows, Help; the hidden Debug menu and the four hidden popup menus of the object tree), the
 // toolbar "Toolbar1" with its 20 buttons, and the popup items that each DBMS gets at load.
 
+#include "dbwindow/popup_plan.h"
+
+#include <vector>
+
+class QAction;
 class QMenu;
 class QMenuBar;
 class QToolBar;
@@ -15,7 +20,6 @@ class IDbAlias;
 
 namespace tarnwick {
 
-struct DbmsKind;
 
 // The popup menus of the object tree and their item arrays (element 0 exists by design).
 inline constexpr const char* kTablePopup = "pmnuTable";
@@ -29,19 +33,11 @@ QToolBar& BuildSubMainToolbar(QWidget& form);
 // The popup of that name.
 QMenu& PopupMenu(const QWidget& form, const char* name);
 
-// Which of the catalogue functions behind the popup items the alias's driver has.
-struct CatalogueFunctions {
-    bool statistics = false;   // SQLStatistics: "Index"
-    bool primaryKeys = false;  // SQLPrimaryKeys: "PrimaryKey"
-    bool foreignKeys = false;  // SQLForeignKeys: "ForeignKey"
-};
-
 // Asks the alias in that order; a failing question counts as a function the driver lacks.
 CatalogueFunctions ReadCatalogueFunctions(zelk::IDbAlias& alias);
 
-// The fixed popup items of an Access window and of an other ODBC source (index, primary and
-// foreign keys only where the driver has the catalogue function), and the overload items of an
-// Oracle window. The object groups of the other DBMSs add their items with the groups.
-void AddFixedPopupItems(QWidget& form, const DbmsKind& dbms, const CatalogueFunctions& functions);
+// Appends the plan's items to the popups and its entries to the DB Info menu after "Database
+// Property"; returns the new entries, in order.
+std::vector<QAction*> ApplyPopupPlan(QWidget& form, const PopupPlan& plan);
 
 }  // namespace tarnwick

@@ -124,7 +124,9 @@ std::string FormSubMain::nodeActionObject(const std::string& folder, const std::
     if (schema.empty()) return objectName;
     if ((folder == "Table" || folder == "View") && (NodeActionName_ == "Data" || NodeActionName_ == "Select Query"))
         return schema + "." + objectName;
-    if (IsDB2()) return schema + "," + objectName;
+    // the catalogue functions need the schema: psqlODBC searches only the visible schemas
+    // without one
+    if (IsDB2() || IsUnknownODBC()) return schema + "," + objectName;
     if (IsOracle() && (NodeActionName_ == "Execute" || (NodeActionName_ == "Arguments" && !OverloadNo_.empty())))
         return schema + "," + objectName;
     return objectName;

@@ -20,6 +20,7 @@
 #include "automation/vb_text.h"
 #include "registry/user_folders.h"
 #include "vumo/vumo.h"
+#include "zelk/application_database_setup.h"
 #include "zelk/engine_errors.h"
 #include "zelk/special_folders.h"
 #include "zelk/tarnwick.h"
@@ -48,7 +49,6 @@ namespace {
 
 constexpr const char* kTempFolderName = "Tarnwick";
 constexpr const char* kApplicationDatabaseAlias = "zelk_default_dbalias";
-constexpr const char* kSchemaCatalogFile = "GetS.bin";
 constexpr const char* kSchemaCatalogReplacement = "DataExample/TxtF/dummy.txt";
 constexpr float kPaneContainerLength = 50000;
 
@@ -212,7 +212,7 @@ void FormMain::failStartUp(const std::string& description) {
 
 std::shared_ptr<ado::Recordset> FormMain::LoadSchemaCatalog() {
     const fs::path folder = context_.programDir();
-    const fs::path catalog = folder / kSchemaCatalogFile;
+    const fs::path catalog = folder / zelk::kSchemaCatalogFile;
     const fs::path replacement = folder / kSchemaCatalogReplacement;
     try {
         std::error_code noFile;

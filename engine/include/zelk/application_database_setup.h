@@ -2,7 +2,8 @@
 // Puts the system's own databases into the program folder: the application database
 // "Zelk.mdb", the user-function database "UserFun.mdb" and the example database
 // "DataExample/mdb/Lab.mdb", each a SQLite database created from its schema script when it
-// is missing. Databases that exist are never touched.
+// is missing, and the schema catalogue "GetS.bin" of the database windows' object groups,
+// written when it is missing. Files that exist are never touched.
 
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,7 @@ namespace zelk {
 inline constexpr const char* kApplicationDatabaseFile = "Zelk.mdb";
 inline constexpr const char* kUserFunctionDatabaseFile = "UserFun.mdb";
 inline constexpr const char* kExampleDatabaseFile = "DataExample/mdb/Lab.mdb";
+inline constexpr const char* kSchemaCatalogFile = "GetS.bin";
 
 // A database of the set-up that could not be created.
 class SetupError : public std::runtime_error {

@@ -69,6 +69,17 @@ void createDatabase(const std::string& path, std::string_view script) {
     }
 }
 
+// The shipped catalogue, unless the user's own is in place.
+void placeSchemaCatalog(const std::string& path) {
+    try {
+        FileReplacement file(path, 0600);
+        file.write(SchemaCatalogText());
+        file.placeNew();
+    } catch (const automation::EngineError& error) {
+        throw SetupError(error.description());
+    }
+}
+
 }  // namespace
 
 bool SetUpApplicationDatabase(const std::string& rootDir) {
@@ -82,6 +93,7 @@ bool SetUpApplicationDatabase(const std::string& rootDir) {
         registry::ensureOwnFolder(folderOf(path));
         createDatabase(path, database.script());
     }
+    if (const std::string catalog = root + "/" + kSchemaCatalogFile; !PathTaken(catalog)) placeSchemaCatalog(catalog);
     return true;
 }
 

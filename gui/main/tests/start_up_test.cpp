@@ -92,7 +92,10 @@ TEST_F(MainWindowTest, FirstStartMakesTheProgramFolderAndShowsTheStartTexts) {
     EXPECT_TRUE(context->instanceCount().holdsInstanceUnit());
     EXPECT_EQ(context->copyFormat(), "FixedText");
     EXPECT_EQ(context->jobTypeNames()[1], "TRANSFER_DATA");
-    EXPECT_EQ(main->AllSchemaRst, nullptr);  // no catalogue file: none, silently
+    // the set-up puts the shipped schema catalogue into the program folder, and it is read
+    EXPECT_TRUE(fs::is_regular_file(home + "/GetS.bin"));
+    ASSERT_NE(main->AllSchemaRst, nullptr);
+    EXPECT_GT(main->AllSchemaRst->recordCount(), 0);
 }
 
 TEST_F(MainWindowTest, ACancelledLogOnLeavesTheUserUnregisteredWithTheApplicationDatabaseOpen) {
