@@ -70,6 +70,7 @@ void FormSubMain::buildControls() {
     buildPanes();
     connectTreeEvents();
     connectQueryCommands();
+    connectCommands();
     connect(findChild<QAction*>(controlArrayName("mnuSpecInfoArray", 0)), &QAction::triggered, this,
             [this] { ShowDbProperties(); });
     connect(findChild<QAction*>("mnuClear"), &QAction::triggered, txtQuery_, &QPlainTextEdit::clear);

@@ -11,6 +11,8 @@ constexpr const char* kCopyWizardMissing = "Not available: the copy-database wiz
 constexpr const char* kBlobToolsMissing = "Not available: the blob tools are not part of this build.";
 constexpr const char* kRecordToolsMissing = "Not available: the record tools are not part of this build.";
 constexpr const char* kDatabaseWindowMissing = "Not available: the database windows are not part of this build.";
+constexpr const char* kQueryObjectsMissing = "Not available: the Access query objects are not part of this build.";
+constexpr const char* kAboutMissing = "Not available: the about box is not part of this build.";
 
 struct EntryRow {
     std::string_view name;
@@ -42,6 +44,8 @@ constexpr std::array kEntries{
     EntryRow{"ShowRecordEditor", kRecordToolsMissing, filled<&ProgramEntries::ShowRecordEditor>},
     EntryRow{"ShowRecordBrowser", kRecordToolsMissing, filled<&ProgramEntries::ShowRecordBrowser>},
     EntryRow{"newDatabaseWindow", kDatabaseWindowMissing, filled<&ProgramEntries::newDatabaseWindow>},
+    EntryRow{"DlgJetQuery", kQueryObjectsMissing, filled<&ProgramEntries::DlgJetQuery>},
+    EntryRow{"ShowAbout", kAboutMissing, filled<&ProgramEntries::ShowAbout>},
 };
 
 const EntryRow* rowOf(std::string_view name) {
