@@ -32,6 +32,12 @@ protected:
         EXPECT_TRUE(answer.fired());
     }
 
+    // A MariaDB window whose server also has the database tarnwick_second.
+    FormSubMain& openWithSecondDatabase(const testing::DataSource& source) {
+        addServerAlias("maria", source)->execute("CREATE DATABASE IF NOT EXISTS tarnwick_second");
+        return openWindow("maria");
+    }
+
     static std::vector<std::string> childTexts(const QTreeWidgetItem& node) {
         std::vector<std::string> texts;
         for (int i = 0; i < node.childCount(); ++i) texts.push_back(node.child(i)->text(0).toStdString());
@@ -212,11 +218,8 @@ TEST_F(WindowCommandsTest, RefreshOnSqliteBuildsTheSameTreeWithNewTables) {
 
 TEST_F(WindowCommandsTest, MariaDbRefreshFollowsTheAliasIntoAnotherDatabase) {
     TARNWICK_REQUIRE_SOURCE(source, testing::Server::MariaDb);
-    auto con = addServerAlias("maria", source);
-    con->execute("CREATE DATABASE IF NOT EXISTS tarnwick_second");
-    FormSubMain& form = openWindow("maria");
-    const std::string first = form.DefaultDbName();
-    ASSERT_NE(first, "tarnwick_second");
+    FormSubMain& form = openWithSecondDatabase(source);
+    ASSERT_NE(form.DefaultDbName(), "tarnwick_second");
 
     run(form, "use tarnwick_second");
     action(form, "mnuRefresh").trigger();
@@ -231,9 +234,7 @@ TEST_F(WindowCommandsTest, MariaDbRefreshFollowsTheAliasIntoAnotherDatabase) {
 // another name runs "use" on the alias and refreshes.
 TEST_F(WindowCommandsTest, ChangeDatabaseRunsUseOnlyForAnotherName) {
     TARNWICK_REQUIRE_SOURCE(source, testing::Server::MariaDb);
-    auto con = addServerAlias("maria", source);
-    con->execute("CREATE DATABASE IF NOT EXISTS tarnwick_second");
-    FormSubMain& form = openWindow("maria");
+    FormSubMain& form = openWithSecondDatabase(source);
     const std::string first = form.DefaultDbName();
     action(form, "mnuSQLPlus").setText("Change Database");
     const auto choose = [&](const std::string& name, const char* button) {
