@@ -3,6 +3,7 @@
 #include "dbwindow/dbo_tree.h"
 #include "dbwindow/form_sub_main.h"
 
+#include "common/testing/recording_program.h"
 #include "common/testing/when_shown.h"
 #include "ado/connection.h"
 #include "common/testing/widget_finder.h"
@@ -107,6 +108,16 @@ TEST_F(WindowCommandsTest, ToolbarButtonsAndMenuItemsReachTheirOperations) {
     EXPECT_FALSE(action(form, "next_res").isEnabled());
     ui->expectMessage("No next result");
     action(form, "mnuNextRes").trigger();
+}
+
+TEST_F(WindowCommandsTest, HelpPagesOpenInTheBrowser) {
+    FormSubMain& form = openSqlite("sales", kEmp);
+    for (const auto& [item, page] : {std::pair{"mnuGenH", "GHelpIndex.html"}, std::pair{"mnuSynH", "QStartIndex.html"}}) {
+        testing::RecordingProgram browser("xdg-open");
+        testing::ScopedEnvironment searchPath("PATH", browser.folder() + ":" + qEnvironmentVariable("PATH").toStdString());
+        action(form, item).trigger();
+        EXPECT_EQ(browser.waitForArguments(), QStringList{QString::fromStdString(home + "/zelk_help/" + page)});
+    }
 }
 
 TEST_F(WindowCommandsTest, CutAndPasteWorkOnTheQueryBox) {
