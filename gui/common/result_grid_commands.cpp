@@ -35,7 +35,7 @@ std::string dialogText(const FieldTextDialog& dialog) { return dialog.Text1().to
 
 }  // namespace
 
-void FilterGridResult(ProgramContext& context, DataGrid& grid, QLabel& rowCountPanel) {
+void FilterGridResult(ProgramContext& context, DataGrid& grid, QLabel& rowCountPanel, const char* refusal) {
     if (!showsResult(grid)) return;
     const std::shared_ptr<ado::Recordset> recordset = grid.dataSource();
     DlgFilter& dialog = context.defaultInstance<DlgFilter>();
@@ -59,7 +59,7 @@ void FilterGridResult(ProgramContext& context, DataGrid& grid, QLabel& rowCountP
                 recordset->setFilter(previous);
         } catch (const std::exception&) {
         }
-        context.userInterface().message("Invalid condition. Setting filer failed.");
+        context.userInterface().message(refusal);
     }
 }
 

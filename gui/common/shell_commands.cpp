@@ -7,12 +7,14 @@
 
 #include "automation/vb_text.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStringList>
 
 #include <sys/stat.h>
 
 #include <array>
+#include <memory>
 #include <utility>
 
 namespace tarnwick {
@@ -135,6 +137,32 @@ bool StartCommandLine(const std::string& commandLine, const std::vector<std::str
     for (std::size_t i = 1; i < words.size(); ++i) arguments << QString::fromStdString(words[i]);
     for (const std::string& argument : furtherArguments) arguments << QString::fromStdString(argument);
     return QProcess::startDetached(QString::fromStdString(words.front()), arguments);
+}
+
+bool StartProgramThen(const std::string& program, const std::vector<std::string>& arguments,
+                      std::function<void()> whenEnded) {
+    // the process object lives until the program ends, or until this program quits
+    auto* process = new QProcess(QCoreApplication::instance());
+    QStringList words;
+    for (const std::string& argument : arguments) words << QString::fromStdString(argument);
+    auto endOnce = std::make_shared<std::function<void()>>(std::move(whenEnded));
+    const auto ended = [endOnce] {
+        if (!*endOnce) return;
+        std::exchange(*endOnce, nullptr)();
+    };
+    QObject::connect(process, &QObject::destroyed, ended);
+    QObject::connect(process, &QProcess::finished, process, [process, ended] {
+        ended();
+        process->deleteLater();
+    });
+    process->setProgram(QString::fromStdString(program));
+    process->setArguments(words);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start();
+    if (process->waitForStarted()) return true;
+    ended();
+    process->deleteLater();
+    return false;
 }
 
 void StartAppPathProgram(const std::string& exe, const std::string& argument) {

@@ -3,6 +3,7 @@
 // and starting such a command, or a program registered under App Paths, as a program with its
 // arguments (never through a shell).
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 // arguments, as its arguments, without waiting. False when the line is empty or the program
 // cannot be started.
 bool StartCommandLine(const std::string& commandLine, const std::vector<std::string>& furtherArguments = {});
+
+// Starts the program with the arguments, without waiting, and calls whenEnded once it has
+// ended or could not start. False when it could not start (whenEnded has run then).
+bool StartProgramThen(const std::string& program, const std::vector<std::string>& arguments,
+                      std::function<void()> whenEnded);
 
 // Starts the program registered under App Paths for that name ("Notepad.exe": the user's text
 // editor, "IEXPLORE.EXE": the browser) with one more argument, without waiting; raises "File

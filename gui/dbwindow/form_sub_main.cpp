@@ -72,10 +72,10 @@ void FormSubMain::buildControls() {
     buildPanes();
     connectTreeEvents();
     connectQueryCommands();
+    connectCommands();
     connect(findChild<QAction*>(controlArrayName("mnuSpecInfoArray", 0)), &QAction::triggered, this,
             [this] { ShowDbProperties(); });
     connect(findChild<QAction*>("mnuClear"), &QAction::triggered, txtQuery_, &QPlainTextEdit::clear);
-    connect(findChild<QAction*>("mnuAbout"), &QAction::triggered, this, [this] { ShowAboutBox(context_, this); });
 }
 
 void FormSubMain::ShowDbProperties() {

@@ -32,6 +32,7 @@
 class QCloseEvent;
 class QLabel;
 class QMenu;
+class QPoint;
 class QPlainTextEdit;
 class QResizeEvent;
 class QStatusBar;
@@ -133,6 +134,26 @@ public:
     // The data-type help dialog of the program, shown modeless.
     void doShowTypeHelp();
 
+    // --- menu and toolbar commands (sub_main_dispatch.cpp)
+    // The toolbar button of that key; an error of its operation is shown.
+    void Toolbar1_ButtonClick(const std::string& key);
+    // Filter, sort or save the shown recordset; nothing while the text box shows the result.
+    void doFilterResult();
+    void doSortResult();
+    void doSaveResult();
+    // The query box saved under a name of the user's, or replaced by a saved query.
+    void doSaveQuery();
+    void doLoadQuery();
+    // The alias's current database made the connection's default, then the tree built again.
+    void doRefresh();
+    void ApplyDatabaseName();
+
+    // --- Oracle tools and change of database (oracle_commands.cpp)
+    // "Run Script File" or "Change Database", by the item's caption.
+    void mnuSQLPlus_Click();
+    void doRunScriptFile();
+    void doChangeDatabase();
+
     // --- controls
     DBOTree& DBOTreeControl() const { return *DBOTree_; }
     QToolBar& Toolbar1() const { return *Toolbar1_; }
@@ -158,6 +179,7 @@ public:
     StatusWriter* statusWriter() const { return statusWriter_.get(); }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -167,6 +189,7 @@ private:
     void buildStatusBar();
     void buildPanes();
     void connectTreeEvents();
+    void connectCommands();
 
     // The load handler, run once at the first use of a control.
     void ensureLoaded();
@@ -210,6 +233,15 @@ private:
     bool gridShowsResult() const;
     void openRecordTool(const char* entry, const std::function<void(const ProgramEntries&)>& open);
     void setNextResultEnabled(bool enabled);
+
+    // --- commands
+    void openEntry(const char* entry, const std::function<void(const ProgramEntries&)>& open);
+    void showHelpPage(const char* page);
+    void showQueryObjects();
+    void showAbout();
+    void StatusBar1_PanelClick(const std::string& key);
+    void StatusBar1_MouseDown(const QPoint& at);
+    void toggleTimingPanel();
 
     ProgramContext& context_;
     bool loaded_ = false;

@@ -326,37 +326,27 @@ void FormSubMain::ShowRecordBrowser() {
 // The key columns of the result's table under the busy cursor (on Sybase the table without its
 // owner), then the tool of that entry; a failure of either is shown.
 void FormSubMain::openRecordTool(const char* entry, const std::function<void(const ProgramEntries&)>& open) {
-    const FormMain* main = context_.loadedInstance<FormMain>();
-    const ProgramEntries entries = main ? main->entries() : ProgramEntries{};
-    if (!entries.has(entry)) {
-        showMessage(entries.missingReason(entry));
-        return;
-    }
-    HourGlassOn2 busy(context_.screenPointer());
-    busy.SetForm(this, nullptr);
-    try {
-        if (IsSybase())
-            if (const std::size_t dot = EzTable_.find('.'); dot != std::string::npos) EzTable_ = EzTable_.substr(dot + 1);
-        EzKeyFields_ = EzTable_.empty() ? std::make_shared<automation::Collection>()
-                                        : GetTableKeyFields(context_, context_.requireEngine(), EzAlias_, EzTable_);
-        busy.TurnOff();
+    openEntry(entry, [&](const ProgramEntries& entries) {
+        {
+            HourGlassOn2 busy(context_.screenPointer());
+            busy.SetForm(this, nullptr);
+            if (IsSybase())
+                if (const std::size_t dot = EzTable_.find('.'); dot != std::string::npos)
+                    EzTable_ = EzTable_.substr(dot + 1);
+            EzKeyFields_ = EzTable_.empty() ? std::make_shared<automation::Collection>()
+                                            : GetTableKeyFields(context_, context_.requireEngine(), EzAlias_, EzTable_);
+        }
         open(entries);
-    } catch (const std::exception& error) {
-        busy.TurnOff();
-        showMessage(ErrorDescription(error));
-    }
+    });
 }
 
 void FormSubMain::connectQueryCommands() {
     const std::pair<const char*, std::function<void()>> commands[] = {
-        {"mnuExecute", [this] { doExecuteQuery(); }}, {"exe_qry", [this] { doExecuteQuery(); }},
-        {"mnuNextRes", [this] { doNextResult(); }},   {"next_res", [this] { doNextResult(); }},
-        {"mnuCopy", [this] { doCopy(); }},            {"copy", [this] { doCopy(); }},
-        {"mnuRiRoro", [this] { ShowRecordBrowser(); }}, {"RiRoro", [this] { ShowRecordBrowser(); }},
-        {"mnuRuZuzad", [this] { ShowZiRaDuviza(); }}, {"RuZuzad", [this] { ShowZiRaDuviza(); }},
-        {"mnuSchemaV", [this] { doStructView(); }},   {"schemaV", [this] { doStructView(); }},
-        {"mnuDataV", [this] { doDataView(); }},       {"dataV", [this] { doDataView(); }},
-        {"mnuTypeHelp", [this] { doShowTypeHelp(); }}, {"dthelp", [this] { doShowTypeHelp(); }},
+        {"mnuExecute", [this] { doExecuteQuery(); }},  {"mnuNextRes", [this] { doNextResult(); }},
+        {"mnuCopy", [this] { doCopy(); }},             {"mnuRiRoro", [this] { ShowRecordBrowser(); }},
+        {"mnuRuZuzad", [this] { ShowZiRaDuviza(); }},  {"mnuSchemaV", [this] { doStructView(); }},
+        {"schemaV", [this] { doStructView(); }},       {"mnuDataV", [this] { doDataView(); }},
+        {"dataV", [this] { doDataView(); }},           {"mnuTypeHelp", [this] { doShowTypeHelp(); }},
     };
     for (const auto& [name, command] : commands)
         for (QAction* action : findChildren<QAction*>(QLatin1String(name)))

@@ -4,6 +4,7 @@
 #include "dbwindow/node_actions.h"
 #include "dbwindow/query_text.h"
 
+#include "dbwindow/dlg_ora_bad_object.h"
 #include "dbwindow/dlg_specific_info.h"
 #include "dbwindow/dbo_tree.h"
 #include "dbwindow/form_sub_main.h"
@@ -153,8 +154,10 @@ void NodeActions::runSpecInfoEntry(const std::string& caption, HourGlassOn2& bus
         std::string count = window_.dbAlias()->name() + ": SELECT count(*) cnt FROM USER_OBJECTS WHERE STATUS='INVALID'";
         const auto value = context_.engineCall().run(&window_, "Counting invalid objects",
                                                      [&] { return context_.requireEngine().SQLReadOne(count); });
-        // the list of invalid objects comes with the Oracle tools
-        if (value.toString() == "0") context_.userInterface().message("No invalid object");
+        if (value.toString() == "0")
+            context_.userInterface().message("No invalid object");
+        else
+            ShowInvalidObjects(context_, &window_, window_.dbAlias()->name());
         return;
     }
     DbSpecInfo* group = groups_.find(caption);

@@ -11,6 +11,7 @@ constexpr const char* kCopyWizardMissing = "Not available: the copy-database wiz
 constexpr const char* kBlobToolsMissing = "Not available: the blob tools are not part of this build.";
 constexpr const char* kRecordToolsMissing = "Not available: the record tools are not part of this build.";
 constexpr const char* kDatabaseWindowMissing = "Not available: the database windows are not part of this build.";
+constexpr const char* kQueryObjectsMissing = "Not available: the Access query objects are not part of this build.";
 
 struct EntryRow {
     std::string_view name;
@@ -42,6 +43,7 @@ constexpr std::array kEntries{
     EntryRow{"ShowRecordEditor", kRecordToolsMissing, filled<&ProgramEntries::ShowRecordEditor>},
     EntryRow{"ShowRecordBrowser", kRecordToolsMissing, filled<&ProgramEntries::ShowRecordBrowser>},
     EntryRow{"newDatabaseWindow", kDatabaseWindowMissing, filled<&ProgramEntries::newDatabaseWindow>},
+    EntryRow{"DlgJetQuery", kQueryObjectsMissing, filled<&ProgramEntries::DlgJetQuery>},
 };
 
 const EntryRow* rowOf(std::string_view name) {

@@ -18,6 +18,7 @@
 namespace tarnwick {
 
 class DataGrid;
+class JetDB;
 class DlgNewTable;
 class MDIForm1;
 class ProgramContext;
@@ -60,6 +61,8 @@ struct ProgramEntries {
 
     // --- database windows: a new, unloaded window in the frame, owned by the frame
     std::function<DatabaseWindow*(ProgramContext&, MDIForm1& frame)> newDatabaseWindow;
+    // The Access query objects of a database window's desktop database, modal over its owner.
+    std::function<void(ProgramContext&, QWidget& owner, JetDB& jdb)> DlgJetQuery;
 
     // Whether the entry of that name is filled; false for a name the table does not have.
     bool has(std::string_view name) const;

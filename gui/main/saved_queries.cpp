@@ -5,6 +5,7 @@
 #include "main/form_main.h"
 
 #include "common/app_db_statements.h"
+#include "common/command_dialog.h"
 #include "common/dlg_delete.h"
 #include "common/dlg_get_item.h"
 #include "common/dlg_get_obj_name.h"
@@ -14,7 +15,6 @@
 #include "zelk/engine_errors.h"
 
 #include <QPlainTextEdit>
-#include <QPointer>
 
 namespace tarnwick {
 namespace {
@@ -24,22 +24,6 @@ std::string listStatement(const std::string& userId) {
 }
 
 std::string ofUserAndName(const std::string& userId) { return " WHERE USER_ID=" + userId + " AND QUERY_NAME ="; }
-
-// A picker loaded for one command and unloaded at its end, whichever way it ends.
-template <typename Dialog>
-class CommandDialog {
-public:
-    CommandDialog(ProgramContext& context, QWidget* owner) : dialog_(new Dialog(context, owner)) {}
-    ~CommandDialog() {
-        if (dialog_) Unload(*dialog_);
-    }
-    CommandDialog(const CommandDialog&) = delete;
-    CommandDialog& operator=(const CommandDialog&) = delete;
-    Dialog* operator->() const { return dialog_; }
-
-private:
-    QPointer<Dialog> dialog_;
-};
 
 }  // namespace
 

@@ -117,6 +117,10 @@ std::string Connection::defaultDatabase() const {
     return core_->guarded([](Provider& provider) { return provider.defaultDatabase(); });
 }
 
+void Connection::setDefaultDatabase(const std::string& name) {
+    core_->guarded([&](Provider& provider) { provider.setDefaultDatabase(name); });
+}
+
 const Errors& Connection::errors() const { return core_->errors; }
 
 std::shared_ptr<Recordset> Connection::openSchema(SchemaEnum schema, const std::vector<automation::Variant>& restrictions) {

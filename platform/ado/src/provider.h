@@ -53,6 +53,8 @@ public:
     // The properties by their OLE DB names, read once when the connection opened.
     virtual PropertyList properties() = 0;
     virtual std::string defaultDatabase() = 0;
+    // Makes the catalog of that name the connection's current one.
+    virtual void setDefaultDatabase(const std::string& name) = 0;
     // The rows of the schema rowset; restriction filtering is the caller's.
     virtual Rowset schema(SchemaEnum kind, const std::vector<automation::Variant>& restrictions) = 0;
     // A name quoted as the data source quotes identifiers.

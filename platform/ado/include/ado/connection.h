@@ -62,6 +62,9 @@ public:
 
     const Properties& properties() const;
     std::string defaultDatabase() const;
+    // The catalog that unqualified names refer to from now on; raises the driver's error when
+    // it refuses the name.
+    void setDefaultDatabase(const std::string& name);
     const Errors& errors() const;
 
     // The schema rowset with ADO's columns; restrictions that are Empty do not restrict.

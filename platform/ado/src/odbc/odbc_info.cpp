@@ -61,4 +61,11 @@ std::string currentCatalog(const ConnectionHandle& connection) {
     return catalog;
 }
 
+void setCurrentCatalog(const ConnectionHandle& connection, const std::string& catalog) {
+    std::string value = catalog;
+    check(SQLSetConnectAttr(connection.get(), SQL_ATTR_CURRENT_CATALOG, value.data(),
+                            static_cast<SQLINTEGER>(value.size())),
+          connection, "SQLSetConnectAttr");
+}
+
 }  // namespace ado::odbc

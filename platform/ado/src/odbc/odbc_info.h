@@ -14,5 +14,6 @@ PropertyList readInfoProperties(const ConnectionHandle& connection);
 // The connection's current catalog (SQL_ATTR_CURRENT_CATALOG); raises odbc::Error when the
 // driver has none.
 std::string currentCatalog(const ConnectionHandle& connection);
+void setCurrentCatalog(const ConnectionHandle& connection, const std::string& catalog);
 
 }  // namespace ado::odbc

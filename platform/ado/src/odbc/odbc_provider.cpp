@@ -128,6 +128,10 @@ std::string OdbcProvider::defaultDatabase() {
     return reportingOdbcFailures([&] { return currentCatalog(); });
 }
 
+void OdbcProvider::setDefaultDatabase(const std::string& name) {
+    reportingOdbcFailures([&] { odbc::setCurrentCatalog(link_.connection, name); });
+}
+
 void OdbcProvider::readProperties(const std::string& dataSource) {
     properties_ = readInfoProperties(link_.connection);
     properties_.emplace_back("Data Source", dataSource);

@@ -24,6 +24,7 @@ public:
     void rollbackTransaction() override;
     PropertyList properties() override { return properties_; }
     std::string defaultDatabase() override;
+    void setDefaultDatabase(const std::string& name) override;
     Rowset schema(SchemaEnum kind, const std::vector<automation::Variant>& restrictions) override;
     std::string quoteIdentifier(const std::string& name) override;
 

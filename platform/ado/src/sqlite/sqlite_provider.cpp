@@ -1,5 +1,6 @@
 #include "sqlite_provider.h"
 
+#include "ado/ado_error.h"
 #include "ado/connection_errors.h"
 #include "ado/desktop_database_preparation.h"
 #include "ado/forward_cursor.h"
@@ -79,6 +80,11 @@ void SqliteProvider::rollbackTransaction() {
     if (!inTransaction_) raiseProviderError(kProviderFailure, kDesktopProviderSource, "No transaction is active");
     inTransaction_ = false;
     run("ROLLBACK");
+}
+
+void SqliteProvider::setDefaultDatabase(const std::string&) {
+    raiseProviderError(error::adErrFeatureNotAvailable, kDesktopProviderSource,
+                       "A database file has no other catalog to change to.");
 }
 
 PropertyList SqliteProvider::properties() {

@@ -24,6 +24,8 @@ public:
     void rollbackTransaction() override;
     PropertyList properties() override;
     std::string defaultDatabase() override { return {}; }
+    // A database file has no catalogs to choose from.
+    void setDefaultDatabase(const std::string& name) override;
     Rowset schema(SchemaEnum kind, const std::vector<automation::Variant>& restrictions) override;
     std::string quoteIdentifier(const std::string& name) override;
 

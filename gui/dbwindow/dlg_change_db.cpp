@@ -1,0 +1,37 @@
+#include "dbwindow/dlg_change_db.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+
+namespace tarnwick {
+
+DlgChangeDB::DlgChangeDB(ProgramContext& context, QWidget* parent)
+    : DialogForm(context, parent, "DlgChangeDB"), CmbDB_(new QComboBox(this)) {
+    setWindowTitle("Change Database");
+    CmbDB_->setObjectName("CmbDB");
+    CmbDB_->setEditable(true);
+    CmbDB_->setInsertPolicy(QComboBox::NoInsert);
+    CmbDB_->setMinimumContentsLength(24);
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(CmbDB_, 0, 0);
+    addOkCancel(*layout, 1, "OKButton", "cmdCancel");
+    fixBorder();
+}
+
+void DlgChangeDB::setDatabases(const std::vector<std::string>& names) {
+    CmbDB_->clear();
+    for (const std::string& name : names) CmbDB_->addItem(QString::fromStdString(name));
+    CmbDB_->setCurrentIndex(-1);
+}
+
+void DlgChangeDB::accept() {
+    DatabaseName = CmbDB_->currentText().toStdString();
+    DialogForm::accept();
+}
+
+void DlgChangeDB::reject() {
+    DatabaseName.clear();
+    DialogForm::reject();
+}
+
+}  // namespace tarnwick
