@@ -22,13 +22,13 @@ namespace {
 // The caller's message buffer of the native picture call.
 constexpr std::size_t kNativeMessageSize = 256;
 
-void requireBareFileName(const std::string& fileName) {
+}  // namespace
+
+void RequireBareFileName(const std::string& fileName) {
     if (fileName.find('/') != std::string::npos || fileName.find("..") != std::string::npos)
         throw automation::EngineError(automation::vb_error::kBadFileNameOrNumber, kProgramErrorSource,
                                       "Bad file name or number: " + fileName);
 }
-
-}  // namespace
 
 bool FileExists(const std::string& path) { return zelk::FileFound(path); }
 
@@ -62,15 +62,20 @@ std::string ByteArrayToText(const automation::ByteArray& bytes, std::int32_t cou
 }
 
 bool SaveBytesAsImageFile(ProgramContext& context, const automation::ByteArray& bytes, const std::string& fileName) {
-    requireBareFileName(fileName);
+    RequireBareFileName(fileName);
     const std::string& folder = context.programTempDir();
-    const std::string path = folder.empty() ? fileName : folder + "/" + fileName;
+    const std::string failure = WriteBytesAsImageFile(bytes, folder.empty() ? fileName : folder + "/" + fileName);
+    if (failure.empty()) return true;
+    context.userInterface().message(failure);
+    return false;
+}
+
+std::string WriteBytesAsImageFile(const automation::ByteArray& bytes, const std::string& path) {
     ::unlink(path.c_str());
     std::array<char, kNativeMessageSize> message{};
     if (SaveBytesAsImage(bytes.data(), static_cast<std::int32_t>(bytes.size()), path.c_str(), message.data()) > 0)
-        return true;
-    context.userInterface().message(std::string(message.data(), ::strnlen(message.data(), message.size())));
-    return false;
+        return {};
+    return std::string(message.data(), ::strnlen(message.data(), message.size()));
 }
 
 std::string ReadTextFile(const std::string& path) {

@@ -31,11 +31,17 @@ void RenameTempFile(automation::Collection& files, const std::string& oldPath, c
 // bytes: the name of a blob cell's temporary file as the result windows keep it.
 std::string ByteArrayToText(const automation::ByteArray& bytes, std::int32_t count = 0);
 
+// Raises "Bad file name or number" for a name that holds "/" or "..".
+void RequireBareFileName(const std::string& fileName);
+
 // Writes picture bytes (without the header of a wrapped OLE bitmap) to the file of that name in
 // the program's temporary folder (the current folder when it has none); a failure of the
 // native library is shown (and false returned). A name that holds "/" or ".." raises "Bad file
 // name or number".
 bool SaveBytesAsImageFile(ProgramContext& context, const automation::ByteArray& bytes, const std::string& fileName);
+// The same to a whole path, without showing anything: the native library's message of a
+// failure, "" when the file was written. Callable from any thread.
+std::string WriteBytesAsImageFile(const automation::ByteArray& bytes, const std::string& path);
 
 // The whole content of a file ("" for a missing one); a file that cannot be read raises its
 // file error.

@@ -7,6 +7,10 @@
 #include "ado/recordset.h"
 #include "automation/vb_text.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 namespace tarnwick {
 namespace {
 
@@ -90,6 +94,7 @@ void ResultCells::PrepareLongFields(ProgramContext& context, ado::Recordset& rec
     bool blobsStarted = false;
     bool textsStarted = false;
     const std::size_t fieldCount = recordset.fields().count();
+    std::vector<PendingBlobFile> blobFiles;
     for (std::int64_t record = 1; !recordset.eof(); ++record, recordset.moveNext()) {
         for (std::size_t i = 0; i < fieldCount; ++i) {
             ado::Field& field = recordset.fields().item(i);
@@ -99,7 +104,8 @@ void ResultCells::PrepareLongFields(ProgramContext& context, ado::Recordset& rec
             const std::string key = CellKey(record, i + 1);
             if (field.type() == ado::adLongVarBinary) {
                 freshGroup(blobGroup_, blobsStarted);
-                if (field.actualSize() > 0) AddBlobToGroup(context, field, key);
+                if (field.actualSize() > 0)
+                    if (auto pending = placeBlob(context, field, key)) blobFiles.push_back(std::move(*pending));
             } else if (isLongText(field.type(), value)) {
                 std::string text = value.toString();
                 const bool cut = longerThanShown(text);
@@ -109,6 +115,7 @@ void ResultCells::PrepareLongFields(ProgramContext& context, ado::Recordset& rec
         }
         recordset.update();
     }
+    writeBlobFiles(context, blobFiles);
     // the prepared values are what was read, not changes to send back
     recordset.acceptChanges();
     recordset.moveFirst();
@@ -120,8 +127,14 @@ std::string ResultCells::tempPath(const ProgramContext& context, const std::stri
 }
 
 void ResultCells::AddBlobToGroup(ProgramContext& context, ado::Field& field, const std::string& key) {
-    const automation::ByteArray bytes = field.value().toBytes();
+    if (auto pending = placeBlob(context, field, key)) writeBlobFiles(context, {std::move(*pending)});
+}
+
+std::optional<ResultCells::PendingBlobFile> ResultCells::placeBlob(ProgramContext& context, ado::Field& field,
+                                                                   const std::string& key) {
+    automation::ByteArray bytes = field.value().toBytes();
     if (!blobGroup_) blobGroup_ = std::make_shared<automation::Collection>();
+    std::optional<PendingBlobFile> pending;
     std::string newPath;
     if (namesItsFile(bytes)) {
         // the engine's blob read wrote the file already: it only takes the window's name
@@ -132,10 +145,36 @@ void ResultCells::AddBlobToGroup(ProgramContext& context, ado::Field& field, con
         // written under its final name at once: the same file as a write under "BLOB" and the
         // key and a rename, for one file operation less per cell
         const std::string name = prefix_ + kBlobSourceStem + key;
+        RequireBareFileName(name);
         newPath = tempPath(context, name);
-        if (SaveBytesAsImageFile(context, bytes, name)) blobGroup_->add(automation::Variant(newPath), key);
+        pending = PendingBlobFile{std::move(bytes), newPath, key};
     }
     field.setValue(automation::Variant(pathBytes(newPath)));
+    return pending;
+}
+
+void ResultCells::writeBlobFiles(ProgramContext& context, const std::vector<PendingBlobFile>& files) {
+    constexpr std::size_t kFilesPerWriter = 256;
+    constexpr std::size_t kMostWriters = 8;
+    std::vector<std::string> failures(files.size());
+    std::atomic<std::size_t> next{0};
+    const auto write = [&] {
+        for (std::size_t i = next++; i < files.size(); i = next++)
+            failures[i] = WriteBytesAsImageFile(files[i].bytes, files[i].path);
+    };
+    const std::size_t writers =
+        std::min({kMostWriters, std::max<std::size_t>(1, std::thread::hardware_concurrency()), files.size() / kFilesPerWriter + 1});
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t w = 1; w < writers; ++w) helpers.emplace_back(write);
+        write();
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (failures[i].empty())
+            blobGroup_->add(automation::Variant(files[i].path), files[i].key);
+        else
+            context.userInterface().message(failures[i]);
+    }
 }
 
 void ResultCells::ClearBlobGroup() {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,18 @@ public:
     void ClearBlobGroup();
 
 private:
+    // A blob cell's file still to be written; it joins the group once written.
+    struct PendingBlobFile {
+        automation::ByteArray bytes;
+        std::string path;
+        std::string key;
+    };
+
+    // Puts the cell's file path in its place; the file still to be written, when there is one.
+    std::optional<PendingBlobFile> placeBlob(ProgramContext& context, ado::Field& field, const std::string& key);
+    // Writes the files side by side (creating many small files is what a preparation waits
+    // for), then lists the written ones in the group in order and shows each failure.
+    void writeBlobFiles(ProgramContext& context, const std::vector<PendingBlobFile>& files);
     // The group is made at the first cell of a preparation, or emptied when it exists.
     automation::Collection& freshGroup(std::shared_ptr<automation::Collection>& group, bool& started);
     std::string tempPath(const ProgramContext& context, const std::string& name) const;
