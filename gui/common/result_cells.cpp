@@ -7,9 +7,9 @@
 #include "ado/recordset.h"
 #include "automation/vb_text.h"
 
-#include <algorithm>
-#include <atomic>
-#include <thread>
+#include <deque>
+#include <future>
+#include <vector>
 
 namespace tarnwick {
 namespace {
@@ -88,13 +88,70 @@ automation::Collection& ResultCells::freshGroup(std::shared_ptr<automation::Coll
     return *group;
 }
 
+class ResultCells::BlobFileBatches {
+public:
+    BlobFileBatches(ResultCells& cells, ProgramContext& context) : cells_(cells), context_(context) {}
+    BlobFileBatches(const BlobFileBatches&) = delete;
+    BlobFileBatches& operator=(const BlobFileBatches&) = delete;
+    // A preparation that fails half-way still waits for its writers before their files go.
+    ~BlobFileBatches() {
+        for (Batch& batch : inFlight_)
+            if (batch.failures.valid()) batch.failures.wait();
+    }
+
+    void add(PendingBlobFile file) {
+        gathering_.push_back(std::move(file));
+        if (gathering_.size() == kBatchFiles) launch();
+    }
+
+    // Writes what is left and settles every file in order.
+    void finish() {
+        if (!gathering_.empty()) launch();
+        while (!inFlight_.empty()) settleOldest();
+    }
+
+private:
+    static constexpr std::size_t kBatchFiles = 2048;
+    static constexpr std::size_t kMostWriters = 8;
+
+    struct Batch {
+        std::vector<PendingBlobFile> files;
+        std::future<std::vector<std::string>> failures;
+    };
+
+    void launch() {
+        if (inFlight_.size() == kMostWriters) settleOldest();
+        // a deque keeps each batch in place while its writer reads it
+        Batch& batch = inFlight_.emplace_back(Batch{std::move(gathering_), {}});
+        gathering_.clear();
+        batch.failures = std::async(std::launch::async, [&files = batch.files] {
+            std::vector<std::string> failures;
+            failures.reserve(files.size());
+            for (const PendingBlobFile& file : files) failures.push_back(WriteBytesAsImageFile(file.bytes, file.path));
+            return failures;
+        });
+    }
+
+    void settleOldest() {
+        Batch& oldest = inFlight_.front();
+        const std::vector<std::string> failures = oldest.failures.get();
+        for (std::size_t i = 0; i < oldest.files.size(); ++i) cells_.settleBlobFile(context_, oldest.files[i], failures[i]);
+        inFlight_.pop_front();
+    }
+
+    ResultCells& cells_;
+    ProgramContext& context_;
+    std::vector<PendingBlobFile> gathering_;
+    std::deque<Batch> inFlight_;
+};
+
 void ResultCells::PrepareLongFields(ProgramContext& context, ado::Recordset& recordset) {
     if (recordset.recordCount() == 0) return;
     recordset.moveFirst();
     bool blobsStarted = false;
     bool textsStarted = false;
     const std::size_t fieldCount = recordset.fields().count();
-    std::vector<PendingBlobFile> blobFiles;
+    BlobFileBatches blobFiles(*this, context);
     for (std::int64_t record = 1; !recordset.eof(); ++record, recordset.moveNext()) {
         for (std::size_t i = 0; i < fieldCount; ++i) {
             ado::Field& field = recordset.fields().item(i);
@@ -105,7 +162,7 @@ void ResultCells::PrepareLongFields(ProgramContext& context, ado::Recordset& rec
             if (field.type() == ado::adLongVarBinary) {
                 freshGroup(blobGroup_, blobsStarted);
                 if (field.actualSize() > 0)
-                    if (auto pending = placeBlob(context, field, key)) blobFiles.push_back(std::move(*pending));
+                    if (auto pending = placeBlob(context, field, key)) blobFiles.add(std::move(*pending));
             } else if (isLongText(field.type(), value)) {
                 std::string text = value.toString();
                 const bool cut = longerThanShown(text);
@@ -115,7 +172,7 @@ void ResultCells::PrepareLongFields(ProgramContext& context, ado::Recordset& rec
         }
         recordset.update();
     }
-    writeBlobFiles(context, blobFiles);
+    blobFiles.finish();
     // the prepared values are what was read, not changes to send back
     recordset.acceptChanges();
     recordset.moveFirst();
@@ -127,7 +184,11 @@ std::string ResultCells::tempPath(const ProgramContext& context, const std::stri
 }
 
 void ResultCells::AddBlobToGroup(ProgramContext& context, ado::Field& field, const std::string& key) {
-    if (auto pending = placeBlob(context, field, key)) writeBlobFiles(context, {std::move(*pending)});
+    if (auto pending = placeBlob(context, field, key)) {
+        BlobFileBatches file(*this, context);
+        file.add(std::move(*pending));
+        file.finish();
+    }
 }
 
 std::optional<ResultCells::PendingBlobFile> ResultCells::placeBlob(ProgramContext& context, ado::Field& field,
@@ -153,28 +214,11 @@ std::optional<ResultCells::PendingBlobFile> ResultCells::placeBlob(ProgramContex
     return pending;
 }
 
-void ResultCells::writeBlobFiles(ProgramContext& context, const std::vector<PendingBlobFile>& files) {
-    constexpr std::size_t kFilesPerWriter = 256;
-    constexpr std::size_t kMostWriters = 8;
-    std::vector<std::string> failures(files.size());
-    std::atomic<std::size_t> next{0};
-    const auto write = [&] {
-        for (std::size_t i = next++; i < files.size(); i = next++)
-            failures[i] = WriteBytesAsImageFile(files[i].bytes, files[i].path);
-    };
-    const std::size_t writers =
-        std::min({kMostWriters, std::max<std::size_t>(1, std::thread::hardware_concurrency()), files.size() / kFilesPerWriter + 1});
-    {
-        std::vector<std::jthread> helpers;
-        for (std::size_t w = 1; w < writers; ++w) helpers.emplace_back(write);
-        write();
-    }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (failures[i].empty())
-            blobGroup_->add(automation::Variant(files[i].path), files[i].key);
-        else
-            context.userInterface().message(failures[i]);
-    }
+void ResultCells::settleBlobFile(ProgramContext& context, const PendingBlobFile& file, const std::string& failure) {
+    if (failure.empty())
+        blobGroup_->add(automation::Variant(file.path), file.key);
+    else
+        context.userInterface().message(failure);
 }
 
 void ResultCells::ClearBlobGroup() {

@@ -70,9 +70,11 @@ private:
 
     // Puts the cell's file path in its place; the file still to be written, when there is one.
     std::optional<PendingBlobFile> placeBlob(ProgramContext& context, ado::Field& field, const std::string& key);
-    // Writes the files side by side (creating many small files is what a preparation waits
-    // for), then lists the written ones in the group in order and shows each failure.
-    void writeBlobFiles(ProgramContext& context, const std::vector<PendingBlobFile>& files);
+    // Writes the files of a preparation on other threads while it goes on (creating many small
+    // files is what a preparation waits for); the written ones join the group in order.
+    class BlobFileBatches;
+    // The file written: it joins the group; else its failure is shown.
+    void settleBlobFile(ProgramContext& context, const PendingBlobFile& file, const std::string& failure);
     // The group is made at the first cell of a preparation, or emptied when it exists.
     automation::Collection& freshGroup(std::shared_ptr<automation::Collection>& group, bool& started);
     std::string tempPath(const ProgramContext& context, const std::string& name) const;

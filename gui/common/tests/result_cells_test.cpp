@@ -152,6 +152,24 @@ TEST_F(ResultCellsTest, AFileThatCannotBeWrittenIsReportedAndThePreparationGoesO
     EXPECT_EQ(ByteArrayToText(cell(*recordset, 1, 3).toBytes()), home + "/no/such/folder/MainWinBLOB1_4");
 }
 
+// The files are written in batches beside the preparation: each holds its cell's bytes, and the
+// group lists them in the order of the cells.
+TEST_F(ResultCellsTest, ManyBlobCellsAreAllWrittenAndListedInOrder) {
+    constexpr int kRows = 5000;
+    std::vector<std::vector<Variant>> rows;
+    for (int i = 1; i <= kRows; ++i)
+        rows.push_back({i, Variant::null(), Variant::null(), bytesOf("blob " + std::to_string(i))});
+    auto recordset = shapes(rows);
+    cells.PrepareLongFields(*context, *recordset);
+    const automation::Collection& blobs = *cells.BlobGroup();
+    ASSERT_EQ(blobs.count(), static_cast<std::size_t>(kRows));
+    for (int i = 1; i <= kRows; i += 499) {
+        const std::string path = temp + "/MainWinBLOB" + std::to_string(i) + "_4";
+        EXPECT_EQ(blobs.item(static_cast<std::size_t>(i)).toString(), path);
+        EXPECT_EQ(fileBytes(path), "blob " + std::to_string(i));
+    }
+}
+
 // The SQLite driver reports TEXT and VARCHAR as 202: a text there is long above 5000 characters,
 // and only beside the blob column.
 TEST_F(ResultCellsTest, CellsOfARealSqliteResult) {
