@@ -1,6 +1,6 @@
 #include "dbwindow/dlg_specific_info.h"
 
-#include "dbwindow/db_spec_info.h"
+#include "dbwindow/db_specific_info.h"
 
 #include "common/form_conventions.h"
 #include "common/program_context.h"

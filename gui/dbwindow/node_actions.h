@@ -5,7 +5,7 @@
 // object group), runs the object-group command with its chooser, keeps the results of a
 // statement whose first column has a given name, and shows the data types of the alias.
 
-#include "dbwindow/db_spec_info.h"
+#include "dbwindow/db_specific_info.h"
 #include "dbwindow/popup_plan.h"
 
 #include <cstdint>

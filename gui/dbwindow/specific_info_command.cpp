@@ -191,7 +191,7 @@ bool NodeActions::chooseObjects(DbSpecInfo& group, HourGlassOn2& busy) {
     const auto con = window_.con();
     try {
         context_.engineCall().run(&window_, "Listing " + QString::fromStdString(group.TypeName), [&] { group.Load(*con); });
-    } catch (const SpecListError& error) {
+    } catch (const ObjectListError& error) {
         context_.userInterface().message(error.what());
     }
     // one chooser for every window

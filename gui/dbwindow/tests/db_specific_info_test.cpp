@@ -1,4 +1,4 @@
-#include "dbwindow/db_spec_info.h"
+#include "dbwindow/db_specific_info.h"
 #include "dbwindow/dlg_specific_info.h"
 
 #include "common/testing/program_fixture.h"
@@ -106,11 +106,11 @@ TEST_F(DbSpecInfoTest, AListIsReadOnceAndAFailedOneStaysEmpty) {
     noRows.TypeName = "Keys";
     noRows.SQLGetAll = "CREATE TABLE made (x)";
     EXPECT_THROW(
-        try { noRows.Load(*con); } catch (const SpecListError& error) {
+        try { noRows.Load(*con); } catch (const ObjectListError& error) {
             EXPECT_STREQ(error.what(), "Cannot load Keys list.");
             throw;
         },
-        SpecListError);
+        ObjectListError);
     EXPECT_THROW(noRows.GetObjectDefAsTxt(con, {}), automation::EngineError);
 }
 

@@ -1,4 +1,4 @@
-#include "dbwindow/db_spec_info.h"
+#include "dbwindow/db_specific_info.h"
 
 #include "ado/command.h"
 #include "ado/connection.h"
@@ -42,7 +42,7 @@ void DbSpecInfo::Load(ado::Connection& con) {
     if (loaded_) return;
     loaded_ = true;
     auto rows = con.execute(SQLGetAll);
-    if (!isOpen(rows)) throw SpecListError("Cannot load " + TypeName + " list.");
+    if (!isOpen(rows)) throw ObjectListError("Cannot load " + TypeName + " list.");
     const bool twoColumns = rows->fields().count() > 1;
     std::string previous;
     for (; !rows->eof(); rows->moveNext()) {

@@ -21,7 +21,7 @@ class Recordset;
 namespace tarnwick {
 
 // The list query gave no recordset.
-class SpecListError : public std::runtime_error {
+class ObjectListError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -38,7 +38,7 @@ public:
     std::vector<std::pair<std::string, std::vector<std::string>>> subItemList;
 
     // Runs the list query once (the mark is set before it runs, so a failed list stays
-    // empty). No recordset raises SpecListError "Cannot load <TypeName> list."; a two-column
+    // empty). No recordset raises ObjectListError "Cannot load <TypeName> list."; a two-column
     // list whose object comes back after another raises the repeated key.
     void Load(ado::Connection& con);
     bool isLoaded() const { return loaded_; }
