@@ -1,15 +1,25 @@
 #include "execution_source.h"
 
 #include "batch_update.h"
+#include "packed_rows.h"
 #include "running_statement.h"
 
 namespace ado {
 
+namespace {
+
+void loadRowset(Recordset& recordset, Rowset& rowset) {
+    recordset.loadRows(std::move(rowset.rows));
+    if (rowset.packed) recordset.loadRows(std::shared_ptr<const PackedRows>(std::move(rowset.packed)));
+}
+
+}  // namespace
+
 void fillRecordset(Recordset& recordset, Rowset rowset) {
     for (const auto& field : rowset.fields) recordset.fields().append(field);
     recordset.open();
-    const bool any = !rowset.rows.empty();
-    recordset.loadRows(std::move(rowset.rows));
+    const bool any = rowset.rowCount() > 0;
+    loadRowset(recordset, rowset);
     if (any) recordset.moveFirst();
 }
 
@@ -58,7 +68,7 @@ void ExecutionSource::requery(Recordset& recordset) {
     });
     if (index_ >= results.size() || !results[index_].rowset) return;
     recordset.removeAllRows();
-    recordset.loadRows(std::move(results[index_].rowset->rows));
+    loadRowset(recordset, *results[index_].rowset);
     if (recordset.recordCount() > 0) recordset.moveFirst();
 }
 

@@ -27,7 +27,8 @@ bool checksLength(const FieldInfo& field) {
 Variant toText(const FieldInfo& field, Variant value) {
     if (value.type() != VarType::String)
         value = Variant(value.type() == VarType::ByteArray ? hexText(value.toBytes()) : value.toString());
-    if (checksLength(field)) {
+    // A text holds no more characters than bytes: only a long one is counted.
+    if (checksLength(field) && value.stringValue()->size() > static_cast<std::size_t>(field.definedSize)) {
         std::size_t length = characterCount(*value.stringValue());
         if (length > static_cast<std::size_t>(field.definedSize)) raiseTooLong(field, length);
     }
@@ -73,7 +74,17 @@ bool withinRange(DataType type, const Variant& number) {
     }
 }
 
-Variant toNumberOrDate(const FieldInfo& field, const Variant& value, VarType kind) {
+// Types whose values any Variant of their kind holds, with no range or part to cut off.
+bool kindHoldsType(DataType type) {
+    switch (type) {
+    case adTinyInt: case adUnsignedSmallInt: case adUnsignedInt: case adUnsignedBigInt: case adDBDate: case adDBTime:
+        return false;
+    default: return true;
+    }
+}
+
+Variant toNumberOrDate(const FieldInfo& field, Variant value, VarType kind) {
+    if (value.type() == kind && kindHoldsType(field.type)) return value;
     Variant converted;
     try {
         converted = value.convertTo(kind);
@@ -98,7 +109,7 @@ Variant toFieldValue(const FieldInfo& field, Variant value) {
     if (isBinaryType(field.type)) return toBytes(field, std::move(value));
     VarType kind = valueKindOf(field.type);
     if (kind == VarType::Empty) return value;
-    return toNumberOrDate(field, value, kind);
+    return toNumberOrDate(field, std::move(value), kind);
 }
 
 std::string displayText(const Variant& value) {

@@ -17,12 +17,18 @@
 namespace ado {
 
 class ForwardCursor;
+class PackedRows;
 
 using RowValues = std::vector<automation::Variant>;
 
 struct Rowset {
     std::vector<FieldInfo> fields;
     std::vector<RowValues> rows;
+    // A statement's rows, kept compact and already of their fields' types, where a provider
+    // reads them so (rows is empty then).
+    std::shared_ptr<PackedRows> packed;
+
+    std::size_t rowCount() const;
 };
 
 // One result of an execution: rows, or the count of records that a statement changed

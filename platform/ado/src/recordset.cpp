@@ -5,6 +5,7 @@
 #include "ado/recordset_connection.h"
 #include "field_value.h"
 #include "filter_expression.h"
+#include "packed_rows.h"
 #include "row_store.h"
 #include "sort_order.h"
 
@@ -171,6 +172,14 @@ void Recordset::loadRow(std::vector<Variant> values) {
 void Recordset::loadRows(std::vector<std::vector<Variant>> rows) {
     requireOpen();
     for (auto& values : rows) addLoadedRow(std::move(values));
+    notifyAllViews({RecordsetEventKind::RowsReset});
+}
+
+void Recordset::loadRows(std::shared_ptr<const PackedRows> rows) {
+    requireOpen();
+    if (rows->fieldCount() != store_->fields.size())
+        raiseRecordsetError(error::adErrInvalidArgument, "A row needs one value per field.");
+    store_->addPacked(std::move(rows));
     notifyAllViews({RecordsetEventKind::RowsReset});
 }
 

@@ -24,7 +24,10 @@ RecordStatus Recordset::status() const {
     return requireCurrentRow().status;
 }
 
-Variant Recordset::currentValue(std::size_t field) const { return currentValueRef(field); }
+Variant Recordset::currentValue(std::size_t field) const {
+    if (editMode_ != adEditNone) return editBuffer_.at(field);
+    return requireCurrentRow().value(field);
+}
 
 const Variant& Recordset::currentValueRef(std::size_t field) const {
     if (editMode_ != adEditNone) return editBuffer_.at(field);

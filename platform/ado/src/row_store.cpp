@@ -1,5 +1,7 @@
 #include "row_store.h"
 
+#include "packed_rows.h"
+
 #include <algorithm>
 
 namespace ado {
@@ -19,6 +21,16 @@ Row& RowStore::add(std::vector<automation::Variant> values, RecordStatus status)
     Row& row = newRow(status);
     row.setValues(std::move(values));
     return row;
+}
+
+void RowStore::addPacked(std::shared_ptr<const PackedRows> packed) {
+    rows.reserve(rows.size() + packed->size());
+    packed->forEachRecord([&](const void* record) {
+        Row& row = newRow(adRecUnmodified);
+        row.lazySource = packed.get();
+        row.lazyItem = record;
+    });
+    packedSources.push_back(std::move(packed));
 }
 
 void RowStore::markDeleted(Row& row) {
@@ -43,6 +55,7 @@ void RowStore::clear() {
     blocks_.clear();
     deletedRows = 0;
     lazySource.reset();
+    packedSources.clear();
     ++version;
 }
 

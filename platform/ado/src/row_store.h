@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ado {
@@ -20,7 +21,12 @@ public:
     virtual ~LazyRowSource() = default;
     // The row's values; raises for a value that is not of its field's type.
     virtual std::vector<automation::Variant> valuesOf(const Row& row) const = 0;
+    // One value of the row, where the source reads single values; nullopt where it reads
+    // whole rows only (the row then reads and keeps all its values).
+    virtual std::optional<automation::Variant> valueOf(const Row&, std::size_t) const { return std::nullopt; }
 };
+
+class PackedRows;
 
 struct Row {
     RecordStatus status = adRecUnmodified;
@@ -37,6 +43,12 @@ struct Row {
             lazySource = nullptr;
         }
         return values_;
+    }
+    // One value; a row whose source reads single values keeps waiting in it.
+    automation::Variant value(std::size_t field) const {
+        if (lazySource)
+            if (auto single = lazySource->valueOf(*this, field)) return std::move(*single);
+        return values().at(field);
     }
     void setValues(std::vector<automation::Variant> values) {
         values_ = std::move(values);
@@ -61,10 +73,14 @@ struct RowStore {
     std::size_t deletedRows = 0;
     // The file that rows not yet used read their values from.
     std::shared_ptr<const LazyRowSource> lazySource;
+    // The compact rows read from databases that rows not yet used read their values from.
+    std::vector<std::shared_ptr<const PackedRows>> packedSources;
 
     // A new row at the end, with the next bookmark.
     Row& newRow(RecordStatus status);
     Row& add(std::vector<automation::Variant> values, RecordStatus status);
+    // Unmodified rows at the end for every row of `rows`, reading their values from it.
+    void addPacked(std::shared_ptr<const PackedRows> rows);
     void markDeleted(Row& row);
     void erase(const Row* row);
     void clear();

@@ -1,9 +1,13 @@
 #include "rowset_sizes.h"
 
+#include "packed_rows.h"
+
 #include <algorithm>
 #include <climits>
 
 namespace ado {
+
+std::size_t Rowset::rowCount() const { return rows.size() + (packed ? packed->size() : 0); }
 
 namespace {
 

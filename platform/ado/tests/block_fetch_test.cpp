@@ -125,6 +125,35 @@ TEST_P(BlockFetchTest, EveryTypeReadsBackAsWrittenAcrossBlocks) {
     EXPECT_TRUE(rows->eof());
 }
 
+// A value read on its own from a row not yet used is the value that the row gives once it is
+// read whole (and kept, as Sort and editing need), and it is of its field's kind.
+TEST_P(BlockFetchTest, ValuesReadAloneAreThoseOfTheWholeRowAndOfTheirFieldsKinds) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = db.connect();
+    createFixture(*connection, GetParam());
+    auto rows = connection->execute("SELECT id, small, big, amount, ratio, day, stamp, name, note, data FROM fixture ORDER BY id");
+    auto& fields = rows->fields();
+    for (std::int64_t position = 1; !rows->eof(); rows->moveNext(), ++position) {
+        for (std::size_t column = 0; column < 10; ++column) {
+            const Variant alone = fields[column].value();
+            if (position % 2 == 0) {
+                ASSERT_EQ(alone, rows->valueAt(position, column)) << "row " << position << ", " << fields[column].name();
+            }
+            if (alone.isNull()) continue;
+            const ado::DataType type = fields[column].type();
+            const automation::VarType kind = ado::isBinaryType(type) ? automation::VarType::ByteArray
+                                             : ado::isTextType(type)  ? automation::VarType::String
+                                                                      : ado::valueKindOf(type);
+            ASSERT_EQ(alone.type(), kind) << fields[column].name();
+        }
+    }
+    // The even rows, now read whole, and the odd ones, still compact, sort together.
+    rows->setSort("id DESC");
+    rows->moveFirst();
+    EXPECT_EQ(rows->fields()[0].value().toInt64(), kRows);
+    EXPECT_TRUE(sameValue(expectedValue(kRows, 8), rows->fields()[8].value(), 8));
+}
+
 // Read a row at a time (the long column), the MariaDB driver leaves the indicator of a BIT
 // value as the NULL of the row before: a value that is there must not read as NULL.
 TEST(BlockFetch, AFlagAfterANullRowIsThereOnMariaDb) {

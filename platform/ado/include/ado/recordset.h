@@ -21,6 +21,7 @@ namespace ado {
 
 class RecordsetConnection;
 class FilterExpression;
+class PackedRows;
 class SortOrder;
 struct Row;
 struct RowStore;
@@ -114,6 +115,9 @@ public:
     void loadRow(std::vector<automation::Variant> values);
     // Adds rows as loadRow does, the views told once that their rows changed.
     void loadRows(std::vector<std::vector<automation::Variant>> rows);
+    // Adds rows that a provider read compact and already of the field types; each reads its
+    // values from them when they are first used.
+    void loadRows(std::shared_ptr<const PackedRows> rows);
     // Drops every row (for a connection that reads them again).
     void removeAllRows();
     std::vector<PendingChange> pendingChanges() const;

@@ -1,10 +1,15 @@
 #include "odbc_results.h"
 
 #include "automation/vb_date.h"
+#include "../field_value.h"
+#include "../packed_rows.h"
 #include "../rowset_sizes.h"
 #include "odbc_types.h"
 
 #include <sqlext.h>
+
+#include <cmath>
+#include <cstdint>
 
 namespace ado::odbc {
 namespace {
@@ -107,25 +112,84 @@ ResultReader::ResultReader(const StatementHandle& statement, const ::odbc::Drive
 
 ResultReader::~ResultReader() = default;
 
+bool ResultReader::advance() { return fetcher_->next(); }
+
 bool ResultReader::next(RowValues& row) {
-    if (!fetcher_->next()) return false;
+    if (!advance()) return false;
     row.clear();
     row.reserve(fields_.size());
     for (std::size_t i = 0; i < fields_.size(); ++i) row.push_back(valueAt(*fetcher_, i, fields_[i]));
     return true;
 }
 
+namespace {
+
+void widenToRow(std::vector<FieldInfo>& fields, const RowValues& row) {
+    for (std::size_t i = 0; i < row.size(); ++i) widenToValues(fields[i], valueLength(row[i]));
+}
+
+// Keeps the current row's value of a column as a recordset holds it: of its field's type, the
+// field first widened to hold it. The common types go straight from the bound arrays; the
+// rest through a Variant and the conversion that every loaded value takes.
+void packValue(::odbc::BlockFetcher& fetcher, std::size_t column, FieldInfo& field, PackedRows& rows) {
+    if (fetcher.isNull(column)) return rows.putNull();
+    switch (field.type) {
+    case adBoolean: return rows.putBool(fetcher.fixed<unsigned char>(column) != 0);
+    case adSmallInt: {
+        const auto whole = fetcher.fixed<std::int64_t>(column);
+        if (whole >= INT16_MIN && whole <= INT16_MAX) return rows.putInteger(static_cast<std::int16_t>(whole));
+        break;
+    }
+    case adInteger: {
+        const auto whole = fetcher.fixed<std::int64_t>(column);
+        if (whole >= INT32_MIN && whole <= INT32_MAX) return rows.putLong(static_cast<std::int32_t>(whole));
+        break;
+    }
+    case adBigInt: return rows.putLongLong(fetcher.fixed<std::int64_t>(column));
+    case adDouble: return rows.putDouble(fetcher.fixed<double>(column));
+    case adDBTimeStamp: return rows.putDate(serialOf(fetcher.fixed<SQL_TIMESTAMP_STRUCT>(column)));
+    case adDBDate: return rows.putDate(std::trunc(serialOf(fetcher.fixed<SQL_TIMESTAMP_STRUCT>(column))));
+    default:
+        if (isTextType(field.type) || field.type == adGUID) {
+            const std::string_view text = fetcher.bytes(column);
+            widenToValues(field, text.size());  // a text has no more characters than bytes
+            return rows.putText(text);
+        }
+        if (isBinaryType(field.type)) {
+            const std::string_view bytes = fetcher.bytes(column);
+            widenToValues(field, bytes.size());
+            return rows.putBytes(bytes);
+        }
+    }
+    Variant value = valueAt(fetcher, column, field);
+    widenToValues(field, valueLength(value));
+    rows.put(toFieldValue(field, std::move(value)));
+}
+
+// A statement's rows as a recordset holds them: compact, each value of its field's type.
+Rowset readPackedRowset(const StatementHandle& statement, const ::odbc::DriverFetching& fetching) {
+    ResultReader reader(statement, fetching);
+    Rowset rowset{reader.fields(), {}, std::make_shared<PackedRows>(reader.fields().size())};
+    PackedRows& rows = *rowset.packed;
+    while (reader.advance()) {
+        rows.beginRow();
+        for (std::size_t i = 0; i < rowset.fields.size(); ++i) packValue(reader.fetcher(), i, rowset.fields[i], rows);
+        rows.endRow();
+    }
+    return rowset;
+}
+
+}  // namespace
+
 Rowset readRowset(const StatementHandle& statement, const ::odbc::DriverFetching& fetching) {
     ResultReader reader(statement, fetching);
     Rowset rowset;
     rowset.fields = reader.fields();
-    std::vector<std::size_t> longest(rowset.fields.size(), 0);
     RowValues row;
     while (reader.next(row)) {
-        for (std::size_t i = 0; i < row.size(); ++i) longest[i] = std::max(longest[i], valueLength(row[i]));
+        widenToRow(rowset.fields, row);
         rowset.rows.push_back(std::move(row));
     }
-    for (std::size_t i = 0; i < rowset.fields.size(); ++i) widenToValues(rowset.fields[i], longest[i]);
     return rowset;
 }
 
@@ -134,7 +198,7 @@ std::vector<Result> readResults(const StatementHandle& statement, const ::odbc::
     do {
         Result result;
         if (::odbc::resultColumnCount(statement.get()) > 0)
-            result.rowset = readRowset(statement, fetching);
+            result.rowset = readPackedRowset(statement, fetching);
         else
             result.recordsAffected = rowCountOf(statement);
         results.push_back(std::move(result));

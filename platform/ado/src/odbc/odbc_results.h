@@ -24,6 +24,9 @@ public:
     const std::vector<FieldInfo>& fields() const { return fields_; }
     // The next row's values into row; false after the last row.
     bool next(RowValues& row);
+    // Moves to the next row, whose values are then read from fetcher(); false after the last row.
+    bool advance();
+    ::odbc::BlockFetcher& fetcher() { return *fetcher_; }
 
 private:
     std::vector<FieldInfo> fields_;

@@ -1,0 +1,87 @@
+#pragma once
+// Rows read from a database, kept compact until their values are used: each row is one record
+// of a kind byte and the value's bytes per field, records written one after another into large
+// blocks. A recordset of a million rows then takes a malloc per block instead of one per row,
+// and about a third of the memory that Variants take.
+
+#include "row_store.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace ado {
+
+class PackedRows final : public LazyRowSource {
+public:
+    explicit PackedRows(std::size_t fieldCount);
+
+    // Adds a row of fieldCount values. Raises std::invalid_argument for a row of another
+    // length and for an object reference, which has no bytes to keep.
+    void append(const std::vector<automation::Variant>& values);
+
+    // Adds a row value by value, without making Variants: beginRow, one put per field in
+    // field order, endRow (std::invalid_argument unless the row has fieldCount values).
+    void beginRow();
+    void put(const automation::Variant& value);
+    void putNull();
+    void putBool(bool value);
+    void putInteger(std::int16_t value);
+    void putLong(std::int32_t value);
+    void putLongLong(std::int64_t value);
+    void putDouble(double value);
+    void putDate(double serial);
+    void putText(std::string_view text);
+    void putBytes(std::string_view bytes);
+    void endRow();
+
+    std::size_t size() const noexcept { return rows_; }
+    std::size_t fieldCount() const noexcept { return fieldCount_; }
+
+    // Calls action(record) for each row in the order they were added; a record is what
+    // valuesOf and valueOf read through Row::lazyItem.
+    template <typename Action>
+    void forEachRecord(Action&& action) const {
+        for (const Block& block : blocks_) {
+            for (const std::byte* at = block.bytes.get(); at < block.bytes.get() + block.used;) {
+                action(static_cast<const void*>(at));
+                at = skipRecord(at);
+            }
+        }
+    }
+
+    std::vector<automation::Variant> valuesOf(const Row& row) const override;
+    std::optional<automation::Variant> valueOf(const Row& row, std::size_t field) const override;
+
+    // The values of one record, and one of them (std::out_of_range past the last field).
+    std::vector<automation::Variant> values(const void* record) const;
+    automation::Variant value(const void* record, std::size_t field) const;
+
+private:
+    struct Block {
+        std::unique_ptr<std::byte[]> bytes;
+        std::size_t size = 0;
+        std::size_t used = 0;
+    };
+
+    std::byte* reserve(std::size_t bytes);
+    std::byte* grow(std::size_t bytes);
+    template <typename T>
+    void putFixed(std::uint8_t kind, T value);
+    void putVarying(std::uint8_t kind, std::string_view bytes);
+    const std::byte* skipRecord(const std::byte* record) const;
+    const std::byte* seek(const std::byte* record, std::size_t field) const;
+
+    std::size_t fieldCount_;
+    std::size_t rows_ = 0;
+    std::vector<Block> blocks_;
+    // The record of the row being added, and how many values it holds.
+    std::vector<std::byte> record_;
+    std::size_t recordValues_ = 0;
+    // Tells this store's records from those of a store that once lived at the same address.
+    std::uint64_t serial_;
+};
+
+}  // namespace ado
