@@ -2,7 +2,7 @@
 // varchar(40)) from PostgreSQL and from SQLite by every road a user has: a bare ODBC
 // block-fetch loop, the data-access layer's recordset, the native library's rows, and the
 // databases' own tools (psql's \copy, sqlite3 -csv). Each road runs in a process of its own,
-// so that its maximum resident size is its own; the time is the best of three runs.
+// so that its maximum resident size is its own; the time is the best of five runs.
 // The drivers' default settings are what users have; the roads are also measured with the
 // settings that make the drivers stream (SQLite's StepAPI=1, psqlODBC's UseDeclareFetch=1).
 // Run through bench/fetch/run.sh [ROWS [SOURCE]]; SOURCE (PostgreSQL or SQLite) runs that one alone.
@@ -28,10 +28,10 @@ using bench::inChild;
 
 std::string env(const char* name) { return bench::requiredEnv(name); }
 
-// The best time of three runs (the machine may be shared), with the first run's memory.
+// The best time of five runs (the machine may be shared), with the first run's memory.
 Figures measure(const std::function<long long()>& road, bool tool = false) {
     Figures first = inChild(road, tool);
-    for (int run = 0; run < 2; ++run) {
+    for (int run = 0; run < 4; ++run) {
         const Figures next = inChild(road, tool);
         if (next.ok && next.seconds < first.seconds) first.seconds = next.seconds;
     }

@@ -1,6 +1,5 @@
 #include "packed_rows.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <stdexcept>
@@ -89,8 +88,11 @@ std::uint64_t nextSerial() {
     return ++serial;
 }
 
-// Where the last value read by this thread was: reading a row's values in field order then
-// steps one value on instead of walking the record from its start each time.
+// Fields this near the start of a record are found by walking from it.
+constexpr std::size_t kNearFields = 8;
+
+// Where the last value read by this thread was: reading a wide row's values in field order
+// then steps one value on instead of walking the record from its start each time.
 struct ReadPosition {
     std::uint64_t serial = 0;
     const std::byte* record = nullptr;
@@ -100,7 +102,8 @@ struct ReadPosition {
 
 }  // namespace
 
-PackedRows::PackedRows(std::size_t fieldCount) : fieldCount_(fieldCount), serial_(nextSerial()) {}
+PackedRows::PackedRows(std::size_t fieldCount)
+    : LazyRowSource(true), fieldCount_(fieldCount), serial_(nextSerial()) {}
 
 void PackedRows::append(const std::vector<Variant>& values) {
     beginRow();
@@ -109,14 +112,28 @@ void PackedRows::append(const std::vector<Variant>& values) {
 }
 
 void PackedRows::beginRow() {
-    record_.clear();
+    recordBytes_ = 0;
     recordValues_ = 0;
 }
 
 std::byte* PackedRows::grow(std::size_t bytes) {
-    const std::size_t used = record_.size();
-    record_.resize(used + bytes);
-    return record_.data() + used;
+    if (blocks_.empty() || blocks_.back().size - blocks_.back().used - recordBytes_ < bytes)
+        moveRecordToNewBlock(recordBytes_ + bytes);
+    const Block& block = blocks_.back();
+    std::byte* at = block.bytes.get() + block.used + recordBytes_;
+    recordBytes_ += bytes;
+    return at;
+}
+
+void PackedRows::moveRecordToNewBlock(std::size_t needed) {
+    // Twice what the record needs, so that a large value leaves room for the rest of its row.
+    const std::size_t size = needed > kBlockBytes / 2 ? 2 * needed : kBlockBytes;
+    Block next{std::make_unique_for_overwrite<std::byte[]>(size), size, 0};
+    if (recordBytes_ > 0) std::memcpy(next.bytes.get(), blocks_.back().bytes.get() + blocks_.back().used, recordBytes_);
+    if (!blocks_.empty() && blocks_.back().used == 0)
+        blocks_.back() = std::move(next);
+    else
+        blocks_.push_back(std::move(next));
 }
 
 template <typename T>
@@ -189,20 +206,10 @@ void PackedRows::put(const Variant& value) {
 void PackedRows::endRow() {
     if (recordValues_ != fieldCount_) throw std::invalid_argument("a packed row needs one value per field");
     // A row of no fields still takes a byte, so that records stand apart.
-    if (record_.empty()) record_.push_back(std::byte{0});
-    std::memcpy(reserve(record_.size()), record_.data(), record_.size());
+    if (recordBytes_ == 0) *grow(1) = std::byte{0};
+    blocks_.back().used += recordBytes_;
+    recordBytes_ = 0;
     ++rows_;
-}
-
-std::byte* PackedRows::reserve(std::size_t bytes) {
-    if (blocks_.empty() || blocks_.back().size - blocks_.back().used < bytes) {
-        const std::size_t size = std::max(bytes, kBlockBytes);
-        blocks_.push_back({std::make_unique_for_overwrite<std::byte[]>(size), size, 0});
-    }
-    Block& block = blocks_.back();
-    std::byte* at = block.bytes.get() + block.used;
-    block.used += bytes;
-    return at;
 }
 
 const std::byte* PackedRows::skipRecord(const std::byte* record) const {
@@ -213,6 +220,10 @@ const std::byte* PackedRows::skipRecord(const std::byte* record) const {
 
 const std::byte* PackedRows::seek(const std::byte* record, std::size_t field) const {
     if (field >= fieldCount_) throw std::out_of_range("no field " + std::to_string(field) + " in a packed row");
+    if (field < kNearFields) {
+        for (std::size_t i = 0; i < field; ++i) record = skipValue(record);
+        return record;
+    }
     thread_local ReadPosition last;
     std::size_t from = 0;
     const std::byte* at = record;
@@ -242,6 +253,6 @@ Variant PackedRows::value(const void* record, std::size_t field) const {
 
 std::vector<Variant> PackedRows::valuesOf(const Row& row) const { return values(row.lazyItem); }
 
-std::optional<Variant> PackedRows::valueOf(const Row& row, std::size_t field) const { return value(row.lazyItem, field); }
+Variant PackedRows::valueOf(const Row& row, std::size_t field) const { return value(row.lazyItem, field); }
 
 }  // namespace ado

@@ -53,7 +53,7 @@ public:
     }
 
     std::vector<automation::Variant> valuesOf(const Row& row) const override;
-    std::optional<automation::Variant> valueOf(const Row& row, std::size_t field) const override;
+    automation::Variant valueOf(const Row& row, std::size_t field) const override;
 
     // The values of one record, and one of them (std::out_of_range past the last field).
     std::vector<automation::Variant> values(const void* record) const;
@@ -66,8 +66,10 @@ private:
         std::size_t used = 0;
     };
 
-    std::byte* reserve(std::size_t bytes);
+    // Room for bytes more of the row being added, which is written in place after the last
+    // block's used bytes (and moves to a new block when they do not fit).
     std::byte* grow(std::size_t bytes);
+    void moveRecordToNewBlock(std::size_t needed);
     template <typename T>
     void putFixed(std::uint8_t kind, T value);
     void putVarying(std::uint8_t kind, std::string_view bytes);
@@ -77,8 +79,8 @@ private:
     std::size_t fieldCount_;
     std::size_t rows_ = 0;
     std::vector<Block> blocks_;
-    // The record of the row being added, and how many values it holds.
-    std::vector<std::byte> record_;
+    // The bytes and values of the row being added.
+    std::size_t recordBytes_ = 0;
     std::size_t recordValues_ = 0;
     // Tells this store's records from those of a store that once lived at the same address.
     std::uint64_t serial_;

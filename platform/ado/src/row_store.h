@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace ado {
@@ -18,12 +17,17 @@ struct Row;
 // large file only checks its values and reads them into Variants row by row as they are needed.
 class LazyRowSource {
 public:
+    explicit LazyRowSource(bool readsSingleValues = false) : readsSingleValues_(readsSingleValues) {}
     virtual ~LazyRowSource() = default;
     // The row's values; raises for a value that is not of its field's type.
     virtual std::vector<automation::Variant> valuesOf(const Row& row) const = 0;
-    // One value of the row, where the source reads single values; nullopt where it reads
-    // whole rows only (the row then reads and keeps all its values).
-    virtual std::optional<automation::Variant> valueOf(const Row&, std::size_t) const { return std::nullopt; }
+    // A source that reads single values gives one without the rest of its row; from any
+    // other, a row reads and keeps all its values.
+    bool readsSingleValues() const noexcept { return readsSingleValues_; }
+    virtual automation::Variant valueOf(const Row& row, std::size_t field) const { return valuesOf(row).at(field); }
+
+private:
+    bool readsSingleValues_;
 };
 
 class PackedRows;
@@ -46,8 +50,7 @@ struct Row {
     }
     // One value; a row whose source reads single values keeps waiting in it.
     automation::Variant value(std::size_t field) const {
-        if (lazySource)
-            if (auto single = lazySource->valueOf(*this, field)) return std::move(*single);
+        if (lazySource && lazySource->readsSingleValues()) return lazySource->valueOf(*this, field);
         return values().at(field);
     }
     void setValues(std::vector<automation::Variant> values) {

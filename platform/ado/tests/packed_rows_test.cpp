@@ -105,6 +105,7 @@ TEST(PackedRows, RefusesWhatItCannotKeep) {
     EXPECT_THROW(rows.append({Variant(1), Variant(std::make_shared<automation::Object>())}), std::invalid_argument);
     rows.append({Variant(1), Variant("kept")});
     EXPECT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.values(recordsOf(rows)[0]), (std::vector<Variant>{Variant(1), Variant("kept")}));
     EXPECT_THROW(rows.value(recordsOf(rows)[0], 2), std::out_of_range);
 }
 
