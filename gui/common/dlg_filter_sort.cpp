@@ -1,5 +1,7 @@
 #include "common/dlg_filter_sort.h"
 
+#include "common/form_conventions.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -9,16 +11,6 @@
 #include <QRadioButton>
 
 namespace tarnwick {
-namespace {
-
-QPushButton& addButton(QWidget& dialog, const char* name, const QString& caption) {
-    auto* button = new QPushButton(caption, &dialog);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return *button;
-}
-
-}  // namespace
 
 FieldTextDialog::FieldTextDialog(ProgramContext& context, QWidget* parent, const QString& formName,
                                  const QString& caption, const QString& addCaption)
@@ -34,10 +26,10 @@ FieldTextDialog::FieldTextDialog(ProgramContext& context, QWidget* parent, const
     Text1_->setMinimumWidth(380);
     Text1_->setFixedHeight(90);
 
-    QPushButton& add = addButton(*this, "addColumn", addCaption);
-    QPushButton& clear = addButton(*this, "cmdClear", "Clear");
-    QPushButton& cancel = addButton(*this, "CancelButton", "Cancel");
-    QPushButton& ok = addButton(*this, "OKButton", "OK");
+    QPushButton& add = addCommandButton(*this, "addColumn", addCaption);
+    QPushButton& clear = addCommandButton(*this, "cmdClear", "Clear");
+    QPushButton& cancel = addCommandButton(*this, "CancelButton", "Cancel");
+    QPushButton& ok = addCommandButton(*this, "OKButton", "OK");
     ok.setDefault(true);
     connect(&add, &QPushButton::clicked, this, [this] { addField(); });
     connect(&clear, &QPushButton::clicked, this, [this] { Text1_->clear(); });

@@ -18,11 +18,9 @@ constexpr float kButtonTop = 4380;
 constexpr float kButtonHeight = 375;
 
 QPushButton& addButton(QWidget& dialog, const char* name, const QString& caption, const TwipRect& place) {
-    auto* button = new QPushButton(caption, &dialog);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    setTwipGeometry(*button, place);
-    return *button;
+    QPushButton& button = addCommandButton(dialog, name, caption);
+    setTwipGeometry(button, place);
+    return button;
 }
 
 }  // namespace

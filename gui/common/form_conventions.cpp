@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QMdiSubWindow>
 #include <QPalette>
+#include <QPushButton>
 #include <QRect>
 #include <QVariant>
 #include <QWidget>
@@ -76,6 +77,13 @@ void setTwipHeight(QWidget& widget, float height) {
 QString tag(const QObject& control) { return control.property(kTagProperty).toString(); }
 
 void setTag(QObject& control, const QString& text) { control.setProperty(kTagProperty, text); }
+
+QPushButton& addCommandButton(QWidget& parent, const char* name, const QString& caption) {
+    auto* button = new QPushButton(caption, &parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    return *button;
+}
 
 QString controlArrayName(const QString& arrayName, int index) {
     return arrayName + '(' + QString::number(index) + ')';

@@ -12,6 +12,7 @@
 class QColor;
 class QFrame;
 class QObject;
+class QPushButton;
 class QRect;
 class QWidget;
 
@@ -56,6 +57,10 @@ Control& addControl(QWidget& parent, const char* name, const char* tagText = nul
     if (tagText) setTag(*control, QLatin1String(tagText));
     return *control;
 }
+
+// A command button of the form's design: named, and not taking Enter for itself as a dialog's
+// buttons otherwise do (Default is a property of its own).
+QPushButton& addCommandButton(QWidget& parent, const char* name, const QString& caption);
 
 // One side of a control's size changed, in twips; its place and the other side stay.
 void setTwipWidth(QWidget& widget, float width);

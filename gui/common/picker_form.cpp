@@ -1,6 +1,7 @@
 #include "common/picker_form.h"
 
 #include "common/ado_helpers.h"
+#include "common/form_conventions.h"
 #include "common/program_context.h"
 
 #include "ado/recordset.h"
@@ -40,10 +41,7 @@ QComboBox& PickerForm::makeNameList() {
 }
 
 QPushButton& PickerForm::makeButton(const QString& caption, const char* name) {
-    auto* button = new QPushButton(caption, this);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return *button;
+    return addCommandButton(*this, name, caption);
 }
 
 void PickerForm::layOut(QWidget& input, QPushButton& first, QPushButton& second) {

@@ -1,5 +1,7 @@
 #include "dbwindow/dlg_type_help.h"
 
+#include "dbwindow/schema_views.h"
+
 #include "common/form_conventions.h"
 #include "common/list_controls.h"
 #include "common/program_context.h"
@@ -10,7 +12,8 @@
 #include <QTreeWidget>
 
 #include <array>
-#include <utility>
+#include <cstdint>
+#include <string>
 
 namespace tarnwick {
 namespace {
@@ -22,16 +25,11 @@ constexpr float kDialogLeft = 2760;
 constexpr float kDialogTop = 3750;
 constexpr float kCodeColumnWidth = 650;
 
-constexpr std::array<std::pair<const char*, const char*>, 31> kTypes{{
-    {"TinyInt", "16"},       {"SmallInt", "2"},          {"Integer", "3"},         {"BigInt", "20"},
-    {"UnsignedTinyInt", "17"}, {"UnsignedSmallInt", "18"}, {"UnsignedInt", "19"},  {"UnsignedBigInt", "21"},
-    {"Single", "4"},         {"Double", "5"},            {"Currency", "6"},        {"Decimal", "14"},
-    {"Numeric", "131"},      {"Boolean", "11"},          {"UserDefined", "132"},   {"Variant", "12"},
-    {"Date", "7"},           {"DBDate", "133"},          {"DBTime", "134"},        {"DBTimeStamp", "135"},
-    {"BSTR", "8"},           {"Char", "129"},            {"VarChar", "200"},       {"LongVarChar", "201"},
-    {"WChar", "130"},        {"VarWChar", "202"},        {"LongVarWChar", "203"},  {"Binary", "128"},
-    {"VarBinary", "204"},    {"LongVarBinary", "205"},   {"VarNumeric", "139"},
-}};
+// The ADO type codes in the order the list shows them, each with its name.
+constexpr std::array<std::int32_t, 31> kTypeCodes{
+    16, 2, 3, 20, 17, 18, 19, 21, 4, 5, 6, 14, 131, 11, 132, 12,
+    7, 133, 134, 135, 8, 129, 200, 201, 130, 202, 203, 128, 204, 205, 139,
+};
 
 }  // namespace
 
@@ -54,7 +52,7 @@ void DlgTypeHelp::fillList() {
     float width = 0;
     AddListViewColumns(*ListView1_, {"Data Type", "Code"}, width);
     ListView1_->header()->resizeSection(1, twipsToPixels(kCodeColumnWidth));
-    for (const auto& [name, code] : kTypes) AddListViewRow(*ListView1_, {name, code});
+    for (std::int32_t code : kTypeCodes) AddListViewRow(*ListView1_, {AdoTypeName(code), std::to_string(code)});
 }
 
 DlgTypeHelp& DlgTypeHelp::Show(ProgramContext& context) {

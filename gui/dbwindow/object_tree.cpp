@@ -13,6 +13,7 @@
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
+#include "ado/schema.h"
 #include "automation/collection.h"
 #include "automation/engine_error.h"
 #include "automation/vb_text.h"
@@ -24,10 +25,6 @@
 namespace tarnwick {
 namespace {
 
-constexpr std::int16_t kCatalogs = 1;
-constexpr std::int16_t kProcedures = 16;
-constexpr std::int16_t kSchemata = 17;
-constexpr std::int16_t kTables = 20;
 constexpr const char* kPlaceholder = "Dummy";
 constexpr const char* kNoDatabaseName = "Database";
 constexpr const char* kServerRoot = "Server";
@@ -108,7 +105,7 @@ void FormSubMain::ReadDefaultDatabase() {
 std::vector<std::string> FormSubMain::readCatalogs() {
     std::vector<std::string> catalogs;
     if (!ShowCatalog_) return catalogs;
-    auto rowset = OpenSchema(kCatalogs);
+    auto rowset = OpenSchema(ado::adSchemaCatalogs);
     SqlServerCatalogs_.clear();
     if (!rowset) {
         ShowCatalog_ = false;
@@ -154,7 +151,7 @@ void FormSubMain::AddObjectFolders(QTreeWidgetItem& node) {
 
 std::vector<std::string> FormSubMain::readSchemaNames() {
     std::vector<std::string> schemas;
-    auto rowset = OpenSchema(kSchemata, Restrictions{catalogRestriction()});
+    auto rowset = OpenSchema(ado::adSchemaSchemata, Restrictions{catalogRestriction()});
     if (!rowset) return schemas;
     automation::Collection seen;
     for (; !rowset->eof(); rowset->moveNext()) {
@@ -195,15 +192,15 @@ void FormSubMain::fillFolder(QTreeWidgetItem& node) {
     if (folder == "Procedure") {
         // psqlODBC lists no procedure at all when it is given its own catalog's name
         const automation::Variant procedureCatalog = dbms().isPostgreSql() ? automation::Variant() : catalog;
-        auto rowset = IsJetServer() ? OpenSchema(kProcedures)
-                                    : OpenSchema(kProcedures, Restrictions{procedureCatalog, schemaRestriction});
+        auto rowset = IsJetServer() ? OpenSchema(ado::adSchemaProcedures)
+                                    : OpenSchema(ado::adSchemaProcedures, Restrictions{procedureCatalog, schemaRestriction});
         if (rowset) addRowsetNames(node, *rowset, "PROCEDURE_NAME", added);
         return;
     }
     const std::string type = automation::UCase(folder);
     const auto tables = [&](const std::string& tableType) {
         return OpenSchema(
-            kTables, Restrictions{catalog, schemaRestriction, automation::Variant(), automation::Variant(tableType)});
+            ado::adSchemaTables, Restrictions{catalog, schemaRestriction, automation::Variant(), automation::Variant(tableType)});
     };
     if (auto rowset = tables(type)) addRowsetNames(node, *rowset, "TABLE_NAME", added);
     if (type == "TABLE") {

@@ -9,6 +9,7 @@
 #include "dbwindow/dbo_tree.h"
 #include "dbwindow/query_text.h"
 
+#include "main/command_rows.h"
 #include "main/form_main.h"
 
 #include "controls/stretchable.h"
@@ -348,9 +349,7 @@ void FormSubMain::connectQueryCommands() {
         {"schemaV", [this] { doStructView(); }},       {"mnuDataV", [this] { doDataView(); }},
         {"dataV", [this] { doDataView(); }},           {"mnuTypeHelp", [this] { doShowTypeHelp(); }},
     };
-    for (const auto& [name, command] : commands)
-        for (QAction* action : findChildren<QAction*>(QLatin1String(name)))
-            connect(action, &QAction::triggered, this, command);
+    for (const auto& [name, command] : commands) connectCommand(*this, name, command);
     connect(DataGridQuery_, &QAbstractItemView::doubleClicked, this, [this] { showCellValue(); });
 }
 

@@ -10,12 +10,6 @@ namespace {
 
 constexpr std::string_view kDescribe = "DESC";
 
-std::string joined(const std::vector<std::string>& names) {
-    std::string text;
-    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
-    return text;
-}
-
 bool isFileNameCharacter(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
@@ -41,7 +35,7 @@ std::optional<std::string> OracleDescribeQuery(const std::string& text) {
 
 std::string OmittedLongFieldsMessage(const std::vector<std::string>& longColumns) {
     if (longColumns.empty()) return {};
-    const std::string list = joined(longColumns);
+    const std::string list = automation::Join(longColumns, ", ");
     const bool plural = list.find(',') != std::string::npos;
     return std::string(plural ? "long var fields " : "long var field ") + list + " will not be retrieved";
 }

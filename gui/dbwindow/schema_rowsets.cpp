@@ -4,6 +4,7 @@
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
+#include "ado/schema.h"
 
 #include <array>
 #include <utility>
@@ -11,19 +12,23 @@
 namespace tarnwick {
 namespace {
 
+// The trace names every kind ADO has that the window may ask for; the data-access layer serves
+// all of them but the table constraints.
+constexpr std::int16_t kSchemaTableConstraints = 10;
+
 constexpr std::array<std::pair<std::int16_t, const char*>, 12> kSchemaNames{{
-    {1, "adSchemaCatalogs"},
-    {4, "adSchemaColumns"},
-    {10, "adSchemaTableConstraints"},
-    {12, "adSchemaIndexes"},
-    {16, "adSchemaProcedures"},
-    {17, "adSchemaSchemata"},
-    {20, "adSchemaTables"},
-    {22, "adSchemaProviderTypes"},
-    {23, "adSchemaViews"},
-    {26, "adSchemaProcedureParameters"},
-    {27, "adSchemaForeignKeys"},
-    {28, "adSchemaPrimaryKeys"},
+    {ado::adSchemaCatalogs, "adSchemaCatalogs"},
+    {ado::adSchemaColumns, "adSchemaColumns"},
+    {kSchemaTableConstraints, "adSchemaTableConstraints"},
+    {ado::adSchemaIndexes, "adSchemaIndexes"},
+    {ado::adSchemaProcedures, "adSchemaProcedures"},
+    {ado::adSchemaSchemata, "adSchemaSchemata"},
+    {ado::adSchemaTables, "adSchemaTables"},
+    {ado::adSchemaProviderTypes, "adSchemaProviderTypes"},
+    {ado::adSchemaViews, "adSchemaViews"},
+    {ado::adSchemaProcedureParameters, "adSchemaProcedureParameters"},
+    {ado::adSchemaForeignKeys, "adSchemaForeignKeys"},
+    {ado::adSchemaPrimaryKeys, "adSchemaPrimaryKeys"},
 }};
 
 void traceLine(DebugTrace& trace, const std::string& text) noexcept {

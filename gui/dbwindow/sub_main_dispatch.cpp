@@ -7,8 +7,10 @@
 
 #include "dbwindow/dbo_tree.h"
 
+#include "main/command_rows.h"
 #include "main/frm_about.h"
 #include "main/form_main.h"
+#include "main/outside_programs.h"
 #include "main/program_entries.h"
 
 #include "common/clipboard_commands.h"
@@ -18,7 +20,6 @@
 #include "common/recordset_utilities.h"
 #include "common/result_grid_commands.h"
 #include "common/shared_procedures.h"
-#include "common/shell_commands.h"
 
 #include "zelk/db_alias.h"
 
@@ -60,12 +61,11 @@ void FormSubMain::connectCommands() {
         {"mnuSaveRes", [this] { doSaveResult(); }},
         {"mnuSaveQuery", [this] { doSaveQuery(); }},
         {"mnuLoadQuery", [this] { doLoadQuery(); }},
-        {"mnuGenH", [this] { showHelpPage("GHelpIndex.html"); }},
-        {"mnuSynH", [this] { showHelpPage("QStartIndex.html"); }},
+        {"mnuGenH", [this] { showHelpPage(kGeneralHelpPage); }},
+        {"mnuSynH", [this] { showHelpPage(kQuickStartPage); }},
         {"mnuAbout", [this] { showAbout(); }},
     };
-    for (const auto& [name, command] : items)
-        connect(findChild<QAction*>(QLatin1String(name)), &QAction::triggered, this, command);
+    for (const auto& [name, command] : items) connectCommand(*this, name, command);
     StatusBar1_->installEventFilter(this);
     for (QLabel* panel : StatusBar1_->findChildren<QLabel*>()) panel->installEventFilter(this);
 }
@@ -146,7 +146,7 @@ void FormSubMain::ApplyDatabaseName() {
 
 void FormSubMain::showHelpPage(const char* page) {
     try {
-        StartAppPathProgram("IEXPLORE.EXE", context_.programDir() + "/zelk_help/" + page);
+        ShowHelpPage(context_.programDir(), page);
     } catch (const std::exception& error) {
         showMessage(ErrorDescription(error));
     }

@@ -3,6 +3,7 @@
 
 #include "main/form_main.h"
 
+#include "main/command_rows.h"
 #include "main/dlg_add_alias.h"
 #include "main/dlg_del_alias.h"
 #include "main/mdi_form1.h"
@@ -33,9 +34,7 @@ constexpr const char* kAddAliasTrace = "MainForm.doAddAlias";
 // The Management items and the toolbar buttons of the alias list.
 void FormMain::connectAliasCommands() {
     const auto wire = [this](std::initializer_list<const char*> names, const std::function<void()>& command) {
-        for (const char* name : names)
-            for (QAction* action : findChildren<QAction*>(QLatin1String(name)))
-                connect(action, &QAction::triggered, this, command);
+        for (const char* name : names) connectCommand(*this, name, command);
     };
     wire({"mnuNewSpace"}, [this] { doNewWorkspace(); });
     wire({"mnuSaveSpace", "save_ws"}, [this] { doSaveWorkspace(); });

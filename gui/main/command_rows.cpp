@@ -105,4 +105,9 @@ QToolBar& BuildToolbar(QWidget& form, std::span<const ToolbarButton> buttons, in
     return *toolbar;
 }
 
+void connectCommand(QWidget& form, const char* name, const std::function<void()>& command) {
+    for (QAction* action : form.findChildren<QAction*>(QLatin1String(name)))
+        QObject::connect(action, &QAction::triggered, &form, command);
+}
+
 }  // namespace tarnwick

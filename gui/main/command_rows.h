@@ -4,6 +4,7 @@
 // bears the name too; separators are named actions as well), each toolbar button a QAction
 // named after its key, with its tool tip and its picture from the image list.
 
+#include <functional>
 #include <initializer_list>
 #include <span>
 
@@ -33,6 +34,10 @@ MenuRow endSubmenu();
 // A menu of that name and caption (tool tips shown), not yet placed.
 QMenu& addMenu(QWidget& parent, const char* name, const char* caption);
 void addRows(QMenu& top, std::initializer_list<MenuRow> rows);
+
+// Every action of the form of that name (a menu item, and the toolbar button that shares its
+// command) runs command when triggered, while the form lives.
+void connectCommand(QWidget& form, const char* name, const std::function<void()>& command);
 
 // The menu "Windows" of a child window of the frame: a separator and WindowArray(0), the main
 // window's item.

@@ -6,6 +6,7 @@
 
 #include "main/form_main.h"
 
+#include "main/command_rows.h"
 #include "main/dlg_add_user.h"
 #include "main/frm_about.h"
 #include "main/outside_programs.h"
@@ -88,19 +89,16 @@ void FormMain::connectMainCommands() {
         {{"mnuAppPath"}, [this] { switchAppPath(); }},
     };
     for (const auto& [names, command] : commands) {
-        for (const char* name : names) {
-            for (QAction* action : findChildren<QAction*>(QLatin1String(name))) {
-                connect(action, &QAction::triggered, this, [this, command] {
-                    try {
-                        command();
-                    } catch (const std::exception& error) {
-                        context_.userInterface().message(ErrorDescription(error));
-                    } catch (...) {
-                        context_.userInterface().message(zelk::CurrentErrorDescription());
-                    }
-                });
+        const auto reported = [this, command] {
+            try {
+                command();
+            } catch (const std::exception& error) {
+                context_.userInterface().message(ErrorDescription(error));
+            } catch (...) {
+                context_.userInterface().message(zelk::CurrentErrorDescription());
             }
-        }
+        };
+        for (const char* name : names) connectCommand(*this, name, reported);
     }
     disableCrystalItems();
     connect(JobTimer_, &QTimer::timeout, this, [this] { JobTimer_Timer(); });

@@ -5,6 +5,8 @@
 
 #include "main/form_main.h"
 
+#include "main/command_rows.h"
+
 #include "controls/stretchable.h"
 
 #include "common/data_grid.h"
@@ -151,9 +153,7 @@ void FormMain::connectQueryCommands() {
         {"mnuNextRes", [this] { doNextResult(); }},       {"next_res", [this] { doNextResult(); }},
         {"mnuSaveRes", [this] { doSaveResult(); }},       {"save_res", [this] { doSaveResult(); }},
     };
-    for (const auto& [name, command] : commands)
-        for (QAction* action : findChildren<QAction*>(QLatin1String(name)))
-            connect(action, &QAction::triggered, this, command);
+    for (const auto& [name, command] : commands) connectCommand(*this, name, command);
     connect(DataGridQuery_, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { showLongCell(index); });
 }

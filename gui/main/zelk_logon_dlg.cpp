@@ -28,12 +28,6 @@ QLineEdit& addBox(QWidget& parent, const char* name) {
     return *box;
 }
 
-QPushButton& addButton(QWidget& parent, const char* name, const char* caption) {
-    auto* button = new QPushButton(QLatin1String(caption), &parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return *button;
-}
 
 QFont waitingFont(QFont font) {
     font.setPointSizeF(9.75);
@@ -57,7 +51,7 @@ ZelkLogonDlg::ZelkLogonDlg(ProgramContext& context, QWidget* parent)
     WksTxt_ = &addBox(*frame, "WksTxt");
     ZelkTxt_ = &addBox(*frame, "ZelkTxt");
     ZelkTxt_->hide();
-    QPushButton& select = addButton(*frame, "wrkSelect", "...");
+    QPushButton& select = addCommandButton(*frame, "wrkSelect", "...");
     boxes->addWidget(new QLabel("User Name", frame), 0, 0);
     boxes->addWidget(UserTxt_, 0, 1, 1, 2);
     boxes->addWidget(new QLabel("Password", frame), 1, 0);
@@ -66,10 +60,10 @@ ZelkLogonDlg::ZelkLogonDlg(ProgramContext& context, QWidget* parent)
     boxes->addWidget(WksTxt_, 2, 1);
     boxes->addWidget(&select, 2, 2);
 
-    QPushButton& ok = addButton(*this, "OKButton", "OK");
+    QPushButton& ok = addCommandButton(*this, "OKButton", "OK");
     ok.setDefault(true);
-    QPushButton& cancel = addButton(*this, "CancelButton", "Cancel");
-    QPushButton& save = addButton(*this, "cmdSave", "Save LogOn Info");
+    QPushButton& cancel = addCommandButton(*this, "CancelButton", "Cancel");
+    QPushButton& save = addCommandButton(*this, "cmdSave", "Save LogOn Info");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(&save);
     buttons->addStretch();
@@ -82,7 +76,7 @@ ZelkLogonDlg::ZelkLogonDlg(ProgramContext& context, QWidget* parent)
     fixBorder();
 
     // the waiting message lies over the boxes, hidden until OK or Cancel
-    LoadMsgCmd_ = &addButton(*this, "LoadMsgCmd", "Loading.Please wait.");
+    LoadMsgCmd_ = &addCommandButton(*this, "LoadMsgCmd", "Loading.Please wait.");
     LoadMsgCmd_->setFont(waitingFont(LoadMsgCmd_->font()));
     setMousePointer(*LoadMsgCmd_, MousePointer::Hourglass);
     LoadMsgCmd_->hide();
