@@ -107,15 +107,15 @@ std::shared_ptr<automation::Collection> DbAlias::ReadTables() {
     const std::string type = DBMSToDbType(dbmsName_);
     const bool qualifiesOthers = type == "ORA" || type == "DB2";
     rowset->setSort(qualifiesOthers ? "TABLE_SCHEMA, TABLE_NAME" : "TABLE_NAME");
-    auto tables = std::make_shared<automation::Collection>();
+    DistinctNames tables;
     if (rowset->recordCount() > 0) rowset->moveFirst();
     for (; !rowset->eof(); rowset->moveNext()) {
         std::string name = trimmedField(*rowset, "TABLE_NAME");
         const std::string schema = rowset->fields().item("TABLE_SCHEMA").value().textOrEmpty();
         if (qualifiesOthers && automation::UCase(schema) != automation::UCase(uid_)) name = schema + "." + name;
-        if (!name.empty() && !InGroup(name, Variant(tables), false)) tables->add(Variant(name));
+        if (!name.empty()) tables.add(name);
     }
-    return tables;
+    return tables.names();
 }
 
 std::shared_ptr<automation::Collection> DbAlias::ReadViews() {
