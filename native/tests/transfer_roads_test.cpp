@@ -238,14 +238,22 @@ TEST_P(DefaultRoads, APlainInsertTakesTheDriversFastestRoad) {
 TEST_P(DefaultRoads, OtherStatementsKeepToParameterArrays) {
     const std::string statements[] = {
         "INSERT INTO " + to_ + " (id, name, small) VALUES (?, ?, 7)",
-        "UPDATE " + to_ + " SET name = ? WHERE id = ?",
+        "UPDATE " + to_ + " SET name = ? WHERE id = ? OR id = ?",
     };
     for (const std::string& write : statements) {
         const bool update = write.starts_with("UPDATE");
-        const RoadUse use = transfer(write, update ? "name, id" : "id, name");
+        const RoadUse use = transfer(write, update ? "name, id, id" : "id, name");
         EXPECT_EQ(use.parameterArrays, 1203) << write;
-        EXPECT_EQ(use.copied + use.multiRow, 0) << write;
+        EXPECT_EQ(use.copied + use.multiRow + use.setUpdated, 0) << write;
     }
+    EXPECT_EQ(targetRows(), 1203u);
+}
+
+TEST_P(DefaultRoads, APlainUpdateGoesAsSets) {
+    transfer(insertStatement(to_, "id, name"));
+    const RoadUse use = transfer("UPDATE " + to_ + " SET name = ? WHERE id = ?", "name, id");
+    EXPECT_EQ(use.setUpdated, 1203);
+    EXPECT_EQ(use.copied + use.multiRow + use.parameterArrays, 0);
     EXPECT_EQ(targetRows(), 1203u);
 }
 
