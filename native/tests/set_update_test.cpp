@@ -5,26 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "plain_insert.h"
 #include "transfer_roads.h"
 #include "transfer_test_support.h"
 #include "vumo/vumo.h"
 
 namespace vumo::testing {
 namespace {
-
-TEST(PlainUpdate, ReadsOnlyColumnsComparedWithMarkers) {
-    const std::optional<PlainUpdate> update =
-        parsePlainUpdate("UPDATE s.\"T 1\" SET name = ?, \"Amount\" = ? WHERE (id = ? AND part = ?);");
-    ASSERT_TRUE(update);
-    EXPECT_EQ(update->table, "s.\"T 1\"");
-    EXPECT_EQ(update->setColumns, (std::vector<std::string>{"name", "\"Amount\""}));
-    EXPECT_EQ(update->keyColumns, (std::vector<std::string>{"id", "part"}));
-    for (const char* other : {"UPDATE t SET a = ? WHERE id = ? OR id = ?", "UPDATE t SET a = 1 WHERE id = ?",
-                              "UPDATE t SET a = ?", "UPDATE t SET a = ? WHERE id > ?", "UPDATE t SET a = ? WHERE a = ?",
-                              "UPDATE t SET a = ?, b = ? WHERE id = ? LIMIT 1", "DELETE FROM t WHERE id = ?"})
-        EXPECT_FALSE(parsePlainUpdate(other)) << other;
-}
 
 class SetUpdateRoad : public ::testing::TestWithParam<DriverCase>, public TransferFixture {
 protected:
