@@ -117,6 +117,25 @@ TEST_F(ExcelSheetTest, SelectIntoANewWorkbookWritesTheSheet) {
     EXPECT_EQ(query("SELECT count(*) FROM [Excel 8.0;DATABASE=" + empty + ";].[E$]"), "0");
 }
 
+// Rows go into the sheet as they come; a statement that fails after some rows leaves no
+// workbook behind.
+TEST_F(ExcelSheetTest, ManyRowsArriveAndAFailedStatementLeavesNoWorkbook) {
+    jet::testing::exec(db.get(), "CREATE TABLE big(id INTEGER, name TEXT, b);"
+                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                                 "INSERT INTO big SELECT i, 'name ' || i, CASE WHEN i = 4000 THEN x'00' END FROM n");
+    const std::string many = (folder.path() / "many.xlsx").string();
+    {
+        auto resolved = jet::resolveStatement(db.get(), "select id, name into [Excel 5.0;DATABASE=" + many + ";].[Rows] from big");
+        jet::testing::exec(db.get(), resolved.sql);
+    }
+    EXPECT_EQ(query("SELECT count(*), sum(id), max(name) FROM [Excel 8.0;DATABASE=" + many + ";].[Rows$]"),
+              "5000|12502500|name 999");
+    const std::string failed = (folder.path() / "failed.xlsx").string();
+    EXPECT_NE(errorOf("select id, b into [Excel 5.0;DATABASE=" + failed + ";].[Rows] from big").find("binary values"),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(failed));
+}
+
 TEST_F(ExcelSheetTest, SelectIntoAnExistingWorkbookIsRefused) {
     jet::testing::exec(db.get(), "CREATE TABLE t(a)");
     EXPECT_NE(errorOf("SELECT a INTO [Excel 8.0;DATABASE=" + book + ";].[New$] FROM t").find("exists already"), std::string::npos);
