@@ -12,17 +12,7 @@
 namespace vumo::testing {
 namespace {
 
-class SetUpdateRoad : public ::testing::TestWithParam<DriverCase>, public TransferFixture {
-protected:
-    void SetUp() override {
-        useFreshFiles();
-        OPEN_SIDE(source_, Server::Sqlite);
-        OPEN_SIDE(target_, GetParam().server);
-    }
-    void TearDown() override { closeFiles(); }
-
-    Side source_, target_;
-};
+using SetUpdateRoad = IntoDriverTest;
 
 // Every fixture type, NULLs both ways, quotes and non-ASCII texts: a stale target made equal
 // to the source by sets.
