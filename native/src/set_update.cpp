@@ -47,6 +47,7 @@ std::unique_ptr<StagingTable> StagingTable::make(DbConnection& destination, cons
     try {
         run(destination, staging->dropStatement());
         run(destination, staging->createStatement());
+        run(destination, staging->keyIndexStatement());
     } catch (const VumoError&) {
         // No staging table: the updates go by their own road, and the refusal is no failure.
         destination.setErrorText({});
@@ -88,6 +89,14 @@ std::string StagingTable::createStatement() const {
     const std::string select = "SELECT " + joined(stagedColumns(update_), ", ") + " FROM " + update_.table + " WHERE 1 = 0";
     if (destination_.isSqliteDriver()) return std::string("CREATE TEMP TABLE ") + kStagingName + " AS " + select;
     return std::string("CREATE TEMPORARY TABLE ") + kStagingName + " AS " + select;
+}
+
+// A row set that names a key twice (as the destination compares keys) is refused at staging
+// and goes row by row, where the later row wins as it would alone.
+std::string StagingTable::keyIndexStatement() const {
+    const std::string index = std::string(kStagingName) + "_key";
+    const std::string qualified = destination_.isSqliteDriver() ? "temp." + index : index;
+    return "CREATE UNIQUE INDEX " + qualified + " ON " + kStagingName + " (" + joined(update_.keyColumns, ", ") + ")";
 }
 
 std::string StagingTable::applyStatement() const {

@@ -45,6 +45,7 @@ public:
 private:
     std::string dropStatement() const;
     std::string createStatement() const;
+    std::string keyIndexStatement() const;
 
     DbConnection& destination_;
     PlainUpdate update_;

@@ -88,6 +88,34 @@ TEST_P(SetUpdateRoad, ARefusedRowInTheMiddleIsTheOnlyBadRow) {
     EXPECT_EQ(occurrences(fileText(path("ok.xml")), "<z:row "), 2499u);
 }
 
+// A key read twice within one row set is written twice, the later row last, as single
+// UPDATEs would leave it.
+TEST_P(SetUpdateRoad, AKeyReadTwiceEndsWithTheLaterRow) {
+    const std::string from = source_.table("set_twice_src"), to = target_.table("set_twice_dst");
+    ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from + " (seq INTEGER PRIMARY KEY, id INTEGER, name VARCHAR(40))"));
+    ASSERT_TRUE(executeSql(target_.conn(), "CREATE TABLE " + to + " (id INTEGER PRIMARY KEY, name VARCHAR(40))"));
+    std::string sourceRows, targetRows;
+    for (int id = 1; id <= 600; ++id) {
+        const std::string key = std::to_string(id);
+        sourceRows += (id == 1 ? "(" : ", (") + std::to_string(2 * id) + ", " + key + ", 'new " + key + "')";
+        targetRows += (id == 1 ? "(" : ", (") + key + ", 'old')";
+    }
+    ASSERT_TRUE(executeSql(source_.conn(), "INSERT INTO " + from + " VALUES " + sourceRows + ", (601, 300, 'later')"));
+    ASSERT_TRUE(executeSql(target_.conn(), "INSERT INTO " + to + " VALUES " + targetRows));
+    int32_t ok = -1, bad = -1;
+    ASSERT_GE(TransferData(("UPDATE " + to + " SET name = ? WHERE id = ?").c_str(), target_.conn(),
+                           ("SELECT name, id FROM " + from + " ORDER BY seq").c_str(), source_.conn(), &ok, &bad),
+              0)
+        << lastSqlError(target_.conn());
+    EXPECT_EQ(ok, 601);
+    EXPECT_EQ(bad, 0);
+    EXPECT_GE(lastRoadUse().setUpdated, 100) << "the set without a repeated key stays a set";
+    const Rows rows = readRows(target_.conn(), "SELECT name FROM " + to + " WHERE id IN (299, 300) ORDER BY id");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0], std::optional<std::string>("new 299"));
+    EXPECT_EQ(rows[1][0], std::optional<std::string>("later"));
+}
+
 // The session's staging table goes with the transfer, and a table of the same name that the
 // user owns is never touched.
 TEST_P(SetUpdateRoad, TheStagingTableLeavesNoTrace) {
