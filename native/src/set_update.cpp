@@ -174,9 +174,20 @@ void SetUpdate::stage(std::vector<ColumnBuffer>& buffers, int32_t rows) {
     if (!written) raiseError(ErrorCode::SqlError);
 }
 
+// PostgreSQL plans the joined UPDATE by what it knows of the table's size: without it, each
+// row set's update scans the whole target. One look at the first staged set is enough.
+void SetUpdate::describeStagedRows() {
+    if (described_ || !staging_.destination().isPostgresDriver()) return;
+    analyze_ = staging_.destination().newStatement();
+    last_ = analyze_.get();
+    analyze_->execDirectPlain("ANALYZE " + staging_.name());
+    described_ = true;
+}
+
 bool SetUpdate::write(std::vector<ColumnBuffer>& buffers, int32_t rows, int64_t& affected) {
     try {
         stage(buffers, rows);
+        describeStagedRows();
         last_ = apply_.get();
         apply_->checkStatementResult(SQLExecute(apply_->handle()));
     } catch (const VumoError&) {

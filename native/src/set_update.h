@@ -69,6 +69,7 @@ private:
     void prepareStatements();
     void stage(std::vector<ColumnBuffer>& buffers, int32_t rows);
     void stageByArray(std::vector<ColumnBuffer>& buffers, int32_t rows);
+    void describeStagedRows();
 
     StagingTable& staging_;
     std::vector<ColumnDescription> descriptions_;
@@ -80,7 +81,9 @@ private:
     const std::vector<ColumnBuffer>* arrayBound_ = nullptr;
     std::unique_ptr<QueryObject> clear_;
     std::unique_ptr<QueryObject> apply_;
+    std::unique_ptr<QueryObject> analyze_;
     QueryObject* last_ = nullptr;
+    bool described_ = false;
 };
 
 }  // namespace vumo
