@@ -23,7 +23,7 @@ namespace {
 // counted before the failure goes on.
 class RowGroups {
 public:
-    RowGroups(TransferCommits& commits, const DbConnection& destination) : commits_(commits) {
+    RowGroups(TransferCommits& commits, DbConnection& destination) : commits_(commits), destination_(destination) {
         if (destination.isSqliteDriver() && commits.ownsTransactions() && roadSettings().sqliteCommitGroups) {
             commits_.commitInGroups();
             rowsPerGroup_ = std::max(roadSettings().rowsPerGroup, 1);
@@ -35,16 +35,19 @@ public:
     void finish() {
         if (rowsPerGroup_ > 0) commits_.commitGroup();
     }
-    // The transfer's own failure is the one reported, whatever the commit meets.
+    // The transfer's own failure is the one reported, with its text, whatever the commit meets.
     void finishAfterFailure() noexcept {
+        const std::string failure = destination_.errorText();
         try {
             finish();
         } catch (...) {
         }
+        destination_.setErrorText(failure);
     }
 
 private:
     TransferCommits& commits_;
+    DbConnection& destination_;
     int32_t rowsPerGroup_ = 0;
     int64_t rows_ = 0;
 };
