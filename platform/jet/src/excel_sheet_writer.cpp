@@ -1,10 +1,15 @@
 // jet_excel_new(file='...', sheet='name', column='a', type='INTEGER', ...): the target of
 // SELECT ... INTO a sheet of a new workbook. Its rows are kept until the statement
 // commits, then the workbook is written as an .xlsx file: a header row of the column
-// names, numbers as numbers, date columns as dates, NULL as an empty cell.
+// names, numbers as numbers, date columns as dates, NULL as an empty cell. A workbook that
+// exists already gains the sheet, written first as a workbook of its own.
 
 #include <xlsxwriter.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 
 #include "automation/vb_date.h"
@@ -14,6 +19,8 @@
 #include "sql_scanner.h"
 #include "table_modules.h"
 #include "vtab_support.h"
+#include "workbook_package.h"
+#include "zip_archive.h"
 
 namespace jet {
 namespace {
@@ -113,9 +120,19 @@ void writeCell(lxw_worksheet* sheet, lxw_row_t r, lxw_col_t c, const CellValue& 
     }
 }
 
-void writeWorkbook(const NewSheet& vtab) {
+bool hasDateColumn(const NewSheet& vtab) {
+    for (const auto& column : vtab.table.columns)
+        if (isDateType(column.type)) return true;
+    return false;
+}
+
+// Strings are written inline in constant-memory mode, so the worksheet part of such a
+// workbook stands on its own beside its styles.
+void writeWorkbook(const NewSheet& vtab, const std::string& path, bool constantMemory) {
     using Workbook = std::unique_ptr<lxw_workbook, void (*)(lxw_workbook*)>;
-    Workbook workbook(workbook_new(vtab.file.c_str()), [](lxw_workbook* w) {
+    lxw_workbook_options options{};
+    options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
+    Workbook workbook(workbook_new_opt(path.c_str(), &options), [](lxw_workbook* w) {
         if (w) workbook_close(w);
     });
     if (!workbook) throw Error("cannot create the workbook " + vtab.file);
@@ -132,11 +149,44 @@ void writeWorkbook(const NewSheet& vtab) {
     check(workbook_close(workbook.release()), vtab);
 }
 
+// A file that exists only while the object lives.
+class ScratchFile {
+public:
+    explicit ScratchFile(const std::string& beside) {
+        std::string pattern = beside + ".sheet-XXXXXX";
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0) throw Error("cannot make a scratch file beside " + beside);
+        ::close(fd);
+        path_ = pattern;
+    }
+    ~ScratchFile() {
+        std::error_code ec;
+        std::filesystem::remove(path_, ec);
+    }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+void addSheetToWorkbook(const NewSheet& vtab) {
+    const ScratchFile scratch(vtab.file);
+    writeWorkbook(vtab, scratch.path(), true);
+    const auto xml = ZipArchive(scratch.path()).read("xl/worksheets/sheet1.xml");
+    if (!xml) throw Error("cannot write the workbook " + vtab.file + ": the sheet was not written");
+    addWorksheetToPackage(vtab.file, {vtab.sheet, *xml, hasDateColumn(vtab) && !vtab.table.rows.empty()});
+}
+
 int xBegin(sqlite3_vtab*) { return SQLITE_OK; }
 
 int xSync(sqlite3_vtab* base) {
     return reportingErrors(base, [&] {
-        writeWorkbook(*static_cast<NewSheet*>(base));
+        const auto& vtab = *static_cast<NewSheet*>(base);
+        std::error_code ec;
+        if (std::filesystem::exists(vtab.file, ec)) addSheetToWorkbook(vtab);
+        else writeWorkbook(vtab, vtab.file, false);
         return SQLITE_OK;
     });
 }
