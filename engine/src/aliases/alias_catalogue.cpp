@@ -203,9 +203,8 @@ std::shared_ptr<automation::Collection> DbAlias::ReadPrimaryKey(const std::strin
 std::shared_ptr<automation::Collection> DbAlias::ReadAliasIndexes(const std::string& tableName,
                                                                   const std::string& databaseName) {
     if (isFileType()) return std::make_shared<automation::Collection>();
-    std::shared_ptr<ado::Connection> connection;
     if (isDbaseType()) {
-        connection = OpenDbaseConnection();
+        auto connection = OpenDbaseConnection();
         if (!connection) return nullptr;
         return GetIndexList(*connection, tableName, databaseName);
     }

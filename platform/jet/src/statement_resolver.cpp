@@ -192,6 +192,8 @@ std::string moduleArguments(const SourceUse& use, const std::vector<NamePart>& p
         return "jet_html(file=" + sql::quoteLiteral(s.database) + ", table=" + sql::quoteLiteral(parts.back().name) + ")";
     case SourceKind::Excel:
         return "jet_excel(file=" + sql::quoteLiteral(s.database) + ", sheet=" + sql::quoteLiteral(parts.back().name) + ")";
+    case SourceKind::Dbase:
+        return "jet_dbase(folder=" + sql::quoteLiteral(s.database) + ", table=" + sql::quoteLiteral(parts.back().name) + ")";
     case SourceKind::JetDatabase: break;
     }
     return {};

@@ -2,6 +2,7 @@
 
 #include "automation/vb_text.h"
 #include "jet/error.h"
+#include "ooxml_nodes.h"
 #include "zip_archive.h"
 
 #include <pugixml.hpp>
@@ -38,18 +39,8 @@ std::string text(const pugi::xml_document& document) {
     return out.str();
 }
 
-// The first element child of node with that local name, whatever its prefix.
-pugi::xml_node child(pugi::xml_node node, std::string_view localName) {
-    for (pugi::xml_node c : node.children()) {
-        std::string_view name = c.name();
-        if (const auto colon = name.find(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
-        if (c.type() == pugi::node_element && name == localName) return c;
-    }
-    return {};
-}
-
 pugi::xml_node requireChild(pugi::xml_node node, std::string_view localName, const std::filesystem::path& file) {
-    const pugi::xml_node found = child(node, localName);
+    pugi::xml_node found = child(node, localName);
     if (!found) throw Error("the workbook " + file.string() + " is damaged (no " + std::string(localName) + ")");
     return found;
 }
@@ -79,39 +70,39 @@ std::string relationshipsPrefix(pugi::xml_node root) {
     return prefix;
 }
 
-unsigned long numberAfter(std::string_view text, std::string_view prefix) {
+unsigned long long numberAfter(std::string_view text, std::string_view prefix) {
     if (!text.starts_with(prefix)) return 0;
     text.remove_prefix(prefix.size());
-    unsigned long n = 0;
+    unsigned long long n = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return 0;
-        n = n * 10 + static_cast<unsigned long>(c - '0');
+        n = n * 10 + static_cast<unsigned long long>(c - '0');
     }
     return n;
 }
 
 struct SheetEntry {
-    unsigned long sheetId = 0;
+    unsigned long long sheetId = 0;
     std::string relationId;
     std::string partName;  // inside the package, without the leading "/"
 };
 
 SheetEntry addWorkbookEntry(pugi::xml_document& workbook, pugi::xml_document& rels, const ZipArchive& archive,
                             const AddedWorksheet& sheet, const std::filesystem::path& file) {
-    const pugi::xml_node root = workbook.document_element();
-    const pugi::xml_node sheets = requireChild(root, "sheets", file);
+    pugi::xml_node root = workbook.document_element();
+    pugi::xml_node sheets = requireChild(root, "sheets", file);
     SheetEntry entry;
     for (pugi::xml_node s : sheets.children()) {
         if (automation::equalsNoCase(s.attribute("name").value(), sheet.name))
             throw Error("the workbook " + file.string() + " already has a sheet named " + sheet.name);
-        entry.sheetId = std::max(entry.sheetId, s.attribute("sheetId").as_ulong());
+        entry.sheetId = std::max(entry.sheetId, s.attribute("sheetId").as_ullong());
     }
     ++entry.sheetId;
-    unsigned long relation = 0;
+    unsigned long long relation = 0;
     for (pugi::xml_node r : rels.document_element().children())
         relation = std::max(relation, numberAfter(r.attribute("Id").value(), "rId"));
     entry.relationId = "rId" + std::to_string(relation + 1);
-    for (unsigned long n = entry.sheetId;; ++n) {
+    for (unsigned long long n = entry.sheetId;; ++n) {
         entry.partName = "xl/worksheets/sheet" + std::to_string(n) + ".xml";
         if (!archive.read(entry.partName)) break;
     }
@@ -121,7 +112,7 @@ SheetEntry addWorkbookEntry(pugi::xml_document& workbook, pugi::xml_document& re
     added.append_attribute("sheetId") = entry.sheetId;
     added.append_attribute(prefixed(prefix, "id").c_str()) = entry.relationId.c_str();
 
-    const pugi::xml_node relsRoot = rels.document_element();
+    pugi::xml_node relsRoot = rels.document_element();
     pugi::xml_node relationship = relsRoot.append_child(prefixed(prefixOf(relsRoot), "Relationship").c_str());
     relationship.append_attribute("Id") = entry.relationId.c_str();
     relationship.append_attribute("Type") = kWorksheetRelation;
@@ -130,28 +121,28 @@ SheetEntry addWorkbookEntry(pugi::xml_document& workbook, pugi::xml_document& re
 }
 
 void addContentType(pugi::xml_document& types, const SheetEntry& entry) {
-    const pugi::xml_node root = types.document_element();
+    pugi::xml_node root = types.document_element();
     pugi::xml_node override = root.append_child(prefixed(prefixOf(root), "Override").c_str());
     override.append_attribute("PartName") = ("/" + entry.partName).c_str();
     override.append_attribute("ContentType") = kWorksheetContent;
 }
 
 // The index of a cell style showing the date format, added to the workbook's styles.
-unsigned long addDateStyle(pugi::xml_document& styles, const std::filesystem::path& file) {
-    const pugi::xml_node root = styles.document_element();
+unsigned long long addDateStyle(pugi::xml_document& styles, const std::filesystem::path& file) {
+    pugi::xml_node root = styles.document_element();
     const std::string prefix = prefixOf(root);
     pugi::xml_node formats = child(root, "numFmts");
     if (!formats) formats = root.prepend_child(prefixed(prefix, "numFmts").c_str());
-    unsigned long formatId = 163;  // custom formats start at 164
-    for (pugi::xml_node f : formats.children()) formatId = std::max(formatId, f.attribute("numFmtId").as_ulong());
+    unsigned long long formatId = 163;  // custom formats start at 164
+    for (pugi::xml_node f : formats.children()) formatId = std::max(formatId, f.attribute("numFmtId").as_ullong());
     ++formatId;
     pugi::xml_node format = formats.append_child(prefixed(prefix, "numFmt").c_str());
     format.append_attribute("numFmtId") = formatId;
     format.append_attribute("formatCode") = kDateFormat;
-    if (pugi::xml_attribute count = formats.attribute("count")) count = count.as_ulong() + 1;
+    if (pugi::xml_attribute count = formats.attribute("count")) count = count.as_ullong() + 1;
 
-    const pugi::xml_node cellStyles = requireChild(root, "cellXfs", file);
-    unsigned long index = 0;
+    pugi::xml_node cellStyles = requireChild(root, "cellXfs", file);
+    unsigned long long index = 0;
     for (pugi::xml_node xf : cellStyles.children())
         if (xf.type() == pugi::node_element) ++index;
     pugi::xml_node xf = cellStyles.append_child(prefixed(prefix, "xf").c_str());
@@ -166,7 +157,7 @@ unsigned long addDateStyle(pugi::xml_document& styles, const std::filesystem::pa
 }
 
 // The style of the cell tags (never of their text) moved to the workbook's date style.
-std::string withDateStyle(std::string xml, unsigned long index) {
+std::string withDateStyle(std::string xml, unsigned long long index) {
     const std::string from = " s=\"1\"", to = " s=\"" + std::to_string(index) + "\"";
     for (std::size_t tag = xml.find("<c "); tag != std::string::npos; tag = xml.find("<c ", tag + 1)) {
         const std::size_t end = xml.find('>', tag);
@@ -219,7 +210,7 @@ private:
 void addWorksheetToPackage(const std::filesystem::path& workbook, const AddedWorksheet& sheet) {
     pugi::xml_document types, book, rels, styles;
     SheetEntry entry;
-    unsigned long dateStyle = 0;
+    unsigned long long dateStyle = 0;
     {
         const ZipArchive archive(workbook);
         load(types, archive, kContentTypes, workbook);
