@@ -41,7 +41,8 @@ inline void writePeopleTable(const std::filesystem::path& folder) {
     DBFWriteIntegerAttribute(dbf, 0, 0, 1);
     DBFWriteStringAttribute(dbf, 0, 1, "Ann");
     DBFWriteDoubleAttribute(dbf, 0, 2, 12.5);
-    DBFWriteStringAttribute(dbf, 0, 3, "19800301");
+    char born[] = "19800301";
+    DBFWriteAttributeDirectly(dbf, 0, 3, born);
     DBFWriteLogicalAttribute(dbf, 0, 4, 'T');
     DBFWriteStringAttribute(dbf, 0, 5, "1");
     DBFWriteIntegerAttribute(dbf, 1, 0, 2);
@@ -50,11 +51,12 @@ inline void writePeopleTable(const std::filesystem::path& folder) {
     DBFWriteIntegerAttribute(dbf, 2, 0, 3);
     DBFWriteStringAttribute(dbf, 2, 1, "Gone");
     for (int field = 2; field < 6; ++field) DBFWriteNULLAttribute(dbf, 2, field);
-    DBFMarkRecordDeleted(dbf, 2, TRUE);
+    DBFMarkRecordDeleted(dbf, 2, 1);
     DBFWriteIntegerAttribute(dbf, 3, 0, 4);
     DBFWriteStringAttribute(dbf, 3, 1, "Bob");
     DBFWriteDoubleAttribute(dbf, 3, 2, -3.25);
-    DBFWriteStringAttribute(dbf, 3, 3, "20240229");
+    char leapDay[] = "20240229";
+    DBFWriteAttributeDirectly(dbf, 3, 3, leapDay);
     DBFWriteLogicalAttribute(dbf, 3, 4, 'F');
     DBFWriteStringAttribute(dbf, 3, 5, "2");
     DBFClose(dbf);

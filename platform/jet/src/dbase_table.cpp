@@ -245,7 +245,9 @@ MemoryTable loadDbaseTable(const ModuleArguments& args) {
         for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
             const char* raw = DBFReadStringAttribute(dbf.get(), r, c);
             if (!raw) throw Error("the dBase table " + file.string() + " is damaged (row " + std::to_string(r + 1) + ")");
-            row.push_back(cellOf(columns[c], raw, memos, decode));
+            // dBase's empty values: blanks, "*" filled numbers, "?" logicals, zero dates.
+            if (DBFIsAttributeNULL(dbf.get(), r, c)) row.emplace_back();
+            else row.push_back(cellOf(columns[c], raw, memos, decode));
         }
         table.rows.push_back(std::move(row));
     }

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <memory>
 
 #include "automation/vb_date.h"
@@ -30,6 +32,9 @@ struct NewSheet : sqlite3_vtab {
     std::string sheet;
     MemoryTable table;
     sqlite3_int64 added = 0;
+    // A workbook that exists already: its bytes as they were, since the table is synced at
+    // its creation and again with its rows, and each time the sheet is added to those.
+    std::optional<std::string> original;
 };
 
 struct NoCursor : sqlite3_vtab_cursor {};
@@ -57,6 +62,12 @@ int xCreate(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_vtab*
         }
         if (!isSheetName(vtab->sheet))
             throw Error("\"" + vtab->sheet + "\" cannot name a sheet of a workbook");
+        std::error_code ec;
+        if (std::filesystem::exists(vtab->file, ec)) {
+            std::ifstream in(vtab->file, std::ios::binary);
+            vtab->original.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (!in) throw Error("cannot read the workbook " + vtab->file);
+        }
         declareColumns(db, vtab->table.columns);
         *out = vtab.release();
         return SQLITE_OK;
@@ -176,6 +187,7 @@ void addSheetToWorkbook(const NewSheet& vtab) {
     writeWorkbook(vtab, scratch.path(), true);
     const auto xml = ZipArchive(scratch.path()).read("xl/worksheets/sheet1.xml");
     if (!xml) throw Error("cannot write the workbook " + vtab.file + ": the sheet was not written");
+    std::ofstream(vtab.file, std::ios::binary | std::ios::trunc) << *vtab.original;
     addWorksheetToPackage(vtab.file, {vtab.sheet, *xml, hasDateColumn(vtab) && !vtab.table.rows.empty()});
 }
 
@@ -184,8 +196,7 @@ int xBegin(sqlite3_vtab*) { return SQLITE_OK; }
 int xSync(sqlite3_vtab* base) {
     return reportingErrors(base, [&] {
         const auto& vtab = *static_cast<NewSheet*>(base);
-        std::error_code ec;
-        if (std::filesystem::exists(vtab.file, ec)) addSheetToWorkbook(vtab);
+        if (vtab.original) addSheetToWorkbook(vtab);
         else writeWorkbook(vtab, vtab.file, false);
         return SQLITE_OK;
     });

@@ -70,11 +70,11 @@ TEST_F(ExcelSheetTest, ReadsASheetWithItsTypes) {
 TEST_F(ExcelSheetTest, BadWorkbooksGiveClearErrors) {
     EXPECT_NE(errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + book + ";].[Missing$]").find("has no sheet Missing (it has Orders, Other)"),
               std::string::npos);
-    const std::string xls = folder.write("old.xls", "\xD0\xCF\x11\xE0 not a zip archive at all, but long enough");
+    const std::string xls = folder.write("old.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") + " no compound file");
     EXPECT_NE(errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + xls + ";].[S$]").find("the workbook " + xls + " is damaged"),
               std::string::npos);
     const std::string text = folder.write("text.xls", "id,name\n1,a\n");
-    EXPECT_NE(errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + text + ";].[S$]").find("is not an .xlsx file"),
+    EXPECT_NE(errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + text + ";].[S$]").find("is neither an .xlsx nor an .xls workbook"),
               std::string::npos);
     EXPECT_NE(errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + folder.str() + "/none.xlsx;].[S$]").find("does not exist"),
               std::string::npos);
@@ -207,12 +207,12 @@ TEST_F(ExcelSheetTest, SelectIntoAnExistingWorkbookAddsASheet) {
     EXPECT_EQ(query("SELECT id, name, placed FROM [Excel 8.0;DATABASE=" + sums + ";].[Third$] ORDER BY id"),
               "1|Ann s=\"1\" <&>|2024-03-01 10:00:00\n2|NULL|NULL");
     EXPECT_EQ(query("SELECT word FROM [Excel 8.0;DATABASE=" + sums + ";].[Second$]"), "shared");
-    EXPECT_EQ(query("SELECT n FROM [Excel 8.0;DATABASE=" + sums + ";].[First$] WHERE n > 3"), "5.0");
+    EXPECT_EQ(query("SELECT count(*) FROM [Excel 8.0;DATABASE=" + sums + ";].[First$]"), "3");
 
     // A sheet of that name (in any case) is there already: the workbook stays as it was.
     const auto unchanged = membersOf(sums);
-    auto resolved = jet::resolveStatement(db.get(), "select * into [Excel 5.0;DATABASE=" + sums + ";].[second] from TEMP_1");
-    EXPECT_THROW(jet::testing::exec(db.get(), resolved.sql), std::exception);
+    EXPECT_NE(errorOf("select * into [Excel 5.0;DATABASE=" + sums + ";].[second] from TEMP_1").find("already has a sheet named second"),
+              std::string::npos);
     EXPECT_EQ(membersOf(sums), unchanged);
     EXPECT_NE(errorOf("SELECT id INTO [Excel 8.0;DATABASE=" + folder.str() + "/x.xlsx;].[a:b] FROM TEMP_1").find("cannot name a sheet"),
               std::string::npos);
