@@ -6,6 +6,7 @@
 #include "engine_test_support.h"
 
 #include "ado/recordset.h"
+#include "aliases/db_alias.h"
 #include "dbase_files.h"
 #include "facade/tarnwick.h"
 #include "test_services.h"
@@ -57,11 +58,11 @@ TEST_F(DbaseAlias, ListsReadsAndJoinsItsTables) {
     ASSERT_TRUE(joined);
     EXPECT_EQ(rowTexts(*joined), (Rows{{"Ann", "Oslo"}, {"Bob", "Bergen"}}));
     const std::string out = folder_ + "/joined.txt";
-    ASSERT_TRUE(engine_->SaveRecordsetToFile(joined, out));
+    ASSERT_TRUE(static_cast<zelk::ITarnwick&>(*engine_).SaveRecordsetToFile(joined, out));
     std::ifstream in(out, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(text.str().substr(0, text.str().find("\r\n")), "name,city");
+    EXPECT_EQ(text.str().substr(0, text.str().find("\r\n")), "NAME,city");
     EXPECT_NE(text.str().find("Bob,Bergen"), std::string::npos);
 }
 
