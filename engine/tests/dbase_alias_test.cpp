@@ -70,6 +70,8 @@ TEST_F(DbaseAlias, WithoutAConnectionItsFactsAndIndexesAreEmpty) {
     auto alias = engine_->GetDbAlias("dbf");
     std::string dbms = "DBMS Name";
     EXPECT_EQ(alias->GetDbProperty(dbms), "");
+    std::string quote = "IDENTIFIER_QUOTE_CHAR";
+    EXPECT_EQ(alias->GetDbProperty(quote), "");
     EXPECT_EQ(engine_->FindAlias("dbf")->DbmsName(), "");
     EXPECT_FALSE(alias->GetTableIndexes("people"));
     std::string channel = "ZELK_CHANNEL_TYPE";

@@ -180,7 +180,9 @@ std::string DbAlias::ReadDbProperty(const std::string& propName) {
         if (value != defaultDatabase_) defaultDatabase_ = value;
         return value;
     }
-    if (propName == "IDENTIFIER_QUOTE_CHAR") return NativeLink()->GetProperty("IDENTIFIER_QUOTE_CHAR");
+    // A dBase folder has no connection of its own (OpenDbaseConnection): no facts either.
+    if (propName == "IDENTIFIER_QUOTE_CHAR")
+        return isDbaseType() ? std::string() : NativeLink()->GetProperty("IDENTIFIER_QUOTE_CHAR");
     if (propName == "ZELK_CHANNEL_TYPE") {
         switch (ChannelType()) {
         case kChannelJet: return "IS_JET";
