@@ -16,19 +16,8 @@ class DbaseTableTest : public ::testing::Test {
 protected:
     DbaseTableTest() { tarnwick::testing::writePeopleTable(folder.path()); }
 
-    std::string query(const std::string& statement) {
-        auto resolved = jet::resolveStatement(db.get(), statement);
-        return rowsOf(db.get(), resolved.sql);
-    }
-
-    std::string errorOf(const std::string& statement) {
-        try {
-            query(statement);
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "no error";
-    }
+    std::string query(const std::string& statement) { return jet::testing::resolvedRows(db.get(), statement); }
+    std::string errorOf(const std::string& statement) { return jet::testing::resolveError(db.get(), statement); }
 
     std::string reference() const { return "[dBase 5.0;DATABASE=" + folder.str() + ";]."; }
 

@@ -42,19 +42,8 @@ protected:
         workbook_close(workbook);
     }
 
-    std::string query(const std::string& statement) {
-        auto resolved = jet::resolveStatement(db.get(), statement);
-        return rowsOf(db.get(), resolved.sql);
-    }
-
-    std::string errorOf(const std::string& statement) {
-        try {
-            query(statement);
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "no error";
-    }
+    std::string query(const std::string& statement) { return jet::testing::resolvedRows(db.get(), statement); }
+    std::string errorOf(const std::string& statement) { return jet::testing::resolveError(db.get(), statement); }
 
     jet::testing::TempFolder folder;
     std::string book = (folder.path() / "book.xlsx").string();
