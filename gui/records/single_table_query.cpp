@@ -34,20 +34,7 @@ bool readsSeveralTables(std::string_view rest, std::string_view fromText) {
            hasKeyword(rest, "UNION") || fromText.starts_with("(") || hasKeyword(fromText, "SELECT");
 }
 
-}  // namespace
-
-std::string FirstNameToken(std::string_view text) {
-    const std::string trimmed = automation::Trim(text);
-    if (trimmed.starts_with('"')) {
-        const std::size_t second = trimmed.find('"', 1);
-        if (second != std::string::npos) return trimmed.substr(0, second + 1);
-    }
-    return trimmed.substr(0, trimmed.find(' '));
-}
-
-bool ParseSingleTableQuery(const std::string& statement, std::string& alias, std::string& table) {
-    alias.clear();
-    table.clear();
+bool parseSingleTable(const std::string& statement, std::string& alias, std::string& table) {
     const std::string text = automation::Replace(automation::Replace(statement, "\r", " "), "\n", " ");
     std::string rest = text;
     const std::size_t colon = text.find(':');
@@ -77,6 +64,28 @@ bool ParseSingleTableQuery(const std::string& statement, std::string& alias, std
     if (alias.empty()) return false;
     table = FirstNameToken(tablePart);
     return !table.empty();
+}
+
+}  // namespace
+
+std::string FirstNameToken(std::string_view text) {
+    const std::string trimmed = automation::Trim(text);
+    if (trimmed.starts_with('"')) {
+        const std::size_t second = trimmed.find('"', 1);
+        if (second != std::string::npos) return trimmed.substr(0, second + 1);
+    }
+    return trimmed.substr(0, trimmed.find(' '));
+}
+
+bool ParseSingleTableQuery(const std::string& statement, std::string& alias, std::string& table) {
+    alias.clear();
+    table.clear();
+    std::string foundAlias;
+    std::string foundTable;
+    if (!parseSingleTable(statement, foundAlias, foundTable)) return false;
+    alias = std::move(foundAlias);
+    table = std::move(foundTable);
+    return true;
 }
 
 }  // namespace tarnwick

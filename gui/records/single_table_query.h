@@ -13,8 +13,8 @@ namespace tarnwick {
 // "[alias].table" names its alias, which must be the same (compared without regard to case);
 // the table is the first name of the FROM part without that prefix ("emp e" gives emp, a
 // double-quoted name keeps its quotes, owner.table keeps its owner). False without FROM, for
-// a list, a JOIN, a UNION or a sub-select in FROM, and without an alias. Both outputs are
-// emptied first and may be partly filled when the result is false.
+// a list, a JOIN, a UNION or a sub-select in FROM, and without an alias; both outputs are then
+// empty.
 bool ParseSingleTableQuery(const std::string& statement, std::string& alias, std::string& table);
 
 // The trimmed text up to its first blank; a text that begins with a double quote, up to and

@@ -1,6 +1,6 @@
 #include "records/result_helpers.h"
 
-#include "testing/test_services.h"
+#include "test_services.h"
 
 #include <filesystem>
 #include <fstream>

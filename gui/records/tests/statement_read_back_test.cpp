@@ -130,7 +130,7 @@ std::shared_ptr<ado::Recordset> keyedRows() {
     recordset->loadRow({automation::Variant(2), automation::Variant::null(), automation::Variant(2.25),
                         automation::Variant::date(day + automation::TimeSerial(10, 0, 0))});
     recordset->loadRow({automation::Variant(3), automation::Variant("plain"), automation::Variant(1.5),
-                        automation::Variant::date(day)});
+                        automation::Variant::date(day + 1)});
     recordset->moveFirst();
     return recordset;
 }
