@@ -7,9 +7,12 @@
 
 #include "ado/field.h"
 #include "ado/recordset.h"
+#include "ado/value_compare.h"
 #include "automation/engine_error.h"
 #include "automation/vb_text.h"
 #include "zelk/text_values.h"
+
+#include <algorithm>
 
 namespace tarnwick {
 namespace {
@@ -25,6 +28,57 @@ std::vector<automation::Variant> filteredRows(ado::Recordset& recordset, const s
     recordset.clearFilter();
     return bookmarks;
 }
+
+// The target's rows ordered by their key values, so that each source row finds the rows its
+// key filter would find by a binary search instead of a filter over every row: values compare
+// as the filter compares them (ado::compareValues), the source's converted to the target
+// field's kind as a filter literal would be.
+class KeyRowIndex {
+public:
+    KeyRowIndex(ado::Recordset& target, const std::vector<std::string>& keyFields) : keyFields_(keyFields) {
+        target.clearFilter();
+        for (const std::string& name : keyFields) kinds_.push_back(ado::valueKindOf(target.fields().item(name).type()));
+        if (RecordsetIsEmpty(target)) return;
+        for (target.moveFirst(); !target.eof(); target.moveNext()) {
+            Entry entry{{}, target.bookmark()};
+            for (const std::string& name : keyFields) entry.key.push_back(target.fields().item(name).value());
+            entries_.push_back(std::move(entry));
+        }
+        std::stable_sort(entries_.begin(), entries_.end(),
+                         [](const Entry& a, const Entry& b) { return less(a.key, b.key); });
+    }
+
+    // The bookmarks of the target rows whose keys equal those of the source's current row.
+    std::vector<automation::Variant> rowsMatching(ado::Recordset& source) const {
+        Entry probe;
+        for (std::size_t i = 0; i < keyFields_.size(); ++i) {
+            const automation::Variant value = source.fields().item(keyFields_[i]).value();
+            probe.key.push_back(value.isNull() ? value : value.convertTo(kinds_[i]));
+        }
+        const auto [first, last] = std::equal_range(entries_.begin(), entries_.end(), probe,
+                                                    [](const Entry& a, const Entry& b) { return less(a.key, b.key); });
+        std::vector<automation::Variant> bookmarks;
+        for (auto it = first; it != last; ++it) bookmarks.push_back(it->bookmark);
+        return bookmarks;
+    }
+
+private:
+    struct Entry {
+        std::vector<automation::Variant> key;
+        automation::Variant bookmark;
+    };
+    static bool less(const std::vector<automation::Variant>& a, const std::vector<automation::Variant>& b) {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const int order = ado::compareValues(a[i], b[i]);
+            if (order != 0) return order < 0;
+        }
+        return false;
+    }
+
+    std::vector<std::string> keyFields_;
+    std::vector<automation::VarType> kinds_;
+    std::vector<Entry> entries_;
+};
 
 void rewind(ado::Recordset& recordset) {
     if (!RecordsetIsEmpty(recordset)) recordset.moveFirst();
@@ -179,8 +233,10 @@ std::string QuotedFieldValue(const ado::Field& field) {
 
 void DeleteMatchingRows(ado::Recordset& source, ado::Recordset& target, const std::vector<std::string>& keyFields) {
     if (RecordsetIsEmpty(source)) return;
+    const KeyRowIndex index(target, keyFields);
     for (source.moveFirst(); !source.eof(); source.moveNext())
-        for (const automation::Variant& bookmark : filteredRows(target, KeyFilterText(source, keyFields))) {
+        for (const automation::Variant& bookmark : index.rowsMatching(source)) {
+            if (target.positionOfBookmark(static_cast<std::size_t>(bookmark.toInt64())) == 0) continue;  // gone already
             target.setBookmark(bookmark);
             target.deleteRecord();
         }
@@ -190,8 +246,9 @@ void DeleteMatchingRows(ado::Recordset& source, ado::Recordset& target, const st
 void UpdateMatchingRows(ado::Recordset& source, ado::Recordset& target, const std::vector<std::string>& keyFields,
                         const std::vector<std::string>& names) {
     if (RecordsetIsEmpty(source)) return;
+    const KeyRowIndex index(target, keyFields);
     for (source.moveFirst(); !source.eof(); source.moveNext())
-        for (const automation::Variant& bookmark : filteredRows(target, KeyFilterText(source, keyFields))) {
+        for (const automation::Variant& bookmark : index.rowsMatching(source)) {
             target.setBookmark(bookmark);
             for (const std::string& name : names) target.fields().item(name).setValue(source.fields().item(name).value());
             target.update();

@@ -51,7 +51,9 @@ std::string KeyFilterText(ado::Recordset& recordset, const std::vector<std::stri
 std::string QuotedFieldValue(const ado::Field& field);
 
 // The target's rows with the keys of the source's rows removed; updated with the source's
-// values of names; and the source's rows added. The target ends without a filter.
+// values of names; and the source's rows added. Rows match as KeyFilterText's filter would
+// match them, found through an index of the target's keys (a filter per source row would read
+// every target row again for each). The target ends without a filter.
 void DeleteMatchingRows(ado::Recordset& source, ado::Recordset& target, const std::vector<std::string>& keyFields);
 void UpdateMatchingRows(ado::Recordset& source, ado::Recordset& target, const std::vector<std::string>& keyFields,
                         const std::vector<std::string>& names);

@@ -212,6 +212,7 @@ TEST(LocalChanges, ShadowTriesValuesAndFilters) {
 }
 
 TEST(LocalChanges, KeyBasedChangesMatchRowsByKey) {
+    ScriptedUserInterface ui;
     auto target = keyedRows();
     auto source = keyedRows();
     MirrorDelete(*source, "DELETE FROM T WHERE ID=2");
@@ -226,6 +227,22 @@ TEST(LocalChanges, KeyBasedChangesMatchRowsByKey) {
     EXPECT_EQ(target->recordCount(), 1);
     AppendAllRows(*source, *target);
     EXPECT_EQ(target->recordCount(), 3);
+
+    // by a composite key holding a NULL and a date, as the key filter finds rows
+    auto nulls = keyedRows();
+    MirrorDelete(*nulls, "DELETE FROM T WHERE ID<>2");
+    auto rows = keyedRows();
+    DeleteMatchingRows(*nulls, *rows, {"NAME", "MADE"});
+    EXPECT_EQ(rows->recordCount(), 2);
+    rows->setFilter("NAME IS NULL");
+    EXPECT_EQ(rows->recordCount(), 0);
+    rows->clearFilter();
+    // a text key matches without regard to case, as the filter does
+    auto upper = keyedRows();
+    MirrorUpdate(*upper, "UPDATE T SET NAME='PLAIN', PRICE=9 WHERE ID=3", ui);
+    UpdateMatchingRows(*upper, *rows, {"NAME"}, {"PRICE"});
+    rows->setFilter("PRICE=9");
+    EXPECT_EQ(rows->recordCount(), 1);
 }
 
 }  // namespace
