@@ -13,20 +13,35 @@
 #include "zelk/text_values.h"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace tarnwick {
 namespace {
 
-// The bookmarks of the rows that the filter lets through, in view order; the filter is removed
-// afterwards. Rows are changed by bookmark so that a change of a filtered column cannot move
-// rows out of the walk.
-std::vector<automation::Variant> filteredRows(ado::Recordset& recordset, const std::string& filter) {
-    std::vector<automation::Variant> bookmarks;
+using RowMarks = std::unordered_set<std::int64_t>;
+
+std::int64_t bookmarkOf(const ado::Recordset& recordset) { return recordset.bookmark().toInt64(); }
+
+// The bookmarks of the rows that the filter lets through; the filter is removed afterwards.
+RowMarks filteredRows(ado::Recordset& recordset, const std::string& filter) {
+    RowMarks marks;
     recordset.setFilter(filter);
     if (!RecordsetIsEmpty(recordset))
-        for (recordset.moveFirst(); !recordset.eof(); recordset.moveNext()) bookmarks.push_back(recordset.bookmark());
+        for (recordset.moveFirst(); !recordset.eof(); recordset.moveNext()) marks.insert(bookmarkOf(recordset));
     recordset.clearFilter();
-    return bookmarks;
+    return marks;
+}
+
+// Calls change on each marked row, walking the rows once in order: rows are changed by mark so
+// that a change of a filtered column cannot move rows out of the walk, and in one walk because
+// a jump to a bookmark searches the rows.
+void forEachMarkedRow(ado::Recordset& recordset, RowMarks marks, const std::function<void()>& change) {
+    recordset.clearFilter();
+    if (marks.empty() || RecordsetIsEmpty(recordset)) return;
+    for (recordset.moveFirst(); !recordset.eof(); recordset.moveNext())
+        if (marks.erase(bookmarkOf(recordset)) != 0) change();
 }
 
 // The target's rows ordered by their key values, so that each source row finds the rows its
@@ -40,7 +55,7 @@ public:
         for (const std::string& name : keyFields) kinds_.push_back(ado::valueKindOf(target.fields().item(name).type()));
         if (RecordsetIsEmpty(target)) return;
         for (target.moveFirst(); !target.eof(); target.moveNext()) {
-            Entry entry{{}, target.bookmark()};
+            Entry entry{{}, bookmarkOf(target)};
             for (const std::string& name : keyFields) entry.key.push_back(target.fields().item(name).value());
             entries_.push_back(std::move(entry));
         }
@@ -49,7 +64,7 @@ public:
     }
 
     // The bookmarks of the target rows whose keys equal those of the source's current row.
-    std::vector<automation::Variant> rowsMatching(ado::Recordset& source) const {
+    std::vector<std::int64_t> rowsMatching(ado::Recordset& source) const {
         Entry probe;
         for (std::size_t i = 0; i < keyFields_.size(); ++i) {
             const automation::Variant value = source.fields().item(keyFields_[i]).value();
@@ -57,7 +72,7 @@ public:
         }
         const auto [first, last] = std::equal_range(entries_.begin(), entries_.end(), probe,
                                                     [](const Entry& a, const Entry& b) { return less(a.key, b.key); });
-        std::vector<automation::Variant> bookmarks;
+        std::vector<std::int64_t> bookmarks;
         for (auto it = first; it != last; ++it) bookmarks.push_back(it->bookmark);
         return bookmarks;
     }
@@ -65,7 +80,7 @@ public:
 private:
     struct Entry {
         std::vector<automation::Variant> key;
-        automation::Variant bookmark;
+        std::int64_t bookmark = 0;
     };
     static bool less(const std::vector<automation::Variant>& a, const std::vector<automation::Variant>& b) {
         for (std::size_t i = 0; i < a.size(); ++i) {
@@ -188,10 +203,7 @@ void MirrorDelete(ado::Recordset& recordset, const std::string& statement) {
     std::string cut = statement;
     const std::string where = CutWhereClause(cut);
     if (!TryFilter(recordset, where)) return;
-    for (const automation::Variant& bookmark : filteredRows(recordset, where)) {
-        recordset.setBookmark(bookmark);
-        recordset.deleteRecord();
-    }
+    forEachMarkedRow(recordset, filteredRows(recordset, where), [&] { recordset.deleteRecord(); });
     recordset.clearFilter();
     rewind(recordset);
 }
@@ -201,11 +213,10 @@ void MirrorUpdate(ado::Recordset& recordset, const std::string& statement, ui::U
     automation::Collection values;
     ParseUpdateStatement(statement, where, values, nullptr, userInterface);
     if (!TryFilter(recordset, where)) return;
-    for (const automation::Variant& bookmark : filteredRows(recordset, where)) {
-        recordset.setBookmark(bookmark);
+    forEachMarkedRow(recordset, filteredRows(recordset, where), [&] {
         setValues(recordset, values);
         recordset.update();
-    }
+    });
     recordset.clearFilter();
 }
 
@@ -234,12 +245,10 @@ std::string QuotedFieldValue(const ado::Field& field) {
 void DeleteMatchingRows(ado::Recordset& source, ado::Recordset& target, const std::vector<std::string>& keyFields) {
     if (RecordsetIsEmpty(source)) return;
     const KeyRowIndex index(target, keyFields);
+    RowMarks marks;
     for (source.moveFirst(); !source.eof(); source.moveNext())
-        for (const automation::Variant& bookmark : index.rowsMatching(source)) {
-            if (target.positionOfBookmark(static_cast<std::size_t>(bookmark.toInt64())) == 0) continue;  // gone already
-            target.setBookmark(bookmark);
-            target.deleteRecord();
-        }
+        for (std::int64_t bookmark : index.rowsMatching(source)) marks.insert(bookmark);
+    forEachMarkedRow(target, std::move(marks), [&] { target.deleteRecord(); });
     target.clearFilter();
 }
 
@@ -247,12 +256,19 @@ void UpdateMatchingRows(ado::Recordset& source, ado::Recordset& target, const st
                         const std::vector<std::string>& names) {
     if (RecordsetIsEmpty(source)) return;
     const KeyRowIndex index(target, keyFields);
-    for (source.moveFirst(); !source.eof(); source.moveNext())
-        for (const automation::Variant& bookmark : index.rowsMatching(source)) {
-            target.setBookmark(bookmark);
-            for (const std::string& name : names) target.fields().item(name).setValue(source.fields().item(name).value());
-            target.update();
-        }
+    std::unordered_map<std::int64_t, std::vector<automation::Variant>> newValues;  // a later source row wins
+    for (source.moveFirst(); !source.eof(); source.moveNext()) {
+        std::vector<automation::Variant> values;
+        for (const std::string& name : names) values.push_back(source.fields().item(name).value());
+        for (std::int64_t bookmark : index.rowsMatching(source)) newValues[bookmark] = values;
+    }
+    RowMarks marks;
+    for (const auto& entry : newValues) marks.insert(entry.first);
+    forEachMarkedRow(target, std::move(marks), [&] {
+        const std::vector<automation::Variant>& values = newValues.at(bookmarkOf(target));
+        for (std::size_t i = 0; i < names.size(); ++i) target.fields().item(names[i]).setValue(values[i]);
+        target.update();
+    });
     target.clearFilter();
 }
 
