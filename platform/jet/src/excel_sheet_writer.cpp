@@ -1,12 +1,17 @@
 // jet_excel_new(file='...', sheet='name', column='a', type='INTEGER', ...): the target of
-// SELECT ... INTO a sheet of a new workbook, written as an .xlsx file: a header row of the
-// column names, numbers as numbers, date columns as dates, NULL as an empty cell. Rows go
-// into the sheet as they come (libxlsxwriter's constant-memory mode keeps one row in memory);
-// the workbook is finished when the statement commits and removed when it rolls back.
+// SELECT ... INTO a sheet of a new workbook. Its rows are kept until the statement
+// commits, then the workbook is written as an .xlsx file: a header row of the column
+// names, numbers as numbers, date columns as dates, NULL as an empty cell. A workbook that
+// exists already gains the sheet, written first as a workbook of its own.
 
 #include <xlsxwriter.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <memory>
 
 #include "automation/vb_date.h"
@@ -16,25 +21,20 @@
 #include "sql_scanner.h"
 #include "table_modules.h"
 #include "vtab_support.h"
+#include "workbook_package.h"
+#include "zip_archive.h"
 
 namespace jet {
 namespace {
 
-struct WorkbookCloser {
-    void operator()(lxw_workbook* workbook) const { workbook_close(workbook); }
-};
-using Workbook = std::unique_ptr<lxw_workbook, WorkbookCloser>;
-
 struct NewSheet : sqlite3_vtab {
     std::string file;
     std::string sheet;
-    MemoryTable table;  // the columns only: rows go straight into the sheet
+    MemoryTable table;
     sqlite3_int64 added = 0;
-    Workbook workbook;
-    lxw_worksheet* worksheet = nullptr;
-    lxw_format* dateFormat = nullptr;
-    bool finished = false;
-    bool failed = false;
+    // A workbook that exists already: its bytes as they were, since the table is synced at
+    // its creation and again with its rows, and each time the sheet is added to those.
+    std::optional<std::string> original;
 };
 
 struct NoCursor : sqlite3_vtab_cursor {};
@@ -62,6 +62,12 @@ int xCreate(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_vtab*
         }
         if (!isSheetName(vtab->sheet))
             throw Error("\"" + vtab->sheet + "\" cannot name a sheet of a workbook");
+        std::error_code ec;
+        if (std::filesystem::exists(vtab->file, ec)) {
+            std::ifstream in(vtab->file, std::ios::binary);
+            vtab->original.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (!in) throw Error("cannot read the workbook " + vtab->file);
+        }
         declareColumns(db, vtab->table.columns);
         *out = vtab.release();
         return SQLITE_OK;
@@ -96,105 +102,115 @@ CellValue cellOf(sqlite3_value* value) {
     }
 }
 
-void check(lxw_error rc, const NewSheet& vtab) {
-    if (rc != LXW_NO_ERROR) throw Error("cannot write the workbook " + vtab.file + ": " + lxw_strerror(rc));
-}
-
-void writeCell(NewSheet& vtab, lxw_row_t r, lxw_col_t c, const CellValue& value, bool dateColumn) {
-    if (const auto* i = std::get_if<sqlite3_int64>(&value)) {
-        check(worksheet_write_number(vtab.worksheet, r, c, static_cast<double>(*i), nullptr), vtab);
-    } else if (const auto* d = std::get_if<double>(&value)) {
-        check(worksheet_write_number(vtab.worksheet, r, c, *d, nullptr), vtab);
-    } else if (const auto* s = std::get_if<std::string>(&value)) {
-        const auto serial = dateColumn ? automation::parseDate(*s) : std::nullopt;
-        if (serial) check(worksheet_write_number(vtab.worksheet, r, c, *serial, vtab.dateFormat), vtab);
-        else check(worksheet_write_string(vtab.worksheet, r, c, s->c_str(), nullptr), vtab);
-    }
-}
-
-// The workbook and its sheet with the header row, made at the first row (or at the commit of
-// a statement that added none).
-void startWorkbook(NewSheet& vtab) {
-    if (vtab.workbook) return;
-    if (vtab.finished) throw Error("the workbook " + vtab.file + " is written already; rows of a new sheet are added by one statement");
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    vtab.workbook.reset(workbook_new_opt(vtab.file.c_str(), &options));
-    if (!vtab.workbook) throw Error("cannot create the workbook " + vtab.file);
-    vtab.worksheet = workbook_add_worksheet(vtab.workbook.get(), vtab.sheet.c_str());
-    vtab.dateFormat = workbook_add_format(vtab.workbook.get());
-    format_set_num_format(vtab.dateFormat, "yyyy-mm-dd hh:mm:ss");
-    const auto& columns = vtab.table.columns;
-    for (std::size_t c = 0; c < columns.size(); ++c)
-        check(worksheet_write_string(vtab.worksheet, 0, static_cast<lxw_col_t>(c), columns[c].name.c_str(), nullptr), vtab);
-}
-
 int xUpdate(sqlite3_vtab* base, int argc, sqlite3_value** argv, sqlite3_int64* rowid) {
     auto& vtab = *static_cast<NewSheet*>(base);
     return reportingErrors(base, [&] {
         if (argc == 1 || sqlite3_value_type(argv[0]) != SQLITE_NULL) throw Error("rows of a new sheet can only be added");
         std::vector<CellValue> row;
         for (std::size_t i = 0; i < vtab.table.columns.size(); ++i) row.push_back(cellOf(argv[i + 2]));
-        startWorkbook(vtab);
-        const auto r = static_cast<lxw_row_t>(vtab.added + 1);
-        for (std::size_t c = 0; c < row.size(); ++c)
-            writeCell(vtab, r, static_cast<lxw_col_t>(c), row[c], isDateType(vtab.table.columns[c].type));
+        vtab.table.rows.push_back(std::move(row));
         *rowid = ++vtab.added;
         return SQLITE_OK;
     });
 }
 
-void finishWorkbook(NewSheet& vtab) {
-    startWorkbook(vtab);
-    vtab.finished = true;
-    check(workbook_close(vtab.workbook.release()), vtab);
+void check(lxw_error rc, const NewSheet& vtab) {
+    if (rc != LXW_NO_ERROR) throw Error("cannot write the workbook " + vtab.file + ": " + lxw_strerror(rc));
+}
+
+void writeCell(lxw_worksheet* sheet, lxw_row_t r, lxw_col_t c, const CellValue& value, bool dateColumn, lxw_format* dateFormat,
+               const NewSheet& vtab) {
+    if (const auto* i = std::get_if<sqlite3_int64>(&value)) {
+        check(worksheet_write_number(sheet, r, c, static_cast<double>(*i), nullptr), vtab);
+    } else if (const auto* d = std::get_if<double>(&value)) {
+        check(worksheet_write_number(sheet, r, c, *d, nullptr), vtab);
+    } else if (const auto* s = std::get_if<std::string>(&value)) {
+        const auto serial = dateColumn ? automation::parseDate(*s) : std::nullopt;
+        if (serial) check(worksheet_write_number(sheet, r, c, *serial, dateFormat), vtab);
+        else check(worksheet_write_string(sheet, r, c, s->c_str(), nullptr), vtab);
+    }
+}
+
+bool hasDateColumn(const NewSheet& vtab) {
+    for (const auto& column : vtab.table.columns)
+        if (isDateType(column.type)) return true;
+    return false;
+}
+
+// Strings are written inline in constant-memory mode, so the worksheet part of such a
+// workbook stands on its own beside its styles.
+void writeWorkbook(const NewSheet& vtab, const std::string& path, bool constantMemory) {
+    using Workbook = std::unique_ptr<lxw_workbook, void (*)(lxw_workbook*)>;
+    lxw_workbook_options options{};
+    options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
+    Workbook workbook(workbook_new_opt(path.c_str(), &options), [](lxw_workbook* w) {
+        if (w) workbook_close(w);
+    });
+    if (!workbook) throw Error("cannot create the workbook " + vtab.file);
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), vtab.sheet.c_str());
+    lxw_format* dateFormat = workbook_add_format(workbook.get());
+    format_set_num_format(dateFormat, "yyyy-mm-dd hh:mm:ss");
+    const auto& columns = vtab.table.columns;
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        check(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), columns[c].name.c_str(), nullptr), vtab);
+    for (std::size_t r = 0; r < vtab.table.rows.size(); ++r)
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            writeCell(sheet, static_cast<lxw_row_t>(r + 1), static_cast<lxw_col_t>(c), vtab.table.rows[r][c],
+                      isDateType(columns[c].type), dateFormat, vtab);
+    check(workbook_close(workbook.release()), vtab);
+}
+
+// A file that exists only while the object lives.
+class ScratchFile {
+public:
+    explicit ScratchFile(const std::string& beside) {
+        std::string pattern = beside + ".sheet-XXXXXX";
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0) throw Error("cannot make a scratch file beside " + beside);
+        ::close(fd);
+        path_ = pattern;
+    }
+    ~ScratchFile() {
+        std::error_code ec;
+        std::filesystem::remove(path_, ec);
+    }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+void addSheetToWorkbook(const NewSheet& vtab) {
+    const ScratchFile scratch(vtab.file);
+    writeWorkbook(vtab, scratch.path(), true);
+    const auto xml = ZipArchive(scratch.path()).read("xl/worksheets/sheet1.xml");
+    if (!xml) throw Error("cannot write the workbook " + vtab.file + ": the sheet was not written");
+    std::ofstream(vtab.file, std::ios::binary | std::ios::trunc) << *vtab.original;
+    addWorksheetToPackage(vtab.file, {vtab.sheet, *xml, hasDateColumn(vtab) && !vtab.table.rows.empty()});
 }
 
 int xBegin(sqlite3_vtab*) { return SQLITE_OK; }
 
-// A transaction that added rows finishes the workbook (the one that made the table adds none).
 int xSync(sqlite3_vtab* base) {
-    auto& vtab = *static_cast<NewSheet*>(base);
-    if (!vtab.workbook) return SQLITE_OK;
     return reportingErrors(base, [&] {
-        finishWorkbook(vtab);
+        const auto& vtab = *static_cast<NewSheet*>(base);
+        if (vtab.original) addSheetToWorkbook(vtab);
+        else writeWorkbook(vtab, vtab.file, false);
         return SQLITE_OK;
     });
 }
 
-// A statement that added no row still leaves its workbook, with the header row alone (a
-// workbook that is there already was written by the statement, through this table or another
-// connection of it).
-int xDisconnect(sqlite3_vtab* base) {
-    auto& vtab = *static_cast<NewSheet*>(base);
-    std::error_code ignored;
-    if (!vtab.finished && !vtab.failed && !vtab.workbook && !std::filesystem::exists(vtab.file, ignored)) {
-        try {
-            finishWorkbook(vtab);
-        } catch (const std::exception&) {
-            // Nothing reports a failure at this point: the file is missing instead.
-        }
-    }
-    return disconnectTable<NewSheet>(base);
-}
-
 int xCommit(sqlite3_vtab*) { return SQLITE_OK; }
 
-// The rows written so far are not to be seen: the unfinished workbook is closed and removed.
 int xRollback(sqlite3_vtab* base) {
-    auto& vtab = *static_cast<NewSheet*>(base);
-    vtab.failed = true;
-    if (!vtab.workbook) return SQLITE_OK;
-    vtab.workbook.reset();
-    vtab.worksheet = nullptr;
-    vtab.added = 0;
-    std::error_code ignored;
-    std::filesystem::remove(vtab.file, ignored);
+    static_cast<NewSheet*>(base)->table.rows.clear();
     return SQLITE_OK;
 }
 
 const sqlite3_module kModule = {
-    0, xCreate, xCreate, xBestIndex, xDisconnect, xDisconnect, openCursor<NoCursor>,
+    0, xCreate, xCreate, xBestIndex, disconnectTable<NewSheet>, disconnectTable<NewSheet>, openCursor<NoCursor>,
     closeCursor<NoCursor>, xFilter, xNext, xEof, xColumn, xRowid, xUpdate, xBegin, xSync, xCommit, xRollback,
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
