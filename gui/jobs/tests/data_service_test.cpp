@@ -1,8 +1,8 @@
 // The data-service operations on PostgreSQL and MariaDB: a source of 20 rows and targets that
 // lack three of its keys and differ in two rows. Each operation writes its heading and the
 // engine's lines to a real log file and a text box; the comparison's text is checked byte for
-// byte against the files in data/, which both servers must give alike (the alias is "srv" on
-// either).
+// byte against the files in data/, which both servers must give alike (the aliases are "src"
+// and "tgt" on either).
 
 #include "jobs/data_service.h"
 
@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 using namespace tarnwick;
 using tarnwick::testing::fileContents;
@@ -25,8 +26,8 @@ using tarnwick::testing::Server;
 namespace {
 
 constexpr int kSourceRows = 20;
-const std::string kSource = "[srv].jobs_src(*id, name, qty)";
-const std::string kTarget = "[srv].jobs_tgt(*id, name, qty)";
+const std::string kSource = "[src].jobs_src(*id, name, qty)";
+const std::string kTarget = "[tgt].jobs_tgt(*id, name, qty)";
 
 class DataServiceTest : public tarnwick::testing::ProgramFixture, public ::testing::WithParamInterface<Server> {
 protected:
@@ -36,12 +37,12 @@ protected:
     }
 
     void connect(const tarnwick::testing::DataSource& source) {
-        server = addServerAlias("srv", source);
+        server = addServerAlias("src", source);
+        addServerAlias("tgt", source);
         for (const char* table : {"jobs_src", "jobs_tgt"}) {
             server->execute(std::string("DROP TABLE IF EXISTS ") + table);
             server->execute(std::string("CREATE TABLE ") + table + " (id INTEGER PRIMARY KEY, name VARCHAR(20), qty INTEGER)");
         }
-        fill("jobs_src", 1, kSourceRows);
     }
 
     void TearDown() override {
@@ -57,16 +58,20 @@ protected:
                             "', " + std::to_string(id * 10) + ")");
     }
 
-    // The target: every source row, less the last three keys when asked, two rows changed when asked.
+    // The source of 20 rows, and the target: every source row, less the last three keys when
+    // asked, two rows changed when asked.
     void makeTarget(bool lackKeys, bool changeRows) {
+        server->execute("DELETE FROM jobs_src");
+        fill("jobs_src", 1, kSourceRows);
         server->execute("DELETE FROM jobs_tgt");
         fill("jobs_tgt", 1, lackKeys ? kSourceRows - 3 : kSourceRows);
         if (changeRows) server->execute("UPDATE jobs_tgt SET name = 'changed', qty = -1 WHERE id IN (4, 9)");
     }
 
-    std::int32_t targetRows(const std::string& where = "1 = 1") {
-        return server->execute("SELECT COUNT(*) FROM jobs_tgt WHERE " + where)->fields().item(std::size_t{0}).value().toInt32();
+    std::int32_t rowsOf(const std::string& table, const std::string& where = "1 = 1") {
+        return server->execute("SELECT COUNT(*) FROM " + table + " WHERE " + where)->fields().item(std::size_t{0}).value().toInt32();
     }
+    std::int32_t targetRows(const std::string& where = "1 = 1") { return rowsOf("jobs_tgt", where); }
 
     static std::string expected(const std::string& name) {
         const std::string path = std::string(JOBS_TEST_DATA) + "/" + name;
@@ -104,7 +109,7 @@ TEST_P(DataServiceTest, ComparisonTextsMatchTheStoredFilesByteForByte) {
         const std::string written = fileContents(log);
         EXPECT_EQ(written, expected(c.file)) << written;
         std::string boxText = box.toPlainText().toStdString();
-        EXPECT_NE(boxText.find("Compare [srv].jobs_tgt with [srv].jobs_src"), std::string::npos) << boxText;
+        EXPECT_NE(boxText.find("Compare [tgt].jobs_tgt with [src].jobs_src"), std::string::npos) << boxText;
     }
 }
 
@@ -113,26 +118,26 @@ TEST_P(DataServiceTest, TransferRelocateAndDeleteWriteTheirHeadingsAndTheEngines
     struct Case {
         const char* heading;
         std::function<void(std::string&, QPlainTextEdit&)> run;
-        std::int32_t rowsAfter;
+        std::int32_t rowsAfter, sourceRowsAfter, changedAfter;  // relocation moves the rows
     };
     std::int32_t insertAndUpdate = 3, deleteTargetOnly = 8;
     const std::vector<Case> cases{
-        {"Transfer data from [srv].jobs_src to [srv].jobs_tgt",
+        {"Transfer data from [src].jobs_src to [tgt].jobs_tgt",
          [&](std::string& errOut, QPlainTextEdit& box) {
              service().TransferBetweenAliases(kSource, kTarget, insertAndUpdate, errOut, log, &box);
          },
-         kSourceRows},
-        {"Relocate data from [srv].jobs_src to [srv].jobs_tgt\ninsert and update [srv].jobs_tgt",
+         kSourceRows, kSourceRows, 0},
+        {"Relocate data from [src].jobs_src to [tgt].jobs_tgt\ninsert and update [tgt].jobs_tgt",
          [&](std::string& errOut, QPlainTextEdit& box) {
              service().RelocateBetweenAliases(kSource, kTarget, errOut, log, &box);
          },
-         kSourceRows},
-        {"Delete [srv].jobs_tgt in comparison to [srv].jobs_src",
+         kSourceRows, 0, 0},
+        {"Delete [tgt].jobs_tgt in comparison to [src].jobs_src",
          [&](std::string& errOut, QPlainTextEdit& box) {
              server->execute("DELETE FROM jobs_src WHERE id > 15");
              service().DeleteInComparison(kSource, kTarget, deleteTargetOnly, errOut, log, &box);
          },
-         15},
+         15, 15, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.heading);
@@ -143,6 +148,8 @@ TEST_P(DataServiceTest, TransferRelocateAndDeleteWriteTheirHeadingsAndTheEngines
         EXPECT_EQ(errOut, "");
         EXPECT_FALSE(logStillOpen());
         EXPECT_EQ(targetRows(), c.rowsAfter);
+        EXPECT_EQ(rowsOf("jobs_src"), c.sourceRowsAfter);
+        EXPECT_EQ(targetRows("name = 'changed'"), c.changedAfter);
         const std::string boxText = box.toPlainText().toStdString();
         EXPECT_EQ(boxText.rfind(c.heading, 0), 0u) << boxText;
         EXPECT_GT(boxText.size(), std::string(c.heading).size() + 1) << "no line of the engine: " << boxText;
@@ -151,7 +158,22 @@ TEST_P(DataServiceTest, TransferRelocateAndDeleteWriteTheirHeadingsAndTheEngines
             << logged;
         EXPECT_GT(logged.size(), std::string(c.heading).size() + 2) << logged;
     }
-    EXPECT_EQ(targetRows("name = 'changed'"), 0);
+}
+
+TEST_P(DataServiceTest, AnUnreachableTargetGivesTheDriversTextAndWritesNothing) {
+    REQUIRE_SERVER();
+    makeTarget(true, true);
+    engine->AddDbAlias("gone", "", source.name, source.user, "not-the-password");
+    std::string errOut;
+    std::int32_t insertAndUpdate = 3;
+    service().TransferBetweenAliases(kSource, "[gone].jobs_tgt(*id, name, qty)", insertAndUpdate, errOut, log, nullptr);
+    EXPECT_NE(errOut, "");
+    EXPECT_FALSE(logStillOpen());
+    const std::string logged = fileContents(log);
+    EXPECT_EQ(logged.rfind("Transfer data from [src].jobs_src to [gone].jobs_tgt\r\n", 0), 0u) << logged;
+    EXPECT_NE(logged.find(errOut), std::string::npos) << logged;
+    EXPECT_EQ(targetRows(), kSourceRows - 3);
+    EXPECT_EQ(targetRows("name = 'changed'"), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, DataServiceTest, ::testing::Values(Server::Postgres, Server::MariaDb),
@@ -180,18 +202,6 @@ TEST_F(DataServiceFailureTest, ATargetWithoutBracketFailsBeforeTheHeading) {
     EXPECT_EQ(fileContents(ownLog), "");
     engine->WriteProgressTextbox("after the call");
     EXPECT_EQ(box.toPlainText(), "");
-}
-
-TEST_F(DataServiceFailureTest, AnUnreachableAliasGivesTheDriversTextAndClosesTheLog) {
-    engine->AddDbAlias("gone", "", "tarnwick_no_such_source", "u", "p");
-    const std::string ownLog = home + "/own.log";
-    std::string errOut;
-    DataService(*context, nullptr).RelocateBetweenAliases("[gone].s(*id, a)", "[gone].t(*id, a)", errOut, ownLog, nullptr);
-    EXPECT_NE(errOut.find("Data source name not found"), std::string::npos) << errOut;
-    EXPECT_FALSE(engine->LogFileReady());
-    const std::string logged = fileContents(ownLog);
-    EXPECT_EQ(logged.rfind("Relocate data from [gone].s to [gone].t\r\ninsert and update [gone].t\r\n", 0), 0u) << logged;
-    EXPECT_NE(logged.find(errOut), std::string::npos) << logged;
 }
 
 TEST_F(DataServiceFailureTest, HeadingNamesOfQueriesAndTables) {
