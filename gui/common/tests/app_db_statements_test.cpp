@@ -43,6 +43,7 @@ TEST_F(AppDbStatementsTest, RowsComeAsAClientRecordsetThatFiltersAndSorts) {
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->recordCount(), 3);
     rows->setSort("JOB_NAME DESC");
+    rows->moveFirst();
     EXPECT_EQ(rows->fields().item(std::size_t{0}).value().toString(), "c[job");
     rows->setFilter("JOB_NAME = 'a+job'");
     EXPECT_EQ(rows->recordCount(), 1);
