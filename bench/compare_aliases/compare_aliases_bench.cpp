@@ -3,12 +3,17 @@
 // Two SQLite files as aliases, each with a table of ROWS rows under the same keys, every row
 // differing in its text column. DataService::CompareAliases compares them and writes the two
 // difference tables (ROWS lines each) into a log file, first alone and then into a text box
-// too, as the data-management window does. Beside it, in the same run: sqldiff --table on the
+// too, as the data-management window does; then the engine's comparison and the text tables
+// alone, without the log. Beside it, in the same run: sqldiff --table on the
 // same two files, the tool a user would pick to see how two SQLite tables differ.
 
 #include "jobs/data_service.h"
 
+#include "common/fixed_width_text.h"
 #include "common/program_context.h"
+
+#include "ado/recordset.h"
+#include "automation/collection.h"
 
 #include "ui/headless_user_interface.h"
 #include "zelk/tarnwick.h"
@@ -105,6 +110,16 @@ int main(int argc, char** argv) {
     });
     print("CompareAliases into the log and a text box", 2 * rows, withBox);
     std::printf("  box: %d lines, peak memory %ld MB\n", box.blockCount(), peakMegabytes());
+
+    const double engineOnly = secondsOf([&] {
+        const std::shared_ptr<automation::Collection> result = context.requireEngine().CompareData(sourceDef, targetDef);
+        std::size_t textTables = 0;
+        for (const automation::Variant& item : *result)
+            if (item.type() == automation::VarType::Object)
+                textTables += tarnwick::RecordsetToTextTable(*item.object<ado::Recordset>()).size();
+        if (textTables == 0) std::fprintf(stderr, "no difference tables\n");
+    });
+    print("ITarnwick::CompareData and its text tables, no log", 2 * rows, engineOnly);
 
     const double sqldiff = secondsOf([&] {
         if (std::system(("sqldiff --table t '" + source + "' '" + target + "' > '" + folder + "/sqldiff.sql'").c_str()) != 0)

@@ -150,12 +150,12 @@ void JobStore::markTaskDone(const std::string& jobName, const std::optional<std:
                {storedMoment(runTime), Variant(timeUsed), boundUserId(), Variant(jobName)});
 }
 
-std::optional<DueTask> JobStore::nextWaitingTask(double now) {
+std::optional<DueTask> JobStore::nextWaitingTask() {
     return readFirst<DueTask>(
         context_, owner_,
         "SELECT JOB_NAME, ASK_TIME, LOG_FILE_NAME FROM [zelk_default_dbalias].TASK "
-        "WHERE USER_ID = ? AND STATUS = 'WAITING' AND ASK_TIME > ? ORDER BY ASK_TIME, JOB_NAME LIMIT 1",
-        {boundUserId(), storedMoment(now)}, [](ado::Fields& f) {
+        "WHERE USER_ID = ? AND STATUS = 'WAITING' ORDER BY ASK_TIME, JOB_NAME LIMIT 1",
+        {boundUserId()}, [](ado::Fields& f) {
             return DueTask{text(f, "JOB_NAME"), f.item("ASK_TIME").value().toDate(), text(f, "LOG_FILE_NAME")};
         });
 }

@@ -96,11 +96,17 @@ TEST_F(JobStoreTest, ATaskIsDueFromItsAskingTimeToTheSecond) {
     EXPECT_EQ(due[1].logFileName, "a.log");
     EXPECT_DOUBLE_EQ(due[1].askTime, now);
 
-    const std::optional<DueTask> next = store().nextWaitingTask(now);
+    // the schedule's next task: the earliest waiting one, overdue or not
+    std::optional<DueTask> next = store().nextWaitingTask();
     ASSERT_TRUE(next);
+    EXPECT_EQ(next->jobName, "earlier");
+    store().deleteTask("earlier");
+    store().deleteTask("now");
+    next = store().nextWaitingTask();
     EXPECT_EQ(next->jobName, "later");
     EXPECT_DOUBLE_EQ(next->askTime, now + second);
-    EXPECT_FALSE(store().nextWaitingTask(now + second));
+    store().deleteTask("later");
+    EXPECT_FALSE(store().nextWaitingTask());
 }
 
 TEST_F(JobStoreTest, DataManagementJobsRoundTripWithEmptyColumnsAsNull) {
