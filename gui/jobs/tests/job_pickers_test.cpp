@@ -21,7 +21,9 @@
 #include <gtest/gtest.h>
 
 using namespace tarnwick;
+using tarnwick::testing::clickButton;
 using tarnwick::testing::findWidget;
+
 
 namespace {
 
@@ -51,15 +53,10 @@ protected:
     Dialog& load() {
         return *new Dialog(*context, &owner);
     }
-
     static QStringList listed(const QComboBox& list) {
         QStringList names;
         for (int i = 0; i < list.count(); ++i) names << list.itemText(i);
         return names;
-    }
-
-    static void click(QWidget& dialog, const char* button) {
-        QTest::mouseClick(&findWidget<QPushButton>(dialog, button), Qt::LeftButton);
     }
 
     QWidget owner;
@@ -83,7 +80,7 @@ TEST_F(JobPickersTest, EditListsEveryKindAndLoadOnlyDataJobs) {
     // picked, then OK in a modal show
     tarnwick::testing::WhenShown answer("DlgGetJobItem", [&](QWidget& dialog) {
         edit.ObjectCmb().setCurrentIndex(2);
-        click(dialog, "OkCmd");
+        clickButton(dialog, "OkCmd");
     });
     edit.exec();
     EXPECT_TRUE(answer.fired());
@@ -98,7 +95,7 @@ TEST_F(JobPickersTest, ATypedNameFindsItsTableInAnyCase) {
     ASSERT_TRUE(dialog.Init("1", JobTypeFilter::all()));
     dialog.show();
     dialog.ObjectCmb().setEditText("  move 'a' ");
-    click(dialog, "OkCmd");
+    clickButton(dialog, "OkCmd");
     EXPECT_TRUE(dialog.ok);
     EXPECT_EQ(dialog.SelectedItem, "move 'a'");
     EXPECT_EQ(dialog.SelectedTable, "DATA_TRANS_JOB");
@@ -108,20 +105,20 @@ TEST_F(JobPickersTest, ATypedNameFindsItsTableInAnyCase) {
     dialog.show();
     dialog.ObjectCmb().setEditText("theirs");
     ui->expectMessage("There is no job named theirs.");
-    click(dialog, "OkCmd");
+    clickButton(dialog, "OkCmd");
     ui->verify();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(dialog.ok);
 
     // an empty box is no choice, as Cancel is not
     dialog.ObjectCmb().setEditText("   ");
-    click(dialog, "OkCmd");
+    clickButton(dialog, "OkCmd");
     EXPECT_FALSE(dialog.ok);
     EXPECT_EQ(dialog.SelectedTable, "");
     EXPECT_FALSE(dialog.isVisible());
     dialog.show();
     dialog.ObjectCmb().setEditText("nightly");
-    click(dialog, "ExitCmd");
+    clickButton(dialog, "ExitCmd");
     EXPECT_FALSE(dialog.ok);
     EXPECT_EQ(dialog.SelectedItem, "");
 }
@@ -138,9 +135,9 @@ TEST_F(JobPickersTest, TwoDeletionsInOneDialogRemoveBothJobsAndTheirRules) {
     dialog.show();
 
     dialog.ObjectCmb().setCurrentIndex(2);
-    click(dialog, "DeleteCmd");
+    clickButton(dialog, "DeleteCmd");
     dialog.ObjectCmb().setEditText(" NIGHTLY ");
-    click(dialog, "DeleteCmd");
+    clickButton(dialog, "DeleteCmd");
     EXPECT_EQ(listed(dialog.ObjectCmb()), QStringList({"compare", "Move 'A'"}));
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(count("SELECT COUNT(*) FROM [zelk_default_dbalias].VALIDATION_JOB"), 0);
@@ -152,10 +149,10 @@ TEST_F(JobPickersTest, TwoDeletionsInOneDialogRemoveBothJobsAndTheirRules) {
     // a name not listed (another user's) deletes nothing
     dialog.ObjectCmb().setEditText("theirs");
     ui->expectMessage("There is no job named theirs.");
-    click(dialog, "DeleteCmd");
+    clickButton(dialog, "DeleteCmd");
     ui->verify();
     EXPECT_EQ(count("SELECT COUNT(*) FROM [zelk_default_dbalias].BATCH_JOB WHERE USER_ID = 2"), 1);
-    click(dialog, "ExitCmd");
+    clickButton(dialog, "ExitCmd");
     EXPECT_FALSE(dialog.isVisible());
 }
 
