@@ -26,8 +26,6 @@ using tarnwick::testing::Server;
 namespace {
 
 constexpr int kSourceRows = 20;
-const std::string kSource = "[src].jobs_src(*id, name, qty)";
-const std::string kTarget = "[tgt].jobs_tgt(*id, name, qty)";
 
 class DataServiceTest : public tarnwick::testing::ProgramFixture, public ::testing::WithParamInterface<Server> {
 protected:
@@ -36,18 +34,23 @@ protected:
         log = home + "/service.log";
     }
 
-    void connect(const tarnwick::testing::DataSource& source) {
+    // The tests of one server run side by side, each on tables of its own: stem_src, stem_tgt.
+    void connect(const tarnwick::testing::DataSource& source, const std::string& stem) {
         server = addServerAlias("src", source);
         addServerAlias("tgt", source);
-        for (const char* table : {"jobs_src", "jobs_tgt"}) {
-            server->execute(std::string("DROP TABLE IF EXISTS ") + table);
-            server->execute(std::string("CREATE TABLE ") + table + " (id INTEGER PRIMARY KEY, name VARCHAR(20), qty INTEGER)");
+        srcTable = stem + "_src";
+        tgtTable = stem + "_tgt";
+        sourceDef = "[src]." + srcTable + "(*id, name, qty)";
+        targetDef = "[tgt]." + tgtTable + "(*id, name, qty)";
+        for (const std::string& table : {srcTable, tgtTable}) {
+            server->execute("DROP TABLE IF EXISTS " + table);
+            server->execute("CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, name VARCHAR(20), qty INTEGER)");
         }
     }
 
     void TearDown() override {
         if (server)
-            for (const char* table : {"jobs_src", "jobs_tgt"}) server->execute(std::string("DROP TABLE IF EXISTS ") + table);
+            for (const std::string& table : {srcTable, tgtTable}) server->execute("DROP TABLE IF EXISTS " + table);
         server.reset();
         ProgramFixture::TearDown();
     }
@@ -61,17 +64,17 @@ protected:
     // The source of 20 rows, and the target: every source row, less the last three keys when
     // asked, two rows changed when asked.
     void makeTarget(bool lackKeys, bool changeRows) {
-        server->execute("DELETE FROM jobs_src");
-        fill("jobs_src", 1, kSourceRows);
-        server->execute("DELETE FROM jobs_tgt");
-        fill("jobs_tgt", 1, lackKeys ? kSourceRows - 3 : kSourceRows);
-        if (changeRows) server->execute("UPDATE jobs_tgt SET name = 'changed', qty = -1 WHERE id IN (4, 9)");
+        server->execute("DELETE FROM " + srcTable);
+        fill(srcTable, 1, kSourceRows);
+        server->execute("DELETE FROM " + tgtTable);
+        fill(tgtTable, 1, lackKeys ? kSourceRows - 3 : kSourceRows);
+        if (changeRows) server->execute("UPDATE " + tgtTable + " SET name = 'changed', qty = -1 WHERE id IN (4, 9)");
     }
 
     std::int32_t rowsOf(const std::string& table, const std::string& where = "1 = 1") {
         return server->execute("SELECT COUNT(*) FROM " + table + " WHERE " + where)->fields().item(std::size_t{0}).value().toInt32();
     }
-    std::int32_t targetRows(const std::string& where = "1 = 1") { return rowsOf("jobs_tgt", where); }
+    std::int32_t targetRows(const std::string& where = "1 = 1") { return rowsOf(tgtTable, where); }
 
     static std::string expected(const std::string& name) {
         const std::string path = std::string(JOBS_TEST_DATA) + "/" + name;
@@ -85,14 +88,15 @@ protected:
 
     std::shared_ptr<ado::Connection> server;
     std::string log;
+    std::string srcTable, tgtTable, sourceDef, targetDef;  // the tables and their definitions
 };
 
-#define REQUIRE_SERVER()                                                                                     \
+#define REQUIRE_SERVER(stem)                                                                                 \
     TARNWICK_REQUIRE_SOURCE(source, GetParam());                                                             \
-    connect(source)
+    connect(source, stem)
 
 TEST_P(DataServiceTest, ComparisonTextsMatchTheStoredFilesByteForByte) {
-    REQUIRE_SERVER();
+    REQUIRE_SERVER("jobs");
     struct Case {
         bool lackKeys, changeRows;
         const char* file;
@@ -103,7 +107,7 @@ TEST_P(DataServiceTest, ComparisonTextsMatchTheStoredFilesByteForByte) {
         makeTarget(c.lackKeys, c.changeRows);
         QPlainTextEdit box;
         std::string errOut = "stale";
-        service().CompareAliases(kSource, kTarget, errOut, log, &box);
+        service().CompareAliases(sourceDef, targetDef, errOut, log, &box);
         EXPECT_EQ(errOut, "");
         EXPECT_FALSE(logStillOpen());
         const std::string written = fileContents(log);
@@ -114,7 +118,7 @@ TEST_P(DataServiceTest, ComparisonTextsMatchTheStoredFilesByteForByte) {
 }
 
 TEST_P(DataServiceTest, TransferRelocateAndDeleteWriteTheirHeadingsAndTheEnginesLines) {
-    REQUIRE_SERVER();
+    REQUIRE_SERVER("jobs_run");
     struct Case {
         const char* heading;
         std::function<void(std::string&, QPlainTextEdit&)> run;
@@ -122,20 +126,20 @@ TEST_P(DataServiceTest, TransferRelocateAndDeleteWriteTheirHeadingsAndTheEngines
     };
     std::int32_t insertAndUpdate = 3, deleteTargetOnly = 8;
     const std::vector<Case> cases{
-        {"Transfer data from [src].jobs_src to [tgt].jobs_tgt",
+        {"Transfer data from [src].jobs_run_src to [tgt].jobs_run_tgt",
          [&](std::string& errOut, QPlainTextEdit& box) {
-             service().TransferBetweenAliases(kSource, kTarget, insertAndUpdate, errOut, log, &box);
+             service().TransferBetweenAliases(sourceDef, targetDef, insertAndUpdate, errOut, log, &box);
          },
          kSourceRows, kSourceRows, 0},
-        {"Relocate data from [src].jobs_src to [tgt].jobs_tgt\ninsert and update [tgt].jobs_tgt",
+        {"Relocate data from [src].jobs_run_src to [tgt].jobs_run_tgt\ninsert and update [tgt].jobs_run_tgt",
          [&](std::string& errOut, QPlainTextEdit& box) {
-             service().RelocateBetweenAliases(kSource, kTarget, errOut, log, &box);
+             service().RelocateBetweenAliases(sourceDef, targetDef, errOut, log, &box);
          },
          kSourceRows, 0, 0},
-        {"Delete [tgt].jobs_tgt in comparison to [src].jobs_src",
+        {"Delete [tgt].jobs_run_tgt in comparison to [src].jobs_run_src",
          [&](std::string& errOut, QPlainTextEdit& box) {
-             server->execute("DELETE FROM jobs_src WHERE id > 15");
-             service().DeleteInComparison(kSource, kTarget, deleteTargetOnly, errOut, log, &box);
+             server->execute("DELETE FROM " + srcTable + " WHERE id > 15");
+             service().DeleteInComparison(sourceDef, targetDef, deleteTargetOnly, errOut, log, &box);
          },
          15, 15, 2},
     };
@@ -148,7 +152,7 @@ TEST_P(DataServiceTest, TransferRelocateAndDeleteWriteTheirHeadingsAndTheEngines
         EXPECT_EQ(errOut, "");
         EXPECT_FALSE(logStillOpen());
         EXPECT_EQ(targetRows(), c.rowsAfter);
-        EXPECT_EQ(rowsOf("jobs_src"), c.sourceRowsAfter);
+        EXPECT_EQ(rowsOf(srcTable), c.sourceRowsAfter);
         EXPECT_EQ(targetRows("name = 'changed'"), c.changedAfter);
         const std::string boxText = box.toPlainText().toStdString();
         EXPECT_EQ(boxText.rfind(c.heading, 0), 0u) << boxText;
@@ -161,16 +165,17 @@ TEST_P(DataServiceTest, TransferRelocateAndDeleteWriteTheirHeadingsAndTheEngines
 }
 
 TEST_P(DataServiceTest, AnUnreachableTargetGivesTheDriversTextAndWritesNothing) {
-    REQUIRE_SERVER();
+    REQUIRE_SERVER("jobs_gone");
     makeTarget(true, true);
     engine->AddDbAlias("gone", "", source.name, source.user, "not-the-password");
     std::string errOut;
     std::int32_t insertAndUpdate = 3;
-    service().TransferBetweenAliases(kSource, "[gone].jobs_tgt(*id, name, qty)", insertAndUpdate, errOut, log, nullptr);
+    service().TransferBetweenAliases(sourceDef, "[gone]." + tgtTable + "(*id, name, qty)", insertAndUpdate, errOut, log,
+                                     nullptr);
     EXPECT_NE(errOut, "");
     EXPECT_FALSE(logStillOpen());
     const std::string logged = fileContents(log);
-    EXPECT_EQ(logged.rfind("Transfer data from [src].jobs_src to [gone].jobs_tgt\r\n", 0), 0u) << logged;
+    EXPECT_EQ(logged.rfind("Transfer data from [src].jobs_gone_src to [gone].jobs_gone_tgt\r\n", 0), 0u) << logged;
     EXPECT_NE(logged.find(errOut), std::string::npos) << logged;
     EXPECT_EQ(targetRows(), kSourceRows - 3);
     EXPECT_EQ(targetRows("name = 'changed'"), 2);
