@@ -8,10 +8,15 @@
 #include "automation/variant.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class QWidget;
+
+namespace ado {
+class Recordset;
+}
 
 namespace tarnwick {
 
@@ -28,5 +33,22 @@ std::vector<automation::Variant> ReadAppDbRow(ProgramContext& context, QWidget* 
 // The rows affected.
 std::int64_t WriteAppDb(ProgramContext& context, QWidget* owner, std::string statement,
                         const std::vector<automation::Variant>& values);
+
+// Every row, as an open client-side recordset on its first row (Filter, Sort and Find work on
+// it); the caller closes it.
+std::shared_ptr<ado::Recordset> ReadAppDbRows(ProgramContext& context, QWidget* owner, std::string statement,
+                                              const std::vector<automation::Variant>& values);
+
+// One statement with its values, for WriteAppDbInTransaction.
+struct AppDbStatement {
+    std::string text;
+    std::vector<automation::Variant> values;
+};
+
+// The statements in order in one transaction of ZelkCon, within one engine call: all of them
+// are kept, or, when one fails, none (the transaction is rolled back and the failure raised).
+// The rows each statement affected, in order.
+std::vector<std::int64_t> WriteAppDbInTransaction(ProgramContext& context, QWidget* owner,
+                                                  const std::vector<AppDbStatement>& statements);
 
 }  // namespace tarnwick

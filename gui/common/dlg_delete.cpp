@@ -37,18 +37,7 @@ void DlgDelete::deleteChosen() {
         context().userInterface().message(zelk::CurrentErrorDescription());
         return;
     }
-    dropListed(QString::fromStdString(item));
-}
-
-// The entry of the name deleted, chosen or typed: the one spelt alike, else one that differs
-// only in letter case (names of the program's own store compare so).
-void DlgDelete::dropListed(const QString& name) {
-    int entry = ObjectCmb_->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (entry < 0) entry = ObjectCmb_->findText(name, Qt::MatchFixedString);
-    if (entry >= 0) ObjectCmb_->removeItem(entry);
-    // no entry chosen after a deletion, so that a second click deletes nothing by surprise
-    ObjectCmb_->setCurrentIndex(-1);
-    ObjectCmb_->clearEditText();
+    dropListed(*ObjectCmb_, QString::fromStdString(item));
 }
 
 }  // namespace tarnwick

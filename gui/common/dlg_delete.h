@@ -26,7 +26,6 @@ public:
 
 private:
     void deleteChosen();
-    void dropListed(const QString& name);
 
     QComboBox* ObjectCmb_;
 };

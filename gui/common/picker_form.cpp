@@ -65,7 +65,7 @@ void PickerForm::layOutWithOkCancel(QWidget& input) {
 
 bool PickerForm::fillList(QComboBox& list, std::string selectQuery, const std::string& caption,
                           const std::string& suffix) {
-    QStringList names;
+    std::vector<std::string> names;
     try {
         std::shared_ptr<ado::Recordset> rows = context().engineCall().run(this, "Reading the list", [&] {
             return context().requireEngine().SQLRead(selectQuery);
@@ -73,7 +73,7 @@ bool PickerForm::fillList(QComboBox& list, std::string selectQuery, const std::s
         RaiseIfClosed(rows, "The listing statement returned no records.");
         try {
             for (RewindRecordset(*rows); !rows->eof(); rows->moveNext())
-                names << QString::fromStdString(rows->fields().item(std::size_t{0}).value().toString());
+                names.push_back(rows->fields().item(std::size_t{0}).value().toString());
         } catch (...) {
             CloseAdoObject(rows);
             throw;
@@ -82,8 +82,23 @@ bool PickerForm::fillList(QComboBox& list, std::string selectQuery, const std::s
     } catch (...) {
         return false;
     }
-    list.addItems(names);
-    if (!names.isEmpty()) return true;
+    return fillList(list, names, caption, suffix);
+}
+
+void PickerForm::dropListed(QComboBox& list, const QString& name) {
+    int entry = list.findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (entry < 0) entry = list.findText(name, Qt::MatchFixedString);
+    if (entry >= 0) list.removeItem(entry);
+    list.setCurrentIndex(-1);
+    list.clearEditText();
+}
+
+bool PickerForm::fillList(QComboBox& list, const std::vector<std::string>& names, const std::string& caption,
+                          const std::string& suffix) {
+    QStringList entries;
+    for (const std::string& name : names) entries << QString::fromStdString(name);
+    list.addItems(entries);
+    if (!names.empty()) return true;
     context().userInterface().message("No " + CaptionObject(caption) + suffix);
     return false;
 }

@@ -7,6 +7,7 @@
 #include "common/dialog_form.h"
 
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -34,6 +35,14 @@ protected:
     // list, in order. True when there was a row. With none, shows "No " + the caption's object
     // + suffix and gives False; any error (a Null name included) gives False without a message.
     bool fillList(QComboBox& list, std::string selectQuery, const std::string& caption, const std::string& suffix);
+    // The same with names that the caller has read.
+    bool fillList(QComboBox& list, const std::vector<std::string>& names, const std::string& caption,
+                  const std::string& suffix);
+
+    // Drops the entry of a name deleted, chosen or typed (spelt alike, else differing only in
+    // letter case, as names of the program's own store compare) and leaves no entry chosen, so
+    // that a second click deletes nothing by surprise.
+    static void dropListed(QComboBox& list, const QString& name);
 
 private:
     QLabel* ObjectLbl_;

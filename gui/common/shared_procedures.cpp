@@ -57,6 +57,23 @@ bool CollectionHasKey(const automation::Collection& collection, std::string_view
     return collection.contains(key);
 }
 
+void RemoveAllItems(automation::Collection& collection) {
+    for (std::size_t i = collection.count(); i >= 1; --i) collection.remove(i);
+}
+
+std::shared_ptr<automation::Collection> AllAliasNames(ProgramContext& context, QWidget* owner) {
+    zelk::ITarnwick& engine = context.requireEngine();
+    return context.engineCall().run(owner, "Reading the aliases", [&] {
+        auto names = std::make_shared<automation::Collection>();
+        const std::shared_ptr<automation::Collection> aliases = engine.GetAllDbAliases();
+        for (std::size_t i = 1; aliases && i <= aliases->count(); ++i) {
+            const std::string name = aliases->item(i).object<zelk::IDbAlias>()->name();
+            names->add(automation::Variant(name), name);
+        }
+        return names;
+    });
+}
+
 automation::Variant CollectionItemOrEmpty(const automation::Collection& collection, std::string_view key) {
     return collection.contains(key) ? collection.item(key) : automation::Variant(std::string());
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,13 @@ void CheckArrayBounds(std::int16_t index, std::int16_t upper, std::int16_t lower
 constexpr bool HasAllBits(std::int32_t value, std::int32_t mask) { return (value & mask) == mask; }
 
 bool CollectionHasKey(const automation::Collection& collection, std::string_view key);
+// Removes every item, from the last to the first.
+void RemoveAllItems(automation::Collection& collection);
+// A new collection of the names of the aliases registered with the engine, in their order, each
+// under its name as key (the application database's own alias is not registered). Runs as an
+// engine call. The batch language's other shared procedures have their homes elsewhere:
+// StripWhite is TrimWhitespace (common/sql_text_helpers.h), IsWhiteChar zelk::isWhitespaceChar.
+std::shared_ptr<automation::Collection> AllAliasNames(ProgramContext& context, QWidget* owner);
 // The item under the key, or an empty text.
 automation::Variant CollectionItemOrEmpty(const automation::Collection& collection, std::string_view key);
 

@@ -11,6 +11,7 @@
 #include "common/dlg_get_obj_name.h"
 #include "common/form_conventions.h"
 #include "common/program_context.h"
+#include "jobs/job_store.h"
 
 #include "zelk/engine_errors.h"
 
@@ -78,10 +79,7 @@ void FormMain::doDeleteQuery() {
 bool FormMain::JobNameIsNew(const std::string& jobName, const std::string& objectType) {
     const std::string userId = GetUserID();
     if (userId.empty() || objectType != "JOB") return false;
-    const automation::Variant count = ReadAppDbValue(
-        context_, this, "SELECT COUNT(*) FROM [zelk_default_dbalias].Q_ALL_JOBS WHERE USER_ID=" + userId + " AND JOB_NAME=?",
-        {automation::Variant(jobName)});
-    return count.toInt32() <= 0;
+    return JobStore(context_, this, userId).countJobsNamed(jobName) <= 0;
 }
 
 }  // namespace tarnwick

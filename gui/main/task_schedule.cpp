@@ -4,10 +4,10 @@
 
 #include "main/form_main.h"
 
-#include "common/app_db_statements.h"
 #include "common/form_controls.h"
 #include "common/program_context.h"
 #include "common/shared_procedures.h"
+#include "jobs/job_store.h"
 
 #include "automation/vb_date.h"
 #include "zelk/engine_errors.h"
@@ -22,12 +22,6 @@ namespace {
 
 constexpr double kDaysWithoutTask = 365;
 
-// The earliest waiting task first, overdue ones included: a task missed while the program was
-// closed runs at the first tick.
-constexpr const char* kNextTaskStatement =
-    "SELECT ASK_TIME, JOB_NAME FROM [zelk_default_dbalias].TASK WHERE USER_ID=? AND STATUS='WAITING' "
-    "ORDER BY ASK_TIME, JOB_NAME LIMIT 1";
-
 }  // namespace
 
 void FormMain::ScheduleNextTask() {
@@ -36,13 +30,10 @@ void FormMain::ScheduleNextTask() {
     try {
         const std::string userId = GetUserID();
         if (userId.empty()) return;
-        const std::vector<automation::Variant> task =
-            ReadAppDbRow(context_, this, kNextTaskStatement, {automation::Variant(std::stoi(userId))});
-        if (task.size() < 2 || task[0].isNull()) return;
-        const double askTime = task[0].toDate();
-        const std::string jobName = task[1].toString();
-        TaskRunTime = askTime;
-        Task1Name = jobName;
+        const std::optional<DueTask> task = JobStore(context_, this, userId).nextWaitingTask();
+        if (!task) return;
+        TaskRunTime = task->askTime;
+        Task1Name = task->jobName;
     } catch (...) {
         // an unreadable schedule waits a year, silently, unless a task is saved meanwhile
     }

@@ -1,11 +1,15 @@
 #include "common/shared_procedures.h"
 
+#include "common/sql_text_helpers.h"
+
 #include "common/form_conventions.h"
 #include "common/testing/program_fixture.h"
 #include "common/testing/scripted_user_interface.h"
 #include "common/text_box_progress.h"
 
 #include "automation/engine_error.h"
+#include "zelk/sql_char_classes.h"
+#include "zelk/tarnwick.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -153,6 +157,47 @@ TEST_F(WriteLogAndProgressTest, TheLineReachesTheLogAndTheProgressBox) {
     } catch (const automation::EngineError& error) {
         EXPECT_EQ(error.number(), 91);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The batch language's white space: blank, TAB, CR and LF, nothing else.
+TEST(SharedProceduresTest, WhiteSpaceOfTheBatchLanguage) {
+    EXPECT_EQ(TrimWhitespace("\t  \r\n"), "");
+    EXPECT_EQ(TrimWhitespace(" a b "), "a b");
+    EXPECT_EQ(TrimWhitespace("\r\na\tb\n"), "a\tb");
+    for (const char c : {' ', '\t', '\r', '\n'}) EXPECT_TRUE(zelk::isWhitespaceChar(c));
+    for (const char c : {'\0', '\v', '\f', 'a', '_'}) EXPECT_FALSE(zelk::isWhitespaceChar(c));
+}
+
+TEST(SharedProceduresTest, RemoveAllItemsEmptiesTheCollection) {
+    automation::Collection empty;
+    RemoveAllItems(empty);
+    EXPECT_EQ(empty.count(), 0u);
+    automation::Collection status;
+    status.add(automation::Variant("TRUE"), "job1");
+    status.add(automation::Variant("FALSE"), "job2");
+    status.add(automation::Variant("TRUE"), "job3");
+    RemoveAllItems(status);
+    EXPECT_EQ(status.count(), 0u);
+    status.add(automation::Variant("TRUE"), "JOB1");  // the keys went too
+    EXPECT_TRUE(CollectionHasKey(status, "job1"));
+}
+
+class AllAliasNamesTest : public tarnwick::testing::ProgramFixture {};
+
+TEST_F(AllAliasNamesTest, TheRegisteredAliasesInTheirOrder) {
+    EXPECT_EQ(AllAliasNames(*context, nullptr)->count(), 0u);
+    engine->AddDbAlias("Zeta", makeSqliteFile("z.db", {"CREATE TABLE t (a)"}));
+    engine->AddDbAlias("alpha", makeSqliteFile("a.db", {"CREATE TABLE t (a)"}));
+    const std::shared_ptr<automation::Collection> names = AllAliasNames(*context, nullptr);
+    ASSERT_EQ(names->count(), 2u);
+    EXPECT_EQ(names->item(1).toString(), "Zeta");
+    EXPECT_EQ(names->item(2).toString(), "alpha");
+    EXPECT_TRUE(CollectionHasKey(*names, "ZETA"));
+    EXPECT_FALSE(CollectionHasKey(*names, "zelk_default_dbalias"));
 }
 
 }  // namespace

@@ -1,0 +1,133 @@
+// Usage: compare_aliases_bench [rows]   (100000 when not given; QT_QPA_PLATFORM defaults to
+// offscreen; sqldiff from sqlite3-tools must be on the PATH)
+// Two SQLite files as aliases, each with a table of ROWS rows under the same keys, every row
+// differing in its text column. DataService::CompareAliases compares them and writes the two
+// difference tables (ROWS lines each) into a log file, first alone and then into a text box
+// too, as the data-management window does; then the engine's comparison and the text tables
+// alone, without the log. Beside it, in the same run: sqldiff --table on the
+// same two files, the tool a user would pick to see how two SQLite tables differ.
+
+#include "jobs/data_service.h"
+
+#include "common/fixed_width_text.h"
+#include "common/program_context.h"
+
+#include "ado/recordset.h"
+#include "automation/collection.h"
+
+#include "ui/headless_user_interface.h"
+#include "zelk/tarnwick.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsOf(const std::function<void()>& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+long peakMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) / 1024;
+    return 0;
+}
+
+void makeTable(const std::string& file, long long rows, const char* nameSuffix) {
+    sqlite3* database = nullptr;
+    sqlite3_open(file.c_str(), &database);
+    const std::string sql =
+        "CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(40), qty INTEGER);"
+        "INSERT INTO t WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " +
+        std::to_string(rows) + ") SELECT i, 'name-' || i || '" + nameSuffix + "', i % 1000 FROM s;";
+    char* message = nullptr;
+    if (sqlite3_exec(database, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", message);
+        std::exit(1);
+    }
+    sqlite3_close(database);
+}
+
+void print(const char* what, long long rows, double seconds) {
+    std::printf("  %-58s %9lld rows %8.2f s %10.0f rows/s\n", what, rows, seconds,
+                seconds > 0 ? static_cast<double>(rows) / seconds : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
+    const long long rows = argc > 1 ? std::atoll(argv[1]) : 100000;
+
+    char pattern[] = "/tmp/compare_aliases_benchXXXXXX";
+    const std::string folder = ::mkdtemp(pattern);
+    ::setenv("TARNWICK_HOME", folder.c_str(), 1);
+    const std::string source = folder + "/source.db", target = folder + "/target.db";
+    makeTable(source, rows, "");
+    makeTable(target, rows, "!");
+
+    tarnwick::ProgramContext context(std::make_shared<ui::HeadlessUserInterface>());
+    context.setEngine(zelk::CreateTarnwick());
+    context.requireEngine().AddDbAlias("src", source);
+    context.requireEngine().AddDbAlias("tgt", target);
+    tarnwick::DataService service(context, nullptr);
+    const std::string sourceDef = "[src].t(*id, name, qty)", targetDef = "[tgt].t(*id, name, qty)";
+
+    std::printf("CompareAliases of two tables of %lld rows differing in every row\n", rows);
+    std::string errOut;
+    const std::string log = folder + "/compare.log";
+    const double logOnly = secondsOf([&] { service.CompareAliases(sourceDef, targetDef, errOut, log, nullptr); });
+    if (!errOut.empty()) {
+        std::fprintf(stderr, "CompareAliases failed: %s\n", errOut.c_str());
+        return 1;
+    }
+    print("CompareAliases into the log", 2 * rows, logOnly);
+    std::printf("  log: %.1f MB, peak memory %ld MB\n",
+                static_cast<double>(std::filesystem::file_size(log)) / 1e6, peakMegabytes());
+
+    QPlainTextEdit box;
+    const double withBox = secondsOf([&] {
+        service.CompareAliases(sourceDef, targetDef, errOut, log, &box);
+        QCoreApplication::processEvents();
+    });
+    print("CompareAliases into the log and a text box", 2 * rows, withBox);
+    std::printf("  box: %d lines, peak memory %ld MB\n", box.blockCount(), peakMegabytes());
+
+    const double engineOnly = secondsOf([&] {
+        const std::shared_ptr<automation::Collection> result = context.requireEngine().CompareData(sourceDef, targetDef);
+        std::size_t textTables = 0;
+        for (const automation::Variant& item : *result)
+            if (item.type() == automation::VarType::Object)
+                textTables += tarnwick::RecordsetToTextTable(*item.object<ado::Recordset>()).size();
+        if (textTables == 0) std::fprintf(stderr, "no difference tables\n");
+    });
+    print("ITarnwick::CompareData and its text tables, no log", 2 * rows, engineOnly);
+
+    const double sqldiff = secondsOf([&] {
+        if (std::system(("sqldiff --table t '" + source + "' '" + target + "' > '" + folder + "/sqldiff.sql'").c_str()) != 0)
+            std::fprintf(stderr, "sqldiff failed (is sqlite3-tools installed?)\n");
+    });
+    print("sqldiff --table t, the same two files", 2 * rows, sqldiff);
+    std::printf("  CompareAliases into the log takes %.2f times sqldiff's time\n", logOnly / sqldiff);
+
+    std::filesystem::remove_all(folder);
+    return 0;
+}

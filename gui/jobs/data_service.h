@@ -1,0 +1,47 @@
+#pragma once
+// The four operations through which a data-management job runs: compare, transfer, relocate
+// and delete data between a source and a target definition. Each has the same frame: open the
+// log when a name is given, attach the text box when one is given, write a heading line, call
+// the engine, write the comparison (compare only), then close the log and detach the box when
+// this call opened or attached them. Every line goes to the engine's open log and attached
+// box. A failure never leaves an operation: its text comes back in errOut and, when no box is
+// given (an unattended run), is written to the open log as one more line. The work runs on
+// the engine thread.
+
+#include <cstdint>
+#include <string>
+
+class QPlainTextEdit;
+class QWidget;
+
+namespace tarnwick {
+
+class ProgramContext;
+
+class DataService {
+public:
+    // owner: the window that the progress window of a long call belongs to (none unattended).
+    DataService(ProgramContext& context, QWidget* owner) : context_(context), owner_(owner) {}
+
+    void CompareAliases(const std::string& source, const std::string& target, std::string& errOut,
+                        const std::string& logFile, QPlainTextEdit* progressBox);
+    void TransferBetweenAliases(const std::string& source, const std::string& target, std::int32_t& taskType,
+                                std::string& errOut, const std::string& logFile, QPlainTextEdit* progressBox);
+    void RelocateBetweenAliases(const std::string& source, const std::string& target, std::string& errOut,
+                                const std::string& logFile, QPlainTextEdit* progressBox);
+    void DeleteInComparison(const std::string& source, const std::string& target, std::int32_t& taskType,
+                            std::string& errOut, const std::string& logFile, QPlainTextEdit* progressBox);
+
+private:
+    class Frame;
+
+    ProgramContext& context_;
+    QWidget* owner_;
+};
+
+// The names that headings give the two sides: the text before the first "(", trimmed; a source
+// without "(" (a query) is "Source"; a target without "(" raises.
+std::string SourceHeadingName(const std::string& source);
+std::string TargetHeadingName(const std::string& target);
+
+}  // namespace tarnwick
