@@ -1,16 +1,21 @@
-# Registers the tests of a gtest program with ctest: one ctest test per test suite, each run in
-# one process of the program (--gtest_filter=Suite.*), so that a run starts a few hundred
-# processes instead of one per test. gtest's brief output names each failing test.
+# Registers the tests of a gtest program with ctest: each ctest test runs up to
+# TARNWICK_TESTS_PER_PROCESS tests of one suite in one process of the program, so that a run
+# starts a few hundred processes instead of one per test while long suites still spread over
+# the parallel jobs. gtest's brief output names each failing test.
 #
-#   tarnwick_add_tests(<target> [DISCOVERY_TIMEOUT <seconds>])
+#   tarnwick_add_tests(<target> [DISCOVERY_TIMEOUT <seconds>] [PROCESS_PER_TEST <suite>...])
 #
-# The suites are listed after each build of the program (as gtest_discover_tests does), so
-# new tests and suites join without a change here.
+# PROCESS_PER_TEST names the suites whose tests need a fresh process each (for example those
+# that point the ODBC driver manager at their own odbc.ini, which it reads once per process).
+# The tests are listed after each build of the program (as gtest_discover_tests does), so new
+# tests and suites join without a change here.
 
 set(TARNWICK_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TarnwickTestSuites.cmake)
+set(TARNWICK_TESTS_PER_PROCESS 8 CACHE STRING "Tests of one suite that one test process runs")
 
 function(tarnwick_add_tests target)
-  cmake_parse_arguments(arg "" "DISCOVERY_TIMEOUT" "" ${ARGN})
+  cmake_parse_arguments(arg "" "DISCOVERY_TIMEOUT" "PROCESS_PER_TEST" ${ARGN})
+  string(REPLACE ";" "|" own_process_suites "${arg_PROCESS_PER_TEST}")
   if(NOT arg_DISCOVERY_TIMEOUT)
     set(arg_DISCOVERY_TIMEOUT 60)
   endif()
@@ -24,6 +29,8 @@ function(tarnwick_add_tests target)
             -D TEST_EXECUTABLE=$<TARGET_FILE:${target}>
             -D TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}
             -D TEST_DISCOVERY_TIMEOUT=${arg_DISCOVERY_TIMEOUT}
+            -D TESTS_PER_PROCESS=${TARNWICK_TESTS_PER_PROCESS}
+            "-DPROCESS_PER_TEST=${own_process_suites}"
             -D SUITES_FILE=${suites_file}
             -P ${TARNWICK_TEST_SUITES_SCRIPT}
     VERBATIM)

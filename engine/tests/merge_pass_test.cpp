@@ -89,9 +89,8 @@ std::vector<std::string> walk(ListedRows source, ListedRows target, bool compare
 TEST(MergePass, EachRowGetsTheClassOfItsKeyOnTheOtherSide) {
     const auto events = walk(rowsOf({{1, "a"}, {2, "b"}, {4, "d"}}), rowsOf({{2, "b"}, {3, "c"}, {4, "x"}, {5, "e"}}));
     EXPECT_EQ(events, (std::vector<std::string>{"open", "source extra:1", "target common:2", "source like:2",
-                                                "target like:2", "target extra:3", "target common:4",
-                                                "source unlike:4", "target unlike:4", "target extra:5", "dump",
-                                                "release"}));
+                                                "target like:2", "target extra:3", "target common:4", "source unlike:4",
+                                                "target unlike:4", "target extra:5", "dump", "release"}));
 }
 
 TEST(MergePass, WithoutComparingValuesEveryPairIsLike) {
@@ -102,8 +101,7 @@ TEST(MergePass, WithoutComparingValuesEveryPairIsLike) {
 
 TEST(MergePass, KeysHoldingNullNeverMatch) {
     const auto events = walk(rowsOf({{Variant::null(), "a"}}), rowsOf({{Variant::null(), "a"}}));
-    EXPECT_EQ(events,
-              (std::vector<std::string>{"open", "source extra:", "target extra:", "dump", "release"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"open", "source extra:", "target extra:", "dump", "release"}));
 }
 
 TEST(MergePass, EmptySidesStillOpenAndDump) {
@@ -133,11 +131,13 @@ TEST_P(MergePassBadOrder, StopsTheWalkAndReleasesWithClear) {
     EXPECT_EQ(std::count(recorded.events.begin(), recorded.events.end(), "dump"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MergePassBadOrder,
-    ::testing::Values(BadOrderCase{"OutOfOrder", {{2, "b"}, {1, "a"}}, "do not come in the order of their keys: (1) follows (2)"},
-                      BadOrderCase{"KeyTwice", {{1, "a"}, {1, "b"}}, "holds the key (1) more than once"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, MergePassBadOrder,
+                         ::testing::Values(BadOrderCase{"OutOfOrder",
+                                                        {{2, "b"}, {1, "a"}},
+                                                        "do not come in the order of their keys: (1) follows (2)"},
+                                           BadOrderCase{
+                                               "KeyTwice", {{1, "a"}, {1, "b"}}, "holds the key (1) more than once"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zelk

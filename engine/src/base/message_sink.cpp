@@ -14,8 +14,10 @@ void MessageSink::SetUserInterface(std::shared_ptr<ui::UserInterface> userInterf
 }
 
 void MessageSink::Show(const std::string& text) const {
-    if (const auto own = own_.load()) own->message(text);
-    else CurrentUserInterface().message(text);
+    if (const auto own = own_.load())
+        own->message(text);
+    else
+        CurrentUserInterface().message(text);
 }
 
 std::optional<std::string> MessageSink::Input(const std::string& prompt, const std::string& title) const {

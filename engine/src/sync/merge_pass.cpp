@@ -202,8 +202,8 @@ void MergePass(ClassifiedRows& classified, SideRows& source, SideRows& target, c
     }
 }
 
-void MergePass(EngineServices& engine, SideRows& source, SideRows& target, const ParsedSyncPair& pair, ClassTableMask mask,
-               int conversionSide) {
+void MergePass(EngineServices& engine, SideRows& source, SideRows& target, const ParsedSyncPair& pair,
+               ClassTableMask mask, int conversionSide) {
     ClassBuffers buffers(engine, mask);
     const bool comparesValues =
         (mask & (kSourceUnlikeAll | kTargetUnlikeAll | kTargetUnlikeKey | kSourceLikeKey | kTargetLikeKey)) != 0;

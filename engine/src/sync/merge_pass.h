@@ -68,7 +68,7 @@ void MergePass(ClassifiedRows& classified, SideRows& source, SideRows& target, c
 // Walks both sides to their ends and fills the tables of the mask (each of them exists
 // afterwards, empty when no row went into it). On a failure the tables of the buffers still
 // collecting are dropped and the error is raised again.
-void MergePass(EngineServices& engine, SideRows& source, SideRows& target, const ParsedSyncPair& pair, ClassTableMask mask,
-               int conversionSide);
+void MergePass(EngineServices& engine, SideRows& source, SideRows& target, const ParsedSyncPair& pair,
+               ClassTableMask mask, int conversionSide);
 
 }  // namespace zelk

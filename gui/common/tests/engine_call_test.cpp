@@ -143,9 +143,8 @@ TEST_F(EngineCallTest, ALongStatementShowsTheProgressWindowAndCancelInterruptsIt
     expectCancelledInTime(run);
     EXPECT_FALSE(calls().isRunning());
     // the alias serves the next call
-    const int answer = calls().run(nullptr, "Reading", [&] {
-        return alias->GetConnection()->execute("SELECT 7")->fields()[0].value().toInt32();
-    });
+    const int answer = calls().run(
+        nullptr, "Reading", [&] { return alias->GetConnection()->execute("SELECT 7")->fields()[0].value().toInt32(); });
     EXPECT_EQ(answer, 7);
 }
 

@@ -1,6 +1,6 @@
 // Statements interrupted from another thread, on every provider and driver.
-#include "ado/ado_error.h"
 #include "ado/cancellation.h"
+#include "ado/ado_error.h"
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "connection_sources.h"
@@ -51,14 +51,15 @@ TEST_P(CancellationTest, CancelInterruptsTheRunningStatementAndRefusesTheNext) {
     state->connection = db.connect();
     std::promise<void> endedPromise;
     std::future<void> ended = endedPromise.get_future();
-    std::thread worker([state, statement = longStatement(GetParam()), endedPromise = std::move(endedPromise)]() mutable {
-        {
-            ado::CancellationScope scope(state->cancellation);
-            state->runError = raisedErrorNumber([&] { state->connection->execute(statement); });
-            state->nextError = raisedErrorNumber([&] { state->connection->execute("SELECT 1"); });
-        }
-        endedPromise.set_value();
-    });
+    std::thread worker(
+        [state, statement = longStatement(GetParam()), endedPromise = std::move(endedPromise)]() mutable {
+            {
+                ado::CancellationScope scope(state->cancellation);
+                state->runError = raisedErrorNumber([&] { state->connection->execute(statement); });
+                state->nextError = raisedErrorNumber([&] { state->connection->execute("SELECT 1"); });
+            }
+            endedPromise.set_value();
+        });
     const auto startBy = std::chrono::steady_clock::now() + kStartBound;
     while (!state->cancellation->statementRunning() && ended.wait_for(1ms) != std::future_status::ready &&
            std::chrono::steady_clock::now() < startBy) {
