@@ -16,8 +16,13 @@ set(TARNWICK_TESTS_PER_PROCESS 8 CACHE STRING "Tests of one suite that one test 
 function(tarnwick_add_tests target)
   cmake_parse_arguments(arg "" "DISCOVERY_TIMEOUT" "PROCESS_PER_TEST" ${ARGN})
   string(REPLACE ";" "|" own_process_suites "${arg_PROCESS_PER_TEST}")
-  if(NOT arg_DISCOVERY_TIMEOUT)
-    set(arg_DISCOVERY_TIMEOUT 60)
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "tarnwick_add_tests(${target}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  # Listing the tests of a sanitizer build takes long on a busy machine; a slow listing must
+  # not fail the build.
+  if(NOT arg_DISCOVERY_TIMEOUT OR arg_DISCOVERY_TIMEOUT LESS 300)
+    set(arg_DISCOVERY_TIMEOUT 300)
   endif()
   set(prefix ${CMAKE_CURRENT_BINARY_DIR}/${target})
   set(suites_file ${prefix}_suites.cmake)
@@ -41,4 +46,9 @@ function(tarnwick_add_tests target)
     "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
+# A test program registered the usual way joins the same scheme.
+function(gtest_discover_tests target)
+  tarnwick_add_tests(${target} ${ARGN})
 endfunction()
