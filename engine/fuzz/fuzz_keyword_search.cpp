@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         zelk::NextQualifiedName(text, position);
         check(position <= text.size() + 1);
     } catch (const automation::EngineError&) {
-        // Overflow for texts beyond 32,767 characters is the specified outcome.
+        // Overflow for texts beyond 32,767 characters is the expected outcome.
     }
     return 0;
 }

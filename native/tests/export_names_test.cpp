@@ -1,4 +1,4 @@
-// libvumo.so exports the library's specified functions under their names, and nothing else.
+// libvumo.so exports the functions of the library's flat C interface under their names, and nothing else.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::set<std::string> kSpecifiedExports = {
+const std::set<std::string> kPublicExports = {
     "BeginTrans", "BindParamArray", "CloseBadRecordFile", "CloseDatabase", "CloseFile2", "CloseLogFile",
     "CloseOkRecordFile", "CommitTrans", "CreateCrystalRptFromRst", "CrystalAutoReportReady", "DbInfor",
     "DebugPrint", "Execute", "ExecuteDirect", "FreeSQL", "GetActionStatus", "GetColumnType", "GetDbKeywords",
@@ -70,10 +70,10 @@ std::set<std::string> definedDynamicSymbols() {
     return names;
 }
 
-TEST(ExportNames, OnlySpecifiedNamesAreExported) {
+TEST(ExportNames, OnlyThePublicNamesAreExported) {
     const std::set<std::string> exported = definedDynamicSymbols();
     ASSERT_FALSE(exported.empty());
-    for (const std::string& name : exported) EXPECT_TRUE(kSpecifiedExports.count(name)) << name << " is exported";
+    for (const std::string& name : exported) EXPECT_TRUE(kPublicExports.count(name)) << name << " is exported";
     for (const std::string& name : builtExports()) EXPECT_TRUE(exported.count(name)) << name << " is not exported";
 }
 

@@ -379,7 +379,7 @@ TEST_P(StatementTest, ColumnTypesAndNumbers) {
     FreeSQL(conn_, stmt);
 }
 
-TEST_P(StatementTest, BadInputGivesTheSpecifiedCodes) {
+TEST_P(StatementTest, BadInputGivesTheDocumentedErrorCodes) {
     const std::string t = table("bad", "a INTEGER, b INTEGER");
     // Some drivers prepare lazily: the unbalanced quote then fails the execution.
     const int32_t unbalanced = MakeSQL(conn_, "SELECT 'unbalanced FROM nowhere");

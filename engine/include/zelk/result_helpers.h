@@ -39,6 +39,9 @@ std::shared_ptr<ado::Recordset> FirstResultRecordset(std::shared_ptr<automation:
 // Closes the recordset when it is open and drops the reference; never fails.
 void CloseRecordset(std::shared_ptr<ado::Recordset>& rs) noexcept;
 
+// True when the recordset holds no row (it stands before its first and after its last).
+bool IsEmptyRecordset(const ado::Recordset& rst);
+
 // The connection's property as text, "" on any failure. "DBMS Name" values that begin with
 // "ORA" (other than "ORACLE") read as "Oracle".
 std::string GetConnectionProperty(const ado::Connection& connection, std::string_view name);

@@ -26,6 +26,9 @@
 namespace ado {
 class Recordset;
 }
+namespace ui {
+class UserInterface;
+}
 
 namespace zelk {
 
@@ -145,6 +148,10 @@ public:
     virtual void DebugPrint(const std::string& msg) = 0;
     // The first field of the first row that SQLRead gives; Empty when it gives no recordset.
     virtual automation::Variant SQLReadOne(std::string& qry) = 0;
+
+    // The interface on which this engine object shows its messages; none (the default): the
+    // process's (zelk::SetUserInterface).
+    virtual void SetUserInterface(std::shared_ptr<ui::UserInterface> userInterface) = 0;
 };
 
 // Makes an engine object. The first one of the process opens the application database of

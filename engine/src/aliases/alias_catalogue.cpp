@@ -113,7 +113,7 @@ std::shared_ptr<automation::Collection> DbAlias::ReadTables() {
     if (!IsDbTypeName(dbType_) && dsn_.empty()) {
         const std::string spec = DatabaseFileSpec();
         if (automation::UCase(spec).find(".MDB") == std::string::npos && !IsDesktopDatabaseFile(spec))
-            return GetFileSourceTables(spec);
+            return GetFileSourceTables(spec, *messages_);
     }
     auto rowset = tablesOfType("TABLE");
     if (!rowset) return nullptr;
@@ -170,7 +170,7 @@ bool DbAlias::FindTable(const std::string& tableName) {
     std::size_t found = 0;
     for (; !rowset->eof(); rowset->moveNext())
         if (automation::equalsNoCase(rowset->fields().item("TABLE_NAME").value().textOrEmpty(), tableName)) ++found;
-    if (found > 1) ShowMessage("Warning: more than one tables have this name");
+    if (found > 1) messages_->Show("Warning: more than one tables have this name");
     return found > 0;
 }
 

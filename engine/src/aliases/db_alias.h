@@ -4,6 +4,7 @@
 // on first use (ADO, the native link, a dBase folder connection, a second Oracle connection)
 // and its catalogue. The public members beyond IDbAlias are the engine's own.
 
+#include "base/message_sink.h"
 #include "zelk/db_alias.h"
 
 #include <cstdint>
@@ -143,6 +144,8 @@ public:
     void SetAdoConnection(std::shared_ptr<ado::Connection> connection) { adoConnection_ = std::move(connection); }
     std::shared_ptr<VumoLink> NativeLink();
     void SetNativeLink(std::shared_ptr<VumoLink> link) { nativeLink_ = std::move(link); }
+    // Where the alias shows its messages: its engine object's sink.
+    void SetMessageSink(std::shared_ptr<const MessageSink> messages) { messages_ = std::move(messages); }
     void OpenAdoConnection();
     static bool HasDefaultDatabase(const ado::Connection& connection);
     void OpenNativeLink();
@@ -225,6 +228,7 @@ private:
     std::shared_ptr<ado::Connection> dbaseConnection_;
     std::shared_ptr<ado::Connection> oracleConnection_;
     bool dbaseTried_ = false;
+    std::shared_ptr<const MessageSink> messages_ = MessageSink::Process();
 };
 
 }  // namespace zelk

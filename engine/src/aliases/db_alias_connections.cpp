@@ -84,7 +84,7 @@ void DbAlias::reopenOracleConnection() {
     } catch (...) {
         // A server name of exactly eight characters may have been cut: the user may give it whole.
         if (server.size() != kShortServiceName) throw;
-        const auto answer = CurrentUserInterface().input(oracleServicePrompt(server), "Oracle Service Name");
+        const auto answer = messages_->Input(oracleServicePrompt(server), "Oracle Service Name");
         if (!answer || answer->size() <= kShortServiceName) throw;
         try {
             adoConnection_->open(OracleDriverConnectionString(oracleServerOfDsn(*answer), uid_, pwd_));
@@ -122,7 +122,7 @@ void DbAlias::OpenAdoConnection() {
         std::rethrow_exception(failure.error);
     } catch (...) {
         adoConnection_.reset();
-        ShowMessage(step + "\r\n" + CurrentErrorDescription());
+        messages_->Show(step + "\r\n" + CurrentErrorDescription());
         ReRaiseError();
     }
 }

@@ -54,17 +54,17 @@ std::string catalogueTableName(const std::string& tableName) {
 
 // A driver's table catalogue of a file source, read the way the ODBC drivers' catalogues are
 // read: the source must open, its catalogue must be readable.
-std::shared_ptr<automation::Collection> readDriverCatalogue(const std::string& database, bool opens,
+std::shared_ptr<automation::Collection> readDriverCatalogue(const MessageSink& messages, const std::string& database, bool opens,
                                                             const std::function<std::vector<std::string>()>& read) {
     if (!opens) {
-        ShowMessage("Cannot open database " + database);
+        messages.Show("Cannot open database " + database);
         return nullptr;
     }
     std::vector<std::string> rows;
     try {
         rows = read();
     } catch (const jet::Error&) {
-        ShowMessage("Cannot get table list from database " + database);
+        messages.Show("Cannot get table list from database " + database);
         return nullptr;
     }
     DistinctNames tables;
@@ -83,12 +83,12 @@ bool folderOpens(const std::string& path) {
     return std::filesystem::is_directory(path, error);
 }
 
-std::shared_ptr<automation::Collection> htmlTables(const std::string& database) {
+std::shared_ptr<automation::Collection> htmlTables(const MessageSink& messages, const std::string& database) {
     const std::string path = textBefore(database, "*.htm");
     std::array<char, kHtmlNamesBufferSize + 1> names{};
     const std::int32_t result = GetTablesFromHTML(path.c_str(), names.data());
     if (result < 0) {
-        ShowMessage(NativeErrorText(result));
+        messages.Show(NativeErrorText(result));
         return nullptr;
     }
     if (result != 0) return nullptr;
@@ -102,21 +102,21 @@ std::shared_ptr<automation::Collection> htmlTables(const std::string& database) 
 
 }  // namespace
 
-std::shared_ptr<automation::Collection> GetFileSourceTables(const std::string& database) {
+std::shared_ptr<automation::Collection> GetFileSourceTables(const std::string& database, const MessageSink& messages) {
     if (containsNoCase(database, ".xls"))
-        return readDriverCatalogue(database, fileOpens(database), [&] { return jet::workbookTables(database); });
+        return readDriverCatalogue(messages, database, fileOpens(database), [&] { return jet::workbookTables(database); });
     // The text driver's way is told apart before the file-name way, which any "*" takes.
     if (containsNoCase(database, "*.txt2")) {
         const std::string folder = textBefore(database, "*.txt");
-        return readDriverCatalogue(database, folderOpens(folder), [&] { return jet::textFolderTables(folder); });
+        return readDriverCatalogue(messages, database, folderOpens(folder), [&] { return jet::textFolderTables(folder); });
     }
-    if (containsNoCase(database, ".htm")) return htmlTables(database);
-    if (database.find('*') != std::string::npos) return ListFilesAsTables(database);
-    ShowMessage("Cannot get table list from database " + database);
+    if (containsNoCase(database, ".htm")) return htmlTables(messages, database);
+    if (database.find('*') != std::string::npos) return ListFilesAsTables(database, messages);
+    messages.Show("Cannot get table list from database " + database);
     return nullptr;
 }
 
-std::shared_ptr<automation::Collection> ListFilesAsTables(const std::string& pattern) {
+std::shared_ptr<automation::Collection> ListFilesAsTables(const std::string& pattern, const MessageSink& messages) {
     const std::size_t separator = pattern.find_last_of("/\\");
     const std::string folder = separator == std::string::npos ? "." : pattern.substr(0, separator);
     const std::string namePattern = separator == std::string::npos ? pattern : pattern.substr(separator + 1);
@@ -132,7 +132,7 @@ std::shared_ptr<automation::Collection> ListFilesAsTables(const std::string& pat
     }
     if (error) {
         // A folder that cannot be read (or is gone) is no folder without tables.
-        ShowMessage("cannot get table names for " + pattern);
+        messages.Show("cannot get table names for " + pattern);
         return nullptr;
     }
     std::sort(files.begin(), files.end());

@@ -11,7 +11,7 @@
 #include "export/text_exports.h"
 #include "facade/alias_registry.h"
 #include "facade/engine_shared.h"
-#include "facade/tarnwick.h"
+#include "base/engine_services.h"
 #include "system/file_replacement.h"
 #include "system/path_parts.h"
 #include "zelk/engine_errors.h"
@@ -60,12 +60,12 @@ bool RecordsetExport::SaveRecordsetToFile(std::shared_ptr<ado::Recordset>& rst, 
     }
     if (kind == "xls") {
         // Workbooks are written in the .xlsx format only; it never goes under another's name.
-        ShowMessage("The workbook " + filename +
-                    " cannot be written: results are saved as .xlsx workbooks; give the file the extension .xlsx.");
+        engine_.ShowMessage("The workbook " + filename +
+                            " cannot be written: results are saved as .xlsx workbooks; give the file the extension .xlsx.");
         return false;
     }
     if (kind == "xlsx") return SaveAsExcelSheet(*rst, filename, ReadSheetName(Supplement));
-    ShowMessage(kind + " file not supported yet");
+    engine_.ShowMessage(kind + " file not supported yet");
     return false;
 }
 
@@ -74,7 +74,7 @@ bool RecordsetExport::SaveAsExcelSheet(ado::Recordset& rst, const std::string& w
     try {
         std::string errmsg;
         if (!saveToTable(rst, std::string("[") + kBuiltInAliasName + "]." + table, errmsg)) {
-            ShowMessage(errmsg);
+            engine_.ShowMessage(errmsg);
             return false;
         }
         sheet = automation::Trim(sheet);
@@ -93,7 +93,7 @@ bool RecordsetExport::SaveAsExcelSheet(ado::Recordset& rst, const std::string& w
         dropApplicationTable(table);
         return true;
     } catch (...) {
-        ShowMessage("The recordset cannot be saved to the workbook " + workbook + ":\r\n" + CurrentErrorDescription());
+        engine_.ShowMessage("The recordset cannot be saved to the workbook " + workbook + ":\r\n" + CurrentErrorDescription());
         dropApplicationTable(table);
         return false;
     }

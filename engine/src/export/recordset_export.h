@@ -12,11 +12,11 @@ class Recordset;
 namespace zelk {
 
 class DbAlias;
-class Tarnwick;
+class EngineServices;
 
 class RecordsetExport {
 public:
-    explicit RecordsetExport(Tarnwick& engine) : engine_(engine) {}
+    explicit RecordsetExport(EngineServices& engine) : engine_(engine) {}
 
     // The form of the file follows its kind (ExportFileKind); options come from Supplement.
     // An unknown kind is shown to the user and gives False.
@@ -36,7 +36,7 @@ private:
     void createAndFill(ado::Recordset& rst, const std::string& table, DbAlias& alias);
     void dropApplicationTable(const std::string& table) noexcept;
 
-    Tarnwick& engine_;
+    EngineServices& engine_;
 };
 
 }  // namespace zelk

@@ -13,7 +13,7 @@
 #include "export/export_values.h"
 #include "facade/alias_registry.h"
 #include "facade/engine_shared.h"
-#include "facade/tarnwick.h"
+#include "base/engine_services.h"
 #include "types/create_table_text.h"
 #include "zelk/engine_errors.h"
 #include "zelk/provider_types_rowset.h"

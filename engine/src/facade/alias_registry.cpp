@@ -3,6 +3,7 @@
 #include "aliases/db_alias.h"
 #include "automation/collection.h"
 #include "automation/vb_text.h"
+#include "base/message_sink.h"
 #include "facade/alias_lifetime.h"
 #include "zelk/engine_errors.h"
 #include "zelk/odbc_dsn_classification.h"
@@ -92,7 +93,9 @@ std::string WorkspaceAliasLine(const DbAlias& alias) {
            databaseSuffix(alias.DbType()) + ");UID(" + alias.UID() + ");PWD(" + alias.PWD() + ")";
 }
 
-AliasRegistry::AliasRegistry() : aliases_(std::make_shared<automation::Collection>()) {}
+AliasRegistry::AliasRegistry(std::shared_ptr<const MessageSink> messages)
+    : messages_(messages ? std::move(messages) : MessageSink::Process()),
+      aliases_(std::make_shared<automation::Collection>()) {}
 
 AliasRegistry::~AliasRegistry() { CloseAll(); }
 
@@ -116,7 +119,9 @@ void AliasRegistry::Add(const std::string& aliasName, const std::string& databas
         RaiseEngineError(24, "the password of alias " + definition.name);
     const std::string key = automation::LCase(definition.name);
     if (aliases_->contains(key)) RaiseEngineError(39, definition.name);
-    aliases_->add(automation::Variant(CreateDbAlias(definition)), key);
+    auto alias = CreateDbAlias(definition);
+    alias->SetMessageSink(messages_);
+    aliases_->add(automation::Variant(std::move(alias)), key);
 }
 
 void AliasRegistry::Remove(const std::string& aliasName) {

@@ -17,6 +17,7 @@ class Collection;
 namespace zelk {
 
 class DbAlias;
+class MessageSink;
 
 inline constexpr const char* kBuiltInAliasName = "zelk_default_dbalias";
 
@@ -42,7 +43,8 @@ std::string WorkspaceAliasLine(const DbAlias& alias);
 
 class AliasRegistry final : public WorkspaceLines {
 public:
-    AliasRegistry();
+    // The aliases show their messages on the sink (none: the process's).
+    explicit AliasRegistry(std::shared_ptr<const MessageSink> messages = nullptr);
     ~AliasRegistry() override;
     AliasRegistry(const AliasRegistry&) = delete;
     AliasRegistry& operator=(const AliasRegistry&) = delete;
@@ -75,6 +77,7 @@ public:
 private:
     bool anyPassword() const;
 
+    std::shared_ptr<const MessageSink> messages_;
     std::shared_ptr<automation::Collection> aliases_;
     std::shared_ptr<DbAlias> builtIn_;
     std::shared_ptr<automation::Collection> attachment_;

@@ -11,6 +11,7 @@
 #include "facade/tarnwick.h"
 #include "jet/odbc_sources.h"
 #include "zelk/engine_errors.h"
+#include "zelk/result_helpers.h"
 
 #include <algorithm>
 
@@ -84,6 +85,6 @@ std::string Tarnwick::AliasConnectString(const std::string& aliasName) const {
     return text;
 }
 
-bool Tarnwick::IsEmptyRecordset(const ado::Recordset& rst) { return rst.bof() && rst.eof(); }
+bool Tarnwick::IsEmptyRecordset(const ado::Recordset& rst) { return zelk::IsEmptyRecordset(rst); }
 
 }  // namespace zelk

@@ -36,12 +36,13 @@ std::shared_ptr<ITarnwick> CreateTarnwick() {
 Tarnwick::Tarnwick() {
     const std::string rootDir = EngineShared::FindProgramFolder();
     PassSetting("RootDir", rootDir.c_str());
-    aliases_ = std::make_unique<AliasRegistry>();
+    aliases_ = std::make_unique<AliasRegistry>(messages_);
     shared_ = EngineShared::Acquire(rootDir);
 
     auto builtIn = CreateDbAlias({kBuiltInAliasName, shared_->RootDir() + kApplicationDatabaseFile, {}, {}, {}});
     builtIn->SetNativeLink(shared_->AppDbLink());
     builtIn->SetAdoConnection(shared_->AppDbConnection());
+    builtIn->SetMessageSink(messages_);
     aliases_->SetBuiltIn(std::move(builtIn));
 
     tempTables_ = std::make_unique<TempTableNames>();
@@ -315,6 +316,12 @@ void Tarnwick::WriteProgressTextbox(const std::string& msg) { files_->WriteProgr
 void Tarnwick::WriteFile2(const std::string& msg) { files_->WriteFile2(msg); }
 
 void Tarnwick::LogProgress(const std::string& text) { files_->LogProgress(text); }
+
+void Tarnwick::SetUserInterface(std::shared_ptr<ui::UserInterface> userInterface) {
+    messages_->SetUserInterface(std::move(userInterface));
+}
+
+void Tarnwick::ShowMessage(const std::string& text) { messages_->Show(text); }
 
 void Tarnwick::CreateCrystalReport(std::shared_ptr<ado::Recordset>& rst, const std::string& reportFile) {
     const std::size_t extension = automation::InStr(reportFile, ".RPT", automation::CompareMethod::Text);

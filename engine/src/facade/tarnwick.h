@@ -2,9 +2,11 @@
 // The engine object: the one class behind ITarnwick. It owns its alias registry, its
 // temporary tables, its file and progress services and one implementation object per concern
 // (routing, tables, blobs, export, synchronisation, key checks, validation), each of which
-// reaches the engine back through this class; the interface's methods only pass their
+// reaches the engine back through the narrow interfaces of EngineServices; the interface's methods only pass their
 // arguments on. What all engine objects of the process share is held in EngineShared.
 
+#include "base/engine_services.h"
+#include "base/message_sink.h"
 #include "zelk/tarnwick.h"
 
 #include <cstdint>
@@ -29,7 +31,7 @@ class TableUtilities;
 class TempTableNames;
 class Validation;
 
-class Tarnwick final : public ITarnwick {
+class Tarnwick final : public ITarnwick, public EngineServices {
 public:
     Tarnwick();
     ~Tarnwick() override;
@@ -119,52 +121,56 @@ public:
     void TestNewRoutine() override;
     void DebugPrint(const std::string& msg) override;
     automation::Variant SQLReadOne(std::string& qry) override;
+    void SetUserInterface(std::shared_ptr<ui::UserInterface> userInterface) override;
 
     // --- the engine's own, for the implementation objects
-    EngineShared& Shared() const { return *shared_; }
-    AliasRegistry& Aliases() const { return *aliases_; }
+    EngineShared& Shared() const override { return *shared_; }
+    AliasRegistry& Aliases() const override { return *aliases_; }
     // The engine's alias of a name or alias-qualified name (engine message 44 when unknown).
-    std::shared_ptr<DbAlias> FindAlias(const std::string& aliasName) const;
-    std::string NewTempTableName();
-    void LogProgress(const std::string& text);
+    std::shared_ptr<DbAlias> FindAlias(const std::string& aliasName) const override;
+    std::string NewTempTableName() override;
+    void LogProgress(const std::string& text) override;
+    void ShowMessage(const std::string& text) override;
     // force: True takes the cross-engine write route.
-    std::int32_t SQLWrite(std::string query, bool force);
+    std::int32_t SQLWrite(std::string query, bool force) override;
     void RemoveLongField(std::string& qryR, std::string& qryW, automation::Variant& msg);
     // True when no field of the query's result is long; else False with the reason in errText.
-    bool CheckNoLongFields(std::string& query, std::string& errText);
+    bool CheckNoLongFields(std::string& query, std::string& errText) override;
     // The name of the first long field of the query's result, none when it has none (or the
     // statement gives no result); a failed read raises its error.
-    std::optional<std::string> FirstLongField(std::string query);
+    std::optional<std::string> FirstLongField(std::string query) override;
     // True when both names are registered aliases (or the built-in one) reached as desktop
     // databases or through them.
-    bool IsJetPair(const std::string& alias1, const std::string& alias2) const;
+    bool IsJetPair(const std::string& alias1, const std::string& alias2) const override;
 
     // --- routing, for the implementation objects
     // The statement with its alias references made external for the desktop database that
     // runs it: exceptAlias's own ("" for the application database) are only removed.
-    std::string FormatQuery(std::string& statement, const std::string& exceptAlias);
+    std::string FormatQuery(std::string& statement, const std::string& exceptAlias) override;
     // Rows of readStatement written by writeStatement on the target alias, through the native
     // library; the rows written.
-    std::int32_t FastTransferRows(std::string& writeStatement, std::string& readStatement, const std::string& target);
+    std::int32_t FastTransferRows(std::string& writeStatement, std::string& readStatement, const std::string& target) override;
     // The result of a routed read, not copied; none for a statement that is not a read.
-    std::shared_ptr<ado::Recordset> OpenQueryCursor(const std::string& statement);
+    std::shared_ptr<ado::Recordset> OpenQueryCursor(const std::string& statement) override;
     // A copy of the statement's result in the application database, its alias references
     // made external, without routing.
-    std::shared_ptr<ado::Recordset> ReadAppDbQuery(const std::string& statement);
+    std::shared_ptr<ado::Recordset> ReadAppDbQuery(const std::string& statement) override;
     // The result of the statement in the application database as it was read, not copied
     // (for a reader that goes through it once); its alias references made external.
-    std::shared_ptr<ado::Recordset> ExecuteOnAppDb(const std::string& statement);
+    std::shared_ptr<ado::Recordset> ExecuteOnAppDb(const std::string& statement) override;
     // Creates "[alias].table" empty from the fields of the query's result; their number.
-    std::int32_t CreateTableFromQuery(const std::string& query, const std::string& tableName);
+    std::int32_t CreateTableFromQuery(const std::string& query, const std::string& tableName) override;
 
     // --- external references and table tests
-    std::string OdbcExternalReference(const DbAlias& alias);
-    bool TableExists(const std::string& tableName);
+    std::string OdbcExternalReference(const DbAlias& alias) override;
+    bool TableExists(const std::string& tableName) override;
     static std::string UpperCaseTableName(const std::string& text);
     std::string AliasConnectString(const std::string& aliasName) const;
     static bool IsEmptyRecordset(const ado::Recordset& rst);
 
 private:
+    // Shared with the engine's aliases, which may outlive it.
+    std::shared_ptr<MessageSink> messages_ = std::make_shared<MessageSink>();
     // Declared first, so that it goes last: the shared connection outlives everything here.
     std::shared_ptr<EngineShared> shared_;
     std::unique_ptr<AliasRegistry> aliases_;

@@ -7,7 +7,7 @@
 #include "automation/collection.h"
 #include "automation/vb_text.h"
 #include "facade/engine_shared.h"
-#include "facade/tarnwick.h"
+#include "base/engine_services.h"
 #include "routing/blob_result_reader.h"
 #include "routing/distributed_blob_update.h"
 #include "routing/link_statements.h"
@@ -100,7 +100,7 @@ std::int32_t BlobStatements::writeBlobInsertSelect(const std::string& readPart, 
     const ClassifiedStatement read = ClassifyStatement(engine_.Aliases(), readPart, "R");
     if (!isOneAliasRoute(read.route)) RaiseEngineError(57);
     const ConnectionStatement source = OnAliasConnection(engine_, read.target, read.statement);
-    return CopyRowsWithParameters(source.connection, write.connection, source.sql, write.sql);
+    return CopyRowsWithParameters(engine_, source.connection, write.connection, source.sql, write.sql);
 }
 
 std::shared_ptr<automation::Collection> BlobStatements::SQLExecuteBlob(std::string& query) {
@@ -108,7 +108,7 @@ std::shared_ptr<automation::Collection> BlobStatements::SQLExecuteBlob(std::stri
     // The statement after an alias prefix: a colon further in (a time, a cast) is no prefix.
     const std::string body = StripAliasPrefix(statement);
     if (!holdsBlank(statement) || !holdsBlank(body)) {
-        ShowMessage(kInvalidBlobQuery);
+        engine_.ShowMessage(kInvalidBlobQuery);
         return nullptr;
     }
     const std::string verb = verbOf(body);
@@ -118,7 +118,7 @@ std::shared_ptr<automation::Collection> BlobStatements::SQLExecuteBlob(std::stri
     } else if (verb == "insert" || verb == "update" || verb == "delete") {
         results->add(automation::Variant(SQLWriteBlob(query)));
     } else {
-        ShowMessage(kInvalidBlobQuery);
+        engine_.ShowMessage(kInvalidBlobQuery);
         return nullptr;
     }
     return results;
@@ -137,14 +137,14 @@ bool BlobStatements::transferBlob(const ClassifiedStatement& c, const std::strin
         RemoveAliasPrefixes(statement);
         done = ((*alias->NativeLink()).*transfer)(statement, filename, message);
     }
-    if (!done) ShowMessage(message);
+    if (!done) engine_.ShowMessage(message);
     return done;
 }
 
 bool BlobStatements::BlobToFile(std::string& query, std::string& filename) {
     const ClassifiedStatement c = ClassifyStatement(engine_.Aliases(), query, "R");
     if (!isOneAliasRoute(c.route)) {
-        ShowMessage("Blob Query from more than one source is not supported yet.");
+        engine_.ShowMessage("Blob Query from more than one source is not supported yet.");
         return false;
     }
     try {
@@ -157,7 +157,7 @@ bool BlobStatements::BlobToFile(std::string& query, std::string& filename) {
 bool BlobStatements::FileToBlob(std::string& query, std::string& filename) {
     const ClassifiedStatement c = ClassifyStatement(engine_.Aliases(), query, "W");
     if (!isOneAliasRoute(c.route)) {
-        ShowMessage("This query is not supported yet.");
+        engine_.ShowMessage("This query is not supported yet.");
         return false;
     }
     return transferBlob(c, filename, &VumoLink::LoadBlob);

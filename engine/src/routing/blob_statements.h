@@ -15,13 +15,13 @@ class Collection;
 
 namespace zelk {
 
-class Tarnwick;
+class EngineServices;
 class VumoLink;
 struct ClassifiedStatement;
 
 class BlobStatements {
 public:
-    explicit BlobStatements(Tarnwick& engine) : engine_(engine) {}
+    explicit BlobStatements(EngineServices& engine) : engine_(engine) {}
 
     // The rows of a SELECT on one alias, each long binary value in a file of the native
     // library's temporary folder and its cell naming that file. Engine message 57 for a
@@ -46,7 +46,7 @@ private:
     void describeColumns(const std::string& aliasName, const std::string& statement, std::string& columnTypes,
                          automation::Collection* clobColumns);
 
-    Tarnwick& engine_;
+    EngineServices& engine_;
 };
 
 }  // namespace zelk

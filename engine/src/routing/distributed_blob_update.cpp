@@ -3,7 +3,7 @@
 #include "ado/recordset.h"
 #include "automation/vb_text.h"
 #include "facade/alias_registry.h"
-#include "facade/tarnwick.h"
+#include "base/engine_services.h"
 #include "routing/parameterised_update.h"
 #include "routing/statement_executors.h"
 #include "sql/literal_placeholders.h"
@@ -125,13 +125,13 @@ KeyedUpdatePlan PlanKeyedUpdate(std::string_view statement) {
     return plan;
 }
 
-std::int32_t WriteBlobDistributedUpdate(Tarnwick& engine, const std::string& statement) {
+std::int32_t WriteBlobDistributedUpdate(EngineServices& engine, const std::string& statement) {
     const KeyedUpdatePlan plan = PlanKeyedUpdate(statement);
     const ConnectionStatement source = OnAliasConnection(engine, plan.sourceAlias, plan.sourceRowQuery);
     const ConnectionStatement target = OnAliasConnection(engine, plan.targetAlias, plan.targetUpdate);
     const OpenRowset keyPairs(engine.OpenQueryCursor(plan.keyPairQuery));
     if (!keyPairs || keyPairs->state() != ado::adStateOpen) return 0;
-    return ApplyKeyedUpdates(*keyPairs, source.connection, target.connection, source.sql, target.sql,
+    return ApplyKeyedUpdates(engine, *keyPairs, source.connection, target.connection, source.sql, target.sql,
                              plan.sourceKeys, plan.targetKeys);
 }
 

@@ -1,5 +1,7 @@
 #include "routing/parameterised_update.h"
 
+#include "base/engine_services.h"
+
 #include "ado/command.h"
 #include "ado/connection.h"
 #include "ado/recordset.h"
@@ -86,7 +88,7 @@ void SetParameterFromField(ado::Parameter& parameter, const ado::Field& field) {
     parameter.setValue(field.value());
 }
 
-std::int32_t CopyRowsWithParameters(const std::shared_ptr<ado::Connection>& source,
+std::int32_t CopyRowsWithParameters(EngineLog& log, const std::shared_ptr<ado::Connection>& source,
                                     const std::shared_ptr<ado::Connection>& target, const std::string& select,
                                     const std::string& insert) {
     std::int32_t copied = 0;
@@ -105,7 +107,7 @@ std::int32_t CopyRowsWithParameters(const std::shared_ptr<ado::Connection>& sour
             ++copied;
         }
     } catch (...) {
-        ShowMessage(CurrentErrorDescription());
+        log.ShowMessage(CurrentErrorDescription());
     }
     return copied;
 }
@@ -122,7 +124,7 @@ std::vector<ado::FieldInfo> columnsOf(ado::Connection& connection, const std::st
 
 }  // namespace
 
-std::int32_t ApplyKeyedUpdates(ado::Recordset& keyPairs, const std::shared_ptr<ado::Connection>& source,
+std::int32_t ApplyKeyedUpdates(EngineLog& log, ado::Recordset& keyPairs, const std::shared_ptr<ado::Connection>& source,
                                const std::shared_ptr<ado::Connection>& target, const std::string& sourceRowQuery,
                                const std::string& targetUpdate, std::size_t s, std::size_t t) {
     const std::vector<ado::FieldInfo> values = columnsOf(*source, sourceRowQuery);
@@ -153,7 +155,7 @@ std::int32_t ApplyKeyedUpdates(ado::Recordset& keyPairs, const std::shared_ptr<a
         update->execute(nullptr, {}, ado::adExecuteNoRecords);
         ++updates;
         row->moveNext();
-        if (!row->eof()) ShowMessage("Warning: target value is not unique");
+        if (!row->eof()) log.ShowMessage("Warning: target value is not unique");
     }
     return updates;
 }

@@ -18,6 +18,8 @@ class Recordset;
 
 namespace zelk {
 
+class EngineLog;
+
 // The most columns a read statement of RunParameterisedUpdate may give.
 inline constexpr std::size_t kMaxParameterisedColumns = 201;
 
@@ -43,7 +45,7 @@ void SetParameterFromField(ado::Parameter& parameter, const ado::Field& field);
 // bound by the parameter rules. Returns the rows written. A failure shows its description in
 // a message box and ends the copy: the rows written before it stay written and count; no
 // error reaches the caller.
-std::int32_t CopyRowsWithParameters(const std::shared_ptr<ado::Connection>& source,
+std::int32_t CopyRowsWithParameters(EngineLog& log, const std::shared_ptr<ado::Connection>& source,
                                     const std::shared_ptr<ado::Connection>& target, const std::string& select,
                                     const std::string& insert);
 
@@ -52,7 +54,7 @@ std::int32_t CopyRowsWithParameters(const std::shared_ptr<ado::Connection>& sour
 // values and the target keys. A second source row shows "Warning: target value is not
 // unique" and is not applied. Returns the updates executed; failures are passed on, the
 // updates before them stay done.
-std::int32_t ApplyKeyedUpdates(ado::Recordset& keyPairs, const std::shared_ptr<ado::Connection>& source,
+std::int32_t ApplyKeyedUpdates(EngineLog& log, ado::Recordset& keyPairs, const std::shared_ptr<ado::Connection>& source,
                                const std::shared_ptr<ado::Connection>& target, const std::string& sourceRowQuery,
                                const std::string& targetUpdate, std::size_t s, std::size_t t);
 

@@ -4,7 +4,7 @@
 #include "automation/collection.h"
 #include "automation/vb_text.h"
 #include "facade/alias_registry.h"
-#include "facade/tarnwick.h"
+#include "base/engine_services.h"
 #include "sql/literal_placeholders.h"
 #include "sql/short_text.h"
 #include "zelk/engine_errors.h"
@@ -82,7 +82,7 @@ bool isFileAlias(const DbAlias& alias) { return !DbAlias::IsDbTypeName(alias.DbT
 
 class ReferenceRewriter {
 public:
-    ReferenceRewriter(Tarnwick& engine, std::string exceptAlias)
+    ReferenceRewriter(EngineServices& engine, std::string exceptAlias)
         : engine_(engine), except_(std::move(exceptAlias)), runKind_(EngineKindOf(engine, except_)) {}
 
     std::string rewrite(const std::string& text) const {
@@ -145,7 +145,7 @@ private:
         return reference;
     }
 
-    Tarnwick& engine_;
+    EngineServices& engine_;
     std::string except_;
     std::int32_t runKind_;
 };
@@ -158,12 +158,12 @@ std::string IsamReferenceTemplate(const DbAlias& alias) {
     RaiseEngineError(52);
 }
 
-std::int32_t EngineKindOf(const Tarnwick& engine, const std::string& name) {
+std::int32_t EngineKindOf(const EngineServices& engine, const std::string& name) {
     if (name.empty() || name == "Vyr" || name == "Kesh") return kChannelJet;
     return engine.FindAlias(name)->ChannelType();
 }
 
-std::string FormatQuery(Tarnwick& engine, std::string& statement, const std::string& exceptAlias) {
+std::string FormatQuery(EngineServices& engine, std::string& statement, const std::string& exceptAlias) {
     const std::string except = exceptAlias.find("].") != std::string::npos ? ExtractAliasName(exceptAlias) : exceptAlias;
     std::string text = statement;
     const ProtectedLiterals literals = ProtectedLiterals::Protect(text);

@@ -2,7 +2,7 @@
 
 #include "ado/recordset.h"
 #include "automation/collection.h"
-#include "facade/tarnwick.h"
+#include "base/engine_services.h"
 #include "routing/statement_classifier.h"
 #include "zelk/sql_alias_prefixes.h"
 

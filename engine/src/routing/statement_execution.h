@@ -19,11 +19,11 @@ class Collection;
 
 namespace zelk {
 
-class Tarnwick;
+class EngineServices;
 
 class StatementExecution {
 public:
-    explicit StatementExecution(Tarnwick& engine) : engine_(engine), executors_(engine), writes_(engine, executors_) {}
+    explicit StatementExecution(EngineServices& engine) : engine_(engine), executors_(engine), writes_(engine, executors_) {}
 
     // A copy of the rows on its first row; none for a statement that is not a read.
     std::shared_ptr<ado::Recordset> SQLRead(std::string query);
@@ -47,7 +47,7 @@ public:
 private:
     std::shared_ptr<ado::Recordset> readRouted(const std::string& query, std::int32_t rowMax);
 
-    Tarnwick& engine_;
+    EngineServices& engine_;
     StatementExecutors executors_;
     WriteDispatch writes_;
 };

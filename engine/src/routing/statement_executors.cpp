@@ -7,7 +7,7 @@
 #include "automation/collection.h"
 #include "automation/vb_text.h"
 #include "facade/engine_shared.h"
-#include "facade/tarnwick.h"
+#include "base/engine_services.h"
 #include "routing/query_formatting.h"
 #include "sql/literal_placeholders.h"
 #include "zelk/blank_trimming.h"
@@ -70,7 +70,7 @@ private:
 
 }  // namespace
 
-ConnectionStatement OnAliasConnection(Tarnwick& engine, const std::string& aliasName, std::string statement) {
+ConnectionStatement OnAliasConnection(EngineServices& engine, const std::string& aliasName, std::string statement) {
     const auto alias = engine.FindAlias(aliasName);
     if (alias->ChannelType() == kChannelFile) {
         FormatQuery(engine, statement, {});

@@ -17,7 +17,7 @@ class Collection;
 
 namespace zelk {
 
-class Tarnwick;
+class EngineServices;
 class VumoLink;
 
 // The text the native library shows when a driver cannot describe an Oracle source's long
@@ -33,7 +33,7 @@ struct ConnectionStatement {
     std::shared_ptr<ado::Connection> connection;
     std::string sql;
 };
-ConnectionStatement OnAliasConnection(Tarnwick& engine, const std::string& aliasName, std::string statement);
+ConnectionStatement OnAliasConnection(EngineServices& engine, const std::string& aliasName, std::string statement);
 
 // Copies a live result into a client-side recordset with all its fields and at most rowMax
 // rows (0: none, negative: all), on its first row, and closes the live one; none for a result
@@ -42,7 +42,7 @@ std::shared_ptr<ado::Recordset> CopiedResult(const std::shared_ptr<ado::Recordse
 
 class StatementExecutors {
 public:
-    explicit StatementExecutors(Tarnwick& engine) : engine_(engine) {}
+    explicit StatementExecutors(EngineServices& engine) : engine_(engine) {}
 
     // --- reads: the live recordset, or a client-side one from the native link
     std::shared_ptr<ado::Recordset> RunOnAliasConnection(const std::string& statement, const std::string& aliasName);
@@ -66,7 +66,7 @@ public:
     std::shared_ptr<automation::Collection> ExecuteOnApplicationDatabase(std::string statement);
 
 private:
-    Tarnwick& engine_;
+    EngineServices& engine_;
 };
 
 }  // namespace zelk

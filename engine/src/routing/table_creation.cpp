@@ -8,7 +8,7 @@
 #include "automation/vb_text.h"
 #include "facade/alias_registry.h"
 #include "facade/engine_shared.h"
-#include "facade/tarnwick.h"
+#include "base/engine_services.h"
 #include "routing/create_table_text.h"
 #include "routing/query_formatting.h"
 #include "routing/statement_classifier.h"

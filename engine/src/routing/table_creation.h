@@ -11,11 +11,11 @@ class Variant;
 
 namespace zelk {
 
-class Tarnwick;
+class EngineServices;
 
 class TableCreation {
 public:
-    explicit TableCreation(Tarnwick& engine) : engine_(engine) {}
+    explicit TableCreation(EngineServices& engine) : engine_(engine) {}
 
     // tableName is "[alias].table". msg, when given, receives the long columns left out.
     void CreateTableAs(const std::string& tableName, std::string& query, automation::Variant* msg);
@@ -32,7 +32,7 @@ private:
     void createTable(const std::string& tableName, const std::string& query, std::int32_t targetKind);
     void runCreateTable(const std::string& text, const std::string& targetAlias);
 
-    Tarnwick& engine_;
+    EngineServices& engine_;
 };
 
 }  // namespace zelk

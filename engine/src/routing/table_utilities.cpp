@@ -8,7 +8,7 @@
 #include "aliases/vumo_link.h"
 #include "facade/alias_registry.h"
 #include "facade/engine_shared.h"
-#include "facade/tarnwick.h"
+#include "base/engine_services.h"
 #include "zelk/engine_errors.h"
 #include "zelk/recordset_copy.h"
 #include "zelk/result_helpers.h"

@@ -14,11 +14,11 @@ class Collection;
 namespace zelk {
 
 class DbAlias;
-class Tarnwick;
+class EngineServices;
 
 class TableUtilities {
 public:
-    explicit TableUtilities(Tarnwick& engine) : engine_(engine) {}
+    explicit TableUtilities(EngineServices& engine) : engine_(engine) {}
 
     // The table's columns in the form of the columns schema rowset. A table of a file alias
     // (text, HTML, Excel) is described by an empty copy made in the application database, so
@@ -36,7 +36,7 @@ private:
     // server's native link; a file alias's statement runs in the application database.
     void runOnAlias(const std::string& verb, const std::string& tableName);
 
-    Tarnwick& engine_;
+    EngineServices& engine_;
 };
 
 // A source without a catalogue of its own: neither a data source nor a desktop database file.

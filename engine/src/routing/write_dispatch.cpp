@@ -7,7 +7,7 @@
 #include "automation/vb_text.h"
 #include "facade/alias_registry.h"
 #include "facade/engine_shared.h"
-#include "facade/tarnwick.h"
+#include "base/engine_services.h"
 #include "routing/link_statements.h"
 #include "routing/parameterised_update.h"
 #include "routing/query_formatting.h"
@@ -23,7 +23,7 @@ namespace {
 
 constexpr std::string_view kValuesMarker = "values()";
 
-std::int32_t columnCount(Tarnwick& engine, const std::string& readStatement) {
+std::int32_t columnCount(EngineServices& engine, const std::string& readStatement) {
     std::string probe = EmptyResultQuery(readStatement);
     const auto fields = engine.SQLRead(probe);
     if (!fields) RaiseEngineError(28);
@@ -34,7 +34,7 @@ std::int32_t columnCount(Tarnwick& engine, const std::string& readStatement) {
 
 }  // namespace
 
-void FillValuesMarker(Tarnwick& engine, std::string& writeStatement, const std::string& readStatement,
+void FillValuesMarker(EngineServices& engine, std::string& writeStatement, const std::string& readStatement,
                       std::int32_t columns) {
     if (FindSqlKeyword(1, writeStatement, kValuesMarker) == 0) return;
     if (columns < 0) columns = columnCount(engine, readStatement);

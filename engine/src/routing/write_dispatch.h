@@ -11,17 +11,17 @@
 namespace zelk {
 
 class StatementExecutors;
-class Tarnwick;
+class EngineServices;
 
 // Replaces the first "values()" of the write statement by one "?" per column of the read
 // statement: columns of them, or as many as a probe of the read statement gives when columns
 // is negative. A write statement without the marker stays as it is.
-void FillValuesMarker(Tarnwick& engine, std::string& writeStatement, const std::string& readStatement,
+void FillValuesMarker(EngineServices& engine, std::string& writeStatement, const std::string& readStatement,
                       std::int32_t columns = -1);
 
 class WriteDispatch {
 public:
-    WriteDispatch(Tarnwick& engine, StatementExecutors& executors) : engine_(engine), executors_(executors) {}
+    WriteDispatch(EngineServices& engine, StatementExecutors& executors) : engine_(engine), executors_(executors) {}
 
     // The rows affected (0 for a route that writes nothing).
     std::int32_t DispatchWrite(const ClassifiedStatement& statement);
@@ -34,7 +34,7 @@ public:
 private:
     std::int32_t updateRowByRow(const ClassifiedStatement& statement, const std::string& targetAlias);
 
-    Tarnwick& engine_;
+    EngineServices& engine_;
     StatementExecutors& executors_;
 };
 

@@ -22,6 +22,8 @@ std::shared_ptr<ado::Recordset> FirstResultRecordset(std::shared_ptr<automation:
     return recordset;
 }
 
+bool IsEmptyRecordset(const ado::Recordset& rst) { return rst.bof() && rst.eof(); }
+
 void CloseRecordset(std::shared_ptr<ado::Recordset>& rs) noexcept {
     const auto held = std::move(rs);
     try {

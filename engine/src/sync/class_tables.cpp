@@ -2,7 +2,7 @@
 
 #include "ado/recordset.h"
 #include "facade/alias_registry.h"
-#include "facade/tarnwick.h"
+#include "base/engine_services.h"
 #include "sync/sync_statements.h"
 #include "sync/sync_templates.h"
 #include "zelk/engine_errors.h"

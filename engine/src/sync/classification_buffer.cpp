@@ -5,7 +5,7 @@
 #include "ado/recordset.h"
 #include "aliases/vumo_link.h"
 #include "facade/engine_shared.h"
-#include "facade/tarnwick.h"
+#include "base/engine_services.h"
 #include "sql/qualified_names.h"
 #include "sync/class_tables.h"
 #include "zelk/engine_errors.h"
@@ -22,7 +22,7 @@ namespace {
 constexpr std::size_t kMaxParametersPerStatement = 30000;
 constexpr std::chrono::milliseconds kRowCountPoll{10};
 
-std::int64_t tableRows(Tarnwick& engine, const std::string& tableName) {
+std::int64_t tableRows(EngineServices& engine, const std::string& tableName) {
     std::string count = "Select count(*) from " + ClassTableReference(tableName);
     return engine.SQLReadOne(count).toInt64();
 }
@@ -51,7 +51,7 @@ std::shared_ptr<ado::Recordset> NewRecordsetLike(const std::vector<ado::FieldInf
     return shape;
 }
 
-void WaitForRowCount(Tarnwick& engine, const std::string& tableName, std::int64_t expected,
+void WaitForRowCount(EngineServices& engine, const std::string& tableName, std::int64_t expected,
                      std::chrono::milliseconds limit) {
     if (tableName.empty()) return;
     const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -19,14 +19,14 @@ class Recordset;
 
 namespace zelk {
 
-class Tarnwick;
+class EngineServices;
 
 class TempTable {
 public:
     enum class Status { Created = 0, Collecting = 1, Dumped = 2, Failed = -1 };
     static constexpr std::int32_t kDefaultRowMax = 50;
 
-    explicit TempTable(Tarnwick& engine) : engine_(engine) {}
+    explicit TempTable(EngineServices& engine) : engine_(engine) {}
     TempTable(const TempTable&) = delete;
     TempTable& operator=(const TempTable&) = delete;
 
@@ -57,7 +57,7 @@ private:
     void sendBatch();
     std::string insertStatement(std::size_t rows) const;
 
-    Tarnwick& engine_;
+    EngineServices& engine_;
     std::string tableName_;
     std::vector<std::size_t> positions_;  // the row's value of each column of the table
     std::string columnList_;
@@ -80,7 +80,7 @@ inline constexpr std::chrono::milliseconds kRowCountWait{5000};
 // expected rows; "" returns at once. The wait is bounded and pumps no messages: a table that
 // does not reach the count within the limit, or that counts more rows, raises engine message
 // 43 naming the table and both counts.
-void WaitForRowCount(Tarnwick& engine, const std::string& tableName, std::int64_t expected,
+void WaitForRowCount(EngineServices& engine, const std::string& tableName, std::int64_t expected,
                      std::chrono::milliseconds limit = kRowCountWait);
 
 }  // namespace zelk

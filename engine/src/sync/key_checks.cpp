@@ -1,10 +1,11 @@
 #include "sync/key_checks.h"
 
 #include "ado/recordset.h"
-#include "facade/tarnwick.h"
+#include "base/engine_services.h"
 #include "sync/sync_statements.h"
 #include "zelk/blank_trimming.h"
 #include "zelk/engine_errors.h"
+#include "zelk/result_helpers.h"
 #include "zelk/sql_lists.h"
 #include "zelk/text_values.h"
 
@@ -31,7 +32,7 @@ bool KeyChecks::runCheck(std::string statement, std::shared_ptr<ado::Recordset>&
     // nothing about the keys.
     if (!read) RaiseEngineError(20, statement);
     badRows = std::move(read);
-    return Tarnwick::IsEmptyRecordset(*badRows);
+    return IsEmptyRecordset(*badRows);
 }
 
 bool KeyChecks::CheckUniqueness(const std::string& Tbldef, std::shared_ptr<ado::Recordset>& badRows) {

@@ -14,7 +14,7 @@ class Recordset;
 
 namespace zelk {
 
-class Tarnwick;
+class EngineServices;
 
 // "table(key, key...)" optionally followed by "on " and a filter, as the key checks take it.
 struct KeyCheckDefinition {
@@ -29,7 +29,7 @@ KeyCheckDefinition ParseKeyCheckDefinition(std::string_view text);
 
 class KeyChecks {
 public:
-    explicit KeyChecks(Tarnwick& engine) : engine_(engine) {}
+    explicit KeyChecks(EngineServices& engine) : engine_(engine) {}
 
     bool CheckUniqueness(const std::string& Tbldef, std::shared_ptr<ado::Recordset>& badRows);
     bool CheckKeyMapping(std::string& fkTblDef, std::shared_ptr<ado::Recordset>& badRows, std::string& pkTblDef1,
@@ -40,7 +40,7 @@ private:
     // Runs the check's statement through the routing into badRows; True when it has no rows.
     bool runCheck(std::string statement, std::shared_ptr<ado::Recordset>& badRows);
 
-    Tarnwick& engine_;
+    EngineServices& engine_;
 };
 
 }  // namespace zelk

@@ -4,7 +4,7 @@
 #include "ado/recordset.h"
 #include "automation/vb_text.h"
 #include "facade/engine_shared.h"
-#include "facade/tarnwick.h"
+#include "base/engine_services.h"
 #include "sync/classification_buffer.h"
 #include "sync/key_comparison.h"
 #include "sync/merge_pass.h"
@@ -66,7 +66,7 @@ private:
 
 // KEY_REGION: the smaller side's keys within its filter, in the order its walk reads them,
 // texts without the blanks around them (a key padded by a CHAR column finds its partner).
-void fillKeyRegion(Tarnwick& engine, const SideConnection& side, const ParsedSyncPair& pair, SyncSide which) {
+void fillKeyRegion(EngineServices& engine, const SideConnection& side, const ParsedSyncPair& pair, SyncSide which) {
     const auto keys = ReadSideInKeyOrder(engine, side, pair, which, SideColumns::Keys);
     TempTable region(engine);
     region.Initialize(keys->fields(), ClassTableName(kKeyRegionTable, pair));
@@ -87,7 +87,7 @@ std::vector<KeyKind> keyKinds(const SideRows& rows, const ParsedSyncPair& pair) 
     return kinds;
 }
 
-void dropKeyRegion(Tarnwick& engine, const ParsedSyncPair& pair) noexcept {
+void dropKeyRegion(EngineServices& engine, const ParsedSyncPair& pair) noexcept {
     try {
         engine.DropTable(ClassTableReference(ClassTableName(kKeyRegionTable, pair)));
     } catch (...) {
@@ -97,7 +97,7 @@ void dropKeyRegion(Tarnwick& engine, const ParsedSyncPair& pair) noexcept {
 
 }  // namespace
 
-void ClassifyByKeyRegion(Tarnwick& engine, std::int64_t s, std::int64_t t, const ParsedSyncPair& pair,
+void ClassifyByKeyRegion(EngineServices& engine, std::int64_t s, std::int64_t t, const ParsedSyncPair& pair,
                          ClassTableMask mask, bool single) {
     dropKeyRegion(engine, pair);
     try {

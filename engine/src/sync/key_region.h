@@ -11,12 +11,12 @@
 
 namespace zelk {
 
-class Tarnwick;
+class EngineServices;
 
 // s and t are the rows of each side within its filter: the source is the smaller side when s
 // is less than t, the target otherwise. single takes one key per execution, else ten.
 // KEY_REGION is dropped afterwards, also after a failure, which is raised again.
-void ClassifyByKeyRegion(Tarnwick& engine, std::int64_t s, std::int64_t t, const ParsedSyncPair& pair,
+void ClassifyByKeyRegion(EngineServices& engine, std::int64_t s, std::int64_t t, const ParsedSyncPair& pair,
                          ClassTableMask mask, bool single);
 
 }  // namespace zelk

@@ -164,45 +164,50 @@ void ClassBuffers::Release(bool clear) noexcept {
     }
 }
 
-void MergePass(Tarnwick& engine, SideRows& source, SideRows& target, const ParsedSyncPair& pair, ClassTableMask mask,
-               int conversionSide) {
-    ClassBuffers buffers(engine, mask);
+void MergePass(ClassifiedRows& classified, SideRows& source, SideRows& target, const ParsedSyncPair& pair,
+               bool comparesValues, int conversionSide) {
     try {
-        buffers.Open(source.fields(), target.fields(), pair);
+        classified.Open(source.fields(), target.fields(), pair);
         const std::vector<std::size_t> keys = keyPositions(pair);
         const auto& decidingFields = conversionSide == kConvertTarget ? source.fields() : target.fields();
         std::vector<KeyKind> kinds;
         for (const std::size_t position : keys) kinds.push_back(KeyKindOfType(decidingFields.at(position).type));
-        const bool comparesValues = (mask & (kSourceUnlikeAll | kTargetUnlikeAll | kTargetUnlikeKey | kSourceLikeKey |
-                                             kTargetLikeKey)) != 0;
 
         WalkSide s(source, pair.sourceTable, keys, kinds);
         WalkSide t(target, pair.targetTable, keys, kinds);
         while (!s.atEnd() && !t.atEnd()) {
             const int order = pairingOrder(s.key(), t.key());
             if (order < 0) {
-                buffers.RouteRow(RowClass::SourceExtra, s.rows());
+                classified.RouteRow(RowClass::SourceExtra, s.rows());
                 s.advance();
             } else if (order > 0) {
-                buffers.RouteRow(RowClass::TargetExtra, t.rows());
+                classified.RouteRow(RowClass::TargetExtra, t.rows());
                 t.advance();
             } else {
                 const bool differs = comparesValues && rowsDiffer(s.rows(), t.rows(), pair);
-                buffers.RouteRow(RowClass::TargetCommon, t.rows());
-                buffers.RouteRow(differs ? RowClass::SourceUnlike : RowClass::SourceLike, s.rows());
-                buffers.RouteRow(differs ? RowClass::TargetUnlike : RowClass::TargetLike, t.rows());
+                classified.RouteRow(RowClass::TargetCommon, t.rows());
+                classified.RouteRow(differs ? RowClass::SourceUnlike : RowClass::SourceLike, s.rows());
+                classified.RouteRow(differs ? RowClass::TargetUnlike : RowClass::TargetLike, t.rows());
                 s.advance();
                 t.advance();
             }
         }
-        for (; !s.atEnd(); s.advance()) buffers.RouteRow(RowClass::SourceExtra, s.rows());
-        for (; !t.atEnd(); t.advance()) buffers.RouteRow(RowClass::TargetExtra, t.rows());
-        buffers.Dump();
-        buffers.Release(false);
+        for (; !s.atEnd(); s.advance()) classified.RouteRow(RowClass::SourceExtra, s.rows());
+        for (; !t.atEnd(); t.advance()) classified.RouteRow(RowClass::TargetExtra, t.rows());
+        classified.Dump();
+        classified.Release(false);
     } catch (...) {
-        buffers.Release(true);
+        classified.Release(true);
         ReRaiseError();
     }
+}
+
+void MergePass(EngineServices& engine, SideRows& source, SideRows& target, const ParsedSyncPair& pair,
+               ClassTableMask mask, int conversionSide) {
+    ClassBuffers buffers(engine, mask);
+    const bool comparesValues =
+        (mask & (kSourceUnlikeAll | kTargetUnlikeAll | kTargetUnlikeKey | kSourceLikeKey | kTargetLikeKey)) != 0;
+    MergePass(buffers, source, target, pair, comparesValues, conversionSide);
 }
 
 }  // namespace zelk

@@ -17,24 +17,39 @@ namespace zelk {
 
 enum class RowClass { SourceExtra, TargetExtra, SourceLike, TargetLike, SourceUnlike, TargetUnlike, TargetCommon };
 
-// One buffer per table of the mask.
-class ClassBuffers {
+// Where the walk puts the rows it classifies.
+class ClassifiedRows {
 public:
-    ClassBuffers(Tarnwick& engine, ClassTableMask mask) : engine_(engine), mask_(mask) {}
+    virtual ~ClassifiedRows() = default;
+    // Called once before the first row, with the fields of each side's rows.
+    virtual void Open(const std::vector<ado::FieldInfo>& sourceFields, const std::vector<ado::FieldInfo>& targetFields,
+                      const ParsedSyncPair& pair) = 0;
+    // The side's current row, of that class (its values are read only when they are kept).
+    virtual void RouteRow(RowClass rowClass, const SideRows& rows) = 0;
+    // Called once after the last row.
+    virtual void Dump() = 0;
+    // Called at the end: clear after a failure.
+    virtual void Release(bool clear) noexcept = 0;
+};
+
+// One buffer per table of the mask.
+class ClassBuffers final : public ClassifiedRows {
+public:
+    ClassBuffers(EngineServices& engine, ClassTableMask mask) : engine_(engine), mask_(mask) {}
 
     // Creates the tables of the mask: source tables with the fields of the source's rows,
     // target tables with the target's; key tables with the key positions of the pair.
     void Open(const std::vector<ado::FieldInfo>& sourceFields, const std::vector<ado::FieldInfo>& targetFields,
-              const ParsedSyncPair& pair);
+              const ParsedSyncPair& pair) override;
     // Gives the side's current row to the buffer of each table that the class feeds and the
-    // mask has (its values are read only then).
-    void RouteRow(RowClass rowClass, const SideRows& rows);
-    void Dump();
+    // mask has.
+    void RouteRow(RowClass rowClass, const SideRows& rows) override;
+    void Dump() override;
     // Lets the buffers go; with clear, the tables of those still collecting are dropped.
-    void Release(bool clear) noexcept;
+    void Release(bool clear) noexcept override;
 
 private:
-    Tarnwick& engine_;
+    EngineServices& engine_;
     ClassTableMask mask_;
     std::array<std::unique_ptr<TempTable>, kClassifiedBits.size()> buffers_;
 };
@@ -44,10 +59,16 @@ private:
 inline constexpr int kConvertTarget = 1;
 inline constexpr int kConvertSource = 2;
 
+// Walks both sides to their ends, handing each row to the classified rows; a failure releases
+// them with clear and is raised again. comparesValues: whether a pair of rows of one key is
+// told equal or differing (else every pair is "like").
+void MergePass(ClassifiedRows& classified, SideRows& source, SideRows& target, const ParsedSyncPair& pair,
+               bool comparesValues, int conversionSide);
+
 // Walks both sides to their ends and fills the tables of the mask (each of them exists
 // afterwards, empty when no row went into it). On a failure the tables of the buffers still
 // collecting are dropped and the error is raised again.
-void MergePass(Tarnwick& engine, SideRows& source, SideRows& target, const ParsedSyncPair& pair, ClassTableMask mask,
-               int conversionSide);
+void MergePass(EngineServices& engine, SideRows& source, SideRows& target, const ParsedSyncPair& pair,
+               ClassTableMask mask, int conversionSide);
 
 }  // namespace zelk

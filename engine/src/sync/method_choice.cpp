@@ -1,7 +1,7 @@
 #include "sync/method_choice.h"
 
 #include "ado/recordset.h"
-#include "facade/tarnwick.h"
+#include "base/engine_services.h"
 #include "sync/key_comparison.h"
 #include "sync/sync_statements.h"
 #include "sync/sync_templates.h"
@@ -21,12 +21,12 @@ using automation::Variant;
 
 using Method = ClassificationMethod;
 
-std::int64_t countRows(Tarnwick& engine, std::string_view templ, const ParsedSyncPair& pair) {
+std::int64_t countRows(EngineServices& engine, std::string_view templ, const ParsedSyncPair& pair) {
     std::string count = ExpandTemplate(templ, pair);
     return engine.SQLReadOne(count).toInt64();
 }
 
-std::vector<std::int16_t> keyTypes(Tarnwick& engine, std::string_view shape, const ParsedSyncPair& pair) {
+std::vector<std::int16_t> keyTypes(EngineServices& engine, std::string_view shape, const ParsedSyncPair& pair) {
     std::string query = ExpandTemplate(shape, pair);
     const OpenRowset keys(engine.SQLRead(query));
     std::vector<std::int16_t> types;
@@ -46,7 +46,7 @@ struct KeyRange {
     Variant smallest;
 };
 
-KeyRange firstKeyRange(Tarnwick& engine, std::string_view templ, const ParsedSyncPair& pair) {
+KeyRange firstKeyRange(EngineServices& engine, std::string_view templ, const ParsedSyncPair& pair) {
     std::string query = ExpandTemplate(templ, pair);
     const OpenRowset range(engine.SQLRead(query));
     return {range->fields()[0].value(), range->fields()[1].value()};
@@ -62,7 +62,7 @@ bool needsExtraRows(ClassTableMask mask, bool sourceSide) {
 }
 
 // Both sides counted again on the common range of their first key.
-void measureCommonRange(Tarnwick& engine, const ParsedSyncPair& pair, MethodChoice& choice) {
+void measureCommonRange(EngineServices& engine, const ParsedSyncPair& pair, MethodChoice& choice) {
     const KeyRange source = firstKeyRange(engine, statements::kSourceFirstKeyRange, pair);
     const KeyRange target = firstKeyRange(engine, statements::kTargetFirstKeyRange, pair);
     for (const Variant* bound : {&source.largest, &source.smallest, &target.largest, &target.smallest})
@@ -116,7 +116,7 @@ std::string AddKeyRangeFilter(std::string_view filter, std::string_view column, 
     return trimmed.empty() ? "(" + condition + ")" : "(" + trimmed + ") AND (" + condition + ")";
 }
 
-MethodChoice ChooseClassificationMethod(Tarnwick& engine, ClassTableMask mask, const ParsedSyncPair& pair) {
+MethodChoice ChooseClassificationMethod(EngineServices& engine, ClassTableMask mask, const ParsedSyncPair& pair) {
     MethodChoice choice;
     choice.sourceRows = countRows(engine, statements::kCountSourceRows, pair);
     choice.targetRows = countRows(engine, statements::kCountTargetRows, pair);

@@ -15,7 +15,7 @@
 
 namespace zelk {
 
-class Tarnwick;
+class EngineServices;
 
 enum class ClassificationMethod : std::int16_t {
     BothEmpty = 0,
@@ -42,7 +42,7 @@ struct MethodChoice {
 };
 
 // The two sides' counts and key types decide; the pair's filters are read, not changed.
-MethodChoice ChooseClassificationMethod(Tarnwick& engine, ClassTableMask mask, const ParsedSyncPair& pair);
+MethodChoice ChooseClassificationMethod(EngineServices& engine, ClassTableMask mask, const ParsedSyncPair& pair);
 
 // True for equal ADO types, or two integers, two floating-point types, two dates or two texts.
 bool SameKeyTypeGroup(std::int16_t a, std::int16_t b);

@@ -4,7 +4,7 @@
 #include "aliases/vumo_link.h"
 #include "facade/alias_registry.h"
 #include "facade/engine_shared.h"
-#include "facade/tarnwick.h"
+#include "base/engine_services.h"
 #include "routing/link_statements.h"
 #include "routing/query_formatting.h"
 #include "sql/table_qualification.h"
@@ -24,7 +24,7 @@ struct SideLink {
     bool throughApplicationDatabase = false;
 };
 
-SideLink sideLinkOf(Tarnwick& engine, const std::string& table) {
+SideLink sideLinkOf(EngineServices& engine, const std::string& table) {
     const std::string aliasName = ExtractAliasName(table);
     const auto alias = engine.FindAlias(aliasName);
     if (alias->ChannelType() == kChannelFile) return {aliasName, engine.Shared().AppDbLink(), true};
@@ -34,7 +34,7 @@ SideLink sideLinkOf(Tarnwick& engine, const std::string& table) {
 // The statement as the side's link runs it: without its alias references on the alias's own
 // link; with its tables qualified and made external references on the application
 // database's link, which can reach them while the statement lives.
-LinkStatement statementFor(Tarnwick& engine, const SideLink& side, std::string statement) {
+LinkStatement statementFor(EngineServices& engine, const SideLink& side, std::string statement) {
     if (!side.throughApplicationDatabase) {
         RemoveAliasPrefixes(statement);
         return {std::move(statement), {}};

@@ -14,7 +14,7 @@
 
 namespace zelk {
 
-class Tarnwick;
+class EngineServices;
 
 struct NativeTransferStatements {
     std::string verb;     // "Insert" or "Update": the log line before the step; any other: none
@@ -31,7 +31,7 @@ struct TransferCounts {
 
 class NativeTransfer {
 public:
-    explicit NativeTransfer(Tarnwick& engine) : engine_(engine) {}
+    explicit NativeTransfer(EngineServices& engine) : engine_(engine) {}
 
     // The statements are expanded and still name their tables as "[alias].table". Every
     // failure is raised with its number and source and "Transfer data failed. " before its
@@ -44,7 +44,7 @@ public:
     SqlDialect SourceDialect(const std::string& sourceTable);
 
 private:
-    Tarnwick& engine_;
+    EngineServices& engine_;
 };
 
 }  // namespace zelk

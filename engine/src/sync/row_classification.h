@@ -14,7 +14,7 @@ namespace zelk {
 
 class RowClassification {
 public:
-    explicit RowClassification(Tarnwick& engine) : engine_(engine), tables_(engine) {}
+    explicit RowClassification(EngineServices& engine) : engine_(engine), tables_(engine) {}
 
     // The mask of the tables the task asks for, each of which exists afterwards. Raises engine
     // message 61 when both sides are empty within their filters and 60 when they are too large
@@ -29,7 +29,7 @@ public:
     ClassTables& Tables() { return tables_; }
 
 private:
-    Tarnwick& engine_;
+    EngineServices& engine_;
     ClassTables tables_;
 };
 

@@ -6,7 +6,7 @@
 #include "aliases/db_alias.h"
 #include "facade/alias_registry.h"
 #include "facade/engine_shared.h"
-#include "facade/tarnwick.h"
+#include "base/engine_services.h"
 #include "routing/query_formatting.h"
 #include "sync/sync_statements.h"
 #include "sync/sync_templates.h"
@@ -94,7 +94,7 @@ std::vector<ado::DataType> keyTypes(const SideConnection& side, const ParsedSync
 
 }  // namespace
 
-SideConnection ConnectSide(Tarnwick& engine, const std::string& reference) {
+SideConnection ConnectSide(EngineServices& engine, const std::string& reference) {
     SideConnection side;
     side.reference = reference;
     const auto alias = engine.FindAlias(ExtractAliasName(reference));
@@ -134,7 +134,7 @@ std::string KeyOrderClause(const SideConnection& side, const ParsedSyncPair& pai
     return clause;
 }
 
-std::unique_ptr<SideRows> ReadSideInKeyOrder(Tarnwick& engine, const SideConnection& side, const ParsedSyncPair& pair,
+std::unique_ptr<SideRows> ReadSideInKeyOrder(EngineServices& engine, const SideConnection& side, const ParsedSyncPair& pair,
                                              SyncSide which, SideColumns columns) {
     const std::string statement = sideStatement(side, pair, which, columns) + KeyOrderClause(side, pair, which);
     if (side.connection) return std::make_unique<CursorRows>(side.connection->openForwardCursor(statement));

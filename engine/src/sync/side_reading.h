@@ -21,7 +21,7 @@ class Recordset;
 
 namespace zelk {
 
-class Tarnwick;
+class EngineServices;
 
 enum class SyncSide { Source, Target };
 enum class SideColumns { All, Keys };
@@ -37,7 +37,7 @@ struct SideConnection {
 // A file reached through the desktop database is named by its external reference on the
 // application database's connection; any other table by its name on its alias's own
 // connection. Engine message 44 for an alias that is not registered.
-SideConnection ConnectSide(Tarnwick& engine, const std::string& reference);
+SideConnection ConnectSide(EngineServices& engine, const std::string& reference);
 
 // The rows of one side in the order the walk takes them.
 class SideRows {
@@ -57,7 +57,7 @@ public:
 
 // The side's rows within its filter, its key columns or all its columns in the pair's order,
 // ordered by key.
-std::unique_ptr<SideRows> ReadSideInKeyOrder(Tarnwick& engine, const SideConnection& side, const ParsedSyncPair& pair,
+std::unique_ptr<SideRows> ReadSideInKeyOrder(EngineServices& engine, const SideConnection& side, const ParsedSyncPair& pair,
                                              SyncSide which, SideColumns columns);
 // The side's rows within its filter, all columns, in no order: the statement as the side's
 // connection runs it.

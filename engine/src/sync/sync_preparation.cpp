@@ -5,7 +5,7 @@
 #include "aliases/db_alias.h"
 #include "facade/alias_registry.h"
 #include "facade/engine_shared.h"
-#include "facade/tarnwick.h"
+#include "base/engine_services.h"
 #include "sql/qualified_names.h"
 #include "sync/sync_statements.h"
 #include "sync/sync_templates.h"

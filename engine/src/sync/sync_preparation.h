@@ -14,7 +14,7 @@
 
 namespace zelk {
 
-class Tarnwick;
+class EngineServices;
 
 struct TableAlias {
     std::string name;  // lower-cased
@@ -23,7 +23,7 @@ struct TableAlias {
 
 class SyncPreparation {
 public:
-    explicit SyncPreparation(Tarnwick& engine) : engine_(engine) {}
+    explicit SyncPreparation(EngineServices& engine) : engine_(engine) {}
 
     // Rewrites both texts into their table forms with keys first and their filters cut off.
     // longColumnMode in: False when no long column may take part, True when long columns are
@@ -49,7 +49,7 @@ private:
     void probe(std::string_view templ, const ParsedSyncPair& pair, std::int32_t longColumnCode);
     bool hasLongColumn(std::string_view templ, const ParsedSyncPair& pair);
 
-    Tarnwick& engine_;
+    EngineServices& engine_;
 };
 
 }  // namespace zelk

@@ -6,7 +6,7 @@
 #include "automation/collection.h"
 #include "automation/vb_text.h"
 #include "facade/engine_shared.h"
-#include "facade/tarnwick.h"
+#include "base/engine_services.h"
 #include "sync/class_tables.h"
 #include "sync/row_classification.h"
 #include "sync/sync_statements.h"
@@ -48,7 +48,7 @@ std::vector<TargetKeyTable> targetKeyTables(std::int32_t taskType) {
 
 }  // namespace
 
-SyncRun::SyncRun(Tarnwick& engine, ParsedSyncPair prepared) : engine(engine), pair(std::move(prepared)) {
+SyncRun::SyncRun(EngineServices& engine, ParsedSyncPair prepared) : engine(engine), pair(std::move(prepared)) {
     // A name the engine makes for nobody else, in this process or another one.
     pair.classTableSuffix = "_" + engine.NewTempTableName();
 }

@@ -16,18 +16,18 @@ class Collection;
 
 namespace zelk {
 
-class Tarnwick;
+class EngineServices;
 
 // One operation's prepared pair and the aliases of its two sides.
 // One operation's prepared pair and the aliases of its two sides. The classification tables
 // are the operation's own, and go with it.
 struct SyncRun {
-    SyncRun(Tarnwick& engine, ParsedSyncPair prepared);
+    SyncRun(EngineServices& engine, ParsedSyncPair prepared);
     ~SyncRun();
     SyncRun(const SyncRun&) = delete;
     SyncRun& operator=(const SyncRun&) = delete;
 
-    Tarnwick& engine;
+    EngineServices& engine;
     ParsedSyncPair pair;
     TableAlias source;
     TableAlias target;
@@ -44,7 +44,7 @@ struct SyncCounts {
 
 class Synchronisation {
 public:
-    explicit Synchronisation(Tarnwick& engine) : engine_(engine) {}
+    explicit Synchronisation(EngineServices& engine) : engine_(engine) {}
 
     void TransferData(const std::string& Source, const std::string& target, std::int32_t& TaskType,
                       std::int32_t& rowsUpdated, std::int32_t& rowsInserted, std::int32_t& rowsDeleted);
@@ -61,7 +61,7 @@ private:
     std::int64_t deleteClassifiedTargetRows(const SyncRun& run, std::int32_t taskType);
     void dropQueryCopy(ParsedSyncPair& pair);
 
-    Tarnwick& engine_;
+    EngineServices& engine_;
 };
 
 }  // namespace zelk

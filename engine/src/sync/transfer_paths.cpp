@@ -4,7 +4,7 @@
 #include "aliases/db_alias.h"
 #include "automation/vb_text.h"
 #include "facade/engine_shared.h"
-#include "facade/tarnwick.h"
+#include "base/engine_services.h"
 #include "sync/class_tables.h"
 #include "sync/native_transfer.h"
 #include "sync/row_classification.h"
@@ -31,20 +31,20 @@ std::mutex& nativeRecordingMutex() {
 
 class LogHeadScope {
 public:
-    LogHeadScope(Tarnwick& engine, const std::string& head) : engine_(engine) { engine_.SetLogHead(head); }
+    LogHeadScope(EngineServices& engine, const std::string& head) : engine_(engine) { engine_.SetLogHead(head); }
     ~LogHeadScope() { engine_.SetLogHead({}); }
     LogHeadScope(const LogHeadScope&) = delete;
     LogHeadScope& operator=(const LogHeadScope&) = delete;
 
 private:
-    Tarnwick& engine_;
+    EngineServices& engine_;
 };
 
 // The ok-record file of one native write: open while the rows are written, closed after it
 // whatever happens.
 class OkRecordScope {
 public:
-    OkRecordScope(Tarnwick& engine, const std::string& path, const std::string& fields) : engine_(engine) {
+    OkRecordScope(EngineServices& engine, const std::string& path, const std::string& fields) : engine_(engine) {
         if (path.empty()) return;
         if (!engine_.OpenOkRecordFile(path, fields)) RaiseTextError("Cannot open the record file " + path);
         open_ = true;
@@ -56,25 +56,25 @@ public:
     OkRecordScope& operator=(const OkRecordScope&) = delete;
 
 private:
-    Tarnwick& engine_;
+    EngineServices& engine_;
     bool open_ = false;
 };
 
 // A file of this run alone in the process's private temporary folder.
-std::string runFileName(Tarnwick& engine, std::string_view stem) {
+std::string runFileName(EngineServices& engine, std::string_view stem) {
     static std::atomic<std::uint64_t> runs{0};
     std::string folder = engine.Shared().TempFolder();
     if (folder.empty()) folder = std::filesystem::temp_directory_path().string() + "/";
     return folder + std::string(stem) + "_" + std::to_string(::getpid()) + "_" + std::to_string(++runs) + ".XML";
 }
 
-std::int64_t routedWrite(Tarnwick& engine, std::string_view templ, const ParsedSyncPair& pair) {
+std::int64_t routedWrite(EngineServices& engine, std::string_view templ, const ParsedSyncPair& pair) {
     std::string statement = ExpandTemplate(templ, pair);
     return engine.SQLWrite(statement);
 }
 
 // The rows an ok-record file lists, stored as the success table and the file removed.
-void loadOkRecords(Tarnwick& engine, const std::string& file, std::int32_t successBit, const ParsedSyncPair& pair) {
+void loadOkRecords(EngineServices& engine, const std::string& file, std::int32_t successBit, const ParsedSyncPair& pair) {
     std::shared_ptr<ado::Recordset> records = ado::Recordset::create();
     records->openFile(file);
     std::filesystem::remove(file);
@@ -87,7 +87,7 @@ void loadOkRecords(Tarnwick& engine, const std::string& file, std::int32_t succe
 
 }  // namespace
 
-std::int64_t WriteThroughNativeLink(Tarnwick& engine, std::string_view writeTemplate, std::string read,
+std::int64_t WriteThroughNativeLink(EngineServices& engine, std::string_view writeTemplate, std::string read,
                                     const ParsedSyncPair& pair, const std::string& alias, const std::string& logHead,
                                     const std::string& okRecordFile) {
     std::string write = ExpandTemplate(writeTemplate, pair);

@@ -19,13 +19,13 @@
 
 namespace zelk {
 
-class Tarnwick;
+class EngineServices;
 
 // The rows of a read of the application database, each written on the side of the alias by
 // the parameterised write template (expanded for the pair) through the native library, under
 // the log head; the rows written. With an ok-record file named, it lists the source keys of
 // the rows written.
-std::int64_t WriteThroughNativeLink(Tarnwick& engine, std::string_view writeTemplate, std::string read,
+std::int64_t WriteThroughNativeLink(EngineServices& engine, std::string_view writeTemplate, std::string read,
                                     const ParsedSyncPair& pair, const std::string& alias, const std::string& logHead,
                                     const std::string& okRecordFile = {});
 
@@ -33,7 +33,7 @@ class TransferPaths {
 public:
     // clearSource deletes, for the desktop relocation, the source rows now equal to their
     // target rows; it gives the rows deleted.
-    TransferPaths(Tarnwick& engine, SyncRun& run, std::int32_t taskType, SyncCounts counts,
+    TransferPaths(EngineServices& engine, SyncRun& run, std::int32_t taskType, SyncCounts counts,
                   std::function<std::int64_t()> clearSource)
         : engine_(engine), run_(run), taskType_(taskType), counts_(counts), clearSource_(std::move(clearSource)) {}
 
@@ -53,7 +53,7 @@ private:
     // the ok-record files of the native writes.
     void removeWrittenSourceRows(const std::string& updatedFile, const std::string& insertedFile);
 
-    Tarnwick& engine_;
+    EngineServices& engine_;
     SyncRun& run_;
     std::int32_t taskType_;
     SyncCounts counts_;

@@ -7,7 +7,7 @@
 #include "ado/recordset.h"
 #include "automation/engine_error.h"
 #include "facade/engine_shared.h"
-#include "facade/tarnwick.h"
+#include "base/engine_services.h"
 #include "sync/user_function_host.h"
 #include "sync/validation_query.h"
 #include "zelk/blank_trimming.h"
@@ -45,12 +45,12 @@ ResultClass classOf(ado::DataType type) {
 
 // The class of each rule: look-up rules are judged as Booleans; an expression rule by the type
 // of its column, shown once when it is none of the three (such a rule is not judged).
-std::vector<ResultClass> ruleClasses(const ado::Recordset& rows,
+std::vector<ResultClass> ruleClasses(EngineLog& log, const ado::Recordset& rows,
                                      const std::vector<std::optional<std::size_t>>& ruleColumns) {
     std::vector<ResultClass> classes;
     for (const auto& column : ruleColumns) {
         classes.push_back(column ? classOf(rows.fields().item(*column).type()) : ResultClass::Boolean);
-        if (classes.back() == ResultClass::Other) ShowMessage(kOtherTypeMessage);
+        if (classes.back() == ResultClass::Other) log.ShowMessage(kOtherTypeMessage);
     }
     return classes;
 }
@@ -120,7 +120,7 @@ std::shared_ptr<ado::Recordset> Validation::Validate2(std::string& tableName, st
 
     // Each expression rule reads its own column, also when look-up rules stand between them.
     const auto ruleColumns = ExpressionRuleColumns(*rows, parsed);
-    const auto classes = ruleClasses(*rows, ruleColumns);
+    const auto classes = ruleClasses(engine_, *rows, ruleColumns);
     std::vector<std::vector<std::size_t>> lookupFields;
     for (const auto& state : parsed.states)
         lookupFields.push_back(state.isLookup() ? RuleFieldPositions(*rows, state) : std::vector<std::size_t>{});

@@ -1,7 +1,7 @@
 #include "sync/validation.h"
 
 #include "ado/recordset.h"
-#include "facade/tarnwick.h"
+#include "base/engine_services.h"
 #include "sync/sync_statements.h"
 #include "sync/validation_query.h"
 #include "zelk/engine_errors.h"
@@ -20,7 +20,7 @@ constexpr const char* kSecondMaskField = "FailedRuleNoGroup2";  // rules 33 to 6
 
 // The failed-rows recordset: the key fields of the validation query's result, then the two
 // mask words.
-std::shared_ptr<ado::Recordset> newFailedRows(ado::Recordset& rows, std::size_t keyCount) {
+std::shared_ptr<ado::Recordset> newFailedRows(EngineLog& log, ado::Recordset& rows, std::size_t keyCount) {
     try {
         auto failed = ado::Recordset::create();
         failed->setCursorLocation(ado::adUseClient);
@@ -31,7 +31,7 @@ std::shared_ptr<ado::Recordset> newFailedRows(ado::Recordset& rows, std::size_t 
         failed->open();
         return failed;
     } catch (...) {
-        ShowMessage("In NewVldRst: " + CurrentErrorDescription());
+        log.ShowMessage("In NewVldRst: " + CurrentErrorDescription());
         ReRaiseError();
     }
 }
@@ -51,7 +51,7 @@ std::shared_ptr<ado::Recordset> Validation::Validate(const std::string& TableOrQ
     const ParsedRules parsed = ParseRules(engine_, rules, keys, source.table, sync_statements::ExpressionRuleColumn);
     // The result is read once, from its first row to its end: no copy of it is needed.
     const auto rows = engine_.ExecuteOnAppDb(ValidationQuery(source, keyFields, parsed));
-    auto failed = newFailedRows(*rows, keys.size());
+    auto failed = newFailedRows(engine_, *rows, keys.size());
 
     const auto ruleColumns = ExpressionRuleColumns(*rows, parsed);
     std::vector<std::vector<std::size_t>> lookupFields;

@@ -13,11 +13,11 @@ class Recordset;
 
 namespace zelk {
 
-class Tarnwick;
+class EngineServices;
 
 class Validation {
 public:
-    explicit Validation(Tarnwick& engine) : engine_(engine) {}
+    explicit Validation(EngineServices& engine) : engine_(engine) {}
 
     // The failed rows: their key values and the broken rules as bit masks; the log gets one
     // line per failed row with the messages of its broken rules.
@@ -29,7 +29,7 @@ public:
                                               std::vector<std::string>& rules, std::string& errLogBuffer);
 
 private:
-    Tarnwick& engine_;
+    EngineServices& engine_;
 };
 
 }  // namespace zelk

@@ -53,7 +53,7 @@ std::vector<std::string> SplitKeyFields(std::string_view keyFields) {
     return names;
 }
 
-ParsedRules ParseRules(Tarnwick& engine, const std::vector<std::string>& rules, std::vector<std::string> keyNames,
+ParsedRules ParseRules(EngineServices& engine, const std::vector<std::string>& rules, std::vector<std::string> keyNames,
                        const std::string& table, const RuleColumn& ruleColumn) {
     ParsedRules parsed;
     std::vector<std::string>& selected = keyNames;

@@ -17,7 +17,7 @@ class Recordset;
 
 namespace zelk {
 
-class Tarnwick;
+class EngineServices;
 
 struct ValidationSource {
     bool isQuery = false;
@@ -46,7 +46,7 @@ using RuleColumn = std::function<std::string(const std::string& rule, std::size_
 
 // Parses every rule (running the look-up statements of the look-up rules) and collects the
 // columns the validation query needs; keyNames are the columns already selected.
-ParsedRules ParseRules(Tarnwick& engine, const std::vector<std::string>& rules, std::vector<std::string> keyNames,
+ParsedRules ParseRules(EngineServices& engine, const std::vector<std::string>& rules, std::vector<std::string> keyNames,
                        const std::string& table, const RuleColumn& ruleColumn);
 
 // "SELECT keys, rule columns, extra fields FROM table", or the query with the rule columns and

@@ -4,7 +4,7 @@
 #include "ado/value_compare.h"
 #include "automation/engine_error.h"
 #include "automation/vb_text.h"
-#include "facade/tarnwick.h"
+#include "base/engine_services.h"
 #include "sync/sync_statements.h"
 #include "zelk/blank_trimming.h"
 #include "zelk/engine_errors.h"
@@ -130,12 +130,12 @@ std::string NormaliseRule(std::string_view rule) {
     return TrimBlankChars(text);
 }
 
-std::vector<std::string> LookupColumnNames(std::string_view query) {
+std::vector<std::string> LookupColumnNames(EngineLog& log, std::string_view query) {
     const std::string upper = automation::UCase(query);
     const std::size_t select = upper.find("SELECT");
     const std::size_t from = upper.find(" FROM ");
     if (select == std::string::npos || from == std::string::npos || from < select + 6) {
-        ShowMessage("Invalid query: " + std::string(query));
+        log.ShowMessage("Invalid query: " + std::string(query));
         RaiseEngineError(45);
     }
     std::vector<std::string> names;
@@ -146,7 +146,7 @@ std::vector<std::string> LookupColumnNames(std::string_view query) {
     return names;
 }
 
-bool ParseRule(Tarnwick& engine, std::string_view rule, std::string_view keyword, RuleState& state,
+bool ParseRule(EngineServices& engine, std::string_view rule, std::string_view keyword, RuleState& state,
                const std::string& table) {
     const std::string text = NormaliseRule(rule);
     if (text.size() < keyword.size() || !SameText(std::string_view(text).substr(0, keyword.size()), keyword))
@@ -159,7 +159,7 @@ bool ParseRule(Tarnwick& engine, std::string_view rule, std::string_view keyword
     std::vector<std::string> lookupColumns;
     if (parts.query) {
         statement = *parts.query;
-        lookupColumns = LookupColumnNames(statement);
+        lookupColumns = LookupColumnNames(engine, statement);
         if (lookupColumns.size() < parts.fields.size())
             refuseRule(text, "names more fields than its look-up query gives columns.");
         lookupColumns.resize(parts.fields.size());

@@ -20,7 +20,8 @@ class Recordset;
 
 namespace zelk {
 
-class Tarnwick;
+class EngineLog;
+class EngineServices;
 
 // The rows of a look-up statement, kept in the order in which their values compare, so that
 // each row of the validation is looked up without another statement.
@@ -57,7 +58,7 @@ std::string NormaliseRule(std::string_view rule);
 // the first " FROM ", any case) split at ",", each item reduced to what follows its last
 // blank ("x AS y" gives y, "t.x" stays t.x). Raises engine message 45 after the message box
 // "Invalid query: " and the query when either word is missing.
-std::vector<std::string> LookupColumnNames(std::string_view query);
+std::vector<std::string> LookupColumnNames(EngineLog& log, std::string_view query);
 
 // When the rule begins with keyword ("Unique(" or "Inside(", any case): fills the state and
 // runs the rule's look-up statement into it, through the application database, and returns
@@ -65,7 +66,7 @@ std::vector<std::string> LookupColumnNames(std::string_view query);
 // Returns False, leaving the state as it was, for any other rule. A rule that names no field
 // or more than 11, and a membership check whose query gives fewer columns than it names
 // fields, raise engine message 43 with the rule.
-bool ParseRule(Tarnwick& engine, std::string_view rule, std::string_view keyword, RuleState& state,
+bool ParseRule(EngineServices& engine, std::string_view rule, std::string_view keyword, RuleState& state,
                const std::string& table);
 
 // A look-up rule's fields as positions of the validation query's result (a name "t.x" that

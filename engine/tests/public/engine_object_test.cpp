@@ -4,8 +4,10 @@
 #include "engine_home.h"
 #include "zelk/engine_errors.h"
 #include "zelk/tarnwick.h"
+#include "zelk/user_interface.h"
 
 #include "ado/connection.h"
+#include "ui/headless_user_interface.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -157,6 +159,42 @@ TEST(EngineObject, ReleaseClosesTheAliasConnections) {
     ASSERT_EQ(connection->state(), ado::adStateOpen);
     engine.reset();
     EXPECT_EQ(connection->state(), ado::adStateClosed);
+}
+
+// Two engine objects of one process, each with its own interface: the messages of an engine
+// object and of its aliases reach its own interface only, and the process's none of them.
+TEST(EngineObject, EachEngineObjectShowsItsMessagesOnItsOwnInterface) {
+    EngineHome home;
+    auto processInterface = std::make_shared<ui::HeadlessUserInterface>();
+    zelk::SetUserInterface(processInterface);
+    auto first = zelk::CreateTarnwick();
+    auto second = zelk::CreateTarnwick();
+    auto firstInterface = std::make_shared<ui::HeadlessUserInterface>();
+    auto secondInterface = std::make_shared<ui::HeadlessUserInterface>();
+    first->SetUserInterface(firstInterface);
+    second->SetUserInterface(secondInterface);
+
+    std::string blobQuery = "select";
+    EXPECT_EQ(first->SQLExecuteBlob(blobQuery), nullptr);
+    // A folder alias whose folder is gone shows that it cannot list the files.
+    const std::string folder = home.path("texts");
+    fs::create_directory(folder);
+    std::ofstream(folder + "/a.txt") << "id\r\n";
+    const std::string missing = folder + "/*.txt";
+    second->AddDbAlias("texts", missing, "", "", "");
+    fs::remove_all(folder);
+    EXPECT_FALSE(second->GetDbAlias("texts")->GetTables());
+
+    EXPECT_EQ(firstInterface->messages(), (std::vector<std::string>{"Invalid blob query"}));
+    EXPECT_EQ(secondInterface->messages(), (std::vector<std::string>{"cannot get table names for " + missing}));
+    EXPECT_TRUE(processInterface->messages().empty());
+
+    // Without an interface of its own an engine object shows its messages on the process's.
+    first->SetUserInterface(nullptr);
+    EXPECT_EQ(first->SQLExecuteBlob(blobQuery), nullptr);
+    EXPECT_EQ(processInterface->messages(), (std::vector<std::string>{"Invalid blob query"}));
+    EXPECT_EQ(firstInterface->messages().size(), 1u);
+    zelk::SetUserInterface(nullptr);
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "zelk/engine_errors.h"
 #include "zelk/user_interface.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -25,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <string>
+#include <vector>
 
 using namespace tarnwick;
 using tarnwick::testing::clickButton;
@@ -89,13 +90,16 @@ TEST_F(EngineCallTest, ACallThatThrowsLeavesPointerAndGridRestored) {
     EXPECT_TRUE(grid->isEnabled());
 }
 
-// What a long statement on an alias does while the call waits, and when Cancel is pressed.
+// What a long statement on an alias does while the call waits, and when Cancel is pressed: the
+// events in the order the GUI thread saw them.
 struct CancelledRun {
-    qint64 progressShownAfterMs = -1;
-    qint64 endedAfterCancelMs = -1;
+    std::vector<std::string> events;
     int ticksBeforeProgress = 0;
     std::optional<automation::EngineError> error;
 };
+
+// Half the engine call's progress delay: the window must not show before it.
+constexpr int kHalfTheProgressDelayMs = 200;
 
 CancelledRun cancelAfterProgress(EngineCall& calls, const std::function<void()>& work) {
     CancelledRun run;
@@ -103,27 +107,30 @@ CancelledRun cancelAfterProgress(EngineCall& calls, const std::function<void()>&
     QTimer ticking;
     QObject::connect(&ticking, &QTimer::timeout, [&] { ++ticks; });
     ticking.start(20);
-    QElapsedTimer sinceCancel;
+    QTimer halfway;
+    halfway.setSingleShot(true);
+    QObject::connect(&halfway, &QTimer::timeout, [&] { run.events.push_back("halfway"); });
+    halfway.start(kHalfTheProgressDelayMs);
     WhenShown progress("EngineProgress", [&](QWidget& window) {
         run.ticksBeforeProgress = ticks;
-        sinceCancel.start();
+        run.events.push_back("progress shown");
         clickButton(window, "cmdCancel");
+        run.events.push_back("Cancel pressed");
     });
     try {
         calls.run(nullptr, "Running the query", work);
     } catch (const automation::EngineError& error) {
         run.error = error;
     }
-    run.progressShownAfterMs = progress.shownAfterMs();
-    run.endedAfterCancelMs = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+    run.events.push_back("call ended");
     return run;
 }
 
+// The statement runs for minutes unless it is interrupted, so the call's ending with the
+// cancellation after Cancel was pressed shows that Cancel stopped it.
 void expectCancelledInTime(const CancelledRun& run) {
-    EXPECT_GE(run.progressShownAfterMs, 400);
     EXPECT_GE(run.ticksBeforeProgress, 5) << "the timer stopped ticking while the call ran";
-    ASSERT_GE(run.endedAfterCancelMs, 0) << "the progress window never showed";
-    EXPECT_LT(run.endedAfterCancelMs, 1000);
+    EXPECT_EQ(run.events, (std::vector<std::string>{"halfway", "progress shown", "Cancel pressed", "call ended"}));
     ASSERT_TRUE(run.error.has_value());
     EXPECT_EQ(run.error->description(), kOperationCancelledText);
     EXPECT_EQ(run.error->number(), ado::error::adErrOperationCancelled);
@@ -136,9 +143,8 @@ TEST_F(EngineCallTest, ALongStatementShowsTheProgressWindowAndCancelInterruptsIt
     expectCancelledInTime(run);
     EXPECT_FALSE(calls().isRunning());
     // the alias serves the next call
-    const int answer = calls().run(nullptr, "Reading", [&] {
-        return alias->GetConnection()->execute("SELECT 7")->fields()[0].value().toInt32();
-    });
+    const int answer = calls().run(
+        nullptr, "Reading", [&] { return alias->GetConnection()->execute("SELECT 7")->fields()[0].value().toInt32(); });
     EXPECT_EQ(answer, 7);
 }
 

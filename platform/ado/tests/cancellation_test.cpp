@@ -1,6 +1,7 @@
 // Statements interrupted from another thread, on every provider and driver.
-#include "ado/ado_error.h"
 #include "ado/cancellation.h"
+#include "ado/ado_error.h"
+#include "ado/connection.h"
 #include "ado/recordset.h"
 #include "connection_sources.h"
 #include "raised_error.h"
@@ -31,33 +32,59 @@ std::string longStatement(Source source) {
 
 class CancellationTest : public ::testing::TestWithParam<Source> {};
 
-TEST_P(CancellationTest, CancelInterruptsTheRunningStatementAndRefusesTheNext) {
-    ADO_REQUIRE_DATABASE(db, GetParam());
-    auto connection = db.connect();
-    auto cancellation = std::make_shared<ado::Cancellation>();
+// What the statement thread shares with the test. The thread owns a reference, so that a test
+// that gives up on a hung statement may leave the thread behind.
+struct StatementRun {
+    std::shared_ptr<ado::Connection> connection;
+    std::shared_ptr<ado::Cancellation> cancellation = std::make_shared<ado::Cancellation>();
     std::int32_t runError = 0;
     std::int32_t nextError = 0;
-    auto run = std::async(std::launch::async, [&] {
-        ado::CancellationScope scope(cancellation);
-        runError = raisedErrorNumber([&] { connection->execute(longStatement(GetParam())); });
-        nextError = raisedErrorNumber([&] { connection->execute("SELECT 1"); });
-    });
-    while (!cancellation->statementRunning() && run.wait_for(1ms) != std::future_status::ready) {
+};
+
+// Far beyond what any driver needs: only a hang reaches them.
+constexpr auto kStartBound = 60s;
+constexpr auto kEndBound = 60s;
+
+TEST_P(CancellationTest, CancelInterruptsTheRunningStatementAndRefusesTheNext) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto state = std::make_shared<StatementRun>();
+    state->connection = db.connect();
+    std::promise<void> endedPromise;
+    std::future<void> ended = endedPromise.get_future();
+    std::thread worker(
+        [state, statement = longStatement(GetParam()), endedPromise = std::move(endedPromise)]() mutable {
+            {
+                ado::CancellationScope scope(state->cancellation);
+                state->runError = raisedErrorNumber([&] { state->connection->execute(statement); });
+                state->nextError = raisedErrorNumber([&] { state->connection->execute("SELECT 1"); });
+            }
+            endedPromise.set_value();
+        });
+    const auto startBy = std::chrono::steady_clock::now() + kStartBound;
+    while (!state->cancellation->statementRunning() && ended.wait_for(1ms) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < startBy) {
     }
-    ASSERT_TRUE(cancellation->statementRunning()) << "the statement ended before it was cancelled";
+    const bool started = state->cancellation->statementRunning();
     const auto cancelled = std::chrono::steady_clock::now();
-    do cancellation->cancel();
-    while (run.wait_for(50ms) != std::future_status::ready);
-    run.get();
+    const auto endBy = cancelled + kEndBound;
+    do state->cancellation->cancel();
+    while (ended.wait_for(50ms) != std::future_status::ready && std::chrono::steady_clock::now() < endBy);
+    if (ended.wait_for(0s) != std::future_status::ready) {
+        worker.detach();
+        FAIL() << "the statement still runs " << std::chrono::duration_cast<std::chrono::seconds>(kEndBound).count()
+               << " s after Cancel";
+    }
+    worker.join();
+    ASSERT_TRUE(started) << "the statement ended before it was cancelled";
     EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 5s);
-    EXPECT_EQ(runError, ado::error::adErrOperationCancelled);
-    EXPECT_EQ(nextError, ado::error::adErrOperationCancelled);
-    EXPECT_TRUE(cancellation->stoppedStatement());
-    ASSERT_EQ(connection->errors().count(), 1u);
-    EXPECT_EQ(connection->errors().item(0).number, ado::error::adErrOperationCancelled);
+    EXPECT_EQ(state->runError, ado::error::adErrOperationCancelled);
+    EXPECT_EQ(state->nextError, ado::error::adErrOperationCancelled);
+    EXPECT_TRUE(state->cancellation->stoppedStatement());
+    ASSERT_EQ(state->connection->errors().count(), 1u);
+    EXPECT_EQ(state->connection->errors().item(0).number, ado::error::adErrOperationCancelled);
 
     // the connection serves the statements of a later call
-    auto rows = connection->execute("SELECT 42");
+    auto rows = state->connection->execute("SELECT 42");
     EXPECT_EQ(rows->fields()[0].value().toInt32(), 42);
 }
 

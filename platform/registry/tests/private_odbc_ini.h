@@ -2,7 +2,8 @@
 // A private odbc.ini and odbcinst.ini for one test: the driver manager is pointed at them
 // through ODBCSYSINI, ODBCINSTINI and ODBCINI, and the former settings come back afterwards.
 // unixODBC takes the folders from the environment once per process and keeps values it read
-// for 20 seconds, so a test process uses one private odbc.ini: ctest runs each test alone.
+// for 20 seconds, so a test process uses one private odbc.ini: ctest runs each test of a suite
+// that uses one in its own process (PROCESS_PER_TEST of tarnwick_add_tests).
 
 #include "registry/registry_key.h"
 #include "test_services.h"

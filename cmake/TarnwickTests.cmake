@@ -1,0 +1,54 @@
+# Registers the tests of a gtest program with ctest: each ctest test runs up to
+# TARNWICK_TESTS_PER_PROCESS tests of one suite in one process of the program, so that a run
+# starts a few hundred processes instead of one per test while long suites still spread over
+# the parallel jobs. gtest's brief output names each failing test.
+#
+#   tarnwick_add_tests(<target> [DISCOVERY_TIMEOUT <seconds>] [PROCESS_PER_TEST <suite>...])
+#
+# PROCESS_PER_TEST names the suites whose tests need a fresh process each (for example those
+# that point the ODBC driver manager at their own odbc.ini, which it reads once per process).
+# The tests are listed after each build of the program (as gtest_discover_tests does), so new
+# tests and suites join without a change here.
+
+set(TARNWICK_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TarnwickTestSuites.cmake)
+set(TARNWICK_TESTS_PER_PROCESS 8 CACHE STRING "Tests of one suite that one test process runs")
+
+function(tarnwick_add_tests target)
+  cmake_parse_arguments(arg "" "DISCOVERY_TIMEOUT" "PROCESS_PER_TEST" ${ARGN})
+  string(REPLACE ";" "|" own_process_suites "${arg_PROCESS_PER_TEST}")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "tarnwick_add_tests(${target}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  # Listing the tests of a sanitizer build takes long on a busy machine; a slow listing must
+  # not fail the build.
+  if(NOT arg_DISCOVERY_TIMEOUT OR arg_DISCOVERY_TIMEOUT LESS 300)
+    set(arg_DISCOVERY_TIMEOUT 300)
+  endif()
+  set(prefix ${CMAKE_CURRENT_BINARY_DIR}/${target})
+  set(suites_file ${prefix}_suites.cmake)
+  set(include_file ${prefix}_include.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
+    BYPRODUCTS ${suites_file}
+    COMMAND ${CMAKE_COMMAND}
+            -D TEST_TARGET=${target}
+            -D TEST_EXECUTABLE=$<TARGET_FILE:${target}>
+            -D TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}
+            -D TEST_DISCOVERY_TIMEOUT=${arg_DISCOVERY_TIMEOUT}
+            -D TESTS_PER_PROCESS=${TARNWICK_TESTS_PER_PROCESS}
+            "-DPROCESS_PER_TEST=${own_process_suites}"
+            -D SUITES_FILE=${suites_file}
+            -P ${TARNWICK_TEST_SUITES_SCRIPT}
+    VERBATIM)
+  file(WRITE ${include_file}
+    "if(EXISTS \"${suites_file}\")\n"
+    "  include(\"${suites_file}\")\n"
+    "else()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
+# A test program registered the usual way joins the same scheme.
+function(gtest_discover_tests target)
+  tarnwick_add_tests(${target} ${ARGN})
+endfunction()
