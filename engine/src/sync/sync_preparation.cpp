@@ -39,6 +39,8 @@ ParsedSyncPair SyncPreparation::PrepareSyncDefinitions(std::string& source, std:
     const std::string sourceFilter = CutDefinitionFilter(source);
     const std::string targetFilter = CutDefinitionFilter(target);
     ParseTableInfo(source, target, pair);
+    engine_.Aliases().RequireTableName(pair.sourceTable);
+    engine_.Aliases().RequireTableName(pair.targetTable);
     if (!sourceFilter.empty()) pair.sourceFilter = PrefixIdentifiers(sourceFilter, "s.");
     if (!targetFilter.empty()) pair.targetFilter = PrefixIdentifiers(targetFilter, "t.");
 
