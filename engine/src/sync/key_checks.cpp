@@ -19,12 +19,16 @@ KeyCheckDefinition ParseKeyCheckDefinition(std::string_view text) {
     if (open == std::string_view::npos || close == std::string_view::npos || close < open) RaiseEngineError(41);
     KeyCheckDefinition definition{TrimBlankChars(text.substr(0, open)),
                                   SplitList(text.substr(open + 1, close - open - 1), ","), {}};
-    for (const auto& key : definition.keys) RequireColumnName(key);
     const std::string rest = TrimBlankChars(text.substr(close + 1));
     if (rest.empty()) return definition;
     if (rest.size() < 3 || !SameText(rest.substr(0, 3), "on ")) RaiseEngineError(41);
     definition.filter = TrimBlankChars(std::string_view(rest).substr(3));
     return definition;
+}
+
+void KeyChecks::requireNames(const KeyCheckDefinition& definition) const {
+    engine_.Aliases().RequireTableName(definition.table);
+    for (const auto& key : definition.keys) RequireColumnName(key);
 }
 
 bool KeyChecks::runCheck(std::string statement, std::shared_ptr<ado::Recordset>& badRows) {
@@ -34,7 +38,7 @@ bool KeyChecks::runCheck(std::string statement, std::shared_ptr<ado::Recordset>&
 
 bool KeyChecks::CheckUniqueness(const std::string& Tbldef, std::shared_ptr<ado::Recordset>& badRows) {
     const KeyCheckDefinition table = ParseKeyCheckDefinition(Tbldef);
-    engine_.Aliases().RequireTableName(table.table);
+    requireNames(table);
     return runCheck(statements::DuplicateOrNullKeys(table.table, table.keys, table.filter), badRows);
 }
 
@@ -42,14 +46,14 @@ bool KeyChecks::CheckKeyMapping(std::string& fkTblDef, std::shared_ptr<ado::Reco
                                 std::string& pkTblDef1, const std::string& pkTblDef2, const std::string& pkTblDef3,
                                 const std::string& pkTblDef4, const std::string& pkTblDef5) {
     const KeyCheckDefinition referencing = ParseKeyCheckDefinition(fkTblDef);
-    engine_.Aliases().RequireTableName(referencing.table);
+    requireNames(referencing);
     std::vector<std::string> members;
     for (const std::string* text :
          std::initializer_list<const std::string*>{&pkTblDef1, &pkTblDef2, &pkTblDef3, &pkTblDef4, &pkTblDef5}) {
         // The dialogs pass the optional tables as their boxes hold them: a blank one is empty.
         if (TrimBlankChars(*text).empty()) break;
         const KeyCheckDefinition referenced = ParseKeyCheckDefinition(*text);
-        engine_.Aliases().RequireTableName(referenced.table);
+        requireNames(referenced);
         if (referenced.keys.size() != referencing.keys.size()) RaiseEngineError(41);
         members.push_back(
             statements::ReferencedKeys(referenced.table, referenced.keys, referenced.filter, members.empty()));

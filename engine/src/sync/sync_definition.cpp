@@ -1,7 +1,5 @@
 #include "sync/sync_definition.h"
 
-#include "facade/alias_registry.h"
-
 #include "zelk/blank_trimming.h"
 #include "zelk/engine_errors.h"
 #include "zelk/sql_alias_prefixes.h"
@@ -55,12 +53,6 @@ std::string withoutKeyMarker(const std::string& item) {
     RaiseEngineError(32, item);
 }
 
-// An empty item stays an empty name (the statement fails on it); any other item must be a name.
-std::string columnName(std::string item) {
-    if (!item.empty()) RequireColumnName(item);
-    return item;
-}
-
 }  // namespace
 
 void ParseTableInfo(const std::string& sourceText, const std::string& targetText, ParsedSyncPair& pair) {
@@ -86,8 +78,8 @@ void ParseTableInfo(const std::string& sourceText, const std::string& targetText
         const bool sourceKey = hasKeyMarker(sourceItem);
         const bool targetKey = hasKeyMarker(targetItem);
         if (sourceKey != targetKey) RaiseEngineError(31, sourceText, targetText);
-        pair.sourceColumns.push_back(columnName(sourceKey ? withoutKeyMarker(sourceItem) : sourceItem));
-        pair.targetColumns.push_back(columnName(targetKey ? withoutKeyMarker(targetItem) : targetItem));
+        pair.sourceColumns.push_back(sourceKey ? withoutKeyMarker(sourceItem) : sourceItem);
+        pair.targetColumns.push_back(targetKey ? withoutKeyMarker(targetItem) : targetItem);
         pair.keyFlags[i] = sourceKey;
         if (targetKey && !keySeen) {
             keySeen = true;
