@@ -200,7 +200,7 @@ TEST_F(AliasRegistryTest, ALineThatCannotBeTakenIsSkipped) {
     // A file that is no workspace file loads nothing and says so; the aliases there stay.
     std::ofstream(file("junk.zelk"), std::ios::binary) << "not a workspace";
     const auto error = raisedBy([&] { registry_.Load(file("junk.zelk"), nullptr); });
-    EXPECT_EQ(error.description(), file("junk.zelk") + " is not a workspace file: no alias was loaded.");
+    EXPECT_EQ(error.description(), file("junk.zelk") + " is not a workspace file.");
     EXPECT_EQ(registry_.All()->count(), 2u);
 }
 

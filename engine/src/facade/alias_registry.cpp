@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -181,7 +182,9 @@ void AliasRegistry::Save(const std::string& filename, bool encrypt,
 
 void AliasRegistry::Load(const std::string& filename, std::shared_ptr<automation::Collection> attachment) {
     loadedLines_.clear();
-    if (!LoadAliasList(filename, *this)) RaiseTextError(filename + " is not a workspace file: no alias was loaded.");
+    // A workspace not saved yet holds no alias.
+    if (!std::filesystem::exists(filename)) return;
+    if (!LoadAliasList(filename, *this)) RaiseTextError(filename + " is not a workspace file.");
     std::vector<std::string> lines = std::move(loadedLines_);
     loadedLines_.clear();
     for (std::size_t i = 0; i < lines.size(); ++i)
