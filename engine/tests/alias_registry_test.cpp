@@ -5,6 +5,8 @@
 #include "zelk/scramble_keys.h"
 #include "zelk/text_scrambler.h"
 
+#include "automation/vb_text.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -186,14 +188,64 @@ TEST_F(AliasRegistryTest, ALineThatCannotBeTakenIsSkipped) {
                              "DBALIAS(b):DSN();DATABASE();UID(u);PWD(p-1)\r\n"
                              "other line";
     std::ofstream(file("w.zelk"), std::ios::binary) << text;
+    const zelk::test_support::ShownMessages shown;
     registry_.Load(file("w.zelk"), nullptr);  // no attachment: the other line is skipped too
     ASSERT_EQ(registry_.All()->count(), 2u);
     EXPECT_EQ(zelk::ConnectionPassword(*registry_.Get("b")), "p-1");
+    // The lines skipped are reported by the names of their aliases.
+    ASSERT_EQ(shown.texts().size(), 1u);
+    EXPECT_NE(shown.texts()[0].find("\r\nA: "), std::string::npos) << shown.texts()[0];
+    EXPECT_NE(shown.texts()[0].find("\r\nbad-name: "), std::string::npos) << shown.texts()[0];
 
+    // A file that is no workspace file loads nothing and says so; the aliases there stay.
     std::ofstream(file("junk.zelk"), std::ios::binary) << "not a workspace";
-    AliasRegistry fresh;
-    EXPECT_NO_THROW(fresh.Load(file("junk.zelk"), nullptr));
-    EXPECT_EQ(fresh.All()->count(), 0u);
+    const auto error = raisedBy([&] { registry_.Load(file("junk.zelk"), nullptr); });
+    EXPECT_EQ(error.description(), file("junk.zelk") + " is not a workspace file.");
+    EXPECT_EQ(registry_.All()->count(), 2u);
+}
+
+// Values with the marks of the line syntax in them come back exactly; a line written by the
+// old writer without escapes still loads.
+TEST_F(AliasRegistryTest, ValuesWithTheLineSyntaxInThemComeBackExactly) {
+    const std::vector<std::string> databases = {"report (2).db", "a);UID(evil.db", "100%.db", "x%28y.db"};
+    for (const auto& name : databases) std::ofstream(file(name)).flush();
+    for (std::size_t i = 0; i < databases.size(); ++i)
+        registry_.Add("f" + std::to_string(i), file(databases[i]), "", "", "");
+    registry_.Save(file("w.zelk"), false, nullptr);
+
+    AliasRegistry loaded;
+    loaded.Load(file("w.zelk"), nullptr);
+    ASSERT_EQ(loaded.All()->count(), databases.size());
+    for (std::size_t i = 0; i < databases.size(); ++i) {
+        const auto alias = loaded.Get("f" + std::to_string(i));
+        EXPECT_EQ(alias->Database(), file(databases[i]));
+        EXPECT_EQ(alias->UID(), "");
+    }
+
+    std::ofstream(file("old.zelk"), std::ios::binary)
+        << "Workspace for Tarnwick\r\nDBALIAS(old):DSN();DATABASE(" + file("100%.db") + ");UID(u);PWD(p%zz)";
+    AliasRegistry old;
+    old.Load(file("old.zelk"), nullptr);
+    EXPECT_EQ(old.Get("old")->Database(), file("100%.db"));
+    EXPECT_EQ(zelk::ConnectionPassword(*old.Get("old")), "p%zz");
+}
+
+// A file cut short or written with LF alone: the first loads nothing and says where, the
+// second loads every alias.
+TEST_F(AliasRegistryTest, CutShortFilesLoadNothingAndLfOnlyFilesLoadEverything) {
+    registry_.Add("keep", "", "", "", "");
+    const std::string whole = "Workspace for Tarnwick\r\nDBALIAS(a):DSN();DATABASE();UID();PWD()\r\n"
+                              "DBALIAS(b):DSN();DATABASE();UID(u);PWD(p)";
+    for (const std::size_t cut : {whole.size() - 1, whole.size() - 6, whole.size() - 20}) {
+        std::ofstream(file("cut.zelk"), std::ios::binary) << whole.substr(0, cut);
+        const auto error = raisedBy([&] { registry_.Load(file("cut.zelk"), nullptr); });
+        EXPECT_EQ(error.description(), file("cut.zelk") + " is damaged or cut short at line 3: no alias was loaded.");
+        EXPECT_EQ(registry_.All()->count(), 1u);
+    }
+    std::ofstream(file("lf.zelk"), std::ios::binary) << automation::Replace(whole, "\r\n", "\n");
+    registry_.Load(file("lf.zelk"), nullptr);
+    EXPECT_EQ(registry_.All()->count(), 3u);
+    EXPECT_EQ(registry_.Get("b")->UID(), "u");
 }
 
 TEST_F(AliasRegistryTest, APasswordScramblesTheFileAndAFailedSaveIsReported) {

@@ -43,7 +43,7 @@ TEST(EngineMembers, TemporaryTableNamesShareTheirObjectsStampAndCount) {
 
 TEST(EngineMembers, ReleaseDropsTheTemporaryTablesThatStillExist) {
     EngineFixture fixture;
-    auto keeper = fixture.makeEngine();  // keeps the application database open
+    auto keeper = fixture.makeEngine();
     auto engine = fixture.makeEngine();
     const auto connection = engine->Shared().AppDbConnection();
     const std::string dropped = engine->NewTempTableName();
@@ -55,10 +55,11 @@ TEST(EngineMembers, ReleaseDropsTheTemporaryTablesThatStillExist) {
     engine.reset();
     EXPECT_FALSE(zelk::test_support::applicationTableExists(fixture.home(), kept));
     EXPECT_TRUE(zelk::test_support::applicationTableExists(fixture.home(), other));
-    EXPECT_EQ(connection->state(), ado::adStateOpen);
+    // Each engine object has its own connection (engine objects may run on several threads).
+    EXPECT_EQ(connection->state(), ado::adStateClosed);
+    EXPECT_EQ(keeper->Shared().AppDbConnection()->state(), ado::adStateOpen);
     keeper.reset();
     EXPECT_FALSE(zelk::test_support::applicationTableExists(fixture.home(), other));
-    EXPECT_EQ(connection->state(), ado::adStateClosed);
 }
 
 TEST(EngineMembers, UpperCaseTableNameChangesOnlyTheTablePart) {

@@ -28,3 +28,39 @@ TEST(QualifiedNames, PartsAreSplitAtDotsOutsideQuotes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QualifiedNames, ObjectNamesAreNamesAndNothingElse) {
+    const std::vector<std::pair<std::string, bool>> cases{
+        {"orders", true},
+        {" public . Orders ", true},
+        {"\"My.Schema\".\"Mixed \"\"Q\"\"\"", true},
+        {"`db`.`t`", true},
+        {"[report (2)]", true},
+        {"[a]]b].c", true},
+        {"cat.sch.tbl", true},
+        {"näme_1$", true},
+        {"TW_ÄÖ", true},
+        {"", false},
+        {"a.b.c.d", false},
+        {"a.", false},
+        {".a", false},
+        {"1abc", false},
+        {"$x", false},
+        {"\"unclosed", false},
+        {"\"a\"\"", false},
+        {"[a] b", false},
+        {"t2 (x int); drop table victim; --", false},
+        {"t; drop table victim", false},
+        {"t -- comment", false},
+        {"t/**/", false},
+        {"t#", false},
+        {"t'x'", false},
+        {"\"t\"; drop table victim; --\"", false},
+        {"t\ndrop", false},
+    };
+    for (const auto& [text, valid] : cases) EXPECT_EQ(zelk::IsObjectName(text), valid) << text;
+}
+
+}  // namespace

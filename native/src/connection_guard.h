@@ -11,6 +11,8 @@ namespace vumo {
 
 template <typename Work>
 int32_t guardConnectionExport(int32_t conn, Work&& work) noexcept {
+    auto lock = connectionTable().workLock(conn);
+    if (lock.mutex()) lock.lock();
     DbConnection* connection = connectionTable().find(conn);
     if (connection == nullptr) return codeValue(ErrorCode::InvalidHandle);
     return guardExport([&] { return work(*connection); });

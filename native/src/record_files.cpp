@@ -5,6 +5,7 @@
 #include "ado/xml_rowset_names.h"
 #include "ado/xml_rowset_text.h"
 #include "bound_value_text.h"
+#include "c_file.h"
 #include "schema_file.h"
 #include "transfer_log.h"
 
@@ -34,6 +35,7 @@ RecordFile& badRecordFile() {
 int32_t RecordFile::open(const std::string& path, std::string_view fieldList) {
     close();
     file_.clear();
+    createOwnerOnlyFile(path);
     file_.open(path, std::ios::binary | std::ios::trunc);
     if (!isOpen()) return -1;
     fields_ = splitFieldList(fieldList);

@@ -3,10 +3,13 @@
 #include "text_copy.h"
 #include "automation/vb_text.h"
 
+#include <mutex>
+
 namespace vumo {
 namespace {
 
 struct Settings {
+    std::mutex mutex;  // the settings are set and read from any thread
     std::string rootDir;
     std::string tempDir;
 };
@@ -32,9 +35,13 @@ std::optional<SettingName> settingNamed(std::string_view name) {
 
 void storeSetting(SettingName name, std::string_view value) {
     if (value.size() >= bufferSize(name)) return;
+    const std::lock_guard lock(settings().mutex);
     slot(name) = std::string(value);
 }
 
-const std::string& settingValue(SettingName name) { return slot(name); }
+std::string settingValue(SettingName name) {
+    const std::lock_guard lock(settings().mutex);
+    return slot(name);
+}
 
 }  // namespace vumo

@@ -22,6 +22,6 @@ std::optional<SettingName> settingNamed(std::string_view name);
 // the setting keeps its value (a cut folder name would name another folder).
 void storeSetting(SettingName name, std::string_view value);
 
-const std::string& settingValue(SettingName name);
+std::string settingValue(SettingName name);
 
 }  // namespace vumo

@@ -8,6 +8,7 @@ namespace vumo {
 namespace {
 
 CFile openTextOutput(std::string_view path, bool truncate) {
+    createOwnerOnlyFile(std::string(path));
     CFile file = openCFile(std::string(path), truncate ? "wb" : "ab");
     if (!file) raiseError(ErrorCode::CannotOpenFile, path);
     return file;

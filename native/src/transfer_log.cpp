@@ -1,6 +1,7 @@
 #include "transfer_log.h"
 
 #include "bound_value_text.h"
+#include "c_file.h"
 
 namespace vumo {
 
@@ -31,6 +32,7 @@ TransferLog& transferLog() {
 bool TransferLog::open(const std::string& path) {
     if (isOpen()) close();
     file_.clear();
+    createOwnerOnlyFile(path);
     file_.open(path, std::ios::binary | std::ios::trunc);
     return isOpen();
 }

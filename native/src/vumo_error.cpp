@@ -47,8 +47,9 @@ constexpr std::array<std::string_view, 36> kErrorTexts = {
 bool isTableCode(int32_t code) { return code <= 0 && code >= kLowestErrorCode; }
 
 // Arguments are kept whole: a file path longer than any fixed limit must still show in full.
+// Each thread has its own: a thread reads the text of the failure its own call gave.
 std::array<std::string, 36>& errorArguments() {
-    static std::array<std::string, 36> arguments;
+    thread_local std::array<std::string, 36> arguments;
     return arguments;
 }
 

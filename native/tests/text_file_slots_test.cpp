@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -167,6 +169,31 @@ TEST(StringToFile, AnEmptyTextMakesAnEmptyFile) {
     EXPECT_EQ(StringToFile(file.c_str(), "", 1), 0);
     EXPECT_EQ(readWholeFile(file), "");
     EXPECT_EQ(StringToFile(file.c_str(), nullptr, 2), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The files the library makes for the user's logs show rows and errors of the user's
+// databases: each is made readable by its owner only.
+TEST(LogFileModes, EveryFileTheLibraryMakesIsTheOwnersOnly) {
+    const std::string folder = vumo::testing::freshFolder();
+    const std::string text = folder + "/text.log", log = folder + "/transfer.log", ok = folder + "/ok.xml",
+                      bad = folder + "/bad.xml";
+    ASSERT_EQ(OpenFile2(text.c_str(), 1), 0);
+    ASSERT_EQ(CloseFile2(text.c_str()), 0);
+    ASSERT_EQ(OpenLogFile(log.c_str()), 0);
+    CloseLogFile();
+    ASSERT_EQ(OpenOkRecordFile(ok.c_str(), "id"), 0);
+    CloseOkRecordFile();
+    ASSERT_EQ(OpenBadRecordFile(bad.c_str(), "id"), 0);
+    CloseBadRecordFile();
+    for (const auto& file : {text, log, ok, bad}) {
+        struct stat info{};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0) << file;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << file;
+    }
 }
 
 }  // namespace

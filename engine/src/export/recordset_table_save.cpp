@@ -100,6 +100,7 @@ bool RecordsetExport::saveToTable(ado::Recordset& rst, const std::string& tableN
     MoveToFirstRow(rst);
     const std::string aliasName = ExtractAliasName(tableName);
     if (aliasName.empty()) RaiseEngineError(48);
+    engine_.Aliases().RequireTableName(tableName);
     if (engine_.TableExists(tableName)) {
         errmsg = tableName + " already exists. You have to drop it first before saving the recordset.";
         return false;

@@ -5,14 +5,19 @@
 #include "automation/vb_text.h"
 #include "base/message_sink.h"
 #include "facade/alias_lifetime.h"
+#include "sql/qualified_names.h"
 #include "zelk/engine_errors.h"
 #include "zelk/odbc_dsn_classification.h"
 #include "zelk/text_values.h"
+#include "zelk/user_interface.h"
 
 #include <glob.h>
 #include <sys/stat.h>
 
+#include <array>
+#include <filesystem>
 #include <string_view>
+#include <vector>
 
 namespace zelk {
 namespace {
@@ -88,9 +93,15 @@ std::string ExtractTableName(const std::string& text) {
     return automation::Trim(close == std::string::npos ? std::string_view(text) : std::string_view(text).substr(close + 2));
 }
 
+const std::string& RequireColumnName(const std::string& name) {
+    if (!IsObjectName(name)) RaiseEngineError(24, name);
+    return name;
+}
+
 std::string WorkspaceAliasLine(const DbAlias& alias) {
-    return "DBALIAS(" + alias.Name() + "):DSN(" + alias.DSN() + ");DATABASE(" + alias.Database() +
-           databaseSuffix(alias.DbType()) + ");UID(" + alias.UID() + ");PWD(" + alias.PWD() + ")";
+    return "DBALIAS(" + EscapeTaggedValue(alias.Name()) + "):DSN(" + EscapeTaggedValue(alias.DSN()) + ");DATABASE(" +
+           EscapeTaggedValue(alias.Database() + databaseSuffix(alias.DbType())) + ");UID(" +
+           EscapeTaggedValue(alias.UID()) + ");PWD(" + EscapeTaggedValue(alias.PWD()) + ")";
 }
 
 AliasRegistry::AliasRegistry(std::shared_ptr<const MessageSink> messages)
@@ -150,6 +161,13 @@ std::shared_ptr<DbAlias> AliasRegistry::FindExact(const std::string& aliasName) 
     return nullptr;
 }
 
+const std::string& AliasRegistry::RequireTableName(const std::string& text) const {
+    const std::string aliasName = ExtractAliasName(text);
+    const bool fileAlias = !aliasName.empty() && aliasName != kBuiltInAliasName && Get(aliasName)->ChannelType() == kChannelFile;
+    if (!IsObjectName(ExtractTableName(text), fileAlias)) RaiseEngineError(24, text);
+    return text;
+}
+
 bool AliasRegistry::anyPassword() const {
     for (std::size_t index = 1; index <= aliases_->count(); ++index)
         if (!aliasAt(*aliases_, index)->PWD().empty()) return true;
@@ -168,14 +186,35 @@ void AliasRegistry::Save(const std::string& filename, bool encrypt,
 }
 
 void AliasRegistry::Load(const std::string& filename, std::shared_ptr<automation::Collection> attachment) {
-    attachment_ = std::move(attachment);
-    try {
-        LoadAliasList(filename, *this);
-    } catch (...) {
-        attachment_.reset();
-        throw;
+    loadedLines_.clear();
+    // A workspace not saved yet holds no alias.
+    if (!std::filesystem::exists(filename)) return;
+    if (!LoadAliasList(filename, *this)) RaiseTextError(filename + " is not a workspace file.");
+    std::vector<std::string> lines = std::move(loadedLines_);
+    loadedLines_.clear();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (IsAliasLine(lines[i]) && !IsCompleteAliasLine(lines[i]))
+            RaiseTextError(filename + " is damaged or cut short at line " + std::to_string(i + 2) +
+                           ": no alias was loaded.");
+    std::string refused;
+    for (const std::string& line : lines) {
+        if (!IsAliasLine(line)) {
+            if (attachment) attachment->add(automation::Variant(line));
+            continue;
+        }
+        const std::string name = UnescapeTaggedValue(GetTaggedValue(line, "DBALIAS"));
+        try {
+            addAliasLine(line);
+        } catch (const automation::EngineError& error) {
+            refused += "\r\n" + name + ": " + error.description();
+        }
     }
-    attachment_.reset();
+    if (!refused.empty()) ShowMessage("These aliases of " + filename + " could not be loaded:" + refused);
+}
+
+void AliasRegistry::addAliasLine(const std::string& line) {
+    const auto value = [&](std::string_view tag) { return UnescapeTaggedValue(GetTaggedValue(line, tag)); };
+    Add(value("DBALIAS"), value("DATABASE"), value("DSN"), value("UID"), value("PWD"));
 }
 
 void AliasRegistry::CloseAll() noexcept {
@@ -205,17 +244,20 @@ bool AliasRegistry::GetNextWorkspaceLine(std::string& line) {
     return true;
 }
 
-void AliasRegistry::AddWorkspaceLine(std::string& line) {
-    try {
-        if (line.compare(0, kAliasLineTag.size(), kAliasLineTag) == 0) {
-            Add(GetTaggedValue(line, "DBALIAS"), GetTaggedValue(line, "DATABASE"), GetTaggedValue(line, "DSN"),
-                GetTaggedValue(line, "UID"), GetTaggedValue(line, "PWD"));
-        } else if (attachment_) {
-            attachment_->add(automation::Variant(line));
-        }
-    } catch (...) {
-        // A line that cannot be taken is skipped; the rest of the file still loads.
+// The lines are kept until the whole file is read: a damaged file loads nothing.
+void AliasRegistry::AddWorkspaceLine(std::string& line) { loadedLines_.push_back(line); }
+
+bool IsAliasLine(std::string_view line) { return line.substr(0, kAliasLineTag.size()) == kAliasLineTag; }
+
+// Every tag the writer puts into an alias line, each closed, and nothing after the last: a
+// line cut short (a file that was being written when the machine stopped) lacks one.
+bool IsCompleteAliasLine(std::string_view line) {
+    static constexpr std::array<std::string_view, 5> kTags = {"DBALIAS(", "DSN(", "DATABASE(", "UID(", "PWD("};
+    for (const std::string_view tag : kTags) {
+        const std::size_t at = line.find(tag);
+        if (at == std::string_view::npos || line.find(')', at) == std::string_view::npos) return false;
     }
+    return !line.empty() && line.back() == ')';
 }
 
 }  // namespace zelk

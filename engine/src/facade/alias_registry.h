@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace automation {
 class Collection;
@@ -37,9 +39,15 @@ std::string ExtractAliasName(const std::string& text);
 // The table part of "[alias].table": the text after the "]." that ends the alias, trimmed;
 // the whole text, trimmed, when it names no alias.
 std::string ExtractTableName(const std::string& text);
+// The column name itself when it is an object name; engine message 24 naming it otherwise.
+const std::string& RequireColumnName(const std::string& name);
 
-// "DBALIAS(name):DSN(dsn);DATABASE(database and its folder suffix);UID(uid);PWD(pwd)"
+// "DBALIAS(name):DSN(dsn);DATABASE(database and its folder suffix);UID(uid);PWD(pwd)", each
+// value escaped (EscapeTaggedValue).
 std::string WorkspaceAliasLine(const DbAlias& alias);
+// Whether a workspace line is an alias line; whether it holds every part the writer gives one.
+bool IsAliasLine(std::string_view line);
+bool IsCompleteAliasLine(std::string_view line);
 
 class AliasRegistry final : public WorkspaceLines {
 public:
@@ -61,10 +69,18 @@ public:
     std::shared_ptr<DbAlias> FindExact(const std::string& aliasName) const;
     const std::shared_ptr<automation::Collection>& All() const { return aliases_; }
 
+    // The text itself when its table part (ExtractTableName) is an object name of its alias
+    // (IsObjectName; a file alias's "name#ext" included); engine message 24 naming the text
+    // otherwise, 44 for an unknown alias. Every table name a caller gives goes through it
+    // before it is written into a statement.
+    const std::string& RequireTableName(const std::string& text) const;
+
     // Writes the registered aliases and then the attachment's lines. A file that cannot be
     // written raises engine message 43 naming it.
     void Save(const std::string& filename, bool encrypt, std::shared_ptr<automation::Collection> attachment);
-    // Registers the aliases of the file; its other lines go into the attachment.
+    // Registers the aliases of the file; its other lines go into the attachment. A file that
+    // is no workspace file or is damaged raises an error and registers nothing; the aliases
+    // that cannot be registered are shown by name, the others are registered.
     void Load(const std::string& filename, std::shared_ptr<automation::Collection> attachment);
 
     // Closes every alias's connections and empties the registry.
@@ -76,6 +92,7 @@ public:
 
 private:
     bool anyPassword() const;
+    void addAliasLine(const std::string& line);
 
     std::shared_ptr<const MessageSink> messages_;
     std::shared_ptr<automation::Collection> aliases_;
@@ -83,6 +100,7 @@ private:
     std::shared_ptr<automation::Collection> attachment_;
     bool restartLines_ = false;
     std::int32_t lineCounter_ = 0;
+    std::vector<std::string> loadedLines_;
 };
 
 }  // namespace zelk

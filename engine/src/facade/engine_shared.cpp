@@ -25,8 +25,8 @@ constexpr std::size_t kTempDirSettingSize = 100;  // the native library's buffer
 constexpr std::size_t kResultFileNameRoom = 24;
 
 struct SharedSlot {
-    std::mutex mutex;
-    std::weak_ptr<EngineShared> shared;
+    std::mutex mutex;  // also keeps two engine objects from setting the program up at once
+    std::weak_ptr<EngineProcessState> process;
 };
 
 SharedSlot& slot() {
@@ -68,22 +68,35 @@ std::string EngineShared::FindProgramFolder() {
     return withTrailingSlash(currentFolder());
 }
 
+// What the engine objects of the process share.
+struct EngineProcessState {
+    EngineProcessState();
+    ~EngineProcessState();
+    EngineProcessState(const EngineProcessState&) = delete;
+    EngineProcessState& operator=(const EngineProcessState&) = delete;
+
+    std::string tempFolder;
+    std::string previousTempDir;
+    std::shared_ptr<IReporter> reporter;
+};
+
 std::shared_ptr<EngineShared> EngineShared::Acquire(const std::string& rootDir) {
     SharedSlot& shared = slot();
-    std::lock_guard lock(shared.mutex);
-    if (auto existing = shared.shared.lock()) return existing;
-    auto created = std::make_shared<EngineShared>(rootDir);
-    shared.shared = created;
-    return created;
+    const std::lock_guard lock(shared.mutex);
+    auto process = shared.process.lock();
+    if (!process) {
+        process = std::make_shared<EngineProcessState>();
+        shared.process = process;
+    }
+    return std::make_shared<EngineShared>(rootDir, std::move(process));
 }
 
-EngineShared::EngineShared(const std::string& rootDir)
-    : rootDir_(rootDir), reporter_(std::make_shared<DbReporter>()) {
+EngineShared::EngineShared(const std::string& rootDir, std::shared_ptr<EngineProcessState> process)
+    : rootDir_(rootDir), process_(std::move(process)) {
     connection_ = OpenApplicationDatabase(rootDir_, paths_);
     try {
         link_ = std::make_shared<VumoLink>();
         link_->Connect(paths_.appDbPath);
-        makeTempFolder();
     } catch (...) {
         connection_->close();
         throw;
@@ -99,17 +112,16 @@ EngineShared::~EngineShared() {
         if (link_ && link_->IsConnected()) link_->Disconnect();
     } catch (...) {
     }
-    if (!tempFolder_.empty()) {
-        PassSetting("TempDir", previousTempDir_.c_str());
-        std::error_code ignored;
-        std::filesystem::remove_all(tempFolder_, ignored);
-    }
 }
+
+const std::string& EngineShared::TempFolder() const { return process_->tempFolder; }
+
+const std::shared_ptr<IReporter>& EngineShared::Reporter() const { return process_->reporter; }
 
 // The native library writes its result files under fixed names (connection, statement and
 // result numbers) into its "TempDir": a folder of this process's own keeps two programs that
 // share the user's temporary folder from reading each other's files.
-void EngineShared::makeTempFolder() {
+EngineProcessState::EngineProcessState() : reporter(std::make_shared<DbReporter>()) {
     const std::string productFolder = GetProductTempFolder(kProductFolder);
     if (productFolder.empty()) return;
     std::string folder = makeOwnFolderIn(productFolder, "engine-");
@@ -125,9 +137,16 @@ void EngineShared::makeTempFolder() {
     }
     std::array<char, kTempDirSettingSize> previous{};
     GetSetting("TempDir", previous.data());
-    previousTempDir_ = previous.data();
+    previousTempDir = previous.data();
     PassSetting("TempDir", folder.c_str());
-    tempFolder_ = folder;
+    tempFolder = folder;
+}
+
+EngineProcessState::~EngineProcessState() {
+    if (tempFolder.empty()) return;
+    PassSetting("TempDir", previousTempDir.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(tempFolder, ignored);
 }
 
 }  // namespace zelk

@@ -1,8 +1,9 @@
 #pragma once
-// What all engine objects of the process share: the program folder, the application
-// database's connection and native link, the private folder in which the native library
-// writes its result files, and the reporter. The first engine object makes it, every engine object holds it,
-// and it is closed when the last one lets it go.
+// What an engine object holds of the program: the program folder, its own connection and
+// native link to the application database (so that engine objects on several threads never
+// share one), and what all engine objects of the process share: the private folder in which
+// the native library writes its result files, and the reporter. The first engine object makes
+// the shared part, every engine object holds it, and it goes when the last one lets it go.
 
 #include "storage/application_database_connection.h"
 
@@ -17,6 +18,7 @@ namespace zelk {
 
 class IReporter;
 class VumoLink;
+struct EngineProcessState;
 
 class EngineShared {
 public:
@@ -24,12 +26,13 @@ public:
     // always ending with "/".
     static std::string FindProgramFolder();
 
-    // The shared state of the process, opened for rootDir when no engine object holds it.
-    // Raises engine message 65 when the application database cannot be opened and the native
-    // library's message 43 when its link cannot connect.
+    // An engine object's state: its own connections to the application database of rootDir,
+    // and the process's shared part, made when no engine object holds it. Raises engine
+    // message 65 when the application database cannot be opened and the native library's
+    // message 43 when its link cannot connect.
     static std::shared_ptr<EngineShared> Acquire(const std::string& rootDir);
 
-    explicit EngineShared(const std::string& rootDir);
+    EngineShared(const std::string& rootDir, std::shared_ptr<EngineProcessState> process);
     ~EngineShared();
     EngineShared(const EngineShared&) = delete;
     EngineShared& operator=(const EngineShared&) = delete;
@@ -40,20 +43,16 @@ public:
     const std::shared_ptr<ado::Connection>& AppDbConnection() const { return connection_; }
     const std::shared_ptr<VumoLink>& AppDbLink() const { return link_; }
     // This process's own folder for temporary files, ending with "/"; "" when there is none.
-    const std::string& TempFolder() const { return tempFolder_; }
+    const std::string& TempFolder() const;
     // The one text reporter of the process (a DbReporter).
-    const std::shared_ptr<IReporter>& Reporter() const { return reporter_; }
+    const std::shared_ptr<IReporter>& Reporter() const;
 
 private:
-    void makeTempFolder();
-
     std::string rootDir_;
     ApplicationDatabasePaths paths_;
+    std::shared_ptr<EngineProcessState> process_;
     std::shared_ptr<ado::Connection> connection_;
     std::shared_ptr<VumoLink> link_;
-    std::string tempFolder_;
-    std::string previousTempDir_;
-    std::shared_ptr<IReporter> reporter_;
 };
 
 }  // namespace zelk

@@ -55,7 +55,7 @@ constexpr const char* kCopyFailed = "Failed to copy data:";
 }  // namespace
 
 void TableCreation::CreateTableAs(const std::string& tableName, std::string& query, automation::Variant* msg) {
-    const std::string targetAlias = ExtractAliasName(tableName);
+    const std::string targetAlias = ExtractAliasName(engine_.Aliases().RequireTableName(tableName));
     if (targetAlias.empty()) RaiseEngineError(28);
     std::string text = withQualifiedTables(query);
     const std::string sourceAlias = ClassifyStatement(engine_.Aliases(), text).target;
@@ -119,7 +119,7 @@ bool TableCreation::hasLongField(const std::string& query) {
 }
 
 std::int32_t TableCreation::CreateTableFromQuery(const std::string& query, const std::string& tableName) {
-    const std::string targetAlias = ExtractAliasName(tableName);
+    const std::string targetAlias = ExtractAliasName(engine_.Aliases().RequireTableName(tableName));
     const std::size_t qualifier = tableName.find("].");
     if (qualifier == std::string::npos) RaiseEngineError(28);
     const std::string table = automation::Trim(tableName.substr(qualifier + 2, tableName.find(' ', qualifier) -

@@ -18,7 +18,7 @@ namespace zelk {
 bool IsFileAlias(const DbAlias& alias) { return alias.DSN().empty() && !IsDesktopDatabaseFile(alias.Database()); }
 
 std::shared_ptr<ado::Recordset> TableUtilities::GetTableColumns(std::string tblname) {
-    const auto alias = engine_.FindAlias(ExtractAliasName(tblname));
+    const auto alias = engine_.FindAlias(ExtractAliasName(engine_.Aliases().RequireTableName(tblname)));
     if (IsFileAlias(*alias)) return fileTableColumns(tblname);
     return alias->ReadColumns(ExtractTableName(tblname), {});
 }
@@ -47,19 +47,19 @@ std::shared_ptr<ado::Recordset> TableUtilities::fileTableColumns(const std::stri
 }
 
 std::shared_ptr<automation::Collection> TableUtilities::GetTablePrimaryKey(std::string tblname) {
-    const auto alias = engine_.FindAlias(ExtractAliasName(tblname));
+    const auto alias = engine_.FindAlias(ExtractAliasName(engine_.Aliases().RequireTableName(tblname)));
     if (IsFileAlias(*alias)) return nullptr;
     return alias->ReadPrimaryKey(ExtractTableName(tblname), {});
 }
 
 bool TableUtilities::DropTable(const std::string& tableName) {
-    if (!engine_.TableExists(tableName)) return false;
+    if (!engine_.TableExists(engine_.Aliases().RequireTableName(tableName))) return false;
     runOnAlias("drop table ", tableName);
     return true;
 }
 
 bool TableUtilities::DeleteTable(const std::string& tableName) {
-    if (!engine_.TableExists(tableName)) return false;
+    if (!engine_.TableExists(engine_.Aliases().RequireTableName(tableName))) return false;
     runOnAlias("delete from ", tableName);
     return true;
 }

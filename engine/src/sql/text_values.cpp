@@ -62,4 +62,50 @@ std::string GetTaggedValue(std::string_view line, std::string_view tag) {
     return automation::Trim(line.substr(from - 1, close - from));
 }
 
+namespace {
+
+constexpr std::string_view kEscapedInTaggedValues = "%()\r\n";
+
+int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::string EscapeTaggedValue(std::string_view value) {
+    static constexpr std::string_view kHex = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(value.size());
+    for (const char c : value) {
+        if (kEscapedInTaggedValues.find(c) == std::string_view::npos) {
+            text += c;
+            continue;
+        }
+        const auto code = static_cast<unsigned char>(c);
+        text += '%';
+        text += kHex[code >> 4];
+        text += kHex[code & 0x0F];
+    }
+    return text;
+}
+
+std::string UnescapeTaggedValue(std::string_view text) {
+    std::string value;
+    value.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int high = i + 2 < text.size() && text[i] == '%' ? hexDigitValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? hexDigitValue(text[i + 2]) : -1;
+        if (low < 0) {
+            value += text[i];
+            continue;
+        }
+        value += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return value;
+}
+
 }  // namespace zelk

@@ -77,9 +77,11 @@ bool LoadItemsFile(const std::string& path, std::string& text, std::string& erro
         if (!startsWithHeader(content)) return false;
     }
     std::string_view rest = std::string_view(content).substr(WorkspaceHeader.size());
-    // The header alone is an empty list; anything else after it must begin a new line.
-    if (!rest.empty() && rest.substr(0, kLineBreak.size()) != kLineBreak) return false;
-    if (!rest.empty()) rest.remove_prefix(kLineBreak.size());
+    // The header alone is an empty list; anything else after it must begin a new line (a file
+    // whose lines an editor ended with LF alone included).
+    if (rest.substr(0, kLineBreak.size()) == kLineBreak) rest.remove_prefix(kLineBreak.size());
+    else if (!rest.empty() && rest.front() == '\n') rest.remove_prefix(1);
+    else if (!rest.empty()) return false;
     text = std::string(rest);
     return true;
 }
@@ -98,13 +100,15 @@ bool SaveAliasList(const std::string& path, bool scramble, WorkspaceLines& engin
 bool LoadAliasList(const std::string& path, WorkspaceLines& engine) {
     std::string body, errorText;
     if (!LoadItemsFile(path, body, errorText)) return false;
+    // Lines end with CR LF; one ended with LF alone is read the same.
     std::size_t start = 0;
     while (start < body.size()) {
-        auto end = body.find(kLineBreak, start);
+        const auto end = body.find('\n', start);
         std::string line = body.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (end != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
         engine.AddWorkspaceLine(line);
         if (end == std::string::npos) break;
-        start = end + kLineBreak.size();
+        start = end + 1;
     }
     return true;
 }

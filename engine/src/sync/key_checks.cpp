@@ -2,6 +2,7 @@
 
 #include "ado/recordset.h"
 #include "base/engine_services.h"
+#include "facade/alias_registry.h"
 #include "sync/sync_statements.h"
 #include "zelk/blank_trimming.h"
 #include "zelk/engine_errors.h"
@@ -26,6 +27,11 @@ KeyCheckDefinition ParseKeyCheckDefinition(std::string_view text) {
     return definition;
 }
 
+void KeyChecks::requireNames(const KeyCheckDefinition& definition) const {
+    engine_.Aliases().RequireTableName(definition.table);
+    for (const auto& key : definition.keys) RequireColumnName(key);
+}
+
 bool KeyChecks::runCheck(std::string statement, std::shared_ptr<ado::Recordset>& badRows) {
     auto read = engine_.SQLRead(statement);
     // A statement that the routing runs without reading (a SELECT INTO across aliases) proves
@@ -37,6 +43,7 @@ bool KeyChecks::runCheck(std::string statement, std::shared_ptr<ado::Recordset>&
 
 bool KeyChecks::CheckUniqueness(const std::string& Tbldef, std::shared_ptr<ado::Recordset>& badRows) {
     const KeyCheckDefinition table = ParseKeyCheckDefinition(Tbldef);
+    requireNames(table);
     return runCheck(statements::DuplicateOrNullKeys(table.table, table.keys, table.filter), badRows);
 }
 
@@ -44,12 +51,14 @@ bool KeyChecks::CheckKeyMapping(std::string& fkTblDef, std::shared_ptr<ado::Reco
                                 std::string& pkTblDef1, const std::string& pkTblDef2, const std::string& pkTblDef3,
                                 const std::string& pkTblDef4, const std::string& pkTblDef5) {
     const KeyCheckDefinition referencing = ParseKeyCheckDefinition(fkTblDef);
+    requireNames(referencing);
     std::vector<std::string> members;
     for (const std::string* text :
          std::initializer_list<const std::string*>{&pkTblDef1, &pkTblDef2, &pkTblDef3, &pkTblDef4, &pkTblDef5}) {
         // The dialogs pass the optional tables as their boxes hold them: a blank one is empty.
         if (TrimBlankChars(*text).empty()) break;
         const KeyCheckDefinition referenced = ParseKeyCheckDefinition(*text);
+        requireNames(referenced);
         if (referenced.keys.size() != referencing.keys.size()) RaiseEngineError(41);
         members.push_back(
             statements::ReferencedKeys(referenced.table, referenced.keys, referenced.filter, members.empty()));

@@ -37,6 +37,8 @@ public:
                          const std::string& pkTblDef5);
 
 private:
+    // Engine message 24 for a table or key that is no name.
+    void requireNames(const KeyCheckDefinition& definition) const;
     // Runs the check's statement through the routing into badRows; True when it has no rows.
     bool runCheck(std::string statement, std::shared_ptr<ado::Recordset>& badRows);
 

@@ -39,6 +39,12 @@ ParsedSyncPair SyncPreparation::PrepareSyncDefinitions(std::string& source, std:
     const std::string sourceFilter = CutDefinitionFilter(source);
     const std::string targetFilter = CutDefinitionFilter(target);
     ParseTableInfo(source, target, pair);
+    engine_.Aliases().RequireTableName(pair.sourceTable);
+    engine_.Aliases().RequireTableName(pair.targetTable);
+    // An empty item stays an empty name (the statement fails on it); any other must be a name.
+    for (const auto* columns : {&pair.sourceColumns, &pair.targetColumns})
+        for (const std::string& column : *columns)
+            if (!column.empty()) RequireColumnName(column);
     if (!sourceFilter.empty()) pair.sourceFilter = PrefixIdentifiers(sourceFilter, "s.");
     if (!targetFilter.empty()) pair.targetFilter = PrefixIdentifiers(targetFilter, "t.");
 

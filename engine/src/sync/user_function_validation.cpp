@@ -8,6 +8,7 @@
 #include "automation/engine_error.h"
 #include "facade/engine_shared.h"
 #include "base/engine_services.h"
+#include "facade/alias_registry.h"
 #include "sync/user_function_host.h"
 #include "sync/validation_query.h"
 #include "zelk/blank_trimming.h"
@@ -111,6 +112,7 @@ std::shared_ptr<ado::Recordset> Validation::Validate2(std::string& tableName, st
                                                       std::vector<std::string>& rules, std::string& errLogBuffer) {
     const std::vector<std::string> keys = SplitKeyFields(keyFields);
     const ValidationSource source = AnalyseValidationSource(tableName);
+    if (!source.isQuery) engine_.Aliases().RequireTableName(source.table);
     const ParsedRules parsed =
         ParseRules(engine_, rules, keys, source.table, [](const std::string& rule, std::size_t) { return rule; });
     std::string query = ValidationQuery(source, keyFields, parsed);

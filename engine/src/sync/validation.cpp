@@ -2,6 +2,7 @@
 
 #include "ado/recordset.h"
 #include "base/engine_services.h"
+#include "facade/alias_registry.h"
 #include "sync/sync_statements.h"
 #include "sync/validation_query.h"
 #include "zelk/engine_errors.h"
@@ -48,6 +49,7 @@ std::shared_ptr<ado::Recordset> Validation::Validate(const std::string& TableOrQ
                                                      std::string& logMessage) {
     const std::vector<std::string> keys = SplitKeyFields(keyFields);
     const ValidationSource source = AnalyseValidationSource(TableOrQuery);
+    if (!source.isQuery) engine_.Aliases().RequireTableName(source.table);
     const ParsedRules parsed = ParseRules(engine_, rules, keys, source.table, sync_statements::ExpressionRuleColumn);
     // The result is read once, from its first row to its end: no copy of it is needed.
     const auto rows = engine_.ExecuteOnAppDb(ValidationQuery(source, keyFields, parsed));

@@ -1,5 +1,7 @@
 #include "sync/validation_query.h"
 
+#include "facade/alias_registry.h"
+
 #include "ado/recordset.h"
 #include "zelk/blank_trimming.h"
 #include "zelk/engine_errors.h"
@@ -49,7 +51,7 @@ ValidationSource AnalyseValidationSource(std::string_view tableOrQuery) {
 std::vector<std::string> SplitKeyFields(std::string_view keyFields) {
     std::vector<std::string> names;
     for (auto& name : SplitList(keyFields, ","))
-        if (!name.empty()) names.push_back(std::move(name));
+        if (!name.empty()) names.push_back(RequireColumnName(name));
     return names;
 }
 

@@ -35,23 +35,23 @@ TEST(EngineObject, CreationSetsTheProgramFolderUp) {
     EXPECT_EQ(engine->GetAllDbAliases()->count(), 0u);
 }
 
-TEST(EngineObject, EngineObjectsShareOneApplicationDatabaseConnectionUntilTheLastGoes) {
+// Engine objects may be used from several threads: each has its own connection to the
+// application database, open while the object lives.
+TEST(EngineObject, EachEngineObjectHasItsOwnApplicationDatabaseConnection) {
     EngineHome home;
     auto first = zelk::CreateTarnwick();
     auto second = zelk::CreateTarnwick();
     const auto connection = applicationConnection(*first);
-    EXPECT_EQ(applicationConnection(*second), connection);
+    EXPECT_NE(applicationConnection(*second), connection);
 
     first.reset();
-    ASSERT_EQ(connection->state(), ado::adStateOpen);
-    EXPECT_NO_THROW(connection->execute("select count(*) from sqlite_master"));
+    EXPECT_EQ(connection->state(), ado::adStateClosed);
+    const auto secondConnection = applicationConnection(*second);
+    ASSERT_EQ(secondConnection->state(), ado::adStateOpen);
+    EXPECT_NO_THROW(secondConnection->execute("select count(*) from sqlite_master"));
 
     second.reset();
-    EXPECT_EQ(connection->state(), ado::adStateClosed);
-
-    auto third = zelk::CreateTarnwick();
-    EXPECT_NE(applicationConnection(*third), connection);
-    EXPECT_EQ(applicationConnection(*third)->state(), ado::adStateOpen);
+    EXPECT_EQ(secondConnection->state(), ado::adStateClosed);
 }
 
 // What the user reads when the application database cannot be had: the system's three lines
