@@ -6,6 +6,8 @@
 
 #include "automation/engine_error.h"
 #include "automation/vb_text.h"
+#include "sqltext/dbms_kind.h"
+#include "sqltext/identifiers.h"
 
 namespace tarnwick {
 
@@ -71,52 +73,24 @@ std::string TrimWhitespaceLeft(std::string_view text) {
     return std::string(text.substr(zelk::SkipBlanks(text, 1) - 1));
 }
 
-namespace {
+bool DbmsIsOracle(std::string_view dbmsName) { return sqltext::dbmsKindOf(dbmsName) == sqltext::DbmsKind::Oracle; }
+bool DbmsIsSqlServer(std::string_view dbmsName) { return sqltext::dbmsKindOf(dbmsName) == sqltext::DbmsKind::SqlServer; }
+bool DbmsIsAccess(std::string_view dbmsName) { return sqltext::dbmsKindOf(dbmsName) == sqltext::DbmsKind::Access; }
+bool DbmsIsDb2(std::string_view dbmsName) { return sqltext::dbmsKindOf(dbmsName) == sqltext::DbmsKind::Db2; }
+bool DbmsIsSybase(std::string_view dbmsName) { return sqltext::dbmsKindOf(dbmsName) == sqltext::DbmsKind::Sybase; }
 
-bool upperContains(std::string_view name, std::string_view upperWord) {
-    return InStr(UCase(name), upperWord) != 0;
-}
+const std::set<std::string, std::less<>>& ReservedWords() { return sqltext::reservedWords(); }
 
-}  // namespace
-
-bool DbmsIsOracle(std::string_view dbmsName) { return upperContains(dbmsName, "ORACLE"); }
-bool DbmsIsSqlServer(std::string_view dbmsName) { return dbmsName == "Microsoft SQL Server"; }
-bool DbmsIsAccess(std::string_view dbmsName) { return dbmsName == "ACCESS"; }
-bool DbmsIsDb2(std::string_view dbmsName) { return upperContains(dbmsName, "DB2"); }
-bool DbmsIsSybase(std::string_view dbmsName) { return upperContains(dbmsName, "SYBASE"); }
-
-const std::set<std::string, std::less<>>& ReservedWords() {
-    static const std::set<std::string, std::less<>> words = {
-        "KEY",   "PRIMARY", "PERCENT", "OPTION", "JOIN", "FOREIGN", "VALUE", "CONSTRAINT", "SELECT", "DISTINCT",
-        "WHERE", "FROM",    "TO",      "UNION",  "ORDER", "DESC",   "ASC",   "INDEX",      "CHECK",  "UNIQUE"};
-    return words;
-}
-
-bool IsReservedWord(std::string_view word) { return ReservedWords().contains(UCase(word)); }
-
-namespace {
-
-// The name wrapped in the quote character (a double quote when none is given) when it needs it,
-// unless the driver quotes nothing (a blank) or it is wrapped already.
-std::string QuoteWhenNeeded(std::string_view name, std::string_view quoteChar, bool needsQuotes) {
-    if (quoteChar.empty()) quoteChar = "\"";
-    if (!needsQuotes || quoteChar == " " || name.starts_with(quoteChar)) return std::string(name);
-    const std::string doubled = std::string(quoteChar) + std::string(quoteChar);
-    return std::string(quoteChar) + automation::Replace(name, quoteChar, doubled) + std::string(quoteChar);
-}
-
-}  // namespace
+bool IsReservedWord(std::string_view word) { return sqltext::isReservedWord(word); }
 
 std::string QuoteIdentifier(std::string_view name) { return QuoteIdentifier(name, "\""); }
 
 std::string QuoteIdentifier(std::string_view name, std::string_view quoteChar) {
-    const bool needsQuotes = name.find(' ') != std::string_view::npos || IsReservedWord(name);
-    return QuoteWhenNeeded(name, quoteChar, needsQuotes);
+    return sqltext::quoteNameWhenNeeded(name, quoteChar);
 }
 
 std::string QuoteIdentifier(std::string_view name, std::string_view quoteChar, std::string_view dbmsName) {
-    const bool foldsCase = automation::equalsNoCase(dbmsName, "PostgreSQL") && automation::LCase(name) != name;
-    return foldsCase ? QuoteWhenNeeded(name, quoteChar, true) : QuoteIdentifier(name, quoteChar);
+    return sqltext::quoteNameWhenNeeded(name, quoteChar, sqltext::dbmsKindOf(dbmsName));
 }
 
 bool IsPlSqlBlock(std::string_view text) {
@@ -203,9 +177,6 @@ std::string MakeOraErrorQuery(std::string_view statement) {
            ReplaceAll(name, "'", "''") + "' AND TYPE='" + ReplaceAll(type, "'", "''") + "'";
 }
 
-std::string UnquoteName(std::string_view text) {
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return std::string(text.substr(1, text.size() - 2));
-    return std::string(text);
-}
+std::string UnquoteName(std::string_view text) { return sqltext::unquoteName(text); }
 
 }  // namespace tarnwick
