@@ -8,6 +8,7 @@
 #include "automation/vb_text.h"
 #include "sqltext/dbms_kind.h"
 #include "sqltext/identifiers.h"
+#include "sqltext/scanner.h"
 
 namespace tarnwick {
 
@@ -98,18 +99,18 @@ bool IsPlSqlBlock(std::string_view text) {
 }
 
 bool ContainsWordOutsideQuotes(std::string_view text, std::string_view word) {
-    static const std::vector<std::string> quotes = {"'", "\""};
-    std::size_t start = 1;
-    while (start <= text.size()) {
-        std::size_t quoteIndex = 0;
-        const std::size_t opening = zelk::FindEarliestOf(start, quoteIndex, text, quotes);
-        if (opening == 0) return HasStatementWord(text.substr(start - 1), word);
-        const std::size_t closing = InStr(opening + 1, text, quotes[quoteIndex]);
-        if (closing == 0) return false;
-        if (start < opening && HasStatementWord(text.substr(start - 1, opening - start), word)) return true;
-        start = closing + 1;
+    std::size_t segment = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const sqltext::Stretch quoted = sqltext::quotedStretchAt(text, i);
+        if (quoted.end == i) {
+            ++i;
+            continue;
+        }
+        if (!quoted.closed) return false;
+        if (HasStatementWord(text.substr(segment, i - segment), word)) return true;
+        i = segment = quoted.end;
     }
-    return false;
+    return HasStatementWord(text.substr(segment), word);
 }
 
 bool HasStatementWord(std::string_view text, std::string_view word) {

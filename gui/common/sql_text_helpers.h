@@ -68,8 +68,8 @@ std::string UnquoteName(std::string_view text);
 
 // True when BEGIN or END stands as a statement word outside quoted text.
 bool IsPlSqlBlock(std::string_view text);
-// The word found, without regard to case, outside '...' and "..." stretches; an unclosed quote
-// ends the search with False.
+// The word found, without regard to case, outside quoted text, quoted names and comments; an
+// unclosed quote or block comment ends the search with False.
 bool ContainsWordOutsideQuotes(std::string_view text, std::string_view word);
 // The word found without regard to case after the start or a white character and before the
 // end, "(", ";" or a white character.

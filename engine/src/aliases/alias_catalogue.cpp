@@ -17,6 +17,7 @@
 #include "zelk/sql_lists.h"
 #include "zelk/text_values.h"
 #include "zelk/user_interface.h"
+#include "sqltext/dbms_kind.h"
 
 #include <utility>
 
@@ -28,8 +29,8 @@ using automation::Variant;
 constexpr EngineMessageCode kNoConnection = 26;
 
 bool isOracleOrDb2(const std::string& dbmsName) {
-    const std::string upper = automation::UCase(dbmsName);
-    return upper.find("ORACLE") != std::string::npos || upper.find("DB2") != std::string::npos;
+    const sqltext::DbmsKind kind = sqltext::dbmsKindOf(dbmsName);
+    return kind == sqltext::DbmsKind::Oracle || kind == sqltext::DbmsKind::Db2;
 }
 
 std::string trimmedField(ado::Recordset& rowset, const char* field) {
@@ -61,7 +62,7 @@ std::string DbAlias::tableNameForSource(const std::string& tableName) {
 
 bool DbAlias::SupportsCatalogs() {
     if (!catalogsProbed_) {
-        hasCatalogs_ = dbmsName_ == "Microsoft SQL Server";
+        hasCatalogs_ = sqltext::dbmsKindOf(dbmsName_) == sqltext::DbmsKind::SqlServer;
         catalogsProbed_ = true;
     }
     return hasCatalogs_;

@@ -5,6 +5,7 @@
 #include "zelk/sql_char_classes.h"
 
 #include "automation/vb_text.h"
+#include "sqltext/scanner.h"
 
 #include <algorithm>
 #include <array>
@@ -21,9 +22,7 @@ void RemoveAliasPrefixes(std::string& text) {
     std::vector<std::size_t> openings;  // positions in result of the "[" outside quotes
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '"' || c == '\'') {
-            const std::size_t close = text.find(c, i + 1);
-            const std::size_t end = close == std::string::npos ? text.size() : close + 1;
+        if (const std::size_t end = sqltext::quotedStretchEnd(text, i); end != i) {
             result.append(text, i, end - i);
             i = end - 1;
         } else if (c == ']' && i + 1 < text.size() && text[i + 1] == '.' && !openings.empty()) {
@@ -64,13 +63,6 @@ std::size_t prefixColon(std::string_view statement) {
     return colon;
 }
 
-// The end (one past) of the quoted stretch that starts at position, the text's end when it is
-// not closed.
-std::size_t quotedStretchEnd(std::string_view text, std::size_t position) {
-    const std::size_t close = text.find(text[position], position + 1);
-    return close == std::string_view::npos ? text.size() : close + 1;
-}
-
 // A copy of the text in which quoted stretches stand as they are; at every other position
 // step(text, i, result) appends what replaces the characters it takes and returns the
 // position after them, or returns i to have the character copied.
@@ -79,8 +71,7 @@ std::string rewriteOutsideQuotes(const std::string& text, Step step) {
     std::string result;
     result.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        if (text[i] == '\'' || text[i] == '"') {
-            const std::size_t end = quotedStretchEnd(text, i);
+        if (const std::size_t end = sqltext::quotedStretchEnd(text, i); end != i) {
             result.append(text, i, end - i);
             i = end;
         } else if (const std::size_t next = step(text, i, result); next != i) {
