@@ -6,6 +6,7 @@
 
 #include "automation/vb_text.h"
 #include "sqltext/scanner.h"
+#include "sqltext/alias_reference.h"
 
 #include <algorithm>
 #include <array>
@@ -111,14 +112,14 @@ std::vector<std::string> CollectAliasReferences(std::string& statement) {
             if (!isWhitespaceChar(text[j])) name += text[j];
         name = automation::LCase(name);
         if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-        result += "[" + name + "].";
+        result += sqltext::aliasReference(name);
         return close + 2;
     });
     return names;
 }
 
 void RemoveAliasReferences(std::string& statement, std::string_view name) {
-    const std::string reference = "[" + std::string(name) + "].";
+    const std::string reference = sqltext::aliasReference(name);
     statement = rewriteOutsideQuotes(statement, [&](const std::string& text, std::size_t i, std::string&) {
         return text.compare(i, reference.size(), reference) == 0 ? i + reference.size() : i;
     });
