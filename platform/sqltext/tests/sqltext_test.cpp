@@ -1,4 +1,5 @@
 #include "sqltext/alias_reference.h"
+#include "sqltext/connection_string.h"
 #include "sqltext/dbms_kind.h"
 #include "sqltext/identifiers.h"
 #include "sqltext/scanner.h"
@@ -176,6 +177,23 @@ TEST(SqlTextDbmsKind, FromDbmsNameThenDriver) {
     for (const auto& c : cases) EXPECT_EQ(sqltext::dbmsKindOf(c.dbms, c.driver), c.kind) << c.dbms << " " << c.driver;
     EXPECT_TRUE(sqltext::isNamedDbms(DbmsKind::Sybase));
     EXPECT_FALSE(sqltext::isNamedDbms(DbmsKind::PostgreSql));
+}
+
+TEST(SqlTextConnectionStrings, StrictReadingRefusesWhatLenientReadingPassesOver) {
+    for (const char* text : {"DSN={pg", "DSN=pg;junk", "=x", "DSN={pg} x"})
+        EXPECT_THROW(sqltext::ConnectionString::parse(text), sqltext::ConnectionStringError) << text;
+    const sqltext::ConnectionPairs pairs = sqltext::readConnectionPairs("junk;DSN={pg} x;PWD=a;PWD={b}}c");
+    const sqltext::ConnectionPairs expected = {{"DSN", "pg"}, {"PWD", "a"}, {"PWD", "b}c"}};
+    EXPECT_EQ(pairs, expected);
+}
+
+TEST(SqlTextConnectionStrings, ValuesWrittenBackReadAsThemselves) {
+    for (const std::string value : {"plain", "a;b", "{x}", "a}}b", " blank ", "", "o'k"}) {
+        sqltext::ConnectionString string;
+        string.set("PWD", value);
+        string.set("DSN", "pg");
+        EXPECT_EQ(sqltext::ConnectionString::parse(string.text()).value("pwd"), value) << string.text();
+    }
 }
 
 }  // namespace
