@@ -97,7 +97,7 @@ public:
         if (index.type() == VarType::Integer || index.type() == VarType::Long) {
             const std::int32_t slot = index.toInt32();
             if (slot < 0 || static_cast<std::size_t>(slot) >= slots_.size())
-                automation::raiseRuntimeError(automation::vb_error::kSubscriptOutOfRange, "Subscript out of range");
+                automation::raiseRuntimeError(automation::vb_error::kSubscriptOutOfRange);
             return slots_[static_cast<std::size_t>(slot)];
         }
         if (index.isString())

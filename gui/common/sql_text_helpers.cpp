@@ -35,7 +35,7 @@ std::int16_t FindLastOccurrence(std::int16_t start, std::string_view text, std::
     constexpr std::size_t kLargestPosition = 32767;
     std::size_t position = start <= 0 ? 1 : static_cast<std::size_t>(start);
     while (const std::size_t found = InStr(position, text, find)) {
-        if (found >= kLargestPosition) automation::raiseRuntimeError(automation::vb_error::kOverflow, "Overflow");
+        if (found >= kLargestPosition) automation::raiseRuntimeError(automation::vb_error::kOverflow);
         position = found + 1;
     }
     return static_cast<std::int16_t>(position - 1);

@@ -51,7 +51,7 @@ std::int32_t RunParameterisedUpdate(const std::shared_ptr<ado::Connection>& read
     if (!hasRows(rows)) return 0;
     auto& fields = rows->fields();
     if (fields.count() > kMaxParameterisedColumns)
-        automation::raiseRuntimeError(automation::vb_error::kSubscriptOutOfRange, "Subscript out of range");
+        automation::raiseRuntimeError(automation::vb_error::kSubscriptOutOfRange);
 
     const BoundCommand command(writeConnection, writeStatement);
     for (std::size_t i = 0; i < fields.count(); ++i) {

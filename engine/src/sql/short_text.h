@@ -12,7 +12,7 @@ namespace zelk {
 inline constexpr std::size_t kShortTextLimit = 32767;
 
 inline void requireShortText(std::string_view text) {
-    if (text.size() > kShortTextLimit) automation::raiseRuntimeError(automation::vb_error::kOverflow, "Overflow");
+    if (text.size() > kShortTextLimit) automation::raiseRuntimeError(automation::vb_error::kOverflow);
 }
 
 }  // namespace zelk

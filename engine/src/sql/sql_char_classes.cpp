@@ -7,8 +7,7 @@ namespace {
 
 unsigned char firstCode(std::string_view character) {
     if (character.empty())
-        automation::raiseRuntimeError(automation::vb_error::kInvalidProcedureCall,
-                                      "Invalid procedure call or argument");
+        automation::raiseRuntimeError(automation::vb_error::kInvalidProcedureCall);
     return static_cast<unsigned char>(character.front());
 }
 

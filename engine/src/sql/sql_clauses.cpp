@@ -62,8 +62,7 @@ std::size_t SplitSetClause(std::string_view setText, std::string& columns, std::
 
 std::string CollectTableColumns(std::string_view text, std::string_view alias, std::size_t start) {
     if (start == 0)
-        automation::raiseRuntimeError(automation::vb_error::kInvalidProcedureCall,
-                                      "Invalid procedure call or argument");
+        automation::raiseRuntimeError(automation::vb_error::kInvalidProcedureCall);
     const std::string qualifier = std::string(alias) + ".";
     std::vector<std::string> names;
     for (std::size_t at = InStrB(start, text, qualifier); at != 0; at = InStrB(start, text, qualifier)) {

@@ -56,7 +56,7 @@ std::vector<ResultClass> ruleClasses(const ado::Recordset& rows,
 }
 
 bool passes(ResultClass resultClass, const Variant& value) {
-    if (value.isNull()) automation::raiseRuntimeError(automation::vb_error::kInvalidUseOfNull, "Invalid use of Null");
+    if (value.isNull()) automation::raiseRuntimeError(automation::vb_error::kInvalidUseOfNull);
     switch (resultClass) {
     case ResultClass::Text: return TrimBlankChars(value.toString()).empty();
     case ResultClass::Boolean: return value.toBool();

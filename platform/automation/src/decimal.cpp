@@ -15,7 +15,7 @@ using uint128 = unsigned __int128;
 // 2^96 - 1: the largest mantissa of an Automation Decimal.
 const uint128 kMaxMantissa = (uint128(1) << 96) - 1;
 
-[[noreturn]] void raiseOverflow() { raiseRuntimeError(vb_error::kOverflow, "Overflow"); }
+[[noreturn]] void raiseOverflow() { raiseRuntimeError(vb_error::kOverflow); }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 

@@ -11,7 +11,7 @@
 namespace automation {
 namespace {
 
-[[noreturn]] void raiseOverflow() { raiseRuntimeError(vb_error::kOverflow, "Overflow"); }
+[[noreturn]] void raiseOverflow() { raiseRuntimeError(vb_error::kOverflow); }
 
 std::string currencyText(Currency value) {
     std::int64_t whole = value.scaled / Currency::kScale;
