@@ -6,6 +6,7 @@
 
 #include "automation/engine_error.h"
 #include "automation/vb_text.h"
+#include "automation/runtime_errors.h"
 #include "sqltext/dbms_kind.h"
 #include "sqltext/identifiers.h"
 #include "sqltext/scanner.h"

@@ -3,6 +3,7 @@
 #include "common/form_conventions.h"
 
 #include "automation/engine_error.h"
+#include "automation/runtime_errors.h"
 
 #include <QAction>
 #include <QMdiArea>

@@ -2,6 +2,7 @@
 
 #include "automation/engine_error.h"
 #include "automation/vb_date.h"
+#include "automation/runtime_errors.h"
 #include "vumo/vumo.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include "zelk/sql_keyword_search.h"
 
 #include "automation/engine_error.h"
+#include "automation/runtime_errors.h"
 
 #include <array>
 

@@ -7,6 +7,7 @@
 #include "zelk/engine_errors.h"
 #include "zelk/result_helpers.h"
 #include "zelk/user_interface.h"
+#include "automation/runtime_errors.h"
 
 #include <climits>
 #include <vector>

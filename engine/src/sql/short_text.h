@@ -3,6 +3,7 @@
 // 32,767 characters; a longer one fails with the run-time error "Overflow".
 
 #include "automation/engine_error.h"
+#include "automation/runtime_errors.h"
 
 #include <cstddef>
 #include <string_view>

@@ -1,6 +1,7 @@
 #include "zelk/sql_char_classes.h"
 
 #include "automation/engine_error.h"
+#include "automation/runtime_errors.h"
 
 namespace zelk {
 namespace {

@@ -7,6 +7,7 @@
 #include "zelk/sql_lists.h"
 
 #include "automation/vb_text.h"
+#include "automation/runtime_errors.h"
 
 #include <algorithm>
 

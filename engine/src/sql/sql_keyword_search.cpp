@@ -5,6 +5,7 @@
 #include "zelk/sql_char_classes.h"
 
 #include "automation/vb_text.h"
+#include "automation/runtime_errors.h"
 #include "sqltext/scanner.h"
 
 #include <algorithm>

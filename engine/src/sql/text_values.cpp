@@ -3,6 +3,7 @@
 #include "sql/short_text.h"
 
 #include "automation/vb_text.h"
+#include "automation/runtime_errors.h"
 
 #include <cmath>
 

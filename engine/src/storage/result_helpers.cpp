@@ -5,6 +5,7 @@
 #include "ado/recordset.h"
 
 #include "automation/vb_text.h"
+#include "automation/runtime_errors.h"
 
 namespace zelk {
 

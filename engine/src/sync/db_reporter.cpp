@@ -3,6 +3,7 @@
 #include "ado/recordset.h"
 #include "automation/engine_error.h"
 #include "automation/vb_text.h"
+#include "automation/runtime_errors.h"
 #include "zelk/text_values.h"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 
 #include "ado/recordset.h"
 #include "automation/engine_error.h"
+#include "automation/runtime_errors.h"
 #include "facade/engine_shared.h"
 #include "facade/tarnwick.h"
 #include "sync/user_function_host.h"

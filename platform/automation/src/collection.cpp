@@ -2,6 +2,7 @@
 
 #include "automation/engine_error.h"
 #include "automation/vb_text.h"
+#include "automation/runtime_errors.h"
 
 namespace automation {
 namespace {

@@ -1,6 +1,7 @@
 #include "automation/decimal.h"
 
 #include "automation/engine_error.h"
+#include "automation/runtime_errors.h"
 
 #include <algorithm>
 #include <cctype>

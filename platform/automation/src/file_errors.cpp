@@ -1,6 +1,7 @@
 #include "automation/file_errors.h"
 
 #include "automation/engine_error.h"
+#include "automation/runtime_errors.h"
 
 #include <cerrno>
 

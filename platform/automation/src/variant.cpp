@@ -1,6 +1,7 @@
 #include "automation/variant.h"
 
 #include "automation/engine_error.h"
+#include "automation/runtime_errors.h"
 
 namespace automation {
 

@@ -4,6 +4,7 @@
 #include "automation/vb_date.h"
 #include "automation/vb_number.h"
 #include "automation/vb_text.h"
+#include "automation/runtime_errors.h"
 
 #include <cmath>
 #include <limits>

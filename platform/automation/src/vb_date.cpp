@@ -1,6 +1,7 @@
 #include "automation/vb_date.h"
 
 #include "automation/engine_error.h"
+#include "automation/runtime_errors.h"
 
 #include <cctype>
 #include <chrono>

@@ -1,4 +1,5 @@
 #include "automation/engine_error.h"
+#include "automation/runtime_errors.h"
 
 #include <gtest/gtest.h>
 

@@ -15,6 +15,7 @@
 #include "automation/vb_date.h"
 #include "automation/vb_number.h"
 #include "automation/vb_text.h"
+#include "automation/runtime_errors.h"
 
 namespace jet {
 namespace {

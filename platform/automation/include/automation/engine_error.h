@@ -52,12 +52,7 @@ private:
     std::string description_;
 };
 
-// VB's own text of a run-time error number of vb_error; "" for any other number.
-std::string runtimeErrorText(std::int32_t number);
-
 // Raises a VB run-time error of this layer (source kRuntimeSource).
 [[noreturn]] void raiseRuntimeError(std::int32_t number, const std::string& description);
-// The same with VB's own text of the number (runtimeErrorText).
-[[noreturn]] void raiseRuntimeError(std::int32_t number);
 
 }  // namespace automation
