@@ -51,8 +51,8 @@ bool DbmsIsSybase(std::string_view dbmsName);    // "SYBASE" or "ANYWHERE" in th
 const std::set<std::string, std::less<>>& ReservedWords();
 bool IsReservedWord(std::string_view word);
 
-// The name wrapped in double quotes when it holds a blank or a double quote or is a reserved
-// word; unchanged when it already begins with a double quote. A double quote inside a wrapped
+// The name wrapped in double quotes when it holds a blank, a quote or bracket character, or is
+// a reserved word; unchanged when it already begins with a double quote. A double quote inside a wrapped
 // name is doubled.
 std::string QuoteIdentifier(std::string_view name);
 // The same with the quote character that the connection reports (SQL_IDENTIFIER_QUOTE_CHAR:

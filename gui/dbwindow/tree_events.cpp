@@ -94,7 +94,7 @@ void FormSubMain::DBOTree_NodeClick(QTreeWidgetItem* node) {
 
 std::string FormSubMain::nodeObjectName(const std::string& text) const {
     if (!IsUnknownODBC()) {
-        const bool needsQuotes = text.find_first_of(" \"") != std::string::npos;
+        const bool needsQuotes = text.find_first_of(" \"`[]") != std::string::npos;
         return needsQuotes ? sqltext::quoteName(text) : text;
     }
     // other ODBC sources: the driver's quote, which MariaDB makes a back-quote; PostgreSQL folds

@@ -73,8 +73,8 @@ std::string quoteNameWhenNeeded(std::string_view name, std::string_view quote, D
     if (quote.empty()) quote = "\"";
     if (quote == " " || name.starts_with(quote)) return std::string(name);
     const char closing = closingOf(quote.front()) ? closingOf(quote.front()) : quote.front();
-    const bool needsQuotes = name.find(' ') != std::string_view::npos || name.find(closing) != std::string_view::npos ||
-                             isReservedWord(name);
+    const bool needsQuotes = name.find_first_of(" \"`[]") != std::string_view::npos ||
+                             name.find(closing) != std::string_view::npos || isReservedWord(name);
     const bool foldsCapitals =
         kind == DbmsKind::PostgreSql && std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
     return needsQuotes || foldsCapitals ? quoteName(name, quote) : std::string(name);

@@ -26,8 +26,8 @@ const NameCase kNames[] = {
     {"plain", "\"plain\"", "`plain`", "[plain]", "plain"},
     {"a\"b", "\"a\"\"b\"", "`a\"b`", "[a\"b]", "\"a\"\"b\""},
     {"Order Details", "\"Order Details\"", "`Order Details`", "[Order Details]", "\"Order Details\""},
-    {"x]y", "\"x]y\"", "`x]y`", "[x]]y]", "x]y"},
-    {"q`r", "\"q`r\"", "`q``r`", "[q`r]", "q`r"},
+    {"x]y", "\"x]y\"", "`x]y`", "[x]]y]", "\"x]y\""},
+    {"q`r", "\"q`r\"", "`q``r`", "[q`r]", "\"q`r\""},
     {"select", "\"select\"", "`select`", "[select]", "\"select\""},
     {"Mixed", "\"Mixed\"", "`Mixed`", "[Mixed]", "\"Mixed\""},
     {"\xc3\xa9t\xc3\xa9", "\"\xc3\xa9t\xc3\xa9\"", "`\xc3\xa9t\xc3\xa9`", "[\xc3\xa9t\xc3\xa9]", "\xc3\xa9t\xc3\xa9"},
@@ -58,6 +58,7 @@ TEST(SqlTextNames, DriversThatQuoteNothingKeepTheName) {
     EXPECT_EQ(sqltext::quoteNameWhenNeeded("a b", ""), "\"a b\"");
     EXPECT_EQ(sqltext::quoteNameWhenNeeded("\"done\"", "\""), "\"done\"");
     EXPECT_EQ(sqltext::quoteNameWhenNeeded("Mixed", "`", DbmsKind::MariaDb), "Mixed");
+    EXPECT_EQ(sqltext::quoteNameWhenNeeded("a\"b", "`", DbmsKind::MariaDb), "`a\"b`");
 }
 
 TEST(SqlTextNames, QualifiedNamesSplitAtDotsOutsideQuotes) {

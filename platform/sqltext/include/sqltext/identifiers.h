@@ -22,7 +22,7 @@ const std::set<std::string, std::less<>>& reservedWords();
 bool isReservedWord(std::string_view word);
 
 // The name quoted with quote (the double quote when none is given) when a statement needs it:
-// it holds a blank or the quote character, or is a reserved word; on PostgreSQL, which folds
+// it holds a blank, a quote or bracket character, or is a reserved word; on PostgreSQL, which folds
 // unquoted names to lower case, also when it holds a capital. A name that begins with the quote
 // already, and any name on a driver that quotes nothing (a blank quote), stay as they are.
 std::string quoteNameWhenNeeded(std::string_view name, std::string_view quote, DbmsKind kind = DbmsKind::Other);
