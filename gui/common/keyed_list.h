@@ -8,6 +8,7 @@
 #include "automation/engine_error.h"
 #include "automation/variant.h"
 #include "automation/vb_text.h"
+#include "automation/runtime_errors.h"
 #include "ui/user_interface.h"
 
 #include <concepts>
@@ -97,7 +98,7 @@ public:
         if (index.type() == VarType::Integer || index.type() == VarType::Long) {
             const std::int32_t slot = index.toInt32();
             if (slot < 0 || static_cast<std::size_t>(slot) >= slots_.size())
-                automation::raiseRuntimeError(automation::vb_error::kSubscriptOutOfRange, "Subscript out of range");
+                automation::raiseRuntimeError(automation::vb_error::kSubscriptOutOfRange);
             return slots_[static_cast<std::size_t>(slot)];
         }
         if (index.isString())

@@ -6,6 +6,7 @@
 
 #include "automation/engine_error.h"
 #include "automation/vb_text.h"
+#include "automation/runtime_errors.h"
 #include "zelk/tarnwick.h"
 
 #include <QAction>
@@ -46,7 +47,7 @@ std::string ErrorDescription(const std::exception& error) {
 void ReRaiseLastError() {
     if (std::exception_ptr current = std::current_exception()) std::rethrow_exception(current);
     // as VB's Err.Raise with no error in hand
-    automation::raiseRuntimeError(automation::vb_error::kInvalidProcedureCall, "Invalid procedure call or argument");
+    automation::raiseRuntimeError(automation::vb_error::kInvalidProcedureCall);
 }
 
 void CheckArrayBounds(std::int16_t index, std::int16_t upper, std::int16_t lower) {

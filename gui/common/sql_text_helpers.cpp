@@ -6,6 +6,10 @@
 
 #include "automation/engine_error.h"
 #include "automation/vb_text.h"
+#include "automation/runtime_errors.h"
+#include "sqltext/dbms_kind.h"
+#include "sqltext/identifiers.h"
+#include "sqltext/scanner.h"
 
 namespace tarnwick {
 
@@ -32,7 +36,7 @@ std::int16_t FindLastOccurrence(std::int16_t start, std::string_view text, std::
     constexpr std::size_t kLargestPosition = 32767;
     std::size_t position = start <= 0 ? 1 : static_cast<std::size_t>(start);
     while (const std::size_t found = InStr(position, text, find)) {
-        if (found >= kLargestPosition) automation::raiseRuntimeError(automation::vb_error::kOverflow, "Overflow");
+        if (found >= kLargestPosition) automation::raiseRuntimeError(automation::vb_error::kOverflow);
         position = found + 1;
     }
     return static_cast<std::int16_t>(position - 1);
@@ -71,52 +75,24 @@ std::string TrimWhitespaceLeft(std::string_view text) {
     return std::string(text.substr(zelk::SkipBlanks(text, 1) - 1));
 }
 
-namespace {
+bool DbmsIsOracle(std::string_view dbmsName) { return sqltext::dbmsKindOf(dbmsName) == sqltext::DbmsKind::Oracle; }
+bool DbmsIsSqlServer(std::string_view dbmsName) { return sqltext::dbmsKindOf(dbmsName) == sqltext::DbmsKind::SqlServer; }
+bool DbmsIsAccess(std::string_view dbmsName) { return sqltext::dbmsKindOf(dbmsName) == sqltext::DbmsKind::Access; }
+bool DbmsIsDb2(std::string_view dbmsName) { return sqltext::dbmsKindOf(dbmsName) == sqltext::DbmsKind::Db2; }
+bool DbmsIsSybase(std::string_view dbmsName) { return sqltext::dbmsKindOf(dbmsName) == sqltext::DbmsKind::Sybase; }
 
-bool upperContains(std::string_view name, std::string_view upperWord) {
-    return InStr(UCase(name), upperWord) != 0;
-}
+const std::set<std::string, std::less<>>& ReservedWords() { return sqltext::reservedWords(); }
 
-}  // namespace
-
-bool DbmsIsOracle(std::string_view dbmsName) { return upperContains(dbmsName, "ORACLE"); }
-bool DbmsIsSqlServer(std::string_view dbmsName) { return dbmsName == "Microsoft SQL Server"; }
-bool DbmsIsAccess(std::string_view dbmsName) { return dbmsName == "ACCESS"; }
-bool DbmsIsDb2(std::string_view dbmsName) { return upperContains(dbmsName, "DB2"); }
-bool DbmsIsSybase(std::string_view dbmsName) { return upperContains(dbmsName, "SYBASE"); }
-
-const std::set<std::string, std::less<>>& ReservedWords() {
-    static const std::set<std::string, std::less<>> words = {
-        "KEY",   "PRIMARY", "PERCENT", "OPTION", "JOIN", "FOREIGN", "VALUE", "CONSTRAINT", "SELECT", "DISTINCT",
-        "WHERE", "FROM",    "TO",      "UNION",  "ORDER", "DESC",   "ASC",   "INDEX",      "CHECK",  "UNIQUE"};
-    return words;
-}
-
-bool IsReservedWord(std::string_view word) { return ReservedWords().contains(UCase(word)); }
-
-namespace {
-
-// The name wrapped in the quote character (a double quote when none is given) when it needs it,
-// unless the driver quotes nothing (a blank) or it is wrapped already.
-std::string QuoteWhenNeeded(std::string_view name, std::string_view quoteChar, bool needsQuotes) {
-    if (quoteChar.empty()) quoteChar = "\"";
-    if (!needsQuotes || quoteChar == " " || name.starts_with(quoteChar)) return std::string(name);
-    const std::string doubled = std::string(quoteChar) + std::string(quoteChar);
-    return std::string(quoteChar) + automation::Replace(name, quoteChar, doubled) + std::string(quoteChar);
-}
-
-}  // namespace
+bool IsReservedWord(std::string_view word) { return sqltext::isReservedWord(word); }
 
 std::string QuoteIdentifier(std::string_view name) { return QuoteIdentifier(name, "\""); }
 
 std::string QuoteIdentifier(std::string_view name, std::string_view quoteChar) {
-    const bool needsQuotes = name.find(' ') != std::string_view::npos || IsReservedWord(name);
-    return QuoteWhenNeeded(name, quoteChar, needsQuotes);
+    return sqltext::quoteNameWhenNeeded(name, quoteChar);
 }
 
 std::string QuoteIdentifier(std::string_view name, std::string_view quoteChar, std::string_view dbmsName) {
-    const bool foldsCase = automation::equalsNoCase(dbmsName, "PostgreSQL") && automation::LCase(name) != name;
-    return foldsCase ? QuoteWhenNeeded(name, quoteChar, true) : QuoteIdentifier(name, quoteChar);
+    return sqltext::quoteNameWhenNeeded(name, quoteChar, sqltext::dbmsKindOf(dbmsName));
 }
 
 bool IsPlSqlBlock(std::string_view text) {
@@ -124,18 +100,18 @@ bool IsPlSqlBlock(std::string_view text) {
 }
 
 bool ContainsWordOutsideQuotes(std::string_view text, std::string_view word) {
-    static const std::vector<std::string> quotes = {"'", "\""};
-    std::size_t start = 1;
-    while (start <= text.size()) {
-        std::size_t quoteIndex = 0;
-        const std::size_t opening = zelk::FindEarliestOf(start, quoteIndex, text, quotes);
-        if (opening == 0) return HasStatementWord(text.substr(start - 1), word);
-        const std::size_t closing = InStr(opening + 1, text, quotes[quoteIndex]);
-        if (closing == 0) return false;
-        if (start < opening && HasStatementWord(text.substr(start - 1, opening - start), word)) return true;
-        start = closing + 1;
+    std::size_t segment = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const sqltext::Stretch quoted = sqltext::quotedStretchAt(text, i);
+        if (quoted.end == i) {
+            ++i;
+            continue;
+        }
+        if (!quoted.closed) return false;
+        if (HasStatementWord(text.substr(segment, i - segment), word)) return true;
+        i = segment = quoted.end;
     }
-    return false;
+    return HasStatementWord(text.substr(segment), word);
 }
 
 bool HasStatementWord(std::string_view text, std::string_view word) {
@@ -203,9 +179,6 @@ std::string MakeOraErrorQuery(std::string_view statement) {
            ReplaceAll(name, "'", "''") + "' AND TYPE='" + ReplaceAll(type, "'", "''") + "'";
 }
 
-std::string UnquoteName(std::string_view text) {
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return std::string(text.substr(1, text.size() - 2));
-    return std::string(text);
-}
+std::string UnquoteName(std::string_view text) { return sqltext::unquoteName(text); }
 
 }  // namespace tarnwick

@@ -40,19 +40,20 @@ std::string TrimWhitespace(std::string_view text);
 std::string TrimWhitespaceRight(std::string_view text);
 std::string TrimWhitespaceLeft(std::string_view text);
 
-// Tests of the connection property "DBMS Name".
+// Tests of the connection property "DBMS Name" (sqltext::dbmsKindOf).
 bool DbmsIsOracle(std::string_view dbmsName);
 bool DbmsIsSqlServer(std::string_view dbmsName);  // exactly "Microsoft SQL Server"
 bool DbmsIsAccess(std::string_view dbmsName);     // exactly "ACCESS"
 bool DbmsIsDb2(std::string_view dbmsName);
-bool DbmsIsSybase(std::string_view dbmsName);
+bool DbmsIsSybase(std::string_view dbmsName);    // "SYBASE" or "ANYWHERE" in the upper-cased name
 
 // The 20 words that QuoteIdentifier quotes, in upper case.
 const std::set<std::string, std::less<>>& ReservedWords();
 bool IsReservedWord(std::string_view word);
 
-// The name wrapped in double quotes when it holds a blank or is a reserved word; unchanged
-// when it already begins with a double quote. A double quote inside a wrapped name is doubled.
+// The name wrapped in double quotes when it holds a blank, a quote or bracket character, or is
+// a reserved word; unchanged when it already begins with a double quote. A double quote inside a wrapped
+// name is doubled.
 std::string QuoteIdentifier(std::string_view name);
 // The same with the quote character that the connection reports (SQL_IDENTIFIER_QUOTE_CHAR:
 // the back-quote on MariaDB without ANSI_QUOTES). An empty one takes the double quote; a blank
@@ -62,13 +63,13 @@ std::string QuoteIdentifier(std::string_view name, std::string_view quoteChar);
 // lower case, so there a name with capitals is quoted as well.
 std::string QuoteIdentifier(std::string_view name, std::string_view quoteChar, std::string_view dbmsName);
 
-// The text without its first and last character when it begins and ends with a double quote.
+// The name inside "...", `...` or [...] with its doubled closing quotes undone; any other text as it is.
 std::string UnquoteName(std::string_view text);
 
 // True when BEGIN or END stands as a statement word outside quoted text.
 bool IsPlSqlBlock(std::string_view text);
-// The word found, without regard to case, outside '...' and "..." stretches; an unclosed quote
-// ends the search with False.
+// The word found, without regard to case, outside quoted text, quoted names and comments; an
+// unclosed quote or block comment ends the search with False.
 bool ContainsWordOutsideQuotes(std::string_view text, std::string_view word);
 // The word found without regard to case after the start or a white character and before the
 // end, "(", ";" or a white character.

@@ -3,6 +3,7 @@
 #include "common/form_conventions.h"
 
 #include "automation/engine_error.h"
+#include "automation/runtime_errors.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -75,10 +76,9 @@ void bringToFront(QWidget& window) {
 
 void WinMenu::AddWindow(QWidget& newfrm, const std::string& menuName) {
     if (entryByName_.contains(menuName))
-        automation::raiseRuntimeError(automation::vb_error::kDuplicateKey,
-                                      "This key is already associated with an element of this collection");
+        automation::raiseRuntimeError(automation::vb_error::kDuplicateKey);
     if (lastMenuIndex_ >= std::numeric_limits<std::int16_t>::max())
-        automation::raiseRuntimeError(automation::vb_error::kOverflow, "Overflow");
+        automation::raiseRuntimeError(automation::vb_error::kOverflow);
     const auto menuIndex = static_cast<std::int16_t>(++lastMenuIndex_);
     if (menuIndex > 0) {
         for (const Entry& entry : entries_)

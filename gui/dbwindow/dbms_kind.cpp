@@ -12,10 +12,6 @@
 namespace tarnwick {
 namespace {
 
-bool upperHas(const std::string& name, std::string_view word) {
-    return automation::UCase(name).find(word) != std::string::npos;
-}
-
 struct ReportRow {
     const char* property;  // none: a line break between groups
     const char* label;     // the words before ": "; none: the property's name
@@ -53,17 +49,15 @@ std::string aliasProperty(zelk::IDbAlias& alias, ui::UserInterface& userInterfac
 
 }  // namespace
 
-bool DbmsKind::isJetServer() const { return name == "ACCESS"; }
-bool DbmsKind::isSqlServer() const { return name == "Microsoft SQL Server"; }
-bool DbmsKind::isOracle() const { return upperHas(name, "ORACLE"); }
-bool DbmsKind::isDB2() const { return upperHas(name, "DB2"); }
-bool DbmsKind::isSybase() const { return upperHas(name, "SYBASE") || upperHas(name, "ANYWHERE"); }
+bool DbmsKind::isJetServer() const { return kind() == sqltext::DbmsKind::Access; }
+bool DbmsKind::isSqlServer() const { return kind() == sqltext::DbmsKind::SqlServer; }
+bool DbmsKind::isOracle() const { return kind() == sqltext::DbmsKind::Oracle; }
+bool DbmsKind::isDB2() const { return kind() == sqltext::DbmsKind::Db2; }
+bool DbmsKind::isSybase() const { return kind() == sqltext::DbmsKind::Sybase; }
+bool DbmsKind::isUnknownODBC() const { return !sqltext::isNamedDbms(kind()); }
+bool DbmsKind::isPostgreSql() const { return kind() == sqltext::DbmsKind::PostgreSql; }
 
-bool DbmsKind::isUnknownODBC() const {
-    return !isJetServer() && !isSqlServer() && !isOracle() && !isDB2() && !isSybase();
-}
-
-bool DbmsKind::isPostgreSql() const { return isUnknownODBC() && upperHas(name, "POSTGRESQL"); }
+sqltext::DbmsKind DbmsKind::kind() const { return sqltext::dbmsKindOf(name); }
 
 std::string ConnProperty(const ado::Connection* con, std::string_view name) {
     if (!con) return {};

@@ -3,6 +3,8 @@
 // connection's "DBMS Name", one property of the connection read as text, and the short report
 // of the data source that the Data Source Properties dialog shows.
 
+#include "sqltext/dbms_kind.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +32,8 @@ struct DbmsKind {
     bool isSybase() const;       // "SYBASE" or "ANYWHERE" in the upper-cased name
     bool isUnknownODBC() const;  // none of the five
     bool isPostgreSql() const;   // an other ODBC source that folds unquoted names to lower case
+
+    sqltext::DbmsKind kind() const;
 };
 
 // The connection's property of that name as text; "" when it is missing, Null, or cannot be

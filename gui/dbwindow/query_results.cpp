@@ -27,6 +27,7 @@
 #include "records/table_key_fields.h"
 
 #include "zelk/db_alias.h"
+#include "zelk/engine_errors.h"
 #include "zelk/tarnwick.h"
 
 #include "ado/recordset.h"
@@ -42,7 +43,6 @@ namespace tarnwick {
 namespace {
 
 constexpr const char* kOnlyBrowse = "Only RiRoro";
-constexpr const char* kLongColumnRefusal = "LongVarChar/LongVarBinary";
 
 bool isRecordset(const automation::Variant& value) {
     return value.type() == automation::VarType::Object && value.object<ado::Recordset>();
@@ -77,7 +77,7 @@ void FormSubMain::doExecuteQuery(const std::string& statement, const std::string
         const std::string errorText = ErrorDescription(error);
         if (plSql && offerCompileErrors(prepared, errorText)) return;
         if (statusWriter_) statusWriter_->Reset();
-        if (errorText.find(kLongColumnRefusal) != std::string::npos)
+        if (zelk::IsLongColumnsRefusal(error))
             doExecuteBlobQuery(prepared);
         else
             showMessage(errorText);

@@ -11,6 +11,7 @@
 #include "common/sql_text_helpers.h"
 
 #include "automation/engine_error.h"
+#include "sqltext/identifiers.h"
 
 #include <QAction>
 #include <QMenu>
@@ -92,7 +93,10 @@ void FormSubMain::DBOTree_NodeClick(QTreeWidgetItem* node) {
 }
 
 std::string FormSubMain::nodeObjectName(const std::string& text) const {
-    if (!IsUnknownODBC()) return text.find(' ') == std::string::npos ? text : "\"" + text + "\"";
+    if (!IsUnknownODBC()) {
+        const bool needsQuotes = text.find_first_of(" \"`[]") != std::string::npos;
+        return needsQuotes ? sqltext::quoteName(text) : text;
+    }
     // other ODBC sources: the driver's quote, which MariaDB makes a back-quote; PostgreSQL folds
     // unquoted capitals, so those names are quoted too
     return QuoteIdentifier(text, IdentifierQuote_, dbms().name);

@@ -2,6 +2,7 @@
 
 #include "automation/engine_error.h"
 #include "automation/vb_text.h"
+#include "automation/runtime_errors.h"
 #include "zelk/db_alias.h"
 #include "zelk/file_checks.h"
 
@@ -21,8 +22,7 @@ std::vector<AliasWindowList::Entry>::const_iterator AliasWindowList::find(const 
 
 void AliasWindowList::Add(const std::string& aliasName, DatabaseWindow& window, const std::string& caption) {
     if (find(aliasName) != entries_.end())
-        automation::raiseRuntimeError(automation::vb_error::kDuplicateKey,
-                                      "This key is already associated with an element of this collection");
+        automation::raiseRuntimeError(automation::vb_error::kDuplicateKey);
     std::erase_if(entries_, [](const Entry& entry) { return !entry.form; });
     entries_.push_back(Entry{aliasName, caption, &window, &window.form()});
 }

@@ -8,26 +8,32 @@
 
 namespace vumo {
 
-// Runs the export's work; a VumoError becomes its code, any other failure -15.
-template <typename Work>
-int32_t guardExport(Work&& work) noexcept {
+// The one frame of every export: runs the export's work, and any exception becomes what
+// failed(error) gives, error being the VumoError raised or null for any other failure.
+// failed must not raise.
+template <typename Work, typename Failed>
+int32_t guardExportWith(Work&& work, Failed&& failed) noexcept {
     try {
         return std::forward<Work>(work)();
     } catch (const VumoError& error) {
-        return error.code();
+        return failed(&error);
     } catch (...) {
-        return codeValue(ErrorCode::Internal);
+        return failed(nullptr);
     }
+}
+
+// Runs the export's work; a VumoError becomes its code, any other failure -15.
+template <typename Work>
+int32_t guardExport(Work&& work) noexcept {
+    return guardExportWith(std::forward<Work>(work), [](const VumoError* error) {
+        return error ? error->code() : codeValue(ErrorCode::Internal);
+    });
 }
 
 // Runs the export's work; any failure at all, VumoError included, becomes failureCode.
 template <typename Work>
 int32_t guardExportAs(ErrorCode failureCode, Work&& work) noexcept {
-    try {
-        return std::forward<Work>(work)();
-    } catch (...) {
-        return codeValue(failureCode);
-    }
+    return guardExportWith(std::forward<Work>(work), [failureCode](const VumoError*) { return codeValue(failureCode); });
 }
 
 }  // namespace vumo

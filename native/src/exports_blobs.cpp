@@ -6,6 +6,7 @@
 
 #include "blob_files.h"
 #include "connection_table.h"
+#include "export_guard.h"
 #include "text_copy.h"
 #include "vumo/vumo.h"
 
@@ -20,15 +21,13 @@ int32_t runBlobOperation(int32_t conn, char* message, Operation&& operation) {
     DbConnection* connection = connectionTable().find(conn);
     if (connection == nullptr) return -1;
     std::string text;
-    bool done = false;
-    try {
-        done = operation(*connection, text);
-    } catch (...) {
-        done = false;
-        if (text.empty()) text = "Error: out of memory.";
-    }
+    const int32_t done = guardExportWith([&] { return operation(*connection, text) ? 1 : 0; },
+                                         [&](const VumoError*) {
+                                             if (text.empty()) text = "Error: out of memory.";
+                                             return 0;
+                                         });
     copyBounded(message, text, kBlobMessageSize);
-    return done ? 1 : 0;
+    return done;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "export_guard.h"
 #include "ole_bitmap.h"
 #include "text_copy.h"
 #include "vumo/vumo.h"
@@ -30,24 +31,24 @@ int32_t IsOleBmp(const uint8_t* bytes) {
 }
 
 int32_t SaveBytesAsImage(const uint8_t* bytes, int32_t count, const char* path, char* message) {
-    try {
-        if (count < 0 || (bytes == nullptr && count > 0))
-            return reportImageResult({0, kImageCannotWriteTemporary}, message);
-        if (path == nullptr) return reportImageResult({0, kImageCannotOpenTemporary}, message);
-        const std::span<const uint8_t> value(bytes, static_cast<size_t>(count));
-        return reportImageResult(saveBytesAsImage(value, path), message);
-    } catch (...) {
-        return reportImageResult({0, kImageCannotWriteTemporary}, message);
-    }
+    return guardExportWith(
+        [&] {
+            if (count < 0 || (bytes == nullptr && count > 0))
+                return reportImageResult({0, kImageCannotWriteTemporary}, message);
+            if (path == nullptr) return reportImageResult({0, kImageCannotOpenTemporary}, message);
+            const std::span<const uint8_t> value(bytes, static_cast<size_t>(count));
+            return reportImageResult(saveBytesAsImage(value, path), message);
+        },
+        [&](const VumoError*) { return reportImageResult({0, kImageCannotWriteTemporary}, message); });
 }
 
 int32_t OleBmpToBmp(const char* path, char* message) {
-    try {
-        if (path == nullptr) return reportImageResult({-1, kImageCannotOpenFile}, message);
-        return reportImageResult(stripOleBitmapFile(path), message);
-    } catch (...) {
-        return reportImageResult({-1, kImageCannotProcess}, message);
-    }
+    return guardExportWith(
+        [&] {
+            if (path == nullptr) return reportImageResult({-1, kImageCannotOpenFile}, message);
+            return reportImageResult(stripOleBitmapFile(path), message);
+        },
+        [&](const VumoError*) { return reportImageResult({-1, kImageCannotProcess}, message); });
 }
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 #include "array_transfer.h"
 #include "chosen_transfer.h"
 #include "connection_table.h"
+#include "export_guard.h"
 #include "progress_notifier.h"
 #include "row_transfer.h"
 #include "text_copy.h"
@@ -35,16 +36,16 @@ int32_t loggedResult(int32_t result, const DbConnection* writer) {
 
 template <typename Work>
 int32_t guardTransfer(DbConnection& reader, DbConnection& writer, Work&& work) noexcept {
-    try {
-        // Texts left from earlier calls must not pass for this transfer's failure.
-        reader.setErrorText({});
-        writer.setErrorText({});
-        return work();
-    } catch (const VumoError& error) {
-        return shareFailure(error, reader, writer);
-    } catch (...) {
-        return codeValue(ErrorCode::Internal);
-    }
+    return guardExportWith(
+        [&] {
+            // Texts left from earlier calls must not pass for this transfer's failure.
+            reader.setErrorText({});
+            writer.setErrorText({});
+            return work();
+        },
+        [&](const VumoError* error) {
+            return error ? shareFailure(*error, reader, writer) : codeValue(ErrorCode::Internal);
+        });
 }
 
 enum class Path { ArraysWhenPossible, RowByRow };

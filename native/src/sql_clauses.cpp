@@ -5,19 +5,20 @@
 #include "sql_text.h"
 #include "text_copy.h"
 #include "automation/vb_text.h"
+#include "sqltext/scanner.h"
 
 namespace vumo {
 namespace {
 
 bool isWordCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 bool isAlnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
-bool isQuote(char c) { return c == '\'' || c == '"'; }
-
-// The position of the quote closing the one at pos, or the end of the text.
-size_t closingQuote(std::string_view text, size_t pos) {
-    const size_t close = text.find(text[pos], pos + 1);
-    return close == text.npos ? text.size() : close;
+// The last position of the quoted text, quoted name or comment at pos, or pos when none begins there.
+size_t quotedStretchLast(std::string_view text, size_t pos) {
+    const size_t end = sqltext::quotedStretchEnd(text, pos);
+    return end == pos ? pos : end - 1;
 }
+
+bool opensQuotedStretch(std::string_view text, size_t pos) { return sqltext::quotedStretchEnd(text, pos) != pos; }
 
 size_t skipBlanks(std::string_view text, size_t pos) {
     while (pos < text.size() && isBlank(text[pos])) ++pos;
@@ -43,8 +44,8 @@ size_t matchPatternAt(std::string_view text, std::string_view pattern, size_t po
 size_t findKeyword(std::string_view text, std::string_view word, size_t start) {
     if (word.empty() || word.size() > text.size()) return kNone;
     for (size_t pos = start; pos + word.size() <= text.size(); ++pos) {
-        if (isQuote(text[pos])) {
-            pos = closingQuote(text, pos);
+        if (opensQuotedStretch(text, pos)) {
+            pos = quotedStretchLast(text, pos);
             continue;
         }
         if (!automation::equalsNoCase(text.substr(pos, word.size()), word)) continue;
@@ -58,8 +59,8 @@ size_t findKeyword(std::string_view text, std::string_view word, size_t start) {
 
 size_t findOutsideQuotes(std::string_view text, std::string_view word) {
     for (size_t pos = 0; pos < text.size(); ++pos) {
-        if (isQuote(text[pos])) {
-            pos = closingQuote(text, pos);
+        if (opensQuotedStretch(text, pos)) {
+            pos = quotedStretchLast(text, pos);
             continue;
         }
         if (pos + word.size() <= text.size() && automation::equalsNoCase(text.substr(pos, word.size()), word)) return pos;
@@ -69,8 +70,8 @@ size_t findOutsideQuotes(std::string_view text, std::string_view word) {
 
 std::optional<TextMatch> findPattern(std::string_view text, std::string_view pattern, size_t from) {
     for (size_t pos = from; pos < text.size(); ++pos) {
-        if (isQuote(text[pos])) {
-            pos = closingQuote(text, pos);
+        if (opensQuotedStretch(text, pos)) {
+            pos = quotedStretchLast(text, pos);
             continue;
         }
         const size_t end = matchPatternAt(text, pattern, pos);

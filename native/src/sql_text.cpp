@@ -5,6 +5,7 @@
 
 #include "text_copy.h"
 #include "automation/vb_text.h"
+#include "sqltext/scanner.h"
 
 namespace vumo {
 namespace {
@@ -56,15 +57,10 @@ bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) || c =
 
 int countOutsideQuotes(std::string_view text, char c) {
     int count = 0;
-    char quote = 0;
-    for (char ch : text) {
-        if (quote) {
-            if (ch == quote) quote = 0;
-        } else if (ch == '\'' || ch == '"' || ch == '`') {
-            quote = ch;
-        } else if (ch == c) {
-            ++count;
-        }
+    for (size_t pos = 0; pos < text.size(); ++pos) {
+        const size_t end = sqltext::quotedStretchEnd(text, pos);
+        if (end != pos) pos = end - 1;
+        else if (text[pos] == c) ++count;
     }
     return count;
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "sql_clauses.h"
+#include "sql_text.h"
+#include "sqltext/scanner.h"
+#include "sqltext_cases.h"
 
 namespace vumo {
 namespace {
@@ -14,6 +17,15 @@ TEST(SqlClauses, KeywordsStandAtWordBoundariesOutsideQuotes) {
     EXPECT_EQ(findKeyword("SELECT FROMAGE", "FROM"), kNone);
     EXPECT_EQ(findKeyword("SELECT a_from", "FROM"), kNone);
     EXPECT_EQ(findOutsideQuotes("x 'a = ?' a = ?", "a = ?"), 10u);
+}
+
+TEST(SqlClauses, KeywordsAndMarkersStandWhereTheToolkitFindsThem) {
+    for (const auto& c : sqltext::cases::kStatements) {
+        EXPECT_EQ(findKeyword(c.statement, c.word), sqltext::findWord(c.statement, c.word)) << c.statement;
+        int markers = 0;
+        for (const auto& token : sqltext::tokenize(c.statement)) markers += sqltext::isPunct(c.statement, token, '?');
+        EXPECT_EQ(countOutsideQuotes(c.statement, '?'), markers) << c.statement;
+    }
 }
 
 TEST(SqlClauses, PatternBlanksMatchAnyRunOrNone) {

@@ -8,6 +8,7 @@
 #include "automation/engine_error.h"
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,11 @@ bool IsEmptyText(std::string_view text);
 // Engine message 43: the text is the whole description.
 [[noreturn]] void RaiseTextError(std::string_view text);
 [[noreturn]] void RaiseCodeError(std::string_view text, std::int16_t code);
+
+// Whether the failure is the native library's refusal of long columns in an ordinary read
+// ("Do not include LongVarChar/LongVarBinary field in regular query."), which a read through
+// the blob path can take instead.
+bool IsLongColumnsRefusal(const std::exception& failure);
 
 // Called inside a catch block: the description of the error being handled (an EngineError's
 // description, another exception's text).

@@ -17,6 +17,7 @@
 #include "zelk/sql_lists.h"
 #include "zelk/text_values.h"
 #include "zelk/user_interface.h"
+#include "sqltext/dbms_kind.h"
 
 #include <utility>
 
@@ -36,8 +37,8 @@ bool servesSeveralCatalogs(const std::string& dbmsName) {
 }
 
 bool isOracleOrDb2(const std::string& dbmsName) {
-    const std::string upper = automation::UCase(dbmsName);
-    return upper.find("ORACLE") != std::string::npos || upper.find("DB2") != std::string::npos;
+    const sqltext::DbmsKind kind = sqltext::dbmsKindOf(dbmsName);
+    return kind == sqltext::DbmsKind::Oracle || kind == sqltext::DbmsKind::Db2;
 }
 
 std::string trimmedField(ado::Recordset& rowset, const char* field) {

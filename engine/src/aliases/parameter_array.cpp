@@ -2,6 +2,7 @@
 
 #include "automation/engine_error.h"
 #include "automation/vb_date.h"
+#include "automation/runtime_errors.h"
 #include "vumo/vumo.h"
 
 #include <algorithm>
@@ -13,12 +14,12 @@ constexpr std::int32_t kNullIndicator = -1;
 constexpr std::int32_t kTerminatedText = -3;
 
 [[noreturn]] void raiseSubscriptOutOfRange() {
-    automation::raiseRuntimeError(automation::vb_error::kSubscriptOutOfRange, "Subscript out of range");
+    automation::raiseRuntimeError(automation::vb_error::kSubscriptOutOfRange);
 }
 
 std::int16_t countOf(std::size_t size) {
     if (size > static_cast<std::size_t>(INT16_MAX))
-        automation::raiseRuntimeError(automation::vb_error::kOverflow, "Overflow");
+        automation::raiseRuntimeError(automation::vb_error::kOverflow);
     return static_cast<std::int16_t>(size);
 }
 

@@ -5,6 +5,8 @@
 #include "vumo/vumo.h"
 #include "zelk/engine_errors.h"
 #include "zelk/sql_keyword_search.h"
+#include "sqltext/connection_string.h"
+#include "sqltext/scanner.h"
 
 #include <algorithm>
 #include <array>
@@ -57,12 +59,11 @@ void VumoLink::raiseLibraryError(std::int32_t statement, std::int32_t code) cons
 }
 
 void VumoLink::TakeDsnName(const std::string& connectionString) {
-    const std::size_t start = FindSqlKeyword(1, connectionString, "dsn=");
-    if (start == 0) return;
-    const std::size_t valueStart = start + 4;
-    const std::size_t end = FindSqlKeyword(start, connectionString, ";");
-    const std::size_t length = end == 0 ? std::string::npos : end - valueStart;
-    dsnName_ = automation::Trim(automation::Mid(connectionString, valueStart, length));
+    for (const auto& [key, value] : sqltext::readConnectionPairs(connectionString)) {
+        if (!sqltext::equalsAsciiNoCase(key, "dsn")) continue;
+        dsnName_ = value;
+        return;
+    }
 }
 
 void VumoLink::Connect(const std::string& connectionString) {

@@ -106,6 +106,11 @@ bool VumoLink::IsLongColumnsError(const automation::EngineError& error) {
     return error.number() == EngineErrorNumber(43) && error.description() == kLongColumnsText;
 }
 
+bool IsLongColumnsRefusal(const std::exception& failure) {
+    const auto* error = dynamic_cast<const automation::EngineError*>(&failure);
+    return error && VumoLink::IsLongColumnsError(*error);
+}
+
 std::string VumoLink::FieldText(std::int16_t statement, std::int32_t field, std::vector<char>& buffer,
                                 bool& isNull) {
     for (;;) {

@@ -4,6 +4,7 @@
 #include "zelk/sql_keyword_search.h"
 
 #include "automation/engine_error.h"
+#include "automation/runtime_errors.h"
 
 #include <array>
 
@@ -12,7 +13,7 @@ namespace zelk {
 const std::string& EngineMessageText(EngineMessageCode code) {
     const auto& table = engineLibrary().messages;
     if (code < 0 || code >= static_cast<EngineMessageCode>(table.size()))
-        automation::raiseRuntimeError(automation::vb_error::kSubscriptOutOfRange, "Subscript out of range");
+        automation::raiseRuntimeError(automation::vb_error::kSubscriptOutOfRange);
     return table[static_cast<std::size_t>(code)];
 }
 

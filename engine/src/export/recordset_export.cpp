@@ -16,6 +16,7 @@
 #include "system/path_parts.h"
 #include "zelk/engine_errors.h"
 #include "zelk/user_interface.h"
+#include "sqltext/alias_reference.h"
 
 #include <filesystem>
 
@@ -73,7 +74,7 @@ bool RecordsetExport::SaveAsExcelSheet(ado::Recordset& rst, const std::string& w
     const std::string table = engine_.NewTempTableName();
     try {
         std::string errmsg;
-        if (!saveToTable(rst, std::string("[") + kBuiltInAliasName + "]." + table, errmsg)) {
+        if (!saveToTable(rst, sqltext::aliasReference(kBuiltInAliasName, table), errmsg)) {
             engine_.ShowMessage(errmsg);
             return false;
         }

@@ -18,13 +18,14 @@
 #include "zelk/engine_errors.h"
 #include "zelk/provider_types_rowset.h"
 #include "zelk/result_helpers.h"
+#include "sqltext/alias_reference.h"
 
 #include <vector>
 
 namespace zelk {
 namespace {
 
-std::string applicationTableName(const std::string& table) { return std::string("[") + kBuiltInAliasName + "]." + table; }
+std::string applicationTableName(const std::string& table) { return sqltext::aliasReference(kBuiltInAliasName, table); }
 
 ColumnNameQuoting columnNameQuoting(DbAlias& alias, bool quoteAll) {
     ColumnNameQuoting quoting;

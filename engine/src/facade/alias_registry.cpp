@@ -10,6 +10,7 @@
 #include "zelk/odbc_dsn_classification.h"
 #include "zelk/text_values.h"
 #include "zelk/user_interface.h"
+#include "sqltext/alias_reference.h"
 
 #include <glob.h>
 #include <sys/stat.h>
@@ -80,17 +81,13 @@ bool IsValidPasswordValue(std::string& value) {
 }
 
 std::string ExtractAliasName(const std::string& text) {
-    const std::size_t open = text.find('[');
-    if (open == std::string::npos) return {};
-    const std::size_t close = text.find("].", open + 1);
-    if (close == std::string::npos) return {};
-    return automation::LCase(automation::Trim(std::string_view(text).substr(open + 1, close - open - 1)));
+    const auto reference = sqltext::parseAliasReference(text);
+    return reference ? automation::LCase(automation::Trim(reference->alias)) : std::string();
 }
 
 std::string ExtractTableName(const std::string& text) {
-    const std::size_t open = text.find('[');
-    const std::size_t close = open == std::string::npos ? std::string::npos : text.find("].", open + 1);
-    return automation::Trim(close == std::string::npos ? std::string_view(text) : std::string_view(text).substr(close + 2));
+    const auto reference = sqltext::parseAliasReference(text);
+    return automation::Trim(reference ? reference->name : std::string_view(text));
 }
 
 const std::string& RequireColumnName(const std::string& name) {

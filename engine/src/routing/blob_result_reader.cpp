@@ -7,6 +7,7 @@
 #include "zelk/engine_errors.h"
 #include "zelk/result_helpers.h"
 #include "zelk/sql_lists.h"
+#include "sqltext/dbms_kind.h"
 
 #include "vumo/vumo.h"
 
@@ -168,7 +169,7 @@ automation::Variant cellValue(const ColumnPlan& plan, ado::Field& field, const s
 }
 
 bool isOracleConnection(const ado::Connection& connection) {
-    return automation::UCase(GetConnectionProperty(connection, "DBMS Name")).find("ORA") != std::string::npos;
+    return sqltext::dbmsKindOf(GetConnectionProperty(connection, "DBMS Name")) == sqltext::DbmsKind::Oracle;
 }
 
 }  // namespace

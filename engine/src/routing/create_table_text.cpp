@@ -11,6 +11,7 @@
 #include "zelk/group_helpers.h"
 #include "zelk/sql_clauses.h"
 #include "zelk/target_type_choice.h"
+#include "sqltext/dbms_kind.h"
 
 #include <algorithm>
 
@@ -19,7 +20,9 @@ namespace {
 
 constexpr std::int32_t kLargestPrecision = 28;
 
-bool isAccess(const DbAlias& alias) { return automation::UCase(alias.DbType()) == "ACCESS"; }
+bool isAccess(const DbAlias& alias) {
+    return sqltext::dbmsKindOf(automation::UCase(alias.DbType())) == sqltext::DbmsKind::Access;
+}
 
 std::string beforeFirstBlank(const std::string& text) { return text.substr(0, text.find(' ')); }
 

@@ -9,6 +9,7 @@
 #include "zelk/engine_errors.h"
 #include "zelk/result_helpers.h"
 #include "zelk/user_interface.h"
+#include "automation/runtime_errors.h"
 
 #include <climits>
 #include <vector>
@@ -53,7 +54,7 @@ std::int32_t RunParameterisedUpdate(const std::shared_ptr<ado::Connection>& read
     if (!hasRows(rows)) return 0;
     auto& fields = rows->fields();
     if (fields.count() > kMaxParameterisedColumns)
-        automation::raiseRuntimeError(automation::vb_error::kSubscriptOutOfRange, "Subscript out of range");
+        automation::raiseRuntimeError(automation::vb_error::kSubscriptOutOfRange);
 
     const BoundCommand command(writeConnection, writeStatement);
     for (std::size_t i = 0; i < fields.count(); ++i) {

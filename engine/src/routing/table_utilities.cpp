@@ -12,6 +12,7 @@
 #include "zelk/engine_errors.h"
 #include "zelk/recordset_copy.h"
 #include "zelk/result_helpers.h"
+#include "sqltext/alias_reference.h"
 
 namespace zelk {
 
@@ -29,7 +30,7 @@ std::shared_ptr<ado::Recordset> TableUtilities::fileTableColumns(const std::stri
         std::string query = "SELECT * from " + tblname + " WHERE 1=2";
         read = engine_.SQLRead(query);
         const std::string copy = engine_.NewTempTableName();
-        const std::string copyName = std::string("[") + kBuiltInAliasName + "]." + copy;
+        const std::string copyName = sqltext::aliasReference(kBuiltInAliasName, copy);
         std::string errmsg;
         const bool saved = engine_.SaveRecordsetToTable(read, copyName, errmsg);
         CloseRecordset(read);

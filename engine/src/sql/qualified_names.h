@@ -1,6 +1,8 @@
 #pragma once
 // The parts of a statement-ready object name such as schema.table, "Mixed Case", `x`.[y z]:
-// split at the dots outside quotes, each part without its quotes.
+// split at the dots outside quotes, each part without its quotes (the SQL text toolkit's).
+
+#include "sqltext/identifiers.h"
 
 #include <string>
 #include <string_view>
@@ -8,10 +10,7 @@
 
 namespace zelk {
 
-struct NamePart {
-    std::string name;
-    bool quoted = false;  // written in "...", `...` or [...]: its case is its own
-};
+using NamePart = sqltext::NamePart;
 
 // Blanks around parts are dropped; a doubled closing quote inside a quoted part is one
 // character. An unclosed quote takes the rest of the text into the part.

@@ -8,6 +8,7 @@
 #include "zelk/sql_keyword_search.h"
 
 #include "automation/vb_text.h"
+#include "sqltext/scanner.h"
 
 #include <algorithm>
 
@@ -23,10 +24,9 @@ void forEachTopLevel(std::string_view text, IsCut isCut, Cut cut) {
     int depth = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '\'' || c == '"') {
-            const std::size_t close = text.find(c, i + 1);
-            if (close == std::string_view::npos) return;
-            i = close;
+        if (const sqltext::Stretch quoted = sqltext::quotedStretchAt(text, i); quoted.end != i) {
+            if (!quoted.closed) return;
+            i = quoted.end - 1;
         } else if (c == '(') {
             ++depth;
         } else if (c == ')') {

@@ -5,6 +5,8 @@
 #include "zelk/sql_char_classes.h"
 
 #include "automation/vb_text.h"
+#include "sqltext/scanner.h"
+#include "sqltext/alias_reference.h"
 
 #include <algorithm>
 #include <array>
@@ -21,9 +23,7 @@ void RemoveAliasPrefixes(std::string& text) {
     std::vector<std::size_t> openings;  // positions in result of the "[" outside quotes
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '"' || c == '\'') {
-            const std::size_t close = text.find(c, i + 1);
-            const std::size_t end = close == std::string::npos ? text.size() : close + 1;
+        if (const std::size_t end = sqltext::quotedStretchEnd(text, i); end != i) {
             result.append(text, i, end - i);
             i = end - 1;
         } else if (c == ']' && i + 1 < text.size() && text[i + 1] == '.' && !openings.empty()) {
@@ -64,13 +64,6 @@ std::size_t prefixColon(std::string_view statement) {
     return colon;
 }
 
-// The end (one past) of the quoted stretch that starts at position, the text's end when it is
-// not closed.
-std::size_t quotedStretchEnd(std::string_view text, std::size_t position) {
-    const std::size_t close = text.find(text[position], position + 1);
-    return close == std::string_view::npos ? text.size() : close + 1;
-}
-
 // A copy of the text in which quoted stretches stand as they are; at every other position
 // step(text, i, result) appends what replaces the characters it takes and returns the
 // position after them, or returns i to have the character copied.
@@ -79,8 +72,7 @@ std::string rewriteOutsideQuotes(const std::string& text, Step step) {
     std::string result;
     result.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        if (text[i] == '\'' || text[i] == '"') {
-            const std::size_t end = quotedStretchEnd(text, i);
+        if (const std::size_t end = sqltext::quotedStretchEnd(text, i); end != i) {
             result.append(text, i, end - i);
             i = end;
         } else if (const std::size_t next = step(text, i, result); next != i) {
@@ -120,14 +112,14 @@ std::vector<std::string> CollectAliasReferences(std::string& statement) {
             if (!isWhitespaceChar(text[j])) name += text[j];
         name = automation::LCase(name);
         if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-        result += "[" + name + "].";
+        result += sqltext::aliasReference(name);
         return close + 2;
     });
     return names;
 }
 
 void RemoveAliasReferences(std::string& statement, std::string_view name) {
-    const std::string reference = "[" + std::string(name) + "].";
+    const std::string reference = sqltext::aliasReference(name);
     statement = rewriteOutsideQuotes(statement, [&](const std::string& text, std::size_t i, std::string&) {
         return text.compare(i, reference.size(), reference) == 0 ? i + reference.size() : i;
     });

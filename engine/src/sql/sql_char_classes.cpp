@@ -1,14 +1,14 @@
 #include "zelk/sql_char_classes.h"
 
 #include "automation/engine_error.h"
+#include "automation/runtime_errors.h"
 
 namespace zelk {
 namespace {
 
 unsigned char firstCode(std::string_view character) {
     if (character.empty())
-        automation::raiseRuntimeError(automation::vb_error::kInvalidProcedureCall,
-                                      "Invalid procedure call or argument");
+        automation::raiseRuntimeError(automation::vb_error::kInvalidProcedureCall);
     return static_cast<unsigned char>(character.front());
 }
 

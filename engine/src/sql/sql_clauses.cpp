@@ -7,6 +7,7 @@
 #include "zelk/sql_lists.h"
 
 #include "automation/vb_text.h"
+#include "automation/runtime_errors.h"
 
 #include <algorithm>
 
@@ -62,8 +63,7 @@ std::size_t SplitSetClause(std::string_view setText, std::string& columns, std::
 
 std::string CollectTableColumns(std::string_view text, std::string_view alias, std::size_t start) {
     if (start == 0)
-        automation::raiseRuntimeError(automation::vb_error::kInvalidProcedureCall,
-                                      "Invalid procedure call or argument");
+        automation::raiseRuntimeError(automation::vb_error::kInvalidProcedureCall);
     const std::string qualifier = std::string(alias) + ".";
     std::vector<std::string> names;
     for (std::size_t at = InStrB(start, text, qualifier); at != 0; at = InStrB(start, text, qualifier)) {

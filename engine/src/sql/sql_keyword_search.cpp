@@ -5,6 +5,8 @@
 #include "zelk/sql_char_classes.h"
 
 #include "automation/vb_text.h"
+#include "automation/runtime_errors.h"
+#include "sqltext/scanner.h"
 
 #include <algorithm>
 
@@ -14,21 +16,10 @@ using automation::InStrB;
 
 namespace {
 
-// An upper-case copy in which every character inside quotes is replaced by "x"; the quote
-// characters stay, so a doubled apostrophe closes and reopens the literal.
+// An upper-case copy in which every character inside quoted text, quoted names and comments is
+// replaced by "x"; the quote characters stay.
 std::string maskQuotedText(std::string_view text) {
-    std::string masked = automation::UCase(text);
-    char quote = 0;
-    for (char& c : masked) {
-        if (quote == 0) {
-            if (c == '"' || c == '\'') quote = c;
-        } else if (c == quote) {
-            quote = 0;
-        } else {
-            c = 'x';
-        }
-    }
-    return masked;
+    return automation::UCase(sqltext::maskQuotedStretches(text, 'x'));
 }
 
 bool boundaryHolds(std::string_view masked, std::size_t pos, std::string_view word) {
@@ -57,8 +48,7 @@ std::size_t FindSqlKeyword(std::size_t start, std::string_view text, std::string
 
 std::size_t FindSqlKeywordAnyLength(std::size_t start, std::string_view text, std::string_view word) {
     if (word.empty())
-        automation::raiseRuntimeError(automation::vb_error::kInvalidProcedureCall,
-                                      "Invalid procedure call or argument");
+        automation::raiseRuntimeError(automation::vb_error::kInvalidProcedureCall);
     const std::string masked = maskQuotedText(text);
     const std::string upperWord = automation::UCase(word);
     for (std::size_t from = std::max<std::size_t>(start, 1); from <= text.size();) {

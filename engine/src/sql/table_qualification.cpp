@@ -6,6 +6,7 @@
 #include "zelk/sql_lists.h"
 
 #include "automation/vb_text.h"
+#include "sqltext/alias_reference.h"
 
 #include <vector>
 
@@ -78,7 +79,7 @@ TableList insertList(const std::string& statement) {
 }  // namespace
 
 void AddAliasToTables(std::string& statement, const std::string& alias) {
-    const std::string qualifier = "[" + alias + "].";
+    const std::string qualifier = sqltext::aliasReference(alias);
     std::size_t position = 1;
     const std::string verb = automation::UCase(NextBlankToken(statement, position));
     if (verb == "SELECT") {

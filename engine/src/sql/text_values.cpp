@@ -3,6 +3,7 @@
 #include "sql/short_text.h"
 
 #include "automation/vb_text.h"
+#include "automation/runtime_errors.h"
 
 #include <cmath>
 
@@ -14,10 +15,9 @@ bool SameText(std::string_view a, std::string_view b) { return automation::equal
 
 std::string PadText(std::string_view text, std::int32_t width, std::string_view mode) {
     if (width < 0)
-        automation::raiseRuntimeError(automation::vb_error::kInvalidProcedureCall,
-                                      "Invalid procedure call or argument");
+        automation::raiseRuntimeError(automation::vb_error::kInvalidProcedureCall);
     if (width > static_cast<std::int32_t>(kShortTextLimit))
-        automation::raiseRuntimeError(automation::vb_error::kOverflow, "Overflow");
+        automation::raiseRuntimeError(automation::vb_error::kOverflow);
     // Widths count characters, as VB's Len does, so that columns of non-ASCII texts line up.
     const auto size = static_cast<std::size_t>(width);
     const std::size_t length = automation::Len(text);

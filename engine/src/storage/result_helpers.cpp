@@ -5,6 +5,7 @@
 #include "ado/recordset.h"
 
 #include "automation/vb_text.h"
+#include "automation/runtime_errors.h"
 
 namespace zelk {
 
@@ -18,7 +19,7 @@ OpenRowset::~OpenRowset() {
 std::shared_ptr<ado::Recordset> FirstResultRecordset(std::shared_ptr<automation::Collection>& results) {
     const std::shared_ptr<automation::Collection> held = std::move(results);
     auto recordset = held->item(1).object<ado::Recordset>();
-    if (!recordset) automation::raiseRuntimeError(automation::vb_error::kTypeMismatch, "Type mismatch");
+    if (!recordset) automation::raiseRuntimeError(automation::vb_error::kTypeMismatch);
     return recordset;
 }
 

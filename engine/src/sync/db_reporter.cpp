@@ -3,6 +3,7 @@
 #include "ado/recordset.h"
 #include "automation/engine_error.h"
 #include "automation/vb_text.h"
+#include "automation/runtime_errors.h"
 #include "zelk/text_values.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ std::string DbReporter::PrintResult(std::shared_ptr<ado::Recordset>& result) {
     if (!result || result->eof()) return msgFor0Row_ + kLineEnd;
     const std::size_t columns = result->fields().count();
     if (columns > kMaxColumns)
-        automation::raiseRuntimeError(automation::vb_error::kSubscriptOutOfRange, "Subscript out of range");
+        automation::raiseRuntimeError(automation::vb_error::kSubscriptOutOfRange);
 
     std::vector<std::string> names;
     std::vector<std::size_t> widths;

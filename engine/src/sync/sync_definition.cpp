@@ -7,6 +7,7 @@
 #include "zelk/sql_lists.h"
 
 #include "automation/engine_error.h"
+#include "automation/runtime_errors.h"
 
 #include <algorithm>
 
@@ -72,7 +73,7 @@ void ParseTableInfo(const std::string& sourceText, const std::string& targetText
     bool keySeen = false;
     for (std::size_t i = 0; i < source.items.size(); ++i) {
         if (i >= kMaxSyncColumns)
-            automation::raiseRuntimeError(automation::vb_error::kSubscriptOutOfRange, "Subscript out of range");
+            automation::raiseRuntimeError(automation::vb_error::kSubscriptOutOfRange);
         const std::string& sourceItem = source.items[i];
         const std::string& targetItem = target.items[i];
         const bool sourceKey = hasKeyMarker(sourceItem);

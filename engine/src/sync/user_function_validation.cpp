@@ -6,6 +6,7 @@
 
 #include "ado/recordset.h"
 #include "automation/engine_error.h"
+#include "automation/runtime_errors.h"
 #include "facade/engine_shared.h"
 #include "base/engine_services.h"
 #include "facade/alias_registry.h"
@@ -57,7 +58,7 @@ std::vector<ResultClass> ruleClasses(EngineLog& log, const ado::Recordset& rows,
 }
 
 bool passes(ResultClass resultClass, const Variant& value) {
-    if (value.isNull()) automation::raiseRuntimeError(automation::vb_error::kInvalidUseOfNull, "Invalid use of Null");
+    if (value.isNull()) automation::raiseRuntimeError(automation::vb_error::kInvalidUseOfNull);
     switch (resultClass) {
     case ResultClass::Text: return TrimBlankChars(value.toString()).empty();
     case ResultClass::Boolean: return value.toBool();

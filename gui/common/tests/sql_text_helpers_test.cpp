@@ -2,6 +2,10 @@
 
 #include "automation/engine_error.h"
 
+#include "sqltext/identifiers.h"
+#include "sqltext/scanner.h"
+#include "sqltext_cases.h"
+
 #include <gtest/gtest.h>
 
 using namespace tarnwick;
@@ -218,5 +222,18 @@ TEST(FindLastOccurrenceTest, Cases) {
         ADD_FAILURE() << "a position beyond 32767 was taken";
     } catch (const automation::EngineError& error) {
         EXPECT_EQ(error.number(), automation::vb_error::kOverflow);
+    }
+}
+
+TEST(SqlTextCasesTest, WordsAndNamesAnswerAsTheToolkit) {
+    for (const auto& c : sqltext::cases::kStatements) {
+        const bool found = sqltext::findWord(c.statement, c.word) != std::string_view::npos;
+        EXPECT_EQ(ContainsWordOutsideQuotes(c.statement, c.word), found) << c.statement;
+    }
+    for (const std::string_view name : sqltext::cases::kNames) {
+        for (const std::string_view quote : {"\"", "`", "["}) {
+            EXPECT_EQ(UnquoteName(QuoteIdentifier(name, quote, "PostgreSQL")), name) << name << " " << quote;
+            EXPECT_EQ(UnquoteName(sqltext::quoteName(name, quote)), name) << name << " " << quote;
+        }
     }
 }

@@ -13,6 +13,7 @@
 
 #include "ado/connection.h"
 #include "automation/engine_error.h"
+#include "sqltext/identifiers.h"
 #include "ado/recordset.h"
 
 #include <QAction>
@@ -349,6 +350,58 @@ TEST_F(QueryResultsTest, OneTypeHelpDialogServesEveryWindow) {
     auto* fresh = dynamic_cast<DlgTypeHelp*>(context->openForms().Item("DlgTypeHelp"));
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->ListView1().topLevelItemCount(), 31);
+}
+
+// A table whose name holds a blank or a double quote is quoted for the statements of the tree
+// on every kind of source: the program's own SQLite provider, the SQLite3 ODBC driver,
+// PostgreSQL and MariaDB (whose quote is the back-quote).
+TEST_F(QueryResultsTest, TreeTablesWithBlanksAndQuotesAreReadOnEverySource) {
+    TARNWICK_REQUIRE_SOURCE(pg, testing::Server::Postgres);
+    TARNWICK_REQUIRE_SOURCE(maria, testing::Server::MariaDb);
+    const std::vector<std::string> sqliteTables = {"CREATE TABLE \"Order Details\" (id INTEGER)",
+                                                   "INSERT INTO \"Order Details\" VALUES (1)",
+                                                   "CREATE TABLE \"a\"\"b\" (id INTEGER)", "INSERT INTO \"a\"\"b\" VALUES (1)"};
+    struct Source {
+        FormSubMain* form;
+        std::vector<std::string> tables;
+    };
+    std::vector<Source> sources;
+    std::vector<std::pair<std::shared_ptr<ado::Connection>, std::string>> servers;
+    sources.push_back({&openSqlite("sales", sqliteTables), {"Order Details", "a\"b"}});
+    sources.push_back({&openSqlite("salesodbc", sqliteTables), {"Order Details", "a\"b"}});
+    const std::vector<std::string> serverTables = {serverTableName("order details"), serverTableName("a\"b")};
+    for (const auto& [alias, source, quote] : {std::tuple{"pg", pg, "\""}, std::tuple{"maria", maria, "`"}}) {
+        auto con = addServerAlias(alias, source);
+        servers.emplace_back(con, quote);
+        for (const std::string& table : serverTables) {
+            const std::string quoted = sqltext::quoteName(table, quote);
+            con->execute("drop table if exists " + quoted);
+            con->execute("create table " + quoted + " (id int)");
+            con->execute("insert into " + quoted + " values (1)");
+        }
+        // on MariaDB a double quote inside back-quotes still trips the engine's check of balanced
+        // quotes, so there only the name with a blank is read through the tree
+        const bool maria = std::string_view(alias) == "maria";
+        sources.push_back({&openWindow(alias), maria ? std::vector<std::string>{serverTables[0]} : serverTables});
+    }
+    for (const Source& source : sources) {
+        FormSubMain& form = *source.form;
+        DBOTree& tree = form.DBOTreeControl();
+        tree.expandAll();
+        for (const std::string& table : source.tables) {
+            SCOPED_TRACE(form.windowTitle().toStdString() + " " + table);
+            const QList<QTreeWidgetItem*> found =
+                tree.findItems(QString::fromStdString(table), Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_EQ(found.size(), 1);
+            tree.setCurrentItem(found[0]);
+            emit tree.Click();
+            run(form, "select id from " + form.SelectedObject());
+            EXPECT_EQ(shown(form).recordCount(), 1);
+            EXPECT_EQ(cell(form, 1, 0), "1");
+        }
+    }
+    for (const auto& [con, quote] : servers)
+        for (const std::string& table : serverTables) con->execute("drop table " + sqltext::quoteName(table, quote));
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ namespace {
 // psqlODBC is asked to read in blocks unless the connection string or the data source says
 // how it reads.
 std::string withBlockReading(const ProviderChoice& choice) {
-    if (ConnectionString::parse(choice.odbcConnectionString).has("UseDeclareFetch")) return choice.odbcConnectionString;
+    if (parseConnectionString(choice.odbcConnectionString).has("UseDeclareFetch")) return choice.odbcConnectionString;
     const auto keys = ::odbc::blockReadingKeys(choice.dataSource);
     return keys ? choice.odbcConnectionString + ";" + *keys : choice.odbcConnectionString;
 }

@@ -3,17 +3,12 @@
 #include "ado/connection_errors.h"
 #include "ado/connection_string_value.h"
 
+#include "sqltext/scanner.h"
+
 #include <algorithm>
 
 namespace ado {
 namespace {
-
-std::string trimmed(std::string_view text) {
-    auto begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string_view::npos) return {};
-    auto end = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(begin, end - begin + 1));
-}
 
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -21,41 +16,7 @@ std::string lower(std::string text) {
     return text;
 }
 
-bool sameKey(std::string_view a, std::string_view b) { return lower(std::string(a)) == lower(std::string(b)); }
-
-[[noreturn]] void badString(const std::string& why) {
-    raiseProviderError(kProviderFailure, kConnectionSource, "Invalid connection string: " + why, "08001");
-}
-
-// Reads a value that starts at pos: in braces ("}}" stands for "}"), in quotes, or up to ";".
-std::string readValue(std::string_view text, std::size_t& pos) {
-    while (pos < text.size() && text[pos] == ' ') ++pos;
-    if (pos < text.size() && (text[pos] == '{' || text[pos] == '"' || text[pos] == '\'')) {
-        char close = text[pos] == '{' ? '}' : text[pos];
-        std::string value;
-        for (++pos; pos < text.size(); ++pos) {
-            if (text[pos] != close) {
-                value += text[pos];
-            } else if (pos + 1 < text.size() && text[pos + 1] == close) {
-                value += close;
-                ++pos;
-            } else {
-                ++pos;
-                while (pos < text.size() && text[pos] != ';') {
-                    if (text[pos] != ' ') badString("text after a closed value");
-                    ++pos;
-                }
-                return value;
-            }
-        }
-        badString("a value is not closed");
-    }
-    auto end = text.find(';', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string value = trimmed(text.substr(pos, end - pos));
-    pos = end;
-    return value;
-}
+bool sameKey(std::string_view a, std::string_view b) { return sqltext::equalsAsciiNoCase(a, b); }
 
 bool isDesktopDriver(const std::string& driver) {
     auto name = lower(driver);
@@ -83,64 +44,20 @@ ConnectionString odbcFormOf(const ConnectionString& string) {
 
 }  // namespace
 
-ConnectionString ConnectionString::parse(std::string_view text) {
-    ConnectionString string;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        if (text[pos] == ';' || text[pos] == ' ') {
-            ++pos;
-            continue;
-        }
-        auto equals = text.find('=', pos);
-        if (equals == std::string_view::npos) badString("\"" + trimmed(text.substr(pos)) + "\" has no value");
-        std::string key = trimmed(text.substr(pos, equals - pos));
-        if (key.empty()) badString("a value has no name");
-        pos = equals + 1;
-        string.set(key, readValue(text, pos));
+ConnectionString parseConnectionString(std::string_view text) {
+    try {
+        return ConnectionString::parse(text);
+    } catch (const sqltext::ConnectionStringError& error) {
+        raiseProviderError(kProviderFailure, kConnectionSource, std::string("Invalid connection string: ") + error.what(),
+                           "08001");
     }
-    return string;
 }
 
-std::optional<std::string> ConnectionString::value(std::string_view key) const {
-    for (const auto& [name, value] : pairs_)
-        if (sameKey(name, key)) return value;
-    return std::nullopt;
-}
-
-void ConnectionString::set(std::string_view key, std::string value) {
-    for (auto& pair : pairs_) {
-        if (sameKey(pair.first, key)) {
-            pair.second = std::move(value);
-            return;
-        }
-    }
-    pairs_.emplace_back(std::string(key), std::move(value));
-}
-
-void ConnectionString::remove(std::string_view key) {
-    std::erase_if(pairs_, [&](const auto& pair) { return sameKey(pair.first, key); });
-}
-
-std::string connectionStringValue(std::string_view value) {
-    const bool braces = value.find_first_of(";{}") != std::string_view::npos || value != trimmed(value);
-    if (!braces) return std::string(value);
-    std::string text = "{";
-    for (char c : value) text += c == '}' ? std::string("}}") : std::string(1, c);
-    return text + '}';
-}
-
-std::string ConnectionString::text() const {
-    std::string text;
-    for (const auto& [key, value] : pairs_) {
-        if (!text.empty()) text += ';';
-        text += key + '=' + connectionStringValue(value);
-    }
-    return text;
-}
+std::string connectionStringValue(std::string_view value) { return sqltext::connectionStringValue(value); }
 
 ProviderChoice chooseProvider(std::string_view text, const std::string& user, const std::string& password,
                               const OracleLookup& findOracle) {
-    auto string = ConnectionString::parse(text);
+    auto string = parseConnectionString(text);
     std::string provider = lower(string.value("Provider").value_or("msdasql"));
     if (provider.starts_with("msdaora")) {
         auto server = string.value("Data Source").value_or("");

@@ -2,6 +2,8 @@
 // Connection strings: "key=value" pairs separated by ";", a value optionally in braces or
 // quotes, and the choice of the provider that a string names.
 
+#include "sqltext/connection_string.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,23 +13,11 @@
 
 namespace ado {
 
-class ConnectionString {
-public:
-    // Raises a ProviderError for a string that cannot be read (an unclosed brace or quote).
-    static ConnectionString parse(std::string_view text);
+using ConnectionString = sqltext::ConnectionString;
 
-    // The value of the key (compared without regard to case), or nothing.
-    std::optional<std::string> value(std::string_view key) const;
-    bool has(std::string_view key) const { return value(key).has_value(); }
-    void set(std::string_view key, std::string value);
-    void remove(std::string_view key);
-    // The pairs written back as a string; values with ";" or braces go in braces.
-    std::string text() const;
-    const std::vector<std::pair<std::string, std::string>>& pairs() const { return pairs_; }
-
-private:
-    std::vector<std::pair<std::string, std::string>> pairs_;
-};
+// Raises a ProviderError ("Invalid connection string: ...") for a string that cannot be read
+// (an unclosed brace or quote, a pair without a value or a name).
+ConnectionString parseConnectionString(std::string_view text);
 
 enum class ProviderKind { Odbc, DesktopDatabase };
 

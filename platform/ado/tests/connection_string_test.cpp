@@ -9,7 +9,7 @@ namespace {
 using ado::ProviderKind;
 
 TEST(ConnectionString, ReadsBracedQuotedAndPlainValues) {
-    auto string = ado::ConnectionString::parse(" DSN = pg ;PWD={a;b}}c};UID='o''k'; Extra=1 ;");
+    auto string = ado::parseConnectionString(" DSN = pg ;PWD={a;b}}c};UID='o''k'; Extra=1 ;");
     EXPECT_EQ(string.value("dsn"), "pg");
     EXPECT_EQ(string.value("PWD"), "a;b}c");
     EXPECT_EQ(string.value("uid"), "o'k");
@@ -20,7 +20,7 @@ TEST(ConnectionString, ReadsBracedQuotedAndPlainValues) {
 
 TEST(ConnectionString, RefusesUnclosedValuesAndPairsWithoutValue) {
     for (const char* text : {"DSN={pg", "DSN=pg;junk", "=x"})
-        EXPECT_THROW(ado::ConnectionString::parse(text), ado::ProviderError) << text;
+        EXPECT_THROW(ado::parseConnectionString(text), ado::ProviderError) << text;
 }
 
 TEST(ChooseProvider, ByProviderNameDriverOrDataSource) {

@@ -2,13 +2,14 @@
 
 #include "automation/engine_error.h"
 #include "automation/vb_text.h"
+#include "automation/runtime_errors.h"
 
 namespace automation {
 namespace {
 
-[[noreturn]] void raiseOutOfRange() { raiseRuntimeError(vb_error::kSubscriptOutOfRange, "Subscript out of range"); }
+[[noreturn]] void raiseOutOfRange() { raiseRuntimeError(vb_error::kSubscriptOutOfRange); }
 [[noreturn]] void raiseMissingKey() {
-    raiseRuntimeError(vb_error::kInvalidProcedureCall, "Invalid procedure call or argument");
+    raiseRuntimeError(vb_error::kInvalidProcedureCall);
 }
 
 }  // namespace
@@ -28,7 +29,7 @@ void Collection::insertAt(std::size_t position, Variant item, std::string_view k
     if (!key.empty()) {
         auto [it, added] = byKey_.emplace(UCase(key), entry);
         if (!added)
-            raiseRuntimeError(vb_error::kDuplicateKey, "This key is already associated with an element of this collection");
+            raiseRuntimeError(vb_error::kDuplicateKey);
     }
     entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(position), std::move(entry));
 }

@@ -1,6 +1,7 @@
 #include "automation/decimal.h"
 
 #include "automation/engine_error.h"
+#include "automation/runtime_errors.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,7 +16,7 @@ using uint128 = unsigned __int128;
 // 2^96 - 1: the largest mantissa of an Automation Decimal.
 const uint128 kMaxMantissa = (uint128(1) << 96) - 1;
 
-[[noreturn]] void raiseOverflow() { raiseRuntimeError(vb_error::kOverflow, "Overflow"); }
+[[noreturn]] void raiseOverflow() { raiseRuntimeError(vb_error::kOverflow); }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 

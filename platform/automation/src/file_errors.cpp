@@ -1,6 +1,7 @@
 #include "automation/file_errors.h"
 
 #include "automation/engine_error.h"
+#include "automation/runtime_errors.h"
 
 #include <cerrno>
 
@@ -29,15 +30,15 @@ std::int32_t fileErrorNumber(int errnoValue, FileAccess access) {
 std::string fileErrorDescription(std::int32_t number) {
     using namespace vb_error;
     switch (number) {
-    case kOutOfMemory: return "Out of memory";
-    case kBadFileNameOrNumber: return "Bad file name or number";
-    case kFileNotFound: return "File not found";
-    case kBadFileMode: return "Bad file mode";
-    case kDiskFull: return "Disk full";
-    case kPermissionDenied: return "Permission denied";
-    case kDiskNotReady: return "Disk not ready";
-    case kPathFileAccessError: return "Path/File access error";
-    case kPathNotFound: return "Path not found";
+    case kOutOfMemory:
+    case kBadFileNameOrNumber:
+    case kFileNotFound:
+    case kBadFileMode:
+    case kDiskFull:
+    case kPermissionDenied:
+    case kDiskNotReady:
+    case kPathFileAccessError:
+    case kPathNotFound: return runtimeErrorText(number);
     default: return {};
     }
 }

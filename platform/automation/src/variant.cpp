@@ -1,6 +1,7 @@
 #include "automation/variant.h"
 
 #include "automation/engine_error.h"
+#include "automation/runtime_errors.h"
 
 namespace automation {
 
@@ -63,10 +64,10 @@ bool operator==(const Variant& a, const Variant& b) {
     return a.type_ == b.type_ && a.storage_ == b.storage_;
 }
 
-void Variant::raiseTypeMismatch() const { raiseRuntimeError(vb_error::kTypeMismatch, "Type mismatch"); }
+void Variant::raiseTypeMismatch() const { raiseRuntimeError(vb_error::kTypeMismatch); }
 
 void Variant::requireNotNull() const {
-    if (type_ == VarType::Null) raiseRuntimeError(vb_error::kInvalidUseOfNull, "Invalid use of Null");
+    if (type_ == VarType::Null) raiseRuntimeError(vb_error::kInvalidUseOfNull);
 }
 
 bool IsNull(const Variant& value) { return value.isNull(); }

@@ -4,6 +4,7 @@
 #include "automation/vb_date.h"
 #include "automation/vb_number.h"
 #include "automation/vb_text.h"
+#include "automation/runtime_errors.h"
 
 #include <cmath>
 #include <limits>
@@ -11,7 +12,7 @@
 namespace automation {
 namespace {
 
-[[noreturn]] void raiseOverflow() { raiseRuntimeError(vb_error::kOverflow, "Overflow"); }
+[[noreturn]] void raiseOverflow() { raiseRuntimeError(vb_error::kOverflow); }
 
 std::string currencyText(Currency value) {
     std::int64_t whole = value.scaled / Currency::kScale;

@@ -1,6 +1,7 @@
 #include "automation/vb_date.h"
 
 #include "automation/engine_error.h"
+#include "automation/runtime_errors.h"
 
 #include <cctype>
 #include <chrono>
@@ -163,7 +164,7 @@ double DateSerial(int year, int month, int day) {
     const std::int64_t y = months >= 0 ? months / 12 : (months - 11) / 12;
     const double serial = std::abs(y) > 32767 ? kMaxDate + 1
                                               : static_cast<double>(dayNumber(static_cast<int>(y), static_cast<unsigned>(months - y * 12 + 1), day));
-    if (!inDateRange(serial)) raiseRuntimeError(vb_error::kInvalidProcedureCall, "Invalid procedure call or argument");
+    if (!inDateRange(serial)) raiseRuntimeError(vb_error::kInvalidProcedureCall);
     return serial;
 }
 

@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "automation/vb_text.h"
-#include "sql_scanner.h"
+#include "sqltext/connection_string.h"
 
 namespace jet {
 namespace {
@@ -32,34 +32,7 @@ std::string replaceAll(std::string text, std::string_view secret, bool wholeWord
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> connectAttributes(std::string_view text) {
-    std::vector<std::pair<std::string, std::string>> attributes;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t equals = text.find('=', i);
-        const std::size_t semicolon = text.find(';', i);
-        if (equals == std::string_view::npos || (semicolon != std::string_view::npos && semicolon < equals)) {
-            if (semicolon == std::string_view::npos) break;
-            i = semicolon + 1;
-            continue;
-        }
-        std::string key(sql::trimBlanks(text.substr(i, equals - i)));
-        std::size_t j = equals + 1;
-        std::string value;
-        if (j < text.size() && text[j] == '{') {
-            const std::size_t close = text.find('}', j + 1);
-            const std::size_t end = close == std::string_view::npos ? text.size() : close;
-            value = std::string(text.substr(j + 1, end - j - 1));
-            j = text.find(';', end);
-        } else {
-            const std::size_t end = text.find(';', j);
-            value = std::string(sql::trimBlanks(text.substr(j, end == std::string_view::npos ? std::string_view::npos : end - j)));
-            j = end;
-        }
-        attributes.emplace_back(std::move(key), std::move(value));
-        if (j == std::string_view::npos) break;
-        i = j + 1;
-    }
-    return attributes;
+    return sqltext::readConnectionPairs(text);
 }
 
 std::vector<std::string> secretsOf(std::string_view connectString) {

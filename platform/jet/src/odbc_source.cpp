@@ -7,11 +7,7 @@ namespace jet::odbc {
 namespace {
 
 std::string recordsText(const ::odbc::Error& failure) {
-    std::string text;
-    for (const auto& record : failure.records()) {
-        if (!text.empty()) text += "; ";
-        text += "[" + record.sqlState + "] " + record.message;
-    }
+    const std::string text = ::odbc::recordsText(failure.records(), "; ");
     return text.empty() ? "no diagnostic from the driver" : text;
 }
 

@@ -12,6 +12,7 @@
 #include "odbc_source.h"
 #include "source_registry.h"
 #include "sql_scanner.h"
+#include "sqltext/identifiers.h"
 #include "table_modules.h"
 #include "vtab_support.h"
 
@@ -122,16 +123,7 @@ struct OdbcTable : sqlite3_vtab {
     sqlite3_int64 insertedRows = 0;
     bool inTransaction = false;
 
-    std::string quoted(std::string_view name) const {
-        const std::string& q = connection->identifierQuote();
-        if (q.empty() || q == " ") return std::string(name);
-        std::string out = q;
-        for (char c : name) {
-            out += c;
-            if (std::string_view(q) == std::string_view(&c, 1)) out += c;
-        }
-        return out + q;
-    }
+    std::string quoted(std::string_view name) const { return sqltext::quoteName(name, connection->identifierQuote()); }
 };
 
 // A name part written bare is passed on bare (so that the server folds its case as it

@@ -15,6 +15,7 @@
 #include "automation/vb_date.h"
 #include "automation/vb_number.h"
 #include "automation/vb_text.h"
+#include "automation/runtime_errors.h"
 
 namespace jet {
 namespace {
@@ -22,10 +23,10 @@ namespace {
 namespace vb = automation;
 namespace vb_error = automation::vb_error;
 
-[[noreturn]] void failInvalidCall() { vb::raiseRuntimeError(vb_error::kInvalidProcedureCall, "Invalid procedure call or argument"); }
-[[noreturn]] void failOverflow() { vb::raiseRuntimeError(vb_error::kOverflow, "Overflow"); }
-[[noreturn]] void failTypeMismatch() { vb::raiseRuntimeError(vb_error::kTypeMismatch, "Type mismatch"); }
-[[noreturn]] void failInvalidNull() { vb::raiseRuntimeError(vb_error::kInvalidUseOfNull, "Invalid use of Null"); }
+[[noreturn]] void failInvalidCall() { vb::raiseRuntimeError(vb_error::kInvalidProcedureCall); }
+[[noreturn]] void failOverflow() { vb::raiseRuntimeError(vb_error::kOverflow); }
+[[noreturn]] void failTypeMismatch() { vb::raiseRuntimeError(vb_error::kTypeMismatch); }
+[[noreturn]] void failInvalidNull() { vb::raiseRuntimeError(vb_error::kInvalidUseOfNull); }
 
 using Args = sqlite3_value**;
 

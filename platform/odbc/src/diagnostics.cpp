@@ -17,15 +17,19 @@ std::string joinedMessages(const std::string& call, SQLRETURN rc, const std::vec
         if (rc == SQL_INVALID_HANDLE) return "Invalid handle.";
         return call + " failed (ODBC return code " + std::to_string(rc) + ")";
     }
+    return recordsText(records, "\n");
+}
+
+}  // namespace
+
+std::string recordsText(const std::vector<DiagnosticRecord>& records, const std::string& separator) {
     std::string text;
     for (const DiagnosticRecord& record : records) {
-        if (!text.empty()) text += "\n";
+        if (!text.empty()) text += separator;
         text += "[" + record.sqlState + "] " + record.message;
     }
     return text;
 }
-
-}  // namespace
 
 Error::Error(std::string call, SQLRETURN returnCode, std::vector<DiagnosticRecord> records)
     : std::runtime_error(joinedMessages(call, returnCode, records)),

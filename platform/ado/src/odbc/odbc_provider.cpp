@@ -7,6 +7,7 @@
 #include "odbc_results.h"
 #include "odbc/result_columns.h"
 #include "odbc_schema.h"
+#include "sqltext/identifiers.h"
 
 #include <sqlext.h>
 
@@ -147,11 +148,6 @@ Rowset OdbcProvider::schema(SchemaEnum kind, const std::vector<automation::Varia
     return reportingOdbcFailures([&] { return catalogueRowset(link_.connection, kind, restrictions); });
 }
 
-std::string OdbcProvider::quoteIdentifier(const std::string& name) {
-    if (quote_.empty()) return name;
-    std::string quoted = quote_;
-    for (char c : name) quoted += c == quote_[0] ? quote_ + quote_ : std::string(1, c);
-    return quoted + quote_;
-}
+std::string OdbcProvider::quoteIdentifier(const std::string& name) { return sqltext::quoteName(name, quote_); }
 
 }  // namespace ado::odbc

@@ -6,6 +6,7 @@
 #include "ado/forward_cursor.h"
 #include "sqlite_execution.h"
 #include "sqlite_schema.h"
+#include "sqltext/identifiers.h"
 
 #include <filesystem>
 
@@ -107,10 +108,6 @@ Rowset SqliteProvider::schema(SchemaEnum kind, const std::vector<automation::Var
     return schemaRowset(database_.get(), kind, restrictions);
 }
 
-std::string SqliteProvider::quoteIdentifier(const std::string& name) {
-    std::string quoted = "\"";
-    for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
+std::string SqliteProvider::quoteIdentifier(const std::string& name) { return sqltext::quoteName(name); }
 
 }  // namespace ado::sqlite

@@ -37,6 +37,9 @@ private:
     std::vector<DiagnosticRecord> records_;
 };
 
+// The records as "[SQLSTATE] message" in order, joined by separator; "" for none.
+std::string recordsText(const std::vector<DiagnosticRecord>& records, const std::string& separator);
+
 // Every diagnostic record of the handle, in order; none for a null handle.
 std::vector<DiagnosticRecord> diagnosticRecords(SQLSMALLINT handleType, SQLHANDLE handle);
 

@@ -1,0 +1,51 @@
+#pragma once
+// ODBC connection strings: "key=value" pairs separated by ";", a value optionally in braces
+// ("}}" inside stands for "}") or quotes; read strictly for connecting, leniently for finding
+// the credentials of any text, and written back with braces where a value needs them.
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace sqltext {
+
+// A connection string that cannot be read; what() is the reason ("a value is not closed").
+class ConnectionStringError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+using ConnectionPairs = std::vector<std::pair<std::string, std::string>>;
+
+class ConnectionString {
+public:
+    // Throws ConnectionStringError for a pair without "=" or a name, an unclosed brace or quote,
+    // or text after a closed value. A key given twice keeps its first place and its last value.
+    static ConnectionString parse(std::string_view text);
+
+    // The value of the key (compared without regard to ASCII case), or nothing.
+    std::optional<std::string> value(std::string_view key) const;
+    bool has(std::string_view key) const { return value(key).has_value(); }
+    void set(std::string_view key, std::string value);
+    void remove(std::string_view key);
+    // The pairs written back as a string; values that need them go in braces.
+    std::string text() const;
+    const ConnectionPairs& pairs() const { return pairs_; }
+
+private:
+    ConnectionPairs pairs_;
+};
+
+// Every pair as written, a key given twice included; never throws: a part without "=" is
+// skipped, an unclosed brace or quote takes the rest of the text, text after a closed value is
+// ignored. For texts that only have to be searched (credentials to keep out of messages).
+ConnectionPairs readConnectionPairs(std::string_view text);
+
+// The value as it stands, or in braces (each "}" doubled) when it holds ";" or a brace, or
+// blanks at either end.
+std::string connectionStringValue(std::string_view value);
+
+}  // namespace sqltext

@@ -1,0 +1,48 @@
+#pragma once
+// Identifiers in SQL text: a name quoted for a statement (its quote doubled inside), a quoted
+// name read back, and an object name such as schema.table, "Mixed Case", `x`.[y z] split into
+// its parts.
+
+#include "sqltext/dbms_kind.h"
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sqltext {
+
+// The name between the quote characters, each closing character inside doubled. The quote is
+// what the driver reports (SQL_IDENTIFIER_QUOTE_CHAR): '"', '`' or '['; an empty or blank one
+// (the driver quotes nothing) leaves the name as it is.
+std::string quoteName(std::string_view name, std::string_view quote = "\"");
+
+// The words that quoteNameWhenNeeded quotes, in upper case.
+const std::set<std::string, std::less<>>& reservedWords();
+bool isReservedWord(std::string_view word);
+
+// The name quoted with quote (the double quote when none is given) when a statement needs it:
+// it holds a blank, a quote or bracket character, or is a reserved word; on PostgreSQL, which folds
+// unquoted names to lower case, also when it holds a capital. A name that begins with the quote
+// already, and any name on a driver that quotes nothing (a blank quote), stay as they are.
+std::string quoteNameWhenNeeded(std::string_view name, std::string_view quote, DbmsKind kind = DbmsKind::Other);
+
+// The name inside [..], ".." or `..` with doubled closing characters undone; anything else as it is.
+std::string unquoteName(std::string_view written);
+
+struct NamePart {
+    std::string name;
+    bool quoted = false;  // written in "...", `...` or [...]: its case is its own
+};
+
+// The parts of a qualified name, split at the dots outside quotes, each without its quotes.
+// Blanks around parts are dropped; a doubled closing quote inside a quoted part is one
+// character. An unclosed quote takes the rest of the text into the part.
+std::vector<NamePart> splitQualifiedName(std::string_view text);
+
+// A letter or "_" first, then letters, digits and "_" (ASCII).
+bool isPlainName(std::string_view name);
+// A name as SQLite statements write it: a plain name as it is, any other in double quotes.
+std::string desktopIdentifier(std::string_view name);
+
+}  // namespace sqltext

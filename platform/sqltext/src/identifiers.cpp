@@ -1,0 +1,122 @@
+#include "sqltext/identifiers.h"
+
+#include "sqltext/scanner.h"
+
+#include <algorithm>
+
+namespace sqltext {
+namespace {
+
+char closingOf(char opening) {
+    switch (opening) {
+    case '"': return '"';
+    case '`': return '`';
+    case '[': return ']';
+    default: return '\0';
+    }
+}
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string asciiUpper(std::string_view text) {
+    std::string upper(text);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+    return upper;
+}
+
+// Reads a quoted part starting at text[at] (the opening quote); at ends after the closing one.
+std::string readQuoted(std::string_view text, std::size_t& at) {
+    const char closing = closingOf(text[at]);
+    std::string name;
+    for (++at; at < text.size(); ++at) {
+        if (text[at] != closing) {
+            name += text[at];
+            continue;
+        }
+        if (at + 1 < text.size() && text[at + 1] == closing) {
+            name += closing;
+            ++at;
+            continue;
+        }
+        ++at;
+        break;
+    }
+    return name;
+}
+
+}  // namespace
+
+std::string quoteName(std::string_view name, std::string_view quote) {
+    if (quote.empty() || quote == " ") return std::string(name);
+    const char closing = closingOf(quote.front()) ? closingOf(quote.front()) : quote.front();
+    std::string quoted(1, quote.front());
+    quoted.reserve(name.size() + 2);
+    for (const char c : name) {
+        quoted += c;
+        if (c == closing) quoted += c;
+    }
+    return quoted + closing;
+}
+
+const std::set<std::string, std::less<>>& reservedWords() {
+    static const std::set<std::string, std::less<>> words = {
+        "KEY",   "PRIMARY", "PERCENT", "OPTION", "JOIN",  "FOREIGN", "VALUE", "CONSTRAINT", "SELECT", "DISTINCT",
+        "WHERE", "FROM",    "TO",      "UNION",  "ORDER", "DESC",    "ASC",   "INDEX",      "CHECK",  "UNIQUE"};
+    return words;
+}
+
+bool isReservedWord(std::string_view word) { return reservedWords().contains(asciiUpper(word)); }
+
+std::string quoteNameWhenNeeded(std::string_view name, std::string_view quote, DbmsKind kind) {
+    if (quote.empty()) quote = "\"";
+    if (quote == " " || name.starts_with(quote)) return std::string(name);
+    const char closing = closingOf(quote.front()) ? closingOf(quote.front()) : quote.front();
+    const bool needsQuotes = name.find_first_of(" \"`[]") != std::string_view::npos ||
+                             name.find(closing) != std::string_view::npos || isReservedWord(name);
+    const bool foldsCapitals =
+        kind == DbmsKind::PostgreSql && std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    return needsQuotes || foldsCapitals ? quoteName(name, quote) : std::string(name);
+}
+
+std::string unquoteName(std::string_view written) {
+    if (written.size() < 2 || !closingOf(written.front()) || written.back() != closingOf(written.front()))
+        return std::string(written);
+    std::size_t at = 0;
+    std::string name = readQuoted(written, at);
+    return at == written.size() ? name : std::string(written);
+}
+
+std::vector<NamePart> splitQualifiedName(std::string_view text) {
+    std::vector<NamePart> parts(1);
+    std::string plain;
+    auto endPart = [&] {
+        if (!parts.back().quoted) parts.back().name = std::string(trimBlanks(plain));
+        plain.clear();
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        const char c = text[at];
+        if (c == '.') {
+            endPart();
+            parts.emplace_back();
+            ++at;
+        } else if (closingOf(c) != '\0' && trimBlanks(plain).empty()) {
+            parts.back() = {readQuoted(text, at), true};
+        } else {
+            plain += c;
+            ++at;
+        }
+    }
+    endPart();
+    return parts;
+}
+
+bool isPlainName(std::string_view name) {
+    return !name.empty() && !isAsciiDigit(name.front()) &&
+           std::all_of(name.begin(), name.end(), [](char c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == '_'; });
+}
+
+std::string desktopIdentifier(std::string_view name) { return isPlainName(name) ? std::string(name) : quoteName(name); }
+
+}  // namespace sqltext
