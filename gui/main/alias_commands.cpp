@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QComboBox>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <stdexcept>
@@ -141,6 +142,14 @@ void FormMain::removeListedAlias(const std::string& aliasName) {
 void FormMain::refreshObjectPane() {
     QComboBox& aliases = DBO_AliasCombo();
     emit aliases.activated(aliases.currentIndex());
+}
+
+void FormMain::chooseStartAlias() {
+    QComboBox& aliases = DBO_AliasCombo();
+    if (aliases.count() == 0) return;
+    const int last = aliases.findText(context_.settings().lastAlias(), Qt::MatchFixedString);
+    aliases.setCurrentIndex(std::max(last, 0));
+    refreshObjectPane();
 }
 
 void FormMain::openAliasWindow(const std::shared_ptr<zelk::IDbAlias>& alias, bool traced) {
