@@ -46,7 +46,7 @@ constexpr float kResultAreaHeight = 10000;
 constexpr float kStretchMargin = 50;
 
 constexpr std::array kStatusPanels{
-    StatusPanelDesign{"general", "", 1600},
+    StatusPanelDesign{"general", "", 1600, ""},
     StatusPanelDesign{"ResCount", "Result Count:", 3000, kLongestResultCount},
     StatusPanelDesign{"RowCount", "Record Count:", 1600, kLongestRecordCount},
     StatusPanelDesign{"dT", "", 1440, kLongestTiming},

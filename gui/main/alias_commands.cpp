@@ -20,7 +20,6 @@
 #include <QAction>
 #include <QComboBox>
 
-#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <stdexcept>
@@ -146,10 +145,16 @@ void FormMain::refreshObjectPane() {
 
 void FormMain::chooseStartAlias() {
     QComboBox& aliases = DBO_AliasCombo();
-    if (aliases.count() == 0) return;
-    const int last = aliases.findText(context_.settings().lastAlias(), Qt::MatchFixedString);
-    aliases.setCurrentIndex(std::max(last, 0));
-    refreshObjectPane();
+    // an alias without a database window (a folder of text files) has no tables to list
+    const auto connected = [&](int entry) { return FindAliasWindow(aliases.itemText(entry).toStdString()) != nullptr; };
+    int chosen = aliases.findText(context_.settings().lastAlias(), Qt::MatchFixedString);
+    if (chosen < 0 || !connected(chosen)) {
+        chosen = -1;
+        for (int entry = 0; entry < aliases.count() && chosen < 0; ++entry)
+            if (connected(entry)) chosen = entry;
+    }
+    aliases.setCurrentIndex(chosen);
+    if (chosen >= 0) refreshObjectPane();
 }
 
 void FormMain::openAliasWindow(const std::shared_ptr<zelk::IDbAlias>& alias, bool traced) {

@@ -87,10 +87,20 @@ QStatusBar& BuildStatusBar(QWidget& form, std::span<const StatusPanelDesign> pan
         auto& label = addControl<QLabel>(statusBar, panel.key);
         label.setText(QLatin1String(panel.text));
         if (*panel.text) label.setToolTip(QLatin1String(panel.text));
-        label.setFixedWidth(std::max(twipsToPixels(panel.widthTwips), textWidth(label, panel.longest)));
-        statusBar.addWidget(&label);
+        const int designWidth = twipsToPixels(panel.widthTwips);
+        if (panel.longest) {
+            // its design width while there is room, never less than its longest text
+            const int longestWidth = textWidth(label, panel.longest);
+            label.setMinimumWidth(longestWidth);
+            label.setMaximumWidth(std::max(designWidth, longestWidth));
+            label.setSizePolicy(QSizePolicy::Expanding, label.sizePolicy().verticalPolicy());
+            statusBar.addWidget(&label, 1);
+        } else {
+            label.setFixedWidth(designWidth);
+            statusBar.addWidget(&label);
+        }
     }
-    form.setMinimumWidth(std::max(form.minimumWidth(), statusBar.sizeHint().width()));
+    form.setMinimumWidth(std::max(form.minimumWidth(), statusBar.minimumSizeHint().width()));
     return statusBar;
 }
 

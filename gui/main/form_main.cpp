@@ -38,10 +38,10 @@ constexpr float kPaneSashTwips = 40;
 constexpr float kQueryBoxDesignHeight = 1800;
 
 constexpr std::array kStatusPanels{
-    StatusPanelDesign{"AutoRun", "", 2822},
+    StatusPanelDesign{"AutoRun", "", 2822, "AutoRun Off"},
     StatusPanelDesign{"ResCount", "Result Count:", 4410, kLongestResultCount},
     StatusPanelDesign{"RowCount", "Record Count:", 2822, kLongestRecordCount},
-    StatusPanelDesign{"AppPath", "App Path", 2540},
+    StatusPanelDesign{"AppPath", "App Path", 2540, ""},
 };
 
 }  // namespace

@@ -259,8 +259,8 @@ private:
     void removeListedAlias(const std::string& aliasName);
     // The click handler of DBO_AliasCombo: the object pane follows the entry shown.
     void refreshObjectPane();
-    // After a workspace loads: the alias chosen last time when it is listed, else the first,
-    // with its tables in the object pane.
+    // After a workspace loads: the alias chosen last time when it is listed with a database
+    // window, else the first such alias, with its tables in the object pane.
     void chooseStartAlias();
 
     void connectObjectPane();

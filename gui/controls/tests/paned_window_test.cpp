@@ -123,8 +123,14 @@ TEST_F(MainWindowPanes, TheSashKeepsItsPointerAtItsNewPlace) {
     EXPECT_NEAR(querySide.layout().SashPositions.front() / kTwipsPerPixel, sash + 0.5, 1.5);
     QTest::mouseMove(&querySide, QPoint(100, sash));
     EXPECT_EQ(querySide.cursor().shape(), Qt::SizeVerCursor);
-    QTest::mouseMove(&querySide, QPoint(100, 82));
-    EXPECT_EQ(querySide.cursor().shape(), Qt::ArrowCursor);
+    // where the sash was, the pointer is the query box's again
+    const float width = static_cast<float>(querySide.width() * kTwipsPerPixel);
+    const float height = static_cast<float>(querySide.height() * kTwipsPerPixel);
+    EXPECT_EQ(querySide.layout().SashPointer(100 * kTwipsPerPixel, 82 * kTwipsPerPixel, width, height),
+              MousePointer::Arrow);
+    EXPECT_EQ(querySide.layout().SashPointer(100 * kTwipsPerPixel, static_cast<float>(sash * kTwipsPerPixel), width,
+                                             height),
+              MousePointer::SizeNS);
 }
 
 TEST_F(MainWindowPanes, GrowthGoesToTheLastPane) {

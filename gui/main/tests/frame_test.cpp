@@ -57,9 +57,9 @@ TEST_F(FrameTest, TheFirstStartTakesMostOfTheScreenAndLaterStartsRestoreThePlace
     EXPECT_GE(frame->height(), free.height() * 8 / 10);
     EXPECT_TRUE(free.contains(frame->geometry()));
 
-    frame->setGeometry(40, 30, 640, 420);
+    frame->setGeometry(40, 30, 760, 480);
     reopen();
-    EXPECT_EQ(frame->geometry(), QRect(40, 30, 640, 420));
+    EXPECT_EQ(frame->geometry(), QRect(40, 30, 760, 480));
     EXPECT_FALSE(frame->isMaximized());
 
     frame->showMaximized();
@@ -87,13 +87,14 @@ TEST_F(FrameTest, AfterLogOnAndLoadTheAliasBoxChoosesAnAliasAndListsItsTables) {
     EXPECT_EQ(aliasBox().currentText(), "lab");
     EXPECT_EQ(tablesListed(), (std::vector<std::string>{"LAB_SAMPLE", "LAB_SAMPLE_ARCHIVE"}));
 
-    // the alias chosen last is chosen again after the next load
+    // the alias chosen last is chosen again after the next load (the file holds lab too)
     const std::string workspace = writeWorkspace("two.zelk", {{"first", sqliteCopy("first"), "", "", ""},
                                                               {"second", sqliteCopy("second"), "", "", ""}});
     loadWorkspace(workspace);
-    EXPECT_EQ(aliasBox().currentText(), "first");
-    aliasBox().setCurrentIndex(1);
-    emit aliasBox().activated(1);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"lab", "first", "second"}));
+    EXPECT_EQ(aliasBox().currentText(), "lab");
+    aliasBox().setCurrentIndex(2);
+    emit aliasBox().activated(2);
     loadWorkspace(workspace);
     EXPECT_EQ(aliasBox().currentText(), "second");
     EXPECT_EQ(tablesListed(), (std::vector<std::string>{"LAB_SAMPLE", "LAB_SAMPLE_ARCHIVE"}));
