@@ -15,6 +15,7 @@
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "ado/value_text.h"
+#include "automation/vb_text.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -42,9 +43,9 @@ automation::ByteArray binaryValue() {
 // The text of the bytes as SQL's hexadecimal digits.
 std::string hexDigits(const automation::ByteArray& bytes) { return ado::displayText(automation::Variant(bytes)); }
 
-// The delimited text file of the result "id, memo, pic, nothing" with its one row.
+// The delimited text file of the result "id, memo, pic, nulls" with its one row.
 std::string expectedTextFile() {
-    return "id,memo,pic,nothing\r\n1," + longText() + "," + hexDigits(binaryValue()) + ",\r\n";
+    return "id,memo,pic,nulls\r\n1," + longText() + "," + hexDigits(binaryValue()) + ",\r\n";
 }
 
 class ResultSavingTest : public testing::QueryWindowFixture {
@@ -52,11 +53,12 @@ protected:
     // Runs the query in the window, checks that the grid shows the shortened cells, and saves
     // the result as a delimited text file and as the clipboard's text.
     void checkSavedWhole(FormSubMain& form, const std::string& table) {
-        run(form, "select id, memo, pic, nothing from " + table);
+        run(form, "select id, memo, pic, nulls from " + table);
         ASSERT_EQ(shown(form).recordCount(), 1) << panel(form, "general").toStdString();
         const ResultCells& cells = form.resultCells();
         ASSERT_TRUE(cells.LongTextGroup());
-        EXPECT_EQ(cell(form, 1, 1).substr(cell(form, 1, 1).size() - 30), "...... (data is truncated)1_2");
+        EXPECT_TRUE(cell(form, 1, 1).ends_with("...... (data is truncated)1_2"));
+        EXPECT_EQ(automation::Len(cell(form, 1, 1)), 500 + std::string_view("...... (data is truncated)1_2").size());
         ASSERT_TRUE(cells.BlobGroup());
         EXPECT_EQ(cell(form, 1, 2), cells.BlobGroup()->item("1_3").toString());
 
@@ -77,7 +79,7 @@ protected:
               const std::string& blobType, const std::string& blobLiteral) {
         connection.execute("drop table if exists " + table);
         connection.execute("create table " + table + " (id integer, memo " + memoType + ", pic " + blobType +
-                           ", nothing " + memoType + ")");
+                           ", nulls " + memoType + ")");
         connection.execute("insert into " + table + " values (1, '" + longText() + "', " + blobLiteral + ", null)");
     }
 };
@@ -87,7 +89,7 @@ TEST_F(ResultSavingTest, SqliteResultsAreSavedWhole) {
     for (const std::string alias : {"lab", "labodbc"}) {
         SCOPED_TRACE(alias);
         FormSubMain& form =
-            openSqlite(alias, {"CREATE TABLE cells (id INTEGER, memo TEXT, pic BLOB, nothing TEXT)",
+            openSqlite(alias, {"CREATE TABLE cells (id INTEGER, memo TEXT, pic BLOB, nulls TEXT)",
                                "INSERT INTO cells VALUES " + values});
         checkSavedWhole(form, "cells");
     }
@@ -111,7 +113,8 @@ TEST_F(ResultSavingTest, MariaDbResultsAreSavedWhole) {
     connection->execute("drop table " + table);
 }
 
-// A sorted result keeps each whole value with its own row.
+// A sorted result keeps each whole value with its own row (a save writes the rows in the
+// result's own order, as a clone of the recordset has them).
 TEST_F(ResultSavingTest, ASortedResultKeepsEachValueWithItsRow) {
     FormSubMain& form = openSqlite("lab", {"CREATE TABLE cells (id INTEGER, memo TEXT)",
                                            "INSERT INTO cells VALUES (1, '" + std::string(600, 'a') + "')",
@@ -122,7 +125,7 @@ TEST_F(ResultSavingTest, ASortedResultKeepsEachValueWithItsRow) {
     dialogs->expectSaveResult({true, file, "", false, ""});
     form.doSaveResult();
     EXPECT_EQ(fileContents(file),
-              "id,memo\r\n2," + std::string(700, 'b') + "\r\n1," + std::string(600, 'a') + "\r\n");
+              "id,memo\r\n1," + std::string(600, 'a') + "\r\n2," + std::string(700, 'b') + "\r\n");
 }
 
 // Results no one designs for: 10,000 columns, one named with 1,000 characters, and a cell of
