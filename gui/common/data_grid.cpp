@@ -47,13 +47,17 @@ void DataGrid::sizeColumnsToShownRows() {
     if (columns == 0) return;
     QHeaderView& header = *horizontalHeader();
     const int rowHeight = std::max(verticalHeader()->defaultSectionSize(), 1);
-    const int shownRows = std::min(model_->rowCount(), viewport()->height() / rowHeight + 1);
+    // a grid bound before its window is laid out is still small: the rows its window can show
+    const int viewHeight = std::max(viewport()->height(), window()->height());
+    const int shownRows = std::min(model_->rowCount(), viewHeight / rowHeight + 1);
     const int widest = std::max(viewport()->width() / 3, header.minimumSectionSize());
     const QFontMetrics headerFont(header.font());
     const QFontMetrics cellFont(font());
+    // the room the header's and the cells' painting take beside the text
     const int headerMargins = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header) +
                               style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, &header);
-    const int cellMargins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 1;
+    const int cellMargins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) +
+                            2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + showGrid();
     for (int column = 0; column < columns; ++column) {
         int width = textWidth(headerFont, model_->headerData(column, Qt::Horizontal).toString()) + headerMargins;
         for (int row = 0; row < shownRows && width < widest; ++row)

@@ -7,7 +7,7 @@
 
 #include "common/data_grid.h"
 
-#include <QDir>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QStatusBar>
@@ -63,7 +63,7 @@ TEST_F(ResultDisplayTest, StatusPanelsReadWholeAtTheSmallestWidth) {
     const QStatusBar& bar = *form.findChild<QStatusBar*>("StatusBar1");
     EXPECT_EQ(bar.geometry().bottom(), form.rect().bottom());
 
-    const std::string folder = QDir::currentPath().toStdString() + "/screenshots";
+    const std::string folder = QCoreApplication::applicationDirPath().toStdString() + "/screenshots";
     std::filesystem::create_directories(folder);
     form.resize(form.minimumWidth() + 200, form.height());
     EXPECT_TRUE(form.grab().save(QString::fromStdString(folder + "/database-window-3503-rows.png")));

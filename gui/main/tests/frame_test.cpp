@@ -124,7 +124,7 @@ TEST_F(FrameTest, TheTitleFollowsTheCurrentChildAfterEachCommand) {
 // Alias dialog, as a user first sees them.
 TEST_F(FrameTest, ScreenshotsOfTheMainWindowAndTheAddAliasDialog) {
     ASSERT_TRUE(start(pressOkWithTheProposedWorkspace));
-    const QString folder = QDir::currentPath() + "/screenshots";
+    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
     ASSERT_TRUE(QDir().mkpath(folder));
     frame->mdiArea().setActiveSubWindow(qobject_cast<QMdiSubWindow*>(main->parentWidget()));
     QCoreApplication::processEvents();
