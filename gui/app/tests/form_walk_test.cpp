@@ -35,8 +35,11 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -60,13 +63,20 @@ bool insideCompositeControl(const QWidget& widget, const QWidget& form) {
     return widget.objectName().startsWith(QLatin1String("qt_"));
 }
 
-// The text a control shows needs this size.
+// A command button needs its text and the style's margins (not the style's wider preferred
+// width); a label, check box or option button its size hint.
 bool showsItsTextWhole(const QWidget& control) {
-    const QSize needed = control.sizeHint();
+    if (auto* button = qobject_cast<const QPushButton*>(&control)) {
+        const int margin = control.style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &control);
+        const QString text = QString(button->text()).remove(QLatin1Char('&'));
+        const int needed = std::min(control.sizeHint().width(), control.fontMetrics().horizontalAdvance(text) + 2 * margin);
+        return control.width() >= needed &&
+               control.height() >= control.fontMetrics().height();
+    }
     if (auto* label = qobject_cast<const QLabel*>(&control); label && (label->wordWrap() || !label->pixmap().isNull()))
         return true;
     if (!qobject_cast<const QAbstractButton*>(&control) && !qobject_cast<const QLabel*>(&control)) return true;
-    return control.width() >= needed.width() && control.height() >= control.minimumSizeHint().height();
+    return control.width() >= control.sizeHint().width() && control.height() >= control.minimumSizeHint().height();
 }
 
 std::vector<std::string> faultsOf(QDialog& form) {
@@ -79,7 +89,9 @@ std::vector<std::string> faultsOf(QDialog& form) {
                                                                   : control->objectName().toStdString();
         if (!control->parentWidget()->rect().contains(control->geometry()))
             faults.push_back(name + " lies outside its parent");
-        if (!showsItsTextWhole(*control)) faults.push_back(name + " is clipped");
+        if (!showsItsTextWhole(*control))
+            faults.push_back(name + " is clipped (" + std::to_string(control->width()) + " of " +
+                             std::to_string(control->sizeHint().width()) + " pixels)");
     }
     return faults;
 }
