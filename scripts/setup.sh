@@ -13,7 +13,7 @@ packages=(
   # database servers of the test services, and their clients
   postgresql-15 postgresql-client-15 mariadb-server mariadb-client sqlite3
   # libraries
-  libpq-dev libsqlite3-dev libpugixml-dev libxlsxwriter-dev libshp-dev zlib1g-dev libgumbo-dev libzip-dev libssl-dev
+  libpq-dev libsqlite3-dev libpugixml-dev libxlsxwriter-dev libfreexl-dev libshp-dev zlib1g-dev libgumbo-dev libzip-dev libssl-dev
   # readers of the export files in the tests
   libxml2-dev libxslt1-dev
   # the windowed program and its headless tests

@@ -130,7 +130,6 @@ TEST(DbAliasKind, ConnectionStringsOfTheRoads) {
     EXPECT_EQ(DsnConnectionString("lab", "", "tiger"), "Provider=MSDASQL.1;Data Source=lab;PWD=tiger");
     EXPECT_EQ(DsnConnectionString("lab", "scott", "tiger"), "Provider=MSDASQL.1;Data Source=lab;UID=scott;PWD=tiger");
     EXPECT_EQ(AccessConnectionString("/data/lab.mdb"), "Driver={Microsoft Access Driver (*.mdb)};DBQ=/data/lab.mdb");
-    EXPECT_EQ(DbaseConnectionString("/data/dbf"), "Driver={Microsoft dBase Driver (*.dbf)};DBQ=/data/dbf;");
     EXPECT_EQ(NativeConnectionString("lab", "scott", "tiger", ""), "DSN=lab;UID=scott;PWD=tiger");
     EXPECT_EQ(NativeConnectionString("lab", "", "", "/x.db"), "DSN=lab");
     EXPECT_EQ(NativeConnectionString("", "", "", "/data/lab.mdb"), "/data/lab.mdb");

@@ -166,7 +166,8 @@ TEST(DistributedDeleteTest, KeysFollowTheCorrelationNameAfterExists) {
     SplitDistributedDelete("delete from [m].t where exists (select 1 from [p].s where s.k = t.k)", select, remove);
     EXPECT_EQ(remove, "delete from t where k=?");
     for (const char* bad : {"delete from t where exists (select 1)", "delete [m].t", "delete from [m].t where k = 1",
-                            "delete from [m].t x where exists (select 1)"}) {
+                            "delete from [m].t x where exists (select 1)", "delete from [m].t, [p].s",
+                            "delete from [m].t x join (select k from [p].s where k > 1) y on x.k = y.k"}) {
         EXPECT_EQ(engineCodeOf([&] { SplitDistributedDelete(bad, select, remove); }), 53) << bad;
     }
 }

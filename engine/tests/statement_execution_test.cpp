@@ -199,6 +199,33 @@ TEST_F(StatementExecution, WritesIntoMariaDbFromAJoinOfPostgresAndSqlite) {
     EXPECT_EQ(progressLines(), (std::vector<std::string>{"2 rows inserted successfully.", "2 rows deleted successfully."}));
 }
 
+// A DELETE across aliases whose only WHERE stands in a subquery has none of its own: it is
+// refused before anything runs, whichever alias holds the table.
+TEST_F(StatementExecution, DistributedDeleteWithoutItsOwnWhereDeletesNothing) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    createTable(*pgServer_, "pg", "items", "id integer", {"1", "2"});
+    const std::string target = zelk::test_support::uniqueName("tw_keep");
+    createTable(*mariaServer_, "maria", target, "id integer", {"1", "2", "3"});
+    createTable(*liteServer_, "lite", target, "id integer", {"1", "2", "3"});
+    for (const auto& [alias, server] : std::vector<std::pair<std::string, ado::Connection*>>{
+             {"maria", mariaServer_.get()}, {"lite", liteServer_.get()}}) {
+        for (const std::string& statement :
+             {"delete from [" + alias + "]." + target + ", [pg].items",
+              "delete from [" + alias + "]." + target + " t join (select id from [pg].items where id > 1) i on t.id = i.id"}) {
+            SCOPED_TRACE(statement);
+            std::string text = statement;
+            bool refused = false;
+            try {
+                engine_->SQLWrite(text);
+            } catch (const automation::EngineError& error) {
+                refused = error.number() == zelk::EngineErrorNumber(53);
+            }
+            EXPECT_TRUE(refused);
+            EXPECT_EQ(sourceRows(*server, "select count(*) from " + target), (Rows{{"3"}}));
+        }
+    }
+}
+
 TEST_F(StatementExecution, ExecuteGivesEveryResultInOrder) {
     TARNWICK_REQUIRE_SERVER_ALIASES();
     const std::string table = fillSampleTable(*pgServer_, "pg");

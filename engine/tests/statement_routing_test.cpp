@@ -148,6 +148,8 @@ TEST_F(StatementRouting, StatementsThatCannotBeRoutedGiveTheirEngineMessage) {
         {"create table [maria].n select a from [pg].t", 46},
         {"delete from [maria].t where k in (select k from [pg].s)", 53},
         {"delete [maria].t, [pg].s", 53},
+        {"delete from [lite].t, [pg].s", 53},
+        {"delete from [lite].t x join (select k from [pg].s where k > 1) y on x.k = y.k", 53},
         {"select a into n from [pg].t, [lite].u", 51},
         {"select 'x from [pg].t", 47},
         {"select * from [pg.t", 53},

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -110,6 +111,50 @@ TEST_F(TableExists, MariaDbComparesTableNamesAsItsServerDoes) {
                    {automation::LCase(tables_.mixed), !exact},
                    {"tw_no_such_table", false}});
     dropTables(*server, {tables_.plain, mixed});
+}
+
+// A MariaDB server holds other databases beside the alias's own: their tables (the server's
+// own "mysql.db" among them) are neither listed nor reached by an unqualified name, and a
+// table of such a name can be made in the alias's database.
+TEST_F(TableExists, MariaDbAliasSeesItsOwnDatabaseOnly) {
+    TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
+    auto server = zelk::test_support::openConnection(maria);
+    const std::string other = zelk::test_support::uniqueName("tw_otherdb");
+    const std::string elsewhere = zelk::test_support::uniqueName("tw_elsewhere");
+    zelk::test_support::runStatements(*server, {"drop database if exists " + other, "create database " + other,
+                                                "create table " + other + "." + elsewhere + " (id int)"});
+    recreateTables(*server, {tables_.plain});
+    engine_->AddDbAlias("maria", "", maria.name, maria.user, maria.password);
+    auto alias = engine_->GetDbAlias("maria");
+    const auto listed = zelk::test_support::itemTexts(*alias->GetTables());
+    const auto has = [&](const std::string& name) {
+        return std::find(listed.begin(), listed.end(), name) != listed.end();
+    };
+    EXPECT_TRUE(has(tables_.plain));
+    EXPECT_FALSE(has(elsewhere));
+    EXPECT_FALSE(has("db"));
+    EXPECT_FALSE(has("user"));
+    EXPECT_FALSE(alias->TableExist("db"));
+    EXPECT_FALSE(engine_->TableExists("[maria]." + elsewhere));
+    EXPECT_TRUE(engine_->TableExists("[maria]." + other + "." + elsewhere));
+    EXPECT_TRUE(engine_->TableExists("[maria].mysql.db"));
+
+    auto rst = ado::Recordset::create();
+    rst->fields().append("id", ado::adInteger, 4, ado::adFldMayBeNull);
+    rst->open();
+    rst->addNew();
+    rst->fields().item(std::size_t{0}).setValue(automation::Variant(std::int32_t{7}));
+    rst->update();
+    std::string errmsg;
+    std::shared_ptr<ado::Recordset> saved = rst;
+    EXPECT_TRUE(engine_->SaveRecordsetToTable(saved, "[maria]." + elsewhere, errmsg)) << errmsg;
+    auto back = server->execute("select id from " + elsewhere);
+    ASSERT_FALSE(back->eof());
+    EXPECT_EQ(back->fields().item(std::size_t{0}).value().toInt32(), 7);
+    back->close();
+    EXPECT_FALSE(engine_->SaveRecordsetToTable(saved, "[maria]." + elsewhere, errmsg));
+    zelk::test_support::runStatements(*server, {"drop table " + elsewhere, "drop database " + other});
+    dropTables(*server, {tables_.plain});
 }
 
 TEST_F(TableExists, SqliteFindsNamesInAnyCase) {

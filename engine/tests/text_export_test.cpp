@@ -146,14 +146,44 @@ TEST_F(TextExport, WorkbookReadsBackThroughTheSheetModule) {
     EXPECT_EQ(temporary->fields().item(std::size_t{0}).value().toInt32(), 0) << "no temporary table left";
 }
 
-TEST_F(TextExport, WorkbookThatExistsIsRefusedWithItsReason) {
+// Workbooks are written as .xlsx only: a .xls name is refused, whether or not a file has it.
+TEST_F(TextExport, LegacyWorkbookNameIsRefusedNamingXlsx) {
     std::ofstream(path("book.xls")) << "mine";
     auto rst = everyTypeRecordset({.binary = false});
-    EXPECT_FALSE(save(rst, "book.xls"));
+    for (const char* name : {"book.xls", "new.xls"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(save(rst, name));
+        ASSERT_FALSE(shown_.texts().empty());
+        EXPECT_NE(shown_.texts().back().find(".xlsx"), std::string::npos) << shown_.texts().back();
+    }
     EXPECT_EQ(fileContents(path("book.xls")), "mine");
-    ASSERT_EQ(shown_.texts().size(), 1u);
-    EXPECT_NE(shown_.texts()[0].find("exists already"), std::string::npos) << shown_.texts()[0];
     EXPECT_EQ(folderEntries(folder_), std::vector<std::string>{"book.xls"});
+}
+
+TEST_F(TextExport, ExistingWorkbookGainsTheSheetAndKeepsItsOwn) {
+    auto rst = everyTypeRecordset({.binary = false});
+    ASSERT_TRUE(save(rst, "book.xlsx", "Sheet=Orders"));
+    ASSERT_TRUE(save(rst, "book.xlsx", "Sheet=Later"));
+    for (const char* sheet : {"Orders", "Later"}) {
+        SCOPED_TRACE(sheet);
+        auto back = desktop_->execute("select * from [Excel 8.0;DATABASE=" + path("book.xlsx") + ";].[" + sheet + "$]");
+        back->setSort("id");
+        auto expected = everyTypeRecordset({.binary = false});
+        expectSameRows(*expected, *back, zelk::test_support::Keeps::WorkbookCells);
+    }
+    // A sheet name the workbook has (in any case), or a file that is no workbook: refused,
+    // the file as it was.
+    const std::string twoSheets = fileContents(path("book.xlsx"));
+    std::ofstream(path("mine.xlsx")) << "mine";
+    for (const auto& [file, sheet] : std::vector<std::pair<std::string, std::string>>{{"book.xlsx", "Sheet=orders"},
+                                                                                     {"mine.xlsx", "Sheet=S"}}) {
+        SCOPED_TRACE(file);
+        const std::string before = fileContents(path(file));
+        EXPECT_FALSE(save(rst, file, sheet));
+        EXPECT_EQ(fileContents(path(file)), before);
+    }
+    EXPECT_EQ(fileContents(path("book.xlsx")), twoSheets);
+    EXPECT_EQ(folderEntries(folder_), (std::vector<std::string>{"book.xlsx", "mine.xlsx"}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "ado/field.h"
 #include "ado/recordset.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,9 @@ std::shared_ptr<ado::Command> TextCommand(const std::shared_ptr<ado::Connection>
 std::string FieldText(const ado::Field& field);
 
 bool IsRecordsetClosed(const ado::Recordset& recordset);
+
+// The ADO type constant's name without "ad" ("LongVarChar" for 201); "" for an unknown code.
+std::string AdoTypeName(std::int32_t code);
 
 // When the recordset is closed (or missing): drops the reference and raises 0x80040101 with
 // source "ZELK" and the description.

@@ -96,7 +96,10 @@ std::string DetectDatePattern() {
 std::string ParseDateTime(std::string_view pattern, std::string_view text, double& moment, double& date, double& time) {
     DateParts parts{0, 0, 0, 0, 0, 0};
     bool monthRead = false;
+    bool afterHour = false;
     auto storeRun = [&](char first, char, std::size_t length, std::size_t start) {
+        const bool minuteRun = monthRead || afterHour;
+        afterHour = first == 'h';
         const std::string_view value =
             start < text.size() ? text.substr(start, std::min(length, text.size() - start)) : std::string_view();
         switch (first) {
@@ -106,7 +109,7 @@ std::string ParseDateTime(std::string_view pattern, std::string_view text, doubl
         case 's': parts.second = wholeField(value, "second", text); break;
         case 'm':
         case 'M':
-            if (monthRead) {
+            if (minuteRun) {
                 parts.minute = wholeField(value, "minute", text);
             } else {
                 monthRead = true;
@@ -127,23 +130,23 @@ std::string ParseDateTime(std::string_view pattern, std::string_view text, doubl
     return {};
 }
 
-std::string FormatDateTime(ui::UserInterface& userInterface, std::string_view pattern, double moment) {
-    if (!(moment >= automation::kMinDate && moment <= automation::kMaxDate)) {
-        userInterface.message("Bad date time format string: " + std::string(pattern));
-        return {};
-    }
+std::optional<std::string> FormatDatePattern(std::string_view pattern, double moment) {
+    if (!(moment >= automation::kMinDate && moment <= automation::kMaxDate)) return std::nullopt;
     const DateParts parts = automation::dateParts(moment);
     std::string result;
     bool monthWritten = false;
+    bool afterHour = false;
     bool namesField = false;
     auto writeRun = [&](char, char last, std::size_t length, std::size_t) {
+        const bool minuteRun = monthWritten || afterHour;
+        afterHour = last == 'h';
         switch (last) {
         case 'y':
             result += length == 2 ? ZeroPad(parts.year % 100, 2) : ZeroPad(parts.year, length);
             break;
         case 'm':
         case 'M':
-            if (monthWritten) {
+            if (minuteRun) {
                 result += ZeroPad(parts.minute, length);
             } else {
                 monthWritten = true;
@@ -159,11 +162,17 @@ std::string FormatDateTime(ui::UserInterface& userInterface, std::string_view pa
         namesField = true;
     };
     walkPattern(pattern, writeRun, [&](char literal) { result += literal; });
-    if (!namesField) {
+    if (!namesField) return std::nullopt;
+    return result;
+}
+
+std::string FormatDateTime(ui::UserInterface& userInterface, std::string_view pattern, double moment) {
+    std::optional<std::string> text = FormatDatePattern(pattern, moment);
+    if (!text) {
         userInterface.message("Bad date time format string: " + std::string(pattern));
         return {};
     }
-    return result;
+    return *text;
 }
 
 void ReplaceFirstNoCase(std::string& text, std::string_view find, std::string_view replacement) {

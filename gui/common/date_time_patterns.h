@@ -3,11 +3,13 @@
 // "mm-dd-yyyy hh:mm:ss" says at which character positions a text holds each field. Pattern
 // letters are y m d h s and their capitals; a run of letters is one field, runs are separated
 // by literals. Reading names a run's field by its first letter, writing by its last; only d,
-// y, h, s and both m and M name fields, m the month in its first run and the minute after.
+// y, h, s and both m and M name fields, m the month in its first run and the minute after, or
+// right after an hour ("hh:mm:ss" is a time).
 // Moments are Automation dates (whole seconds).
 
 #include "ui/user_interface.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,8 +27,11 @@ std::string DetectDatePattern();
 // EngineError that says which.
 std::string ParseDateTime(std::string_view pattern, std::string_view text, double& moment, double& date, double& time);
 
-// The moment written by pattern. A pattern that names no field, or a moment that is no date,
-// shows "Bad date time format string: " and the pattern, and gives "".
+// The moment written by pattern ("mmm" writes the English month abbreviation); nullopt for a
+// pattern that names no field or a moment that is no date.
+std::optional<std::string> FormatDatePattern(std::string_view pattern, double moment);
+// As FormatDatePattern; a failure shows "Bad date time format string: " and the pattern, and
+// gives "".
 std::string FormatDateTime(ui::UserInterface& userInterface, std::string_view pattern, double moment);
 
 // Replaces the first occurrence of find, compared without regard to case.

@@ -55,7 +55,7 @@ DlgSaveRst::DlgSaveRst(ProgramContext& context, QWidget* parent) : DialogForm(co
     addFileRow(fixed, 0, "File Name", addBox(fixed, "txtTextFixFName"), "CmdTextFixBrs", "(*.txt)|*.txt");
 
     QWidget& sheet = addPage("XLS");
-    addFileRow(sheet, 0, "File Name", addBox(sheet, "TxtXslFName"), "cmdXslBrs", "(*.xls)|*.xls");
+    addFileRow(sheet, 0, "File Name", addBox(sheet, "TxtXslFName"), "cmdXslBrs", "(*.xlsx)|*.xlsx");
     addRow(sheet, 1, "Sheet Name", addBox(sheet, "txtShtName"));
 
     QWidget& table = addPage("TABLE");

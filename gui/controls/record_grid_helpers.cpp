@@ -2,6 +2,7 @@
 
 #include "common/form_conventions.h"
 
+#include "ado/value_text.h"
 #include "automation/vb_text.h"
 
 #include <QCoreApplication>
@@ -90,7 +91,8 @@ bool FillRecordRows(std::vector<std::string>& loadedValues, ado::Recordset& reco
             loadedValues.emplace_back();
         } else {
             const automation::Variant value = field.value();
-            SetGridCell(grid, row, kValueColumn, value.isNull() ? QString() : QString::fromStdString(value.toString()));
+            // binary values as hexadecimal digits, the form the record editor writes back
+            SetGridCell(grid, row, kValueColumn, QString::fromStdString(ado::displayText(value)));
             loadedValues.push_back(GetGridCell(grid, row, kValueColumn).toStdString());
         }
         if (mode == "W") SetGridCell(grid, row, kTypeColumn, QString::fromStdString(describe(field)));

@@ -34,13 +34,6 @@ namespace tarnwick {
 inline constexpr int kCheckStateRole = Qt::UserRole + 1;
 inline constexpr int kPictureAlignmentRole = Qt::UserRole + 2;
 
-// The long fields (attribute adFldLong) that the last report left out of the grid.
-struct OmittedLongFieldReport {
-    std::string OmittedLongFields;  // their names joined by ", ", in field order
-    // Their 1-based positions among the fields, by name; filled in mode "R" only.
-    std::shared_ptr<automation::Collection> OmittedLongFieldIndex;
-};
-
 // The type text of a field, as the record tools describe it.
 using FieldDescriber = std::function<std::string(const ado::Field&)>;
 

@@ -1,10 +1,15 @@
 #pragma once
 // The arithmetic of the record grids, in twips: how many rows of 240 twips fit a grid, the
-// width left for the value column, and which character boundary a click lands on.
+// width left for the value column, and which character boundary a click lands on; and the
+// record of the long fields a grid leaves out.
+
+#include "automation/collection.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 
 namespace tarnwick {
 
@@ -13,6 +18,13 @@ inline constexpr float kRecordGridFrame = 90;
 inline constexpr float kFieldNameWidth = 1500;
 inline constexpr float kCheckColumnWidth = 300;
 inline constexpr float kScrollBarAllowance = 248;
+
+// The long fields (attribute adFldLong) that the last report left out of the grid.
+struct OmittedLongFieldReport {
+    std::string OmittedLongFields;  // their names joined by ", ", in field order
+    // Their 1-based positions among the fields, by name; filled in mode "R" only.
+    std::shared_ptr<automation::Collection> OmittedLongFieldIndex;
+};
 
 struct RecordGridFit {
     bool overflow = false;  // more rows than fit: the grid keeps its height and makes room for a bar

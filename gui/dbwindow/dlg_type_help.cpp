@@ -2,6 +2,7 @@
 
 #include "dbwindow/schema_views.h"
 
+#include "common/ado_helpers.h"
 #include "common/form_conventions.h"
 #include "common/list_controls.h"
 #include "common/program_context.h"

@@ -1,5 +1,7 @@
 #include "dbwindow/schema_views.h"
 
+#include "common/ado_helpers.h"
+
 #include "ado/recordset.h"
 
 #include <array>
@@ -33,25 +35,6 @@ constexpr std::array kProviderTypeColumns{
     DisplayColumn{"AUTO_UNIQUE", 1, true, "AUTO_UNIQUE_VALUE", "BOOL"},
 };
 
-constexpr std::array<std::pair<std::int32_t, const char*>, 32> kTypeNames{{
-    {2, "SmallInt"},       {3, "Integer"},
-    {4, "Single"},         {5, "Double"},
-    {6, "Currency"},       {7, "Date"},
-    {8, "BSTR"},           {11, "Boolean"},
-    {12, "Variant"},       {14, "Decimal"},
-    {16, "TinyInt"},       {17, "UnsignedTinyInt"},
-    {18, "UnsignedSmallInt"}, {19, "UnsignedInt"},
-    {20, "BigInt"},        {21, "UnsignedBigInt"},
-    {72, "GUID"},          {128, "Binary"},
-    {129, "Char"},         {130, "WChar"},
-    {131, "Numeric"},      {132, "UserDefined"},
-    {133, "DBDate"},       {134, "DBTime"},
-    {135, "DBTimeStamp"},  {139, "VarNumeric"},
-    {200, "VarChar"},      {201, "LongVarChar"},
-    {202, "VarWChar"},     {203, "LongVarWChar"},
-    {204, "VarBinary"},    {205, "LongVarBinary"},
-}};
-
 automation::Variant converted(const automation::Variant& value, const std::string& conversion) {
     if (conversion == "BOOL") return automation::Variant(std::string(value.toDouble() == 0 ? "N" : "Y"));
     if (conversion == "CTYPE") return automation::Variant(AdoTypeName(static_cast<std::int32_t>(value.toDouble())));
@@ -62,12 +45,6 @@ automation::Variant converted(const automation::Variant& value, const std::strin
 
 ColumnMap MakeColumnMap(const std::string& target, const std::string& source, const std::string& conversion) {
     return ColumnMap{target, source, conversion};
-}
-
-std::string AdoTypeName(std::int32_t code) {
-    for (const auto& [typeCode, name] : kTypeNames)
-        if (typeCode == code) return name;
-    return {};
 }
 
 void CopyMappedRows(ado::Recordset& display, ado::Recordset& rowset, const std::vector<ColumnMap>& maps) {

@@ -24,9 +24,6 @@ struct ColumnMap {
 
 ColumnMap MakeColumnMap(const std::string& target, const std::string& source, const std::string& conversion);
 
-// The ADO type constant's name without "ad" ("LongVarChar" for 201); "" for an unknown code.
-std::string AdoTypeName(std::int32_t code);
-
 // Adds one display row per rowset row, from the rowset's current row to its end; a Null
 // source value leaves its target empty.
 void CopyMappedRows(ado::Recordset& display, ado::Recordset& rowset, const std::vector<ColumnMap>& maps);

@@ -15,6 +15,7 @@
 #include "record_files.h"
 #include "row_transfer.h"
 #include "rowset_writer.h"
+#include "set_update.h"
 #include "source_count.h"
 #include "odbc/sql_types.h"
 #include "transfer_commits.h"
@@ -57,6 +58,21 @@ std::unique_ptr<MultiRowInsert> prepareMultiRowInsert(const TransferRequest& req
         !commits.carriesManyRows())
         return nullptr;
     return MultiRowInsert::prepare(request.writer, *insert, parameters, batchRows);
+}
+
+// The staging table of a plain UPDATE, made while the destination still commits each
+// statement by itself (a transfer's own transactions that roll back would take it along).
+std::unique_ptr<StagingTable> makeStagingTable(const TransferRequest& request, bool readsOnDestination) {
+    if (!roadSettings().setUpdate || readsOnDestination || !request.writer.autocommit()) return nullptr;
+    const std::optional<PlainUpdate> update = parsePlainUpdate(request.writeStatement);
+    return update ? StagingTable::make(request.writer, *update) : nullptr;
+}
+
+std::unique_ptr<RowsetStatement> rowsetStatement(const TransferRequest& request, const std::optional<PlainInsert>& insert,
+                                                 StagingTable* staging, const std::vector<ColumnDescription>& parameters,
+                                                 const TransferCommits& commits, int32_t batchRows) {
+    if (staging && commits.carriesManyRows()) return SetUpdate::prepare(*staging, parameters, batchRows);
+    return prepareMultiRowInsert(request, insert, parameters, commits, batchRows);
 }
 
 // Each row set written and recorded at once, committed on its own.
@@ -122,10 +138,13 @@ int32_t arrayTransfer(const TransferRequest& request) {
     const std::optional<PlainInsert> insert = parsePlainInsert(request.writeStatement);
     std::unique_ptr<CopySession> copySession =
         openCopySession(request, insert, parameters, buffers, !counted || *counted > kTransferBatchRows);
-    TransferCommits commits(request.writer, readsOnDestination(request.reader, request.writer));
+    const bool readsBeside = readsOnDestination(request.reader, request.writer);
+    const std::unique_ptr<StagingTable> staging = copySession ? nullptr : makeStagingTable(request, readsBeside);
+    TransferCommits commits(request.writer, readsBeside);
     const bool arraysWhole = request.writer.bindsBinaryParameterArraysWhole() || !hasBinaryBuffer(buffers);
     RowsetWriter writer(*destination, request.writeStatement, parameters, columns, batchRows, commits, arraysWhole);
-    if (!copySession) writer.useMultiRowInsert(prepareMultiRowInsert(request, insert, parameters, commits, batchRows));
+    if (!copySession)
+        writer.useRowsetStatement(rowsetStatement(request, insert, staging.get(), parameters, commits, batchRows));
 
     int64_t total = 0;
     auto record = [&](std::vector<ColumnBuffer>& set, int32_t rows, std::span<const SQLUSMALLINT> statuses,

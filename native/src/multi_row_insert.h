@@ -13,13 +13,14 @@
 #include "column_buffer.h"
 #include "column_description.h"
 #include "plain_insert.h"
+#include "rowset_statement.h"
 
 namespace vumo {
 
 class DbConnection;
 class QueryObject;
 
-class MultiRowInsert {
+class MultiRowInsert : public RowsetStatement {
 public:
     // Markers one statement may carry on every driver here (SQLite's limit).
     static constexpr int64_t kMaxMarkers = 32766;
@@ -31,16 +32,14 @@ public:
                                                    std::vector<ColumnDescription> descriptions, int32_t rows);
     // Unprepared: prepare() gives one ready to write.
     MultiRowInsert(DbConnection& destination, const PlainInsert& insert, std::vector<ColumnDescription> descriptions);
-    ~MultiRowInsert();
+    ~MultiRowInsert() override;
     MultiRowInsert(const MultiRowInsert&) = delete;
     MultiRowInsert& operator=(const MultiRowInsert&) = delete;
 
-    // Writes the first rows rows of the buffers in one execution, adding the rows the
-    // destination reports to affected. False when the destination refuses the statement: its
-    // message is then the statement's error text.
-    bool write(std::vector<ColumnBuffer>& buffers, int32_t rows, int64_t& affected);
-    // The statement of the last write, for its diagnostics; none when it could not be made.
-    QueryObject* lastStatement() const { return lastStatement_->statement.get(); }
+    // One execution for the row set.
+    bool write(std::vector<ColumnBuffer>& buffers, int32_t rows, int64_t& affected) override;
+    QueryObject* lastStatement() const override { return lastStatement_->statement.get(); }
+    int64_t& roadCount(RoadUse& use) const override { return use.multiRow; }
 
 private:
     struct Prepared {

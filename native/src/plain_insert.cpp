@@ -1,5 +1,6 @@
 #include "plain_insert.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "sql_text.h"
@@ -138,6 +139,49 @@ std::optional<PlainInsert> parsePlainInsert(std::string_view statement) {
     insert.head = std::string(statement.substr(0, rowStart));
     insert.row = std::string(statement.substr(rowStart, rowEnd - rowStart));
     return insert;
+}
+
+namespace {
+
+// "column = ?", the column's text as written.
+std::optional<std::string> markerComparison(InsertReader& reader) {
+    const std::optional<std::string_view> column = reader.name();
+    if (!column || !reader.symbol('=') || !reader.symbol('?')) return std::nullopt;
+    return std::string(*column);
+}
+
+bool hasRepeatedColumn(const PlainUpdate& update) {
+    std::vector<std::string> all = update.setColumns;
+    all.insert(all.end(), update.keyColumns.begin(), update.keyColumns.end());
+    for (std::string& column : all) column = automation::UCase(column);
+    std::sort(all.begin(), all.end());
+    return std::adjacent_find(all.begin(), all.end()) != all.end();
+}
+
+}  // namespace
+
+std::optional<PlainUpdate> parsePlainUpdate(std::string_view statement) {
+    InsertReader reader(statement);
+    if (!reader.keyword("UPDATE")) return std::nullopt;
+    const std::optional<std::string_view> table = reader.name();
+    if (!table || !reader.keyword("SET")) return std::nullopt;
+    PlainUpdate update;
+    update.table = std::string(*table);
+    do {
+        std::optional<std::string> column = markerComparison(reader);
+        if (!column) return std::nullopt;
+        update.setColumns.push_back(std::move(*column));
+    } while (reader.symbol(','));
+    if (!reader.keyword("WHERE")) return std::nullopt;
+    const bool parenthesised = reader.symbol('(');
+    do {
+        std::optional<std::string> column = markerComparison(reader);
+        if (!column) return std::nullopt;
+        update.keyColumns.push_back(std::move(*column));
+    } while (reader.keyword("AND"));
+    if (parenthesised && !reader.symbol(')')) return std::nullopt;
+    if (!reader.atEnd() || hasRepeatedColumn(update)) return std::nullopt;
+    return update;
 }
 
 }  // namespace vumo

@@ -1,12 +1,15 @@
 #pragma once
 // A plain INSERT: "INSERT INTO table [(column, ...)] VALUES (?, ...)" with nothing but
 // parameter markers in its one row of values. Such a statement can carry many rows at once,
-// as a multi-row INSERT or as a COPY into the same columns.
+// as a multi-row INSERT or as a COPY into the same columns. A plain UPDATE: "UPDATE table
+// SET column = ?, ... WHERE column = ? AND ..." with nothing but markers compared with
+// columns; a whole row set of such updates can be staged and applied as one joined UPDATE.
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vumo {
 
@@ -24,5 +27,15 @@ struct PlainInsert {
 // None for any other statement (other clauses, expressions or literals among the values,
 // several rows, text after the values).
 std::optional<PlainInsert> parsePlainInsert(std::string_view statement);
+
+struct PlainUpdate {
+    std::string table;                    // as written: bare, quoted or qualified
+    std::vector<std::string> setColumns;  // as written, in marker order
+    std::vector<std::string> keyColumns;  // as written, in marker order (after the SET markers)
+};
+
+// None for any other statement (expressions, literals, OR, or text after the conditions); a
+// column may appear once.
+std::optional<PlainUpdate> parsePlainUpdate(std::string_view statement);
 
 }  // namespace vumo

@@ -2,6 +2,8 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
+
 #include "db_connection.h"
 #include "long_columns_last.h"
 #include "progress_notifier.h"
@@ -10,9 +12,47 @@
 #include "row_writer.h"
 #include "source_count.h"
 #include "transfer_commits.h"
+#include "transfer_roads.h"
 #include "vumo_error.h"
 
 namespace vumo {
+namespace {
+
+// Into SQLite, where each commit is a write to disk, rows are committed in groups: SQLite
+// undoes a refused row alone. A transfer that fails part-way commits the rows it wrote and
+// counted before the failure goes on.
+class RowGroups {
+public:
+    RowGroups(TransferCommits& commits, DbConnection& destination) : commits_(commits), destination_(destination) {
+        if (destination.isSqliteDriver() && commits.ownsTransactions() && roadSettings().sqliteCommitGroups) {
+            commits_.commitInGroups();
+            rowsPerGroup_ = std::max(roadSettings().rowsPerGroup, 1);
+        }
+    }
+    void rowWritten() {
+        if (rowsPerGroup_ > 0 && ++rows_ % rowsPerGroup_ == 0) commits_.commitGroup();
+    }
+    void finish() {
+        if (rowsPerGroup_ > 0) commits_.commitGroup();
+    }
+    // The transfer's own failure is the one reported, with its text, whatever the commit meets.
+    void finishAfterFailure() noexcept {
+        const std::string failure = destination_.errorText();
+        try {
+            finish();
+        } catch (...) {
+        }
+        destination_.setErrorText(failure);
+    }
+
+private:
+    TransferCommits& commits_;
+    DbConnection& destination_;
+    int32_t rowsPerGroup_ = 0;
+    int64_t rows_ = 0;
+};
+
+}  // namespace
 
 int32_t rowTransfer(const TransferRequest& request) {
     request.okCount = 0;
@@ -36,13 +76,21 @@ int32_t rowTransfer(const TransferRequest& request) {
 
     TransferCommits commits(request.writer, readsOnDestination(request.reader, request.writer));
     RowWriter writer(*source, *destination, request.writeStatement, commits, binding);
+    RowGroups groups(commits, request.writer);
     writeRecordHeaders(binding.columns);
     progress.start();
     int32_t total = 0;
-    while (source->fetch() != SQL_NO_DATA) {
-        writer.writeAndRecord(request.okCount, request.badCount);
-        progress.advance(++total);
+    try {
+        while (source->fetch() != SQL_NO_DATA) {
+            writer.writeAndRecord(request.okCount, request.badCount);
+            groups.rowWritten();
+            progress.advance(++total);
+        }
+    } catch (const VumoError&) {
+        groups.finishAfterFailure();
+        throw;
     }
+    groups.finish();
     writeRecordFooters();
     progress.finish();
     return total;

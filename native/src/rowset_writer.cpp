@@ -118,7 +118,7 @@ bool RowsetWriter::writeMultiRow(std::vector<ColumnBuffer>& buffers, int32_t row
     if (multiRow_->write(buffers, rows, affected)) {
         std::fill_n(outcomes_.begin(), rows, SQL_PARAM_SUCCESS);
         commits_.commit();
-        use_.multiRow += rows;
+        multiRow_->roadCount(use_) += rows;
         return true;
     }
     QueryObject* statement = multiRow_->lastStatement();

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "column_buffer.h"
-#include "multi_row_insert.h"
+#include "rowset_statement.h"
 #include "timestamp_texts.h"
 #include "transfer_roads.h"
 #include "write_target_check.h"
@@ -39,8 +39,9 @@ public:
                  bool arraysWhole);
     ~RowsetWriter();
 
-    // A multi-row INSERT to try first for each row set.
-    void useMultiRowInsert(std::unique_ptr<MultiRowInsert> insert) { multiRow_ = std::move(insert); }
+    // A statement that writes a whole row set (a multi-row INSERT, a set update), tried first
+    // for each row set.
+    void useRowsetStatement(std::unique_ptr<RowsetStatement> statement) { multiRow_ = std::move(statement); }
 
     // Writes the first rows rows of the buffers. Returns the rows the destination reports as
     // affected (at least the written rows); statuses() then holds each row's outcome and
@@ -78,7 +79,7 @@ private:
     const std::vector<ColumnDescription>& columns_;
     TransferCommits& commits_;
     bool arraysWhole_;
-    std::unique_ptr<MultiRowInsert> multiRow_;
+    std::unique_ptr<RowsetStatement> multiRow_;
     WriteTargetCheck check_;
     std::vector<SQLUSMALLINT> driverStatuses_;
     SQLULEN processed_ = 0;

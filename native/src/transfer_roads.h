@@ -28,6 +28,8 @@ struct RoadSettings {
     int32_t rowsPerGroup = 10000;
     // Into SQLite, commits by groups instead of one per row set.
     bool sqliteCommitGroups = true;
+    // A row set of plain UPDATEs staged in a temporary table and applied by one joined UPDATE.
+    bool setUpdate = true;
 };
 RoadSettings& roadSettings();
 
@@ -36,6 +38,7 @@ struct RoadUse {
     int64_t copied = 0;
     int64_t multiRow = 0;
     int64_t parameterArrays = 0;  // whole arrays and single rows
+    int64_t setUpdated = 0;
 };
 // What the last transfer by the array path wrote by each road.
 RoadUse& lastRoadUse();

@@ -1,4 +1,4 @@
-// Plain INSERT statements: which write statements can carry many rows at once.
+// Plain INSERT and UPDATE statements: which write statements can carry many rows at once.
 
 #include <gtest/gtest.h>
 
@@ -62,6 +62,19 @@ TEST(PlainInsert, RepeatsItsRowOfMarkers) {
     ASSERT_TRUE(insert);
     EXPECT_EQ(insert->withRows(1), "INSERT INTO t (a, b) VALUES (?,?)");
     EXPECT_EQ(insert->withRows(3), "INSERT INTO t (a, b) VALUES (?,?), (?,?), (?,?)");
+}
+
+TEST(PlainUpdate, ReadsOnlyColumnsComparedWithMarkers) {
+    const std::optional<PlainUpdate> update =
+        parsePlainUpdate("UPDATE s.\"T 1\" SET name = ?, \"Amount\" = ? WHERE (id = ? AND part = ?);");
+    ASSERT_TRUE(update);
+    EXPECT_EQ(update->table, "s.\"T 1\"");
+    EXPECT_EQ(update->setColumns, (std::vector<std::string>{"name", "\"Amount\""}));
+    EXPECT_EQ(update->keyColumns, (std::vector<std::string>{"id", "part"}));
+    for (const char* other : {"UPDATE t SET a = ? WHERE id = ? OR id = ?", "UPDATE t SET a = 1 WHERE id = ?",
+                              "UPDATE t SET a = ?", "UPDATE t SET a = ? WHERE id > ?", "UPDATE t SET a = ? WHERE a = ?",
+                              "UPDATE t SET a = ?, b = ? WHERE id = ? LIMIT 1", "DELETE FROM t WHERE id = ?"})
+        EXPECT_FALSE(parsePlainUpdate(other)) << other;
 }
 
 }  // namespace

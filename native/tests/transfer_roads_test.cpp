@@ -167,6 +167,45 @@ INSTANTIATE_TEST_SUITE_P(Roads, TransferRoad,
                                            RoadCase{Server::MariaDb, Road::ParameterArrays, "ArraysIntoMariaDB"}),
                          roadCaseName);
 
+// The row path into SQLite commits in groups, not once per row: a refused row is refused
+// alone, and when the source fails part-way the rows written before are committed, counted
+// and listed, and only they.
+class RowPathIntoSqlite : public ::testing::Test, public TransferFixture {
+protected:
+    void SetUp() override {
+        useFreshFiles();
+        roadSettings().rowsPerGroup = 1000;
+    }
+    void TearDown() override {
+        roadSettings() = RoadSettings{};
+        closeFiles();
+    }
+};
+
+TEST_F(RowPathIntoSqlite, CommitsInGroupsAndKeepsWhatItCounted) {
+    Side file, target;
+    file.channel = std::make_unique<OpenChannel>(freshSqliteFile());
+    ASSERT_GE(file.conn(), 0) << lastSqlError(-1);
+    file.dialect = transferDialect(Server::Sqlite);
+    OPEN_SIDE(target, Server::Sqlite);
+    const std::string from = file.table("groups_src"), to = target.table("groups_dst");
+    ASSERT_TRUE(createFixture(file.conn(), file.dialect, from, 2500, false));
+    ASSERT_TRUE(createEmptyFixture(target.conn(), target.dialect, to));
+    ASSERT_TRUE(executeSql(target.conn(), "INSERT INTO " + to + " (id, name) VALUES (1250, 'taken')"));
+    ASSERT_EQ(OpenOkRecordFile(path("ok.xml").c_str(), "id"), 0);
+    const std::string read =
+        "SELECT id, CASE WHEN id = 2200 THEN abs(-9223372036854775807 - 1) ELSE name END FROM " + from + " ORDER BY id";
+    int32_t ok = -1, bad = -1;
+    const int32_t result = TransferBlobData(insertStatement(to, "id, name").c_str(), target.conn(), read.c_str(),
+                                            file.conn(), &ok, &bad);
+    closeFiles();
+    EXPECT_LT(result, 0);
+    EXPECT_EQ(ok, 2198);
+    EXPECT_EQ(bad, 1);
+    EXPECT_EQ(readRows(target.conn(), "SELECT id FROM " + to).size(), static_cast<size_t>(ok) + 1);
+    EXPECT_EQ(occurrences(fileText(path("ok.xml")), "<z:row "), static_cast<size_t>(ok));
+}
+
 // Timestamps go to MariaDB as texts (its driver keeps memory for every timestamp structure it
 // converts): fractions of a second, NULLs and the last second of a day arrive as they were.
 TEST(TimestampTexts, TimestampsArriveWholeInMariaDB) {
@@ -238,14 +277,22 @@ TEST_P(DefaultRoads, APlainInsertTakesTheDriversFastestRoad) {
 TEST_P(DefaultRoads, OtherStatementsKeepToParameterArrays) {
     const std::string statements[] = {
         "INSERT INTO " + to_ + " (id, name, small) VALUES (?, ?, 7)",
-        "UPDATE " + to_ + " SET name = ? WHERE id = ?",
+        "UPDATE " + to_ + " SET name = ? WHERE id = ? OR id = ?",
     };
     for (const std::string& write : statements) {
         const bool update = write.starts_with("UPDATE");
-        const RoadUse use = transfer(write, update ? "name, id" : "id, name");
+        const RoadUse use = transfer(write, update ? "name, id, id" : "id, name");
         EXPECT_EQ(use.parameterArrays, 1203) << write;
-        EXPECT_EQ(use.copied + use.multiRow, 0) << write;
+        EXPECT_EQ(use.copied + use.multiRow + use.setUpdated, 0) << write;
     }
+    EXPECT_EQ(targetRows(), 1203u);
+}
+
+TEST_P(DefaultRoads, APlainUpdateGoesAsSets) {
+    transfer(insertStatement(to_, "id, name"));
+    const RoadUse use = transfer("UPDATE " + to_ + " SET name = ? WHERE id = ?", "name, id");
+    EXPECT_EQ(use.setUpdated, 1203);
+    EXPECT_EQ(use.copied + use.multiRow + use.parameterArrays, 0);
     EXPECT_EQ(targetRows(), 1203u);
 }
 

@@ -96,15 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Pairs, TransferBetweenServers,
                          serverPairName);
 
 // Destinations of every driver, fed from a SQLite source.
-class TransferIntoServer : public ::testing::TestWithParam<DriverCase>, public TransferFixture {
+class TransferIntoServer : public IntoDriverTest {
 protected:
-    void SetUp() override {
-        useFreshFiles();
-        OPEN_SIDE(source_, Server::Sqlite);
-        OPEN_SIDE(target_, GetParam().server);
-    }
-    void TearDown() override { closeFiles(); }
-
     std::vector<int> targetIds(const std::string& table) {
         std::vector<int> ids;
         for (const Row& row : readRows(target_.conn(), "SELECT id FROM " + table + " ORDER BY id"))
@@ -151,8 +144,6 @@ protected:
         ASSERT_EQ(good.size(), 1u);
         EXPECT_EQ(good[0][0], std::optional<std::string>("row-5-ñ"));
     }
-
-    Side source_, target_;
 };
 
 TEST_P(TransferIntoServer, RefusedRowsInParameterArraysAreTheOnlyOnesLost) {

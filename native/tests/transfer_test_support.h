@@ -141,4 +141,17 @@ protected:
     Side source_, target_;
 };
 
+// A SQLite source and a destination of each driver, with fresh files.
+class IntoDriverTest : public ::testing::TestWithParam<DriverCase>, public TransferFixture {
+protected:
+    void SetUp() override {
+        useFreshFiles();
+        OPEN_SIDE(source_, Server::Sqlite);
+        OPEN_SIDE(target_, GetParam().server);
+    }
+    void TearDown() override { closeFiles(); }
+
+    Side source_, target_;
+};
+
 }  // namespace vumo::testing

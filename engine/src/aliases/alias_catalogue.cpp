@@ -27,6 +27,14 @@ using automation::Variant;
 
 constexpr EngineMessageCode kNoConnection = 26;
 
+// Servers that hold several databases list the tables of every one of them unless a catalogue
+// read names one.
+bool servesSeveralCatalogs(const std::string& dbmsName) {
+    const std::string upper = automation::UCase(dbmsName);
+    return upper == "MICROSOFT SQL SERVER" || upper.find("MARIADB") != std::string::npos ||
+           upper.find("MYSQL") != std::string::npos;
+}
+
 bool isOracleOrDb2(const std::string& dbmsName) {
     const std::string upper = automation::UCase(dbmsName);
     return upper.find("ORACLE") != std::string::npos || upper.find("DB2") != std::string::npos;
@@ -60,8 +68,9 @@ std::string DbAlias::tableNameForSource(const std::string& tableName) {
 }
 
 bool DbAlias::SupportsCatalogs() {
-    if (!catalogsProbed_) {
-        hasCatalogs_ = dbmsName_ == "Microsoft SQL Server";
+    // The name is known once a connection is open; before that nothing is cached.
+    if (!catalogsProbed_ && !dbmsName_.empty()) {
+        hasCatalogs_ = servesSeveralCatalogs(dbmsName_);
         catalogsProbed_ = true;
     }
     return hasCatalogs_;
@@ -77,6 +86,11 @@ bool DbAlias::SupportsSchemas() {
 
 Variant DbAlias::catalogRestriction() {
     return SupportsCatalogs() ? Variant(ReadDbProperty("Current Catalog")) : Variant();
+}
+
+std::string DbAlias::catalogOfTable(const std::string& tableName, const std::string& databaseName) {
+    if (!databaseName.empty() || tableName.find('.') != std::string::npos) return databaseName;
+    return SupportsCatalogs() ? ReadDbProperty("Current Catalog") : std::string();
 }
 
 Variant DbAlias::schemaRestriction() { return SupportsSchemas() ? Variant(automation::UCase(uid_)) : Variant(); }
@@ -107,15 +121,15 @@ std::shared_ptr<automation::Collection> DbAlias::ReadTables() {
     const std::string type = DBMSToDbType(dbmsName_);
     const bool qualifiesOthers = type == "ORA" || type == "DB2";
     rowset->setSort(qualifiesOthers ? "TABLE_SCHEMA, TABLE_NAME" : "TABLE_NAME");
-    auto tables = std::make_shared<automation::Collection>();
+    DistinctNames tables;
     if (rowset->recordCount() > 0) rowset->moveFirst();
     for (; !rowset->eof(); rowset->moveNext()) {
         std::string name = trimmedField(*rowset, "TABLE_NAME");
         const std::string schema = rowset->fields().item("TABLE_SCHEMA").value().textOrEmpty();
         if (qualifiesOthers && automation::UCase(schema) != automation::UCase(uid_)) name = schema + "." + name;
-        if (!name.empty() && !InGroup(name, Variant(tables), false)) tables->add(Variant(name));
+        if (!name.empty()) tables.add(name);
     }
-    return tables;
+    return tables.names();
 }
 
 std::shared_ptr<automation::Collection> DbAlias::ReadViews() {
@@ -162,14 +176,15 @@ bool DbAlias::FindTable(const std::string& tableName) {
 
 std::shared_ptr<ado::Recordset> DbAlias::ReadColumns(const std::string& tableName, const std::string& databaseName) {
     const std::string name = tableNameForSource(tableName);
-    return GetSchemaColumns(*requireConnection(), name, databaseName);
+    auto connection = requireConnection();
+    return GetSchemaColumns(*connection, name, catalogOfTable(name, databaseName));
 }
 
 std::shared_ptr<automation::Collection> DbAlias::ReadPrimaryKey(const std::string& tableName,
                                                                 const std::string& databaseName) {
     const std::string name = tableNameForSource(tableName);
     auto connection = requireConnection();
-    auto keys = GetKeyColumnsFromIndexes(*connection, StripDoubleQuotes(name), databaseName);
+    auto keys = GetKeyColumnsFromIndexes(*connection, StripDoubleQuotes(name), catalogOfTable(name, databaseName));
     if (keys && keys->count() > 0) return keys;
 
     std::string msg;
@@ -188,14 +203,14 @@ std::shared_ptr<automation::Collection> DbAlias::ReadPrimaryKey(const std::strin
 std::shared_ptr<automation::Collection> DbAlias::ReadAliasIndexes(const std::string& tableName,
                                                                   const std::string& databaseName) {
     if (isFileType()) return std::make_shared<automation::Collection>();
-    std::shared_ptr<ado::Connection> connection;
     if (isDbaseType()) {
-        connection = OpenDbaseConnection();
+        auto connection = OpenDbaseConnection();
         if (!connection) return nullptr;
         return GetIndexList(*connection, tableName, databaseName);
     }
     const std::string name = tableNameForSource(tableName);
-    return GetIndexList(*requireConnection(), name, databaseName);
+    auto connection = requireConnection();
+    return GetIndexList(*connection, name, catalogOfTable(name, databaseName));
 }
 
 std::shared_ptr<automation::Collection> DbAlias::ReadIndexColumns(const std::string& tableName,
@@ -207,7 +222,8 @@ std::shared_ptr<automation::Collection> DbAlias::ReadIndexColumns(const std::str
         return connection ? GetIndexColumnList(*connection, tableName, indexName, databaseName) : nullptr;
     }
     const std::string name = tableNameForSource(tableName);
-    return GetIndexColumnList(*requireConnection(), name, indexName, databaseName);
+    auto connection = requireConnection();
+    return GetIndexColumnList(*connection, name, indexName, catalogOfTable(name, databaseName));
 }
 
 std::shared_ptr<ado::Recordset> DbAlias::ReadIndexRst(const std::string& tableName, const std::string& databaseName) {
@@ -217,7 +233,8 @@ std::shared_ptr<ado::Recordset> DbAlias::ReadIndexRst(const std::string& tableNa
         return connection ? GetIndexRecordset(*connection, tableName, databaseName) : nullptr;
     }
     const std::string name = tableNameForSource(tableName);
-    return GetIndexRecordset(*requireConnection(), name, databaseName);
+    auto connection = requireConnection();
+    return GetIndexRecordset(*connection, name, catalogOfTable(name, databaseName));
 }
 
 bool DbAlias::ReadPrimaryKeyByIndexes(const std::string& tableName, automation::Collection& keyColumns) {

@@ -61,10 +61,6 @@ std::string AccessConnectionString(const std::string& database) {
     return "Driver={Microsoft Access Driver (*.mdb)};DBQ=" + ado::connectionStringValue(database);
 }
 
-std::string DbaseConnectionString(const std::string& folder) {
-    return "Driver={Microsoft dBase Driver (*.dbf)};DBQ=" + braced({"database", folder}) + ";";
-}
-
 std::string OracleDriverConnectionString(const std::string& server, const std::string& uid, const std::string& pwd) {
     return "PROVIDER=MSDASQL;Driver=Microsoft ODBC for Oracle;Server=" + braced({"server name", server}) +
            ";UID=" + braced({"user id", uid}) + ";PWD=" + braced({"password", pwd, true}) + ";";

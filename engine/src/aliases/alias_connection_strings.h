@@ -15,8 +15,6 @@ namespace zelk {
 std::string DsnConnectionString(const std::string& dsn, const std::string& uid, const std::string& pwd);
 // "Driver={Microsoft Access Driver (*.mdb)};DBQ=database"
 std::string AccessConnectionString(const std::string& database);
-// "Driver={Microsoft dBase Driver (*.dbf)};DBQ=folder;"
-std::string DbaseConnectionString(const std::string& folder);
 // "PROVIDER=MSDASQL;Driver=Microsoft ODBC for Oracle;Server=server;UID=uid;PWD=pwd;"
 std::string OracleDriverConnectionString(const std::string& server, const std::string& uid, const std::string& pwd);
 // "Provider=MSDAORA;User ID=uid;Password=pwd;Data Source=server"

@@ -192,6 +192,9 @@ private:
     std::shared_ptr<ado::Connection> requireConnection();
     std::string tableNameForSource(const std::string& tableName);
     automation::Variant catalogRestriction();
+    // The database a catalogue read of the table names: the one given, else for an unqualified
+    // name on a server of several databases the connection's current one, else none.
+    std::string catalogOfTable(const std::string& tableName, const std::string& databaseName);
     automation::Variant schemaRestriction();
     std::shared_ptr<ado::Recordset> tablesOfType(const char* type);
     bool isFileType() const;

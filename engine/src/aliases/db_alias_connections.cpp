@@ -158,17 +158,11 @@ void DbAlias::CloseNativeLink() {
 }
 
 std::shared_ptr<ado::Connection> DbAlias::OpenDbaseConnection() {
-    if (dbaseConnection_) return dbaseConnection_;
-    if (!dbaseTried_) {
-        dbaseTried_ = true;
-        if (contains(automation::LCase(dbType_), "dbase")) {
-            auto connection = ado::Connection::create();
-            connection->open(DbaseConnectionString(database_));
-            dbaseConnection_ = std::move(connection);
-        }
-    }
-    if (dbaseConnection_ && dbmsName_.empty())
-        dbmsName_ = automation::UCase(automation::Trim(GetConnectionProperty(*dbaseConnection_, "DBMS Name")));
+    // No ODBC driver for dBase files exists on this system: the tables of a dBase folder are
+    // read by the desktop database's dBase table module through the alias's external
+    // reference. The alias has no connection of its own, so its DBMS name, connection
+    // properties and indexes are empty.
+    dbaseTried_ = true;
     return dbaseConnection_;
 }
 
@@ -186,7 +180,9 @@ std::string DbAlias::ReadDbProperty(const std::string& propName) {
         if (value != defaultDatabase_) defaultDatabase_ = value;
         return value;
     }
-    if (propName == "IDENTIFIER_QUOTE_CHAR") return NativeLink()->GetProperty("IDENTIFIER_QUOTE_CHAR");
+    // A dBase folder has no connection of its own (OpenDbaseConnection): no facts either.
+    if (propName == "IDENTIFIER_QUOTE_CHAR")
+        return isDbaseType() ? std::string() : NativeLink()->GetProperty("IDENTIFIER_QUOTE_CHAR");
     if (propName == "ZELK_CHANNEL_TYPE") {
         switch (ChannelType()) {
         case kChannelJet: return "IS_JET";

@@ -67,12 +67,10 @@ std::shared_ptr<automation::Collection> readDriverCatalogue(const std::string& d
         ShowMessage("Cannot get table list from database " + database);
         return nullptr;
     }
-    auto tables = std::make_shared<automation::Collection>();
-    for (const auto& row : rows) {
-        const std::string name = catalogueTableName(row);
-        if (!name.empty() && !InGroup(name, automation::Variant(tables), false)) tables->add(automation::Variant(name));
-    }
-    return tables;
+    DistinctNames tables;
+    for (const auto& row : rows)
+        if (const std::string name = catalogueTableName(row); !name.empty()) tables.add(name);
+    return tables.names();
 }
 
 bool fileOpens(const std::string& path) {

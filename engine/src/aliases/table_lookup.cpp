@@ -55,9 +55,10 @@ bool sameName(const std::string& stored, const NamePart& written, IdentifierCase
 
 // Only the rows of tables that may be the one: the catalogue's name argument is a pattern
 // ("_" any character), which gives these rows and perhaps a few more.
-std::vector<automation::Variant> tableRestriction(const NamePart& table, IdentifierCase rule) {
-    if (rule == IdentifierCase::Insensitive) return {};
-    return {automation::Variant(), automation::Variant(), automation::Variant(storedName(table, rule))};
+std::vector<automation::Variant> tableRestriction(const automation::Variant& catalog, const NamePart& table,
+                                                  IdentifierCase rule) {
+    if (rule == IdentifierCase::Insensitive) return {catalog};
+    return {catalog, automation::Variant(), automation::Variant(storedName(table, rule))};
 }
 
 std::string fieldText(ado::Recordset& rowset, const char* field) {
@@ -88,7 +89,9 @@ bool DbAlias::ReachesTable(const std::string& name) {
     auto connection = requireConnection();
     const IdentifierCase rule = identifierCase(DbmsName(), *connection);
     const NamePart* schema = parts.size() > 1 ? &parts[parts.size() - 2] : nullptr;
-    auto rowset = connection->openSchema(ado::adSchemaTables, tableRestriction(table, rule));
+    // An unqualified name reaches the connection's own database only.
+    const automation::Variant catalog = schema ? automation::Variant() : catalogRestriction();
+    auto rowset = connection->openSchema(ado::adSchemaTables, tableRestriction(catalog, table, rule));
     bool found = false;
     for (; !found && !rowset->eof(); rowset->moveNext()) {
         if (!sameName(fieldText(*rowset, "TABLE_NAME"), table, rule)) continue;

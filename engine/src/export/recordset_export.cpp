@@ -17,10 +17,10 @@
 #include "zelk/engine_errors.h"
 #include "zelk/user_interface.h"
 
+#include <filesystem>
+
 namespace zelk {
 namespace {
-
-bool isExcelKind(const std::string& kind) { return kind == "xls" || kind == "xlsx"; }
 
 // A relative stylesheet path names a file beside the XML file.
 std::string besideFile(const std::string& file, const std::string& other) {
@@ -58,7 +58,13 @@ bool RecordsetExport::SaveRecordsetToFile(std::shared_ptr<ado::Recordset>& rst, 
             return SaveAsFixedText(*rst, filename);
         return SaveAsDelimitedText(*rst, filename, ReadTextDelimiters(Supplement));
     }
-    if (isExcelKind(kind)) return SaveAsExcelSheet(*rst, filename, ReadSheetName(Supplement));
+    if (kind == "xls") {
+        // Workbooks are written in the .xlsx format only; it never goes under another's name.
+        ShowMessage("The workbook " + filename +
+                    " cannot be written: results are saved as .xlsx workbooks; give the file the extension .xlsx.");
+        return false;
+    }
+    if (kind == "xlsx") return SaveAsExcelSheet(*rst, filename, ReadSheetName(Supplement));
     ShowMessage(kind + " file not supported yet");
     return false;
 }
@@ -75,13 +81,15 @@ bool RecordsetExport::SaveAsExcelSheet(ado::Recordset& rst, const std::string& w
         if (!sheet.empty() && sheet.back() == '$') sheet.pop_back();
         requireReferenceText(workbook, "workbook");
         requireReferenceText(sheet, "sheet name");
-        const std::string existing = "The workbook " + workbook + " exists already; a sheet is written into a new workbook only.";
-        if (PathTaken(workbook)) RaiseTextError(existing);
+        // An existing workbook gains the sheet on a copy that replaces it whole once written.
         FileReplacement file(workbook);
+        const bool existing = PathTaken(workbook);
+        if (existing) std::filesystem::copy_file(workbook, file.stagedPath());
         engine_.Shared().AppDbConnection()->execute(
             "select * into [Excel 5.0;DATABASE=" + file.stagedPath() + ";].[" + sheet + "] from " + table, nullptr,
             ado::adExecuteNoRecords);
-        if (!file.placeNew()) RaiseTextError(existing);
+        if (existing) file.replaceExisting();
+        else if (!file.placeNew()) RaiseTextError("The workbook " + workbook + " was made by another program meanwhile.");
         dropApplicationTable(table);
         return true;
     } catch (...) {

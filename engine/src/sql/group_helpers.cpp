@@ -74,6 +74,12 @@ std::string JoinGroup(const std::vector<std::string>& group, const std::string& 
     return joined(group, separator, plainText);
 }
 
+bool DistinctNames::add(const std::string& name) {
+    if (!upperNames_.insert(automation::UCase(name)).second) return false;
+    names_->add(automation::Variant(name));
+    return true;
+}
+
 bool CollectionKeyExists(const automation::Collection& collection, const std::string& key) {
     return collection.contains(automation::LCase(key));
 }

@@ -5,6 +5,7 @@
 #include "zelk/blank_trimming.h"
 #include "zelk/sql_keyword_search.h"
 #include "zelk/sql_lists.h"
+#include "sql/select_lists.h"
 
 #include "automation/vb_text.h"
 
@@ -112,9 +113,14 @@ DeleteTarget deleteTargetParts(std::string_view statement) {
 }  // namespace
 
 std::string DistributedDeleteTarget(std::string_view statement) {
-    std::size_t from = 0, where = 0;
-    const std::string target = ExtractClause(statement, "from", "where", from, where);
-    if (from == 0 || !target.starts_with("[") || target.find("].") == std::string::npos) RaiseEngineError(53);
+    // The WHERE must be the DELETE's own: one inside a subquery of its FROM leaves the
+    // DELETE without any and would have it empty the whole table.
+    const std::string text(statement);
+    const std::size_t from = TopLevelKeyword(text, "from", 1);
+    const std::size_t where = from == 0 ? 0 : TopLevelKeyword(text, "where", from + 4);
+    if (where == 0) RaiseEngineError(53);
+    const std::string target = TrimBlankChars(text.substr(from + 3, where - from - 4));
+    if (!target.starts_with("[") || target.find("].") == std::string::npos) RaiseEngineError(53);
     return target;
 }
 

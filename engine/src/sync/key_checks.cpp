@@ -26,8 +26,12 @@ KeyCheckDefinition ParseKeyCheckDefinition(std::string_view text) {
 }
 
 bool KeyChecks::runCheck(std::string statement, std::shared_ptr<ado::Recordset>& badRows) {
-    badRows = engine_.SQLRead(statement);
-    return !badRows || Tarnwick::IsEmptyRecordset(*badRows);
+    auto read = engine_.SQLRead(statement);
+    // A statement that the routing runs without reading (a SELECT INTO across aliases) proves
+    // nothing about the keys.
+    if (!read) RaiseEngineError(20, statement);
+    badRows = std::move(read);
+    return Tarnwick::IsEmptyRecordset(*badRows);
 }
 
 bool KeyChecks::CheckUniqueness(const std::string& Tbldef, std::shared_ptr<ado::Recordset>& badRows) {

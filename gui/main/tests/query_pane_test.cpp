@@ -107,6 +107,36 @@ TEST_F(QueryPaneTest, AStatementErrorShowsTheDriversTextAndKeepsTheGrid) {
     main->doNextResult();
 }
 
+// The record editor gets the table's key columns, in key order, whichever way the statement
+// names its alias and table.
+TEST_F(QueryPaneTest, RecordEditorGetsTheKeysOfTheResultsTable) {
+    const std::string path = home + "/keys.db";
+    sqlite3* database = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &database), SQLITE_OK);
+    for (const char* statement : {"CREATE TABLE t (b TEXT, a INTEGER, c TEXT, PRIMARY KEY (b, a))",
+                                  "INSERT INTO t VALUES ('x', 1, 'y')", "CREATE TABLE n (v TEXT)",
+                                  "INSERT INTO n VALUES ('z')"})
+        ASSERT_EQ(sqlite3_exec(database, statement, nullptr, nullptr, nullptr), SQLITE_OK) << statement;
+    sqlite3_close(database);
+    engine->AddDbAlias("A", path);
+    std::vector<std::string> opened;
+    ProgramEntries entries;
+    entries.ShowRecordEditor = [&](ProgramContext&, DataGrid&, std::shared_ptr<automation::Collection> keys,
+                                   const std::string&, const std::string& alias, const std::string& table) {
+        std::string text = alias + "." + table + ":";
+        for (const automation::Variant& key : *keys) text += " " + key.toString();
+        opened.push_back(text);
+    };
+    main->setEntries(entries);
+
+    for (const char* statement : {"select * from [A].t", "A: select * from t e", "A: select * from [a].t where a = 1",
+                                  "A: select * from n"}) {
+        run(statement);
+        main->ShowZiRaDuviza();
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"A.t: b a", "A.t: b a", "A.t: b a", "A.n:"}));
+}
+
 TEST_F(QueryPaneTest, RecordToolsFollowTheFirstResult) {
     addLab();
     std::vector<std::string> browsed;

@@ -223,8 +223,7 @@ TEST_F(WorkspaceTest, ASavedWorkspaceLoadsTheSameAliasesAndEncryptionIsTickedAtE
     main->doSaveWorkspace();
 
     addFileAlias("s1", sqliteCopy("s1"));
-    // The object pane reads the tables of the alias shown; no dBase driver is installed here.
-    ui->expectMessageContaining("Microsoft dBase Driver");
+    // The object pane lists the tables of the dBase folder shown, without a message.
     addAlias([&](DlgAddAlias& dialog) {
         dialog.SSTab1().setCurrentIndex(2);
         typeInto(*dialog.findChild<QLineEdit*>("txtAliaName3"), "s2");

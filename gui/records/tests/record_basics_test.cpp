@@ -44,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
     Statements, SingleTableQueryTest,
     ::testing::Values(SingleTableCase{"db1: select * from t1", true, "db1", "t1"},
                       SingleTableCase{" db1 : SELECT a FROM t1 WHERE a = 1", true, "db1", "t1"},
-                      SingleTableCase{"select * from [db1].t1 where x = 'a, b'", true, "db1", "[db1].t1"},
-                      SingleTableCase{"DB1: select * from [db1].t1", true, "DB1", "[db1].t1"},
+                      SingleTableCase{"select * from [db1].t1 where x = 'a, b'", true, "db1", "t1"},
+                      SingleTableCase{"DB1: select * from [db1].t1", true, "DB1", "t1"},
                       SingleTableCase{"db1: select * from [db2].t1", false, "", ""},
                       SingleTableCase{"db1: select * from t1, t2", false, "", ""},
                       SingleTableCase{"select * from t1", false, "", ""},
@@ -53,7 +53,21 @@ INSTANTIATE_TEST_SUITE_P(
                       SingleTableCase{"db1: select 'from' from t1", true, "db1", "t1"},
                       SingleTableCase{"db1: select * from t1 order by a", true, "db1", "t1"},
                       SingleTableCase{"db1: select a, count(*) from t1 group by a", true, "db1", "t1"},
-                      SingleTableCase{"db1: select * from t1 join t2 on t1.a = t2.a", false, "", ""}));
+                      SingleTableCase{"db1: select * from t1 join t2 on t1.a = t2.a", false, "", ""},
+                      SingleTableCase{"db1: SELECT * FROM emp WHERE x = 1", true, "db1", "emp"},
+                      SingleTableCase{"db1: SELECT a FROM emp e ORDER BY a", true, "db1", "emp"},
+                      SingleTableCase{"db1: SELECT a FROM emp e\r\nWHERE a = 1", true, "db1", "emp"},
+                      SingleTableCase{"SELECT * FROM [db1].emp", true, "db1", "emp"},
+                      SingleTableCase{"SELECT * FROM [db1].emp e where e.a = 2", true, "db1", "emp"},
+                      SingleTableCase{"db1: SELECT * FROM [db2].emp", false, "", ""},
+                      SingleTableCase{"SELECT * FROM emp", false, "", ""},
+                      SingleTableCase{"db1: SELECT 1", false, "", ""},
+                      SingleTableCase{"db1: select * from \"my table\" t", true, "db1", "\"my table\""},
+                      SingleTableCase{"db1: select * from hr.emp e", true, "db1", "hr.emp"},
+                      SingleTableCase{"select 'a:b' from [db1].t", false, "", ""},
+                      SingleTableCase{"db1: select a from t union select a from u", false, "", ""},
+                      SingleTableCase{"db1: select * from (select a from t) x", false, "", ""},
+                      SingleTableCase{"db1: select * from t1 left outer join t2 on t1.a = t2.a", false, "", ""}));
 
 TEST(SingleTableQuery, EmptiesBothOutputsFirst) {
     std::string alias = "old";

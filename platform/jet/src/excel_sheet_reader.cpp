@@ -1,12 +1,16 @@
-// A sheet of an .xlsx workbook as a table: the first row names the columns, the cells
+// A sheet of a workbook as a table, of an .xlsx workbook or of a legacy .xls one (read by
+// libfreexl) alike: the first row names the columns, the cells
 // keep their types (numbers, texts, booleans as 1 and 0), a number in a date format
 // becomes its ISO date text, and rows missing between filled ones are rows of NULLs.
 
+#include <freexl.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <map>
 
 #include "automation/vb_date.h"
@@ -14,24 +18,13 @@
 #include "automation/vb_text.h"
 #include "jet/error.h"
 #include "jet/file_source_catalogue.h"
+#include "ooxml_nodes.h"
 #include "sql_scanner.h"
 #include "table_modules.h"
 #include "zip_archive.h"
 
 namespace jet {
 namespace {
-
-std::string_view localName(const pugi::xml_node& node) {
-    const std::string_view name = node.name();
-    const std::size_t colon = name.find(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-pugi::xml_node child(const pugi::xml_node& parent, std::string_view name) {
-    for (pugi::xml_node node : parent.children())
-        if (localName(node) == name) return node;
-    return {};
-}
 
 void appendUtf8(std::string& out, unsigned code) {
     if (code < 0x80) {
@@ -159,6 +152,12 @@ std::size_t columnOf(std::string_view reference, std::size_t fallback) {
     return letters == 0 || column > 16384 ? fallback : column - 1;
 }
 
+// Whole numbers are integers, so that a column of them is an INTEGER column.
+CellValue numberCell(double number) {
+    if (std::trunc(number) == number && std::fabs(number) < 9.0e15) return static_cast<sqlite3_int64>(number);
+    return number;
+}
+
 struct CellReader {
     const std::vector<std::string>& strings;
     const std::vector<bool>& dates;
@@ -181,8 +180,7 @@ struct CellReader {
         if (type == "b") return static_cast<sqlite3_int64>(*number != 0);
         const std::size_t style = c.attribute("s").as_uint();
         if (style < dates.size() && dates[style] && automation::inDateRange(*number)) return automation::dateText(*number);
-        if (std::trunc(*number) == *number && std::fabs(*number) < 9.0e15) return static_cast<sqlite3_int64>(*number);
-        return *number;
+        return numberCell(*number);
     }
 };
 
@@ -205,6 +203,154 @@ std::string declaredTypeOf(const std::vector<std::vector<CellValue>>& rows, std:
     return !any ? "TEXT" : integers ? "INTEGER" : numbers ? "DOUBLE" : "TEXT";
 }
 
+using SheetRows = std::vector<std::vector<CellValue>>;
+
+SheetRows xlsxSheetRows(const std::string& file, const std::string& sheet) {
+    const ZipArchive zip(file);
+    const auto strings = sharedStrings(zip);
+    const auto dates = dateStyles(zip);
+    const auto doc = parse(zip, sheetMember(zip, sheet), true);
+    const CellReader reader{strings, dates};
+    SheetRows rows;
+    std::size_t firstRow = 0;
+    const pugi::xml_node sheetData = child(child(doc, "worksheet"), "sheetData");
+    for (pugi::xml_node row : sheetData.children()) {
+        if (localName(row) != "row") continue;
+        const std::size_t number = row.attribute("r").as_uint(static_cast<unsigned>(firstRow + rows.size() + 1));
+        if (rows.empty()) firstRow = number;
+        if (number < firstRow + rows.size()) throw Error("the rows of the sheet are out of order");
+        rows.resize(number - firstRow + 1);
+        auto& cells = rows.back();
+        for (pugi::xml_node c : row.children()) {
+            if (localName(c) != "c") continue;
+            const std::size_t column = columnOf(c.attribute("r").value(), cells.size());
+            if (cells.size() <= column) cells.resize(column + 1);
+            cells[column] = reader.read(c);
+        }
+    }
+    return rows;
+}
+
+// --- legacy workbooks (BIFF, Excel 97 to 2003) through libfreexl
+
+class LegacyWorkbook {
+public:
+    explicit LegacyWorkbook(const std::string& file) {
+        const int rc = freexl_open(file.c_str(), &handle_);
+        if (rc == FREEXL_FILE_NOT_FOUND) throw Error("the workbook " + file + " does not exist or cannot be read");
+        if (rc != FREEXL_OK) throw Error("the workbook " + file + " is damaged (" + errorText(rc) + ")");
+        unsigned int protection = 0;
+        if (freexl_get_info(handle_, FREEXL_BIFF_PASSWORD, &protection) == FREEXL_OK &&
+            protection == FREEXL_BIFF_OBFUSCATED)
+            throw Error("the workbook " + file + " is protected by a password");
+    }
+    ~LegacyWorkbook() { freexl_close(handle_); }
+    LegacyWorkbook(const LegacyWorkbook&) = delete;
+    LegacyWorkbook& operator=(const LegacyWorkbook&) = delete;
+
+    std::vector<std::string> sheetNames() const {
+        unsigned int count = 0;
+        check(freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &count));
+        std::vector<std::string> names;
+        for (unsigned short i = 0; i < count; ++i) {
+            const char* name = nullptr;
+            check(freexl_get_worksheet_name(handle_, i, &name));
+            names.emplace_back(name ? name : "");
+        }
+        return names;
+    }
+
+    SheetRows rows(const std::string& sheet) const {
+        const auto names = sheetNames();
+        std::string listed;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (automation::equalsNoCase(names[i], sheet)) return rowsOf(static_cast<unsigned short>(i));
+            listed += (listed.empty() ? "" : ", ") + names[i];
+        }
+        throw Error("the workbook has no sheet " + sheet + " (it has " + listed + ")");
+    }
+
+private:
+    static std::string errorText(int rc) {
+        return rc == FREEXL_CRAFTED_FILE || rc <= FREEXL_INVALID_CFBF_HEADER ? "not a readable .xls workbook, code " + std::to_string(rc)
+                                                                             : "code " + std::to_string(rc);
+    }
+
+    void check(int rc) const {
+        if (rc != FREEXL_OK) throw Error("the workbook is damaged (" + errorText(rc) + ")");
+    }
+
+    SheetRows rowsOf(unsigned short index) const {
+        check(freexl_select_active_worksheet(handle_, index));
+        unsigned int rowCount = 0;
+        unsigned short columnCount = 0;
+        check(freexl_worksheet_dimensions(handle_, &rowCount, &columnCount));
+        SheetRows rows(rowCount, std::vector<CellValue>(columnCount));
+        for (unsigned int r = 0; r < rowCount; ++r)
+            for (unsigned short c = 0; c < columnCount; ++c) rows[r][c] = cell(r, c);
+        while (!rows.empty() && std::all_of(rows.back().begin(), rows.back().end(), [](const CellValue& v) {
+                   return std::holds_alternative<std::monostate>(v);
+               }))
+            rows.pop_back();
+        return rows;
+    }
+
+    // Dates and times come as texts; they are read back to their day numbers so that they
+    // are written as an .xlsx date cell is.
+    CellValue cell(unsigned int row, unsigned short column) const {
+        FreeXL_CellValue value;
+        check(freexl_get_cell_value(handle_, row, column, &value));
+        switch (value.type) {
+        case FREEXL_CELL_INT: return static_cast<sqlite3_int64>(value.value.int_value);
+        case FREEXL_CELL_DOUBLE: return numberCell(value.value.double_value);
+        case FREEXL_CELL_TEXT:
+        case FREEXL_CELL_SST_TEXT: return std::string(value.value.text_value ? value.value.text_value : "");
+        case FREEXL_CELL_DATE:
+        case FREEXL_CELL_DATETIME:
+        case FREEXL_CELL_TIME: {
+            const std::string text = value.value.text_value ? value.value.text_value : "";
+            const auto serial = automation::parseDate(text);
+            return serial ? CellValue(automation::dateText(*serial)) : CellValue(text);
+        }
+        default: return {};
+        }
+    }
+
+    const void* handle_ = nullptr;
+};
+
+// A legacy workbook is an OLE compound file; an .xlsx workbook is a ZIP archive.
+bool isLegacyWorkbook(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    char magic[8] = {};
+    in.read(magic, sizeof magic);
+    return in.gcount() == sizeof magic && std::memcmp(magic, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) == 0;
+}
+
+MemoryTable tableOfRows(SheetRows rows, const std::string& sheet) {
+    if (rows.empty()) throw Error("the sheet " + sheet + " is empty");
+    std::size_t width = 0;
+    for (const auto& row : rows) width = std::max(width, row.size());
+    for (auto& row : rows) row.resize(width);
+    std::vector<std::string> header;
+    for (const CellValue& v : rows.front()) header.push_back(headerText(v));
+    rows.erase(rows.begin());
+    MemoryTable table;
+    const auto names = uniqueColumnNames(header);
+    for (std::size_t c = 0; c < width; ++c) {
+        table.columns.push_back({names[c], declaredTypeOf(rows, c)});
+        if (table.columns.back().type != "DOUBLE") continue;
+        for (auto& row : rows)  // whole numbers of a column of fractions are fractions too
+            if (const auto* i = std::get_if<sqlite3_int64>(&row[c])) row[c] = static_cast<double>(*i);
+    }
+    table.rows = std::move(rows);
+    return table;
+}
+
+Error withFileName(const Error& e, const std::string& file) {
+    return Error(std::string(e.what()).find(file) == std::string::npos ? "the workbook " + file + ": " + e.what() : e.what());
+}
+
 }  // namespace
 
 MemoryTable loadExcelSheet(const ModuleArguments& args) {
@@ -213,47 +359,9 @@ MemoryTable loadExcelSheet(const ModuleArguments& args) {
     if (!sheet.empty() && sheet.back() == '$') sheet.pop_back();
     if (sheet.find('$') != std::string::npos) throw Error("cell ranges of a sheet (" + sheet + ") cannot be read here");
     try {
-        const ZipArchive zip(file);
-        const auto strings = sharedStrings(zip);
-        const auto dates = dateStyles(zip);
-        const auto doc = parse(zip, sheetMember(zip, sheet), true);
-        const CellReader reader{strings, dates};
-        std::vector<std::vector<CellValue>> rows;
-        std::size_t width = 0;
-        std::size_t firstRow = 0;
-        const pugi::xml_node sheetData = child(child(doc, "worksheet"), "sheetData");
-        for (pugi::xml_node row : sheetData.children()) {
-            if (localName(row) != "row") continue;
-            const std::size_t number = row.attribute("r").as_uint(static_cast<unsigned>(firstRow + rows.size() + 1));
-            if (rows.empty()) firstRow = number;
-            if (number < firstRow + rows.size()) throw Error("the rows of the sheet are out of order");
-            rows.resize(number - firstRow + 1);
-            auto& cells = rows.back();
-            for (pugi::xml_node c : row.children()) {
-                if (localName(c) != "c") continue;
-                const std::size_t column = columnOf(c.attribute("r").value(), cells.size());
-                if (cells.size() <= column) cells.resize(column + 1);
-                cells[column] = reader.read(c);
-            }
-            width = std::max(width, cells.size());
-        }
-        if (rows.empty()) throw Error("the sheet " + sheet + " is empty");
-        for (auto& row : rows) row.resize(width);
-        std::vector<std::string> header;
-        for (const CellValue& v : rows.front()) header.push_back(headerText(v));
-        rows.erase(rows.begin());
-        MemoryTable table;
-        const auto names = uniqueColumnNames(header);
-        for (std::size_t c = 0; c < width; ++c) {
-            table.columns.push_back({names[c], declaredTypeOf(rows, c)});
-            if (table.columns.back().type != "DOUBLE") continue;
-            for (auto& row : rows)  // whole numbers of a column of fractions are fractions too
-                if (const auto* i = std::get_if<sqlite3_int64>(&row[c])) row[c] = static_cast<double>(*i);
-        }
-        table.rows = std::move(rows);
-        return table;
+        return tableOfRows(isLegacyWorkbook(file) ? LegacyWorkbook(file).rows(sheet) : xlsxSheetRows(file, sheet), sheet);
     } catch (const Error& e) {
-        throw Error(std::string(e.what()).find(file) == std::string::npos ? "the workbook " + file + ": " + e.what() : e.what());
+        throw withFileName(e, file);
     }
 }
 
@@ -263,6 +371,11 @@ namespace jet {
 
 std::vector<std::string> workbookTables(const std::string& path) {
     try {
+        if (isLegacyWorkbook(path)) {
+            std::vector<std::string> tables;
+            for (const auto& name : LegacyWorkbook(path).sheetNames()) tables.push_back(name + "$");
+            return tables;
+        }
         const ZipArchive zip(path);
         const auto workbook = parse(zip, "xl/workbook.xml", true);
         std::vector<std::string> tables;
@@ -270,7 +383,7 @@ std::vector<std::string> workbookTables(const std::string& path) {
             if (localName(s) == "sheet") tables.push_back(std::string(s.attribute("name").value()) + "$");
         return tables;
     } catch (const Error& e) {
-        throw Error(std::string(e.what()).find(path) == std::string::npos ? "the workbook " + path + ": " + e.what() : e.what());
+        throw withFileName(e, path);
     }
 }
 

@@ -1,10 +1,17 @@
 // jet_excel_new(file='...', sheet='name', column='a', type='INTEGER', ...): the target of
 // SELECT ... INTO a sheet of a new workbook. Its rows are kept until the statement
 // commits, then the workbook is written as an .xlsx file: a header row of the column
-// names, numbers as numbers, date columns as dates, NULL as an empty cell.
+// names, numbers as numbers, date columns as dates, NULL as an empty cell. A workbook that
+// exists already gains the sheet, written first as a workbook of its own.
 
 #include <xlsxwriter.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <memory>
 
 #include "automation/vb_date.h"
@@ -14,6 +21,8 @@
 #include "sql_scanner.h"
 #include "table_modules.h"
 #include "vtab_support.h"
+#include "workbook_package.h"
+#include "zip_archive.h"
 
 namespace jet {
 namespace {
@@ -23,6 +32,9 @@ struct NewSheet : sqlite3_vtab {
     std::string sheet;
     MemoryTable table;
     sqlite3_int64 added = 0;
+    // A workbook that exists already: its bytes as they were, since the table is synced at
+    // its creation and again with its rows, and each time the sheet is added to those.
+    std::optional<std::string> original;
 };
 
 struct NoCursor : sqlite3_vtab_cursor {};
@@ -50,6 +62,12 @@ int xCreate(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_vtab*
         }
         if (!isSheetName(vtab->sheet))
             throw Error("\"" + vtab->sheet + "\" cannot name a sheet of a workbook");
+        std::error_code ec;
+        if (std::filesystem::exists(vtab->file, ec)) {
+            std::ifstream in(vtab->file, std::ios::binary);
+            vtab->original.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (!in) throw Error("cannot read the workbook " + vtab->file);
+        }
         declareColumns(db, vtab->table.columns);
         *out = vtab.release();
         return SQLITE_OK;
@@ -113,9 +131,19 @@ void writeCell(lxw_worksheet* sheet, lxw_row_t r, lxw_col_t c, const CellValue& 
     }
 }
 
-void writeWorkbook(const NewSheet& vtab) {
+bool hasDateColumn(const NewSheet& vtab) {
+    for (const auto& column : vtab.table.columns)
+        if (isDateType(column.type)) return true;
+    return false;
+}
+
+// Strings are written inline in constant-memory mode, so the worksheet part of such a
+// workbook stands on its own beside its styles.
+void writeWorkbook(const NewSheet& vtab, const std::string& path, bool constantMemory) {
     using Workbook = std::unique_ptr<lxw_workbook, void (*)(lxw_workbook*)>;
-    Workbook workbook(workbook_new(vtab.file.c_str()), [](lxw_workbook* w) {
+    lxw_workbook_options options{};
+    options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
+    Workbook workbook(workbook_new_opt(path.c_str(), &options), [](lxw_workbook* w) {
         if (w) workbook_close(w);
     });
     if (!workbook) throw Error("cannot create the workbook " + vtab.file);
@@ -132,11 +160,44 @@ void writeWorkbook(const NewSheet& vtab) {
     check(workbook_close(workbook.release()), vtab);
 }
 
+// A file that exists only while the object lives.
+class ScratchFile {
+public:
+    explicit ScratchFile(const std::string& beside) {
+        std::string pattern = beside + ".sheet-XXXXXX";
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0) throw Error("cannot make a scratch file beside " + beside);
+        ::close(fd);
+        path_ = pattern;
+    }
+    ~ScratchFile() {
+        std::error_code ec;
+        std::filesystem::remove(path_, ec);
+    }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+void addSheetToWorkbook(const NewSheet& vtab) {
+    const ScratchFile scratch(vtab.file);
+    writeWorkbook(vtab, scratch.path(), true);
+    const auto xml = ZipArchive(scratch.path()).read("xl/worksheets/sheet1.xml");
+    if (!xml) throw Error("cannot write the workbook " + vtab.file + ": the sheet was not written");
+    std::ofstream(vtab.file, std::ios::binary | std::ios::trunc) << *vtab.original;
+    addWorksheetToPackage(vtab.file, {vtab.sheet, *xml, hasDateColumn(vtab) && !vtab.table.rows.empty()});
+}
+
 int xBegin(sqlite3_vtab*) { return SQLITE_OK; }
 
 int xSync(sqlite3_vtab* base) {
     return reportingErrors(base, [&] {
-        writeWorkbook(*static_cast<NewSheet*>(base));
+        const auto& vtab = *static_cast<NewSheet*>(base);
+        if (vtab.original) addSheetToWorkbook(vtab);
+        else writeWorkbook(vtab, vtab.file, false);
         return SQLITE_OK;
     });
 }

@@ -26,6 +26,7 @@ void registerExtension(sqlite3* db) {
     check(db, sqlite3_create_module_v2(db, "jet_text", &textTableModule(), nullptr, nullptr), "jet_text");
     check(db, registerMemoryTableModule(db, "jet_html", &loadHtmlTable), "jet_html");
     check(db, registerMemoryTableModule(db, "jet_excel", &loadExcelSheet), "jet_excel");
+    check(db, registerMemoryTableModule(db, "jet_dbase", &loadDbaseTable), "jet_dbase");
     check(db, sqlite3_create_module_v2(db, "jet_excel_new", &newExcelSheetModule(), nullptr, nullptr), "jet_excel_new");
 }
 

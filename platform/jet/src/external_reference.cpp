@@ -41,6 +41,7 @@ std::string ExternalSource::identity() const {
     case SourceKind::Text: return std::string(fixedWidth ? "fixed:" : "text:") + database;
     case SourceKind::Html: return "html:" + database;
     case SourceKind::Excel: return "excel:" + database;
+    case SourceKind::Dbase: return "dbase:" + database;
     }
     return {};
 }
@@ -52,6 +53,7 @@ std::string ExternalSource::description() const {
     case SourceKind::Text: return "the text folder " + database;
     case SourceKind::Html: return "the HTML file " + database;
     case SourceKind::Excel: return "the workbook " + database;
+    case SourceKind::Dbase: return "the dBase folder " + database;
     }
     return {};
 }
@@ -75,7 +77,8 @@ ExternalSource parseExternalSource(std::string_view content) {
     else if (automation::equalsNoCase(type, "text")) source.kind = SourceKind::Text;
     else if (startsWithNoCase(type, "html")) source.kind = SourceKind::Html;
     else if (startsWithNoCase(type, "excel")) source.kind = SourceKind::Excel;
-    else if (startsWithNoCase(type, "lotus") || startsWithNoCase(type, "paradox") || startsWithNoCase(type, "dbase"))
+    else if (startsWithNoCase(type, "dbase")) source.kind = SourceKind::Dbase;
+    else if (startsWithNoCase(type, "lotus") || startsWithNoCase(type, "paradox"))
         throw Error(std::string(type) + " files are not supported on this system");
     else if (type.find('=') != std::string_view::npos)
         throw Error("an external reference does not start with its kind of database");

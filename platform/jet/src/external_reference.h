@@ -6,7 +6,7 @@
 
 namespace jet {
 
-enum class SourceKind { JetDatabase, Odbc, Text, Html, Excel };
+enum class SourceKind { JetDatabase, Odbc, Text, Html, Excel, Dbase };
 
 struct ExternalSource {
     SourceKind kind = SourceKind::JetDatabase;
@@ -21,7 +21,7 @@ struct ExternalSource {
 };
 
 // content is the text between the brackets. Throws jet::Error (without credentials) for
-// kinds that cannot be reached here: dBase, Lotus, Paradox and unknown types.
+// kinds that cannot be reached here: Lotus, Paradox and unknown types.
 ExternalSource parseExternalSource(std::string_view content);
 
 }  // namespace jet

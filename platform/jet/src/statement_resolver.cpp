@@ -192,6 +192,8 @@ std::string moduleArguments(const SourceUse& use, const std::vector<NamePart>& p
         return "jet_html(file=" + sql::quoteLiteral(s.database) + ", table=" + sql::quoteLiteral(parts.back().name) + ")";
     case SourceKind::Excel:
         return "jet_excel(file=" + sql::quoteLiteral(s.database) + ", sheet=" + sql::quoteLiteral(parts.back().name) + ")";
+    case SourceKind::Dbase:
+        return "jet_dbase(folder=" + sql::quoteLiteral(s.database) + ", table=" + sql::quoteLiteral(parts.back().name) + ")";
     case SourceKind::JetDatabase: break;
     }
     return {};
@@ -267,9 +269,7 @@ private:
     }
 
     static std::string newSheet(const NewTarget& target, const std::vector<NewTextColumn>& columns) {
-        std::error_code ec;
-        if (std::filesystem::exists(target.database, ec))
-            throw Error("the workbook " + target.database + " exists already; a sheet is written into a new workbook only");
+        // A workbook that exists gains the sheet when the statement commits.
         std::string sheet = target.table;
         if (!sheet.empty() && sheet.back() == '$') sheet.pop_back();
         std::string args = "jet_excel_new(file=" + sql::quoteLiteral(target.database) + ", sheet=" + sql::quoteLiteral(sheet);

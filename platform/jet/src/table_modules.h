@@ -28,5 +28,8 @@ MemoryTable loadHtmlTable(const ModuleArguments& args);
 // jet_excel(file='...', sheet='name'): a sheet of an .xlsx workbook, its first row naming
 // the columns. Read only.
 MemoryTable loadExcelSheet(const ModuleArguments& args);
+// jet_dbase(folder='...', table='name'): a .dbf table of a dBase folder with its memo file.
+// Read only.
+MemoryTable loadDbaseTable(const ModuleArguments& args);
 
 }  // namespace jet

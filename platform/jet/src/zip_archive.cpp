@@ -29,7 +29,7 @@ ZipArchive::ZipArchive(const std::filesystem::path& path) : name_(path.string())
     case ZIP_ER_NOENT:
     case ZIP_ER_OPEN:
     case ZIP_ER_READ: throw Error("the workbook " + name_ + " does not exist or cannot be read");
-    case ZIP_ER_NOZIP: throw Error("the workbook " + name_ + " is not an .xlsx file (only .xlsx workbooks can be read)");
+    case ZIP_ER_NOZIP: throw Error("the workbook " + name_ + " is neither an .xlsx nor an .xls workbook");
     default: throw Error("the workbook " + name_ + " is damaged (" + errorText(code) + ")");
     }
 }

@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 #include <xlsxwriter.h>
+#include <zip.h>
+
+#include <fstream>
+#include <map>
+
+#include "zip_archive.h"
 
 #include "file_fixture.h"
+#include "jet/file_source_catalogue.h"
 #include "jet/statement_resolver.h"
 #include "sqlite_fixture.h"
 
@@ -34,19 +42,8 @@ protected:
         workbook_close(workbook);
     }
 
-    std::string query(const std::string& statement) {
-        auto resolved = jet::resolveStatement(db.get(), statement);
-        return rowsOf(db.get(), resolved.sql);
-    }
-
-    std::string errorOf(const std::string& statement) {
-        try {
-            query(statement);
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "no error";
-    }
+    std::string query(const std::string& statement) { return jet::testing::resolvedRows(db.get(), statement); }
+    std::string errorOf(const std::string& statement) { return jet::testing::resolveError(db.get(), statement); }
 
     jet::testing::TempFolder folder;
     std::string book = (folder.path() / "book.xlsx").string();
@@ -62,13 +59,36 @@ TEST_F(ExcelSheetTest, ReadsASheetWithItsTypes) {
 TEST_F(ExcelSheetTest, BadWorkbooksGiveClearErrors) {
     EXPECT_NE(errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + book + ";].[Missing$]").find("has no sheet Missing (it has Orders, Other)"),
               std::string::npos);
-    const std::string xls = folder.write("old.xls", "\xD0\xCF\x11\xE0 not a zip archive at all, but long enough");
-    EXPECT_NE(errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + xls + ";].[S$]").find("only .xlsx workbooks can be read"),
+    const std::string xls = folder.write("old.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") + " no compound file");
+    EXPECT_NE(errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + xls + ";].[S$]").find("the workbook " + xls + " is damaged"),
+              std::string::npos);
+    const std::string text = folder.write("text.xls", "id,name\n1,a\n");
+    EXPECT_NE(errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + text + ";].[S$]").find("is neither an .xlsx nor an .xls workbook"),
               std::string::npos);
     EXPECT_NE(errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + folder.str() + "/none.xlsx;].[S$]").find("does not exist"),
               std::string::npos);
     EXPECT_NE(errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + book + ";].[Orders$A1:B2]").find("cell ranges"), std::string::npos);
     EXPECT_EQ(rowsOf(db.get(), "SELECT count(*) FROM pragma_database_list"), "1");
+}
+
+// A legacy .xls workbook (made by fixtures/make_legacy_workbook.py) reads with the types an
+// .xlsx sheet gives; a cut-off copy is refused as damaged.
+TEST_F(ExcelSheetTest, ReadsALegacyWorkbookWithTheSameTypes) {
+    const std::string legacy = std::string(JET_TEST_FIXTURES) + "/legacy.xls";
+    EXPECT_EQ(jet::workbookTables(legacy), (std::vector<std::string>{"Orders$", "Notes$"}));
+    EXPECT_EQ(query("SELECT id, typeof(id), customer, amount, typeof(amount), placed, paid, stamp FROM [Excel 8.0;DATABASE=" +
+                    legacy + ";].[orders$]"),
+              "1|integer|Ann & Co|12.5|real|2024-03-01|1|2024-03-01 10:30:00\n"
+              "NULL|null|NULL|NULL|null|NULL|NULL|NULL\n"
+              "3|integer|Stra\xC3\x9F" "e|7.0|real|NULL|NULL|NULL");
+    EXPECT_EQ(query("SELECT x FROM [Excel 8.0;DATABASE=" + legacy + ";].[Notes$]"), "only");
+    EXPECT_NE(errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + legacy + ";].[Missing$]").find("has no sheet Missing (it has Orders, Notes)"),
+              std::string::npos);
+    std::ifstream in(legacy, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::string cut = folder.write("cut.xls", bytes.substr(0, bytes.size() / 3));
+    EXPECT_NE(errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + cut + ";].[Orders$]").find("the workbook " + cut + " is damaged"),
+              std::string::npos);
 }
 
 // The workbook's bytes with the middle of one member's stored data turned over.
@@ -117,12 +137,76 @@ TEST_F(ExcelSheetTest, SelectIntoANewWorkbookWritesTheSheet) {
     EXPECT_EQ(query("SELECT count(*) FROM [Excel 8.0;DATABASE=" + empty + ";].[E$]"), "0");
 }
 
-TEST_F(ExcelSheetTest, SelectIntoAnExistingWorkbookIsRefused) {
-    jet::testing::exec(db.get(), "CREATE TABLE t(a)");
-    EXPECT_NE(errorOf("SELECT a INTO [Excel 8.0;DATABASE=" + book + ";].[New$] FROM t").find("exists already"), std::string::npos);
-    EXPECT_NE(errorOf("SELECT a INTO [Excel 8.0;DATABASE=" + folder.str() + "/x.xlsx;].[a:b] FROM t").find("cannot name a sheet"),
+// Every member of the workbook with its bytes.
+std::map<std::string, std::string> membersOf(const std::string& file) {
+    int code = 0;
+    zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &code);
+    EXPECT_NE(archive, nullptr) << file;
+    std::map<std::string, std::string> members;
+    if (!archive) return members;
+    const jet::ZipArchive reader(file);
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        const std::string name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
+        members[name] = reader.read(name).value_or("");
+    }
+    zip_discard(archive);
+    return members;
+}
+
+// A workbook of two sheets, one holding a formula, gains a third: the parts of the first two
+// keep their bytes, every XML part still parses, and the sheets read back.
+TEST_F(ExcelSheetTest, SelectIntoAnExistingWorkbookAddsASheet) {
+    jet::testing::exec(db.get(), "CREATE TABLE TEMP_1(id INTEGER, name TEXT, placed DATETIME);"
+                                 "INSERT INTO TEMP_1 VALUES (1, 'Ann s=\"1\" <&>', '2024-03-01 10:00:00'), (2, NULL, NULL)");
+    const std::string sums = (folder.path() / "sums.xlsx").string();
+    {
+        lxw_workbook* workbook = workbook_new(sums.c_str());
+        lxw_worksheet* first = workbook_add_worksheet(workbook, "First");
+        worksheet_write_string(first, 0, 0, "n", nullptr);
+        worksheet_write_number(first, 1, 0, 2, nullptr);
+        worksheet_write_number(first, 2, 0, 3, nullptr);
+        worksheet_write_formula(first, 3, 0, "=SUM(A2:A3)", nullptr);
+        lxw_worksheet* second = workbook_add_worksheet(workbook, "Second");
+        worksheet_write_string(second, 0, 0, "word", nullptr);
+        worksheet_write_string(second, 1, 0, "shared", nullptr);
+        workbook_close(workbook);
+    }
+    const auto before = membersOf(sums);
+    {
+        auto resolved = jet::resolveStatement(db.get(), "select * into [Excel 5.0;DATABASE=" + sums + ";].[Third] from TEMP_1");
+        jet::testing::exec(db.get(), resolved.sql);
+    }
+    const auto after = membersOf(sums);
+    for (const auto& [name, bytes] : before) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(after.count(name));
+        const bool changed = name == "[Content_Types].xml" || name == "xl/workbook.xml" ||
+                             name == "xl/_rels/workbook.xml.rels" || name == "xl/styles.xml";
+        if (!changed) {
+            EXPECT_EQ(after.at(name), bytes);
+        }
+    }
+    EXPECT_EQ(after.size(), before.size() + 1);
+    ASSERT_TRUE(after.count("xl/worksheets/sheet3.xml"));
+    for (const auto& [name, bytes] : after) {
+        if (!name.ends_with(".xml") && !name.ends_with(".rels")) continue;
+        pugi::xml_document document;
+        EXPECT_TRUE(document.load_buffer(bytes.data(), bytes.size())) << name;
+    }
+    EXPECT_EQ(query("SELECT id, name, placed FROM [Excel 8.0;DATABASE=" + sums + ";].[Third$] ORDER BY id"),
+              "1|Ann s=\"1\" <&>|2024-03-01 10:00:00\n2|NULL|NULL");
+    EXPECT_EQ(query("SELECT word FROM [Excel 8.0;DATABASE=" + sums + ";].[Second$]"), "shared");
+    EXPECT_EQ(query("SELECT count(*) FROM [Excel 8.0;DATABASE=" + sums + ";].[First$]"), "3");
+
+    // A sheet of that name (in any case) is there already: the workbook stays as it was.
+    const auto unchanged = membersOf(sums);
+    EXPECT_NE(errorOf("select * into [Excel 5.0;DATABASE=" + sums + ";].[second] from TEMP_1").find("already has a sheet named second"),
+              std::string::npos);
+    EXPECT_EQ(membersOf(sums), unchanged);
+    EXPECT_NE(errorOf("SELECT id INTO [Excel 8.0;DATABASE=" + folder.str() + "/x.xlsx;].[a:b] FROM TEMP_1").find("cannot name a sheet"),
               std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "x.xlsx"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2) << "no scratch file is left";
 }
 
 }  // namespace

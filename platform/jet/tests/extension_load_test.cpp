@@ -21,7 +21,7 @@ TEST(ExtensionLoad, SqliteLoadsTheFileByItsNameAlone) {
     sqlite3_free(message);
     ASSERT_EQ(rc, SQLITE_OK) << text;
     EXPECT_EQ(jet::testing::evaluate(raw, "SELECT UCase(Mid('abcdef', 2, 3)) || CStr(CLng(2.5))"), "text:BCD2");
-    EXPECT_EQ(jet::testing::evaluate(raw, "SELECT count(*) FROM pragma_module_list WHERE name LIKE 'jet_%'"), "int:5");
+    EXPECT_EQ(jet::testing::evaluate(raw, "SELECT count(*) FROM pragma_module_list WHERE name LIKE 'jet_%'"), "int:6");
 }
 
 }  // namespace

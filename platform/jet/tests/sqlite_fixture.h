@@ -8,6 +8,7 @@
 #include <string>
 
 #include "jet/extension.h"
+#include "jet/statement_resolver.h"
 
 namespace jet::testing {
 
@@ -80,6 +81,22 @@ inline void exec(sqlite3* db, const std::string& sql) {
         sqlite3_free(message);
         throw std::runtime_error(text);
     }
+}
+
+// The rows of a statement written with external references, resolved as the provider does.
+inline std::string resolvedRows(sqlite3* db, const std::string& statement) {
+    auto resolved = jet::resolveStatement(db, statement);
+    return rowsOf(db, resolved.sql);
+}
+
+// The message of the failure of such a statement; "no error" when it runs.
+inline std::string resolveError(sqlite3* db, const std::string& statement) {
+    try {
+        resolvedRows(db, statement);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "no error";
 }
 
 }  // namespace jet::testing

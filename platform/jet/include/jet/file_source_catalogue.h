@@ -8,7 +8,7 @@
 
 namespace jet {
 
-// The tables of an .xlsx workbook: each sheet's name followed by "$", in workbook order.
+// The tables of a workbook (.xlsx or legacy .xls): each sheet's name followed by "$", in workbook order.
 // Throws jet::Error when the workbook cannot be read.
 std::vector<std::string> workbookTables(const std::string& path);
 

@@ -1,0 +1,142 @@
+#include "records/editor_statement_model.h"
+
+#include "common/date_time_patterns.h"
+#include "records/result_helpers.h"
+#include "records/value_literals.h"
+
+#include "ado/recordset.h"
+#include "ado/value_text.h"
+#include "automation/vb_text.h"
+
+namespace tarnwick {
+namespace {
+
+bool isBlank(const std::string& text) { return automation::trimView(text).empty(); }
+
+std::string joined(const std::vector<std::string>& items, const char* separator) {
+    return automation::Join(items, separator);
+}
+
+}  // namespace
+
+StatementTemplates BuildStatementTemplates(const std::string& table, const std::vector<std::string>& fieldNames) {
+    StatementTemplates pieces;
+    pieces.updateTemplate = "UPDATE " + table + " SET ? WHERE ?";
+    pieces.updateHead = "UPDATE " + table + " SET ";
+    pieces.whereWord = " WHERE ";
+    pieces.deleteHead = "DELETE FROM " + table + " WHERE ";
+    pieces.insertHead = "INSERT INTO " + table + "(";
+    for (std::size_t i = 0; i < fieldNames.size(); ++i) pieces.insertHead += (i ? ", " : " ") + fieldNames[i];
+    pieces.insertHead += " ) VALUES( ";
+    pieces.insertTail = " )";
+    return pieces;
+}
+
+EditorStatementModel::EditorStatementModel(std::string table, std::string dbmsName,
+                                           std::shared_ptr<const automation::Collection> keyFields)
+    : table_(std::move(table)), dbmsName_(std::move(dbmsName)), keyFields_(std::move(keyFields)) {
+    if (!keyFields_) keyFields_ = std::make_shared<automation::Collection>();
+}
+
+void EditorStatementModel::loadRecord(ado::Recordset& recordset) {
+    const bool empty = RecordsetIsEmpty(recordset) || recordset.bof() || recordset.eof();
+    rows_.clear();
+    std::vector<std::string> names;
+    for (const ado::Field& field : recordset.fields()) {
+        if ((field.attributes() & ado::adFldLong) != 0) continue;
+        EditorRow row;
+        row.name = field.name();
+        row.typeText = DescribeField(field);
+        if (!empty) {
+            const automation::Variant value = field.value();
+            row.loadedNull = value.isNull();
+            row.loadedValue = ado::displayText(value);
+        }
+        row.value = row.loadedValue;
+        names.push_back(row.name);
+        rows_.push_back(std::move(row));
+    }
+    templates_ = BuildStatementTemplates(table_, names);
+}
+
+void EditorStatementModel::resetLoadedValues() {
+    for (EditorRow& row : rows_) {
+        row.loadedValue = row.value;
+        row.loadedNull = row.value.empty();
+    }
+}
+
+void EditorStatementModel::setQueryType(QueryType type) {
+    queryType_ = type;
+    if (type == QueryType::Insert) defineRestriction_ = false;
+}
+
+void EditorStatementModel::setDefineRestriction(bool on) { defineRestriction_ = on && queryType_ != QueryType::Insert; }
+
+bool EditorStatementModel::isKeyRow(std::size_t row) const { return keyFields_->contains(rows_.at(row).name); }
+
+bool EditorStatementModel::isChanged(std::size_t index) const {
+    const EditorRow& row = rows_.at(index);
+    if (!isBlank(row.value)) return isBlank(row.loadedValue) || row.loadedValue != row.value;
+    return !isBlank(row.loadedValue);
+}
+
+std::string EditorStatementModel::literalOf(const EditorRow& row, const std::string& value) const {
+    return SqlLiteral(automation::Variant(value), row.typeText, row.name, dbmsName_);
+}
+
+std::string EditorStatementModel::restriction() const {
+    std::vector<std::string> items;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const EditorRow& row = rows_[i];
+        if (defineRestriction_ ? !row.checked : !isKeyRow(i)) continue;
+        if (row.loadedNull) {
+            items.push_back(row.name + " IS NULL");
+        } else {
+            // an empty text that is not NULL: only a text field holds one
+            const std::string literal = row.loadedValue.empty() ? "''" : literalOf(row, row.loadedValue);
+            items.push_back(row.name + "=" + literal);
+        }
+    }
+    return joined(items, " AND ");
+}
+
+std::string EditorStatementModel::setList() const {
+    std::vector<std::string> items;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if ((!defineRestriction_ && isKeyRow(i)) || !isChanged(i)) continue;
+        items.push_back(rows_[i].name + "=" + literalOf(rows_[i], rows_[i].value));
+    }
+    return joined(items, ", ");
+}
+
+std::string EditorStatementModel::insertValues() const {
+    std::vector<std::string> literals;
+    for (const EditorRow& row : rows_) literals.push_back(literalOf(row, row.value));
+    return joined(literals, ", ");
+}
+
+std::string EditorStatementModel::BuildStatement() const {
+    std::string statement;
+    switch (queryType_) {
+    case QueryType::None: return {};
+    case QueryType::Insert: return templates_.insertHead + insertValues() + templates_.insertTail;
+    case QueryType::Update: {
+        const std::string where = restriction();
+        statement = templates_.updateHead + setList() + templates_.whereWord + where;
+        break;
+    }
+    case QueryType::Delete: statement = templates_.deleteHead + restriction(); break;
+    }
+    statement = automation::Trim(statement);
+    if (statement.size() >= 6 && automation::UCase(statement.substr(statement.size() - 6)) == " WHERE")
+        statement.resize(statement.size() - 6);
+    return statement;
+}
+
+std::string DateHintFor(const std::string& errorText) {
+    if (automation::InStr(errorText, "Date", automation::CompareMethod::Text) == 0) return {};
+    return "Date Time: " + DetectDatePattern();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,28 @@
+#pragma once
+// One statement that writes a whole row set at once (a multi-row INSERT, or a staged set of
+// updates applied by one joined UPDATE), tried before parameter arrays and single rows.
+
+#include <cstdint>
+#include <vector>
+
+#include "column_buffer.h"
+#include "transfer_roads.h"
+
+namespace vumo {
+
+class QueryObject;
+
+class RowsetStatement {
+public:
+    virtual ~RowsetStatement() = default;
+    // Writes the first rows rows of the buffers, adding the rows the destination reports to
+    // affected. False when the destination refuses: its message is then the error text of
+    // lastStatement().
+    virtual bool write(std::vector<ColumnBuffer>& buffers, int32_t rows, int64_t& affected) = 0;
+    // The statement of the last write, for its diagnostics; none when it could not be made.
+    virtual QueryObject* lastStatement() const = 0;
+    // The road the written rows are counted under.
+    virtual int64_t& roadCount(RoadUse& use) const = 0;
+};
+
+}  // namespace vumo

@@ -1,0 +1,202 @@
+#include "set_update.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+
+#include "db_connection.h"
+#include "multi_row_insert.h"
+#include "query_object.h"
+#include "transfer_roads.h"
+#include "vumo_error.h"
+
+namespace vumo {
+namespace {
+
+constexpr const char* kStagingName = "tarnwick_update_rows";
+
+std::string joined(const std::vector<std::string>& parts, const std::string& separator) {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : separator) + part;
+    return text;
+}
+
+// "t.column = s.column" for each column, joined by the separator; SET columns of PostgreSQL
+// and SQLite are not qualified.
+std::string pairs(const std::vector<std::string>& columns, const std::string& separator, bool qualifyTarget) {
+    std::vector<std::string> parts;
+    for (const std::string& column : columns) parts.push_back((qualifyTarget ? "t." : "") + column + " = s." + column);
+    return joined(parts, separator);
+}
+
+std::vector<std::string> stagedColumns(const PlainUpdate& update) {
+    std::vector<std::string> columns = update.setColumns;
+    columns.insert(columns.end(), update.keyColumns.begin(), update.keyColumns.end());
+    return columns;
+}
+
+// A statement run by itself, its failure raised (-5).
+void run(DbConnection& destination, const std::string& text) { destination.newStatement()->execDirectPlain(text); }
+
+}  // namespace
+
+std::unique_ptr<StagingTable> StagingTable::make(DbConnection& destination, const PlainUpdate& update) {
+    if (!destination.isPostgresDriver() && !destination.isMariaDbDriver() && !destination.isSqliteDriver())
+        return nullptr;
+    auto staging = std::make_unique<StagingTable>(destination, update);
+    try {
+        run(destination, staging->dropStatement());
+        run(destination, staging->createStatement());
+        run(destination, staging->keyIndexStatement());
+    } catch (const VumoError&) {
+        // No staging table: the updates go by their own road, and the refusal is no failure.
+        destination.setErrorText({});
+        return nullptr;
+    }
+    staging->made_ = true;
+    return staging;
+}
+
+StagingTable::StagingTable(DbConnection& destination, PlainUpdate update)
+    : destination_(destination), update_(std::move(update)) {}
+
+StagingTable::~StagingTable() {
+    if (!made_) return;
+    try {
+        const std::string kept = destination_.errorText();
+        run(destination_, dropStatement());
+        destination_.setErrorText(kept);
+    } catch (...) {
+        // The table belongs to the session and goes with it; the next one replaces it.
+    }
+}
+
+std::string StagingTable::name() const {
+    if (destination_.isPostgresDriver()) return std::string("pg_temp.") + kStagingName;
+    if (destination_.isSqliteDriver()) return std::string("temp.") + kStagingName;
+    return kStagingName;
+}
+
+// Only the session's own temporary table is ever dropped, never a table of that name.
+std::string StagingTable::dropStatement() const {
+    if (destination_.isMariaDbDriver()) return std::string("DROP TEMPORARY TABLE IF EXISTS ") + kStagingName;
+    return "DROP TABLE IF EXISTS " + name();
+}
+
+// The columns take the target's own types, so that a row set compares and converts as the
+// single UPDATE would.
+std::string StagingTable::createStatement() const {
+    const std::string select = "SELECT " + joined(stagedColumns(update_), ", ") + " FROM " + update_.table + " WHERE 1 = 0";
+    if (destination_.isSqliteDriver()) return std::string("CREATE TEMP TABLE ") + kStagingName + " AS " + select;
+    return std::string("CREATE TEMPORARY TABLE ") + kStagingName + " AS " + select;
+}
+
+// A row set that names a key twice (as the destination compares keys) is refused at staging
+// and goes row by row, where the later row wins as it would alone.
+std::string StagingTable::keyIndexStatement() const {
+    const std::string index = std::string(kStagingName) + "_key";
+    const std::string qualified = destination_.isSqliteDriver() ? "temp." + index : index;
+    return "CREATE UNIQUE INDEX " + qualified + " ON " + kStagingName + " (" + joined(update_.keyColumns, ", ") + ")";
+}
+
+std::string StagingTable::applyStatement() const {
+    const std::string keys = pairs(update_.keyColumns, " AND ", true);
+    if (destination_.isMariaDbDriver())
+        return "UPDATE " + update_.table + " AS t JOIN " + name() + " AS s ON " + keys + " SET " +
+               pairs(update_.setColumns, ", ", true);
+    return "UPDATE " + update_.table + " AS t SET " + pairs(update_.setColumns, ", ", false) + " FROM " + name() +
+           " AS s WHERE " + keys;
+}
+
+std::unique_ptr<SetUpdate> SetUpdate::prepare(StagingTable& staging, std::vector<ColumnDescription> descriptions,
+                                              int32_t rows) {
+    const size_t columns = staging.update().setColumns.size() + staging.update().keyColumns.size();
+    if (descriptions.size() != columns) return nullptr;
+    auto update = std::make_unique<SetUpdate>(staging, std::move(descriptions), rows);
+    try {
+        update->prepareStatements();
+    } catch (const VumoError&) {
+        staging.destination().setErrorText({});
+        return nullptr;
+    }
+    if (!update->multiRow_ && !update->arrayInsert_) return nullptr;
+    return update;
+}
+
+SetUpdate::SetUpdate(StagingTable& staging, std::vector<ColumnDescription> descriptions, int32_t rows)
+    : staging_(staging), descriptions_(std::move(descriptions)), rows_(rows),
+      arrayStatuses_(static_cast<size_t>(rows), SQL_PARAM_UNUSED) {}
+
+SetUpdate::~SetUpdate() = default;
+
+void SetUpdate::prepareStatements() {
+    DbConnection& destination = staging_.destination();
+    PlainInsert insert;
+    insert.table = staging_.name();
+    insert.markers = descriptions_.size();
+    insert.head = "INSERT INTO " + insert.table + " VALUES ";
+    insert.row = "(" + joined(std::vector<std::string>(descriptions_.size(), "?"), ", ") + ")";
+    if (prefersMultiRowInsert(destination)) multiRow_ = MultiRowInsert::prepare(destination, insert, descriptions_, rows_);
+    if (!multiRow_ && destination.bindsBinaryParameterArraysWhole()) {
+        arrayInsert_ = destination.newStatement();
+        arrayInsert_->setParamArrayMode(rows_, arrayStatuses_.data(), &processed_);
+        arrayInsert_->prepare(insert.withRows(1));
+    }
+    clear_ = destination.newStatement();
+    clear_->prepare("DELETE FROM " + staging_.name());
+    apply_ = destination.newStatement();
+    apply_->prepare(staging_.applyStatement());
+}
+
+void SetUpdate::stageByArray(std::vector<ColumnBuffer>& buffers, int32_t rows) {
+    last_ = arrayInsert_.get();
+    if (arrayBound_ != &buffers) {
+        for (size_t i = 0; i < buffers.size(); ++i)
+            arrayInsert_->bindInputParameter(static_cast<SQLUSMALLINT>(i + 1), buffers[i], descriptions_[i]);
+        arrayBound_ = &buffers;
+    }
+    arrayInsert_->checkStatementResult(SQLSetStmtAttr(arrayInsert_->handle(), SQL_ATTR_PARAMSET_SIZE,
+                                                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rows)), 0));
+    std::fill(arrayStatuses_.begin(), arrayStatuses_.end(), SQL_PARAM_UNUSED);
+    arrayInsert_->checkStatementResult(SQLExecute(arrayInsert_->handle()));
+    const auto refused = [](SQLUSMALLINT status) { return status == SQL_PARAM_ERROR; };
+    if (std::any_of(arrayStatuses_.begin(), arrayStatuses_.begin() + rows, refused))
+        raiseError(ErrorCode::SqlError);
+}
+
+void SetUpdate::stage(std::vector<ColumnBuffer>& buffers, int32_t rows) {
+    last_ = clear_.get();
+    clear_->checkStatementResult(SQLExecute(clear_->handle()));
+    if (!multiRow_) return stageByArray(buffers, rows);
+    int64_t staged = 0;
+    const bool written = multiRow_->write(buffers, rows, staged);
+    last_ = multiRow_->lastStatement();
+    if (!written) raiseError(ErrorCode::SqlError);
+}
+
+// PostgreSQL plans the joined UPDATE by what it knows of the table's size: without it, each
+// row set's update scans the whole target. One look at the first staged set is enough.
+void SetUpdate::describeStagedRows() {
+    if (described_ || !staging_.destination().isPostgresDriver()) return;
+    analyze_ = staging_.destination().newStatement();
+    last_ = analyze_.get();
+    analyze_->execDirectPlain("ANALYZE " + staging_.name());
+    described_ = true;
+}
+
+bool SetUpdate::write(std::vector<ColumnBuffer>& buffers, int32_t rows, int64_t& affected) {
+    try {
+        stage(buffers, rows);
+        describeStagedRows();
+        last_ = apply_.get();
+        apply_->checkStatementResult(SQLExecute(apply_->handle()));
+    } catch (const VumoError&) {
+        return false;
+    }
+    SQLLEN count = 0;
+    apply_->checkStatementResult(SQLRowCount(apply_->handle(), &count));
+    affected += std::max<SQLLEN>(count, 0);
+    return true;
+}
+
+}  // namespace vumo

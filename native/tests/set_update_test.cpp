@@ -1,0 +1,138 @@
+// Plain UPDATEs written as sets: a row set staged in a temporary table of the destination's
+// session and applied by one joined UPDATE, into every server. The values arrive as the
+// single UPDATEs would write them, and a row the destination refuses is the only one refused,
+// logged and listed.
+
+#include <gtest/gtest.h>
+
+#include "transfer_roads.h"
+#include "transfer_test_support.h"
+#include "vumo/vumo.h"
+
+namespace vumo::testing {
+namespace {
+
+using SetUpdateRoad = IntoDriverTest;
+
+// Every fixture type, NULLs both ways, quotes and non-ASCII texts: a stale target made equal
+// to the source by sets.
+TEST_P(SetUpdateRoad, EveryFixtureValueArrives) {
+    const std::string from = source_.table("set_src"), to = target_.table("set_dst");
+    ASSERT_TRUE(createFixture(source_.conn(), source_.dialect, from, 1203, false));
+    ASSERT_TRUE(createFixture(target_.conn(), target_.dialect, to, 1203, false));
+    ASSERT_TRUE(executeSql(target_.conn(), "UPDATE " + to + " SET small = 7, amount = NULL, ratio = 0.5, on_day = NULL, "
+                                           "clock = NULL, stamp = NULL, name = 'stale', code = NULL"));
+    const std::string columns = arrayColumnList(source_.dialect);
+    std::vector<std::string> values = columnNames(columns);
+    values.erase(values.begin());  // id, the key
+    std::string set, read;
+    for (const std::string& column : values) {
+        set += (set.empty() ? "" : ", ") + column + " = ?";
+        read += column + ", ";
+    }
+    int32_t ok = -1, bad = -1;
+    const int32_t result = TransferData(("UPDATE " + to + " SET " + set + " WHERE id = ?").c_str(), target_.conn(),
+                                        ("SELECT " + read + "id FROM " + from).c_str(), source_.conn(), &ok, &bad);
+    ASSERT_EQ(result, 1203) << lastSqlError(target_.conn());
+    EXPECT_EQ(ok, 1203);
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(lastRoadUse().setUpdated, 1203);
+    EXPECT_TRUE(sameRows(source_.conn(), "SELECT " + columns + " FROM " + from + " ORDER BY id", target_.conn(),
+                         "SELECT " + columns + " FROM " + to + " ORDER BY id", columns));
+}
+
+// Key 1250 would take a name that target row 2400 still holds (it gives it up later): that
+// row alone is refused, logged and listed as bad, and its set goes row by row; every other
+// row is updated once and listed as written.
+TEST_P(SetUpdateRoad, ARefusedRowInTheMiddleIsTheOnlyBadRow) {
+    const std::string from = source_.table("set_dup_src"), to = target_.table("set_dup_dst");
+    const std::string table = " (id INTEGER PRIMARY KEY, name VARCHAR(40), n INTEGER)";
+    ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from + table));
+    ASSERT_TRUE(executeSql(target_.conn(), "CREATE TABLE " + to + table));
+    ASSERT_TRUE(executeSql(target_.conn(), "CREATE UNIQUE INDEX " + to + "_name ON " + to + " (name)"));
+    for (int first = 1; first <= 2500; first += 250) {
+        std::string sourceRows, targetRows;
+        for (int id = first; id < first + 250; ++id) {
+            const std::string key = std::to_string(id);
+            sourceRows += (sourceRows.empty() ? "(" : ", (") + key + ", '" + (id == 1250 ? "taken" : "Grüße " + key) +
+                          "', " + (id % 7 == 0 ? "NULL" : key) + ")";
+            targetRows += (targetRows.empty() ? "(" : ", (") + key + ", '" + (id == 2400 ? "taken" : "old " + key) + "', 0)";
+        }
+        ASSERT_TRUE(executeSql(source_.conn(), "INSERT INTO " + from + " VALUES " + sourceRows));
+        ASSERT_TRUE(executeSql(target_.conn(), "INSERT INTO " + to + " VALUES " + targetRows));
+    }
+    ASSERT_EQ(OpenLogFile(path("set.log").c_str()), 0);
+    ASSERT_EQ(SetLogFields("id"), 0);
+    ASSERT_EQ(OpenBadRecordFile(path("bad.xml").c_str(), "id"), 0);
+    ASSERT_EQ(OpenOkRecordFile(path("ok.xml").c_str(), "id"), 0);
+    int32_t ok = -1, bad = -1;
+    const int32_t result = TransferData(("UPDATE " + to + " SET name = ?, n = ? WHERE id = ?").c_str(), target_.conn(),
+                                        ("SELECT name, n, id FROM " + from + " ORDER BY id").c_str(), source_.conn(),
+                                        &ok, &bad);
+    closeFiles();
+    ASSERT_GE(result, 0) << lastSqlError(target_.conn());
+    EXPECT_EQ(ok, 2499);
+    EXPECT_EQ(bad, 1);
+    EXPECT_GE(lastRoadUse().setUpdated, 2000) << "the sets without the bad row stay sets";
+    const Rows rows = readRows(target_.conn(), "SELECT id, name, n FROM " + to + " ORDER BY id");
+    ASSERT_EQ(rows.size(), 2500u);
+    EXPECT_EQ(rows[1248][1], std::optional<std::string>("Grüße 1249"));
+    EXPECT_EQ(rows[1249][1], std::optional<std::string>("old 1250")) << "the refused row is left as it was";
+    EXPECT_EQ(rows[2399][1], std::optional<std::string>("Grüße 2400"));
+    EXPECT_EQ(rows[6][2], std::nullopt);
+    const std::string log = fileText(path("set.log"));
+    EXPECT_EQ(occurrences(log, "\r\n"), 1u) << log;
+    EXPECT_EQ(log.find("1250"), 0u) << log;
+    EXPECT_EQ(occurrences(fileText(path("bad.xml")), "<z:row "), 1u);
+    EXPECT_EQ(occurrences(fileText(path("bad.xml")), "id='1250'"), 1u);
+    EXPECT_EQ(occurrences(fileText(path("ok.xml")), "<z:row "), 2499u);
+}
+
+// A key read twice within one row set is written twice, the later row last, as single
+// UPDATEs would leave it.
+TEST_P(SetUpdateRoad, AKeyReadTwiceEndsWithTheLaterRow) {
+    const std::string from = source_.table("set_twice_src"), to = target_.table("set_twice_dst");
+    ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from + " (seq INTEGER PRIMARY KEY, id INTEGER, name VARCHAR(40))"));
+    ASSERT_TRUE(executeSql(target_.conn(), "CREATE TABLE " + to + " (id INTEGER PRIMARY KEY, name VARCHAR(40))"));
+    std::string sourceRows, targetRows;
+    for (int id = 1; id <= 600; ++id) {
+        const std::string key = std::to_string(id);
+        sourceRows += (id == 1 ? "(" : ", (") + std::to_string(2 * id) + ", " + key + ", 'new " + key + "')";
+        targetRows += (id == 1 ? "(" : ", (") + key + ", 'old')";
+    }
+    ASSERT_TRUE(executeSql(source_.conn(), "INSERT INTO " + from + " VALUES " + sourceRows + ", (601, 300, 'later')"));
+    ASSERT_TRUE(executeSql(target_.conn(), "INSERT INTO " + to + " VALUES " + targetRows));
+    int32_t ok = -1, bad = -1;
+    ASSERT_GE(TransferData(("UPDATE " + to + " SET name = ? WHERE id = ?").c_str(), target_.conn(),
+                           ("SELECT name, id FROM " + from + " ORDER BY seq").c_str(), source_.conn(), &ok, &bad),
+              0)
+        << lastSqlError(target_.conn());
+    EXPECT_EQ(ok, 601);
+    EXPECT_EQ(bad, 0);
+    EXPECT_GE(lastRoadUse().setUpdated, 100) << "the set without a repeated key stays a set";
+    const Rows rows = readRows(target_.conn(), "SELECT name FROM " + to + " WHERE id IN (299, 300) ORDER BY id");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0], std::optional<std::string>("new 299"));
+    EXPECT_EQ(rows[1][0], std::optional<std::string>("later"));
+}
+
+// The session's staging table goes with the transfer, and a table of the same name that the
+// user owns is never touched.
+TEST_P(SetUpdateRoad, TheStagingTableLeavesNoTrace) {
+    const std::string from = source_.table("set_trace_src"), to = target_.table("set_trace_dst");
+    ASSERT_TRUE(createFixture(source_.conn(), source_.dialect, from, 600, false));
+    ASSERT_TRUE(createFixture(target_.conn(), target_.dialect, to, 600, false));
+    int32_t ok = -1, bad = -1;
+    ASSERT_EQ(TransferData(("UPDATE " + to + " SET name = ? WHERE id = ?").c_str(), target_.conn(),
+                           ("SELECT 'new', id FROM " + from).c_str(), source_.conn(), &ok, &bad),
+              600)
+        << lastSqlError(target_.conn());
+    EXPECT_EQ(lastRoadUse().setUpdated, 600);
+    EXPECT_FALSE(executeSql(target_.conn(), "SELECT * FROM tarnwick_update_rows"));
+    EXPECT_EQ(readRows(target_.conn(), "SELECT id FROM " + to + " WHERE name = 'new'").size(), 600u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SetUpdateRoad, ::testing::ValuesIn(allDrivers()), driverCaseName);
+
+}  // namespace
+}  // namespace vumo::testing
