@@ -59,7 +59,7 @@ void copyThroughEngineFile(ProgramContext& context, DataGrid& grid, const std::s
                                                          folder.errorString().toStdString());
     const std::string file = folder.filePath(html ? QStringLiteral("ClipbrdRst.html") : QStringLiteral("ClipbrdRst.txt"))
                                  .toStdString();
-    std::shared_ptr<ado::Recordset> copy = CopyForEngine(*grid.dataSource(), filter);
+    std::shared_ptr<ado::Recordset> copy = CopyGridResult(grid, filter);
     zelk::ITarnwick& engine = *context.engine();
     const bool saved = context.engineCall().run(grid.window(), "Copying the result",
                                                 [&] { return engine.SaveRecordsetToFile(copy, file, {}); });
@@ -74,9 +74,7 @@ void copyGrid(ProgramContext& context, DataGrid& grid) {
     const std::string filter = filterOf(*shown);
     const std::string& format = context.copyFormat();
     if (format == "FixedText") {
-        const std::shared_ptr<ado::Recordset> clone = shown->clone();
-        if (!filter.empty()) clone->setFilter(filter);
-        clipboard().setText(QString::fromStdString(RecordsetToFixedText(*clone)));
+        clipboard().setText(QString::fromStdString(RecordsetToFixedText(*CopyGridResult(grid, filter))));
     } else if (format == "Text" || format == "HTML") {
         copyThroughEngineFile(context, grid, filter, format == "HTML");
     }

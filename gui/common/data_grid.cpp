@@ -3,8 +3,21 @@
 #include "automation/engine_error.h"
 
 #include <QHeaderView>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace tarnwick {
+namespace {
+
+// A longer text is wider than any column may be: only its start is measured.
+constexpr int kMeasuredCharacters = 1024;
+
+int textWidth(const QFontMetrics& metrics, const QString& text) {
+    return metrics.horizontalAdvance(text.size() > kMeasuredCharacters ? text.left(kMeasuredCharacters) : text);
+}
+
+}  // namespace
 
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new RecordsetModel(this)) {
     setModel(model_);
@@ -25,7 +38,32 @@ void DataGrid::setDataSource(std::shared_ptr<ado::Recordset> recordset) {
         subscription_ = recordset->subscribe([this](const ado::RecordsetEvent& event) {
             if (event.kind == ado::RecordsetEventKind::CurrentRowChanged) followRecordset();
         });
+    sizeColumnsToShownRows();
     followRecordset();
+}
+
+void DataGrid::sizeColumnsToShownRows() {
+    const int columns = model_->columnCount();
+    if (columns == 0) return;
+    QHeaderView& header = *horizontalHeader();
+    const int rowHeight = std::max(verticalHeader()->defaultSectionSize(), 1);
+    // a grid bound before its window is laid out is still small: the rows its window can show
+    const int viewHeight = std::max(viewport()->height(), window()->height());
+    const int shownRows = std::min(model_->rowCount(), viewHeight / rowHeight + 1);
+    const int widest = std::max(viewport()->width() / 3, header.minimumSectionSize());
+    const QFontMetrics headerFont(header.font());
+    const QFontMetrics cellFont(font());
+    // the room the header's and the cells' painting take beside the text
+    const int headerMargins = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header) +
+                              style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, &header);
+    const int cellMargins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) +
+                            2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + showGrid();
+    for (int column = 0; column < columns; ++column) {
+        int width = textWidth(headerFont, model_->headerData(column, Qt::Horizontal).toString()) + headerMargins;
+        for (int row = 0; row < shownRows && width < widest; ++row)
+            width = std::max(width, textWidth(cellFont, model_->index(row, column).data().toString()) + cellMargins);
+        header.resizeSection(column, std::clamp(width, header.minimumSectionSize(), widest));
+    }
 }
 
 void DataGrid::followRecordset() {

@@ -2,7 +2,9 @@
 // The data grid of the result windows: a table over a recordset (DataSource), whose current row
 // and the recordset's position follow each other: choosing a row moves the recordset there,
 // moving the recordset moves the grid. Rows have one height, so a grid of any length binds,
-// paints and scrolls at once.
+// paints and scrolls at once. On binding each column takes the width of its header and of its
+// widest value among the rows in view, at most a third of the grid's width; no other row is
+// read for it.
 
 #include "common/recordset_model.h"
 
@@ -15,6 +17,8 @@
 
 namespace tarnwick {
 
+class ResultCells;
+
 class DataGrid : public QTableView {
 public:
     explicit DataGrid(QWidget* parent = nullptr);
@@ -24,13 +28,20 @@ public:
     const std::shared_ptr<ado::Recordset>& dataSource() const { return model_->recordset(); }
     RecordsetModel& recordsetModel() { return *model_; }
 
+    // The long cells of the shown result, kept by the window that owns both; copies of the
+    // result that leave the grid take their whole values from them.
+    void setResultCells(const ResultCells* cells) { resultCells_ = cells; }
+    const ResultCells* resultCells() const { return resultCells_; }
+
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     void followRecordset();
+    void sizeColumnsToShownRows();
 
     RecordsetModel* model_;
+    const ResultCells* resultCells_ = nullptr;
     ado::Subscription subscription_;
     bool following_ = false;  // the grid moves because the recordset moved
 };

@@ -3,16 +3,23 @@
 #include "common/form_conventions.h"
 #include "common/program_context.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpacerItem>
+
+#include <algorithm>
 
 namespace tarnwick {
 namespace {
 
 constexpr int kFileNameWidth = 320;
+// The room the title bar takes beside the caption: the window icon and the close box, with
+// the window manager's margins.
+constexpr int kTitleBarButtonsWidth = 96;
 
 Qt::WindowFlags dialogFlags(DialogForm::CloseBox closeBox) {
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -45,7 +52,31 @@ void DialogForm::registerAs(const std::string& key) {
 void DialogForm::registerNumbered() { key_ = context_.openForms().AddNumbered(*this, objectName().toStdString()); }
 
 void DialogForm::fixBorder() {
-    if (layout()) layout()->setSizeConstraint(QLayout::SetFixedSize);
+    if (!layout()) return;
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // an empty last row as wide as the caption; the layout owns it
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+        captionRoom_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        grid->addItem(captionRoom_, grid->rowCount(), 0, 1, std::max(grid->columnCount(), 1));
+    } else if (auto* box = qobject_cast<QBoxLayout*>(layout()); box && box->direction() == QBoxLayout::TopToBottom) {
+        captionRoom_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        box->addItem(captionRoom_);
+    }
+    holdCaption();
+}
+
+void DialogForm::holdCaption() {
+    if (!captionRoom_) return;
+    const int captionWidth = fontMetrics().horizontalAdvance(windowTitle()) + kTitleBarButtonsWidth;
+    const QMargins margins = layout()->contentsMargins();
+    captionRoom_->changeSize(std::max(captionWidth - margins.left() - margins.right(), 0), 0, QSizePolicy::Fixed,
+                             QSizePolicy::Fixed);
+    layout()->invalidate();
+}
+
+void DialogForm::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange) holdCaption();
 }
 
 void DialogForm::browseInto(QLineEdit& box, const std::string& filter, FileRequest::Mode mode) {

@@ -15,6 +15,7 @@ class QCloseEvent;
 class QGridLayout;
 class QLineEdit;
 class QPushButton;
+class QSpacerItem;
 
 namespace tarnwick {
 
@@ -42,7 +43,8 @@ protected:
     void registerAs(const std::string& key);
     void registerNumbered();
 
-    // The dialog keeps the size its layout asks for.
+    // The dialog keeps the size its layout asks for, and is never narrower than its caption
+    // with the title bar's buttons.
     void fixBorder();
 
     // A "..." button: the shared file dialog with the filter, for opening or saving; the file
@@ -57,10 +59,14 @@ protected:
 
     // Leaves OpenForms when the dialog is unloaded (not when it is only closed).
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void holdCaption();
+
     ProgramContext& context_;
     std::string key_;
+    QSpacerItem* captionRoom_ = nullptr;  // owned by the layout
 };
 
 }  // namespace tarnwick

@@ -29,9 +29,8 @@ constexpr const char* kOverflowFileName = "TempLongText.txt";
 
 // A text cell that the result window cut: the marker and the key of its whole text.
 bool isCutText(const std::string& text, const automation::Collection* longTexts) {
-    const std::size_t marker = text.find(kTruncatedMarker);
-    return longTexts && marker != std::string::npos &&
-           longTexts->contains(text.substr(marker + std::string_view(kTruncatedMarker).size()));
+    const std::optional<std::string> key = CutTextKey(text);
+    return longTexts && key && longTexts->contains(*key);
 }
 
 bool isLongText(const ado::Field& field, const automation::Variant& value, const automation::Collection* longTexts) {
@@ -51,9 +50,9 @@ bool isLongText(const ado::Field& field, const automation::Variant& value, const
 // The whole text of a cell the result window cut, from its long-text group.
 std::string wholeText(std::string text, const automation::Collection* longTexts) {
     if (!longTexts) return text;
-    const std::size_t marker = text.find(kTruncatedMarker);
-    if (marker == std::string::npos) return text;
-    return longTexts->item(text.substr(marker + std::string_view(kTruncatedMarker).size())).toString();
+    const std::optional<std::string> key = CutTextKey(text);
+    if (!key) return text;
+    return longTexts->item(*key).toString();
 }
 
 void showPicture(ProgramContext& context, const automation::Variant& value) {
@@ -113,6 +112,12 @@ std::optional<std::string> showCell(ProgramContext& context, ado::Recordset& rec
 }
 
 }  // namespace
+
+std::optional<std::string> CutTextKey(const std::string& text) {
+    const std::size_t marker = text.rfind(kTruncatedMarker);
+    if (marker == std::string::npos) return std::nullopt;
+    return text.substr(marker + std::string_view(kTruncatedMarker).size());
+}
 
 void ShowLongCellValue(ProgramContext& context, DataGrid& grid, int fieldNumber,
                        const automation::Collection* longTexts) {

@@ -7,6 +7,9 @@
 
 #include "automation/collection.h"
 
+#include <optional>
+#include <string>
+
 class QLabel;
 
 namespace tarnwick {
@@ -17,6 +20,9 @@ class ProgramContext;
 // Above this many characters a text cell (ADO type 200 or 202) counts as long.
 inline constexpr std::size_t kLongTextThreshold = 5000;
 inline constexpr const char* kTruncatedMarker = "(data is truncated)";
+
+// The cell key that a cut text names after its last marker; none for a text without one.
+std::optional<std::string> CutTextKey(const std::string& text);
 
 // Shows field fieldNumber (1-based) of the grid's current row: a picture cell (205) in the
 // picture window, a long text (201, 203, or 200/202 above the threshold) in the long-text

@@ -66,6 +66,22 @@ void ProgramSettings::sync() {
     QFile::setPermissions(filePath_, kOwnerOnly);
 }
 
+QByteArray ProgramSettings::frameGeometry() const { return value("FrameGeometry", QByteArray()).toByteArray(); }
+
+void ProgramSettings::setFrameGeometry(const QByteArray& geometry) { setValue("FrameGeometry", geometry); }
+
+QSize ProgramSettings::childSize(const QString& formName) const {
+    return value(("ChildSize/" + formName.toStdString()).c_str(), QSize()).toSize();
+}
+
+void ProgramSettings::setChildSize(const QString& formName, const QSize& size) {
+    setValue(("ChildSize/" + formName.toStdString()).c_str(), size);
+}
+
+QString ProgramSettings::lastAlias() const { return value("LastAlias", QString()).toString(); }
+
+void ProgramSettings::setLastAlias(const QString& name) { setValue("LastAlias", name); }
+
 QVariant ProgramSettings::value(const char* key, const QVariant& defaultValue) const {
     return store().value(QLatin1String(key), defaultValue);
 }

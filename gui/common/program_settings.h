@@ -3,7 +3,9 @@
 // ($XDG_CONFIG_HOME/tarnwick, else ~/.config/tarnwick), readable by the user alone (mode 0600,
 // the folder 0700). One named accessor per setting, with its default; nothing secret is kept.
 
+#include <QByteArray>
 #include <QSettings>
+#include <QSize>
 #include <QString>
 #include <QVariant>
 
@@ -43,6 +45,19 @@ public:
     void setMakerAddress(const QString& address);
     QString makerEmail() const;
     void setMakerEmail(const QString& address);
+
+    // The frame's last size, place and maximised state, as QWidget::saveGeometry gives them
+    // ("FrameGeometry"); empty before the first close.
+    QByteArray frameGeometry() const;
+    void setFrameGeometry(const QByteArray& geometry);
+
+    // The last size of a child window of that form ("ChildSize/<form>"); invalid when none.
+    QSize childSize(const QString& formName) const;
+    void setChildSize(const QString& formName, const QSize& size);
+
+    // The alias last chosen in the main window's alias box ("LastAlias"); empty when none.
+    QString lastAlias() const;
+    void setLastAlias(const QString& name);
 
     // Writes what was set to the file now (it is written at the latest when the object goes).
     void sync();

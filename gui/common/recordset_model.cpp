@@ -1,11 +1,22 @@
 #include "common/recordset_model.h"
 
 #include "automation/engine_error.h"
+#include "automation/vb_text.h"
 
 #include <QMetaObject>
 
 namespace tarnwick {
 namespace {
+
+// A cell shows one line: of a longer text only its start is shown, so that a cell of many
+// megabytes paints at once. The value itself stays whole.
+constexpr std::size_t kShownCharacters = 4096;
+
+QString shownText(const automation::Variant& value) {
+    if (const std::string* text = value.stringValue(); text && text->size() > kShownCharacters)
+        return QString::fromStdString(automation::Left(*text, kShownCharacters));
+    return QString::fromStdString(value.textOrEmpty());
+}
 
 bool isNumber(const automation::Variant& value) {
     return value.isNumberKind() && value.type() != automation::VarType::Boolean;
@@ -43,7 +54,7 @@ QVariant RecordsetModel::data(const QModelIndex& index, int role) const {
         const automation::Variant& value = recordset_->valueAt(index.row() + 1, static_cast<std::size_t>(index.column()));
         if (role == Qt::TextAlignmentRole)
             return isNumber(value) ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
-        return QString::fromStdString(value.textOrEmpty());
+        return shownText(value);
     } catch (const automation::EngineError&) {
         return {};  // an object reference has no text
     }

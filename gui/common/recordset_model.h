@@ -1,7 +1,8 @@
 #pragma once
 // The model of every data grid: a shared recordset shown as it stands, without copying a row.
 // Rows are the recordset's current view (its Filter and Sort), columns its fields; a Null shows
-// empty, dates in ISO form, numbers with "." whatever the locale. Changes of the recordset (a
+// empty, dates in ISO form, numbers with "." whatever the locale, a text of thousands of
+// characters by its start. Changes of the recordset (a
 // new view, a value set through a Field, rows added or deleted, closing) reach the views. While
 // it is bound, the recordset is read and changed on the GUI thread only.
 

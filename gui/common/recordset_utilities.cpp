@@ -3,6 +3,7 @@
 #include "common/ado_helpers.h"
 #include "common/data_grid.h"
 #include "common/program_context.h"
+#include "common/result_cells.h"
 #include "common/result_dialogs.h"
 
 #include "ado/recordset.h"
@@ -21,7 +22,7 @@ namespace {
 using FileCloser = int (*)(std::FILE*);
 
 void saveChoice(ProgramContext& context, DataGrid& grid, zelk::ITarnwick& engine, const SaveResultChoice& choice) {
-    std::shared_ptr<ado::Recordset> copy = CopyForEngine(*grid.dataSource(), {});
+    std::shared_ptr<ado::Recordset> copy = CopyGridResult(grid, {});
     std::string message;
     const bool saved = context.engineCall().run(grid.window(), "Saving the result", [&] {
         if (choice.saveAsTable) return engine.SaveRecordsetToTable(copy, choice.tableName, message);
@@ -57,6 +58,12 @@ std::shared_ptr<ado::Recordset> CopyForEngine(ado::Recordset& shown, const std::
     RewindRecordset(*clone);
     std::shared_ptr<ado::Recordset> copy = zelk::CloneRecordset(*clone, {});
     clone->close();
+    return copy;
+}
+
+std::shared_ptr<ado::Recordset> CopyGridResult(DataGrid& grid, const std::string& filter) {
+    std::shared_ptr<ado::Recordset> copy = CopyForEngine(*grid.dataSource(), filter);
+    if (const ResultCells* cells = grid.resultCells()) cells->RestoreWholeValues(*copy);
     return copy;
 }
 

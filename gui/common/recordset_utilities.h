@@ -33,6 +33,11 @@ std::shared_ptr<ado::Recordset> CopyRecordsetRows(ado::Recordset& source, std::i
 // thread: the rows that the filter lets through (all rows for an empty one), from the first.
 std::shared_ptr<ado::Recordset> CopyForEngine(ado::Recordset& shown, const std::string& filter);
 
+// CopyForEngine of the grid's result with the whole values of its long cells, as the database
+// gave them: what a save or a copy of the result writes. The grid's shortened texts and cell
+// keys never leave it.
+std::shared_ptr<ado::Recordset> CopyGridResult(DataGrid& grid, const std::string& filter);
+
 // Binds the recordset to the grid and shows the grid; the previous result of the grid is
 // closed (unless it is the one bound again).
 void ShowRecordsetInGrid(DataGrid& grid, std::shared_ptr<ado::Recordset> recordset);

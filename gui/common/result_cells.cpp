@@ -3,9 +3,12 @@
 #include "common/file_helpers.h"
 #include "common/long_value_display.h"
 #include "common/program_context.h"
+#include "common/shared_procedures.h"
 
 #include "ado/recordset.h"
+#include "automation/engine_error.h"
 #include "automation/vb_text.h"
+#include "zelk/workspace_file.h"
 
 #include <deque>
 #include <future>
@@ -223,6 +226,58 @@ void ResultCells::settleBlobFile(ProgramContext& context, const PendingBlobFile&
 
 void ResultCells::ClearBlobGroup() {
     if (blobGroup_) DeleteListedFiles(*blobGroup_);
+}
+
+std::optional<automation::Variant> ResultCells::wholeText(const std::string& shown) const {
+    if (!longTextGroup_) return std::nullopt;
+    const std::optional<std::string> key = CutTextKey(shown);
+    if (!key || !longTextGroup_->contains(*key)) return std::nullopt;
+    const automation::Variant& whole = longTextGroup_->item(*key);
+    // a text of the database that only looks like a marker stays as it is
+    if (LongTextCellMarker(whole.toString(), *key) != shown) return std::nullopt;
+    return whole;
+}
+
+std::optional<automation::Variant> ResultCells::wholeBlob(const automation::ByteArray& shown) const {
+    if (!blobGroup_ || shown.empty()) return std::nullopt;
+    const std::string path(shown.begin(), shown.end());
+    const std::size_t stem = path.rfind(kBlobSourceStem);
+    if (stem == std::string::npos) return std::nullopt;
+    const std::string key = path.substr(stem + std::string_view(kBlobSourceStem).size());
+    if (!blobGroup_->contains(key) || blobGroup_->item(key).toString() != path) return std::nullopt;
+    std::string bytes;
+    std::string unused;
+    zelk::ReadBytesFile(bytes, path, unused);
+    if (bytes.empty() && !FileExists(path))
+        throw automation::EngineError(automation::vb_error::kFileNotFound, kProgramErrorSource,
+                                      "The value of cell " + key + " is no longer in its file " + path + ".");
+    return automation::Variant(automation::ByteArray(bytes.begin(), bytes.end()));
+}
+
+void ResultCells::RestoreWholeValues(ado::Recordset& copy) const {
+    if ((!blobGroup_ && !longTextGroup_) || (copy.bof() && copy.eof())) return;
+    std::vector<std::size_t> columns;
+    for (std::size_t i = 0; i < copy.fields().count(); ++i)
+        if (mayHoldLongCells(copy.fields().item(i).type())) columns.push_back(i);
+    if (columns.empty()) return;
+    for (copy.moveFirst(); !copy.eof(); copy.moveNext()) {
+        bool changed = false;
+        for (const std::size_t i : columns) {
+            ado::Field& field = copy.fields().item(i);
+            const automation::Variant& value = field.value();
+            std::optional<automation::Variant> whole;
+            if (const std::string* text = value.stringValue())
+                whole = wholeText(*text);
+            else if (const automation::ByteArray* bytes = value.bytesValue(); bytes && field.type() == ado::adLongVarBinary)
+                whole = wholeBlob(*bytes);
+            if (!whole) continue;
+            field.setValue(*whole);
+            changed = true;
+        }
+        if (changed) copy.update();
+    }
+    copy.acceptChanges();
+    copy.moveFirst();
 }
 
 }  // namespace tarnwick

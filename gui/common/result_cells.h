@@ -60,6 +60,12 @@ public:
     // Deletes the files of the blob group and empties it.
     void ClearBlobGroup();
 
+    // Puts back, in a copy of the prepared result (filtered or sorted alike), the whole values
+    // that its cells stand for: each cut text the group's text, each blob path its file's bytes.
+    // The copy ends on its first record. A blob whose file has gone raises an error rather than
+    // let its path pass for its value.
+    void RestoreWholeValues(ado::Recordset& copy) const;
+
 private:
     // A blob cell's file still to be written; it joins the group once written.
     struct PendingBlobFile {
@@ -78,6 +84,9 @@ private:
     // The group is made at the first cell of a preparation, or emptied when it exists.
     automation::Collection& freshGroup(std::shared_ptr<automation::Collection>& group, bool& started);
     std::string tempPath(const ProgramContext& context, const std::string& name) const;
+    // The whole value of one prepared cell, or none when the cell was not prepared.
+    std::optional<automation::Variant> wholeText(const std::string& shown) const;
+    std::optional<automation::Variant> wholeBlob(const automation::ByteArray& shown) const;
 
     std::string prefix_;
     std::shared_ptr<automation::Collection> blobGroup_;

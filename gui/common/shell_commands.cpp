@@ -3,9 +3,10 @@
 #include "common/registry_lookups.h"
 #include "common/shared_procedures.h"
 
+#include "automation/engine_error.h"
 #include "automation/file_errors.h"
-
 #include "automation/vb_text.h"
+#include "ui/user_interface.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -51,6 +53,35 @@ std::string extensionOf(const std::string& file) {
 std::string withLeadingPoint(const std::string& extension) {
     std::string trimmed = automation::Trim(extension);
     return trimmed.starts_with('.') ? trimmed : "." + trimmed;
+}
+
+// Starts the program without waiting and calls whenEnded once: with true when it ended with
+// status 0, with false when it failed, crashed or could not start. False when it could not
+// start.
+bool startWatched(const std::string& program, const std::vector<std::string>& arguments,
+                  std::function<void(bool ranWell)> whenEnded) {
+    // the process object lives until the program ends, or until this program quits
+    auto* process = new QProcess(QCoreApplication::instance());
+    QStringList words;
+    for (const std::string& argument : arguments) words << QString::fromStdString(argument);
+    auto endOnce = std::make_shared<std::function<void(bool)>>(std::move(whenEnded));
+    const auto ended = [endOnce](bool ranWell) {
+        if (!*endOnce) return;
+        std::exchange(*endOnce, nullptr)(ranWell);
+    };
+    QObject::connect(process, &QObject::destroyed, [ended] { ended(true); });
+    QObject::connect(process, &QProcess::finished, process, [process, ended](int status, QProcess::ExitStatus how) {
+        ended(how == QProcess::NormalExit && status == 0);
+        process->deleteLater();
+    });
+    process->setProgram(QString::fromStdString(program));
+    process->setArguments(words);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start();
+    if (process->waitForStarted()) return true;
+    ended(false);
+    process->deleteLater();
+    return false;
 }
 
 }  // namespace
@@ -141,28 +172,27 @@ bool StartCommandLine(const std::string& commandLine, const std::vector<std::str
 
 bool StartProgramThen(const std::string& program, const std::vector<std::string>& arguments,
                       std::function<void()> whenEnded) {
-    // the process object lives until the program ends, or until this program quits
-    auto* process = new QProcess(QCoreApplication::instance());
-    QStringList words;
-    for (const std::string& argument : arguments) words << QString::fromStdString(argument);
-    auto endOnce = std::make_shared<std::function<void()>>(std::move(whenEnded));
-    const auto ended = [endOnce] {
-        if (!*endOnce) return;
-        std::exchange(*endOnce, nullptr)();
-    };
-    QObject::connect(process, &QObject::destroyed, ended);
-    QObject::connect(process, &QProcess::finished, process, [process, ended] {
-        ended();
-        process->deleteLater();
+    return startWatched(program, arguments, [whenEnded = std::move(whenEnded)](bool) { whenEnded(); });
+}
+
+std::string NoProgramMessage(const FileToOpen& file) {
+    return "No program is set to open " + file.what + ": set $VISUAL or $EDITOR, or a default application for " +
+           file.type;
+}
+
+void OpenWithAppPathProgram(const std::shared_ptr<ui::UserInterface>& userInterface, const std::string& exe, const FileToOpen& file) {
+    std::vector<std::string> words = SplitCommandLine(GetAppPath(exe));
+    const std::int32_t notFound = automation::vb_error::kFileNotFound;
+    if (words.empty()) throw automation::EngineError(notFound, kProgramErrorSource, NoProgramMessage(file));
+    const std::string program = words.front();
+    words.erase(words.begin());
+    words.push_back(file.path);
+    // xdg-open tells that it found no application only by its exit status
+    const bool opener = std::filesystem::path(program).filename() == "xdg-open";
+    const bool started = startWatched(program, words, [userInterface, opener, file](bool ranWell) {
+        if (opener && !ranWell) userInterface->message(NoProgramMessage(file));
     });
-    process->setProgram(QString::fromStdString(program));
-    process->setArguments(words);
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->start();
-    if (process->waitForStarted()) return true;
-    ended();
-    process->deleteLater();
-    return false;
+    if (!started) throw automation::EngineError(notFound, kProgramErrorSource, NoProgramMessage(file));
 }
 
 void StartAppPathProgram(const std::string& exe, const std::string& argument) {

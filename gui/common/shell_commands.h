@@ -4,10 +4,26 @@
 // arguments (never through a shell).
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+namespace ui {
+class UserInterface;
+}
+
 namespace tarnwick {
+
+// A file that the user asked to see, named for the message shown when no program opens it:
+// "the help page" of type "text/html".
+struct FileToOpen {
+    std::string path;
+    std::string what;
+    std::string type;
+};
+
+// "No program is set to open <what>: set $VISUAL or $EDITOR, or a default application for <type>".
+std::string NoProgramMessage(const FileToOpen& file);
 
 // Looks up the program associated with the file (a name in folder, or a full path): the
 // program's path goes to result and "" is returned; on failure result is emptied and the
@@ -42,5 +58,10 @@ bool StartProgramThen(const std::string& program, const std::vector<std::string>
 // editor, "IEXPLORE.EXE": the browser) with one more argument, without waiting; raises "File
 // not found" (53) when none is registered or it cannot be started.
 void StartAppPathProgram(const std::string& exe, const std::string& argument);
+
+// Opens the file with the program registered under App Paths for that name, without waiting.
+// No program raises "File not found" (53) with NoProgramMessage; xdg-open that ends with a
+// failure (it found no application for the file) shows the message through the user interface.
+void OpenWithAppPathProgram(const std::shared_ptr<ui::UserInterface>& userInterface, const std::string& exe, const FileToOpen& file);
 
 }  // namespace tarnwick

@@ -172,7 +172,16 @@ bool PaneLayout::DragSash(float p) {
     setAlong(after.rect, afterSize - d);
     setStart(after.rect, start(after.rect) + d);
     DragLast = p;
+    placeSashesAfterPanes();
     return true;
+}
+
+void PaneLayout::placeSashesAfterPanes() {
+    std::size_t sash = 0;
+    for (const Pane& p : Panes) {
+        if (!shown(p) || sash >= SashPositions.size()) continue;
+        SashPositions[sash++] = start(p.rect) + along(p.rect) + SashSize / 2;
+    }
 }
 
 bool PaneLayout::EndDrag(float p) {

@@ -80,6 +80,9 @@ private:
     bool shown(const Pane& p) const { return p.present && p.visible; }
     void setAlong(TwipRect& rect, float size) const;
     void setStart(TwipRect& rect, float value) const;
+    // After a drag step: each sash follows the end of the visible pane before it, so that the
+    // sizing pointer shows where the sash now is.
+    void placeSashesAfterPanes();
 };
 
 }  // namespace tarnwick

@@ -46,10 +46,10 @@ constexpr float kResultAreaHeight = 10000;
 constexpr float kStretchMargin = 50;
 
 constexpr std::array kStatusPanels{
-    StatusPanelDesign{"general", "", 1600},
-    StatusPanelDesign{"ResCount", "Result Count:", 3000},
-    StatusPanelDesign{"RowCount", "Record Count:", 1600},
-    StatusPanelDesign{"dT", "", 1440},
+    StatusPanelDesign{"general", "", 1600, ""},
+    StatusPanelDesign{"ResCount", "Result Count:", 3000, kLongestResultCount},
+    StatusPanelDesign{"RowCount", "Record Count:", 1600, kLongestRecordCount},
+    StatusPanelDesign{"dT", "", 1440, kLongestTiming},
 };
 
 }  // namespace
@@ -113,6 +113,7 @@ void FormSubMain::buildPanes() {
     txtQResult_ = &addControl<QPlainTextEdit>(*StretQryRst_, "txtQResult", "WHOLE");
     txtQResult_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     DataGridQuery_ = &addControl<DataGrid>(*StretQryRst_, "DataGridQuery", "WHOLE");
+    DataGridQuery_->setResultCells(resultCells_.get());
     // the design places of the panes, from which the pane containers share the space out
     const TwipRect tree = twipGeometry(*PWinMain_);
     setTwipGeometry(*DBOTree_, {0, 0, 3000, tree.height});
@@ -137,6 +138,7 @@ void FormSubMain::Initialize(std::shared_ptr<zelk::IDbAlias>& alias) {
     con_ = dbAlias_->GetConnection();
     // the blob files of the window's results carry its alias name
     resultCells_ = std::make_unique<ResultCells>(FileNameSafe(dbAlias_->name()));
+    DataGridQuery_->setResultCells(resultCells_.get());
     try {
         GenDBOTree();
         setWindowTitle(QString::fromStdString(caption()));

@@ -146,7 +146,7 @@ void FormSubMain::ApplyDatabaseName() {
 
 void FormSubMain::showHelpPage(const char* page) {
     try {
-        ShowHelpPage(context_.programDir(), page);
+        ShowHelpPage(context_.sharedUserInterface(), context_.programDir(), page);
     } catch (const std::exception& error) {
         showMessage(ErrorDescription(error));
     }

@@ -143,6 +143,20 @@ void FormMain::refreshObjectPane() {
     emit aliases.activated(aliases.currentIndex());
 }
 
+void FormMain::chooseStartAlias() {
+    QComboBox& aliases = DBO_AliasCombo();
+    // an alias without a database window (a folder of text files) has no tables to list
+    const auto connected = [&](int entry) { return FindAliasWindow(aliases.itemText(entry).toStdString()) != nullptr; };
+    int chosen = aliases.findText(context_.settings().lastAlias(), Qt::MatchFixedString);
+    if (chosen < 0 || !connected(chosen)) {
+        chosen = -1;
+        for (int entry = 0; entry < aliases.count() && chosen < 0; ++entry)
+            if (connected(entry)) chosen = entry;
+    }
+    aliases.setCurrentIndex(chosen);
+    if (chosen >= 0) refreshObjectPane();
+}
+
 void FormMain::openAliasWindow(const std::shared_ptr<zelk::IDbAlias>& alias, bool traced) {
     // a build without database windows lists the alias only
     if (!entries_.newDatabaseWindow) return;

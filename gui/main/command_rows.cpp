@@ -29,6 +29,16 @@ QAction& addButton(QToolBar& toolbar, const ToolbarButton& button) {
     return *action;
 }
 
+// The width the label needs for the text, with its margins and frame.
+int textWidth(QLabel& label, const char* text) {
+    if (!text) return 0;
+    const QString shown = label.text();
+    label.setText(QLatin1String(text));
+    const int width = label.sizeHint().width();
+    label.setText(shown);
+    return width;
+}
+
 }  // namespace
 
 MenuRow submenu(const char* name, const char* caption) { return {name, caption, nullptr, MenuRow::Submenu}; }
@@ -77,9 +87,20 @@ QStatusBar& BuildStatusBar(QWidget& form, std::span<const StatusPanelDesign> pan
         auto& label = addControl<QLabel>(statusBar, panel.key);
         label.setText(QLatin1String(panel.text));
         if (*panel.text) label.setToolTip(QLatin1String(panel.text));
-        label.setFixedWidth(twipsToPixels(panel.widthTwips));
-        statusBar.addWidget(&label);
+        const int designWidth = twipsToPixels(panel.widthTwips);
+        if (panel.longest) {
+            // its design width while there is room, never less than its longest text
+            const int longestWidth = textWidth(label, panel.longest);
+            label.setMinimumWidth(longestWidth);
+            label.setMaximumWidth(std::max(designWidth, longestWidth));
+            label.setSizePolicy(QSizePolicy::Expanding, label.sizePolicy().verticalPolicy());
+            statusBar.addWidget(&label, 1);
+        } else {
+            label.setFixedWidth(designWidth);
+            statusBar.addWidget(&label);
+        }
     }
+    form.setMinimumWidth(std::max(form.minimumWidth(), statusBar.minimumSizeHint().width()));
     return statusBar;
 }
 

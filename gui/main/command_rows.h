@@ -58,14 +58,22 @@ struct ToolbarButton {
 QToolBar& BuildToolbar(QWidget& form, std::span<const ToolbarButton> buttons, int heightTwips);
 
 // One panel of a status bar: a label named after its key, with its text (also its tool tip) and
-// width.
+// width; a panel with a longest text ("" for a panel whose text may be cut) may narrow down to
+// that text's width when the window is narrow, and is never narrower.
 struct StatusPanelDesign {
     const char* key;
     const char* text;
     int widthTwips;
+    const char* longest = nullptr;
 };
 
-// The form's status bar "StatusBar1" of that height with the panels in order.
+// The longest counts and timing that the panels show: ten digits, and a day's timing.
+inline constexpr const char* kLongestResultCount = "Result Count: 9999999999 of 9999999999";
+inline constexpr const char* kLongestRecordCount = "Record Count: 9999999999";
+inline constexpr const char* kLongestTiming = "dt: 23hr 59min 59sec 999ms";
+
+// The form's status bar "StatusBar1" of that height with the panels in order; the form is never
+// narrower than the panels' least widths, so that each shows its longest text whole.
 QStatusBar& BuildStatusBar(QWidget& form, std::span<const StatusPanelDesign> panels, int heightTwips);
 
 // The toolbar across the top of the form, the status bar across its bottom, and the working area

@@ -38,10 +38,10 @@ constexpr float kPaneSashTwips = 40;
 constexpr float kQueryBoxDesignHeight = 1800;
 
 constexpr std::array kStatusPanels{
-    StatusPanelDesign{"AutoRun", "", 2822},
-    StatusPanelDesign{"ResCount", "Result Count:", 4410},
-    StatusPanelDesign{"RowCount", "Record Count:", 2822},
-    StatusPanelDesign{"AppPath", "App Path", 2540},
+    StatusPanelDesign{"AutoRun", "", 2822, "AutoRun Off"},
+    StatusPanelDesign{"ResCount", "Result Count:", 4410, kLongestResultCount},
+    StatusPanelDesign{"RowCount", "Record Count:", 2822, kLongestRecordCount},
+    StatusPanelDesign{"AppPath", "App Path", 2540, ""},
 };
 
 }  // namespace
@@ -121,6 +121,7 @@ void FormMain::buildQuerySide() {
     setTag(*StretQryRst_, "PaneNum=2;PaneMin=720;PaneMax=50000");
     txtQResult_ = &addControl<QPlainTextEdit>(*StretQryRst_, "txtQResult", "WHOLE");
     DataGridQuery_ = &addControl<DataGrid>(*StretQryRst_, "DataGridQuery", "WHOLE");
+    DataGridQuery_->setResultCells(&resultCells_);
     ListVQuery_ = &addControl<QTreeWidget>(*StretQryRst_, "ListVQuery", "WHOLE");
 }
 

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QCloseEvent;
@@ -119,7 +120,9 @@ public:
     void UpdateTaskRunTime(const std::string& jobName, double askTime, bool deleted);
     // "Auto Run Switch": the automatic run of tasks on or off.
     void AutoRunSwitch();
-    // A tick of JobTimer: when TaskRunTime has come, a beep and a click of RunTaskCmd.
+    // A tick of JobTimer: when TaskRunTime has come, a beep and a click of RunTaskCmd; a task
+    // that was tried at this due time already (no runner, or a run that left it waiting) is
+    // not tried again until its time or the earliest task changes.
     void JobTimer_Timer();
     // What the schedule takes the time from and how it beeps; the system's by default.
     struct TaskClock {
@@ -256,6 +259,9 @@ private:
     void removeListedAlias(const std::string& aliasName);
     // The click handler of DBO_AliasCombo: the object pane follows the entry shown.
     void refreshObjectPane();
+    // After a workspace loads: the alias chosen last time when it is listed with a database
+    // window, else the first such alias, with its tables in the object pane.
+    void chooseStartAlias();
 
     void connectObjectPane();
     template <typename Control>
@@ -273,6 +279,13 @@ private:
     void switchAppPath();
     void disableCrystalItems();
     void runDueTasks();
+    // The earliest task and due time that the last click tried.
+    struct TriedTask {
+        std::string name;
+        double time = 0;
+        bool operator==(const TriedTask&) const = default;
+    };
+    std::optional<TriedTask> triedTask_;
     double taskClockNow() const;
 
     // query pane and result area

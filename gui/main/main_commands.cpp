@@ -54,7 +54,7 @@ void FormMain::connectMainCommands() {
     };
     const Command commands[] = {
         {{"mnuAddUser"}, [this] { DlgAddUser(context_, this).exec(); }},
-        {{"mnuNewODBC"}, [] { OpenOdbcAdministrator(); }},
+        {{"mnuNewODBC"}, [this] { OpenOdbcAdministrator(context_.sharedUserInterface()); }},
         {{"mnuExit"}, [this] { Unload(context_.frame() ? *context_.frame() : static_cast<QWidget&>(*this)); }},
         {{"mnuCut", "cut"}, [this] { EditCut(context_, *this); }},
         {{"mnuCopy", "copy"}, [this] { doCopy(); }},
@@ -83,8 +83,8 @@ void FormMain::connectMainCommands() {
         {{"mnuSubmitJob"}, call(entries_.doSubmitJob)},
         {{"mnuTask", "task"}, call(entries_.OpenTaskManagement)},
         {{"mnuAutoRun"}, [this] { AutoRunSwitch(); }},
-        {{"mnuGenH"}, [this] { ShowHelpPage(context_.programDir(), kGeneralHelpPage); }},
-        {{"mnuSynH"}, [this] { ShowHelpPage(context_.programDir(), kQuickStartPage); }},
+        {{"mnuGenH"}, [this] { ShowHelpPage(context_.sharedUserInterface(), context_.programDir(), kGeneralHelpPage); }},
+        {{"mnuSynH"}, [this] { ShowHelpPage(context_.sharedUserInterface(), context_.programDir(), kQuickStartPage); }},
         {{"mnuAbout"}, [this] { ShowAboutBox(context_, this); }},
         {{"mnuAppPath"}, [this] { switchAppPath(); }},
     };

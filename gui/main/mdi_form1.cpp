@@ -4,9 +4,12 @@
 #include "common/program_context.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 #include <vector>
@@ -14,8 +17,9 @@
 namespace tarnwick {
 namespace {
 
-constexpr int kDesignWidthTwips = 11670;
-constexpr int kDesignHeightTwips = 7515;
+// The share of the screen's free area that the frame takes on its first start.
+constexpr double kFirstStartShare = 0.9;
+constexpr const char* kFrameCaption = "Tarnwick";
 // How often a close that waits for an engine call looks again.
 constexpr int kCloseRetryMs = 50;
 
@@ -27,30 +31,75 @@ QMenuBar* menusOf(const QWidget& form) {
 
 MDIForm1::MDIForm1(ProgramContext& context) : context_(context), mdiArea_(new QMdiArea(this)) {
     setObjectName("MDIForm1");
-    setWindowTitle("Tarnwick");
+    setWindowTitle(kFrameCaption);
     // closing the frame unloads it: the program ends
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(twipsToPixels(kDesignWidthTwips), twipsToPixels(kDesignHeightTwips));
+    placeAsLastTime();
     mdiArea_->setObjectName("MDIClient");
     setCentralWidget(mdiArea_);
     menuBar()->setObjectName("FrameMenuBar");
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
         if (window) showMenusOf(window->widget());
+        followCurrentChild();
     });
     context_.setFrame(this);
 }
 
+void MDIForm1::placeAsLastTime() {
+    if (restoreGeometry(context_.settings().frameGeometry())) return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect free = screen->availableGeometry();
+    const QSize size(static_cast<int>(free.width() * kFirstStartShare), static_cast<int>(free.height() * kFirstStartShare));
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, free));
+}
+
+void MDIForm1::keepPlace() {
+    context_.settings().setFrameGeometry(saveGeometry());
+    context_.settings().sync();
+}
+
 QMdiSubWindow& MDIForm1::addChild(QWidget& form) {
-    // the child window keeps the form's design size: a form without a layout has no size hint
+    // the child window keeps the form's last size, else its design size: a form without a
+    // layout has no size hint
     const QSize designSize = form.size();
     QMdiSubWindow* window =
         mdiArea_->addSubWindow(&form, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    window->resize(designSize.grownBy(window->contentsMargins()));
+    const QSize lastSize = context_.settings().childSize(form.objectName());
+    window->resize(lastSize.isValid() ? lastSize : designSize.grownBy(window->contentsMargins()));
+    window->installEventFilter(this);
+    connect(window, &QMdiSubWindow::windowStateChanged, this, [this] { followCurrentChild(); });
+    connect(&form, &QWidget::windowTitleChanged, this, [this] { followCurrentChild(); });
+    connect(window, &QObject::destroyed, this, [this] { followCurrentChild(); }, Qt::QueuedConnection);
     // the child window shows when its form has loaded, not with the frame
     window->hide();
     if (!menuOwner_) showMenusOf(&form);
     connect(&form, &QObject::destroyed, this, [this] { showMenusOfActiveChild(); }, Qt::QueuedConnection);
     return *window;
+}
+
+bool MDIForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        auto* window = qobject_cast<QMdiSubWindow*>(watched);
+        // a maximised or minimised child keeps the size it had as a window
+        if (window && window->widget() && window->isVisible() && !window->isMaximized() && !window->isMinimized())
+            context_.settings().setChildSize(window->widget()->objectName(), window->size());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MDIForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // the child window's own title handling writes the frame's title too: the frame's rule wins
+    if (event->type() == QEvent::WindowTitleChange) followCurrentChild();
+}
+
+void MDIForm1::followCurrentChild() {
+    const QMdiSubWindow* current = mdiArea_->currentSubWindow();
+    QString title = QString::fromLatin1(kFrameCaption);
+    if (current && current->isMaximized() && current->widget() && !current->widget()->windowTitle().isEmpty())
+        title += QStringLiteral(" - [%1]").arg(current->widget()->windowTitle());
+    if (windowTitle() != title) setWindowTitle(title);
 }
 
 void MDIForm1::showMenusOf(QWidget* form) {
@@ -78,6 +127,7 @@ void MDIForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    keepPlace();
     QMainWindow::closeEvent(event);
 }
 

@@ -4,7 +4,8 @@
 // of the active child window (the child's QMenuBar named "MenuBar", kept hidden inside it).
 // Closing the frame unloads every child window, the newest first, and then the frame itself
 // (it deletes itself), which ends the program; while an engine call runs, the frame waits for
-// it before it closes.
+// it before it closes. The frame opens where it was closed last; each child window with the
+// size its form had last. The frame's title names its current child while that is maximised.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -37,8 +38,18 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The size, place and maximised state of the last close; on the first start most of the
+    // screen.
+    void placeAsLastTime();
+    void keepPlace();
+    // "Tarnwick - [<child's title>]" while the current child is maximised, else "Tarnwick":
+    // set again at every change of the child, its title or its state, and whenever something
+    // else writes the frame's title.
+    void followCurrentChild();
     void showMenusOf(QWidget* form);
     void showMenusOfActiveChild();
     // Unloads the child windows, the newest first; false when one of them refuses.

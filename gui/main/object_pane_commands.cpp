@@ -125,6 +125,7 @@ void FormMain::DBO_AliasCombo_Click() {
     try {
         const std::string aliasName = chosenAliasName();
         if (aliasName.empty()) return;
+        context_.settings().setLastAlias(QString::fromStdString(aliasName));
         zelk::ITarnwick& engine = context_.requireEngine();
         const std::optional<AliasFacts> facts =
             context_.engineCall().run(this, "Reading the alias " + qt(aliasName), [&]() -> std::optional<AliasFacts> {

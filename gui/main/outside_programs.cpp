@@ -84,18 +84,19 @@ std::string InstallHelpPage(const std::string& programDir, const std::string& pa
     return file;
 }
 
-void ShowHelpPage(const std::string& programDir, const std::string& page) {
-    StartAppPathProgram("IEXPLORE.EXE", InstallHelpPage(programDir, page));
+void ShowHelpPage(const std::shared_ptr<ui::UserInterface>& userInterface, const std::string& programDir,
+                  const std::string& page) {
+    OpenWithAppPathProgram(userInterface, "IEXPLORE.EXE", {InstallHelpPage(programDir, page), "the help page", "text/html"});
 }
 
-void OpenOdbcAdministrator() {
+void OpenOdbcAdministrator(const std::shared_ptr<ui::UserInterface>& userInterface) {
     const std::string file = registry::odbc::userOdbcIniPath();
     if (file.empty()) {
         errno = ENOENT;
         raiseFileErrorFor("odbc.ini", automation::FileAccess::Existing);
     }
     createWhenMissing(file);
-    OpenInNotepad(file);
+    OpenWithAppPathProgram(userInterface, "Notepad.exe", {file, "odbc.ini", "text/plain"});
 }
 
 }  // namespace tarnwick

@@ -3,7 +3,12 @@
 // pages in the user's browser, and the user's odbc.ini in the user's text editor, which is what
 // stands for an ODBC administrator here (unixODBC has none on this system).
 
+#include <memory>
 #include <string>
+
+namespace ui {
+class UserInterface;
+}
 
 namespace tarnwick {
 
@@ -13,11 +18,14 @@ inline constexpr const char* kQuickStartPage = "QStartIndex.html";
 // The help page's file in the program folder's "zelk_help" folder, written there first when it
 // is missing; errors (an unwritable folder) reach the caller.
 std::string InstallHelpPage(const std::string& programDir, const std::string& page);
-// The help page in the browser; errors reach the caller.
-void ShowHelpPage(const std::string& programDir, const std::string& page);
+// The help page in the browser; errors reach the caller, and a browser that finds no program
+// for the page tells the user.
+void ShowHelpPage(const std::shared_ptr<ui::UserInterface>& userInterface, const std::string& programDir,
+                  const std::string& page);
 
 // The user's odbc.ini in the text editor ($VISUAL, $EDITOR, else xdg-open), made empty (for the
-// user alone) when missing; errors reach the caller.
-void OpenOdbcAdministrator();
+// user alone) when missing; errors reach the caller, and xdg-open that finds no editor tells the
+// user.
+void OpenOdbcAdministrator(const std::shared_ptr<ui::UserInterface>& userInterface);
 
 }  // namespace tarnwick

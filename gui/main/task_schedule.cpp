@@ -54,6 +54,7 @@ void FormMain::AutoRunSwitch() { setAutoRun(!AutoRun); }
 void FormMain::JobTimer_Timer() {
     if (context_.engineCall().isRunning()) return;
     if (taskClockNow() < TaskRunTime) return;
+    if (triedTask_ == TriedTask{Task1Name, TaskRunTime}) return;
     if (taskClock_.beep)
         taskClock_.beep();
     else
@@ -74,14 +75,16 @@ bool FormMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FormMain::runDueTasks() {
+    triedTask_ = TriedTask{Task1Name, TaskRunTime};
     try {
         if (entries_.RunDueTasks) entries_.RunDueTasks(context_);
-        ScheduleNextTask();
     } catch (const std::exception& error) {
         context_.userInterface().message(ErrorDescription(error));
     } catch (...) {
         context_.userInterface().message(zelk::CurrentErrorDescription());
     }
+    // a failed run too: the timer goes on with what the schedule says now
+    ScheduleNextTask();
 }
 
 }  // namespace tarnwick

@@ -135,7 +135,7 @@ void FormMain::doLoadWorkspace(std::string& fileName) {
         }
         if (!message.empty()) context_.userInterface().message(message);
         if (listed.count() > 0) SetMenuState("has_alias");
-        listed.setCurrentIndex(-1);
+        chooseStartAlias();
     } catch (...) {
         context_.userInterface().message(zelk::CurrentErrorDescription());
     }

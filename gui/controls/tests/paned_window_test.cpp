@@ -114,6 +114,25 @@ TEST_F(MainWindowPanes, DraggedSashStopsAtTheMinimums) {
     EXPECT_EQ(widget("StretQryRst").y(), 10);
 }
 
+// After a drag the sizing pointer is where the sash went, and no longer where it was.
+TEST_F(MainWindowPanes, TheSashKeepsItsPointerAtItsNewPlace) {
+    PanedWindow& querySide = container("PanedWindow1");
+    tarnwick::testing::dragMouse(querySide, Qt::LeftButton, QPoint(100, 82), QPoint(100, 200), 4);
+    const int sash = widget("StretQryRst").y() - 2;
+    ASSERT_GT(sash, 150);
+    EXPECT_NEAR(querySide.layout().SashPositions.front() / kTwipsPerPixel, sash + 0.5, 1.5);
+    QTest::mouseMove(&querySide, QPoint(100, sash));
+    EXPECT_EQ(querySide.cursor().shape(), Qt::SizeVerCursor);
+    // where the sash was, the pointer is the query box's again
+    const float width = static_cast<float>(querySide.width() * kTwipsPerPixel);
+    const float height = static_cast<float>(querySide.height() * kTwipsPerPixel);
+    EXPECT_EQ(querySide.layout().SashPointer(100 * kTwipsPerPixel, 82 * kTwipsPerPixel, width, height),
+              MousePointer::Arrow);
+    EXPECT_EQ(querySide.layout().SashPointer(100 * kTwipsPerPixel, static_cast<float>(sash * kTwipsPerPixel), width,
+                                             height),
+              MousePointer::SizeNS);
+}
+
 TEST_F(MainWindowPanes, GrowthGoesToTheLastPane) {
     findWidget<Stretchable>(host, "StretchMain").resize(800, 400);
     EXPECT_EQ(widget("PWinMain").geometry(), QRect(0, 0, 800, 400));

@@ -190,10 +190,39 @@ TEST_F(MainWindowTest, AHelpPageThatCannotBeWrittenOrABrowserThatCannotStartIsRe
     std::filesystem::remove(home + "/zelk_help");
     const std::string emptyFolder = makeTempFolder("no-browser");
     ScopedEnvironment path("PATH", emptyFolder);
-    ui->expectMessageContaining("File not found");
+    ui->expectMessage("No program is set to open the help page: set $VISUAL or $EDITOR, or a default application for "
+                      "text/html");
     command(*main, "mnuSynH").trigger();
     ui->verify();
     std::filesystem::remove_all(emptyFolder);
+}
+
+// xdg-open that finds no application says so only by its exit status: the user is told.
+TEST_F(MainWindowTest, ABrowserOrEditorThatFindsNoApplicationIsReported) {
+    ASSERT_TRUE(startCancelled());
+    const std::string folder = makeTempFolder("failing-opener");
+    {
+        std::ofstream script(folder + "/xdg-open");
+        script << "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n";
+    }
+    std::filesystem::permissions(folder + "/xdg-open", std::filesystem::perms::owner_all);
+    ScopedEnvironment path("PATH", folder + ":" + qEnvironmentVariable("PATH").toStdString());
+    ScopedEnvironment noVisual("VISUAL", "");
+    ScopedEnvironment noEditor("EDITOR", "");
+    ScopedEnvironment userIni("ODBCINI", folder + "/odbc.ini");
+    const std::pair<const char*, std::string> commands[] = {
+        {"mnuGenH", "the help page: set $VISUAL or $EDITOR, or a default application for text/html"},
+        {"mnuNewODBC", "odbc.ini: set $VISUAL or $EDITOR, or a default application for text/plain"},
+    };
+    for (const auto& [item, message] : commands) {
+        SCOPED_TRACE(item);
+        const std::size_t before = ui->asked().size();
+        ui->expectMessage("No program is set to open " + message);
+        command(*main, item).trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ui->asked().size() > before; }, 5000));
+        ui->verify();
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(MainWindowTest, TheOdbcAdministratorIsTheUsersOdbcIniInTheEditor) {
@@ -219,7 +248,8 @@ TEST_F(MainWindowTest, AnOdbcIniThatCannotBeMadeOrAnEditorThatCannotStartIsRepor
     }
     ScopedEnvironment userIni("ODBCINI", folder + "/odbc.ini");
     ScopedEnvironment visual("VISUAL", folder + "/no-such-editor");
-    ui->expectMessageContaining("File not found");
+    ui->expectMessage("No program is set to open odbc.ini: set $VISUAL or $EDITOR, or a default application for "
+                      "text/plain");
     command(*main, "mnuNewODBC").trigger();
     ui->verify();
     std::filesystem::remove_all(folder);

@@ -26,6 +26,8 @@ void MainWindowTest::SetUp() {
     ::mkdir(runtime.c_str(), 0700);
     homeSetting.emplace("TARNWICK_HOME", home);
     runtimeSetting.emplace("XDG_RUNTIME_DIR", runtime);
+    // settings of the test's own: the frame's place and the last alias start afresh
+    configSetting.emplace("XDG_CONFIG_HOME", root + "/config");
     ui = std::make_shared<ScriptedUserInterface>();
     files = std::make_shared<ScriptedFileChooser>();
     zelk::SetUserInterface(ui);
@@ -49,6 +51,7 @@ void MainWindowTest::TearDown() {
     std::filesystem::current_path(startFolder_);
     runtimeSetting.reset();
     homeSetting.reset();
+    configSetting.reset();
     std::error_code ignored;
     std::filesystem::permissions(home, std::filesystem::perms::owner_all, ignored);
     std::filesystem::remove_all(root, ignored);

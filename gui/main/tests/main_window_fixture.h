@@ -50,6 +50,7 @@ protected:
     std::string runtime;
     std::optional<ScopedEnvironment> homeSetting;
     std::optional<ScopedEnvironment> runtimeSetting;
+    std::optional<ScopedEnvironment> configSetting;
     std::shared_ptr<ScriptedUserInterface> ui;
     std::shared_ptr<ScriptedFileChooser> files;
     std::unique_ptr<ProgramContext> context;

@@ -144,6 +144,43 @@ TEST_F(TaskScheduleTest, AFailingRunnerIsReportedOnce) {
     EXPECT_EQ(runs, 1);
 }
 
+// A due task whose run leaves it waiting (no runner, or a failed run) is tried once for its
+// due time, not at every tick with a beep; the schedule is read again after the try.
+TEST_F(TaskScheduleTest, ADueTaskIsTriedOncePerDueTime) {
+    context->setUserId("1");
+    addTask(1, "stuck", at(8));
+    main->ScheduleNextTask();
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "a failed run" : "no runner");
+        beeps = runs = 0;
+        runnerFails = fails;
+        ProgramEntries entries;
+        entries.RunDueTasks = [this](ProgramContext&) {
+            ++runs;
+            if (runnerFails) throw std::runtime_error("The task runner failed.");
+        };
+        main->setEntries(entries);
+        if (fails) ui->expectMessage("The task runner failed.").expectMessage("The task runner failed.");
+        tick();
+        now += 1.0 / 1440;
+        tick();
+        tick();
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(beeps, 1);
+        expectNext(at(8), "stuck");
+        // submitted again for a later time: tried again when that time comes
+        context->appDbConnection()->execute("UPDATE TASK SET ASK_TIME='" + taskTime(now) + "' WHERE JOB_NAME='stuck'");
+        main->ScheduleNextTask();
+        tick();
+        EXPECT_EQ(runs, 2);
+        EXPECT_EQ(beeps, 2);
+        ui->verify();
+        context->appDbConnection()->execute("UPDATE TASK SET ASK_TIME='" + taskTime(at(8)) + "' WHERE JOB_NAME='stuck'");
+        main->ScheduleNextTask();
+        now = at(9);
+    }
+}
+
 TEST_F(TaskScheduleTest, TheMenuItemSwitchesAndTheStatusTextIsTheTaskRunners) {
     main->findChild<QAction*>("mnuAutoRun")->trigger();
     EXPECT_EQ(main->GetTaskStatus(), "AutoRun On");

@@ -151,7 +151,8 @@ TEST_F(WorkspaceTest, ALoadOpensTheConnectedAliasesInFileOrderAndDropsTheOthers)
     EXPECT_EQ(listed(), (Names{"first", "third"}));
     EXPECT_EQ(windows->initialised, (Names{"first", "third"}));
     EXPECT_EQ(registered(), (Names{"first", "third"}));
-    EXPECT_EQ(main->DBO_AliasCombo().currentIndex(), -1);
+    // the first alias is chosen, so that the object pane shows its tables
+    EXPECT_EQ(main->DBO_AliasCombo().currentText(), "first");
     EXPECT_TRUE(menuEnabled("mnuDataMenu"));
 }
 

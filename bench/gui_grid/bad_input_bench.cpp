@@ -1,0 +1,119 @@
+// Usage: gui_grid_bad_input_bench   (QT_QPA_PLATFORM defaults to offscreen)
+// Results that a user does not expect, bound to the program's DataGrid: 10,000 columns (one of
+// them with a name of 1,000 characters) in 20 rows, and one cell of 50 MB. Each is bound and
+// painted once (the columns sized to their header and the rows in view); goal: under a second.
+// Beside it, in the same run: the same shapes in a plain QTableView over a QStandardItemModel
+// with resizeColumnsToContents, what one would write without the program's grid.
+
+#include "common/data_grid.h"
+
+#include "ado/recordset.h"
+
+#include <QApplication>
+#include <QStandardItemModel>
+#include <QTableView>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWideColumns = 10'000;
+constexpr int kWideRows = 20;
+constexpr std::size_t kLongName = 1'000;
+constexpr std::size_t kBigCell = 50'000'000;
+
+double msOf(const std::function<void()>& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::string columnName(int column) {
+    return column == 1 ? std::string(kLongName, 'N') : "column_" + std::to_string(column);
+}
+
+std::shared_ptr<ado::Recordset> wideResult() {
+    auto rs = ado::Recordset::create();
+    for (int c = 0; c < kWideColumns; ++c) rs->fields().append(columnName(c), ado::adVarWChar, 40);
+    rs->open();
+    for (int r = 0; r < kWideRows; ++r) {
+        rs->addNew();
+        for (int c = 0; c < kWideColumns; ++c)
+            rs->fields().item(static_cast<std::size_t>(c)).setValue(automation::Variant("v" + std::to_string(r * c)));
+        rs->update();
+    }
+    rs->moveFirst();
+    return rs;
+}
+
+std::shared_ptr<ado::Recordset> bigCellResult() {
+    auto rs = ado::Recordset::create();
+    rs->fields().append("id", ado::adInteger);
+    rs->fields().append("memo", ado::adLongVarWChar, 1 << 30);
+    rs->open();
+    rs->addNew();
+    rs->fields().item(0).setValue(automation::Variant(1));
+    rs->fields().item(1).setValue(automation::Variant(std::string(kBigCell, 'm')));
+    rs->update();
+    rs->moveFirst();
+    return rs;
+}
+
+void paint(QTableView& view) {
+    view.viewport()->repaint();
+    QApplication::processEvents();
+}
+
+double bindDataGrid(const std::shared_ptr<ado::Recordset>& rs) {
+    tarnwick::DataGrid grid;
+    grid.resize(1200, 800);
+    grid.show();
+    return msOf([&] {
+        grid.setDataSource(rs);
+        paint(grid);
+    });
+}
+
+double bindItemModel(const std::shared_ptr<ado::Recordset>& rs) {
+    QStandardItemModel model;
+    QTableView view;
+    view.resize(1200, 800);
+    view.show();
+    return msOf([&] {
+        const int columns = static_cast<int>(rs->fields().count());
+        model.setColumnCount(columns);
+        for (int c = 0; c < columns; ++c)
+            model.setHeaderData(c, Qt::Horizontal, QString::fromStdString(rs->fields().item(static_cast<std::size_t>(c)).name()));
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+            QList<QStandardItem*> row;
+            for (int c = 0; c < columns; ++c)
+                row << new QStandardItem(QString::fromStdString(rs->fields().item(static_cast<std::size_t>(c)).value().textOrEmpty()));
+            model.appendRow(row);
+        }
+        view.setModel(&model);
+        view.resizeColumnsToContents();
+        paint(view);
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const auto wide = wideResult();
+    const auto big = bigCellResult();
+    std::printf("10,000 columns x 20 rows, a 1,000-character column name:\n");
+    std::printf("  DataGrid bind + first paint                 %8.1f ms (goal < 1000)\n", bindDataGrid(wide));
+    std::printf("  QStandardItemModel + resizeColumnsToContents %8.1f ms\n", bindItemModel(wide));
+    std::printf("one cell of 50 MB:\n");
+    std::printf("  DataGrid bind + first paint                 %8.1f ms (goal < 1000)\n", bindDataGrid(big));
+    std::printf("  QStandardItemModel + resizeColumnsToContents %8.1f ms\n", bindItemModel(big));
+    return 0;
+}

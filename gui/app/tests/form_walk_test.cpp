@@ -1,0 +1,128 @@
+// Every dialog of the program, shown at its design size: each control lies inside its parent,
+// no button, label or box is narrower or lower than its text needs, and the dialog is as wide
+// as its caption.
+
+#include "common/dlg_delete.h"
+#include "common/dlg_file_name.h"
+#include "common/dlg_get_item.h"
+#include "common/dlg_get_obj_name.h"
+#include "common/dlg_load_ws.h"
+#include "common/dlg_picture.h"
+#include "common/dlg_refresh.h"
+#include "common/dlg_row_max.h"
+#include "common/dlg_save_rst.h"
+#include "common/dlg_save_ws.h"
+#include "common/my_msg_box.h"
+#include "common/testing/program_fixture.h"
+#include "dbwindow/dlg_change_db.h"
+#include "dbwindow/dlg_db_prop.h"
+#include "dbwindow/dlg_ora_bad_object.h"
+#include "dbwindow/dlg_run_ora_script.h"
+#include "dbwindow/dlg_specific_info.h"
+#include "dbwindow/dlg_type_help.h"
+#include "main/dlg_add_alias.h"
+#include "main/dlg_add_user.h"
+#include "main/dlg_contact_info.h"
+#include "main/dlg_del_alias.h"
+#include "main/dlg_new_table.h"
+#include "main/frm_about.h"
+#include "main/zelk_logon_dlg.h"
+#include "records/dlg_long_text.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+namespace {
+
+using FormMaker = std::function<std::unique_ptr<QDialog>(ProgramContext&)>;
+
+template <typename Form>
+FormMaker maker() {
+    return [](ProgramContext& context) { return std::make_unique<Form>(context, nullptr); };
+}
+
+// Widgets that Qt composes inside a control (a combo's list, a scroll area's bars) are the
+// control's own business.
+bool insideCompositeControl(const QWidget& widget, const QWidget& form) {
+    for (const QWidget* parent = widget.parentWidget(); parent && parent != &form; parent = parent->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(parent) || qobject_cast<const QComboBox*>(parent)) return true;
+    return widget.objectName().startsWith(QLatin1String("qt_"));
+}
+
+// A command button needs its text and the style's margins (not the style's wider preferred
+// width); a label, check box or option button its size hint.
+bool showsItsTextWhole(const QWidget& control) {
+    if (auto* button = qobject_cast<const QPushButton*>(&control)) {
+        const int margin = control.style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &control);
+        const QString text = QString(button->text()).remove(QLatin1Char('&'));
+        const int needed = std::min(control.sizeHint().width(), control.fontMetrics().horizontalAdvance(text) + 2 * margin);
+        return control.width() >= needed &&
+               control.height() >= control.fontMetrics().height();
+    }
+    if (auto* label = qobject_cast<const QLabel*>(&control); label && (label->wordWrap() || !label->pixmap().isNull()))
+        return true;
+    if (!qobject_cast<const QAbstractButton*>(&control) && !qobject_cast<const QLabel*>(&control)) return true;
+    return control.width() >= control.sizeHint().width() && control.height() >= control.minimumSizeHint().height();
+}
+
+std::vector<std::string> faultsOf(QDialog& form) {
+    std::vector<std::string> faults;
+    const int captionWidth = form.fontMetrics().horizontalAdvance(form.windowTitle());
+    if (form.width() < captionWidth) faults.push_back("narrower than its caption");
+    for (QWidget* control : form.findChildren<QWidget*>()) {
+        if (!control->isVisibleTo(&form) || control->isWindow() || insideCompositeControl(*control, form)) continue;
+        const std::string name = control->objectName().isEmpty() ? control->metaObject()->className()
+                                                                  : control->objectName().toStdString();
+        if (!control->parentWidget()->rect().contains(control->geometry()))
+            faults.push_back(name + " lies outside its parent");
+        if (!showsItsTextWhole(*control))
+            faults.push_back(name + " is clipped (" + std::to_string(control->width()) + " of " +
+                             std::to_string(control->sizeHint().width()) + " pixels)");
+    }
+    return faults;
+}
+
+class FormWalkTest : public testing::ProgramFixture {};
+
+TEST_F(FormWalkTest, EveryDialogHoldsItsControlsAndCaption) {
+    const std::vector<std::pair<const char*, FormMaker>> forms{
+        {"DlgSaveWS", maker<DlgSaveWS>()},         {"DlgSaveRst", maker<DlgSaveRst>()},
+        {"DlgRowMax", maker<DlgRowMax>()},         {"DlgLoadWS", maker<DlgLoadWS>()},
+        {"DlgDelete", maker<DlgDelete>()},         {"DlgFileName", maker<DlgFileName>()},
+        {"DlgPicture", maker<DlgPicture>()},       {"DlgRefresh", maker<DlgRefresh>()},
+        {"DlgGetObjName", maker<DlgGetObjName>()}, {"myMsgBox", maker<myMsgBox>()},
+        {"DlgGetItem", maker<DlgGetItem>()},       {"DlgChangeDB", maker<DlgChangeDB>()},
+        {"DlgTypeHelp", maker<DlgTypeHelp>()},     {"DlgOraBadObject", maker<DlgOraBadObject>()},
+        {"DlgSpecificInfo", maker<DlgSpecificInfo>()}, {"DlgRunOraScript", maker<DlgRunOraScript>()},
+        {"DlgDbProp", maker<DlgDbProp>()},         {"DlgDelAlias", maker<DlgDelAlias>()},
+        {"ZelkLogonDlg", maker<ZelkLogonDlg>()},   {"DlgAddUser", maker<DlgAddUser>()},
+        {"DlgContactInfo", maker<DlgContactInfo>()}, {"DlgNewTable", maker<DlgNewTable>()},
+        {"DlgAddAlias", maker<DlgAddAlias>()},     {"frmAbout", maker<frmAbout>()},
+        {"DlgLongText", maker<DlgLongText>()},
+    };
+    for (const auto& [name, make] : forms) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QDialog> form = make(*context);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        EXPECT_EQ(faultsOf(*form), std::vector<std::string>{});
+        form->hide();
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,142 @@
+// The frame as a user meets it on each start: most of the screen the first time, the last
+// size, place and maximised state later, each child window with its form's last size; the
+// alias box with an alias chosen and its tables listed; a title that names the current child.
+
+#include "workspace_fixture.h"
+
+#include "common/testing/when_shown.h"
+#include "common/testing/widget_finder.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+using namespace tarnwick;
+using namespace tarnwick::testing;
+
+namespace {
+
+void pressOkWithTheProposedWorkspace(ZelkLogonDlg& dialog) { clickButton(dialog, "OKButton"); }
+
+class FrameTest : public WorkspaceTest {
+protected:
+    void reopen() {
+        closeFrame();
+        context.reset();
+        openFrame(TestWindowEntries(windows));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.data()));
+    }
+
+    QComboBox& aliasBox() const { return findWidget<QComboBox>(*main, "DBO_AliasCombo"); }
+    std::vector<std::string> tablesListed() const {
+        std::vector<std::string> names;
+        auto& list = findWidget<QListWidget>(*main, "DBO_TableList");
+        for (int i = 0; i < list.count(); ++i) names.push_back(list.item(i)->text().toStdString());
+        return names;
+    }
+    // The frame's caption as the user reads it: the current child's title while it is maximised.
+    QString expectedTitle() const {
+        const QMdiSubWindow* current = frame->mdiArea().currentSubWindow();
+        if (!current || !current->isMaximized()) return "Tarnwick";
+        return "Tarnwick - [" + current->widget()->windowTitle() + "]";
+    }
+};
+
+TEST_F(FrameTest, TheFirstStartTakesMostOfTheScreenAndLaterStartsRestoreThePlace) {
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GE(frame->width(), free.width() * 8 / 10);
+    EXPECT_GE(frame->height(), free.height() * 8 / 10);
+    EXPECT_TRUE(free.contains(frame->geometry()));
+
+    frame->setGeometry(40, 30, 760, 480);
+    reopen();
+    EXPECT_EQ(frame->geometry(), QRect(40, 30, 760, 480));
+    EXPECT_FALSE(frame->isMaximized());
+
+    frame->showMaximized();
+    reopen();
+    EXPECT_TRUE(frame->isMaximized());
+}
+
+TEST_F(FrameTest, AChildWindowKeepsItsFormsLastSize) {
+    auto makeForm = [] {
+        auto* form = new QWidget;
+        form->setObjectName("SomeForm");
+        form->resize(300, 200);
+        return form;
+    };
+    QMdiSubWindow& first = frame->addChild(*makeForm());
+    first.show();
+    first.resize(520, 310);
+    reopen();
+    QMdiSubWindow& again = frame->addChild(*makeForm());
+    EXPECT_EQ(again.size(), QSize(520, 310));
+}
+
+TEST_F(FrameTest, AfterLogOnAndLoadTheAliasBoxChoosesAnAliasAndListsItsTables) {
+    ASSERT_TRUE(start(pressOkWithTheProposedWorkspace));
+    EXPECT_EQ(aliasBox().currentText(), "lab");
+    EXPECT_EQ(tablesListed(), (std::vector<std::string>{"LAB_SAMPLE", "LAB_SAMPLE_ARCHIVE"}));
+
+    // the alias chosen last is chosen again after the next load (the file holds lab too)
+    const std::string workspace = writeWorkspace("two.zelk", {{"first", sqliteCopy("first"), "", "", ""},
+                                                              {"second", sqliteCopy("second"), "", "", ""}});
+    loadWorkspace(workspace);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"lab", "first", "second"}));
+    EXPECT_EQ(aliasBox().currentText(), "lab");
+    aliasBox().setCurrentIndex(2);
+    emit aliasBox().activated(2);
+    loadWorkspace(workspace);
+    EXPECT_EQ(aliasBox().currentText(), "second");
+    EXPECT_EQ(tablesListed(), (std::vector<std::string>{"LAB_SAMPLE", "LAB_SAMPLE_ARCHIVE"}));
+}
+
+TEST_F(FrameTest, TheTitleFollowsTheCurrentChildAfterEachCommand) {
+    ASSERT_TRUE(start(pressOkWithTheProposedWorkspace));
+    EXPECT_EQ(frame->windowTitle(), expectedTitle());
+    EXPECT_NE(frame->windowTitle(), "Tarnwick");
+
+    const std::string workspace = writeWorkspace("two.zelk", {{"first", sqliteCopy("first"), "", "", ""},
+                                                              {"second", sqliteCopy("second"), "", "", ""}});
+    loadWorkspace(workspace);
+    EXPECT_EQ(frame->windowTitle(), expectedTitle());
+    EXPECT_NE(frame->windowTitle(), "Tarnwick");
+
+    removeAlias("second");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->windowTitle(), expectedTitle());
+    EXPECT_NE(frame->windowTitle(), "Tarnwick");
+
+    frame->mdiArea().currentSubWindow()->showNormal();
+    EXPECT_EQ(frame->windowTitle(), "Tarnwick");
+}
+
+// For review by eye, not compared: the frame with the main window after log-on, and the Add
+// Alias dialog, as a user first sees them.
+TEST_F(FrameTest, ScreenshotsOfTheMainWindowAndTheAddAliasDialog) {
+    ASSERT_TRUE(start(pressOkWithTheProposedWorkspace));
+    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    frame->mdiArea().setActiveSubWindow(qobject_cast<QMdiSubWindow*>(main->parentWidget()));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->grab().save(folder + "/main-window.png"));
+    bool saved = false;
+    WhenShown dialog("DlgAddAlias", [&](QWidget& shown) {
+        saved = shown.grab().save(folder + "/add-alias-dialog.png");
+        clickButton(shown, "cmdCancel");
+    });
+    main->doAddAlias();
+    EXPECT_TRUE(dialog.fired());
+    EXPECT_TRUE(saved);
+}
+
+}  // namespace
