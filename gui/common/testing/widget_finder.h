@@ -3,7 +3,9 @@
 // missing, or of another class, fails the test loudly: the finder throws, and the test ends
 // with a message naming the form, the name looked for and the names that are there.
 
+#include <QComboBox>
 #include <QObject>
+#include <QStringList>
 #include <QString>
 #include <QWidget>
 
@@ -26,6 +28,13 @@ T& findWidget(const QObject& root, const QString& name) {
     for (QObject* match : matches)
         if (auto* widget = qobject_cast<T*>(match)) return *widget;
     failWidgetNotFound(root, name, T::staticMetaObject.className(), !matches.isEmpty());
+}
+
+// The texts of a list box's items, in their order.
+inline QStringList comboItems(const QComboBox& list) {
+    QStringList items;
+    for (int i = 0; i < list.count(); ++i) items << list.itemText(i);
+    return items;
 }
 
 }  // namespace tarnwick::testing

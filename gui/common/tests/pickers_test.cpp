@@ -59,11 +59,6 @@ protected:
         return *new Dialog(*context, &owner);
     }
 
-    static QStringList listed(const QComboBox& list) {
-        QStringList names;
-        for (int i = 0; i < list.count(); ++i) names << list.itemText(i);
-        return names;
-    }
 
     static void click(QWidget& dialog, const char* button) {
         QTest::mouseClick(&findWidget<QPushButton>(dialog, button), Qt::LeftButton);
@@ -116,7 +111,7 @@ TEST_F(PickersTest, AnItemIsChosenFromTheListAndEachPickerTakesTheNextNumber) {
 
     ASSERT_TRUE(first.Init("Load Query", "choose query to load", kListQuery));
     EXPECT_EQ(first.SelectQuery, kListQuery);
-    EXPECT_EQ(listed(first.ObjectCmb()), QStringList({"q1", "q2"}));
+    EXPECT_EQ(tarnwick::testing::comboItems(first.ObjectCmb()), QStringList({"q1", "q2"}));
     first.show();
     first.ObjectCmb().setCurrentIndex(1);
     click(first, "OkCmd");
@@ -170,12 +165,12 @@ TEST_F(PickersTest, DeletingNamesOneAfterAnother) {
     EXPECT_FALSE(context->openForms().Exists("1DlgDelete"));
     dialog.show();
     QComboBox& list = dialog.ObjectCmb();
-    EXPECT_EQ(listed(list), QStringList({"O'Brien", "q1", "q2"}));
+    EXPECT_EQ(tarnwick::testing::comboItems(list), QStringList({"O'Brien", "q1", "q2"}));
 
     list.setCurrentIndex(0);
     click(dialog, "DeleteCmd");
     EXPECT_EQ(savedQueries("O'Brien"), 0);
-    EXPECT_EQ(listed(list), QStringList({"q1", "q2"}));
+    EXPECT_EQ(tarnwick::testing::comboItems(list), QStringList({"q1", "q2"}));
     EXPECT_EQ(list.currentText(), "");
     EXPECT_TRUE(dialog.isVisible());
 
@@ -187,7 +182,7 @@ TEST_F(PickersTest, DeletingNamesOneAfterAnother) {
     list.setEditText(" Q2 ");
     click(dialog, "DeleteCmd");
     EXPECT_EQ(savedQueries("q2"), 0);
-    EXPECT_EQ(listed(list), QStringList({"q1"}));
+    EXPECT_EQ(tarnwick::testing::comboItems(list), QStringList({"q1"}));
     EXPECT_EQ(savedQueries("q3"), 1);  // another user's
 
     // a failing deletion shows its own description
@@ -195,7 +190,7 @@ TEST_F(PickersTest, DeletingNamesOneAfterAnother) {
     ui->expectMessage(failureOf("DELETE FROM NOSUCH WHERE N= ?"));
     list.setCurrentIndex(0);
     click(dialog, "DeleteCmd");
-    EXPECT_EQ(listed(list), QStringList({"q1"}));
+    EXPECT_EQ(tarnwick::testing::comboItems(list), QStringList({"q1"}));
     EXPECT_TRUE(dialog.isVisible());
 
     click(dialog, "ExitCmd");

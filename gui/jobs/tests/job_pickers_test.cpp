@@ -53,11 +53,6 @@ protected:
     Dialog& load() {
         return *new Dialog(*context, &owner);
     }
-    static QStringList listed(const QComboBox& list) {
-        QStringList names;
-        for (int i = 0; i < list.count(); ++i) names << list.itemText(i);
-        return names;
-    }
 
     QWidget owner;
 };
@@ -68,14 +63,14 @@ TEST_F(JobPickersTest, EditListsEveryKindAndLoadOnlyDataJobs) {
     ASSERT_TRUE(edit.Init("1", JobTypeFilter::all()));
     EXPECT_EQ(edit.windowTitle(), "Edit Job");
     EXPECT_EQ(findWidget<QLabel>(edit, "ObjectLbl").text(), "choose Job to edit");
-    EXPECT_EQ(listed(edit.ObjectCmb()), QStringList({"compare", "Move 'A'", "check [x]", "nightly"}));
+    EXPECT_EQ(tarnwick::testing::comboItems(edit.ObjectCmb()), QStringList({"compare", "Move 'A'", "check [x]", "nightly"}));
     EXPECT_FALSE(context->openForms().Exists("DlgGetJobItem"));
 
     DlgGetJobItem& loadJob = load<DlgGetJobItem>();
     ASSERT_TRUE(loadJob.Init("1", DataJobTypes()));
     EXPECT_EQ(loadJob.windowTitle(), "Load Job");
     EXPECT_EQ(findWidget<QLabel>(loadJob, "ObjectLbl").text(), "choose Job to load");
-    EXPECT_EQ(listed(loadJob.ObjectCmb()), QStringList({"compare", "Move 'A'"}));
+    EXPECT_EQ(tarnwick::testing::comboItems(loadJob.ObjectCmb()), QStringList({"compare", "Move 'A'"}));
 
     // picked, then OK in a modal show
     tarnwick::testing::WhenShown answer("DlgGetJobItem", [&](QWidget& dialog) {
@@ -138,7 +133,7 @@ TEST_F(JobPickersTest, TwoDeletionsInOneDialogRemoveBothJobsAndTheirRules) {
     clickButton(dialog, "DeleteCmd");
     dialog.ObjectCmb().setEditText(" NIGHTLY ");
     clickButton(dialog, "DeleteCmd");
-    EXPECT_EQ(listed(dialog.ObjectCmb()), QStringList({"compare", "Move 'A'"}));
+    EXPECT_EQ(tarnwick::testing::comboItems(dialog.ObjectCmb()), QStringList({"compare", "Move 'A'"}));
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(count("SELECT COUNT(*) FROM [zelk_default_dbalias].VALIDATION_JOB"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM [zelk_default_dbalias].VALIDATION_RULE"), 0);
