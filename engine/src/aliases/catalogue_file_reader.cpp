@@ -50,16 +50,6 @@ std::string withoutLineEnd(std::string line) {
 
 }  // namespace
 
-bool GetNextToken(std::size_t& start, std::string_view s, char sep, std::string& token) {
-    if (start < 1 || start > s.size()) return false;
-    const std::size_t from = start - 1;
-    std::size_t end = s.find(sep, from);
-    if (end == std::string_view::npos) end = s.size();
-    token.assign(s.substr(from, end - from));
-    start = end + 2;
-    return true;
-}
-
 std::shared_ptr<ado::Recordset> FileToRst(const std::string& fname, char sep) {
     std::ifstream file(fname, std::ios::binary);
     if (!file) RaiseFileError("open", fname, errno);
