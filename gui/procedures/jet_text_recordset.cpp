@@ -12,22 +12,14 @@ namespace {
 
 constexpr std::int32_t kTextWidth = 255;
 
-std::vector<std::string> tokensOf(const std::string& line, char separator) {
-    std::vector<std::string> tokens;
-    std::size_t start = 1;
-    std::string token;
-    while (zelk::GetNextToken(start, line, separator, token)) tokens.push_back(token);
-    return tokens;
-}
-
 }  // namespace
 
 JetTextRecordset::JetTextRecordset(const std::string& header, char separator)
-    : separator_(separator), names_(tokensOf(header, separator)), widths_(names_.size(), kTextWidth) {}
+    : separator_(separator), names_(zelk::SplitTokens(header, separator)), widths_(names_.size(), kTextWidth) {}
 
 void JetTextRecordset::addLine(const std::string& line) {
     // the tokenizer yields nothing after a final separator: that cell stays Null
-    addCells(tokensOf(line, separator_), false);
+    addCells(zelk::SplitTokens(line, separator_), false);
 }
 
 void JetTextRecordset::addRow(std::vector<std::string> values) { addCells(std::move(values), true); }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelk {
 
@@ -35,6 +36,8 @@ std::string StripDoubleQuotes(std::string_view text);
 // s); start moves past that sep. False, with nothing changed, when start is beyond s. A line
 // that ends with sep yields no empty last token.
 bool GetNextToken(std::size_t& start, std::string_view s, char sep, std::string& token);
+// Every token that GetNextToken gives of s from position 1.
+std::vector<std::string> SplitTokens(std::string_view s, char sep);
 
 // The trimmed text between tag + "(" and the next ")"; "" when the tag or the closing
 // parenthesis is missing.

@@ -62,6 +62,14 @@ bool GetNextToken(std::size_t& start, std::string_view s, char sep, std::string&
     return true;
 }
 
+std::vector<std::string> SplitTokens(std::string_view s, char sep) {
+    std::vector<std::string> tokens;
+    std::size_t start = 1;
+    std::string token;
+    while (GetNextToken(start, s, sep, token)) tokens.push_back(token);
+    return tokens;
+}
+
 std::string GetTaggedValue(std::string_view line, std::string_view tag) {
     const std::string opening = std::string(tag) + "(";
     std::size_t at = InStrB(line, opening);
