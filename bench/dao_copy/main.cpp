@@ -55,6 +55,10 @@ int main(int argc, char** argv) {
         makeTable(path, rows);
         const std::string select = "SELECT * FROM big";
 
+        auto provider = ado::Connection::create();
+        provider->open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path);
+        provider->execute(select);  // the file in the page cache and the heap grown for every road alike
+
         tarnwick::JetDB jdb;
         std::string msg;
         if (!jdb.DbOpen(path, msg)) throw std::runtime_error(msg);
@@ -66,8 +70,6 @@ int main(int argc, char** argv) {
         });
         bench::printRate("JetDB SQLRead (provider SELECT and DAO copy)", copied, jet);
 
-        auto provider = ado::Connection::create();
-        provider->open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path);
         long long read = 0;
         const double own = bench::secondsOf([&] { read = provider->execute(select)->recordCount(); });
         bench::printRate("desktop-database provider's own SELECT", read, own);

@@ -90,10 +90,19 @@ TEST_F(DaoCopyTest, NoRowsGiveTheColumnsAtBofAndEof) {
 
 TEST_F(DaoCopyTest, ReadingNeverWritesToTheFile) {
     const std::string before = testing::fileContents(path);
-    for (const char* statement : {"UPDATE samples SET b = 1", "SELECT * INTO copied FROM samples", "nonsense"}) {
-        EXPECT_EQ(jdb.SQLRead(statement, msg), nullptr) << statement;
-        EXPECT_NE(msg, "") << statement;
+    struct Refused {
+        const char* statement;
+        const char* message;
+    };
+    for (const Refused& refused : {Refused{"UPDATE samples SET b = 1", "readonly database"},
+                                   Refused{"SELECT * INTO copied FROM samples", "readonly database"},
+                                   Refused{"nonsense", "syntax error"}}) {
+        EXPECT_EQ(jdb.SQLRead(refused.statement, msg), nullptr) << refused.statement;
+        EXPECT_NE(msg.find(refused.message), std::string::npos) << refused.statement << ": " << msg;
     }
+    auto rows = jdb.SQLRead("SELECT count(*) AS n FROM samples WHERE b = 1", msg);  // usable again
+    ASSERT_NE(rows, nullptr) << msg;
+    EXPECT_EQ(rows->fields()["n"].value().toInt32(), 0);
     for (const char* table : {"samples", "wide"}) {
         jdb.GetColumns(table, msg);
         jdb.GetIndex(table, msg);
