@@ -1,5 +1,7 @@
 #include "procedures/jet_db.h"
 
+#include "procedures/dao_catalogue.h"
+
 #include "jet_fixture.h"
 
 #include "ado/recordset.h"
@@ -66,6 +68,14 @@ TEST_F(JetCatalogueTest, TablesLeaveOutViewsAndSqlitesOwnTables) {
     auto tables = jdb.GetTableList(msg);
     ASSERT_NE(tables, nullptr) << msg;
     EXPECT_EQ(itemsOf(*tables), (std::vector<std::string>{"customers", "notes", "order_lines", "products"}));
+}
+
+// Only the two exact values leave a table out: a system object (0x80000002) stays listed.
+TEST(JetTableAttributes, OnlyTwoExactValuesLeaveATableOut) {
+    for (std::uint32_t attributes : {0x0u, 0x80000002u, 0x1u, 0x40000000u})
+        EXPECT_TRUE(ListsTableOfAttributes(static_cast<std::int32_t>(attributes))) << std::hex << attributes;
+    for (std::uint32_t attributes : {0x2u, 0x80000000u})
+        EXPECT_FALSE(ListsTableOfAttributes(static_cast<std::int32_t>(attributes))) << std::hex << attributes;
 }
 
 TEST_F(JetCatalogueTest, IndexesLeaveOutTheForeignOnes) {
