@@ -122,7 +122,8 @@ private:
             const std::size_t at = statement.find(" INDEX ");
             if (at == std::string::npos) automation::raiseRuntimeError(automation::vb_error::kInvalidProcedureCall);
             const std::string head = statement.substr(0, at);
-            tail = automation::Trim(statement.substr(at + 7));
+            const std::string plainTail = automation::Trim(statement.substr(at + 7));
+            tail = plainTail;
             if (labels_) labels_->SetProgressAction("Creating index " + tail);
             const std::string quotedTail = AddObjectMarkToIndexCmd(tail, plan_.targetQuoting.quoteChar);
             tail = quotedTail;
@@ -131,7 +132,7 @@ private:
                 ExecuteIndexDdl(engine_, prefix + statement, prefix + head + " INDEX " + quotedTail);
             } catch (...) {
                 if (ado::cancellationRequested()) throw;
-                tail = underOwnName(table, head, tail);
+                tail = underOwnName(table, head, plainTail, quotedTail);
             }
             write("index " + tail + " created successfully");
         } catch (...) {
@@ -142,22 +143,26 @@ private:
     }
 
     // Called while the quoted statement's failure is handled: the index once more, named
-    // after the target table ("Track_IFK_AlbumId"), for a name that the target reserves or
-    // holds already (index names are per schema on some servers). When that fails too, the
-    // quoted statement's failure is the one reported.
-    std::string underOwnName(const CopyTable& table, const std::string& head, const std::string& quotedTail) {
+    // after the target table ("Track_IFK_AlbumId"), for a name that the target reserves
+    // ("sqlite_autoindex_...") or holds already (index names are per schema on some
+    // servers): with the columns as built, then quoted. When that fails too, the quoted
+    // statement's failure is the one reported.
+    std::string underOwnName(const CopyTable& table, const std::string& head, const std::string& plainTail,
+                             const std::string& quotedTail) {
         const std::exception_ptr quotedFailure = std::current_exception();
-        const IndexTail parts = splitIndexTail(quotedTail);
-        const std::string renamed = plan_.targetQuoting.always(table.name + "_" + UnquoteName(parts.name)) + parts.rest;
-        try {
-            std::string statement = plan_.tgtAlias + ": " + head + " INDEX " + renamed;
-            engine_.SQLWrite(statement);
-        } catch (...) {
-            std::rethrow_exception(quotedFailure);
+        const IndexTail quoted = splitIndexTail(quotedTail);
+        const std::string name = plan_.targetQuoting.always(table.name + "_" + UnquoteName(quoted.name));
+        for (const std::string& rest : {splitIndexTail(plainTail).rest, quoted.rest}) {
+            try {
+                std::string statement = plan_.tgtAlias + ": " + head + " INDEX " + name + rest;
+                engine_.SQLWrite(statement);
+                write("index " + quoted.name + " cannot be made on the target: it is named " + name);
+                return name + rest;
+            } catch (...) {
+                if (ado::cancellationRequested()) throw;
+            }
         }
-        write("index " + parts.name + " cannot be made on the target: it is named " +
-              plan_.targetQuoting.always(table.name + "_" + UnquoteName(parts.name)));
-        return renamed;
+        std::rethrow_exception(quotedFailure);
     }
 
     void write(const std::string& line) { WriteLogAndProgress(context_, line); }
