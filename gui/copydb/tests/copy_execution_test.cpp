@@ -228,3 +228,57 @@ INSTANTIATE_TEST_SUITE_P(Targets, CopyExecutionTest, ::testing::Values(Server::S
                          [](const auto& info) { return tarnwick::testing::serverName(info.param); });
 
 }  // namespace
+
+class CopyFailuresTest : public CopyExecutionTest {};
+
+TEST_F(CopyFailuresTest, EachTableFailsAloneAndTheRunGoesOn) {
+    TARNWICK_REQUIRE_SOURCE(source, Server::Postgres);
+    (void)source;
+    connectTarget(Server::Postgres);
+    plan.srcAlias = "src";
+    plan.tgtAlias = "tgt";
+    CopyTable& exists = addWhole("Album");
+    target->execute("CREATE TABLE " + exists.name + " (x INTEGER)");
+    CopyTable& rowsFail = addWhole("PlaylistTrack");
+    rowsFail.filter = "abs(-9223372036854775807 - PlaylistId) > 0";
+    CopyTable& unique = addJoined("TrackTitles", "Track.AlbumId = Album.AlbumId");
+    CopyTable& noJoin = addJoined("NoJoin", " ");
+    auto unreadable = std::make_shared<CopyTable>();
+    unreadable->name = "Unreadable" + suffix;
+    unreadable->copyData = true;
+    auto column = std::make_shared<CopyField>();
+    column->Init("x", "x", "NoSuchTable");
+    unreadable->copyFields.Add(column, "x");
+    plan.CopyTables.Add(unreadable, unreadable->name);
+    CopyTable& last = addWhole("Track", false);
+
+    const std::string text = run();
+    expectInOrder(text, {"Failed to create table:", "Failed to copy data:", "Creating index for [tgt]." + rowsFail.name,
+                         "created successfully", "Creating index for [tgt]." + unique.name, "failed to create index ",
+                         "UX_AlbumTitle", "\n", "ERROR: No join between tables", "NoSuchTable"});
+    EXPECT_EQ(text.find("Creating index for [tgt]." + exists.name), std::string::npos) << text;
+    EXPECT_EQ(text.find("Creating index for [tgt]." + last.name), std::string::npos) << text;
+    EXPECT_EQ(::testing::PrintToString(labels.lines).find("Creating table [tgt]." + noJoin.name), std::string::npos);
+    EXPECT_EQ(targetRows(last.name), kTracks);
+    EXPECT_EQ(targetRows(unique.name), kTracks);
+}
+
+TEST_F(CopyFailuresTest, UnreachableAliasesAndEmptyPlans) {
+    const std::string log = home + "/copy.log";
+    plan.CloneTables(*context, nullptr, log, nullptr);
+    EXPECT_EQ(tarnwick::testing::fileContents(log), "");
+
+    plan.srcAlias = "nowhere";
+    plan.tgtAlias = "neither";
+    auto table = std::make_shared<CopyTable>();
+    table->name = "t";
+    table->copyIndex = true;
+    auto column = std::make_shared<CopyField>();
+    column->Init("x", "x", "s");
+    table->copyFields.Add(column, "x");
+    plan.CopyTables.Add(table, "t");
+    QPlainTextEdit box;
+    plan.CloneTables(*context, nullptr, log, TextBoxProgress::of(box));
+    EXPECT_NE(box.toPlainText().toStdString(), "");
+    EXPECT_NE(tarnwick::testing::fileContents(log), "");
+}
