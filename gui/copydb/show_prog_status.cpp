@@ -128,6 +128,8 @@ QString PercentText(float fraction) {
 void DrawPercentBar(PercentBar& box, float fraction) {
     const float f = std::clamp(fraction, 0.0f, 1.0f);
     QImage& image = box.image();
+    // a hidden box has had no resize event yet
+    if (image.size() != box.size()) image = QImage(box.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     image.fill(Qt::white);
     const QString text = PercentText(f);
     const QFontMetrics metrics(box.font());
