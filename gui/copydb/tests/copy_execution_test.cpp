@@ -5,12 +5,15 @@
 
 #include "copydb/copy_plan.h"
 
+#include "common/engine_call.h"
 #include "common/shared_procedures.h"
 #include "common/testing/program_fixture.h"
+#include "common/testing/when_shown.h"
 #include "common/text_box_progress.h"
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
+#include "automation/engine_error.h"
 #include "automation/vb_text.h"
 #include "vumo/vumo.h"
 
@@ -281,4 +284,32 @@ TEST_F(CopyFailuresTest, UnreachableAliasesAndEmptyPlans) {
     plan.CloneTables(*context, nullptr, log, TextBoxProgress::of(box));
     EXPECT_NE(box.toPlainText().toStdString(), "");
     EXPECT_NE(tarnwick::testing::fileContents(log), "");
+}
+
+TEST_F(CopyFailuresTest, CancelEndsTheRunAfterTheTableInProgress) {
+    engine->AddDbAlias("big", makeSqliteFile("big.db", {"CREATE TABLE Big (id INTEGER, name TEXT)",
+                                                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                                       "WHERE i < 300000) INSERT INTO Big SELECT i, 'name ' || i FROM n"}));
+    engine->AddDbAlias("tgt", makeSqliteFile("target.db"));
+    plan.srcAlias = "big";
+    plan.tgtAlias = "tgt";
+    for (int i = 1; i <= 5; ++i) {
+        auto table = std::make_shared<CopyTable>();
+        table->Init(*context, plan, "Big", false, true);
+        table->name = "Copy" + std::to_string(i);
+        plan.CopyTables.Add(table, table->name);
+    }
+    context->engineCall().setProgressDelay(std::chrono::milliseconds(1));
+    tarnwick::testing::WhenShown progress("EngineProgress",
+                                          [](QWidget& window) { tarnwick::testing::clickButton(window, "cmdCancel"); });
+    QPlainTextEdit box;
+    try {
+        plan.CloneTables(*context, nullptr, "", TextBoxProgress::of(box), &labels);
+        ADD_FAILURE() << "the cancelled run read as success";
+    } catch (const automation::EngineError& error) {
+        EXPECT_EQ(error.description(), kOperationCancelledText);
+    }
+    EXPECT_TRUE(progress.fired());
+    EXPECT_NE(box.toPlainText().toStdString().find(kOperationCancelledText), std::string::npos);
+    EXPECT_EQ(::testing::PrintToString(labels.lines).find("Creating table [tgt].Copy5"), std::string::npos);
 }
