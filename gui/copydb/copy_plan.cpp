@@ -26,6 +26,15 @@ std::string NameQuoting::whenNeeded(std::string_view name) const {
 
 std::string NameQuoting::always(std::string_view name) const { return sqltext::quoteName(name, quoteChar); }
 
+std::string NameQuoting::table(std::string_view name) const {
+    std::string written;
+    for (const sqltext::NamePart& part : sqltext::splitQualifiedName(name)) {
+        if (!written.empty()) written += ".";
+        written += part.quoted ? always(part.name) : whenNeeded(part.name);
+    }
+    return written;
+}
+
 NameQuoting AliasNameQuoting(ProgramContext& context, const std::string& aliasName) {
     return context.engineCall().run(nullptr, "Reading the alias", [&] {
         NameQuoting quoting;
@@ -110,7 +119,7 @@ void CopyDatabase::SetTgtDbAlias(ProgramContext& context, const std::string& tal
 std::shared_ptr<automation::Collection> CopyDatabase::getSourceTableColumns(ProgramContext& context,
                                                                             const std::string& tbl) {
     if (CollectionHasKey(columnCache_, tbl)) return columnCache_.item(tbl).object<automation::Collection>();
-    std::string statement = "select * from [" + srcAlias + "]." + sourceQuoting.whenNeeded(tbl) + " where 1=2";
+    std::string statement = "select * from [" + srcAlias + "]." + sourceQuoting.table(tbl) + " where 1=2";
     auto columns = std::make_shared<automation::Collection>();
     context.engineCall().run(nullptr, "Reading the columns", [&] {
         std::shared_ptr<ado::Recordset> rows = context.requireEngine().SQLRead(statement);

@@ -58,6 +58,8 @@ struct NameQuoting {
     std::string whenNeeded(std::string_view name) const;
     // Always quoted.
     std::string always(std::string_view name) const;
+    // A table name whose parts (schema.table) are each quoted when needed.
+    std::string table(std::string_view name) const;
 };
 
 // A source table and its letter in a read statement.

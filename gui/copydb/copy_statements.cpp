@@ -71,7 +71,7 @@ std::string CopyTable::MakeReadQuery(const CopyDatabase& plan, std::string& errM
     statement += " FROM ";
     for (std::size_t i = 0; i < letters.size(); ++i) {
         if (i > 0) statement += ", ";
-        statement += "[" + plan.srcAlias + "]." + quoting.whenNeeded(letters[i].table) + " " + letters[i].letter;
+        statement += "[" + plan.srcAlias + "]." + quoting.table(letters[i].table) + " " + letters[i].letter;
     }
     if (letters.size() > 1 && isBlank(join)) {
         errMsg = kNoJoinText;

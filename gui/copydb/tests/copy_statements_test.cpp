@@ -83,6 +83,9 @@ TEST(CopyStatementsTest, NamesAreQuotedAsTheSourceNeeds) {
     std::string errMsg;
     EXPECT_EQ(table->MakeReadQuery(plan, errMsg),
               "SELECT A.`Order` AS `Order`, A.qty AS `qty` FROM [src].`Order Lines` A");
+    plan.sourceQuoting = {"\"", "PostgreSQL"};
+    EXPECT_EQ(tableOf("T", {{"Id", "Id", "sales.Orders"}})->MakeReadQuery(plan, errMsg),
+              "SELECT A.\"Id\" AS \"Id\" FROM [src].sales.\"Orders\" A");
 }
 
 TEST(CopyStatementsTest, MoreThan26SourceTablesRaise) {
