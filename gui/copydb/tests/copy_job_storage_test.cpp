@@ -4,6 +4,7 @@
 // anything is written.
 
 #include "copydb/copy_plan.h"
+#include "plan_building.h"
 
 #include "common/app_db_statements.h"
 #include "common/testing/program_fixture.h"
@@ -18,24 +19,9 @@ using namespace tarnwick;
 
 namespace {
 
-struct Column {
-    std::string name, scolumn, stable;
-};
-
-void addTable(CopyDatabase& plan, const std::string& name, const std::vector<Column>& columns, bool copyIndex,
-              bool copyData, const std::string& filter, const std::string& join) {
-    auto table = std::make_shared<CopyTable>();
-    table->name = name;
-    table->copyIndex = copyIndex;
-    table->copyData = copyData;
-    table->filter = filter;
-    table->join = join;
-    for (const Column& column : columns) {
-        auto field = std::make_shared<CopyField>();
-        field->Init(column.name, column.scolumn, column.stable);
-        table->copyFields.Add(field, field->name);
-    }
-    plan.CopyTables.Add(table, name);
+void addTable(CopyDatabase& plan, const std::string& name, const std::vector<tarnwick::testing::PlanColumn>& columns,
+              bool copyIndex, bool copyData, const std::string& filter, const std::string& join) {
+    plan.CopyTables.Add(tarnwick::testing::tableOf(name, columns, {copyData, filter, join, copyIndex}), name);
 }
 
 // The plan as one text: every field of every table and column in order.

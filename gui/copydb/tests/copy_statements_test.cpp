@@ -2,6 +2,7 @@
 // memory and index lists given by the test; and the quoted tail of an index statement.
 
 #include "copydb/copy_plan.h"
+#include "plan_building.h"
 
 #include "automation/engine_error.h"
 
@@ -10,27 +11,10 @@
 #include <map>
 
 using namespace tarnwick;
+using tarnwick::testing::PlanColumn;
+using tarnwick::testing::tableOf;
 
 namespace {
-
-struct Column {
-    std::string name, scolumn, stable;
-};
-
-std::shared_ptr<CopyTable> tableOf(const std::string& name, const std::vector<Column>& columns, bool copyData = true,
-                                   const std::string& filter = "", const std::string& join = "") {
-    auto table = std::make_shared<CopyTable>();
-    table->name = name;
-    table->copyData = copyData;
-    table->filter = filter;
-    table->join = join;
-    for (const Column& column : columns) {
-        auto field = std::make_shared<CopyField>();
-        field->Init(column.name, column.scolumn, column.stable);
-        table->copyFields.Add(field, field->name);
-    }
-    return table;
-}
 
 CopyDatabase planOf() {
     CopyDatabase plan;
@@ -47,25 +31,25 @@ struct ReadCase {
 };
 
 TEST(CopyStatementsTest, ReadStatements) {
-    const std::vector<Column> one{{"TrackId", "TrackId", "Track"}, {"Title", "Name", "Track"}};
-    const std::vector<Column> alternating{
+    const std::vector<PlanColumn> one{{"TrackId", "TrackId", "Track"}, {"Title", "Name", "Track"}};
+    const std::vector<PlanColumn> alternating{
         {"TrackId", "TrackId", "Track"}, {"Title", "Title", "Album"}, {"Name", "Name", "Track"}};
     const std::string oneSelect = "SELECT A.TrackId AS \"TrackId\", A.Name AS \"Title\" FROM [src].Track A";
     const std::string twoSelect =
         "SELECT A.TrackId AS \"TrackId\", B.Title AS \"Title\", A.Name AS \"Name\" FROM [src].Track A, [src].Album B";
     const std::vector<ReadCase> cases{
         {"one source", tableOf("T", one), oneSelect, ""},
-        {"one source, filter", tableOf("T", one, true, "TrackId > 5"), oneSelect + " WHERE (TrackId > 5)", ""},
-        {"blank filter", tableOf("T", one, true, "   "), oneSelect, ""},
-        {"no data, filter ignored", tableOf("T", one, false, "TrackId > 5"), oneSelect + " WHERE 1=2", ""},
-        {"one source ignores its join", tableOf("T", one, true, "", "x = y"), oneSelect, ""},
-        {"two sources alternating", tableOf("T", alternating, true, "album.Title <> 'Track.x'", "Track.AlbumId = Album.AlbumId"),
+        {"one source, filter", tableOf("T", one, {true, "TrackId > 5", ""}), oneSelect + " WHERE (TrackId > 5)", ""},
+        {"blank filter", tableOf("T", one, {true, "   ", ""}), oneSelect, ""},
+        {"no data, filter ignored", tableOf("T", one, {false, "TrackId > 5", ""}), oneSelect + " WHERE 1=2", ""},
+        {"one source ignores its join", tableOf("T", one, {true, "", "x = y"}), oneSelect, ""},
+        {"two sources alternating", tableOf("T", alternating, {true, "album.Title <> 'Track.x'", "Track.AlbumId = Album.AlbumId"}),
          twoSelect + " WHERE (A.AlbumId = B.AlbumId) AND (B.Title <> 'Track.x')", ""},
-        {"two sources, no data", tableOf("T", alternating, false, "Track.x = 1", "Track.AlbumId = Album.AlbumId"),
+        {"two sources, no data", tableOf("T", alternating, {false, "Track.x = 1", "Track.AlbumId = Album.AlbumId"}),
          twoSelect + " WHERE (A.AlbumId = B.AlbumId) AND (1=2)", ""},
-        {"blank join", tableOf("T", alternating, true, "", "  "), twoSelect, "ERROR: No join between tables"},
-        {"blank join, no data", tableOf("T", alternating, false), twoSelect, "ERROR: No join between tables"},
-        {"tail-name table", tableOf("T", {{"a", "a", "s.Track"}, {"b", "b", "Track"}}, true, "", "s.Track.a = Track.b"),
+        {"blank join", tableOf("T", alternating, {true, "", "  "}), twoSelect, "ERROR: No join between tables"},
+        {"blank join, no data", tableOf("T", alternating, {false, "", ""}), twoSelect, "ERROR: No join between tables"},
+        {"tail-name table", tableOf("T", {{"a", "a", "s.Track"}, {"b", "b", "Track"}}, {true, "", "s.Track.a = Track.b"}),
          "SELECT A.a AS \"a\", B.b AS \"b\" FROM [src].s.Track A, [src].Track B WHERE (A.a = B.b)", ""},
     };
     const CopyDatabase plan = planOf();
@@ -89,7 +73,7 @@ TEST(CopyStatementsTest, NamesAreQuotedAsTheSourceNeeds) {
 }
 
 TEST(CopyStatementsTest, MoreThan26SourceTablesRaise) {
-    std::vector<Column> columns;
+    std::vector<PlanColumn> columns;
     for (int i = 0; i < 27; ++i) columns.push_back({"c" + std::to_string(i), "c", "t" + std::to_string(i)});
     std::string errMsg;
     EXPECT_THROW(tableOf("wide", columns)->MakeReadQuery(planOf(), errMsg), automation::EngineError);
