@@ -293,9 +293,9 @@ void DlgZiRaDuviza::Form_Load() {
         BindSelectionGrid();
         cmdCopy_->setEnabled(false);
         cmdExecute_->setEnabled(false);
-        chooseQueryType(Option2_->isChecked() ? QueryType::Delete
-                        : Option3_->isChecked() ? QueryType::Insert
-                                                : QueryType::Update);
+        ShowQueryType(Option2_->isChecked()   ? QueryType::Delete
+                      : Option3_->isChecked() ? QueryType::Insert
+                                              : QueryType::Update);
         if (!hadRecord) {
             for (QRadioButton* option : {Option1_, Option2_}) option->setEnabled(false);
             Option3_->setEnabled(true);

@@ -44,7 +44,9 @@ void DlgZiRaDuviza::setStatus(const std::string& text) { Panel1_->setText(QStrin
 void DlgZiRaDuviza::beep() const { beep_(); }
 
 void DlgZiRaDuviza::selectionMoved() {
-    if (executionRunning_ || !LoadDone || !EditRecordset || EditRecordset->absolutePosition() == shownPosition_) return;
+    if (executionRunning_ || !LoadDone || !EditRecordset || EditRecordset->bof() || EditRecordset->eof() ||
+        EditRecordset->absolutePosition() == shownPosition_)
+        return;
     ShowSelectedRecord();
 }
 

@@ -29,6 +29,9 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <filesystem>
+#include <fstream>
+
 namespace tarnwick::testing {
 namespace {
 
@@ -139,9 +142,9 @@ TEST_F(RecordEditorTest, ValueCellsEditAsTyped) {
         clickButton(editor, "CmdUpdateQuery");
         EXPECT_EQ(statement(editor), "UPDATE rec_items SET  WHERE id=1");
 
-        clickButton(editor, "Option2");
+        editor.Option2().click();
         EXPECT_EQ(statement(editor), "DELETE FROM rec_items WHERE id=1");
-        clickButton(editor, "Option3");
+        editor.Option3().click();
         clickValue(editor, "id");
         EXPECT_TRUE(editor.txtEdit().isVisible());  // Insert takes a key value
         EXPECT_EQ(beeps, 1);
@@ -165,7 +168,7 @@ TEST_F(RecordEditorTest, KeylessResultOffersTheKeyChooser) {
 
         // a ticked row restricts, whatever its value
         clickValue(editor, "name", 2);
-        clickButton(editor, "Option2");
+        editor.Option2().click();
         EXPECT_EQ(statement(editor), "DELETE FROM rec_items_nokey WHERE name='apple'");
 
         clickButton(chooser, "cmdDoKey");
@@ -196,6 +199,7 @@ TEST_F(RecordEditorTest, KeylessResultOffersTheKeyChooser) {
 TEST_F(RecordEditorTest, FileSourcesRestrictTheQueryTypes) {
     useSqlite();
     std::filesystem::create_directories(home + "/texts");
+    for (const char* file : {"/texts/a.txt", "/book.xlsx", "/page.html"}) std::ofstream(home + file) << "id\n";
     engine->AddDbAlias("txt", home + "/texts/*.txt");
     engine->AddDbAlias("book", home + "/book.xlsx");
     engine->AddDbAlias("web", home + "/page.html");
@@ -260,7 +264,7 @@ TEST_F(RecordEditorTest, FilterRemovedAtLoadReturnsOnClose) {
     ui->expectMessage("Recordset filter is removed.");
     ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
         EXPECT_EQ(editor.SelectionGrid().dataSource()->recordCount(), 4);
-        EXPECT_EQ(valueShown(editor, "name"), "pear");
+        EXPECT_EQ(valueShown(editor, "name"), "apple");  // the first record once the filter is gone
     }));
     EXPECT_EQ(mainResult().filter().textOrEmpty(), "qty > 10");
     EXPECT_EQ(names(mainResult()), (std::vector<std::string>{"pear", "plum"}));
@@ -271,7 +275,7 @@ TEST_F(RecordEditorTest, BadInputKeepsTheStatementAndTheLoadedValues) {
     useSqlite();
     showInMain("select * from rec_items order by id");
     ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
-        clickButton(editor, "Option3");
+        editor.Option3().click();
         const QString before = statement(editor);
         typeValue(editor, "made", "2024-13-45");
         EXPECT_EQ(panel(editor, 1), "Error: Invalid date in made");
@@ -279,7 +283,7 @@ TEST_F(RecordEditorTest, BadInputKeepsTheStatementAndTheLoadedValues) {
         EXPECT_EQ(beeps, 1);
         EXPECT_EQ(statement(editor), before);
 
-        clickButton(editor, "Option1");
+        editor.Option1().click();
         editor.Text1().setPlainText("UPDATE no_such_table SET name='x' WHERE id=1");
         ui->expectMessageContaining("no_such_table");
         execute(editor);
@@ -385,8 +389,9 @@ TEST_F(RecordEditorTest, CopyPasteAndDragTools) {
         clickButton(editor, "cmdDragControl");
         clickButton(editor, "DragLink");
         EXPECT_EQ(popupButton(editor, "FrameDrag", "DragLink").text(), "Link To Field");
+        const QString linked = box.text();
         clickValue(editor, "price", 0);
-        EXPECT_EQ(box.text(), "apple");  // unlinked: clicks leave it alone
+        EXPECT_EQ(box.text(), linked);  // unlinked: clicks leave it alone
         box.setText("pasted");
         clickValue(editor, "name", 0);
         clickButton(editor, "cmdPaste");
