@@ -55,9 +55,11 @@ DlgDragHelp::DlgDragHelp(ProgramContext& context, QWidget* parent) : DialogForm(
     Text1_->setPlainText(HelpText().replace("\r\n", "\n"));  // the text box breaks lines at LF
     Text1_->setReadOnly(true);
     setBackColor(*Text1_, palette().color(QPalette::Button));
-    QFont bold("MS Sans Serif", 8);
+    QFont bold("MS Sans Serif");
+    bold.setPointSizeF(7);  // the lines as written, unbroken, in the box's width
     bold.setBold(true);
     Text1_->setFont(bold);
+    Text1_->setLineWrapMode(QPlainTextEdit::NoWrap);
     OKButton_ = &addCommandButton(*this, "OKButton", "OK");
     connect(OKButton_, &QPushButton::clicked, this, &QDialog::accept);
     layOut();

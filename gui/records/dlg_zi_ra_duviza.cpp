@@ -39,18 +39,30 @@ namespace {
 
 constexpr float kWindowWidth = 7110;
 constexpr float kWindowHeight = 8310;
-constexpr TwipRect kSelectionGrid{120, 240, 3615, 2055};
-constexpr TwipRect kFieldGrid{120, 2640, 6855, 3375};
-constexpr TwipRect kBottomPanel{0, 6060, kWindowWidth, 1920};
+// The selection grid and the key chooser end above the movable text box's home.
+constexpr TwipRect kSelectionGrid{120, 240, 3615, 1215};
+constexpr TwipRect kFieldGrid{120, 2250, 6855, 3375};
+constexpr TwipRect kBottomPanel{0, 5670, kWindowWidth, 2310};
 constexpr TwipRect kStatusBar{0, 7980, kWindowWidth, 330};
 constexpr TwipRect kDragText{1200, 1560, 5775, 375};
 
+// Its five lines, each ending in a blank, flow as one paragraph in the narrow box.
 const char* const kExplanation =
-    "Key fields are not detectable. Without them, only \n"
-    "current row can be updated. Please provide this \n"
-    "infor by press button \"Help Me\" to choose from the \n"
-    "popup checkboxes the fields that form a unique row \n"
-    "identifier such as primary key or an unique index.\n";
+    "Key fields are not detectable. Without them, only "
+    "current row can be updated. Please provide this "
+    "infor by press button \"Help Me\" to choose from the "
+    "popup checkboxes the fields that form a unique row "
+    "identifier such as primary key or an unique index.";
+
+KeyChooserLayout chooserLayout() {
+    KeyChooserLayout layout;
+    layout.frame = {50, 0, 3855, 1515};
+    layout.explanation = {120, 120, 2640, 1275};
+    layout.boxArea = {120, 120, 2640, 1275};
+    layout.doKey = {2880, 180, 855, 420};
+    layout.quit = {2880, 720, 855, 420};
+    return layout;
+}
 
 QLabel& addLabel(QWidget& parent, const char* name, const QString& text, const TwipRect& place) {
     QLabel& label = addControl<QLabel>(parent, name);
@@ -63,7 +75,7 @@ QPushButton& addButton(QWidget& parent, const char* name, const QString& caption
                        float top) {
     QPushButton& button = addCommandButton(parent, name, caption);
     if (!tip.isEmpty()) button.setToolTip(tip);
-    setTwipGeometry(button, {left, top, 1050, 375});
+    setTwipGeometry(button, {left, top, 1020, 375});
     return button;
 }
 
@@ -95,10 +107,10 @@ void DlgZiRaDuviza::buildControls() {
     addLabel(*this, "Label2", "Select Record", {120, 0, 2000, 240});
     SelectionGrid_ = &addControl<DataGrid>(*this, "SelectionGrid");
     setTwipGeometry(*SelectionGrid_, kSelectionGrid);
-    Frame3_ = new KeyChooser(*this, kExplanation);
+    Frame3_ = new KeyChooser(*this, kExplanation, chooserLayout());
     buildQueryTypeFrame();
 
-    addLabel(*this, "Label1", "Fields", {120, 2400, 1000, 240});
+    addLabel(*this, "Label1", "Fields", {120, 2010, 1000, 240});
     Fg1_ = &addControl<QTableWidget>(*this, "Fg1");
     Fg1_->setColumnCount(4);
     Fg1_->horizontalHeader()->hide();
@@ -149,14 +161,15 @@ void DlgZiRaDuviza::buildBottomPanel() {
     addLabel(*Frame4_, "Label7", "Query", {120, 360, 1000, 240});
     Text1_ = &addControl<QPlainTextEdit>(*Frame4_, "Text1");
     Text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setTwipGeometry(*Text1_, {120, 600, 6855, 780});
-    constexpr float top = 1470;
+    setTwipGeometry(*Text1_, {120, 600, 6855, 1170});
+    constexpr float top = 1860;
     cmdDragControl_ = &addButton(*Frame4_, "cmdDragControl", "Control Drag", "control the draggable text box", 120, top);
-    cmdPaste_ = &addButton(*Frame4_, "cmdPaste", "Paste", "paste from clipboard or drag-textbox", 1260, top);
-    cmdCopy_ = &addButton(*Frame4_, "cmdCopy", "Copy", "copy query or field to clipboard", 2400, top);
-    CmdUpdateQuery_ = &addButton(*Frame4_, "CmdUpdateQuery", "Update Qry", "update query", 3540, top);
-    cmdExecute_ = &addButton(*Frame4_, "cmdExecute", "Execute", "execute query", 4680, top);
-    cmdExit_ = &addButton(*Frame4_, "cmdExit", "Exit", {}, 5820, top);
+    setTwipWidth(*cmdDragControl_, 1275);
+    cmdPaste_ = &addButton(*Frame4_, "cmdPaste", "Paste", "paste from clipboard or drag-textbox", 1485, top);
+    cmdCopy_ = &addButton(*Frame4_, "cmdCopy", "Copy", "copy query or field to clipboard", 2595, top);
+    CmdUpdateQuery_ = &addButton(*Frame4_, "CmdUpdateQuery", "Update Qry", "update query", 3705, top);
+    cmdExecute_ = &addButton(*Frame4_, "cmdExecute", "Execute", "execute query", 4815, top);
+    cmdExit_ = &addButton(*Frame4_, "cmdExit", "Exit", {}, 5925, top);
 
     auto& statusBar = addControl<QStatusBar>(*this, "StatusBar1");
     statusBar.setSizeGripEnabled(false);

@@ -10,29 +10,29 @@
 namespace tarnwick {
 namespace {
 
-constexpr TwipRect kFrame{50, 0, 3855, 2295};
-constexpr TwipRect kExplanation{120, 240, 3615, 1455};
-constexpr TwipRect kBoxArea{120, 240, 2295, 1095};
 constexpr float kBoxWidth = 2200;
 constexpr float kBoxHeight = 255;
 
 }  // namespace
 
-KeyChooser::KeyChooser(QWidget& parent, const QString& explanation) : QFrame(&parent) {
+KeyChooser::KeyChooser(QWidget& parent, const QString& explanation, const KeyChooserLayout& layout) : QFrame(&parent) {
     setObjectName("Frame3");
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
-    setTwipGeometry(*this, kFrame);
+    setTwipGeometry(*this, layout.frame);
 
     Text3_ = &addControl<QPlainTextEdit>(*this, "Text3");
     Text3_->setPlainText(explanation);
     Text3_->setReadOnly(true);
     Text3_->setFrameShape(QFrame::NoFrame);
+    QFont small = Text3_->font();
+    small.setPointSizeF(8);
+    Text3_->setFont(small);
     setBackColor(*Text3_, palette().color(QPalette::Button));
-    setTwipGeometry(*Text3_, kExplanation);
+    setTwipGeometry(*Text3_, layout.explanation);
 
     ScrolledWindow2_ = &addControl<ScrolledWindow>(*this, "ScrolledWindow2");
-    setTwipGeometry(*ScrolledWindow2_, kBoxArea);
+    setTwipGeometry(*ScrolledWindow2_, layout.boxArea);
     for (int i = 0; i < kMaxBoxes; ++i) {
         auto* box = new QCheckBox("Check2", ScrolledWindow2_);
         box->setObjectName(controlArrayName("Check2", i));
@@ -43,11 +43,11 @@ KeyChooser::KeyChooser(QWidget& parent, const QString& explanation) : QFrame(&pa
     ScrolledWindow2_->hide();
 
     cmdQuit_ = &addCommandButton(*this, "cmdQuit", "Cancel");
-    setTwipGeometry(*cmdQuit_, {1560, 1800, 900, 420});
+    setTwipGeometry(*cmdQuit_, layout.quit);
     cmdQuit_->hide();
     cmdDoKey_ = &addCommandButton(*this, "cmdDoKey", "Help Me");
     cmdDoKey_->setToolTip("need information on fields that can serve as unique row identifier ");
-    setTwipGeometry(*cmdDoKey_, {2640, 1800, 900, 420});
+    setTwipGeometry(*cmdDoKey_, layout.doKey);
 
     connect(cmdDoKey_, &QPushButton::clicked, this, [this] { doKey(); });
     connect(cmdQuit_, &QPushButton::clicked, this, [this] { showBoxes(false); });

@@ -4,6 +4,8 @@
 // per field (at most 31, Check2(0) to Check2(30)) and turns into "OK", which hands on the
 // ticked fields' names, or goes back to the explanation when none is ticked, as "Cancel" does.
 
+#include "common/form_conventions.h"
+
 #include <QFrame>
 #include <QStringList>
 
@@ -15,14 +17,24 @@ namespace tarnwick {
 
 class ScrolledWindow;
 
+// Places of the chooser and its parts, in twips (the parts' in the frame); the record
+// browser's by default.
+struct KeyChooserLayout {
+    TwipRect frame{50, 0, 3855, 2295};
+    TwipRect explanation{120, 240, 3615, 1455};
+    TwipRect boxArea{120, 240, 2295, 1095};
+    TwipRect quit{1560, 1800, 900, 420};
+    TwipRect doKey{2640, 1800, 900, 420};
+};
+
 class KeyChooser : public QFrame {
     Q_OBJECT
 
 public:
     static constexpr int kMaxBoxes = 31;
 
-    // A frame of 3855 x 2295 twips; explanation is Text3's text.
-    KeyChooser(QWidget& parent, const QString& explanation);
+    // explanation is Text3's text.
+    KeyChooser(QWidget& parent, const QString& explanation, const KeyChooserLayout& layout = {});
 
     // One box per name, in order, up to 31; the area shrinks to the boxes or, when they do
     // not fit, widens for its scroll bar. The chooser shows its explanation again, and is

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
@@ -413,6 +414,59 @@ TEST_F(RecordEditorTest, CopyPasteAndDragTools) {
         clickButton(editor, "DragHelp");
         EXPECT_TRUE(help.fired());
         EXPECT_TRUE(findWidget<QFrame>(editor, "FrameDrag").isHidden());
+    }));
+}
+
+// The field grid takes the height of its rows and the window follows it: three rows make a
+// grid of 3 x 240 + 90 twips and a window 3375 - 810 twips lower than its design. With
+// TARNWICK_GRAB_DIR set the windows are saved there as pictures for review.
+TEST_F(RecordEditorTest, WindowFitsItsFieldRows) {
+    useSqlite({"CREATE TABLE small (id integer primary key, name varchar(20), note varchar(20))",
+               "INSERT INTO small VALUES (1, 'one', 'first')"});
+    const QString grabs = qEnvironmentVariable("TARNWICK_GRAB_DIR");
+    auto grab = [&grabs](QWidget& window, const char* name) {
+        if (!grabs.isEmpty()) window.grab().save(grabs + "/" + name + ".png");
+    };
+    showInMain("select * from small");
+    ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
+        EXPECT_EQ(twipGeometry(editor.Fg1()).height, 810);
+        EXPECT_EQ(pixelsToTwips(editor.height()), 8310 + 810 - 3375);
+        EXPECT_EQ(twipGeometry(editor.Frame4()).top, 5670 + 810 - 3375);
+        grab(editor, "editor-smallest");
+        clickButton(editor, "cmdDragControl");
+        grab(editor, "editor-drag-frame");
+        clickButton(editor, "DragQuit");
+    }));
+    showInMain("select * from rec_items_nokey");
+    ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
+        EXPECT_EQ(twipGeometry(editor.Fg1()).height, 6 * 240 + 90);
+        grab(editor, "editor-keyless");
+        clickButton(editor.Frame3(), "cmdDoKey");
+        grab(editor, "editor-chooser");
+        WhenShown confirmation("DlgConfirm", [&](QWidget& dialog) {
+            grab(dialog, "confirm");
+            clickButton(dialog, "CancelButton");
+        });
+        editor.Text1().setPlainText("DELETE FROM rec_items_nokey WHERE id=1");
+        clickButton(editor, "cmdExecute");
+        WhenShown help("DlgDragHelp", [&](QWidget& dialog) {
+            grab(dialog, "drag-help");
+            clickButton(dialog, "OKButton");
+        });
+        clickButton(editor, "cmdDragControl");
+        clickButton(editor, "DragHelp");
+    }));
+    std::vector<std::string> many;
+    std::string columns = "id integer primary key";
+    for (int i = 1; i < 60; ++i) columns += ", c" + std::to_string(i) + " varchar(10)";
+    execute("CREATE TABLE wide (" + columns + ")");
+    execute("INSERT INTO wide (id, c1) VALUES (1, 'x')");
+    showInMain("select * from wide");
+    ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
+        // more rows than the screen holds: the grid keeps 95 % of the screen and scrolls
+        EXPECT_LT(editor.height(), editor.screen()->geometry().height());
+        EXPECT_EQ(editor.Fg1().rowCount(), 60);
+        grab(editor, "editor-largest");
     }));
 }
 
