@@ -135,7 +135,12 @@ TEST_F(RecordEditorTest, ValueCellsEditAsTyped) {
         EXPECT_EQ(valueShown(editor, "name"), "apple");
         EXPECT_EQ(statement(editor), "UPDATE rec_items SET ? WHERE ?");
 
-        typeValue(editor, "qty", "7");
+        clickValue(editor, "qty");  // Down commits the edit and moves on
+        editor.txtEdit().selectAll();
+        QTest::keyClicks(&editor.txtEdit(), "7");
+        QTest::keyClick(&editor.txtEdit(), Qt::Key_Down);
+        EXPECT_TRUE(editor.txtEdit().isHidden());
+        EXPECT_EQ(editor.Fg1().currentRow(), rowOf(editor, "price"));
         EXPECT_EQ(statement(editor), "UPDATE rec_items SET qty=7 WHERE id=1");
         editor.Text1().setPlainText("UPDATE rec_items SET qty=8 WHERE id=1");  // a hand edit
         typeValue(editor, "qty", "5");  // back to the loaded value: no rebuild
@@ -285,6 +290,11 @@ TEST_F(RecordEditorTest, BadInputKeepsTheStatementAndTheLoadedValues) {
         EXPECT_EQ(statement(editor), before);
 
         editor.Option1().click();
+        editor.Text1().setPlainText("update rec_items set qty=1 where id=99");  // changes nothing
+        execute(editor);
+        EXPECT_EQ(panel(editor, 1), "0 rows affected");
+        EXPECT_FALSE(editor.Executed());
+
         editor.Text1().setPlainText("UPDATE no_such_table SET name='x' WHERE id=1");
         ui->expectMessageContaining("no_such_table");
         execute(editor);
