@@ -409,6 +409,15 @@ TEST_F(RecordEditorTest, CopyPasteAndDragTools) {
         clickButton(editor, "PasteDrag");
         EXPECT_EQ(valueShown(editor, "name"), "pasted");
 
+        // another record picked in the selection grid: its rows, and the box shows the row it
+        // was last linked to (the id's), even while unlinked
+        DataGrid& records = editor.SelectionGrid();
+        QTest::mouseClick(records.viewport(), Qt::LeftButton, {},
+                          records.visualRect(records.model()->index(2, 0)).center());
+        EXPECT_EQ(valueShown(editor, "name"), "plum");
+        EXPECT_EQ(box.text(), "3");
+        EXPECT_EQ(statement(editor), "UPDATE rec_items SET ? WHERE ?");
+
         setTwipGeometry(box, {300, 300, 2000, 900});
         clickButton(editor, "cmdDragControl");
         clickButton(editor, "DragBack");
@@ -466,7 +475,6 @@ TEST_F(RecordEditorTest, WindowFitsItsFieldRows) {
         clickButton(editor, "cmdDragControl");
         clickButton(editor, "DragHelp");
     }));
-    std::vector<std::string> many;
     std::string columns = "id integer primary key";
     for (int i = 1; i < 60; ++i) columns += ", c" + std::to_string(i) + " varchar(10)";
     execute("CREATE TABLE wide (" + columns + ")");
