@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -81,7 +82,7 @@ void FitGridWidth(DataGrid& grid, float& widthLeft, float& heightLeft, bool shri
     // a column's left and top as the grid draws it: past the frame, the row header and the
     // column header
     const QPoint origin = grid.viewport()->mapTo(&grid, QPoint(0, 0));
-    const int columnLeft = origin.x() + (columns.count() ? columns.sectionViewportPosition(first) : 0);
+    const int columnLeft = origin.x() + std::max(columns.count() ? columns.sectionViewportPosition(first) : 0, 0);
     const float columnTop = pixelsToTwips(origin.y());
     heightLeft = std::round(pixelsToTwips(grid.height()) - columnTop);
     widthLeft = std::round(pixelsToTwips(grid.width() - columnLeft));
