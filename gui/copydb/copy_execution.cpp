@@ -156,7 +156,7 @@ private:
             try {
                 std::string statement = plan_.tgtAlias + ": " + head + " INDEX " + name + rest;
                 engine_.SQLWrite(statement);
-                write("index " + quoted.name + " cannot be made on the target: it is named " + name);
+                write("the target refuses the index name " + quoted.name + ": the index is named " + name);
                 return name + rest;
             } catch (...) {
                 if (ado::cancellationRequested()) throw;

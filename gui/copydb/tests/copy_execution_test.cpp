@@ -198,6 +198,14 @@ TEST_P(CopyExecutionTest, TablesRowsAndIndexesArrive) {
                          "IFK_TrackAlbumId", " on [tgt]." + track, "created successfully",
                          "Creating index for [tgt]." + playlist, "IFK_PlaylistTrackTrackId", " on [tgt]." + playlist});
     EXPECT_EQ(text.find("failed"), std::string::npos) << text;
+    // the source's primary keys all read as "PrimaryKey": index names are per schema on
+    // SQLite and PostgreSQL, per table on MariaDB
+    if (GetParam() != Server::MariaDb) {
+        EXPECT_NE(text.find("the target refuses the index name \"PrimaryKey\": the index is named \"" + track +
+                            "_PrimaryKey\""),
+                  std::string::npos)
+            << text;
+    }
     EXPECT_EQ(text.find("Creating index for [tgt].TrackAlbum"), std::string::npos) << text;
     expectInOrder(::testing::PrintToString(labels.lines),
                   {"task: Creating table [tgt]." + album, "task: Creating table [tgt]." + track,
