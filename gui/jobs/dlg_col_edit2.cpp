@@ -31,8 +31,8 @@
 namespace tarnwick {
 namespace {
 
-constexpr int kWidthTwips = 4635;
-constexpr int kHeightTwips = 5880;
+constexpr int kWidthTwips = 5400;
+constexpr int kHeightTwips = 6000;
 constexpr const char* kReorderPrefix = "00 ";
 constexpr int kPrefixLength = 3;
 
@@ -77,23 +77,23 @@ DlgColEdit2::DlgColEdit2(ProgramContext& context, QWidget* parent) : DialogForm(
 }
 
 void DlgColEdit2::buildControls() {
-    Label4_ = &label(*this, "Label4", "Editing", {120, 150, 615, 255});
-    Option1_ = &placed<QRadioButton>(*this, "Option1", {960, 120, 1335, 255});
+    Label4_ = &label(*this, "Label4", "Editing", {120, 150, 700, 255});
+    Option1_ = &placed<QRadioButton>(*this, "Option1", {900, 105, 1900, 315});
     Option1_->setText("Source Table");
-    Option2_ = &placed<QRadioButton>(*this, "Option2", {2640, 120, 1695, 255});
+    Option2_ = &placed<QRadioButton>(*this, "Option2", {2900, 105, 1900, 315});
     Option2_->setText("Target Table");
-    QGroupBox& frame = placed<QGroupBox>(*this, "Frame1", {120, 360, 4425, 4935});
+    QGroupBox& frame = placed<QGroupBox>(*this, "Frame1", {120, 450, 5160, 4935});
 
-    label(frame, "Label1", "DB Alias", {120, 360, 735, 255});
-    AliasNameCmb_ = &placed<QComboBox>(frame, "AliasNameCmb", {840, 240, 3400, 315});
+    label(frame, "Label1", "DB Alias", {120, 300, 900, 255});
+    AliasNameCmb_ = &placed<QComboBox>(frame, "AliasNameCmb", {1080, 240, 3900, 315});
     AliasNameCmb_->setEditable(true);
-    label(frame, "Label5", "Table", {120, 720, 735, 255});
-    TableNameCmb_ = &placed<QComboBox>(frame, "TableNameCmb", {840, 630, 3400, 315});
+    label(frame, "Label5", "Table", {120, 690, 900, 255});
+    TableNameCmb_ = &placed<QComboBox>(frame, "TableNameCmb", {1080, 630, 3900, 315});
     TableNameCmb_->setEditable(true);
-    label(frame, "Label2", "Removed Field", {120, 1100, 1695, 300});
-    LstRemoved_ = &placed<QListWidget>(frame, "LstRemoved", {120, 1320, 2000, 2790});
-    label(frame, "Label3", "Selected Field", {3240, 1080, 1160, 300});
-    LstSelected_ = &placed<QListWidget>(frame, "LstSelected", {2280, 1320, 2000, 2790});
+    label(frame, "Label2", "Removed Field", {120, 1050, 2200, 255});
+    LstRemoved_ = &placed<QListWidget>(frame, "LstRemoved", {120, 1320, 2100, 2790});
+    label(frame, "Label3", "Selected Field", {2940, 1050, 2100, 255});
+    LstSelected_ = &placed<QListWidget>(frame, "LstSelected", {2940, 1320, 2100, 2790});
     for (QListWidget* list : {LstRemoved_, LstSelected_}) {
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
         // every click is tracked; a selection changed by the keyboard too, outside reordering
@@ -107,21 +107,21 @@ void DlgColEdit2::buildControls() {
             guardListWork([&] { all ? moveAll(from, to) : moveChosen(from, to); });
         });
     };
-    move(button(frame, "sAddAll", ">>", {1280, 1080, 400, 250}), true, *LstRemoved_, *LstSelected_);
-    move(button(frame, "sAdd", ">", {1680, 1080, 400, 250}), false, *LstRemoved_, *LstSelected_);
-    move(button(frame, "sRmv", "<", {2280, 1080, 400, 250}), false, *LstSelected_, *LstRemoved_);
-    move(button(frame, "sRmvAll", "<<", {2680, 1080, 400, 250}), true, *LstSelected_, *LstRemoved_);
-    button(frame, "cmdGetColumns", "Get Columns", {480, 4440, 1200, 300}).hide();
-    CmdPkStart_ = &button(frame, "CmdPkStart", "Pk Start", {1680, 4440, 1200, 300});
-    CmdPkDone_ = &button(frame, "CmdPkDone", "Pk Done", {1680, 4440, 1200, 300});
-    CmdReorderStart_ = &button(frame, "CmdReorderStart", "ReOredr Start", {3000, 4440, 1200, 300});
-    CmdReorderDone_ = &button(frame, "CmdReorderDone", "Reorder Done", {3000, 4440, 1200, 300});
+    move(button(frame, "sAddAll", ">>", {2280, 1500, 600, 345}), true, *LstRemoved_, *LstSelected_);
+    move(button(frame, "sAdd", ">", {2280, 1920, 600, 345}), false, *LstRemoved_, *LstSelected_);
+    move(button(frame, "sRmv", "<", {2280, 2340, 600, 345}), false, *LstSelected_, *LstRemoved_);
+    move(button(frame, "sRmvAll", "<<", {2280, 2760, 600, 345}), true, *LstSelected_, *LstRemoved_);
+    button(frame, "cmdGetColumns", "Get Columns", {120, 4260, 1200, 345}).hide();
+    CmdPkStart_ = &button(frame, "CmdPkStart", "Pk Start", {1080, 4260, 1500, 345});
+    CmdPkDone_ = &button(frame, "CmdPkDone", "Pk Done", {1080, 4260, 1500, 345});
+    CmdReorderStart_ = &button(frame, "CmdReorderStart", "ReOredr Start", {2760, 4260, 1700, 345});
+    CmdReorderDone_ = &button(frame, "CmdReorderDone", "Reorder Done", {2760, 4260, 1700, 345});
     connect(CmdReorderStart_, &QPushButton::clicked, this, [this] { CmdReorderStart_Click(); });
     connect(CmdReorderDone_, &QPushButton::clicked, this, [this] { CmdReorderDone_Click(); });
 
-    connect(&button(*this, "CmdApply", "Apply", {2040, 5400, 1215, 375}), &QPushButton::clicked, this,
+    connect(&button(*this, "CmdApply", "Apply", {2520, 5500, 1215, 375}), &QPushButton::clicked, this,
             [this] { CmdApply_Click(); });
-    connect(&button(*this, "CmdExit", "Exit", {3360, 5400, 1215, 375}), &QPushButton::clicked, this,
+    connect(&button(*this, "CmdExit", "Exit", {3900, 5500, 1215, 375}), &QPushButton::clicked, this,
             &DlgColEdit2::reject);
     connect(AliasNameCmb_, &QComboBox::activated, this, [this] { AliasNameCmb_Click(); });
     connect(TableNameCmb_, &QComboBox::activated, this, [this] { TableNameCmb_Click(); });

@@ -123,11 +123,11 @@ void DlgDataTrans::buildDefinitionPage() {
     TxtDFilter_ = &placed<QLineEdit>(page, "TxtDFilter", {1380, 1980, 5790, 315});
     label(page, "LabelDesc", "Description", {120, 2430, 1200, 255});
     DescTxt_ = &placed<QPlainTextEdit>(page, "DescTxt", {1380, 2400, 5790, 900});
-    ExtraCheck_ = &checkBox(page, "ExtraCheck", "Trasfer Extra", {1380, 3450, 1900, 285});
-    UnlikeCheck_ = &checkBox(page, "UnlikeCheck", "Trasfer Unlike", {3330, 3450, 1900, 285});
-    LikeCheck_ = &checkBox(page, "LikeCheck", "Trasfer Like", {5280, 3450, 1890, 285});
-    EditorOn_ = &checkBox(page, "EditorOn", "Use Editing Tool", {1380, 3900, 1900, 285});
-    QueryOption_ = &checkBox(page, "QueryOption", "Use Query as Source", {3330, 3900, 2200, 285});
+    ExtraCheck_ = &checkBox(page, "ExtraCheck", "Trasfer Extra", {1380, 3435, 1900, 315});
+    UnlikeCheck_ = &checkBox(page, "UnlikeCheck", "Trasfer Unlike", {3330, 3435, 1900, 315});
+    LikeCheck_ = &checkBox(page, "LikeCheck", "Trasfer Like", {5280, 3435, 1890, 315});
+    EditorOn_ = &checkBox(page, "EditorOn", "Use Editing Tool", {1380, 3885, 1900, 315});
+    QueryOption_ = &checkBox(page, "QueryOption", "Use Query as Source", {3330, 3885, 2500, 315});
     LoadCmd_ = &button(page, "LoadCmd", "Load", {5970, 3855, 1200, 375});
 }
 
@@ -135,8 +135,8 @@ void DlgDataTrans::buildExecutionPage() {
     Frame2_ = &placed<QGroupBox>(*this, "Frame2", {120, 60, 7320, 4560});
     Frame2_->setTitle("Job Execusion");
     QGroupBox& page = *Frame2_;
-    label(page, "LabelLogFile", "Log File Name", {120, 330, 1200, 255});
-    LogFileTxt_ = &placed<QLineEdit>(page, "LogFileTxt", {1380, 300, 5070, 315});
+    label(page, "LabelLogFile", "Log File Name", {120, 330, 1380, 255});
+    LogFileTxt_ = &placed<QLineEdit>(page, "LogFileTxt", {1560, 300, 4890, 315});
     LogFileCmd_ = &button(page, "LogFileCmd", "...", {6510, 300, 660, 315});
     label(page, "LabelResult", "Result Summary", {120, 750, 1500, 255});
     txtResult_ = &placed<QPlainTextEdit>(page, "txtResult", {120, 1020, 7050, 3390});
