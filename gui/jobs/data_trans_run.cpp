@@ -62,22 +62,25 @@ void DlgDataTrans::runJob() {
 
 std::string DlgDataTrans::logFileName() const { return automation::Trim(LogFileTxt_->text().toStdString()); }
 
-void DlgDataTrans::RunCompare() {
-    const std::string log = logFileName();
+void DlgDataTrans::runOperation(const std::string& log, const Operation& operation) {
     const Definitions definitions = BuildDefinitions();
     if (!definitions.complete()) return;
     std::string error;
-    DataService(context(), this).CompareAliases(definitions.source, definitions.target, error, log, txtResult_);
+    DataService service(context(), this);
+    operation(service, definitions, log, error);
     if (!error.empty()) showError(error);
 }
 
+void DlgDataTrans::RunCompare() {
+    runOperation(logFileName(), [this](DataService& service, const Definitions& d, const std::string& log, std::string& error) {
+        service.CompareAliases(d.source, d.target, error, log, txtResult_);
+    });
+}
+
 void DlgDataTrans::RunRelocate() {
-    const std::string log = logFileName();
-    const Definitions definitions = BuildDefinitions();
-    if (!definitions.complete()) return;
-    std::string error;
-    DataService(context(), this).RelocateBetweenAliases(definitions.source, definitions.target, error, log, txtResult_);
-    if (!error.empty()) showError(error);
+    runOperation(logFileName(), [this](DataService& service, const Definitions& d, const std::string& log, std::string& error) {
+        service.RelocateBetweenAliases(d.source, d.target, error, log, txtResult_);
+    });
 }
 
 void DlgDataTrans::RunTransfer() {
@@ -85,25 +88,18 @@ void DlgDataTrans::RunTransfer() {
     if (!ExtraCheck_->isChecked() && !UnlikeCheck_->isChecked())
         showError("You did not choose data to be transfered.");
     std::int32_t taskType = ActionCodeFromChecks();
-    const Definitions definitions = BuildDefinitions();
-    if (!definitions.complete()) return;
-    std::string error;
-    DataService(context(), this)
-        .TransferBetweenAliases(definitions.source, definitions.target, taskType, error, log, txtResult_);
-    if (!error.empty()) showError(error);
+    runOperation(log, [&](DataService& service, const Definitions& d, const std::string& logName, std::string& error) {
+        service.TransferBetweenAliases(d.source, d.target, taskType, error, logName, txtResult_);
+    });
 }
 
 void DlgDataTrans::RunDelete() {
     if (!ExtraCheck_->isChecked() && !UnlikeCheck_->isChecked() && !LikeCheck_->isChecked())
         showError("You did not choose data to be deleted.");
     std::int32_t taskType = ActionCodeFromChecks();
-    const Definitions definitions = BuildDefinitions();
-    if (!definitions.complete()) return;
-    const std::string log = logFileName();
-    std::string error;
-    DataService(context(), this)
-        .DeleteInComparison(definitions.source, definitions.target, taskType, error, log, txtResult_);
-    if (!error.empty()) showError(error);
+    runOperation(logFileName(), [&](DataService& service, const Definitions& d, const std::string& log, std::string& error) {
+        service.DeleteInComparison(d.source, d.target, taskType, error, log, txtResult_);
+    });
 }
 
 void DlgDataTrans::LogFileCmd_Click() {

@@ -1,4 +1,5 @@
 #include "jobs/dlg_col_edit2.h"
+#include "jobs/placed_controls.h"
 
 #include "common/form_controls.h"
 #include "common/form_conventions.h"
@@ -43,25 +44,6 @@ QString numberPrefix(std::int32_t number) {
     return QString::number(number).leftJustified(kPrefixLength, ' ', true);
 }
 
-template <typename Control>
-Control& placed(QWidget& parent, const char* name, const TwipRect& rect) {
-    Control& control = addControl<Control>(parent, name);
-    setTwipGeometry(control, rect);
-    return control;
-}
-
-QLabel& label(QWidget& parent, const char* name, const char* caption, const TwipRect& rect) {
-    QLabel& control = placed<QLabel>(parent, name, rect);
-    control.setText(caption);
-    return control;
-}
-
-QPushButton& button(QWidget& parent, const char* name, const char* caption, const TwipRect& rect) {
-    QPushButton& control = addCommandButton(parent, name, caption);
-    setTwipGeometry(control, rect);
-    return control;
-}
-
 void unselectAll(QListWidget& list) { list.clearSelection(); }
 
 }  // namespace
@@ -77,23 +59,23 @@ DlgColEdit2::DlgColEdit2(ProgramContext& context, QWidget* parent) : DialogForm(
 }
 
 void DlgColEdit2::buildControls() {
-    Label4_ = &label(*this, "Label4", "Editing", {120, 150, 700, 255});
-    Option1_ = &placed<QRadioButton>(*this, "Option1", {900, 105, 1900, 315});
+    Label4_ = &placedCaption(*this, "Label4", "Editing", {120, 150, 700, 255});
+    Option1_ = &placedControl<QRadioButton>(*this, "Option1", {900, 105, 1900, 315});
     Option1_->setText("Source Table");
-    Option2_ = &placed<QRadioButton>(*this, "Option2", {2900, 105, 1900, 315});
+    Option2_ = &placedControl<QRadioButton>(*this, "Option2", {2900, 105, 1900, 315});
     Option2_->setText("Target Table");
-    QGroupBox& frame = placed<QGroupBox>(*this, "Frame1", {120, 450, 5160, 4935});
+    QGroupBox& frame = placedControl<QGroupBox>(*this, "Frame1", {120, 450, 5160, 4935});
 
-    label(frame, "Label1", "DB Alias", {120, 300, 900, 255});
-    AliasNameCmb_ = &placed<QComboBox>(frame, "AliasNameCmb", {1080, 240, 3900, 315});
+    placedCaption(frame, "Label1", "DB Alias", {120, 300, 900, 255});
+    AliasNameCmb_ = &placedControl<QComboBox>(frame, "AliasNameCmb", {1080, 240, 3900, 315});
     AliasNameCmb_->setEditable(true);
-    label(frame, "Label5", "Table", {120, 690, 900, 255});
-    TableNameCmb_ = &placed<QComboBox>(frame, "TableNameCmb", {1080, 630, 3900, 315});
+    placedCaption(frame, "Label5", "Table", {120, 690, 900, 255});
+    TableNameCmb_ = &placedControl<QComboBox>(frame, "TableNameCmb", {1080, 630, 3900, 315});
     TableNameCmb_->setEditable(true);
-    label(frame, "Label2", "Removed Field", {120, 1050, 2200, 255});
-    LstRemoved_ = &placed<QListWidget>(frame, "LstRemoved", {120, 1320, 2100, 2790});
-    label(frame, "Label3", "Selected Field", {2940, 1050, 2100, 255});
-    LstSelected_ = &placed<QListWidget>(frame, "LstSelected", {2940, 1320, 2100, 2790});
+    placedCaption(frame, "Label2", "Removed Field", {120, 1050, 2200, 255});
+    LstRemoved_ = &placedControl<QListWidget>(frame, "LstRemoved", {120, 1320, 2100, 2790});
+    placedCaption(frame, "Label3", "Selected Field", {2940, 1050, 2100, 255});
+    LstSelected_ = &placedControl<QListWidget>(frame, "LstSelected", {2940, 1320, 2100, 2790});
     for (QListWidget* list : {LstRemoved_, LstSelected_}) {
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
         // every click is tracked; a selection changed by the keyboard too, outside reordering
@@ -107,21 +89,21 @@ void DlgColEdit2::buildControls() {
             guardListWork([&] { all ? moveAll(from, to) : moveChosen(from, to); });
         });
     };
-    move(button(frame, "sAddAll", ">>", {2280, 1500, 600, 345}), true, *LstRemoved_, *LstSelected_);
-    move(button(frame, "sAdd", ">", {2280, 1920, 600, 345}), false, *LstRemoved_, *LstSelected_);
-    move(button(frame, "sRmv", "<", {2280, 2340, 600, 345}), false, *LstSelected_, *LstRemoved_);
-    move(button(frame, "sRmvAll", "<<", {2280, 2760, 600, 345}), true, *LstSelected_, *LstRemoved_);
-    button(frame, "cmdGetColumns", "Get Columns", {120, 4260, 1200, 345}).hide();
-    CmdPkStart_ = &button(frame, "CmdPkStart", "Pk Start", {1080, 4260, 1500, 345});
-    CmdPkDone_ = &button(frame, "CmdPkDone", "Pk Done", {1080, 4260, 1500, 345});
-    CmdReorderStart_ = &button(frame, "CmdReorderStart", "ReOredr Start", {2760, 4260, 1700, 345});
-    CmdReorderDone_ = &button(frame, "CmdReorderDone", "Reorder Done", {2760, 4260, 1700, 345});
+    move(placedButton(frame, "sAddAll", ">>", {2280, 1500, 600, 345}), true, *LstRemoved_, *LstSelected_);
+    move(placedButton(frame, "sAdd", ">", {2280, 1920, 600, 345}), false, *LstRemoved_, *LstSelected_);
+    move(placedButton(frame, "sRmv", "<", {2280, 2340, 600, 345}), false, *LstSelected_, *LstRemoved_);
+    move(placedButton(frame, "sRmvAll", "<<", {2280, 2760, 600, 345}), true, *LstSelected_, *LstRemoved_);
+    placedButton(frame, "cmdGetColumns", "Get Columns", {120, 4260, 1200, 345}).hide();
+    CmdPkStart_ = &placedButton(frame, "CmdPkStart", "Pk Start", {1080, 4260, 1500, 345});
+    CmdPkDone_ = &placedButton(frame, "CmdPkDone", "Pk Done", {1080, 4260, 1500, 345});
+    CmdReorderStart_ = &placedButton(frame, "CmdReorderStart", "ReOredr Start", {2760, 4260, 1700, 345});
+    CmdReorderDone_ = &placedButton(frame, "CmdReorderDone", "Reorder Done", {2760, 4260, 1700, 345});
     connect(CmdReorderStart_, &QPushButton::clicked, this, [this] { CmdReorderStart_Click(); });
     connect(CmdReorderDone_, &QPushButton::clicked, this, [this] { CmdReorderDone_Click(); });
 
-    connect(&button(*this, "CmdApply", "Apply", {2520, 5500, 1215, 375}), &QPushButton::clicked, this,
+    connect(&placedButton(*this, "CmdApply", "Apply", {2520, 5500, 1215, 375}), &QPushButton::clicked, this,
             [this] { CmdApply_Click(); });
-    connect(&button(*this, "CmdExit", "Exit", {3900, 5500, 1215, 375}), &QPushButton::clicked, this,
+    connect(&placedButton(*this, "CmdExit", "Exit", {3900, 5500, 1215, 375}), &QPushButton::clicked, this,
             &DlgColEdit2::reject);
     connect(AliasNameCmb_, &QComboBox::activated, this, [this] { AliasNameCmb_Click(); });
     connect(TableNameCmb_, &QComboBox::activated, this, [this] { TableNameCmb_Click(); });

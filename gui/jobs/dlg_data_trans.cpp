@@ -2,6 +2,7 @@
 
 #include "jobs/dlg_col_edit2.h"
 #include "jobs/job_pickers.h"
+#include "jobs/placed_controls.h"
 
 #include "main/dlg_add_user.h"
 #include "main/form_main.h"
@@ -30,31 +31,6 @@ constexpr int kWidthTwips = 7560;
 constexpr int kHeightTwips = 5460;
 constexpr const char* kSourceByQuery = "SOURCE_BY_QUERY";
 constexpr const char* kCrLf = "\r\n";
-
-template <typename Control>
-Control& placed(QWidget& parent, const char* name, const TwipRect& rect) {
-    Control& control = addControl<Control>(parent, name);
-    setTwipGeometry(control, rect);
-    return control;
-}
-
-QLabel& label(QWidget& parent, const char* name, const char* caption, const TwipRect& rect) {
-    QLabel& control = placed<QLabel>(parent, name, rect);
-    control.setText(caption);
-    return control;
-}
-
-QCheckBox& checkBox(QWidget& parent, const char* name, const char* caption, const TwipRect& rect) {
-    QCheckBox& control = placed<QCheckBox>(parent, name, rect);
-    control.setText(caption);
-    return control;
-}
-
-QPushButton& button(QWidget& parent, const char* name, const char* caption, const TwipRect& rect) {
-    QPushButton& control = addCommandButton(parent, name, caption);
-    setTwipGeometry(control, rect);
-    return control;
-}
 
 std::string trimmed(const QLineEdit& box) { return automation::Trim(box.text().toStdString()); }
 std::string trimmed(const QPlainTextEdit& box) { return automation::Trim(box.toPlainText().toStdString()); }
@@ -104,42 +80,42 @@ DlgDataTrans::DlgDataTrans(ProgramContext& context, QWidget* parent) : DialogFor
 }
 
 void DlgDataTrans::buildDefinitionPage() {
-    Frame1_ = &placed<QGroupBox>(*this, "Frame1", {120, 60, 7320, 4560});
+    Frame1_ = &placedControl<QGroupBox>(*this, "Frame1", {120, 60, 7320, 4560});
     Frame1_->setTitle("Job Information");
     QGroupBox& page = *Frame1_;
-    label(page, "LabelJobType", "Job Type", {120, 330, 1200, 255});
-    JobTypeCmb_ = &placed<QComboBox>(page, "JobTypeCmb", {1380, 300, 2400, 315});
-    label(page, "LabelJobName", "Job Name", {3960, 330, 960, 255});
-    JobNameTxt_ = &placed<QLineEdit>(page, "JobNameTxt", {4920, 300, 2250, 315});
-    LabelSource_ = &label(page, "LabelSource", "Source Table", {120, 750, 1200, 255});
-    TxtStable_ = &placed<QLineEdit>(page, "TxtStable", {1380, 720, 5790, 315});
-    LabelSFilter_ = &label(page, "LabelSFilter", "Source Filter", {120, 1170, 1200, 255});
-    TxtSFilter_ = &placed<QLineEdit>(page, "TxtSFilter", {1380, 1140, 5790, 315});
-    LabelQuery_ = &label(page, "LabelQuery", "Query as Source", {120, 750, 1200, 255});
-    TextQuery_ = &placed<QPlainTextEdit>(page, "TextQuery", {1380, 720, 5790, 735});
-    label(page, "LabelTarget", "Target Table", {120, 1590, 1200, 255});
-    TxtDtable_ = &placed<QLineEdit>(page, "TxtDtable", {1380, 1560, 5790, 315});
-    label(page, "LabelDFilter", "Target Filter", {120, 2010, 1200, 255});
-    TxtDFilter_ = &placed<QLineEdit>(page, "TxtDFilter", {1380, 1980, 5790, 315});
-    label(page, "LabelDesc", "Description", {120, 2430, 1200, 255});
-    DescTxt_ = &placed<QPlainTextEdit>(page, "DescTxt", {1380, 2400, 5790, 900});
-    ExtraCheck_ = &checkBox(page, "ExtraCheck", "Trasfer Extra", {1380, 3435, 1900, 315});
-    UnlikeCheck_ = &checkBox(page, "UnlikeCheck", "Trasfer Unlike", {3330, 3435, 1900, 315});
-    LikeCheck_ = &checkBox(page, "LikeCheck", "Trasfer Like", {5280, 3435, 1890, 315});
-    EditorOn_ = &checkBox(page, "EditorOn", "Use Editing Tool", {1380, 3885, 1900, 315});
-    QueryOption_ = &checkBox(page, "QueryOption", "Use Query as Source", {3330, 3885, 2500, 315});
-    LoadCmd_ = &button(page, "LoadCmd", "Load", {5970, 3855, 1200, 375});
+    placedCaption(page, "LabelJobType", "Job Type", {120, 330, 1200, 255});
+    JobTypeCmb_ = &placedControl<QComboBox>(page, "JobTypeCmb", {1380, 300, 2400, 315});
+    placedCaption(page, "LabelJobName", "Job Name", {3960, 330, 960, 255});
+    JobNameTxt_ = &placedControl<QLineEdit>(page, "JobNameTxt", {4920, 300, 2250, 315});
+    LabelSource_ = &placedCaption(page, "LabelSource", "Source Table", {120, 750, 1200, 255});
+    TxtStable_ = &placedControl<QLineEdit>(page, "TxtStable", {1380, 720, 5790, 315});
+    LabelSFilter_ = &placedCaption(page, "LabelSFilter", "Source Filter", {120, 1170, 1200, 255});
+    TxtSFilter_ = &placedControl<QLineEdit>(page, "TxtSFilter", {1380, 1140, 5790, 315});
+    LabelQuery_ = &placedCaption(page, "LabelQuery", "Query as Source", {120, 750, 1200, 255});
+    TextQuery_ = &placedControl<QPlainTextEdit>(page, "TextQuery", {1380, 720, 5790, 735});
+    placedCaption(page, "LabelTarget", "Target Table", {120, 1590, 1200, 255});
+    TxtDtable_ = &placedControl<QLineEdit>(page, "TxtDtable", {1380, 1560, 5790, 315});
+    placedCaption(page, "LabelDFilter", "Target Filter", {120, 2010, 1200, 255});
+    TxtDFilter_ = &placedControl<QLineEdit>(page, "TxtDFilter", {1380, 1980, 5790, 315});
+    placedCaption(page, "LabelDesc", "Description", {120, 2430, 1200, 255});
+    DescTxt_ = &placedControl<QPlainTextEdit>(page, "DescTxt", {1380, 2400, 5790, 900});
+    ExtraCheck_ = &placedCaption<QCheckBox>(page, "ExtraCheck", "Trasfer Extra", {1380, 3435, 1900, 315});
+    UnlikeCheck_ = &placedCaption<QCheckBox>(page, "UnlikeCheck", "Trasfer Unlike", {3330, 3435, 1900, 315});
+    LikeCheck_ = &placedCaption<QCheckBox>(page, "LikeCheck", "Trasfer Like", {5280, 3435, 1890, 315});
+    EditorOn_ = &placedCaption<QCheckBox>(page, "EditorOn", "Use Editing Tool", {1380, 3885, 1900, 315});
+    QueryOption_ = &placedCaption<QCheckBox>(page, "QueryOption", "Use Query as Source", {3330, 3885, 2500, 315});
+    LoadCmd_ = &placedButton(page, "LoadCmd", "Load", {5970, 3855, 1200, 375});
 }
 
 void DlgDataTrans::buildExecutionPage() {
-    Frame2_ = &placed<QGroupBox>(*this, "Frame2", {120, 60, 7320, 4560});
+    Frame2_ = &placedControl<QGroupBox>(*this, "Frame2", {120, 60, 7320, 4560});
     Frame2_->setTitle("Job Execusion");
     QGroupBox& page = *Frame2_;
-    label(page, "LabelLogFile", "Log File Name", {120, 330, 1380, 255});
-    LogFileTxt_ = &placed<QLineEdit>(page, "LogFileTxt", {1560, 300, 4890, 315});
-    LogFileCmd_ = &button(page, "LogFileCmd", "...", {6510, 300, 660, 315});
-    label(page, "LabelResult", "Result Summary", {120, 750, 1500, 255});
-    txtResult_ = &placed<QPlainTextEdit>(page, "txtResult", {120, 1020, 7050, 3390});
+    placedCaption(page, "LabelLogFile", "Log File Name", {120, 330, 1380, 255});
+    LogFileTxt_ = &placedControl<QLineEdit>(page, "LogFileTxt", {1560, 300, 4890, 315});
+    LogFileCmd_ = &placedButton(page, "LogFileCmd", "...", {6510, 300, 660, 315});
+    placedCaption(page, "LabelResult", "Result Summary", {120, 750, 1500, 255});
+    txtResult_ = &placedControl<QPlainTextEdit>(page, "txtResult", {120, 1020, 7050, 3390});
     txtResult_->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtResult_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtResult_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -149,13 +125,13 @@ void DlgDataTrans::buildExecutionPage() {
 }
 
 void DlgDataTrans::buildButtons() {
-    RunCmd_ = &button(*this, "RunCmd", "Execute", {120, 4800, 1200, 375});
-    SwitchCmd_ = &button(*this, "SwitchCmd", "Switch", {1440, 4800, 1200, 375});
-    SaveCmd_ = &button(*this, "SaveCmd", "Save", {2760, 4800, 1200, 375});
-    ClearCmd_ = &button(*this, "ClearCmd", "Clear", {2760, 4800, 1200, 375});
-    ExchangeCmd_ = &button(*this, "ExchangeCmd", "Exchange", {4080, 4800, 1200, 375});
-    ViewLogCmd_ = &button(*this, "ViewLogCmd", "View Log", {4080, 4800, 1200, 375});
-    CmdExit_ = &button(*this, "CmdExit", "Exit", {6240, 4800, 1200, 375});
+    RunCmd_ = &placedButton(*this, "RunCmd", "Execute", {120, 4800, 1200, 375});
+    SwitchCmd_ = &placedButton(*this, "SwitchCmd", "Switch", {1440, 4800, 1200, 375});
+    SaveCmd_ = &placedButton(*this, "SaveCmd", "Save", {2760, 4800, 1200, 375});
+    ClearCmd_ = &placedButton(*this, "ClearCmd", "Clear", {2760, 4800, 1200, 375});
+    ExchangeCmd_ = &placedButton(*this, "ExchangeCmd", "Exchange", {4080, 4800, 1200, 375});
+    ViewLogCmd_ = &placedButton(*this, "ViewLogCmd", "View Log", {4080, 4800, 1200, 375});
+    CmdExit_ = &placedButton(*this, "CmdExit", "Exit", {6240, 4800, 1200, 375});
 }
 
 void DlgDataTrans::connectControls() {

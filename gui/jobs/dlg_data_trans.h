@@ -12,6 +12,7 @@
 #include "jobs/data_trans_fields.h"
 #include "jobs/job_store.h"
 
+#include <functional>
 #include <string>
 
 class QCheckBox;
@@ -23,6 +24,8 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace tarnwick {
+
+class DataService;
 
 class DlgDataTrans : public DialogForm, public ColumnEditorHost {
 public:
@@ -93,6 +96,10 @@ private:
     void SwitchCmd_Click();
     void RunCmd_Click();
     void runJob();
+    // The definitions built, then the operation run with them unless a side is missing; its
+    // failure shown.
+    using Operation = std::function<void(DataService&, const Definitions&, const std::string& log, std::string& error)>;
+    void runOperation(const std::string& log, const Operation& operation);
     void RunCompare();
     void RunTransfer();
     void RunRelocate();
