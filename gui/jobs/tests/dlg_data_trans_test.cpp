@@ -7,6 +7,7 @@
 #include "jobs/data_trans_fields.h"
 #include "jobs/job_store.h"
 
+#include "common/app_db_statements.h"
 #include "common/testing/when_shown.h"
 
 #include <QCheckBox>
@@ -176,6 +177,20 @@ TEST_F(DlgDataTransTest, AQuerySourceIsStoredAsTypedAndLoadedBack) {
     EXPECT_EQ(box(other, "TxtStable").text(), "[A].S(*id)");
     EXPECT_EQ(box(other, "TxtSFilter").text(), "kept");
     EXPECT_FALSE(check(other, "ExtraCheck").isVisibleTo(&other));
+}
+
+TEST_F(DlgDataTransTest, AStoredCodeSetsTheBoxesAndANullCodeLeavesTheTypesDefaults) {
+    WriteAppDb(*context, nullptr,
+               "INSERT INTO [zelk_default_dbalias].DATA_TRANS_JOB (USER_ID, JOB_NAME, JOB_TYPE, ACTION_CODE, SOURCE_TABLE, "
+               "SOURCE_FIELDS, TARGET_TABLE, TARGET_FIELDS) VALUES (1, 'no code', 'TRANSFER_DATA', NULL, '[A].S', 'id', "
+               "'[B].T', 'id'), (1, 'code 2', 'TRANSFER_DATA', 2, '[A].S', 'id', '[B].T', 'id')",
+               {});
+    DlgDataTrans& defaults = openEditor("no code");
+    EXPECT_TRUE(check(defaults, "ExtraCheck").isChecked());
+    EXPECT_TRUE(check(defaults, "UnlikeCheck").isChecked());
+    DlgDataTrans& coded = openEditor("code 2");
+    EXPECT_FALSE(check(coded, "ExtraCheck").isChecked());
+    EXPECT_TRUE(check(coded, "UnlikeCheck").isChecked());
 }
 
 TEST_F(DlgDataTransTest, ExchangeSwapsTheTablesAndKeepsTheFilters) {
