@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "automation/vb_text.h"
 #include "query_object.h"
 #include "sql_text.h"
 #include "text_copy.h"
 #include "vumo_error.h"
-#include "automation/vb_text.h"
 
 namespace vumo {
 namespace {
@@ -45,17 +45,18 @@ SQLRETURN runCatalogueFunction(QueryObject& statement) {
     if (words.size() > 1) table = words[1];
     SQLHSTMT handle = statement.handle();
     if (startsWithIgnoreCase(words[0], "SQLPrimaryKey")) {
-        return statement.checkStatementResult(
-            SQLPrimaryKeys(handle, nullptr, 0, nullptr, 0, argument(table), argumentLength(table)));
+        return statement.check(SQLPrimaryKeys(handle, nullptr, 0, nullptr, 0, argument(table), argumentLength(table)),
+                               "SQLPrimaryKeys");
     }
     if (startsWithIgnoreCase(words[0], "SQLForeignKey")) {
-        return statement.checkStatementResult(SQLForeignKeys(handle, nullptr, 0, nullptr, 0, argument(table),
-                                                             argumentLength(table), nullptr, 0, nullptr, 0, nullptr, 0));
+        return statement.check(SQLForeignKeys(handle, nullptr, 0, nullptr, 0, argument(table), argumentLength(table),
+                                              nullptr, 0, nullptr, 0, nullptr, 0),
+                               "SQLForeignKeys");
     }
     if (startsWithIgnoreCase(words[0], "SQLTables")) {
         std::optional<std::string> types = tableTypes(text);
-        return statement.checkStatementResult(
-            SQLTables(handle, nullptr, 0, nullptr, 0, nullptr, 0, argument(types), argumentLength(types)));
+        return statement.check(
+            SQLTables(handle, nullptr, 0, nullptr, 0, nullptr, 0, argument(types), argumentLength(types)), "SQLTables");
     }
     raiseError(ErrorCode::Internal);
 }
