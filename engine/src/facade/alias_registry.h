@@ -88,7 +88,7 @@ public:
 
     // --- WorkspaceLines
     bool GetNextWorkspaceLine(std::string& line) override;
-    void AddWorkspaceLine(std::string& line) override;
+    void AddWorkspaceLine(const std::string& line) override;
 
 private:
     bool anyPassword() const;
