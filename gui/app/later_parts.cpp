@@ -8,6 +8,8 @@
 
 #include "main/mdi_form1.h"
 
+#include "records/record_editor_entry.h"
+
 namespace tarnwick {
 
 ProgramEntries LaterParts() {
@@ -16,6 +18,7 @@ ProgramEntries LaterParts() {
     entries.newDatabaseWindow = [](ProgramContext& context, MDIForm1& frame) -> DatabaseWindow* {
         return new FormSubMain(context, &frame);
     };
+    entries.ShowRecordEditor = ShowRecordEditor;
     return entries;
 }
 
