@@ -1,15 +1,18 @@
 // Usage: gui_grid_bad_input_bench   (QT_QPA_PLATFORM defaults to offscreen)
 // Results that a user does not expect, bound to the program's DataGrid: 10,000 columns (one of
 // them with a name of 1,000 characters) in 20 rows, and one cell of 50 MB. Each is bound and
-// painted once (the columns sized to their header and the rows in view); goal: under a second.
-// Beside it, in the same run: the same shapes in a plain QTableView over a QStandardItemModel
-// with resizeColumnsToContents, what one would write without the program's grid.
+// painted once (the columns in view sized to their header and the rows in view); goal: under a
+// second. The wide result is then scrolled to its last column and painted (the columns coming
+// into view are sized then). Beside it, in the same run: the same shapes in a plain QTableView
+// over a QStandardItemModel with resizeColumnsToContents, what one would write without the
+// program's grid. Run it from a release build.
 
 #include "common/data_grid.h"
 
 #include "ado/recordset.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -70,14 +73,25 @@ void paint(QTableView& view) {
     QApplication::processEvents();
 }
 
-double bindDataGrid(const std::shared_ptr<ado::Recordset>& rs) {
+struct GridTimes {
+    double bind = 0;
+    double scrollToEnd = 0;
+};
+
+GridTimes bindDataGrid(const std::shared_ptr<ado::Recordset>& rs) {
     tarnwick::DataGrid grid;
     grid.resize(1200, 800);
     grid.show();
-    return msOf([&] {
+    GridTimes times;
+    times.bind = msOf([&] {
         grid.setDataSource(rs);
         paint(grid);
     });
+    times.scrollToEnd = msOf([&] {
+        grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+        paint(grid);
+    });
+    return times;
 }
 
 double bindItemModel(const std::shared_ptr<ado::Recordset>& rs) {
@@ -109,11 +123,13 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const auto wide = wideResult();
     const auto big = bigCellResult();
+    const GridTimes wideTimes = bindDataGrid(wide);
     std::printf("10,000 columns x 20 rows, a 1,000-character column name:\n");
-    std::printf("  DataGrid bind + first paint                 %8.1f ms (goal < 1000)\n", bindDataGrid(wide));
+    std::printf("  DataGrid bind + first paint                 %8.1f ms (goal < 1000)\n", wideTimes.bind);
+    std::printf("  DataGrid scrolled to the last column        %8.1f ms\n", wideTimes.scrollToEnd);
     std::printf("  QStandardItemModel + resizeColumnsToContents %8.1f ms\n", bindItemModel(wide));
     std::printf("one cell of 50 MB:\n");
-    std::printf("  DataGrid bind + first paint                 %8.1f ms (goal < 1000)\n", bindDataGrid(big));
+    std::printf("  DataGrid bind + first paint                 %8.1f ms (goal < 1000)\n", bindDataGrid(big).bind);
     std::printf("  QStandardItemModel + resizeColumnsToContents %8.1f ms\n", bindItemModel(big));
     return 0;
 }

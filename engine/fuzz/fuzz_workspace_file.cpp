@@ -23,7 +23,7 @@ void check(bool condition) {
 class CollectedLines final : public zelk::WorkspaceLines {
 public:
     bool GetNextWorkspaceLine(std::string&) override { return false; }
-    void AddWorkspaceLine(std::string& line) override { lines.push_back(line); }
+    void AddWorkspaceLine(const std::string& line) override { lines.push_back(line); }
     std::vector<std::string> lines;
 };
 

@@ -26,7 +26,7 @@ public:
         line = lines_[next_++];
         return true;
     }
-    void AddWorkspaceLine(std::string& line) override { received.push_back(line); }
+    void AddWorkspaceLine(const std::string& line) override { received.push_back(line); }
     std::vector<std::string> received;
 
 private:

@@ -3,6 +3,7 @@
 #include "automation/engine_error.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStyle>
 
 #include <algorithm>
@@ -28,7 +29,12 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new RecordsetMo
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::followRecordset);
+    // the header has put every column back to its default width by then
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        sizeColumnsAnew();
+        followRecordset();
+    });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &DataGrid::sizeColumnsInView);
 }
 
 void DataGrid::setDataSource(std::shared_ptr<ado::Recordset> recordset) {
@@ -38,18 +44,35 @@ void DataGrid::setDataSource(std::shared_ptr<ado::Recordset> recordset) {
         subscription_ = recordset->subscribe([this](const ado::RecordsetEvent& event) {
             if (event.kind == ado::RecordsetEventKind::CurrentRowChanged) followRecordset();
         });
-    sizeColumnsToShownRows();
     followRecordset();
 }
 
-void DataGrid::sizeColumnsToShownRows() {
-    const int columns = model_->columnCount();
+void DataGrid::sizeColumnsAnew() {
+    sized_.assign(static_cast<std::size_t>(model_->columnCount()), false);
+    sizeColumnsInView();
+}
+
+void DataGrid::sizeColumnsInView() {
+    const QHeaderView& header = *horizontalHeader();
+    const int columns = std::min(header.count(), static_cast<int>(sized_.size()));
     if (columns == 0) return;
-    QHeaderView& header = *horizontalHeader();
-    const int rowHeight = std::max(verticalHeader()->defaultSectionSize(), 1);
-    // a grid bound before its window is laid out is still small: the rows its window can show
+    // a grid bound before its window is laid out is still small: the room its window can show
+    const int viewWidth = std::max(viewport()->width(), window()->width());
     const int viewHeight = std::max(viewport()->height(), window()->height());
-    const int shownRows = std::min(model_->rowCount(), viewHeight / rowHeight + 1);
+    const int rowHeight = std::max(verticalHeader()->defaultSectionSize(), 1);
+    const int firstRow = std::max(rowAt(0), 0);
+    const int rows = std::min(model_->rowCount() - firstRow, viewHeight / rowHeight + 1);
+    for (int visual = std::max(header.visualIndexAt(0), 0); visual < columns; ++visual) {
+        const int column = header.logicalIndex(visual);
+        if (header.sectionViewportPosition(column) >= viewWidth) break;
+        if (column < 0 || sized_[static_cast<std::size_t>(column)] || header.isSectionHidden(column)) continue;
+        sized_[static_cast<std::size_t>(column)] = true;
+        sizeColumnToShownRows(column, firstRow, rows);
+    }
+}
+
+void DataGrid::sizeColumnToShownRows(int column, int firstRow, int rows) {
+    QHeaderView& header = *horizontalHeader();
     const int widest = std::max(viewport()->width() / 3, header.minimumSectionSize());
     const QFontMetrics headerFont(header.font());
     const QFontMetrics cellFont(font());
@@ -58,12 +81,15 @@ void DataGrid::sizeColumnsToShownRows() {
                               style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, &header);
     const int cellMargins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) +
                             2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + showGrid();
-    for (int column = 0; column < columns; ++column) {
-        int width = textWidth(headerFont, model_->headerData(column, Qt::Horizontal).toString()) + headerMargins;
-        for (int row = 0; row < shownRows && width < widest; ++row)
-            width = std::max(width, textWidth(cellFont, model_->index(row, column).data().toString()) + cellMargins);
-        header.resizeSection(column, std::clamp(width, header.minimumSectionSize(), widest));
-    }
+    int width = textWidth(headerFont, model_->headerData(column, Qt::Horizontal).toString()) + headerMargins;
+    for (int row = firstRow; row < firstRow + rows && width < widest; ++row)
+        width = std::max(width, textWidth(cellFont, model_->index(row, column).data().toString()) + cellMargins);
+    header.resizeSection(column, std::clamp(width, header.minimumSectionSize(), widest));
+}
+
+void DataGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    sizeColumnsInView();
 }
 
 void DataGrid::followRecordset() {

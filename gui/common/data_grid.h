@@ -2,9 +2,10 @@
 // The data grid of the result windows: a table over a recordset (DataSource), whose current row
 // and the recordset's position follow each other: choosing a row moves the recordset there,
 // moving the recordset moves the grid. Rows have one height, so a grid of any length binds,
-// paints and scrolls at once. On binding each column takes the width of its header and of its
-// widest value among the rows in view, at most a third of the grid's width; no other row is
-// read for it.
+// paints and scrolls at once. A column takes the width of its header and of its widest value
+// among the rows in view, at most a third of the grid's width, when it first comes into view
+// (on binding, or as the grid scrolls or widens); no other row or column is read for it, so a
+// result of any width binds at once.
 
 #include "common/recordset_model.h"
 
@@ -14,6 +15,7 @@
 #include <QTableView>
 
 #include <memory>
+#include <vector>
 
 namespace tarnwick {
 
@@ -35,12 +37,16 @@ public:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void followRecordset();
-    void sizeColumnsToShownRows();
+    void sizeColumnsAnew();
+    void sizeColumnsInView();
+    void sizeColumnToShownRows(int column, int firstRow, int rows);
 
     RecordsetModel* model_;
+    std::vector<bool> sized_;  // by column: sized once, then left to the user
     const ResultCells* resultCells_ = nullptr;
     ado::Subscription subscription_;
     bool following_ = false;  // the grid moves because the recordset moved

@@ -41,6 +41,8 @@ namespace {
 constexpr const char* kDesignCaption = "SubWindow";
 constexpr TwipRect kDesignGeometry{165, 450, 11670, 7230};
 constexpr int kStatusBarHeightTwips = 372;
+// the panes keep room for a few rows each
+constexpr int kSmallestAreaTwips = 4200;
 constexpr float kQueryPaneWidth = 10000;
 constexpr float kResultAreaHeight = 10000;
 constexpr float kStretchMargin = 50;
@@ -87,7 +89,7 @@ void FormSubMain::ShowDbProperties() {
 }
 
 void FormSubMain::buildStatusBar() {
-    StatusBar1_ = &BuildStatusBar(*this, kStatusPanels, kStatusBarHeightTwips);
+    StatusBar1_ = &BuildStatusBar(*this, kStatusPanels, kStatusBarHeightTwips, kSmallestAreaTwips);
     StatusPanel("dT").setToolTip("performance timing");
 }
 

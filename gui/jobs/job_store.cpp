@@ -150,11 +150,11 @@ void JobStore::markTaskDone(const std::string& jobName, const std::optional<std:
                {storedMoment(runTime), Variant(timeUsed), boundUserId(), Variant(jobName)});
 }
 
-std::optional<DueTask> JobStore::nextWaitingTask() {
-    return readFirst<DueTask>(
+std::vector<DueTask> JobStore::waitingTasks() {
+    return readRows<DueTask>(
         context_, owner_,
         "SELECT JOB_NAME, ASK_TIME, LOG_FILE_NAME FROM [zelk_default_dbalias].TASK "
-        "WHERE USER_ID = ? AND STATUS = 'WAITING' ORDER BY ASK_TIME, JOB_NAME LIMIT 1",
+        "WHERE USER_ID = ? AND STATUS = 'WAITING' ORDER BY ASK_TIME, JOB_NAME",
         {boundUserId()}, [](ado::Fields& f) {
             return DueTask{text(f, "JOB_NAME"), f.item("ASK_TIME").value().toDate(), text(f, "LOG_FILE_NAME")};
         });

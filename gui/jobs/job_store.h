@@ -119,9 +119,9 @@ public:
     // "DONE", with the run's start and length; the notes only when given.
     void markTaskDone(const std::string& jobName, const std::optional<std::string>& notes, double runTime,
                       std::int32_t timeUsed);
-    // The user's earliest waiting task, for the main window's schedule: overdue ones included,
-    // so that a task missed while the program was closed runs at the timer's first tick.
-    std::optional<DueTask> nextWaitingTask();
+    // The user's waiting tasks, earliest first, for the main window's schedule: overdue ones
+    // included, so that a task missed while the program was closed runs at the timer's first tick.
+    std::vector<DueTask> waitingTasks();
 
     // --- DATA_TRANS_JOB
     std::optional<DataTransJob> readDataTransJob(const std::string& jobName);

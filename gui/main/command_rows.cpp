@@ -19,6 +19,8 @@
 namespace tarnwick {
 namespace {
 
+constexpr int kToolbarImagePixels = 16;
+
 QAction& addButton(QToolBar& toolbar, const ToolbarButton& button) {
     if (!button.toolTip) return *toolbar.addSeparator();
     QAction* action = toolbar.addAction(ImageListPicture(QLatin1String(button.image)), QLatin1String(button.toolTip));
@@ -79,7 +81,8 @@ void addWindowsMenu(QMenuBar& bar) {
     bar.addMenu(&menu);
 }
 
-QStatusBar& BuildStatusBar(QWidget& form, std::span<const StatusPanelDesign> panels, int heightTwips) {
+QStatusBar& BuildStatusBar(QWidget& form, std::span<const StatusPanelDesign> panels, int heightTwips,
+                           int smallestAreaTwips) {
     auto& statusBar = addControl<QStatusBar>(form, "StatusBar1");
     statusBar.setSizeGripEnabled(false);
     statusBar.setFixedHeight(twipsToPixels(heightTwips));
@@ -101,6 +104,8 @@ QStatusBar& BuildStatusBar(QWidget& form, std::span<const StatusPanelDesign> pan
         }
     }
     form.setMinimumWidth(std::max(form.minimumWidth(), statusBar.minimumSizeHint().width()));
+    const auto* toolbar = form.findChild<QToolBar*>("Toolbar1", Qt::FindDirectChildrenOnly);
+    form.setMinimumHeight((toolbar ? toolbar->height() : 0) + statusBar.height() + twipsToPixels(smallestAreaTwips));
     return statusBar;
 }
 
@@ -118,6 +123,8 @@ QToolBar& BuildToolbar(QWidget& form, std::span<const ToolbarButton> buttons, in
     toolbar->setMovable(false);
     toolbar->setFloatable(false);
     toolbar->setFixedHeight(twipsToPixels(heightTwips));
+    // the buttons' images are of the design's 16 pixels: every button fits the form's design width
+    toolbar->setIconSize(QSize(kToolbarImagePixels, kToolbarImagePixels));
     for (const ToolbarButton& button : buttons) {
         QAction& action = addButton(*toolbar, button);
         action.setObjectName(QLatin1String(button.key));

@@ -73,8 +73,10 @@ inline constexpr const char* kLongestRecordCount = "Record Count: 9999999999";
 inline constexpr const char* kLongestTiming = "dt: 23hr 59min 59sec 999ms";
 
 // The form's status bar "StatusBar1" of that height with the panels in order; the form is never
-// narrower than the panels' least widths, so that each shows its longest text whole.
-QStatusBar& BuildStatusBar(QWidget& form, std::span<const StatusPanelDesign> panels, int heightTwips);
+// narrower than the panels' least widths, so that each shows its longest text whole, nor lower
+// than its toolbar (built before) and status bar with smallestAreaTwips between them.
+QStatusBar& BuildStatusBar(QWidget& form, std::span<const StatusPanelDesign> panels, int heightTwips,
+                           int smallestAreaTwips);
 
 // The toolbar across the top of the form, the status bar across its bottom, and the working area
 // between them (no height when the two leave none).

@@ -33,6 +33,8 @@ namespace {
 constexpr int kDesignWidthTwips = 12195;
 constexpr int kDesignHeightTwips = 7230;
 constexpr int kStatusBarHeightTwips = 372;
+// the object pane's alias box and tabs keep their height above a few rows of its list
+constexpr int kSmallestAreaTwips = 5100;
 constexpr int kJobTimerIntervalMs = 60000;
 constexpr float kPaneSashTwips = 40;
 constexpr float kQueryBoxDesignHeight = 1800;
@@ -104,7 +106,7 @@ void FormMain::placeDesignGeometry() {
 }
 
 void FormMain::buildStatusBar() {
-    StatusBar1_ = &BuildStatusBar(*this, kStatusPanels, kStatusBarHeightTwips);
+    StatusBar1_ = &BuildStatusBar(*this, kStatusPanels, kStatusBarHeightTwips, kSmallestAreaTwips);
     StatusPanel("AppPath").hide();
 }
 

@@ -113,16 +113,17 @@ public:
     void PrepareExampleWorkspace();
 
     // --- the task schedule (task_schedule.cpp)
-    // Reads the asking time and job name of the user's earliest waiting task into TaskRunTime
-    // and Task1Name; a year ahead and no name when there is none or it cannot be read.
+    // Reads the asking time and job name of the user's earliest waiting task that was not tried
+    // at that time already into TaskRunTime and Task1Name; a year ahead and no name when there
+    // is none or it cannot be read.
     void ScheduleNextTask();
     // The task editor's news of a task saved or deleted.
     void UpdateTaskRunTime(const std::string& jobName, double askTime, bool deleted);
     // "Auto Run Switch": the automatic run of tasks on or off.
     void AutoRunSwitch();
-    // A tick of JobTimer: when TaskRunTime has come, a beep and a click of RunTaskCmd; a task
-    // that was tried at this due time already (no runner, or a run that left it waiting) is
-    // not tried again until its time or the earliest task changes.
+    // A tick of JobTimer: when TaskRunTime has come, a beep and a click of RunTaskCmd. A task
+    // that a click found due and left waiting (no runner, or a failed run) is tried again only
+    // for a new due time; later tasks do not wait behind it.
     void JobTimer_Timer();
     // What the schedule takes the time from and how it beeps; the system's by default.
     struct TaskClock {
@@ -279,13 +280,16 @@ private:
     void switchAppPath();
     void disableCrystalItems();
     void runDueTasks();
-    // The earliest task and due time that the last click tried.
+    // Tasks (by name and due time) still waiting after a click found them due.
     struct TriedTask {
         std::string name;
         double time = 0;
         bool operator==(const TriedTask&) const = default;
     };
-    std::optional<TriedTask> triedTask_;
+    std::vector<TriedTask> triedTasks_;
+    bool wasTried(const TriedTask& task) const;
+    // triedUpTo: the time of a click just made; tasks due by then that still wait were tried.
+    void scheduleNextUntriedTask(std::optional<double> triedUpTo);
     double taskClockNow() const;
 
     // query pane and result area

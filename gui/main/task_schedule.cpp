@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace tarnwick {
 namespace {
 
@@ -24,16 +26,32 @@ constexpr double kDaysWithoutTask = 365;
 
 }  // namespace
 
-void FormMain::ScheduleNextTask() {
+void FormMain::ScheduleNextTask() { scheduleNextUntriedTask(std::nullopt); }
+
+bool FormMain::wasTried(const TriedTask& task) const {
+    return std::find(triedTasks_.begin(), triedTasks_.end(), task) != triedTasks_.end();
+}
+
+void FormMain::scheduleNextUntriedTask(std::optional<double> triedUpTo) {
     TaskRunTime = taskClockNow() + kDaysWithoutTask;
     Task1Name.clear();
     try {
         const std::string userId = GetUserID();
         if (userId.empty()) return;
-        const std::optional<DueTask> task = JobStore(context_, this, userId).nextWaitingTask();
-        if (!task) return;
-        TaskRunTime = task->askTime;
-        Task1Name = task->jobName;
+        // only tasks still waiting at their tried time stay tried: a task given a new time is new
+        std::vector<TriedTask> stillTried;
+        bool found = false;
+        for (const DueTask& task : JobStore(context_, this, userId).waitingTasks()) {
+            const TriedTask waiting{task.jobName, task.askTime};
+            if ((triedUpTo && task.askTime <= *triedUpTo) || wasTried(waiting)) {
+                stillTried.push_back(waiting);
+            } else if (!found) {
+                found = true;
+                TaskRunTime = task.askTime;
+                Task1Name = task.jobName;
+            }
+        }
+        triedTasks_ = std::move(stillTried);
     } catch (...) {
         // an unreadable schedule waits a year, silently, unless a task is saved meanwhile
     }
@@ -54,7 +72,7 @@ void FormMain::AutoRunSwitch() { setAutoRun(!AutoRun); }
 void FormMain::JobTimer_Timer() {
     if (context_.engineCall().isRunning()) return;
     if (taskClockNow() < TaskRunTime) return;
-    if (triedTask_ == TriedTask{Task1Name, TaskRunTime}) return;
+    if (wasTried(TriedTask{Task1Name, TaskRunTime})) return;
     if (taskClock_.beep)
         taskClock_.beep();
     else
@@ -75,7 +93,8 @@ bool FormMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FormMain::runDueTasks() {
-    triedTask_ = TriedTask{Task1Name, TaskRunTime};
+    const double clicked = taskClockNow();
+    triedTasks_.push_back(TriedTask{Task1Name, TaskRunTime});
     try {
         if (entries_.RunDueTasks) entries_.RunDueTasks(context_);
     } catch (const std::exception& error) {
@@ -84,7 +103,7 @@ void FormMain::runDueTasks() {
         context_.userInterface().message(zelk::CurrentErrorDescription());
     }
     // a failed run too: the timer goes on with what the schedule says now
-    ScheduleNextTask();
+    scheduleNextUntriedTask(clicked);
 }
 
 }  // namespace tarnwick

@@ -37,7 +37,7 @@ public:
     // A fact of the source by name: "ZELK_CHANNEL_TYPE" ("IS_JET", "THROUGH_JET:" and the
     // file type, "IS_NON_MS_ODBC", or ""), "DATABASE_NAME", "IDENTIFIER_QUOTE_CHAR", or any
     // property of the ADO connection ("" when it has none). The password is not one of them.
-    virtual std::string GetDbProperty(std::string& propName) = 0;
+    virtual std::string GetDbProperty(const std::string& propName) = 0;
 
     // --- the catalogue
     virtual std::shared_ptr<ado::Recordset> getDataTypes() = 0;
@@ -53,7 +53,8 @@ public:
     virtual bool TableExist(const std::string& tableName) = 0;
     virtual std::shared_ptr<automation::Collection> GetTableIndexes(const std::string& tableName,
                                                                     const std::string& databaseName = {}) = 0;
-    virtual std::shared_ptr<automation::Collection> GetIndexColumns(const std::string& tableName, std::string& idx,
+    virtual std::shared_ptr<automation::Collection> GetIndexColumns(const std::string& tableName,
+                                                                    const std::string& idx,
                                                                     const std::string& databaseName = {}) = 0;
     virtual std::shared_ptr<ado::Recordset> GetIndexRst(const std::string& tableName) = 0;
 

@@ -63,22 +63,21 @@ public:
     virtual std::shared_ptr<automation::Collection> CompareData(const std::string& Source,
                                                                 const std::string& target) = 0;
     virtual std::int16_t ClearData(const std::string& Source, const std::string& target, std::int32_t& TaskType) = 0;
-    // The query text comes back unchanged from the four routed statement methods.
-    virtual std::shared_ptr<ado::Recordset> SQLRead(std::string& query) = 0;
-    virtual std::shared_ptr<ado::Recordset> SQLReadTop(std::string& query, std::int32_t& RowMax) = 0;
-    virtual std::int32_t SQLWrite(std::string& query) = 0;
-    virtual std::shared_ptr<automation::Collection> SQLExecute(std::string& query) = 0;
-    virtual std::shared_ptr<ado::Recordset> SQLReadBlob(std::string& query) = 0;
-    virtual std::int32_t SQLWriteBlob(std::string& query) = 0;
-    virtual std::shared_ptr<automation::Collection> SQLExecuteBlob(std::string& query) = 0;
-    virtual bool BlobToFile(std::string& query, std::string& filename) = 0;
-    virtual bool FileToBlob(std::string& query, std::string& filename) = 0;
+    virtual std::shared_ptr<ado::Recordset> SQLRead(const std::string& query) = 0;
+    virtual std::shared_ptr<ado::Recordset> SQLReadTop(const std::string& query, std::int32_t& RowMax) = 0;
+    virtual std::int32_t SQLWrite(const std::string& query) = 0;
+    virtual std::shared_ptr<automation::Collection> SQLExecute(const std::string& query) = 0;
+    virtual std::shared_ptr<ado::Recordset> SQLReadBlob(const std::string& query) = 0;
+    virtual std::int32_t SQLWriteBlob(const std::string& query) = 0;
+    virtual std::shared_ptr<automation::Collection> SQLExecuteBlob(const std::string& query) = 0;
+    virtual bool BlobToFile(const std::string& query, const std::string& filename) = 0;
+    virtual bool FileToBlob(const std::string& query, const std::string& filename) = 0;
     // Kept for callers of the interface; they do nothing (ExecuteQuery returns Nothing).
-    virtual void PrepareQuery(std::string& query) = 0;
-    virtual void SetQueryParameter(std::string& alName, std::int16_t& colNo, std::int16_t& parDirection,
+    virtual void PrepareQuery(const std::string& query) = 0;
+    virtual void SetQueryParameter(const std::string& alName, std::int16_t& colNo, std::int16_t& parDirection,
                                    automation::Variant& par) = 0;
-    virtual std::shared_ptr<automation::Collection> ExecuteQuery(std::string& alName) = 0;
-    virtual void CloseQuery(std::string& alName) = 0;
+    virtual std::shared_ptr<automation::Collection> ExecuteQuery(const std::string& alName) = 0;
+    virtual void CloseQuery(const std::string& alName) = 0;
 
     // --- results to files and tables, key checks
     virtual bool SaveRecordsetToFile(std::shared_ptr<ado::Recordset>& rst, const std::string& filename,
@@ -86,8 +85,8 @@ public:
     virtual bool SaveRecordsetToTable(std::shared_ptr<ado::Recordset>& rst, const std::string& tableName,
                                       std::string& errmsg) = 0;
     virtual bool CheckUniqueness(const std::string& Tbldef, std::shared_ptr<ado::Recordset>& badRows) = 0;
-    virtual bool CheckKeyMapping(std::string& fkTblDef, std::shared_ptr<ado::Recordset>& badRows,
-                                 std::string& pkTblDef1, const std::string& pkTblDef2 = {},
+    virtual bool CheckKeyMapping(const std::string& fkTblDef, std::shared_ptr<ado::Recordset>& badRows,
+                                 const std::string& pkTblDef1, const std::string& pkTblDef2 = {},
                                  const std::string& pkTblDef3 = {}, const std::string& pkTblDef4 = {},
                                  const std::string& pkTblDef5 = {}) = 0;
 
@@ -95,11 +94,11 @@ public:
     virtual void BeginTran() = 0;
     virtual void CommitTran() = 0;
     virtual void RollbackTran() = 0;
-    virtual void ExcludeFromTran(std::string& alName) = 0;
+    virtual void ExcludeFromTran(const std::string& alName) = 0;
 
     // --- tables
-    virtual std::shared_ptr<ado::Recordset> GetTableColumns(std::string& tblname) = 0;
-    virtual std::shared_ptr<automation::Collection> GetTablePrimaryKey(std::string& tblname) = 0;
+    virtual std::shared_ptr<ado::Recordset> GetTableColumns(const std::string& tblname) = 0;
+    virtual std::shared_ptr<automation::Collection> GetTablePrimaryKey(const std::string& tblname) = 0;
     // Always False (kept for callers of the interface).
     virtual bool HasTable(const std::string& tableName) = 0;
     virtual bool DropTable(const std::string& tableName) = 0;
@@ -110,12 +109,13 @@ public:
     virtual void SetDebug(bool& yesNo) = 0;
 
     // --- validation
-    virtual std::shared_ptr<ado::Recordset> Validate(const std::string& TableOrQuery, std::string& keyFields,
-                                                     std::vector<std::string>& rules,
+    virtual std::shared_ptr<ado::Recordset> Validate(const std::string& TableOrQuery, const std::string& keyFields,
+                                                     const std::vector<std::string>& rules,
                                                      std::vector<std::string>& errMessages,
                                                      std::string& logMessage) = 0;
-    virtual std::shared_ptr<ado::Recordset> Validate2(std::string& tableName, std::string& keyFields,
-                                                      std::vector<std::string>& rules, std::string& errLogBuffer) = 0;
+    virtual std::shared_ptr<ado::Recordset> Validate2(const std::string& tableName, const std::string& keyFields,
+                                                      const std::vector<std::string>& rules,
+                                                      std::string& errLogBuffer) = 0;
 
     // --- text files: "" on success, else the native library's message
     virtual std::string OpenFile(const std::string& fname, bool& Truncate) = 0;
@@ -147,7 +147,7 @@ public:
     virtual void TestNewRoutine() = 0;
     virtual void DebugPrint(const std::string& msg) = 0;
     // The first field of the first row that SQLRead gives; Empty when it gives no recordset.
-    virtual automation::Variant SQLReadOne(std::string& qry) = 0;
+    virtual automation::Variant SQLReadOne(const std::string& qry) = 0;
 
     // The interface on which this engine object shows its messages; none (the default): the
     // process's (zelk::SetUserInterface).

@@ -18,7 +18,7 @@ public:
     // The next line for the file writer; False after the last.
     virtual bool GetNextWorkspaceLine(std::string& line) = 0;
     // One line from the file reader.
-    virtual void AddWorkspaceLine(std::string& line) = 0;
+    virtual void AddWorkspaceLine(const std::string& line) = 0;
 };
 
 // True when the file was written; else False and the failure's description in errorText.

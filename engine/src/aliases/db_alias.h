@@ -39,7 +39,7 @@ public:
     std::string database() const override { return database_; }
     std::string DSN() const override { return dsn_; }
     std::string uid() const override { return uid_; }
-    std::string GetDbProperty(std::string& propName) override { return ReadDbProperty(propName); }
+    std::string GetDbProperty(const std::string& propName) override { return ReadDbProperty(propName); }
     std::shared_ptr<ado::Recordset> getDataTypes() override { return ProviderTypes(); }
     std::shared_ptr<automation::Collection> GetTables() override { return ReadTables(); }
     std::shared_ptr<automation::Collection> GetViews() override { return ReadViews(); }
@@ -57,7 +57,7 @@ public:
                                                             const std::string& databaseName) override {
         return ReadAliasIndexes(tableName, databaseName);
     }
-    std::shared_ptr<automation::Collection> GetIndexColumns(const std::string& tableName, std::string& idx,
+    std::shared_ptr<automation::Collection> GetIndexColumns(const std::string& tableName, const std::string& idx,
                                                             const std::string& databaseName) override {
         return ReadIndexColumns(tableName, idx, databaseName);
     }

@@ -37,9 +37,9 @@ protected:
 
 class StatementRunner {
 public:
-    virtual std::shared_ptr<ado::Recordset> SQLRead(std::string& query) = 0;
-    virtual automation::Variant SQLReadOne(std::string& query) = 0;
-    virtual std::int32_t SQLWrite(std::string& query) = 0;
+    virtual std::shared_ptr<ado::Recordset> SQLRead(const std::string& query) = 0;
+    virtual automation::Variant SQLReadOne(const std::string& query) = 0;
+    virtual std::int32_t SQLWrite(const std::string& query) = 0;
     // force: True takes the cross-engine write route.
     virtual std::int32_t SQLWrite(std::string query, bool force) = 0;
     virtual void CreateTableAs(const std::string& tableName, std::string& query, automation::Variant* msg) = 0;

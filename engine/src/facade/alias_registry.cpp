@@ -268,7 +268,7 @@ bool AliasRegistry::GetNextWorkspaceLine(std::string& line) {
 }
 
 // The lines are kept until the whole file is read: a damaged file loads nothing.
-void AliasRegistry::AddWorkspaceLine(std::string& line) { loadedLines_.push_back(line); }
+void AliasRegistry::AddWorkspaceLine(const std::string& line) { loadedLines_.push_back(line); }
 
 bool IsAliasLine(std::string_view line) { return line.substr(0, kAliasLineTag.size()) == kAliasLineTag; }
 

@@ -90,7 +90,7 @@ public:
 
     // --- WorkspaceLines
     bool GetNextWorkspaceLine(std::string& line) override;
-    void AddWorkspaceLine(std::string& line) override;
+    void AddWorkspaceLine(const std::string& line) override;
 
 private:
     // The names of the aliases whose passwords no secret store took, separated by ", ".

@@ -173,21 +173,21 @@ std::int16_t Tarnwick::ClearData(const std::string& Source, const std::string& t
 // engine there); the interface keeps the method for its callers, and it does nothing.
 void Tarnwick::TestNewRoutine() {}
 
-std::shared_ptr<ado::Recordset> Tarnwick::SQLRead(std::string& query) { return statements_->SQLRead(query); }
+std::shared_ptr<ado::Recordset> Tarnwick::SQLRead(const std::string& query) { return statements_->SQLRead(query); }
 
-std::shared_ptr<ado::Recordset> Tarnwick::SQLReadTop(std::string& query, std::int32_t& RowMax) {
+std::shared_ptr<ado::Recordset> Tarnwick::SQLReadTop(const std::string& query, std::int32_t& RowMax) {
     return statements_->SQLReadTop(query, RowMax);
 }
 
-std::int32_t Tarnwick::SQLWrite(std::string& query) { return statements_->SQLWrite(query, false); }
+std::int32_t Tarnwick::SQLWrite(const std::string& query) { return statements_->SQLWrite(query, false); }
 
 std::int32_t Tarnwick::SQLWrite(std::string query, bool force) { return statements_->SQLWrite(std::move(query), force); }
 
-std::shared_ptr<automation::Collection> Tarnwick::SQLExecute(std::string& query) {
+std::shared_ptr<automation::Collection> Tarnwick::SQLExecute(const std::string& query) {
     return statements_->SQLExecute(query);
 }
 
-automation::Variant Tarnwick::SQLReadOne(std::string& qry) {
+automation::Variant Tarnwick::SQLReadOne(const std::string& qry) {
     const auto result = SQLRead(qry);
     if (!result) return {};
     return result->fields().item(std::size_t{0}).value();
@@ -214,25 +214,29 @@ std::optional<std::string> Tarnwick::FirstLongField(std::string query) {
     return std::nullopt;
 }
 
-std::shared_ptr<ado::Recordset> Tarnwick::SQLReadBlob(std::string& query) { return blobs_->SQLReadBlob(query); }
+std::shared_ptr<ado::Recordset> Tarnwick::SQLReadBlob(const std::string& query) { return blobs_->SQLReadBlob(query); }
 
-std::int32_t Tarnwick::SQLWriteBlob(std::string& query) { return blobs_->SQLWriteBlob(query); }
+std::int32_t Tarnwick::SQLWriteBlob(const std::string& query) { return blobs_->SQLWriteBlob(query); }
 
-std::shared_ptr<automation::Collection> Tarnwick::SQLExecuteBlob(std::string& query) {
+std::shared_ptr<automation::Collection> Tarnwick::SQLExecuteBlob(const std::string& query) {
     return blobs_->SQLExecuteBlob(query);
 }
 
-bool Tarnwick::BlobToFile(std::string& query, std::string& filename) { return blobs_->BlobToFile(query, filename); }
+bool Tarnwick::BlobToFile(const std::string& query, const std::string& filename) {
+    return blobs_->BlobToFile(query, filename);
+}
 
-bool Tarnwick::FileToBlob(std::string& query, std::string& filename) { return blobs_->FileToBlob(query, filename); }
+bool Tarnwick::FileToBlob(const std::string& query, const std::string& filename) {
+    return blobs_->FileToBlob(query, filename);
+}
 
-void Tarnwick::PrepareQuery(std::string&) {}
+void Tarnwick::PrepareQuery(const std::string&) {}
 
-void Tarnwick::SetQueryParameter(std::string&, std::int16_t&, std::int16_t&, automation::Variant&) {}
+void Tarnwick::SetQueryParameter(const std::string&, std::int16_t&, std::int16_t&, automation::Variant&) {}
 
-std::shared_ptr<automation::Collection> Tarnwick::ExecuteQuery(std::string&) { return nullptr; }
+std::shared_ptr<automation::Collection> Tarnwick::ExecuteQuery(const std::string&) { return nullptr; }
 
-void Tarnwick::CloseQuery(std::string&) {}
+void Tarnwick::CloseQuery(const std::string&) {}
 
 // --- results, key checks, tables
 
@@ -250,8 +254,8 @@ bool Tarnwick::CheckUniqueness(const std::string& Tbldef, std::shared_ptr<ado::R
     return keyChecks_->CheckUniqueness(Tbldef, badRows);
 }
 
-bool Tarnwick::CheckKeyMapping(std::string& fkTblDef, std::shared_ptr<ado::Recordset>& badRows,
-                               std::string& pkTblDef1, const std::string& pkTblDef2, const std::string& pkTblDef3,
+bool Tarnwick::CheckKeyMapping(const std::string& fkTblDef, std::shared_ptr<ado::Recordset>& badRows,
+                               const std::string& pkTblDef1, const std::string& pkTblDef2, const std::string& pkTblDef3,
                                const std::string& pkTblDef4, const std::string& pkTblDef5) {
     return keyChecks_->CheckKeyMapping(fkTblDef, badRows, pkTblDef1, pkTblDef2, pkTblDef3, pkTblDef4, pkTblDef5);
 }
@@ -262,13 +266,13 @@ void Tarnwick::CommitTran() {}
 
 void Tarnwick::RollbackTran() {}
 
-void Tarnwick::ExcludeFromTran(std::string&) {}
+void Tarnwick::ExcludeFromTran(const std::string&) {}
 
-std::shared_ptr<ado::Recordset> Tarnwick::GetTableColumns(std::string& tblname) {
+std::shared_ptr<ado::Recordset> Tarnwick::GetTableColumns(const std::string& tblname) {
     return tables_->GetTableColumns(tblname);
 }
 
-std::shared_ptr<automation::Collection> Tarnwick::GetTablePrimaryKey(std::string& tblname) {
+std::shared_ptr<automation::Collection> Tarnwick::GetTablePrimaryKey(const std::string& tblname) {
     return tables_->GetTablePrimaryKey(tblname);
 }
 
@@ -282,14 +286,14 @@ std::string Tarnwick::VariantToString(automation::Variant&) { return {}; }
 
 void Tarnwick::SetDebug(bool&) {}
 
-std::shared_ptr<ado::Recordset> Tarnwick::Validate(const std::string& TableOrQuery, std::string& keyFields,
-                                                   std::vector<std::string>& rules,
+std::shared_ptr<ado::Recordset> Tarnwick::Validate(const std::string& TableOrQuery, const std::string& keyFields,
+                                                   const std::vector<std::string>& rules,
                                                    std::vector<std::string>& errMessages, std::string& logMessage) {
     return validation_->Validate(TableOrQuery, keyFields, rules, errMessages, logMessage);
 }
 
-std::shared_ptr<ado::Recordset> Tarnwick::Validate2(std::string& tableName, std::string& keyFields,
-                                                    std::vector<std::string>& rules, std::string& errLogBuffer) {
+std::shared_ptr<ado::Recordset> Tarnwick::Validate2(const std::string& tableName, const std::string& keyFields,
+                                                    const std::vector<std::string>& rules, std::string& errLogBuffer) {
     return validation_->Validate2(tableName, keyFields, rules, errLogBuffer);
 }
 

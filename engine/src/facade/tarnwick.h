@@ -56,20 +56,20 @@ public:
                       std::int32_t& rowsInserted, std::int32_t& rowsDeleted) override;
     std::shared_ptr<automation::Collection> CompareData(const std::string& Source, const std::string& target) override;
     std::int16_t ClearData(const std::string& Source, const std::string& target, std::int32_t& TaskType) override;
-    std::shared_ptr<ado::Recordset> SQLRead(std::string& query) override;
-    std::shared_ptr<ado::Recordset> SQLReadTop(std::string& query, std::int32_t& RowMax) override;
-    std::int32_t SQLWrite(std::string& query) override;
-    std::shared_ptr<automation::Collection> SQLExecute(std::string& query) override;
-    std::shared_ptr<ado::Recordset> SQLReadBlob(std::string& query) override;
-    std::int32_t SQLWriteBlob(std::string& query) override;
-    std::shared_ptr<automation::Collection> SQLExecuteBlob(std::string& query) override;
-    bool BlobToFile(std::string& query, std::string& filename) override;
-    bool FileToBlob(std::string& query, std::string& filename) override;
-    void PrepareQuery(std::string& query) override;
-    void SetQueryParameter(std::string& alName, std::int16_t& colNo, std::int16_t& parDirection,
+    std::shared_ptr<ado::Recordset> SQLRead(const std::string& query) override;
+    std::shared_ptr<ado::Recordset> SQLReadTop(const std::string& query, std::int32_t& RowMax) override;
+    std::int32_t SQLWrite(const std::string& query) override;
+    std::shared_ptr<automation::Collection> SQLExecute(const std::string& query) override;
+    std::shared_ptr<ado::Recordset> SQLReadBlob(const std::string& query) override;
+    std::int32_t SQLWriteBlob(const std::string& query) override;
+    std::shared_ptr<automation::Collection> SQLExecuteBlob(const std::string& query) override;
+    bool BlobToFile(const std::string& query, const std::string& filename) override;
+    bool FileToBlob(const std::string& query, const std::string& filename) override;
+    void PrepareQuery(const std::string& query) override;
+    void SetQueryParameter(const std::string& alName, std::int16_t& colNo, std::int16_t& parDirection,
                            automation::Variant& par) override;
-    std::shared_ptr<automation::Collection> ExecuteQuery(std::string& alName) override;
-    void CloseQuery(std::string& alName) override;
+    std::shared_ptr<automation::Collection> ExecuteQuery(const std::string& alName) override;
+    void CloseQuery(const std::string& alName) override;
 
     // --- ITarnwick: results, key checks, tables
     bool SaveRecordsetToFile(std::shared_ptr<ado::Recordset>& rst, const std::string& filename,
@@ -77,25 +77,26 @@ public:
     bool SaveRecordsetToTable(std::shared_ptr<ado::Recordset>& rst, const std::string& tableName,
                               std::string& errmsg) override;
     bool CheckUniqueness(const std::string& Tbldef, std::shared_ptr<ado::Recordset>& badRows) override;
-    bool CheckKeyMapping(std::string& fkTblDef, std::shared_ptr<ado::Recordset>& badRows, std::string& pkTblDef1,
-                         const std::string& pkTblDef2, const std::string& pkTblDef3, const std::string& pkTblDef4,
-                         const std::string& pkTblDef5) override;
+    bool CheckKeyMapping(const std::string& fkTblDef, std::shared_ptr<ado::Recordset>& badRows,
+                         const std::string& pkTblDef1, const std::string& pkTblDef2, const std::string& pkTblDef3,
+                         const std::string& pkTblDef4, const std::string& pkTblDef5) override;
     void BeginTran() override;
     void CommitTran() override;
     void RollbackTran() override;
-    void ExcludeFromTran(std::string& alName) override;
-    std::shared_ptr<ado::Recordset> GetTableColumns(std::string& tblname) override;
-    std::shared_ptr<automation::Collection> GetTablePrimaryKey(std::string& tblname) override;
+    void ExcludeFromTran(const std::string& alName) override;
+    std::shared_ptr<ado::Recordset> GetTableColumns(const std::string& tblname) override;
+    std::shared_ptr<automation::Collection> GetTablePrimaryKey(const std::string& tblname) override;
     bool HasTable(const std::string& tableName) override;
     bool DropTable(const std::string& tableName) override;
     bool DeleteTable(const std::string& tableName) override;
     std::string VariantToString(automation::Variant& varInput) override;
     void SetDebug(bool& yesNo) override;
-    std::shared_ptr<ado::Recordset> Validate(const std::string& TableOrQuery, std::string& keyFields,
-                                             std::vector<std::string>& rules, std::vector<std::string>& errMessages,
-                                             std::string& logMessage) override;
-    std::shared_ptr<ado::Recordset> Validate2(std::string& tableName, std::string& keyFields,
-                                              std::vector<std::string>& rules, std::string& errLogBuffer) override;
+    std::shared_ptr<ado::Recordset> Validate(const std::string& TableOrQuery, const std::string& keyFields,
+                                             const std::vector<std::string>& rules,
+                                             std::vector<std::string>& errMessages, std::string& logMessage) override;
+    std::shared_ptr<ado::Recordset> Validate2(const std::string& tableName, const std::string& keyFields,
+                                              const std::vector<std::string>& rules,
+                                              std::string& errLogBuffer) override;
 
     // --- ITarnwick: files, log, progress, reports
     std::string OpenFile(const std::string& fname, bool& Truncate) override;
@@ -120,7 +121,7 @@ public:
     bool CrystalAutoReportReady() override;
     void TestNewRoutine() override;
     void DebugPrint(const std::string& msg) override;
-    automation::Variant SQLReadOne(std::string& qry) override;
+    automation::Variant SQLReadOne(const std::string& qry) override;
     void SetUserInterface(std::shared_ptr<ui::UserInterface> userInterface) override;
 
     // --- the engine's own, for the implementation objects

@@ -61,7 +61,7 @@ void BlobStatements::describeColumns(const std::string& aliasName, const std::st
     RaiseEngineError(28, "Bad Query: " + statement);
 }
 
-std::shared_ptr<ado::Recordset> BlobStatements::SQLReadBlob(std::string& query) {
+std::shared_ptr<ado::Recordset> BlobStatements::SQLReadBlob(const std::string& query) {
     const ClassifiedStatement c = ClassifyStatement(engine_.Aliases(), query, "R");
     if (!isOneAliasRoute(c.route)) RaiseEngineError(57);
     const auto alias = engine_.FindAlias(c.target);
@@ -80,7 +80,7 @@ std::shared_ptr<ado::Recordset> BlobStatements::SQLReadBlob(std::string& query) 
     return ReadBlobResult(*read.connection, read.sql, columnTypes);
 }
 
-std::int32_t BlobStatements::SQLWriteBlob(std::string& query) {
+std::int32_t BlobStatements::SQLWriteBlob(const std::string& query) {
     const ClassifiedStatement c = ClassifyStatement(engine_.Aliases(), query, "W");
     if (isOneAliasRoute(c.route)) return engine_.SQLWrite(query, false);
     if (!isDistributedWrite(c.route)) RaiseEngineError(57);
@@ -103,7 +103,7 @@ std::int32_t BlobStatements::writeBlobInsertSelect(const std::string& readPart, 
     return CopyRowsWithParameters(engine_, source.connection, write.connection, source.sql, write.sql);
 }
 
-std::shared_ptr<automation::Collection> BlobStatements::SQLExecuteBlob(std::string& query) {
+std::shared_ptr<automation::Collection> BlobStatements::SQLExecuteBlob(const std::string& query) {
     const std::string statement = TrimBlankChars(query);
     // The statement after an alias prefix: a colon further in (a time, a cast) is no prefix.
     const std::string body = StripAliasPrefix(statement);
@@ -141,7 +141,7 @@ bool BlobStatements::transferBlob(const ClassifiedStatement& c, const std::strin
     return done;
 }
 
-bool BlobStatements::BlobToFile(std::string& query, std::string& filename) {
+bool BlobStatements::BlobToFile(const std::string& query, const std::string& filename) {
     const ClassifiedStatement c = ClassifyStatement(engine_.Aliases(), query, "R");
     if (!isOneAliasRoute(c.route)) {
         engine_.ShowMessage("Blob Query from more than one source is not supported yet.");
@@ -154,7 +154,7 @@ bool BlobStatements::BlobToFile(std::string& query, std::string& filename) {
     }
 }
 
-bool BlobStatements::FileToBlob(std::string& query, std::string& filename) {
+bool BlobStatements::FileToBlob(const std::string& query, const std::string& filename) {
     const ClassifiedStatement c = ClassifyStatement(engine_.Aliases(), query, "W");
     if (!isOneAliasRoute(c.route)) {
         engine_.ShowMessage("This query is not supported yet.");

@@ -26,17 +26,17 @@ public:
     // The rows of a SELECT on one alias, each long binary value in a file of the native
     // library's temporary folder and its cell naming that file. Engine message 57 for a
     // statement that names several aliases.
-    std::shared_ptr<ado::Recordset> SQLReadBlob(std::string& query);
+    std::shared_ptr<ado::Recordset> SQLReadBlob(const std::string& query);
     // Rows affected; a distributed UPDATE or INSERT ... SELECT moves its rows one by one so
     // that long values arrive whole. Engine messages 56 (another verb) and 57 (another route).
-    std::int32_t SQLWriteBlob(std::string& query);
+    std::int32_t SQLWriteBlob(const std::string& query);
     // A collection of the one result of a SELECT, INSERT, UPDATE or DELETE; none, after the
     // message "Invalid blob query", for any other statement.
-    std::shared_ptr<automation::Collection> SQLExecuteBlob(std::string& query);
+    std::shared_ptr<automation::Collection> SQLExecuteBlob(const std::string& query);
     // One long value between a cell and a file through the native library: false, after a
     // message box with the library's text, when it fails.
-    bool BlobToFile(std::string& query, std::string& filename);
-    bool FileToBlob(std::string& query, std::string& filename);
+    bool BlobToFile(const std::string& query, const std::string& filename);
+    bool FileToBlob(const std::string& query, const std::string& filename);
 
 private:
     using BlobTransfer = bool (VumoLink::*)(const std::string&, const std::string&, std::string&);

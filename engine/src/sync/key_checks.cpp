@@ -47,9 +47,10 @@ bool KeyChecks::CheckUniqueness(const std::string& Tbldef, std::shared_ptr<ado::
     return runCheck(statements::DuplicateOrNullKeys(table.table, table.keys, table.filter), badRows);
 }
 
-bool KeyChecks::CheckKeyMapping(std::string& fkTblDef, std::shared_ptr<ado::Recordset>& badRows,
-                                std::string& pkTblDef1, const std::string& pkTblDef2, const std::string& pkTblDef3,
-                                const std::string& pkTblDef4, const std::string& pkTblDef5) {
+bool KeyChecks::CheckKeyMapping(const std::string& fkTblDef, std::shared_ptr<ado::Recordset>& badRows,
+                                const std::string& pkTblDef1, const std::string& pkTblDef2,
+                                const std::string& pkTblDef3, const std::string& pkTblDef4,
+                                const std::string& pkTblDef5) {
     const KeyCheckDefinition referencing = ParseKeyCheckDefinition(fkTblDef);
     requireNames(referencing);
     std::vector<std::string> members;

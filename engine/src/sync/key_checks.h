@@ -32,9 +32,9 @@ public:
     explicit KeyChecks(EngineServices& engine) : engine_(engine) {}
 
     bool CheckUniqueness(const std::string& Tbldef, std::shared_ptr<ado::Recordset>& badRows);
-    bool CheckKeyMapping(std::string& fkTblDef, std::shared_ptr<ado::Recordset>& badRows, std::string& pkTblDef1,
-                         const std::string& pkTblDef2, const std::string& pkTblDef3, const std::string& pkTblDef4,
-                         const std::string& pkTblDef5);
+    bool CheckKeyMapping(const std::string& fkTblDef, std::shared_ptr<ado::Recordset>& badRows,
+                         const std::string& pkTblDef1, const std::string& pkTblDef2, const std::string& pkTblDef3,
+                         const std::string& pkTblDef4, const std::string& pkTblDef5);
 
 private:
     // Engine message 24 for a table or key that is no name.

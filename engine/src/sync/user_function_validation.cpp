@@ -109,8 +109,9 @@ std::shared_ptr<ado::Recordset> RunUserFunctionQuery(const std::string& statemen
 
 }  // namespace
 
-std::shared_ptr<ado::Recordset> Validation::Validate2(std::string& tableName, std::string& keyFields,
-                                                      std::vector<std::string>& rules, std::string& errLogBuffer) {
+std::shared_ptr<ado::Recordset> Validation::Validate2(const std::string& tableName, const std::string& keyFields,
+                                                      const std::vector<std::string>& rules,
+                                                      std::string& errLogBuffer) {
     const std::vector<std::string> keys = SplitKeyFields(keyFields);
     const ValidationSource source = AnalyseValidationSource(tableName);
     if (!source.isQuery) engine_.Aliases().RequireTableName(source.table);

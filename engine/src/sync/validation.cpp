@@ -43,10 +43,9 @@ bool conditionHolds(const Variant& value) { return !value.isNull() && value.toBo
 
 }  // namespace
 
-std::shared_ptr<ado::Recordset> Validation::Validate(const std::string& TableOrQuery, std::string& keyFields,
-                                                     std::vector<std::string>& rules,
-                                                     std::vector<std::string>& errMessages,
-                                                     std::string& logMessage) {
+std::shared_ptr<ado::Recordset> Validation::Validate(const std::string& TableOrQuery, const std::string& keyFields,
+                                                     const std::vector<std::string>& rules,
+                                                     std::vector<std::string>& errMessages, std::string& logMessage) {
     const std::vector<std::string> keys = SplitKeyFields(keyFields);
     const ValidationSource source = AnalyseValidationSource(TableOrQuery);
     if (!source.isQuery) engine_.Aliases().RequireTableName(source.table);

@@ -21,12 +21,12 @@ public:
 
     // The failed rows: their key values and the broken rules as bit masks; the log gets one
     // line per failed row with the messages of its broken rules.
-    std::shared_ptr<ado::Recordset> Validate(const std::string& TableOrQuery, std::string& keyFields,
-                                             std::vector<std::string>& rules, std::vector<std::string>& errMessages,
-                                             std::string& logMessage);
+    std::shared_ptr<ado::Recordset> Validate(const std::string& TableOrQuery, const std::string& keyFields,
+                                             const std::vector<std::string>& rules,
+                                             std::vector<std::string>& errMessages, std::string& logMessage);
     // The failed rows whole; the log gets one line per broken rule of each failed row.
-    std::shared_ptr<ado::Recordset> Validate2(std::string& tableName, std::string& keyFields,
-                                              std::vector<std::string>& rules, std::string& errLogBuffer);
+    std::shared_ptr<ado::Recordset> Validate2(const std::string& tableName, const std::string& keyFields,
+                                              const std::vector<std::string>& rules, std::string& errLogBuffer);
 
 private:
     EngineServices& engine_;

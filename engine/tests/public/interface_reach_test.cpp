@@ -29,6 +29,10 @@ void expectRaised(std::int32_t code, const std::function<void()>& run) {
     }
 }
 
+// Inputs are passed as literals and temporaries: the interface takes them as const references.
+constexpr const char* kQuery = "select 1 from [a].t";
+constexpr const char* kName = "[a].t";
+
 // The statement methods are built: a statement on the alias "a", which names neither a
 // database nor a data source, is refused with engine message 36.
 void expectRefusedAlias(const std::function<void()>& run) { expectRaised(36, run); }
@@ -64,31 +68,31 @@ std::vector<Call> everyMethod(const std::string& folder) {
          [=](auto& e) { expectRaised(29, [&] { e.RelocateData("s", "t", *number, *number, *number); }); }},
         {"CompareData", [](auto& e) { expectRaised(29, [&] { e.CompareData("s", "t"); }); }},
         {"ClearData", [=](auto& e) { expectRaised(43, [&] { e.ClearData("s", "t", *number); }); }},
-        {"SQLRead", [=](auto& e) { expectRefusedAlias([&] { e.SQLRead(*query); }); }},
-        {"SQLReadTop", [=](auto& e) { expectRefusedAlias([&] { e.SQLReadTop(*query, *number); }); }},
-        {"SQLWrite", [=](auto& e) { expectRefusedAlias([&] { e.SQLWrite(*query); }); }},
-        {"SQLExecute", [=](auto& e) { expectRefusedAlias([&] { e.SQLExecute(*query); }); }},
-        {"SQLReadBlob", [=](auto& e) { expectRefusedAlias([&] { e.SQLReadBlob(*query); }); }},
-        {"SQLWriteBlob", [=](auto& e) { expectRefusedAlias([&] { e.SQLWriteBlob(*query); }); }},
-        {"SQLExecuteBlob", [=](auto& e) { expectRefusedAlias([&] { e.SQLExecuteBlob(*query); }); }},
-        {"BlobToFile", [=](auto& e) { expectRefusedAlias([&] { e.BlobToFile(*query, *name); }); }},
-        {"FileToBlob", [=](auto& e) { expectRefusedAlias([&] { e.FileToBlob(*query, *name); }); }},
-        {"PrepareQuery", [=](auto& e) { e.PrepareQuery(*query); }},
-        {"SetQueryParameter", [=](auto& e) { e.SetQueryParameter(*name, *small, *small, *variant); }},
-        {"ExecuteQuery", [=](auto& e) { EXPECT_EQ(e.ExecuteQuery(*name), nullptr); }},
-        {"CloseQuery", [=](auto& e) { e.CloseQuery(*name); }},
+        {"SQLRead", [=](auto& e) { expectRefusedAlias([&] { e.SQLRead(kQuery); }); }},
+        {"SQLReadTop", [=](auto& e) { expectRefusedAlias([&] { e.SQLReadTop(kQuery, *number); }); }},
+        {"SQLWrite", [=](auto& e) { expectRefusedAlias([&] { e.SQLWrite(kQuery); }); }},
+        {"SQLExecute", [=](auto& e) { expectRefusedAlias([&] { e.SQLExecute(kQuery); }); }},
+        {"SQLReadBlob", [=](auto& e) { expectRefusedAlias([&] { e.SQLReadBlob(kQuery); }); }},
+        {"SQLWriteBlob", [=](auto& e) { expectRefusedAlias([&] { e.SQLWriteBlob(kQuery); }); }},
+        {"SQLExecuteBlob", [=](auto& e) { expectRefusedAlias([&] { e.SQLExecuteBlob(kQuery); }); }},
+        {"BlobToFile", [=](auto& e) { expectRefusedAlias([&] { e.BlobToFile(kQuery, kName); }); }},
+        {"FileToBlob", [=](auto& e) { expectRefusedAlias([&] { e.FileToBlob(kQuery, kName); }); }},
+        {"PrepareQuery", [=](auto& e) { e.PrepareQuery(kQuery); }},
+        {"SetQueryParameter", [=](auto& e) { e.SetQueryParameter(kName, *small, *small, *variant); }},
+        {"ExecuteQuery", [=](auto& e) { EXPECT_EQ(e.ExecuteQuery(kName), nullptr); }},
+        {"CloseQuery", [=](auto& e) { e.CloseQuery(kName); }},
         {"SaveRecordsetToFile", [=](auto& e) { EXPECT_TRUE(e.SaveRecordsetToFile(*result, file)); }},
         {"SaveRecordsetToTable", [=](auto& e) { EXPECT_TRUE(e.SaveRecordsetToTable(*result, saved, *name)); }},
         {"CheckUniqueness", [=](auto& e) { expectRefusedAlias([&] { e.CheckUniqueness("[a].t(id)", *rows); }); }},
         // A definition without its key list is refused before anything runs.
-        {"CheckKeyMapping", [=](auto& e) { expectRaised(41, [&] { e.CheckKeyMapping(*name, *rows, *name); }); }},
+        {"CheckKeyMapping", [=](auto& e) { expectRaised(41, [&] { e.CheckKeyMapping(kName, *rows, kName); }); }},
         {"BeginTran", [](auto& e) { e.BeginTran(); }},
         {"CommitTran", [](auto& e) { e.CommitTran(); }},
         {"RollbackTran", [](auto& e) { e.RollbackTran(); }},
-        {"ExcludeFromTran", [=](auto& e) { e.ExcludeFromTran(*name); }},
+        {"ExcludeFromTran", [=](auto& e) { e.ExcludeFromTran(kName); }},
         // Alias a names no database: the read that would describe its tables is refused.
-        {"GetTableColumns", [=](auto& e) { expectRefusedAlias([&] { e.GetTableColumns(*name); }); }},
-        {"GetTablePrimaryKey", [=](auto& e) { EXPECT_EQ(e.GetTablePrimaryKey(*name), nullptr); }},
+        {"GetTableColumns", [=](auto& e) { expectRefusedAlias([&] { e.GetTableColumns(kName); }); }},
+        {"GetTablePrimaryKey", [=](auto& e) { EXPECT_EQ(e.GetTablePrimaryKey(kName), nullptr); }},
         {"HasTable", [](auto& e) { EXPECT_FALSE(e.HasTable("[zelk_default_dbalias].MSysObjects")); }},
         {"DropTable", [=](auto& e) { EXPECT_TRUE(e.DropTable(saved)); }},
         {"DeleteTable", [=](auto& e) { EXPECT_FALSE(e.DeleteTable(saved)); }},
@@ -99,8 +103,8 @@ std::vector<Call> everyMethod(const std::string& folder) {
         {"SetDebug", [=](auto& e) { e.SetDebug(*flag); }},
         // The validations reach the alias's table from the application database, which knows no
         // source of that kind.
-        {"Validate", [=](auto& e) { expectRaised(52, [&] { e.Validate("[a].t", *name, *strings, *strings, *name); }); }},
-        {"Validate2", [=](auto& e) { expectRaised(52, [&] { e.Validate2(*name, *name, *strings, *name); }); }},
+        {"Validate", [=](auto& e) { expectRaised(52, [&] { e.Validate(kName, kName, {"x > 0"}, *strings, *name); }); }},
+        {"Validate2", [=](auto& e) { expectRaised(52, [&] { e.Validate2(kName, kName, {"x > 0"}, *name); }); }},
         {"OpenFile", [=](auto& e) { EXPECT_EQ(e.OpenFile(file, *flag), ""); }},
         {"WriteFile", [=](auto& e) { EXPECT_EQ(e.WriteFile(file, "line"), ""); }},
         {"WriteFile2", [](auto& e) { e.WriteFile2("line"); }},
@@ -124,7 +128,7 @@ std::vector<Call> everyMethod(const std::string& folder) {
         {"CloseBadRecordFile", [](auto& e) { EXPECT_TRUE(e.CloseBadRecordFile()); }},
         {"TestNewRoutine", [](auto& e) { e.TestNewRoutine(); }},
         {"DebugPrint", [](auto& e) { e.DebugPrint("trace"); }},
-        {"SQLReadOne", [=](auto& e) { expectRefusedAlias([&] { e.SQLReadOne(*query); }); }},
+        {"SQLReadOne", [=](auto& e) { expectRefusedAlias([&] { e.SQLReadOne(kQuery); }); }},
         {"RemoveDbAlias", [](auto& e) { e.RemoveDbAlias("A"); }},
     };
 }

@@ -3,7 +3,9 @@
 #include "ado/recordset.h"
 #include "automation/vb_date.h"
 
+#include <QHeaderView>
 #include <QLocale>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -117,6 +119,46 @@ TEST_F(DataGridTest, RowsAddedOrAClosedRecordsetReachTheGrid) {
     EXPECT_EQ(grid.model()->columnCount(), 0);
     grid.setDataSource(nullptr);
     EXPECT_EQ(grid.dataSource(), nullptr);
+}
+
+// A wide result: only the columns in view are sized on binding; the others keep the default
+// width until the grid scrolls or widens to them. A column sized once keeps the user's width.
+TEST(DataGridColumns, ColumnsAreSizedAsTheyComeIntoView) {
+    constexpr int kColumns = 300;
+    auto wide = ado::Recordset::create();
+    for (int c = 0; c < kColumns; ++c) wide->fields().append("c" + std::to_string(c), ado::adVarWChar, 40);
+    wide->open();
+    std::vector<Variant> row;
+    for (int c = 0; c < kColumns; ++c) row.emplace_back("value number " + std::to_string(c));
+    wide->loadRow(row);
+    wide->moveFirst();
+
+    DataGrid grid;
+    grid.resize(600, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    grid.setDataSource(wide);
+    QHeaderView& header = *grid.horizontalHeader();
+    const QFontMetrics cells(grid.font());
+    const int valueWidth = cells.horizontalAdvance("value number 299");
+    const int lastInView = grid.columnAt(grid.viewport()->width() - 1);
+    ASSERT_GT(lastInView, 0);
+    ASSERT_LT(lastInView, kColumns - 10);
+    for (int c = 0; c <= lastInView; ++c)
+        EXPECT_GE(header.sectionSize(c), cells.horizontalAdvance("value number " + QString::number(c))) << c;
+    EXPECT_EQ(header.sectionSize(kColumns - 1), header.defaultSectionSize());
+
+    grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+    EXPECT_GE(header.sectionSize(kColumns - 1), valueWidth);
+    grid.resize(1200, 200);  // columns that the wider grid shows are sized too
+    const int firstInView = grid.columnAt(0);
+    for (int c = std::max(firstInView, 0); c < kColumns; ++c)
+        EXPECT_NE(header.sectionSize(c), header.defaultSectionSize()) << c;
+
+    const int usersWidth = header.minimumSectionSize() + 7;
+    header.resizeSection(0, usersWidth);
+    grid.horizontalScrollBar()->setValue(0);
+    EXPECT_EQ(header.sectionSize(0), usersWidth);
 }
 
 }  // namespace

@@ -6,11 +6,11 @@
 #include "query_window_fixture.h"
 
 #include "common/data_grid.h"
+#include "common/testing/form_geometry.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QStatusBar>
 #include <QTest>
 
 #include <filesystem>
@@ -59,13 +59,13 @@ TEST_F(ResultDisplayTest, StatusPanelsReadWholeAtTheSmallestWidth) {
     form.StatusPanel("ResCount").setText("Result Count: 9999999999 of 9999999999");
     form.ShowDT("23hr 59min 59sec 999ms");
     for (const char* key : {"ResCount", "RowCount", "dT"}) expectWhole(form.StatusPanel(key));
-    // nothing of a scroll bar shows below the status bar
-    const QStatusBar& bar = *form.findChild<QStatusBar*>("StatusBar1");
-    EXPECT_EQ(bar.geometry().bottom(), form.rect().bottom());
+    // nothing shows below the status bar's top, no scroll bar shows only in part
+    EXPECT_EQ(testing::StatusBarEdgeFaults(form), std::vector<std::string>{});
 
     const std::string folder = QCoreApplication::applicationDirPath().toStdString() + "/screenshots";
     std::filesystem::create_directories(folder);
     form.resize(form.minimumWidth() + 200, form.height());
+    EXPECT_EQ(testing::StatusBarEdgeFaults(form), std::vector<std::string>{});
     EXPECT_TRUE(form.grab().save(QString::fromStdString(folder + "/database-window-3503-rows.png")));
 }
 

@@ -96,17 +96,19 @@ TEST_F(JobStoreTest, ATaskIsDueFromItsAskingTimeToTheSecond) {
     EXPECT_EQ(due[1].logFileName, "a.log");
     EXPECT_DOUBLE_EQ(due[1].askTime, now);
 
-    // the schedule's next task: the earliest waiting one, overdue or not
-    std::optional<DueTask> next = store().nextWaitingTask();
-    ASSERT_TRUE(next);
-    EXPECT_EQ(next->jobName, "earlier");
+    // the schedule's tasks: every waiting one, earliest first, overdue or not
+    std::vector<DueTask> waiting = store().waitingTasks();
+    ASSERT_EQ(waiting.size(), 3u);
+    EXPECT_EQ(waiting[0].jobName, "earlier");
+    EXPECT_EQ(waiting[1].jobName, "now");
     store().deleteTask("earlier");
     store().deleteTask("now");
-    next = store().nextWaitingTask();
-    EXPECT_EQ(next->jobName, "later");
-    EXPECT_DOUBLE_EQ(next->askTime, now + second);
+    waiting = store().waitingTasks();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].jobName, "later");
+    EXPECT_DOUBLE_EQ(waiting[0].askTime, now + second);
     store().deleteTask("later");
-    EXPECT_FALSE(store().nextWaitingTask());
+    EXPECT_TRUE(store().waitingTasks().empty());
 }
 
 TEST_F(JobStoreTest, DataManagementJobsRoundTripWithEmptyColumnsAsNull) {

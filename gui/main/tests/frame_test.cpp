@@ -4,6 +4,7 @@
 
 #include "workspace_fixture.h"
 
+#include "common/testing/form_geometry.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
 
@@ -15,7 +16,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <string>
 #include <vector>
@@ -120,23 +123,48 @@ TEST_F(FrameTest, TheTitleFollowsTheCurrentChildAfterEachCommand) {
     EXPECT_EQ(frame->windowTitle(), "Tarnwick");
 }
 
-// For review by eye, not compared: the frame with the main window after log-on, and the Add
-// Alias dialog, as a user first sees them.
+// For review by eye, not compared: the frame with the main window after log-on, the main window
+// at its design size and at its smallest, and each page of the Add Alias dialog (a dialog of
+// fixed size: its design size is its smallest).
 TEST_F(FrameTest, ScreenshotsOfTheMainWindowAndTheAddAliasDialog) {
     ASSERT_TRUE(start(pressOkWithTheProposedWorkspace));
     const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
     ASSERT_TRUE(QDir().mkpath(folder));
-    frame->mdiArea().setActiveSubWindow(qobject_cast<QMdiSubWindow*>(main->parentWidget()));
+    auto* window = qobject_cast<QMdiSubWindow*>(main->parentWidget());
+    ASSERT_TRUE(window);
+    frame->mdiArea().setActiveSubWindow(window);
     QCoreApplication::processEvents();
     EXPECT_TRUE(frame->grab().save(folder + "/main-window.png"));
-    bool saved = false;
+    EXPECT_EQ(main->geometry(), window->contentsRect());
+    EXPECT_EQ(StatusBarEdgeFaults(*main), std::vector<std::string>{});
+
+    window->showNormal();
+    const QSize design = main->size();
+    // every toolbar button shows at the design size: none is folded behind the extension button
+    EXPECT_FALSE(findWidget<QToolButton>(*main, "qt_toolbar_ext_button").isVisible());
+    EXPECT_TRUE(main->grab().save(folder + "/main-window-design.png"));
+    EXPECT_EQ(StatusBarEdgeFaults(*main), std::vector<std::string>{});
+    window->resize(window->minimumSizeHint().expandedTo(main->minimumSize().grownBy(window->contentsMargins())));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->size(), main->minimumSize());
+    EXPECT_LT(main->width(), design.width());
+    EXPECT_LT(main->height(), design.height());
+    EXPECT_TRUE(main->grab().save(folder + "/main-window-smallest.png"));
+    EXPECT_EQ(StatusBarEdgeFaults(*main), std::vector<std::string>{});
+
+    int saved = 0;
     WhenShown dialog("DlgAddAlias", [&](QWidget& shown) {
-        saved = shown.grab().save(folder + "/add-alias-dialog.png");
+        auto& pages = findWidget<QTabWidget>(shown, "SSTab1");
+        for (int page = 0; page < pages.count(); ++page) {
+            pages.setCurrentIndex(page);
+            saved += shown.grab().save(folder + QStringLiteral("/add-alias-dialog-%1.png").arg(page + 1));
+        }
+        EXPECT_EQ(shown.minimumSize(), shown.size());
         clickButton(shown, "cmdCancel");
     });
     main->doAddAlias();
     EXPECT_TRUE(dialog.fired());
-    EXPECT_TRUE(saved);
+    EXPECT_EQ(saved, 3);
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ TEST_F(TaskScheduleTest, ADueTaskIsTriedOncePerDueTime) {
         tick();
         EXPECT_EQ(runs, 1);
         EXPECT_EQ(beeps, 1);
-        expectNext(at(8), "stuck");
+        expectNext(at(9) + 365, "");  // read after the try at 9:00
         // submitted again for a later time: tried again when that time comes
         context->appDbConnection()->execute("UPDATE TASK SET ASK_TIME='" + taskTime(now) + "' WHERE JOB_NAME='stuck'");
         main->ScheduleNextTask();
@@ -179,6 +179,42 @@ TEST_F(TaskScheduleTest, ADueTaskIsTriedOncePerDueTime) {
         main->ScheduleNextTask();
         now = at(9);
     }
+}
+
+// Tasks that a run leaves waiting do not hold back the tasks due after them: the next time is
+// the earliest task not tried yet, and a task given a new time is tried again then.
+TEST_F(TaskScheduleTest, StuckTasksDoNotHoldBackLaterOnes) {
+    context->setUserId("1");
+    addTask(1, "stuck", at(8));
+    addTask(1, "also stuck", at(8, 30));
+    addTask(1, "later", at(10));
+    ProgramEntries entries;
+    entries.RunDueTasks = [this](ProgramContext&) {
+        ++runs;
+        context->appDbConnection()->execute("UPDATE TASK SET STATUS='DONE' WHERE JOB_NAME='later' AND ASK_TIME <= '" +
+                                            taskTime(now) + "'");
+    };
+    main->setEntries(entries);
+    main->ScheduleNextTask();
+    expectNext(at(8), "stuck");
+
+    tick();  // both stuck tasks were due and stay waiting
+    EXPECT_EQ(runs, 1);
+    expectNext(at(10), "later");
+    now = at(9, 59);
+    tick();
+    EXPECT_EQ(runs, 1);
+
+    now = at(10);
+    tick();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(beeps, 2);
+    expectNext(now + 365, "");
+
+    context->appDbConnection()->execute("UPDATE TASK SET ASK_TIME='" + taskTime(at(11)) +
+                                        "' WHERE JOB_NAME='also stuck'");
+    main->ScheduleNextTask();
+    expectNext(at(11), "also stuck");
 }
 
 TEST_F(TaskScheduleTest, TheMenuItemSwitchesAndTheStatusTextIsTheTaskRunners) {
