@@ -4,7 +4,7 @@
 
 #include "jobs/batch_interpreter.h"
 
-#include "common/testing/program_fixture.h"
+#include "store_fixture.h"
 #include "jobs/program_batch_host.h"
 
 #include "automation/engine_error.h"
@@ -76,13 +76,10 @@ TEST(BranchSearchTest, InnerBlocksAreSkippedWholeAndAMissingEndIfFails) {
     EXPECT_EQ(messages, std::vector<std::string>{"if block not properly ended in function "});
 }
 
-class BatchRunTest : public tarnwick::testing::ProgramFixture {
+class BatchRunTest : public tarnwick::testing::StoreFixture {
 protected:
     void SetUp() override {
-        ProgramFixture::SetUp();
-        context->setAppDbConnection(engine->GetDbAlias("zelk_default_dbalias")->GetConnection());
-        context->setUserId("1");
-        store = std::make_unique<JobStore>(*context, nullptr);
+        StoreFixture::SetUp();
         store->insertDataTransJob({"A", "TRANSFER_DATA", 1, "[pg].src", "*id", "", "[pg].tgt", "*id", "", ""});
         store->insertValidationJob({0, "B", "VALIDATION", "[pg].src", "id"});
     }
@@ -121,7 +118,6 @@ protected:
         return lines;
     }
 
-    std::unique_ptr<JobStore> store;
     std::vector<std::string> log;
 };
 

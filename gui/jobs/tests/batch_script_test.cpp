@@ -3,8 +3,7 @@
 
 #include "jobs/batch_script.h"
 
-#include "common/testing/program_fixture.h"
-#include "jobs/job_store.h"
+#include "store_fixture.h"
 
 #include "automation/engine_error.h"
 
@@ -104,23 +103,15 @@ TEST_F(ParseBatchScriptTest, ScriptsWithoutStatementsOrEndingInAContinuationFail
     }
 }
 
-class LoadBatchScriptTest : public tarnwick::testing::ProgramFixture {
-protected:
-    void SetUp() override {
-        ProgramFixture::SetUp();
-        context->setAppDbConnection(engine->GetDbAlias("zelk_default_dbalias")->GetConnection());
-        context->setUserId("1");
-    }
-};
+using LoadBatchScriptTest = tarnwick::testing::StoreFixture;
 
 TEST_F(LoadBatchScriptTest, TheUsersScriptIsReadAndParsedAndAMissingOneFails) {
-    JobStore store(*context, nullptr);
-    store.insertBatchJob("Nightly", "DOJOB A\r\nlast: WRITE \"done\"");
+    store->insertBatchJob("Nightly", "DOJOB A\r\nlast: WRITE \"done\"");
     BatchLabels labels{{"OLD", 9}};
-    EXPECT_EQ(LoadBatchScript(store, "NIGHTLY", labels, *ui), (BatchStatements{"DOJOB A", "WRITE \"done\""}));
+    EXPECT_EQ(LoadBatchScript(*store, "NIGHTLY", labels, *ui), (BatchStatements{"DOJOB A", "WRITE \"done\""}));
     EXPECT_EQ(labels, (BatchLabels{{"LAST", 2}, {"OLD", 9}}));
 
-    EXPECT_THROW(LoadBatchScript(store, "absent", labels, *ui), automation::EngineError);
+    EXPECT_THROW(LoadBatchScript(*store, "absent", labels, *ui), automation::EngineError);
     JobStore otherUser(*context, nullptr, "2");
     EXPECT_THROW(LoadBatchScript(otherUser, "Nightly", labels, *ui), automation::EngineError);
 }

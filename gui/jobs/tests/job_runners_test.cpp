@@ -5,7 +5,7 @@
 #include "jobs/job_runners.h"
 
 #include "common/app_db_statements.h"
-#include "common/testing/program_fixture.h"
+#include "store_fixture.h"
 #include "copydb/copy_plan.h"
 
 #include "ado/connection.h"
@@ -22,13 +22,10 @@ using tarnwick::testing::Server;
 
 namespace {
 
-class JobRunnersTest : public tarnwick::testing::ProgramFixture {
+class JobRunnersTest : public tarnwick::testing::StoreFixture {
 protected:
     void SetUp() override {
-        ProgramFixture::SetUp();
-        context->setAppDbConnection(engine->GetDbAlias("zelk_default_dbalias")->GetConnection());
-        context->setUserId("1");
-        store = std::make_unique<JobStore>(*context, nullptr);
+        StoreFixture::SetUp();
         suffix = "_" + std::to_string(::getpid());
         src = "runners_src" + suffix;
         tgt = "runners_tgt" + suffix;
@@ -42,7 +39,7 @@ protected:
             }
         }
         made.clear();
-        ProgramFixture::TearDown();
+        StoreFixture::TearDown();
     }
 
     void connectPostgres(const tarnwick::testing::DataSource& source) {
@@ -71,7 +68,6 @@ protected:
         return connection->execute("SELECT COUNT(*) FROM " + table)->fields().item(std::size_t{0}).value().toInt32();
     }
 
-    std::unique_ptr<JobStore> store;
     std::shared_ptr<ado::Connection> pg;
     std::string suffix, src, tgt;
     std::vector<std::pair<std::shared_ptr<ado::Connection>, std::string>> made;

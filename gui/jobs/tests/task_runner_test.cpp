@@ -5,7 +5,7 @@
 #include "jobs/task_runner.h"
 
 #include "common/app_db_statements.h"
-#include "common/testing/program_fixture.h"
+#include "store_fixture.h"
 
 #include "automation/vb_date.h"
 #include "zelk/tarnwick.h"
@@ -30,13 +30,10 @@ TEST(SecondsBetweenTest, WholeSecondsEitherWayRoundedToTheNearest) {
         EXPECT_EQ(SecondsBetween(c.start, c.end), c.seconds) << c.end - c.start;
 }
 
-class TaskRunnerTest : public tarnwick::testing::ProgramFixture {
+class TaskRunnerTest : public tarnwick::testing::StoreFixture {
 protected:
     void SetUp() override {
-        ProgramFixture::SetUp();
-        context->setAppDbConnection(engine->GetDbAlias("zelk_default_dbalias")->GetConnection());
-        context->setUserId("1");
-        store = std::make_unique<JobStore>(*context, nullptr);
+        StoreFixture::SetUp();
         store->insertDataTransJob({"A", "TRANSFER_DATA", 1, "[pg].src", "*id", "", "[pg].tgt", "*id", "", ""});
         store->insertValidationJob({0, "B", "VALIDATION", "[pg].src", "id"});
     }
@@ -62,7 +59,6 @@ protected:
         return "Job " + job + " started at " + at + "\r\n" + middle + "Job " + job + " done at " + at + "\r\n";
     }
 
-    std::unique_ptr<JobStore> store;
     double now = automation::DateSerial(2026, 12, 14) + automation::TimeSerial(22, 0, 0);
     std::vector<std::string> ran;
 };
