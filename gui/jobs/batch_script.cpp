@@ -8,6 +8,8 @@
 #include "ui/user_interface.h"
 #include "zelk/sql_keyword_search.h"
 
+#include <algorithm>
+
 namespace tarnwick {
 
 namespace {
