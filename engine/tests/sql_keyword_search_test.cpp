@@ -107,6 +107,19 @@ TEST(TextSearchTest, StartsWithWord) {
     EXPECT_FALSE(StartsWithWord("", "select"));
 }
 
+TEST(TextSearchTest, NextNonBlank) {
+    struct Case {
+        std::string text;
+        std::size_t start;
+        std::size_t position;
+    };
+    const std::vector<Case> cases = {
+        {" \t\r\nx", 1, 5}, {"ab", 2, 2}, {"   ", 1, 0}, {"", 1, 0}, {"ab", 3, 0},
+        {"ab", 9, 0},        {"a b", 2, 3}, {"a\r\n", 2, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NextNonBlank(c.text, c.start), c.position) << c.text << " from " << c.start;
+}
+
 TEST(TextSearchTest, SkipWhitespaceAndComments) {
     EXPECT_EQ(SkipWhitespace(" \t\r\nx", 1), 5u);
     EXPECT_EQ(SkipWhitespace("   ", 1), 4u);

@@ -135,6 +135,19 @@ std::vector<DueTask> JobStore::dueTasks(double now) {
         });
 }
 
+bool JobStore::claimTask(const std::string& jobName) {
+    return WriteAppDb(context_, owner_,
+                      "UPDATE [zelk_default_dbalias].TASK SET STATUS = 'RUNNING' "
+                      "WHERE USER_ID = ? AND JOB_NAME = ? AND STATUS = 'WAITING'",
+                      {boundUserId(), Variant(jobName)}) == 1;
+}
+
+void JobStore::finishInterruptedTasks(const std::string& notes) {
+    WriteAppDb(context_, owner_,
+               "UPDATE [zelk_default_dbalias].TASK SET STATUS = 'DONE', NOTES = ? WHERE USER_ID = ? AND STATUS = 'RUNNING'",
+               {Variant(notes), boundUserId()});
+}
+
 void JobStore::markTaskDone(const std::string& jobName, const std::optional<std::string>& notes, double runTime,
                             std::int32_t timeUsed) {
     if (notes) {

@@ -116,6 +116,11 @@ public:
     void deleteTask(const std::string& jobName);
     // The user's waiting tasks whose asking time is not later than now, earliest first.
     std::vector<DueTask> dueTasks(double now);
+    // "RUNNING" for a waiting task: true when this call changed its row, so that of two
+    // programs on one application database only one runs the task.
+    bool claimTask(const std::string& jobName);
+    // Every task of the user left "RUNNING" (a run that was interrupted) made "DONE" with the notes.
+    void finishInterruptedTasks(const std::string& notes);
     // "DONE", with the run's start and length; the notes only when given.
     void markTaskDone(const std::string& jobName, const std::optional<std::string>& notes, double runTime,
                       std::int32_t timeUsed);

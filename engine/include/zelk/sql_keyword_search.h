@@ -47,6 +47,9 @@ bool StartsWithWord(std::string_view text, std::string_view word);
 // The first position at or after start that is not whitespace; Len + 1 when none.
 std::size_t SkipWhitespace(std::string_view text, std::size_t start);  // short-text
 std::size_t SkipBlanks(std::string_view text, std::size_t start);
+// As SkipBlanks, with 0 in place of Len + 1: the first non-whitespace position at or after
+// start, 0 when there is none (also when start lies beyond the end). Any length.
+std::size_t NextNonBlank(std::string_view text, std::size_t start);
 // The first position at or after start that is neither whitespace nor inside a comment
 // (/* ... */, -- or // to the end of the line); Len + 1 when none.
 std::size_t SkipComments(std::string_view text, std::size_t start);

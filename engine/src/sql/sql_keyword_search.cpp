@@ -131,6 +131,11 @@ std::size_t SkipBlanks(std::string_view text, std::size_t start) {
     return std::min(pos, text.size() + 1);
 }
 
+std::size_t NextNonBlank(std::string_view text, std::size_t start) {
+    std::size_t pos = SkipBlanks(text, start);
+    return pos > text.size() ? 0 : pos;
+}
+
 std::size_t SkipComments(std::string_view text, std::size_t start) {
     std::size_t pos = start;
     for (;;) {

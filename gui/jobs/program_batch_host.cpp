@@ -1,0 +1,23 @@
+#include "jobs/program_batch_host.h"
+
+#include "common/program_context.h"
+
+#include "zelk/tarnwick.h"
+
+namespace tarnwick {
+
+BatchStatements ProgramBatchHost::loadScript(const std::string& jobName, BatchLabels& labels) {
+    return LoadBatchScript(store_, jobName, labels, userInterface());
+}
+
+void ProgramBatchHost::runJob(JobTable table, const std::string& jobName) {
+    if (runner_) runner_(table, jobName);
+}
+
+void ProgramBatchHost::writeLog(const std::string& line) { context_.requireEngine().WriteLogFile(line, false); }
+
+ui::UserInterface& ProgramBatchHost::userInterface() {
+    return userInterface_ ? *userInterface_ : context_.userInterface();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,108 @@
+#include "jobs/task_runner.h"
+
+#include "common/program_context.h"
+#include "common/shared_procedures.h"
+#include "jobs/program_batch_host.h"
+
+#include "automation/engine_error.h"
+#include "automation/vb_date.h"
+#include "automation/vb_text.h"
+#include "zelk/tarnwick.h"
+#include "zelk/user_interface.h"
+
+#include <cmath>
+
+namespace tarnwick {
+
+std::int32_t SecondsBetween(double start, double end) {
+    return static_cast<std::int32_t>(std::nearbyint(std::fabs(end - start) * 24 * 3600));
+}
+
+void LoggingUserInterface::message(const std::string& text, const std::string&, ui::Icon) { writeLog_(text); }
+
+ui::Answer LoggingUserInterface::question(const std::string& text, const std::string&, ui::Buttons buttons, ui::Icon,
+                                          int defaultButton) {
+    writeLog_(text);
+    return ui::defaultAnswer(buttons, defaultButton);
+}
+
+std::optional<std::string> LoggingUserInterface::input(const std::string& prompt, const std::string&,
+                                                       const std::string& defaultText) {
+    writeLog_(prompt);
+    return defaultText;
+}
+
+void LoggingUserInterface::progressLine(const std::string&) {}
+
+TaskRunner::TaskRunner(ProgramContext& context, JobStore& store, JobRunner runner, Clock now)
+    : context_(context),
+      store_(store),
+      runner_(std::move(runner)),
+      now_(std::move(now)),
+      logging_(std::make_shared<LoggingUserInterface>([this](const std::string& line) { WriteLog(line); })) {}
+
+void TaskRunner::WriteLog(const std::string& line) { context_.requireEngine().WriteLogFile(line, false); }
+
+std::vector<DueTask> TaskRunner::LoadDueTasks() {
+    if (store_.userId().empty()) return {};
+    return store_.dueTasks(now_());
+}
+
+bool TaskRunner::RunJobLogged(BatchInterpreter& interpreter, const std::string& jobName, JobStatus& jobStatus,
+                              std::string& failure) {
+    WriteLog("Job " + jobName + " started at " + automation::dateText(now_()));
+    try {
+        interpreter.DoJob2(jobName, &jobStatus);
+    } catch (const automation::EngineError& error) {
+        if (isCancellation(error)) throw;
+        failure = ErrorDescription(error);
+    } catch (const std::exception& error) {
+        failure = ErrorDescription(error);
+    }
+    if (!failure.empty()) {
+        WriteLog("Job " + jobName + " failed. " + failure);
+        return false;
+    }
+    WriteLog("Job " + jobName + " done at " + automation::dateText(now_()));
+    return true;
+}
+
+void TaskRunner::RunAllTasks(const std::vector<DueTask>& tasks) {
+    JobStatus jobStatus;
+    for (const char* name : {"CHECK1", "CHECK2", "ACTION3"}) jobStatus.add("FALSE", name);
+    const JobInfoCollection jobs = LoadUserJobs(store_);
+    for (const DueTask& task : tasks) RunTask(task, jobs, jobStatus);
+}
+
+void TaskRunner::RunTask(const DueTask& task, const JobInfoCollection& jobs, JobStatus& jobStatus) {
+    if (!store_.claimTask(task.jobName)) return;
+    const double start = now_();
+    const bool logged = !automation::Trim(task.logFileName).empty();
+    zelk::ITarnwick& engine = context_.requireEngine();
+    if (logged) engine.OpenLogFile(task.logFileName);
+    zelk::SetUserInterface(logging_);
+    std::string failure;
+    try {
+        ProgramBatchHost host(context_, store_, [this](JobTable table, const std::string& name) {
+            runner_(table, name, *logging_);
+        });
+        host.setUserInterface(*logging_);
+        BatchInterpreter interpreter(host, jobs);
+        RunJobLogged(interpreter, task.jobName, jobStatus, failure);
+    } catch (const automation::EngineError& error) {
+        failure = isCancellation(error) ? "cancelled" : ErrorDescription(error);
+    } catch (const std::exception& error) {
+        failure = ErrorDescription(error);
+    }
+    zelk::SetUserInterface(context_.sharedUserInterface());
+    const std::int32_t used = SecondsBetween(start, now_());
+    try {
+        store_.markTaskDone(task.jobName, failure.empty() ? std::nullopt : std::optional<std::string>(failure), start, used);
+    } catch (...) {
+        if (logged) engine.CloseLogFile();
+        throw;
+    }
+    if (logged) engine.CloseLogFile();
+}
+
+}  // namespace tarnwick
