@@ -6,6 +6,8 @@
 
 #include "dbwindow/form_sub_main.h"
 
+#include "procedures/procedure_execution.h"
+
 #include "main/mdi_form1.h"
 
 namespace tarnwick {
@@ -16,6 +18,7 @@ ProgramEntries LaterParts() {
     entries.newDatabaseWindow = [](ProgramContext& context, MDIForm1& frame) -> DatabaseWindow* {
         return new FormSubMain(context, &frame);
     };
+    entries.ExecProc = ExecProc;
     return entries;
 }
 

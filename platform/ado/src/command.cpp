@@ -63,7 +63,8 @@ std::vector<std::shared_ptr<Parameter>> Command::procedureParameters() const {
     rows->setSort("PROCEDURE_CATALOG, PROCEDURE_SCHEMA, ORDINAL_POSITION");
     std::vector<std::shared_ptr<Parameter>> found;
     std::optional<std::pair<std::string, std::string>> owner;  // a name in several schemas: the first one's
-    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+    if (rows->recordCount() > 0) rows->moveFirst();  // a procedure without parameters has no rows
+    for (; !rows->eof(); rows->moveNext()) {
         auto& fields = rows->fields();
         std::pair<std::string, std::string> rowOwner{fields["PROCEDURE_CATALOG"].value().textOrEmpty(),
                                                      fields["PROCEDURE_SCHEMA"].value().textOrEmpty()};

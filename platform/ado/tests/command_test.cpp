@@ -157,6 +157,19 @@ TEST_F(PostgresProcedureTest, FunctionResultComesBackAsTheReturnValue) {
     EXPECT_EQ(parameters[0].value().toInt32(), 42);
 }
 
+TEST_F(PostgresProcedureTest, ProcedureWithoutParametersRefreshesToNone) {
+    ADO_REQUIRE_DATABASE(db, Source::Postgres);
+    auto connection = db.connect();
+    connection->execute("CREATE PROCEDURE touch() LANGUAGE sql AS 'SELECT 1'");
+    ado::Command command;
+    command.setActiveConnection(connection);
+    command.setCommandText(db.schema().toString() + ".touch");
+    command.setCommandType(ado::adCmdStoredProc);
+    command.parameters().append(command.createParameter("stale"));
+    command.parameters().refresh();
+    EXPECT_EQ(command.parameters().count(), 0u);
+}
+
 TEST_F(PostgresProcedureTest, ProcedureSchemaRowsetsListTheFunctionAndItsParameters) {
     ADO_REQUIRE_DATABASE(db, Source::Postgres);
     auto connection = db.connect();
@@ -173,6 +186,29 @@ TEST_F(PostgresProcedureTest, ProcedureSchemaRowsetsListTheFunctionAndItsParamet
     EXPECT_EQ(parameters->fields()["DATA_TYPE"].value().toInt32(), ado::adInteger);
     parameters->moveNext();
     EXPECT_EQ(parameters->fields()["PARAMETER_TYPE"].value().toInt32(), ado::DBPARAMTYPE_OUTPUT);
+}
+
+// MariaDB's driver writes output parameters as text whatever C type is bound; numbers still
+// arrive as numbers.
+TEST(MariaDbProcedureTest, OutputParametersArriveAsNumbers) {
+    ADO_REQUIRE_DATABASE(db, Source::MariaDb);
+    auto connection = db.connect();
+    connection->execute("CREATE PROCEDURE halve(IN v integer, OUT whole integer, OUT exact double, INOUT total bigint) "
+                        "BEGIN SET whole = v DIV 2; SET exact = v / 2; SET total = total + v; END");
+    ado::Command command;
+    command.setActiveConnection(connection);
+    command.setCommandText("halve");
+    command.setCommandType(ado::adCmdStoredProc);
+    command.parameters().refresh();
+    auto& parameters = command.parameters();
+    ASSERT_EQ(parameters.count(), 4u);
+    EXPECT_EQ(parameters[1].direction(), ado::adParamOutput);
+    parameters["v"].setValue(Variant("-12345"));
+    parameters["total"].setValue(Variant("9000000000"));
+    command.execute();
+    EXPECT_EQ(parameters["whole"].value().toInt64(), -6172);
+    EXPECT_DOUBLE_EQ(parameters["exact"].value().toDouble(), -6172.5);
+    EXPECT_EQ(parameters["total"].value().toInt64(), 8999987655);
 }
 
 }  // namespace
