@@ -55,8 +55,10 @@ void dlgExeProc::sendInputValues() {
 void dlgExeProc::showOutputValues() {
     for (const auto& parameter : cmd->parameters()) {
         if (parameter->direction() == ado::adParamUnknown || parameter->direction() == ado::adParamInput) continue;
-        if (QLineEdit* row = outputRowOf(parameter->name()))
+        if (QLineEdit* row = outputRowOf(parameter->name())) {
             row->setText(QString::fromStdString(OutputValueText(parameter->value())));
+            row->home(false);
+        }
     }
 }
 
@@ -66,6 +68,7 @@ void dlgExeProc::showResults(ProcedureRun& run) {
         const bool several = run.results->count() > 1;
         parent_form->ShowMultipleResults(run.results, procName);
         Notes().setText(several ? "Multiple results in base window" : "Result recordset is in base window");
+        Notes().home(false);  // a text wider than the box shows its beginning
         if (several) CmdNext().show();
         Notes().show();
         return;

@@ -88,6 +88,7 @@ void ProcedureParameterForm::buildDesign() {
 
     Notes_ = &place<QLineEdit>(*this, "Notes", {kNotesLeft, kButtonsDesignTop, design_.notesWidth, kButtonHeight});
     Notes_->setText(kNotesDesignText);
+    Notes_->home(false);
     makeReadOnlyBox(*Notes_);
     Notes_->hide();
     if (design_.hasNextButton) {

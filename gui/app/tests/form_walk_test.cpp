@@ -27,6 +27,9 @@
 #include "main/dlg_new_table.h"
 #include "main/frm_about.h"
 #include "main/zelk_logon_dlg.h"
+#include "procedures/dlg_exe_jet_proc.h"
+#include "procedures/dlg_exe_ora_proc.h"
+#include "procedures/dlg_exe_proc.h"
 #include "records/dlg_long_text.h"
 
 #include <QAbstractButton>
@@ -112,7 +115,8 @@ TEST_F(FormWalkTest, EveryDialogHoldsItsControlsAndCaption) {
         {"ZelkLogonDlg", maker<ZelkLogonDlg>()},   {"DlgAddUser", maker<DlgAddUser>()},
         {"DlgContactInfo", maker<DlgContactInfo>()}, {"DlgNewTable", maker<DlgNewTable>()},
         {"DlgAddAlias", maker<DlgAddAlias>()},     {"frmAbout", maker<frmAbout>()},
-        {"DlgLongText", maker<DlgLongText>()},
+        {"DlgLongText", maker<DlgLongText>()},     {"dlgExeProc", maker<dlgExeProc>()},
+        {"dlgExeOraProc", maker<dlgExeOraProc>()}, {"dlgExeJetProc", maker<dlgExeJetProc>()},
     };
     for (const auto& [name, make] : forms) {
         SCOPED_TRACE(name);

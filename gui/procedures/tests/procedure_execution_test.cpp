@@ -20,6 +20,7 @@
 #include "ado/connection.h"
 #include "ado/recordset.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -296,6 +297,9 @@ TEST_F(ProcedureExecutionTest, MariaDbProcedureWithTwoSelectsAndAnUpdateGivesEve
         EXPECT_EQ(panel("ResCount"), "Result Count: 1 of 3");
         EXPECT_EQ(panel("general"), procedure);
         EXPECT_EQ(window->DataGridQuery().dataSource()->recordCount(), 3);
+        const std::string folder = QCoreApplication::applicationDirPath().toStdString() + "/screenshots";
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(dialog.grab().save(QString::fromStdString(folder + "/dlgExeProc-multiple-results.png")));
         testing::clickButton(dialog, "CmdNext");
         EXPECT_EQ(panel("ResCount"), "Result Count: 2 of 3");
         EXPECT_EQ(window->DataGridQuery().dataSource()->fields()[0].name(), "v");
