@@ -316,6 +316,32 @@ TEST_F(ProcedureExecutionTest, MariaDbProcedureWithTwoSelectsAndAnUpdateGivesEve
     ui->verify();
 }
 
+// psqlODBC turns the call escape into a SELECT of the routine, which PostgreSQL refuses for a
+// procedure (as opposed to a function): the parameters are listed, and Execute shows the
+// server's refusal while the dialog stays.
+TEST_F(ProcedureExecutionTest, PostgreSqlProcedureListsItsParametersButTheDriverCannotCallIt) {
+    TARNWICK_REQUIRE_SOURCE(source, testing::Server::Postgres);
+    server = addServerAlias("pg", source);
+    const std::string schema = serverTableName("procs");
+    cleanUp = {"DROP SCHEMA IF EXISTS " + schema + " CASCADE"};
+    run({cleanUp[0], "CREATE SCHEMA " + schema,
+         "CREATE PROCEDURE " + schema + ".bump(IN step integer, INOUT n integer) LANGUAGE plpgsql AS "
+         "$$ BEGIN n := n + step; END $$"});
+    openWindow("pg", false);
+    EXPECT_TRUE(execute(schema + ",bump", [&](dlgExeProc& dialog) {
+        EXPECT_EQ(labels(dialog, true), (std::vector<std::string>{"step", "n"}));
+        EXPECT_EQ(labels(dialog, false), (std::vector<std::string>{"n"}));
+        type(dialog.InText(0), "2");
+        type(dialog.InText(1), "40");
+        ui->expectMessageContaining("bump(integer, integer) is a procedure");
+        testing::clickButton(dialog, "OKButton");
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.OutText(0).text(), "");
+        testing::clickButton(dialog, "CancelButton");
+    }));
+    ui->verify();
+}
+
 TEST_F(ProcedureExecutionTest, MariaDbProcedureWithOutAndInOutParameters) {
     TARNWICK_REQUIRE_SOURCE(source, testing::Server::MariaDb);
     server = addServerAlias("maria", source);
