@@ -18,7 +18,8 @@
 
 namespace tarnwick {
 
-dlgExeProc::dlgExeProc(ProgramContext& context, QWidget* parent) : ProcedureParameterForm(context, parent, kExeProcDesign) {
+dlgExeProc::dlgExeProc(ProgramContext& context, QWidget* parent)
+    : ProcedureParameterForm(context, parent, kExeProcDesign) {
     connect(CmdNextButton(), &QPushButton::clicked, this, [this] { CmdNext_Click(); });
 }
 

@@ -102,7 +102,6 @@ bool PrepareProcedureParameters(ProgramContext& context, FormSubMain& window, ad
     return BuildParamsFromSchema(context, window, cmd, procedure.name, {}, procedure.owner);
 }
 
-
 void ExecProc(ProgramContext& context, FormSubMain& window, const std::string& pname) {
     if (pname.empty()) return;
     const ProcedureReference procedure = SplitProcedureReference(pname);
@@ -132,9 +131,8 @@ void ExecProc(ProgramContext& context, FormSubMain& window, const std::string& p
 
 bool BuildParamsFromSchema(ProgramContext& context, FormSubMain& window, ado::Command& cmd, const std::string& name,
                            const std::string& catalog, const std::string& schema) {
-    std::shared_ptr<ado::Recordset> rows =
-        window.OpenSchema(ado::adSchemaProcedureParameters, Restrictions{restriction(catalog), restriction(schema),
-                                                                         restriction(name)});
+    std::shared_ptr<ado::Recordset> rows = window.OpenSchema(
+        ado::adSchemaProcedureParameters, Restrictions{restriction(catalog), restriction(schema), restriction(name)});
     if (!rows) {
         context.userInterface().message("The parameters of " + name + " cannot be read from the data source.");
         return false;
@@ -157,7 +155,7 @@ bool BuildParamsFromSchema(ProgramContext& context, FormSubMain& window, ado::Co
         rows->close();
         return true;
     } catch (const std::exception& error) {
-        context.userInterface().message(nameless         ? std::string("Parameter name is missing")
+        context.userInterface().message(nameless          ? std::string("Parameter name is missing")
                                         : !reason.empty() ? reason
                                                           : ErrorDescription(error));
         if (rows->state() == ado::adStateOpen) rows->close();

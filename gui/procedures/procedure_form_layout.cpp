@@ -36,7 +36,8 @@ ProcedureFormLayout LayOutProcedureForm(const ProcedureFormDesign& design, std::
     if (inputs > 0) layout.inputFrame.height = layOutRows(design.valueWidth, inputs, layout.inLabels, layout.inTexts);
     if (outputs > 0) {
         layout.outputFrame.height = layOutRows(design.valueWidth, outputs, layout.outLabels, layout.outTexts);
-        layout.outputFrame.top = inputs > 0 ? layout.inputFrame.bottom() + layout.inputFrame.top : layout.inputFrame.top;
+        layout.outputFrame.top =
+            inputs > 0 ? layout.inputFrame.bottom() + layout.inputFrame.top : layout.inputFrame.top;
     }
     if (outputs > 0)
         layout.buttonTop = layout.outputFrame.bottom() + kButtonGap;

@@ -71,18 +71,19 @@ ProcedureParameterForm::ProcedureParameterForm(ProgramContext& context, QWidget*
 ProcedureParameterForm::~ProcedureParameterForm() = default;
 
 void ProcedureParameterForm::buildDesign() {
-    FrameInput_ = &place<QGroupBox>(*this, "FrameInput",
-                                    {kFrameLeft, kInputFrameTop, design_.frameWidth, kFrameDesignHeight});
+    FrameInput_ =
+        &place<QGroupBox>(*this, "FrameInput", {kFrameLeft, kInputFrameTop, design_.frameWidth, kFrameDesignHeight});
     FrameInput_->setTitle("Input");
     FrameOutput_ = &place<QGroupBox>(*this, "FrameOutput",
                                      {kFrameLeft, kOutputFrameDesignTop, design_.frameWidth, kFrameDesignHeight});
     FrameOutput_->setTitle("Output");
     cursor1_ = &addSplitterHandle(*FrameInput_, "cursor1");
     cursor2_ = &addSplitterHandle(*FrameOutput_, "cursor2");
-    for (auto [frame, labelArray, textArray] : {std::tuple{FrameInput_, "InLabel", "InText"},
-                                                std::tuple{FrameOutput_, "OutLabel", "OutText"}}) {
+    for (auto [frame, labelArray, textArray] :
+         {std::tuple{FrameInput_, "InLabel", "InText"}, std::tuple{FrameOutput_, "OutLabel", "OutText"}}) {
         place<QLabel>(*frame, controlArrayName(labelArray, 0), kLabelDesign).setText("Label1");
-        place<QLineEdit>(*frame, controlArrayName(textArray, 0), {kValueLeft, kValueTop, design_.valueWidth, kValueHeight});
+        place<QLineEdit>(*frame, controlArrayName(textArray, 0),
+                         {kValueLeft, kValueTop, design_.valueWidth, kValueHeight});
     }
     makeReadOnlyBox(*FrameOutput_->findChild<QLineEdit*>(controlArrayName("OutText", 0)));
 
@@ -240,8 +241,8 @@ bool ProcedureParameterForm::handleSplitterEvent(FrameSplitter& splitter, QEvent
         const auto step = splitter.model.move(x, splitter.left, design_.frameWidth);
         if (!step) return true;
         splitter.left = step->left;
-        setTwipGeometry(*splitter.handle, {splitter.left, kSplitterDesign.top, kSplitterDesign.width,
-                                           kSplitterDesign.height});
+        setTwipGeometry(*splitter.handle,
+                        {splitter.left, kSplitterDesign.top, kSplitterDesign.width, kSplitterDesign.height});
         if (step->columnShift != 0) SepMoveIngroup(*splitter.labels, *splitter.values, step->columnShift);
         return true;
     }

@@ -21,8 +21,8 @@ namespace tarnwick {
 class dt;
 
 struct ProcedureRun {
-    std::string time;             // the stopwatch's text of the execution alone
-    bool gaveRecordset = false;   // the execution gave a result object
+    std::string time;            // the stopwatch's text of the execution alone
+    bool gaveRecordset = false;  // the execution gave a result object
     // with multiple results: every result in order, a trailing "-1 records affected." left out
     std::shared_ptr<automation::Collection> results;
     // without: the copy of the first result when it has rows, and its record count

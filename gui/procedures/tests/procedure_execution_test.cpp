@@ -58,7 +58,7 @@ TEST(ProcedureReferenceTest, TheOwnerIsCutAndOnlyANameAfterItIsTrimmed) {
 TEST(ProcedureReferenceTest, DirectionsChooseTheRowsAndSqlServerLeavesItsReturnValueOut) {
     ado::Command command;
     const std::pair<const char*, ado::ParameterDirection> parameters[] = {
-        {"ret", ado::adParamReturnValue}, {"a", ado::adParamInput}, {"b", ado::adParamInputOutput},
+        {"ret", ado::adParamReturnValue}, {"a", ado::adParamInput},   {"b", ado::adParamInputOutput},
         {"c", ado::adParamOutput},        {"d", ado::adParamUnknown},
     };
     for (const auto& [name, direction] : parameters)
@@ -100,6 +100,26 @@ protected:
 
     void run(const std::vector<std::string>& statements) {
         for (const std::string& statement : statements) server->execute(statement);
+    }
+
+    // The alias "pg" with fresh schemas of the test's own holding the routines of the statements
+    // (" S." and " T." stand for the schemas' names), and the alias's window; the first schema's name.
+    std::string openPostgresWindow(const testing::DataSource& source, const std::vector<std::string>& statements) {
+        server = addServerAlias("pg", source);
+        const std::pair<std::string, std::string> schemas[] = {{" S.", serverTableName("procs")},
+                                                               {" T.", serverTableName("procs_other")}};
+        for (const auto& [token, schema] : schemas) {
+            cleanUp.push_back("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
+            run({cleanUp.back(), "CREATE SCHEMA " + schema});
+        }
+        for (std::string statement : statements) {
+            for (const auto& [token, schema] : schemas)
+                for (auto at = statement.find(token); at != std::string::npos; at = statement.find(token, at + 1))
+                    statement.replace(at, token.size(), " " + schema + ".");
+            server->execute(statement);
+        }
+        openWindow("pg", false);
+        return schemas[0].second;
     }
 
     // How often the window read the procedure-parameters schema rowset.
@@ -154,13 +174,9 @@ protected:
 
 TEST_F(ProcedureExecutionTest, PostgreSqlFunctionFromTheTreeShowsItsOutputsAndKeepsTheDialogOnABadValue) {
     TARNWICK_REQUIRE_SOURCE(source, testing::Server::Postgres);
-    server = addServerAlias("pg", source);
-    const std::string schema = serverTableName("procs");
-    cleanUp = {"DROP SCHEMA IF EXISTS " + schema + " CASCADE"};
-    run({cleanUp[0], "CREATE SCHEMA " + schema,
-         "CREATE FUNCTION " + schema + ".scale_it(IN factor integer, OUT doubled integer, INOUT total integer) "
-         "LANGUAGE plpgsql AS $$ BEGIN doubled := factor * 2; total := total + factor; END $$"});
-    openWindow("pg", false);
+    const std::string schema = openPostgresWindow(
+        source, {"CREATE FUNCTION S.scale_it(IN factor integer, OUT doubled integer, INOUT total integer) "
+                 "LANGUAGE plpgsql AS $$ BEGIN doubled := factor * 2; total := total + factor; END $$"});
 
     bool shown = false;
     testing::WhenShown dialogShown("dlgExeProc", [&](QWidget& form) {
@@ -194,17 +210,15 @@ TEST_F(ProcedureExecutionTest, PostgreSqlFunctionFromTheTreeShowsItsOutputsAndKe
 
 TEST_F(ProcedureExecutionTest, PostgreSqlNullOutputShowsNullAndTheOwnerChoosesAmongSameNamedFunctions) {
     TARNWICK_REQUIRE_SOURCE(source, testing::Server::Postgres);
-    server = addServerAlias("pg", source);
-    const std::string schema = serverTableName("procs");
+    const std::string schema =
+        openPostgresWindow(source, {"CREATE FUNCTION S.maybe(IN v integer, OUT w integer) LANGUAGE sql AS "
+                                    "'SELECT nullif(v, 0)'",
+                                    "CREATE FUNCTION T.maybe(IN a text, IN b text, OUT c text) LANGUAGE sql AS "
+                                    "'SELECT a || b'"});
     const std::string other = serverTableName("procs_other");
-    cleanUp = {"DROP SCHEMA IF EXISTS " + schema + " CASCADE", "DROP SCHEMA IF EXISTS " + other + " CASCADE"};
-    run({cleanUp[0], cleanUp[1], "CREATE SCHEMA " + schema, "CREATE SCHEMA " + other,
-         "CREATE FUNCTION " + schema + ".maybe(IN v integer, OUT w integer) LANGUAGE sql AS 'SELECT nullif(v, 0)'",
-         "CREATE FUNCTION " + other + ".maybe(IN a text, IN b text, OUT c text) LANGUAGE sql AS 'SELECT a || b'"});
-    openWindow("pg", false);
 
-    for (const auto& [owner, inputs] : {std::pair{schema, std::vector<std::string>{"v"}},
-                                        std::pair{other, std::vector<std::string>{"a", "b"}}}) {
+    for (const auto& [owner, inputs] :
+         {std::pair{schema, std::vector<std::string>{"v"}}, std::pair{other, std::vector<std::string>{"a", "b"}}}) {
         EXPECT_TRUE(execute(owner + ", maybe", [&](dlgExeProc& dialog) {
             EXPECT_EQ(labels(dialog, true), inputs) << owner;
             for (std::size_t i = 0; i < inputs.size(); ++i) type(dialog.InText(i), "0");
@@ -218,13 +232,9 @@ TEST_F(ProcedureExecutionTest, PostgreSqlNullOutputShowsNullAndTheOwnerChoosesAm
 
 TEST_F(ProcedureExecutionTest, AnEmptyRefreshIsBelievedOnlyAfterARefreshWithParameters) {
     TARNWICK_REQUIRE_SOURCE(source, testing::Server::Postgres);
-    server = addServerAlias("pg", source);
-    const std::string schema = serverTableName("procs");
-    cleanUp = {"DROP SCHEMA IF EXISTS " + schema + " CASCADE"};
-    run({cleanUp[0], "CREATE SCHEMA " + schema,
-         "CREATE PROCEDURE " + schema + ".touch() LANGUAGE sql AS 'SELECT 1'",
-         "CREATE FUNCTION " + schema + ".add_one(v integer) RETURNS integer LANGUAGE sql AS 'SELECT v + 1'"});
-    openWindow("pg", false);
+    const std::string schema = openPostgresWindow(
+        source, {"CREATE PROCEDURE S.touch() LANGUAGE sql AS 'SELECT 1'",
+                 "CREATE FUNCTION S.add_one(v integer) RETURNS integer LANGUAGE sql AS 'SELECT v + 1'"});
     const auto closeAtOnce = [](dlgExeProc& dialog) { testing::clickButton(dialog, "CancelButton"); };
 
     EXPECT_TRUE(execute(schema + ",touch", closeAtOnce));
@@ -321,13 +331,9 @@ TEST_F(ProcedureExecutionTest, MariaDbProcedureWithTwoSelectsAndAnUpdateGivesEve
 // server's refusal while the dialog stays.
 TEST_F(ProcedureExecutionTest, PostgreSqlProcedureListsItsParametersButTheDriverCannotCallIt) {
     TARNWICK_REQUIRE_SOURCE(source, testing::Server::Postgres);
-    server = addServerAlias("pg", source);
-    const std::string schema = serverTableName("procs");
-    cleanUp = {"DROP SCHEMA IF EXISTS " + schema + " CASCADE"};
-    run({cleanUp[0], "CREATE SCHEMA " + schema,
-         "CREATE PROCEDURE " + schema + ".bump(IN step integer, INOUT n integer) LANGUAGE plpgsql AS "
-         "$$ BEGIN n := n + step; END $$"});
-    openWindow("pg", false);
+    const std::string schema =
+        openPostgresWindow(source, {"CREATE PROCEDURE S.bump(IN step integer, INOUT n integer) LANGUAGE plpgsql AS "
+                                    "$$ BEGIN n := n + step; END $$"});
     EXPECT_TRUE(execute(schema + ",bump", [&](dlgExeProc& dialog) {
         EXPECT_EQ(labels(dialog, true), (std::vector<std::string>{"step", "n"}));
         EXPECT_EQ(labels(dialog, false), (std::vector<std::string>{"n"}));

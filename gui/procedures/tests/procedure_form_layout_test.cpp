@@ -12,11 +12,11 @@ TEST(ProcedureFormLayoutTest, FramesButtonsAndHeightFollowTheRows) {
         float inputHeight, outputTop, outputHeight, buttonTop, dialogHeight;
     };
     const Case cases[] = {
-        {0, 0, false, false, 735, 1200, 735, 200, 1175},       // both frames hidden
-        {1, 0, true, false, 735, 1200, 735, 1055, 2030},       // 200 below the input frame
-        {0, 1, false, true, 735, 120, 735, 1055, 2030},        // the output frame moves up
-        {3, 2, true, true, 1565, 1805, 1150, 3155, 4130},      // one gap between the frames
-        {1, 1, true, true, 735, 975, 735, 1910, 2885},         // each frame its designed height
+        {0, 0, false, false, 735, 1200, 735, 200, 1175},   // both frames hidden
+        {1, 0, true, false, 735, 1200, 735, 1055, 2030},   // 200 below the input frame
+        {0, 1, false, true, 735, 120, 735, 1055, 2030},    // the output frame moves up
+        {3, 2, true, true, 1565, 1805, 1150, 3155, 4130},  // one gap between the frames
+        {1, 1, true, true, 735, 975, 735, 1910, 2885},     // each frame its designed height
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.inputs) + " in, " + std::to_string(c.outputs) + " out");
@@ -38,7 +38,7 @@ TEST(ProcedureFormLayoutTest, RowsStackBelowTheDesignedOneWithTheDialogsValueWid
     EXPECT_EQ(layout.inTexts[0], (TwipRect{1680, 240, 4215, 375}));
     EXPECT_EQ(layout.inTexts[2], (TwipRect{1680, 1070, 4215, 375}));
     EXPECT_EQ(layout.inLabels[2], (TwipRect{240, 1070, 1335, 255}));  // beside its box
-    EXPECT_EQ(layout.outTexts[0], (TwipRect{1680, 240, 4215, 375}));   // inside its own frame
+    EXPECT_EQ(layout.outTexts[0], (TwipRect{1680, 240, 4215, 375}));  // inside its own frame
     EXPECT_EQ(layout.inputFrame.width, 6135);
 }
 
