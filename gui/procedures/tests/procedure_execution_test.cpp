@@ -158,6 +158,18 @@ protected:
         return names;
     }
 
+    // The dialog of scale_it(IN factor, OUT doubled, INOUT total), run once: the input/output
+    // parameter in both frames, and the new values shown.
+    void runScaleIt(dlgExeProc& dialog) {
+        EXPECT_EQ(labels(dialog, true), (std::vector<std::string>{"factor", "total"}));
+        EXPECT_EQ(labels(dialog, false), (std::vector<std::string>{"doubled", "total"}));
+        type(dialog.InText(0), "21");
+        type(dialog.InText(1), "100");
+        testing::clickButton(dialog, "OKButton");
+        EXPECT_EQ(dialog.OutText(0).text(), "42");
+        EXPECT_EQ(dialog.OutText(1).text(), "121");
+    }
+
     static void type(QLineEdit& box, const QString& text) {
         box.clear();
         QTest::keyClicks(&box, text);
@@ -183,13 +195,7 @@ TEST_F(ProcedureExecutionTest, PostgreSqlFunctionFromTheTreeShowsItsOutputsAndKe
         shown = true;
         auto& dialog = static_cast<dlgExeProc&>(form);
         EXPECT_EQ(dialog.windowTitle(), "Execute scale_it");
-        EXPECT_EQ(labels(dialog, true), (std::vector<std::string>{"factor", "total"}));
-        EXPECT_EQ(labels(dialog, false), (std::vector<std::string>{"doubled", "total"}));
-        type(dialog.InText(0), "21");
-        type(dialog.InText(1), "100");
-        testing::clickButton(dialog, "OKButton");
-        EXPECT_EQ(dialog.OutText(0).text(), "42");
-        EXPECT_EQ(dialog.OutText(1).text(), "121");
+        runScaleIt(dialog);
         EXPECT_TRUE(panel("dT").starts_with("dt: ")) << panel("dT");
         EXPECT_TRUE(panel("dT").ends_with("ms")) << panel("dT");
 
@@ -358,13 +364,7 @@ TEST_F(ProcedureExecutionTest, MariaDbProcedureWithOutAndInOutParameters) {
                          "BEGIN SET doubled = factor * 2; SET total = total + factor; END"});
     openWindow("maria", false);
     EXPECT_TRUE(execute(procedure, [&](dlgExeProc& dialog) {
-        EXPECT_EQ(labels(dialog, true), (std::vector<std::string>{"factor", "total"}));
-        EXPECT_EQ(labels(dialog, false), (std::vector<std::string>{"doubled", "total"}));
-        type(dialog.InText(0), "21");
-        type(dialog.InText(1), "100");
-        testing::clickButton(dialog, "OKButton");
-        EXPECT_EQ(dialog.OutText(0).text(), "42");
-        EXPECT_EQ(dialog.OutText(1).text(), "121");
+        runScaleIt(dialog);
         testing::clickButton(dialog, "CancelButton");
     }));
     ui->verify();
