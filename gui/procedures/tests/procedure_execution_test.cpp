@@ -332,10 +332,9 @@ TEST_F(ProcedureExecutionTest, MariaDbProcedureWithTwoSelectsAndAnUpdateGivesEve
     ui->verify();
 }
 
-// psqlODBC turns the call escape into a SELECT of the routine, which PostgreSQL refuses for a
-// procedure (as opposed to a function): the parameters are listed, and Execute shows the
-// server's refusal while the dialog stays.
-TEST_F(ProcedureExecutionTest, PostgreSqlProcedureListsItsParametersButTheDriverCannotCallIt) {
+// A procedure (not a function) of PostgreSQL runs as well; the server gives its input/output
+// values as a row too.
+TEST_F(ProcedureExecutionTest, PostgreSqlProcedureWithAnInOutParameter) {
     TARNWICK_REQUIRE_SOURCE(source, testing::Server::Postgres);
     const std::string schema =
         openPostgresWindow(source, {"CREATE PROCEDURE S.bump(IN step integer, INOUT n integer) LANGUAGE plpgsql AS "
@@ -345,10 +344,10 @@ TEST_F(ProcedureExecutionTest, PostgreSqlProcedureListsItsParametersButTheDriver
         EXPECT_EQ(labels(dialog, false), (std::vector<std::string>{"n"}));
         type(dialog.InText(0), "2");
         type(dialog.InText(1), "40");
-        ui->expectMessageContaining("bump(integer, integer) is a procedure");
         testing::clickButton(dialog, "OKButton");
-        EXPECT_TRUE(dialog.isVisible());
-        EXPECT_EQ(dialog.OutText(0).text(), "");
+        EXPECT_EQ(dialog.OutText(0).text(), "42");
+        EXPECT_EQ(dialog.Notes().text(), "Result recordset is in base window");
+        EXPECT_EQ(window->DataGridQuery().dataSource()->fields()["n"].value().toInt32(), 42);
         testing::clickButton(dialog, "CancelButton");
     }));
     ui->verify();

@@ -1,6 +1,7 @@
 #include "ado/command.h"
 
 #include "ado/ado_error.h"
+#include "ado/connection_errors.h"
 #include "ado/recordset.h"
 #include "connection_core.h"
 #include "execution_source.h"
@@ -32,6 +33,11 @@ std::pair<automation::Variant, std::string> splitProcedureName(const std::string
     auto dot = text.rfind('.');
     if (dot == std::string::npos) return {automation::Variant(), text};
     return {automation::Variant(text.substr(0, dot)), text.substr(dot + 1)};
+}
+
+bool refusedAsWrongObjectType(const ProviderError& failure) {
+    return std::any_of(failure.records().begin(), failure.records().end(),
+                       [](const Error& record) { return record.sqlState == "42809"; });
 }
 
 std::int32_t sizeOf(const automation::Variant& value) {
@@ -95,7 +101,15 @@ std::string Command::statementText() const {
         }
         markers += markers.empty() ? "?" : ", ?";
     }
-    return std::string(returnsValue ? "{? = call " : "{call ") + text_ + (markers.empty() ? "" : "(" + markers + ")") + "}";
+    // empty parentheses too: without them psqlODBC takes the name for a table's
+    return std::string(returnsValue ? "{? = call " : "{call ") + text_ + "(" + markers + ")}";
+}
+
+std::string Command::procedureCallText() const {
+    std::string markers;
+    for (const auto& parameter : parameters_)
+        if (parameter->direction() != adParamReturnValue) markers += markers.empty() ? "?" : ", ?";
+    return "CALL " + text_ + "(" + markers + ")";
 }
 
 // Each part of "schema.table" is quoted as the data source quotes names; a name that the
@@ -148,7 +162,15 @@ std::shared_ptr<Recordset> Command::run(std::int64_t* recordsAffected,
         if (info.type == adEmpty) info.type = typeOfValue(info.value);
         bound.push_back(std::move(info));
     }
-    auto first = executeStatement(connection.core(), statementText(), bound, recordsAffected, into);
+    std::shared_ptr<Recordset> first;
+    try {
+        first = executeStatement(connection.core(), statementText(), bound, recordsAffected, into);
+    } catch (const ProviderError& failure) {
+        // psqlODBC turns the call escape into a SELECT of the routine, which PostgreSQL refuses
+        // for a procedure as "wrong object type": a procedure is run with CALL
+        if (type_ != adCmdStoredProc || !refusedAsWrongObjectType(failure)) throw;
+        first = executeStatement(connection.core(), procedureCallText(), bound, recordsAffected, into);
+    }
     for (std::size_t i = 0; i < order.size(); ++i)
         if (order[i]->info().receivesValue()) order[i]->setValue(bound[i].value);
     return first;

@@ -168,6 +168,32 @@ TEST_F(PostgresProcedureTest, ProcedureWithoutParametersRefreshesToNone) {
     command.parameters().append(command.createParameter("stale"));
     command.parameters().refresh();
     EXPECT_EQ(command.parameters().count(), 0u);
+    command.execute();
+}
+
+// psqlODBC's call escape selects from the routine, which PostgreSQL refuses for a procedure:
+// the command runs it with CALL, and its input/output parameter comes back.
+TEST_F(PostgresProcedureTest, ProcedureWithAnInOutParameterRunsThroughCall) {
+    ADO_REQUIRE_DATABASE(db, Source::Postgres);
+    auto connection = db.connect();
+    connection->execute("CREATE PROCEDURE bump(IN step integer, INOUT n integer) LANGUAGE plpgsql AS "
+                        "$$ BEGIN n := n + step; END $$");
+    ado::Command command;
+    command.setActiveConnection(connection);
+    command.setCommandText(db.schema().toString() + ".bump");
+    command.setCommandType(ado::adCmdStoredProc);
+    command.parameters().refresh();
+    ASSERT_EQ(command.parameters().count(), 2u);
+    command.parameters()["step"].setValue(Variant("2"));
+    command.parameters()["n"].setValue(Variant("40"));
+    command.execute();
+    EXPECT_EQ(command.parameters()["n"].value().toInt32(), 42);
+    // a function keeps the call escape, and an error of the procedure itself stays an error
+    connection->execute("CREATE PROCEDURE fail_now() LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused here'; END $$");
+    command.setCommandText(db.schema().toString() + ".fail_now");
+    command.parameters().refresh();
+    EXPECT_THROW(command.execute(), automation::EngineError);
+    EXPECT_NE(connection->errors().item(0).description.find("refused here"), std::string::npos);
 }
 
 TEST_F(PostgresProcedureTest, ProcedureSchemaRowsetsListTheFunctionAndItsParameters) {
