@@ -10,6 +10,8 @@
 
 #include "main/mdi_form1.h"
 
+#include "records/record_editor_entry.h"
+
 namespace tarnwick {
 
 ProgramEntries LaterParts() {
@@ -19,6 +21,7 @@ ProgramEntries LaterParts() {
         return new FormSubMain(context, &frame);
     };
     entries.ExecProc = ExecProc;
+    entries.ShowRecordEditor = ShowRecordEditor;
     return entries;
 }
 

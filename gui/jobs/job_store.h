@@ -148,8 +148,10 @@ public:
     // --- any job table: the job's own row (its rules and copy rows go with it; its task stays)
     void deleteJob(JobTable table, const std::string& jobName);
 
-private:
+    // The user id as the number the tables hold; raises for a user without a registered id.
     automation::Variant boundUserId() const;
+
+private:
 
     ProgramContext& context_;
     QWidget* owner_;

@@ -1,0 +1,16 @@
+#include "records/record_editor_entry.h"
+
+#include "records/dlg_zi_ra_duviza.h"
+
+#include "common/program_context.h"
+
+namespace tarnwick {
+
+void ShowRecordEditor(ProgramContext& context, DataGrid& grid, std::shared_ptr<automation::Collection> keyFields,
+                      const std::string& query, const std::string& alias, const std::string& table) {
+    DlgZiRaDuviza editor(context, context.frame());
+    if (editor.Init(context.engine(), grid, std::move(keyFields), query, alias, table)) editor.exec();
+    editor.Unload();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,51 @@
+#pragma once
+// Layout shared by the record windows (the record editor and the record browser): a pop-up
+// frame of command buttons placed next to the button that opens it, the selection grid that
+// shows only the key columns of the result, and narrowing that grid to its columns. Lengths
+// are twips.
+
+#include "automation/collection.h"
+
+#include <QString>
+
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class QFrame;
+class QPushButton;
+class QWidget;
+
+namespace ado {
+class Recordset;
+}
+
+namespace tarnwick {
+
+class DataGrid;
+
+// A hidden pop-up frame of the window, 1815 twips wide, whose buttons (control name, caption)
+// stand top to bottom, 1575 x 375 twips each and 480 twips apart.
+QFrame& AddPopupFrame(QWidget& window, const char* name,
+                      const std::vector<std::pair<const char*, QString>>& buttons);
+// The button of that name in a pop-up frame.
+QPushButton& PopupButton(const QFrame& frame, const char* name);
+
+// Moves the frame (a direct child of the window) next to the control, whose place is summed
+// up through its containers: "above" puts the frame's bottom at the control's top, "below" its
+// top at the control's bottom, "bottom-lineup" lines the bottoms up, "top-lineup" (and any
+// other word) the tops; the left edges line up. The frame comes to the front, shown.
+void PlacePopupFrame(QWidget& frame, const QWidget& control, std::string_view position);
+
+// The room that the grid's first visible column leaves to its right and below its top
+// (260 twips less wide when the rows need a scroll bar); with shrink, a grid wider than its
+// visible columns is narrowed to them.
+void FitGridWidth(DataGrid& grid, float& widthLeft, float& heightLeft, bool shrink);
+
+// The selection grid bound to the recordset, showing exactly the key columns (names compared
+// without regard to case), back at its home size and then narrowed to those columns.
+void BindSelectionGrid(DataGrid& grid, std::shared_ptr<ado::Recordset> recordset,
+                       const automation::Collection& keyFields, float homeWidth, float homeHeight);
+
+}  // namespace tarnwick

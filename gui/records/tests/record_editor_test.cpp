@@ -1,0 +1,492 @@
+// The record editor on real results, opened by the main window's and a database window's
+// "Zi RaDuviza" command and driven through its controls.
+#include "record_editor_fixture.h"
+
+#include "records/dlg_drag_help.h"
+#include "records/drag_tools.h"
+#include "records/key_chooser.h"
+
+#include "common/data_grid.h"
+#include "common/form_conventions.h"
+#include "common/testing/when_shown.h"
+#include "common/testing/widget_finder.h"
+#include "controls/draggable_text.h"
+#include "controls/record_grid_helpers.h"
+#include "controls/scrolled_window.h"
+
+#include "ado/recordset.h"
+#include "zelk/tarnwick.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+
+namespace tarnwick::testing {
+namespace {
+
+const char* const kRefreshAdvice =
+    "Database action is a success, but the recordset needs to be refreshed.\r\n"
+    "You'd better leave ZiRaDuviza and execute the data-retrieving query again.";
+
+class RecordEditorTest : public RecordEditorFixture {
+protected:
+    ado::Recordset& mainResult() { return *main->DataGridQuery().dataSource(); }
+
+    // The names of the local rows in order, the filter left as it is.
+    static std::vector<std::string> names(ado::Recordset& recordset) {
+        std::vector<std::string> found;
+        if (recordset.bof() && recordset.eof()) return found;
+        const automation::Variant position = recordset.bookmark();
+        for (recordset.moveFirst(); !recordset.eof(); recordset.moveNext())
+            found.push_back(recordset.fields().item("name").value().textOrEmpty());
+        recordset.setBookmark(position);
+        return found;
+    }
+    std::vector<std::string> databaseNames(const std::string& table) {
+        std::string query = alias + ":SELECT name FROM " + table + " ORDER BY id";
+        auto rows = engine->SQLRead(query);
+        return names(*rows);
+    }
+    static QStringList shownColumns(const DataGrid& grid) {
+        QStringList shown;
+        for (int column = 0; column < grid.model()->columnCount(); ++column)
+            if (!grid.isColumnHidden(column)) shown << grid.model()->headerData(column, Qt::Horizontal).toString();
+        return shown;
+    }
+    static QString panel(const DlgZiRaDuviza& editor, int index) { return editor.StatusPanel(index).text(); }
+    static QPushButton& popupButton(DlgZiRaDuviza& editor, const char* frame, const char* name) {
+        return findWidget<QPushButton>(findWidget<QFrame>(editor, frame), name);
+    }
+};
+
+// A keyed result: the selection grid shows the key only; a typed change becomes the UPDATE,
+// Cancel sends nothing, OK changes the row once in the table and in the local result, and
+// the main window's grid shows the change after the editor closed.
+TEST_F(RecordEditorTest, KeyedResultUpdatesOneRowOnceAndShowsItLocally) {
+    useSqlite({"CREATE TABLE changes (id integer)",
+               "CREATE TRIGGER item_changed AFTER UPDATE ON rec_items BEGIN INSERT INTO changes VALUES (NEW.id); END"});
+    showInMain("select * from rec_items order by id");
+    mainResult().setAbsolutePosition(2);
+    ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
+        EXPECT_EQ(shownColumns(editor.SelectionGrid()), QStringList{"id"});
+        EXPECT_TRUE(editor.Frame3().isHidden());
+        EXPECT_FALSE(editor.Check1().isChecked());
+        EXPECT_TRUE(editor.Option1().isChecked());
+        EXPECT_EQ(statement(editor), "UPDATE rec_items SET ? WHERE ?");
+        EXPECT_EQ(valueShown(editor, "name"), "pear");
+
+        typeValue(editor, "name", "peach");
+        EXPECT_EQ(statement(editor), "UPDATE rec_items SET name='peach' WHERE id=2");
+        execute(editor, false);
+        EXPECT_EQ(valueOf("SELECT count(*) FROM changes"), "0");
+
+        execute(editor);
+        EXPECT_EQ(panel(editor, 1), "1 rows affected");
+        EXPECT_EQ(editor.LoadedValues()[1], "peach");
+        EXPECT_EQ(names(*editor.SelectionGrid().dataSource()),
+                  (std::vector<std::string>{"apple", "peach", "plum", "fig"}));
+    }));
+    EXPECT_EQ(valueOf("SELECT count(*) FROM changes"), "1");
+    EXPECT_EQ(databaseNames("rec_items"), (std::vector<std::string>{"apple", "peach", "plum", "fig"}));
+    EXPECT_EQ(main->DataGridQuery().model()->index(1, 1).data().toString(), "peach");
+    // the result stays a local copy: what the editor changed in it never reaches the table again
+    ado::Recordset& result = mainResult();
+    EXPECT_FALSE(result.activeConnection());
+    result.setAbsolutePosition(1);
+    result.fields().item("name").setValue(automation::Variant("local only"));
+    result.moveNext();
+    EXPECT_EQ(valueOf("SELECT name FROM rec_items WHERE id = 1"), "apple");
+    EXPECT_EQ(valueOf("SELECT count(*) FROM changes"), "1");
+}
+
+// The field grid's value cells: a key refuses edits outside Insert, Enter neither commits nor
+// breaks the line, Esc drops the edit, and only a typed change from the loaded value rebuilds.
+TEST_F(RecordEditorTest, ValueCellsEditAsTyped) {
+    useSqlite();
+    showInMain("select * from rec_items order by id");
+    ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
+        clickValue(editor, "id");
+        EXPECT_TRUE(editor.txtEdit().isHidden());
+        EXPECT_EQ(panel(editor, 1), "Key field cannot be changed");
+        EXPECT_EQ(beeps, 1);
+
+        clickValue(editor, "name");
+        QLineEdit& box = editor.txtEdit();
+        ASSERT_TRUE(box.isVisible());
+        box.selectAll();
+        QTest::keyClicks(&box, "kiwi");
+        QTest::keyClick(&box, Qt::Key_Return);
+        EXPECT_TRUE(box.isVisible());
+        EXPECT_EQ(box.text(), "kiwi");
+        QTest::keyClick(&box, Qt::Key_Escape);
+        EXPECT_TRUE(box.isHidden());
+        EXPECT_EQ(valueShown(editor, "name"), "apple");
+        EXPECT_EQ(statement(editor), "UPDATE rec_items SET ? WHERE ?");
+
+        clickValue(editor, "qty");  // Down commits the edit and moves on
+        editor.txtEdit().selectAll();
+        QTest::keyClicks(&editor.txtEdit(), "7");
+        QTest::keyClick(&editor.txtEdit(), Qt::Key_Down);
+        EXPECT_TRUE(editor.txtEdit().isHidden());
+        EXPECT_EQ(editor.Fg1().currentRow(), rowOf(editor, "price"));
+        EXPECT_EQ(statement(editor), "UPDATE rec_items SET qty=7 WHERE id=1");
+        editor.Text1().setPlainText("UPDATE rec_items SET qty=8 WHERE id=1");  // a hand edit
+        typeValue(editor, "qty", "5");  // back to the loaded value: no rebuild
+        EXPECT_EQ(statement(editor), "UPDATE rec_items SET qty=8 WHERE id=1");
+        clickButton(editor, "CmdUpdateQuery");
+        EXPECT_EQ(statement(editor), "UPDATE rec_items SET  WHERE id=1");
+
+        editor.Option2().click();
+        EXPECT_EQ(statement(editor), "DELETE FROM rec_items WHERE id=1");
+        editor.Option3().click();
+        clickValue(editor, "id");
+        EXPECT_TRUE(editor.txtEdit().isVisible());  // Insert takes a key value
+        EXPECT_EQ(beeps, 1);
+    }));
+}
+
+// A keyless result from a database window: the chooser covers the selection grid, the check
+// column restricts; ticked fields become the keys.
+TEST_F(RecordEditorTest, KeylessResultOffersTheKeyChooser) {
+    useSqlite();
+    FormSubMain& window = showInDatabaseWindow("select * from rec_items_nokey order by id");
+    ASSERT_TRUE(editFrom(window, [&](DlgZiRaDuviza& editor) {
+        KeyChooser& chooser = editor.Frame3();
+        EXPECT_TRUE(chooser.isVisible());
+        EXPECT_TRUE(chooser.Text3().isVisible());
+        EXPECT_TRUE(chooser.Text3().toPlainText().startsWith("Key fields are not detectable."));
+        EXPECT_TRUE(shownColumns(editor.SelectionGrid()).isEmpty());
+        EXPECT_TRUE(editor.Check1().isChecked());
+        EXPECT_FALSE(editor.Check1().isEnabled());
+        EXPECT_EQ(ColumnWidth(editor.Fg1(), 2), 300);
+
+        // a ticked row restricts, whatever its value
+        clickValue(editor, "name", 2);
+        editor.Option2().click();
+        EXPECT_EQ(statement(editor), "DELETE FROM rec_items_nokey WHERE name='apple'");
+
+        clickButton(chooser, "cmdDoKey");
+        EXPECT_EQ(chooser.cmdDoKey().text(), "OK");
+        EXPECT_TRUE(chooser.cmdQuit().isVisible());
+        EXPECT_TRUE(chooser.ScrolledWindow2().isVisible());
+        for (int i = 0; i < 6; ++i) EXPECT_TRUE(chooser.Check2(i).isVisible()) << i;
+        EXPECT_TRUE(chooser.Check2(6).isHidden());
+        EXPECT_EQ(chooser.Check2(5).text(), "stamp");
+        clickButton(chooser, "cmdDoKey");  // nothing ticked: back to the explanation
+        EXPECT_EQ(chooser.cmdDoKey().text(), "Help Me");
+        EXPECT_TRUE(chooser.Text3().isVisible());
+        EXPECT_TRUE(chooser.isVisible());
+
+        clickButton(chooser, "cmdDoKey");
+        chooser.Check2(0).setChecked(true);
+        clickButton(chooser, "cmdDoKey");
+        EXPECT_TRUE(chooser.isHidden());
+        EXPECT_EQ(shownColumns(editor.SelectionGrid()), QStringList{"id"});
+        EXPECT_FALSE(editor.Check1().isChecked());
+        EXPECT_TRUE(editor.Check1().isEnabled());
+        EXPECT_EQ(ColumnWidth(editor.Fg1(), 2), 0);
+        EXPECT_EQ(statement(editor), "DELETE FROM rec_items_nokey WHERE id=1");
+    }));
+}
+
+// The alias's kind of source limits the statements; an HTML source is refused before loading.
+TEST_F(RecordEditorTest, FileSourcesRestrictTheQueryTypes) {
+    useSqlite();
+    std::filesystem::create_directories(home + "/texts");
+    for (const char* file : {"/texts/a.txt", "/book.xlsx", "/page.html"}) std::ofstream(home + file) << "id\n";
+    engine->AddDbAlias("txt", home + "/texts/*.txt");
+    engine->AddDbAlias("book", home + "/book.xlsx");
+    engine->AddDbAlias("web", home + "/page.html");
+    std::string query = "lite:select * from rec_items order by id";
+    DataGrid grid;
+    grid.setDataSource(engine->SQLRead(query));
+    {
+        DlgZiRaDuviza editor(*context, nullptr);
+        ui->expectMessage("Sorry, you cannot use RaDaDazod with this data source.");
+        EXPECT_FALSE(editor.Init(context->engine(), grid, nullptr, query, "web", "rec_items"));
+        EXPECT_FALSE(editor.isVisible());
+    }
+    {
+        DlgZiRaDuviza editor(*context, nullptr);
+        ui->expectMessage("You can do insert with this data source, but not update or delete.");
+        ASSERT_TRUE(editor.Init(context->engine(), grid, nullptr, query, "txt", "rec_items"));
+        EXPECT_FALSE(editor.Option1().isEnabled());
+        EXPECT_FALSE(editor.Option2().isEnabled());
+        EXPECT_TRUE(editor.Option3().isChecked());
+        EXPECT_TRUE(statement(editor).startsWith("INSERT INTO rec_items( id, name, qty, price, made, stamp ) VALUES( 1"));
+        editor.Unload();
+    }
+    {
+        DlgZiRaDuviza editor(*context, nullptr);
+        ui->expectMessage("You can do insert and update with this data source, but not delete.");
+        ASSERT_TRUE(editor.Init(context->engine(), grid, nullptr, query, "book", "rec_items"));
+        EXPECT_TRUE(editor.Option1().isEnabled());
+        EXPECT_FALSE(editor.Option2().isEnabled());
+        EXPECT_TRUE(editor.Option1().isChecked());
+        editor.Unload();
+    }
+}
+
+// An insert into an empty result: only Insert at first, Update and Delete once a row is there;
+// a quote in a value shows as typed.
+TEST_F(RecordEditorTest, InsertIntoAnEmptyResultEnablesUpdateAndDelete) {
+    useSqlite();
+    showInMain("select * from rec_items where id = 0");
+    ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
+        EXPECT_TRUE(editor.Option3().isChecked());
+        EXPECT_FALSE(editor.Option1().isEnabled());
+        EXPECT_FALSE(editor.Option2().isEnabled());
+        typeValue(editor, "id", "10");
+        typeValue(editor, "name", "O'Brien");
+        EXPECT_EQ(statement(editor),
+                  "INSERT INTO rec_items( id, name, qty, price, made, stamp ) VALUES( 10, 'O''Brien', NULL, NULL, "
+                  "NULL, NULL )");
+        execute(editor);
+        EXPECT_EQ(panel(editor, 1), "1 rows affected");
+        EXPECT_TRUE(editor.Option1().isEnabled());
+        EXPECT_TRUE(editor.Option2().isEnabled());
+    }));
+    EXPECT_EQ(names(mainResult()), std::vector<std::string>{"O'Brien"});
+    EXPECT_EQ(valueOf("SELECT name FROM rec_items WHERE id = 10"), "O'Brien");
+}
+
+// A filter of the caller's result is removed while the editor is open and put back on close.
+TEST_F(RecordEditorTest, FilterRemovedAtLoadReturnsOnClose) {
+    useSqlite();
+    showInMain("select * from rec_items order by id");
+    mainResult().setFilter("qty > 10");
+    ui->expectMessage("Recordset filter is removed.");
+    ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
+        EXPECT_EQ(editor.SelectionGrid().dataSource()->recordCount(), 4);
+        EXPECT_EQ(valueShown(editor, "name"), "apple");  // the first record once the filter is gone
+    }));
+    EXPECT_EQ(mainResult().filter().textOrEmpty(), "qty > 10");
+    EXPECT_EQ(names(mainResult()), (std::vector<std::string>{"pear", "plum"}));
+}
+
+// A bad value and a refused statement keep the statement box and the loaded values.
+TEST_F(RecordEditorTest, BadInputKeepsTheStatementAndTheLoadedValues) {
+    useSqlite();
+    showInMain("select * from rec_items order by id");
+    ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
+        editor.Option3().click();
+        const QString before = statement(editor);
+        typeValue(editor, "made", "2024-13-45");
+        EXPECT_EQ(panel(editor, 1), "Error: Invalid date in made");
+        EXPECT_TRUE(panel(editor, 2).startsWith("Date Time: "));
+        EXPECT_EQ(beeps, 1);
+        EXPECT_EQ(statement(editor), before);
+
+        editor.Option1().click();
+        editor.Text1().setPlainText("update rec_items set qty=1 where id=99");  // changes nothing
+        execute(editor);
+        EXPECT_EQ(panel(editor, 1), "0 rows affected");
+        EXPECT_FALSE(editor.Executed());
+
+        editor.Text1().setPlainText("UPDATE no_such_table SET name='x' WHERE id=1");
+        ui->expectMessageContaining("no_such_table");
+        execute(editor);
+        EXPECT_EQ(panel(editor, 1), "");
+        EXPECT_EQ(beeps, 2);
+        EXPECT_EQ(statement(editor), "UPDATE no_such_table SET name='x' WHERE id=1");
+        EXPECT_EQ(editor.LoadedValues()[1], "apple");
+        EXPECT_FALSE(editor.Executed());
+    }));
+}
+
+// A DELETE whose WHERE is no local filter is shown by the keys of the rows read before it ran;
+// without keys the user is told to run the query again.
+TEST_F(RecordEditorTest, PostgreSqlDeleteByAFunctionIsMirroredByTheKeysReadBefore) {
+    TARNWICK_REQUIRE_SOURCE(source, Server::Postgres);
+    usePostgres(source);
+    showInMain("select * from " + items() + " order by id");
+    ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
+        editor.Text1().setPlainText(QString::fromStdString("DELETE FROM " + items() + " WHERE lower(name)='plum'"));
+        execute(editor);
+        EXPECT_EQ(panel(editor, 1), "1 rows affected");
+    }));
+    EXPECT_EQ(names(mainResult()), (std::vector<std::string>{"apple", "pear", "fig"}));
+
+    showInMain("select * from " + keyless() + " order by id");
+    ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
+        editor.Text1().setPlainText(QString::fromStdString("DELETE FROM " + keyless() + " WHERE lower(name)='plum'"));
+        ui->expectMessage(kRefreshAdvice);
+        execute(editor);
+    }));
+    EXPECT_EQ(databaseNames(keyless()), (std::vector<std::string>{"apple", "pear", "fig"}));
+    EXPECT_EQ(names(mainResult()), (std::vector<std::string>{"apple", "pear", "plum", "fig"}));
+}
+
+// Changes the local result cannot show faithfully are not shown: an UPDATE that sets a column
+// of its own condition, and a condition that the local filter reads otherwise than the server
+// (letter case).
+TEST_F(RecordEditorTest, PostgreSqlChangesThatCannotBeShownFaithfullyAskForARerun) {
+    TARNWICK_REQUIRE_SOURCE(source, Server::Postgres);
+    usePostgres(source);
+    execute("INSERT INTO " + items() + " VALUES (5, 'PLUM', 1, NULL, NULL, NULL)");
+    showInMain("select * from " + items() + " order by id");
+    ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
+        editor.Text1().setPlainText(
+            QString::fromStdString("UPDATE " + items() + " SET name='kiwi' WHERE upper(name)='PEAR'"));
+        ui->expectMessage(kRefreshAdvice);
+        execute(editor);
+        editor.Text1().setPlainText(QString::fromStdString("DELETE FROM " + items() + " WHERE name='plum'"));
+        ui->expectMessage(kRefreshAdvice);
+        execute(editor);
+    }));
+    EXPECT_EQ(databaseNames(items()), (std::vector<std::string>{"apple", "kiwi", "fig", "PLUM"}));
+    EXPECT_EQ(names(mainResult()), (std::vector<std::string>{"apple", "pear", "plum", "fig", "PLUM"}));
+}
+
+// Copy and paste, and the commands of the movable text box.
+TEST_F(RecordEditorTest, CopyPasteAndDragTools) {
+    useSqlite();
+    showInMain("select * from rec_items order by id");
+    ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
+        QClipboard& clipboard = *QApplication::clipboard();
+        clickButton(editor, "cmdCopy");
+        EXPECT_TRUE(findWidget<QFrame>(editor, "FrameCopy").isVisible());
+        clickButton(editor, "CopyRecord");
+        EXPECT_EQ(clipboard.text(), statement(editor));
+        EXPECT_TRUE(findWidget<QFrame>(editor, "FrameCopy").isHidden());
+        clickValue(editor, "name", 0);
+        clickButton(editor, "cmdCopy");
+        clickButton(editor, "CopyField");
+        EXPECT_EQ(clipboard.text(), "apple");
+        EXPECT_EQ(editor.DragText1().text(), "apple");  // the box follows the field
+
+        clipboard.setText("77");
+        clickValue(editor, "qty", 0);
+        clickButton(editor, "cmdPaste");
+        clickButton(editor, "PasteClipboard");
+        EXPECT_EQ(valueShown(editor, "qty"), "77");
+        EXPECT_EQ(statement(editor), "UPDATE rec_items SET qty=77 WHERE id=1");
+        clickValue(editor, "id", 0);
+        clickButton(editor, "cmdPaste");
+        clickButton(editor, "PasteClipboard");  // a key is not changed by a paste either
+        EXPECT_EQ(valueShown(editor, "id"), "1");
+        EXPECT_EQ(panel(editor, 1), "Key field cannot be changed");
+        EXPECT_EQ(beeps, 1);
+
+        DraggableText& box = editor.DragText1();
+        const TwipRect home = twipGeometry(box);
+        clickButton(editor, "cmdDragControl");
+        clickButton(editor, "DragHide");
+        EXPECT_TRUE(box.isHidden());
+        EXPECT_EQ(popupButton(editor, "FrameDrag", "DragHide").text(), "Show");
+        clickButton(editor, "cmdPaste");
+        EXPECT_FALSE(popupButton(editor, "FramePaste", "PasteDrag").isEnabled());
+        clickButton(editor, "PasteQuite");
+        clickButton(editor, "cmdDragControl");
+        clickButton(editor, "DragHide");
+        EXPECT_TRUE(box.isVisible());
+
+        clickButton(editor, "cmdDragControl");
+        clickButton(editor, "DragStop");
+        EXPECT_FALSE(box.Draggable());
+        EXPECT_EQ(popupButton(editor, "FrameDrag", "DragStop").text(), "Enable Drag");
+        clickButton(editor, "cmdDragControl");
+        clickButton(editor, "DragLink");
+        EXPECT_EQ(popupButton(editor, "FrameDrag", "DragLink").text(), "Link To Field");
+        const QString linked = box.text();
+        clickValue(editor, "price", 0);
+        EXPECT_EQ(box.text(), linked);  // unlinked: clicks leave it alone
+        box.setText("pasted");
+        clickValue(editor, "name", 0);
+        clickButton(editor, "cmdPaste");
+        clickButton(editor, "PasteDrag");
+        EXPECT_EQ(valueShown(editor, "name"), "pasted");
+
+        // another record picked in the selection grid: its rows, and the box shows the row it
+        // was last linked to (the id's), even while unlinked
+        DataGrid& records = editor.SelectionGrid();
+        QTest::mouseClick(records.viewport(), Qt::LeftButton, {},
+                          records.visualRect(records.model()->index(2, 0)).center());
+        EXPECT_EQ(valueShown(editor, "name"), "plum");
+        EXPECT_EQ(box.text(), "3");
+        EXPECT_EQ(statement(editor), "UPDATE rec_items SET ? WHERE ?");
+
+        setTwipGeometry(box, {300, 300, 2000, 900});
+        clickButton(editor, "cmdDragControl");
+        clickButton(editor, "DragBack");
+        EXPECT_EQ(twipGeometry(box), home);
+
+        WhenShown help("DlgDragHelp", [](QWidget& dialog) {
+            EXPECT_EQ(pixelsToTwips(dialog.height()), 4785 + 960);
+            EXPECT_EQ(findWidget<QPlainTextEdit>(dialog, "Text1").toPlainText().replace('\n', "\r\n"),
+                      DlgDragHelp::HelpText());
+            clickButton(dialog, "OKButton");
+        });
+        clickButton(editor, "cmdDragControl");
+        clickButton(editor, "DragHelp");
+        EXPECT_TRUE(help.fired());
+        EXPECT_TRUE(findWidget<QFrame>(editor, "FrameDrag").isHidden());
+    }));
+}
+
+// The field grid takes the height of its rows and the window follows it: three rows make a
+// grid of 3 x 240 + 90 twips and a window 3375 - 810 twips lower than its design. With
+// TARNWICK_GRAB_DIR set the windows are saved there as pictures for review.
+TEST_F(RecordEditorTest, WindowFitsItsFieldRows) {
+    useSqlite({"CREATE TABLE small (id integer primary key, name varchar(20), note varchar(20))",
+               "INSERT INTO small VALUES (1, 'one', 'first')"});
+    const QString grabs = qEnvironmentVariable("TARNWICK_GRAB_DIR");
+    auto grab = [&grabs](QWidget& window, const char* name) {
+        if (!grabs.isEmpty()) window.grab().save(grabs + "/" + name + ".png");
+    };
+    showInMain("select * from small");
+    ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
+        EXPECT_EQ(twipGeometry(editor.Fg1()).height, 810);
+        EXPECT_EQ(pixelsToTwips(editor.height()), 8310 + 810 - 3375);
+        EXPECT_EQ(twipGeometry(editor.Frame4()).top, 5670 + 810 - 3375);
+        grab(editor, "editor-smallest");
+        clickButton(editor, "cmdDragControl");
+        grab(editor, "editor-drag-frame");
+        clickButton(editor, "DragQuit");
+    }));
+    showInMain("select * from rec_items_nokey");
+    ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
+        EXPECT_EQ(twipGeometry(editor.Fg1()).height, 6 * 240 + 90);
+        grab(editor, "editor-keyless");
+        clickButton(editor.Frame3(), "cmdDoKey");
+        grab(editor, "editor-chooser");
+        WhenShown confirmation("DlgConfirm", [&](QWidget& dialog) {
+            grab(dialog, "confirm");
+            clickButton(dialog, "CancelButton");
+        });
+        editor.Text1().setPlainText("DELETE FROM rec_items_nokey WHERE id=1");
+        clickButton(editor, "cmdExecute");
+        WhenShown help("DlgDragHelp", [&](QWidget& dialog) {
+            grab(dialog, "drag-help");
+            clickButton(dialog, "OKButton");
+        });
+        clickButton(editor, "cmdDragControl");
+        clickButton(editor, "DragHelp");
+    }));
+    std::string columns = "id integer primary key";
+    for (int i = 1; i < 60; ++i) columns += ", c" + std::to_string(i) + " varchar(10)";
+    execute("CREATE TABLE wide (" + columns + ")");
+    execute("INSERT INTO wide (id, c1) VALUES (1, 'x')");
+    showInMain("select * from wide");
+    ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
+        // more rows than the screen holds: the grid keeps 95 % of the screen and scrolls
+        EXPECT_LT(editor.height(), editor.screen()->geometry().height());
+        EXPECT_EQ(editor.Fg1().rowCount(), 60);
+        grab(editor, "editor-largest");
+    }));
+}
+
+}  // namespace
+}  // namespace tarnwick::testing
