@@ -109,6 +109,14 @@ INSTANTIATE_TEST_SUITE_P(Sources, CommandTest,
 
 class PostgresProcedureTest : public ::testing::Test {};
 
+// The stored procedure's command on the connection, with its parameters from the provider.
+void prepareProcedure(ado::Command& command, std::shared_ptr<ado::Connection> connection, const std::string& name) {
+    command.setActiveConnection(std::move(connection));
+    command.setCommandText(name);
+    command.setCommandType(ado::adCmdStoredProc);
+    command.parameters().refresh();
+}
+
 TEST_F(PostgresProcedureTest, FunctionWithInOutAndInOutParametersRunsThroughACommand) {
     ADO_REQUIRE_DATABASE(db, Source::Postgres);
     auto connection = db.connect();
@@ -162,11 +170,8 @@ TEST_F(PostgresProcedureTest, ProcedureWithoutParametersRefreshesToNone) {
     auto connection = db.connect();
     connection->execute("CREATE PROCEDURE touch() LANGUAGE sql AS 'SELECT 1'");
     ado::Command command;
-    command.setActiveConnection(connection);
-    command.setCommandText(db.schema().toString() + ".touch");
-    command.setCommandType(ado::adCmdStoredProc);
     command.parameters().append(command.createParameter("stale"));
-    command.parameters().refresh();
+    prepareProcedure(command, connection, db.schema().toString() + ".touch");
     EXPECT_EQ(command.parameters().count(), 0u);
     command.execute();
 }
@@ -179,19 +184,15 @@ TEST_F(PostgresProcedureTest, ProcedureWithAnInOutParameterRunsThroughCall) {
     connection->execute("CREATE PROCEDURE bump(IN step integer, INOUT n integer) LANGUAGE plpgsql AS "
                         "$$ BEGIN n := n + step; END $$");
     ado::Command command;
-    command.setActiveConnection(connection);
-    command.setCommandText(db.schema().toString() + ".bump");
-    command.setCommandType(ado::adCmdStoredProc);
-    command.parameters().refresh();
+    prepareProcedure(command, connection, db.schema().toString() + ".bump");
     ASSERT_EQ(command.parameters().count(), 2u);
     command.parameters()["step"].setValue(Variant("2"));
     command.parameters()["n"].setValue(Variant("40"));
     command.execute();
     EXPECT_EQ(command.parameters()["n"].value().toInt32(), 42);
-    // a function keeps the call escape, and an error of the procedure itself stays an error
+    // an error of the procedure itself stays that error
     connection->execute("CREATE PROCEDURE fail_now() LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused here'; END $$");
-    command.setCommandText(db.schema().toString() + ".fail_now");
-    command.parameters().refresh();
+    prepareProcedure(command, connection, db.schema().toString() + ".fail_now");
     EXPECT_THROW(command.execute(), automation::EngineError);
     EXPECT_NE(connection->errors().item(0).description.find("refused here"), std::string::npos);
 }
@@ -222,10 +223,7 @@ TEST(MariaDbProcedureTest, OutputParametersArriveAsNumbers) {
     connection->execute("CREATE PROCEDURE halve(IN v integer, OUT whole integer, OUT exact double, INOUT total bigint) "
                         "BEGIN SET whole = v DIV 2; SET exact = v / 2; SET total = total + v; END");
     ado::Command command;
-    command.setActiveConnection(connection);
-    command.setCommandText("halve");
-    command.setCommandType(ado::adCmdStoredProc);
-    command.parameters().refresh();
+    prepareProcedure(command, connection, "halve");
     auto& parameters = command.parameters();
     ASSERT_EQ(parameters.count(), 4u);
     EXPECT_EQ(parameters[1].direction(), ado::adParamOutput);
