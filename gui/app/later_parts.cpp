@@ -6,6 +6,8 @@
 
 #include "dbwindow/form_sub_main.h"
 
+#include "jobs/job_entries.h"
+
 #include "procedures/procedure_execution.h"
 
 #include "main/mdi_form1.h"
@@ -16,6 +18,7 @@ namespace tarnwick {
 
 ProgramEntries LaterParts() {
     ProgramEntries entries;
+    FillJobEntries(entries);
     // the frame owns the window: it is a child window of the frame's working area
     entries.newDatabaseWindow = [](ProgramContext& context, MDIForm1& frame) -> DatabaseWindow* {
         return new FormSubMain(context, &frame);

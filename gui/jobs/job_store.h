@@ -70,6 +70,13 @@ struct DataTransJob {
     std::string targetFields;
     std::string targetFilter;
     std::string description;
+    // Which of the columns that read as 0 or "" were Null: the editor keeps its boxes for them.
+    struct Nulls {
+        bool actionCode = false;
+        bool sourceFilter = false;
+        bool targetFilter = false;
+        bool description = false;
+    } nulls{};
 };
 
 struct ValidationJob {
