@@ -8,6 +8,8 @@
 
 #include "jobs/job_entries.h"
 
+#include "procedures/procedure_execution.h"
+
 #include "main/mdi_form1.h"
 
 #include "records/record_editor_entry.h"
@@ -21,6 +23,7 @@ ProgramEntries LaterParts() {
     entries.newDatabaseWindow = [](ProgramContext& context, MDIForm1& frame) -> DatabaseWindow* {
         return new FormSubMain(context, &frame);
     };
+    entries.ExecProc = ExecProc;
     entries.ShowRecordEditor = ShowRecordEditor;
     return entries;
 }

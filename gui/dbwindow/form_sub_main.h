@@ -56,6 +56,14 @@ class PanedWindow;
 class ProgramContext;
 class Stretchable;
 
+// The window's two flags of stored-procedure execution, false when the window opens: whether an
+// empty parameter refresh is believed (once a refresh on this window has yielded parameters),
+// and whether reading the connection's "Multiple Results" failed.
+struct ProcedureFlags {
+    bool refreshTrusted = false;
+    bool multipleResultsFailed = false;
+};
+
 class FormSubMain : public QWidget, public DatabaseWindow {
 public:
     // A child window of the frame when parent is the program's frame; not yet loaded.
@@ -175,6 +183,7 @@ public:
     const std::shared_ptr<ado::Connection>& con() const { return con_; }
     JetDB* Jdb() const { return Jdb_.get(); }
     const std::string& OverloadNo() const { return OverloadNo_; }
+    ProcedureFlags& procedureFlags() { return procedureFlags_; }
     bool isLoaded() const { return loaded_; }
     StatusWriter* statusWriter() const { return statusWriter_.get(); }
 
@@ -268,6 +277,7 @@ private:
     std::string NodeActionName_;
     std::string NodeActionObject_;
     std::string OverloadNo_;
+    ProcedureFlags procedureFlags_;
     std::unique_ptr<JetDB> Jdb_;
     std::unique_ptr<StatusWriter> statusWriter_;
     NodeActionHandler doNodeAction_;

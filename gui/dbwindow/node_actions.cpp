@@ -94,8 +94,11 @@ void NodeActions::doNodeAction(std::int16_t& tag, std::string& action, const std
     HourGlassOn2 busy(context_.screenPointer());
     try {
         switch (RouteOf(family_, window_.Jdb() != nullptr, action, window_.OverloadNo())) {
-        case NodeRoute::Jet: return runJetAction(action, reference);
-        case NodeRoute::Execute: return;  // the procedure dialog: its item is disabled without it
+        case NodeRoute::Jet: return runJetAction(action, reference, busy);
+        case NodeRoute::Execute:
+            busy.TurnOff();
+            if (family_ == DbmsFamily::Oracle) return runProcedureEntry("ExecOraProc", &ProgramEntries::ExecOraProc, reference);
+            return runProcedureEntry("ExecProc", &ProgramEntries::ExecProc, reference);
         case NodeRoute::CatalogueFunction:
             busy.SetForm(&window_, &window_.DBOTreeControl());
             if (action == "Select Query" || action == "Data") return runSelectOrData(action, reference);
@@ -118,17 +121,21 @@ void NodeActions::doNodeAction(std::int16_t& tag, std::string& action, const std
     }
 }
 
-void NodeActions::runJetAction(const std::string& action, const std::string& reference) {
+void NodeActions::runJetAction(const std::string& action, const std::string& reference, HourGlassOn2& busy) {
     JetDB& jet = *window_.Jdb();
     const std::string name = UnquoteName(reference);
     std::string msg;
     if (action == "DataV") {
-        // a query definition with parameters opens its parameter dialog, which comes with the
-        // stored-procedure support; the others show their rows as a table does
-        if (!jet.QueryHasParameter(name, msg)) runSelectOrData("Data", reference);
-        return;
+        // a query definition with parameters opens its parameter dialog; the others show their
+        // rows as a table does
+        if (!jet.QueryHasParameter(name, msg)) return runSelectOrData("Data", reference);
+        busy.TurnOff();
+        return runProcedureEntry("ExecJetQuery", &ProgramEntries::ExecJetQuery, name);
     }
-    if (action == "Execute") return;
+    if (action == "Execute") {
+        busy.TurnOff();
+        return runProcedureEntry("ExecJetQuery", &ProgramEntries::ExecJetQuery, name);
+    }
     std::shared_ptr<ado::Recordset> rows;
     std::string definition;
     if (action == "Index") rows = jet.GetIndex(name, msg);
@@ -145,6 +152,18 @@ void NodeActions::runJetAction(const std::string& action, const std::string& ref
         showText(definition);
     setPanel("ResCount", reference + " (" + action + ")");
     setPanel("RowCount", rows ? recordCountText(*rows) : std::string());
+}
+
+// The parameter dialog of a procedure or query, through its entry of the program; without the
+// entry its item is disabled, and a chosen action says why.
+void NodeActions::runProcedureEntry(const char* entry, ProcedureEntry ProgramEntries::*member, const std::string& name) {
+    const FormMain* main = context_.loadedInstance<FormMain>();
+    const ProgramEntries entries = main ? main->entries() : ProgramEntries{};
+    if (!entries.has(entry)) {
+        context_.userInterface().message(entries.missingReason(entry));
+        return;
+    }
+    (entries.*member)(context_, window_, name);
 }
 
 void NodeActions::runCatalogueFunction(const std::string& action, const OwnerAndName& object) {

@@ -9,6 +9,7 @@
 #include "dbwindow/popup_plan.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ namespace tarnwick {
 class FormSubMain;
 class HourGlassOn2;
 class ProgramContext;
+struct ProgramEntries;
 
 class NodeActions {
 public:
@@ -52,7 +54,9 @@ private:
     void connectEntries(const std::vector<QAction*>& entries);
 
     // --- routes of doNodeAction
-    void runJetAction(const std::string& action, const std::string& reference);
+    void runJetAction(const std::string& action, const std::string& reference, HourGlassOn2& busy);
+    using ProcedureEntry = std::function<void(ProgramContext&, FormSubMain&, const std::string&)>;
+    void runProcedureEntry(const char* entry, ProcedureEntry ProgramEntries::*member, const std::string& name);
     void runCatalogueFunction(const std::string& action, const OwnerAndName& object);
     void runSelectOrData(const std::string& action, const std::string& reference);
     void runGroup(std::int16_t tag, const std::string& action, const std::string& reference);

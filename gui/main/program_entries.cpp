@@ -11,6 +11,9 @@ constexpr const char* kCopyWizardMissing = "Not available: the copy-database wiz
 constexpr const char* kBlobToolsMissing = "Not available: the blob tools are not part of this build.";
 constexpr const char* kRecordToolsMissing = "Not available: the record tools are not part of this build.";
 constexpr const char* kDatabaseWindowMissing = "Not available: the database windows are not part of this build.";
+constexpr const char* kProceduresMissing = "Not available: the procedure dialogs are not part of this build.";
+constexpr const char* kOracleProceduresMissing = "Not available: the Oracle procedure tools are not part of this build.";
+constexpr const char* kJetQueriesMissing = "Not available: running query definitions is not part of this build.";
 constexpr const char* kQueryObjectsMissing = "Not available: the Access query objects are not part of this build.";
 
 struct EntryRow {
@@ -44,6 +47,9 @@ constexpr std::array kEntries{
     EntryRow{"ShowRecordBrowser", kRecordToolsMissing, filled<&ProgramEntries::ShowRecordBrowser>},
     EntryRow{"newDatabaseWindow", kDatabaseWindowMissing, filled<&ProgramEntries::newDatabaseWindow>},
     EntryRow{"DlgJetQuery", kQueryObjectsMissing, filled<&ProgramEntries::DlgJetQuery>},
+    EntryRow{"ExecProc", kProceduresMissing, filled<&ProgramEntries::ExecProc>},
+    EntryRow{"ExecOraProc", kOracleProceduresMissing, filled<&ProgramEntries::ExecOraProc>},
+    EntryRow{"ExecJetQuery", kJetQueriesMissing, filled<&ProgramEntries::ExecJetQuery>},
 };
 
 const EntryRow* rowOf(std::string_view name) {

@@ -20,6 +20,7 @@ namespace tarnwick {
 class DataGrid;
 class JetDB;
 class DlgNewTable;
+class FormSubMain;
 class MDIForm1;
 class ProgramContext;
 class ResultCells;
@@ -63,6 +64,13 @@ struct ProgramEntries {
     std::function<DatabaseWindow*(ProgramContext&, MDIForm1& frame)> newDatabaseWindow;
     // The Access query objects of a database window's desktop database, modal over its owner.
     std::function<void(ProgramContext&, QWidget& owner, JetDB& jdb)> DlgJetQuery;
+
+    // --- stored procedures and query definitions of a database window, run through their
+    // parameter dialogs: a procedure node's text (owner, comma, name), an Oracle procedure's,
+    // and a desktop database's query name
+    std::function<void(ProgramContext&, FormSubMain& window, const std::string& procedure)> ExecProc;
+    std::function<void(ProgramContext&, FormSubMain& window, const std::string& procedure)> ExecOraProc;
+    std::function<void(ProgramContext&, FormSubMain& window, const std::string& query)> ExecJetQuery;
 
     // Whether the entry of that name is filled; false for a name the table does not have.
     bool has(std::string_view name) const;

@@ -29,6 +29,9 @@
 #include "main/dlg_new_table.h"
 #include "main/frm_about.h"
 #include "main/zelk_logon_dlg.h"
+#include "procedures/dlg_exe_jet_proc.h"
+#include "procedures/dlg_exe_ora_proc.h"
+#include "procedures/dlg_exe_proc.h"
 #include "records/dlg_long_text.h"
 
 #include <QAbstractButton>
@@ -115,7 +118,8 @@ TEST_F(FormWalkTest, EveryDialogHoldsItsControlsAndCaption) {
         {"DlgContactInfo", maker<DlgContactInfo>()}, {"DlgNewTable", maker<DlgNewTable>()},
         {"DlgAddAlias", maker<DlgAddAlias>()},     {"frmAbout", maker<frmAbout>()},
         {"DlgLongText", maker<DlgLongText>()},     {"DlgColEdit2", maker<DlgColEdit2>()},
-        {"DlgDataTrans", maker<DlgDataTrans>()},
+        {"DlgDataTrans", maker<DlgDataTrans>()},   {"dlgExeProc", maker<dlgExeProc>()},
+        {"dlgExeOraProc", maker<dlgExeOraProc>()}, {"dlgExeJetProc", maker<dlgExeJetProc>()},
     };
     for (const auto& [name, make] : forms) {
         SCOPED_TRACE(name);

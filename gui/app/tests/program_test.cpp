@@ -133,3 +133,11 @@ TEST(LaterPartsTest, TheDatabaseWindowsAreChildWindowsOfTheFrame) {
     EXPECT_EQ(frame->mdiArea().subWindowList().front()->widget(), &window->form());
     delete frame.data();
 }
+
+TEST(LaterPartsTest, TheProgramRunsStoredProceduresAndLeavesTheOtherProcedureToolsDisabled) {
+    const ProgramEntries entries = LaterParts();
+    EXPECT_TRUE(entries.has("ExecProc"));
+    EXPECT_FALSE(entries.has("ExecOraProc"));
+    EXPECT_EQ(entries.missingReason("ExecOraProc"), "Not available: the Oracle procedure tools are not part of this build.");
+    EXPECT_FALSE(entries.has("ExecJetQuery"));
+}

@@ -125,7 +125,7 @@ TEST_F(NodeActionsTest, AccessWindowHasNoObjectGroupsAndItsExecuteWaitsForProced
         if (item->text() != "Execute") continue;
         ++executeItems;
         EXPECT_FALSE(item->isEnabled());
-        EXPECT_EQ(item->toolTip(), "Not available in this build.");
+        EXPECT_EQ(item->toolTip(), "Not available: running query definitions is not part of this build.");
     }
     EXPECT_EQ(executeItems, 1);
     EXPECT_EQ(window->findChild<QAction*>("mnuSpecInfoArray(1)"), nullptr);

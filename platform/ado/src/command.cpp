@@ -1,6 +1,7 @@
 #include "ado/command.h"
 
 #include "ado/ado_error.h"
+#include "ado/connection_errors.h"
 #include "ado/recordset.h"
 #include "connection_core.h"
 #include "execution_source.h"
@@ -34,6 +35,11 @@ std::pair<automation::Variant, std::string> splitProcedureName(const std::string
     return {automation::Variant(text.substr(0, dot)), text.substr(dot + 1)};
 }
 
+bool refusedAsWrongObjectType(const ProviderError& failure) {
+    return std::any_of(failure.records().begin(), failure.records().end(),
+                       [](const Error& record) { return record.sqlState == "42809"; });
+}
+
 std::int32_t sizeOf(const automation::Variant& value) {
     return value.isNull() ? 0 : static_cast<std::int32_t>(std::min<std::int64_t>(value.toInt64(), INT32_MAX));
 }
@@ -63,7 +69,8 @@ std::vector<std::shared_ptr<Parameter>> Command::procedureParameters() const {
     rows->setSort("PROCEDURE_CATALOG, PROCEDURE_SCHEMA, ORDINAL_POSITION");
     std::vector<std::shared_ptr<Parameter>> found;
     std::optional<std::pair<std::string, std::string>> owner;  // a name in several schemas: the first one's
-    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+    if (rows->recordCount() > 0) rows->moveFirst();  // a procedure without parameters has no rows
+    for (; !rows->eof(); rows->moveNext()) {
         auto& fields = rows->fields();
         std::pair<std::string, std::string> rowOwner{fields["PROCEDURE_CATALOG"].value().textOrEmpty(),
                                                      fields["PROCEDURE_SCHEMA"].value().textOrEmpty()};
@@ -94,7 +101,15 @@ std::string Command::statementText() const {
         }
         markers += markers.empty() ? "?" : ", ?";
     }
-    return std::string(returnsValue ? "{? = call " : "{call ") + text_ + (markers.empty() ? "" : "(" + markers + ")") + "}";
+    // empty parentheses too: without them psqlODBC takes the name for a table's
+    return std::string(returnsValue ? "{? = call " : "{call ") + text_ + "(" + markers + ")}";
+}
+
+std::string Command::procedureCallText() const {
+    std::string markers;
+    for (const auto& parameter : parameters_)
+        if (parameter->direction() != adParamReturnValue) markers += markers.empty() ? "?" : ", ?";
+    return "CALL " + text_ + "(" + markers + ")";
 }
 
 // Each part of "schema.table" is quoted as the data source quotes names; a name that the
@@ -147,7 +162,15 @@ std::shared_ptr<Recordset> Command::run(std::int64_t* recordsAffected,
         if (info.type == adEmpty) info.type = typeOfValue(info.value);
         bound.push_back(std::move(info));
     }
-    auto first = executeStatement(connection.core(), statementText(), bound, recordsAffected, into);
+    std::shared_ptr<Recordset> first;
+    try {
+        first = executeStatement(connection.core(), statementText(), bound, recordsAffected, into);
+    } catch (const ProviderError& failure) {
+        // psqlODBC turns the call escape into a SELECT of the routine, which PostgreSQL refuses
+        // for a procedure as "wrong object type": a procedure is run with CALL
+        if (type_ != adCmdStoredProc || !refusedAsWrongObjectType(failure)) throw;
+        first = executeStatement(connection.core(), procedureCallText(), bound, recordsAffected, into);
+    }
     for (std::size_t i = 0; i < order.size(); ++i)
         if (order[i]->info().receivesValue()) order[i]->setValue(bound[i].value);
     return first;

@@ -109,6 +109,14 @@ INSTANTIATE_TEST_SUITE_P(Sources, CommandTest,
 
 class PostgresProcedureTest : public ::testing::Test {};
 
+// The stored procedure's command on the connection, with its parameters from the provider.
+void prepareProcedure(ado::Command& command, std::shared_ptr<ado::Connection> connection, const std::string& name) {
+    command.setActiveConnection(std::move(connection));
+    command.setCommandText(name);
+    command.setCommandType(ado::adCmdStoredProc);
+    command.parameters().refresh();
+}
+
 TEST_F(PostgresProcedureTest, FunctionWithInOutAndInOutParametersRunsThroughACommand) {
     ADO_REQUIRE_DATABASE(db, Source::Postgres);
     auto connection = db.connect();
@@ -157,6 +165,38 @@ TEST_F(PostgresProcedureTest, FunctionResultComesBackAsTheReturnValue) {
     EXPECT_EQ(parameters[0].value().toInt32(), 42);
 }
 
+TEST_F(PostgresProcedureTest, ProcedureWithoutParametersRefreshesToNone) {
+    ADO_REQUIRE_DATABASE(db, Source::Postgres);
+    auto connection = db.connect();
+    connection->execute("CREATE PROCEDURE touch() LANGUAGE sql AS 'SELECT 1'");
+    ado::Command command;
+    command.parameters().append(command.createParameter("stale"));
+    prepareProcedure(command, connection, db.schema().toString() + ".touch");
+    EXPECT_EQ(command.parameters().count(), 0u);
+    command.execute();
+}
+
+// psqlODBC's call escape selects from the routine, which PostgreSQL refuses for a procedure:
+// the command runs it with CALL, and its input/output parameter comes back.
+TEST_F(PostgresProcedureTest, ProcedureWithAnInOutParameterRunsThroughCall) {
+    ADO_REQUIRE_DATABASE(db, Source::Postgres);
+    auto connection = db.connect();
+    connection->execute("CREATE PROCEDURE bump(IN step integer, INOUT n integer) LANGUAGE plpgsql AS "
+                        "$$ BEGIN n := n + step; END $$");
+    ado::Command command;
+    prepareProcedure(command, connection, db.schema().toString() + ".bump");
+    ASSERT_EQ(command.parameters().count(), 2u);
+    command.parameters()["step"].setValue(Variant("2"));
+    command.parameters()["n"].setValue(Variant("40"));
+    command.execute();
+    EXPECT_EQ(command.parameters()["n"].value().toInt32(), 42);
+    // an error of the procedure itself stays that error
+    connection->execute("CREATE PROCEDURE fail_now() LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused here'; END $$");
+    prepareProcedure(command, connection, db.schema().toString() + ".fail_now");
+    EXPECT_THROW(command.execute(), automation::EngineError);
+    EXPECT_NE(connection->errors().item(0).description.find("refused here"), std::string::npos);
+}
+
 TEST_F(PostgresProcedureTest, ProcedureSchemaRowsetsListTheFunctionAndItsParameters) {
     ADO_REQUIRE_DATABASE(db, Source::Postgres);
     auto connection = db.connect();
@@ -173,6 +213,26 @@ TEST_F(PostgresProcedureTest, ProcedureSchemaRowsetsListTheFunctionAndItsParamet
     EXPECT_EQ(parameters->fields()["DATA_TYPE"].value().toInt32(), ado::adInteger);
     parameters->moveNext();
     EXPECT_EQ(parameters->fields()["PARAMETER_TYPE"].value().toInt32(), ado::DBPARAMTYPE_OUTPUT);
+}
+
+// MariaDB's driver writes output parameters as text whatever C type is bound; numbers still
+// arrive as numbers.
+TEST(MariaDbProcedureTest, OutputParametersArriveAsNumbers) {
+    ADO_REQUIRE_DATABASE(db, Source::MariaDb);
+    auto connection = db.connect();
+    connection->execute("CREATE PROCEDURE halve(IN v integer, OUT whole integer, OUT exact double, INOUT total bigint) "
+                        "BEGIN SET whole = v DIV 2; SET exact = v / 2; SET total = total + v; END");
+    ado::Command command;
+    prepareProcedure(command, connection, "halve");
+    auto& parameters = command.parameters();
+    ASSERT_EQ(parameters.count(), 4u);
+    EXPECT_EQ(parameters[1].direction(), ado::adParamOutput);
+    parameters["v"].setValue(Variant("-12345"));
+    parameters["total"].setValue(Variant("9000000000"));
+    command.execute();
+    EXPECT_EQ(parameters["whole"].value().toInt64(), -6172);
+    EXPECT_DOUBLE_EQ(parameters["exact"].value().toDouble(), -6172.5);
+    EXPECT_EQ(parameters["total"].value().toInt64(), 8999987655);
 }
 
 }  // namespace

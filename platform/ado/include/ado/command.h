@@ -60,6 +60,8 @@ public:
 
 private:
     friend class Parameters;
+    // The procedure's CALL statement, for a data source whose call escape cannot reach it.
+    std::string procedureCallText() const;
     std::vector<std::shared_ptr<Parameter>> procedureParameters() const;
     std::shared_ptr<Recordset> run(std::int64_t* recordsAffected, const std::vector<automation::Variant>& values,
                                    const std::shared_ptr<Recordset>& into);

@@ -79,8 +79,27 @@ void storeValue(std::vector<char>& data, SQLSMALLINT cType, const Variant& value
     }
 }
 
+// The size of the value that a driver writes for a fixed-size C type; 0 for the others.
+std::size_t fixedSizeOf(SQLSMALLINT cType) {
+    switch (cType) {
+    case SQL_C_BIT: return sizeof(unsigned char);
+    case SQL_C_SBIGINT: return sizeof(std::int64_t);
+    case SQL_C_DOUBLE: return sizeof(double);
+    default: return 0;
+    }
+}
+
 Variant loadValue(const std::vector<char>& data, SQLSMALLINT cType, SQLLEN indicator) {
     if (indicator == SQL_NULL_DATA) return Variant::null();
+    // MariaDB's driver writes an output parameter's value as text whatever the C type bound, with
+    // the text's length as the indicator: the text is read and converted here
+    const std::size_t fixedSize = fixedSizeOf(cType);
+    if (fixedSize > 0 && indicator > 0 && static_cast<std::size_t>(indicator) != fixedSize &&
+        static_cast<std::size_t>(indicator) < data.size()) {
+        const Variant text(std::string(data.data(), static_cast<std::size_t>(indicator)));
+        if (cType == SQL_C_BIT) return Variant(text.toBool());
+        return cType == SQL_C_DOUBLE ? Variant(text.toDouble()) : Variant(text.toInt64());
+    }
     switch (cType) {
     case SQL_C_BIT: return Variant(load<unsigned char>(data) != 0);
     case SQL_C_SBIGINT: return Variant(load<std::int64_t>(data));
@@ -135,7 +154,7 @@ void BoundParameters::bind(const StatementHandle& statement, SQLUSMALLINT number
     std::size_t valueSize = buffer.data.size() - (buffer.cType == SQL_C_CHAR && !buffer.data.empty() ? 1 : 0);
     if (parameter.receivesValue()) {
         std::size_t room = variableSize ? std::max<std::size_t>(parameter.size > 0 ? parameter.size * 4u : kDefaultOutputSize, valueSize) + 1
-                                        : 16;
+                                        : 64;  // room for a value that a driver writes as text
         buffer.data.resize(std::max(buffer.data.size(), room));
     }
     if (buffer.data.empty()) buffer.data.resize(1);

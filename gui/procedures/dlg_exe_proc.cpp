@@ -1,0 +1,88 @@
+#include "procedures/dlg_exe_proc.h"
+
+#include "procedures/procedure_execution.h"
+#include "procedures/procedure_results.h"
+
+#include "dbwindow/form_sub_main.h"
+
+#include "common/engine_call.h"
+#include "common/program_context.h"
+#include "common/shared_procedures.h"
+
+#include "ado/command.h"
+#include "ado/recordset.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace tarnwick {
+
+dlgExeProc::dlgExeProc(ProgramContext& context, QWidget* parent)
+    : ProcedureParameterForm(context, parent, kExeProcDesign) {
+    connect(CmdNextButton(), &QPushButton::clicked, this, [this] { CmdNext_Click(); });
+}
+
+dlgExeProc::~dlgExeProc() = default;
+
+void dlgExeProc::dropReferences() {
+    cmd.reset();
+    ProcedureParameterForm::dropReferences();
+}
+
+void dlgExeProc::OKButton_Click() {
+    CmdNextButton()->hide();
+    if (!cmd || !parent_form) return;
+    try {
+        sendInputValues();
+        const bool multiple = SupportMultipleResult(*parent_form);
+        ado::Command& command = *cmd;
+        ProcedureRun run = context().engineCall().run(this, QString::fromStdString("Running " + procName),
+                                                      [&] { return RunProcedure(command, multiple, stopwatch_); });
+        parent_form->ShowDT(run.time);
+        showOutputValues();
+        if (run.gaveRecordset) showResults(run);
+    } catch (const std::exception& error) {
+        context().userInterface().message(ErrorDescription(error));
+    }
+}
+
+// Each input row's text goes to the parameter named by its label, as text: the provider turns
+// it into the parameter's type, and an empty box sends an empty text.
+void dlgExeProc::sendInputValues() {
+    for (const auto& [name, text] : inputValues()) cmd->parameters()[name].setValue(automation::Variant(text));
+}
+
+void dlgExeProc::showOutputValues() {
+    for (const auto& parameter : cmd->parameters()) {
+        if (parameter->direction() == ado::adParamUnknown || parameter->direction() == ado::adParamInput) continue;
+        if (QLineEdit* row = outputRowOf(parameter->name())) {
+            row->setText(QString::fromStdString(OutputValueText(parameter->value())));
+            row->home(false);
+        }
+    }
+}
+
+void dlgExeProc::showResults(ProcedureRun& run) {
+    if (run.results) {
+        if (run.results->count() == 0) return;
+        const bool several = run.results->count() > 1;
+        parent_form->ShowMultipleResults(run.results, procName);
+        Notes().setText(several ? "Multiple results in base window" : "Result recordset is in base window");
+        Notes().home(false);  // a text wider than the box shows its beginning
+        if (several) CmdNext().show();
+        Notes().show();
+        return;
+    }
+    if (!run.rows) return;
+    Notes().show();
+    parent_form->ShowRecordset(automation::Variant(run.rows));
+    parent_form->StatusPanel("ResCount").setText(QString::fromStdString(procName));
+    parent_form->StatusPanel("RowCount").setText(QString("Record Count: %1").arg(run.recordCount));
+}
+
+void dlgExeProc::CmdNext_Click() {
+    if (parent_form) parent_form->doNextResult();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,373 @@
+// Stored procedures run from a database window: the procedure's reference, its parameters from
+// the provider's refresh or the schema rowset, the dialog's Execute with its output values, and
+// the results in the window, on the real PostgreSQL and MariaDB servers and the SQLite driver.
+
+#include "procedures/procedure_execution.h"
+
+#include "procedures/dlg_exe_proc.h"
+#include "procedures/procedure_results.h"
+
+#include "window_fixture.h"
+
+#include "main/form_main.h"
+#include "main/program_entries.h"
+
+#include "common/data_grid.h"
+#include "common/testing/recording_program.h"
+#include "common/testing/widget_finder.h"
+
+#include "ado/command.h"
+#include "ado/connection.h"
+#include "ado/recordset.h"
+
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tarnwick {
+namespace {
+
+using testing::childNamed;
+
+TEST(ProcedureReferenceTest, TheOwnerIsCutAndOnlyANameAfterItIsTrimmed) {
+    const struct {
+        const char* pname;
+        const char* owner;
+        const char* name;
+    } cases[] = {
+        {"MYPROC", "", "MYPROC"},
+        {"dbo, MYPROC", "dbo", "MYPROC"},
+        {" MYPROC ", "", " MYPROC "},
+        {"s,p,q", "s", "p,q"},
+    };
+    for (const auto& c : cases) {
+        const ProcedureReference reference = SplitProcedureReference(c.pname);
+        EXPECT_EQ(reference.owner, c.owner) << c.pname;
+        EXPECT_EQ(reference.name, c.name) << c.pname;
+    }
+}
+
+TEST(ProcedureReferenceTest, DirectionsChooseTheRowsAndSqlServerLeavesItsReturnValueOut) {
+    ado::Command command;
+    const std::pair<const char*, ado::ParameterDirection> parameters[] = {
+        {"ret", ado::adParamReturnValue}, {"a", ado::adParamInput},   {"b", ado::adParamInputOutput},
+        {"c", ado::adParamOutput},        {"d", ado::adParamUnknown},
+    };
+    for (const auto& [name, direction] : parameters)
+        command.parameters().append(command.createParameter(name, ado::adInteger, direction));
+    const ParameterNameLists other = ParameterLists(command.parameters(), false);
+    EXPECT_EQ(other.inputs, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(other.outputs, (std::vector<std::string>{"ret", "b", "c"}));
+    EXPECT_EQ(ParameterLists(command.parameters(), true).outputs, (std::vector<std::string>{"b", "c"}));
+}
+
+TEST(ProcedureReferenceTest, OutputValuesShowNullAsAWord) {
+    EXPECT_EQ(OutputValueText(automation::Variant::null()), "NULL");
+    EXPECT_EQ(OutputValueText(automation::Variant(std::int32_t{42})), "42");
+    EXPECT_EQ(OutputValueText(automation::Variant("")), "");
+    EXPECT_EQ(RecordsAffectedText(3), "3 records affected.");
+}
+
+// A window of a test's alias whose "Execute" runs the procedure dialogs; the program's trace
+// goes to a file of the test's own, so that the schema look-ups can be counted.
+class ProcedureExecutionTest : public testing::DatabaseWindowFixture {
+protected:
+    void SetUp() override {
+        traceHome = testing::makeTempFolder("procedure-trace");
+        homeSetting.emplace("HOME", traceHome);
+        traceSetting.emplace("ZelkDebugTrace", "1");
+        DatabaseWindowFixture::SetUp();
+        ProgramEntries entries;
+        entries.ExecProc = ExecProc;
+        context->defaultInstance<FormMain>().setEntries(entries);
+    }
+    void TearDown() override {
+        if (server)
+            for (const std::string& statement : cleanUp) server->execute(statement);
+        DatabaseWindowFixture::TearDown();
+        traceSetting.reset();
+        homeSetting.reset();
+        std::filesystem::remove_all(traceHome);
+    }
+
+    void run(const std::vector<std::string>& statements) {
+        for (const std::string& statement : statements) server->execute(statement);
+    }
+
+    // The alias "pg" with fresh schemas of the test's own holding the routines of the statements
+    // (" S." and " T." stand for the schemas' names), and the alias's window; the first schema's name.
+    std::string openPostgresWindow(const testing::DataSource& source, const std::vector<std::string>& statements) {
+        server = addServerAlias("pg", source);
+        const std::pair<std::string, std::string> schemas[] = {{" S.", serverTableName("procs")},
+                                                               {" T.", serverTableName("procs_other")}};
+        for (const auto& [token, schema] : schemas) {
+            cleanUp.push_back("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
+            run({cleanUp.back(), "CREATE SCHEMA " + schema});
+        }
+        for (std::string statement : statements) {
+            for (const auto& [token, schema] : schemas)
+                for (auto at = statement.find(token); at != std::string::npos; at = statement.find(token, at + 1))
+                    statement.replace(at, token.size(), " " + schema + ".");
+            server->execute(statement);
+        }
+        openWindow("pg", false);
+        return schemas[0].second;
+    }
+
+    // How often the window read the procedure-parameters schema rowset.
+    int schemaLookups() const {
+        std::ifstream trace(traceHome + "/ZelkDebug.txt");
+        std::stringstream text;
+        text << trace.rdbuf();
+        const std::string all = text.str();
+        int count = 0;
+        for (auto at = all.find("OpenSchema(adSchemaProcedureParameters"); at != std::string::npos;
+             at = all.find("OpenSchema(adSchemaProcedureParameters", at + 1))
+            ++count;
+        return count;
+    }
+
+    QTreeWidgetItem& procedureNode(const std::string& schema, const std::string& name) {
+        QTreeWidgetItem& folder = childNamed(*window->DBOTreeControl().topLevelItem(0), "Procedure");
+        folder.setExpanded(true);
+        QTreeWidgetItem& schemaNode = childNamed(folder, schema);
+        schemaNode.setExpanded(true);
+        return childNamed(schemaNode, name);
+    }
+
+    // Runs the procedure's dialog; the action sees it once it shows and must end it.
+    bool execute(const std::string& pname, const std::function<void(dlgExeProc&)>& action) {
+        testing::WhenShown shown("dlgExeProc", [&](QWidget& dialog) { action(static_cast<dlgExeProc&>(dialog)); });
+        ExecProc(*context, *window, pname);
+        return shown.fired();
+    }
+
+    std::vector<std::string> labels(dlgExeProc& dialog, bool inputs) {
+        std::vector<std::string> names;
+        const auto& list = inputs ? dialog.InParNames : dialog.OutParNames;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            names.push_back((inputs ? dialog.InLabel(i) : dialog.OutLabel(i)).text().toStdString());
+        return names;
+    }
+
+    // The dialog of scale_it(IN factor, OUT doubled, INOUT total), run once: the input/output
+    // parameter in both frames, and the new values shown.
+    void runScaleIt(dlgExeProc& dialog) {
+        EXPECT_EQ(labels(dialog, true), (std::vector<std::string>{"factor", "total"}));
+        EXPECT_EQ(labels(dialog, false), (std::vector<std::string>{"doubled", "total"}));
+        type(dialog.InText(0), "21");
+        type(dialog.InText(1), "100");
+        testing::clickButton(dialog, "OKButton");
+        EXPECT_EQ(dialog.OutText(0).text(), "42");
+        EXPECT_EQ(dialog.OutText(1).text(), "121");
+    }
+
+    static void type(QLineEdit& box, const QString& text) {
+        box.clear();
+        QTest::keyClicks(&box, text);
+    }
+
+    std::string panel(const char* key) const { return window->StatusPanel(key).text().toStdString(); }
+
+    std::string traceHome;
+    std::optional<testing::ScopedEnvironment> homeSetting;
+    std::optional<testing::ScopedEnvironment> traceSetting;
+    std::shared_ptr<ado::Connection> server;
+    std::vector<std::string> cleanUp;
+};
+
+TEST_F(ProcedureExecutionTest, PostgreSqlFunctionFromTheTreeShowsItsOutputsAndKeepsTheDialogOnABadValue) {
+    TARNWICK_REQUIRE_SOURCE(source, testing::Server::Postgres);
+    const std::string schema = openPostgresWindow(
+        source, {"CREATE FUNCTION S.scale_it(IN factor integer, OUT doubled integer, INOUT total integer) "
+                 "LANGUAGE plpgsql AS $$ BEGIN doubled := factor * 2; total := total + factor; END $$"});
+
+    bool shown = false;
+    testing::WhenShown dialogShown("dlgExeProc", [&](QWidget& form) {
+        shown = true;
+        auto& dialog = static_cast<dlgExeProc&>(form);
+        EXPECT_EQ(dialog.windowTitle(), "Execute scale_it");
+        runScaleIt(dialog);
+        EXPECT_TRUE(panel("dT").starts_with("dt: ")) << panel("dT");
+        EXPECT_TRUE(panel("dT").ends_with("ms")) << panel("dT");
+
+        // a letter for an integer: the conversion's message, and the dialog stays with its values
+        type(dialog.InText(0), "x");
+        ui->expectMessage("Type mismatch");  // the text is turned into the parameter's type before it is sent
+        testing::clickButton(dialog, "OKButton");
+        ui->verify();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.InText(0).text(), "x");
+        EXPECT_EQ(dialog.OutText(0).text(), "42");
+        testing::clickButton(dialog, "CancelButton");
+    });
+    rightClickChoosing(procedureNode(schema, "scale_it"), "pmnuProc", "Execute");
+    EXPECT_TRUE(shown);
+    ui->verify();
+}
+
+TEST_F(ProcedureExecutionTest, PostgreSqlNullOutputShowsNullAndTheOwnerChoosesAmongSameNamedFunctions) {
+    TARNWICK_REQUIRE_SOURCE(source, testing::Server::Postgres);
+    const std::string schema =
+        openPostgresWindow(source, {"CREATE FUNCTION S.maybe(IN v integer, OUT w integer) LANGUAGE sql AS "
+                                    "'SELECT nullif(v, 0)'",
+                                    "CREATE FUNCTION T.maybe(IN a text, IN b text, OUT c text) LANGUAGE sql AS "
+                                    "'SELECT a || b'"});
+    const std::string other = serverTableName("procs_other");
+
+    for (const auto& [owner, inputs] :
+         {std::pair{schema, std::vector<std::string>{"v"}}, std::pair{other, std::vector<std::string>{"a", "b"}}}) {
+        EXPECT_TRUE(execute(owner + ", maybe", [&](dlgExeProc& dialog) {
+            EXPECT_EQ(labels(dialog, true), inputs) << owner;
+            for (std::size_t i = 0; i < inputs.size(); ++i) type(dialog.InText(i), "0");
+            testing::clickButton(dialog, "OKButton");
+            EXPECT_EQ(dialog.OutText(0).text(), owner == schema ? "NULL" : "00");
+            testing::clickButton(dialog, "CancelButton");
+        }));
+    }
+    ui->verify();
+}
+
+TEST_F(ProcedureExecutionTest, AnEmptyRefreshIsBelievedOnlyAfterARefreshWithParameters) {
+    TARNWICK_REQUIRE_SOURCE(source, testing::Server::Postgres);
+    const std::string schema = openPostgresWindow(
+        source, {"CREATE PROCEDURE S.touch() LANGUAGE sql AS 'SELECT 1'",
+                 "CREATE FUNCTION S.add_one(v integer) RETURNS integer LANGUAGE sql AS 'SELECT v + 1'"});
+    const auto closeAtOnce = [](dlgExeProc& dialog) { testing::clickButton(dialog, "CancelButton"); };
+
+    EXPECT_TRUE(execute(schema + ",touch", closeAtOnce));
+    EXPECT_EQ(schemaLookups(), 1) << "the first empty refresh is not believed";
+    EXPECT_FALSE(window->procedureFlags().refreshTrusted);
+    EXPECT_TRUE(execute(schema + ",add_one", closeAtOnce));
+    EXPECT_EQ(schemaLookups(), 1);
+    EXPECT_TRUE(window->procedureFlags().refreshTrusted);
+    EXPECT_TRUE(execute(schema + ",touch", closeAtOnce));
+    EXPECT_EQ(schemaLookups(), 1) << "now an empty refresh is believed";
+
+    // a Sybase window goes to the schema rowset at once
+    auto command = ado::Command::create();
+    command->setActiveConnection(window->con());
+    command->setCommandText(schema + ".add_one");
+    command->setCommandType(ado::adCmdStoredProc);
+    EXPECT_TRUE(PrepareProcedureParameters(*context, *window, *command, {schema, "add_one"}, true));
+    EXPECT_EQ(schemaLookups(), 2);
+    EXPECT_EQ(ParameterLists(command->parameters(), false).inputs, (std::vector<std::string>{"v"}));
+    ui->verify();
+}
+
+TEST_F(ProcedureExecutionTest, UnknownProcedureOpensAnEmptyDialogWhoseExecuteGivesTheDriversMessage) {
+    TARNWICK_REQUIRE_SOURCE(source, testing::Server::Postgres);
+    server = addServerAlias("pg", source);
+    openWindow("pg", false);
+    EXPECT_TRUE(execute("public,no_such_procedure_here", [&](dlgExeProc& dialog) {
+        EXPECT_TRUE(dialog.FrameInput().isHidden());
+        EXPECT_TRUE(dialog.FrameOutput().isHidden());
+        ui->expectMessageContaining("no_such_procedure_here");
+        testing::clickButton(dialog, "OKButton");
+        EXPECT_TRUE(dialog.isVisible());
+        testing::clickButton(dialog, "CancelButton");
+    }));
+    ui->verify();
+}
+
+TEST_F(ProcedureExecutionTest, WithoutTheSchemaRowsetNoDialogOpens) {
+    engine->AddDbAlias("lite", makeSqliteFile("lite.db", {"CREATE TABLE t (v INTEGER)"}), "", "", "");
+    openWindow("lite", false);
+    window->con()->close();
+    ui->expectMessage("The parameters of some_proc cannot be read from the data source.");
+    EXPECT_FALSE(execute("some_proc", [](dlgExeProc& dialog) { dialog.hide(); }));
+    ui->verify();
+    ExecProc(*context, *window, "");  // nothing at all
+}
+
+TEST_F(ProcedureExecutionTest, MariaDbProcedureWithTwoSelectsAndAnUpdateGivesEveryResult) {
+    TARNWICK_REQUIRE_SOURCE(source, testing::Server::MariaDb);
+    server = addServerAlias("maria", source);
+    const std::string table = serverTableName("proc_rows");
+    const std::string procedure = serverTableName("two_sets");
+    cleanUp = {"DROP PROCEDURE IF EXISTS " + procedure, "DROP TABLE IF EXISTS " + table};
+    run({cleanUp[0], cleanUp[1], "CREATE TABLE " + table + " (id integer, v integer)",
+         "INSERT INTO " + table + " VALUES (1, 10), (2, 20), (3, 30)",
+         "CREATE PROCEDURE " + procedure + "(IN step integer) BEGIN SELECT id FROM " + table +
+             " ORDER BY id; SELECT v FROM " + table + " WHERE id < 3 ORDER BY id; UPDATE " + table +
+             " SET v = v + step; END"});
+    openWindow("maria", false);
+    ASSERT_EQ(window->con()->properties().item("Multiple Results").value.toInt32(), 1)
+        << "MariaDB's driver reports multiple results";
+
+    EXPECT_TRUE(execute(procedure, [&](dlgExeProc& dialog) {
+        EXPECT_EQ(labels(dialog, true), (std::vector<std::string>{"step"}));
+        type(dialog.InText(0), "5");
+        testing::clickButton(dialog, "OKButton");
+        EXPECT_EQ(dialog.Notes().text(), "Multiple results in base window");
+        EXPECT_TRUE(dialog.Notes().isVisible());
+        EXPECT_TRUE(dialog.CmdNext().isVisible());
+        EXPECT_EQ(panel("ResCount"), "Result Count: 1 of 3");
+        EXPECT_EQ(panel("general"), procedure);
+        EXPECT_EQ(window->DataGridQuery().dataSource()->recordCount(), 3);
+        const std::string folder = QCoreApplication::applicationDirPath().toStdString() + "/screenshots";
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(dialog.grab().save(QString::fromStdString(folder + "/dlgExeProc-multiple-results.png")));
+        testing::clickButton(dialog, "CmdNext");
+        EXPECT_EQ(panel("ResCount"), "Result Count: 2 of 3");
+        EXPECT_EQ(window->DataGridQuery().dataSource()->fields()[0].name(), "v");
+        EXPECT_EQ(window->DataGridQuery().dataSource()->recordCount(), 2);
+        testing::clickButton(dialog, "CmdNext");
+        EXPECT_EQ(panel("ResCount"), "Result Count: 3 of 3");
+        EXPECT_EQ(window->txtQResult().toPlainText(), "3 records affected.");
+        // the button stays; the window has no further result
+        ui->expectMessage("No next result");
+        testing::clickButton(dialog, "CmdNext");
+        testing::clickButton(dialog, "CancelButton");
+    }));
+    EXPECT_EQ(server->execute("SELECT SUM(v) FROM " + table)->fields()[0].value().toInt32(), 75);
+    ui->verify();
+}
+
+// A procedure (not a function) of PostgreSQL runs as well; the server gives its input/output
+// values as a row too.
+TEST_F(ProcedureExecutionTest, PostgreSqlProcedureWithAnInOutParameter) {
+    TARNWICK_REQUIRE_SOURCE(source, testing::Server::Postgres);
+    const std::string schema =
+        openPostgresWindow(source, {"CREATE PROCEDURE S.bump(IN step integer, INOUT n integer) LANGUAGE plpgsql AS "
+                                    "$$ BEGIN n := n + step; END $$"});
+    EXPECT_TRUE(execute(schema + ",bump", [&](dlgExeProc& dialog) {
+        EXPECT_EQ(labels(dialog, true), (std::vector<std::string>{"step", "n"}));
+        EXPECT_EQ(labels(dialog, false), (std::vector<std::string>{"n"}));
+        type(dialog.InText(0), "2");
+        type(dialog.InText(1), "40");
+        testing::clickButton(dialog, "OKButton");
+        EXPECT_EQ(dialog.OutText(0).text(), "42");
+        EXPECT_EQ(dialog.Notes().text(), "Result recordset is in base window");
+        EXPECT_EQ(window->DataGridQuery().dataSource()->fields()["n"].value().toInt32(), 42);
+        testing::clickButton(dialog, "CancelButton");
+    }));
+    ui->verify();
+}
+
+TEST_F(ProcedureExecutionTest, MariaDbProcedureWithOutAndInOutParameters) {
+    TARNWICK_REQUIRE_SOURCE(source, testing::Server::MariaDb);
+    server = addServerAlias("maria", source);
+    const std::string procedure = serverTableName("scale_it");
+    cleanUp = {"DROP PROCEDURE IF EXISTS " + procedure};
+    run({cleanUp[0], "CREATE PROCEDURE " + procedure +
+                         "(IN factor integer, OUT doubled integer, INOUT total integer) "
+                         "BEGIN SET doubled = factor * 2; SET total = total + factor; END"});
+    openWindow("maria", false);
+    EXPECT_TRUE(execute(procedure, [&](dlgExeProc& dialog) {
+        runScaleIt(dialog);
+        testing::clickButton(dialog, "CancelButton");
+    }));
+    ui->verify();
+}
+
+}  // namespace
+}  // namespace tarnwick
