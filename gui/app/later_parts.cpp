@@ -19,6 +19,7 @@ ProgramEntries LaterParts() {
         return new FormSubMain(context, &frame);
     };
     entries.ShowRecordEditor = ShowRecordEditor;
+    entries.ShowRecordBrowser = ShowRecordBrowser;
     return entries;
 }
 
