@@ -16,6 +16,7 @@
 #include "controls/record_grid_helpers.h"
 #include "controls/scrolled_window.h"
 #include "main/program_entries.h"
+#include "test_services.h"
 
 #include "ado/recordset.h"
 
@@ -40,6 +41,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace tarnwick::testing {
 namespace {
@@ -66,6 +68,8 @@ QByteArray exifJpeg() {
 
 const QByteArray kGif = QByteArray::fromHex("47494638396101000100800000FFFFFF00000021F90401000000002C00000000010001000002024401003B");
 
+const QByteArray kPdf("%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n");
+
 std::string notes(int record) { return "notes of record " + std::to_string(record) + " " + std::string(600, 'n'); }
 
 // rec_media: two ordinary fields and five long ones; record 2 has no photo. rec_ab: a record
@@ -82,7 +86,7 @@ std::vector<std::string> mediaTables() {
     for (int record = 1; record <= 3; ++record)
         statements.push_back("INSERT INTO rec_media VALUES (" + std::to_string(record) + ", 'row " +
                              std::to_string(record) + "', " + photo[record - 1] + ", " + hex(kGif) + ", " +
-                             hex(exifJpeg()) + ", '" + notes(record) + "', X'010203')");
+                             hex(exifJpeg()) + ", '" + notes(record) + "', " + hex(kPdf) + ")");
     return statements;
 }
 
@@ -321,6 +325,79 @@ TEST_F(RecordBrowserTest, EightLongFieldsOfferTheFirstSix) {
         const float rowHeight = twipGeometry(browser.LongVarName(0)).height;
         EXPECT_NEAR(twipGeometry(browser.LongVarScrollWin()).height, rowHeight * 6 * 1.05F, 15);
         grab(browser, "browser-eight");
+    }));
+}
+
+// A desktop of the test's own whose handler of GIF pictures and PDF documents is a recording
+// program; xdg-open asks the desktop only while a display is set.
+class RecordingDesktop {
+public:
+    RecordingDesktop() : folder_(makeTempFolder("desktop")) {
+        const std::filesystem::path root(folder_);
+        std::filesystem::create_directories(root / "data/applications");
+        std::filesystem::create_directories(root / "config");
+        for (const auto& [name, type, recorder] : {std::tuple{"gif", "image/gif", &pictures},
+                                                   std::tuple{"pdf", "application/pdf", &documents}})
+            std::ofstream(root / "data/applications" / (std::string("tarnwick-") + name + ".desktop"))
+                << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << recorder->path()
+                << " %f\nMimeType=" << type << ";\n";
+        std::ofstream(root / "data/applications/mimeapps.list")
+            << "[Default Applications]\nimage/gif=tarnwick-gif.desktop\napplication/pdf=tarnwick-pdf.desktop\n";
+    }
+    ~RecordingDesktop() { std::filesystem::remove_all(folder_); }
+
+    RecordingProgram pictures{"pictures"};
+    RecordingProgram documents{"documents"};
+
+private:
+    std::string folder_;
+    ScopedEnvironment data_{"XDG_DATA_HOME", folder_ + "/data"};
+    ScopedEnvironment config_{"XDG_CONFIG_HOME", folder_ + "/config"};
+    ScopedEnvironment display_{"DISPLAY", ":0"};
+    ScopedEnvironment desktop_{"XDG_CURRENT_DESKTOP", "X-Tarnwick-Test"};
+};
+
+void expectPrivateCopy(const std::string& path, const std::string& suffix, const QByteArray& bytes) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(path.starts_with("/") && path.ends_with(suffix));
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    std::ifstream file(path, std::ios::binary);
+    const std::string read((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(QByteArray::fromStdString(read), bytes);
+}
+
+// A non-main image opens a copy named after its detected kind in the desktop's program for
+// it, an "other" field a copy with its extension; a cancelled extension opens nothing.
+TEST_F(RecordBrowserTest, OtherFieldsOpenPrivateCopiesInTheDesktopsProgram) {
+    RecordingDesktop desktop;
+    ASSERT_TRUE(browse("SELECT * FROM rec_media ORDER BY a", [&](DlgDoZoDoreri& browser) {
+        setType(browser, 0, "image");
+        setType(browser, 1, "image");
+        WhenShown cancelled("DlgOtherBlobType", [](QWidget& dialog) { clickButton(dialog, "CancelButton"); });
+        setType(browser, 2, "other");
+        EXPECT_TRUE(cancelled.fired());
+        setType(browser, 3, "text");
+        WhenShown pdf("DlgOtherBlobType", [](QWidget& dialog) {
+            QTest::keyClicks(&findWidget<QLineEdit>(dialog, "Text1"), "pdf");
+            clickButton(dialog, "OKButton");
+        });
+        setType(browser, 4, "other");
+        WhenShown chooser("DlgChooseImage", [](QWidget& dialog) { clickButton(dialog, "OKButton"); });
+        clickButton(browser, "cmdLonVarOK");
+        EXPECT_EQ(browser.ImageFrame().title(), "photo");
+
+        clickItem(browser, "thumb");
+        const QStringList thumb = desktop.pictures.waitForArguments();
+        ASSERT_EQ(thumb.size(), 1);
+        expectPrivateCopy(thumb.front().toStdString(), ".gif", kGif);
+        ui->expectMessage("Blob type is not specified.");
+        clickItem(browser, "scan");
+        clickItem(browser, "clip");
+        const QStringList clip = desktop.documents.waitForArguments();
+        ASSERT_EQ(clip.size(), 1);
+        expectPrivateCopy(clip.front().toStdString(), ".pdf", kPdf);
     }));
 }
 
