@@ -58,6 +58,18 @@ QPushButton& addButton(QWidget& parent, const char* name, const QString& caption
     return button;
 }
 
+}  // namespace
+
+// The design's widths were made for a narrower font: a caption that does not fit widens its
+// control to the left, its right edge kept.
+void KeepCaptionWhole(QWidget& control) {
+    const int needed = control.sizeHint().width();
+    if (needed <= control.width()) return;
+    control.setGeometry(control.x() - (needed - control.width()), control.y(), needed, control.height());
+}
+
+namespace {
+
 void moveDown(QWidget& widget, float d) {
     TwipRect place = twipGeometry(widget);
     place.top += d;
@@ -116,6 +128,9 @@ void DlgDoZoDoreri::buildBottomPanel() {
     CmdCopy_->setToolTip("put text or image on clipboard");
     CmdExit_ = &addButton(*Frame4_, "CmdExit", "Exit", 6240);
     connect(CmdExit_, &QPushButton::clicked, this, [this] { CmdExit_Click(); });
+    for (QWidget* control : std::initializer_list<QWidget*>{cmdDragControl_, CmdCopy_, CmdExit_})
+        KeepCaptionWhole(*control);
+    BlobLabel_->resize(BlobLabel_->sizeHint().width(), BlobLabel_->height());
 }
 
 void DlgDoZoDoreri::Init(DataGrid& InParentDataGrid, std::shared_ptr<automation::Collection> InKeyFields) {

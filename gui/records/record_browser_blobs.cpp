@@ -120,6 +120,10 @@ void DlgDoZoDoreri::buildBlobArea() {
     cmdSwitch_->setToolTip("place image above text");
     setTwipGeometry(*cmdSwitch_, {2640, 2400, 1215, 375});
     connect(cmdSwitch_, &QPushButton::clicked, this, [this] { cmdSwitch_Click(); });
+    const QString caption = cmdSwitch_->text();
+    cmdSwitch_->setText("Text On Top");  // the wider of its two captions
+    KeepCaptionWhole(*cmdSwitch_);
+    cmdSwitch_->setText(caption);
 
     connect(LongVarListView_, &QListWidget::itemClicked, this, [this] { LongVarListView_Click(); });
 }

@@ -212,6 +212,7 @@ TEST_F(RecordBrowserTest, KeyChooserAndTheSingleKeyGuess) {
 TEST_F(RecordBrowserTest, TypeFrameChooserMainImageAndNullPhoto) {
     ASSERT_TRUE(browse("SELECT * FROM rec_media ORDER BY a", [&](DlgDoZoDoreri& browser) {
         EXPECT_TRUE(browser.LongVarFrame().isVisible());
+        grab(browser, "browser-design");
         EXPECT_TRUE(browser.ImageFrame().isHidden());
         EXPECT_EQ(browser.LongVarName(4).text(), "clip");
         EXPECT_TRUE(browser.LongVarName(5).isHidden());
@@ -228,13 +229,15 @@ TEST_F(RecordBrowserTest, TypeFrameChooserMainImageAndNullPhoto) {
         clickButton(browser, "cmdLonVarOK");
         EXPECT_TRUE(browser.LongVarFrame().isVisible());
 
-        WhenShown other("DlgOtherBlobType", [](QWidget& dialog) {
+        WhenShown other("DlgOtherBlobType", [this](QWidget& dialog) {
+            grab(dialog, "other-blob-type");
             QTest::keyClicks(&findWidget<QLineEdit>(dialog, "Text1"), " pdf ");
             clickButton(dialog, "OKButton");
         });
         setType(browser, 4, "other");
         EXPECT_TRUE(other.fired());
-        WhenShown chooser("DlgChooseImage", [](QWidget& dialog) {
+        WhenShown chooser("DlgChooseImage", [this](QWidget& dialog) {
+            grab(dialog, "choose-image");
             EXPECT_TRUE(findWidget<QRadioButton>(dialog, "Option1(0)").isChecked());
             EXPECT_EQ(findWidget<QRadioButton>(dialog, "Option1(2)").text(), "scan");
             EXPECT_EQ(dialog.findChildren<QRadioButton*>().size(), 3);
