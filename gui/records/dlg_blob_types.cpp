@@ -18,6 +18,9 @@ QLabel& addWrappedLabel(QWidget& parent, const QString& text, const TwipRect& pl
     label.setText(text);
     label.setWordWrap(true);
     label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont font = label.font();
+    font.setPointSizeF(8.25);  // the dialogs' design font size
+    label.setFont(font);
     setTwipGeometry(label, place);
     return label;
 }
@@ -58,7 +61,7 @@ DlgChooseImage::DlgChooseImage(ProgramContext& context, QWidget* parent)
     addWrappedLabel(*this,
                     "You have two or more image fields. Please choose one as the main image, which will be "
                     "displayed at the upper-right corner of the browser. The default choice is the first one.",
-                    {120, 120, 3345, 915});
+                    {120, 60, 3345, 1005});
     Frame1_ = &addControl<QGroupBox>(*this, "Frame1");
     setTwipGeometry(*Frame1_, {720, 1080, 2055, 1815});
     OKButton_ = &addCommandButton(*this, "OKButton", "OK");

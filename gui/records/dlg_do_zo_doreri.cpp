@@ -10,6 +10,7 @@
 #include "common/shared_procedures.h"
 #include "controls/draggable_text.h"
 #include "controls/record_grid_helpers.h"
+#include "controls/scrolled_window.h"
 
 #include "ado/recordset.h"
 
@@ -190,7 +191,11 @@ void DlgDoZoDoreri::Load() {
             LongVarFrame_->hide();
             cmdSwitch_->hide();
         } else {
+            const float rowsHeight = twipGeometry(*LongVarScrollWin_).height;
             FillBlobTypeRows(*LongFields);
+            const float d = twipGeometry(*LongVarScrollWin_).height - rowsHeight;
+            setTwipHeight(*LongVarFrame_, twipGeometry(*LongVarFrame_).height + d);
+            for (QPushButton* button : {cmdLonVarOK_, cmdLongVarCancel_}) moveDown(*button, d);
             ImageFrame_->hide();
             cmdSwitch_->hide();
         }

@@ -119,6 +119,8 @@ TEST(DlgLongText, TwoViewsCopyOfText1AndOneInstance) {
     EXPECT_FALSE(window->Text1().isReadOnly());
     EXPECT_TRUE(window->Text2().isHidden());
 
+    if (const QString grabs = qEnvironmentVariable("TARNWICK_GRAB_DIR"); !grabs.isEmpty())
+        window->grab().save(grabs + "/long-text.png");
     clickButton(*window, "WordWrapCmd");
     EXPECT_EQ(window->WordWrapCmd().text(), "Word Wrap Off");
     EXPECT_TRUE(window->Text2().isVisible());
