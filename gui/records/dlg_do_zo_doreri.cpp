@@ -59,17 +59,7 @@ QPushButton& addButton(QWidget& parent, const char* name, const QString& caption
     return button;
 }
 
-}  // namespace
 
-// The design's widths were made for a narrower font: a caption that does not fit widens its
-// control to the left, its right edge kept.
-void KeepCaptionWhole(QWidget& control) {
-    const int needed = control.sizeHint().width();
-    if (needed <= control.width()) return;
-    control.setGeometry(control.x() - (needed - control.width()), control.y(), needed, control.height());
-}
-
-namespace {
 
 void moveDown(QWidget& widget, float d) {
     TwipRect place = twipGeometry(widget);

@@ -44,9 +44,6 @@ class DraggableText;
 class KeyChooser;
 class ScrolledWindow;
 
-// Widens a control whose caption does not fit to the left, its right edge kept.
-void KeepCaptionWhole(QWidget& control);
-
 class DlgDoZoDoreri : public DialogForm {
 public:
     static constexpr int kTypeRows = 6;

@@ -41,6 +41,7 @@ DlgLongText::DlgLongText(ProgramContext& context, QWidget* parent) : DialogForm(
     WordWrapCmd_ = &addButton(*this, "WordWrapCmd", "Word Wrap On", {960, 4560, 1575, 375});
     QPushButton& copy = addButton(*this, "CopyCmd", "Copy To Clipboard", {2760, 4560, 1575, 375});
     QPushButton& exit = addButton(*this, "OKButton", "Exit", {4560, 4560, 1215, 375});
+    KeepCaptionWhole(copy);
     connect(WordWrapCmd_, &QPushButton::clicked, this, [this] { WordWrapCmd_Click(); });
     connect(&copy, &QPushButton::clicked, this, [this] { CopyCmd_Click(); });
     connect(&exit, &QPushButton::clicked, this, &QWidget::hide);
