@@ -16,6 +16,8 @@ pg_spare_data=""
 pg_bin=""
 maria_pid=""
 maria_pid_file=""
+secrets_dbus_pid=""
+secrets_keyring_pid=""
 
 run_as() {  # run_as USER CMD...: servers refuse root, so they run as their own system user
   local user=$1; shift
@@ -174,6 +176,35 @@ stop_mariadb() {
   maria_pid=""
 }
 
+# A private session bus with a Secret Service on it (gnome-keyring's, its keyring in the run's
+# folder and unlocked), for the tests of saved passwords.
+start_secret_service() {
+  local dir="$services_dir/secrets" bus i
+  command -v dbus-daemon >/dev/null && command -v gnome-keyring-daemon >/dev/null || return 1
+  mkdir -p "$dir/data" "$dir/run" && chmod 0700 "$dir/run"
+  bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || return 1
+  secrets_dbus_pid=$(echo "$bus" | sed -n 2p)
+  export DBUS_SESSION_BUS_ADDRESS=$(echo "$bus" | sed -n 1p)
+  printf 'tarnwick-keyring-test' | XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir/run" \
+    gnome-keyring-daemon --foreground --unlock --components=secrets >"$dir/keyring.log" 2>&1 &
+  secrets_keyring_pid=$!
+  echo "$secrets_dbus_pid $secrets_keyring_pid" >"$dir/pids"
+  for i in $(seq 1 80); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true' &&
+      export TARNWICK_TEST_SECRET_SERVICE=1 && return 0
+    sleep 0.25
+  done
+  return 1
+}
+
+stop_secret_service() {
+  [ -n "$secrets_keyring_pid" ] && kill "$secrets_keyring_pid" 2>/dev/null || true
+  [ -n "$secrets_dbus_pid" ] && kill "$secrets_dbus_pid" 2>/dev/null || true
+  secrets_keyring_pid="" secrets_dbus_pid=""
+  unset TARNWICK_TEST_SECRET_SERVICE
+}
+
 write_odbc_ini() {
   local odbc="$services_dir/odbc"
   mkdir -p "$odbc"
@@ -252,6 +283,7 @@ start_test_services() {
   PG_PORT="" PG_SPARE_PORT="" MARIADB_PORT=""
   start_postgres || echo "services: PostgreSQL is not available; its tests will fail in CI" >&2
   start_mariadb || echo "services: MariaDB is not available; its tests will fail in CI" >&2
+  start_secret_service || echo "services: no private Secret Service; the saved-password tests will fail in CI" >&2
   write_odbc_ini
   echo "services: folder $services_dir"
   export TARNWICK_TEST_DIR="$services_dir"
@@ -289,12 +321,14 @@ stop_test_services_in() {
     for i in $(seq 1 80); do kill -0 "$server_pid" 2>/dev/null || break; sleep 0.25; done
     kill -9 "$server_pid" 2>/dev/null || true
   fi
+  [ -f "$dir/secrets/pids" ] && kill $(cat "$dir/secrets/pids") 2>/dev/null || true
   rm -rf "$dir"
 }
 
 stop_test_services() {
   stop_postgres
   stop_mariadb
+  stop_secret_service
   [ -n "$services_dir" ] && rm -rf "$services_dir"
   services_dir=""
 }

@@ -18,6 +18,8 @@ packages=(
   libxml2-dev libxslt1-dev
   # the windowed program and its headless tests
   qt6-base-dev libgl-dev xvfb xdg-utils
+  # saved passwords in the desktop's secret store; the tests run a private one
+  libsecret-1-dev gnome-keyring dbus-daemon dbus-bin
 )
 
 missing=()

@@ -2,8 +2,6 @@
 #include "alias_test_support.h"
 #include "facade/alias_registry.h"
 #include "zelk/engine_errors.h"
-#include "zelk/scramble_keys.h"
-#include "zelk/text_scrambler.h"
 
 #include "automation/vb_text.h"
 
@@ -248,15 +246,8 @@ TEST_F(AliasRegistryTest, CutShortFilesLoadNothingAndLfOnlyFilesLoadEverything) 
     EXPECT_EQ(registry_.Get("b")->UID(), "u");
 }
 
-TEST_F(AliasRegistryTest, APasswordScramblesTheFileAndAFailedSaveIsReported) {
-    registry_.Add("a", "", "", "u", "pw");
-    registry_.Save(file("w.zelk"), false, nullptr);
-    const std::string saved = tarnwick::testing::fileContents(file("w.zelk"));
-    EXPECT_EQ(saved.find("pw"), std::string::npos);
-    const zelk::ScrambleKeys keys = zelk::WorkspaceScrambleKeys();
-    EXPECT_EQ(zelk::UnscrambleText(saved, keys.digitKey, keys.textKey),
-              "Workspace for Tarnwick\r\nDBALIAS(a):DSN();DATABASE();UID(u);PWD(pw)");
-
+TEST_F(AliasRegistryTest, AFailedSaveIsReported) {
+    registry_.Add("a", "", "", "u", "");
     const auto failed = raisedBy([&] { registry_.Save(file("no-such-folder/w.zelk"), false, nullptr); });
     EXPECT_EQ(failed.number(), zelk::EngineErrorNumber(43));
     EXPECT_NE(failed.description().find("no-such-folder/w.zelk"), std::string::npos) << failed.description();

@@ -104,12 +104,7 @@ TEST_P(EngineThreads, TwoEngineObjectsOnTwoThreadsGetEveryResultRight) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, EngineThreads, ::testing::Values(Server::Postgres, Server::MariaDb),
-                         [](const auto& info) { return tarnwick::testing::serverName(info.param); });
-// Two engine objects writing one SQLite file at once: under load one write through the SQLite
-// alias gives up with "database is locked" instead of waiting (a transaction that reads before it
-// writes cannot be upgraded while the other connection writes). Off until that road waits.
-INSTANTIATE_TEST_SUITE_P(DISABLED_SqliteDatabases, EngineThreads, ::testing::Values(Server::Sqlite),
+INSTANTIATE_TEST_SUITE_P(Databases, EngineThreads, ::testing::Values(Server::Sqlite, Server::Postgres, Server::MariaDb),
                          [](const auto& info) { return tarnwick::testing::serverName(info.param); });
 
 }  // namespace

@@ -6,10 +6,13 @@
 #include "sync_test_support.h"
 
 #include "ado/recordset.h"
+#include "sqltext/identifiers.h"
 #include "sync/sync_definition.h"
 #include "zelk/engine_errors.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <functional>
 
 namespace {
@@ -159,6 +162,56 @@ TEST_P(HostileNames, QuotedNamesStillWork) {
     std::string errmsg;
     ASSERT_TRUE(engine_->SaveRecordsetToTable(rst, "[db]." + quoted, errmsg)) << errmsg;
     EXPECT_TRUE(engine_->DropTable("[db]." + quoted));
+}
+
+// Names with a blank and with a double quote, written in the dialect's own quotes (a
+// back-quoted name may hold a double quote): read and exported like any other, and the quoted
+// one transferred.
+TEST_P(HostileNames, NamesWithBlanksAndQuotesAreReadAndExportedAndQuotesTransferred) {
+    TARNWICK_REQUIRE_SOURCE(source, GetParam());
+    auto connection = zelk::test_support::aliasTestDatabase(*engine_, source, "db");
+    zelk::test_support::aliasTestDatabase(*engine_, source, "other");
+    const std::string quote = GetParam() == Server::MariaDb ? "`" : "\"";
+    const std::string folder = tarnwick::testing::makeTempFolder("quoted_names");
+    for (const std::string stem : {"order details", "a\"b"}) {
+        SCOPED_TRACE(stem);
+        const std::string from = sqltext::quoteName(zelk::test_support::uniqueName(stem), quote);
+        const std::string to = sqltext::quoteName(zelk::test_support::uniqueName(stem + "_copy"), quote);
+        for (const std::string& table : {from, to}) {
+            connection->execute("drop table if exists " + table, nullptr, ado::adExecuteNoRecords);
+            connection->execute("create table " + table + " (id int primary key, v varchar(10))", nullptr,
+                                ado::adExecuteNoRecords);
+        }
+        connection->execute("insert into " + from + " values (1, 'x'), (2, 'y')", nullptr, ado::adExecuteNoRecords);
+
+        std::string query = "[db].select id, v from " + from + " order by id";
+        std::shared_ptr<ado::Recordset> rows = engine_->SQLRead(query);
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(rows->recordCount(), 2);
+        const std::string file = folder + "/rows.txt";
+        ASSERT_TRUE(engine_->SaveRecordsetToFile(rows, file, ""));
+        std::ifstream written(file);
+        const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("y"), std::string::npos) << text;
+
+        // A transfer definition's table name still ends at its first blank (the statements of the
+        // transfer cut "order details" there), so only the quote goes through a transfer.
+        if (stem.find(' ') != std::string::npos) {
+            for (const std::string& table : {from, to})
+                connection->execute("drop table " + table, nullptr, ado::adExecuteNoRecords);
+            continue;
+        }
+        std::int32_t task = zelk::kTaskInsert;
+        std::int32_t updated = 0, inserted = 0, deleted = 0;
+        engine_->TransferData("[db]." + from + "(*id, v)", "[other]." + to + "(*id, v)", task, updated, inserted,
+                              deleted);
+        EXPECT_EQ(inserted, 2);
+        auto copied = connection->execute("select count(*) from " + to);
+        EXPECT_EQ(copied->fields().item(0).value().toInt64(), 2);
+        copied->close();
+        for (const std::string& table : {from, to})
+            connection->execute("drop table " + table, nullptr, ado::adExecuteNoRecords);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, HostileNames, ::testing::Values(Server::Sqlite, Server::Postgres, Server::MariaDb),

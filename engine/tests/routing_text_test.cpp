@@ -52,20 +52,19 @@ TEST(ProtectedLiteralsTest, QuotesCommentsAndWhatStaysOutside) {
         {"select a -- don't: [x].y\nfrom t", "select a /*  don't: [x].y */\nfrom t"},
         {"select a /* a: b */ from t --! hint */ end", "select a /* a: b */ from t /* ! hint * / end */"},
         {"select a::int from t", "select a::int from t"},
+        {"select `a\"b`, `it's`, `x``y` from `Order Details`", "select `a\"b`, `it's`, `x``y` from `Order Details`"},
         {"", ""},
     };
     for (const Case& c : cases) {
         std::string text = c.statement;
         const ProtectedLiterals literals = ProtectedLiterals::Protect(text);
-        EXPECT_EQ(text.find_first_of("'\"-/"), std::string::npos) << c.statement;
+        EXPECT_EQ(text.find_first_of("'\"`-/"), std::string::npos) << c.statement;
         literals.Restore(text);
         EXPECT_EQ(text, c.restored);
     }
-    EXPECT_EQ(engineCodeOf([] {
-                  std::string open = "select 'a from t";
-                  ProtectedLiterals::Protect(open);
-              }),
-              47);
+    for (std::string open : {"select 'a from t", "select `a from t", "select \"a from t"}) {
+        EXPECT_EQ(engineCodeOf([&] { ProtectedLiterals::Protect(open); }), 47) << open;
+    }
 }
 
 TEST(AliasPrefixTest, OnlyALeadingAliasNameBeforeTheFirstColonIsAPrefix) {

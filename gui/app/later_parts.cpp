@@ -6,6 +6,8 @@
 
 #include "dbwindow/form_sub_main.h"
 
+#include "jobs/job_entries.h"
+
 #include "main/mdi_form1.h"
 
 #include "records/record_editor_entry.h"
@@ -14,6 +16,7 @@ namespace tarnwick {
 
 ProgramEntries LaterParts() {
     ProgramEntries entries;
+    FillJobEntries(entries);
     // the frame owns the window: it is a child window of the frame's working area
     entries.newDatabaseWindow = [](ProgramContext& context, MDIForm1& frame) -> DatabaseWindow* {
         return new FormSubMain(context, &frame);

@@ -49,7 +49,9 @@ void DialogForm::registerAs(const std::string& key) {
     key_ = key;
 }
 
-void DialogForm::registerNumbered() { key_ = context_.openForms().AddNumbered(*this, objectName().toStdString()); }
+void DialogForm::registerNumbered(OpenForms::NumberPlace place) {
+    key_ = context_.openForms().AddNumbered(*this, objectName().toStdString(), place);
+}
 
 void DialogForm::fixBorder() {
     if (!layout()) return;

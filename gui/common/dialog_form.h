@@ -6,6 +6,7 @@
 // cancel.
 
 #include "common/file_chooser.h"
+#include "common/open_forms.h"
 
 #include <QDialog>
 
@@ -41,7 +42,9 @@ protected:
 
     // Joins OpenForms under the key, or under the next running number of the form's kind.
     void registerAs(const std::string& key);
-    void registerNumbered();
+    void registerNumbered(OpenForms::NumberPlace place = OpenForms::NumberPlace::BeforeKind);
+    // The key the dialog joined OpenForms under; "" when it did not.
+    const std::string& formKey() const { return key_; }
 
     // The dialog keeps the size its layout asks for, and is never narrower than its caption
     // with the title bar's buttons.

@@ -12,7 +12,7 @@
 #include "automation/vb_text.h"
 #include "zelk/sql_alias_prefixes.h"
 #include "zelk/sql_char_classes.h"
-#include "zelk/sql_keyword_search.h"
+#include "sqltext/scanner.h"
 #include "zelk/tarnwick.h"
 
 #include <QWidget>
@@ -23,10 +23,6 @@ namespace tarnwick {
 namespace {
 
 constexpr std::array<std::string_view, 5> kAggregateWords = {"COUNT", "MAX", "MIN", "AVG", "SUM"};
-
-std::size_t findWord(std::string_view statement, std::string_view word) {
-    return zelk::FindSqlKeywordAnyLength(1, statement, word);
-}
 
 bool firstWordIsSelect(std::string_view statement) {
     const std::string body = zelk::StripAliasPrefix(statement);
@@ -60,8 +56,8 @@ std::shared_ptr<automation::Collection> readResult(ProgramContext& context, QWid
 
 bool IsGuardedSelect(std::string_view statement) {
     return statement.find(';') == std::string_view::npos && firstWordIsSelect(statement) &&
-           findWord(statement, "INTO") == 0 && findWord(statement, "DISTINCT") == 0 &&
-           findWord(statement, "CREATE") == 0;
+           !sqltext::containsWord(statement, "INTO") && !sqltext::containsWord(statement, "DISTINCT") &&
+           !sqltext::containsWord(statement, "CREATE");
 }
 
 bool HasAggregateCall(std::string_view list) {
@@ -78,14 +74,14 @@ bool HasAggregateCall(std::string_view list) {
 }
 
 std::string CountStatement(std::string_view statement) {
-    const std::size_t select = findWord(statement, "SELECT");
-    const std::size_t from = findWord(statement, "FROM");
-    if (select == 0 || from < select + 6) return {};
-    const std::string selectList = automation::UCase(statement.substr(select + 5, from - select - 6));
-    if (HasAggregateCall(selectList) || findWord(statement, "GROUP") != 0) return {};
-    std::string count = std::string(statement.substr(0, select + 5)) + " COUNT(*) " +
-                        std::string(statement.substr(from - 1));
-    if (const std::size_t order = findWord(count, "ORDER"); order != 0) count.resize(order - 1);
+    const std::size_t select = sqltext::findWord(statement, "SELECT");
+    const std::size_t from = sqltext::findWord(statement, "FROM");
+    if (select == std::string_view::npos || from == std::string_view::npos || from < select + 6) return {};
+    const std::string selectList = automation::UCase(statement.substr(select + 6, from - select - 6));
+    if (HasAggregateCall(selectList) || sqltext::containsWord(statement, "GROUP")) return {};
+    std::string count =
+        std::string(statement.substr(0, select + 6)) + " COUNT(*) " + std::string(statement.substr(from));
+    if (const std::size_t order = sqltext::findWord(count, "ORDER"); order != std::string::npos) count.resize(order);
     return count;
 }
 

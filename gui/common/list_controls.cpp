@@ -35,6 +35,11 @@ public:
         else list_->addItem(text);
     }
 
+    void insert(int index, const QString& text) {
+        if (combo_) combo_->insertItem(index, text);
+        else list_->insertItem(index, text);
+    }
+
     void remove(int index) {
         if (combo_) {
             combo_->removeItem(index);
@@ -154,6 +159,27 @@ std::string listViewKey(const QTreeWidget& listView, int row) {
 std::string GetSelectedListViewText(const QTreeWidget& listView) {
     const QList<QTreeWidgetItem*> selected = listView.selectedItems();
     return selected.isEmpty() ? std::string() : selected.first()->text(0).toStdString();
+}
+
+int FindListEntry(const QWidget& list, const std::string& text) {
+    const QString wanted = QString::fromStdString(text);
+    if (const auto* listView = qobject_cast<const QTreeWidget*>(&list)) {
+        for (int row = 0; row < listView->topLevelItemCount(); ++row)
+            if (listView->topLevelItem(row)->text(0) == wanted) return row + 1;
+        return -1;
+    }
+    ListEntries entries(const_cast<QWidget&>(list));
+    return entries.isList() ? entries.find(wanted) : -1;
+}
+
+void ReplaceListEntry(QWidget& list, const std::string& newText, const std::string& oldText, bool selectIt) {
+    ListEntries entries(list);
+    if (!entries.isList() || newText == oldText) return;
+    const int index = entries.find(QString::fromStdString(oldText));
+    if (index < 0) return;
+    entries.insert(index, QString::fromStdString(newText));
+    entries.remove(index + 1);
+    if (selectIt) entries.select(index);
 }
 
 }  // namespace tarnwick

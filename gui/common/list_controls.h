@@ -41,4 +41,11 @@ std::string listViewKey(const QTreeWidget& listView, int row);
 // The text of the selected item; "" when none is selected.
 std::string GetSelectedListViewText(const QTreeWidget& listView);
 
+// The position of the first entry equal to the text: 0-based in a combo box or a list box,
+// 1-based among a list view's items; -1 when there is none or for any other control.
+int FindListEntry(const QWidget& list, const std::string& text);
+// In a combo box or a list box, the first entry equal to oldText replaced in place by newText
+// (selected when asked); nothing for equal texts, a missing entry or any other control.
+void ReplaceListEntry(QWidget& list, const std::string& newText, const std::string& oldText, bool selectIt);
+
 }  // namespace tarnwick

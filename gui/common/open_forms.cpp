@@ -18,8 +18,9 @@ void OpenForms::Add(QWidget& form, const std::string& key) {
     connect(&form, &QObject::destroyed, this, [this](QObject* gone) { removeWindow(gone); });
 }
 
-std::string OpenForms::AddNumbered(QWidget& form, const std::string& kind) {
-    const std::string key = std::to_string(++counters_[automation::UCase(kind)]) + kind;
+std::string OpenForms::AddNumbered(QWidget& form, const std::string& kind, NumberPlace place) {
+    const std::string number = std::to_string(++counters_[automation::UCase(kind)]);
+    const std::string key = place == NumberPlace::BeforeKind ? number + kind : kind + number;
     Add(form, key);
     return key;
 }

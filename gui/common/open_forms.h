@@ -2,7 +2,7 @@
 // The program's registry of open windows (OpenForms): the small dialogs and editors that may
 // stay open beside the windows add themselves when they load, under their form name, or, for a
 // kind of window that can be open several times, under a running number of that kind followed
-// by the kind ("2DlgDataTrans"); keys compare without regard to case. Each kind's counter
+// by the kind ("2DlgDataTrans") or the kind followed by the number; keys compare without regard to case. Each kind's counter
 // starts at 0 and only goes up. A window's key goes when the window is deleted, if it has not
 // removed it itself; the main window's shut-down unloads every window still registered.
 
@@ -24,8 +24,10 @@ public:
     // Adds the window under the key; a key already registered raises error 457.
     void Add(QWidget& form, const std::string& key);
     // Adds a window of a numbered kind: the kind's counter goes up by one and the key is the
-    // counter in decimal followed by the kind. Returns the key.
-    std::string AddNumbered(QWidget& form, const std::string& kind);
+    // counter in decimal followed by the kind ("2DlgDataTrans"), or, for the job windows, the
+    // kind followed by the counter ("DlgDataTrans2"). Returns the key.
+    enum class NumberPlace { BeforeKind, AfterKind };
+    std::string AddNumbered(QWidget& form, const std::string& kind, NumberPlace place = NumberPlace::BeforeKind);
     // Nothing when the key is not registered.
     void Remove(const std::string& key);
 

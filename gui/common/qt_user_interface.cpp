@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace tarnwick {
@@ -99,6 +100,18 @@ std::optional<std::string> QtUserInterface::input(const std::string& prompt, con
         dialog.setWindowTitle(titleOf(title));
         dialog.setLabelText(widgetText(prompt));
         dialog.setTextValue(QString::fromStdString(defaultText));
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.textValue().toStdString();
+    });
+}
+
+std::optional<std::string> QtUserInterface::password(const std::string& prompt, const std::string& title) {
+    return runOnGuiThread([&]() -> std::optional<std::string> {
+        QInputDialog dialog(ownerWindow());
+        dialog.setObjectName(QStringLiteral("PasswordBox"));
+        dialog.setWindowTitle(titleOf(title));
+        dialog.setLabelText(widgetText(prompt));
+        dialog.setTextEchoMode(QLineEdit::Password);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return dialog.textValue().toStdString();
     });

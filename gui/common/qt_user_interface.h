@@ -17,6 +17,7 @@ public:
                         ui::Icon icon = ui::Icon::Question, int defaultButton = 1) override;
     std::optional<std::string> input(const std::string& prompt, const std::string& title,
                                      const std::string& defaultText = {}) override;
+    std::optional<std::string> password(const std::string& prompt, const std::string& title) override;
     // The program's progress lines reach their text boxes through the engine's attached
     // progress box (TextBoxProgress); this interface has none of its own.
     void progressLine(const std::string& line) override;

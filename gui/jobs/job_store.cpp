@@ -169,6 +169,7 @@ std::optional<DataTransJob> JobStore::readDataTransJob(const std::string& jobNam
         "TARGET_FILTER, DESCRIPTION FROM [zelk_default_dbalias].DATA_TRANS_JOB WHERE USER_ID = ? AND JOB_NAME = ?",
         {boundUserId(), Variant(jobName)}, [&](ado::Fields& f) {
             const Variant action = f.item("ACTION_CODE").value();
+            const auto isNull = [&f](const char* column) { return f.item(column).value().isNull(); };
             return DataTransJob{jobName,
                                 text(f, "JOB_TYPE"),
                                 action.isNull() ? 0 : action.toInt32(),
@@ -178,7 +179,8 @@ std::optional<DataTransJob> JobStore::readDataTransJob(const std::string& jobNam
                                 text(f, "TARGET_TABLE"),
                                 text(f, "TARGET_FIELDS"),
                                 f.item("TARGET_FILTER").value().textOrEmpty(),
-                                f.item("DESCRIPTION").value().textOrEmpty()};
+                                f.item("DESCRIPTION").value().textOrEmpty(),
+                                {action.isNull(), isNull("SOURCE_FILTER"), isNull("TARGET_FILTER"), isNull("DESCRIPTION")}};
         });
 }
 

@@ -70,6 +70,13 @@ struct DataTransJob {
     std::string targetFields;
     std::string targetFilter;
     std::string description;
+    // Which of the columns that read as 0 or "" were Null: the editor keeps its boxes for them.
+    struct Nulls {
+        bool actionCode = false;
+        bool sourceFilter = false;
+        bool targetFilter = false;
+        bool description = false;
+    } nulls{};
 };
 
 struct ValidationJob {
@@ -148,8 +155,10 @@ public:
     // --- any job table: the job's own row (its rules and copy rows go with it; its task stays)
     void deleteJob(JobTable table, const std::string& jobName);
 
-private:
+    // The user id as the number the tables hold; raises for a user without a registered id.
     automation::Variant boundUserId() const;
+
+private:
 
     ProgramContext& context_;
     QWidget* owner_;

@@ -37,6 +37,7 @@ constexpr const char* kNoHiddenBrowser = "Cannot start IE browser";
 constexpr std::int16_t kCompareData = 0;
 constexpr std::int16_t kTransferData = 1;
 constexpr std::int16_t kDeleteData = 2;
+constexpr std::int16_t kDeleteLikeData = 3;
 constexpr std::int16_t kRelocateData = 5;
 
 }  // namespace
@@ -69,6 +70,7 @@ void FormMain::connectMainCommands() {
         {{"mnuDataMove"}, call(entries_.DoDataService, kRelocateData)},
         {{"mnuDataComp"}, call(entries_.DoDataService, kCompareData)},
         {{"mnuDeleteDiff"}, call(entries_.DoDataService, kDeleteData)},
+        {{"mnuDeleteRepeat"}, call(entries_.DoDataService, kDeleteLikeData)},
         {{"mnuValidation", "mnuNewValidation", "validation"}, call(entries_.OpenValidationJob, std::string())},
         {{"mnySaveBlob"}, call(entries_.doSaveBlobToFile)},
         {{"mnuLoadBlob"}, call(entries_.doLoadBlobFromFile)},

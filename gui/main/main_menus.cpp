@@ -59,6 +59,7 @@ void addDataServiceMenu(QMenuBar& bar) {
                       {"mnuDataMove", "Relocate Data", "DoDataService"},
                       {"mnuDataComp", "Compare Data", "DoDataService"},
                       {"mnuDeleteDiff", "Delete Data", "DoDataService"},
+                      {"mnuDeleteRepeat", "Delete Like Data", "DoDataService"},
                       {"sep2", kSeparator},
                       {"mnuValidation", "Data Validation", "OpenValidationJob"},
                       {"seps", kSeparator},
@@ -66,6 +67,8 @@ void addDataServiceMenu(QMenuBar& bar) {
                       {"mnuLoadBlob", "Load Blob From File", "doLoadBlobFromFile"},
                       {"mnuShowBlob", "Blob Viewer", "ShowBlobViewer"},
                   });
+    // an item that is never shown
+    if (auto* item = menu.findChild<QAction*>("mnuDeleteRepeat")) item->setVisible(false);
     bar.addMenu(&menu);
 }
 

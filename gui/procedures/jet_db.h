@@ -1,10 +1,21 @@
 #pragma once
-// One desktop database (an Access database here: a SQLite file) opened for the database window
-// of an Access alias, through the desktop-database provider.
+// One desktop database (an Access database here: a SQLite file) opened through the DAO engine
+// for the database window of an Access alias and the dialogs it lends it to. Every answer is
+// a text, a collection of texts or a client-side recordset (JetTextRecordset, or a copy of a
+// DAO recordset), read through the desktop-database provider, which the engine and the
+// database window read too.
+//
+// Members that can fail take a last text msg: empty on success, the message on failure, with
+// False, no object or "" as the result. The readiness check says "Cannot find DbEngine" without
+// an engine and "Database not open" without an open database.
+
+#include "automation/collection.h"
+#include "automation/variant.h"
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ado {
 class Connection;
@@ -13,44 +24,102 @@ class Recordset;
 
 namespace tarnwick {
 
+class DesktopDatabaseEngine;
+
+// A property of a DAO object: its name and its value.
+struct DaoProperty {
+    std::string Name;
+    automation::Variant Value;
+};
+
+// A field of a DAO relation: the primary table's column and the foreign table's.
+struct DaoRelationField {
+    std::string Name;
+    std::string ForeignName;
+};
+
 class JetDB {
 public:
-    JetDB();
+    using EngineNames = std::optional<std::vector<std::string>>;
+
+    // Looks the DAO engine up among engineNames, in order, or among the registered engine
+    // classes (ListDaoEngines) when none are given; without one the object exists all the
+    // same, with no engine.
+    explicit JetDB(EngineNames engineNames = std::nullopt);
     ~JetDB();
     JetDB(const JetDB&) = delete;
     JetDB& operator=(const JetDB&) = delete;
 
-    // Opens the database file once: True when it is open (the path is remembered); False with
-    // the error text, or "Cannot open database " and the path, otherwise.
-    bool DbOpen(std::string& path, std::string& msg);
-    // Closes the open database: True; False with "No database opened" when none is open, or the
-    // error text when closing fails.
+    // The engine class names tried at creation; setting them later changes nothing.
+    const EngineNames& DaoEngineNames() const { return daoEngineNames_; }
+    void setDaoEngineNames(EngineNames names) { daoEngineNames_ = std::move(names); }
+    // The path of the last successful DbOpen; DbClose keeps it.
+    const std::string& DbName() const { return dbName_; }
+    bool ConnectionOk() const { return database_ != nullptr; }
+    bool hasEngine() const { return engine_ != nullptr; }
+    const std::shared_ptr<ado::Connection>& database() const { return database_; }
+
+    // Opens the file: True when it is open. "Cannot find dbEngine" without an engine; the
+    // engine's text when it cannot open the file. With a database open already, the same file
+    // gives True, another one is refused with a message that names the open file.
+    bool DbOpen(const std::string& path, std::string& msg);
+    // Closes the open database: True; "No database opened" when none is open.
     bool DbClose(std::string& msg);
 
-    // The catalogue of the open database. Each read empties msg first; on failure it gives no
-    // recordset (False, "") with msg set to the error text.
-    // "Name", "Type", "Columns" of the table's indexes (the primary key's too).
-    std::shared_ptr<ado::Recordset> GetIndex(const std::string& table, std::string& msg);
-    // "Name", "Type", "Columns": the primary key, then each foreign key with its parent.
-    std::shared_ptr<ado::Recordset> GetPkFk(const std::string& table, std::string& msg);
-    // "Name", "Direction", "Type", "Value" of the query definition's parameters: a query that
-    // the database keeps as a view has none.
+    // --- catalogue
+    // The names of the tables (no views, no system tables), by name.
+    std::shared_ptr<automation::Collection> GetTableList(std::string& msg);
+    // "Name|Type|Size|Required|DefaultValue|ValidationText|ValidationRule", a row per column.
+    std::shared_ptr<ado::Recordset> GetColumns(const std::string& tableName, std::string& msg);
+    // "name: a, b" of the primary index; "" when the table has none.
+    std::string GetPrimaryKey(const std::string& tableName, std::string& msg);
+    // One "name: a, b" line per foreign index, joined by CR LF.
+    std::string GetForeignKey(const std::string& tableName, std::string& msg);
+    // "Name|Type|Columns": "PK" rows, then "FK" rows.
+    std::shared_ptr<ado::Recordset> GetPkFk(const std::string& tableName, std::string& msg);
+    // "Name|Type|Columns" of every index but the foreign ones: "Primary Key", "Unique" or "".
+    std::shared_ptr<ado::Recordset> GetIndex(const std::string& tableName, std::string& msg);
+    // "column: NOT NULL" or "column: NULL" keyed by column: the columns of primary and unique
+    // indexes first (always NOT NULL), then the others. A text that starts with "SELECT " is
+    // a statement whose result columns are described.
+    std::shared_ptr<automation::Collection> GetFieldNullability(const std::string& tableName, std::string& msg);
+    // The source table of a linked table; "" for any other (a SQLite file links none).
+    std::string FindSourceTable(const std::string& tname, std::string& msg);
+    // The names of the database's relations (its foreign keys).
+    std::shared_ptr<automation::Collection> GetRelationList(std::string& msg);
+    // The relation's properties and field names as texts. An unknown name raises the engine's
+    // error to the caller; msg only carries the readiness message.
+    bool GetRelation(const std::string& relName, std::string& props, std::string& flds, std::string& msg);
+    // "Name: value" lines joined by CR LF.
+    static std::string GetProperties(const std::vector<DaoProperty>& prps);
+    // The field names, one a line, joined by CR LF.
+    static std::string GetFieldNames(const std::vector<DaoRelationField>& flds);
+
+    // --- statements
+    // A copy of the rows of a statement (or of a table named alone); reading never writes.
+    std::shared_ptr<ado::Recordset> SQLRead(const std::string& query, std::string& msg);
+
+    // --- query definitions
+    // "Name|Direction|Type|Value" of the query definition's parameters: a query that the
+    // database keeps as a view has none.
     std::shared_ptr<ado::Recordset> GetQueryParameters(const std::string& query, std::string& msg);
     // The SQL text of the query definition; "Cannot find Query " and the name when it is missing.
     std::string GetQuerySQL(const std::string& query, std::string& msg);
     bool QueryHasParameter(const std::string& query, std::string& msg);
 
-    bool isOpen() const { return database_ != nullptr; }
-    const std::string& path() const { return path_; }
-    const std::shared_ptr<ado::Connection>& database() const { return database_; }
+    // The tokenizer of the catalogue files: the text from start (1-based) up to the next sep
+    // or the end; start moves past that sep. False once start is past the end.
+    static bool GetNextToken(std::size_t& start, const std::string& s, char sep, std::string& token);
 
 private:
-    ado::Connection& requireOpen() const;
+    bool CheckReady(std::string& msg) const;
     // The view's definition; msg "Cannot find Query " and the name when there is none.
     std::optional<std::string> viewDefinition(const std::string& query, std::string& msg);
 
+    EngineNames daoEngineNames_;
+    std::unique_ptr<DesktopDatabaseEngine> engine_;
     std::shared_ptr<ado::Connection> database_;
-    std::string path_;
+    std::string dbName_;
 };
 
 }  // namespace tarnwick

@@ -81,8 +81,8 @@ public:
     SQLHSTMT get() const { return statement_.get(); }
 
     // The result of a checked call, SQL_ERROR with the driver's message in the call's message.
-    SQLRETURN checked(SQLRETURN rc) { return checkOdbcResult(rc, handles(), &message_); }
-    bool check(SQLRETURN rc) { return checked(rc) != SQL_ERROR; }
+    SQLRETURN checked(SQLRETURN rc, const char* call) { return checkReporting(rc, call, handles(), &message_); }
+    bool check(SQLRETURN rc, const char* call) { return checked(rc, call) != SQL_ERROR; }
     // Whether work on the shared ODBC core succeeded; its failure is reported as checked's.
     template <typename Work>
     bool succeeded(Work&& work) {
@@ -142,7 +142,8 @@ bool putFileData(BlobStatement& statement, std::FILE* file, long long size) {
         const size_t wanted = static_cast<size_t>(std::min<long long>(remaining, static_cast<long long>(chunk.size())));
         const size_t read = std::fread(chunk.data(), 1, wanted, file);
         if (read == 0) break;
-        if (!statement.check(SQLPutData(statement.get(), chunk.data(), static_cast<SQLLEN>(read)))) return false;
+        if (!statement.check(SQLPutData(statement.get(), chunk.data(), static_cast<SQLLEN>(read)), "SQLPutData"))
+            return false;
         remaining -= static_cast<long long>(read);
     }
     return true;
@@ -159,30 +160,34 @@ bool uploadFile(DbConnection& connection, const std::string& update, std::FILE* 
     }
     std::string sizingText = *sizing;
     odbc::ResultColumn column;
-    if (!statement.check(SQLPrepare(statement.get(), reinterpret_cast<SQLCHAR*>(sizingText.data()), SQL_NTS)) ||
-        !statement.describeFirstColumn(column) || !statement.check(SQLFreeStmt(statement.get(), SQL_CLOSE)))
+    if (!statement.check(SQLPrepare(statement.get(), reinterpret_cast<SQLCHAR*>(sizingText.data()), SQL_NTS),
+                         "SQLPrepare") ||
+        !statement.describeFirstColumn(column) ||
+        !statement.check(SQLFreeStmt(statement.get(), SQL_CLOSE), "SQLFreeStmt"))
         return false;
     std::string sideMessage;
     if (column.size > 0 && static_cast<unsigned long long>(size) > column.size)
         sideMessage = "Field " + column.name + " cannot hold " + std::to_string(size) + " bytes\n";
 
     std::string updateText = update;
-    if (!statement.check(SQLPrepare(statement.get(), reinterpret_cast<SQLCHAR*>(updateText.data()), SQL_NTS)))
+    if (!statement.check(SQLPrepare(statement.get(), reinterpret_cast<SQLCHAR*>(updateText.data()), SQL_NTS),
+                         "SQLPrepare"))
         return false;
     const auto [sqlType, cType] = uploadTypes(column.sqlType, connection);
     // The length goes with the data-at-execution mark: the SQLite driver sizes the value by it
     // and, given the bare mark, stores an empty value and refuses the pieces after the first.
     SQLLEN indicator = SQL_LEN_DATA_AT_EXEC(static_cast<SQLLEN>(size));
-    if (!statement.check(SQLBindParameter(statement.get(), 1, SQL_PARAM_INPUT, cType, sqlType,
-                                          static_cast<SQLULEN>(size), 0, reinterpret_cast<SQLPOINTER>(1), 0,
-                                          &indicator)))
+    if (!statement.check(
+            SQLBindParameter(statement.get(), 1, SQL_PARAM_INPUT, cType, sqlType, static_cast<SQLULEN>(size), 0,
+                             reinterpret_cast<SQLPOINTER>(1), 0, &indicator),
+            "SQLBindParameter"))
         return false;
 
-    const SQLRETURN executed = statement.checked(SQLExecute(statement.get()));
+    const SQLRETURN executed = statement.checked(SQLExecute(statement.get()), "SQLExecute");
     if (executed == SQL_ERROR) return false;
     if (executed != SQL_NEED_DATA) return true;
     SQLPOINTER token = nullptr;
-    const SQLRETURN asked = statement.checked(SQLParamData(statement.get(), &token));
+    const SQLRETURN asked = statement.checked(SQLParamData(statement.get(), &token), "SQLParamData");
     if (asked == SQL_ERROR) return false;
     if (asked != SQL_NEED_DATA) return true;
     try {
@@ -191,7 +196,7 @@ bool uploadFile(DbConnection& connection, const std::string& update, std::FILE* 
         message = "Out of memory";
         return false;
     }
-    if (!statement.check(SQLParamData(statement.get(), &token))) {
+    if (!statement.check(SQLParamData(statement.get(), &token), "SQLParamData")) {
         if (message.empty()) message = sideMessage;
         return false;
     }
@@ -204,7 +209,8 @@ bool downloadValue(DbConnection& connection, const std::string& select, const st
     if (!statement) return false;
     std::string selectText = select;
     odbc::ResultColumn column;
-    if (!statement.check(SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(selectText.data()), SQL_NTS)) ||
+    if (!statement.check(SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(selectText.data()), SQL_NTS),
+                         "SQLExecDirect") ||
         !statement.describeFirstColumn(column))
         return false;
     // Binary types are read as bytes (the SQLite driver reports BLOB columns as plain binary):
@@ -215,7 +221,7 @@ bool downloadValue(DbConnection& connection, const std::string& select, const st
 
     char probe[1] = {};
     SQLLEN length = 0;
-    if (!statement.check(SQLGetData(statement.get(), 1, cType, probe, 0, &length))) return false;
+    if (!statement.check(SQLGetData(statement.get(), 1, cType, probe, 0, &length), "SQLGetData")) return false;
     if (length == SQL_NULL_DATA) {
         message = "Nothing to save";
         return false;

@@ -21,9 +21,11 @@ CatalogueCursor::CatalogueCursor(DbConnection& connection) {
 }
 
 CatalogueCursor::Fetch CatalogueCursor::fetch() {
-    const SQLRETURN rc = SQLFetch(handle());
-    if (SQL_SUCCEEDED(rc)) return Fetch::Row;
-    return rc == SQL_ERROR ? Fetch::Error : Fetch::End;
+    try {
+        return odbc::check(SQLFetch(handle()), statement_, "SQLFetch") == SQL_NO_DATA ? Fetch::End : Fetch::Row;
+    } catch (const odbc::Error&) {
+        return Fetch::Error;
+    }
 }
 
 void CatalogueCursor::close() { SQLFreeStmt(handle(), SQL_CLOSE); }
@@ -39,8 +41,13 @@ std::optional<std::string> CatalogueCursor::text(SQLUSMALLINT column) {
 std::optional<int32_t> CatalogueCursor::number(SQLUSMALLINT column) {
     SQLINTEGER value = 0;
     SQLLEN length = 0;
-    const SQLRETURN rc = SQLGetData(handle(), column, SQL_C_SLONG, &value, 0, &length);
-    if (!SQL_SUCCEEDED(rc) || length == SQL_NULL_DATA) return std::nullopt;
+    try {
+        const SQLRETURN rc =
+            odbc::check(SQLGetData(handle(), column, SQL_C_SLONG, &value, 0, &length), statement_, "SQLGetData");
+        if (rc == SQL_NO_DATA || length == SQL_NULL_DATA) return std::nullopt;
+    } catch (const odbc::Error&) {
+        return std::nullopt;
+    }
     return static_cast<int32_t>(value);
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "c_file.h"
+#include "odbc/diagnostics.h"
 #include "odbc/handle.h"
 
 namespace vumo {
@@ -25,6 +26,9 @@ public:
 
     explicit operator bool() const { return static_cast<bool>(statement_); }
     SQLHSTMT handle() const { return statement_.get(); }
+
+    // The shared ODBC check of a catalogue call named call on this cursor; raises odbc::Error.
+    SQLRETURN check(SQLRETURN rc, const char* call) { return odbc::check(rc, statement_, call); }
 
     Fetch fetch();
     // Closes the cursor so that the statement can run another catalogue function.

@@ -4,10 +4,10 @@
 
 #include <initializer_list>
 
+#include "automation/vb_text.h"
 #include "catalogue_cursor.h"
 #include "odbc/sql_types.h"
 #include "text_copy.h"
-#include "automation/vb_text.h"
 
 namespace vumo {
 namespace {
@@ -81,10 +81,11 @@ struct ColumnList {
 };
 
 // The frame of every writer: the file, a statement, then the writer's body, which runs the
-// catalogue function and lists its rows; false from the body is the writer's failure.
+// catalogue function and lists its rows; false from the body, or a failed catalogue call, is
+// the writer's failure.
 template <typename Body>
-int32_t writeCatalogue(DbConnection& connection, const std::string& path, std::string_view failure,
-                       std::string& error, Body&& body) {
+int32_t writeCatalogue(DbConnection& connection, const std::string& path, std::string_view failure, std::string& error,
+                       Body&& body) {
     CatalogueFile file(path);
     if (!file) {
         error = "Cannot open file.";
@@ -95,7 +96,13 @@ int32_t writeCatalogue(DbConnection& connection, const std::string& path, std::s
         error = "Cannot open handle.";
         return -1;
     }
-    if (!body(cursor, file)) {
+    bool written = false;
+    try {
+        written = body(cursor, file);
+    } catch (const odbc::Error&) {
+        written = false;
+    }
+    if (!written) {
         error = failure;
         return -1;
     }
@@ -150,10 +157,10 @@ bool listRelations(CatalogueCursor& cursor, CatalogueFile& file, const Catalogue
     SearchArgument& pkTable = referenced ? table : none;
     SearchArgument& fkSchema = referenced ? none : schema;
     SearchArgument& fkTable = referenced ? none : table;
-    const SQLRETURN rc = SQLForeignKeys(cursor.handle(), nullptr, 0, pkSchema.data(), pkSchema.length(),
-                                        pkTable.data(), pkTable.length(), nullptr, 0, fkSchema.data(),
-                                        fkSchema.length(), fkTable.data(), fkTable.length());
-    if (!SQL_SUCCEEDED(rc)) return false;
+    cursor.check(SQLForeignKeys(cursor.handle(), nullptr, 0, pkSchema.data(), pkSchema.length(), pkTable.data(),
+                                pkTable.length(), nullptr, 0, fkSchema.data(), fkSchema.length(), fkTable.data(),
+                                fkTable.length()),
+                 "SQLForeignKeys");
     if (firstPass) file.line(kForeignKeyHeader);
     std::optional<PendingRelation> pending;
     auto flush = [&] {
@@ -175,10 +182,9 @@ bool listRelations(CatalogueCursor& cursor, CatalogueFile& file, const Catalogue
         // Drivers without key names (SQLite) leave the names empty; the first column of a key
         // (sequence 1) then still starts a relation of its own.
         const bool firstKeyColumn = keySequence && *keySequence == 1;
-        const bool sameRelation =
-            pending && !firstKeyColumn &&
-            (referenced ? (row.fkTable == pending->fkTable && row.fkName == pending->fkName)
-                        : (row.pkTable == pending->pkTable && row.pkName == pending->pkName));
+        const bool sameRelation = pending && !firstKeyColumn &&
+                                  (referenced ? (row.fkTable == pending->fkTable && row.fkName == pending->fkName)
+                                              : (row.pkTable == pending->pkTable && row.pkName == pending->pkName));
         if (!sameRelation) {
             flush();
             pending = std::move(row);
@@ -196,9 +202,9 @@ bool listRelations(CatalogueCursor& cursor, CatalogueFile& file, const Catalogue
 int32_t writeColumnsFile(DbConnection& connection, const CatalogueTarget& target, std::string& error) {
     return writeCatalogue(connection, target.path, "Failed to get columns.", error, [&](auto& cursor, auto& file) {
         SearchArgument schema(target.schema), table(target.name);
-        if (!SQL_SUCCEEDED(SQLColumns(cursor.handle(), nullptr, 0, schema.data(), schema.length(), table.data(),
-                                      table.length(), nullptr, 0)))
-            return false;
+        cursor.check(SQLColumns(cursor.handle(), nullptr, 0, schema.data(), schema.length(), table.data(),
+                                table.length(), nullptr, 0),
+                     "SQLColumns");
         file.line(kColumnsHeader);
         return eachRow(cursor, [&] {
             const std::string name = valueOrEmpty(cursor.text(4));
@@ -208,8 +214,8 @@ int32_t writeColumnsFile(DbConnection& connection, const CatalogueTarget& target
             const std::string length = numberText(cursor.number(8));
             const std::string scale = numberText(cursor.number(9));
             const std::optional<int32_t> nullable = cursor.number(11);
-            file.line(join(',', {name, typeName, length, precision, scale, nullableFlag(nullable),
-                                 odbcTypeText(dataType)}));
+            file.line(
+                join(',', {name, typeName, length, precision, scale, nullableFlag(nullable), odbcTypeText(dataType)}));
         });
     });
 }
@@ -217,9 +223,9 @@ int32_t writeColumnsFile(DbConnection& connection, const CatalogueTarget& target
 int32_t writeParamsFile(DbConnection& connection, const CatalogueTarget& target, std::string& error) {
     return writeCatalogue(connection, target.path, "Failed to get parameters.", error, [&](auto& cursor, auto& file) {
         SearchArgument schema(target.schema), procedure(target.name);
-        if (!SQL_SUCCEEDED(SQLProcedureColumns(cursor.handle(), nullptr, 0, schema.data(), schema.length(),
-                                               procedure.data(), procedure.length(), nullptr, 0)))
-            return false;
+        cursor.check(SQLProcedureColumns(cursor.handle(), nullptr, 0, schema.data(), schema.length(), procedure.data(),
+                                         procedure.length(), nullptr, 0),
+                     "SQLProcedureColumns");
         file.line(kParamsHeader);
         return eachRow(cursor, [&] {
             const std::string name = valueOrEmpty(cursor.text(4));
@@ -239,9 +245,9 @@ int32_t writeParamsFile(DbConnection& connection, const CatalogueTarget& target,
 int32_t writeIndexFile(DbConnection& connection, const CatalogueTarget& target, std::string& error) {
     return writeCatalogue(connection, target.path, "Failed to get indexes.", error, [&](auto& cursor, auto& file) {
         SearchArgument schema(target.schema), table(target.name);
-        if (!SQL_SUCCEEDED(SQLStatistics(cursor.handle(), nullptr, 0, schema.data(), schema.length(), table.data(),
-                                         table.length(), SQL_INDEX_ALL, SQL_ENSURE)))
-            return false;
+        cursor.check(SQLStatistics(cursor.handle(), nullptr, 0, schema.data(), schema.length(), table.data(),
+                                   table.length(), SQL_INDEX_ALL, SQL_ENSURE),
+                     "SQLStatistics");
         file.line(kIndexHeader);
         PendingIndex pending;
         const bool rowsRead = eachRow(cursor, [&] {
@@ -269,9 +275,9 @@ int32_t writeIndexFile(DbConnection& connection, const CatalogueTarget& target, 
 int32_t writePrimaryKeyFile(DbConnection& connection, const CatalogueTarget& target, std::string& error) {
     return writeCatalogue(connection, target.path, "Failed to get PK.", error, [&](auto& cursor, auto& file) {
         SearchArgument schema(target.schema), table(target.name);
-        if (!SQL_SUCCEEDED(SQLPrimaryKeys(cursor.handle(), nullptr, 0, schema.data(), schema.length(), table.data(),
-                                          table.length())))
-            return false;
+        cursor.check(
+            SQLPrimaryKeys(cursor.handle(), nullptr, 0, schema.data(), schema.length(), table.data(), table.length()),
+            "SQLPrimaryKeys");
         file.line(kPrimaryKeyHeader);
         std::optional<std::string> keyName;
         ColumnList columns;

@@ -5,18 +5,15 @@
 #include <optional>
 #include <string>
 
+#include "automation/vb_text.h"
+#include "sqltext/scanner.h"
 #include "query_object.h"
 #include "sql_text.h"
 #include "text_copy.h"
 #include "vumo_error.h"
-#include "automation/vb_text.h"
 
 namespace vumo {
 namespace {
-
-bool startsWithIgnoreCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && automation::equalsNoCase(text.substr(0, prefix.size()), prefix);
-}
 
 SQLCHAR* argument(std::optional<std::string>& value) {
     return value ? reinterpret_cast<SQLCHAR*>(value->data()) : nullptr;
@@ -44,18 +41,19 @@ SQLRETURN runCatalogueFunction(QueryObject& statement) {
     std::optional<std::string> table;
     if (words.size() > 1) table = words[1];
     SQLHSTMT handle = statement.handle();
-    if (startsWithIgnoreCase(words[0], "SQLPrimaryKey")) {
-        return statement.checkStatementResult(
-            SQLPrimaryKeys(handle, nullptr, 0, nullptr, 0, argument(table), argumentLength(table)));
+    if (sqltext::startsWithAsciiNoCase(words[0], "SQLPrimaryKey")) {
+        return statement.check(SQLPrimaryKeys(handle, nullptr, 0, nullptr, 0, argument(table), argumentLength(table)),
+                               "SQLPrimaryKeys");
     }
-    if (startsWithIgnoreCase(words[0], "SQLForeignKey")) {
-        return statement.checkStatementResult(SQLForeignKeys(handle, nullptr, 0, nullptr, 0, argument(table),
-                                                             argumentLength(table), nullptr, 0, nullptr, 0, nullptr, 0));
+    if (sqltext::startsWithAsciiNoCase(words[0], "SQLForeignKey")) {
+        return statement.check(SQLForeignKeys(handle, nullptr, 0, nullptr, 0, argument(table), argumentLength(table),
+                                              nullptr, 0, nullptr, 0, nullptr, 0),
+                               "SQLForeignKeys");
     }
-    if (startsWithIgnoreCase(words[0], "SQLTables")) {
+    if (sqltext::startsWithAsciiNoCase(words[0], "SQLTables")) {
         std::optional<std::string> types = tableTypes(text);
-        return statement.checkStatementResult(
-            SQLTables(handle, nullptr, 0, nullptr, 0, nullptr, 0, argument(types), argumentLength(types)));
+        return statement.check(
+            SQLTables(handle, nullptr, 0, nullptr, 0, nullptr, 0, argument(types), argumentLength(types)), "SQLTables");
     }
     raiseError(ErrorCode::Internal);
 }

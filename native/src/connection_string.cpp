@@ -5,15 +5,12 @@
 #include "jet/extension.h"
 #include "text_copy.h"
 #include "automation/vb_text.h"
+#include "sqltext/scanner.h"
 
 namespace vumo {
 namespace {
 
 constexpr size_t kMaxParts = 10;
-
-bool endsWithIgnoreCase(std::string_view text, std::string_view ending) {
-    return text.size() >= ending.size() && automation::equalsNoCase(text.substr(text.size() - ending.size()), ending);
-}
 
 bool isSeparator(char c) { return c == ';' || c == ' '; }
 
@@ -62,8 +59,8 @@ std::optional<ConnectionTarget> dataSourceParts(std::string_view text) {
 }  // namespace
 
 bool isDesktopDatabasePath(std::string_view text) {
-    return text.find(".mdb") != text.npos || text.find(".MDB") != text.npos || endsWithIgnoreCase(text, ".db") ||
-           endsWithIgnoreCase(text, ".sqlite") || endsWithIgnoreCase(text, ".sqlite3");
+    return text.find(".mdb") != text.npos || text.find(".MDB") != text.npos || sqltext::endsWithAsciiNoCase(text, ".db") ||
+           sqltext::endsWithAsciiNoCase(text, ".sqlite") || sqltext::endsWithAsciiNoCase(text, ".sqlite3");
 }
 
 std::optional<ConnectionTarget> parseConnectionString(std::string_view text) {

@@ -48,11 +48,12 @@ std::optional<Row> probeOdbcSession(DbConnection& destination, const std::string
         std::unique_ptr<QueryObject> probe = destination.newStatement();
         SQLLEN length = static_cast<SQLLEN>(table.size());
         std::string value = table;
-        probe->checkStatementResult(SQLBindParameter(probe->handle(), 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
-                                                     value.size(), 0, value.data(), length, &length));
+        probe->check(SQLBindParameter(probe->handle(), 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, value.size(), 0,
+                                      value.data(), length, &length),
+                     "SQLBindParameter");
         std::string text = kOdbcProbe;
-        probe->checkStatementResult(SQLExecDirect(probe->handle(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS));
-        if (probe->checkStatementResult(SQLFetch(probe->handle())) == SQL_NO_DATA) return std::nullopt;
+        probe->check(SQLExecDirect(probe->handle(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS), "SQLExecDirect");
+        if (probe->check(SQLFetch(probe->handle()), "SQLFetch") == SQL_NO_DATA) return std::nullopt;
         Row row;
         for (SQLUSMALLINT column = 1; column <= kProbeColumns; ++column)
             row.push_back(probe->guarded([&] { return odbc::readWhole(probe->handle(), column, SQL_C_CHAR); }));

@@ -10,8 +10,8 @@
 
 #include "automation/vb_text.h"
 #include "data_source_reading.h"
-#include "driver_info.h"
 #include "driver_failures.h"
+#include "driver_info.h"
 #include "odbc/environment.h"
 #include "query_object.h"
 #include "vumo_error.h"
@@ -38,10 +38,13 @@ struct TypeListRow {
     static int32_t number(SQLSMALLINT value, SQLLEN indicator) { return indicator == SQL_NULL_DATA ? 0 : value; }
 
     DataTypeInfo info() const {
-        return DataTypeInfo{text(typeName, indicators[0]),     dataType,
+        return DataTypeInfo{text(typeName, indicators[0]),
+                            dataType,
                             indicators[2] == SQL_NULL_DATA ? 0 : columnSize,
-                            text(createParameters, indicators[3]), text(localTypeName, indicators[4]),
-                            number(minimumScale, indicators[5]),   number(maximumScale, indicators[6])};
+                            text(createParameters, indicators[3]),
+                            text(localTypeName, indicators[4]),
+                            number(minimumScale, indicators[5]),
+                            number(maximumScale, indicators[6])};
     }
 };
 
@@ -68,10 +71,13 @@ std::unique_ptr<DbConnection> DbConnection::connect(const ConnectionTarget& targ
     return connection;
 }
 
-SQLRETURN DbConnection::checkResult(SQLRETURN rc, SQLHSTMT statement, std::string* callerText) {
-    if (callerText == nullptr) errorText_.clear();
-    return checkOdbc(rc, OdbcHandles{environment_.get(), connection_.get(), statement},
-                     MessageSinks{&errorText_, callerText});
+SQLRETURN DbConnection::check(SQLRETURN rc, const char* call, SQLHSTMT statement, std::string* callerText) {
+    return guarded(
+        [&] {
+            if (statement != SQL_NULL_HSTMT) return odbc::check(rc, SQL_HANDLE_STMT, statement, call);
+            return odbc::check(rc, connection_, call);
+        },
+        statement, callerText);
 }
 
 void DbConnection::reportFailure(const odbc::Error& failure, SQLHSTMT statement, std::string* callerText) {
@@ -91,8 +97,9 @@ void DbConnection::connectSource(const ConnectionTarget& target) {
         auto text = [](const std::string& value) {
             return reinterpret_cast<SQLCHAR*>(const_cast<char*>(value.c_str()));
         };
-        checkResult(SQLConnect(connection_.get(), text(target.dataSource), SQL_NTS, text(target.user), SQL_NTS,
-                               text(target.password), SQL_NTS));
+        check(SQLConnect(connection_.get(), text(target.dataSource), SQL_NTS, text(target.user), SQL_NTS,
+                         text(target.password), SQL_NTS),
+              "SQLConnect");
         connection_.markConnected();
     }
     target_ = target;
@@ -121,9 +128,12 @@ void DbConnection::requireReadableFile(const std::string& path) {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     std::string reason;
-    if (!std::filesystem::exists(status)) reason = "there is no such file";
-    else if (!std::filesystem::is_regular_file(status)) reason = "it is not a file";
-    else if (std::ifstream(path, std::ios::binary).fail()) reason = std::strerror(errno);
+    if (!std::filesystem::exists(status))
+        reason = "there is no such file";
+    else if (!std::filesystem::is_regular_file(status))
+        reason = "it is not a file";
+    else if (std::ifstream(path, std::ios::binary).fail())
+        reason = std::strerror(errno);
     if (reason.empty()) return;
     errorText_ = "Cannot open the database file " + path + ": " + reason + ".";
     raiseError(ErrorCode::SqlError);
@@ -142,20 +152,22 @@ void DbConnection::requireDatabaseFile(const std::string& path) {
 void DbConnection::loadDataTypes() {
     odbc::StatementHandle statement = allocateStatementHandle();
     SQLHSTMT handle = statement.get();
-    checkResult(SQLGetTypeInfo(handle, SQL_ALL_TYPES), handle);
+    check(SQLGetTypeInfo(handle, SQL_ALL_TYPES), "SQLGetTypeInfo", handle);
     TypeListRow row;
-    checkResult(SQLBindCol(handle, 1, SQL_C_CHAR, row.typeName, kTypeTextBufferSize, &row.indicators[0]), handle);
-    checkResult(SQLBindCol(handle, 2, SQL_C_SSHORT, &row.dataType, 0, &row.indicators[1]), handle);
-    checkResult(SQLBindCol(handle, 3, SQL_C_SLONG, &row.columnSize, 0, &row.indicators[2]), handle);
-    checkResult(SQLBindCol(handle, 6, SQL_C_CHAR, row.createParameters, kTypeTextBufferSize, &row.indicators[3]),
-                handle);
-    checkResult(SQLBindCol(handle, 13, SQL_C_CHAR, row.localTypeName, kTypeTextBufferSize, &row.indicators[4]),
-                handle);
-    checkResult(SQLBindCol(handle, 14, SQL_C_SSHORT, &row.minimumScale, 0, &row.indicators[5]), handle);
-    checkResult(SQLBindCol(handle, 15, SQL_C_SSHORT, &row.maximumScale, 0, &row.indicators[6]), handle);
+    check(SQLBindCol(handle, 1, SQL_C_CHAR, row.typeName, kTypeTextBufferSize, &row.indicators[0]), "SQLBindCol",
+          handle);
+    check(SQLBindCol(handle, 2, SQL_C_SSHORT, &row.dataType, 0, &row.indicators[1]), "SQLBindCol", handle);
+    check(SQLBindCol(handle, 3, SQL_C_SLONG, &row.columnSize, 0, &row.indicators[2]), "SQLBindCol", handle);
+    check(SQLBindCol(handle, 6, SQL_C_CHAR, row.createParameters, kTypeTextBufferSize, &row.indicators[3]),
+          "SQLBindCol", handle);
+    check(SQLBindCol(handle, 13, SQL_C_CHAR, row.localTypeName, kTypeTextBufferSize, &row.indicators[4]), "SQLBindCol",
+          handle);
+    check(SQLBindCol(handle, 14, SQL_C_SSHORT, &row.minimumScale, 0, &row.indicators[5]), "SQLBindCol", handle);
+    check(SQLBindCol(handle, 15, SQL_C_SSHORT, &row.maximumScale, 0, &row.indicators[6]), "SQLBindCol", handle);
     dataTypes_.clear();
-    while (dataTypes_.size() < kMaxDataTypes && SQL_SUCCEEDED(SQLFetch(handle))) dataTypes_.push_back(row.info());
-    checkResult(SQLFreeStmt(handle, SQL_CLOSE), handle);
+    while (dataTypes_.size() < kMaxDataTypes && check(SQLFetch(handle), "SQLFetch", handle) != SQL_NO_DATA)
+        dataTypes_.push_back(row.info());
+    check(SQLFreeStmt(handle, SQL_CLOSE), "SQLFreeStmt", handle);
 }
 
 void DbConnection::readDriverFlags() {
@@ -196,11 +208,11 @@ int32_t DbConnection::freeStatement(int32_t slot) {
 
 bool DbConnection::disconnect() {
     try {
-        checkResult(connection_.disconnect());
+        check(connection_.disconnect(), "SQLDisconnect");
         for (auto& statement : statements_) {
             if (statement) statement->abandonHandle();
         }
-        checkResult(connection_.free());
+        check(connection_.free(), "SQLFreeHandle");
         return true;
     } catch (const VumoError&) {
         return false;
@@ -209,25 +221,27 @@ bool DbConnection::disconnect() {
 
 void DbConnection::setAutocommit(bool on) {
     const SQLULEN value = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
-    checkResult(SQLSetConnectAttr(connection_.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value),
-                                  SQL_IS_UINTEGER));
+    check(
+        SQLSetConnectAttr(connection_.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), SQL_IS_UINTEGER),
+        "SQLSetConnectAttr");
 }
 
 bool DbConnection::autocommit() {
     SQLUINTEGER value = SQL_AUTOCOMMIT_ON;
-    checkResult(SQLGetConnectAttr(connection_.get(), SQL_ATTR_AUTOCOMMIT, &value, SQL_IS_UINTEGER, nullptr));
+    check(SQLGetConnectAttr(connection_.get(), SQL_ATTR_AUTOCOMMIT, &value, SQL_IS_UINTEGER, nullptr),
+          "SQLGetConnectAttr");
     return value != SQL_AUTOCOMMIT_OFF;
 }
 
 void DbConnection::endTransaction(SQLSMALLINT completion) {
-    checkResult(SQLEndTran(SQL_HANDLE_DBC, connection_.get(), completion));
+    check(SQLEndTran(SQL_HANDLE_DBC, connection_.get(), completion), "SQLEndTran");
 }
 
 bool DbConnection::probeStatementAttribute(SQLINTEGER attribute) {
     odbc::StatementHandle statement = allocateStatementHandle();
     try {
-        checkResult(SQLSetStmtAttr(statement.get(), attribute, reinterpret_cast<SQLPOINTER>(0), SQL_IS_UINTEGER),
-                    statement.get());
+        check(SQLSetStmtAttr(statement.get(), attribute, reinterpret_cast<SQLPOINTER>(0), SQL_IS_UINTEGER),
+              "SQLSetStmtAttr", statement.get());
         return true;
     } catch (const VumoError&) {
         return false;
@@ -250,10 +264,14 @@ int64_t DbConnection::countRows(const std::string& table) noexcept {
     SQLHSTMT raw = statement.get();
     SQLINTEGER count = -1;
     SQLLEN indicator = 0;
-    if (!SQL_SUCCEEDED(SQLExecDirect(raw, reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS))) return -1;
-    if (!SQL_SUCCEEDED(SQLBindCol(raw, 1, SQL_C_SLONG, &count, 0, &indicator))) return -1;
-    if (!SQL_SUCCEEDED(SQLFetch(raw)) || indicator == SQL_NULL_DATA) return -1;
-    return count;
+    try {
+        odbc::check(SQLExecDirect(raw, reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS), statement, "SQLExecDirect");
+        odbc::check(SQLBindCol(raw, 1, SQL_C_SLONG, &count, 0, &indicator), statement, "SQLBindCol");
+        if (odbc::check(SQLFetch(raw), statement, "SQLFetch") == SQL_NO_DATA) return -1;
+    } catch (const odbc::Error&) {
+        return -1;
+    }
+    return indicator == SQL_NULL_DATA ? -1 : count;
 }
 
 }  // namespace vumo

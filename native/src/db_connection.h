@@ -41,12 +41,13 @@ public:
     SQLHENV environment() const { return environment_.get(); }
     SQLHDBC handle() const { return connection_.get(); }
 
-    // Checks a call of this connection (or of one of its statements, given its handle). A
-    // failure puts the driver's message into the connection's error text (and callerText) and
-    // raises VumoError -5; without callerText the connection's text is emptied first.
-    virtual SQLRETURN checkResult(SQLRETURN rc, SQLHSTMT statement = SQL_NULL_HSTMT,
-                                  std::string* callerText = nullptr);
-    // Runs work that calls the shared ODBC core, reporting its failure as checkResult does.
+    // The shared ODBC check of a call of this connection (or of one of its statements, given its
+    // handle) named call. A failure puts the driver's message into the connection's error text
+    // (and callerText) and raises VumoError -5; without callerText the connection's text is
+    // emptied first.
+    SQLRETURN check(SQLRETURN rc, const char* call, SQLHSTMT statement = SQL_NULL_HSTMT,
+                    std::string* callerText = nullptr);
+    // Runs work that calls the shared ODBC core, reporting its failure as check does.
     template <typename Work>
     decltype(auto) guarded(Work&& work, SQLHSTMT statement = SQL_NULL_HSTMT, std::string* callerText = nullptr) {
         if (callerText == nullptr) errorText_.clear();
@@ -86,7 +87,7 @@ public:
     odbc::StatementHandle allocateStatementHandle();
     int32_t addStatement(std::unique_ptr<QueryObject> statement);  // the slot, or -1 when all are taken
     QueryObject* findStatement(int32_t slot) const;                // none for a bad or empty slot
-    int32_t freeStatement(int32_t slot);                            // 0, or -1 for a bad or empty slot
+    int32_t freeStatement(int32_t slot);                           // 0, or -1 for a bad or empty slot
 
     // Disconnects; false (with the driver's message in the error text) when the driver
     // refuses, the connection then staying open.

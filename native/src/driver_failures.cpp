@@ -18,28 +18,12 @@ bool firstRecordMessage(SQLSMALLINT type, SQLHANDLE handle, std::string& message
     return true;
 }
 
-SQLRETURN passingResult(SQLRETURN rc) {
-    switch (rc) {
-    case SQL_SUCCESS:
-    case SQL_STILL_EXECUTING:
-    case SQL_NEED_DATA:
-    case SQL_NO_DATA:
-        return rc;
-    default:
-        return SQL_SUCCESS_WITH_INFO;
-    }
-}
-
 // The message of a failure: the records of the failed call's handle, or, when it has none,
 // the first message of the other handles (a call on a handle the driver manager does not
 // know has no diagnostics of its own).
 std::string failureMessage(const odbc::Error& failure, const OdbcHandles& handles) {
     if (!failure.records().empty() || failure.returnCode() == SQL_INVALID_HANDLE) return failure.firstMessage();
     return driverMessage(handles);
-}
-
-std::string failureMessage(SQLRETURN rc, const OdbcHandles& handles) {
-    return failureMessage(odbc::Error("ODBC call", rc, {}), handles);
 }
 
 void fill(MessageSinks sinks, const std::string& message) {
@@ -63,24 +47,21 @@ std::string driverMessage(const OdbcHandles& handles) {
     return message;
 }
 
-SQLRETURN checkOdbc(SQLRETURN rc, const OdbcHandles& handles, MessageSinks sinks) {
-    if (!odbc::failed(rc)) return passingResult(rc);
-    fill(sinks, failureMessage(rc, handles));
-    raiseError(ErrorCode::SqlError);
-}
-
 void raiseDriverFailure(const odbc::Error& failure, const OdbcHandles& handles, MessageSinks sinks) {
     fill(sinks, failureMessage(failure, handles));
     raiseError(ErrorCode::SqlError);
 }
 
-SQLRETURN checkOdbcResult(SQLRETURN rc, const OdbcHandles& handles, std::string* message) {
-    if (!odbc::failed(rc)) return passingResult(rc);
-    return printed(failureMessage(rc, handles), message);
-}
-
 SQLRETURN reportDriverFailure(const odbc::Error& failure, const OdbcHandles& handles, std::string* message) {
     return printed(failureMessage(failure, handles), message);
+}
+
+SQLRETURN checkReporting(SQLRETURN rc, const char* call, const OdbcHandles& handles, std::string* message) {
+    try {
+        return odbc::check(rc, SQL_HANDLE_STMT, handles.statement, call);
+    } catch (const odbc::Error& failure) {
+        return reportDriverFailure(failure, handles, message);
+    }
 }
 
 }  // namespace vumo

@@ -1,8 +1,8 @@
 #pragma once
-// How the library reports a driver's failure: the driver's first message goes into the
-// connection's (and the statement's) error text and the call raises VumoError -5, or, for
-// long-data and blob work, gives SQL_ERROR and writes "SQL Error:" and the message to standard
-// output. Every call's result goes through the shared ODBC check first.
+// How the library reports a failure that the shared ODBC check raised: the driver's first
+// message goes into the connection's (and the statement's) error text and the call raises
+// VumoError -5, or, for long-data and blob work, gives SQL_ERROR and writes "SQL Error:" and
+// the message to standard output.
 
 #include <sql.h>
 
@@ -29,18 +29,16 @@ struct MessageSinks {
     std::string* second = nullptr;
 };
 
-// Checks an ODBC result: success, still executing, need data and no data come back as they
-// are; a failure puts the driver's message into the sinks and raises VumoError -5 (with an
-// empty argument); any other result (success with information) gives 1.
-SQLRETURN checkOdbc(SQLRETURN rc, const OdbcHandles& handles, MessageSinks sinks);
-// The same report for a failure that the shared ODBC core raised.
+// A failure that the shared ODBC check raised: the driver's message goes into the sinks and
+// VumoError -5 is raised (with an empty argument).
 [[noreturn]] void raiseDriverFailure(const odbc::Error& failure, const OdbcHandles& handles, MessageSinks sinks);
 
-// The check that never raises, for long-data and blob work: as checkOdbc, but a failure
-// gives -1, the message (cut to 255 characters) goes into message when given, and the line
-// "SQL Error:<message>" is written to standard output.
-SQLRETURN checkOdbcResult(SQLRETURN rc, const OdbcHandles& handles, std::string* message);
-// The same report for a failure that the shared ODBC core raised; gives SQL_ERROR.
+// The report that never raises, for long-data and blob work: the message (cut to 255
+// characters) goes into message when given, the line "SQL Error:<message>" is written to
+// standard output, and the result is SQL_ERROR.
 SQLRETURN reportDriverFailure(const odbc::Error& failure, const OdbcHandles& handles, std::string* message);
+// The shared ODBC check of the statement call named call for long-data and blob work: its
+// result, or SQL_ERROR with the failure reported as reportDriverFailure does.
+SQLRETURN checkReporting(SQLRETURN rc, const char* call, const OdbcHandles& handles, std::string* message);
 
 }  // namespace vumo

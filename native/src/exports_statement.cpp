@@ -76,7 +76,7 @@ int32_t GetActionStatus(int32_t conn, int32_t stmt, int16_t* indexes, int32_t* c
 int32_t HasResult(int32_t conn, int32_t stmt) {
     return guardStatementExport(conn, stmt, [](QueryObject& statement) {
         SQLSMALLINT columns = 0;
-        statement.checkStatementResult(SQLNumResultCols(statement.handle(), &columns));
+        statement.check(SQLNumResultCols(statement.handle(), &columns), "SQLNumResultCols");
         return static_cast<int32_t>(columns);
     });
 }

@@ -2,19 +2,9 @@
 
 #include "text_copy.h"
 #include "automation/vb_text.h"
+#include "sqltext/scanner.h"
 
 namespace vumo {
-namespace {
-
-bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isWhiteSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isWhiteSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-}  // namespace
 
 std::vector<std::string> splitFieldList(std::string_view list) {
     std::vector<std::string> names;
@@ -22,7 +12,7 @@ std::vector<std::string> splitFieldList(std::string_view list) {
     while (start <= list.size()) {
         size_t comma = list.find(',', start);
         if (comma == std::string_view::npos) comma = list.size();
-        const std::string_view name = trimmed(list.substr(start, comma - start));
+        const std::string_view name = sqltext::trimBlanks(list.substr(start, comma - start));
         if (!name.empty()) names.emplace_back(name);
         start = comma + 1;
     }

@@ -54,7 +54,7 @@ bool LongDataWriter::bindAtExecution() {
         const SQLRETURN rc = SQLBindParameter(
             destination_.handle(), column.parameter, SQL_PARAM_INPUT, cType, static_cast<SQLSMALLINT>(column.sqlType),
             column.columnSize, 0, &tokens_[k], 0, &atExecution_[k]);
-        if (checkOdbcResult(rc, handlesOf(destination_), &message_) == SQL_ERROR) return false;
+        if (checkReporting(rc, "SQLBindParameter", handlesOf(destination_), &message_) == SQL_ERROR) return false;
     }
     return true;
 }
@@ -82,8 +82,8 @@ bool LongDataWriter::readWhole(const LongColumn& column, std::string& value, SQL
 bool LongDataWriter::stream(const LongColumn& column) {
     const SQLSMALLINT cType = odbc::isBinaryLongType(column.sqlType) ? SQL_C_BINARY : SQL_C_CHAR;
     auto send = [&](const char* data, SQLLEN length) {
-        return checkOdbcResult(SQLPutData(destination_.handle(), const_cast<char*>(data), length),
-                               handlesOf(destination_), &message_) != SQL_ERROR;
+        return checkReporting(SQLPutData(destination_.handle(), const_cast<char*>(data), length), "SQLPutData",
+                              handlesOf(destination_), &message_) != SQL_ERROR;
     };
     try {
         const odbc::PiecesRead read =
@@ -108,8 +108,8 @@ bool LongDataWriter::readAllWhole() {
 // Sends a held value in chunks, or NULL.
 bool LongDataWriter::sendHeld(size_t k) {
     auto send = [&](char* data, SQLLEN length) {
-        return checkOdbcResult(SQLPutData(destination_.handle(), data, length), handlesOf(destination_), &message_) !=
-               SQL_ERROR;
+        return checkReporting(SQLPutData(destination_.handle(), data, length), "SQLPutData", handlesOf(destination_),
+                              &message_) != SQL_ERROR;
     };
     if (wholeIndicators_[k] == SQL_NULL_DATA) return send(nullptr, SQL_NULL_DATA);
     std::string& value = wholeValues_[k];
@@ -130,11 +130,12 @@ LongDataWriter::Result LongDataWriter::executeWithWholeValues() {
             destination_.handle(), column.parameter, SQL_PARAM_INPUT, binary ? SQL_C_BINARY : SQL_C_CHAR,
             static_cast<SQLSMALLINT>(column.sqlType), std::max<SQLULEN>(column.columnSize, wholeValues_[k].size()), 0,
             wholeValues_[k].data(), static_cast<SQLLEN>(wholeValues_[k].size()), &wholeIndicators_[k]);
-        if (checkOdbcResult(rc, handlesOf(destination_), &message_) == SQL_ERROR) return Failed;
+        if (checkReporting(rc, "SQLBindParameter", handlesOf(destination_), &message_) == SQL_ERROR) return Failed;
     }
     SQLFreeStmt(destination_.handle(), SQL_CLOSE);
     const SQLRETURN rc = SQLExecute(destination_.handle());
-    if (rc == SQL_NO_DATA || checkOdbcResult(rc, handlesOf(destination_), &message_) != SQL_ERROR) return Written;
+    if (rc == SQL_NO_DATA || checkReporting(rc, "SQLExecute", handlesOf(destination_), &message_) != SQL_ERROR)
+        return Written;
     return Refused;
 }
 
@@ -151,7 +152,8 @@ LongDataWriter::Result LongDataWriter::writeRow() {
     SQLFreeStmt(destination_.handle(), SQL_CLOSE);
     SQLRETURN rc = SQLExecute(destination_.handle());
     if (rc != SQL_NEED_DATA) {
-        if (rc == SQL_NO_DATA || checkOdbcResult(rc, handlesOf(destination_), &message_) != SQL_ERROR) return Written;
+        if (rc == SQL_NO_DATA || checkReporting(rc, "SQLExecute", handlesOf(destination_), &message_) != SQL_ERROR)
+            return Written;
         return Failed;
     }
     bool sentAny = false;
@@ -159,7 +161,8 @@ LongDataWriter::Result LongDataWriter::writeRow() {
         SQLPOINTER token = nullptr;
         rc = SQLParamData(destination_.handle(), &token);
         if (rc != SQL_NEED_DATA) {
-            if (rc == SQL_NO_DATA || checkOdbcResult(rc, handlesOf(destination_), &message_) != SQL_ERROR)
+            if (rc == SQL_NO_DATA ||
+                checkReporting(rc, "SQLParamData", handlesOf(destination_), &message_) != SQL_ERROR)
                 return Written;
             return sentAny ? Refused : Failed;
         }

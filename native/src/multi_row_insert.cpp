@@ -72,13 +72,13 @@ bool MultiRowInsert::write(std::vector<ColumnBuffer>& buffers, int32_t rows, int
         prepareSlot(prepared, rows);
         if (prepared.bound != &buffers) bind(prepared, buffers, false);
         else if (!destination_.bindsBinaryParameterArraysWhole()) bind(prepared, buffers, true);
-        prepared.statement->checkStatementResult(SQLExecute(prepared.statement->handle()));
+        prepared.statement->check(SQLExecute(prepared.statement->handle()), "SQLExecute");
     } catch (const VumoError&) {
         return false;
     }
     QueryObject& statement = *prepared.statement;
     SQLLEN count = 0;
-    statement.checkStatementResult(SQLRowCount(statement.handle(), &count));
+    statement.check(SQLRowCount(statement.handle(), &count), "SQLRowCount");
     affected += count > 0 ? count : rows;
     return true;
 }

@@ -32,7 +32,13 @@ std::optional<SQLUSMALLINT> catalogueFunctionNamed(std::string_view name) {
 
 bool driverSupports(DbConnection& connection, SQLUSMALLINT function) {
     SQLUSMALLINT supported = SQL_FALSE;
-    return SQL_SUCCEEDED(SQLGetFunctions(connection.handle(), function, &supported)) && supported == SQL_TRUE;
+    try {
+        odbc::check(SQLGetFunctions(connection.handle(), function, &supported), SQL_HANDLE_DBC, connection.handle(),
+                    "SQLGetFunctions");
+    } catch (const odbc::Error&) {
+        return false;
+    }
+    return supported == SQL_TRUE;
 }
 
 std::string catalogueFunctionReport(DbConnection& connection) {

@@ -55,7 +55,7 @@ int32_t executeOnce(DbConnection& connection, const std::string& text) noexcept 
     try {
         if (statement->execDirectCommitted(text) < 0) return codeValue(ErrorCode::SqlError);
         SQLLEN rows = 0;
-        statement->checkStatementResult(SQLRowCount(statement->handle(), &rows));
+        statement->check(SQLRowCount(statement->handle(), &rows), "SQLRowCount");
         return rows < 0 ? 0 : static_cast<int32_t>(std::min<SQLLEN>(rows, INT32_MAX));
     } catch (...) {
         return codeValue(ErrorCode::SqlError);
@@ -91,10 +91,10 @@ int32_t bindParameterArray(DbConnection& connection, int32_t stmt, const Paramet
         SQLULEN columnSize = description.columnSize;
         if (columnSize == 0 && type->characters) columnSize = static_cast<SQLULEN>(array.elementLength);
         const SQLLEN bufferLength = type->characters ? array.elementLength : 0;
-        statement->checkStatementResult(SQLBindParameter(
-            statement->handle(), static_cast<SQLUSMALLINT>(array.number), SQL_PARAM_INPUT, type->cType,
-            description.sqlType, columnSize, description.decimalDigits, values, bufferLength,
-            binding.lengths.data()));
+        statement->check(SQLBindParameter(statement->handle(), static_cast<SQLUSMALLINT>(array.number), SQL_PARAM_INPUT,
+                                          type->cType, description.sqlType, columnSize, description.decimalDigits,
+                                          values, bufferLength, binding.lengths.data()),
+                         "SQLBindParameter");
         set.markBound(array.number);
         return 0;
     } catch (...) {

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "db_connection.h"
-#include "prepared_statements.h"
 #include "odbc/result_columns.h"
 #include "odbc/sql_types.h"
+#include "prepared_statements.h"
 #include "statement_results.h"
 #include "text_copy.h"
 #include "vumo_error.h"
@@ -62,7 +62,8 @@ bool columnTypeList(DbConnection& connection, const std::string& text, char* buf
     try {
         const odbc::StatementHandle statement = odbc::allocateStatement(connection.handle());
         std::string query = text;
-        if (!SQL_SUCCEEDED(SQLPrepare(statement.get(), reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS))) return false;
+        odbc::check(SQLPrepare(statement.get(), reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS), statement,
+                    "SQLPrepare");
         for (const odbc::ResultColumn& column : odbc::describeResult(statement.get())) {
             std::string next = std::string(list.empty() ? "" : ",") + std::string(odbc::sqlTypeName(column.sqlType));
             if (static_cast<int64_t>(list.size() + next.size() + 1) > size) return false;

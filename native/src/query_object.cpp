@@ -9,11 +9,12 @@
 
 namespace vumo {
 
-QueryObject::QueryObject(DbConnection& owner, odbc::StatementHandle handle) : owner_(owner), handle_(std::move(handle)) {}
+QueryObject::QueryObject(DbConnection& owner, odbc::StatementHandle handle)
+    : owner_(owner), handle_(std::move(handle)) {}
 
-SQLRETURN QueryObject::checkStatementResult(SQLRETURN rc) {
+SQLRETURN QueryObject::check(SQLRETURN rc, const char* call) {
     errorText_.clear();
-    return owner_.checkResult(rc, handle(), &errorText_);
+    return owner_.check(rc, call, handle(), &errorText_);
 }
 
 void QueryObject::setErrorText(const std::string& text) {
@@ -26,28 +27,30 @@ std::vector<ColumnDescription> QueryObject::describeResultColumns() {
     std::vector<ColumnDescription> columns;
     for (const odbc::ResultColumn& column : described) {
         SQLSMALLINT type = column.sqlType;
-        if (column.isUnsigned && type == SQL_TINYINT) type = SQL_SMALLINT;
-        else if (column.isUnsigned && type == SQL_SMALLINT) type = SQL_INTEGER;
-        columns.push_back(ColumnDescription{column.name, type, static_cast<uint32_t>(column.size), column.digits,
-                                            column.nullable});
+        if (column.isUnsigned && type == SQL_TINYINT)
+            type = SQL_SMALLINT;
+        else if (column.isUnsigned && type == SQL_SMALLINT)
+            type = SQL_INTEGER;
+        columns.push_back(
+            ColumnDescription{column.name, type, static_cast<uint32_t>(column.size), column.digits, column.nullable});
     }
     return columns;
 }
 
 size_t QueryObject::resultColumnCount() {
     SQLSMALLINT count = 0;
-    checkStatementResult(SQLNumResultCols(handle(), &count));
+    check(SQLNumResultCols(handle(), &count), "SQLNumResultCols");
     return count > 0 ? static_cast<size_t>(count) : 0;
 }
 
 std::vector<ColumnDescription> QueryObject::describeParameters() {
     SQLSMALLINT count = 0;
-    checkStatementResult(SQLNumParams(handle(), &count));
+    check(SQLNumParams(handle(), &count), "SQLNumParams");
     std::vector<ColumnDescription> parameters;
     for (SQLUSMALLINT i = 1; i <= count; ++i) {
         SQLSMALLINT type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
-        checkStatementResult(SQLDescribeParam(handle(), i, &type, &size, &digits, &nullable));
+        check(SQLDescribeParam(handle(), i, &type, &size, &digits, &nullable), "SQLDescribeParam");
         parameters.push_back(ColumnDescription{{}, type, static_cast<uint32_t>(size), digits, nullable});
     }
     return parameters;
@@ -55,23 +58,23 @@ std::vector<ColumnDescription> QueryObject::describeParameters() {
 
 void QueryObject::prepare(const std::string& text) {
     std::string copy = text;
-    checkStatementResult(SQLPrepare(handle(), reinterpret_cast<SQLCHAR*>(copy.data()), SQL_NTS));
+    check(SQLPrepare(handle(), reinterpret_cast<SQLCHAR*>(copy.data()), SQL_NTS), "SQLPrepare");
 }
 
 SQLRETURN QueryObject::execDirectCommitted(const std::string& text) {
     restartResults();
     std::string statement = text;
-    return committedOnOracle([&] {
+    return committedOnOracle("SQLExecDirect", [&] {
         return SQLExecDirect(handle(), reinterpret_cast<SQLCHAR*>(statement.data()), SQL_NTS);
     });
 }
 
-SQLRETURN QueryObject::committedOnOracle(const std::function<SQLRETURN()>& work) {
+SQLRETURN QueryObject::committedOnOracle(const char* call, const std::function<SQLRETURN()>& work) {
     const bool wrap = owner_.isOracleDriver() && owner_.autocommit();
     if (wrap) owner_.setAutocommit(false);
     try {
         // A failed execution is rolled back below, never committed.
-        const SQLRETURN rc = checkStatementResult(work());
+        const SQLRETURN rc = check(work(), call);
         if (wrap) {
             owner_.endTransaction(SQL_COMMIT);
             owner_.setAutocommit(true);
@@ -90,7 +93,7 @@ SQLRETURN QueryObject::committedOnOracle(const std::function<SQLRETURN()>& work)
 SQLRETURN QueryObject::execDirectPlain(const std::string& text) {
     restartResults();
     std::string statement = text;
-    return checkStatementResult(SQLExecDirect(handle(), reinterpret_cast<SQLCHAR*>(statement.data()), SQL_NTS));
+    return check(SQLExecDirect(handle(), reinterpret_cast<SQLCHAR*>(statement.data()), SQL_NTS), "SQLExecDirect");
 }
 
 std::vector<ColumnDescription> QueryObject::describeWriteParameters(const std::string& text) {
@@ -98,44 +101,47 @@ std::vector<ColumnDescription> QueryObject::describeWriteParameters(const std::s
     if (!describeQuery) return describeParameters();
     std::unique_ptr<QueryObject> scratch = owner_.newStatement();
     std::string query = *describeQuery;
-    scratch->checkStatementResult(SQLPrepare(scratch->handle(), reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS));
+    scratch->check(SQLPrepare(scratch->handle(), reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS), "SQLPrepare");
     return scratch->describeResultColumns();
 }
 
 void QueryObject::setRowArrayMode(int32_t rows, SQLUSMALLINT* statuses, SQLULEN* fetched) {
-    checkStatementResult(SQLSetStmtAttr(handle(), SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0));
-    checkStatementResult(SQLSetStmtAttr(handle(), SQL_ATTR_ROW_ARRAY_SIZE,
-                                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rows)), 0));
-    checkStatementResult(SQLSetStmtAttr(handle(), SQL_ATTR_ROW_STATUS_PTR, statuses, 0));
-    checkStatementResult(SQLSetStmtAttr(handle(), SQL_ATTR_ROWS_FETCHED_PTR, fetched, 0));
+    check(SQLSetStmtAttr(handle(), SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0),
+          "SQLSetStmtAttr");
+    check(
+        SQLSetStmtAttr(handle(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rows)), 0),
+        "SQLSetStmtAttr");
+    check(SQLSetStmtAttr(handle(), SQL_ATTR_ROW_STATUS_PTR, statuses, 0), "SQLSetStmtAttr");
+    check(SQLSetStmtAttr(handle(), SQL_ATTR_ROWS_FETCHED_PTR, fetched, 0), "SQLSetStmtAttr");
     arrayMode_ = ArrayMode::RowArrays;
 }
 
 SQLRETURN QueryObject::fetch() {
-    if (arrayMode_ == ArrayMode::RowArrays) return checkStatementResult(SQLFetchScroll(handle(), SQL_FETCH_NEXT, 0));
-    return checkStatementResult(SQLFetch(handle()));
+    if (arrayMode_ == ArrayMode::RowArrays) return check(SQLFetchScroll(handle(), SQL_FETCH_NEXT, 0), "SQLFetchScroll");
+    return check(SQLFetch(handle()), "SQLFetch");
 }
 
 void QueryObject::bindColumn(SQLUSMALLINT column, ColumnBuffer& buffer) {
-    checkStatementResult(SQLBindCol(handle(), column, buffer.cType(), buffer.values(), buffer.bufferLength(),
-                                    buffer.indicators()));
+    check(SQLBindCol(handle(), column, buffer.cType(), buffer.values(), buffer.bufferLength(), buffer.indicators()),
+          "SQLBindCol");
 }
 
 void QueryObject::bindInputParameter(SQLUSMALLINT number, ColumnBuffer& buffer, const ColumnDescription& parameter,
                                      int32_t fromRow) {
     const SQLSMALLINT cType = buffer.cType();
-    checkStatementResult(SQLBindParameter(handle(), number, SQL_PARAM_INPUT, cType, parameter.sqlType,
-                                          parameter.columnSize, parameter.decimalDigits, buffer.element(fromRow),
-                                          buffer.isText() ? buffer.bufferLength() : 0, &buffer.indicator(fromRow)));
+    check(SQLBindParameter(handle(), number, SQL_PARAM_INPUT, cType, parameter.sqlType, parameter.columnSize,
+                           parameter.decimalDigits, buffer.element(fromRow),
+                           buffer.isText() ? buffer.bufferLength() : 0, &buffer.indicator(fromRow)),
+          "SQLBindParameter");
 }
 
 void QueryObject::setParamArrayMode(int32_t size, SQLUSMALLINT* statuses, SQLULEN* processed) {
-    checkStatementResult(SQLSetStmtAttr(handle(), SQL_ATTR_PARAM_BIND_TYPE,
-                                        reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0));
-    checkStatementResult(SQLSetStmtAttr(handle(), SQL_ATTR_PARAMSET_SIZE,
-                                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(size)), 0));
-    checkStatementResult(SQLSetStmtAttr(handle(), SQL_ATTR_PARAM_STATUS_PTR, statuses, 0));
-    checkStatementResult(SQLSetStmtAttr(handle(), SQL_ATTR_PARAMS_PROCESSED_PTR, processed, 0));
+    check(SQLSetStmtAttr(handle(), SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0),
+          "SQLSetStmtAttr");
+    check(SQLSetStmtAttr(handle(), SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(size)), 0),
+          "SQLSetStmtAttr");
+    check(SQLSetStmtAttr(handle(), SQL_ATTR_PARAM_STATUS_PTR, statuses, 0), "SQLSetStmtAttr");
+    check(SQLSetStmtAttr(handle(), SQL_ATTR_PARAMS_PROCESSED_PTR, processed, 0), "SQLSetStmtAttr");
     arrayMode_ = ArrayMode::ParameterArrays;
 }
 

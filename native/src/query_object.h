@@ -41,11 +41,11 @@ public:
     // connection's.
     void setErrorText(const std::string& text);
 
-    // Checks a call on this statement: the driver's message of a failure goes into this
-    // statement's and the connection's error texts and raises VumoError -5.
-    virtual SQLRETURN checkStatementResult(SQLRETURN rc);
+    // The shared ODBC check of a call on this statement named call: the driver's message of a
+    // failure goes into this statement's and the connection's error texts and raises VumoError -5.
+    SQLRETURN check(SQLRETURN rc, const char* call);
     // Runs work that calls the shared ODBC core on this statement, reporting its failure as
-    // checkStatementResult does (defined with DbConnection).
+    // check does (defined with DbConnection).
     template <typename Work>
     decltype(auto) guarded(Work&& work);
 
@@ -101,9 +101,9 @@ public:
     ResultRow* result() const { return result_.get(); }
     void setResult(std::unique_ptr<ResultRow> result) { result_ = std::move(result); }
 
-    // Runs work with autocommit off and commits it when the owner is an Oracle driver
+    // Runs work (the ODBC call named call) with autocommit off and commits it when the owner is an Oracle driver
     // with autocommit on; a failure rolls back and gives the error's code.
-    SQLRETURN committedOnOracle(const std::function<SQLRETURN()>& work);
+    SQLRETURN committedOnOracle(const char* call, const std::function<SQLRETURN()>& work);
 
 private:
     enum class ArrayMode { None, RowArrays, ParameterArrays };

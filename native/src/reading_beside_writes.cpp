@@ -45,8 +45,8 @@ bool shareSqliteFile(DbConnection& reader, DbConnection& destination) {
 
 void prepareReadBesideWrites(QueryObject& read, DbConnection& destination) {
     if (!shareSqliteFile(read.owner(), destination)) return;
-    read.checkStatementResult(SQLSetStmtAttr(read.handle(), SQL_ATTR_CURSOR_TYPE,
-                                             reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0));
+    read.check(SQLSetStmtAttr(read.handle(), SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0),
+               "SQLSetStmtAttr");
 }
 
 bool readsOnDestination(const DbConnection& reader, const DbConnection& destination) {

@@ -40,7 +40,7 @@ RowsetWriter::RowsetWriter(QueryObject& destination, const std::string& writeSta
 
 RowsetWriter::~RowsetWriter() = default;
 
-void RowsetWriter::execute() { destination_.checkStatementResult(SQLExecute(destination_.handle())); }
+void RowsetWriter::execute() { destination_.check(SQLExecute(destination_.handle()), "SQLExecute"); }
 
 void RowsetWriter::bindTo(std::vector<ColumnBuffer>& buffers, int32_t rows) {
     if (!timestampTexts_) timestampTexts_.emplace(destination_.owner(), buffers, static_cast<int32_t>(outcomes_.size()));
@@ -60,13 +60,14 @@ void RowsetWriter::bindFromRow(int32_t row) {
 }
 
 void RowsetWriter::setRowsPerExecution(int32_t rows) {
-    destination_.checkStatementResult(SQLSetStmtAttr(destination_.handle(), SQL_ATTR_PARAMSET_SIZE,
-                                                     reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rows)), 0));
+    destination_.check(SQLSetStmtAttr(destination_.handle(), SQL_ATTR_PARAMSET_SIZE,
+                                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rows)), 0),
+                       "SQLSetStmtAttr");
 }
 
 int64_t RowsetWriter::rowCount() {
     SQLLEN count = 0;
-    destination_.checkStatementResult(SQLRowCount(destination_.handle(), &count));
+    destination_.check(SQLRowCount(destination_.handle(), &count), "SQLRowCount");
     return count;
 }
 

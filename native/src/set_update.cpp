@@ -86,7 +86,8 @@ std::string StagingTable::dropStatement() const {
 // The columns take the target's own types, so that a row set compares and converts as the
 // single UPDATE would.
 std::string StagingTable::createStatement() const {
-    const std::string select = "SELECT " + joined(stagedColumns(update_), ", ") + " FROM " + update_.table + " WHERE 1 = 0";
+    const std::string select =
+        "SELECT " + joined(stagedColumns(update_), ", ") + " FROM " + update_.table + " WHERE 1 = 0";
     if (destination_.isSqliteDriver()) return std::string("CREATE TEMP TABLE ") + kStagingName + " AS " + select;
     return std::string("CREATE TEMPORARY TABLE ") + kStagingName + " AS " + select;
 }
@@ -124,7 +125,9 @@ std::unique_ptr<SetUpdate> SetUpdate::prepare(StagingTable& staging, std::vector
 }
 
 SetUpdate::SetUpdate(StagingTable& staging, std::vector<ColumnDescription> descriptions, int32_t rows)
-    : staging_(staging), descriptions_(std::move(descriptions)), rows_(rows),
+    : staging_(staging),
+      descriptions_(std::move(descriptions)),
+      rows_(rows),
       arrayStatuses_(static_cast<size_t>(rows), SQL_PARAM_UNUSED) {}
 
 SetUpdate::~SetUpdate() = default;
@@ -136,7 +139,8 @@ void SetUpdate::prepareStatements() {
     insert.markers = descriptions_.size();
     insert.head = "INSERT INTO " + insert.table + " VALUES ";
     insert.row = "(" + joined(std::vector<std::string>(descriptions_.size(), "?"), ", ") + ")";
-    if (prefersMultiRowInsert(destination)) multiRow_ = MultiRowInsert::prepare(destination, insert, descriptions_, rows_);
+    if (prefersMultiRowInsert(destination))
+        multiRow_ = MultiRowInsert::prepare(destination, insert, descriptions_, rows_);
     if (!multiRow_ && destination.bindsBinaryParameterArraysWhole()) {
         arrayInsert_ = destination.newStatement();
         arrayInsert_->setParamArrayMode(rows_, arrayStatuses_.data(), &processed_);
@@ -155,18 +159,18 @@ void SetUpdate::stageByArray(std::vector<ColumnBuffer>& buffers, int32_t rows) {
             arrayInsert_->bindInputParameter(static_cast<SQLUSMALLINT>(i + 1), buffers[i], descriptions_[i]);
         arrayBound_ = &buffers;
     }
-    arrayInsert_->checkStatementResult(SQLSetStmtAttr(arrayInsert_->handle(), SQL_ATTR_PARAMSET_SIZE,
-                                                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rows)), 0));
+    arrayInsert_->check(SQLSetStmtAttr(arrayInsert_->handle(), SQL_ATTR_PARAMSET_SIZE,
+                                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rows)), 0),
+                        "SQLSetStmtAttr");
     std::fill(arrayStatuses_.begin(), arrayStatuses_.end(), SQL_PARAM_UNUSED);
-    arrayInsert_->checkStatementResult(SQLExecute(arrayInsert_->handle()));
+    arrayInsert_->check(SQLExecute(arrayInsert_->handle()), "SQLExecute");
     const auto refused = [](SQLUSMALLINT status) { return status == SQL_PARAM_ERROR; };
-    if (std::any_of(arrayStatuses_.begin(), arrayStatuses_.begin() + rows, refused))
-        raiseError(ErrorCode::SqlError);
+    if (std::any_of(arrayStatuses_.begin(), arrayStatuses_.begin() + rows, refused)) raiseError(ErrorCode::SqlError);
 }
 
 void SetUpdate::stage(std::vector<ColumnBuffer>& buffers, int32_t rows) {
     last_ = clear_.get();
-    clear_->checkStatementResult(SQLExecute(clear_->handle()));
+    clear_->check(SQLExecute(clear_->handle()), "SQLExecute");
     if (!multiRow_) return stageByArray(buffers, rows);
     int64_t staged = 0;
     const bool written = multiRow_->write(buffers, rows, staged);
@@ -189,12 +193,12 @@ bool SetUpdate::write(std::vector<ColumnBuffer>& buffers, int32_t rows, int64_t&
         stage(buffers, rows);
         describeStagedRows();
         last_ = apply_.get();
-        apply_->checkStatementResult(SQLExecute(apply_->handle()));
+        apply_->check(SQLExecute(apply_->handle()), "SQLExecute");
     } catch (const VumoError&) {
         return false;
     }
     SQLLEN count = 0;
-    apply_->checkStatementResult(SQLRowCount(apply_->handle(), &count));
+    apply_->check(SQLRowCount(apply_->handle(), &count), "SQLRowCount");
     affected += std::max<SQLLEN>(count, 0);
     return true;
 }

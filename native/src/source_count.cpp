@@ -67,9 +67,8 @@ std::optional<int32_t> countSourceRows(DbConnection& connection, const std::stri
     if (executed < 0) raiseError(ErrorCode::SqlError);
     SQLINTEGER count = 0;
     SQLLEN indicator = 0;
-    counter->checkStatementResult(SQLBindCol(counter->handle(), 1, SQL_C_SLONG, &count, 0, &indicator));
-    if (counter->checkStatementResult(SQLFetch(counter->handle())) == SQL_NO_DATA || indicator == SQL_NULL_DATA)
-        return 0;
+    counter->check(SQLBindCol(counter->handle(), 1, SQL_C_SLONG, &count, 0, &indicator), "SQLBindCol");
+    if (counter->check(SQLFetch(counter->handle()), "SQLFetch") == SQL_NO_DATA || indicator == SQL_NULL_DATA) return 0;
     return count;
 }
 

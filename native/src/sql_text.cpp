@@ -10,12 +10,6 @@
 namespace vumo {
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 bool isNameCharacter(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '[' || c == ']';
 }
@@ -46,8 +40,8 @@ std::optional<std::string> clauseDescribeQuery(std::string_view text, std::strin
     if (clause == text.npos) return std::nullopt;
     const std::optional<std::string> columns = markerColumns(text.substr(clause + clauseWord.size()));
     if (!columns) return std::nullopt;
-    std::string_view table = trimmed(text.substr(lead.size(), clause - lead.size()));
-    if (startsWith(table, "from ")) table = trimmed(table.substr(5));
+    std::string_view table = sqltext::trimBlanks(text.substr(lead.size(), clause - lead.size()));
+    if (startsWith(table, "from ")) table = sqltext::trimBlanks(table.substr(5));
     return selectNothing(*columns, table);
 }
 
@@ -84,7 +78,7 @@ std::optional<std::string> markerColumns(std::string_view clause) {
 }
 
 std::optional<std::string> derivedDescribeQuery(std::string_view statement) {
-    const std::string lower = automation::LCase(trimmed(statement));
+    const std::string lower = automation::LCase(sqltext::trimBlanks(statement));
     const std::string_view text = lower;
     if (startsWith(text, "insert ")) return insertDescribeQuery(text);
     if (startsWith(text, "delete ")) return clauseDescribeQuery(text, "delete ", " where ");

@@ -21,7 +21,7 @@ int32_t executionResult(QueryObject& statement, SQLRETURN rc) {
     if (rc == SQL_NO_DATA) return codeValue(ErrorCode::NoData);
     SQLLEN rows = 0;
     try {
-        statement.checkStatementResult(SQLRowCount(statement.handle(), &rows));
+        statement.check(SQLRowCount(statement.handle(), &rows), "SQLRowCount");
     } catch (const VumoError&) {
         return codeValue(ErrorCode::SqlError);
     }
@@ -44,8 +44,9 @@ int32_t executeStatement(QueryObject& statement, int32_t rows) {
         if (!parameters->complete()) return codeValue(ErrorCode::BindingIncomplete);
         if (rows > parameters->arraySize()) return codeValue(ErrorCode::ArrayEnlarged);
         if (rows == -1) rows = parameters->arraySize();
-        statement.checkStatementResult(SQLSetStmtAttr(statement.handle(), SQL_ATTR_PARAMSET_SIZE,
-                                                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rows)), 0));
+        statement.check(SQLSetStmtAttr(statement.handle(), SQL_ATTR_PARAMSET_SIZE,
+                                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rows)), 0),
+                        "SQLSetStmtAttr");
         parameters->copyCallerLengths(rows);
         parameters->beginExecution(rows);
     }
@@ -61,7 +62,7 @@ int32_t executePrepared(QueryObject& statement) {
     statement.setResult(nullptr);
     SQLFreeStmt(statement.handle(), SQL_CLOSE);
     if (!statement.pseudoStatement().empty()) return executionResult(statement, runCatalogueFunction(statement));
-    const SQLRETURN rc = statement.committedOnOracle([&] { return SQLExecute(statement.handle()); });
+    const SQLRETURN rc = statement.committedOnOracle("SQLExecute", [&] { return SQLExecute(statement.handle()); });
     return executionResult(statement, rc);
 }
 
@@ -78,13 +79,13 @@ int32_t nextResult(QueryObject& statement, int32_t conn, int32_t stmt, char* pat
     DbConnection& connection = statement.owner();
     if (statement.resultCounter() > 1) {
         if (!connection.supportsMultipleResults()) return 0;
-        if (statement.checkStatementResult(SQLMoreResults(statement.handle())) == SQL_NO_DATA) return 0;
+        if (statement.check(SQLMoreResults(statement.handle()), "SQLMoreResults") == SQL_NO_DATA) return 0;
     }
     SQLSMALLINT columnCount = 0;
-    statement.checkStatementResult(SQLNumResultCols(statement.handle(), &columnCount));
+    statement.check(SQLNumResultCols(statement.handle(), &columnCount), "SQLNumResultCols");
     if (columnCount == 0) {
         SQLLEN count = -1;
-        statement.checkStatementResult(SQLRowCount(statement.handle(), &count));
+        statement.check(SQLRowCount(statement.handle(), &count), "SQLRowCount");
         if (rows) *rows = static_cast<int32_t>(std::clamp<SQLLEN>(count, -1, INT32_MAX));
         copyBounded(path, "", 1);
         return 1;
@@ -92,7 +93,7 @@ int32_t nextResult(QueryObject& statement, int32_t conn, int32_t stmt, char* pat
     std::vector<ColumnDescription> columns = statement.describeResultColumns();
     if (columns.empty()) return codeValue(ErrorCode::SqlError);
     if (std::any_of(columns.begin(), columns.end(), [](const ColumnDescription& c) { return odbc::isLongType(c.sqlType); })) {
-        if (statement.checkStatementResult(SQLFetch(statement.handle())) != SQL_NO_DATA) return 11;
+        if (statement.check(SQLFetch(statement.handle()), "SQLFetch") != SQL_NO_DATA) return 11;
         createXmlFile(name, columns);
         return 10;
     }
@@ -114,7 +115,7 @@ int32_t nextResult(QueryObject& statement, int32_t conn, int32_t stmt, char* pat
 
 int32_t nextRecord(QueryObject& statement) {
     if (ResultRow* row = statement.result()) return statement.guarded([&] { return row->rows->next(); }) ? 1 : 0;
-    return statement.checkStatementResult(SQLFetch(statement.handle())) == SQL_NO_DATA ? 0 : 1;
+    return statement.check(SQLFetch(statement.handle()), "SQLFetch") == SQL_NO_DATA ? 0 : 1;
 }
 
 int32_t failedRows(QueryObject& statement, int16_t* indexes, int32_t capacity) {

@@ -56,7 +56,7 @@ TEST_P(ColumnBindingTest, BinaryValuesSurviveARowArrayCopyWhole) {
     std::vector<SQLUSMALLINT> paramStatus(kRows);
     SQLULEN processed = 0;
     std::string insert = "INSERT INTO " + to + " (id, data) VALUES (?, ?)";
-    writer->checkStatementResult(SQLPrepare(writer->handle(), reinterpret_cast<SQLCHAR*>(insert.data()), SQL_NTS));
+    writer->check(SQLPrepare(writer->handle(), reinterpret_cast<SQLCHAR*>(insert.data()), SQL_NTS), "SQLPrepare");
     std::vector<ColumnDescription> parameters = writer->describeWriteParameters(insert);
     ASSERT_EQ(parameters.size(), 2u);
     parameters[1].sqlType = buffers[1].typeTag();
@@ -64,7 +64,7 @@ TEST_P(ColumnBindingTest, BinaryValuesSurviveARowArrayCopyWhole) {
         writer->setParamArrayMode(static_cast<int32_t>(fetched), paramStatus.data(), &processed);
         writer->bindInputParameter(1, buffers[0], parameters[0]);
         writer->bindInputParameter(2, buffers[1], parameters[1]);
-        writer->checkStatementResult(SQLExecute(writer->handle()));
+        writer->check(SQLExecute(writer->handle()), "SQLExecute");
     } else {
         for (int32_t row = 0; row < static_cast<int32_t>(fetched); ++row) {
             std::vector<ColumnBuffer> single;
@@ -76,7 +76,7 @@ TEST_P(ColumnBindingTest, BinaryValuesSurviveARowArrayCopyWhole) {
             writer->setParamArrayMode(1, paramStatus.data(), &processed);
             writer->bindInputParameter(1, single[0], parameters[0]);
             writer->bindInputParameter(2, single[1], parameters[1]);
-            writer->checkStatementResult(SQLExecute(writer->handle()));
+            writer->check(SQLExecute(writer->handle()), "SQLExecute");
         }
     }
 

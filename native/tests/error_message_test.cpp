@@ -116,16 +116,25 @@ TEST(ErrorMessage, SqlErrorNeedsAnOpenConnectionOrStatement) {
     EXPECT_STREQ(text, "");
 }
 
+// The shared check passes every result but a failure; a failure reaches the library's two
+// reports: raised as -5 with the message in both texts, or reported as SQL_ERROR.
 TEST(OdbcCheck, PassingResultsAndFailures) {
     std::string first = "old", second;
-    EXPECT_EQ(checkOdbc(SQL_SUCCESS, {}, {&first, &second}), SQL_SUCCESS);
-    EXPECT_EQ(checkOdbc(SQL_NO_DATA, {}, {&first, &second}), SQL_NO_DATA);
-    EXPECT_EQ(checkOdbc(SQL_NEED_DATA, {}, {}), SQL_NEED_DATA);
-    EXPECT_EQ(checkOdbc(SQL_SUCCESS_WITH_INFO, {}, {}), 1);
+    auto raising = [&](SQLRETURN rc) {
+        try {
+            return odbc::check(rc, SQL_HANDLE_STMT, SQL_NULL_HSTMT, "SQLExecute");
+        } catch (const odbc::Error& failure) {
+            raiseDriverFailure(failure, {}, {&first, &second});
+        }
+    };
+    for (SQLRETURN passing : {SQL_SUCCESS, SQL_NO_DATA, SQL_NEED_DATA, SQL_SUCCESS_WITH_INFO}) {
+        EXPECT_EQ(raising(passing), passing);
+        EXPECT_EQ(checkReporting(passing, "SQLExecute", {}, nullptr), passing);
+    }
     EXPECT_EQ(first, "old");
     for (SQLRETURN failure : {SQL_ERROR, SQL_INVALID_HANDLE}) {
         try {
-            checkOdbc(failure, {}, {&first, &second});
+            raising(failure);
             ADD_FAILURE() << "result " << failure << " must raise";
         } catch (const VumoError& error) {
             EXPECT_EQ(error.code(), -5);
@@ -134,9 +143,8 @@ TEST(OdbcCheck, PassingResultsAndFailures) {
     EXPECT_EQ(first, "Invalid handle.");
     EXPECT_EQ(second, first);
     std::string message;
-    EXPECT_EQ(checkOdbcResult(SQL_INVALID_HANDLE, {}, &message), -1);
+    EXPECT_EQ(checkReporting(SQL_INVALID_HANDLE, "SQLExecute", {}, &message), -1);
     EXPECT_EQ(message, "Invalid handle.");
-    EXPECT_EQ(checkOdbcResult(SQL_SUCCESS_WITH_INFO, {}, nullptr), 1);
 }
 
 TEST(CopyBounded, CutsFillsAndTerminates) {

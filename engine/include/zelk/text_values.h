@@ -3,9 +3,11 @@
 
 #include "automation/variant.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelk {
 
@@ -29,6 +31,13 @@ std::string SingleQuoted(std::string_view text);
 std::string TextLiteral(std::string_view text);
 // The text without one pair of enclosing double quotes.
 std::string StripDoubleQuotes(std::string_view text);
+
+// The next token of s from the 1-based position start up to the next sep (or the end of
+// s); start moves past that sep. False, with nothing changed, when start is beyond s. A line
+// that ends with sep yields no empty last token.
+bool GetNextToken(std::size_t& start, std::string_view s, char sep, std::string& token);
+// Every token that GetNextToken gives of s from position 1.
+std::vector<std::string> SplitTokens(std::string_view s, char sep);
 
 // The trimmed text between tag + "(" and the next ")"; "" when the tag or the closing
 // parenthesis is missing.

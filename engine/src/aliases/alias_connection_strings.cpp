@@ -2,6 +2,7 @@
 
 #include "ado/connection_string_value.h"
 #include "automation/vb_text.h"
+#include "sqltext/scanner.h"
 #include "zelk/engine_errors.h"
 
 namespace zelk {
@@ -37,16 +38,12 @@ const std::string& plain(const Value& value) {
     return value.text;
 }
 
-bool endsWithNoCase(std::string_view text, std::string_view ending) {
-    return text.size() >= ending.size() && automation::equalsNoCase(text.substr(text.size() - ending.size()), ending);
-}
-
 }  // namespace
 
 bool IsDesktopDatabaseFile(std::string_view database) {
     const std::string text = automation::LCase(automation::Trim(database));
-    return text.find(".mdb") != std::string::npos || endsWithNoCase(text, ".db") || endsWithNoCase(text, ".sqlite") ||
-           endsWithNoCase(text, ".sqlite3");
+    return text.find(".mdb") != std::string::npos || sqltext::endsWithAsciiNoCase(text, ".db") || sqltext::endsWithAsciiNoCase(text, ".sqlite") ||
+           sqltext::endsWithAsciiNoCase(text, ".sqlite3");
 }
 
 std::string DsnConnectionString(const std::string& dsn, const std::string& uid, const std::string& pwd) {

@@ -13,14 +13,6 @@ namespace {
 
 constexpr std::int32_t kCatalogueFieldSize = 255;
 
-std::vector<std::string> tokensOf(const std::string& line, char sep) {
-    std::vector<std::string> tokens;
-    std::size_t start = 1;
-    std::string token;
-    while (GetNextToken(start, line, sep, token)) tokens.push_back(token);
-    return tokens;
-}
-
 int openParentheses(const std::string& text) {
     int depth = 0;
     for (char c : text) depth += c == '(' ? 1 : c == ')' ? -1 : 0;
@@ -50,16 +42,6 @@ std::string withoutLineEnd(std::string line) {
 
 }  // namespace
 
-bool GetNextToken(std::size_t& start, std::string_view s, char sep, std::string& token) {
-    if (start < 1 || start > s.size()) return false;
-    const std::size_t from = start - 1;
-    std::size_t end = s.find(sep, from);
-    if (end == std::string_view::npos) end = s.size();
-    token.assign(s.substr(from, end - from));
-    start = end + 2;
-    return true;
-}
-
 std::shared_ptr<ado::Recordset> FileToRst(const std::string& fname, char sep) {
     std::ifstream file(fname, std::ios::binary);
     if (!file) RaiseFileError("open", fname, errno);
@@ -68,12 +50,12 @@ std::shared_ptr<ado::Recordset> FileToRst(const std::string& fname, char sep) {
 
     auto recordset = ado::Recordset::create();
     recordset->setCursorLocation(ado::adUseClient);
-    const std::vector<std::string> names = tokensOf(withoutLineEnd(line), sep);
+    const std::vector<std::string> names = SplitTokens(withoutLineEnd(line), sep);
     for (const auto& name : names) recordset->fields().append(name, ado::adVarChar, kCatalogueFieldSize);
     recordset->open();
 
     while (std::getline(file, line)) {
-        std::vector<std::string> tokens = tokensOf(withoutLineEnd(line), sep);
+        std::vector<std::string> tokens = SplitTokens(withoutLineEnd(line), sep);
         if (tokens.size() > names.size()) tokens = rejoinParenthesised(tokens, sep);
         if (tokens.size() > names.size())
             automation::raiseRuntimeError(automation::vb_error::kSubscriptOutOfRange,

@@ -6,6 +6,7 @@
 #include "base/message_sink.h"
 #include "facade/alias_lifetime.h"
 #include "sql/qualified_names.h"
+#include "storage/password_store.h"
 #include "zelk/engine_errors.h"
 #include "zelk/odbc_dsn_classification.h"
 #include "zelk/text_values.h"
@@ -25,6 +26,8 @@ namespace {
 
 constexpr std::string_view kAliasLineTag = "DBALIAS";
 constexpr std::string_view kAllowedMarks = ":\\/_.*;";
+// Marks the line of an alias whose password is kept outside the file.
+constexpr std::string_view kSecretTag = "SECRET";
 
 // A normal file matches the text, which may hold wildcards. A fixed-width text folder is
 // written with ";fixed" after its files' pattern, which names the files.
@@ -98,7 +101,7 @@ const std::string& RequireColumnName(const std::string& name) {
 std::string WorkspaceAliasLine(const DbAlias& alias) {
     return "DBALIAS(" + EscapeTaggedValue(alias.Name()) + "):DSN(" + EscapeTaggedValue(alias.DSN()) + ");DATABASE(" +
            EscapeTaggedValue(alias.Database() + databaseSuffix(alias.DbType())) + ");UID(" +
-           EscapeTaggedValue(alias.UID()) + ");PWD(" + EscapeTaggedValue(alias.PWD()) + ")";
+           EscapeTaggedValue(alias.UID()) + ");PWD()" + (alias.PWD().empty() ? "" : ";" + std::string(kSecretTag) + "(1)");
 }
 
 AliasRegistry::AliasRegistry(std::shared_ptr<const MessageSink> messages)
@@ -165,21 +168,32 @@ const std::string& AliasRegistry::RequireTableName(const std::string& text) cons
     return text;
 }
 
-bool AliasRegistry::anyPassword() const {
-    for (std::size_t index = 1; index <= aliases_->count(); ++index)
-        if (!aliasAt(*aliases_, index)->PWD().empty()) return true;
-    return false;
+std::string AliasRegistry::storePasswords(const std::string& filename) const {
+    const std::string key = WorkspaceSecretKey(filename);
+    std::string unsaved;
+    for (std::size_t index = 1; index <= aliases_->count(); ++index) {
+        const auto alias = aliasAt(*aliases_, index);
+        if (!alias->PWD().empty() && !StoreAliasPassword(key, alias->Name(), alias->PWD()))
+            unsaved += (unsaved.empty() ? "" : ", ") + alias->Name();
+    }
+    return unsaved;
 }
 
+// The passwords go to the desktop's secret store, never into the file. Without a store they
+// are not kept at all, the user is told so, and the file's next load asks for them.
 void AliasRegistry::Save(const std::string& filename, bool encrypt,
                          std::shared_ptr<automation::Collection> attachment) {
+    const std::string unsaved = storePasswords(filename);
     attachment_ = std::move(attachment);
     restartLines_ = true;
     std::string errorText;
-    const bool saved = SaveAliasList(filename, encrypt || anyPassword(), *this, errorText);
+    const bool saved = SaveAliasList(filename, encrypt, *this, errorText);
     attachment_.reset();
     // Reported, so that nobody believes a workspace saved that is not.
     if (!saved) RaiseTextError(errorText);
+    if (!unsaved.empty())
+        ShowMessage("No secret store is available: the passwords of " + unsaved +
+                    " were not saved. They will be asked for when " + filename + " is loaded.");
 }
 
 void AliasRegistry::Load(const std::string& filename, std::shared_ptr<automation::Collection> attachment) {
@@ -201,7 +215,7 @@ void AliasRegistry::Load(const std::string& filename, std::shared_ptr<automation
         }
         const std::string name = UnescapeTaggedValue(GetTaggedValue(line, "DBALIAS"));
         try {
-            addAliasLine(line);
+            addAliasLine(line, filename);
         } catch (const automation::EngineError& error) {
             refused += "\r\n" + name + ": " + error.description();
         }
@@ -209,9 +223,21 @@ void AliasRegistry::Load(const std::string& filename, std::shared_ptr<automation
     if (!refused.empty()) ShowMessage("These aliases of " + filename + " could not be loaded:" + refused);
 }
 
-void AliasRegistry::addAliasLine(const std::string& line) {
+// A password in the line itself comes from a file written before passwords left the file.
+void AliasRegistry::addAliasLine(const std::string& line, const std::string& filename) {
     const auto value = [&](std::string_view tag) { return UnescapeTaggedValue(GetTaggedValue(line, tag)); };
-    Add(value("DBALIAS"), value("DATABASE"), value("DSN"), value("UID"), value("PWD"));
+    const std::string name = value("DBALIAS");
+    std::string password = value("PWD");
+    if (password.empty() && GetTaggedValue(line, kSecretTag) == "1") password = keptPassword(filename, name);
+    Add(name, value("DATABASE"), value("DSN"), value("UID"), password);
+}
+
+// The secret store's password of the alias; without one, the user's (none when cancelled).
+std::string AliasRegistry::keptPassword(const std::string& filename, const std::string& alias) {
+    if (auto kept = LookUpAliasPassword(WorkspaceSecretKey(filename), alias)) return *kept;
+    return CurrentUserInterface()
+        .password("Password of the alias " + alias + " of " + filename + ":", "Alias password")
+        .value_or(std::string());
 }
 
 void AliasRegistry::CloseAll() noexcept {

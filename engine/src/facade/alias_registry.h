@@ -42,8 +42,9 @@ std::string ExtractTableName(const std::string& text);
 // The column name itself when it is an object name; engine message 24 naming it otherwise.
 const std::string& RequireColumnName(const std::string& name);
 
-// "DBALIAS(name):DSN(dsn);DATABASE(database and its folder suffix);UID(uid);PWD(pwd)", each
-// value escaped (EscapeTaggedValue).
+// "DBALIAS(name):DSN(dsn);DATABASE(database and its folder suffix);UID(uid);PWD()", each
+// value escaped (EscapeTaggedValue), and ";SECRET(1)" when the alias has a password: that is
+// kept in the desktop's secret store, never in the file.
 std::string WorkspaceAliasLine(const DbAlias& alias);
 // Whether a workspace line is an alias line; whether it holds every part the writer gives one.
 bool IsAliasLine(std::string_view line);
@@ -75,8 +76,9 @@ public:
     // before it is written into a statement.
     const std::string& RequireTableName(const std::string& text) const;
 
-    // Writes the registered aliases and then the attachment's lines. A file that cannot be
-    // written raises engine message 43 naming it.
+    // Writes the registered aliases and then the attachment's lines, scrambled when encrypt is
+    // set; their passwords go to the secret store. A file that cannot be written raises
+    // engine message 43 naming it.
     void Save(const std::string& filename, bool encrypt, std::shared_ptr<automation::Collection> attachment);
     // Registers the aliases of the file; its other lines go into the attachment. A file that
     // is no workspace file or is damaged raises an error and registers nothing; the aliases
@@ -91,8 +93,10 @@ public:
     void AddWorkspaceLine(std::string& line) override;
 
 private:
-    bool anyPassword() const;
-    void addAliasLine(const std::string& line);
+    // The names of the aliases whose passwords no secret store took, separated by ", ".
+    std::string storePasswords(const std::string& filename) const;
+    void addAliasLine(const std::string& line, const std::string& filename);
+    static std::string keptPassword(const std::string& filename, const std::string& alias);
 
     std::shared_ptr<const MessageSink> messages_;
     std::shared_ptr<automation::Collection> aliases_;

@@ -10,6 +10,7 @@
 #include "base/engine_services.h"
 #include "routing/query_formatting.h"
 #include "sql/literal_placeholders.h"
+#include "sqltext/scanner.h"
 #include "zelk/blank_trimming.h"
 #include "zelk/engine_errors.h"
 #include "zelk/odbc_dsn_classification.h"
@@ -140,15 +141,15 @@ namespace {
 void fixExcelSheetTarget(std::string& statement) {
     if (statement.find("$]") == std::string::npos) return;
     const std::string trimmed = automation::Trim(statement);
-    const std::string lower = automation::LCase(trimmed);
-    const std::size_t into = lower.find(" into ");
-    const std::size_t from = lower.find(" from ");
-    if (!lower.starts_with("select ") || into == std::string::npos || from == std::string::npos || into > from)
+    const std::size_t into = sqltext::findWord(trimmed, "into");
+    const std::size_t from = sqltext::findWord(trimmed, "from");
+    if (sqltext::findWord(trimmed, "select") != 0 || into == std::string::npos || from == std::string::npos ||
+        into > from)
         return;
     std::string head = automation::Trim(trimmed.substr(0, from));
     if (!head.ends_with("$]")) return;
     head.replace(head.size() - 2, 2, "]");
-    statement = head + trimmed.substr(from);
+    statement = head + " " + trimmed.substr(from);
 }
 
 }  // namespace

@@ -2,27 +2,26 @@
 
 #include "zelk/engine_errors.h"
 
+#include "sqltext/scanner.h"
+
 #include <algorithm>
 #include <charconv>
 
 namespace zelk {
 namespace {
 
-// The end (one past) of the literal or comment that starts at position, or position itself
-// when none starts there.
+// The end (one past) of the literal, quoted name or comment that starts at position, or
+// position itself when none starts there. A line comment stops before its line end.
 std::size_t protectedStretchEnd(const std::string& text, std::size_t position) {
+    const sqltext::Stretch stretch = sqltext::quotedStretchAt(text, position);
+    if (stretch.end == position) return position;
     const char c = text[position];
-    if (c == '\'' || c == '"') {
-        const std::size_t close = text.find(c, position + 1);
-        if (close == std::string::npos) RaiseEngineError(47);
-        return close + 1;
+    if (c == '\'' || c == '"' || c == '`') {
+        if (!stretch.closed) RaiseEngineError(47);
+        return stretch.end;
     }
-    if (text.compare(position, 2, "--") == 0) return std::min(text.find('\n', position), text.size());
-    if (text.compare(position, 2, "/*") == 0) {
-        const std::size_t close = text.find("*/", position + 2);
-        return close == std::string::npos ? text.size() : close + 2;
-    }
-    return position;
+    if (c == '-' && text[stretch.end - 1] == '\n') return stretch.end - 1;
+    return stretch.end;
 }
 
 // A line comment kept as a block comment, so that text which the engine appends to a statement

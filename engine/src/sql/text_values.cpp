@@ -52,6 +52,24 @@ std::string StripDoubleQuotes(std::string_view text) {
     return std::string(text);
 }
 
+bool GetNextToken(std::size_t& start, std::string_view s, char sep, std::string& token) {
+    if (start < 1 || start > s.size()) return false;
+    const std::size_t from = start - 1;
+    std::size_t end = s.find(sep, from);
+    if (end == std::string_view::npos) end = s.size();
+    token.assign(s.substr(from, end - from));
+    start = end + 2;
+    return true;
+}
+
+std::vector<std::string> SplitTokens(std::string_view s, char sep) {
+    std::vector<std::string> tokens;
+    std::size_t start = 1;
+    std::string token;
+    while (GetNextToken(start, s, sep, token)) tokens.push_back(token);
+    return tokens;
+}
+
 std::string GetTaggedValue(std::string_view line, std::string_view tag) {
     const std::string opening = std::string(tag) + "(";
     std::size_t at = InStrB(line, opening);

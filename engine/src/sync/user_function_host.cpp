@@ -18,7 +18,6 @@ namespace {
 // The name under which the user-function database is attached; function expressions may
 // name its tables with it.
 constexpr const char* kUserFunctionSchema = "userfun";
-constexpr int kBusyTimeoutMs = 10000;
 
 [[noreturn]] void raiseDesktopError(const jet::Error& error) {
     ado::raiseProviderError(ado::kProviderFailure, ado::kDesktopProviderSource, error.what());
@@ -60,7 +59,7 @@ void UserFunctionHost::StartSession() {
                                    nullptr);
     ado::sqlite::DatabasePtr database(raw);
     ado::sqlite::check(rc, database.get(), "sqlite3_open_v2");
-    ado::sqlite::check(sqlite3_busy_timeout(database.get(), kBusyTimeoutMs), database.get(), "sqlite3_busy_timeout");
+    ado::sqlite::check(sqlite3_busy_timeout(database.get(), ado::sqlite::kBusyTimeoutMs), database.get(), "sqlite3_busy_timeout");
     try {
         jet::registerExtension(database.get());
     } catch (const jet::Error& error) {

@@ -2,6 +2,7 @@
 
 #include "automation/collection.h"
 #include "automation/engine_error.h"
+#include "automation/runtime_errors.h"
 #include "automation/vb_text.h"
 #include "registry/registry_key.h"
 
@@ -192,7 +193,8 @@ std::vector<std::string> SplitKeyPath(const std::string& text, const std::string
     std::vector<std::string> parts;
     std::size_t start = 0;
     for (;;) {
-        if (parts.size() == kMaxKeyNames) throw std::out_of_range("Subscript out of range");
+        if (parts.size() == kMaxKeyNames)
+            throw std::out_of_range(automation::runtimeErrorText(automation::vb_error::kSubscriptOutOfRange));
         auto at = text.find(sep, start);
         parts.push_back(automation::Trim(std::string_view(text).substr(start, at == std::string::npos ? std::string::npos : at - start)));
         if (at == std::string::npos) return parts;

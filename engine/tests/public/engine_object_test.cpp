@@ -128,10 +128,10 @@ TEST(EngineObject, AWorkspaceSavedByOneEngineObjectLoadsIntoTheNext) {
         attachment->add(automation::Variant("WINDOW(Sales_PG)"));
         bool encrypt = false;
         engine->SaveDbAliases(workspace, encrypt, attachment);
-        // Passwords are never written in the clear: the file is scrambled.
+        // Passwords never go into the file: the secret store keeps them.
         const std::string file = tarnwick::testing::fileContents(workspace);
         EXPECT_EQ(file.find(pg.password), std::string::npos);
-        EXPECT_EQ(file.find("Workspace for Tarnwick"), std::string::npos);
+        EXPECT_NE(file.find("UID(" + pg.user + ");PWD();SECRET(1)"), std::string::npos) << file;
     }
     auto engine = zelk::CreateTarnwick();
     auto attachment = std::make_shared<automation::Collection>();

@@ -20,6 +20,8 @@
 #include "dbwindow/dlg_run_ora_script.h"
 #include "dbwindow/dlg_specific_info.h"
 #include "dbwindow/dlg_type_help.h"
+#include "jobs/dlg_col_edit2.h"
+#include "jobs/dlg_data_trans.h"
 #include "main/dlg_add_alias.h"
 #include "main/dlg_add_user.h"
 #include "main/dlg_contact_info.h"
@@ -112,7 +114,8 @@ TEST_F(FormWalkTest, EveryDialogHoldsItsControlsAndCaption) {
         {"ZelkLogonDlg", maker<ZelkLogonDlg>()},   {"DlgAddUser", maker<DlgAddUser>()},
         {"DlgContactInfo", maker<DlgContactInfo>()}, {"DlgNewTable", maker<DlgNewTable>()},
         {"DlgAddAlias", maker<DlgAddAlias>()},     {"frmAbout", maker<frmAbout>()},
-        {"DlgLongText", maker<DlgLongText>()},
+        {"DlgLongText", maker<DlgLongText>()},     {"DlgColEdit2", maker<DlgColEdit2>()},
+        {"DlgDataTrans", maker<DlgDataTrans>()},
     };
     for (const auto& [name, make] : forms) {
         SCOPED_TRACE(name);

@@ -100,8 +100,35 @@ TEST_P(ListControlsTest, AddAndRemoveFindEntriesWhereverTheSelectionIs) {
     EXPECT_EQ(entriesOf(*control), QStringList({"a", "b", "d", "c", "x", "a", ""}));
 }
 
+TEST_P(ListControlsTest, FindAndReplaceEntriesInPlace) {
+    EXPECT_EQ(FindListEntry(*control, "b"), 1);
+    EXPECT_EQ(FindListEntry(*control, "c"), 2);  // the first of two
+    EXPECT_EQ(FindListEntry(*control, "B"), -1);
+
+    ReplaceListEntry(*control, "c", "c", true);  // equal texts: nothing, the selection kept
+    EXPECT_EQ(selectionOf(*control), 1);
+    ReplaceListEntry(*control, "new", "c", true);
+    EXPECT_EQ(entriesOf(*control), QStringList({"a", "b", "new", "d", "c"}));
+    EXPECT_EQ(selectionOf(*control), 2);
+    ReplaceListEntry(*control, "other", "a", false);
+    EXPECT_EQ(entriesOf(*control), QStringList({"other", "b", "new", "d", "c"}));
+    EXPECT_EQ(selectionOf(*control), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(ComboAndList, ListControlsTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "ComboBox" : "ListBox"; });
+
+TEST(ListControlHelpersTest, ListViewItemsAreFoundFromOne) {
+    QTreeWidget listView;
+    AddListViewRow(listView, {"first"});
+    AddListViewRow(listView, {"second"});
+    EXPECT_EQ(FindListEntry(listView, "second"), 2);
+    EXPECT_EQ(FindListEntry(listView, "SECOND"), -1);
+    QLineEdit box("second");
+    EXPECT_EQ(FindListEntry(box, "second"), -1);
+    ReplaceListEntry(listView, "x", "first", true);
+    EXPECT_EQ(listView.topLevelItem(0)->text(0), "first");
+}
 
 TEST(ListControlHelpersTest, OtherControlsAreRefusedWithTheProcedureNamed) {
     ScriptedUserInterface ui;

@@ -60,6 +60,11 @@ TEST(OpenFormsTest, NumberedWindowsTakeRunningNumbersOfTheirKind) {
     QPointer third = new TestDialog(forms, main, "DlgDataTrans");
     EXPECT_EQ(third->key, "3DlgDataTrans");
     EXPECT_EQ(forms.Count(), 3u);
+
+    // the job windows' form of the key: the kind, then the number of the same counter
+    QWidget job(&main, Qt::Window);
+    EXPECT_EQ(forms.AddNumbered(job, "DlgDataTrans", OpenForms::NumberPlace::AfterKind), "DlgDataTrans4");
+    EXPECT_EQ(forms.Item("dlgdatatrans4"), &job);
 }
 
 TEST(OpenFormsTest, TheShutDownWalkUnloadsEveryWindow) {

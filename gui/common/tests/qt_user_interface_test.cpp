@@ -90,4 +90,18 @@ TEST(QtUserInterfaceTest, InputGivesTheTypedTextOrNothingWhenCancelled) {
     EXPECT_EQ(ui.input("Name:", ""), std::nullopt);
 }
 
+// A password is typed into a box that hides it and comes back as typed.
+TEST(QtUserInterfaceTest, APasswordBoxHidesWhatIsTyped) {
+    QtUserInterface ui;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    WhenShown type("PasswordBox", [&](QWidget& window) {
+        auto* edit = window.findChild<QLineEdit*>();
+        echo = edit->echoMode();
+        QTest::keyClicks(edit, "s3cr;t");
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    EXPECT_EQ(ui.password("Password of the alias pg of w.zelk:", "Alias password"), "s3cr;t");
+    EXPECT_EQ(echo, QLineEdit::Password);
+}
+
 }  // namespace

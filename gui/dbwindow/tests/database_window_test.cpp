@@ -61,7 +61,7 @@ TEST_F(DatabaseWindowTest, AccessDatabaseShowsItsFoldersAndUserTables) {
     tables.setExpanded(true);
     EXPECT_EQ(childTexts(tables), (std::vector<std::string>{"LAB_SAMPLE", "LAB_SAMPLE_ARCHIVE"}));
     ASSERT_NE(form.Jdb(), nullptr);
-    EXPECT_TRUE(form.Jdb()->isOpen());
+    EXPECT_TRUE(form.Jdb()->ConnectionOk());
     EXPECT_TRUE(testing::findWidget<QAction>(form, "mnuJetQuery").isVisible());
     EXPECT_FALSE(testing::findWidget<QAction>(form, "mnuSQLPlus").isVisible());
     EXPECT_FALSE(testing::findWidget<QAction>(form, "OraSep").isVisible());

@@ -56,13 +56,14 @@ TEST_F(NodeActionsTest, AccessWindowShowsIndexesKeysAndQueryDefinitions) {
     rightClickChoosing(objectNode("Table", "Order Details"), "pmnuTable", "Index");
     EXPECT_EQ(panel("ResCount"), "\"Order Details\" (Index)");
     EXPECT_EQ(panel("RowCount"), "Record Count: 2");
-    EXPECT_EQ(shownColumn("Name"), (std::vector<std::string>{"ix_qty", "PrimaryKey"}));
-    EXPECT_EQ(shownColumn("Type"), (std::vector<std::string>{"Index", "Primary"}));
-    EXPECT_EQ(shownColumn("Columns"), (std::vector<std::string>{"qty", "order_id, product"}));
+    EXPECT_EQ(shownColumn("Name"), (std::vector<std::string>{"PrimaryKey", "ix_qty"}));
+    EXPECT_EQ(shownColumn("Type"), (std::vector<std::string>{"Primary Key", ""}));
+    EXPECT_EQ(shownColumn("Columns"), (std::vector<std::string>{"order_id, product", "qty"}));
 
     rightClickChoosing(objectNode("Table", "Order Details"), "pmnuTable", "PK/FK");
-    EXPECT_EQ(shownColumn("Type"), (std::vector<std::string>{"Primary Key", "Foreign Key"}));
-    EXPECT_EQ(shownColumn("Columns"), (std::vector<std::string>{"order_id, product", "order_id -> Orders.id"}));
+    EXPECT_EQ(shownColumn("Name"), (std::vector<std::string>{"PrimaryKey", "OrdersOrder Details"}));
+    EXPECT_EQ(shownColumn("Type"), (std::vector<std::string>{"PK", "FK"}));
+    EXPECT_EQ(shownColumn("Columns"), (std::vector<std::string>{"order_id, product", "order_id"}));
 
     // the catalogue function takes the name without the quotes the tree put around it
     rightClickChoosing(objectNode("Table", "Order Details"), "pmnuTable", "Columns");

@@ -379,10 +379,7 @@ TEST_F(QueryResultsTest, TreeTablesWithBlanksAndQuotesAreReadOnEverySource) {
             con->execute("create table " + quoted + " (id int)");
             con->execute("insert into " + quoted + " values (1)");
         }
-        // on MariaDB a double quote inside back-quotes still trips the engine's check of balanced
-        // quotes, so there only the name with a blank is read through the tree
-        const bool maria = std::string_view(alias) == "maria";
-        sources.push_back({&openWindow(alias), maria ? std::vector<std::string>{serverTables[0]} : serverTables});
+        sources.push_back({&openWindow(alias), serverTables});
     }
     for (const Source& source : sources) {
         FormSubMain& form = *source.form;

@@ -42,6 +42,8 @@ CancellationScope::CancellationScope(std::shared_ptr<Cancellation> cancellation)
 
 CancellationScope::~CancellationScope() { installedCancellation = std::move(previous_); }
 
+bool cancellationRequested() { return installedCancellation && installedCancellation->cancelRequested(); }
+
 RunningStatement::RunningStatement(Provider& provider) : cancellation_(installedCancellation) {
     if (!cancellation_) return;
     std::lock_guard lock(cancellation_->mutex_);

@@ -53,7 +53,9 @@ const std::map<SchemaEnum, Shape>& shapes() {
            {"DATETIME_PRECISION", adUnsignedInt}, {"CHARACTER_SET_CATALOG", kText},
            {"CHARACTER_SET_SCHEMA", kText}, {"CHARACTER_SET_NAME", kText}, {"COLLATION_CATALOG", kText},
            {"COLLATION_SCHEMA", kText}, {"COLLATION_NAME", kText}, {"DOMAIN_CATALOG", kText},
-           {"DOMAIN_SCHEMA", kText}, {"DOMAIN_NAME", kText}, {"DESCRIPTION", kText}},
+           {"DOMAIN_SCHEMA", kText}, {"DOMAIN_NAME", kText}, {"DESCRIPTION", kText},
+           // beyond ADO's columns: the type as the database names it ("VARCHAR(40)", "TINYINT")
+           {"TYPE_NAME", kText}},
           {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "COLUMN_NAME"}}},
         {adSchemaIndexes,
          {{{"TABLE_CATALOG", kText}, {"TABLE_SCHEMA", kText}, {"TABLE_NAME", kText}, {"INDEX_CATALOG", kText},

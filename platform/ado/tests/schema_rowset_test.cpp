@@ -1,5 +1,6 @@
 #include "ado/connection.h"
 #include "ado/recordset.h"
+#include "automation/vb_text.h"
 #include "connection_sources.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,47 @@ TEST(SchemataTest, PostgreSqlSchemataBelongToTheCurrentCatalog) {
     const auto names = column(*rows, "SCHEMA_NAME");
     EXPECT_NE(std::find(names.begin(), names.end(), "public"), names.end());
     for (const auto& catalog : column(*rows, "CATALOG_NAME")) EXPECT_EQ(catalog, current);
+}
+
+TEST_P(SchemaRowsetTest, ColumnsNameTheirDeclaredType) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = db.connect();
+    createFixture(*connection);
+    auto rows = connection->openSchema(ado::adSchemaColumns, {db.catalog(), db.schema(), Variant("customer")});
+    rows->setSort("ORDINAL_POSITION");
+    auto names = column(*rows, "TYPE_NAME");
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_NE(automation::UCase(names[1]).find("VARCHAR"), std::string::npos) << names[1];
+    if (GetParam() == Source::Desktop) {
+        EXPECT_EQ(names[3], "NUMERIC(10,2)");  // as declared
+    }
+}
+
+// The desktop provider: generated columns are columns, the primary key's index comes first,
+// and a foreign key is named after its parent and child in the order the child declares them,
+// whatever ids SQLite gives them.
+TEST(DesktopSchemaRowsets, GeneratedColumnsPrimaryIndexFirstAndRelationNames) {
+    ADO_REQUIRE_DATABASE(db, Source::Desktop);
+    auto connection = db.connect();
+    connection->execute("CREATE TABLE p (a INTEGER PRIMARY KEY)");
+    connection->execute("CREATE TABLE q (b INTEGER PRIMARY KEY)");
+    connection->execute("CREATE TABLE c (k TEXT, x REFERENCES p, y REFERENCES q ON UPDATE CASCADE, z REFERENCES p, "
+                        "twice INTEGER GENERATED ALWAYS AS (x * 2), PRIMARY KEY (k))");
+    connection->execute("CREATE INDEX a_first_by_name ON c (x)");
+
+    auto columns = connection->openSchema(ado::adSchemaColumns, {Variant(), Variant(), Variant("c")});
+    columns->setSort("ORDINAL_POSITION");
+    EXPECT_EQ(column(*columns, "COLUMN_NAME"), (std::vector<std::string>{"k", "x", "y", "z", "twice"}));
+    EXPECT_EQ(column(*columns, "ORDINAL_POSITION"), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+
+    auto indexes = connection->openSchema(ado::adSchemaIndexes, {Variant(), Variant(), Variant(), Variant(), Variant("c")});
+    EXPECT_EQ(column(*indexes, "INDEX_NAME"), (std::vector<std::string>{"PrimaryKey", "a_first_by_name"}));
+
+    auto keys = connection->openSchema(ado::adSchemaForeignKeys,
+                                       {Variant(), Variant(), Variant(), Variant(), Variant(), Variant("c")});
+    EXPECT_EQ(column(*keys, "FK_NAME"), (std::vector<std::string>{"pc", "qc", "pc1"}));
+    EXPECT_EQ(column(*keys, "FK_COLUMN_NAME"), (std::vector<std::string>{"x", "y", "z"}));
+    EXPECT_EQ(column(*keys, "UPDATE_RULE"), (std::vector<std::string>{"NO ACTION", "CASCADE", "NO ACTION"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, SchemaRowsetTest,

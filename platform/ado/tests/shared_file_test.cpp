@@ -2,6 +2,7 @@
 // driver at the same time, as the program and the native library keep it.
 
 #include "ado/connection.h"
+#include "ado/forward_cursor.h"
 #include "ado/recordset.h"
 #include "connection_sources.h"
 #include "test_services.h"
@@ -108,6 +109,34 @@ TEST(DesktopFile, OpeningAndReadingChangesNothing) {
         }
         EXPECT_EQ(fileBytes(path), before);
     }
+}
+
+// One thread reads a file through one connection and, before that read ends, through a second
+// connection, while another thread's write waits for the first read to end. With one long
+// wait each, the write and the second read waited for each other until one gave up with
+// "database is locked"; each lets go and tries again instead, and both end well.
+TEST(DesktopFile, ReadThroughASecondConnectionWhileAWriteWaitsForTheFirst) {
+    const std::string path = tarnwick::testing::makeTempFolder("ado_locks_") + "/user.sqlite";
+    setJournalMode(path, "delete");
+    auto open = [&] {
+        auto connection = ado::Connection::create();
+        connection->open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path);
+        return connection;
+    };
+    auto first = open(), second = open(), writer = open();
+    first->execute("INSERT INTO kept (v) VALUES ('y')");
+
+    auto reading = first->openForwardCursor("SELECT v FROM kept");
+    ASSERT_TRUE(reading->moveNext());
+    auto write = std::async(std::launch::async, [&] { writer->execute("INSERT INTO kept (v) VALUES ('z')"); });
+    // The write holds its pending lock and waits for the first read; the second read meets it.
+    ASSERT_EQ(write.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    EXPECT_EQ(second->execute("SELECT COUNT(*) FROM kept")->fields()[0].value().toInt32(), 2);
+    EXPECT_TRUE(reading->moveNext());
+    EXPECT_FALSE(reading->moveNext());
+    reading.reset();
+    EXPECT_NO_THROW(write.get());
+    EXPECT_EQ(second->execute("SELECT COUNT(*) FROM kept")->fields()[0].value().toInt32(), 3);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sqltext/scanner.h"
+
 namespace automation {
 namespace {
 
@@ -173,7 +175,7 @@ int StrComp(std::string_view a, std::string_view b, CompareMethod compare) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) { return StrComp(a, b, CompareMethod::Text) == 0; }
+bool equalsNoCase(std::string_view a, std::string_view b) { return sqltext::equalsAsciiNoCase(a, b); }
 
 std::vector<std::string> Split(std::string_view text, std::string_view delimiter) {
     if (text.empty()) return {};

@@ -156,6 +156,14 @@ bool equalsAsciiNoCase(std::string_view a, std::string_view b) {
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 
+bool startsWithAsciiNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && equalsAsciiNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool endsWithAsciiNoCase(std::string_view text, std::string_view ending) {
+    return text.size() >= ending.size() && equalsAsciiNoCase(text.substr(text.size() - ending.size()), ending);
+}
+
 std::string_view trimBlanks(std::string_view text) {
     while (!text.empty() && isSpaceByte(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
     while (!text.empty() && isSpaceByte(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);

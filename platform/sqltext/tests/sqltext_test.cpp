@@ -144,6 +144,26 @@ TEST(SqlTextScanner, QuotedStretchesMaskedTheirDelimitersKept) {
     EXPECT_TRUE(sqltext::quotedStretchAt("-- ab", 0).closed);
 }
 
+TEST(SqlTextCompare, AsciiCaseIgnoredOtherBytesAsTheyAre) {
+    const struct {
+        std::string_view text, part;
+        bool equal, starts, ends;
+    } cases[] = {
+        {"Data.SQLite", "data.sqlite", true, true, true},
+        {"book.DB", ".db", false, false, true},
+        {"SQLPrimaryKeys x", "sqlprimarykey", false, true, false},
+        {"\xc3\x84" "b", "\xc3\xa4" "B", false, false, false},  // only ASCII letters fold
+        {"ab", "abc", false, false, false},
+        {"", "", true, true, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sqltext::equalsAsciiNoCase(c.text, c.part), c.equal) << c.text;
+        EXPECT_EQ(sqltext::startsWithAsciiNoCase(c.text, c.part), c.starts) << c.text;
+        EXPECT_EQ(sqltext::endsWithAsciiNoCase(c.text, c.part), c.ends) << c.text;
+    }
+    EXPECT_EQ(sqltext::trimBlanks(" \t\r\n\v\fa b \n"), "a b");
+}
+
 TEST(SqlTextAliasReferences, BuiltAndParsed) {
     EXPECT_EQ(sqltext::aliasReference("lab", "t"), "[lab].t");
     EXPECT_EQ(sqltext::aliasReference("lab"), "[lab].");

@@ -45,4 +45,8 @@ private:
     std::shared_ptr<Cancellation> previous_;
 };
 
+// True when the cancellation installed for this thread was asked for: work made of several
+// statements stops there rather than have every later statement refused.
+bool cancellationRequested();
+
 }  // namespace ado

@@ -24,4 +24,24 @@ using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 // connection's message otherwise.
 int check(int rc, sqlite3* database, const char* what);
 
+// How long a statement waits in all for other connections' locks on its file, and how long
+// SQLite itself waits at one try.
+inline constexpr int kBusyTimeoutMs = 10000;
+inline constexpr int kBusyTryMs = 150;
+
+// Sets a connection's wait at one try; the calls below try again up to kBusyTimeoutMs.
+void waitForLocks(sqlite3* database);
+
+// A statement that SQLite gives up as busy is tried again when trying again is sound: it
+// changed nothing (a read, BEGIN, COMMIT) or SQLite rolled it back (a write outside a
+// transaction). Giving up and trying again lets go of the locks taken meanwhile: with one
+// wait of ten seconds, a thread reading a file through one connection while it asks another
+// connection for a read lock, and a thread whose write waits for that first read to end,
+// each wait for the other until one fails with "database is locked".
+StatementPtr prepareWaiting(sqlite3* database, const char* sql, int size, const char** tail);
+// The statement's first step (a later one holds its locks already), checked like check().
+int firstStepWaiting(sqlite3* database, sqlite3_stmt* statement);
+// Runs one statement that returns no rows.
+void runWaiting(sqlite3* database, const char* sql);
+
 }  // namespace ado::sqlite

@@ -138,7 +138,7 @@ Rowset columns(const ConnectionHandle& connection, const Restrictions& restricti
         auto type = adoTypeCode(at(row, 5));
         result.add().set("TABLE_CATALOG", at(row, 1)).set("TABLE_SCHEMA", at(row, 2)).set("TABLE_NAME", at(row, 3));
         result.set("COLUMN_NAME", at(row, 4)).set("DATA_TYPE", type).set("IS_NULLABLE", nullableFlag(at(row, 11)));
-        result.set("ORDINAL_POSITION", at(row, 17)).set("DESCRIPTION", at(row, 12));
+        result.set("ORDINAL_POSITION", at(row, 17)).set("DESCRIPTION", at(row, 12)).set("TYPE_NAME", at(row, 6));
         result.set("COLUMN_HASDEFAULT", Variant(!at(row, 13).isNull())).set("COLUMN_DEFAULT", at(row, 13));
         DataType adoType = type.isNull() ? adVarChar : static_cast<DataType>(type.toInt32());
         if (isTextType(adoType) || isBinaryType(adoType)) {

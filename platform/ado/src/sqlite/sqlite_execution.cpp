@@ -153,7 +153,7 @@ class SqliteForwardCursor final : public ForwardCursor {
 public:
     SqliteForwardCursor(sqlite3* database, StatementPtr statement, std::shared_ptr<void> keepAlive)
         : keepAlive_(std::move(keepAlive)), database_(database), statement_(std::move(statement)) {
-        pending_ = check(sqlite3_step(statement_.get()), database_, "sqlite3_step") == SQLITE_ROW;
+        pending_ = firstStepWaiting(database_, statement_.get()) == SQLITE_ROW;
         const int columns = sqlite3_column_count(statement_.get());
         for (int i = 0; i < columns; ++i) {
             std::vector<Variant> first;
@@ -223,7 +223,7 @@ private:
 };
 
 Result runOne(sqlite3* database, sqlite3_stmt* statement) {
-    int rc = check(sqlite3_step(statement), database, "sqlite3_step");
+    int rc = firstStepWaiting(database, statement);
     Result result;
     if (sqlite3_column_count(statement) > 0)
         result.rowset = readRows(database, statement, rc);
@@ -240,11 +240,8 @@ std::vector<Result> runStatements(sqlite3* database, const std::string& sql, con
     const char* rest = sql.c_str();
     const char* end = rest + sql.size();
     while (rest < end) {
-        sqlite3_stmt* raw = nullptr;
         const char* tail = nullptr;
-        check(sqlite3_prepare_v2(database, rest, static_cast<int>(end - rest), &raw, &tail), database,
-              "sqlite3_prepare_v2");
-        StatementPtr statement(raw);
+        StatementPtr statement = prepareWaiting(database, rest, static_cast<int>(end - rest), &tail);
         rest = tail;
         if (!statement) continue;  // blanks or a comment after the last statement
         const int markers = sqlite3_bind_parameter_count(statement.get());
@@ -263,11 +260,8 @@ std::vector<Result> runStatements(sqlite3* database, const std::string& sql, con
 
 std::unique_ptr<ForwardCursor> openForwardCursor(sqlite3* database, const std::string& sql,
                                                  std::shared_ptr<void> keepAlive) {
-    sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
-    check(sqlite3_prepare_v2(database, sql.c_str(), static_cast<int>(sql.size()), &raw, &tail), database,
-          "sqlite3_prepare_v2");
-    StatementPtr statement(raw);
+    StatementPtr statement = prepareWaiting(database, sql.c_str(), static_cast<int>(sql.size()), &tail);
     const bool onlyBlanksAfter = std::all_of(tail, sql.c_str() + sql.size(),
                                              [](unsigned char c) { return std::isspace(c) || c == ';'; });
     if (!statement || sqlite3_column_count(statement.get()) == 0 || !onlyBlanksAfter)
@@ -288,7 +282,7 @@ namespace ado {
 
 std::shared_ptr<Recordset> readStatementRows(sqlite3* database, sqlite3_stmt* statement,
                                              const std::vector<std::string>& declaredTypes) {
-    const int rc = sqlite::check(sqlite3_step(statement), database, "sqlite3_step");
+    const int rc = sqlite::firstStepWaiting(database, statement);
     return recordsetOf(sqlite::readRows(database, statement, rc, declaredTypes));
 }
 

@@ -2,6 +2,10 @@
 
 #include "ado/connection_errors.h"
 
+#include <chrono>
+#include <random>
+#include <thread>
+
 namespace ado::sqlite {
 
 int check(int rc, sqlite3* database, const char* what) {
@@ -10,6 +14,61 @@ int check(int rc, sqlite3* database, const char* what) {
     int code = database ? sqlite3_extended_errcode(database) : rc;
     raiseProviderError(kProviderFailure, kDesktopProviderSource, message.empty() ? std::string(what) + " failed" : message,
                        {}, code);
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool isBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY; }
+
+// A pause of a few milliseconds, different for each thread's tries, so that two connections
+// that gave up together do not meet again at their next try.
+void pauseBeforeNextTry() {
+    thread_local std::minstd_rand random{std::random_device{}()};
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(5, 50)(random)));
+}
+
+// Calls tryOnce until it ends otherwise than busy, it may not be tried again, or the time is up.
+template <class Try, class Retryable>
+int waitingOutLocks(Try tryOnce, Retryable retryable) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        const int rc = tryOnce();
+        if (!isBusy(rc) || Clock::now() >= deadline || !retryable()) return rc;
+        pauseBeforeNextTry();
+    }
+}
+
+}  // namespace
+
+void waitForLocks(sqlite3* database) {
+    check(sqlite3_busy_timeout(database, kBusyTryMs), database, "sqlite3_busy_timeout");
+}
+
+StatementPtr prepareWaiting(sqlite3* database, const char* sql, int size, const char** tail) {
+    sqlite3_stmt* raw = nullptr;
+    const int rc = waitingOutLocks([&] { return sqlite3_prepare_v2(database, sql, size, &raw, tail); },
+                                   [] { return true; });
+    StatementPtr statement(raw);
+    check(rc, database, "sqlite3_prepare_v2");
+    return statement;
+}
+
+int firstStepWaiting(sqlite3* database, sqlite3_stmt* statement) {
+    const int rc = waitingOutLocks([&] { return sqlite3_step(statement); },
+                                   [&] {
+                                       if (!sqlite3_stmt_readonly(statement) && !sqlite3_get_autocommit(database))
+                                           return false;
+                                       sqlite3_reset(statement);
+                                       return true;
+                                   });
+    return check(rc, database, "sqlite3_step");
+}
+
+void runWaiting(sqlite3* database, const char* sql) {
+    StatementPtr statement = prepareWaiting(database, sql, -1, nullptr);
+    if (statement) firstStepWaiting(database, statement.get());
 }
 
 }  // namespace ado::sqlite

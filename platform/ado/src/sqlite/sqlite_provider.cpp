@@ -22,15 +22,18 @@ DatabasePtr openFile(const std::string& path) {
     DatabasePtr database(raw);
     check(rc, database.get(), "sqlite3_open_v2");
     sqlite3_extended_result_codes(database.get(), 1);
-    check(sqlite3_busy_timeout(database.get(), kBusyTimeoutMs), database.get(), "sqlite3_busy_timeout");
+    waitForLocks(database.get());
     // Reading the schema reads the file: one that is no database fails here, at opening. The
     // file keeps its journal mode: the system's own databases are made with WAL, a user's
     // file stays as its owner made it.
-    rc = sqlite3_exec(database.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
+    try {
+        runWaiting(database.get(), "SELECT count(*) FROM sqlite_master");
+    } catch (const ProviderError& error) {
+        const Error& cause = error.records().front();
         raiseProviderError(kProviderFailure, kDesktopProviderSource,
-                           "Cannot open the database file '" + path + "': " + sqlite3_errmsg(database.get()) + ".",
-                           {}, sqlite3_extended_errcode(database.get()));
+                           "Cannot open the database file '" + path + "': " + cause.description + ".", {},
+                           cause.nativeError);
+    }
     return database;
 }
 
@@ -58,9 +61,7 @@ std::unique_ptr<ForwardCursor> SqliteProvider::openCursor(const std::string& sql
 // long as execute runs.
 void SqliteProvider::interrupt() { sqlite3_interrupt(database_.get()); }
 
-void SqliteProvider::run(const char* sql) {
-    check(sqlite3_exec(database_.get(), sql, nullptr, nullptr, nullptr), database_.get(), sql);
-}
+void SqliteProvider::run(const char* sql) { runWaiting(database_.get(), sql); }
 
 void SqliteProvider::beginTransaction() {
     if (inTransaction_)

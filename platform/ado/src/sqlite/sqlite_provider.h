@@ -8,9 +8,6 @@
 
 namespace ado::sqlite {
 
-// How long a statement waits for another connection's write to finish.
-inline constexpr int kBusyTimeoutMs = 10000;
-
 class SqliteProvider : public Provider {
 public:
     explicit SqliteProvider(const std::string& path);

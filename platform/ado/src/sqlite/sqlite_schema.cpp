@@ -4,6 +4,8 @@
 #include "sqlite_execution.h"
 #include "sqlite_types.h"
 
+#include <map>
+
 namespace ado::sqlite {
 namespace {
 
@@ -49,12 +51,18 @@ Rowset tables(sqlite3* database, const Restrictions& restrictions, bool viewsOnl
 Rowset columns(sqlite3* database, const Restrictions& restrictions) {
     SchemaRows result(adSchemaColumns);
     for (const auto& entry : tableEntries(database, restrictionText(restrictions, 2))) {
-        auto info = query(database, "SELECT cid, name, type, \"notnull\", dflt_value FROM pragma_table_info(?1)",
+        // table_xinfo lists generated columns too, which a SELECT * gives; the hidden columns
+        // of a virtual table (hidden = 1) are left out, as the SELECT * leaves them out.
+        auto info = query(database,
+                          "SELECT cid, name, type, \"notnull\", dflt_value FROM pragma_table_xinfo(?1) "
+                          "WHERE hidden <> 1 ORDER BY cid",
                           {entry.name});
+        std::int64_t ordinal = 0;
         for (const auto& row : info.rows) {
             auto field = fieldInfoOfDeclared(row[1].toString(), row[2].textOrEmpty(), row[3].toInt64() == 0);
             result.add().set("TABLE_NAME", Variant(entry.name)).set("COLUMN_NAME", row[1]);
-            result.set("ORDINAL_POSITION", Variant(row[0].toInt64() + 1)).set("DATA_TYPE", Variant(std::int32_t{field.type}));
+            result.set("TYPE_NAME", Variant(row[2].textOrEmpty()));
+            result.set("ORDINAL_POSITION", Variant(++ordinal)).set("DATA_TYPE", Variant(std::int32_t{field.type}));
             result.set("IS_NULLABLE", Variant(row[3].toInt64() == 0)).set("COLUMN_FLAGS", Variant(field.attributes));
             result.set("COLUMN_HASDEFAULT", Variant(!row[4].isNull())).set("COLUMN_DEFAULT", row[4]);
             if (isTextType(field.type) || isBinaryType(field.type)) {
@@ -112,8 +120,9 @@ Rowset indexes(sqlite3* database, const Restrictions& restrictions) {
             for (const auto& column : primaryKeyColumns(database, entry.name))
                 addIndexRow(result, entry.name, Variant(kPrimaryKeyName), true, true, ++ordinal, Variant(column), false);
         }
-        auto list = query(database, "SELECT name, \"unique\", origin FROM pragma_index_list(?1) ORDER BY name",
-                          {entry.name});
+        // the primary key's index first, as the rowid key's, then the others by name
+        auto list = query(database, "SELECT name, \"unique\", origin FROM pragma_index_list(?1) "
+                                    "ORDER BY origin = 'pk' DESC, name", {entry.name});
         for (const auto& index : list.rows) {
             const bool primary = index[2].toString() == "pk";
             auto keys = query(database, "SELECT seqno, name, \"desc\" FROM pragma_index_xinfo(?1) WHERE key = 1 "
@@ -131,12 +140,30 @@ Variant ruleText(const Variant& action) {
     return Variant(text.empty() || text == "RESTRICT" ? std::string("NO ACTION") : text);
 }
 
+// SQLite numbers a table's foreign keys from the last declared one: the keys are taken in
+// the order the table declares them. A key is named as Jet names a relation, the parent's
+// name followed by the child's, with 1, 2... after it for a further key from the same child
+// to the same parent; the name depends on neither the other keys of the table nor their ids.
+std::map<std::int64_t, std::string> foreignKeyNames(const std::string& child, const Rowset& keys) {
+    std::map<std::int64_t, std::string> names;
+    std::map<std::string, int> keysPerParent;
+    for (const auto& key : keys.rows) {
+        const auto id = key[0].toInt64();
+        if (names.count(id)) continue;
+        const auto parent = key[2].toString();
+        const int earlier = keysPerParent[parent]++;
+        names[id] = parent + child + (earlier > 0 ? std::to_string(earlier) : std::string());
+    }
+    return names;
+}
+
 Rowset foreignKeys(sqlite3* database, const Restrictions& restrictions) {
     SchemaRows result(adSchemaForeignKeys);
     for (const auto& entry : tableEntries(database, restrictionText(restrictions, 5))) {
         if (entry.type == "VIEW") continue;
         auto keys = query(database, "SELECT id, seq, \"table\", \"from\", \"to\", on_update, on_delete "
-                                    "FROM pragma_foreign_key_list(?1) ORDER BY id, seq", {entry.name});
+                                    "FROM pragma_foreign_key_list(?1) ORDER BY id DESC, seq", {entry.name});
+        const auto names = foreignKeyNames(entry.name, keys);
         for (const auto& key : keys.rows) {
             auto parent = key[2].toString();
             auto parentColumn = key[4];
@@ -146,12 +173,11 @@ Rowset foreignKeys(sqlite3* database, const Restrictions& restrictions) {
                 auto seq = static_cast<std::size_t>(key[1].toInt64());
                 if (seq < parentKey.size()) parentColumn = Variant(parentKey[seq]);
             }
-            auto id = key[0].toInt64();
             result.add().set("PK_TABLE_NAME", Variant(parent)).set("PK_COLUMN_NAME", parentColumn);
             result.set("FK_TABLE_NAME", Variant(entry.name)).set("FK_COLUMN_NAME", key[3]);
             result.set("ORDINAL", Variant(key[1].toInt64() + 1)).set("UPDATE_RULE", ruleText(key[5]));
             result.set("DELETE_RULE", ruleText(key[6])).set("PK_NAME", Variant(kPrimaryKeyName));
-            result.set("FK_NAME", Variant(parent + entry.name + (id > 0 ? std::to_string(id) : std::string())));
+            result.set("FK_NAME", Variant(names.at(key[0].toInt64())));
         }
     }
     return result.take();

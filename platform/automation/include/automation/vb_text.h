@@ -57,6 +57,7 @@ std::string StringOf(std::size_t count, char character);  // VB's String(count, 
 
 // StrComp: -1, 0 or 1.
 int StrComp(std::string_view a, std::string_view b, CompareMethod compare = CompareMethod::Binary);
+// StrComp of Text equal to 0: ASCII letter case ignored.
 bool equalsNoCase(std::string_view a, std::string_view b);
 
 // Split(text, delimiter): an empty text gives no items; an empty delimiter gives the text.

@@ -65,6 +65,8 @@ std::string maskQuotedStretches(std::string_view text, char fill);
 
 // ASCII letter case ignored; other bytes compared as they are.
 bool equalsAsciiNoCase(std::string_view a, std::string_view b);
+bool startsWithAsciiNoCase(std::string_view text, std::string_view prefix);
+bool endsWithAsciiNoCase(std::string_view text, std::string_view ending);
 // The text without blanks, TABs, line ends, form feeds and vertical tabs at either end.
 std::string_view trimBlanks(std::string_view text);
 

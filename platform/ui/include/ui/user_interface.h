@@ -31,6 +31,11 @@ public:
     // The typed text, or nothing when the user cancelled.
     virtual std::optional<std::string> input(const std::string& prompt, const std::string& title,
                                              const std::string& defaultText = {}) = 0;
+    // A secret typed where it cannot be read over the shoulder, or nothing when the user
+    // cancelled. An interface without a screen asks as it asks for any text.
+    virtual std::optional<std::string> password(const std::string& prompt, const std::string& title) {
+        return input(prompt, title);
+    }
     // Appends a line to the progress text that the caller attached, if any.
     virtual void progressLine(const std::string& line) = 0;
 };

@@ -1,0 +1,186 @@
+#pragma once
+// A copy plan: which tables of a source alias are made again in a target alias, which source
+// column feeds each target column, how several source tables are joined, which rows go along,
+// and whether the indexes follow. The plan owns no window: the wizard, the job runner and the
+// tests work on it alike. CopyJob() is the program's one current plan.
+//
+// The statements built from a plan (read, write, index) are in copy_statements.cpp, the plan's
+// storage as a copy job in copy_job_storage.cpp, its run in copy_execution.cpp. Operations that
+// read a database run on the engine thread (EngineCall); failures reach the caller unless a
+// method says otherwise.
+
+#include "common/app_db_statements.h"
+#include "common/keyed_list.h"
+#include "common/table_indexes.h"
+
+#include "automation/collection.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QWidget;
+
+namespace ado {
+class Recordset;
+}
+namespace ui {
+class UserInterface;
+}
+namespace zelk {
+class ITarnwick;
+class ProgressTextBox;
+}
+
+namespace tarnwick {
+
+class ProgramContext;
+class CopyDatabase;
+
+// One target column.
+struct CopyField {
+    std::string name;     // the target column, also its key in the table
+    std::string scolumn;  // the source column, as the source alias names it
+    std::string stable;   // the source table, without alias prefix
+
+    void Init(const std::string& dcolumnName, const std::string& scolumName, const std::string& stableName);
+};
+using CopyField_Collection = KeyedList<CopyField>;
+
+// How one alias writes names in statements: its identifier quote character and DBMS name.
+struct NameQuoting {
+    std::string quoteChar = "\"";
+    std::string dbms;
+
+    // Quoted when the alias needs it (a blank, a reserved word, capitals on PostgreSQL).
+    std::string whenNeeded(std::string_view name) const;
+    // Always quoted.
+    std::string always(std::string_view name) const;
+    // A table name whose parts (schema.table) are each quoted when needed.
+    std::string table(std::string_view name) const;
+};
+
+// A source table and its letter in a read statement.
+struct LetteredTable {
+    std::string table;
+    char letter = 'A';
+};
+
+// The indexes of a source table of the plan's source alias; none when it has none.
+using IndexReader = std::function<std::shared_ptr<Index_Collection>(const std::string& sourceTable)>;
+
+// One target table.
+class CopyTable {
+public:
+    std::string name;  // the target table, also its key in the plan
+    bool copyIndex = false;
+    bool copyData = false;
+    std::string join;    // condition between the source tables, columns qualified by table name
+    std::string filter;  // condition on the source rows; blank for all rows
+    CopyField_Collection copyFields;
+
+    // A target table made from one whole source table of the plan's source alias.
+    void Init(ProgramContext& context, CopyDatabase& plan, const std::string& stable, bool copyIdx, bool copydt);
+    // A stored table: the column rows from rst's current row to its end.
+    void init2(const std::string& dtable, bool copyIdx, bool copydt, const std::string& filterCon,
+               const std::string& joinCon, ado::Recordset& rst);
+
+    // The read statement; with several source tables and no join errMsg is set and the
+    // statement is not to be run.
+    std::string MakeReadQuery(const CopyDatabase& plan, std::string& errMsg) const;
+    // A parameterised insert of the target columns.
+    std::string MakeWriteQuery(std::string& errMsg) const;
+    // The index statements for the target table, from the source tables' indexes.
+    std::vector<std::string> MakeIndexQuery(ProgramContext& context, const CopyDatabase& plan,
+                                            std::string& errMsg) const;
+    std::vector<std::string> MakeIndexQuery(const CopyDatabase& plan, const IndexReader& readIndexes,
+                                            std::string& errMsg) const;
+
+    static bool found(std::string_view nm, const CopyField_Collection& col) { return col.Exists(nm); }
+
+    // The table's rows of a job: the table row, then its column rows, each reaching the job
+    // (and the table) through the user's job name, so that a whole save is one transaction.
+    AppDbStatement MakeSaveTableQuery(const automation::Variant& uid, const std::string& jobName) const;
+    std::vector<AppDbStatement> MakeSaveColumnQuery(const automation::Variant& uid, const std::string& jobName) const;
+
+    // The source tables lettered by first use: "A", "B", ... More than 26 raise.
+    std::vector<LetteredTable> Letters() const;
+
+private:
+    static std::string ReplaceTableNamesWithLetters(std::string_view text, const std::vector<LetteredTable>& letters);
+};
+using CopyTable_Collection = KeyedList<CopyTable>;
+
+// The label lines of a copy run's progress panel; any thread may call them.
+class CopyProgressLabels {
+public:
+    virtual ~CopyProgressLabels() = default;
+    virtual void SetProgressTask(const std::string& text) = 0;
+    virtual void SetProgressAction(const std::string& text) = 0;
+};
+
+// The plan.
+class CopyDatabase {
+public:
+    CopyTable_Collection CopyTables;
+    std::string tgtAlias;
+    std::string srcAlias;
+    std::string desc;
+    std::string uid;
+    std::string jname;
+    bool isDirty = false;
+    // How the source and the target write names; read from the aliases when they are chosen
+    // or loaded, and again before a run.
+    NameQuoting sourceQuoting;
+    NameQuoting targetQuoting;
+
+    void CopyDBInit(const std::string& userId);
+    std::shared_ptr<automation::Collection> GetSourceTables(ProgramContext& context) const;
+    const automation::Collection& GetSourceTables2() const { return srcTableNames_; }
+    void SetTgtDbAlias(ProgramContext& context, const std::string& talias);
+    void SetSrcDbAlias(ProgramContext& context, const std::string& salias);
+    // The column names of a source table, read once per table name until CopyDBInit.
+    std::shared_ptr<automation::Collection> getSourceTableColumns(ProgramContext& context, const std::string& tbl);
+
+    // Stores the plan as the copy job jobName of uid, in one transaction: a failure leaves
+    // the old job as it was. Asks before it replaces a copy job; a name that another kind of
+    // job of the user holds is refused.
+    void Save(ProgramContext& context, QWidget* owner, const std::string& jobName);
+    // Makes the plan the stored copy job of the logged-on user; a failure is shown through
+    // userInterface and leaves the tables read before it. A missing job loads as an empty plan.
+    void Load(ProgramContext& context, QWidget* owner, ui::UserInterface& userInterface, const std::string& jobName);
+
+    // Runs the plan as one engine call: each table made and filled, then its indexes; a
+    // table's failure is written and the run goes on. Cancel stops the table in progress and
+    // ends the run, which then raises the cancellation; nothing else reaches the caller.
+    void CloneTables(ProgramContext& context, QWidget* owner, const std::string& logFile,
+                     const std::shared_ptr<zelk::ProgressTextBox>& progressTextBox,
+                     CopyProgressLabels* labels = nullptr);
+
+    static std::string AddObjectMarkToIndexCmd(std::string_view s, std::string_view quoteChar = "\"");
+
+private:
+    class Run;
+
+    void ReadQuoting(ProgramContext& context);
+    // The plain statement, and when it fails the quoted one, whose failure reaches the caller.
+    static void ExecuteIndexDdl(zelk::ITarnwick& engine, std::string plain, std::string quoted);
+
+    automation::Collection srcTableNames_;
+    automation::Collection columnCache_;
+};
+
+// The program's one current plan.
+CopyDatabase& CopyJob();
+void InitCopyDB(const std::string& uid);
+std::shared_ptr<automation::Collection> GetSourceColumns(ProgramContext& context, const std::string& tbl);
+bool CopyListEmpty();
+void CloseRecordsetIfOpen(const std::shared_ptr<ado::Recordset>& rs);
+void MoveFirstIfNotBof(const std::shared_ptr<ado::Recordset>& rs);
+
+// The alias's quoting rules as its connection reports them (on the engine thread).
+NameQuoting AliasNameQuoting(ProgramContext& context, const std::string& aliasName);
+
+}  // namespace tarnwick

@@ -1,0 +1,85 @@
+#include "jobs/job_entries.h"
+
+#include "jobs/column_editor_host.h"
+#include "jobs/dlg_col_edit2.h"
+#include "jobs/dlg_data_trans.h"
+
+#include "main/dlg_new_table.h"
+#include "main/program_entries.h"
+
+#include "common/form_conventions.h"
+#include "common/program_context.h"
+
+#include "zelk/engine_errors.h"
+
+#include <QCheckBox>
+#include <QPointer>
+
+namespace tarnwick {
+namespace {
+
+constexpr const char* kNewTableHostName = "ColumnEditorHost";
+
+// The Create Table dialog as a host of the column editor: the editor types into its query box.
+// A child of the dialog, made at the first binding, so it goes with the dialog.
+class NewTableHost : public QObject, public ColumnEditorHost {
+public:
+    explicit NewTableHost(DlgNewTable& dialog) : QObject(&dialog), dialog_(dialog) {
+        setObjectName(kNewTableHostName);
+    }
+
+    static NewTableHost& of(DlgNewTable& dialog) {
+        for (QObject* child : dialog.children())
+            if (auto* host = dynamic_cast<NewTableHost*>(child)) return *host;
+        return *new NewTableHost(dialog);  // owned by the dialog
+    }
+
+    Kind hostKind() const override { return Kind::NewTable; }
+    QWidget& hostWindow() override { return dialog_; }
+    QCheckBox& EditorOn() override { return dialog_.EditorOn(); }
+
+private:
+    DlgNewTable& dialog_;
+};
+
+void showColumnEditorFor(ProgramContext& context, DlgNewTable& dialog, bool shown) {
+    if (!shown) {
+        if (DlgColEdit2* editor = context.loadedInstance<DlgColEdit2>()) editor->hide();
+        return;
+    }
+    DlgColEdit2& editor = context.defaultInstance<DlgColEdit2>();
+    editor.InitForm(NewTableHost::of(dialog));
+    editor.move(dialog.x() + dialog.width() / 2, dialog.y() + static_cast<int>(0.2 * dialog.height()));
+    editor.show();
+    editor.raise();
+}
+
+}  // namespace
+
+void OpenDataTransJob(ProgramContext& context, const std::string& jobName, const std::string& jobType) {
+    QPointer<DlgDataTrans> window;
+    try {
+        window = new DlgDataTrans(context, context.frame());  // owned by the frame
+        if (window->Init(context.userId(), jobName, jobType)) {
+            window->show();
+            return;
+        }
+    } catch (...) {
+        context.userInterface().message(zelk::CurrentErrorDescription());
+    }
+    if (window && window->IsLoaded) Unload(*window);
+}
+
+void DoDataService(ProgramContext& context, std::int16_t index) {
+    const JobTypeNames& names = context.jobTypeNames();
+    if (index < 0 || static_cast<std::size_t>(index) >= names.size()) return;
+    OpenDataTransJob(context, "", names[static_cast<std::size_t>(index)]);
+}
+
+void FillJobEntries(ProgramEntries& entries) {
+    entries.DoDataService = &DoDataService;
+    entries.OpenDataTransJob = &OpenDataTransJob;
+    entries.DlgColEdit2 = &showColumnEditorFor;
+}
+
+}  // namespace tarnwick

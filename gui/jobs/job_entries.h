@@ -1,0 +1,21 @@
+#pragma once
+// The entry points through which the main window's menus and toolbar, and the Create Table
+// dialog, reach the job windows; the program fills its entry table with them.
+
+#include <cstdint>
+#include <string>
+
+namespace tarnwick {
+
+class ProgramContext;
+struct ProgramEntries;
+
+void FillJobEntries(ProgramEntries& entries);
+
+// A new data-management job editor, loaded and initialised, shown modeless over the frame;
+// a failure is shown and the window unloaded.
+void OpenDataTransJob(ProgramContext& context, const std::string& jobName, const std::string& jobType);
+// A new editor for the job-type word at that index of the job-type names.
+void DoDataService(ProgramContext& context, std::int16_t index);
+
+}  // namespace tarnwick
