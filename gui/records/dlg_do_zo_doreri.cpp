@@ -204,12 +204,7 @@ void DlgDoZoDoreri::Load() {
     }
 }
 
-void DlgDoZoDoreri::offerKeyFields() {
-    QStringList names;
-    for (int row = 0; row < Fg1_->rowCount(); ++row) names << GetGridCell(*Fg1_, row, 0);
-    Frame3_->offerFields(names, !KeyFields->empty());
-    Frame3_->raise();
-}
+void DlgDoZoDoreri::offerKeyFields() { Frame3_->offerGridFields(*Fg1_, !KeyFields->empty()); }
 
 // The field grid grew or shrank by d from its design height: the panel below it and the text
 // box follow, and the window keeps them inside.
