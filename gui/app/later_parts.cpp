@@ -25,6 +25,7 @@ ProgramEntries LaterParts() {
     };
     entries.ExecProc = ExecProc;
     entries.ShowRecordEditor = ShowRecordEditor;
+    entries.ShowRecordBrowser = ShowRecordBrowser;
     return entries;
 }
 

@@ -62,6 +62,12 @@ TwipRect twipGeometry(const QWidget& widget) { return twipRect(widget.geometry()
 
 void setTwipGeometry(QWidget& widget, const TwipRect& rect) { widget.setGeometry(pixelRect(rect)); }
 
+void KeepCaptionWhole(QWidget& control) {
+    const int needed = control.sizeHint().width();
+    if (needed <= control.width()) return;
+    control.setGeometry(control.x() - (needed - control.width()), control.y(), needed, control.height());
+}
+
 void setTwipWidth(QWidget& widget, float width) {
     TwipRect rect = twipGeometry(widget);
     rect.width = width;

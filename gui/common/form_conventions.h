@@ -62,6 +62,10 @@ Control& addControl(QWidget& parent, const char* name, const char* tagText = nul
 // buttons otherwise do (Default is a property of its own).
 QPushButton& addCommandButton(QWidget& parent, const char* name, const QString& caption);
 
+// The designs' widths were made for a narrower font: a control whose caption does not fit
+// widens to the left, its right edge kept.
+void KeepCaptionWhole(QWidget& control);
+
 // One side of a control's size changed, in twips; its place and the other side stay.
 void setTwipWidth(QWidget& widget, float width);
 void setTwipHeight(QWidget& widget, float height);

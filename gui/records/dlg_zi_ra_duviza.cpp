@@ -324,12 +324,7 @@ void DlgZiRaDuviza::Form_Load() {
     }
 }
 
-void DlgZiRaDuviza::layOutKeyChooser() {
-    QStringList names;
-    for (int row = 0; row < Fg1_->rowCount(); ++row) names << GetGridCell(*Fg1_, row, 0);
-    Frame3_->offerFields(names, !KeyFields->empty());
-    Frame3_->raise();
-}
+void DlgZiRaDuviza::layOutKeyChooser() { Frame3_->offerGridFields(*Fg1_, !KeyFields->empty()); }
 
 void DlgZiRaDuviza::fitWindowToGrid(float designHeight) {
     const float d = twipGeometry(*Fg1_).height - designHeight;

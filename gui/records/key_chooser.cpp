@@ -1,11 +1,14 @@
 #include "records/key_chooser.h"
 
+#include "controls/record_grid_helpers.h"
+
 #include "common/form_conventions.h"
 #include "controls/scrolled_window.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 
 namespace tarnwick {
 namespace {
@@ -79,6 +82,13 @@ void KeyChooser::offerFields(const QStringList& names, bool keysKnown) {
     ScrolledWindow2_->Refresh();
     showBoxes(false);
     setVisible(!keysKnown);
+}
+
+void KeyChooser::offerGridFields(const QTableWidget& grid, bool keysKnown) {
+    QStringList names;
+    for (int row = 0; row < grid.rowCount(); ++row) names << GetGridCell(grid, row, 0);
+    offerFields(names, keysKnown);
+    raise();
 }
 
 void KeyChooser::showBoxes(bool shown) {

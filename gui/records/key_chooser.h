@@ -12,6 +12,7 @@
 class QCheckBox;
 class QPlainTextEdit;
 class QPushButton;
+class QTableWidget;
 
 namespace tarnwick {
 
@@ -40,6 +41,8 @@ public:
     // not fit, widens for its scroll bar. The chooser shows its explanation again, and is
     // visible exactly when keysKnown is false.
     void offerFields(const QStringList& names, bool keysKnown);
+    // The field names of a record grid's rows (column 0) offered, the chooser brought to the front.
+    void offerGridFields(const QTableWidget& grid, bool keysKnown);
 
     QPlainTextEdit& Text3() const { return *Text3_; }
     ScrolledWindow& ScrolledWindow2() const { return *ScrolledWindow2_; }

@@ -1,9 +1,15 @@
+#include "records/blob_launch.h"
 #include "records/dlg_long_text.h"
 #include "records/single_table_query.h"
 #include "records/table_key_fields.h"
 
 #include "common/testing/program_fixture.h"
+#include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
+#include "common/form_conventions.h"
+#include "common/open_forms.h"
+#include "common/program_context.h"
+#include "test_services.h"
 
 #include "ado/connection.h"
 
@@ -14,6 +20,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 using namespace tarnwick;
 using namespace tarnwick::testing;
@@ -91,18 +100,87 @@ TEST_F(TableKeyFieldsTest, ListsTheKeyColumnsByName) {
     EXPECT_ANY_THROW(GetTableKeyFields(*context, *engine, "nosuch", "k"));
 }
 
-TEST(DlgLongText, ShowsTheWholeTextWrappedAndCopiesIt) {
+// One long line: unwrapped in Text1, wrapped in Text2 after "Word Wrap On"; Copy takes Text1
+// in either view, edits of the wrapped view reaching it only after switching back; Exit keeps
+// the view for the next text, the close box unloads the window.
+TEST(DlgLongText, TwoViewsCopyOfText1AndOneInstance) {
     std::shared_ptr<ScriptedUserInterface> ui = std::make_shared<ScriptedUserInterface>();
     ProgramContext context(ui);
-    DlgLongText dialog(context, nullptr);
-    const QString text = QString(1200, QChar(0xE9));
-    dialog.showText(text);
-    EXPECT_EQ(dialog.windowTitle(), "CLOB Text Display");
-    EXPECT_EQ(dialog.Text1().toPlainText(), text);
-    EXPECT_TRUE(dialog.Text1().isReadOnly());
-    EXPECT_EQ(dialog.Text1().lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    QTest::mouseClick(&findWidget<QPushButton>(dialog, "CopyCmd"), Qt::LeftButton);
+    QWidget frame;
+    context.setFrame(&frame);
+    const QString text = QString(3000, QChar(0xE9));
+    DlgLongText* window = &context.defaultInstance<DlgLongText>();
+    window->showText(text);
+    EXPECT_EQ(window->windowTitle(), "CLOB Text Display");
+    EXPECT_EQ(window->parentWidget(), &frame);
+    EXPECT_FALSE(window->isModal());
+    EXPECT_TRUE(context.openForms().Exists("DlgLongText"));
+    EXPECT_EQ(window->Text1().lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_FALSE(window->Text1().isReadOnly());
+    EXPECT_TRUE(window->Text2().isHidden());
+
+    if (const QString grabs = qEnvironmentVariable("TARNWICK_GRAB_DIR"); !grabs.isEmpty())
+        window->grab().save(grabs + "/long-text.png");
+    clickButton(*window, "WordWrapCmd");
+    EXPECT_EQ(window->WordWrapCmd().text(), "Word Wrap Off");
+    EXPECT_TRUE(window->Text2().isVisible());
+    EXPECT_TRUE(window->Text1().isHidden());
+    EXPECT_EQ(window->Text2().lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(window->Text2().toPlainText(), text);
+    window->Text2().appendPlainText("edited");
+    clickButton(*window, "CopyCmd");
     EXPECT_EQ(QApplication::clipboard()->text(), text);
+    clickButton(*window, "WordWrapCmd");
+    clickButton(*window, "CopyCmd");
+    EXPECT_EQ(QApplication::clipboard()->text(), text + "\nedited");
+
+    clickButton(*window, "WordWrapCmd");
+    clickButton(*window, "OKButton");
+    EXPECT_TRUE(window->isHidden());
+    context.defaultInstance<DlgLongText>().showText("second");
+    EXPECT_EQ(&context.defaultInstance<DlgLongText>(), window);
+    EXPECT_EQ(window->WordWrapCmd().text(), "Word Wrap Off");
+    EXPECT_EQ(window->Text2().toPlainText(), "second");
+
+    window->close();
+    QTest::qWait(0);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(context.loadedInstance<DlgLongText>());
+    EXPECT_FALSE(context.openForms().Exists("DlgLongText"));
+    DlgLongText& fresh = context.defaultInstance<DlgLongText>();
+    EXPECT_EQ(fresh.WordWrapCmd().text(), "Word Wrap On");
+    Unload(fresh);
+}
+
+// Opening a cell by a type: sound and movie as they are under "avi", text under "txt", an
+// image a private copy named after its kind, an extension a private copy with it; types that
+// would run the content are refused.
+TEST(BlobOpening, TypesAndPrivateCopies) {
+    const std::string folder = makeTempFolder("blobs");
+    const std::string cell = folder + "/MainWinBLOB1_3";
+    std::ofstream(cell, std::ios::binary) << "GIF89a....";
+    struct Case {
+        const char* type;
+        const char* extension;
+        std::string file;
+    };
+    for (const Case& c : {Case{"sound", "avi", cell}, Case{"movie", "avi", cell}, Case{"text", "txt", cell},
+                          Case{"image", "gif", cell + ".gif"}, Case{"pdf", "pdf", cell + ".pdf"}}) {
+        SCOPED_TRACE(c.type);
+        const BlobOpening opening = PrepareBlobOpening(cell, c.type);
+        EXPECT_EQ(opening.extension, c.extension);
+        EXPECT_EQ(opening.file, c.file);
+        EXPECT_EQ(std::filesystem::status(opening.file).permissions() & std::filesystem::perms::all,
+                  c.file == cell ? std::filesystem::status(cell).permissions() & std::filesystem::perms::all
+                                 : std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+    for (const char* refused : {"sh", "DESKTOP", "so", "exe", "p df", "../x", "tar.gz", ""}) {
+        SCOPED_TRACE(refused);
+        EXPECT_THROW(PrepareBlobOpening(cell, refused), RefusedBlobType);
+    }
+    EXPECT_FALSE(std::filesystem::exists(cell + ".sh"));
+    EXPECT_THROW(OpenBlobFile(cell, "zzzq"), std::runtime_error);  // no program for the type
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,0 +1,408 @@
+// The record browser on real results, opened by the main window's "Record Browser" command and
+// driven through its controls: the window around the record, the key chooser, record picks,
+// the BLOB/CLOB area and the copy tools.
+#include "record_editor_fixture.h"
+
+#include "records/dlg_do_zo_doreri.h"
+#include "records/key_chooser.h"
+#include "records/record_editor_entry.h"
+
+#include "common/data_grid.h"
+#include "common/form_conventions.h"
+#include "common/testing/recording_program.h"
+#include "common/testing/when_shown.h"
+#include "common/testing/widget_finder.h"
+#include "controls/draggable_text.h"
+#include "controls/record_grid_helpers.h"
+#include "controls/scrolled_window.h"
+#include "main/program_entries.h"
+#include "test_services.h"
+
+#include "ado/recordset.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolBar>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <tuple>
+
+namespace tarnwick::testing {
+namespace {
+
+std::string hex(const QByteArray& bytes) { return "X'" + bytes.toHex().toStdString() + "'"; }
+
+QByteArray pictureBytes(const char* format, QColor colour) {
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// A JPEG whose first segment is an EXIF one, as cameras write them.
+QByteArray exifJpeg() {
+    QByteArray bytes = pictureBytes("JPG", Qt::blue);
+    bytes[3] = '\xE1';
+    bytes.replace(6, 4, "Exif");
+    return bytes;
+}
+
+const QByteArray kGif = QByteArray::fromHex("47494638396101000100800000FFFFFF00000021F90401000000002C00000000010001000002024401003B");
+
+const QByteArray kPdf("%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n");
+
+std::string notes(int record) { return "notes of record " + std::to_string(record) + " " + std::string(600, 'n'); }
+
+// rec_media: two ordinary fields and five long ones; record 2 has no photo. rec_ab: a record
+// with A = 1 and B empty. rec_eight: eight long fields.
+std::vector<std::string> mediaTables() {
+    std::vector<std::string> statements{
+        "CREATE TABLE rec_media (a integer primary key, b varchar(20), photo blob, thumb blob, scan blob, notes longtext, "
+        "clip blob)",
+        "CREATE TABLE rec_ab (A integer, B varchar(10))", "INSERT INTO rec_ab VALUES (1, '')",
+        "CREATE TABLE rec_eight (k integer primary key, l1 blob, l2 blob, l3 blob, l4 blob, l5 blob, l6 blob, l7 blob, "
+        "l8 blob)",
+        "INSERT INTO rec_eight VALUES (1, X'01', X'02', X'03', X'04', X'05', X'06', X'07', X'08')"};
+    const std::string photo[] = {hex(pictureBytes("PNG", Qt::red)), "NULL", hex(pictureBytes("PNG", Qt::green))};
+    for (int record = 1; record <= 3; ++record)
+        statements.push_back("INSERT INTO rec_media VALUES (" + std::to_string(record) + ", 'row " +
+                             std::to_string(record) + "', " + photo[record - 1] + ", " + hex(kGif) + ", " +
+                             hex(exifJpeg()) + ", '" + notes(record) + "', " + hex(kPdf) + ")");
+    return statements;
+}
+
+class RecordBrowserTest : public RecordEditorFixture {
+protected:
+    void SetUp() override {
+        RecordEditorFixture::SetUp();
+        ProgramEntries entries;
+        entries.ShowRecordEditor = ShowRecordEditor;
+        entries.ShowRecordBrowser = ShowRecordBrowser;
+        main->setEntries(entries);
+        useSqlite(mediaTables());
+    }
+
+    ado::Recordset& mainResult() { return *main->DataGridQuery().dataSource(); }
+
+    // The main window's "Record Browser" command on the statement's result (the one shown when
+    // the statement is empty); act drives the
+    // browser, and Exit closes it when act left it open.
+    bool browse(const std::string& statement, const std::function<void(DlgDoZoDoreri&)>& act) {
+        if (!statement.empty()) showInMain(statement);
+        WhenShown shown("DlgDoZoDoreri", [&](QWidget& window) {
+            auto& browser = dynamic_cast<DlgDoZoDoreri&>(window);
+            QApplication::setActiveWindow(&browser);
+            act(browser);
+            if (browser.isVisible()) clickButton(browser, "CmdExit");
+        });
+        main->Toolbar1().findChild<QAction*>("RiRoro")->trigger();
+        return shown.fired();
+    }
+
+    static void setType(DlgDoZoDoreri& browser, int row, const QString& type) {
+        QComboBox& box = browser.LongVarType(row);
+        box.setCurrentIndex(box.findText(type));
+        emit box.activated(box.currentIndex());
+    }
+    static void pick(DlgDoZoDoreri& browser, int record) {
+        DataGrid& records = browser.SelectionGrid();
+        QTest::mouseClick(records.viewport(), Qt::LeftButton, {},
+                          records.visualRect(records.model()->index(record, 0)).center());
+    }
+    static QListWidgetItem& listItem(DlgDoZoDoreri& browser, const QString& name) {
+        const auto found = browser.LongVarListView().findItems(name, Qt::MatchExactly);
+        EXPECT_EQ(found.size(), 1) << name.toStdString();
+        return *found.front();
+    }
+    static void clickItem(DlgDoZoDoreri& browser, const QString& name) {
+        QListWidget& list = browser.LongVarListView();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(&listItem(browser, name)).center());
+    }
+    static QStringList listed(DlgDoZoDoreri& browser) {
+        QStringList names;
+        for (int i = 0; i < browser.LongVarListView().count(); ++i) names << browser.LongVarListView().item(i)->text();
+        return names;
+    }
+    static QStringList shownColumns(const DataGrid& grid) {
+        QStringList shown;
+        for (int column = 0; column < grid.model()->columnCount(); ++column)
+            if (!grid.isColumnHidden(column)) shown << grid.model()->headerData(column, Qt::Horizontal).toString();
+        return shown;
+    }
+    void grab(QWidget& window, const char* name) {
+        const QString folder = qEnvironmentVariable("TARNWICK_GRAB_DIR");
+        if (!folder.isEmpty()) window.grab().save(folder + "/" + name + ".png");
+    }
+};
+
+// No long field: the BLOB/CLOB area is gone and the buttons and the window move up by the
+// list's height + 300; Exit puts the result back on its record, the close box does not.
+TEST_F(RecordBrowserTest, ResultWithoutLongFieldsHidesTheBlobAreaAndExitRestoresTheRecord) {
+    ASSERT_TRUE(browse("SELECT * FROM rec_items ORDER BY id", [&](DlgDoZoDoreri& browser) {
+        for (const char* hidden : {"LongVarFrame", "ImageFrame", "cmdSwitch", "LongVarListView", "BlobLabel"})
+            EXPECT_TRUE(findWidget<QWidget>(browser, hidden).isHidden()) << hidden;
+        EXPECT_EQ(twipGeometry(findWidget<QPushButton>(browser, "CmdExit")).top, 1320 - 615 - 300);
+        // the window follows its field grid and then loses the list's room
+        const TwipRect grid = twipGeometry(browser.Fg1());
+        EXPECT_NEAR(pixelsToTwips(browser.height()), grid.bottom() + (8010 - 2880 - 3375) - 915, 30);
+        EXPECT_EQ(shownColumns(browser.SelectionGrid()), QStringList{"id"});
+        EXPECT_TRUE(browser.Frame3().isHidden());
+        grab(browser, "browser-smallest");
+        pick(browser, 2);
+        EXPECT_EQ(GetGridCell(browser.Fg1(), 1, 1), "plum");
+    }));
+    EXPECT_EQ(mainResult().fields().item("name").value().toString(), "apple");
+
+    ASSERT_TRUE(browse("SELECT * FROM rec_items ORDER BY id", [&](DlgDoZoDoreri& browser) {
+        pick(browser, 3);
+        browser.close();
+    }));
+    EXPECT_EQ(mainResult().fields().item("name").value().toString(), "fig");
+}
+
+// Keys unknown: the chooser covers the selection grid; OK with nothing ticked goes back to the
+// explanation, with ticks it shows those columns. One ordinary field among long ones is the key.
+TEST_F(RecordBrowserTest, KeyChooserAndTheSingleKeyGuess) {
+    ASSERT_TRUE(browse("SELECT * FROM rec_items_nokey", [&](DlgDoZoDoreri& browser) {
+        KeyChooser& chooser = browser.Frame3();
+        EXPECT_TRUE(chooser.isVisible());
+        EXPECT_EQ(chooser.Text3().toPlainText().split('\n').size(), 6);
+        EXPECT_TRUE(shownColumns(browser.SelectionGrid()).isEmpty());
+        clickButton(chooser, "cmdDoKey");
+        EXPECT_EQ(chooser.cmdDoKey().text(), "OK");
+        EXPECT_EQ(chooser.Check2(5).text(), "stamp");
+        EXPECT_TRUE(chooser.Check2(6).isHidden());
+        clickButton(chooser, "cmdDoKey");
+        EXPECT_EQ(chooser.cmdDoKey().text(), "Help Me");
+        EXPECT_TRUE(chooser.isVisible());
+        clickButton(chooser, "cmdDoKey");
+        chooser.Check2(1).setChecked(true);
+        clickButton(chooser, "cmdDoKey");
+        EXPECT_TRUE(chooser.isHidden());
+        EXPECT_EQ(shownColumns(browser.SelectionGrid()), QStringList{"name"});
+    }));
+    ASSERT_TRUE(browse("SELECT notes, b, photo FROM rec_media", [&](DlgDoZoDoreri& browser) {
+        EXPECT_TRUE(browser.Frame3().isHidden());
+        EXPECT_EQ(shownColumns(browser.SelectionGrid()), QStringList{"b"});
+    }));
+}
+
+// The type frame: one row per long field, the singular question when one is left untyped (No
+// keeps the frame), three images offer the chooser, the main image shows, list items mark a
+// NULL of the current record, and a record without a photo shows the placeholder.
+TEST_F(RecordBrowserTest, TypeFrameChooserMainImageAndNullPhoto) {
+    ASSERT_TRUE(browse("SELECT * FROM rec_media ORDER BY a", [&](DlgDoZoDoreri& browser) {
+        EXPECT_TRUE(browser.LongVarFrame().isVisible());
+        grab(browser, "browser-design");
+        EXPECT_TRUE(browser.ImageFrame().isHidden());
+        EXPECT_EQ(browser.LongVarName(4).text(), "clip");
+        EXPECT_TRUE(browser.LongVarName(5).isHidden());
+        const float rowHeight = twipGeometry(browser.LongVarName(0)).height;
+        EXPECT_NEAR(twipGeometry(browser.LongVarScrollWin()).height, rowHeight * 5 * 1.1F, 15);
+
+        setType(browser, 0, "image");
+        setType(browser, 1, "image");
+        setType(browser, 2, "image");
+        setType(browser, 3, "text");
+        ui->expectQuestion("The type of 1 blob field is not given yet. A Blob filed of unknown type will not show "
+                           "up in the browser. Is this OK?",
+                           ui::Answer::No);
+        clickButton(browser, "cmdLonVarOK");
+        EXPECT_TRUE(browser.LongVarFrame().isVisible());
+
+        WhenShown other("DlgOtherBlobType", [this](QWidget& dialog) {
+            grab(dialog, "other-blob-type");
+            QTest::keyClicks(&findWidget<QLineEdit>(dialog, "Text1"), " pdf ");
+            clickButton(dialog, "OKButton");
+        });
+        setType(browser, 4, "other");
+        EXPECT_TRUE(other.fired());
+        WhenShown chooser("DlgChooseImage", [this](QWidget& dialog) {
+            grab(dialog, "choose-image");
+            EXPECT_TRUE(findWidget<QRadioButton>(dialog, "Option1(0)").isChecked());
+            EXPECT_EQ(findWidget<QRadioButton>(dialog, "Option1(2)").text(), "scan");
+            EXPECT_EQ(dialog.findChildren<QRadioButton*>().size(), 3);
+            clickButton(dialog, "OKButton");
+        });
+        clickButton(browser, "cmdLonVarOK");
+        EXPECT_TRUE(chooser.fired());
+        EXPECT_TRUE(browser.LongVarFrame().isHidden());
+        EXPECT_EQ(browser.ImageFrame().title(), "photo");
+        EXPECT_TRUE(browser.ImageFrame().isVisible());
+        EXPECT_EQ(listed(browser), (QStringList{"photo", "thumb", "scan", "notes", "clip"}));
+        EXPECT_EQ(DlgDoZoDoreri::iconKey(listItem(browser, "notes")), "text");
+        EXPECT_EQ(browser.Image1().pixmap().toImage().pixelColor(2, 2), QColor(Qt::red));
+        grab(browser, "browser-main-image");
+
+        ui->expectMessage("photo is invalid or NULL");
+        pick(browser, 1);
+        EXPECT_EQ(GetGridCell(browser.Fg1(), 1, 1), "row 2");
+        EXPECT_NE(browser.Image1().pixmap().toImage().pixelColor(2, 2), QColor(Qt::red));
+        pick(browser, 2);
+        EXPECT_EQ(browser.Image1().pixmap().toImage().pixelColor(2, 2), QColor(Qt::green));
+
+        clickButton(browser, "cmdSwitch");
+        EXPECT_EQ(browser.cmdSwitch().text(), "Text On Top");
+        clickButton(browser, "cmdSwitch");
+        EXPECT_EQ(browser.cmdSwitch().text(), "Image On Top");
+        EXPECT_EQ(browser.cmdSwitch().toolTip(), "place image above text");
+    }));
+}
+
+// A record whose photo is NULL when OK is pressed: its list item is grey and does nothing.
+TEST_F(RecordBrowserTest, NullItemIsMarkedAndIgnored) {
+    ASSERT_TRUE(browse("SELECT * FROM rec_media ORDER BY a", [&](DlgDoZoDoreri& browser) {
+        pick(browser, 1);
+        setType(browser, 0, "image");
+        setType(browser, 3, "text");
+        ui->expectQuestion("The types of 3 blob fields are not given yet. A Blob filed of unknown type will not "
+                           "show up in the browser. Is this OK?",
+                           ui::Answer::Yes);
+        ui->expectMessage("photo is invalid or NULL");
+        clickButton(browser, "cmdLonVarOK");
+        EXPECT_EQ(DlgDoZoDoreri::iconKey(listItem(browser, "photo")), "imageNull");
+        EXPECT_EQ(DlgDoZoDoreri::iconKey(listItem(browser, "notes")), "text");
+        clickItem(browser, "photo");  // nothing shown, no message
+        EXPECT_TRUE(browser.LongVarListView().selectedItems().isEmpty());
+    }));
+}
+
+// A long text clicked in the list: its whole text in the text box, following record picks,
+// also after the result was sorted (cells are keyed by the record's delivered number).
+TEST_F(RecordBrowserTest, TextFieldFollowsPicksAlsoAfterASort) {
+    showInMain("SELECT * FROM rec_media ORDER BY a");
+    mainResult().setSort("a DESC");
+    mainResult().moveFirst();
+    ASSERT_TRUE(browse("", [&](DlgDoZoDoreri& browser) {
+        setType(browser, 3, "text");
+        ui->expectQuestion("The types of 4 blob fields are not given yet. A Blob filed of unknown type will not "
+                           "show up in the browser. Is this OK?",
+                           ui::Answer::Yes);
+        clickButton(browser, "cmdLonVarOK");
+        clickItem(browser, "notes");
+        EXPECT_EQ(browser.DragText1().text().toStdString(), notes(3));
+        pick(browser, 1);
+        EXPECT_EQ(browser.DragText1().text().toStdString(), notes(2));
+        clickButton(browser, "CmdCopy");
+        clickButton(browser, "CopyField");
+        EXPECT_EQ(QApplication::clipboard()->text(), "a: 2");
+        EXPECT_FALSE(findWidget<QPushButton>(browser, "CopyImage").isEnabled());
+    }));
+}
+
+TEST_F(RecordBrowserTest, CopyRecordJoinsNameValueLinesWithCrLf) {
+    ASSERT_TRUE(browse("SELECT * FROM rec_ab", [&](DlgDoZoDoreri& browser) {
+        clickButton(browser, "CmdCopy");
+        EXPECT_TRUE(browser.FrameCopy().isVisible());
+        clickButton(browser, "CopyRecord");
+        EXPECT_TRUE(browser.FrameCopy().isHidden());
+        EXPECT_EQ(QApplication::clipboard()->text(), "A: 1\r\nB: ");
+    }));
+}
+
+// Eight long fields: the message, six rows, and a scrolled window 6 x 1.05 rows high.
+TEST_F(RecordBrowserTest, EightLongFieldsOfferTheFirstSix) {
+    ui->expectMessage("There are 8 BLOB/CLOB Fields, only the first 6 are considered.");
+    ASSERT_TRUE(browse("SELECT * FROM rec_eight", [&](DlgDoZoDoreri& browser) {
+        EXPECT_EQ(browser.LongVarName(5).text(), "l6");
+        EXPECT_TRUE(browser.LongVarName(5).isVisible());
+        const float rowHeight = twipGeometry(browser.LongVarName(0)).height;
+        EXPECT_NEAR(twipGeometry(browser.LongVarScrollWin()).height, rowHeight * 6 * 1.05F, 15);
+        grab(browser, "browser-eight");
+    }));
+}
+
+// A desktop of the test's own whose handler of GIF pictures and PDF documents is a recording
+// program; xdg-open asks the desktop only while a display is set.
+class RecordingDesktop {
+public:
+    RecordingDesktop() : folder_(makeTempFolder("desktop")) {
+        const std::filesystem::path root(folder_);
+        std::filesystem::create_directories(root / "data/applications");
+        std::filesystem::create_directories(root / "config");
+        for (const auto& [name, type, recorder] : {std::tuple{"gif", "image/gif", &pictures},
+                                                   std::tuple{"pdf", "application/pdf", &documents}})
+            std::ofstream(root / "data/applications" / (std::string("tarnwick-") + name + ".desktop"))
+                << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << recorder->path()
+                << " %f\nMimeType=" << type << ";\n";
+        std::ofstream(root / "data/applications/mimeapps.list")
+            << "[Default Applications]\nimage/gif=tarnwick-gif.desktop\napplication/pdf=tarnwick-pdf.desktop\n";
+    }
+    ~RecordingDesktop() { std::filesystem::remove_all(folder_); }
+
+    RecordingProgram pictures{"pictures"};
+    RecordingProgram documents{"documents"};
+
+private:
+    std::string folder_;
+    ScopedEnvironment data_{"XDG_DATA_HOME", folder_ + "/data"};
+    ScopedEnvironment config_{"XDG_CONFIG_HOME", folder_ + "/config"};
+    ScopedEnvironment display_{"DISPLAY", ":0"};
+    ScopedEnvironment desktop_{"XDG_CURRENT_DESKTOP", "X-Tarnwick-Test"};
+};
+
+void expectPrivateCopy(const std::string& path, const std::string& suffix, const QByteArray& bytes) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(path.starts_with("/") && path.ends_with(suffix));
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    std::ifstream file(path, std::ios::binary);
+    const std::string read((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(QByteArray::fromStdString(read), bytes);
+}
+
+// A non-main image opens a copy named after its detected kind in the desktop's program for
+// it, an "other" field a copy with its extension; a cancelled extension opens nothing.
+TEST_F(RecordBrowserTest, OtherFieldsOpenPrivateCopiesInTheDesktopsProgram) {
+    RecordingDesktop desktop;
+    ASSERT_TRUE(browse("SELECT * FROM rec_media ORDER BY a", [&](DlgDoZoDoreri& browser) {
+        setType(browser, 0, "image");
+        setType(browser, 1, "image");
+        WhenShown cancelled("DlgOtherBlobType", [](QWidget& dialog) { clickButton(dialog, "CancelButton"); });
+        setType(browser, 2, "other");
+        EXPECT_TRUE(cancelled.fired());
+        setType(browser, 3, "text");
+        WhenShown pdf("DlgOtherBlobType", [](QWidget& dialog) {
+            QTest::keyClicks(&findWidget<QLineEdit>(dialog, "Text1"), "pdf");
+            clickButton(dialog, "OKButton");
+        });
+        setType(browser, 4, "other");
+        WhenShown chooser("DlgChooseImage", [](QWidget& dialog) { clickButton(dialog, "OKButton"); });
+        clickButton(browser, "cmdLonVarOK");
+        EXPECT_EQ(browser.ImageFrame().title(), "photo");
+
+        clickItem(browser, "thumb");
+        const QStringList thumb = desktop.pictures.waitForArguments();
+        ASSERT_EQ(thumb.size(), 1);
+        expectPrivateCopy(thumb.front().toStdString(), ".gif", kGif);
+        ui->expectMessage("Blob type is not specified.");
+        clickItem(browser, "scan");
+        clickItem(browser, "clip");
+        const QStringList clip = desktop.documents.waitForArguments();
+        ASSERT_EQ(clip.size(), 1);
+        expectPrivateCopy(clip.front().toStdString(), ".pdf", kPdf);
+    }));
+}
+
+}  // namespace
+}  // namespace tarnwick::testing
