@@ -87,14 +87,7 @@ void DlgDoZoDoreri::buildControls() {
     connect(Frame3_, &KeyChooser::keysChosen, this, [this](const QStringList& keys) { ApplyChosenKeys(keys); });
 
     addLabel(*this, "Label1", "Fields", {120, 2640, 975, 255});
-    Fg1_ = &addControl<QTableWidget>(*this, "Fg1");
-    Fg1_->setColumnCount(2);
-    Fg1_->horizontalHeader()->hide();
-    Fg1_->verticalHeader()->hide();
-    Fg1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Fg1_->setSelectionMode(QAbstractItemView::SingleSelection);
-    Fg1_->setWordWrap(false);
-    setTwipGeometry(*Fg1_, kFieldGrid);
+    Fg1_ = &AddFieldGrid(*this, 2, kFieldGrid);
     connect(Fg1_, &QTableWidget::cellClicked, this, [this] { Fg1_Click(); });
     connect(Fg1_, &QTableWidget::currentCellChanged, this, [this] { Fg1_RowColChange(); });
 

@@ -111,14 +111,7 @@ void DlgZiRaDuviza::buildControls() {
     buildQueryTypeFrame();
 
     addLabel(*this, "Label1", "Fields", {120, 2010, 1000, 240});
-    Fg1_ = &addControl<QTableWidget>(*this, "Fg1");
-    Fg1_->setColumnCount(4);
-    Fg1_->horizontalHeader()->hide();
-    Fg1_->verticalHeader()->hide();
-    Fg1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Fg1_->setSelectionMode(QAbstractItemView::SingleSelection);
-    Fg1_->setWordWrap(false);
-    setTwipGeometry(*Fg1_, kFieldGrid);
+    Fg1_ = &AddFieldGrid(*this, 4, kFieldGrid);
     txtEdit_ = &addControl<QLineEdit>(*this, "txtEdit");
     txtEdit_->hide();
 

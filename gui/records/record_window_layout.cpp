@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTableWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -113,6 +114,18 @@ void BindSelectionGrid(DataGrid& grid, std::shared_ptr<ado::Recordset> recordset
     float widthLeft = 0;
     float heightLeft = 0;
     FitGridWidth(grid, widthLeft, heightLeft, true);
+}
+
+QTableWidget& AddFieldGrid(QWidget& window, int columns, const TwipRect& place) {
+    auto& grid = addControl<QTableWidget>(window, "Fg1");
+    grid.setColumnCount(columns);
+    grid.horizontalHeader()->hide();
+    grid.verticalHeader()->hide();
+    grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid.setSelectionMode(QAbstractItemView::SingleSelection);
+    grid.setWordWrap(false);
+    setTwipGeometry(grid, place);
+    return grid;
 }
 
 }  // namespace tarnwick

@@ -5,6 +5,7 @@
 // are twips.
 
 #include "automation/collection.h"
+#include "common/form_conventions.h"
 
 #include <QString>
 
@@ -15,6 +16,7 @@
 
 class QFrame;
 class QPushButton;
+class QTableWidget;
 class QWidget;
 
 namespace ado {
@@ -29,6 +31,9 @@ class DataGrid;
 // stand top to bottom, 1575 x 375 twips each and 480 twips apart.
 QFrame& AddPopupFrame(QWidget& window, const char* name,
                       const std::vector<std::pair<const char*, QString>>& buttons);
+// The window's field grid "Fg1": headerless, read-only, one row chosen at a time, unwrapped.
+QTableWidget& AddFieldGrid(QWidget& window, int columns, const TwipRect& place);
+
 // The button of that name in a pop-up frame.
 QPushButton& PopupButton(const QFrame& frame, const char* name);
 
