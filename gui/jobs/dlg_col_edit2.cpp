@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -327,7 +328,9 @@ void DlgColEdit2::moveChosen(QListWidget& from, QListWidget& to) {
         for (int row = 0; row < from.count() && static_cast<std::size_t>(row) < record.size(); ++row)
             if (record.order(static_cast<std::size_t>(row)) == number) to.addItem(from.item(row)->text());
     for (int row = from.count() - 1; row >= 0; --row)
-        if (from.item(row)->isSelected()) delete from.takeItem(row);
+        if (from.item(row)->isSelected()) {
+            const std::unique_ptr<QListWidgetItem> taken(from.takeItem(row));  // a taken item is ours to free
+        }
     afterMove();
 }
 
