@@ -75,8 +75,36 @@ void FillAliasList(ProgramContext& context, QWidget* owner, QComboBox& list) {
     list.setCurrentIndex(-1);
 }
 
-void SelectFirstItem(QComboBox& list) {
-    if (list.count() > 0) list.setCurrentIndex(0);
+void FillTableList(ProgramContext& context, const std::string& alias, QComboBox& list,
+                   automation::Collection* positions) {
+    try {
+        const std::shared_ptr<automation::Collection> tables = context.tableCache().GetCachedTables(alias);
+        list.clear();
+        if (positions) positions->clear();
+        for (std::size_t i = 1; tables && i <= tables->count(); ++i) {
+            const std::string name = tables->item(i).toString();
+            list.addItem(QString::fromStdString(name));
+            if (positions && !positions->contains(name))
+                positions->add(automation::Variant(static_cast<std::int32_t>(list.count() - 1)), name);
+        }
+        list.setCurrentIndex(-1);
+    } catch (const std::exception& error) {
+        context.userInterface().message(ErrorDescription(error));
+    }
+}
+
+bool FillLongColumnList(ProgramContext& context, QWidget* owner, const std::string& alias, const std::string& table,
+                        QComboBox& list) {
+    try {
+        const std::vector<std::string> columns = ReadLongColumns(context, owner, alias, table);
+        list.clear();
+        for (const std::string& column : columns) list.addItem(QString::fromStdString(column));
+        if (list.count() > 0) list.setCurrentIndex(0);
+        return true;
+    } catch (const std::exception& error) {
+        context.userInterface().message(ErrorDescription(error));
+        return false;
+    }
 }
 
 }  // namespace tarnwick

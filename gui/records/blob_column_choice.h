@@ -10,6 +10,10 @@
 class QComboBox;
 class QWidget;
 
+namespace automation {
+class Collection;
+}
+
 namespace tarnwick {
 
 class ProgramContext;
@@ -43,7 +47,15 @@ std::string LongColumnProbe(const NameQuoting& quoting, const std::string& alias
 // The list emptied and filled with the names of all aliases, none selected.
 void FillAliasList(ProgramContext& context, QWidget* owner, QComboBox& list);
 
-// The first item of the list selected when it has one.
-void SelectFirstItem(QComboBox& list);
+// The list filled anew with the alias's table names (from the table-name cache), none
+// selected; positions, when given, receive each name's position under the name (of two names
+// that differ only in case, the first's). A failure is shown, and the list stays as it was.
+void FillTableList(ProgramContext& context, const std::string& alias, QComboBox& list,
+                   automation::Collection* positions = nullptr);
+
+// The list filled anew with the table's long columns, the first selected; false after a
+// failure, which is shown.
+bool FillLongColumnList(ProgramContext& context, QWidget* owner, const std::string& alias, const std::string& table,
+                        QComboBox& list);
 
 }  // namespace tarnwick

@@ -81,28 +81,12 @@ std::string DlgBlobFile2::fileName() const { return FileNameText_->text().toStdS
 
 void DlgBlobFile2::AliasCmb_Click() {
     const std::string alias = trimmedText(*AliasCmb_);
-    if (alias.empty()) return;
-    try {
-        const std::shared_ptr<automation::Collection> tables = context().tableCache().GetCachedTables(alias);
-        DbTables_->clear();
-        for (std::size_t i = 1; tables && i <= tables->count(); ++i)
-            DbTables_->addItem(QString::fromStdString(tables->item(i).toString()));
-        DbTables_->setCurrentIndex(-1);
-    } catch (const std::exception& error) {
-        context().userInterface().message(ErrorDescription(error));
-    }
+    if (!alias.empty()) FillTableList(context(), alias, *DbTables_);
 }
 
 void DlgBlobFile2::DbTables_Click() {
-    try {
-        const std::vector<std::string> columns =
-            ReadLongColumns(context(), this, AliasCmb_->currentText().toStdString(), DbTables_->currentText().toStdString());
-        ColLongVar_->clear();
-        for (const std::string& column : columns) ColLongVar_->addItem(QString::fromStdString(column));
-        SelectFirstItem(*ColLongVar_);
-    } catch (const std::exception& error) {
-        context().userInterface().message(ErrorDescription(error));
-    }
+    FillLongColumnList(context(), this, AliasCmb_->currentText().toStdString(), DbTables_->currentText().toStdString(),
+                       *ColLongVar_);
 }
 
 void DlgBlobFile2::Command1_Click() {

@@ -152,19 +152,7 @@ void DlgBlobView::AliasCmb_Click() {
     ColLongVar_->clear();
     ConditionText_->clear();
     tablePositions_.clear();
-    try {
-        const std::shared_ptr<automation::Collection> tables = context().tableCache().GetCachedTables(alias);
-        for (std::size_t i = 1; tables && i <= tables->count(); ++i) {
-            const std::string name = tables->item(i).toString();
-            DbTables_->addItem(QString::fromStdString(name));
-            // of two names that differ only in case, the first keeps its place in the map
-            if (!tablePositions_.contains(name))
-                tablePositions_.add(automation::Variant(static_cast<std::int32_t>(DbTables_->count() - 1)), name);
-        }
-        DbTables_->setCurrentIndex(-1);
-    } catch (const std::exception& error) {
-        context().userInterface().message(ErrorDescription(error));
-    }
+    FillTableList(context(), alias, *DbTables_, &tablePositions_);
 }
 
 void DlgBlobView::DbTables_Click() {
@@ -174,15 +162,9 @@ void DlgBlobView::DbTables_Click() {
     status.lastTable = table;
     ColLongVar_->clear();
     ConditionText_->clear();
-    try {
-        for (const std::string& column : ReadLongColumns(context(), this, AliasCmb_->currentText().toStdString(), table))
-            ColLongVar_->addItem(QString::fromStdString(column));
-        if (ColLongVar_->count() == 0) return;
-        SelectFirstItem(*ColLongVar_);
+    if (FillLongColumnList(context(), this, AliasCmb_->currentText().toStdString(), table, *ColLongVar_) &&
+        ColLongVar_->count() > 0)
         ColLongVar_Click();
-    } catch (const std::exception& error) {
-        context().userInterface().message(ErrorDescription(error));
-    }
 }
 
 void DlgBlobView::ColLongVar_Click() {

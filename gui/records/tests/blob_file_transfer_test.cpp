@@ -102,6 +102,18 @@ protected:
         BlobToolsFixture::SetUp();
         useSqliteStore(storeData());
     }
+
+    // The menu item's dialog with blob_store's data column, the condition and the file, ended
+    // with OK.
+    bool submit(const char* item, const QString& condition, const std::string& file) {
+        return runItem(item, "DlgBlobFile2", [&](QDialog& dialog) {
+            choose(dialog, "AliasCmb", "lite");
+            choose(dialog, "DbTables", "blob_store");
+            typeInto(dialog, "ConditionText", condition);
+            typeInto(dialog, "FileNameText", QString::fromStdString(file));
+            clickButton(dialog, "OKButton");
+        });
+    }
 };
 
 // OK's checks in their order, each keeping the dialog open: a table without long columns
@@ -110,11 +122,8 @@ protected:
 TEST_F(BlobFileDialogTest, OkChecksInOrder) {
     engine->AddDbAlias("second", makeSqliteFile("second.db", {"CREATE TABLE other_table (id integer)"}));
     ASSERT_TRUE(runItem("mnuLoadBlob", "DlgBlobFile2", [&](QDialog& dialog) {
-        const auto expectOkSays = [&](const std::string& message) {
-            ui->expectMessage(message);
-            clickButton(dialog, "OKButton");
-            EXPECT_TRUE(dialog.isVisible()) << message;
-        };
+        EXPECT_TRUE(context->openForms().Exists("DlgBlobFile2"));
+        const auto expectOkSays = [&](const std::string& message) { expectRefusal(dialog, "OKButton", message); };
         expectOkSays("Must choose a DbAlias");
         choose(dialog, "AliasCmb", "lite");
         expectOkSays("Must choose a table");
@@ -147,6 +156,7 @@ TEST_F(BlobFileDialogTest, OkChecksInOrder) {
         EXPECT_TRUE(findWidget<QLineEdit>(dialog, "FileNameText").text().isEmpty());
         grab(dialog, "blob-file2-checks");
     }));
+    EXPECT_FALSE(context->openForms().Exists("DlgBlobFile2"));
     EXPECT_EQ(storedLength("blob_store", "data", 1), std::to_string(storeData()[0].size()));
 }
 
@@ -156,59 +166,28 @@ TEST_F(BlobFileDialogTest, OkChecksInOrder) {
 TEST_F(BlobFileDialogTest, BlankConditionOverwriteAndUnwritableFile) {
     const std::string saved = folder + "/whole.bin";
     ui->expectQuestion("Warning: no condition is geven. Continue?", ui::Answer::Yes);
-    ASSERT_TRUE(runItem("mnySaveBlob", "DlgBlobFile2", [&](QDialog& dialog) {
-        choose(dialog, "AliasCmb", "lite");
-        choose(dialog, "DbTables", "blob_store");
-        typeInto(dialog, "FileNameText", QString::fromStdString(saved));
-        clickButton(dialog, "OKButton");
-    }));
+    ASSERT_TRUE(submit("mnySaveBlob", "", saved));
     EXPECT_TRUE(fileBytes(saved) == storeData()[0]);
 
     writeFile(saved, "keep");
     ui->expectQuestion(saved + " exists already . Is it ok to overwrite this file?", ui::Answer::Cancel);
-    ASSERT_TRUE(runItem("mnySaveBlob", "DlgBlobFile2", [&](QDialog& dialog) {
-        choose(dialog, "AliasCmb", "lite");
-        choose(dialog, "DbTables", "blob_store");
-        typeInto(dialog, "ConditionText", "id = 3");
-        typeInto(dialog, "FileNameText", QString::fromStdString(saved));
-        clickButton(dialog, "OKButton");
-    }));
+    ASSERT_TRUE(submit("mnySaveBlob", "id = 3", saved));
     EXPECT_EQ(fileBytes(saved), "keep");
 
-    const std::string unwritable = folder + "/no-such-folder/out.bin";
     // the file check's own account of a folder that is not there, and its offer to retry
     ui->expectMessage("Path not found").expectMessage("Path not found76");
     ui->expectQuestion("Path not found", ui::Answer::Cancel);
-    ASSERT_TRUE(runItem("mnySaveBlob", "DlgBlobFile2", [&](QDialog& dialog) {
-        choose(dialog, "AliasCmb", "lite");
-        choose(dialog, "DbTables", "blob_store");
-        typeInto(dialog, "ConditionText", "id = 3");
-        typeInto(dialog, "FileNameText", QString::fromStdString(unwritable));
-        clickButton(dialog, "OKButton");
-    }));
+    ASSERT_TRUE(submit("mnySaveBlob", "id = 3", folder + "/no-such-folder/out.bin"));
 }
 
 // A failing transfer shows the engine's own message and nothing more.
 TEST_F(BlobFileDialogTest, EngineFailureShowsOnlyTheEnginesMessage) {
-    const std::string saved = folder + "/failed.bin";
     ui->expectMessageContaining("no_such_column");
-    ASSERT_TRUE(runItem("mnySaveBlob", "DlgBlobFile2", [&](QDialog& dialog) {
-        choose(dialog, "AliasCmb", "lite");
-        choose(dialog, "DbTables", "blob_store");
-        typeInto(dialog, "ConditionText", "no_such_column = 1");
-        typeInto(dialog, "FileNameText", QString::fromStdString(saved));
-        clickButton(dialog, "OKButton");
-    }));
+    ASSERT_TRUE(submit("mnySaveBlob", "no_such_column = 1", folder + "/failed.bin"));
     const std::string source = folder + "/source.bin";
     writeFile(source, "bytes");
     ui->expectMessageContaining("no_such_column");
-    ASSERT_TRUE(runItem("mnuLoadBlob", "DlgBlobFile2", [&](QDialog& dialog) {
-        choose(dialog, "AliasCmb", "lite");
-        choose(dialog, "DbTables", "blob_store");
-        typeInto(dialog, "ConditionText", "no_such_column = 1");
-        typeInto(dialog, "FileNameText", QString::fromStdString(source));
-        clickButton(dialog, "OKButton");
-    }));
+    ASSERT_TRUE(submit("mnuLoadBlob", "no_such_column = 1", source));
     EXPECT_EQ(storedLength("blob_store", "data", 1), std::to_string(storeData()[0].size()));
 }
 

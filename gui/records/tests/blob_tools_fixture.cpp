@@ -128,6 +128,12 @@ void BlobToolsFixture::typeInto(QDialog& dialog, const char* boxName, const QStr
     }
 }
 
+void BlobToolsFixture::expectRefusal(QDialog& dialog, const char* buttonName, const std::string& message) {
+    ui->expectMessage(message);
+    clickButton(dialog, buttonName);
+    EXPECT_TRUE(dialog.isVisible()) << message;
+}
+
 std::string BlobToolsFixture::storedLength(const std::string& tableName, const std::string& column, int id) {
     return valueOf("SELECT length(\"" + column + "\") FROM \"" + tableName + "\" WHERE id = " + std::to_string(id));
 }

@@ -42,6 +42,8 @@ protected:
     static void choose(QDialog& dialog, const char* listName, const QString& entry);
     static QStringList entries(QDialog& dialog, const char* listName);
     static void typeInto(QDialog& dialog, const char* boxName, const QString& text);
+    // The button refused with the message and left the dialog open.
+    void expectRefusal(QDialog& dialog, const char* buttonName, const std::string& message);
 
     // The length of the row's value of the column, as the database tells it.
     std::string storedLength(const std::string& table, const std::string& column, int id);

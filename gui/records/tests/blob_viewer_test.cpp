@@ -148,11 +148,8 @@ TEST_F(BlobViewerTest, UnknownImageEndsInTheProgramSearchsError) {
 TEST_F(BlobViewerTest, ShowChecksInOrder) {
     RecordingDesktop desktop({"application/pdf"});
     ASSERT_TRUE(view([&](QDialog& dialog) {
-        const auto expectShowSays = [&](const std::string& message) {
-            ui->expectMessage(message);
-            clickButton(dialog, "cmdPlay");
-            EXPECT_TRUE(dialog.isVisible()) << message;
-        };
+        EXPECT_TRUE(context->openForms().Exists("DlgBlobView"));
+        const auto expectShowSays = [&](const std::string& message) { expectRefusal(dialog, "cmdPlay", message); };
         expectShowSays("Some necessary information is missing");
         choose(dialog, "AliasCmb", "lite");
         choose(dialog, "DbTables", "blob_store");
@@ -172,6 +169,7 @@ TEST_F(BlobViewerTest, ShowChecksInOrder) {
         typeInto(dialog, "TxtExt", "p/df");
         expectShowSays("The blob type \"p/df\" is not a file extension of letters and digits.");
     }));
+    EXPECT_FALSE(context->openForms().Exists("DlgBlobView"));
 }
 
 // The format area of each category, and the Movie Clip's label left as the category before
