@@ -131,6 +131,34 @@ INSTANTIATE_TEST_SUITE_P(
                       ViewCase{"OthersWithDot", "data", 4, "OptOther", " .pdf", "application/pdf", ".pdf", pdfBytes}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// On the server a bytea picture and a text value open the same way.
+TEST_F(BlobToolsFixture, ServerValuesOpenInTheirPrograms) {
+    TARNWICK_REQUIRE_SOURCE(postgres, Server::Postgres);
+    useServerStore(postgres, {exifJpeg()});
+    const struct {
+        const char* column;
+        const char* category;
+        const char* mimeType;
+        const char* extension;
+        QByteArray bytes;
+    } cases[] = {{"data", "OptImage", "image/jpeg", ".jpg", exifJpeg()}, {"body", "OptText", "text/plain", ".txt", "body 1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        RecordingDesktop desktop({c.mimeType});
+        ASSERT_TRUE(runItem("mnuShowBlob", "DlgBlobView", [&](QDialog& dialog) {
+            choose(dialog, "AliasCmb", "pg");
+            choose(dialog, "DbTables", QString::fromStdString(store()));
+            choose(dialog, "ColLongVar", c.column);
+            typeInto(dialog, "ConditionText", "id = 1");
+            QTest::mouseClick(&findWidget<QRadioButton>(dialog, c.category), Qt::LeftButton);
+            clickButton(dialog, "cmdPlay");
+        }));
+        const QStringList opened = desktop.handler(c.mimeType).waitForArguments();
+        ASSERT_EQ(opened.size(), 1);
+        expectPrivateCopy(opened.front().toStdString(), c.extension, c.bytes);
+    }
+}
+
 // An image of no known kind is named ".others", for which no program is found.
 TEST_F(BlobViewerTest, UnknownImageEndsInTheProgramSearchsError) {
     RecordingDesktop desktop({"image/jpeg"});
