@@ -38,6 +38,9 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
 #include <QToolBar>
 
 #include <filesystem>
@@ -63,6 +66,11 @@ std::vector<std::string> mediaTables() {
         "CREATE TABLE rec_eight (k integer primary key, l1 blob, l2 blob, l3 blob, l4 blob, l5 blob, l6 blob, l7 blob, "
         "l8 blob)",
         "INSERT INTO rec_eight VALUES (1, X'01', X'02', X'03', X'04', X'05', X'06', X'07', X'08')"};
+    // rec_wide: more fields than any screen shows, and one long field
+    std::string wide = "CREATE TABLE rec_wide (k integer primary key";
+    for (int i = 1; i <= 80; ++i) wide += ", f" + std::to_string(i) + " integer";
+    statements.push_back(wide + ", pic blob)");
+    statements.push_back("INSERT INTO rec_wide (k, f1) VALUES (1, 1)");
     const std::string photo[] = {hexLiteral(pictureBytes("PNG", Qt::red)), "NULL", hexLiteral(pictureBytes("PNG", Qt::green))};
     for (int record = 1; record <= 3; ++record)
         statements.push_back("INSERT INTO rec_media VALUES (" + std::to_string(record) + ", 'row " +
@@ -98,6 +106,17 @@ protected:
         main->Toolbar1().findChild<QAction*>("RiRoro")->trigger();
         return shown.fired();
     }
+
+    // photo typed as the only image, the other long fields left untyped: photo is the main image.
+    void choosePhotoAsMainImage(DlgDoZoDoreri& browser) {
+        setType(browser, 0, "image");
+        ui->expectQuestion("The types of 4 blob fields are not given yet. A Blob filed of unknown type will not "
+                           "show up in the browser. Is this OK?",
+                           ui::Answer::Yes);
+        clickButton(browser, "cmdLonVarOK");
+        EXPECT_EQ(browser.MainImageField(), "photo");
+    }
+    static QColor shownColour(DlgDoZoDoreri& browser) { return browser.Image1().pixmap().toImage().pixelColor(2, 2); }
 
     static void setType(DlgDoZoDoreri& browser, int row, const QString& type) {
         QComboBox& box = browser.LongVarType(row);
@@ -309,6 +328,61 @@ TEST_F(RecordBrowserTest, EightLongFieldsOfferTheFirstSix) {
         const float rowHeight = twipGeometry(browser.LongVarName(0)).height;
         EXPECT_NEAR(twipGeometry(browser.LongVarScrollWin()).height, rowHeight * 6 * 1.05F, 15);
         grab(browser, "browser-eight");
+    }));
+}
+
+// Many fields: the window grows to 95% of the screen's height and the field grid scrolls.
+TEST_F(RecordBrowserTest, ManyFieldsGrowTheWindowToMostOfTheScreen) {
+    ASSERT_TRUE(browse("SELECT * FROM rec_wide", [&](DlgDoZoDoreri& browser) {
+        const QScreen* screen = browser.screen() ? browser.screen() : QGuiApplication::primaryScreen();
+        EXPECT_NEAR(pixelsToTwips(browser.height()), 0.95 * pixelsToTwips(screen->geometry().height()), 30);
+        EXPECT_EQ(browser.Fg1().rowCount(), 81);
+        EXPECT_GT(browser.Fg1().verticalScrollBar()->maximum(), 0);
+        // the buttons below the grid stay inside the window
+        QWidget& exit = findWidget<QPushButton>(browser, "CmdExit");
+        EXPECT_LE(exit.mapTo(&browser, QPoint(0, exit.height())).y(), browser.height());
+        grab(browser, "browser-many-fields");
+    }));
+}
+
+// "Image On Top" brings the image frame over the movable text box, "Text On Top" puts it back
+// under it; Copy Image puts the main image on the clipboard.
+TEST_F(RecordBrowserTest, ImageOnTopAndCopyImage) {
+    ASSERT_TRUE(browse("SELECT * FROM rec_media ORDER BY a", [&](DlgDoZoDoreri& browser) {
+        choosePhotoAsMainImage(browser);
+        const QPoint overlap = browser.ImageFrame().geometry().center();
+        browser.DragText1().move(overlap - QPoint(browser.DragText1().width() / 2, browser.DragText1().height() / 2));
+        const auto onTop = [&]() -> QWidget* {
+            for (QWidget* shown = browser.childAt(overlap); shown; shown = shown->parentWidget())
+                if (shown == &browser.ImageFrame() || shown == &browser.DragText1()) return shown;
+            return nullptr;
+        };
+        EXPECT_EQ(onTop(), &browser.DragText1());
+        clickButton(browser, "cmdSwitch");
+        EXPECT_EQ(onTop(), &browser.ImageFrame());
+        clickButton(browser, "cmdSwitch");
+        EXPECT_EQ(onTop(), &browser.DragText1());
+
+        clickButton(browser, "CmdCopy");
+        EXPECT_TRUE(findWidget<QPushButton>(browser, "CopyImage").isEnabled());
+        clickButton(browser, "CopyImage");
+        EXPECT_TRUE(browser.FrameCopy().isHidden());
+        EXPECT_EQ(QApplication::clipboard()->image().pixelColor(2, 2), QColor(Qt::red));
+    }));
+}
+
+// A picture that cannot be read on a record pick: its message, the record's fields in the
+// grid and the placeholder in the image frame.
+TEST_F(RecordBrowserTest, FailedPickKeepsTheRefilledGridAndThePlaceholder) {
+    execute("UPDATE rec_media SET photo = X'00112233' WHERE a = 3");
+    ASSERT_TRUE(browse("SELECT * FROM rec_media ORDER BY a", [&](DlgDoZoDoreri& browser) {
+        choosePhotoAsMainImage(browser);
+        EXPECT_EQ(shownColour(browser), QColor(Qt::red));
+        ui->expectMessageContaining("Invalid picture: ");
+        pick(browser, 2);
+        EXPECT_EQ(GetGridCell(browser.Fg1(), 1, 1), "row 3");
+        EXPECT_EQ(shownColour(browser), QColor(0xf0, 0xf0, 0xf0));
+        EXPECT_TRUE(browser.Image1().isVisible());
     }));
 }
 
