@@ -1,5 +1,7 @@
 #include "records/dlg_blob_file2.h"
 
+#include "records/record_window_layout.h"
+
 #include "common/file_checks.h"
 #include "common/form_conventions.h"
 #include "common/program_context.h"
@@ -20,10 +22,8 @@ constexpr const char* kNoCondition = "Warning: no condition is geven. Continue?"
 
 std::string trimmedText(const QComboBox& list) { return automation::Trim(list.currentText().toStdString()); }
 
-void addLabel(QWidget& parent, const char* name, const char* caption, float left, float top) {
-    auto& label = addControl<QLabel>(parent, name);
-    label.setText(caption);
-    setTwipGeometry(label, {left, top, 3495, 255});
+void addLabel(QWidget& parent, const char* name, const char* caption, float top) {
+    AddLabel(parent, name, caption, {120, top, 3495, 255});
 }
 
 }  // namespace
@@ -37,21 +37,21 @@ DlgBlobFile2::DlgBlobFile2(ProgramContext& context, QWidget* parent)
 }
 
 void DlgBlobFile2::buildControls() {
-    addLabel(*this, "Label1", "Choose DbAlias", 120, 120);
+    addLabel(*this, "Label1", "Choose DbAlias", 120);
     AliasCmb_ = &addControl<QComboBox>(*this, "AliasCmb");
     setTwipGeometry(*AliasCmb_, {120, 360, 3495, 315});
-    addLabel(*this, "Label2", "Choose table", 120, 840);
+    addLabel(*this, "Label2", "Choose table", 840);
     DbTables_ = &addControl<QComboBox>(*this, "DbTables");
     setTwipGeometry(*DbTables_, {120, 1080, 3495, 315});
-    addLabel(*this, "Label3", "Choose column of long var", 120, 1560);
+    addLabel(*this, "Label3", "Choose column of long var", 1560);
     ColLongVar_ = &addControl<QComboBox>(*this, "ColLongVar");
     setTwipGeometry(*ColLongVar_, {120, 1800, 3495, 315});
-    addLabel(*this, "Label4", "Condition", 120, 2280);
+    addLabel(*this, "Label4", "Condition", 2280);
     ConditionText_ = &addControl<QPlainTextEdit>(*this, "ConditionText");
     ConditionText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ConditionText_->setTabChangesFocus(true);
     setTwipGeometry(*ConditionText_, {120, 2520, 3495, 615});
-    addLabel(*this, "Label5", "File Name", 120, 3360);
+    addLabel(*this, "Label5", "File Name", 3360);
     FileNameText_ = &addControl<QLineEdit>(*this, "FileNameText");
     setTwipGeometry(*FileNameText_, {120, 3600, 3135, 315});
     QPushButton& browse = addCommandButton(*this, "Command1", "...");

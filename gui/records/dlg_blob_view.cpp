@@ -1,6 +1,7 @@
 #include "records/dlg_blob_view.h"
 
 #include "records/blob_launch.h"
+#include "records/record_window_layout.h"
 
 #include "common/form_conventions.h"
 #include "common/program_context.h"
@@ -39,10 +40,9 @@ constexpr const char* kMovieFormats[] = {"MPEG", "AVI", "MOV", "M1V", "MP2", "MP
 
 std::string trimmed(const QString& text) { return automation::Trim(text.toStdString()); }
 
+// The design's label widths were made for a narrower font.
 QLabel& addLabel(QWidget& parent, const char* name, const char* caption, const TwipRect& place) {
-    auto& label = addControl<QLabel>(parent, name);
-    label.setText(caption);
-    setTwipGeometry(label, place);
+    QLabel& label = AddLabel(parent, name, caption, place);
     KeepCaptionWhole(label);
     return label;
 }
