@@ -118,7 +118,7 @@ void DlgBlobView::buildPlayerFrame() {
     for (int i = 0; i < 5; ++i) {
         auto& button = addControl<QRadioButton>(categories, kOptionNames[i]);
         button.setText(kOptionCaptions[i]);
-        setTwipGeometry(button, {240, 360.0F * static_cast<float>(i + 1), 1335, 255});
+        setTwipGeometry(button, {240, 360.0F * static_cast<float>(i + 1), 1335, 315});
         connect(&button, &QRadioButton::clicked, this, [this, i] { Category_Click(static_cast<Category>(i)); });
         options_.push_back(&button);
     }
