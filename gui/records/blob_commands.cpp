@@ -15,16 +15,16 @@
 
 #include "automation/vb_text.h"
 #include "vumo/vumo.h"
-#include "zelk/engine_errors.h"
 #include "zelk/tarnwick.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <optional>
 #include <cstring>
-#include <fcntl.h>
+#include <optional>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace tarnwick {
 namespace {
