@@ -6,6 +6,11 @@
 #include "odbc_results.h"
 #include "odbc_types.h"
 
+#include "ado/query_definitions.h"
+#include "odbc/driver_info.h"
+#include "sqltext/dbms_kind.h"
+#include "sqltext/scanner.h"
+
 #include <sqlext.h>
 
 #include <functional>
@@ -81,11 +86,23 @@ Argument nameArgument(const Variant& value) {
     return Argument(value.isNull() ? std::nullopt : std::optional<std::string>(value.toString()));
 }
 
+// The SQLite driver lists the hidden table in which a desktop database keeps its query
+// definitions; no list of the program shows it.
+bool isHiddenTable(const ConnectionHandle& connection, const Variant& name) {
+    if (!sqltext::equalsAsciiNoCase(name.textOrEmpty(), kQueryStoreTable)) return false;
+    try {
+        return sqltext::dbmsKindOf(::odbc::infoText(connection.get(), SQL_DBMS_NAME)) == sqltext::DbmsKind::Sqlite;
+    } catch (const ::odbc::Error&) {
+        return false;
+    }
+}
+
 Rowset tables(const ConnectionHandle& connection, const Restrictions& restrictions, bool viewsOnly) {
     auto rows = tablesOf(connection, argument(restrictions, 0), argument(restrictions, 1), argument(restrictions, 2),
                          viewsOnly ? Argument(std::string("VIEW")) : argument(restrictions, 3));
     SchemaRows result(viewsOnly ? adSchemaViews : adSchemaTables);
     for (const auto& row : rows.rows) {
+        if (isHiddenTable(connection, at(row, 3))) continue;
         result.add().set("TABLE_CATALOG", at(row, 1)).set("TABLE_SCHEMA", at(row, 2)).set("TABLE_NAME", at(row, 3));
         result.set("DESCRIPTION", at(row, 5));
         if (!viewsOnly) result.set("TABLE_TYPE", at(row, 4));
