@@ -68,24 +68,6 @@ Rowset tablesOf(const ConnectionHandle& connection, Argument catalog, Argument s
     });
 }
 
-// The (catalog, schema, table) names that a per-table catalogue function must visit.
-std::vector<RowValues> tablesToVisit(const ConnectionHandle& connection, const Restrictions& restrictions,
-                                     std::size_t catalogIndex, std::size_t tableIndex) {
-    auto tables = tablesOf(connection, argument(restrictions, catalogIndex), argument(restrictions, catalogIndex + 1),
-                           argument(restrictions, tableIndex), Argument(std::nullopt));
-    std::vector<RowValues> names;
-    for (auto& row : tables.rows) {
-        auto type = at(row, 4).textOrEmpty();
-        if (type == "TABLE" || type == "VIEW" || type == "SYSTEM TABLE" || type.empty())
-            names.push_back({at(row, 1), at(row, 2), at(row, 3)});
-    }
-    return names;
-}
-
-Argument nameArgument(const Variant& value) {
-    return Argument(value.isNull() ? std::nullopt : std::optional<std::string>(value.toString()));
-}
-
 // The SQLite driver lists the hidden table in which a desktop database keeps its query
 // definitions; no list of the program shows it.
 bool isHiddenTable(const ConnectionHandle& connection, const Variant& name) {
@@ -95,6 +77,25 @@ bool isHiddenTable(const ConnectionHandle& connection, const Variant& name) {
     } catch (const ::odbc::Error&) {
         return false;
     }
+}
+
+// The (catalog, schema, table) names that a per-table catalogue function must visit.
+std::vector<RowValues> tablesToVisit(const ConnectionHandle& connection, const Restrictions& restrictions,
+                                     std::size_t catalogIndex, std::size_t tableIndex) {
+    auto tables = tablesOf(connection, argument(restrictions, catalogIndex), argument(restrictions, catalogIndex + 1),
+                           argument(restrictions, tableIndex), Argument(std::nullopt));
+    std::vector<RowValues> names;
+    for (auto& row : tables.rows) {
+        auto type = at(row, 4).textOrEmpty();
+        if ((type == "TABLE" || type == "VIEW" || type == "SYSTEM TABLE" || type.empty()) &&
+            !isHiddenTable(connection, at(row, 3)))
+            names.push_back({at(row, 1), at(row, 2), at(row, 3)});
+    }
+    return names;
+}
+
+Argument nameArgument(const Variant& value) {
+    return Argument(value.isNull() ? std::nullopt : std::optional<std::string>(value.toString()));
 }
 
 Rowset tables(const ConnectionHandle& connection, const Restrictions& restrictions, bool viewsOnly) {
@@ -152,6 +153,7 @@ Rowset columns(const ConnectionHandle& connection, const Restrictions& restricti
     });
     SchemaRows result(adSchemaColumns);
     for (const auto& row : rows.rows) {
+        if (isHiddenTable(connection, at(row, 3))) continue;
         auto type = adoTypeCode(at(row, 5));
         result.add().set("TABLE_CATALOG", at(row, 1)).set("TABLE_SCHEMA", at(row, 2)).set("TABLE_NAME", at(row, 3));
         result.set("COLUMN_NAME", at(row, 4)).set("DATA_TYPE", type).set("IS_NULLABLE", nullableFlag(at(row, 11)));

@@ -188,11 +188,11 @@ const QueryParameter* parameterNamed(const QueryDefinition& definition, const st
 }  // namespace
 
 std::vector<std::string> QueryDefinitions::names() {
-    const std::string views = "SELECT name FROM sqlite_schema WHERE type = 'view'";
+    const std::string views = "SELECT name FROM sqlite_schema v WHERE type = 'view'";
     const std::string sql =
         storeExists(database_)
             ? "SELECT name FROM " + kStore + " UNION ALL " + views + " AND NOT EXISTS (SELECT 1 FROM " + kStore +
-                  " s WHERE s.name = sqlite_schema.name) ORDER BY 1 COLLATE NOCASE"
+                  " s WHERE s.name = v.name) ORDER BY 1 COLLATE NOCASE"
             : views + " ORDER BY 1 COLLATE NOCASE";
     std::vector<std::string> names;
     for (const auto& row : query(database_, sql).rows) names.push_back(row[0].textOrEmpty());
