@@ -26,10 +26,6 @@ bool returnsRows(const ado::QueryDefinition& query) {
     return jet::returnsRows(static_cast<jet::DaoQueryType>(query.type));
 }
 
-bool takesValue(const ado::QueryParameter& parameter) {
-    return parameter.direction == jet::dbParamInput || parameter.direction == jet::dbParamInputOutput;
-}
-
 }  // namespace
 
 ado::QueryDefinitions& JetDB::queries() { return database_->queryDefinitions(); }
@@ -128,8 +124,8 @@ bool JetDB::GetQueryParamCount(const std::string& qname, std::int32_t& inCount, 
     const auto query = FindQueryDef(qname, msg);
     if (!query) return true;
     for (const ado::QueryParameter& parameter : query->parameters) {
-        if (parameter.direction != jet::dbParamInput) ++outCount;
-        if (takesValue(parameter)) ++inCount;
+        if (parameter.direction != ado::adParamInput) ++outCount;
+        if (parameter.takesValue()) ++inCount;
     }
     return true;
 }
@@ -155,7 +151,7 @@ bool JetDB::GetQueryOutputParam(const std::string& qname, std::shared_ptr<automa
     const auto query = FindQueryDef(qname, msg);
     if (!query) return true;
     for (const ado::QueryParameter& parameter : query->parameters) {
-        if (parameter.direction == jet::dbParamInput) continue;
+        if (parameter.direction == ado::adParamInput) continue;
         pname->add(Variant(parameter.name));
         pval->add(parameter.value.value_or(Variant::null()));
     }
@@ -181,7 +177,8 @@ std::shared_ptr<ado::Recordset> JetDB::OpenRecordset(const std::string& qname, s
     const auto query = FindQueryDef(qname, msg);
     if (!query) return nullptr;
     return guarded(msg, [&]() -> std::shared_ptr<ado::Recordset> {
-        if (!returnsRows(*query)) throw automation::EngineError(kInvalidOperation, "DAO.QueryDef", "Invalid operation.");
+        if (!returnsRows(*query))
+            throw automation::EngineError(kInvalidOperation, "DAO.QueryDef", "Invalid operation.");
         return queryRows(query->name);
     });
 }

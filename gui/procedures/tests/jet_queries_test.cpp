@@ -38,23 +38,8 @@ std::string fileBytes(const std::string& path) {
     return bytes.str();
 }
 
-// The rows of a recordset as texts, "|" between the values of a row.
-std::vector<std::string> rowsOf(ado::Recordset& rows) {
-    std::vector<std::string> lines;
-    for (std::int64_t row = 1; row <= rows.recordCount(); ++row) {
-        std::string line;
-        for (std::size_t i = 0; i < rows.fields().count(); ++i)
-            line += (i ? "|" : "") + (rows.valueAt(row, i).isNull() ? std::string("<null>") : rows.valueAt(row, i).textOrEmpty());
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::vector<std::string> namesOf(const automation::Collection& names) {
-    std::vector<std::string> texts;
-    for (const Variant& name : names) texts.push_back(name.toString());
-    return texts;
-}
+using testing::itemTexts;
+using testing::rowTexts;
 
 class JetQueriesTest : public testing::JetFileFixture {
 protected:
@@ -80,7 +65,7 @@ protected:
         auto rows = jdb.database()->execute(std::string("SELECT name FROM sqlite_schema WHERE type = '") + type +
                                             "' ORDER BY name");
         std::vector<std::string> names;
-        for (const auto& line : rowsOf(*rows)) names.push_back(line);
+        for (const auto& line : rowTexts(*rows)) names.push_back(line);
         return names;
     }
 
@@ -92,13 +77,14 @@ TEST_F(JetQueriesTest, AParameterQueryIsAStoreRowAndAPlainOneAViewOtherReadersSe
     add("Big orders", "SELECT * FROM orders WHERE qty >= :minqty");
     add("Customer list", "SELECT name, city FROM customers");
     EXPECT_EQ(objects("view"), (std::vector<std::string>{"Customer list"}));
-    auto stored = jdb.database()->execute("SELECT name, sql, type FROM " + std::string(ado::kQueryStoreTable) + " ORDER BY name");
-    EXPECT_EQ(rowsOf(*stored), (std::vector<std::string>{"Big orders|SELECT * FROM orders WHERE qty >= :minqty|0",
-                                                         "Customer list|SELECT name, city FROM customers|0"}));
+    auto stored =
+        jdb.database()->execute("SELECT name, sql, type FROM " + std::string(ado::kQueryStoreTable) + " ORDER BY name");
+    EXPECT_EQ(rowTexts(*stored), (std::vector<std::string>{"Big orders|SELECT * FROM orders WHERE qty >= :minqty|0",
+                                                           "Customer list|SELECT name, city FROM customers|0"}));
 
     auto odbc = ado::Connection::create();
     odbc->open("DRIVER=SQLite3;Database=" + path);
-    EXPECT_EQ(rowsOf(*odbc->execute("SELECT * FROM \"Customer list\" ORDER BY name")),
+    EXPECT_EQ(rowTexts(*odbc->execute("SELECT * FROM \"Customer list\" ORDER BY name")),
               (std::vector<std::string>{"Ann|Oslo", "Bob|<null>"}));
 
     std::string msg;
@@ -115,7 +101,7 @@ TEST_F(JetQueriesTest, TheListHoldsStoredQueriesAndBareViewsByName) {
     std::string msg;
     auto names = jdb.GetQueryList(msg);
     ASSERT_NE(names, nullptr) << msg;
-    EXPECT_EQ(namesOf(*names), (std::vector<std::string>{"Apple", "bare", "zebra"}));
+    EXPECT_EQ(itemTexts(*names), (std::vector<std::string>{"Apple", "bare", "zebra"}));
     EXPECT_EQ(jdb.GetQueryType("bare", msg), "Select");
     EXPECT_NE(jdb.GetQuerySQL("bare", msg).find("SELECT id FROM orders"), std::string::npos);
 }
@@ -139,21 +125,23 @@ TEST_F(JetQueriesTest, EachStatementHasItsTypeWordAndCrosstabsArePassedOver) {
         EXPECT_EQ(msg, "");
     }
     std::string msg;
-    EXPECT_FALSE(jdb.AddQuery("cross", "TRANSFORM Sum(qty) SELECT product FROM orders GROUP BY product PIVOT customer_id", msg));
+    EXPECT_FALSE(
+        jdb.AddQuery("cross", "TRANSFORM Sum(qty) SELECT product FROM orders GROUP BY product PIVOT customer_id", msg));
     EXPECT_NE(msg.find("Crosstab queries"), std::string::npos) << msg;
     EXPECT_FALSE(jdb.AddQuery("through", "EXEC sp_who", msg));
     EXPECT_NE(msg.find("Pass-through queries"), std::string::npos) << msg;
 }
 
 TEST_F(JetQueriesTest, FieldsOfAJoinComeFromTheirOriginColumns) {
-    add("Who ordered", "SELECT c.name, o.product, o.qty, o.note, o.qty * 2 AS twice FROM orders o "
-                       "JOIN customers c ON c.id = o.customer_id WHERE o.qty > :least");
+    add("Who ordered",
+        "SELECT c.name, o.product, o.qty, o.note, o.qty * 2 AS twice FROM orders o "
+        "JOIN customers c ON c.id = o.customer_id WHERE o.qty > :least");
     std::string msg;
     auto fields = jdb.GetQueryFields("Who ordered", msg);
     ASSERT_NE(fields, nullptr) << msg;
-    EXPECT_EQ(rowsOf(*fields), (std::vector<std::string>{"name|Text|30|True|0", "product|Text|40|False|1",
-                                                         "qty|Long|4|True|2", "note|Memo|0|False|3",
-                                                         "twice|Memo|0|False|4"}));
+    EXPECT_EQ(rowTexts(*fields),
+              (std::vector<std::string>{"name|Text|30|True|0", "product|Text|40|False|1", "qty|Long|4|True|2",
+                                        "note|Memo|0|False|3", "twice|Memo|0|False|4"}));
     add("Clean up", "DELETE FROM orders WHERE note IS NULL");
     fields = jdb.GetQueryFields("Clean up", msg);
     ASSERT_NE(fields, nullptr) << msg;
@@ -165,7 +153,7 @@ TEST_F(JetQueriesTest, UpdateReplacesTheViewAndDeleteRemovesBoth) {
     add("Cities", "SELECT city FROM customers");
     std::string msg;
     ASSERT_TRUE(jdb.UpdateQuery("CITIES", "SELECT name, city FROM customers WHERE city IS NOT NULL", msg)) << msg;
-    EXPECT_EQ(rowsOf(*jdb.database()->execute("SELECT * FROM Cities")), (std::vector<std::string>{"Ann|Oslo"}));
+    EXPECT_EQ(rowTexts(*jdb.database()->execute("SELECT * FROM Cities")), (std::vector<std::string>{"Ann|Oslo"}));
     EXPECT_EQ(jdb.GetQuerySQL("Cities", msg), "SELECT name, city FROM customers WHERE city IS NOT NULL");
 
     // with a parameter it can be no view any more
@@ -197,9 +185,9 @@ TEST_F(JetQueriesTest, RefusedStatementsAndNamesChangeNothingInTheFile) {
         {"update", "Kept", "SELECT nope FROM orders"},
         {"update", "Kept", "PARAMETERS x Long SELECT 1"},
     };
-    const char* expected[] = {"no such table: nothere", "one statement", "incomplete input", "Object 'ORDERS' already exists.",
-                              "Object 'kept' already exists.", "reserved", "no such column: nope",
-                              "Syntax error in PARAMETER clause."};
+    const char* expected[] = {
+        "no such table: nothere",        "one statement", "incomplete input",     "Object 'ORDERS' already exists.",
+        "Object 'kept' already exists.", "reserved",      "no such column: nope", "Syntax error in PARAMETER clause."};
     std::size_t i = 0;
     for (const auto& [what, name, sql] : cases) {
         std::string msg;
@@ -218,7 +206,7 @@ TEST_F(JetQueriesTest, DeclaredParametersTakeTypedValuesUsedByTheRun) {
     std::string msg;
     auto parameters = jdb.GetQueryParameters("Big orders", msg);
     ASSERT_NE(parameters, nullptr) << msg;
-    EXPECT_EQ(rowsOf(*parameters), (std::vector<std::string>{"Min qty|Input|Long|<null>"}));
+    EXPECT_EQ(rowTexts(*parameters), (std::vector<std::string>{"Min qty|Input|Long|<null>"}));
 
     std::int64_t affected = -7;
     EXPECT_EQ(jdb.RunQuery("Big orders", affected, msg), nullptr);
@@ -236,10 +224,10 @@ TEST_F(JetQueriesTest, DeclaredParametersTakeTypedValuesUsedByTheRun) {
     ASSERT_TRUE(jdb.SetQueryInputParam("Big orders", names, values, msg)) << msg;
     auto rows = jdb.RunQuery("Big orders", affected, msg);
     ASSERT_NE(rows, nullptr) << msg;
-    EXPECT_EQ(rowsOf(*rows), (std::vector<std::string>{"1|5", "3|12"}));
+    EXPECT_EQ(rowTexts(*rows), (std::vector<std::string>{"1|5", "3|12"}));
     EXPECT_EQ(rows->absolutePosition(), 1);
     EXPECT_EQ(affected, -7);
-    EXPECT_EQ(rowsOf(*jdb.GetQueryParameters("Big orders", msg)), (std::vector<std::string>{"Min qty|Input|Long|5"}));
+    EXPECT_EQ(rowTexts(*jdb.GetQueryParameters("Big orders", msg)), (std::vector<std::string>{"Min qty|Input|Long|5"}));
 
     automation::Collection unknown;
     unknown.add(Variant("nobody"));
@@ -259,7 +247,7 @@ TEST_F(JetQueriesTest, AnActionQueryCountsItsRowsAndASelectGivesACopy) {
     ASSERT_NE(rows, nullptr) << msg;
     EXPECT_FALSE(rows->eof());
     EXPECT_EQ(rows->fields()["id"].value().toInt32(), 1);
-    EXPECT_EQ(rowsOf(*rows)[1], "2|seen");
+    EXPECT_EQ(rowTexts(*rows)[1], "2|seen");
     EXPECT_EQ(jdb.OpenRecordset("Mark", msg), nullptr);
     EXPECT_EQ(msg, "Invalid operation.");
 }
@@ -287,12 +275,12 @@ TEST_F(JetQueriesTest, OutputParametersOfStoreRowsAreCountedAndGiveTheirValues) 
     std::int64_t affected = 0;
     auto rows = jdb.RunQuery("Totals", affected, msg);
     ASSERT_NE(rows, nullptr) << msg;
-    EXPECT_EQ(rowsOf(*rows), (std::vector<std::string>{"20"}));
+    EXPECT_EQ(rowTexts(*rows), (std::vector<std::string>{"20"}));
 
     std::shared_ptr<automation::Collection> outNames;
     std::shared_ptr<automation::Collection> outValues;
     ASSERT_TRUE(jdb.GetQueryOutputParam("Totals", outNames, outValues, msg)) << msg;
-    EXPECT_EQ(namesOf(*outNames), (std::vector<std::string>{"floor", "result"}));
+    EXPECT_EQ(itemTexts(*outNames), (std::vector<std::string>{"floor", "result"}));
     ASSERT_EQ(outValues->count(), 2u);
     EXPECT_EQ(outValues->begin()->toInt32(), 3);
     EXPECT_TRUE(std::next(outValues->begin())->isNull());
@@ -315,7 +303,10 @@ TEST_F(JetQueriesTest, AMissingQueryIsNamedByEveryMember) {
         [&] { return !jdb.UpdateQuery("X", "SELECT 1", msg); },
         [&] { return !jdb.FindQueryDef("X", msg).has_value(); },
         // the parameter members report the message and True
-        [&] { std::int32_t in = 0, out = 0; return jdb.GetQueryParamCount("X", in, out, msg); },
+        [&] {
+            std::int32_t in = 0, out = 0;
+            return jdb.GetQueryParamCount("X", in, out, msg);
+        },
         [&] { return jdb.SetQueryInputParam("X", {}, {}, msg); },
         [&] {
             std::shared_ptr<automation::Collection> names, values;
@@ -338,7 +329,7 @@ TEST_F(JetQueriesTest, AFileWithoutStoreIsReadWithoutBeingWritten) {
     ASSERT_TRUE(reader.DbOpen(plain, msg)) << msg;
     auto names = reader.GetQueryList(msg);
     ASSERT_NE(names, nullptr) << msg;
-    EXPECT_EQ(namesOf(*names), (std::vector<std::string>{"v"}));
+    EXPECT_EQ(itemTexts(*names), (std::vector<std::string>{"v"}));
     EXPECT_NE(reader.GetQueryFields("v", msg), nullptr) << msg;
     std::int64_t affected = 0;
     EXPECT_NE(reader.RunQuery("v", affected, msg), nullptr) << msg;
@@ -361,9 +352,11 @@ TEST_F(JetQueriesTest, QueriesWrittenByAnotherProcessAreThere) {
     if (child == 0) {
         JetDB writer;
         std::string error;
-        const bool written = writer.DbOpen(path, error) &&
-                             writer.AddQuery("Big orders", "PARAMETERS [Min qty] Long; SELECT * FROM orders WHERE qty >= [Min qty]", error) &&
-                             writer.AddQuery("Customer list", "SELECT name FROM customers", error) && writer.DbClose(error);
+        const bool written =
+            writer.DbOpen(path, error) &&
+            writer.AddQuery("Big orders", "PARAMETERS [Min qty] Long; SELECT * FROM orders WHERE qty >= [Min qty]",
+                            error) &&
+            writer.AddQuery("Customer list", "SELECT name FROM customers", error) && writer.DbClose(error);
         _exit(written ? 0 : 1);
     }
     int status = 0;
@@ -372,8 +365,9 @@ TEST_F(JetQueriesTest, QueriesWrittenByAnotherProcessAreThere) {
     open();
     auto names = jdb.GetQueryList(msg);
     ASSERT_NE(names, nullptr) << msg;
-    EXPECT_EQ(namesOf(*names), (std::vector<std::string>{"Big orders", "Customer list"}));
-    EXPECT_EQ(rowsOf(*jdb.GetQueryParameters("Big orders", msg)), (std::vector<std::string>{"Min qty|Input|Long|<null>"}));
+    EXPECT_EQ(itemTexts(*names), (std::vector<std::string>{"Big orders", "Customer list"}));
+    EXPECT_EQ(rowTexts(*jdb.GetQueryParameters("Big orders", msg)),
+              (std::vector<std::string>{"Min qty|Input|Long|<null>"}));
 }
 
 // No table list of the program shows the store: the provider's rowsets through both roads
@@ -384,23 +378,31 @@ TEST_F(JetQueriesTest, TheStoreIsInNoTableList) {
     std::string msg;
     auto tables = jdb.GetTableList(msg);
     ASSERT_NE(tables, nullptr) << msg;
-    EXPECT_EQ(namesOf(*tables), (std::vector<std::string>{"customers", "orders"}));
+    EXPECT_EQ(itemTexts(*tables), (std::vector<std::string>{"customers", "orders"}));
 
     auto odbc = ado::Connection::create();
     odbc->open("DRIVER=SQLite3;Database=" + path);
-    EXPECT_EQ(odbc->execute("SELECT count(*) FROM " + std::string(ado::kQueryStoreTable))->fields()[std::size_t{0}].value().toInt32(), 2);
+    EXPECT_EQ(odbc->execute("SELECT count(*) FROM " + std::string(ado::kQueryStoreTable))
+                  ->fields()[std::size_t{0}]
+                  .value()
+                  .toInt32(),
+              2);
     for (const auto& connection : {jdb.database(), odbc}) {
         auto rows = connection->openSchema(ado::adSchemaTables);
         std::vector<std::string> names;
         for (; !rows->eof(); rows->moveNext()) names.push_back(rows->fields()["TABLE_NAME"].value().textOrEmpty());
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{"Customer list", "customers", "orders"}));
-        EXPECT_EQ(rowsOf(*connection->openSchema(ado::adSchemaColumns, {Variant(), Variant(), Variant(ado::kQueryStoreTable)})).size(), 0u);
+        EXPECT_EQ(rowTexts(*connection->openSchema(ado::adSchemaColumns,
+                                                   {Variant(), Variant(), Variant(ado::kQueryStoreTable)}))
+                      .size(),
+                  0u);
     }
     auto procedures = jdb.database()->openSchema(ado::adSchemaProcedures);
     ASSERT_FALSE(procedures->eof());
     EXPECT_EQ(procedures->fields()["PROCEDURE_NAME"].value().textOrEmpty(), "Big orders");
-    EXPECT_EQ(procedures->fields()["PROCEDURE_DEFINITION"].value().textOrEmpty(), "SELECT * FROM orders WHERE qty >= :minqty");
+    EXPECT_EQ(procedures->fields()["PROCEDURE_DEFINITION"].value().textOrEmpty(),
+              "SELECT * FROM orders WHERE qty >= :minqty");
     procedures->moveNext();
     EXPECT_TRUE(procedures->eof());
 }

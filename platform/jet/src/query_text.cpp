@@ -24,18 +24,53 @@ struct TypeWord {
 
 // The type words of a PARAMETERS clause: Jet's SQL names and their synonyms, and DAO's own words.
 constexpr std::array<TypeWord, 47> kTypeWords{{
-    {"BIT", dbBoolean},         {"BOOLEAN", dbBoolean},    {"LOGICAL", dbBoolean},      {"LOGICAL1", dbBoolean},
-    {"YESNO", dbBoolean},       {"BYTE", dbByte},          {"INTEGER1", dbByte},        {"TINYINT", dbByte},
-    {"SHORT", dbInteger},       {"SMALLINT", dbInteger},   {"INTEGER2", dbInteger},     {"LONG", dbLong},
-    {"INT", dbLong},            {"INTEGER", dbLong},       {"INTEGER4", dbLong},        {"COUNTER", dbLong},
-    {"CURRENCY", dbCurrency},   {"MONEY", dbCurrency},     {"SINGLE", dbSingle},        {"REAL", dbSingle},
-    {"FLOAT4", dbSingle},       {"IEEESINGLE", dbSingle},  {"DOUBLE", dbDouble},        {"FLOAT", dbDouble},
-    {"FLOAT8", dbDouble},       {"IEEEDOUBLE", dbDouble},  {"NUMBER", dbDouble},        {"DATETIME", dbDate},
-    {"DATE", dbDate},           {"TIME", dbDate},          {"TIMESTAMP", dbDate},       {"BINARY", dbBinary},
-    {"VARBINARY", dbBinary},    {"TEXT", dbText},          {"CHAR", dbText},            {"VARCHAR", dbText},
-    {"STRING", dbText},         {"ALPHANUMERIC", dbText},  {"LONGBINARY", dbLongBinary}, {"OLEOBJECT", dbLongBinary},
-    {"MEMO", dbMemo},           {"LONGTEXT", dbMemo},      {"NOTE", dbMemo},            {"GUID", dbGUID},
-    {"BIGINT", dbBigInt},       {"DECIMAL", dbDecimal},    {"NUMERIC", dbDecimal},
+    {"BIT", dbBoolean},
+    {"BOOLEAN", dbBoolean},
+    {"LOGICAL", dbBoolean},
+    {"LOGICAL1", dbBoolean},
+    {"YESNO", dbBoolean},
+    {"BYTE", dbByte},
+    {"INTEGER1", dbByte},
+    {"TINYINT", dbByte},
+    {"SHORT", dbInteger},
+    {"SMALLINT", dbInteger},
+    {"INTEGER2", dbInteger},
+    {"LONG", dbLong},
+    {"INT", dbLong},
+    {"INTEGER", dbLong},
+    {"INTEGER4", dbLong},
+    {"COUNTER", dbLong},
+    {"CURRENCY", dbCurrency},
+    {"MONEY", dbCurrency},
+    {"SINGLE", dbSingle},
+    {"REAL", dbSingle},
+    {"FLOAT4", dbSingle},
+    {"IEEESINGLE", dbSingle},
+    {"DOUBLE", dbDouble},
+    {"FLOAT", dbDouble},
+    {"FLOAT8", dbDouble},
+    {"IEEEDOUBLE", dbDouble},
+    {"NUMBER", dbDouble},
+    {"DATETIME", dbDate},
+    {"DATE", dbDate},
+    {"TIME", dbDate},
+    {"TIMESTAMP", dbDate},
+    {"BINARY", dbBinary},
+    {"VARBINARY", dbBinary},
+    {"TEXT", dbText},
+    {"CHAR", dbText},
+    {"VARCHAR", dbText},
+    {"STRING", dbText},
+    {"ALPHANUMERIC", dbText},
+    {"LONGBINARY", dbLongBinary},
+    {"OLEOBJECT", dbLongBinary},
+    {"MEMO", dbMemo},
+    {"LONGTEXT", dbMemo},
+    {"NOTE", dbMemo},
+    {"GUID", dbGUID},
+    {"BIGINT", dbBigInt},
+    {"DECIMAL", dbDecimal},
+    {"NUMERIC", dbDecimal},
 }};
 
 std::optional<DaoType> typeOfWord(std::string_view word) {
@@ -54,7 +89,9 @@ public:
     std::size_t next(std::size_t i) const { return sql::nextSignificant(tokens_, i); }
     std::size_t previous(std::size_t i) const { return sql::previousSignificant(tokens_, i); }
     bool isEnd(std::size_t i) const { return i >= tokens_.size(); }
-    bool isWord(std::size_t i, std::string_view word) const { return !isEnd(i) && sql::isWord(text_, tokens_[i], word); }
+    bool isWord(std::size_t i, std::string_view word) const {
+        return !isEnd(i) && sql::isWord(text_, tokens_[i], word);
+    }
     bool isPunct(std::size_t i, char c) const { return !isEnd(i) && sql::isPunct(text_, tokens_[i], c); }
     std::string_view textAt(std::size_t i) const { return sql::textOf(text_, tokens_[i]); }
 
@@ -188,7 +225,8 @@ DaoQueryType typeOf(const Tokens& tokens, const std::string& sqliteText) {
     if (verb == "UPDATE") return dbQUpdate;
     if (verb == "DELETE") return dbQDelete;
     if (verb == "CREATE" || verb == "DROP" || verb == "ALTER") return dbQDDL;
-    if (verb == "TRANSFORM") throw Error("Crosstab queries (TRANSFORM ... PIVOT) cannot be kept in a desktop database.");
+    if (verb == "TRANSFORM")
+        throw Error("Crosstab queries (TRANSFORM ... PIVOT) cannot be kept in a desktop database.");
     if (verb == "EXEC" || verb == "EXECUTE" || verb == "CALL" || verb == "{")
         throw Error("Pass-through queries cannot be kept in a desktop database: its queries run in the file itself.");
     throw Error("A query definition is a SELECT, INSERT, UPDATE, DELETE or data-definition statement.");

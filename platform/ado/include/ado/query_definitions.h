@@ -11,10 +11,12 @@
 //
 // Parameter values are kept per query while the connection is open and never written.
 //
-// Types, directions and query types are DAO's numbers (dbLong, dbParamInput, dbQSelect...).
+// Types and query types are DAO's numbers (dbLong, dbQSelect...), directions ADO's, which DAO
+// shares (adParamInput...).
 // Every failure raises a ProviderError with the message to show.
 
 #include "ado/field_info.h"
+#include "ado/parameter.h"
 #include "automation/variant.h"
 
 #include <cstdint>
@@ -34,9 +36,12 @@ inline constexpr const char* kQueryStoreTable = "tarnwick_query_definitions";
 
 struct QueryParameter {
     std::string name;
-    std::int32_t type = 10;      // dbText
-    std::int32_t direction = 1;  // dbParamInput
+    std::int32_t type = 10;  // dbText
+    ParameterDirection direction = adParamInput;
     std::optional<automation::Variant> value;  // none until one is set
+
+    // Input and InputOutput parameters are given values; the others only give them.
+    bool takesValue() const { return direction == adParamInput || direction == adParamInputOutput; }
 };
 
 struct QueryDefinition {

@@ -1,10 +1,10 @@
 #include "ado/query_definitions.h"
 
+#include "../execution_source.h"
 #include "ado/connection_errors.h"
 #include "ado/desktop_database_preparation.h"
 #include "ado/sqlite_handles.h"
 #include "automation/vb_text.h"
-#include "../execution_source.h"
 #include "jet/error.h"
 #include "jet/query_text.h"
 #include "sqlite_execution.h"
@@ -57,7 +57,8 @@ public:
     }
     ~WriteTransaction() {
         if (done_) return;
-        const char* undo = nested_ ? "ROLLBACK TO tarnwick_query_definition; RELEASE tarnwick_query_definition" : "ROLLBACK";
+        const char* undo =
+            nested_ ? "ROLLBACK TO tarnwick_query_definition; RELEASE tarnwick_query_definition" : "ROLLBACK";
         sqlite3_exec(database_, undo, nullptr, nullptr, nullptr);
     }
     WriteTransaction(const WriteTransaction&) = delete;
@@ -103,8 +104,7 @@ std::string parametersJson(std::size_t first, std::size_t count) {
     for (std::size_t k = 0; k < count; ++k) {
         const std::size_t at = first + 3 * k;
         json += (k ? ", " : "") + std::string("json_object('name', ?") + std::to_string(at) + ", 'type', CAST(?" +
-                std::to_string(at + 1) + " AS INTEGER), 'direction', CAST(?" + std::to_string(at + 2) +
-                " AS INTEGER))";
+                std::to_string(at + 1) + " AS INTEGER), 'direction', CAST(?" + std::to_string(at + 2) + " AS INTEGER))";
     }
     return json + ")";
 }
@@ -119,7 +119,7 @@ void writeStoreRow(sqlite3* database, const std::string& name, const std::string
     for (const auto& parameter : text.parameters) {
         values.push_back(parameter.name);
         values.push_back(std::to_string(parameter.type));
-        values.push_back(std::to_string(jet::dbParamInput));
+        values.push_back(std::to_string(adParamInput));
     }
     query(database,
           "INSERT INTO " + kStore + " (name, sql, type, parameters) VALUES (?1, ?2, CAST(?3 AS INTEGER), " +
@@ -132,7 +132,8 @@ void writeStoreRow(sqlite3* database, const std::string& name, const std::string
 bool isView(const jet::QueryText& text) { return text.parameters.empty() && jet::returnsRows(text.type); }
 
 void dropView(sqlite3* database, const std::string& name) {
-    if (!query(database, "SELECT 1 FROM sqlite_schema WHERE type = 'view' AND name = ?1 COLLATE NOCASE", {name}).rows.empty())
+    if (!query(database, "SELECT 1 FROM sqlite_schema WHERE type = 'view' AND name = ?1 COLLATE NOCASE", {name})
+             .rows.empty())
         sqlite::runWaiting(database, ("DROP VIEW " + sqltext::quoteName(name)).c_str());
 }
 
@@ -146,7 +147,7 @@ std::vector<QueryParameter> storedParameters(sqlite3* database, const std::strin
         QueryParameter parameter;
         parameter.name = row[0].textOrEmpty();
         if (!row[1].isNull()) parameter.type = row[1].toInt32();
-        if (!row[2].isNull()) parameter.direction = row[2].toInt32();
+        if (!row[2].isNull()) parameter.direction = static_cast<ParameterDirection>(row[2].toInt32());
         parameters.push_back(std::move(parameter));
     }
     return parameters;
@@ -175,10 +176,6 @@ VarType valueKindOf(std::int32_t daoType) {
     }
 }
 
-bool takesValue(const QueryParameter& parameter) {
-    return parameter.direction == jet::dbParamInput || parameter.direction == jet::dbParamInputOutput;
-}
-
 const QueryParameter* parameterNamed(const QueryDefinition& definition, const std::string& name) {
     for (const QueryParameter& parameter : definition.parameters)
         if (sameName(parameter.name, name)) return &parameter;
@@ -189,11 +186,10 @@ const QueryParameter* parameterNamed(const QueryDefinition& definition, const st
 
 std::vector<std::string> QueryDefinitions::names() {
     const std::string views = "SELECT name FROM sqlite_schema v WHERE type = 'view'";
-    const std::string sql =
-        storeExists(database_)
-            ? "SELECT name FROM " + kStore + " UNION ALL " + views + " AND NOT EXISTS (SELECT 1 FROM " + kStore +
-                  " s WHERE s.name = v.name) ORDER BY 1 COLLATE NOCASE"
-            : views + " ORDER BY 1 COLLATE NOCASE";
+    const std::string sql = storeExists(database_) ? "SELECT name FROM " + kStore + " UNION ALL " + views +
+                                                         " AND NOT EXISTS (SELECT 1 FROM " + kStore +
+                                                         " s WHERE s.name = v.name) ORDER BY 1 COLLATE NOCASE"
+                                                   : views + " ORDER BY 1 COLLATE NOCASE";
     std::vector<std::string> names;
     for (const auto& row : query(database_, sql).rows) names.push_back(row[0].textOrEmpty());
     return names;
@@ -201,18 +197,20 @@ std::vector<std::string> QueryDefinitions::names() {
 
 std::optional<QueryDefinition> QueryDefinitions::find(const std::string& name) {
     QueryDefinition definition;
-    auto stored = storeExists(database_)
-                      ? query(database_, "SELECT name, sql, type, parameters FROM " + kStore + " WHERE name = ?1", {name})
-                      : Rowset{};
+    auto stored =
+        storeExists(database_)
+            ? query(database_, "SELECT name, sql, type, parameters FROM " + kStore + " WHERE name = ?1", {name})
+            : Rowset{};
     if (!stored.rows.empty()) {
         const auto& row = stored.rows.front();
         definition = {row[0].textOrEmpty(), row[1].textOrEmpty(), row[2].toInt32(),
                       storedParameters(database_, row[3].textOrEmpty()), true};
     } else {
-        auto view = query(database_, "SELECT name, sql FROM sqlite_schema WHERE type = 'view' AND name = ?1 COLLATE NOCASE",
-                          {name});
+        auto view = query(
+            database_, "SELECT name, sql FROM sqlite_schema WHERE type = 'view' AND name = ?1 COLLATE NOCASE", {name});
         if (view.rows.empty()) return std::nullopt;
-        definition = {view.rows.front()[0].textOrEmpty(), view.rows.front()[1].textOrEmpty(), jet::dbQSelect, {}, false};
+        definition = {
+            view.rows.front()[0].textOrEmpty(), view.rows.front()[1].textOrEmpty(), jet::dbQSelect, {}, false};
     }
     if (auto values = values_.find(keyOf(definition.name)); values != values_.end())
         for (QueryParameter& parameter : definition.parameters)
@@ -229,7 +227,8 @@ void QueryDefinitions::add(const std::string& name, const std::string& sql) {
     prepareChecked(database_, text.sqliteText);
     WriteTransaction transaction(database_);
     writeStoreRow(database_, name, sql, text);
-    if (isView(text)) sqlite::runWaiting(database_, ("CREATE VIEW " + sqltext::quoteName(name) + " AS " + text.sqliteText).c_str());
+    if (isView(text))
+        sqlite::runWaiting(database_, ("CREATE VIEW " + sqltext::quoteName(name) + " AS " + text.sqliteText).c_str());
     transaction.commit();
     values_.erase(keyOf(name));
 }
@@ -291,7 +290,7 @@ void QueryDefinitions::setParameterValue(const std::string& queryName, const std
     if (!definition) fail("Cannot find Query " + queryName);
     const QueryParameter* parameter = parameterNamed(*definition, parameterName);
     if (!parameter) fail("Item not found in this collection.");
-    if (!takesValue(*parameter)) return;
+    if (!parameter->takesValue()) return;
     Variant converted;
     try {
         const VarType kind = valueKindOf(parameter->type);
@@ -313,16 +312,20 @@ QueryRun QueryDefinitions::run(const std::string& name) {
         ParameterInfo info;
         info.name = reference.name;
         info.value = Variant::null();
-        if (parameter && parameter->value) info.value = *parameter->value;
-        else if (!parameter || takesValue(*parameter)) ++missing;
+        if (parameter && parameter->value)
+            info.value = *parameter->value;
+        else if (!parameter || parameter->takesValue())
+            ++missing;
         bound.push_back(std::move(info));
     }
     if (missing > 0) fail("Too few parameters. Expected " + std::to_string(missing) + ".");
     const PreparedStatementText prepared = desktopDatabasePreparation()->prepareStatement(database_, text.sqliteText);
     auto results = sqlite::runStatements(database_, prepared.sql, bound);
     QueryRun outcome;
-    if (results.front().rowset) outcome.rows = recordsetOf(std::move(*results.front().rowset));
-    else outcome.recordsAffected = std::max<std::int64_t>(0, results.front().recordsAffected);
+    if (results.front().rowset)
+        outcome.rows = recordsetOf(std::move(*results.front().rowset));
+    else
+        outcome.recordsAffected = std::max<std::int64_t>(0, results.front().recordsAffected);
     return outcome;
 }
 

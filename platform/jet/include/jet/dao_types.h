@@ -1,6 +1,6 @@
 #pragma once
-// DAO's numbers for field and parameter types, parameter directions and query types, as the
-// query definitions of a desktop database keep them.
+// DAO's numbers for field and parameter types and for query types, as the query definitions
+// of a desktop database keep them (parameter directions are ADO's numbers too).
 
 #include <cstdint>
 
@@ -28,13 +28,6 @@ enum DaoType : std::int16_t {
     dbFloat = 21,
     dbTime = 22,
     dbTimeStamp = 23,
-};
-
-enum DaoParameterDirection : std::int16_t {
-    dbParamInput = 1,
-    dbParamOutput = 2,
-    dbParamInputOutput = 3,
-    dbParamReturnValue = 4,
 };
 
 enum DaoQueryType : std::int16_t {
