@@ -156,7 +156,10 @@ TEST_F(CopyWizardTest, NewPlanFromTheMenuRunsSavesAndOpensAgain) {
         EXPECT_EQ(describePlan(), planned);
         EXPECT_EQ(entries(findWidget<QListWidget>(window, "p3_dTableLst")),
                   QStringList({"Album", "Track", "AlbumTrack"}));
-        EXPECT_EQ(findWidget<QComboBox>(window, "p3_sTableCmb").count(), 3);
+        // the source alias's tables as its cached list has them
+        EXPECT_EQ(findWidget<QComboBox>(window, "p3_sTableCmb").count(),
+                  static_cast<int>(context->tableCache().GetCachedTables("src")->count()));
+        EXPECT_GE(findWidget<QComboBox>(window, "p3_sTableCmb").findText("PlaylistTrack"), 0);
         window.close();  // no step 3
     });
     trigger("mnuOldCopyDB");

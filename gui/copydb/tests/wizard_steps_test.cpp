@@ -13,6 +13,7 @@
 
 #include "automation/collection.h"
 
+#include <QApplication>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
@@ -118,18 +119,20 @@ TEST_F(WizardStepsTest, StepThreeChecksTheLogAndAppendsEachRun) {
     const std::string log = home + "/copy.log";
     std::ofstream(log) << "an older run\n";
     type(step, "LogFileTxt", QString::fromStdString(log));
-    ui->expectQuestion(log + " exists already . Is it ok to overwrite this file?", ui::Answer::No);
+    ui->expectQuestion(log + " exists already . Is it ok to overwrite this file?", ui::Answer::Cancel);
     click(step, "Execute");
     EXPECT_TRUE(step.ProgressTxt().toPlainText().isEmpty());
     EXPECT_EQ(engine->SQLReadOne("select count(*) from [tgt].sqlite_master where name = 'Album'").toInt32(), 0);
 
-    ui->expectQuestion(log + " exists already . Is it ok to overwrite this file?", ui::Answer::Yes);
+    ui->expectQuestion(log + " exists already . Is it ok to overwrite this file?", ui::Answer::Ok);
     click(step, "Execute");
+    QApplication::processEvents();
     const QString first = step.ProgressTxt().toPlainText();
     EXPECT_FALSE(first.isEmpty());
     EXPECT_EQ(engine->SQLReadOne("select count(*) from [tgt].Album").toInt32(), copy_source::kAlbums);
-    ui->expectQuestion(log + " exists already . Is it ok to overwrite this file?", ui::Answer::Yes);
+    ui->expectQuestion(log + " exists already . Is it ok to overwrite this file?", ui::Answer::Ok);
     click(step, "Execute");  // the table is there already: the run says so below the first run's lines
+    QApplication::processEvents();
     const QString both = step.ProgressTxt().toPlainText();
     EXPECT_TRUE(both.startsWith(first));
     EXPECT_GT(both.size(), first.size());
