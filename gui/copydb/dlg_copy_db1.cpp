@@ -38,9 +38,10 @@ DlgCopyDB1::DlgCopyDB1(ProgramContext& context, QWidget* parent) : DialogForm(co
 }
 
 void DlgCopyDB1::buildControls() {
-    placedCaption(*this, "Label1", "Choose alias as destination ", {360, 240, 2055, 375});
+    // the labels and options take the width of their frames: captions are wider in today's fonts
+    placedCaption(*this, "Label1", "Choose alias as destination ", {360, 240, 2895, 375});
     DAliasCmb_ = &placedControl<QComboBox>(*this, "DAliasCmb", {360, 600, 2895, 315});
-    placedCaption(*this, "Label2", "Choose alias as source", {360, 1200, 1815, 375});
+    placedCaption(*this, "Label2", "Choose alias as source", {360, 1200, 2895, 375});
     SAliasCmb_ = &placedControl<QComboBox>(*this, "SAliasCmb", {360, 1560, 2895, 315});
 
     QGroupBox& index = placedControl<QGroupBox>(*this, "Frame2", {240, 2280, 3015, 1215});
@@ -49,9 +50,8 @@ void DlgCopyDB1::buildControls() {
     NoIndexOpt_ = &placedCaption<QRadioButton>(index, "NoIndexOpt", "Do not copy indexes ", {240, 600, 2535, 255});
     QGroupBox& data = placedControl<QGroupBox>(*this, "Frame1", {240, 3720, 3015, 1335});
     data.setTitle("How to copy tables");
-    yesDataOpt_ = &placedCaption<QRadioButton>(data, "yesDataOpt", "Copy structure and data ", {240, 360, 2055, 255});
-    noDataOpt_ = &placedCaption<QRadioButton>(data, "noDataOpt", "Copy structure only", {240, 720, 1935, 255});
-    for (QRadioButton* option : {yesDataOpt_, noDataOpt_}) KeepCaptionWhole(*option);
+    yesDataOpt_ = &placedCaption<QRadioButton>(data, "yesDataOpt", "Copy structure and data ", {240, 360, 2655, 255});
+    noDataOpt_ = &placedCaption<QRadioButton>(data, "noDataOpt", "Copy structure only", {240, 720, 2655, 255});
 
     QGroupBox& tables = placedControl<QGroupBox>(*this, "Frame3", {3480, 120, 2655, 4935});
     tables.setTitle("Select source tables ");

@@ -76,11 +76,11 @@ void DlgCopyDB2::buildReviewTab(QWidget& page) {
     joinTxt_ = &placedControl<QPlainTextEdit>(page, "p3_joinTxt", {4920, 3340, 4740, 900});
     for (QPlainTextEdit* box : {filterTxt_, joinTxt_}) box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     copyIndex_ = &placedCaption<QCheckBox>(page, "p3_copyIndex", "copy index", {120, 4360, 1500, 315});
-    copyData_ = &placedCaption<QCheckBox>(page, "p3_copyData", "copy data", {1740, 4360, 1500, 315});
-    placedCaption(page, "p3_Label5", "Target DB Alias", {3360, 4400, 1400, 255});
-    tgtDbAliasTxt_ = &placedControl<QLineEdit>(page, "tgtDbAliasTxt", {4780, 4360, 1800, 315});
-    placedCaption(page, "p3_Label6", "Source DB Alias", {6720, 4400, 1400, 255});
-    srcDbAliasTxt_ = &placedControl<QLineEdit>(page, "srcDbAliasTxt", {8060, 4360, 1600, 315});
+    copyData_ = &placedCaption<QCheckBox>(page, "p3_copyData", "copy data", {1500, 4360, 1400, 315});
+    placedCaption(page, "p3_Label5", "Target DB Alias", {2900, 4400, 1500, 255});
+    tgtDbAliasTxt_ = &placedControl<QLineEdit>(page, "tgtDbAliasTxt", {4440, 4360, 1700, 315});
+    placedCaption(page, "p3_Label6", "Source DB Alias", {6300, 4400, 1500, 255});
+    srcDbAliasTxt_ = &placedControl<QLineEdit>(page, "srcDbAliasTxt", {7840, 4360, 1820, 315});
     for (QLineEdit* box : {tgtDbAliasTxt_, srcDbAliasTxt_}) box->setReadOnly(true);
 
     QGroupBox& entry = placedControl<QGroupBox>(page, "p3_Frame1", {120, 4800, 9540, 1500});
@@ -112,7 +112,7 @@ void DlgCopyDB2::buildReviewTab(QWidget& page) {
 
 void DlgCopyDB2::sizeListColumns() {
     for (QTreeWidget* list : {&oneToOne_->columnList(), &manyToOne_->columnList(), dColumnLv_}) {
-        const int third = static_cast<int>(std::lround(list->viewport()->width() / 3.0));
+        const int third = static_cast<int>(std::lround((list->width() - 2 * list->frameWidth()) / 3.0));
         for (int column = 0; column < 3; ++column) list->header()->resizeSection(column, third);
     }
 }

@@ -30,6 +30,9 @@ constexpr const char* kChoices =
     "You have defined a work to copy a database.\nNow, you have a number of choices:\n1. do it now,\n"
     "2. save it as a job, \n";
 
+// the message's small bold type: today's sans fonts run wider than the design's
+constexpr int kMessagePixels = 10;
+
 std::string trimmedText(const QLineEdit& box) { return automation::Trim(box.text().toStdString()); }
 
 }  // namespace
@@ -45,24 +48,30 @@ void DlgCopyDB3::buildControls() {
     auto& msgTxt = placedControl<QPlainTextEdit>(message, "msgTxt", {120, 240, 4095, 1095});
     msgTxt.setPlainText(kChoices);
     msgTxt.setReadOnly(true);
+    msgTxt.setLineWrapMode(QPlainTextEdit::NoWrap);
+    msgTxt.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    msgTxt.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QFont bold = msgTxt.font();
     bold.setBold(true);
+    bold.setPixelSize(kMessagePixels);
     msgTxt.setFont(bold);
-    setBackColor(msgTxt, palette().color(QPalette::Window));
+    QPalette grey = msgTxt.palette();
+    grey.setColor(QPalette::Base, grey.color(QPalette::Window));
+    msgTxt.setPalette(grey);
 
     QGroupBox& saving = placedControl<QGroupBox>(*this, "Frame5", {4440, 0, 4335, 1455});
     saving.setTitle("Save Job");
-    placedCaption(saving, "Label7", "Job Name", {120, 240, 855, 255});
-    jobNameTxt_ = &placedControl<QLineEdit>(saving, "jobNameTxt", {960, 240, 3255, 375});
+    placedCaption(saving, "Label7", "Job Name", {120, 240, 975, 255});
+    jobNameTxt_ = &placedControl<QLineEdit>(saving, "jobNameTxt", {1140, 240, 3075, 375});
     QPushButton& saveCmd = placedButton(saving, "saveCmd", "Save", {3240, 960, 975, 375});
 
     runFrame_ = &placedControl<QGroupBox>(*this, "Frame3", {0, 1560, 8775, 3735});
     runFrame_->setTitle("Execute Job");
     placedCaption(*runFrame_, "Label5", "Log File Name", {120, 240, 1455, 255});
-    LogFileTxt_ = &placedControl<QLineEdit>(*runFrame_, "LogFileTxt", {1320, 240, 2535, 375});
+    LogFileTxt_ = &placedControl<QLineEdit>(*runFrame_, "LogFileTxt", {1560, 240, 2295, 375});
     QPushButton& browse = placedButton(*runFrame_, "GetLogNameCmd1", "...", {3840, 240, 375, 255});
-    QPushButton& execute = placedButton(*runFrame_, "Execute", "Run", {6720, 240, 975, 315});
-    QPushButton& readLogCmd = placedButton(*runFrame_, "ReadLogCmd", "Read Log", {7800, 240, 855, 315});
+    QPushButton& execute = placedButton(*runFrame_, "Execute", "Run", {6480, 240, 975, 315});
+    QPushButton& readLogCmd = placedButton(*runFrame_, "ReadLogCmd", "Read Log", {7560, 240, 1095, 315});
     placedCaption(*runFrame_, "Label1", "Progress", {120, 600, 1215, 255});
     ProgressTxt_ = &placedControl<QPlainTextEdit>(*runFrame_, "ProgressTxt", {120, 840, 8535, 2775});
     ProgressTxt_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
