@@ -47,11 +47,11 @@ void DlgCopyDB1::buildControls() {
     QGroupBox& index = placedControl<QGroupBox>(*this, "Frame2", {240, 2280, 3015, 1215});
     index.setTitle("How to copy index");
     yesIndexOpt_ = &placedCaption<QRadioButton>(index, "yesIndexOpt", "Copy indexes ", {240, 240, 2535, 375});
-    NoIndexOpt_ = &placedCaption<QRadioButton>(index, "NoIndexOpt", "Do not copy indexes ", {240, 600, 2535, 255});
+    NoIndexOpt_ = &placedCaption<QRadioButton>(index, "NoIndexOpt", "Do not copy indexes ", {240, 600, 2535, 315});
     QGroupBox& data = placedControl<QGroupBox>(*this, "Frame1", {240, 3720, 3015, 1335});
     data.setTitle("How to copy tables");
-    yesDataOpt_ = &placedCaption<QRadioButton>(data, "yesDataOpt", "Copy structure and data ", {240, 360, 2655, 255});
-    noDataOpt_ = &placedCaption<QRadioButton>(data, "noDataOpt", "Copy structure only", {240, 720, 2655, 255});
+    yesDataOpt_ = &placedCaption<QRadioButton>(data, "yesDataOpt", "Copy structure and data ", {240, 360, 2655, 315});
+    noDataOpt_ = &placedCaption<QRadioButton>(data, "noDataOpt", "Copy structure only", {240, 720, 2655, 315});
 
     QGroupBox& tables = placedControl<QGroupBox>(*this, "Frame3", {3480, 120, 2655, 4935});
     tables.setTitle("Select source tables ");

@@ -81,7 +81,7 @@ void MappingTab::buildControls(QWidget& page) {
     const float otherTop = columnFrameHeight + 900;
     QGroupBox& other = placedControl<QGroupBox>(page, name("Frame3").c_str(), {120, otherTop, 9540, 6300 - otherTop});
     other.setTitle("other editing");
-    placedCaption(other, name("Label6").c_str(), "rename target table", {120, 280, 1800, 255});
+    placedCaption(other, name("Label6").c_str(), "rename target table", {120, 280, 1950, 255});
     dTableTxt_ = &placedControl<QLineEdit>(other, manyToOne() ? "p2_dtableTxt" : "p1_dTableTxt", {2100, 240, 3000, 315});
     copyIndex_ = &placedCaption<QCheckBox>(other, name("copyIndex").c_str(), "copy index", {5400, 240, 1700, 315});
     copyData_ = &placedCaption<QCheckBox>(other, name("copyData").c_str(), "copy data", {7300, 240, 1700, 315});
