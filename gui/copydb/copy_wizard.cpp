@@ -9,34 +9,14 @@
 #include "main/form_main.h"
 #include "main/program_entries.h"
 
-#include "common/form_conventions.h"
+#include "common/command_dialog.h"
 #include "common/program_context.h"
 #include "common/shared_procedures.h"
-
-#include <QPointer>
 
 namespace tarnwick {
 namespace {
 
 constexpr const char* kEmptyPlan = "Copy list is empty.";
-
-// The dialog unloaded on every way out of the step that made it.
-template <typename Dialog>
-class Loaded {
-public:
-    explicit Loaded(Dialog* dialog) : dialog_(dialog) {}
-    ~Loaded() {
-        if (dialog_) Unload(*dialog_);
-    }
-    Loaded(const Loaded&) = delete;
-    Loaded& operator=(const Loaded&) = delete;
-    Dialog* operator->() const { return dialog_; }
-    Dialog& operator*() const { return *dialog_; }
-    explicit operator bool() const { return !dialog_.isNull(); }
-
-private:
-    QPointer<Dialog> dialog_;
-};
 
 // Step 2 shown; true when it ended with Next and the plan holds a table.
 bool editPlan(ProgramContext& context, DlgCopyDB2& step2) {
@@ -49,7 +29,7 @@ bool editPlan(ProgramContext& context, DlgCopyDB2& step2) {
 }
 
 void runAndSave(ProgramContext& context) {
-    Loaded<DlgCopyDB3> step3(new DlgCopyDB3(context, context.frame()));  // owned by the frame
+    CommandDialog<DlgCopyDB3> step3(context, context.frame());
     step3->exec();
 }
 
@@ -59,12 +39,12 @@ void doNewCopyDbJob(ProgramContext& context) {
     InitCopyDB(context.userId());
     std::string targetAlias;
     {
-        Loaded<DlgCopyDB1> step1(new DlgCopyDB1(context, context.frame()));  // owned by the frame
+        CommandDialog<DlgCopyDB1> step1(context, context.frame());
         if (!step1->Init()) return;
         step1->exec();
         targetAlias = step1->GetInfo("target alias").toString();
         if (step1->GetInfo("next").toString() == "no") return;
-        Loaded<DlgCopyDB2> step2(step1->GetNextDlg());
+        CommandDialog<DlgCopyDB2> step2(step1->GetNextDlg());
         if (!step2) return;
         step2->selectTab(1);
         if (!editPlan(context, *step2)) return;
@@ -86,7 +66,7 @@ void EditCopyDbJob(ProgramContext& context, const std::string& jobName) {
         }
     }
     {
-        Loaded<DlgCopyDB2> step2(new DlgCopyDB2(context, context.frame()));  // owned by the frame
+        CommandDialog<DlgCopyDB2> step2(context, context.frame());
         if (!step2->Init() || !editPlan(context, *step2)) return;
     }
     runAndSave(context);
@@ -96,7 +76,7 @@ void doEditCopyDbJob(ProgramContext& context) {
     if (context.userId().empty()) return;
     std::string jobName;
     {
-        Loaded<DlgGetCopyDBJob> picker(new DlgGetCopyDBJob(context, context.frame()));  // owned by the frame
+        CommandDialog<DlgGetCopyDBJob> picker(context, context.frame());
         if (!picker->Init(context.userId())) return;
         picker->exec();
         if (!picker->ok) return;

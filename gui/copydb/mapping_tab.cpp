@@ -217,11 +217,16 @@ void MappingTab::loadTable(const std::string& tableName) {
     loadedTable_ = tableName;
 }
 
-// A table without columns names no source table: its source-column list stays empty.
+// A table without columns names no source table: its source-column list is left empty. A
+// failure to read the columns leaves the list as it was.
 void MappingTab::listSourceColumns(const std::string& sourceTable) {
+    if (Trim(sourceTable).empty()) {
+        sColCmb_->clear();
+        return;
+    }
+    const std::shared_ptr<automation::Collection> columns = GetSourceColumns(dialog_.programContext(), sourceTable);
     sColCmb_->clear();
-    if (Trim(sourceTable).empty()) return;
-    fillBox(*sColCmb_, *GetSourceColumns(dialog_.programContext(), sourceTable));
+    fillBox(*sColCmb_, *columns);
     sColCmb_->setCurrentIndex(-1);
 }
 

@@ -1,12 +1,14 @@
 #pragma once
-// The copy wizard on a real engine: a fresh application database, the main window as the
-// program's default instance with the wizard's entries, a stand-in frame that owns the
-// windows, user 1 logged on, and the source alias "src" on the copy tests' SQLite database.
+// The copy wizard on the job windows' real engine (application database, main window with the
+// entries, a stand-in frame, user 1 logged on), with the wizard's entries too and the source
+// alias "src" on the copy tests' SQLite database.
 // Helpers drive the windows' controls as a user does and grab them to pictures.
 
 #include "copydb/copy_plan.h"
 #include "copydb/copy_wizard.h"
 #include "copy_source.h"
+
+#include "jobs/tests/job_windows_fixture.h"
 
 #include "main/form_main.h"
 #include "main/program_entries.h"
@@ -32,16 +34,12 @@
 
 namespace tarnwick::testing {
 
-class WizardFixture : public ProgramFixture {
+class WizardFixture : public JobWindowsFixture {
 protected:
     void SetUp() override {
-        ProgramFixture::SetUp();
-        context->setAppDbConnection(engine->GetDbAlias("zelk_default_dbalias")->GetConnection());
-        frame = std::make_unique<QWidget>();
-        context->setFrame(frame.get());
-        context->setUserId("1");
-        main = &context->defaultInstance<FormMain>();
+        JobWindowsFixture::SetUp();
         ProgramEntries entries;
+        FillJobEntries(entries);
         FillCopyDbEntries(entries);
         main->setEntries(std::move(entries));
         sourceFile = makeSqliteFile("source.db", copy_source::sourceStatements());
@@ -51,15 +49,7 @@ protected:
 
     void TearDown() override {
         InitCopyDB("");
-        frame.reset();
-        ProgramFixture::TearDown();
-    }
-
-    // The main window's menu item or toolbar button of that name, triggered.
-    void trigger(const char* name) {
-        auto* action = main->findChild<QAction*>(QLatin1String(name));
-        if (!action) throw WidgetNotFound(std::string("no item ") + name);
-        action->trigger();
+        JobWindowsFixture::TearDown();
     }
 
     // The window grabbed to a picture in the run's folder of pictures.
@@ -80,18 +70,8 @@ protected:
         }
     }
 
-    std::unique_ptr<QWidget> frame;
-    FormMain* main = nullptr;
     std::string sourceFile;
 };
-
-// A pick in a combo box as the user makes it: the text, then the click.
-inline void pick(QComboBox& box, const QString& text) {
-    const int index = box.findText(text);
-    if (index < 0) throw WidgetNotFound("no entry " + text.toStdString() + " in " + box.objectName().toStdString());
-    box.setCurrentIndex(index);
-    Q_EMIT box.activated(index);
-}
 
 inline void pick(const QWidget& window, const char* box, const QString& text) {
     pick(findWidget<QComboBox>(window, box), text);
@@ -102,12 +82,6 @@ inline void type(const QWidget& window, const char* box, const QString& text) {
 }
 
 inline void click(const QWidget& window, const char* button) { findWidget<QPushButton>(window, button).click(); }
-
-inline QStringList entries(const QListWidget& list) {
-    QStringList texts;
-    for (int row = 0; row < list.count(); ++row) texts << list.item(row)->text();
-    return texts;
-}
 
 // The plan's target table names in plan order.
 inline std::vector<std::string> planTables() {
