@@ -10,6 +10,7 @@
 
 #include "common/app_db_statements.h"
 #include "common/form_conventions.h"
+#include "common/testing/recording_program.h"
 
 #include "automation/collection.h"
 
@@ -137,6 +138,14 @@ TEST_F(WizardStepsTest, StepThreeChecksTheLogAndAppendsEachRun) {
     EXPECT_TRUE(both.startsWith(first));
     EXPECT_GT(both.size(), first.size());
     grabWindow(step, "step3-after-runs");
+
+    // the log in the user's editor
+    RecordingProgram editor;
+    {
+        ScopedEnvironment visual("VISUAL", editor.path());
+        click(step, "ReadLogCmd");
+        EXPECT_EQ(editor.waitForArguments(), QStringList({QString::fromStdString(log)}));
+    }
 
     ui->expectMessage("Job name is missing.");
     click(step, "saveCmd");
