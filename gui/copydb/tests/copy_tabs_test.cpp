@@ -54,10 +54,7 @@ protected:
     }
     void loadManyToOne(const char* table) {
         dialog->selectTab(2);
-        ui->expectQuestion("Currently, only one source table is involved in this table copy.\r\n"
-                           "Click yes button to stay in this pane and do n-to-1 table mapping,\r\n"
-                           "or click no button to go to 1-to-1 table mapping pane.",
-                           ui::Answer::Yes);
+        ui->expectQuestion(kOneSourceQuestion, ui::Answer::Yes);
         pick(*dialog, "p2_dTableCmb", table);
     }
 
@@ -168,6 +165,13 @@ TEST_F(CopyTabsTest, OneToOneColumnEditsAndTheirRefusals) {
 }
 
 TEST_F(CopyTabsTest, ManyToOneColumnsKeepTheirSourceTablesAndTheJoin) {
+    // a table of one source table: No goes to the one-to-one tab, loading nothing
+    dialog->selectTab(2);
+    ui->expectQuestion(kOneSourceQuestion, ui::Answer::No);
+    pick(*dialog, "p2_dTableCmb", "Track");
+    EXPECT_EQ(dialog->SSTab1().currentIndex(), 0);
+    EXPECT_EQ(dialog->manyToOneTab().loadedTable(), "");
+
     loadManyToOne("Track");
     ui->expectMessage("source table is missing");
     type(*dialog, "p2_dColNameTxt", "AlbumTitle");

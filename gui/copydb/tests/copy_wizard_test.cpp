@@ -23,11 +23,6 @@ using namespace tarnwick::testing;
 
 namespace {
 
-constexpr const char* kOneSource =
-    "Currently, only one source table is involved in this table copy.\r\n"
-    "Click yes button to stay in this pane and do n-to-1 table mapping,\r\n"
-    "or click no button to go to 1-to-1 table mapping pane.";
-
 // Counts the times a widget is shown.
 class ShowCounter : public QObject {
 public:
@@ -107,7 +102,7 @@ TEST_F(CopyWizardTest, NewPlanFromTheMenuRunsSavesAndOpensAgain) {
         click(window, "p3_addCmd");
 
         dialog.selectTab(2);
-        ui->expectQuestion(kOneSource, ui::Answer::Yes);
+        ui->expectQuestion(kOneSourceQuestion, ui::Answer::Yes);
         pick(window, "p2_dTableCmb", "AlbumTrack");
         pick(window, "p2_sTableCmb", "Album");
         pick(window, "p2_sColCmb", "Title");

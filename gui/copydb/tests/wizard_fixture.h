@@ -34,6 +34,12 @@
 
 namespace tarnwick::testing {
 
+// The many-to-one tab's question on loading a table of one source table.
+inline constexpr const char* kOneSourceQuestion =
+    "Currently, only one source table is involved in this table copy.\r\n"
+    "Click yes button to stay in this pane and do n-to-1 table mapping,\r\n"
+    "or click no button to go to 1-to-1 table mapping pane.";
+
 class WizardFixture : public JobWindowsFixture {
 protected:
     void SetUp() override {
