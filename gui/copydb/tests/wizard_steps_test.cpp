@@ -180,3 +180,25 @@ TEST_F(WizardStepsTest, PickerListsTheUsersCopyJobs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WizardStepsTest, FlowStopsWithoutAPlan) {
+    WhenShown step3("DlgCopyDB3", [](QWidget& window) { window.close(); });
+    {
+        // step 1 cancelled: nothing further
+        WhenShown step1("DlgCopyDB1", [](QWidget& window) { click(window, "CancelCmd"); });
+        trigger("copyDB");
+        EXPECT_TRUE(step1.fired());
+    }
+    {
+        // a job that is not stored opens empty; Next ends with the message and no step 3
+        WhenShown step2("DlgCopyDB2", [](QWidget& window) { click(window, "p3_nextCmd"); });
+        ui->expectMessage("Copy list is empty.");
+        EditCopyDbJob(*context, "never saved");
+        EXPECT_TRUE(step2.fired());
+    }
+    EXPECT_FALSE(step3.fired());
+}
+
+}  // namespace
