@@ -109,4 +109,9 @@ int32_t VumoUnadvise(VumoProgressCallback callback) {
     return 0;
 }
 
+int32_t VumoSetCancelCheck(VumoCancelCheck check) {
+    setCancelCheck(check);
+    return 0;
+}
+
 }  // extern "C"

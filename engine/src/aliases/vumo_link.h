@@ -109,6 +109,8 @@ private:
     // The library's text for a code, of a statement (any negative number: none).
     std::string ErrorText(std::int32_t statement, std::int32_t code) const;
     [[noreturn]] void raiseLibraryError(std::int32_t statement, std::int32_t code) const;
+    // A failed transfer: cancelled work when the caller cancelled it, else the library's text.
+    [[noreturn]] void raiseTransferFailure(std::int32_t code) const;
     void TakeDsnName(const std::string& connectionString);
     std::shared_ptr<automation::Collection> FetchResults(std::int16_t statement, std::int32_t RowMax);
     std::shared_ptr<ado::Recordset> ReadResultRows(std::int16_t statement, const std::string& schemaFile,

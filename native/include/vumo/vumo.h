@@ -208,6 +208,22 @@ typedef int32_t (*VumoProgressCallback)(int32_t count, int32_t phase);
 VUMO_EXPORT int32_t VumoAdvise(VumoProgressCallback callback);
 VUMO_EXPORT int32_t VumoUnadvise(VumoProgressCallback callback);
 
+/*
+ * A stop check: a running transfer asks it before each row set (before each row on the row
+ * path and in TransferChosenData); a result other than 0 stops the transfer there. It runs on
+ * the thread that called the transfer.
+ */
+typedef int32_t (*VumoCancelCheck)(void);
+
+/*
+ * Registers the stop check of every later transfer (null: none). A transfer that it stops ends
+ * with -5: GetLastErrorMsg on either connection gives "Transfer cancelled.", and the log a line
+ * "Transfer failed (-5): Transfer cancelled.". The rows it committed before stay, and they are
+ * the ones *okCount counts; inside a caller's transaction the rows written so far stay in that
+ * transaction, counted, for the caller to commit or roll back. Result 0.
+ */
+VUMO_EXPORT int32_t VumoSetCancelCheck(VumoCancelCheck check);
+
 /* ---- Transfer log and record files ---- */
 
 /* Creates (empties) the log; result 0 or -1. A log open before is closed, with its head and fields. */
