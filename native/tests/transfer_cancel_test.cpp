@@ -14,8 +14,6 @@ namespace {
 
 constexpr int kSourceRows = 5000;
 
-enum class Export { Data, BlobData, ChosenData };
-
 struct CancelCase {
     Server from;
     Server to;
@@ -56,18 +54,8 @@ protected:
 
     int32_t transfer(int32_t& ok, int32_t& bad) {
         const std::string columns = arrayColumnList(source_.dialect);
-        const std::string write = insertStatement(to_, columns);
-        const std::string read = "SELECT " + columns + " FROM " + from_;
-        switch (GetParam().which) {
-        case Export::Data:
-            return TransferData(write.c_str(), target_.conn(), read.c_str(), source_.conn(), &ok, &bad);
-        case Export::BlobData:
-            return TransferBlobData(write.c_str(), target_.conn(), read.c_str(), source_.conn(), &ok, &bad);
-        case Export::ChosenData:
-            return TransferChosenData(write.c_str(), target_.conn(), (read + " WHERE id = ?").c_str(), source_.conn(),
-                                      ("SELECT id FROM " + from_ + " ORDER BY id").c_str(), source_.conn(), &ok, &bad);
-        }
-        return 0;
+        return transferBy(GetParam().which, insertStatement(to_, columns), target_.conn(),
+                          "SELECT " + columns + " FROM " + from_, from_, source_.conn(), ok, bad);
     }
 
     int32_t targetRows() {
