@@ -155,9 +155,15 @@ void watchCancellation() {
 
 }  // namespace
 
-void VumoLink::raiseTransferFailure(std::int32_t code) const {
+void VumoLink::raiseTransferFailure(std::int32_t code, std::int32_t rowsCommitted) const {
     if (ado::cancellationRequested()) ado::raiseCancelledWork();
-    raiseLibraryError(-1, code);
+    try {
+        raiseLibraryError(-1, code);
+    } catch (const automation::EngineError& error) {
+        throw TransferFailure(error.withDescription(error.description() + " (" + std::to_string(rowsCommitted) +
+                                                    " rows committed before the failure)"),
+                              rowsCommitted);
+    }
 }
 
 std::int32_t VumoLink::FastDataTransfer(const std::string& writeSQL, VumoLink& writeLink, const std::string& readSQL,
@@ -167,7 +173,7 @@ std::int32_t VumoLink::FastDataTransfer(const std::string& writeSQL, VumoLink& w
     watchCancellation();
     const std::int32_t result = TransferData(writeSQL.c_str(), writeLink.Handle(), readSQL.c_str(), readLink.Handle(),
                                              &successCount, &failureCount);
-    if (result < 0) raiseTransferFailure(result);
+    if (result < 0) raiseTransferFailure(result, successCount);
     return result;
 }
 
@@ -182,7 +188,7 @@ std::int32_t VumoLink::ChosenDataTransfer(const std::string& writeSQL, VumoLink&
     const std::int32_t result =
         TransferChosenData(writeSQL.c_str(), writeLink.Handle(), readSQL.c_str(), readLink.Handle(),
                            controlSQL.c_str(), controlLink.Handle(), &successCount, &failureCount);
-    if (result < 0) raiseTransferFailure(result);
+    if (result < 0) raiseTransferFailure(result, successCount);
     return result;
 }
 

@@ -11,7 +11,11 @@
  * 50 slots per connection (a command handle 0 to 49, from MakeSQL). A handle outside 0 to 49
  * or naming an empty slot gives -1.
  *
- * All exports are called from one thread, one at a time.
+ * Exports may be called from several threads. An export works on a connection only while it
+ * holds that connection (a transfer holds all of its connections), so calls on one connection
+ * take turns; the transfers, the log, the record files and the progress callbacks are shared
+ * by the process, so transfers take turns too. A progress callback or stop check must not call
+ * an export on a connection that another thread may be using.
  */
 
 #include <stdint.h>
