@@ -18,7 +18,6 @@
 #include "zelk/db_alias.h"
 
 #include "ado/connection.h"
-#include "ado/connection_string_value.h"
 
 #include <QAction>
 #include <QMenu>
@@ -29,12 +28,6 @@ namespace {
 constexpr const char* kOverloadCaption = "Overload ";
 constexpr std::size_t kOverloadItems = 20;
 
-// Each value in braces where it needs them, so that no value adds attributes of its own.
-std::string oleDbConnectionString(const std::string& user, const std::string& password, const std::string& server) {
-    return "Provider=MSDAORA;User ID=" + ado::connectionStringValue(user) +
-           ";Password=" + ado::connectionStringValue(password) + ";Data Source=" + ado::connectionStringValue(server);
-}
-
 }  // namespace
 
 void FormSubMain::OpenOraOleDbConnection() {
@@ -42,7 +35,7 @@ void FormSubMain::OpenOraOleDbConnection() {
     if (OraCon_ || !dbAlias_) return;
     const std::string password = zelk::ConnectionPassword(*dbAlias_);
     try {
-        const std::string text = oleDbConnectionString(dbAlias_->uid(), password, ConnProperty("Server Name"));
+        const std::string text = zelk::OracleOleDbConnectionString(*dbAlias_, ConnProperty("Server Name"));
         auto con = ado::Connection::create();
         con->setCursorLocation(ado::adUseClient);
         context_.engineCall().run(this, "Connecting to Oracle", [&] { con->open(text); });
