@@ -9,6 +9,7 @@
 
 #include "oracle_window_fixture.h"
 #include "ora_fixture.h"
+#include "procedure_dialog_rows.h"
 
 #include "main/program_entries.h"
 
@@ -59,20 +60,7 @@ protected:
         return shown.fired();
     }
 
-    static std::vector<std::string> labels(dlgExeOraProc& dialog, bool inputs) {
-        std::vector<std::string> names;
-        const auto& list = inputs ? dialog.InParNames : dialog.OutParNames;
-        for (std::size_t i = 0; i < list.size(); ++i)
-            names.push_back((inputs ? dialog.InLabel(i) : dialog.OutLabel(i)).text().toStdString());
-        return names;
-    }
-
-    static void type(QLineEdit& box, const QString& text) {
-        box.clear();
-        QTest::keyClicks(&box, text);
-    }
-
-    std::string panel(const char* key) const { return window->StatusPanel(key).text().toStdString(); }
+        std::string panel(const char* key) const { return window->StatusPanel(key).text().toStdString(); }
 };
 
 TEST_F(OraProcedureExecutionTest, ArgumentListsThatCannotBeCalledAreRefusedBeforeTheDialog) {
@@ -123,10 +111,10 @@ TEST_F(OraProcedureExecutionTest, InputsAreSentAndOutputsShownByEachExecuteAnew)
     EXPECT_TRUE(execute("SALES,PKG.PROC", [&](dlgExeOraProc& dialog) {
         EXPECT_EQ(dialog.procName, "PKG.PROC");
         EXPECT_EQ(dialog.proctyp, "NO RECORDSET");
-        EXPECT_EQ(labels(dialog, true), (std::vector<std::string>{"A"}));
-        EXPECT_EQ(labels(dialog, false), (std::vector<std::string>{"B"}));
+        EXPECT_EQ(testing::rowLabels(dialog, true), (std::vector<std::string>{"A"}));
+        EXPECT_EQ(testing::rowLabels(dialog, false), (std::vector<std::string>{"B"}));
         for (const char* value : {"7.5", "8"}) {
-            type(dialog.InText(0), value);
+            testing::typeInto(dialog.InText(0), value);
             testing::clickButton(dialog, "OKButton");
             EXPECT_EQ(dialog.OutText(0).text().toStdString(), std::string("got ") + value);
         }
@@ -158,10 +146,10 @@ TEST_F(OraProcedureExecutionTest, AFunctionsValueIsRetValAndANullOutputReadsNull
         return std::vector<ado::testing::ScriptedResult>{};
     });
     EXPECT_TRUE(execute("SALES,CALC", [&](dlgExeOraProc& dialog) {
-        EXPECT_EQ(labels(dialog, true), (std::vector<std::string>{"X", "NOTE"}));
-        EXPECT_EQ(labels(dialog, false), (std::vector<std::string>{"RetVal", "NOTE"}));
-        type(dialog.InText(0), "1.5");
-        type(dialog.InText(1), "before");
+        EXPECT_EQ(testing::rowLabels(dialog, true), (std::vector<std::string>{"X", "NOTE"}));
+        EXPECT_EQ(testing::rowLabels(dialog, false), (std::vector<std::string>{"RetVal", "NOTE"}));
+        testing::typeInto(dialog.InText(0), "1.5");
+        testing::typeInto(dialog.InText(1), "before");
         testing::clickButton(dialog, "OKButton");
         EXPECT_EQ(dialog.OutText(0).text(), "42.25");
         EXPECT_EQ(dialog.OutText(1).text(), "NULL");
@@ -184,9 +172,9 @@ TEST_F(OraProcedureExecutionTest, RowsOfAnOutCursorOrOfPlsqlTablesReachTheWindow
     server.answerRows("{call PKG.TABS(?,{resultset 1000,T1,T2})}", rows);
     for (const char* procedure : {"PKG.LIST", "PKG.TABS"}) {
         EXPECT_TRUE(execute(std::string("SALES,") + procedure, [&](dlgExeOraProc& dialog) {
-            EXPECT_EQ(labels(dialog, true), (std::vector<std::string>{dialog.InParNames.front()}));
+            EXPECT_EQ(testing::rowLabels(dialog, true), (std::vector<std::string>{dialog.InParNames.front()}));
             EXPECT_TRUE(dialog.OutParNames.empty());
-            type(dialog.InText(0), "5");
+            testing::typeInto(dialog.InText(0), "5");
             testing::clickButton(dialog, "OKButton");
             EXPECT_TRUE(dialog.Notes().isVisible());
         })) << procedure;
@@ -204,11 +192,11 @@ TEST_F(OraProcedureExecutionTest, ABadDateOrAProviderErrorKeepsTheDialogWithItsI
     auto& server = serverWith("STAMP", {{"D", "DATE", "IN"}, {"R", "VARCHAR2", "OUT"}});
     server.answerError("{call STAMP(?, ?)}", "ORA-01843: not a valid month");
     EXPECT_TRUE(execute("SALES,STAMP", [&](dlgExeOraProc& dialog) {
-        type(dialog.InText(0), "the first of May");
+        testing::typeInto(dialog.InText(0), "the first of May");
         ui->expectMessageContaining("mismatch");
         testing::clickButton(dialog, "OKButton");
         EXPECT_EQ(server.countOf("{call STAMP(?, ?)}"), 0u);
-        type(dialog.InText(0), "2024-05-01");
+        testing::typeInto(dialog.InText(0), "2024-05-01");
         ui->expectMessage("ORA-01843: not a valid month");
         testing::clickButton(dialog, "OKButton");
         EXPECT_TRUE(dialog.isVisible());
