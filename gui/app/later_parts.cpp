@@ -10,6 +10,7 @@
 
 #include "jobs/job_entries.h"
 
+#include "procedures/ora_procedure_execution.h"
 #include "procedures/procedure_execution.h"
 
 #include "main/mdi_form1.h"
@@ -28,6 +29,7 @@ ProgramEntries LaterParts() {
         return new FormSubMain(context, &frame);
     };
     entries.ExecProc = ExecProc;
+    entries.ExecOraProc = ExecOraProc;
     entries.ShowRecordEditor = ShowRecordEditor;
     entries.ShowRecordBrowser = ShowRecordBrowser;
     entries.doSaveBlobToFile = doSaveBlobToFile;
