@@ -8,6 +8,8 @@
 
 #include "jobs/job_entries.h"
 
+#include "procedures/dlg_jet_query.h"
+#include "procedures/jet_query_execution.h"
 #include "procedures/procedure_execution.h"
 
 #include "main/mdi_form1.h"
@@ -24,6 +26,8 @@ ProgramEntries LaterParts() {
         return new FormSubMain(context, &frame);
     };
     entries.ExecProc = ExecProc;
+    entries.ExecJetQuery = ExecJetQuery;
+    entries.DlgJetQuery = ShowJetQueryObjects;
     entries.ShowRecordEditor = ShowRecordEditor;
     entries.ShowRecordBrowser = ShowRecordBrowser;
     return entries;
