@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tarnwick {
@@ -39,8 +40,11 @@ Control* placed(QWidget& parent, const char* name, const TwipRect& place) {
     return control;
 }
 
+// A caption wider than its place in this font keeps its whole text.
 void placedLabel(QWidget& parent, const char* name, const TwipRect& place, const char* text) {
-    placed<QLabel>(parent, name, place)->setText(text);
+    auto* label = placed<QLabel>(parent, name, place);
+    label->setText(text);
+    label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
 }
 
 QPushButton& placedButton(QWidget& parent, const char* name, const TwipRect& place, const char* text) {
