@@ -8,6 +8,7 @@
 #include "common/data_grid.h"
 #include "common/engine_call.h"
 #include "common/form_conventions.h"
+#include "common/placed_controls.h"
 #include "common/program_context.h"
 #include "common/recordset_utilities.h"
 #include "common/shared_procedures.h"
@@ -32,26 +33,11 @@ namespace {
 
 constexpr const char* kParameterGridFields = "Name,Value,Direction,Type";
 
-template <typename Control>
-Control* placed(QWidget& parent, const char* name, const TwipRect& place) {
-    auto* control = new Control(&parent);
-    control->setObjectName(name);
-    setTwipGeometry(*control, place);
-    return control;
-}
-
-// A caption wider than its place in this font keeps its whole text.
+// A caption wider than its place in this font keeps its whole text; the labels stand at the
+// window's left edge, so they widen to the right.
 void placedLabel(QWidget& parent, const char* name, const TwipRect& place, const char* text) {
-    auto* label = placed<QLabel>(parent, name, place);
-    label->setText(text);
-    label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
-}
-
-QPushButton& placedButton(QWidget& parent, const char* name, const TwipRect& place, const char* text) {
-    auto* button = placed<QPushButton>(parent, name, place);
-    button->setText(text);
-    button->setAutoDefault(false);
-    return *button;
+    QLabel& label = placedCaption(parent, name, text, place);
+    label.resize(std::max(label.width(), label.sizeHint().width()), label.height());
 }
 
 bool isInputDirection(const std::string& direction) { return direction == "Input" || direction == "InputOutput"; }
@@ -63,14 +49,14 @@ bool failed(bool result, const std::string& msg) { return !result || !msg.empty(
 
 DlgJetQuery::DlgJetQuery(ProgramContext& context, QWidget* parent)
     : DialogForm(context, parent, "DlgJetQuery"),
-      QueryList_(placed<QComboBox>(*this, "QueryList", {960, 120, 3135, 315})),
-      TextSQL_(placed<QPlainTextEdit>(*this, "TextSQL", {120, 840, 3975, 3615})),
-      TextQueryType_(placed<QLineEdit>(*this, "TextQueryType", {1320, 4560, 1575, 375})),
-      Dg1Label_(placed<QLabel>(*this, "Dg1Label", {4320, 120, 2175, 255})),
-      Dg2Label_(placed<QLabel>(*this, "Dg2Label", {4320, 3240, 1095, 255})),
-      ColumnGrid_(placed<DataGrid>(*this, "ColumnGrid", {4320, 480, 4935, 2535})),
-      ParameterGrid_(placed<DataGrid>(*this, "ParameterGrid", {4320, 3480, 4935, 1455})),
-      Text3_(placed<QLineEdit>(*this, "Text3", {960, 7200, 2895, 375})) {
+      QueryList_(&placedControl<QComboBox>(*this, "QueryList", {960, 120, 3135, 315})),
+      TextSQL_(&placedControl<QPlainTextEdit>(*this, "TextSQL", {120, 840, 3975, 3615})),
+      TextQueryType_(&placedControl<QLineEdit>(*this, "TextQueryType", {1320, 4560, 1575, 375})),
+      Dg1Label_(&placedControl<QLabel>(*this, "Dg1Label", {4320, 120, 2175, 255})),
+      Dg2Label_(&placedControl<QLabel>(*this, "Dg2Label", {4320, 3240, 1095, 255})),
+      ColumnGrid_(&placedControl<DataGrid>(*this, "ColumnGrid", {4320, 480, 4935, 2535})),
+      ParameterGrid_(&placedControl<DataGrid>(*this, "ParameterGrid", {4320, 3480, 4935, 1455})),
+      Text3_(&placedControl<QLineEdit>(*this, "Text3", {960, 7200, 2895, 375})) {
     setWindowTitle("Query Objects");
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     setSizeGripEnabled(true);
@@ -85,23 +71,23 @@ DlgJetQuery::DlgJetQuery(ProgramContext& context, QWidget* parent)
     TextSQL_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     TextQueryType_->setReadOnly(true);
     ParameterGrid_->recordsetModel().setEditable(true);
-    auto* line = placed<QFrame>(*this, "Line1", {120, 6960, 9120, 15});
+    auto* line = &placedControl<QFrame>(*this, "Line1", {120, 6960, 9120, 15});
     line->setFrameShape(QFrame::HLine);
 
     connect(QueryList_, &QComboBox::activated, this, [this] { showSelection(); });
-    connect(&placedButton(*this, "AddQ", {2520, 5280, 1215, 375}, "Add Q"), &QPushButton::clicked, this,
+    connect(&placedButton(*this, "AddQ", "Add Q", {2520, 5280, 1215, 375}), &QPushButton::clicked, this,
             &DlgJetQuery::AddQ_Click);
-    connect(&placedButton(*this, "DelQ", {3840, 5280, 1215, 375}, "Delete Q"), &QPushButton::clicked, this,
+    connect(&placedButton(*this, "DelQ", "Delete Q", {3840, 5280, 1215, 375}), &QPushButton::clicked, this,
             &DlgJetQuery::DelQ_Click);
-    connect(&placedButton(*this, "UpQ", {5160, 5280, 1215, 375}, "Update Q"), &QPushButton::clicked, this,
+    connect(&placedButton(*this, "UpQ", "Update Q", {5160, 5280, 1215, 375}), &QPushButton::clicked, this,
             &DlgJetQuery::UpQ_Click);
-    connect(&placedButton(*this, "ExeQ", {6480, 5280, 1215, 375}, "Execute Q"), &QPushButton::clicked, this,
+    connect(&placedButton(*this, "ExeQ", "Execute Q", {6480, 5280, 1215, 375}), &QPushButton::clicked, this,
             &DlgJetQuery::ExeQ_Click);
-    connect(&placedButton(*this, "CmdExit", {7920, 5280, 1215, 375}, "Exit"), &QPushButton::clicked, this,
+    connect(&placedButton(*this, "CmdExit", "Exit", {7920, 5280, 1215, 375}), &QPushButton::clicked, this,
             &DlgJetQuery::reject);
-    connect(&placedButton(*this, "Command1", {4080, 7200, 1215, 375}, "Open"), &QPushButton::clicked, this,
+    connect(&placedButton(*this, "Command1", "Open", {4080, 7200, 1215, 375}), &QPushButton::clicked, this,
             &DlgJetQuery::Command1_Click);
-    connect(&placedButton(*this, "Read", {7680, 7320, 1695, 375}, "Do SQL Read"), &QPushButton::clicked, this,
+    connect(&placedButton(*this, "Read", "Do SQL Read", {7680, 7320, 1695, 375}), &QPushButton::clicked, this,
             &DlgJetQuery::Read_Click);
     // the strip below the first area comes into view when the window is made taller
     resize(twipsToPixels(9375), twipsToPixels(5865));

@@ -1,6 +1,6 @@
 #include "procedures/dlg_jet_query_def.h"
 
-#include "common/form_conventions.h"
+#include "common/placed_controls.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -8,32 +8,17 @@
 #include <QPushButton>
 
 namespace tarnwick {
-namespace {
-
-template <typename Control>
-Control* placed(QWidget& parent, const char* name, const TwipRect& place) {
-    auto* control = new Control(&parent);
-    control->setObjectName(name);
-    setTwipGeometry(*control, place);
-    return control;
-}
-
-}  // namespace
-
 DlgJetQueryDef::DlgJetQueryDef(ProgramContext& context, QWidget* parent)
     : DialogForm(context, parent, "DlgJetQueryDef"),
-      QueryName_(placed<QLineEdit>(*this, "QueryName", {1320, 120, 2295, 375})),
-      TextSQL_(placed<QPlainTextEdit>(*this, "TextSQL", {120, 720, 5415, 2535})),
-      cmdClear_(placed<QPushButton>(*this, "cmdClear", {1440, 3480, 1215, 375})),
-      OKButton_(placed<QPushButton>(*this, "OKButton", {3000, 3480, 1215, 375})),
-      CancelButton_(placed<QPushButton>(*this, "CancelButton", {4320, 3480, 1215, 375})) {
+      QueryName_(&placedControl<QLineEdit>(*this, "QueryName", {1320, 120, 2295, 375})),
+      TextSQL_(&placedControl<QPlainTextEdit>(*this, "TextSQL", {120, 720, 5415, 2535})),
+      cmdClear_(&placedButton(*this, "cmdClear", "Clear", {1440, 3480, 1215, 375})),
+      OKButton_(&placedButton(*this, "OKButton", "OK", {3000, 3480, 1215, 375})),
+      CancelButton_(&placedButton(*this, "CancelButton", "Cancel", {4320, 3480, 1215, 375})) {
     setWindowTitle("New Query");
-    placed<QLabel>(*this, "Label1", {120, 120, 1095, 255})->setText("NAME");
-    placed<QLabel>(*this, "Label2", {120, 480, 1095, 255})->setText("SQL");
+    placedCaption(*this, "Label1", "NAME", {120, 120, 1095, 255});
+    placedCaption(*this, "Label2", "SQL", {120, 480, 1095, 255});
     TextSQL_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    cmdClear_->setText("Clear");
-    OKButton_->setText("OK");
-    CancelButton_->setText("Cancel");
     connect(cmdClear_, &QPushButton::clicked, this, [this] {
         QueryName_->clear();
         TextSQL_->clear();
