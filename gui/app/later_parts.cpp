@@ -4,6 +4,8 @@
 
 #include "app/program.h"
 
+#include "copydb/copy_wizard.h"
+
 #include "dbwindow/form_sub_main.h"
 
 #include "jobs/job_entries.h"
@@ -14,6 +16,7 @@
 
 #include "main/mdi_form1.h"
 
+#include "records/blob_commands.h"
 #include "records/record_editor_entry.h"
 
 namespace tarnwick {
@@ -21,6 +24,7 @@ namespace tarnwick {
 ProgramEntries LaterParts() {
     ProgramEntries entries;
     FillJobEntries(entries);
+    FillCopyDbEntries(entries);
     // the frame owns the window: it is a child window of the frame's working area
     entries.newDatabaseWindow = [](ProgramContext& context, MDIForm1& frame) -> DatabaseWindow* {
         return new FormSubMain(context, &frame);
@@ -30,6 +34,9 @@ ProgramEntries LaterParts() {
     entries.DlgJetQuery = ShowJetQueryObjects;
     entries.ShowRecordEditor = ShowRecordEditor;
     entries.ShowRecordBrowser = ShowRecordBrowser;
+    entries.doSaveBlobToFile = doSaveBlobToFile;
+    entries.doLoadBlobFromFile = doLoadBlobFromFile;
+    entries.ShowBlobViewer = ShowBlobViewer;
     return entries;
 }
 
