@@ -11,6 +11,8 @@
 #include "jobs/job_entries.h"
 
 #include "procedures/ora_procedure_execution.h"
+#include "procedures/dlg_jet_query.h"
+#include "procedures/jet_query_execution.h"
 #include "procedures/procedure_execution.h"
 
 #include "main/mdi_form1.h"
@@ -30,6 +32,8 @@ ProgramEntries LaterParts() {
     };
     entries.ExecProc = ExecProc;
     entries.ExecOraProc = ExecOraProc;
+    entries.ExecJetQuery = ExecJetQuery;
+    entries.DlgJetQuery = ShowJetQueryObjects;
     entries.ShowRecordEditor = ShowRecordEditor;
     entries.ShowRecordBrowser = ShowRecordBrowser;
     entries.doSaveBlobToFile = doSaveBlobToFile;

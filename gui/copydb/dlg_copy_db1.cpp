@@ -3,7 +3,7 @@
 #include "copydb/copy_plan.h"
 #include "copydb/dlg_copy_db2.h"
 
-#include "jobs/placed_controls.h"
+#include "common/placed_controls.h"
 
 #include "common/form_conventions.h"
 #include "common/hour_glass_on2.h"

@@ -3,7 +3,7 @@
 #include "copydb/copy_plan.h"
 #include "copydb/mapping_tab.h"
 
-#include "jobs/placed_controls.h"
+#include "common/placed_controls.h"
 
 #include "common/list_controls.h"
 #include "common/program_context.h"

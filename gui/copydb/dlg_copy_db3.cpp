@@ -4,7 +4,7 @@
 #include "copydb/progress_window.h"
 #include "copydb/show_prog_status.h"
 
-#include "jobs/placed_controls.h"
+#include "common/placed_controls.h"
 
 #include "common/file_checks.h"
 #include "common/form_conventions.h"

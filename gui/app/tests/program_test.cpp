@@ -134,9 +134,9 @@ TEST(LaterPartsTest, TheDatabaseWindowsAreChildWindowsOfTheFrame) {
     delete frame.data();
 }
 
-TEST(LaterPartsTest, TheProgramRunsStoredAndOracleProceduresAndLeavesDesktopQueriesDisabled) {
+TEST(LaterPartsTest, TheProgramRunsStoredProceduresOracleProceduresAndQueryDefinitions) {
     const ProgramEntries entries = LaterParts();
     EXPECT_TRUE(entries.has("ExecProc"));
     EXPECT_TRUE(entries.has("ExecOraProc"));
-    EXPECT_FALSE(entries.has("ExecJetQuery"));
+    EXPECT_TRUE(entries.has("ExecJetQuery"));
 }
