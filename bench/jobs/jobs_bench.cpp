@@ -1,6 +1,7 @@
 // Usage (through bench/jobs/run.sh): jobs_bench [JOBS]   (100 when not given)
 // One task whose batch script is JOBS lines "DOJOB tN", each a saved transfer job that moves
-// 1,000 rows (its own id range) from a PostgreSQL table into another: the whole unattended
+// 1,000 rows (its own id range) from a PostgreSQL table into another (through a second alias of
+// the same database): the whole unattended
 // road (task claimed, log opened, script parsed and walked, job rows read, the data service's
 // transfer, task marked DONE). Beside it in the same run:
 //  - the same JOBS transfers as direct ITarnwick::TransferData calls, so the difference is the
@@ -68,6 +69,7 @@ void print(const char* what, long long rows, double seconds, long long arrived, 
 int main(int argc, char** argv) {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int jobs = argc > 1 ? std::atoi(argv[1]) : 100;
     const long long total = jobs * kRowsPerJob;
     const bench::TestServers servers;
@@ -84,7 +86,9 @@ int main(int argc, char** argv) {
     tarnwick::ProgramContext context(std::make_shared<ui::HeadlessUserInterface>());
     context.setEngine(zelk::CreateTarnwick());
     zelk::ITarnwick& engine = context.requireEngine();
+    // the engine moves rows between two aliases: here two of the same database
     engine.AddDbAlias("pg", "", servers.pgDsn, servers.pgUser, servers.pgPassword);
+    engine.AddDbAlias("pgtarget", "", servers.pgDsn, servers.pgUser, servers.pgPassword);
     context.setAppDbConnection(engine.GetDbAlias("zelk_default_dbalias")->GetConnection());
     context.setUserId("1");
 
@@ -92,7 +96,7 @@ int main(int argc, char** argv) {
     std::string script;
     for (int job = 1; job <= jobs; ++job) {
         store.insertDataTransJob({jobName(job), "TRANSFER_DATA", 1, "[pg].jobs_bsrc", kFields, rangeOf(job),
-                                  "[pg].jobs_btgt", kFields, rangeOf(job), ""});
+                                  "[pgtarget].jobs_btgt", kFields, rangeOf(job), ""});
         script += "DOJOB " + jobName(job) + "\r\n";
     }
     store.insertBatchJob("hundred", script);
@@ -114,7 +118,7 @@ int main(int argc, char** argv) {
     const double direct = secondsOf([&] {
         for (int job = 1; job <= jobs; ++job) {
             std::string source = std::string("[pg].jobs_bsrc(") + kFields + ") ON " + rangeOf(job);
-            std::string target = std::string("[pg].jobs_btgt(") + kFields + ") ON " + rangeOf(job);
+            std::string target = std::string("[pgtarget].jobs_btgt(") + kFields + ") ON " + rangeOf(job);
             std::int32_t taskType = 1;
             std::int32_t updated = 0, inserted = 0, deleted = 0;
             engine.TransferData(source, target, taskType, updated, inserted, deleted);
