@@ -10,7 +10,6 @@
 
 #include "main/form_main.h"
 
-#include "common/app_db_statements.h"
 #include "common/form_controls.h"
 #include "common/my_msg_box.h"
 #include "common/testing/when_shown.h"
@@ -109,22 +108,13 @@ protected:
         QCoreApplication::sendPostedEvents();
     }
 
-    std::string logOf(const std::string& name) const { return home + "/" + name + ".log"; }
     void addBatchTask(const std::string& name, const std::string& script, double askTime,
                       const std::string& status = "WAITING") {
         store->insertBatchJob(name, script);
         store->insertTask(name, logOf(name), status, askTime);
     }
-    std::string ranLog(const std::string& job, const std::string& middle) const { return ranLog(job, middle, now); }
-    static std::string ranLog(const std::string& job, const std::string& middle, double time) {
-        const std::string at = automation::dateText(time);
-        return "Job " + job + " started at " + at + "\r\n" + middle + "Job " + job + " done at " + at + "\r\n";
-    }
-    std::string notesOf(const std::string& jobName) {
-        return ReadAppDbValue(*context, nullptr,
-                              "SELECT COALESCE(NOTES, '') FROM [zelk_default_dbalias].TASK WHERE JOB_NAME = ?",
-                              {automation::Variant(jobName)})
-            .toString();
+    std::string ranLog(const std::string& job, const std::string& middle) const {
+        return StoreFixture::ranLog(job, middle, now);
     }
 
     double now = automation::DateSerial(2026, 12, 15) + automation::TimeSerial(3, 0, 0);
@@ -157,14 +147,7 @@ TEST_F(RunDueTasksTest, DueTasksRunInAskingOrderUnderTheNoticeAndEndDone) {
 
     EXPECT_EQ(fileContents(logOf("early")), ranLog("early", "mark\r\n"));
     EXPECT_EQ(fileContents(logOf("late")), ranLog("late", "SAW MARK\r\n"));
-    for (const char* name : {"early", "late", "unlogged"}) {
-        SCOPED_TRACE(name);
-        const std::optional<Task> task = store->readTask(name);
-        EXPECT_EQ(task->status, "DONE");
-        EXPECT_DOUBLE_EQ(*task->runTime, now);
-        EXPECT_EQ(*task->timeUsed, 0);
-        EXPECT_EQ(notesOf(name), "");
-    }
+    for (const char* name : {"early", "late", "unlogged"}) expectDoneAt(name, now);
     EXPECT_EQ(store->readTask("off")->status, "INACTIVE");
     EXPECT_FALSE(store->readTask("old")->runTime.has_value());
     EXPECT_EQ(store->readTask("future")->status, "WAITING");
@@ -249,9 +232,8 @@ TEST_F(RunDueTasksTest, ASecondProgramOnTheSameApplicationDatabaseNeverRunsATask
     EXPECT_EQ(watch.notices.size(), 2u);  // each program showed its own
     for (const char* name : {"alpha", "beta"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(fileContents(logOf(name)), ranLog(name, std::string(name) + "\r\n", otherNow));
-        EXPECT_EQ(store->readTask(name)->status, "DONE");
-        EXPECT_DOUBLE_EQ(*store->readTask(name)->runTime, otherNow);
+        EXPECT_EQ(fileContents(logOf(name)), StoreFixture::ranLog(name, std::string(name) + "\r\n", otherNow));
+        expectDoneAt(name, otherNow);
     }
     EXPECT_FALSE(main->ZelkIsBusy);
     EXPECT_FALSE(otherMain.ZelkIsBusy);
