@@ -37,7 +37,8 @@ public:
     void holdTasks(const std::vector<DueTask>& tasks) {
         main_.TaskCol = std::make_shared<automation::Collection>();
         for (const DueTask& task : tasks)
-            if (!main_.TaskCol->contains(task.jobName)) main_.TaskCol->add(automation::Variant(task.jobName), task.jobName);
+            if (!main_.TaskCol->contains(task.jobName))
+                main_.TaskCol->add(automation::Variant(task.jobName), task.jobName);
     }
 
 private:

@@ -96,9 +96,8 @@ std::string TaskRunner::RunTaskJob(const DueTask& task, const JobInfoCollection&
                 ProgramContext& context;
                 ~ProgramInterfaceBack() { zelk::SetUserInterface(context.sharedUserInterface()); }
             } back{context_};
-            ProgramBatchHost host(context_, store_, [this](JobTable table, const std::string& name) {
-                runner_(table, name, *logging_);
-            });
+            ProgramBatchHost host(context_, store_,
+                                  [this](JobTable table, const std::string& name) { runner_(table, name, *logging_); });
             host.setUserInterface(*logging_);
             BatchInterpreter interpreter(host, jobs);
             std::string jobFailure;

@@ -20,9 +20,10 @@
 #include "zelk/db_alias.h"
 #include "zelk/tarnwick.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -195,7 +196,7 @@ TEST_F(RunDueTasksTest, AClickWhileARunIsGoingOnReturnsAtOnce) {
 }
 
 TEST_F(RunDueTasksTest, ATaskDueWhileTheProgramWasClosedRunsAtTheFirstTick) {
-    addBatchTask("missed", "WRITE late but run", now - 3.5);  // three and a half days ago
+    addBatchTask("missed", "WRITE late but run", now - 3.5);       // three and a half days ago
     auto started = std::make_unique<FormMain>(*context, nullptr);  // a new start-up
     watch.main = started.get();
     hookUp(*started);
@@ -244,21 +245,31 @@ TEST_F(RunDueTasksTest, ASecondProgramOnTheSameApplicationDatabaseNeverRunsATask
 // and the run goes on with the next task.
 TEST_F(RunDueTasksTest, CancelInATasksProgressWindowEndsThatTaskAsCancelled) {
     engine->AddDbAlias(
-        "lab", makeSqliteFile("lab.db", {"CREATE VIEW slow AS SELECT n AS id FROM (WITH RECURSIVE c(x) AS (SELECT 1 "
-                                         "UNION ALL SELECT x + 1 FROM c WHERE x < 2000000000) SELECT count(*) AS n FROM c)"}));
+        "lab",
+        makeSqliteFile("lab.db", {"CREATE VIEW slow AS SELECT n AS id FROM (WITH RECURSIVE c(x) AS (SELECT 1 "
+                                  "UNION ALL SELECT x + 1 FROM c WHERE x < 2000000000) SELECT count(*) AS n FROM c)"}));
     store->insertValidationJob({0, "slowcheck", "VALIDATION", "[lab].slow", "id"});
     store->replaceValidationRules(*store->validationJobId("slowcheck"), {{"id > 0", "not counted"}});
     addBatchTask("long", "DOJOB slowcheck\r\nWRITE after the check", now - 2 * kMinute);
     addBatchTask("next", "WRITE next ran", now - kMinute);
     main->ScheduleNextTask();
-    tarnwick::testing::WhenShown progress("EngineProgress", [](QWidget& window) {
-        EXPECT_EQ(tarnwick::testing::findWidget<QLabel>(window, "lblOperation").text(), "Running the task long");
-        tarnwick::testing::clickButton(window, "cmdCancel");
+    // Cancel in the task's own progress window (a short call of the run may show one too)
+    bool cancelled = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (cancelled || window->objectName() != "EngineProgress" || !window->isVisible()) continue;
+            if (tarnwick::testing::findWidget<QLabel>(*window, "lblOperation").text() != "Running the task long")
+                continue;
+            cancelled = true;
+            tarnwick::testing::clickButton(*window, "cmdCancel");
+        }
     });
+    look.start(10);
 
     tick(*main);
 
-    EXPECT_TRUE(progress.fired());
+    EXPECT_TRUE(cancelled);
     EXPECT_EQ(store->readTask("long")->status, "DONE");
     EXPECT_EQ(notesOf("long"), "cancelled");
     const std::string log = fileContents(logOf("long"));
