@@ -4,6 +4,8 @@
 
 #include "app/program.h"
 
+#include "copydb/copy_wizard.h"
+
 #include "dbwindow/form_sub_main.h"
 
 #include "jobs/job_entries.h"
@@ -19,6 +21,7 @@ namespace tarnwick {
 ProgramEntries LaterParts() {
     ProgramEntries entries;
     FillJobEntries(entries);
+    FillCopyDbEntries(entries);
     // the frame owns the window: it is a child window of the frame's working area
     entries.newDatabaseWindow = [](ProgramContext& context, MDIForm1& frame) -> DatabaseWindow* {
         return new FormSubMain(context, &frame);

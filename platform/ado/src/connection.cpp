@@ -123,6 +123,14 @@ void Connection::setDefaultDatabase(const std::string& name) {
 
 const Errors& Connection::errors() const { return core_->errors; }
 
+QueryDefinitions& Connection::queryDefinitions() {
+    QueryDefinitions* queries = core_->guarded([](Provider& provider) { return provider.queryDefinitions(); });
+    if (!queries)
+        raiseProviderError(error::adErrFeatureNotAvailable, kConnectionSource,
+                           "Only a desktop database keeps query definitions.");
+    return *queries;
+}
+
 std::shared_ptr<Recordset> Connection::openSchema(SchemaEnum schema, const std::vector<automation::Variant>& restrictions) {
     auto rowset = core_->guarded([&](Provider& provider) {
         auto rows = provider.schema(schema, restrictions);
