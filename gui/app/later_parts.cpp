@@ -14,6 +14,7 @@
 
 #include "main/mdi_form1.h"
 
+#include "records/blob_commands.h"
 #include "records/record_editor_entry.h"
 
 namespace tarnwick {
@@ -29,6 +30,9 @@ ProgramEntries LaterParts() {
     entries.ExecProc = ExecProc;
     entries.ShowRecordEditor = ShowRecordEditor;
     entries.ShowRecordBrowser = ShowRecordBrowser;
+    entries.doSaveBlobToFile = doSaveBlobToFile;
+    entries.doLoadBlobFromFile = doLoadBlobFromFile;
+    entries.ShowBlobViewer = ShowBlobViewer;
     return entries;
 }
 

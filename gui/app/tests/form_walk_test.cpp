@@ -36,6 +36,9 @@
 #include "procedures/dlg_exe_jet_proc.h"
 #include "procedures/dlg_exe_ora_proc.h"
 #include "procedures/dlg_exe_proc.h"
+#include "records/dlg_blob_file2.h"
+#include "records/dlg_blob_types.h"
+#include "records/dlg_blob_view.h"
 #include "records/dlg_long_text.h"
 
 #include <QAbstractButton>
@@ -124,6 +127,8 @@ TEST_F(FormWalkTest, EveryDialogHoldsItsControlsAndCaption) {
         {"DlgLongText", maker<DlgLongText>()},     {"DlgColEdit2", maker<DlgColEdit2>()},
         {"DlgDataTrans", maker<DlgDataTrans>()},   {"dlgExeProc", maker<dlgExeProc>()},
         {"dlgExeOraProc", maker<dlgExeOraProc>()}, {"dlgExeJetProc", maker<dlgExeJetProc>()},
+        {"DlgBlobFile2", maker<DlgBlobFile2>()},   {"DlgBlobView", maker<DlgBlobView>()},
+        {"DlgOtherBlobType", maker<DlgOtherBlobType>()}, {"DlgChooseImage", maker<DlgChooseImage>()},
         {"DlgCopyDB1", maker<DlgCopyDB1>()},       {"DlgCopyDB2", maker<DlgCopyDB2>()},
         {"DlgCopyDB3", maker<DlgCopyDB3>()},       {"DlgGetCopyDBJob", maker<DlgGetCopyDBJob>()},
     };
