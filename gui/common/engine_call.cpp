@@ -25,6 +25,10 @@ bool isCancellation(const automation::EngineError& error) {
     return error.number() == ado::error::adErrOperationCancelled && error.source() == kProgramErrorSource;
 }
 
+void RaiseCancellation() {
+    throw automation::EngineError(ado::error::adErrOperationCancelled, kProgramErrorSource, kOperationCancelledText);
+}
+
 struct EngineCall::Call {
     std::shared_ptr<ado::Cancellation> cancellation = std::make_shared<ado::Cancellation>();
     std::exception_ptr failure;  // set on the engine thread before finish() is queued
@@ -87,8 +91,7 @@ void EngineCall::runJob(QWidget* owner, const QString& operation, const std::fun
         },
         Qt::QueuedConnection);
     waitFor(*call, owner, operation);
-    if (call->cancellation->stoppedStatement())
-        throw automation::EngineError(ado::error::adErrOperationCancelled, kProgramErrorSource, kOperationCancelledText);
+    if (call->cancellation->stoppedStatement()) RaiseCancellation();
     if (call->failure) std::rethrow_exception(call->failure);
 }
 

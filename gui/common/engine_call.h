@@ -35,6 +35,9 @@ inline constexpr const char* kOperationCancelledText = "The operation was cancel
 
 // True for the error of a call that the user cancelled.
 bool isCancellation(const automation::EngineError& error);
+// Raises that error: work of several steps on the engine thread stops with it once
+// ado::cancellationRequested() says that the user pressed Cancel.
+[[noreturn]] void RaiseCancellation();
 
 class EngineCall {
 public:

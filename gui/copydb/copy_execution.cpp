@@ -12,14 +12,11 @@
 #include "common/sql_text_helpers.h"
 
 #include "ado/cancellation.h"
-#include "automation/engine_error.h"
 #include "automation/vb_text.h"
 #include "zelk/engine_errors.h"
 #include "zelk/sql_lists.h"
 #include "zelk/tarnwick.h"
 #include "zelk/user_interface.h"
-
-#include "ado/ado_error.h"
 
 namespace tarnwick {
 namespace {
@@ -38,10 +35,6 @@ IndexTail splitIndexTail(std::string_view tail) {
     const std::size_t on = automation::InStr(1, tail, " on ", automation::CompareMethod::Text);
     if (on == 0) automation::raiseRuntimeError(automation::vb_error::kInvalidProcedureCall);
     return {automation::Trim(tail.substr(0, on - 1)), std::string(tail.substr(on - 1))};
-}
-
-[[noreturn]] void raiseCancelled() {
-    throw automation::EngineError(ado::error::adErrOperationCancelled, kProgramErrorSource, kOperationCancelledText);
 }
 
 }  // namespace
@@ -215,7 +208,7 @@ void CopyDatabase::CloneTables(ProgramContext& context, QWidget* owner, const st
             if (!run.cloneTable(*CopyTables.Item(automation::Variant(i)))) break;
         if (ado::cancellationRequested()) {
             WriteLogAndProgress(context, kOperationCancelledText);
-            raiseCancelled();
+            RaiseCancellation();
         }
     });
 }

@@ -31,7 +31,8 @@ class BatchHost {
 public:
     virtual ~BatchHost() = default;
     virtual BatchStatements loadScript(const std::string& jobName, BatchLabels& labels) = 0;
-    // The job runner of the table's kind; it logs its own outcome and does not raise.
+    // The job runner of the table's kind; it logs its own outcome and raises only for the
+    // user's Cancel.
     virtual void runJob(JobTable table, const std::string& jobName) = 0;
     // A line to the engine's open log (dropped when none is open).
     virtual void writeLog(const std::string& line) = 0;

@@ -3,6 +3,7 @@
 #include "jobs/column_editor_host.h"
 #include "jobs/dlg_col_edit2.h"
 #include "jobs/dlg_data_trans.h"
+#include "jobs/run_due_tasks.h"
 
 #include "main/dlg_new_table.h"
 #include "main/program_entries.h"
@@ -80,6 +81,7 @@ void FillJobEntries(ProgramEntries& entries) {
     entries.DoDataService = &DoDataService;
     entries.OpenDataTransJob = &OpenDataTransJob;
     entries.DlgColEdit2 = &showColumnEditorFor;
+    entries.RunDueTasks = &RunDueTasks;
 }
 
 }  // namespace tarnwick

@@ -1,6 +1,9 @@
 #include "jobs/program_batch_host.h"
 
+#include "common/engine_call.h"
 #include "common/program_context.h"
+
+#include "ado/cancellation.h"
 
 #include "zelk/tarnwick.h"
 
@@ -12,6 +15,8 @@ BatchStatements ProgramBatchHost::loadScript(const std::string& jobName, BatchLa
 
 void ProgramBatchHost::runJob(JobTable table, const std::string& jobName) {
     if (runner_) runner_(table, jobName);
+    // the runners log their failures and go on; the user's Cancel ends the whole run here
+    if (ado::cancellationRequested()) RaiseCancellation();
 }
 
 void ProgramBatchHost::writeLog(const std::string& line) { context_.requireEngine().WriteLogFile(line, false); }

@@ -1,7 +1,8 @@
 #pragma once
 // The batch interpreter's host in the program: scripts come from the user's job store, lines go
 // to the engine's open log, messages to the program context's user interface (a logging one
-// during unattended runs) and every job of another kind to the given runner.
+// during unattended runs) and every job of another kind to the given runner, after which the
+// user's Cancel, when it came, ends the run.
 
 #include "jobs/batch_interpreter.h"
 

@@ -1,5 +1,6 @@
 #include "jobs/task_runner.h"
 
+#include "common/engine_call.h"
 #include "common/program_context.h"
 #include "common/shared_procedures.h"
 #include "jobs/program_batch_host.h"
@@ -34,11 +35,12 @@ std::optional<std::string> LoggingUserInterface::input(const std::string& prompt
 
 void LoggingUserInterface::progressLine(const std::string&) {}
 
-TaskRunner::TaskRunner(ProgramContext& context, JobStore& store, JobRunner runner, Clock now)
+TaskRunner::TaskRunner(ProgramContext& context, JobStore& store, JobRunner runner, Clock now, QWidget* owner)
     : context_(context),
       store_(store),
       runner_(std::move(runner)),
       now_(std::move(now)),
+      owner_(owner),
       logging_(std::make_shared<LoggingUserInterface>([this](const std::string& line) { WriteLog(line); })) {}
 
 void TaskRunner::WriteLog(const std::string& line) { context_.requireEngine().WriteLogFile(line, false); }
@@ -54,8 +56,11 @@ bool TaskRunner::RunJobLogged(BatchInterpreter& interpreter, const std::string& 
     try {
         interpreter.DoJob2(jobName, &jobStatus);
     } catch (const automation::EngineError& error) {
-        if (isCancellation(error)) throw;
         failure = ErrorDescription(error);
+        if (isCancellation(error)) {
+            WriteLog("Job " + jobName + " failed. " + failure);
+            throw;
+        }
     } catch (const std::exception& error) {
         failure = ErrorDescription(error);
     }
@@ -74,35 +79,54 @@ void TaskRunner::RunAllTasks(const std::vector<DueTask>& tasks) {
     for (const DueTask& task : tasks) RunTask(task, jobs, jobStatus);
 }
 
-void TaskRunner::RunTask(const DueTask& task, const JobInfoCollection& jobs, JobStatus& jobStatus) {
-    if (!store_.claimTask(task.jobName)) return;
-    const double start = now_();
-    const bool logged = !automation::Trim(task.logFileName).empty();
-    zelk::ITarnwick& engine = context_.requireEngine();
-    if (logged) engine.OpenLogFile(task.logFileName);
-    zelk::SetUserInterface(logging_);
+std::string TaskRunner::RunTaskJob(const DueTask& task, const JobInfoCollection& jobs, JobStatus& jobStatus) {
     std::string failure;
     try {
-        ProgramBatchHost host(context_, store_, [this](JobTable table, const std::string& name) {
-            runner_(table, name, *logging_);
+        context_.engineCall().run(owner_, QString::fromStdString("Running the task " + task.jobName), [&] {
+            zelk::ITarnwick& engine = context_.requireEngine();
+            if (!automation::Trim(task.logFileName).empty()) {
+                try {
+                    engine.OpenLogFile(task.logFileName);
+                } catch (const std::exception& error) {
+                    failure = ErrorDescription(error);  // the job runs; its lines are dropped
+                }
+            }
+            zelk::SetUserInterface(logging_);
+            struct ProgramInterfaceBack {
+                ProgramContext& context;
+                ~ProgramInterfaceBack() { zelk::SetUserInterface(context.sharedUserInterface()); }
+            } back{context_};
+            ProgramBatchHost host(context_, store_,
+                                  [this](JobTable table, const std::string& name) { runner_(table, name, *logging_); });
+            host.setUserInterface(*logging_);
+            BatchInterpreter interpreter(host, jobs);
+            std::string jobFailure;
+            RunJobLogged(interpreter, task.jobName, jobStatus, jobFailure);
+            if (!jobFailure.empty()) failure = jobFailure;
         });
-        host.setUserInterface(*logging_);
-        BatchInterpreter interpreter(host, jobs);
-        RunJobLogged(interpreter, task.jobName, jobStatus, failure);
     } catch (const automation::EngineError& error) {
         failure = isCancellation(error) ? "cancelled" : ErrorDescription(error);
     } catch (const std::exception& error) {
         failure = ErrorDescription(error);
     }
-    zelk::SetUserInterface(context_.sharedUserInterface());
+    return failure;
+}
+
+void TaskRunner::RunTask(const DueTask& task, const JobInfoCollection& jobs, JobStatus& jobStatus) {
+    if (!store_.claimTask(task.jobName)) return;
+    const double start = now_();
+    const std::string failure = RunTaskJob(task, jobs, jobStatus);
     const std::int32_t used = SecondsBetween(start, now_());
     try {
-        store_.markTaskDone(task.jobName, failure.empty() ? std::nullopt : std::optional<std::string>(failure), start, used);
-    } catch (...) {
-        if (logged) engine.CloseLogFile();
-        throw;
+        store_.markTaskDone(task.jobName, failure.empty() ? std::nullopt : std::optional<std::string>(failure), start,
+                            used);
+    } catch (const std::exception& error) {
+        // the row stays RUNNING until the next log-on finishes it; the task's log says why
+        const std::string why = ErrorDescription(error);
+        context_.engineCall().run(owner_, "Writing the task's log", [&] { WriteLog(why); });
     }
-    if (logged) engine.CloseLogFile();
+    if (!automation::Trim(task.logFileName).empty())
+        context_.engineCall().run(owner_, "Closing the task's log", [&] { context_.requireEngine().CloseLogFile(); });
 }
 
 }  // namespace tarnwick

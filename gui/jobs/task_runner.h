@@ -3,7 +3,8 @@
 // RUNNING, so no second program runs it), its log opened, its job run through the batch
 // interpreter between its "started" and "done" (or "failed.") lines, and the task made DONE
 // with its start and the seconds it took. Messages of the run become lines of the task's log
-// and questions take their default answers: nothing holds an unattended run.
+// and questions take their default answers: nothing holds an unattended run. Each task's job
+// is one engine call, so its progress window's Cancel ends that task (DONE, "cancelled").
 
 #include "jobs/batch_interpreter.h"
 #include "jobs/job_status.h"
@@ -16,6 +17,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+class QWidget;
 
 namespace tarnwick {
 
@@ -46,12 +49,14 @@ public:
     using JobRunner = std::function<void(JobTable, const std::string& jobName, ui::UserInterface&)>;
     using Clock = std::function<double()>;
 
-    TaskRunner(ProgramContext& context, JobStore& store, JobRunner runner, Clock now);
+    // owner: the window that a task's progress window belongs to.
+    TaskRunner(ProgramContext& context, JobStore& store, JobRunner runner, Clock now, QWidget* owner = nullptr);
 
     // The user's waiting tasks whose time has come, earliest first; none without a user.
     std::vector<DueTask> LoadDueTasks();
     // Runs the tasks in order; a task that another run has claimed is passed over. When the
-    // user's job list cannot be read, no task runs and all stay waiting.
+    // user's job list cannot be read, no task runs and all stay waiting. A task that cannot be
+    // marked DONE stays RUNNING, with the failure in its log, and the run goes on.
     void RunAllTasks(const std::vector<DueTask>& tasks);
     // The job between its "started" and "done" lines; false, after a "failed." line, when it
     // failed, with the failure's text in failure. The user's Cancel is raised.
@@ -60,12 +65,16 @@ public:
 
 private:
     void RunTask(const DueTask& task, const JobInfoCollection& jobs, JobStatus& jobStatus);
+    // The job of the task on the engine thread; the failure text of what went wrong, "" when
+    // nothing did.
+    std::string RunTaskJob(const DueTask& task, const JobInfoCollection& jobs, JobStatus& jobStatus);
     void WriteLog(const std::string& line);
 
     ProgramContext& context_;
     JobStore& store_;
     JobRunner runner_;
     Clock now_;
+    QWidget* owner_;
     std::shared_ptr<LoggingUserInterface> logging_;
 };
 

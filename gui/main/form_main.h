@@ -131,6 +131,8 @@ public:
         std::function<void()> beep;
     };
     void setTaskClock(TaskClock clock) { taskClock_ = std::move(clock); }
+    // The current moment as the schedule and the task runner take it.
+    double taskClockNow() const;
 
     // --- the commands of the menus and the toolbar (main_commands.cpp)
     // Copy: the SELECT of the chosen table while the table list has the focus, else the active
@@ -290,7 +292,9 @@ private:
     bool wasTried(const TriedTask& task) const;
     // triedUpTo: the time of a click just made; tasks due by then that still wait were tried.
     void scheduleNextUntriedTask(std::optional<double> triedUpTo);
-    double taskClockNow() const;
+    // At log-on, when no other instance runs: tasks left RUNNING by a run that ended with its
+    // program are made DONE.
+    void finishInterruptedTaskRuns();
 
     // query pane and result area
     void connectQueryCommands();

@@ -20,6 +20,7 @@ namespace tarnwick {
 class DataGrid;
 class JetDB;
 class DlgNewTable;
+class FormMain;
 class FormSubMain;
 class MDIForm1;
 class ProgramContext;
@@ -37,7 +38,8 @@ struct ProgramEntries {
     std::function<void(ProgramContext&)> doEditJob;
     std::function<void(ProgramContext&)> doEditCopyDbJob;
     std::function<void(ProgramContext&)> doSubmitJob;
-    std::function<void(ProgramContext&)> RunDueTasks;
+    // The due tasks of the logged-on user, run under the main window's busy flag and clock.
+    std::function<void(ProgramContext&, FormMain& main)> RunDueTasks;
 
     // The column editor bound to the Create Table dialog's query box: shown (true) or hidden.
     std::function<void(ProgramContext&, DlgNewTable&, bool shown)> DlgColEdit2;

@@ -191,6 +191,7 @@ void FormMain::finishStartUp() {
             findChild<QAction*>(QLatin1String(item))->setEnabled(false);
     }
     if (!GetUserID().empty()) {
+        finishInterruptedTaskRuns();
         ScheduleNextTask();
         setAutoRun(true);
     } else {

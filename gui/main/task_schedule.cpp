@@ -57,6 +57,16 @@ void FormMain::scheduleNextUntriedTask(std::optional<double> triedUpTo) {
     }
 }
 
+void FormMain::finishInterruptedTaskRuns() {
+    const std::string userId = GetUserID();
+    if (userId.empty() || context_.instanceCount().OtherInstances(context_.programTempDir()) != 0) return;
+    try {
+        JobStore(context_, this, userId).finishInterruptedTasks("Run interrupted");
+    } catch (...) {
+        // they stay RUNNING until a later log-on can write them
+    }
+}
+
 void FormMain::UpdateTaskRunTime(const std::string& jobName, double askTime, bool deleted) {
     if (TaskRunTime < askTime) return;
     if (!deleted) {
@@ -96,7 +106,7 @@ void FormMain::runDueTasks() {
     const double clicked = taskClockNow();
     triedTasks_.push_back(TriedTask{Task1Name, TaskRunTime});
     try {
-        if (entries_.RunDueTasks) entries_.RunDueTasks(context_);
+        if (entries_.RunDueTasks) entries_.RunDueTasks(context_, *this);
     } catch (const std::exception& error) {
         context_.userInterface().message(ErrorDescription(error));
     } catch (...) {

@@ -4,7 +4,6 @@
 
 #include "jobs/task_runner.h"
 
-#include "common/app_db_statements.h"
 #include "store_fixture.h"
 
 #include "automation/vb_date.h"
@@ -48,16 +47,7 @@ protected:
             [this] { return now; });
     }
 
-    std::string logOf(const std::string& name) const { return home + "/" + name + ".log"; }
-    std::string notesOf(const std::string& jobName) {
-        return ReadAppDbValue(*context, nullptr, "SELECT COALESCE(NOTES, '') FROM [zelk_default_dbalias].TASK WHERE JOB_NAME = ?",
-                              {automation::Variant(jobName)})
-            .toString();
-    }
-    std::string startedDone(const std::string& job, const std::string& middle) const {
-        const std::string at = automation::dateText(now);
-        return "Job " + job + " started at " + at + "\r\n" + middle + "Job " + job + " done at " + at + "\r\n";
-    }
+    std::string startedDone(const std::string& job, const std::string& middle) const { return ranLog(job, middle, now); }
 
     double now = automation::DateSerial(2026, 12, 14) + automation::TimeSerial(22, 0, 0);
     std::vector<std::string> ran;
@@ -79,13 +69,7 @@ TEST_F(TaskRunnerTest, DueTasksRunInAskingOrderEachWithItsLogAndEndDone) {
     EXPECT_EQ(ran, (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(fileContents(logOf("a")), startedDone("A", "DATA_TRANS_JOB A\r\n"));
     EXPECT_EQ(fileContents(logOf("b")), startedDone("B", "VALIDATION_JOB B\r\n"));
-    for (const char* name : {"A", "B"}) {
-        const std::optional<Task> task = store->readTask(name);
-        EXPECT_EQ(task->status, "DONE");
-        EXPECT_DOUBLE_EQ(*task->runTime, now);
-        EXPECT_EQ(*task->timeUsed, 0);
-        EXPECT_EQ(notesOf(name), "");
-    }
+    for (const char* name : {"A", "B"}) expectDoneAt(name, now);
     EXPECT_EQ(store->readTask("later")->status, "WAITING");
     EXPECT_EQ(store->readTask("off")->status, "INACTIVE");
     EXPECT_FALSE(std::filesystem::exists(logOf("off")));

@@ -3,6 +3,7 @@
 #include "main/dlg_add_user.h"
 
 #include "common/app_db_statements.h"
+#include "common/instance_count.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
 
@@ -122,6 +123,40 @@ TEST_F(MainWindowTest, AWrongPasswordLeavesTheUserUnregisteredAndTheRightOneRegi
     EXPECT_EQ(main->JobTimer().interval(), 60000);
     EXPECT_EQ(main->StatusPanel("AutoRun").text(), "AutoRun On");
     EXPECT_GT(main->TaskRunTime, automation::Now() + 364);  // no waiting task: a year ahead
+}
+
+// A run that ended with its program leaves its task RUNNING: the user's next log-on finishes
+// such tasks, unless another instance of the program runs (its run may be going on).
+TEST_F(MainWindowTest, ALogOnWithoutAnotherInstanceFinishesTheUsersInterruptedTaskRuns) {
+    ASSERT_TRUE(startCancelled());
+    const std::int32_t userId = registerUser("alice", "Wonder 1");
+    const auto addTask = [&](std::int32_t user, const std::string& name, const std::string& status) {
+        WriteAppDb(*context, nullptr,
+                   "INSERT INTO [zelk_default_dbalias].TASK (USER_ID, JOB_NAME, LOG_FILE_NAME, STATUS, ASK_TIME) "
+                   "VALUES (?, ?, 'task.log', ?, '2026-12-14 22:00:00')",
+                   {automation::Variant(user), automation::Variant(name), automation::Variant(status)});
+    };
+    addTask(userId, "crashed", "RUNNING");
+    addTask(userId, "waiting", "WAITING");
+    addTask(userId + 1, "others", "RUNNING");
+    const auto taskState = [&](const std::string& name) {
+        const std::vector<automation::Variant> row = ReadAppDbRow(
+            *context, nullptr, "SELECT STATUS, COALESCE(NOTES, '') FROM [zelk_default_dbalias].TASK WHERE JOB_NAME = ?",
+            {automation::Variant(name)});
+        return row.at(0).toString() + " " + row.at(1).toString();
+    };
+    for (const bool anotherRuns : {true, false}) {
+        SCOPED_TRACE(anotherRuns ? "another instance runs" : "the only instance");
+        closeFrame();
+        context.reset();
+        openFrame();
+        InstanceCount another;
+        if (anotherRuns) another.EnterInstance(tempFolder());
+        ASSERT_TRUE(startAs("alice", "Wonder 1"));
+        EXPECT_EQ(taskState("crashed"), anotherRuns ? "RUNNING " : "DONE Run interrupted");
+        EXPECT_EQ(taskState("waiting"), "WAITING ");
+        EXPECT_EQ(taskState("others"), "RUNNING ");
+    }
 }
 
 class AddUserTest : public MainWindowTest {

@@ -29,7 +29,7 @@ protected:
         FormMainFixture::SetUp();
         main->setTaskClock({[this] { return now; }, [this] { ++beeps; }});
         ProgramEntries entries;
-        entries.RunDueTasks = [this](ProgramContext&) {
+        entries.RunDueTasks = [this](ProgramContext&, FormMain&) {
             ++runs;
             if (runnerFails) throw std::runtime_error("The task runner failed.");
             context->appDbConnection()->execute("UPDATE TASK SET STATUS='DONE' WHERE ASK_TIME <= '" +
@@ -155,7 +155,7 @@ TEST_F(TaskScheduleTest, ADueTaskIsTriedOncePerDueTime) {
         beeps = runs = 0;
         runnerFails = fails;
         ProgramEntries entries;
-        entries.RunDueTasks = [this](ProgramContext&) {
+        entries.RunDueTasks = [this](ProgramContext&, FormMain&) {
             ++runs;
             if (runnerFails) throw std::runtime_error("The task runner failed.");
         };
@@ -189,7 +189,7 @@ TEST_F(TaskScheduleTest, StuckTasksDoNotHoldBackLaterOnes) {
     addTask(1, "also stuck", at(8, 30));
     addTask(1, "later", at(10));
     ProgramEntries entries;
-    entries.RunDueTasks = [this](ProgramContext&) {
+    entries.RunDueTasks = [this](ProgramContext&, FormMain&) {
         ++runs;
         context->appDbConnection()->execute("UPDATE TASK SET STATUS='DONE' WHERE JOB_NAME='later' AND ASK_TIME <= '" +
                                             taskTime(now) + "'");
