@@ -90,9 +90,9 @@ void DlgValidation::buildRuleControls(QGroupBox& frame) {
     EditCmd_ = &placedButton(frame, "EditCmd", "Edit Rule", {4560, 1110, 1380, 375});
     DeleteCmd_ = &placedButton(frame, "DeleteCmd", "Del Rule", {6060, 1110, 1380, 375});
     placedCaption(frame, "LabelRules", "Validation Rules", {120, 1590, 3600, 255});
-    RuleLst_ = &placedControl<QListWidget>(frame, "RuleLst", {120, 1860, 3600, 2280});
+    RuleLst_ = &placedControl<QListWidget>(frame, "RuleLst", {120, 1860, 3600, 2235});
     placedCaption(frame, "LabelMessages", "Error Messages", {3840, 1590, 3600, 255});
-    ErrorLst_ = &placedControl<QListWidget>(frame, "ErrorLst", {3840, 1860, 3600, 2280});
+    ErrorLst_ = &placedControl<QListWidget>(frame, "ErrorLst", {3840, 1860, 3600, 2235});
     ResultTxt_ = &placedControl<QPlainTextEdit>(frame, "ResultTxt", {120, 240, 7320, 3855});
     ResultTxt_->setLineWrapMode(QPlainTextEdit::NoWrap);
     ResultTxt_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

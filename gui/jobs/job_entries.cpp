@@ -67,6 +67,8 @@ void showExpressionEditorFor(ProgramContext& context, DlgFilter& dialog, bool sh
     }
     try {
         dlgExprEditor& editor = context.defaultInstance<dlgExprEditor>();
+        // shown modeless for another host, it is shown again as a modal window
+        editor.hide();
         if (!dialog.exprEditorInitDone) {
             editor.Init();
             dialog.exprEditorInitDone = true;

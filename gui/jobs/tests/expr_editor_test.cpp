@@ -200,6 +200,7 @@ TEST_F(ExprEditorTest, TheFilterDialogOfAResultShowsTheEditorModally) {
     engine->AddDbAlias("A", makeSqliteFile("a.db", {"CREATE TABLE t (ID INTEGER)", "INSERT INTO t VALUES (1)"}));
     main->DataGridQuery().setDataSource(engine->SQLRead("A: select * from t"));
     main->DataGridQuery().show();
+    editor().show();  // left open modeless by another host
     bool editorWasModal = false;
     bool untickedOnExit = false;
     WhenShown filter("DlgFilter", [&](QWidget& dialog) {
@@ -211,7 +212,8 @@ TEST_F(ExprEditorTest, TheFilterDialogOfAResultShowsTheEditorModally) {
             EXPECT_FALSE(entries(findWidget<QListWidget>(shown, "FunLst")).contains("Unique()"));
             clickButton(shown, "ExitCmd");
         });
-        QTest::mouseClick(&exprOn, Qt::LeftButton, {}, QPoint(6, exprOn.height() / 2));
+        // the click at once: the editor, still open for another host, is not to be seen before
+        exprOn.click();
         EXPECT_TRUE(shownEditor.fired());
         untickedOnExit = !exprOn.isChecked();
         clickButton(dialog, "CancelButton");
