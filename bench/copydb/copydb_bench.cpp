@@ -10,6 +10,7 @@
 #include "common/program_context.h"
 
 #include "bench_services.h"
+#include "copy_source_db.h"
 #include "ui/headless_user_interface.h"
 #include "zelk/tarnwick.h"
 
@@ -25,48 +26,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr int kTables = 50;
-constexpr long long kFewestRows = 1000;
-
-std::string tableName(int i) {
-    char name[8];
-    std::snprintf(name, sizeof name, "t%02d", i);
-    return name;
-}
-
-long long rowsOf(int i, long long most) { return kFewestRows + (most - kFewestRows) * (i - 1) / (kTables - 1); }
-
-double secondsOf(const std::function<void()>& work) {
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-long long makeSource(const std::string& file, long long most) {
-    sqlite3* database = nullptr;
-    sqlite3_open(file.c_str(), &database);
-    long long total = 0;
-    for (int i = 1; i <= kTables; ++i) {
-        const std::string t = tableName(i);
-        const long long rows = rowsOf(i, most);
-        total += rows;
-        const std::string sql = "CREATE TABLE " + t +
-                                " (id INTEGER PRIMARY KEY, name VARCHAR(40), qty INTEGER, note VARCHAR(100));"
-                                "CREATE INDEX ix_" + t + "_qty ON " + t + " (qty);"
-                                "INSERT INTO " + t + " WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
-                                "WHERE i < " + std::to_string(rows) + ") SELECT i, 'name-' || i, i % 997, "
-                                "'a note of some length for row ' || i FROM s;";
-        char* message = nullptr;
-        if (sqlite3_exec(database, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-            std::fprintf(stderr, "%s\n", message);
-            std::exit(1);
-        }
-    }
-    sqlite3_close(database);
-    return total;
-}
+using copydb_bench::kFewestRows;
+using copydb_bench::kTables;
+using copydb_bench::makeSource;
+using copydb_bench::secondsOf;
+using copydb_bench::tableName;
 
 void dropAll(zelk::ITarnwick& engine, const std::string& alias) {
     for (int i = 1; i <= kTables; ++i) {

@@ -165,9 +165,8 @@ TEST_P(HostileNames, QuotedNamesStillWork) {
 }
 
 // Names with a blank and with a double quote, written in the dialect's own quotes (a
-// back-quoted name may hold a double quote): read and exported like any other, and the quoted
-// one transferred.
-TEST_P(HostileNames, NamesWithBlanksAndQuotesAreReadAndExportedAndQuotesTransferred) {
+// back-quoted name may hold a double quote): read, exported and transferred like any other.
+TEST_P(HostileNames, NamesWithBlanksAndQuotesAreReadExportedAndTransferred) {
     TARNWICK_REQUIRE_SOURCE(source, GetParam());
     auto connection = zelk::test_support::aliasTestDatabase(*engine_, source, "db");
     zelk::test_support::aliasTestDatabase(*engine_, source, "other");
@@ -194,13 +193,6 @@ TEST_P(HostileNames, NamesWithBlanksAndQuotesAreReadAndExportedAndQuotesTransfer
         const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
         EXPECT_NE(text.find("y"), std::string::npos) << text;
 
-        // A transfer definition's table name still ends at its first blank (the statements of the
-        // transfer cut "order details" there), so only the quote goes through a transfer.
-        if (stem.find(' ') != std::string::npos) {
-            for (const std::string& table : {from, to})
-                connection->execute("drop table " + table, nullptr, ado::adExecuteNoRecords);
-            continue;
-        }
         std::int32_t task = zelk::kTaskInsert;
         std::int32_t updated = 0, inserted = 0, deleted = 0;
         engine_->TransferData("[db]." + from + "(*id, v)", "[other]." + to + "(*id, v)", task, updated, inserted,

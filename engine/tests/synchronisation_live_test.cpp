@@ -5,11 +5,13 @@
 
 #include "sync_test_support.h"
 
+#include "ado/cancellation.h"
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "automation/collection.h"
 #include "facade/tarnwick.h"
 #include "sync/sync_definition.h"
+#include "vumo/vumo.h"
 #include "zelk/engine_errors.h"
 
 #include <gtest/gtest.h>
@@ -473,6 +475,60 @@ TEST_F(SynchronisationLive, TwoRunsShareNoTableName) {
                           std::back_inserter(shared));
     EXPECT_TRUE(shared.empty()) << shared.front();
     EXPECT_TRUE(appDbRows(kClassTablesQuery).empty()) << "each run drops its own tables";
+}
+
+}  // namespace
+
+namespace {
+
+// The caller's cancellation, asked for by the native library's first progress report of a
+// transfer: the transfer itself is what runs when Cancel comes.
+std::shared_ptr<ado::Cancellation> cancelledAtFirstReport;
+
+std::int32_t cancelAtFirstReport(std::int32_t, std::int32_t phase) {
+    if (phase == 2 && cancelledAtFirstReport) cancelledAtFirstReport->cancel();
+    return 0;
+}
+
+struct ProgressAdvice {
+    ProgressAdvice() { VumoAdvise(cancelAtFirstReport); }
+    ~ProgressAdvice() { VumoUnadvise(cancelAtFirstReport); }
+};
+
+// A transfer of 6,000 rows from PostgreSQL to MariaDB, cancelled once its first row sets are
+// written, into an empty target (the rows go straight) and into one with rows (they go after
+// the classification): the run ends as cancelled, the target holds what was committed before,
+// and no line tells of rows inserted.
+TEST_F(SynchronisationLive, ACancelledTransferStopsBetweenRowSetsAndEndsCancelled) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    constexpr int kRows = 6000;
+    const SideEngine pgSide{"pg", pgServer_.get()}, mariaSide{"maria", mariaServer_.get()};
+    const ProgressAdvice advice;
+    for (const int targetRows : {0, 20}) {
+        SCOPED_TRACE("target rows " + std::to_string(targetRows));
+        const Pair p{&pgSide, &mariaSide, fillRowsTable(*pgServer_, "tw_cancel_s", kRows),
+                     fillRowsTable(*mariaServer_, "tw_cancel_t", targetRows)};
+        const std::size_t linesBefore = progressLines().size();
+        cancelledAtFirstReport = std::make_shared<ado::Cancellation>();
+        std::optional<automation::EngineError> error;
+        {
+            const ado::CancellationScope scope(cancelledAtFirstReport);
+            std::int32_t updated = -1, inserted = -1, deleted = -1;
+            error = raisedError([&] {
+                std::int32_t task = zelk::kTaskInsert;
+                engine_->TransferData(p.sourceText(), p.targetText(), task, updated, inserted, deleted);
+            });
+        }
+        EXPECT_TRUE(error) << "the run reports that it did not finish";
+        EXPECT_TRUE(cancelledAtFirstReport->stoppedStatement()) << "the cancellation stopped it";
+        cancelledAtFirstReport.reset();
+        const std::size_t inTarget = targetNow(p).size();
+        EXPECT_GT(inTarget, static_cast<std::size_t>(targetRows));
+        EXPECT_LT(inTarget, static_cast<std::size_t>(kRows / 2)) << "it stopped part-way";
+        const std::vector<std::string> lines = progressLines();
+        for (std::size_t i = linesBefore; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].find("inserted successfully"), std::string::npos) << lines[i];
+    }
 }
 
 }  // namespace

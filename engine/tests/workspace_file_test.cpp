@@ -183,6 +183,20 @@ TEST_F(WorkspaceFile, FailedSaveKeepsTheOldFile) {
     EXPECT_FALSE(error.empty());
 }
 
+// The engine's words for a save that fails, whichever step failed.
+TEST_F(WorkspaceFile, FailedSaveTellsTheFileAndTheReason) {
+    fs::create_directories(file("folder.zelk/inside"));
+    const std::pair<std::string, std::string> cases[] = {
+        {file("no/such/folder.zelk"), "Cannot write " + file("no/such/folder.zelk") + ": No such file or directory"},
+        {file("folder.zelk"), "Cannot replace " + file("folder.zelk") + ": Is a directory"},
+    };
+    for (const auto& [path, message] : cases) {
+        std::string error;
+        EXPECT_FALSE(zelk::SaveItemsFile(path, "x", false, error));
+        EXPECT_EQ(error, message);
+    }
+}
+
 TEST_F(WorkspaceFile, UnreadableFileRaises) {
     std::string text, error;
     try {

@@ -15,6 +15,8 @@ template <typename Dialog>
 class CommandDialog {
 public:
     CommandDialog(ProgramContext& context, QWidget* owner) : dialog_(new Dialog(context, owner)) {}
+    // A dialog that another command step loaded (none for none).
+    explicit CommandDialog(Dialog* loaded) : dialog_(loaded) {}
     ~CommandDialog() {
         if (dialog_) Unload(*dialog_);
     }
@@ -22,6 +24,7 @@ public:
     CommandDialog& operator=(const CommandDialog&) = delete;
     Dialog* operator->() const { return dialog_; }
     Dialog& operator*() const { return *dialog_; }
+    explicit operator bool() const { return !dialog_.isNull(); }
 
 private:
     QPointer<Dialog> dialog_;

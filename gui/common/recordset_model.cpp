@@ -47,7 +47,8 @@ int RecordsetModel::rowCount(const QModelIndex& parent) const { return parent.is
 int RecordsetModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_; }
 
 QVariant RecordsetModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::TextAlignmentRole)) return {};
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::TextAlignmentRole))
+        return {};
     // a row deleted a moment ago may still be counted until the reset that follows
     if (!recordset_ || index.row() >= recordset_->recordCount()) return {};
     try {
@@ -67,7 +68,23 @@ QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, in
 }
 
 Qt::ItemFlags RecordsetModel::flags(const QModelIndex& index) const {
-    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | (editable_ ? Qt::ItemIsEditable : Qt::NoItemFlags);
+}
+
+bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!editable_ || role != Qt::EditRole || !index.isValid() || !recordset_ ||
+        index.row() >= recordset_->recordCount())
+        return false;
+    try {
+        recordset_->setAbsolutePosition(index.row() + 1);
+        recordset_->fields()[static_cast<std::size_t>(index.column())].setValue(
+            automation::Variant(value.toString().toStdString()));
+        recordset_->update();
+        return true;
+    } catch (const std::exception&) {
+        return false;  // a value the field cannot take leaves the cell as it was
+    }
 }
 
 void RecordsetModel::onRecordsetEvent(const ado::RecordsetEvent& event) {

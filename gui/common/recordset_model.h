@@ -22,12 +22,16 @@ public:
     // None shows nothing; so does a closed recordset.
     void setRecordset(std::shared_ptr<ado::Recordset> recordset);
     const std::shared_ptr<ado::Recordset>& recordset() const { return recordset_; }
+    // An editable grid writes a typed cell into its row of the recordset (as text, which the
+    // field converts to its type); off by default.
+    void setEditable(bool editable) { editable_ = editable; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:
     void onRecordsetEvent(const ado::RecordsetEvent& event);
@@ -41,6 +45,7 @@ private:
     int rows_ = 0;
     int columns_ = 0;
     bool resetQueued_ = false;
+    bool editable_ = false;
 };
 
 }  // namespace tarnwick

@@ -8,18 +8,14 @@
 
 #include "ado/recordset.h"
 #include "automation/engine_error.h"
-#include "automation/file_errors.h"
+#include "automation/file_replacement.h"
 #include "zelk/recordset_copy.h"
 #include "zelk/tarnwick.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <memory>
 
 namespace tarnwick {
 namespace {
-
-using FileCloser = int (*)(std::FILE*);
 
 void saveChoice(ProgramContext& context, DataGrid& grid, zelk::ITarnwick& engine, const SaveResultChoice& choice) {
     std::shared_ptr<ado::Recordset> copy = CopyGridResult(grid, {});
@@ -33,12 +29,10 @@ void saveChoice(ProgramContext& context, DataGrid& grid, zelk::ITarnwick& engine
 }
 
 void writeWhole(const std::string& path, const std::string& text) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!file) automation::raiseFileError(errno, automation::FileAccess::Creating);
-    const std::string content = text + "\r\n";
-    if (std::fwrite(content.data(), 1, content.size(), file.get()) != content.size())
-        automation::raiseFileError(errno);
-    if (std::fclose(file.release()) != 0) automation::raiseFileError(errno);
+    automation::FileReplacement file(path);
+    file.write(text);
+    file.write("\r\n");
+    file.replaceExisting();
 }
 
 }  // namespace

@@ -99,6 +99,10 @@ std::shared_ptr<automation::Collection> CopyDatabase::GetSourceTables(ProgramCon
 void CopyDatabase::SetSrcDbAlias(ProgramContext& context, const std::string& salias) {
     if (salias == srcAlias) return;
     srcAlias = salias;
+    ReadSourceAlias(context);
+}
+
+void CopyDatabase::ReadSourceAlias(ProgramContext& context) {
     const std::shared_ptr<automation::Collection> tables = context.tableCache().GetCachedTables(srcAlias);
     sourceQuoting = AliasNameQuoting(context, srcAlias);
     RemoveAllItems(srcTableNames_);

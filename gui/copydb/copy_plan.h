@@ -141,6 +141,8 @@ public:
     const automation::Collection& GetSourceTables2() const { return srcTableNames_; }
     void SetTgtDbAlias(ProgramContext& context, const std::string& talias);
     void SetSrcDbAlias(ProgramContext& context, const std::string& salias);
+    // The source alias's quoting and table names read, as choosing the alias reads them.
+    void ReadSourceAlias(ProgramContext& context);
     // The column names of a source table, read once per table name until CopyDBInit.
     std::shared_ptr<automation::Collection> getSourceTableColumns(ProgramContext& context, const std::string& tbl);
 
@@ -150,6 +152,8 @@ public:
     void Save(ProgramContext& context, QWidget* owner, const std::string& jobName);
     // Makes the plan the stored copy job of the logged-on user; a failure is shown through
     // userInterface and leaves the tables read before it. A missing job loads as an empty plan.
+    // The source alias's table names are not read (an unattended run needs none): the wizard
+    // reads them with ReadSourceAlias.
     void Load(ProgramContext& context, QWidget* owner, ui::UserInterface& userInterface, const std::string& jobName);
 
     // Runs the plan as one engine call: each table made and filled, then its indexes; a

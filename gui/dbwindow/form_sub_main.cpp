@@ -207,6 +207,7 @@ void FormSubMain::loadSteps() {
     scriptItem->setVisible(oracle || changesDatabase);
     scriptSeparator->setVisible(oracle || changesDatabase);
     findChild<QAction*>("mnuJetQuery")->setVisible(Jdb_ != nullptr);
+    if (oracle) OpenOraOleDbConnection();
 }
 
 void FormSubMain::BuildPopupMenus() {
@@ -249,6 +250,7 @@ void FormSubMain::closeEvent(QCloseEvent* event) {
 
 void FormSubMain::Form_Unload() {
     hide();
+    closeOraCon();
     con_.reset();
     dbAlias_.reset();
     nodeActions_.reset();

@@ -156,6 +156,17 @@ public:
     void doRefresh();
     void ApplyDatabaseName();
 
+    // --- the second connection to Oracle, for the procedure tools (oracle_procedures.cpp)
+    // Opens OraCon once per window: a failure is kept as its reason (the password masked) and
+    // not tried again.
+    void OpenOraOleDbConnection();
+    const std::shared_ptr<ado::Connection>& OraCon() const { return OraCon_; }
+    bool OraConTried() const { return OraConTried_; }
+    // Why OraCon did not open; "" when it did or was not tried.
+    const std::string& OraConFailure() const { return OraConFailure_; }
+    // The chosen item of the overload popup: its caption without "Overload ".
+    void pmnuProcVersion_Items_Click(const std::string& caption);
+
     // --- Oracle tools and change of database (oracle_commands.cpp)
     // "Run Script File" or "Change Database", by the item's caption.
     void mnuSQLPlus_Click();
@@ -226,6 +237,9 @@ private:
     void DBOTree_NodeClick(QTreeWidgetItem* node);
     // The object name as the node action gets it: quoted as the DBMS needs.
     std::string nodeObjectName(const std::string& text) const;
+    // An Oracle procedure with two or more overloads: the overload popup, before the procedure's.
+    void chooseOverload(const std::string& schema, const std::string& objectName);
+    void closeOraCon();
     void showPopup(const std::string& folder, const std::string& schema, const std::string& objectName);
     void runPopup(QMenu& menu, int yOffset = 0);
     std::string nodeActionObject(const std::string& folder, const std::string& schema,
@@ -277,6 +291,9 @@ private:
     std::string NodeActionName_;
     std::string NodeActionObject_;
     std::string OverloadNo_;
+    std::shared_ptr<ado::Connection> OraCon_;
+    bool OraConTried_ = false;
+    std::string OraConFailure_;
     ProcedureFlags procedureFlags_;
     std::unique_ptr<JetDB> Jdb_;
     std::unique_ptr<StatusWriter> statusWriter_;

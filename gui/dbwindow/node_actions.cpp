@@ -6,6 +6,7 @@
 #include "dbwindow/sub_main_commands.h"
 
 #include "procedures/jet_db.h"
+#include "procedures/ora_dictionary.h"
 
 #include "main/form_main.h"
 #include "main/program_entries.h"
@@ -103,7 +104,9 @@ void NodeActions::doNodeAction(std::int16_t& tag, std::string& action, const std
             busy.SetForm(&window_, &window_.DBOTreeControl());
             if (action == "Select Query" || action == "Data") return runSelectOrData(action, reference);
             return runCatalogueFunction(action, SplitAtFirstComma(reference));
-        case NodeRoute::Overload: return;  // argument rows need the Oracle provider connection
+        case NodeRoute::Overload:
+            busy.SetForm(&window_, &window_.DBOTreeControl());
+            return showOverloadArguments(SplitAtFirstComma(reference));
         case NodeRoute::OracleIndex:
             busy.SetForm(&window_, &window_.DBOTreeControl());
             return runCatalogueFunction(action, SplitOracleIndexReference(reference));
@@ -187,6 +190,38 @@ void NodeActions::runCatalogueFunction(const std::string& action, const OwnerAnd
     showCatalogueResult(rows, OwnerAndName{owner, name}.dotted() + " (" + action + ")");
 }
 
+// The argument rows of the chosen overload, from the Oracle dictionary.
+void NodeActions::showOverloadArguments(const OwnerAndName& procedure) {
+    const std::shared_ptr<ado::Connection> con = window_.OraCon();
+    if (!con) {
+        context_.userInterface().message(kNoOracleProvider);
+        return;
+    }
+    const std::string overload = window_.OverloadNo();
+    auto rows = context_.engineCall().run(&window_, "Reading the arguments", [&] {
+        return GetArgumentList(*con, procedure.owner, procedure.name, overload);
+    });
+    showCatalogueResult(rows, procedure.dotted() + " (Arguments)");
+}
+
+// The lines of a procedure or function in its package body, read on the window's connection.
+void NodeActions::showPackagedSource(const std::string& object) {
+    const auto dot = object.find('.');
+    const std::int16_t overload =
+        window_.OverloadNo().empty() ? std::int16_t{0} : automation::Variant(window_.OverloadNo()).toInt16();
+    std::string msg;
+    const auto con = window_.con();
+    const std::string text = context_.engineCall().run(&window_, "Reading the definition", [&] {
+        return GetPackagedProcedureSource(*con, object.substr(0, dot), object.substr(dot + 1), msg, overload);
+    });
+    if (!msg.empty()) {
+        context_.userInterface().message(msg);
+        return;
+    }
+    showText(NormalizeLineBreaks(text));
+    setPanel("RowCount", "(PACKAGE BODY)");
+}
+
 void NodeActions::showCatalogueResult(const std::shared_ptr<ado::Recordset>& rows, const std::string& title) {
     showRecordset(rows);
     setPanel("ResCount", title);
@@ -217,8 +252,7 @@ void NodeActions::runGroup(std::int16_t tag, const std::string& action, const st
     }
     if (family_ == DbmsFamily::Oracle && (group->TypeName == "Function" || group->TypeName == "Procedure") &&
         object.find('.') != std::string::npos) {
-        // packaged code is read with the stored-procedure support
-        context_.userInterface().message("Not available in this build.");
+        showPackagedSource(object);
         status.Reset();
         return;
     }

@@ -24,6 +24,9 @@ namespace tarnwick {
 
 class FormSubMain;
 class HourGlassOn2;
+
+// The refusal of the Oracle procedure tools when the window's Oracle connection did not open.
+inline constexpr const char* kNoOracleProvider = "Cannot find Microsoft OleDB provider for Oracle.";
 class ProgramContext;
 struct ProgramEntries;
 
@@ -61,6 +64,8 @@ private:
     void runSelectOrData(const std::string& action, const std::string& reference);
     void runGroup(std::int16_t tag, const std::string& action, const std::string& reference);
     void showCatalogueResult(const std::shared_ptr<ado::Recordset>& rows, const std::string& title);
+    void showOverloadArguments(const OwnerAndName& procedure);
+    void showPackagedSource(const std::string& object);
 
     // --- the object-group command
     void runSpecInfoEntry(const std::string& caption, HourGlassOn2& busy);

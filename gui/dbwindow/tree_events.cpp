@@ -107,9 +107,10 @@ void FormSubMain::showPopup(const std::string& folder, const std::string& schema
     NodeActionName_.clear();
     if (folder == "Table") runPopup(PopupMenu(*this, kTablePopup));
     if (folder == "View") runPopup(PopupMenu(*this, kViewPopup));
-    // an Oracle procedure asks for its overloads first: that comes with the Oracle connection
+    // an Oracle procedure with overloads offers them first
     if (folder == "Procedure") {
         OverloadNo_.clear();
+        if (IsOracle() && OraCon_) chooseOverload(schema, objectName);
         runPopup(PopupMenu(*this, kProcPopup));
     }
     const std::string quotedSchema = schema.empty() ? schema : nodeObjectName(schema);

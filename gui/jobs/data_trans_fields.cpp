@@ -3,17 +3,9 @@
 #include "common/shared_procedures.h"
 
 #include "automation/vb_text.h"
+#include "zelk/sync_task_bits.h"
 
 namespace tarnwick {
-namespace {
-
-constexpr std::int32_t kTaskInsert = 1;
-constexpr std::int32_t kTaskUpdate = 2;
-constexpr std::int32_t kClearTargetExtra = 8;
-constexpr std::int32_t kClearLike = 16;
-constexpr std::int32_t kClearUnlike = 32;
-
-}  // namespace
 
 TableText SplitTableText(const std::string& text) {
     TableText split;
@@ -38,24 +30,25 @@ TableText SplitTableText(const std::string& text) {
 }
 
 std::int32_t ActionCodeFromChecks(const std::string& jobType, const JobOptionChecks& checks) {
-    if (jobType == "TRANSFER_DATA") return (checks.extra ? kTaskInsert : 0) + (checks.unlike ? kTaskUpdate : 0);
+    if (jobType == "TRANSFER_DATA")
+        return (checks.extra ? zelk::kTaskInsert : 0) + (checks.unlike ? zelk::kTaskUpdate : 0);
     if (jobType == "DELETE_DATA")
-        return (checks.extra ? kClearTargetExtra : 0) + (checks.unlike ? kClearUnlike : 0) +
-               (checks.like ? kClearLike : 0);
+        return (checks.extra ? zelk::kClearTargetExtra : 0) + (checks.unlike ? zelk::kClearUnlike : 0) +
+               (checks.like ? zelk::kClearLike : 0);
     return 0;
 }
 
 std::optional<JobOptionChecks> ChecksFromActionCode(const std::string& jobType, std::int32_t code,
                                                     JobOptionChecks current) {
     if (jobType == "TRANSFER_DATA") {
-        current.extra = HasAllBits(code, kTaskInsert);
-        current.unlike = HasAllBits(code, kTaskUpdate);
+        current.extra = HasAllBits(code, zelk::kTaskInsert);
+        current.unlike = HasAllBits(code, zelk::kTaskUpdate);
         return current;
     }
     if (jobType == "DELETE_DATA") {
-        current.extra = HasAllBits(code, kClearTargetExtra);
-        current.unlike = HasAllBits(code, kClearUnlike);
-        current.like = HasAllBits(code, kClearLike);
+        current.extra = HasAllBits(code, zelk::kClearTargetExtra);
+        current.unlike = HasAllBits(code, zelk::kClearUnlike);
+        current.like = HasAllBits(code, zelk::kClearLike);
         return current;
     }
     return std::nullopt;

@@ -1,5 +1,5 @@
 #include "jobs/dlg_col_edit2.h"
-#include "jobs/placed_controls.h"
+#include "common/placed_controls.h"
 
 #include "common/form_controls.h"
 #include "common/form_conventions.h"

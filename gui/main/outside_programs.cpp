@@ -5,6 +5,7 @@
 #include "common/shared_procedures.h"
 
 #include "automation/file_errors.h"
+#include "automation/file_replacement.h"
 #include "registry/odbc_config.h"
 
 #include <fcntl.h>
@@ -12,7 +13,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
 
 namespace fs = std::filesystem;
@@ -54,9 +54,13 @@ constexpr std::string_view kQuickStart = R"(<!DOCTYPE html>
 </body></html>
 )";
 
-[[noreturn]] void raiseFileErrorFor(const std::string& path, automation::FileAccess access) {
-    const std::int32_t number = automation::fileErrorNumber(errno, access);
+[[noreturn]] void raiseFileErrorFor(const std::string& path, automation::FileAccess access, int error = errno) {
+    const std::int32_t number = automation::fileErrorNumber(error, access);
     throw automation::EngineError(number, kProgramErrorSource, automation::fileErrorDescription(number) + ": " + path);
+}
+
+[[noreturn]] void raiseHelpPageFailure(const automation::FileWriteFailure& failure) {
+    raiseFileErrorFor(failure.path, automation::FileAccess::Creating, failure.error);
 }
 
 std::string_view pageText(const std::string& page) { return page == kQuickStartPage ? kQuickStart : kGeneralHelp; }
@@ -76,11 +80,9 @@ std::string InstallHelpPage(const std::string& programDir, const std::string& pa
     std::error_code error;
     if (fs::is_regular_file(file, error)) return file;
     fs::create_directories(folder, error);
-    std::ofstream out(file, std::ios::binary);
-    if (!out) raiseFileErrorFor(file, automation::FileAccess::Creating);
-    out << pageText(page);
-    out.close();
-    if (!out) raiseFileErrorFor(file, automation::FileAccess::Creating);
+    automation::FileReplacement out(file, 0666, &raiseHelpPageFailure);
+    out.write(pageText(page));
+    out.placeNew();  // false: another instance placed it meanwhile
     return file;
 }
 

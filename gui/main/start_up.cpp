@@ -17,6 +17,7 @@
 #include "common/shared_procedures.h"
 
 #include "ado/recordset.h"
+#include "automation/file_replacement.h"
 #include "automation/vb_text.h"
 #include "registry/user_folders.h"
 #include "vumo/vumo.h"
@@ -24,6 +25,7 @@
 #include "zelk/engine_errors.h"
 #include "zelk/special_folders.h"
 #include "zelk/tarnwick.h"
+#include "zelk/workspace_file.h"
 
 #include <QEventLoop>
 #include <QLineEdit>
@@ -39,7 +41,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -56,6 +57,13 @@ std::string trimmedText(const QLineEdit& box) { return automation::Trim(box.text
 
 bool isStaleSchemaFile(const std::string& name) {
     return name.size() > 9 && name.starts_with("VUMO_") && name.ends_with(".XML");
+}
+
+// Put in place whole: a start cut short never leaves half a catalogue behind.
+void replaceWhole(const std::string& path, std::string_view bytes) {
+    automation::FileReplacement file(path);
+    file.write(bytes);
+    file.replaceExisting();
 }
 
 }  // namespace
@@ -217,9 +225,10 @@ std::shared_ptr<ado::Recordset> FormMain::LoadSchemaCatalog() {
     try {
         std::error_code noFile;
         if (fs::is_regular_file(replacement, noFile) && fs::file_size(replacement, noFile) > 0) {
-            fs::copy_file(replacement, catalog, fs::copy_options::overwrite_existing);
-            std::ofstream emptied(replacement, std::ios::trunc);
-            if (!emptied) throw std::runtime_error("Cannot empty " + replacement.string());
+            std::string rowset, unused;
+            zelk::ReadBytesFile(rowset, replacement.string(), unused);
+            replaceWhole(catalog.string(), rowset);
+            replaceWhole(replacement.string(), {});
         }
         if (!fs::exists(catalog)) return nullptr;
         auto catalogue = std::make_shared<ado::Recordset>();

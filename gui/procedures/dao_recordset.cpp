@@ -114,20 +114,25 @@ bool tableNamed(ado::Connection& database, const std::string& text) {
 }  // namespace
 
 DaoRecordset OpenDaoRecordset(ado::Connection& database, const std::string& statement) {
-    DaoRecordset opened;
+    std::shared_ptr<ado::Recordset> rows;
     {
         ReadOnlyGuard readOnly(database);
-        opened.rows = database.execute(tableNamed(database, statement) ? "SELECT * FROM " + sqltext::quoteName(statement)
-                                                                      : statement);
+        rows = database.execute(tableNamed(database, statement) ? "SELECT * FROM " + sqltext::quoteName(statement)
+                                                               : statement);
     }
-    if (!opened.rows || opened.rows->state() != ado::adStateOpen)
+    return DescribeDaoRecordset(database, std::move(rows));
+}
+
+DaoRecordset DescribeDaoRecordset(ado::Connection& database, std::shared_ptr<ado::Recordset> rows) {
+    if (!rows || rows->state() != ado::adStateOpen)
         throw automation::EngineError(kInvalidOperation, kDaoSource, "Invalid operation.");
+    DaoRecordset described{{}, std::move(rows)};
     DeclaredTypeCache declared(database);
-    for (std::size_t i = 0; i < opened.rows->fields().count(); ++i) {
-        const ado::Field& field = opened.rows->fields()[i];
-        opened.fields.push_back(describeField(field, declared.of(field.info()), *opened.rows));
+    for (std::size_t i = 0; i < described.rows->fields().count(); ++i) {
+        const ado::Field& field = described.rows->fields()[i];
+        described.fields.push_back(describeField(field, declared.of(field.info()), *described.rows));
     }
-    return opened;
+    return described;
 }
 
 std::shared_ptr<ado::Recordset> CopyDaoRecordset(const DaoRecordset& source) {

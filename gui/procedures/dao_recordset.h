@@ -27,6 +27,8 @@ struct DaoRecordset {
 // origin column declares, an expression's from its values; a column whose values do not fit
 // a type (texts in a number column, numbers of several kinds) is Memo text.
 DaoRecordset OpenDaoRecordset(ado::Connection& database, const std::string& statement);
+// The same description of rows that the database gave otherwise (a query definition's run).
+DaoRecordset DescribeDaoRecordset(ado::Connection& database, std::shared_ptr<ado::Recordset> rows);
 
 // A new client-side recordset that holds the DAO recordset's rows: one column per field (its
 // name, the ADO type of its DAO type, its Size, 255 for a Text field of Size 0, nullable when

@@ -95,6 +95,19 @@ std::string DirectionName(int direction) {
     return direction >= 1 && direction <= 4 ? kWords[static_cast<std::size_t>(direction - 1)] : "";
 }
 
+std::string QueryTypeName(int queryType) {
+    static const std::array<std::pair<int, const char*>, 15> kWords{{
+        {jet::dbQSelect, "Select"}, {1, "Prepare"}, {2, "Unprepare"}, {jet::dbQCrosstab, "Crosstab"},
+        {jet::dbQDelete, "Delete"}, {jet::dbQUpdate, "Update"}, {jet::dbQAppend, "Append"},
+        {jet::dbQMakeTable, "MakeTable"}, {jet::dbQDDL, "DDL"}, {jet::dbQSQLPassThrough, "SQLPassThrough"},
+        {jet::dbQSetOperation, "SetOperation"}, {jet::dbQSPTBulk, "SPTBulk"}, {jet::dbQCompound, "Compound"},
+        {jet::dbQProcedure, "Procedure"}, {jet::dbQAction, "Action"},
+    }};
+    for (const auto& [type, word] : kWords)
+        if (type == queryType) return word;
+    return "";
+}
+
 DaoField DaoFieldOf(const std::string& name, const ProviderColumn& column, bool required) {
     const int type = daoTypeOf(column, automation::UCase(column.declaredType));
     return DaoField{name, type, type == dbText ? column.definedSize : sizeOf(type), required};

@@ -3,35 +3,15 @@
 // recordsets that JetDB hands out, and the DAO type of a desktop-database column.
 
 #include "ado/data_type.h"
+#include "jet/dao_types.h"
 
 #include <cstdint>
 #include <string>
 
 namespace tarnwick {
 
-enum DaoType : std::int16_t {
-    dbBoolean = 1,
-    dbByte = 2,
-    dbInteger = 3,
-    dbLong = 4,
-    dbCurrency = 5,
-    dbSingle = 6,
-    dbDouble = 7,
-    dbDate = 8,
-    dbBinary = 9,
-    dbText = 10,
-    dbLongBinary = 11,
-    dbMemo = 12,
-    dbGUID = 15,
-    dbBigInt = 16,
-    dbVarBinary = 17,
-    dbChar = 18,
-    dbNumeric = 19,
-    dbDecimal = 20,
-    dbFloat = 21,
-    dbTime = 22,
-    dbTimeStamp = 23,
-};
+using jet::DaoType;
+using enum jet::DaoType;
 
 // The error that DaoTypeToAdoType raises for a type without an ADO column type.
 inline constexpr std::int32_t kUnknownDaoTypeError = 32764;
@@ -43,6 +23,10 @@ std::string DaoTypeName(int daoType);
 ado::DataType DaoTypeToAdoType(int daoType);
 // "Input", "Output", "InputOutput", "ReturnValue" for 1 to 4; "" for any other value.
 std::string DirectionName(int direction);
+
+// The word of a query definition's type: "Select", "Prepare", ... "Action"; "" for a type
+// without one.
+std::string QueryTypeName(int queryType);
 
 // A field as DAO describes it.
 struct DaoField {

@@ -115,36 +115,4 @@ std::shared_ptr<ado::Recordset> JetDB::SQLRead(const std::string& query, std::st
     });
 }
 
-std::optional<std::string> JetDB::viewDefinition(const std::string& query, std::string& msg) {
-    auto views = database_->openSchema(ado::adSchemaViews, {automation::Variant(), automation::Variant(),
-                                                            automation::Variant(query)});
-    if (views->eof()) {
-        msg = "Cannot find Query " + query;
-        return std::nullopt;
-    }
-    return views->fields()["VIEW_DEFINITION"].value().textOrEmpty();
-}
-
-std::shared_ptr<ado::Recordset> JetDB::GetQueryParameters(const std::string& query, std::string& msg) {
-    return guarded(msg, [&]() -> std::shared_ptr<ado::Recordset> {
-        if (!CheckReady(msg) || !viewDefinition(query, msg)) return nullptr;
-        return JetTextRecordset("Name|Direction|Type|Value").take();
-    });
-}
-
-std::string JetDB::GetQuerySQL(const std::string& query, std::string& msg) {
-    return guarded(msg, [&]() -> std::string {
-        if (!CheckReady(msg)) return "";
-        return viewDefinition(query, msg).value_or(std::string());
-    });
-}
-
-bool JetDB::QueryHasParameter(const std::string& query, std::string& msg) {
-    // a query definition that the database keeps as a view takes no parameters
-    return guarded(msg, [&] {
-        if (CheckReady(msg)) viewDefinition(query, msg);
-        return false;
-    });
-}
-
 }  // namespace tarnwick

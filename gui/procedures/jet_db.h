@@ -9,9 +9,11 @@
 // False, no object or "" as the result. The readiness check says "Cannot find DbEngine" without
 // an engine and "Database not open" without an open database.
 
+#include "ado/query_definitions.h"
 #include "automation/collection.h"
 #include "automation/variant.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,13 +101,44 @@ public:
     // A copy of the rows of a statement (or of a table named alone); reading never writes.
     std::shared_ptr<ado::Recordset> SQLRead(const std::string& query, std::string& msg);
 
-    // --- query definitions
-    // "Name|Direction|Type|Value" of the query definition's parameters: a query that the
-    // database keeps as a view has none.
-    std::shared_ptr<ado::Recordset> GetQueryParameters(const std::string& query, std::string& msg);
-    // The SQL text of the query definition; "Cannot find Query " and the name when it is missing.
-    std::string GetQuerySQL(const std::string& query, std::string& msg);
-    bool QueryHasParameter(const std::string& query, std::string& msg);
+    // --- query definitions (the desktop database's: ado::QueryDefinitions)
+    // The query definition; "Cannot find Query " and the name when the database has none.
+    std::optional<ado::QueryDefinition> FindQueryDef(const std::string& qname, std::string& msg);
+    // A new query: refused with the database's message when the name is taken or SQLite cannot
+    // prepare the statement, and then nothing is written.
+    bool AddQuery(const std::string& qname, const std::string& qSql, std::string& msg);
+    bool DeleteQuery(const std::string& qname, std::string& msg);
+    // Replaces the query's SQL (and its view); its parameter values are dropped.
+    bool UpdateQuery(const std::string& qname, const std::string& qSql, std::string& msg);
+    // The names of the queries by name; an empty collection when there are none.
+    std::shared_ptr<automation::Collection> GetQueryList(std::string& msg);
+    // The SQL text as entered (a bare view: its CREATE VIEW text).
+    std::string GetQuerySQL(const std::string& qname, std::string& msg);
+    // "Name|Type|Size|Required|Ordinal" of the columns of a query that returns rows, ordinals
+    // from 0; no rows for an action query.
+    std::shared_ptr<ado::Recordset> GetQueryFields(const std::string& qname, std::string& msg);
+    bool QueryHasParameter(const std::string& qname, std::string& msg);
+    // "Name|Direction|Type|Value" of the parameters, the Value cell Null while none is set.
+    std::shared_ptr<ado::Recordset> GetQueryParameters(const std::string& qname, std::string& msg);
+    // The counts of parameters that take a value (Input, InputOutput) and that give one (all
+    // but Input). The three parameter members return True with the message in msg when the
+    // query is missing or the database not ready, False only for a raised error.
+    bool GetQueryParamCount(const std::string& qname, std::int32_t& inCount, std::int32_t& outCount, std::string& msg);
+    // Sets the i-th named parameter to the i-th value, for Input and InputOutput parameters
+    // (others are passed over); values are kept for this query while the database is open.
+    bool SetQueryInputParam(const std::string& qname, const automation::Collection& pname,
+                            const automation::Collection& pval, std::string& msg);
+    // New collections of the names and values of the parameters that are not Input.
+    bool GetQueryOutputParam(const std::string& qname, std::shared_ptr<automation::Collection>& pname,
+                             std::shared_ptr<automation::Collection>& pval, std::string& msg);
+    // "Select", "MakeTable", "Append", "Update", "Delete", "DDL", "SetOperation"...; "" for a
+    // type without a word.
+    std::string GetQueryType(const std::string& qname, std::string& msg);
+    // A query that returns rows: a copy of them (rowAffected untouched). An action query: no
+    // object, an empty msg and the count of records it changed in rowAffected.
+    std::shared_ptr<ado::Recordset> RunQuery(const std::string& qname, std::int64_t& rowAffected, std::string& msg);
+    // A copy of the rows of a query that returns rows, with its parameter values.
+    std::shared_ptr<ado::Recordset> OpenRecordset(const std::string& qname, std::string& msg);
 
     // The tokenizer of the catalogue files: the text from start (1-based) up to the next sep
     // or the end; start moves past that sep. False once start is past the end.
@@ -113,8 +146,10 @@ public:
 
 private:
     bool CheckReady(std::string& msg) const;
-    // The view's definition; msg "Cannot find Query " and the name when there is none.
-    std::optional<std::string> viewDefinition(const std::string& query, std::string& msg);
+    // The open database's query definitions.
+    ado::QueryDefinitions& queries();
+    // The rows of a query that returns rows, as DAO copies them.
+    std::shared_ptr<ado::Recordset> queryRows(const std::string& qname);
 
     EngineNames daoEngineNames_;
     std::unique_ptr<DesktopDatabaseEngine> engine_;

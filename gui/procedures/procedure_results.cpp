@@ -6,6 +6,7 @@
 
 #include "ado/command.h"
 #include "ado/recordset.h"
+#include "automation/vb_number.h"
 
 namespace tarnwick {
 namespace {
@@ -60,6 +61,11 @@ ProcedureRun RunProcedure(ado::Command& command, bool multipleResults, dt& stopw
 
 std::string OutputValueText(const automation::Variant& value) {
     return value.isNull() ? std::string("NULL") : value.textOrEmpty();
+}
+
+std::string QueryOutputValueText(const automation::Variant& value) {
+    if (value.isNumberKind() && value.type() != automation::VarType::Boolean) return automation::Str(value);
+    return value.textOrEmpty();
 }
 
 }  // namespace tarnwick

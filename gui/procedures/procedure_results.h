@@ -44,5 +44,8 @@ ProcedureRun RunProcedure(ado::Command& command, bool multipleResults, dt& stopw
 
 // The text an output row shows for a value: "NULL" for null.
 std::string OutputValueText(const automation::Variant& value);
+// The text of an output value of a desktop database's query: a number as VB's Str writes it
+// (" 5", "-2.5"), anything else as its text, Null as nothing.
+std::string QueryOutputValueText(const automation::Variant& value);
 
 }  // namespace tarnwick

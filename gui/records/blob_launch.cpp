@@ -32,11 +32,16 @@ void RequireOpenableExtension(const std::string& extension) {
         throw RefusedBlobType("A blob is not opened as a program or launcher (\"" + extension + "\").");
 }
 
+void RestrictToOwner(const std::string& path) {
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace);
+}
+
 void NewTempFile(const std::string& oldFile, const std::string& newFile) {
     namespace fs = std::filesystem;
     if (FileExists(newFile)) fs::remove(newFile);
     fs::copy_file(oldFile, newFile, fs::copy_options::overwrite_existing);
-    fs::permissions(newFile, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    RestrictToOwner(newFile);
 }
 
 BlobOpening PrepareBlobOpening(const std::string& file, const std::string& type) {

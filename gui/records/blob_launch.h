@@ -20,6 +20,9 @@ public:
 // or launcher type.
 void RequireOpenableExtension(const std::string& extension);
 
+// Only the file's owner may read and write it. Failures are raised.
+void RestrictToOwner(const std::string& path);
+
 // Replaces newFile by a copy of oldFile that only its owner may read and write; an existing
 // newFile is deleted first. Failures of the copy are raised.
 void NewTempFile(const std::string& oldFile, const std::string& newFile);

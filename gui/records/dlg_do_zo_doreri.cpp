@@ -19,12 +19,10 @@
 #include <algorithm>
 #include <cctype>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QTableWidget>
 
 namespace tarnwick {
@@ -46,13 +44,6 @@ const char* const kExplanation =
     "unique row identifier such as primary key or an \n"
     "unique index.";
 
-QLabel& addLabel(QWidget& parent, const char* name, const QString& text, const TwipRect& place) {
-    QLabel& label = addControl<QLabel>(parent, name);
-    label.setText(text);
-    setTwipGeometry(label, place);
-    return label;
-}
-
 QPushButton& addButton(QWidget& parent, const char* name, const QString& caption, float left) {
     QPushButton& button = addCommandButton(parent, name, caption);
     setTwipGeometry(button, {left, kButtonTop, 1095, 375});
@@ -61,11 +52,6 @@ QPushButton& addButton(QWidget& parent, const char* name, const QString& caption
 
 
 
-void moveDown(QWidget& widget, float d) {
-    TwipRect place = twipGeometry(widget);
-    place.top += d;
-    setTwipGeometry(widget, place);
-}
 
 
 }  // namespace
@@ -80,13 +66,13 @@ DlgDoZoDoreri::DlgDoZoDoreri(ProgramContext& context, QWidget* parent)
 DlgDoZoDoreri::~DlgDoZoDoreri() { ReleaseObject(); }
 
 void DlgDoZoDoreri::buildControls() {
-    addLabel(*this, "Label2", "Select Record", {240, 0, 1335, 255});
+    AddLabel(*this, "Label2", "Select Record", {240, 0, 1335, 255});
     SelectionGrid_ = &addControl<DataGrid>(*this, "SelectionGrid");
     setTwipGeometry(*SelectionGrid_, kSelectionGrid);
     Frame3_ = new KeyChooser(*this, kExplanation);
     connect(Frame3_, &KeyChooser::keysChosen, this, [this](const QStringList& keys) { ApplyChosenKeys(keys); });
 
-    addLabel(*this, "Label1", "Fields", {120, 2640, 975, 255});
+    AddLabel(*this, "Label1", "Fields", {120, 2640, 975, 255});
     Fg1_ = &AddFieldGrid(*this, 2, kFieldGrid);
     connect(Fg1_, &QTableWidget::cellClicked, this, [this] { Fg1_Click(); });
     connect(Fg1_, &QTableWidget::currentCellChanged, this, [this] { Fg1_RowColChange(); });
@@ -103,7 +89,7 @@ void DlgDoZoDoreri::buildControls() {
 void DlgDoZoDoreri::buildBottomPanel() {
     Frame4_ = &addControl<QFrame>(*this, "Frame4");
     setTwipGeometry(*Frame4_, kBottomPanel);
-    BlobLabel_ = &addLabel(*Frame4_, "BlobLabel", "BLOB/CLOB Fields", {0, 120, 1455, 255});
+    BlobLabel_ = &AddLabel(*Frame4_, "BlobLabel", "BLOB/CLOB Fields", {0, 120, 1455, 255});
     LongVarListView_ = &addControl<QListWidget>(*Frame4_, "LongVarListView");
     setTwipGeometry(*LongVarListView_, {0, 360, 7335, 615});
     cmdDragControl_ = &addButton(*Frame4_, "cmdDragControl", "Control Drag", 3120);
@@ -145,10 +131,7 @@ void DlgDoZoDoreri::Load() {
         DefaultPicture = Image1_->pixmap();
         ImageHomeWidth = Image1_->width();
         ImageHomeHeight = Image1_->height();
-        const float h0 = twipGeometry(*Fg1_).height;
-        const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
-        const float spare = 0.95F * pixelsToTwips(shownOn->geometry().height()) - pixelsToTwips(height());
-        setTwipHeight(*Fg1_, h0 + spare);
+        const float h0 = GrowFieldGridToScreen(*this, *Fg1_);
         SelectionGridWidth = twipGeometry(*SelectionGrid_).width;
         SelectionGridHeight = twipGeometry(*SelectionGrid_).height;
         SavedBookmark = BrowseRecordset->bookmark();
@@ -178,12 +161,12 @@ void DlgDoZoDoreri::Load() {
             FillBlobTypeRows(*LongFields);
             const float d = twipGeometry(*LongVarScrollWin_).height - rowsHeight;
             setTwipHeight(*LongVarFrame_, twipGeometry(*LongVarFrame_).height + d);
-            for (QPushButton* button : {cmdLonVarOK_, cmdLongVarCancel_}) moveDown(*button, d);
+            for (QPushButton* button : {cmdLonVarOK_, cmdLongVarCancel_}) MoveDownBy(*button, d);
             ImageFrame_->hide();
             cmdSwitch_->hide();
         }
         offerKeyFields();
-        growWindowBy(twipGeometry(*Fg1_).height - h0);
+        FitWindowToFieldGrid(*this, twipGeometry(*Fg1_).height - h0, {Frame4_, DragText1_});
         BindSelectionGrid();
         if (LongFields->empty()) TurnOffShowFrame();
         ImageOnTop = false;
@@ -199,23 +182,13 @@ void DlgDoZoDoreri::Load() {
 
 void DlgDoZoDoreri::offerKeyFields() { Frame3_->offerGridFields(*Fg1_, !KeyFields->empty()); }
 
-// The field grid grew or shrank by d from its design height: the panel below it and the text
-// box follow, and the window keeps them inside.
-void DlgDoZoDoreri::growWindowBy(float d) {
-    moveDown(*Frame4_, d);
-    moveDown(*DragText1_, d);
-    setFixedSize(width(), twipsToPixels(pixelsToTwips(height()) + d));
-    const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
-    move(shownOn->geometry().center() - rect().center());
-}
-
 void DlgDoZoDoreri::TurnOnShowFrame() { LongVarListView_->show(); }
 
 void DlgDoZoDoreri::TurnOffShowFrame() {
     const float d = -pixelsToTwips(LongVarListView_->height()) - 300;
     LongVarListView_->hide();
     BlobLabel_->hide();
-    for (QPushButton* button : {cmdDragControl_, CmdCopy_, CmdExit_}) moveDown(*button, d);
+    for (QPushButton* button : {cmdDragControl_, CmdCopy_, CmdExit_}) MoveDownBy(*button, d);
     setTwipHeight(*Frame4_, twipGeometry(*Frame4_).height + d);
     setFixedSize(width(), twipsToPixels(pixelsToTwips(height()) + d));
 }

@@ -96,7 +96,6 @@ private:
     void buildBottomPanel();
     void Form_Load();
     void offerKeyFields();
-    void growWindowBy(float d);
     void BindSelectionGrid();
     void ApplyChosenKeys(const QStringList& keys);
     void Fg1_Click();

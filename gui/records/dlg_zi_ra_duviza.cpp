@@ -28,7 +28,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyleOptionButton>
@@ -64,13 +63,6 @@ KeyChooserLayout chooserLayout() {
     return layout;
 }
 
-QLabel& addLabel(QWidget& parent, const char* name, const QString& text, const TwipRect& place) {
-    QLabel& label = addControl<QLabel>(parent, name);
-    label.setText(text);
-    setTwipGeometry(label, place);
-    return label;
-}
-
 QPushButton& addButton(QWidget& parent, const char* name, const QString& caption, const QString& tip, float left,
                        float top) {
     QPushButton& button = addCommandButton(parent, name, caption);
@@ -104,13 +96,13 @@ DlgZiRaDuviza::DlgZiRaDuviza(ProgramContext& context, QWidget* parent)
 DlgZiRaDuviza::~DlgZiRaDuviza() { Unload(); }
 
 void DlgZiRaDuviza::buildControls() {
-    addLabel(*this, "Label2", "Select Record", {120, 0, 2000, 240});
+    AddLabel(*this, "Label2", "Select Record", {120, 0, 2000, 240});
     SelectionGrid_ = &addControl<DataGrid>(*this, "SelectionGrid");
     setTwipGeometry(*SelectionGrid_, kSelectionGrid);
     Frame3_ = new KeyChooser(*this, kExplanation, chooserLayout());
     buildQueryTypeFrame();
 
-    addLabel(*this, "Label1", "Fields", {120, 2010, 1000, 240});
+    AddLabel(*this, "Label1", "Fields", {120, 2010, 1000, 240});
     Fg1_ = &AddFieldGrid(*this, 4, kFieldGrid);
     txtEdit_ = &addControl<QLineEdit>(*this, "txtEdit");
     txtEdit_->hide();
@@ -146,12 +138,12 @@ void DlgZiRaDuviza::buildBottomPanel() {
     Frame4_ = &addControl<QFrame>(*this, "Frame4");
     Frame4_->setMouseTracking(true);
     setTwipGeometry(*Frame4_, kBottomPanel);
-    addLabel(*Frame4_, "Label6", "Field Type", {120, 45, 1000, 255});
+    AddLabel(*Frame4_, "Label6", "Field Type", {120, 45, 1000, 255});
     Text2_ = &addControl<QLineEdit>(*Frame4_, "Text2");
     Text2_->setReadOnly(true);
     setBackColor(*Text2_, palette().color(QPalette::Button));
     setTwipGeometry(*Text2_, {1200, 0, 5775, 300});
-    addLabel(*Frame4_, "Label7", "Query", {120, 360, 1000, 240});
+    AddLabel(*Frame4_, "Label7", "Query", {120, 360, 1000, 240});
     Text1_ = &addControl<QPlainTextEdit>(*Frame4_, "Text1");
     Text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTwipGeometry(*Text1_, {120, 600, 6855, 1170});
@@ -260,9 +252,7 @@ void DlgZiRaDuviza::Form_Load() {
     loaded_ = true;
     const float designHeight = twipGeometry(*Fg1_).height;
     try {
-        const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
-        const float screenHeight = pixelsToTwips(shownOn->geometry().height());
-        setTwipHeight(*Fg1_, designHeight + 0.95F * screenHeight - pixelsToTwips(height()));
+        GrowFieldGridToScreen(*this, *Fg1_);
         SelGridWidth = twipGeometry(*SelectionGrid_).width;
         SelGridHeight = twipGeometry(*SelectionGrid_).height;
         const bool hadRecord = !RecordsetIsEmpty(*EditRecordset);
@@ -320,17 +310,8 @@ void DlgZiRaDuviza::Form_Load() {
 void DlgZiRaDuviza::layOutKeyChooser() { Frame3_->offerGridFields(*Fg1_, !KeyFields->empty()); }
 
 void DlgZiRaDuviza::fitWindowToGrid(float designHeight) {
-    const float d = twipGeometry(*Fg1_).height - designHeight;
-    TwipRect panel = twipGeometry(*Frame4_);
-    panel.top += d;
-    setTwipGeometry(*Frame4_, panel);
-    QWidget& statusBar = *findChild<QStatusBar*>("StatusBar1");
-    TwipRect bar = twipGeometry(statusBar);
-    bar.top += d;
-    setTwipGeometry(statusBar, bar);
-    setFixedSize(width(), twipsToPixels(pixelsToTwips(height()) + d));
-    const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
-    move(shownOn->geometry().center() - rect().center());
+    FitWindowToFieldGrid(*this, twipGeometry(*Fg1_).height - designHeight,
+                         {Frame4_, findChild<QStatusBar*>("StatusBar1")});
 }
 
 void DlgZiRaDuviza::BindSelectionGrid() {

@@ -6,8 +6,11 @@
 #include "ado/recordset.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -24,6 +27,10 @@ constexpr float kPopupButtonHeight = 375;
 constexpr float kPopupButtonStep = 480;
 constexpr float kScrollBarRoom = 260;
 
+const QScreen& screenOf(const QWidget& window) {
+    return window.screen() ? *window.screen() : *QGuiApplication::primaryScreen();
+}
+
 // The control's place in the window: its own offset plus those of its containers.
 QPointF placeInWindow(const QWidget& control) {
     QPointF place(twipGeometry(control).left, twipGeometry(control).top);
@@ -34,6 +41,32 @@ QPointF placeInWindow(const QWidget& control) {
 }
 
 }  // namespace
+
+QLabel& AddLabel(QWidget& parent, const char* name, const QString& caption, const TwipRect& place) {
+    QLabel& label = addControl<QLabel>(parent, name);
+    label.setText(caption);
+    setTwipGeometry(label, place);
+    return label;
+}
+
+void MoveDownBy(QWidget& control, float d) {
+    TwipRect place = twipGeometry(control);
+    place.top += d;
+    setTwipGeometry(control, place);
+}
+
+float GrowFieldGridToScreen(QWidget& window, QTableWidget& grid) {
+    const float designHeight = twipGeometry(grid).height;
+    const float spare = 0.95F * pixelsToTwips(screenOf(window).geometry().height()) - pixelsToTwips(window.height());
+    setTwipHeight(grid, designHeight + spare);
+    return designHeight;
+}
+
+void FitWindowToFieldGrid(QWidget& window, float d, std::initializer_list<QWidget*> below) {
+    for (QWidget* control : below) MoveDownBy(*control, d);
+    window.setFixedSize(window.width(), twipsToPixels(pixelsToTwips(window.height()) + d));
+    window.move(screenOf(window).geometry().center() - window.rect().center());
+}
 
 QFrame& AddPopupFrame(QWidget& window, const char* name, const std::vector<std::pair<const char*, QString>>& buttons) {
     QFrame& frame = addControl<QFrame>(window, name);

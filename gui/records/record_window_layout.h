@@ -1,5 +1,6 @@
 #pragma once
-// Layout shared by the record windows (the record editor and the record browser): a pop-up
+// Layout shared by the record windows (the record editor and the record browser) and the blob
+// tools' dialogs: labels, a pop-up
 // frame of command buttons placed next to the button that opens it, the selection grid that
 // shows only the key columns of the result, and narrowing that grid to its columns. Lengths
 // are twips.
@@ -9,12 +10,14 @@
 
 #include <QString>
 
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 class QFrame;
+class QLabel;
 class QPushButton;
 class QTableWidget;
 class QWidget;
@@ -26,6 +29,21 @@ class Recordset;
 namespace tarnwick {
 
 class DataGrid;
+
+// A label of the window's design: named, with its caption, at its place in the parent.
+QLabel& AddLabel(QWidget& parent, const char* name, const QString& caption, const TwipRect& place);
+
+// Moves the control down by d twips (up for a negative d).
+void MoveDownBy(QWidget& control, float d);
+
+// The field grid of a record window grown by the room left on the window's screen: 0.95 x the
+// screen's height minus the window's height (negative when the window is taller). Its height
+// before, which the window's fitting starts from.
+float GrowFieldGridToScreen(QWidget& window, QTableWidget& grid);
+// The window fitted to its field grid, whose height changed by d twips: the controls below the
+// grid move down by d, the window's height changes by d, and the window is centred on its
+// screen.
+void FitWindowToFieldGrid(QWidget& window, float d, std::initializer_list<QWidget*> below);
 
 // A hidden pop-up frame of the window, 1815 twips wide, whose buttons (control name, caption)
 // stand top to bottom, 1575 x 375 twips each and 480 twips apart.

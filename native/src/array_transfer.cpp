@@ -163,6 +163,7 @@ int32_t arrayTransfer(const TransferRequest& request) {
     writeRecordHeaders(columns);
     const std::vector<ColumnBuffer>* bound = nullptr;
     for (;;) {
+        stopWhenCancelled(request.writer);
         std::vector<ColumnBuffer>& set = sink->nextBuffers();
         if (&set != bound) {
             for (size_t i = 0; i < set.size(); ++i) source->bindColumn(static_cast<SQLUSMALLINT>(i + 1), set[i]);

@@ -65,7 +65,9 @@ int32_t chosenTransfer(const ChosenTransferRequest& request) {
     writeRecordHeaders(binding.columns);
     progress.start();
     int32_t handled = 0;
-    while (control->fetch() != SQL_NO_DATA) {
+    for (;;) {
+        stopWhenCancelled(transfer.writer);
+        if (control->fetch() == SQL_NO_DATA) break;
         // A control row whose source query fails or finds no row is passed over.
         if (executePrepared(*source) < 0 || source->fetch() == SQL_NO_DATA) {
             SQLFreeStmt(source->handle(), SQL_CLOSE);

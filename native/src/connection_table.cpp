@@ -36,6 +36,16 @@ std::unique_lock<std::recursive_mutex> ConnectionTable::workLock(int32_t slot) {
     return std::unique_lock(workLocks_[static_cast<size_t>(slot)], std::defer_lock);
 }
 
+std::vector<std::unique_lock<std::recursive_mutex>> ConnectionTable::lockWork(std::vector<int32_t> slots) {
+    std::sort(slots.begin(), slots.end());
+    slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+    std::vector<std::unique_lock<std::recursive_mutex>> locks;
+    for (const int32_t slot : slots) {
+        if (isSlot(slot)) locks.emplace_back(workLocks_[static_cast<size_t>(slot)]);
+    }
+    return locks;
+}
+
 std::string ConnectionTable::lastOpenFailure() const {
     const std::lock_guard lock(mutex_);
     return lastOpenFailure_;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "db_connection.h"
 
@@ -24,6 +25,10 @@ public:
     // The slot's work lock (not yet taken): an export holds it while it works on the slot's
     // connection. A bad slot gives an empty lock.
     std::unique_lock<std::recursive_mutex> workLock(int32_t slot);
+    // The work locks of an export on several slots (a transfer's connections), taken in slot
+    // order so that two such exports never wait for each other; a slot named twice is locked
+    // once, a bad slot not at all.
+    std::vector<std::unique_lock<std::recursive_mutex>> lockWork(std::vector<int32_t> slots);
 
     // The driver's message of the last OpenDatabase that failed.
     std::string lastOpenFailure() const;

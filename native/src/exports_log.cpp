@@ -10,6 +10,7 @@ using namespace vumo;
 extern "C" {
 
 int32_t OpenLogFile(const char* path) {
+    const std::lock_guard recording(recordingMutex());
     try {
         return transferLog().open(std::string(textOrEmpty(path))) ? 0 : -1;
     } catch (...) {
@@ -18,11 +19,13 @@ int32_t OpenLogFile(const char* path) {
 }
 
 int32_t CloseLogFile() {
+    const std::lock_guard recording(recordingMutex());
     transferLog().close();
     return 0;
 }
 
 int32_t WriteLogFile(const char* text, int32_t withHead) {
+    const std::lock_guard recording(recordingMutex());
     try {
         return transferLog().writeLine(textOrEmpty(text), withHead != 0);
     } catch (...) {
@@ -30,9 +33,13 @@ int32_t WriteLogFile(const char* text, int32_t withHead) {
     }
 }
 
-int32_t LogFileReady() { return transferLog().isOpen() ? 1 : 0; }
+int32_t LogFileReady() {
+    const std::lock_guard recording(recordingMutex());
+    return transferLog().isOpen() ? 1 : 0;
+}
 
 int32_t SetLogHead(const char* head) {
+    const std::lock_guard recording(recordingMutex());
     try {
         return transferLog().setHead(textOrEmpty(head)) ? 0 : -1;
     } catch (...) {
@@ -41,6 +48,7 @@ int32_t SetLogHead(const char* head) {
 }
 
 int32_t SetLogFields(const char* fields) {
+    const std::lock_guard recording(recordingMutex());
     try {
         return transferLog().setFields(textOrEmpty(fields)) ? 0 : -1;
     } catch (...) {
@@ -49,6 +57,7 @@ int32_t SetLogFields(const char* fields) {
 }
 
 int32_t OpenOkRecordFile(const char* path, const char* fields) {
+    const std::lock_guard recording(recordingMutex());
     try {
         return okRecordFile().open(std::string(textOrEmpty(path)), textOrEmpty(fields));
     } catch (...) {
@@ -57,11 +66,13 @@ int32_t OpenOkRecordFile(const char* path, const char* fields) {
 }
 
 int32_t CloseOkRecordFile() {
+    const std::lock_guard recording(recordingMutex());
     okRecordFile().close();
     return 0;
 }
 
 int32_t OpenBadRecordFile(const char* path, const char* fields) {
+    const std::lock_guard recording(recordingMutex());
     try {
         return badRecordFile().open(std::string(textOrEmpty(path)), textOrEmpty(fields));
     } catch (...) {
@@ -70,6 +81,7 @@ int32_t OpenBadRecordFile(const char* path, const char* fields) {
 }
 
 int32_t CloseBadRecordFile() {
+    const std::lock_guard recording(recordingMutex());
     badRecordFile().close();
     return 0;
 }

@@ -52,6 +52,8 @@ enum class Path { ArraysWhenPossible, RowByRow };
 
 int32_t transferRows(const char* writeStatement, int32_t writeConn, const char* readStatement, int32_t readConn,
                      int32_t* okCount, int32_t* badCount, Path path) {
+    const auto working = connectionTable().lockWork({readConn, writeConn});
+    const std::lock_guard recording(recordingMutex());
     DbConnection* reader = connectionTable().find(readConn);
     DbConnection* writer = reader ? connectionTable().find(writeConn) : nullptr;
     if (reader == nullptr || writer == nullptr) return loggedResult(codeValue(ErrorCode::InvalidHandle), nullptr);
@@ -85,6 +87,8 @@ int32_t TransferBlobData(const char* writeStatement, int32_t writeConn, const ch
 
 int32_t TransferChosenData(const char* writeStatement, int32_t writeConn, const char* readStatement, int32_t readConn,
                            const char* controlStatement, int32_t controlConn, int32_t* okCount, int32_t* badCount) {
+    const auto working = connectionTable().lockWork({readConn, writeConn, controlConn});
+    const std::lock_guard recording(recordingMutex());
     DbConnection* reader = connectionTable().find(readConn);
     DbConnection* writer = reader ? connectionTable().find(writeConn) : nullptr;
     DbConnection* control = writer ? connectionTable().find(controlConn) : nullptr;
@@ -102,10 +106,19 @@ int32_t TransferChosenData(const char* writeStatement, int32_t writeConn, const 
     return loggedResult(result, writer);
 }
 
-int32_t VumoAdvise(VumoProgressCallback callback) { return progressNotifier().advise(callback) ? 0 : -1; }
+int32_t VumoAdvise(VumoProgressCallback callback) {
+    const std::lock_guard recording(recordingMutex());
+    return progressNotifier().advise(callback) ? 0 : -1;
+}
 
 int32_t VumoUnadvise(VumoProgressCallback callback) {
+    const std::lock_guard recording(recordingMutex());
     progressNotifier().unadvise(callback);
+    return 0;
+}
+
+int32_t VumoSetCancelCheck(VumoCancelCheck check) {
+    setCancelCheck(check);
     return 0;
 }
 

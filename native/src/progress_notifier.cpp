@@ -1,8 +1,17 @@
 #include "progress_notifier.h"
 
 #include <algorithm>
+#include <atomic>
+
+#include "db_connection.h"
+#include "vumo_error.h"
 
 namespace vumo {
+namespace {
+
+std::atomic<VumoCancelCheck> cancelCheck{nullptr};
+
+}  // namespace
 
 ProgressNotifier& progressNotifier() {
     static ProgressNotifier notifier;
@@ -51,6 +60,15 @@ void TransferProgress::advance(int32_t done) const {
 
 void TransferProgress::finish() const {
     if (total_ > 0) progressNotifier().notify(total_, 3);
+}
+
+void setCancelCheck(VumoCancelCheck check) { cancelCheck.store(check); }
+
+void stopWhenCancelled(DbConnection& destination) {
+    const VumoCancelCheck check = cancelCheck.load();
+    if (check == nullptr || check() == 0) return;
+    destination.setErrorText("Transfer cancelled.");
+    raiseError(ErrorCode::SqlError);
 }
 
 }  // namespace vumo

@@ -1,7 +1,8 @@
 #pragma once
-// The registered progress callbacks and the notifier the transfers call: phase 1 at the start
-// with the total, phase 2 whenever the count has grown by a twentieth of the total since the
-// last report, phase 3 at the end with the total.
+// What a running transfer tells its caller and asks it: the registered progress callbacks and
+// the notifier the transfers call (phase 1 at the start with the total, phase 2 whenever the
+// count has grown by a twentieth of the total since the last report, phase 3 at the end with
+// the total), and the caller's stop check.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include "vumo/vumo.h"
 
 namespace vumo {
+
+class DbConnection;
 
 constexpr size_t kMaxProgressCallbacks = 20;
 
@@ -41,5 +44,13 @@ public:
 private:
     int32_t total_;  // 0: no progress is reported
 };
+
+// The caller's stop check (none by default); any thread may change it.
+void setCancelCheck(VumoCancelCheck check);
+
+// Raises -5 with "Transfer cancelled." as the destination's text when the caller's stop check
+// asks to stop. Called between row sets and rows, where everything counted so far is either
+// committed by the transfer's own transactions or in the caller's.
+void stopWhenCancelled(DbConnection& destination);
 
 }  // namespace vumo

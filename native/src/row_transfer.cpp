@@ -81,7 +81,9 @@ int32_t rowTransfer(const TransferRequest& request) {
     progress.start();
     int32_t total = 0;
     try {
-        while (source->fetch() != SQL_NO_DATA) {
+        for (;;) {
+            stopWhenCancelled(request.writer);
+            if (source->fetch() == SQL_NO_DATA) break;
             writer.writeAndRecord(request.okCount, request.badCount);
             groups.rowWritten();
             progress.advance(++total);

@@ -25,6 +25,22 @@ size_t skipBlanks(std::string_view text, size_t pos) {
     return pos;
 }
 
+// The first stop character at or after start outside quoted names, bracketed names and quoted
+// text, so that a name such as "order details" stays one word; the text's size when none.
+size_t wordEnd(std::string_view text, size_t start, std::string_view stops) {
+    for (size_t pos = start; pos < text.size(); ++pos) {
+        if (stops.find(text[pos]) != stops.npos) return pos;
+        if (text[pos] == '[') {
+            const size_t close = text.find(']', pos + 1);
+            if (close == text.npos) return text.size();
+            pos = close;
+        } else if (opensQuotedStretch(text, pos)) {
+            pos = quotedStretchLast(text, pos);
+        }
+    }
+    return text.size();
+}
+
 // Matches the pattern at pos; the end of the match, or none.
 size_t matchPatternAt(std::string_view text, std::string_view pattern, size_t pos) {
     for (char p : pattern) {
@@ -91,8 +107,7 @@ std::optional<std::string_view> clauseAfterKeyword(std::string_view text, std::s
     const size_t found = findOutsideQuotes(text, keyword);
     if (found == kNone) return std::nullopt;
     const size_t start = skipBlanks(text, found + keyword.size());
-    const size_t stop = text.find_first_of(stops, start);
-    const std::string_view word = text.substr(start, (stop == text.npos ? text.size() : stop) - start);
+    const std::string_view word = text.substr(start, wordEnd(text, start, stops) - start);
     if (word.empty()) return std::nullopt;
     return word;
 }

@@ -24,6 +24,11 @@ std::string reasonText(std::string_view reason) {
 
 }  // namespace
 
+std::recursive_mutex& recordingMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
 TransferLog& transferLog() {
     static TransferLog log;
     return log;

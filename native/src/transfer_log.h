@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,5 +43,11 @@ private:
 };
 
 TransferLog& transferLog();
+
+// The log, the record files and the progress callbacks belong to the process and are shared by
+// every transfer: a transfer holds this lock while it runs, and each export on them while it
+// works, so that one transfer's lines and record documents never mix with another's. It is
+// taken after the work locks of connections, never before one.
+std::recursive_mutex& recordingMutex();
 
 }  // namespace vumo

@@ -24,8 +24,8 @@ const std::set<std::string> kPublicExports = {
     "LoadBlobFromFile", "LogFileReady", "MakeSQL", "Mimiz", "NextRecord", "NextResult", "OleBmpToBmp",
     "OpenBadRecordFile", "OpenDatabase", "OpenFile2", "OpenLogFile", "OpenOkRecordFile", "PassSetting",
     "PointerToLong", "RollbackTrans", "SaveBlobToFile", "SaveBytesAsImage", "SetLogFields", "SetLogHead",
-    "StringToFile", "TransferBlobData", "TransferChosenData", "TransferData", "VumoAdvise", "VumoUnadvise",
-    "WaitForTableReady", "WriteFile2", "WriteLogFile"};
+    "StringToFile", "TransferBlobData", "TransferChosenData", "TransferData", "VumoAdvise", "VumoSetCancelCheck",
+    "VumoUnadvise", "WaitForTableReady", "WriteFile2", "WriteLogFile"};
 
 // The exports built so far.
 const std::set<std::string> kBuiltExports = {
@@ -35,7 +35,7 @@ const std::set<std::string> kBuiltExports = {
     "Execute", "ExecuteDirect", "FreeSQL", "GetActionStatus", "HasResult", "NextResult", "NextRecord",
     "GetFieldByIndex", "GetDoubleFieldByIndex", "GetColumnType",
     // Transfers, progress, log and record files.
-    "TransferData", "TransferChosenData", "TransferBlobData", "VumoAdvise", "VumoUnadvise", "OpenLogFile", "CloseLogFile", "WriteLogFile",
+    "TransferData", "TransferChosenData", "TransferBlobData", "VumoAdvise", "VumoUnadvise", "VumoSetCancelCheck", "OpenLogFile", "CloseLogFile", "WriteLogFile",
     "LogFileReady", "SetLogHead", "SetLogFields", "OpenOkRecordFile", "CloseOkRecordFile", "OpenBadRecordFile",
     "CloseBadRecordFile"};
 

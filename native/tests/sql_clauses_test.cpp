@@ -47,6 +47,30 @@ TEST(SqlClauses, StatementTables) {
     EXPECT_EQ(statementTableName("CREATE TABLE x (a int)"), std::nullopt);
 }
 
+// A quoted or bracketed name is one word up to its closing quote, blanks and stops inside it.
+TEST(SqlClauses, QuotedTableNamesKeepTheirBlanks) {
+    const struct {
+        std::string_view statement, table, describe;
+    } cases[] = {
+        {"INSERT INTO \"order details\"(id, v) VALUES(?, ?)", "\"order details\"",
+         "SELECT id, v FROM \"order details\" WHERE 1=2"},
+        {"INSERT INTO `order details` VALUES(?)", "`order details`", "SELECT * FROM `order details` WHERE 1=2"},
+        {"INSERT INTO [order details] (id) VALUES(?)", "[order details]",
+         "SELECT id FROM [order details] WHERE 1=2"},
+        {"INSERT INTO \"a\"\"(b\" (id) VALUES(?)", "\"a\"\"(b\"", "SELECT id FROM \"a\"\"(b\" WHERE 1=2"},
+        {"UPDATE \"order, details\" SET v = ? WHERE id = ?", "\"order, details\"",
+         "SELECT v, id FROM \"order, details\" WHERE 1=2"},
+        {"DELETE FROM `order details` WHERE id = ?", "`order details`", "SELECT id FROM `order details` WHERE 1=2"},
+        {"SELECT s.id FROM \"order details\" s", "\"order details\"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(statementTableName(c.statement), std::string(c.table)) << c.statement;
+        if (!c.describe.empty()) {
+            EXPECT_EQ(describeQueryForWrite(c.statement), std::string(c.describe)) << c.statement;
+        }
+    }
+}
+
 TEST(SqlClauses, DescribeQueriesOfWriteStatements) {
     EXPECT_EQ(describeQueryForWrite("UPDATE Items SET Qty = ? WHERE Id=?"), "SELECT Qty, Id FROM Items WHERE 1=2");
     EXPECT_EQ(describeQueryForWrite("INSERT INTO Items VALUES (?, ?)"), "SELECT * FROM Items WHERE 1=2");

@@ -11,17 +11,6 @@
 namespace vumo::testing {
 namespace {
 
-enum class Export { Data, BlobData, ChosenData };
-
-const char* exportName(Export which) {
-    switch (which) {
-    case Export::Data: return "TransferData";
-    case Export::BlobData: return "TransferBlobData";
-    case Export::ChosenData: return "TransferChosenData";
-    }
-    return "?";
-}
-
 // Destinations of every driver, fed from a SQLite source of rows (id, name).
 class FailingTransfer : public ::testing::TestWithParam<DriverCase>, public TransferFixture {
 protected:
@@ -37,17 +26,7 @@ protected:
 
     int32_t transfer(Export which, const std::string& write) {
         int32_t ok = 0, bad = 0;
-        const std::string read = "SELECT id, name FROM " + from_;
-        switch (which) {
-        case Export::Data:
-            return TransferData(write.c_str(), target_.conn(), read.c_str(), source_.conn(), &ok, &bad);
-        case Export::BlobData:
-            return TransferBlobData(write.c_str(), target_.conn(), read.c_str(), source_.conn(), &ok, &bad);
-        case Export::ChosenData:
-            return TransferChosenData(write.c_str(), target_.conn(), (read + " WHERE id = ?").c_str(), source_.conn(),
-                                      ("SELECT id FROM " + from_).c_str(), source_.conn(), &ok, &bad);
-        }
-        return 0;
+        return transferBy(which, write, target_.conn(), "SELECT id, name FROM " + from_, from_, source_.conn(), ok, bad);
     }
 
     size_t targetRows(const std::string& table) { return readRows(target_.conn(), "SELECT id FROM " + table).size(); }

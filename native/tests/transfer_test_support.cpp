@@ -255,6 +255,27 @@ size_t occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
+const char* exportName(Export which) {
+    switch (which) {
+    case Export::Data: return "TransferData";
+    case Export::BlobData: return "TransferBlobData";
+    case Export::ChosenData: return "TransferChosenData";
+    }
+    return "?";
+}
+
+int32_t transferBy(Export which, const std::string& write, int32_t targetConn, const std::string& read,
+                   const std::string& from, int32_t sourceConn, int32_t& ok, int32_t& bad) {
+    switch (which) {
+    case Export::Data: return TransferData(write.c_str(), targetConn, read.c_str(), sourceConn, &ok, &bad);
+    case Export::BlobData: return TransferBlobData(write.c_str(), targetConn, read.c_str(), sourceConn, &ok, &bad);
+    case Export::ChosenData:
+        return TransferChosenData(write.c_str(), targetConn, (read + " WHERE id = ?").c_str(), sourceConn,
+                                  ("SELECT id FROM " + from + " ORDER BY id").c_str(), sourceConn, &ok, &bad);
+    }
+    return 0;
+}
+
 void openOnly(Road road, int32_t rowsPerGroup) {
     roadSettings() = RoadSettings{road == Road::Copy, road == Road::MultiRow, rowsPerGroup};
 }

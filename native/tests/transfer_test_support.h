@@ -85,6 +85,14 @@ std::vector<std::string> columnNames(const std::string& columnList);
 std::string fileText(const std::string& path);
 size_t occurrences(const std::string& text, const std::string& part);
 
+// The three transfer exports, for tests that run each of them.
+enum class Export { Data, BlobData, ChosenData };
+const char* exportName(Export which);
+// Writes the rows of read (a SELECT of the table from that has an "id" column) by the export;
+// the chosen transfer runs read once for each id of the table, ids in order.
+int32_t transferBy(Export which, const std::string& write, int32_t targetConn, const std::string& read,
+                   const std::string& from, int32_t sourceConn, int32_t& ok, int32_t& bad);
+
 // The roads of the array path, each opened alone for a test.
 enum class Road { Copy, MultiRow, ParameterArrays };
 // Closes every other road; a COPY (or a commit into SQLite) then carries rowsPerGroup rows (two

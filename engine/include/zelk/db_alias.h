@@ -79,4 +79,9 @@ public:
 // to be shown, logged or stored anywhere else.
 std::string ConnectionPassword(const IDbAlias& alias);
 
+// "Provider=MSDAORA;User ID=uid;Password=pwd;Data Source=server" with the alias's user and
+// password, each value written so that it adds no attribute of its own; a value that cannot be
+// written so is refused without naming the password.
+std::string OracleOleDbConnectionString(const IDbAlias& alias, const std::string& server);
+
 }  // namespace zelk

@@ -4,6 +4,7 @@
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
+#include "aliases/alias_connection_strings.h"
 #include "aliases/vumo_link.h"
 #include "automation/engine_error.h"
 #include "automation/vb_text.h"
@@ -165,6 +166,10 @@ std::int32_t DbAlias::ChannelType() const {
 std::string ConnectionPassword(const IDbAlias& alias) {
     const auto* engineAlias = dynamic_cast<const DbAlias*>(&alias);
     return engineAlias ? engineAlias->PWD() : std::string();
+}
+
+std::string OracleOleDbConnectionString(const IDbAlias& alias, const std::string& server) {
+    return OracleOleDbConnectionString(alias.uid(), ConnectionPassword(alias), server);
 }
 
 }  // namespace zelk

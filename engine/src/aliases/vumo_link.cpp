@@ -1,6 +1,7 @@
 #include "aliases/vumo_link.h"
 
 #include "aliases/parameter_array.h"
+#include "ado/cancellation.h"
 #include "automation/vb_text.h"
 #include "vumo/vumo.h"
 #include "zelk/engine_errors.h"
@@ -144,15 +145,35 @@ void requireLinkOpened(const VumoLink& link) {
     if (link.Handle() < 0) RaiseTextError("Database " + link.DsnName() + " not opened");
 }
 
+// The native library asks a running transfer's caller between row sets whether to stop: the
+// engine's caller cancelled the work of the thread that runs the transfer.
+std::int32_t transferCancelled() { return ado::cancellationRequested() ? 1 : 0; }
+
+void watchCancellation() {
+    [[maybe_unused]] static const bool watched = (VumoSetCancelCheck(transferCancelled), true);
+}
+
 }  // namespace
+
+void VumoLink::raiseTransferFailure(std::int32_t code, std::int32_t rowsCommitted) const {
+    if (ado::cancellationRequested()) ado::raiseCancelledWork();
+    try {
+        raiseLibraryError(-1, code);
+    } catch (const automation::EngineError& error) {
+        throw TransferFailure(error.withDescription(error.description() + " (" + std::to_string(rowsCommitted) +
+                                                    " rows committed before the failure)"),
+                              rowsCommitted);
+    }
+}
 
 std::int32_t VumoLink::FastDataTransfer(const std::string& writeSQL, VumoLink& writeLink, const std::string& readSQL,
                                         VumoLink& readLink, std::int32_t& successCount, std::int32_t& failureCount) {
     requireLinkOpened(writeLink);
     requireLinkOpened(readLink);
+    watchCancellation();
     const std::int32_t result = TransferData(writeSQL.c_str(), writeLink.Handle(), readSQL.c_str(), readLink.Handle(),
                                              &successCount, &failureCount);
-    if (result < 0) raiseLibraryError(-1, result);
+    if (result < 0) raiseTransferFailure(result, successCount);
     return result;
 }
 
@@ -163,10 +184,11 @@ std::int32_t VumoLink::ChosenDataTransfer(const std::string& writeSQL, VumoLink&
     requireLinkOpened(writeLink);
     requireLinkOpened(readLink);
     requireLinkOpened(controlLink);
+    watchCancellation();
     const std::int32_t result =
         TransferChosenData(writeSQL.c_str(), writeLink.Handle(), readSQL.c_str(), readLink.Handle(),
                            controlSQL.c_str(), controlLink.Handle(), &successCount, &failureCount);
-    if (result < 0) raiseLibraryError(-1, result);
+    if (result < 0) raiseTransferFailure(result, successCount);
     return result;
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ado {
@@ -21,6 +22,18 @@ class Recordset;
 namespace zelk {
 
 class ParameterArray;
+
+// A transfer that failed part-way: the library's text followed by the rows the target
+// committed before the failure, and that count for callers that report it.
+class TransferFailure : public automation::EngineError {
+public:
+    TransferFailure(automation::EngineError error, std::int32_t rowsCommitted)
+        : automation::EngineError(std::move(error)), rowsCommitted_(rowsCommitted) {}
+    std::int32_t RowsCommitted() const { return rowsCommitted_; }
+
+private:
+    std::int32_t rowsCommitted_;
+};
 
 class VumoLink {
 public:
@@ -52,7 +65,8 @@ public:
     std::int32_t ExecDirect(const std::string& query);
     std::int32_t BindParameterArray(std::int16_t hcmd, std::int16_t parno, ParameterArray& parray);
 
-    // --- transfers, run on this (the write) link
+    // --- transfers, run on this (the write) link; a failure raises TransferFailure (or the
+    // cancellation, when the caller cancelled), the counts holding what was written before it
     std::int32_t FastDataTransfer(const std::string& writeSQL, VumoLink& writeLink, const std::string& readSQL,
                                   VumoLink& readLink, std::int32_t& successCount, std::int32_t& failureCount);
     std::int32_t ChosenDataTransfer(const std::string& writeSQL, VumoLink& writeLink, const std::string& readSQL,
@@ -109,6 +123,8 @@ private:
     // The library's text for a code, of a statement (any negative number: none).
     std::string ErrorText(std::int32_t statement, std::int32_t code) const;
     [[noreturn]] void raiseLibraryError(std::int32_t statement, std::int32_t code) const;
+    // A failed transfer: cancelled work when the caller cancelled it, else TransferFailure.
+    [[noreturn]] void raiseTransferFailure(std::int32_t code, std::int32_t rowsCommitted) const;
     void TakeDsnName(const std::string& connectionString);
     std::shared_ptr<automation::Collection> FetchResults(std::int16_t statement, std::int32_t RowMax);
     std::shared_ptr<ado::Recordset> ReadResultRows(std::int16_t statement, const std::string& schemaFile,

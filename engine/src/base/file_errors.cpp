@@ -2,6 +2,7 @@
 
 #include "automation/engine_error.h"
 #include "automation/file_errors.h"
+#include "automation/file_replacement.h"
 #include "registry/user_folders.h"
 
 #include <cstring>
@@ -11,6 +12,11 @@ namespace zelk {
 void RaiseFileError(const std::string& action, const std::string& path, int error) {
     throw automation::EngineError(automation::fileErrorNumber(error), kEngineRuntimeSource,
                                   action + " " + path + ": " + std::strerror(error));
+}
+
+void RaiseFileWriteFailure(const automation::FileWriteFailure& failure) {
+    const bool replacing = failure.step == automation::FileWriteStep::Replacing;
+    RaiseFileError(replacing ? "Cannot replace" : "Cannot write", failure.path, failure.error);
 }
 
 void RaiseFolderError(const registry::FolderError& failure) {

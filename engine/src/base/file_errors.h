@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace automation {
+struct FileWriteFailure;
+}
+
 namespace registry {
 class FolderError;
 }
@@ -15,6 +19,10 @@ inline constexpr const char* kEngineRuntimeSource = "Zelk";
 
 // Raises the error for a failed system call on path; error is the errno value.
 [[noreturn]] void RaiseFileError(const std::string& action, const std::string& path, int error);
+
+// Raises a failure of the shared file writer the same way, as "Cannot write <path>: <reason>"
+// or, when the file it replaces is in the way, "Cannot replace <path>: <reason>".
+[[noreturn]] void RaiseFileWriteFailure(const automation::FileWriteFailure& failure);
 
 // Raises a folder that cannot be used as a path/file access error with its message.
 [[noreturn]] void RaiseFolderError(const registry::FolderError& failure);

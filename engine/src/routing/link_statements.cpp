@@ -17,15 +17,28 @@ LinkStatement ResolvedOnLink(VumoLink& link, const std::string& statement) {
     }
 }
 
-std::vector<std::string> TransferOutcomeLines(const std::string& writeStatement, std::int64_t written,
-                                              std::int64_t failed) {
-    // "insert" -> "insert", "update" -> "updat": the stem before "ed".
+namespace {
+
+// "insert" -> "insert", "update" -> "updat": the stem before "ed".
+std::string verbStem(const std::string& writeStatement) {
     std::size_t position = 1;
     std::string verb = automation::LCase(NextBlankToken(writeStatement, position));
     if (verb.ends_with("e")) verb.pop_back();
+    return verb;
+}
+
+}  // namespace
+
+std::vector<std::string> TransferOutcomeLines(const std::string& writeStatement, std::int64_t written,
+                                              std::int64_t failed) {
+    const std::string verb = verbStem(writeStatement);
     std::vector<std::string> lines{std::to_string(written) + " rows " + verb + "ed successfully."};
     if (failed > 0) lines.push_back(std::to_string(failed) + " rows failed to be " + verb + "ed.");
     return lines;
+}
+
+std::string TransferFailureLine(const std::string& writeStatement, std::int64_t written) {
+    return std::to_string(written) + " rows " + verbStem(writeStatement) + "ed before the failure.";
 }
 
 }  // namespace zelk

@@ -28,4 +28,7 @@ LinkStatement ResolvedOnLink(VumoLink& link, const std::string& statement);
 std::vector<std::string> TransferOutcomeLines(const std::string& writeStatement, std::int64_t written,
                                               std::int64_t failed);
 
+// The log line of a transfer that failed part-way: "5502 rows inserted before the failure.".
+std::string TransferFailureLine(const std::string& writeStatement, std::int64_t written);
+
 }  // namespace zelk

@@ -107,7 +107,13 @@ std::int32_t WriteDispatch::FastTransferRows(std::string& writeStatement, std::s
     }
 
     std::int32_t ok = 0, failed = 0;
-    const std::int32_t moved = writeLink->FastDataTransfer(writeSql.sql, *writeLink, readSql.sql, *readLink, ok, failed);
+    std::int32_t moved = 0;
+    try {
+        moved = writeLink->FastDataTransfer(writeSql.sql, *writeLink, readSql.sql, *readLink, ok, failed);
+    } catch (...) {
+        engine_.LogProgress(TransferFailureLine(writeSql.sql, ok));
+        throw;
+    }
     for (const std::string& line : TransferOutcomeLines(writeSql.sql, ok, failed)) engine_.LogProgress(line);
     return moved;
 }

@@ -35,7 +35,7 @@ void WriteBytesFile(const std::string& text, const std::string& path, std::strin
 void ReadBytesFile(std::string& text, const std::string& path, std::string& errorText) {
     text.clear();
     errorText.clear();
-    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    automation::FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) {
         if (errno == ENOENT) return;
         RaiseFileError("Cannot open", path, errno);

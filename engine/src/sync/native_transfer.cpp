@@ -65,7 +65,7 @@ void NativeTransfer::Run(const NativeTransferStatements& statements, const std::
 
         std::int32_t ok = 0;
         std::int32_t bad = 0;
-        {
+        try {
             const LinkStatement read = statementFor(engine_, source, statements.read);
             const LinkStatement write = statementFor(engine_, target, statements.write);
             if (statements.control.empty()) {
@@ -75,6 +75,12 @@ void NativeTransfer::Run(const NativeTransferStatements& statements, const std::
                 writeLink.ChosenDataTransfer(write.sql, writeLink, read.sql, readLink, statements.control,
                                              controlLink, ok, bad);
             }
+        } catch (...) {
+            // What the target committed before the failure counts, and is told.
+            counts.ok = ok;
+            counts.bad = bad;
+            engine_.LogProgress(TransferFailureLine(statements.write, ok));
+            throw;
         }
         for (const std::string& line : TransferOutcomeLines(statements.write, ok, bad)) engine_.LogProgress(line);
         const std::int64_t failedBefore = counts.bad;

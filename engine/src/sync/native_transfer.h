@@ -35,7 +35,8 @@ public:
 
     // The statements are expanded and still name their tables as "[alias].table". Every
     // failure is raised with its number and source and "Transfer data failed. " before its
-    // description; rows written before it stay written and nothing is removed. Rows the
+    // description; rows written before it stay written, counted in counts and told in the log,
+    // and nothing is removed. Rows the
     // target refuses are counted and logged by the native library, and block the removal.
     void Run(const NativeTransferStatements& statements, const std::string& sourceTable, const std::string& targetTable,
              TransferCounts& counts);

@@ -1,8 +1,10 @@
 #pragma once
 // The definitions that the synchronisation operations take: one text per side,
 // "[alias].table(*key, column, ...)" optionally followed by the word "on" and a filter, or a
-// query as the source; the task bits that tell an operation what to do; and the parsed pair
-// that every later step (templates, classification, transfers) works on.
+// query as the source; which task values clear; and the parsed pair that every later step
+// (templates, classification, transfers) works on.
+
+#include "zelk/sync_task_bits.h"
 
 #include <array>
 #include <cstddef>
@@ -14,26 +16,8 @@
 
 namespace zelk {
 
-// --- task bits (passed by reference as a 32-bit value)
-enum TaskType : std::int32_t {
-    kTaskInsert = 1,
-    kTaskUpdate = 2,
-    kTaskRelocate = 4,  // only the exact value relocates
-    kClearTargetExtra = 8,
-    kClearLike = 16,
-    kClearUnlike = 32,
-    kClearCommon = 48,
-    kListSourceExtra = 64,
-    kListTargetExtra = 128,
-    kListUnlike = 256,
-    kTaskCompare = 448,
-    kTaskKeysOnly = 512,  // only the exact value
-};
-
 // 8, 16, 32, 48, and 8 added to one of the other three: the values ClearData acts on.
 bool IsClearTask(std::int32_t taskType);
-// True when every bit of bits is set in taskType.
-constexpr bool HasTaskBits(std::int32_t taskType, std::int32_t bits) { return (taskType & bits) == bits; }
 
 // --- the parsed pair
 inline constexpr std::size_t kMaxSyncColumns = 51;

@@ -2,6 +2,7 @@
 
 #include "ado/recordset.h"
 #include "aliases/db_alias.h"
+#include "aliases/vumo_link.h"
 #include "automation/vb_text.h"
 #include "facade/engine_shared.h"
 #include "base/engine_services.h"
@@ -68,6 +69,17 @@ std::string runFileName(EngineServices& engine, std::string_view stem) {
     return folder + std::string(stem) + "_" + std::to_string(::getpid()) + "_" + std::to_string(++runs) + ".XML";
 }
 
+// Runs a native write and keeps its count, also the rows committed before a failure.
+template <typename Write>
+void countWritten(std::int32_t& count, Write&& write) {
+    try {
+        count = static_cast<std::int32_t>(write());
+    } catch (const TransferFailure& failure) {
+        count = failure.RowsCommitted();
+        throw;
+    }
+}
+
 std::int64_t routedWrite(EngineServices& engine, std::string_view templ, const ParsedSyncPair& pair) {
     std::string statement = ExpandTemplate(templ, pair);
     return engine.SQLWrite(statement);
@@ -114,8 +126,7 @@ void TransferPaths::EmptyTarget() {
     NativeTransferStatements step{"Insert", ExpandTemplate(statements::kReadSourceRows, pair),
                                   ExpandTemplate(statements::kInsertTargetRow, pair), sourceRemoval(), ""};
     TransferCounts written;
-    NativeTransfer(engine_).Run(step, pair.sourceTable, pair.targetTable, written);
-    counts_.inserted = static_cast<std::int32_t>(written.ok);
+    runNativeStep(step, written, counts_.inserted);
 }
 
 void TransferPaths::KeysOnly() {
@@ -147,16 +158,24 @@ void TransferPaths::KeysOnly() {
         NativeTransferStatements step{"Insert", ExpandTemplate(statements::kReadSourceRowByKey, pair),
                                       ExpandTemplate(statements::kInsertTargetRow, pair), "",
                                       ExpandTemplate(statements::kSourceExtraKeyList, pair)};
-        NativeTransfer(engine_).Run(step, pair.sourceTable, pair.targetTable, written);
-        counts_.inserted = static_cast<std::int32_t>(written.ok);
+        runNativeStep(step, written, counts_.inserted);
     }
     if (!updates()) return;
     NativeTransferStatements step{"Update", ExpandTemplate(statements::kReadSourceValuesByKey, pair),
                                   ExpandTemplate(statements::kUpdateTargetRow, pair), sourceRemoval(),
                                   ExpandTemplate(statements::kSourceLikeKeyList, pair)};
     written.ok = 0;
-    NativeTransfer(engine_).Run(step, pair.sourceTable, pair.targetTable, written);
-    counts_.updated = static_cast<std::int32_t>(written.ok);
+    runNativeStep(step, written, counts_.updated);
+}
+
+void TransferPaths::runNativeStep(const NativeTransferStatements& step, TransferCounts& written, std::int32_t& count) {
+    try {
+        NativeTransfer(engine_).Run(step, run_.pair.sourceTable, run_.pair.targetTable, written);
+    } catch (...) {
+        count = static_cast<std::int32_t>(written.ok);
+        throw;
+    }
+    count = static_cast<std::int32_t>(written.ok);
 }
 
 void TransferPaths::Classified() {
@@ -177,10 +196,11 @@ void TransferPaths::writeThroughNativeLink(std::int64_t differing, std::int64_t 
     if (updates()) {
         if (differing > 0) {
             if (relocates()) updatedFile = runFileName(engine_, "UPDATED_REC");
-            counts_.updated =
-                static_cast<std::int32_t>(WriteThroughNativeLink(engine_, statements::kUpdateTargetRow,
-                                                                 ExpandTemplate(statements::kSourceUnlikeValues, pair),
-                                                                 pair, targetAlias, "***Update Failure: ", updatedFile));
+            countWritten(counts_.updated, [&] {
+                return WriteThroughNativeLink(engine_, statements::kUpdateTargetRow,
+                                              ExpandTemplate(statements::kSourceUnlikeValues, pair), pair, targetAlias,
+                                              "***Update Failure: ", updatedFile);
+            });
         } else {
             engine_.LogProgress("0 rows updated.");
         }
@@ -188,10 +208,11 @@ void TransferPaths::writeThroughNativeLink(std::int64_t differing, std::int64_t 
     if (inserts()) {
         if (sourceOnly > 0) {
             if (relocates()) insertedFile = runFileName(engine_, "INSERTED_REC");
-            counts_.inserted =
-                static_cast<std::int32_t>(WriteThroughNativeLink(engine_, statements::kInsertTargetRow,
-                                                                 ExpandTemplate(statements::kSourceExtraRows, pair),
-                                                                 pair, targetAlias, "***Insert Failure: ", insertedFile));
+            countWritten(counts_.inserted, [&] {
+                return WriteThroughNativeLink(engine_, statements::kInsertTargetRow,
+                                              ExpandTemplate(statements::kSourceExtraRows, pair), pair, targetAlias,
+                                              "***Insert Failure: ", insertedFile);
+            });
         } else {
             engine_.LogProgress("0 rows inserted.");
         }
@@ -213,9 +234,10 @@ void TransferPaths::removeWrittenSourceRows(const std::string& updatedFile, cons
         if (updated) keyReads.push_back(ExpandTemplate(statements::kUpdatedSourceKeys, pair));
         keyReads.push_back(ExpandTemplate(statements::kSourceLikeKeys, pair));
         engine_.LogProgress("Delete from " + pair.sourceTable);
-        counts_.deleted = static_cast<std::int32_t>(WriteThroughNativeLink(
-            engine_, statements::kDeleteSourceRow, statements::UnionOfMembers(keyReads), pair, run_.source.name,
-            "***Delete Failure: "));
+        countWritten(counts_.deleted, [&] {
+            return WriteThroughNativeLink(engine_, statements::kDeleteSourceRow, statements::UnionOfMembers(keyReads),
+                                          pair, run_.source.name, "***Delete Failure: ");
+        });
     } else {
         engine_.LogProgress("delete from " + pair.sourceTable);
         std::vector<std::string> conditions{statements::SourceKeyListed("SourceLikeKey")};

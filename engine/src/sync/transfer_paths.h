@@ -10,6 +10,7 @@
 // Every path honours the insert and update bits of the task; a relocation (task 4) removes
 // from the source only rows the target now holds.
 
+#include "sync/native_transfer.h"
 #include "sync/synchronisation.h"
 
 #include <cstdint>
@@ -47,6 +48,8 @@ private:
     bool updates() const { return HasTaskBits(taskType_, kTaskUpdate) || relocates(); }
     std::string sourceRemoval();
 
+    // Runs a step through the native library; count takes the rows it wrote, also when it fails.
+    void runNativeStep(const NativeTransferStatements& step, TransferCounts& written, std::int32_t& count);
     void writeThroughNativeLink(std::int64_t differing, std::int64_t sourceOnly);
     void writeByStatements(std::int64_t differing, std::int64_t sourceOnly);
     // The relocation's removal of the source rows that were equal or were written, read from

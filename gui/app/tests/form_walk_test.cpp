@@ -14,6 +14,10 @@
 #include "common/dlg_save_ws.h"
 #include "common/my_msg_box.h"
 #include "common/testing/program_fixture.h"
+#include "copydb/dlg_copy_db1.h"
+#include "copydb/dlg_copy_db2.h"
+#include "copydb/dlg_copy_db3.h"
+#include "copydb/dlg_get_copy_db_job.h"
 #include "dbwindow/dlg_change_db.h"
 #include "dbwindow/dlg_db_prop.h"
 #include "dbwindow/dlg_ora_bad_object.h"
@@ -32,6 +36,9 @@
 #include "procedures/dlg_exe_jet_proc.h"
 #include "procedures/dlg_exe_ora_proc.h"
 #include "procedures/dlg_exe_proc.h"
+#include "records/dlg_blob_file2.h"
+#include "records/dlg_blob_types.h"
+#include "records/dlg_blob_view.h"
 #include "records/dlg_long_text.h"
 
 #include <QAbstractButton>
@@ -120,6 +127,10 @@ TEST_F(FormWalkTest, EveryDialogHoldsItsControlsAndCaption) {
         {"DlgLongText", maker<DlgLongText>()},     {"DlgColEdit2", maker<DlgColEdit2>()},
         {"DlgDataTrans", maker<DlgDataTrans>()},   {"dlgExeProc", maker<dlgExeProc>()},
         {"dlgExeOraProc", maker<dlgExeOraProc>()}, {"dlgExeJetProc", maker<dlgExeJetProc>()},
+        {"DlgBlobFile2", maker<DlgBlobFile2>()},   {"DlgBlobView", maker<DlgBlobView>()},
+        {"DlgOtherBlobType", maker<DlgOtherBlobType>()}, {"DlgChooseImage", maker<DlgChooseImage>()},
+        {"DlgCopyDB1", maker<DlgCopyDB1>()},       {"DlgCopyDB2", maker<DlgCopyDB2>()},
+        {"DlgCopyDB3", maker<DlgCopyDB3>()},       {"DlgGetCopyDBJob", maker<DlgGetCopyDBJob>()},
     };
     for (const auto& [name, make] : forms) {
         SCOPED_TRACE(name);

@@ -134,10 +134,9 @@ TEST(LaterPartsTest, TheDatabaseWindowsAreChildWindowsOfTheFrame) {
     delete frame.data();
 }
 
-TEST(LaterPartsTest, TheProgramRunsStoredProceduresAndLeavesTheOtherProcedureToolsDisabled) {
+TEST(LaterPartsTest, TheProgramRunsStoredProceduresOracleProceduresAndQueryDefinitions) {
     const ProgramEntries entries = LaterParts();
     EXPECT_TRUE(entries.has("ExecProc"));
-    EXPECT_FALSE(entries.has("ExecOraProc"));
-    EXPECT_EQ(entries.missingReason("ExecOraProc"), "Not available: the Oracle procedure tools are not part of this build.");
-    EXPECT_FALSE(entries.has("ExecJetQuery"));
+    EXPECT_TRUE(entries.has("ExecOraProc"));
+    EXPECT_TRUE(entries.has("ExecJetQuery"));
 }

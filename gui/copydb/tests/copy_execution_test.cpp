@@ -4,6 +4,7 @@
 // transfer's progress, and a table's failure is written while the run goes on.
 
 #include "copydb/copy_plan.h"
+#include "copy_source.h"
 
 #include "common/engine_call.h"
 #include "common/shared_procedures.h"
@@ -27,30 +28,9 @@
 
 using namespace tarnwick;
 using tarnwick::testing::Server;
+using namespace tarnwick::testing::copy_source;
 
 namespace {
-
-constexpr int kTracks = 3000;
-constexpr int kAlbums = 40;
-constexpr int kPlaylistEntries = 120;
-
-std::vector<std::string> sourceStatements() {
-    std::vector<std::string> statements{
-        "CREATE TABLE Album (AlbumId INTEGER NOT NULL PRIMARY KEY, Title VARCHAR(80) NOT NULL)",
-        "CREATE TABLE Track (TrackId INTEGER NOT NULL PRIMARY KEY, AlbumId INTEGER NOT NULL, Name VARCHAR(80))",
-        "CREATE TABLE PlaylistTrack (PlaylistId INTEGER NOT NULL, TrackId INTEGER NOT NULL, "
-        "PRIMARY KEY (PlaylistId, TrackId))",
-        "CREATE INDEX IFK_TrackAlbumId ON Track (AlbumId)",
-        "CREATE INDEX IFK_PlaylistTrackTrackId ON PlaylistTrack (TrackId)",
-        "CREATE UNIQUE INDEX UX_AlbumTitle ON Album (Title)",
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kTracks) +
-            ") INSERT INTO Track SELECT i, 1 + i % " + std::to_string(kAlbums) + ", 'Track ' || i FROM n",
-        "INSERT INTO Album SELECT DISTINCT AlbumId, 'Album ' || AlbumId FROM Track",
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-            std::to_string(kPlaylistEntries) + ") INSERT INTO PlaylistTrack SELECT 1 + i % 3, i * 7 FROM n",
-    };
-    return statements;
-}
 
 // What the native library reported, in order.
 struct Reports {

@@ -100,6 +100,52 @@ TEST_F(NodeActionsTest, AccessReadsOfAMissingQueryGiveTheirMessage) {
     EXPECT_EQ(msg, "");
 }
 
+// Stored queries that are no views are the procedures of the tree; the store itself is in no
+// table list, of the tree or of the alias on either road (the file, a SQLite data source).
+TEST_F(NodeActionsTest, AccessWindowShowsStoredQueriesAndNoStore) {
+    const std::string path = makeSqliteFile("shop.db", kShop);
+    {
+        JetDB writer;
+        std::string msg;
+        ASSERT_TRUE(writer.DbOpen(path, msg)) << msg;
+        ASSERT_TRUE(writer.AddQuery("Qty at least", "PARAMETERS [Min qty] Long; SELECT * FROM \"Order Details\" "
+                                                    "WHERE qty >= [Min qty]", msg)) << msg;
+        ASSERT_TRUE(writer.AddQuery("Tea orders", "SELECT order_id FROM \"Order Details\" WHERE product = 'tea'", msg)) << msg;
+    }
+    engine->AddDbAlias("shop", path, "", "", "");
+    addUserDsn("[shop_odbc]\nDriver=SQLite3\nDatabase=" + path + "\n");
+    engine->AddDbAlias("shopodbc", "", "shop_odbc", "", "");
+    for (const char* alias : {"shop", "shopodbc"}) {
+        std::vector<std::string> tables;
+        const auto listed = engine->GetDbAlias(alias)->GetTables();
+        for (const auto& name : *listed) tables.push_back(name.toString());
+        EXPECT_EQ(tables, (std::vector<std::string>{"Order Details", "Orders"})) << alias;
+    }
+    openWindow("shop", false);
+
+    QTreeWidgetItem& tables = childNamed(*window->DBOTreeControl().topLevelItem(0), "Table");
+    tables.setExpanded(true);
+    EXPECT_EQ(tables.childCount(), 2);
+    QTreeWidgetItem& views = childNamed(*window->DBOTreeControl().topLevelItem(0), "View");
+    views.setExpanded(true);
+    EXPECT_EQ(views.childCount(), 2);  // Big Orders and Tea orders
+    QTreeWidgetItem& procedures = childNamed(*window->DBOTreeControl().topLevelItem(0), "Procedure");
+    procedures.setExpanded(true);
+    ASSERT_EQ(procedures.childCount(), 1);
+
+    rightClickChoosing(objectNode("Procedure", "Qty at least"), "pmnuProc", "Definition");
+    EXPECT_EQ(window->txtQResult().toPlainText().toStdString(),
+              "PARAMETERS [Min qty] Long; SELECT * FROM \"Order Details\" WHERE qty >= [Min qty]");
+    rightClickChoosing(objectNode("Procedure", "Qty at least"), "pmnuProc", "Arguments");
+    EXPECT_EQ(shownColumn("Name"), (std::vector<std::string>{"Min qty"}));
+    EXPECT_EQ(shownColumn("Direction"), (std::vector<std::string>{"Input"}));
+    EXPECT_EQ(shownColumn("Type"), (std::vector<std::string>{"Long"}));
+    rightClickChoosing(objectNode("View", "Tea orders"), "pmnuView", "Definition");
+    EXPECT_EQ(window->txtQResult().toPlainText().toStdString(),
+              "SELECT order_id FROM \"Order Details\" WHERE product = 'tea'");
+    ui->verify();
+}
+
 TEST_F(NodeActionsTest, DataTypesShowTheSameRowsEachTimeAndEmptyTheQueryBox) {
     engine->AddDbAlias("shop", makeSqliteFile("shop.db", kShop), "", "", "");
     openWindow("shop", false);

@@ -1,15 +1,18 @@
 // The execution page of the data-management job editor: page switching, the checks before a
 // run, the delete options as task types on SQLite, and a transfer from PostgreSQL to MariaDB
-// with its lines in "Result Summary" and the log.
+// with its lines in "Result Summary" and the log, run to its end or cancelled part-way.
 
 #include "job_windows_fixture.h"
 
+#include "common/engine_call.h"
 #include "common/my_msg_box.h"
 #include "common/testing/when_shown.h"
 
+#include "ado/cancellation.h"
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "test_services.h"
+#include "vumo/vumo.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -18,10 +21,13 @@
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 using namespace tarnwick;
 using namespace tarnwick::testing;
@@ -199,6 +205,68 @@ TEST_F(DataTransRunTest, ATransferFromPostgresToMariaDbInsertsTheMissingRows) {
     const std::string logged = fileContents(log);
     EXPECT_EQ(logged.rfind(heading + "\r\n", 0), 0u) << logged;
     EXPECT_GT(logged.size(), heading.size() + 2) << logged;
+    src->execute("DROP TABLE " + srcTable);
+    tgt->execute("DROP TABLE " + tgtTable);
+}
+
+// Presses Cancel of the shown progress window, on the GUI thread, as soon as there is one.
+void pressCancelOfTheProgressWindow() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() != "EngineProgress" || !window->isVisible()) continue;
+        clickButton(*window, "cmdCancel");
+        return;
+    }
+    QTimer::singleShot(10, qApp, pressCancelOfTheProgressWindow);
+}
+
+// The native library's first progress report of the transfer, on the engine thread: the user
+// presses Cancel then, and the transfer goes on once the cancellation is asked for (or after
+// ten seconds), so that Cancel comes while the rows move.
+std::int32_t cancelAtFirstReport(std::int32_t, std::int32_t phase) {
+    static bool pressed = false;
+    if (phase == 1) pressed = false;
+    if (phase != 2 || pressed) return 0;
+    pressed = true;
+    QMetaObject::invokeMethod(qApp, pressCancelOfTheProgressWindow, Qt::QueuedConnection);
+    for (int wait = 0; wait < 1000 && !ado::cancellationRequested(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return 0;
+}
+
+TEST_F(DataTransRunTest, CancelStopsALongTransferWithTheCancellationMessage) {
+    TARNWICK_REQUIRE_SOURCE(postgres, Server::Postgres);
+    TARNWICK_REQUIRE_SOURCE(mariadb, Server::MariaDb);
+    constexpr int kLongRows = 20000;
+    const std::shared_ptr<ado::Connection> src = addServerAlias("src", postgres);
+    const std::shared_ptr<ado::Connection> tgt = addServerAlias("tgt", mariadb);
+    const std::string srcTable = serverTableName("cancel_src");
+    const std::string tgtTable = serverTableName("cancel_tgt");
+    src->execute("DROP TABLE IF EXISTS " + srcTable);
+    tgt->execute("DROP TABLE IF EXISTS " + tgtTable);
+    src->execute("CREATE TABLE " + srcTable + " (id INTEGER PRIMARY KEY, name VARCHAR(20))");
+    src->execute("INSERT INTO " + srcTable + " SELECT g, 'row ' || g FROM generate_series(1, " +
+                 std::to_string(kLongRows) + ") g");
+    tgt->execute("CREATE TABLE " + tgtTable + " (id INTEGER PRIMARY KEY, name VARCHAR(20))");
+
+    DlgDataTrans& window = runWindow("TRANSFER_DATA", "[src]." + srcTable + "(*id, name)", "[tgt]." + tgtTable + "(*id, name)");
+    setChecks(window, true, false, false);
+    context->engineCall().setProgressDelay(std::chrono::milliseconds(0));
+    ASSERT_EQ(VumoAdvise(cancelAtFirstReport), 0);
+    ui->expectMessage(kOperationCancelledText);
+    press(window, "RunCmd");
+    VumoUnadvise(cancelAtFirstReport);
+
+    const std::int32_t moved =
+        tgt->execute("SELECT COUNT(*) FROM " + tgtTable)->fields().item(std::size_t{0}).value().toInt32();
+    EXPECT_GT(moved, 0);
+    EXPECT_LT(moved, kLongRows / 2) << "the transfer stopped soon after Cancel";
+    const std::string heading = "Transfer data from [src]." + srcTable + " to [tgt]." + tgtTable;
+    const std::string text = result(window).toPlainText().toStdString();
+    EXPECT_EQ(text.rfind(heading + "\n", 0), 0u) << text;
+    EXPECT_EQ(text.find("successfully"), std::string::npos) << "no rows told as done: " << text;
+    const std::string logged = fileContents(log);
+    EXPECT_EQ(logged.rfind(heading + "\r\n", 0), 0u) << logged;
+    EXPECT_EQ(logged.find("successfully"), std::string::npos) << logged;
     src->execute("DROP TABLE " + srcTable);
     tgt->execute("DROP TABLE " + tgtTable);
 }

@@ -28,26 +28,10 @@ const std::vector<std::string> kCatalogue{
     "CREATE VIEW big_lines AS SELECT * FROM order_lines WHERE qty > 10",
 };
 
-// Every row of a text view, its cells joined by "|" and Null shown as "<null>".
+// Every row of a text view, which is handed over after its last row.
 std::vector<std::string> rowsOf(ado::Recordset& rows) {
-    EXPECT_TRUE(rows.eof());  // handed over after its last row
-    std::vector<std::string> lines;
-    if (rows.recordCount() == 0) return lines;
-    for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
-        std::string line;
-        for (std::size_t i = 0; i < rows.fields().count(); ++i) {
-            const Variant value = rows.fields()[i].value();
-            line += (i ? "|" : "") + (value.isNull() ? std::string("<null>") : value.toString());
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::vector<std::string> itemsOf(const automation::Collection& items) {
-    std::vector<std::string> texts;
-    for (const Variant& item : items) texts.push_back(item.toString());
-    return texts;
+    EXPECT_TRUE(rows.eof());
+    return testing::rowTexts(rows);
 }
 
 class JetCatalogueTest : public testing::JetFileFixture {
@@ -67,7 +51,7 @@ protected:
 TEST_F(JetCatalogueTest, TablesLeaveOutViewsAndSqlitesOwnTables) {
     auto tables = jdb.GetTableList(msg);
     ASSERT_NE(tables, nullptr) << msg;
-    EXPECT_EQ(itemsOf(*tables), (std::vector<std::string>{"customers", "notes", "order_lines", "products"}));
+    EXPECT_EQ(testing::itemTexts(*tables), (std::vector<std::string>{"customers", "notes", "order_lines", "products"}));
 }
 
 // Only the two exact values leave a table out: a system object (0x80000002) stays listed.
@@ -132,19 +116,19 @@ TEST_F(JetCatalogueTest, ColumnsGiveDaoTypesRequiredAndDefaults) {
 TEST_F(JetCatalogueTest, NullabilityCountsIndexColumnsAsNotNullOnce) {
     auto columns = jdb.GetFieldNullability("customers", msg);
     ASSERT_NE(columns, nullptr) << msg;
-    EXPECT_EQ(itemsOf(*columns), (std::vector<std::string>{"id: NOT NULL", "email: NOT NULL", "name: NOT NULL",
+    EXPECT_EQ(testing::itemTexts(*columns), (std::vector<std::string>{"id: NOT NULL", "email: NOT NULL", "name: NOT NULL",
                                                            "city: NULL"}));
     EXPECT_EQ(columns->item("EMAIL").toString(), "email: NOT NULL");
 
     auto result = jdb.GetFieldNullability("  select name, city from customers", msg);
     ASSERT_NE(result, nullptr) << msg;
-    EXPECT_EQ(itemsOf(*result), (std::vector<std::string>{"name: NOT NULL", "city: NULL"}));
+    EXPECT_EQ(testing::itemTexts(*result), (std::vector<std::string>{"name: NOT NULL", "city: NULL"}));
 }
 
 TEST_F(JetCatalogueTest, RelationsHaveStableNamesPropertiesAndFields) {
     auto relations = jdb.GetRelationList(msg);
     ASSERT_NE(relations, nullptr) << msg;
-    EXPECT_EQ(itemsOf(*relations), (std::vector<std::string>{"customersorder_lines", "productsorder_lines"}));
+    EXPECT_EQ(testing::itemTexts(*relations), (std::vector<std::string>{"customersorder_lines", "productsorder_lines"}));
     std::string props, fields;
     ASSERT_TRUE(jdb.GetRelation("customersorder_lines", props, fields, msg));
     EXPECT_EQ(props, "Name: customersorder_lines\r\nTable: customers\r\nForeignTable: order_lines\r\nAttributes: 4096");

@@ -3,6 +3,9 @@
 
 #include "test_services.h"
 
+#include "ado/recordset.h"
+#include "automation/collection.h"
+
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -12,6 +15,27 @@
 #include <vector>
 
 namespace tarnwick::testing {
+
+// Every row of a recordset, wherever its cursor stands: its cells joined by "|", Null shown
+// as "<null>".
+inline std::vector<std::string> rowTexts(const ado::Recordset& rows) {
+    std::vector<std::string> lines;
+    for (std::int64_t row = 1; row <= rows.recordCount(); ++row) {
+        std::string line;
+        for (std::size_t i = 0; i < rows.fields().count(); ++i) {
+            const automation::Variant& value = rows.valueAt(row, i);
+            line += (i ? "|" : "") + (value.isNull() ? std::string("<null>") : value.toString());
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+inline std::vector<std::string> itemTexts(const automation::Collection& items) {
+    std::vector<std::string> texts;
+    for (const automation::Variant& item : items) texts.push_back(item.toString());
+    return texts;
+}
 
 class JetFileFixture : public ::testing::Test {
 protected:

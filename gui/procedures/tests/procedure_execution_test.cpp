@@ -8,6 +8,7 @@
 #include "procedures/procedure_results.h"
 
 #include "window_fixture.h"
+#include "procedure_dialog_rows.h"
 
 #include "main/form_main.h"
 #include "main/program_entries.h"
@@ -150,29 +151,16 @@ protected:
         return shown.fired();
     }
 
-    std::vector<std::string> labels(dlgExeProc& dialog, bool inputs) {
-        std::vector<std::string> names;
-        const auto& list = inputs ? dialog.InParNames : dialog.OutParNames;
-        for (std::size_t i = 0; i < list.size(); ++i)
-            names.push_back((inputs ? dialog.InLabel(i) : dialog.OutLabel(i)).text().toStdString());
-        return names;
-    }
-
     // The dialog of scale_it(IN factor, OUT doubled, INOUT total), run once: the input/output
     // parameter in both frames, and the new values shown.
     void runScaleIt(dlgExeProc& dialog) {
-        EXPECT_EQ(labels(dialog, true), (std::vector<std::string>{"factor", "total"}));
-        EXPECT_EQ(labels(dialog, false), (std::vector<std::string>{"doubled", "total"}));
-        type(dialog.InText(0), "21");
-        type(dialog.InText(1), "100");
+        EXPECT_EQ(testing::rowLabels(dialog, true), (std::vector<std::string>{"factor", "total"}));
+        EXPECT_EQ(testing::rowLabels(dialog, false), (std::vector<std::string>{"doubled", "total"}));
+        testing::typeInto(dialog.InText(0), "21");
+        testing::typeInto(dialog.InText(1), "100");
         testing::clickButton(dialog, "OKButton");
         EXPECT_EQ(dialog.OutText(0).text(), "42");
         EXPECT_EQ(dialog.OutText(1).text(), "121");
-    }
-
-    static void type(QLineEdit& box, const QString& text) {
-        box.clear();
-        QTest::keyClicks(&box, text);
     }
 
     std::string panel(const char* key) const { return window->StatusPanel(key).text().toStdString(); }
@@ -200,7 +188,7 @@ TEST_F(ProcedureExecutionTest, PostgreSqlFunctionFromTheTreeShowsItsOutputsAndKe
         EXPECT_TRUE(panel("dT").ends_with("ms")) << panel("dT");
 
         // a letter for an integer: the conversion's message, and the dialog stays with its values
-        type(dialog.InText(0), "x");
+        testing::typeInto(dialog.InText(0), "x");
         ui->expectMessage("Type mismatch");  // the text is turned into the parameter's type before it is sent
         testing::clickButton(dialog, "OKButton");
         ui->verify();
@@ -226,8 +214,8 @@ TEST_F(ProcedureExecutionTest, PostgreSqlNullOutputShowsNullAndTheOwnerChoosesAm
     for (const auto& [owner, inputs] :
          {std::pair{schema, std::vector<std::string>{"v"}}, std::pair{other, std::vector<std::string>{"a", "b"}}}) {
         EXPECT_TRUE(execute(owner + ", maybe", [&](dlgExeProc& dialog) {
-            EXPECT_EQ(labels(dialog, true), inputs) << owner;
-            for (std::size_t i = 0; i < inputs.size(); ++i) type(dialog.InText(i), "0");
+            EXPECT_EQ(testing::rowLabels(dialog, true), inputs) << owner;
+            for (std::size_t i = 0; i < inputs.size(); ++i) testing::typeInto(dialog.InText(i), "0");
             testing::clickButton(dialog, "OKButton");
             EXPECT_EQ(dialog.OutText(0).text(), owner == schema ? "NULL" : "00");
             testing::clickButton(dialog, "CancelButton");
@@ -304,8 +292,8 @@ TEST_F(ProcedureExecutionTest, MariaDbProcedureWithTwoSelectsAndAnUpdateGivesEve
         << "MariaDB's driver reports multiple results";
 
     EXPECT_TRUE(execute(procedure, [&](dlgExeProc& dialog) {
-        EXPECT_EQ(labels(dialog, true), (std::vector<std::string>{"step"}));
-        type(dialog.InText(0), "5");
+        EXPECT_EQ(testing::rowLabels(dialog, true), (std::vector<std::string>{"step"}));
+        testing::typeInto(dialog.InText(0), "5");
         testing::clickButton(dialog, "OKButton");
         EXPECT_EQ(dialog.Notes().text(), "Multiple results in base window");
         EXPECT_TRUE(dialog.Notes().isVisible());
@@ -340,10 +328,10 @@ TEST_F(ProcedureExecutionTest, PostgreSqlProcedureWithAnInOutParameter) {
         openPostgresWindow(source, {"CREATE PROCEDURE S.bump(IN step integer, INOUT n integer) LANGUAGE plpgsql AS "
                                     "$$ BEGIN n := n + step; END $$"});
     EXPECT_TRUE(execute(schema + ",bump", [&](dlgExeProc& dialog) {
-        EXPECT_EQ(labels(dialog, true), (std::vector<std::string>{"step", "n"}));
-        EXPECT_EQ(labels(dialog, false), (std::vector<std::string>{"n"}));
-        type(dialog.InText(0), "2");
-        type(dialog.InText(1), "40");
+        EXPECT_EQ(testing::rowLabels(dialog, true), (std::vector<std::string>{"step", "n"}));
+        EXPECT_EQ(testing::rowLabels(dialog, false), (std::vector<std::string>{"n"}));
+        testing::typeInto(dialog.InText(0), "2");
+        testing::typeInto(dialog.InText(1), "40");
         testing::clickButton(dialog, "OKButton");
         EXPECT_EQ(dialog.OutText(0).text(), "42");
         EXPECT_EQ(dialog.Notes().text(), "Result recordset is in base window");

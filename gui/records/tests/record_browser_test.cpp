@@ -2,6 +2,8 @@
 // driven through its controls: the window around the record, the key chooser, record picks,
 // the BLOB/CLOB area and the copy tools.
 #include "record_editor_fixture.h"
+#include "recording_desktop.h"
+#include "sample_blobs.h"
 
 #include "records/dlg_do_zo_doreri.h"
 #include "records/key_chooser.h"
@@ -36,6 +38,9 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
 #include <QToolBar>
 
 #include <filesystem>
@@ -46,29 +51,8 @@
 namespace tarnwick::testing {
 namespace {
 
-std::string hex(const QByteArray& bytes) { return "X'" + bytes.toHex().toStdString() + "'"; }
-
-QByteArray pictureBytes(const char* format, QColor colour) {
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
-// A JPEG whose first segment is an EXIF one, as cameras write them.
-QByteArray exifJpeg() {
-    QByteArray bytes = pictureBytes("JPG", Qt::blue);
-    bytes[3] = '\xE1';
-    bytes.replace(6, 4, "Exif");
-    return bytes;
-}
-
-const QByteArray kGif = QByteArray::fromHex("47494638396101000100800000FFFFFF00000021F90401000000002C00000000010001000002024401003B");
-
-const QByteArray kPdf("%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n");
+const QByteArray kGif = gifBytes();
+const QByteArray kPdf = pdfBytes();
 
 std::string notes(int record) { return "notes of record " + std::to_string(record) + " " + std::string(600, 'n'); }
 
@@ -82,11 +66,16 @@ std::vector<std::string> mediaTables() {
         "CREATE TABLE rec_eight (k integer primary key, l1 blob, l2 blob, l3 blob, l4 blob, l5 blob, l6 blob, l7 blob, "
         "l8 blob)",
         "INSERT INTO rec_eight VALUES (1, X'01', X'02', X'03', X'04', X'05', X'06', X'07', X'08')"};
-    const std::string photo[] = {hex(pictureBytes("PNG", Qt::red)), "NULL", hex(pictureBytes("PNG", Qt::green))};
+    // rec_wide: more fields than any screen shows, and one long field
+    std::string wide = "CREATE TABLE rec_wide (k integer primary key";
+    for (int i = 1; i <= 80; ++i) wide += ", f" + std::to_string(i) + " integer";
+    statements.push_back(wide + ", pic blob)");
+    statements.push_back("INSERT INTO rec_wide (k, f1) VALUES (1, 1)");
+    const std::string photo[] = {hexLiteral(pictureBytes("PNG", Qt::red)), "NULL", hexLiteral(pictureBytes("PNG", Qt::green))};
     for (int record = 1; record <= 3; ++record)
         statements.push_back("INSERT INTO rec_media VALUES (" + std::to_string(record) + ", 'row " +
-                             std::to_string(record) + "', " + photo[record - 1] + ", " + hex(kGif) + ", " +
-                             hex(exifJpeg()) + ", '" + notes(record) + "', " + hex(kPdf) + ")");
+                             std::to_string(record) + "', " + photo[record - 1] + ", " + hexLiteral(kGif) + ", " +
+                             hexLiteral(exifJpeg()) + ", '" + notes(record) + "', " + hexLiteral(kPdf) + ")");
     return statements;
 }
 
@@ -117,6 +106,17 @@ protected:
         main->Toolbar1().findChild<QAction*>("RiRoro")->trigger();
         return shown.fired();
     }
+
+    // photo typed as the only image, the other long fields left untyped: photo is the main image.
+    void choosePhotoAsMainImage(DlgDoZoDoreri& browser) {
+        setType(browser, 0, "image");
+        ui->expectQuestion("The types of 4 blob fields are not given yet. A Blob filed of unknown type will not "
+                           "show up in the browser. Is this OK?",
+                           ui::Answer::Yes);
+        clickButton(browser, "cmdLonVarOK");
+        EXPECT_EQ(browser.MainImageField(), "photo");
+    }
+    static QColor shownColour(DlgDoZoDoreri& browser) { return browser.Image1().pixmap().toImage().pixelColor(2, 2); }
 
     static void setType(DlgDoZoDoreri& browser, int row, const QString& type) {
         QComboBox& box = browser.LongVarType(row);
@@ -331,50 +331,65 @@ TEST_F(RecordBrowserTest, EightLongFieldsOfferTheFirstSix) {
     }));
 }
 
-// A desktop of the test's own whose handler of GIF pictures and PDF documents is a recording
-// program; xdg-open asks the desktop only while a display is set.
-class RecordingDesktop {
-public:
-    RecordingDesktop() : folder_(makeTempFolder("desktop")) {
-        const std::filesystem::path root(folder_);
-        std::filesystem::create_directories(root / "data/applications");
-        std::filesystem::create_directories(root / "config");
-        for (const auto& [name, type, recorder] : {std::tuple{"gif", "image/gif", &pictures},
-                                                   std::tuple{"pdf", "application/pdf", &documents}})
-            std::ofstream(root / "data/applications" / (std::string("tarnwick-") + name + ".desktop"))
-                << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << recorder->path()
-                << " %f\nMimeType=" << type << ";\n";
-        std::ofstream(root / "data/applications/mimeapps.list")
-            << "[Default Applications]\nimage/gif=tarnwick-gif.desktop\napplication/pdf=tarnwick-pdf.desktop\n";
-    }
-    ~RecordingDesktop() { std::filesystem::remove_all(folder_); }
+// Many fields: the window grows to 95% of the screen's height and the field grid scrolls.
+TEST_F(RecordBrowserTest, ManyFieldsGrowTheWindowToMostOfTheScreen) {
+    ASSERT_TRUE(browse("SELECT * FROM rec_wide", [&](DlgDoZoDoreri& browser) {
+        const QScreen* screen = browser.screen() ? browser.screen() : QGuiApplication::primaryScreen();
+        EXPECT_NEAR(pixelsToTwips(browser.height()), 0.95 * pixelsToTwips(screen->geometry().height()), 30);
+        EXPECT_EQ(browser.Fg1().rowCount(), 81);
+        EXPECT_GT(browser.Fg1().verticalScrollBar()->maximum(), 0);
+        // the buttons below the grid stay inside the window
+        QWidget& exit = findWidget<QPushButton>(browser, "CmdExit");
+        EXPECT_LE(exit.mapTo(&browser, QPoint(0, exit.height())).y(), browser.height());
+        grab(browser, "browser-many-fields");
+    }));
+}
 
-    RecordingProgram pictures{"pictures"};
-    RecordingProgram documents{"documents"};
+// "Image On Top" brings the image frame over the movable text box, "Text On Top" puts it back
+// under it; Copy Image puts the main image on the clipboard.
+TEST_F(RecordBrowserTest, ImageOnTopAndCopyImage) {
+    ASSERT_TRUE(browse("SELECT * FROM rec_media ORDER BY a", [&](DlgDoZoDoreri& browser) {
+        choosePhotoAsMainImage(browser);
+        const QPoint overlap = browser.ImageFrame().geometry().center();
+        browser.DragText1().move(overlap - QPoint(browser.DragText1().width() / 2, browser.DragText1().height() / 2));
+        const auto onTop = [&]() -> QWidget* {
+            for (QWidget* shown = browser.childAt(overlap); shown; shown = shown->parentWidget())
+                if (shown == &browser.ImageFrame() || shown == &browser.DragText1()) return shown;
+            return nullptr;
+        };
+        EXPECT_EQ(onTop(), &browser.DragText1());
+        clickButton(browser, "cmdSwitch");
+        EXPECT_EQ(onTop(), &browser.ImageFrame());
+        clickButton(browser, "cmdSwitch");
+        EXPECT_EQ(onTop(), &browser.DragText1());
 
-private:
-    std::string folder_;
-    ScopedEnvironment data_{"XDG_DATA_HOME", folder_ + "/data"};
-    ScopedEnvironment config_{"XDG_CONFIG_HOME", folder_ + "/config"};
-    ScopedEnvironment display_{"DISPLAY", ":0"};
-    ScopedEnvironment desktop_{"XDG_CURRENT_DESKTOP", "X-Tarnwick-Test"};
-};
+        clickButton(browser, "CmdCopy");
+        EXPECT_TRUE(findWidget<QPushButton>(browser, "CopyImage").isEnabled());
+        clickButton(browser, "CopyImage");
+        EXPECT_TRUE(browser.FrameCopy().isHidden());
+        EXPECT_EQ(QApplication::clipboard()->image().pixelColor(2, 2), QColor(Qt::red));
+    }));
+}
 
-void expectPrivateCopy(const std::string& path, const std::string& suffix, const QByteArray& bytes) {
-    SCOPED_TRACE(path);
-    EXPECT_TRUE(path.starts_with("/") && path.ends_with(suffix));
-    struct stat status {};
-    ASSERT_EQ(::stat(path.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0600u);
-    std::ifstream file(path, std::ios::binary);
-    const std::string read((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(QByteArray::fromStdString(read), bytes);
+// A picture that cannot be read on a record pick: its message, the record's fields in the
+// grid and the placeholder in the image frame.
+TEST_F(RecordBrowserTest, FailedPickKeepsTheRefilledGridAndThePlaceholder) {
+    execute("UPDATE rec_media SET photo = X'00112233' WHERE a = 3");
+    ASSERT_TRUE(browse("SELECT * FROM rec_media ORDER BY a", [&](DlgDoZoDoreri& browser) {
+        choosePhotoAsMainImage(browser);
+        EXPECT_EQ(shownColour(browser), QColor(Qt::red));
+        ui->expectMessageContaining("Invalid picture: ");
+        pick(browser, 2);
+        EXPECT_EQ(GetGridCell(browser.Fg1(), 1, 1), "row 3");
+        EXPECT_EQ(shownColour(browser), QColor(0xf0, 0xf0, 0xf0));
+        EXPECT_TRUE(browser.Image1().isVisible());
+    }));
 }
 
 // A non-main image opens a copy named after its detected kind in the desktop's program for
 // it, an "other" field a copy with its extension; a cancelled extension opens nothing.
 TEST_F(RecordBrowserTest, OtherFieldsOpenPrivateCopiesInTheDesktopsProgram) {
-    RecordingDesktop desktop;
+    RecordingDesktop desktop({"image/gif", "application/pdf"});
     ASSERT_TRUE(browse("SELECT * FROM rec_media ORDER BY a", [&](DlgDoZoDoreri& browser) {
         setType(browser, 0, "image");
         setType(browser, 1, "image");
@@ -392,13 +407,13 @@ TEST_F(RecordBrowserTest, OtherFieldsOpenPrivateCopiesInTheDesktopsProgram) {
         EXPECT_EQ(browser.ImageFrame().title(), "photo");
 
         clickItem(browser, "thumb");
-        const QStringList thumb = desktop.pictures.waitForArguments();
+        const QStringList thumb = desktop.handler("image/gif").waitForArguments();
         ASSERT_EQ(thumb.size(), 1);
         expectPrivateCopy(thumb.front().toStdString(), ".gif", kGif);
         ui->expectMessage("Blob type is not specified.");
         clickItem(browser, "scan");
         clickItem(browser, "clip");
-        const QStringList clip = desktop.documents.waitForArguments();
+        const QStringList clip = desktop.handler("application/pdf").waitForArguments();
         ASSERT_EQ(clip.size(), 1);
         expectPrivateCopy(clip.front().toStdString(), ".pdf", kPdf);
     }));

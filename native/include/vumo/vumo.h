@@ -11,7 +11,11 @@
  * 50 slots per connection (a command handle 0 to 49, from MakeSQL). A handle outside 0 to 49
  * or naming an empty slot gives -1.
  *
- * All exports are called from one thread, one at a time.
+ * Exports may be called from several threads. An export works on a connection only while it
+ * holds that connection (a transfer holds all of its connections), so calls on one connection
+ * take turns; the transfers, the log, the record files and the progress callbacks are shared
+ * by the process, so transfers take turns too. A progress callback or stop check must not call
+ * an export on a connection that another thread may be using.
  */
 
 #include <stdint.h>
@@ -207,6 +211,22 @@ typedef int32_t (*VumoProgressCallback)(int32_t count, int32_t phase);
 /* Registers a callback (at most 20 entries; result -1 when full), or removes every entry of it. */
 VUMO_EXPORT int32_t VumoAdvise(VumoProgressCallback callback);
 VUMO_EXPORT int32_t VumoUnadvise(VumoProgressCallback callback);
+
+/*
+ * A stop check: a running transfer asks it before each row set (before each row on the row
+ * path and in TransferChosenData); a result other than 0 stops the transfer there. It runs on
+ * the thread that called the transfer.
+ */
+typedef int32_t (*VumoCancelCheck)(void);
+
+/*
+ * Registers the stop check of every later transfer (null: none). A transfer that it stops ends
+ * with -5: GetLastErrorMsg on either connection gives "Transfer cancelled.", and the log a line
+ * "Transfer failed (-5): Transfer cancelled.". The rows it committed before stay, and they are
+ * the ones *okCount counts; inside a caller's transaction the rows written so far stay in that
+ * transaction, counted, for the caller to commit or roll back. Result 0.
+ */
+VUMO_EXPORT int32_t VumoSetCancelCheck(VumoCancelCheck check);
 
 /* ---- Transfer log and record files ---- */
 

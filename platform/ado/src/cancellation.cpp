@@ -44,6 +44,14 @@ CancellationScope::~CancellationScope() { installedCancellation = std::move(prev
 
 bool cancellationRequested() { return installedCancellation && installedCancellation->cancelRequested(); }
 
+void raiseCancelledWork() {
+    if (installedCancellation) {
+        std::lock_guard lock(installedCancellation->mutex_);
+        installedCancellation->stopped_ = true;
+    }
+    raiseCancelled();
+}
+
 RunningStatement::RunningStatement(Provider& provider) : cancellation_(installedCancellation) {
     if (!cancellation_) return;
     std::lock_guard lock(cancellation_->mutex_);

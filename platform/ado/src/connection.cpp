@@ -9,8 +9,11 @@
 #include "odbc/odbc_provider.h"
 #include "odbc/oracle_data_source.h"
 #include "odbc/block_reading.h"
+#include "provider_opener.h"
 #include "schema_rowsets.h"
 #include "sqlite/sqlite_provider.h"
+
+#include <mutex>
 
 namespace ado {
 namespace {
@@ -39,7 +42,32 @@ Properties propertiesOf(Provider& provider) {
     return Properties(std::move(items));
 }
 
+std::mutex& openerMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+ProviderOpener& installedOpener() {
+    static ProviderOpener opener;
+    return opener;
+}
+
 }  // namespace
+
+ProviderOpener replaceProviderOpener(ProviderOpener opener) {
+    std::lock_guard lock(openerMutex());
+    std::swap(installedOpener(), opener);
+    return opener;
+}
+
+std::unique_ptr<Provider> openThroughOpener(const std::string& connectionString) {
+    ProviderOpener opener;
+    {
+        std::lock_guard lock(openerMutex());
+        opener = installedOpener();
+    }
+    return opener ? opener(connectionString) : nullptr;
+}
 
 Provider& ConnectionCore::requireProvider() {
     if (!provider) raiseConnectionError(error::adErrObjectClosed);
@@ -62,7 +90,8 @@ void Connection::open(const std::string& connectionString, const std::string& us
     if (!connectionString.empty()) connectionString_ = connectionString;
     core_->errors.clear();
     try {
-        auto provider = openProvider(chooseProvider(connectionString_, user, password, odbc::findOracleDataSource));
+        auto provider = openThroughOpener(connectionString_);
+        if (!provider) provider = openProvider(chooseProvider(connectionString_, user, password, odbc::findOracleDataSource));
         core_->properties = propertiesOf(*provider);
         core_->provider = std::move(provider);
     } catch (const ProviderError& failure) {
@@ -122,6 +151,14 @@ void Connection::setDefaultDatabase(const std::string& name) {
 }
 
 const Errors& Connection::errors() const { return core_->errors; }
+
+QueryDefinitions& Connection::queryDefinitions() {
+    QueryDefinitions* queries = core_->guarded([](Provider& provider) { return provider.queryDefinitions(); });
+    if (!queries)
+        raiseProviderError(error::adErrFeatureNotAvailable, kConnectionSource,
+                           "Only a desktop database keeps query definitions.");
+    return *queries;
+}
 
 std::shared_ptr<Recordset> Connection::openSchema(SchemaEnum schema, const std::vector<automation::Variant>& restrictions) {
     auto rowset = core_->guarded([&](Provider& provider) {

@@ -18,6 +18,7 @@ namespace ado {
 
 class ForwardCursor;
 class PackedRows;
+class QueryDefinitions;
 
 using RowValues = std::vector<automation::Variant>;
 
@@ -65,6 +66,8 @@ public:
     virtual Rowset schema(SchemaEnum kind, const std::vector<automation::Variant>& restrictions) = 0;
     // A name quoted as the data source quotes identifiers.
     virtual std::string quoteIdentifier(const std::string& name) = 0;
+    // The query definitions the database keeps, where it keeps any (a desktop database).
+    virtual QueryDefinitions* queryDefinitions() { return nullptr; }
 };
 
 }  // namespace ado

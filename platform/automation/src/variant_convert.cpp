@@ -221,6 +221,12 @@ bool IsNumeric(const Variant& value) {
     return value.isString() && IsNumeric(value.toString());
 }
 
+std::string Str(const Variant& value) {
+    if (value.type() == VarType::Boolean) return value.toString();
+    const std::string text = value.isNumberKind() ? value.toString() : Variant(value.toDouble()).toString();
+    return text.starts_with('-') ? text : " " + text;
+}
+
 bool IsDate(const Variant& value) {
     if (value.type() == VarType::Date) return true;
     return value.isString() && IsDate(value.toString());

@@ -1,6 +1,7 @@
 #include "automation/engine_error.h"
 #include "automation/variant.h"
 #include "automation/vb_date.h"
+#include "automation/vb_number.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,16 @@ TEST(VariantTest, DatesCountDaysSince30December1899) {
     EXPECT_EQ(raisedErrorNumber([] { Variant(1e10).toDate(); }), vb_error::kOverflow);
     EXPECT_TRUE(IsDate(Variant("12:30")));
     EXPECT_FALSE(IsNumeric(Variant::date(3)));
+}
+
+TEST(VariantTest, StrGivesNumbersNotBelowZeroALeadingBlank) {
+    const std::pair<Variant, const char*> cases[] = {
+        {Variant(std::int32_t{5}), " 5"}, {Variant(-2.5), "-2.5"},  {Variant(0.0), " 0"},
+        {Variant("7.25"), " 7.25"},       {Variant(true), "True"},  {Variant(std::int64_t{-3}), "-3"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(Str(value), text) << text;
+    EXPECT_EQ(raisedErrorNumber([] { Str(Variant::null()); }), vb_error::kInvalidUseOfNull);
+    EXPECT_EQ(raisedErrorNumber([] { Str(Variant("abc")); }), vb_error::kTypeMismatch);
 }
 
 TEST(VariantTest, CurrencyAndDecimalKeepExactDigits) {

@@ -13,6 +13,11 @@
 
 namespace ado {
 
+// Ends work of this thread that stopped on its own when it saw cancellationRequested() (work
+// that runs no statement of this library, such as a transfer inside the native library): the
+// installed cancellation counts as having stopped it, and adErrOperationCancelled is raised.
+[[noreturn]] void raiseCancelledWork();
+
 class Cancellation {
 public:
     // Any thread, any number of times: each call interrupts the statement running now, so a
@@ -26,6 +31,7 @@ public:
 
 private:
     friend class RunningStatement;
+    friend void raiseCancelledWork();
 
     mutable std::mutex mutex_;
     bool requested_ = false;

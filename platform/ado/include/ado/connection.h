@@ -19,6 +19,7 @@
 namespace ado {
 
 class ForwardCursor;
+class QueryDefinitions;
 class Recordset;
 struct ConnectionCore;
 
@@ -69,6 +70,10 @@ public:
 
     // The schema rowset with ADO's columns; restrictions that are Empty do not restrict.
     std::shared_ptr<Recordset> openSchema(SchemaEnum schema, const std::vector<automation::Variant>& restrictions = {});
+
+    // The query definitions of an open desktop database; raises for a connection of another
+    // provider, and when the connection is closed.
+    QueryDefinitions& queryDefinitions();
 
     // The shared state that commands and the recordsets of this connection use.
     const std::shared_ptr<ConnectionCore>& core() const { return core_; }

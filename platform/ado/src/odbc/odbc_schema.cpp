@@ -6,6 +6,11 @@
 #include "odbc_results.h"
 #include "odbc_types.h"
 
+#include "ado/query_definitions.h"
+#include "odbc/driver_info.h"
+#include "sqltext/dbms_kind.h"
+#include "sqltext/scanner.h"
+
 #include <sqlext.h>
 
 #include <functional>
@@ -63,6 +68,17 @@ Rowset tablesOf(const ConnectionHandle& connection, Argument catalog, Argument s
     });
 }
 
+// The SQLite driver lists the hidden table in which a desktop database keeps its query
+// definitions; no list of the program shows it.
+bool isHiddenTable(const ConnectionHandle& connection, const Variant& name) {
+    if (!sqltext::equalsAsciiNoCase(name.textOrEmpty(), kQueryStoreTable)) return false;
+    try {
+        return sqltext::dbmsKindOf(::odbc::infoText(connection.get(), SQL_DBMS_NAME)) == sqltext::DbmsKind::Sqlite;
+    } catch (const ::odbc::Error&) {
+        return false;
+    }
+}
+
 // The (catalog, schema, table) names that a per-table catalogue function must visit.
 std::vector<RowValues> tablesToVisit(const ConnectionHandle& connection, const Restrictions& restrictions,
                                      std::size_t catalogIndex, std::size_t tableIndex) {
@@ -71,7 +87,8 @@ std::vector<RowValues> tablesToVisit(const ConnectionHandle& connection, const R
     std::vector<RowValues> names;
     for (auto& row : tables.rows) {
         auto type = at(row, 4).textOrEmpty();
-        if (type == "TABLE" || type == "VIEW" || type == "SYSTEM TABLE" || type.empty())
+        if ((type == "TABLE" || type == "VIEW" || type == "SYSTEM TABLE" || type.empty()) &&
+            !isHiddenTable(connection, at(row, 3)))
             names.push_back({at(row, 1), at(row, 2), at(row, 3)});
     }
     return names;
@@ -86,6 +103,7 @@ Rowset tables(const ConnectionHandle& connection, const Restrictions& restrictio
                          viewsOnly ? Argument(std::string("VIEW")) : argument(restrictions, 3));
     SchemaRows result(viewsOnly ? adSchemaViews : adSchemaTables);
     for (const auto& row : rows.rows) {
+        if (isHiddenTable(connection, at(row, 3))) continue;
         result.add().set("TABLE_CATALOG", at(row, 1)).set("TABLE_SCHEMA", at(row, 2)).set("TABLE_NAME", at(row, 3));
         result.set("DESCRIPTION", at(row, 5));
         if (!viewsOnly) result.set("TABLE_TYPE", at(row, 4));
@@ -135,6 +153,7 @@ Rowset columns(const ConnectionHandle& connection, const Restrictions& restricti
     });
     SchemaRows result(adSchemaColumns);
     for (const auto& row : rows.rows) {
+        if (isHiddenTable(connection, at(row, 3))) continue;
         auto type = adoTypeCode(at(row, 5));
         result.add().set("TABLE_CATALOG", at(row, 1)).set("TABLE_SCHEMA", at(row, 2)).set("TABLE_NAME", at(row, 3));
         result.set("COLUMN_NAME", at(row, 4)).set("DATA_TYPE", type).set("IS_NULLABLE", nullableFlag(at(row, 11)));

@@ -269,6 +269,13 @@ std::unique_ptr<ForwardCursor> openForwardCursor(sqlite3* database, const std::s
     return std::make_unique<SqliteForwardCursor>(database, std::move(statement), std::move(keepAlive));
 }
 
+std::vector<FieldInfo> describeColumns(sqlite3* database, sqlite3_stmt* statement) {
+    std::vector<FieldInfo> fields;
+    for (int i = 0; i < sqlite3_column_count(statement); ++i)
+        fields.push_back(describeColumn(database, statement, i, {}, sqlite3_column_decltype(statement, i)));
+    return fields;
+}
+
 Rowset query(sqlite3* database, const std::string& sql, const std::vector<std::string>& parameters) {
     std::vector<ParameterInfo> values;
     for (const auto& text : parameters) values.push_back(ParameterInfo{{}, adVarWChar, adParamInput, 0, 0, 0, Variant(text)});

@@ -16,6 +16,10 @@ std::vector<Result> runStatements(sqlite3* database, const std::string& sql, con
 std::unique_ptr<ForwardCursor> openForwardCursor(sqlite3* database, const std::string& sql,
                                                  std::shared_ptr<void> keepAlive);
 
+// The fields of a prepared statement's columns, as its rows would have them, without running
+// it: the declared types and nullability of the origin columns, an expression's as text.
+std::vector<FieldInfo> describeColumns(sqlite3* database, sqlite3_stmt* statement);
+
 // The rows of one query with text parameters (for the provider's own catalogue queries).
 Rowset query(sqlite3* database, const std::string& sql, const std::vector<std::string>& parameters = {});
 

@@ -4,6 +4,7 @@
 // mode it has.
 
 #include "../provider.h"
+#include "ado/query_definitions.h"
 #include "ado/sqlite_handles.h"
 
 namespace ado::sqlite {
@@ -25,6 +26,7 @@ public:
     void setDefaultDatabase(const std::string& name) override;
     Rowset schema(SchemaEnum kind, const std::vector<automation::Variant>& restrictions) override;
     std::string quoteIdentifier(const std::string& name) override;
+    QueryDefinitions* queryDefinitions() override { return &queries_; }
 
 private:
     void run(const char* sql);
@@ -32,6 +34,7 @@ private:
     std::string path_;
     DatabasePtr database_;
     bool inTransaction_ = false;
+    QueryDefinitions queries_{database_.get()};
 };
 
 }  // namespace ado::sqlite

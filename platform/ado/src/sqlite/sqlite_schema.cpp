@@ -4,6 +4,9 @@
 #include "sqlite_execution.h"
 #include "sqlite_types.h"
 
+#include "ado/query_definitions.h"
+#include "sqltext/scanner.h"
+
 #include <map>
 
 namespace ado::sqlite {
@@ -29,6 +32,7 @@ std::vector<TableEntry> tableEntries(sqlite3* database, const std::optional<std:
     std::vector<TableEntry> entries;
     for (const auto& row : rows.rows) {
         TableEntry entry{row[0].toString(), row[1].toString() == "view" ? "VIEW" : "TABLE", row[2].textOrEmpty()};
+        if (sqltext::equalsAsciiNoCase(entry.name, kQueryStoreTable)) continue;  // hidden
         if (entry.name.starts_with("sqlite_")) entry.type = "SYSTEM TABLE";
         entries.push_back(std::move(entry));
     }
@@ -183,6 +187,22 @@ Rowset foreignKeys(sqlite3* database, const Restrictions& restrictions) {
     return result.take();
 }
 
+// The query definitions that are no views (action queries and those with parameters), as
+// Jet's provider lists its stored queries.
+Rowset procedures(sqlite3* database, const Restrictions& restrictions) {
+    SchemaRows result(adSchemaProcedures);
+    QueryDefinitions queries(database);
+    const auto onlyName = restrictionText(restrictions, 2);
+    for (const auto& name : queries.names()) {
+        if (onlyName && !sqltext::equalsAsciiNoCase(*onlyName, name)) continue;
+        const auto definition = queries.find(name);
+        if (!definition || !definition->stored || !tableEntries(database, name).empty()) continue;
+        result.add().set("PROCEDURE_NAME", Variant(definition->name)).set("PROCEDURE_TYPE", Variant(std::int16_t{2}));
+        result.set("PROCEDURE_DEFINITION", Variant(definition->sql));
+    }
+    return result.take();
+}
+
 Rowset catalogs(sqlite3* database) {
     SchemaRows result(adSchemaCatalogs);
     for (const auto& row : query(database, "SELECT name FROM pragma_database_list ORDER BY seq").rows)
@@ -231,8 +251,9 @@ Rowset schemaRowset(sqlite3* database, SchemaEnum kind, const Restrictions& rest
     case adSchemaPrimaryKeys: return primaryKeys(database, restrictions);
     case adSchemaForeignKeys: return foreignKeys(database, restrictions);
     case adSchemaCatalogs: return catalogs(database);
+    case adSchemaProcedures: return procedures(database, restrictions);
     case adSchemaProviderTypes: return providerTypes();
-    default: return emptySchemaRowset(kind);  // no schemata, procedures or their parameters
+    default: return emptySchemaRowset(kind);  // no schemata or procedure parameters
     }
 }
 

@@ -8,6 +8,8 @@
 
 namespace automation {
 
+class Variant;
+
 // Reads a whole text as a number, as CDbl does: blanks around it, a sign, digits with an
 // optional "." and an exponent ("1.5E3"), or "&H" hexadecimal and "&O" octal literals. nullopt otherwise.
 std::optional<double> parseNumber(std::string_view text);
@@ -24,5 +26,9 @@ double Val(std::string_view text);
 std::string doubleText(double value);
 // CStr of a Single: at most 7 significant digits.
 std::string singleText(float value);
+
+// VB's Str: the number's text with a leading blank when it is not negative (5 gives " 5",
+// -2.5 gives "-2.5"); a text is read as a number first, a Boolean gives its word; Null raises.
+std::string Str(const Variant& value);
 
 }  // namespace automation

@@ -1,8 +1,8 @@
-#include "system/file_handle.h"
+#include "automation/file_handle.h"
 
 #include <cerrno>
 
-namespace zelk {
+namespace automation {
 
 bool WriteAll(int fd, const char* bytes, std::size_t size) {
     while (size > 0) {
@@ -17,4 +17,4 @@ bool WriteAll(int fd, const char* bytes, std::size_t size) {
     return true;
 }
 
-}  // namespace zelk
+}  // namespace automation

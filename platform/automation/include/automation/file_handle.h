@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-namespace zelk {
+namespace automation {
 
 class FileHandle {
 public:
@@ -35,4 +35,4 @@ private:
 // Writes all of bytes, going on after interruptions; false with errno set on failure.
 bool WriteAll(int fd, const char* bytes, std::size_t size);
 
-}  // namespace zelk
+}  // namespace automation

@@ -1,5 +1,5 @@
 #pragma once
-// Controls of the job windows' designs, made at their places in twips: the windows lay out
+// Controls of a window's design, made at their places in twips: windows that lay out
 // their controls as rectangles, so that pages and boxes that share a place lie exactly on each
 // other.
 

@@ -1,0 +1,103 @@
+// A target whose server ends the session part-way through a transfer from PostgreSQL to
+// MariaDB: the cross-alias INSERT ... SELECT and the synchronising transfer both fail, and both
+// tell exactly how many rows the target committed before: in the error, in the log line and,
+// for the transfer, in its count of rows inserted.
+
+#include "sync_test_support.h"
+
+#include "aliases/db_alias.h"
+#include "aliases/vumo_link.h"
+#include "ado/connection.h"
+#include "ado/recordset.h"
+#include "automation/collection.h"
+#include "facade/tarnwick.h"
+#include "sync/sync_definition.h"
+#include "vumo/vumo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+using zelk::test_support::raisedError;
+using zelk::test_support::SyncFixture;
+
+constexpr int kRows = 6000;
+
+std::function<void()> onFirstReport;
+
+std::int32_t runOnFirstReport(std::int32_t, std::int32_t phase) {
+    if (phase != 2 || !onFirstReport) return 0;
+    const std::function<void()> run = std::move(onFirstReport);
+    onFirstReport = nullptr;
+    run();
+    return 0;
+}
+
+struct ProgressAdvice {
+    ProgressAdvice() { VumoAdvise(runOnFirstReport); }
+    ~ProgressAdvice() {
+        VumoUnadvise(runOnFirstReport);
+        onFirstReport = nullptr;
+    }
+};
+
+// The MariaDB session of the alias's native link.
+std::string sessionOf(zelk::VumoLink& link) {
+    const std::int16_t statement = link.PrepareQuery("SELECT CONNECTION_ID()");
+    std::int32_t rows = 1;
+    const std::shared_ptr<automation::Collection> results = link.ExecuteQuery(statement, rows);
+    link.CloseQuery(statement);
+    const auto recordset = results->item(1).object<ado::Recordset>();
+    return recordset->fields().item(std::size_t{0}).value().toString();
+}
+
+class TransferFailuresLive : public SyncFixture {};
+
+TEST_F(TransferFailuresLive, ATargetLostPartWayTellsTheRowsItCommitted) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    const ProgressAdvice advice;
+    for (const bool insertSelect : {true, false}) {
+        SCOPED_TRACE(insertSelect ? "INSERT ... SELECT" : "TransferData");
+        const std::string alias = insertSelect ? "lost_ins" : "lost_sync";
+        engine_->AddDbAlias(alias, "", maria.name, maria.user, maria.password);
+        const std::string source = fillRowsTable(*pgServer_, "tw_lost_s", kRows);
+        const std::string target = emptyRowsTable(*mariaServer_, "tw_lost_t");
+        const std::string session = sessionOf(*engine_->FindAlias(alias)->NativeLink());
+        onFirstReport = [&] { mariaServer_->execute("KILL " + session); };
+
+        std::int32_t inserted = -1;
+        const std::size_t linesBefore = progressLines().size();
+        const auto error = raisedError([&] {
+            if (insertSelect) {
+                std::string statement = "insert into [" + alias + "]." + target +
+                                        " select id, name, amount, day from [pg]." + source;
+                engine_->SQLWrite(statement);
+            } else {
+                std::int32_t task = zelk::kTaskInsert, updated = -1, deleted = -1;
+                engine_->TransferData("[pg]." + source + "(*id, name, amount, day)",
+                                      "[" + alias + "]." + target + "(*id, name, amount, day)", task, updated, inserted,
+                                      deleted);
+            }
+        });
+        ASSERT_TRUE(error) << "the run reports its failure";
+        EXPECT_FALSE(onFirstReport) << "the session was ended part-way";
+        const auto counted = mariaServer_->execute("select count(*) from " + target);
+        const std::int32_t committed = counted->fields().item(std::size_t{0}).value().toInt32();
+        EXPECT_GT(committed, 0);
+        EXPECT_LT(committed, kRows);
+        const std::string told = "(" + std::to_string(committed) + " rows committed before the failure)";
+        EXPECT_NE(error->description().find(told), std::string::npos) << error->description();
+        const std::vector<std::string> lines = progressLines();
+        const std::string line = std::to_string(committed) + " rows inserted before the failure.";
+        EXPECT_NE(std::find(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(), line), lines.end())
+            << "no line \"" << line << "\"";
+        if (!insertSelect) {
+            EXPECT_EQ(inserted, committed);
+        }
+    }
+}
+
+}  // namespace

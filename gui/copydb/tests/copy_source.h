@@ -1,0 +1,32 @@
+#pragma once
+// The source database of the copy tests: albums, 3,000 tracks and playlist entries with a
+// composite key, an index per foreign key and a unique index.
+
+#include <string>
+#include <vector>
+
+namespace tarnwick::testing::copy_source {
+
+constexpr int kTracks = 3000;
+constexpr int kAlbums = 40;
+constexpr int kPlaylistEntries = 120;
+
+inline std::vector<std::string> sourceStatements() {
+    std::vector<std::string> statements{
+        "CREATE TABLE Album (AlbumId INTEGER NOT NULL PRIMARY KEY, Title VARCHAR(80) NOT NULL)",
+        "CREATE TABLE Track (TrackId INTEGER NOT NULL PRIMARY KEY, AlbumId INTEGER NOT NULL, Name VARCHAR(80))",
+        "CREATE TABLE PlaylistTrack (PlaylistId INTEGER NOT NULL, TrackId INTEGER NOT NULL, "
+        "PRIMARY KEY (PlaylistId, TrackId))",
+        "CREATE INDEX IFK_TrackAlbumId ON Track (AlbumId)",
+        "CREATE INDEX IFK_PlaylistTrackTrackId ON PlaylistTrack (TrackId)",
+        "CREATE UNIQUE INDEX UX_AlbumTitle ON Album (Title)",
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kTracks) +
+            ") INSERT INTO Track SELECT i, 1 + i % " + std::to_string(kAlbums) + ", 'Track ' || i FROM n",
+        "INSERT INTO Album SELECT DISTINCT AlbumId, 'Album ' || AlbumId FROM Track",
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+            std::to_string(kPlaylistEntries) + ") INSERT INTO PlaylistTrack SELECT 1 + i % 3, i * 7 FROM n",
+    };
+    return statements;
+}
+
+}  // namespace tarnwick::testing::copy_source

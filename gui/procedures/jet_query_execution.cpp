@@ -1,0 +1,63 @@
+#include "procedures/jet_query_execution.h"
+
+#include "procedures/dlg_exe_jet_proc.h"
+#include "procedures/jet_db.h"
+
+#include "dbwindow/form_sub_main.h"
+
+#include "common/ado_helpers.h"
+#include "common/form_conventions.h"
+#include "common/program_context.h"
+#include "common/shared_procedures.h"
+
+#include "ado/recordset.h"
+
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace tarnwick {
+
+ParameterNameLists JetParameterLists(ado::Recordset& parameters) {
+    ParameterNameLists lists;
+    if (parameters.recordCount() == 0) return lists;
+    for (parameters.moveFirst(); !parameters.eof(); parameters.moveNext()) {
+        const std::string name = parameters.fields()["Name"].value().textOrEmpty();
+        const std::string direction = parameters.fields()["Direction"].value().textOrEmpty();
+        if (direction == "Input" || direction == "InputOutput") lists.inputs.push_back(name);
+        if (direction != "Input") lists.outputs.push_back(name);
+    }
+    return lists;
+}
+
+void ExecJetQuery(ProgramContext& context, FormSubMain& window, const std::string& qname) {
+    QPointer<dlgExeJetProc> dialog;
+    try {
+        JetDB* jdb = window.Jdb();
+        if (!jdb) throw std::runtime_error("The window has no desktop database.");
+        std::string msg;
+        std::shared_ptr<ado::Recordset> parameters = jdb->GetQueryParameters(qname, msg);
+        if (!parameters) {
+            context.userInterface().message(msg);
+            return;
+        }
+        const ParameterNameLists lists = JetParameterLists(*parameters);
+        CloseAdoObject(parameters);
+        dialog = new dlgExeJetProc(context, &window);  // the window owns it until it is unloaded
+        dialog->Jdb = jdb;
+        dialog->parent_form = &window;
+        dialog->procName = qname;
+        dialog->InParNames = lists.inputs;
+        dialog->OutParNames = lists.outputs;
+        if (lists.inputs.empty() && lists.outputs.empty())
+            dialog->ForceExecution();
+        else
+            dialog->exec();
+        Unload(*dialog);
+    } catch (const std::exception& error) {
+        context.userInterface().message(ErrorDescription(error));
+        if (dialog && !IsUnloading(*dialog)) Unload(*dialog);
+    }
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,110 @@
+#include "records/blob_column_choice.h"
+
+#include "common/ado_helpers.h"
+#include "common/program_context.h"
+#include "common/shared_procedures.h"
+#include "copydb/copy_plan.h"
+
+#include "ado/data_type.h"
+#include "ado/recordset.h"
+#include "automation/vb_text.h"
+#include "zelk/tarnwick.h"
+
+#include <QComboBox>
+
+#include <algorithm>
+
+namespace tarnwick {
+namespace {
+
+std::string aliasTable(const NameQuoting& quoting, const BlobChoice& choice) {
+    return "[" + choice.alias + "]." + quoting.table(choice.table);
+}
+
+std::string whereClause(const std::string& condition) {
+    return automation::Trim(condition).empty() ? std::string() : " WHERE " + condition;
+}
+
+}  // namespace
+
+bool IsLongColumnType(int adoType) {
+    return adoType == ado::adLongVarBinary || adoType == ado::adLongVarChar || adoType == ado::adLongVarWChar;
+}
+
+std::string BlobSelectStatement(const NameQuoting& quoting, const BlobChoice& choice) {
+    return "SELECT " + quoting.whenNeeded(choice.column) + " FROM " + aliasTable(quoting, choice) +
+           whereClause(choice.condition);
+}
+
+std::string BlobUpdateStatement(const NameQuoting& quoting, const BlobChoice& choice) {
+    return "UPDATE " + aliasTable(quoting, choice) + " SET " + quoting.whenNeeded(choice.column) + "=? " +
+           whereClause(choice.condition);
+}
+
+std::string LongColumnProbe(const NameQuoting& quoting, const std::string& alias, const std::string& table) {
+    return "SELECT * FROM [ " + alias + " ]." + quoting.table(table) + " WHERE 1=2";
+}
+
+std::vector<std::string> ReadLongColumns(ProgramContext& context, QWidget* owner, const std::string& alias,
+                                         const std::string& table) {
+    const std::string probe = LongColumnProbe(AliasNameQuoting(context, alias), alias, table);
+    return context.engineCall().run(owner, "Reading the columns", [&] {
+        std::vector<std::string> columns;
+        std::shared_ptr<ado::Recordset> rows = context.requireEngine().SQLRead(probe);
+        try {
+            for (std::size_t i = 0; rows && i < rows->fields().count(); ++i) {
+                const ado::Field& field = rows->fields().item(i);
+                if (IsLongColumnType(field.type()) &&
+                    std::find(columns.begin(), columns.end(), field.name()) == columns.end())
+                    columns.push_back(field.name());
+            }
+        } catch (...) {
+            CloseAdoObject(rows);
+            throw;
+        }
+        CloseAdoObject(rows);
+        return columns;
+    });
+}
+
+void FillAliasList(ProgramContext& context, QWidget* owner, QComboBox& list) {
+    list.clear();
+    const std::shared_ptr<automation::Collection> names = AllAliasNames(context, owner);
+    for (const automation::Variant& name : *names)
+        list.addItem(QString::fromStdString(name.toString()));
+    list.setCurrentIndex(-1);
+}
+
+void FillTableList(ProgramContext& context, const std::string& alias, QComboBox& list,
+                   automation::Collection* positions) {
+    try {
+        const std::shared_ptr<automation::Collection> tables = context.tableCache().GetCachedTables(alias);
+        list.clear();
+        if (positions) positions->clear();
+        for (std::size_t i = 1; tables && i <= tables->count(); ++i) {
+            const std::string name = tables->item(i).toString();
+            list.addItem(QString::fromStdString(name));
+            if (positions && !positions->contains(name))
+                positions->add(automation::Variant(static_cast<std::int32_t>(list.count() - 1)), name);
+        }
+        list.setCurrentIndex(-1);
+    } catch (const std::exception& error) {
+        context.userInterface().message(ErrorDescription(error));
+    }
+}
+
+bool FillLongColumnList(ProgramContext& context, QWidget* owner, const std::string& alias, const std::string& table,
+                        QComboBox& list) {
+    try {
+        const std::vector<std::string> columns = ReadLongColumns(context, owner, alias, table);
+        list.clear();
+        for (const std::string& column : columns) list.addItem(QString::fromStdString(column));
+        if (list.count() > 0) list.setCurrentIndex(0);
+        return true;
+    } catch (const std::exception& error) {
+        context.userInterface().message(ErrorDescription(error));
+        return false;
+    }
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,199 @@
+#include "records/blob_commands.h"
+
+#include "records/blob_launch.h"
+#include "records/dlg_blob_file2.h"
+#include "records/dlg_blob_view.h"
+#include "records/result_helpers.h"
+
+#include "common/file_checks.h"
+#include "common/file_helpers.h"
+#include "common/hour_glass_on2.h"
+#include "common/program_context.h"
+#include "common/shared_procedures.h"
+#include "common/shell_commands.h"
+#include "copydb/copy_plan.h"
+
+#include "automation/vb_text.h"
+#include "vumo/vumo.h"
+#include "zelk/tarnwick.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+
+namespace tarnwick {
+namespace {
+
+constexpr const char* kTempFileStem = "ZelkBlobTemp";
+constexpr std::size_t kNativeMessageRoom = 256;
+
+using Transfer = bool (zelk::ITarnwick::*)(const std::string&, const std::string&);
+
+// The dialog's choice and file, read before the dialog goes; none when it was cancelled.
+struct FileTransfer {
+    BlobChoice choice;
+    std::string file;
+};
+
+std::optional<FileTransfer> askFileTransfer(ProgramContext& context, const char* caption) {
+    DlgBlobFile2 dialog(context, context.frame());
+    dialog.setWindowTitle(caption);
+    dialog.Init();
+    dialog.exec();
+    if (!dialog.ok) return std::nullopt;
+    return FileTransfer{dialog.choice(), automation::Trim(dialog.fileName())};
+}
+
+// The statement and the file handed to the engine as one call; a transfer that the engine
+// reports as failed has shown its own message.
+void transferBlob(ProgramContext& context, const FileTransfer& transfer, const std::string& statement,
+                  Transfer direction) {
+    HourGlassOn2 busy(context.screenPointer());
+    busy.SetForm(context.frame(), nullptr);
+    zelk::ITarnwick& engine = context.requireEngine();
+    context.engineCall().run(context.frame(), "Moving the long value",
+                             [&] { return (engine.*direction)(statement, transfer.file); });
+}
+
+void reportFailure(ProgramContext& context, const char* prefix, const std::exception& error) {
+    context.userInterface().message(prefix + ErrorDescription(error));
+}
+
+// A temporary file of the viewer: only its owner may read and write it, also before the
+// engine fills it.
+void createPrivateFile(const std::string& path) {
+    ::unlink(path.c_str());
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (file < 0) throw std::runtime_error("Cannot create " + path + ": " + std::strerror(errno));
+    ::close(file);
+}
+
+// The viewer's temporary file of that extension in the program's private temporary folder.
+std::string viewerTempFile(ProgramContext& context, const std::string& extension) {
+    const std::string& folder = context.programTempDir();
+    if (folder.empty()) throw std::runtime_error("The program has no temporary folder.");
+    return folder + "/" + kTempFileStem + extension;
+}
+
+// The native library's failure to unwrap a bitmap, with its message (which may be empty).
+class BitmapNotUnwrapped : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A wrapped (OLE) bitmap loses its wrapping; other files stay as they are.
+void unwrapBitmap(const std::string& file) {
+    std::array<char, kNativeMessageRoom> message{};
+    if (OleBmpToBmp(file.c_str(), message.data()) < 0)
+        throw BitmapNotUnwrapped(std::string(message.data(), ::strnlen(message.data(), message.size())));
+    RestrictToOwner(file);
+}
+
+// The value of the chosen column in the viewer's temporary file, an image renamed after its
+// kind; the file's path and its extension. None when the engine could not write it.
+struct ViewedFile {
+    std::string path;
+    std::string extension;
+};
+
+std::optional<ViewedFile> writeViewedFile(ProgramContext& context, const BlobChoice& choice, std::string extension) {
+    const std::string statement = BlobSelectStatement(AliasNameQuoting(context, choice.alias), choice);
+    std::string file = viewerTempFile(context, extension);
+    HourGlassOn2 busy(context.screenPointer());
+    busy.SetForm(context.frame(), nullptr);
+    createPrivateFile(file);
+    zelk::ITarnwick& engine = context.requireEngine();
+    if (!context.engineCall().run(context.frame(), "Reading the long value",
+                                  [&] { return engine.BlobToFile(statement, file); }))
+        return std::nullopt;
+    if (extension == ".bmp") {
+        // a bitmap stored as an OLE object is unwrapped first, so that its kind shows
+        unwrapBitmap(file);
+        const std::string kind = DetectImageType(file);
+        if (kind != "bmp") {
+            const std::string renamed = viewerTempFile(context, "." + kind);
+            if (!RenameFile(file, renamed)) throw std::runtime_error("Cannot rename " + file + " to " + renamed);
+            file = renamed;
+            extension = "." + kind;
+        }
+    }
+    return ViewedFile{file, extension};
+}
+
+// The program the desktop opens the file with, started on it without waiting.
+void startViewer(ProgramContext& context, const ViewedFile& viewed) {
+    const std::string folder = context.programTempDir() + "/";
+    std::string program;
+    const std::string failure = FindExecutableText(kTempFileStem + viewed.extension, folder, program);
+    if (!failure.empty()) {
+        context.userInterface().message("Error: " + failure);
+        return;
+    }
+    if (!StartProgramThen(program, {viewed.path}, [] {}))
+        throw std::runtime_error("The program " + program + " could not be started.");
+}
+
+}  // namespace
+
+void doSaveBlobToFile(ProgramContext& context) {
+    const std::optional<FileTransfer> transfer = askFileTransfer(context, "Save Blob To File");
+    if (!transfer) return;
+    const std::string statement = BlobSelectStatement(AliasNameQuoting(context, transfer->choice.alias), transfer->choice);
+    if (!CheckFile(context.userInterface(), transfer->file, "W")) return;
+    try {
+        transferBlob(context, *transfer, statement, &zelk::ITarnwick::BlobToFile);
+    } catch (const std::exception& error) {
+        reportFailure(context, "Failed to save blob to file. ", error);
+    }
+}
+
+void doLoadBlobFromFile(ProgramContext& context) {
+    try {
+        const std::optional<FileTransfer> transfer = askFileTransfer(context, "Load Blob From File");
+        if (!transfer) return;
+        const std::string statement =
+            BlobUpdateStatement(AliasNameQuoting(context, transfer->choice.alias), transfer->choice);
+        if (!CheckFile(context.userInterface(), transfer->file, "R")) return;
+        transferBlob(context, *transfer, statement, &zelk::ITarnwick::FileToBlob);
+    } catch (const std::exception& error) {
+        reportFailure(context, "Failed to load file to blob. ", error);
+    }
+}
+
+void ShowBlobViewer(ProgramContext& context) {
+    BlobChoice choice;
+    std::string extension;
+    {
+        DlgBlobView dialog(context, context.frame());
+        dialog.setWindowTitle("Blob/Clob Viewer");
+        dialog.Init();
+        dialog.LoadStatus();
+        dialog.exec();
+        if (!dialog.ok) return;
+        choice = dialog.choice();
+        extension = dialog.ext.starts_with(".") ? dialog.ext : "." + dialog.ext;
+    }
+    std::optional<ViewedFile> viewed;
+    try {
+        viewed = writeViewedFile(context, choice, extension);
+    } catch (const BitmapNotUnwrapped& failure) {
+        if (*failure.what()) context.userInterface().message(failure.what());
+        return;
+    } catch (const std::exception& error) {
+        reportFailure(context, "Failed to make temperary file. ", error);
+        return;
+    }
+    if (!viewed) return;
+    try {
+        startViewer(context, *viewed);
+    } catch (const std::exception& error) {
+        context.userInterface().message(ErrorDescription(error));
+    }
+}
+
+}  // namespace tarnwick
