@@ -1,7 +1,7 @@
 #include "jobs/dlg_check_key.h"
 
 #include "jobs/dlg_col_edit2.h"
-#include "jobs/placed_controls.h"
+#include "common/placed_controls.h"
 
 #include "controls/paned_window.h"
 #include "controls/stretchable.h"

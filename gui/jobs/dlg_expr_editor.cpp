@@ -1,7 +1,7 @@
 #include "jobs/dlg_expr_editor.h"
 
 #include "jobs/dlg_validation.h"
-#include "jobs/placed_controls.h"
+#include "common/placed_controls.h"
 
 #include "common/ado_helpers.h"
 #include "common/list_controls.h"

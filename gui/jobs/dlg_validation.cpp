@@ -2,7 +2,7 @@
 
 #include "jobs/dlg_col_edit2.h"
 #include "jobs/dlg_expr_editor.h"
-#include "jobs/placed_controls.h"
+#include "common/placed_controls.h"
 
 #include "main/dlg_add_user.h"
 
