@@ -2,6 +2,7 @@
 
 #include "common/form_conventions.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -55,7 +56,21 @@ QString FieldTextDialog::chosenField() const { return Combo1_->currentText().tri
 
 DlgFilter::DlgFilter(ProgramContext& context, QWidget* parent)
     : FieldTextDialog(context, parent, "DlgFilter", "Filtering Result", "Add Filtering Field") {
+    ExprEditorOn_ = new QCheckBox("Use Expression Editor", this);
+    ExprEditorOn_->setObjectName("ExprEditorOn");
+    // the editor unticks the box when it is left: every change of the box counts
+    connect(ExprEditorOn_, &QCheckBox::toggled, this, [this](bool shown) {
+        if (expressionEditor_) expressionEditor_(this->context(), *this, shown);
+    });
+    grid().addWidget(ExprEditorOn_, 4, 0);
+    setExpressionEditor({}, "Not available in this build.");
     registerAs("DlgFilter");
+}
+
+void DlgFilter::setExpressionEditor(ExpressionEditor editor, const std::string& missingReason) {
+    expressionEditor_ = std::move(editor);
+    ExprEditorOn_->setEnabled(static_cast<bool>(expressionEditor_));
+    ExprEditorOn_->setToolTip(expressionEditor_ ? QString() : QString::fromStdString(missingReason));
 }
 
 void DlgFilter::addField() {

@@ -6,6 +6,10 @@
 
 #include "common/dialog_form.h"
 
+#include <functional>
+#include <string>
+
+class QCheckBox;
 class QComboBox;
 class QPlainTextEdit;
 class QRadioButton;
@@ -37,13 +41,26 @@ private:
 };
 
 // "Filtering Result": "Add Filtering Field" appends a blank and the name; the user completes
-// the condition.
+// the condition. "Use Expression Editor" shows the jobs part's expression editor bound to the
+// dialog, when the program has it.
 class DlgFilter : public FieldTextDialog {
 public:
     DlgFilter(ProgramContext& context, QWidget* parent);
 
+    // Shows (true) or hides (false) the expression editor bound to this dialog; none leaves
+    // "Use Expression Editor" disabled with the reason in its tool tip.
+    using ExpressionEditor = std::function<void(ProgramContext&, DlgFilter&, bool shown)>;
+    void setExpressionEditor(ExpressionEditor editor, const std::string& missingReason);
+    QCheckBox& ExprEditorOn() const { return *ExprEditorOn_; }
+    // Set once this dialog has prepared the expression editor for its first showing.
+    bool exprEditorInitDone = false;
+
 protected:
     void addField() override;
+
+private:
+    QCheckBox* ExprEditorOn_;
+    ExpressionEditor expressionEditor_;
 };
 
 // "Sort Result": "Add Sorting Field" appends the name (with " DESC" under Descend), after ", "

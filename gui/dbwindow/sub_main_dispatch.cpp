@@ -100,6 +100,7 @@ void FormSubMain::Toolbar1_ButtonClick(const std::string& key) {
 }
 
 void FormSubMain::doFilterResult() {
+    if (FormMain* main = context_.loadedInstance<FormMain>()) main->bindFilterDialog();
     FilterGridResult(context_, *DataGridQuery_, StatusPanel("RowCount"), kFilterConditionRefused);
 }
 

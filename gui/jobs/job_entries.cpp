@@ -2,12 +2,16 @@
 
 #include "jobs/column_editor_host.h"
 #include "jobs/dlg_col_edit2.h"
+#include "jobs/dlg_check_key.h"
 #include "jobs/dlg_data_trans.h"
+#include "jobs/dlg_expr_editor.h"
+#include "jobs/dlg_validation.h"
 #include "jobs/run_due_tasks.h"
 
 #include "main/dlg_new_table.h"
 #include "main/program_entries.h"
 
+#include "common/dlg_filter_sort.h"
 #include "common/form_conventions.h"
 #include "common/program_context.h"
 
@@ -55,7 +59,58 @@ void showColumnEditorFor(ProgramContext& context, DlgNewTable& dialog, bool show
     editor.raise();
 }
 
+// The expression editor as the filter dialog's companion: shown modally over it, hidden when
+// the dialog's box is unticked.
+void showExpressionEditorFor(ProgramContext& context, DlgFilter& dialog, bool shown) {
+    if (!shown) {
+        if (dlgExprEditor* editor = context.loadedInstance<dlgExprEditor>()) editor->hide();
+        return;
+    }
+    try {
+        dlgExprEditor& editor = context.defaultInstance<dlgExprEditor>();
+        // shown modeless for another host, it is shown again as a modal window
+        editor.hide();
+        if (!dialog.exprEditorInitDone) {
+            editor.Init();
+            dialog.exprEditorInitDone = true;
+        }
+        editor.SetForm(&dialog);
+        editor.exec();
+    } catch (...) {
+        context.userInterface().message(zelk::CurrentErrorDescription());
+    }
+}
+
+template <typename Window>
+void showKeyCheck(ProgramContext& context) {
+    try {
+        Window& window = context.defaultInstance<Window>();
+        window.show();
+        window.raise();
+    } catch (...) {
+        context.userInterface().message(zelk::CurrentErrorDescription());
+    }
+}
+
 }  // namespace
+
+void OpenValidationJob(ProgramContext& context, const std::string& jobName) {
+    QPointer<DlgValidation> window;
+    try {
+        window = new DlgValidation(context, context.frame());  // owned by the frame
+        if (window->Init(context.userId(), jobName)) {
+            window->show();
+            return;
+        }
+    } catch (...) {
+        context.userInterface().message(zelk::CurrentErrorDescription());
+    }
+    if (window && window->IsLoaded) Unload(*window);
+}
+
+void ShowCheckKey(ProgramContext& context) { showKeyCheck<DlgCheckKey>(context); }
+
+void ShowCheckMapping(ProgramContext& context) { showKeyCheck<DlgCheckMapping>(context); }
 
 void OpenDataTransJob(ProgramContext& context, const std::string& jobName, const std::string& jobType) {
     QPointer<DlgDataTrans> window;
@@ -80,8 +135,12 @@ void DoDataService(ProgramContext& context, std::int16_t index) {
 void FillJobEntries(ProgramEntries& entries) {
     entries.DoDataService = &DoDataService;
     entries.OpenDataTransJob = &OpenDataTransJob;
+    entries.OpenValidationJob = &OpenValidationJob;
+    entries.ShowCheckKey = &ShowCheckKey;
+    entries.ShowCheckMapping = &ShowCheckMapping;
     entries.DlgColEdit2 = &showColumnEditorFor;
     entries.RunDueTasks = &RunDueTasks;
+    entries.dlgExprEditor = &showExpressionEditorFor;
 }
 
 }  // namespace tarnwick

@@ -17,5 +17,11 @@ void FillJobEntries(ProgramEntries& entries);
 void OpenDataTransJob(ProgramContext& context, const std::string& jobName, const std::string& jobType);
 // A new editor for the job-type word at that index of the job-type names.
 void DoDataService(ProgramContext& context, std::int16_t index);
+// A new validation job editor, loaded and initialised, shown modeless over the frame; a failure
+// is shown and the window unloaded.
+void OpenValidationJob(ProgramContext& context, const std::string& jobName);
+// The one key-check window of its kind shown, loaded on first use; a failure is shown.
+void ShowCheckKey(ProgramContext& context);
+void ShowCheckMapping(ProgramContext& context);
 
 }  // namespace tarnwick

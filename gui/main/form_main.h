@@ -171,6 +171,9 @@ public:
     // --- the Create Table dialog (dlg_new_table.cpp)
     void doCreateTable();
 
+    // The result filter dialog's expression editor bound to the program's entry (result_area.cpp).
+    void bindFilterDialog();
+
     // --- query pane: commands on the statement of txtQuery (query_pane.cpp)
     void doClearQuery();
     // Runs the text, or the query box's text when it is empty; results go to the result area.

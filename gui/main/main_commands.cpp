@@ -72,6 +72,8 @@ void FormMain::connectMainCommands() {
         {{"mnuDeleteDiff"}, call(entries_.DoDataService, kDeleteData)},
         {{"mnuDeleteRepeat"}, call(entries_.DoDataService, kDeleteLikeData)},
         {{"mnuValidation", "mnuNewValidation", "validation"}, call(entries_.OpenValidationJob, std::string())},
+        {{"mnuUnique"}, call(entries_.ShowCheckKey)},
+        {{"mnuRelated", "check_fk"}, call(entries_.ShowCheckMapping)},
         {{"mnySaveBlob"}, call(entries_.doSaveBlobToFile)},
         {{"mnuLoadBlob"}, call(entries_.doLoadBlobFromFile)},
         {{"mnuShowBlob", "picture"}, call(entries_.ShowBlobViewer)},

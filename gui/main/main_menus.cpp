@@ -62,13 +62,16 @@ void addDataServiceMenu(QMenuBar& bar) {
                       {"mnuDeleteRepeat", "Delete Like Data", "DoDataService"},
                       {"sep2", kSeparator},
                       {"mnuValidation", "Data Validation", "OpenValidationJob"},
+                      {"mnuUnique", "Check Uniqueness", "ShowCheckKey"},
+                      {"mnuRelated", "Check Key Mapping", "ShowCheckMapping"},
                       {"seps", kSeparator},
                       {"mnySaveBlob", "Save Blob To File", "doSaveBlobToFile"},
                       {"mnuLoadBlob", "Load Blob From File", "doLoadBlobFromFile"},
                       {"mnuShowBlob", "Blob Viewer", "ShowBlobViewer"},
                   });
-    // an item that is never shown
-    if (auto* item = menu.findChild<QAction*>("mnuDeleteRepeat")) item->setVisible(false);
+    // items that are never shown
+    for (const char* hidden : {"mnuDeleteRepeat", "mnuUnique", "mnuRelated"})
+        if (auto* item = menu.findChild<QAction*>(hidden)) item->setVisible(false);
     bar.addMenu(&menu);
 }
 

@@ -1,5 +1,10 @@
 #include "main/main_toolbar.h"
 
+#include "main/main_menus.h"
+
+#include <QAction>
+#include <QToolBar>
+
 #include <array>
 
 namespace tarnwick {
@@ -44,6 +49,14 @@ constexpr std::array kButtons{
 
 }  // namespace
 
-QToolBar& BuildMainToolbar(QWidget& form) { return BuildToolbar(form, kButtons, kToolbarHeightTwips); }
+QToolBar& BuildMainToolbar(QWidget& form) {
+    QToolBar& toolbar = BuildToolbar(form, kButtons, kToolbarHeightTwips);
+    // a key that the toolbar's commands know but no button carries
+    auto* keyOnly = new QAction(&toolbar);
+    keyOnly->setObjectName("check_fk");
+    keyOnly->setProperty(kButtonKeyProperty, "check_fk");
+    keyOnly->setProperty(kEntryProperty, "ShowCheckMapping");
+    return toolbar;
+}
 
 }  // namespace tarnwick

@@ -7,6 +7,7 @@ namespace {
 
 constexpr const char* kJobsMissing = "Not available: the job editors and the task manager are not part of this build.";
 constexpr const char* kColumnEditorMissing = "Not available: the column editor is not part of this build.";
+constexpr const char* kExprEditorMissing = "Not available: the expression editor is not part of this build.";
 constexpr const char* kCopyWizardMissing = "Not available: the copy-database wizard is not part of this build.";
 constexpr const char* kBlobToolsMissing = "Not available: the blob tools are not part of this build.";
 constexpr const char* kRecordToolsMissing = "Not available: the record tools are not part of this build.";
@@ -38,7 +39,10 @@ constexpr std::array kEntries{
     EntryRow{"doEditCopyDbJob", kJobsMissing, filled<&ProgramEntries::doEditCopyDbJob>},
     EntryRow{"doSubmitJob", kJobsMissing, filled<&ProgramEntries::doSubmitJob>},
     EntryRow{"RunDueTasks", kJobsMissing, filled<&ProgramEntries::RunDueTasks>},
+    EntryRow{"ShowCheckKey", kJobsMissing, filled<&ProgramEntries::ShowCheckKey>},
+    EntryRow{"ShowCheckMapping", kJobsMissing, filled<&ProgramEntries::ShowCheckMapping>},
     EntryRow{"DlgColEdit2", kColumnEditorMissing, filled<&ProgramEntries::DlgColEdit2>},
+    EntryRow{"dlgExprEditor", kExprEditorMissing, filled<&ProgramEntries::dlgExprEditor>},
     EntryRow{"doNewCopyDbJob", kCopyWizardMissing, filled<&ProgramEntries::doNewCopyDbJob>},
     EntryRow{"doSaveBlobToFile", kBlobToolsMissing, filled<&ProgramEntries::doSaveBlobToFile>},
     EntryRow{"doLoadBlobFromFile", kBlobToolsMissing, filled<&ProgramEntries::doLoadBlobFromFile>},

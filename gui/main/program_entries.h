@@ -19,6 +19,7 @@ namespace tarnwick {
 
 class DataGrid;
 class JetDB;
+class DlgFilter;
 class DlgNewTable;
 class FormMain;
 class FormSubMain;
@@ -40,9 +41,14 @@ struct ProgramEntries {
     std::function<void(ProgramContext&)> doSubmitJob;
     // The due tasks of the logged-on user, run under the main window's busy flag and clock.
     std::function<void(ProgramContext&, FormMain& main)> RunDueTasks;
+    // The key-check windows: uniqueness, and foreign keys against primary keys.
+    std::function<void(ProgramContext&)> ShowCheckKey;
+    std::function<void(ProgramContext&)> ShowCheckMapping;
 
     // The column editor bound to the Create Table dialog's query box: shown (true) or hidden.
     std::function<void(ProgramContext&, DlgNewTable&, bool shown)> DlgColEdit2;
+    // The expression editor bound to a result's filter dialog: shown modally (true) or hidden.
+    std::function<void(ProgramContext&, DlgFilter&, bool shown)> dlgExprEditor;
 
     // --- copy-database wizard
     std::function<void(ProgramContext&)> doNewCopyDbJob;

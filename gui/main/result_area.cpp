@@ -10,6 +10,7 @@
 #include "controls/stretchable.h"
 
 #include "common/data_grid.h"
+#include "common/dlg_filter_sort.h"
 #include "common/hour_glass_on2.h"
 #include "common/long_value_display.h"
 #include "common/program_context.h"
@@ -136,7 +137,15 @@ void FormMain::openRecordTool(const char* entry, const std::function<void()>& op
     }
 }
 
-void FormMain::doFilterResult() { FilterGridResult(context_, *DataGridQuery_, StatusPanel("RowCount")); }
+void FormMain::bindFilterDialog() {
+    context_.defaultInstance<DlgFilter>().setExpressionEditor(entries_.dlgExprEditor,
+                                                              entries_.missingReason("dlgExprEditor"));
+}
+
+void FormMain::doFilterResult() {
+    bindFilterDialog();
+    FilterGridResult(context_, *DataGridQuery_, StatusPanel("RowCount"));
+}
 
 void FormMain::doSortResult() { SortGridResult(context_, *DataGridQuery_); }
 

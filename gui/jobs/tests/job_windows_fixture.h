@@ -20,7 +20,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QApplication>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <memory>
@@ -88,6 +90,21 @@ inline void pick(QComboBox& box, const QString& text) {
 inline void clickEntry(QListWidget& list, int row, Qt::KeyboardModifiers keys = Qt::NoModifier) {
     list.scrollToItem(list.item(row));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, keys, list.visualItemRect(list.item(row)).center());
+}
+
+// A double-click on the list's entry as the window system delivers it: press, release, then the
+// double-click press and its release.
+inline void doubleClickEntry(QListWidget& list, int row) {
+    list.scrollToItem(list.item(row));
+    QWidget* viewport = list.viewport();
+    const QPointF at = list.visualItemRect(list.item(row)).center();
+    const QPointF global = viewport->mapToGlobal(at);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    }
 }
 
 inline QStringList entries(const QListWidget& list) {

@@ -1,0 +1,127 @@
+// Usage: validation_editor_bench [rows]   (100000 when not given; QT_QPA_PLATFORM defaults to
+// offscreen)
+// A SQLite table whose every row breaks the rule "qty >= 0", validated from the validation job
+// editor as a user runs it: the run through the engine with the editor's result box as the
+// progress box and the log file open, then the box painted. Beside it, measured in the same run:
+// the sqlite3 shell writing the same failure lines to a file. The figures: the run, the paint,
+// the lines in the box and the log's size.
+
+#include "jobs/dlg_validation.h"
+
+#include "common/program_context.h"
+#include "common/shared_procedures.h"
+
+#include "ui/headless_user_interface.h"
+#include "zelk/db_alias.h"
+#include "zelk/tarnwick.h"
+#include "zelk/user_interface.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msOf(const std::function<void()>& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void fill(const std::string& path, long rows) {
+    sqlite3* database = nullptr;
+    if (sqlite3_open(path.c_str(), &database) != SQLITE_OK) std::exit(1);
+    const std::string sql = "CREATE TABLE items (id INTEGER PRIMARY KEY, qty INTEGER);"
+                            "INSERT INTO items WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " +
+                            std::to_string(rows) + ") SELECT i, -1 FROM s;";
+    char* message = nullptr;
+    if (sqlite3_exec(database, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", message);
+        std::exit(1);
+    }
+    sqlite3_close(database);
+}
+
+template <typename Control>
+Control& control(QWidget& window, const char* name) {
+    auto* found = window.findChild<Control*>(QLatin1String(name));
+    if (!found) {
+        std::fprintf(stderr, "no control %s\n", name);
+        std::exit(1);
+    }
+    return *found;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    const long rows = argc > 1 ? std::atol(argv[1]) : 100000;
+    const std::string home = std::filesystem::temp_directory_path() / ("validation-editor-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(home);
+    ::setenv("TARNWICK_HOME", home.c_str(), 1);
+    const std::string data = home + "/items.db";
+    fill(data, rows);
+
+    auto userInterface = std::make_shared<ui::HeadlessUserInterface>();
+    zelk::SetUserInterface(userInterface);
+    {
+        tarnwick::ProgramContext context(userInterface);
+        context.setProgramDir(home);
+        context.setEngine(zelk::CreateTarnwick());
+        context.setAppDbConnection(context.engine()->GetDbAlias("zelk_default_dbalias")->GetConnection());
+        tarnwick::InitJobTypes(context.jobTypeNames());
+        context.engine()->AddDbAlias("lite", data);
+        QWidget frame;
+        context.setFrame(&frame);
+
+        auto* window = new tarnwick::DlgValidation(context, &frame);
+        window->Init("1", "");
+        window->show();
+        control<QLineEdit>(*window, "TableTxt").setText("[lite].items");
+        control<QLineEdit>(*window, "KFieldTxt").setText("id");
+        control<QLineEdit>(*window, "RuleTxt").setText("qty >= 0");
+        control<QLineEdit>(*window, "MessageTxt").setText("negative quantity");
+        control<QPushButton>(*window, "AddRuleCmd").click();
+        control<QPushButton>(*window, "DoCmd").click();
+        const std::string log = home + "/run.log";
+        control<QLineEdit>(*window, "JobNameTxt").setText(QString::fromStdString(log));
+
+        auto& result = control<QPlainTextEdit>(*window, "ResultTxt");
+        const double runMs = msOf([&] { control<QPushButton>(*window, "DoCmd").click(); });
+        const double paintMs = msOf([&] { result.repaint(); });
+        const long lines = result.document()->blockCount();
+        const auto logBytes = std::filesystem::file_size(log);
+
+        const std::string shellOut = home + "/shell.txt";
+        const double shellMs = msOf([&] {
+            const std::string command = "sqlite3 '" + data + "' \"SELECT 'Row(' || id || '): negative quantity' FROM items "
+                                        "WHERE NOT (qty >= 0)\" > '" + shellOut + "'";
+            if (std::system(command.c_str()) != 0) std::fprintf(stderr, "sqlite3 failed\n");
+        });
+        std::printf("Validation job editor, %ld failing rows on SQLite\n", rows);
+        std::printf("  editor: run (engine, result box, log)   %10.1f ms\n", runMs);
+        std::printf("  editor: result box painted              %10.1f ms\n", paintMs);
+        std::printf("  lines in the result box: %ld, log: %ju bytes\n", lines, static_cast<std::uintmax_t>(logBytes));
+        std::printf("  sqlite3: the same lines into a file     %10.1f ms (%ju bytes)\n", shellMs,
+                    static_cast<std::uintmax_t>(std::filesystem::file_size(shellOut)));
+    }
+    zelk::SetUserInterface(nullptr);
+    std::filesystem::remove_all(home);
+    return 0;
+}

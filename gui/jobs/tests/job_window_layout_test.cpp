@@ -1,0 +1,69 @@
+// The validation editor (both views), the expression editor and the key-check windows at their
+// fixed sizes: every named control they show lies whole inside its window, and each window is
+// grabbed to a picture in the run's folder for a look.
+
+#include "job_windows_fixture.h"
+
+#include "jobs/dlg_check_key.h"
+#include "jobs/dlg_expr_editor.h"
+#include "jobs/dlg_validation.h"
+
+#include "common/dlg_filter_sort.h"
+#include "common/testing/form_geometry.h"
+#include "common/testing/when_shown.h"
+
+#include "test_services.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace tarnwick;
+using namespace tarnwick::testing;
+
+namespace {
+
+// The named controls that show only in part.
+std::vector<std::string> clippedControls(const QWidget& window) {
+    std::vector<std::string> clipped;
+    for (const QWidget* control : window.findChildren<QWidget*>()) {
+        if (control->objectName().isEmpty() || control->objectName().startsWith("qt_") || control->isWindow() ||
+            !control->isVisibleTo(&window))
+            continue;
+        const QRect whole(control->mapTo(&window, QPoint(0, 0)), control->size());
+        if (shownRect(*control, window) != whole) clipped.push_back(control->objectName().toStdString());
+    }
+    return clipped;
+}
+
+class JobWindowLayoutTest : public JobWindowsFixture {
+protected:
+    void look(QWidget& window, const std::string& picture) {
+        window.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.minimumSize(), window.maximumSize()) << picture << ": a fixed dialog border";
+        EXPECT_EQ(clippedControls(window), std::vector<std::string>{}) << picture;
+        EXPECT_TRUE(window.grab().save(QString::fromStdString(testDir() + "/" + picture + ".png"))) << picture;
+    }
+};
+
+TEST_F(JobWindowLayoutTest, EveryWindowShowsItsControlsWhole) {
+    OpenValidationJob(*context, "");
+    auto& validation = dynamic_cast<DlgValidation&>(*context->openForms().Item("DlgValidation1"));
+    look(validation, "validation-rules");
+    findWidget<QLineEdit>(validation, "TableTxt").setText("[A].t");
+    findWidget<QLineEdit>(validation, "KFieldTxt").setText("ID");
+    findWidget<QLineEdit>(validation, "RuleTxt").setText("AGE >= 0");
+    findWidget<QLineEdit>(validation, "MessageTxt").setText("negative age");
+    clickButton(validation, "AddRuleCmd");
+    clickButton(validation, "DoCmd");
+    look(validation, "validation-execution");
+    look(context->defaultInstance<dlgExprEditor>(), "expression-editor");
+    look(context->defaultInstance<DlgCheckKey>(), "check-uniqueness");
+    look(context->defaultInstance<DlgCheckMapping>(), "check-key-mapping");
+    DlgFilter filter(*context, frame.get());
+    look(filter, "filter-dialog");
+}
+
+}  // namespace
