@@ -30,7 +30,6 @@ namespace {
 constexpr int kWidthTwips = 7560;
 constexpr int kHeightTwips = 5460;
 constexpr const char* kSourceByQuery = "SOURCE_BY_QUERY";
-constexpr const char* kCrLf = "\r\n";
 
 std::string trimmed(const QLineEdit& box) { return automation::Trim(box.text().toStdString()); }
 std::string trimmed(const QPlainTextEdit& box) { return automation::Trim(box.toPlainText().toStdString()); }
@@ -157,13 +156,7 @@ void DlgDataTrans::connectControls() {
 bool DlgDataTrans::Init(const std::string& uid, const std::string& jname, const std::string& jtype) {
     std::string name = jname;
     if (uid.empty()) {
-        const ui::Answer answer = context().userInterface().question(
-            std::string("As a user with no Zelk database registration, you can define a ") + kCrLf +
-                "temperary job and execute it, but you can neither save your job " + kCrLf +
-                "nor submit your job for later execusion. It is recommended that " + kCrLf +
-                "you should do Zelk database registration now.",
-            "", ui::Buttons::YesNo, ui::Icon::None);
-        if (answer == ui::Answer::Yes) DlgAddUser(context(), this).exec();
+        DlgAddUser::OfferRegistration(context(), this);
         name.clear();
     }
     userId_ = uid;

@@ -26,7 +26,6 @@ namespace {
 
 constexpr int kWidthTwips = 7800;
 constexpr int kHeightTwips = 6780;
-constexpr const char* kCrLf = "\r\n";
 constexpr const char* kBlankEntries = "Blank entries are not allowed";
 
 std::string trimmed(const QLineEdit& box) { return automation::Trim(box.text().toStdString()); }
@@ -127,13 +126,7 @@ void DlgValidation::connectControls() {
 bool DlgValidation::Init(const std::string& uid, const std::string& jname) {
     std::string name = jname;
     if (uid.empty()) {
-        const ui::Answer answer = context().userInterface().question(
-            std::string("As a user with no Zelk database registration, you can define a ") + kCrLf +
-                "temperary job and execute it, but you can neither save your job " + kCrLf +
-                "nor submit your job for later execusion. It is recommended that " + kCrLf +
-                "you should do Zelk database registration now.",
-            "", ui::Buttons::YesNo, ui::Icon::None);
-        if (answer == ui::Answer::Yes) DlgAddUser(context(), this).exec();
+        DlgAddUser::OfferRegistration(context(), this);
         name.clear();
     }
     jobUserId_ = uid;

@@ -22,6 +22,16 @@ constexpr std::size_t kLongestEntry = 50;
 
 }  // namespace
 
+void DlgAddUser::OfferRegistration(ProgramContext& context, QWidget* parent) {
+    const ui::Answer answer = context.userInterface().question(
+        "As a user with no Zelk database registration, you can define a \r\n"
+        "temperary job and execute it, but you can neither save your job \r\n"
+        "nor submit your job for later execusion. It is recommended that \r\n"
+        "you should do Zelk database registration now.",
+        "", ui::Buttons::YesNo, ui::Icon::None);
+    if (answer == ui::Answer::Yes) DlgAddUser(context, parent).exec();
+}
+
 DlgAddUser::DlgAddUser(ProgramContext& context, QWidget* parent) : DialogForm(context, parent, "DlgAddUser") {
     setWindowTitle("Add User");
     UserTxt_ = new QLineEdit(this);

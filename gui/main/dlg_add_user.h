@@ -16,6 +16,9 @@ class DlgAddUser : public DialogForm {
 public:
     DlgAddUser(ProgramContext& context, QWidget* parent);
 
+    // The notice a job editor gives a user with no registration: Yes shows this dialog modally.
+    static void OfferRegistration(ProgramContext& context, QWidget* parent);
+
     QLineEdit& UserTxt() const { return *UserTxt_; }
     QLineEdit& KeyTxt() const { return *KeyTxt_; }
 
