@@ -2,23 +2,15 @@
 
 #include "export/recordset_export.h"
 
-#include "ado/connection.h"
 #include "ado/recordset.h"
 #include "automation/vb_text.h"
 #include "export/export_options.h"
 #include "export/export_values.h"
 #include "export/markup_exports.h"
 #include "export/text_exports.h"
-#include "facade/alias_registry.h"
-#include "facade/engine_shared.h"
 #include "base/engine_services.h"
-#include "system/file_replacement.h"
 #include "system/path_parts.h"
 #include "zelk/engine_errors.h"
-#include "zelk/user_interface.h"
-#include "sqltext/alias_reference.h"
-
-#include <filesystem>
 
 namespace zelk {
 namespace {
@@ -27,13 +19,6 @@ namespace {
 std::string besideFile(const std::string& file, const std::string& other) {
     if (other.empty() || other.front() == '/') return other;
     return FolderPrefixOf(file) + other;
-}
-
-// A workbook path or sheet name stands inside "[...;DATABASE=...;].[...]": text that would
-// end that reference early could make it name something else.
-void requireReferenceText(const std::string& text, const char* what) {
-    if (text.find_first_of("[];") != std::string::npos)
-        RaiseTextError(std::string("The ") + what + " \"" + text + "\" cannot hold \"[\", \"]\" or \";\".");
 }
 
 }  // namespace
@@ -68,36 +53,6 @@ bool RecordsetExport::SaveRecordsetToFile(std::shared_ptr<ado::Recordset>& rst, 
     if (kind == "xlsx") return SaveAsExcelSheet(*rst, filename, ReadSheetName(Supplement));
     engine_.ShowMessage(kind + " file not supported yet");
     return false;
-}
-
-bool RecordsetExport::SaveAsExcelSheet(ado::Recordset& rst, const std::string& workbook, std::string sheet) {
-    const std::string table = engine_.NewTempTableName();
-    try {
-        std::string errmsg;
-        if (!saveToTable(rst, sqltext::aliasReference(kBuiltInAliasName, table), errmsg)) {
-            engine_.ShowMessage(errmsg);
-            return false;
-        }
-        sheet = automation::Trim(sheet);
-        if (!sheet.empty() && sheet.back() == '$') sheet.pop_back();
-        requireReferenceText(workbook, "workbook");
-        requireReferenceText(sheet, "sheet name");
-        // An existing workbook gains the sheet on a copy that replaces it whole once written.
-        FileReplacement file(workbook);
-        const bool existing = PathTaken(workbook);
-        if (existing) std::filesystem::copy_file(workbook, file.stagedPath());
-        engine_.Shared().AppDbConnection()->execute(
-            "select * into [Excel 5.0;DATABASE=" + file.stagedPath() + ";].[" + sheet + "] from " + table, nullptr,
-            ado::adExecuteNoRecords);
-        if (existing) file.replaceExisting();
-        else if (!file.placeNew()) RaiseTextError("The workbook " + workbook + " was made by another program meanwhile.");
-        dropApplicationTable(table);
-        return true;
-    } catch (...) {
-        engine_.ShowMessage("The recordset cannot be saved to the workbook " + workbook + ":\r\n" + CurrentErrorDescription());
-        dropApplicationTable(table);
-        return false;
-    }
 }
 
 }  // namespace zelk

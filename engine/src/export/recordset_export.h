@@ -26,8 +26,9 @@ public:
     // False with errmsg set when the table exists already.
     bool SaveRecordsetToTable(std::shared_ptr<ado::Recordset>& rst, const std::string& tableName,
                               std::string& errmsg);
-    // A sheet of a new workbook, made from a temporary table of the application database.
-    // Failures give False; their reason is shown to the user.
+    // A sheet of a new workbook, or one that an existing workbook gains, written from the
+    // rows as they are read. Failures give False; their reason is shown to the user, and the
+    // file stays as it was.
     bool SaveAsExcelSheet(ado::Recordset& rst, const std::string& workbook, std::string sheet);
 
 private:

@@ -4,11 +4,6 @@
 // names, numbers as numbers, date columns as dates, NULL as an empty cell. A workbook that
 // exists already gains the sheet, written first as a workbook of its own.
 
-#include <xlsxwriter.h>
-
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -17,12 +12,11 @@
 #include "automation/vb_date.h"
 #include "automation/vb_text.h"
 #include "jet/error.h"
+#include "jet/worksheet_writer.h"
 #include "memory_table.h"
 #include "sql_scanner.h"
 #include "table_modules.h"
 #include "vtab_support.h"
-#include "workbook_package.h"
-#include "zip_archive.h"
 
 namespace jet {
 namespace {
@@ -42,12 +36,6 @@ struct NoCursor : sqlite3_vtab_cursor {};
 bool isDateType(const std::string& declared) {
     const std::string type = automation::UCase(declared);
     return type.find("DATE") != std::string::npos || type.find("TIME") != std::string::npos;
-}
-
-// Excel's rule: 1 to 31 characters, none of []:*?/\\, not starting or ending with an apostrophe.
-bool isSheetName(const std::string& name) {
-    return !name.empty() && name.size() <= 31 && name.find_first_of("[]:*?/\\") == std::string::npos &&
-           name.front() != '\'' && name.back() != '\'';
 }
 
 int xCreate(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_vtab** out, char** pzErr) {
@@ -114,81 +102,24 @@ int xUpdate(sqlite3_vtab* base, int argc, sqlite3_value** argv, sqlite3_int64* r
     });
 }
 
-void check(lxw_error rc, const NewSheet& vtab) {
-    if (rc != LXW_NO_ERROR) throw Error("cannot write the workbook " + vtab.file + ": " + lxw_strerror(rc));
+// Texts of date columns that read as dates become those dates.
+std::vector<SheetColumn> sheetColumns(const NewSheet& vtab) {
+    std::vector<SheetColumn> columns;
+    for (const auto& column : vtab.table.columns) columns.push_back({column.name, isDateType(column.type)});
+    return columns;
 }
 
-void writeCell(lxw_worksheet* sheet, lxw_row_t r, lxw_col_t c, const CellValue& value, bool dateColumn, lxw_format* dateFormat,
-               const NewSheet& vtab) {
-    if (const auto* i = std::get_if<sqlite3_int64>(&value)) {
-        check(worksheet_write_number(sheet, r, c, static_cast<double>(*i), nullptr), vtab);
-    } else if (const auto* d = std::get_if<double>(&value)) {
-        check(worksheet_write_number(sheet, r, c, *d, nullptr), vtab);
-    } else if (const auto* s = std::get_if<std::string>(&value)) {
-        const auto serial = dateColumn ? automation::parseDate(*s) : std::nullopt;
-        if (serial) check(worksheet_write_number(sheet, r, c, *serial, dateFormat), vtab);
-        else check(worksheet_write_string(sheet, r, c, s->c_str(), nullptr), vtab);
+void writeSheet(const NewSheet& vtab, WorksheetWriter::Target target) {
+    WorksheetWriter sheet(vtab.file, vtab.sheet, sheetColumns(vtab), target);
+    for (const auto& row : vtab.table.rows) {
+        sheet.startRow();
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            if (const auto* i = std::get_if<sqlite3_int64>(&row[c])) sheet.putNumber(c, static_cast<double>(*i));
+            else if (const auto* d = std::get_if<double>(&row[c])) sheet.putNumber(c, *d);
+            else if (const auto* s = std::get_if<std::string>(&row[c])) sheet.putText(c, *s);
+        }
     }
-}
-
-bool hasDateColumn(const NewSheet& vtab) {
-    for (const auto& column : vtab.table.columns)
-        if (isDateType(column.type)) return true;
-    return false;
-}
-
-// Strings are written inline in constant-memory mode, so the worksheet part of such a
-// workbook stands on its own beside its styles.
-void writeWorkbook(const NewSheet& vtab, const std::string& path, bool constantMemory) {
-    using Workbook = std::unique_ptr<lxw_workbook, void (*)(lxw_workbook*)>;
-    lxw_workbook_options options{};
-    options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
-    Workbook workbook(workbook_new_opt(path.c_str(), &options), [](lxw_workbook* w) {
-        if (w) workbook_close(w);
-    });
-    if (!workbook) throw Error("cannot create the workbook " + vtab.file);
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), vtab.sheet.c_str());
-    lxw_format* dateFormat = workbook_add_format(workbook.get());
-    format_set_num_format(dateFormat, "yyyy-mm-dd hh:mm:ss");
-    const auto& columns = vtab.table.columns;
-    for (std::size_t c = 0; c < columns.size(); ++c)
-        check(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), columns[c].name.c_str(), nullptr), vtab);
-    for (std::size_t r = 0; r < vtab.table.rows.size(); ++r)
-        for (std::size_t c = 0; c < columns.size(); ++c)
-            writeCell(sheet, static_cast<lxw_row_t>(r + 1), static_cast<lxw_col_t>(c), vtab.table.rows[r][c],
-                      isDateType(columns[c].type), dateFormat, vtab);
-    check(workbook_close(workbook.release()), vtab);
-}
-
-// A file that exists only while the object lives.
-class ScratchFile {
-public:
-    explicit ScratchFile(const std::string& beside) {
-        std::string pattern = beside + ".sheet-XXXXXX";
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0) throw Error("cannot make a scratch file beside " + beside);
-        ::close(fd);
-        path_ = pattern;
-    }
-    ~ScratchFile() {
-        std::error_code ec;
-        std::filesystem::remove(path_, ec);
-    }
-    ScratchFile(const ScratchFile&) = delete;
-    ScratchFile& operator=(const ScratchFile&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-void addSheetToWorkbook(const NewSheet& vtab) {
-    const ScratchFile scratch(vtab.file);
-    writeWorkbook(vtab, scratch.path(), true);
-    const auto xml = ZipArchive(scratch.path()).read("xl/worksheets/sheet1.xml");
-    if (!xml) throw Error("cannot write the workbook " + vtab.file + ": the sheet was not written");
-    std::ofstream(vtab.file, std::ios::binary | std::ios::trunc) << *vtab.original;
-    addWorksheetToPackage(vtab.file, {vtab.sheet, *xml, hasDateColumn(vtab) && !vtab.table.rows.empty()});
+    sheet.finish();
 }
 
 int xBegin(sqlite3_vtab*) { return SQLITE_OK; }
@@ -196,8 +127,12 @@ int xBegin(sqlite3_vtab*) { return SQLITE_OK; }
 int xSync(sqlite3_vtab* base) {
     return reportingErrors(base, [&] {
         const auto& vtab = *static_cast<NewSheet*>(base);
-        if (vtab.original) addSheetToWorkbook(vtab);
-        else writeWorkbook(vtab, vtab.file, false);
+        if (vtab.original) {
+            std::ofstream(vtab.file, std::ios::binary | std::ios::trunc) << *vtab.original;
+            writeSheet(vtab, WorksheetWriter::Target::ExistingWorkbook);
+        } else {
+            writeSheet(vtab, WorksheetWriter::Target::NewWorkbook);
+        }
         return SQLITE_OK;
     });
 }
