@@ -146,6 +146,16 @@ TEST_F(TextExport, WorkbookReadsBackThroughTheSheetModule) {
     EXPECT_EQ(temporary->fields().item(std::size_t{0}).value().toInt32(), 0) << "no temporary table left";
 }
 
+// A workbook has no cell for a binary value: the export fails with that reason and leaves
+// no file, whatever rows it had written before.
+TEST_F(TextExport, WorkbookRefusesBinaryValuesAndLeavesNoFile) {
+    auto rst = everyTypeRecordset();
+    EXPECT_FALSE(save(rst, "book.xlsx"));
+    ASSERT_FALSE(shown_.texts().empty());
+    EXPECT_NE(shown_.texts().back().find("binary values"), std::string::npos) << shown_.texts().back();
+    EXPECT_TRUE(folderEntries(folder_).empty());
+}
+
 // Workbooks are written as .xlsx only: a .xls name is refused, whether or not a file has it.
 TEST_F(TextExport, LegacyWorkbookNameIsRefusedNamingXlsx) {
     std::ofstream(path("book.xls")) << "mine";
