@@ -56,15 +56,23 @@ void appendFieldDeclaration(std::string& out, const FieldInfo& field, const std:
     out += "/>\r\n  </s:AttributeType>\r\n";
 }
 
+// valueOf(i): the value of field i.
+template <typename ValueOf>
 void appendRow(std::string& out, const char* indent, const std::vector<FieldInfo>& fields,
-               const std::vector<std::string>& names, const std::vector<Variant>& values) {
+               const std::vector<std::string>& names, ValueOf&& valueOf) {
     out += indent;
     out += "<z:row";
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (values[i].isNull() || values[i].isEmpty()) continue;
-        appendRowAttribute(out, names[i], xmlValueText(fields[i], values[i]));
+        decltype(auto) value = valueOf(i);
+        if (value.isNull() || value.isEmpty()) continue;
+        appendRowAttribute(out, names[i], xmlValueText(fields[i], value));
     }
     out += "/>\r\n";
+}
+
+void appendRow(std::string& out, const char* indent, const std::vector<FieldInfo>& fields,
+               const std::vector<std::string>& names, const std::vector<Variant>& values) {
+    appendRow(out, indent, fields, names, [&](std::size_t i) -> const Variant& { return values[i]; });
 }
 
 const char* groupOf(RecordStatus status) {
@@ -76,13 +84,63 @@ const char* groupOf(RecordStatus status) {
     }
 }
 
+// The document goes to the file in pieces of about this size, so that its text is never
+// held whole.
+constexpr std::size_t kFlushSize = 1 << 16;
+
+class RowsetFile {
+public:
+    explicit RowsetFile(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "wbx"), &std::fclose) {
+        // "x": never replace an existing file, and learn of one without a race.
+        if (!file_) {
+            if (errno == EEXIST) raiseRecordsetError(error::fileAlreadyExists, "File " + path);
+            raiseRecordsetError(error::adErrOpeningFile, "File " + path + ": " + std::strerror(errno));
+        }
+    }
+    ~RowsetFile() {
+        if (file_) {
+            file_.reset();
+            std::remove(path_.c_str());
+        }
+    }
+    RowsetFile(const RowsetFile&) = delete;
+    RowsetFile& operator=(const RowsetFile&) = delete;
+
+    std::string& text() { return text_; }
+    void flushIfFull() {
+        if (text_.size() >= kFlushSize) flush();
+    }
+    void close() {
+        flush();
+        const bool closed = std::fclose(file_.release()) == 0;
+        if (!closed || !written_) {
+            std::remove(path_.c_str());
+            raiseRecordsetError(error::adErrOpeningFile, "File " + path_ + " could not be written completely.");
+        }
+    }
+
+private:
+    void flush() {
+        written_ = written_ && std::fwrite(text_.data(), 1, text_.size(), file_.get()) == text_.size();
+        text_.clear();
+    }
+
+    std::string path_;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
+    std::string text_;
+    bool written_ = true;
+};
+
 }  // namespace
 
-std::string xmlRowsetText(const std::vector<FieldInfo>& fields, const std::vector<const Row*>& rows) {
-    std::vector<std::string> names = attributeNames(fields);
-    std::string out(kRowsetHead);
-    for (std::size_t i = 0; i < fields.size(); ++i) appendFieldDeclaration(out, fields[i], names[i], i + 1);
-    out += kRowsetSchemaEnd;
+void writeXmlRowset(const std::string& path, const std::vector<FieldInfo>& fields, const std::vector<const Row*>& rows) {
+    const std::vector<std::string> names = attributeNames(fields);
+    std::string head(kRowsetHead);
+    for (std::size_t i = 0; i < fields.size(); ++i) appendFieldDeclaration(head, fields[i], names[i], i + 1);
+    head += kRowsetSchemaEnd;
+    RowsetFile file(path);
+    std::string& out = file.text();
+    out = std::move(head);
     const char* openGroup = nullptr;  // rs:insert or rs:delete rows are grouped while they follow each other
     for (const Row* row : rows) {
         const char* group = groupOf(row->status);
@@ -96,32 +154,21 @@ std::string xmlRowsetText(const std::vector<FieldInfo>& fields, const std::vecto
             out += "\t\t</rs:original>\r\n";
             appendRow(out, "\t\t", fields, names, row->values());
             out += "\t</rs:update>\r\n";
-            continue;
+        } else {
+            if (group && !openGroup) {
+                out += std::string("\t<") + group + ">\r\n";
+                openGroup = group;
+            }
+            const char* indent = group ? "\t\t" : "\t";
+            if (row->isDeleted()) appendRow(out, indent, fields, names, row->originalValues());
+            // A row read from the database gives its values one by one, without keeping them.
+            else appendRow(out, indent, fields, names, [row](std::size_t i) { return row->value(i); });
         }
-        if (group && !openGroup) {
-            out += std::string("\t<") + group + ">\r\n";
-            openGroup = group;
-        }
-        appendRow(out, group ? "\t\t" : "\t", fields, names, row->isDeleted() ? row->originalValues() : row->values());
+        file.flushIfFull();
     }
     if (openGroup) out += std::string("\t</") + openGroup + ">\r\n";
     out += kRowsetDataEnd;
-    return out;
-}
-
-void writeXmlRowset(const std::string& path, const std::vector<FieldInfo>& fields, const std::vector<const Row*>& rows) {
-    std::string text = xmlRowsetText(fields, rows);
-    // "x": never replace an existing file, and learn of one without a race.
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wbx"), &std::fclose);
-    if (!file) {
-        if (errno == EEXIST) raiseRecordsetError(error::fileAlreadyExists, "File " + path);
-        raiseRecordsetError(error::adErrOpeningFile, "File " + path + ": " + std::strerror(errno));
-    }
-    bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
-    if (std::fclose(file.release()) != 0 || !written) {
-        std::remove(path.c_str());
-        raiseRecordsetError(error::adErrOpeningFile, "File " + path + " could not be written completely.");
-    }
+    file.close();
 }
 
 }  // namespace ado

@@ -12,10 +12,8 @@ namespace ado {
 
 struct Row;
 
-// Builds the document; raises adErrFeatureNotAvailable for a field type the format lacks.
-std::string xmlRowsetText(const std::vector<FieldInfo>& fields, const std::vector<const Row*>& rows);
-
-// Writes the document to a new file; raises fileAlreadyExists when the path exists.
+// Writes the document to a new file as its rows are read; raises fileAlreadyExists when the
+// path exists, adErrFeatureNotAvailable for a field type the format lacks (no file is left).
 void writeXmlRowset(const std::string& path, const std::vector<FieldInfo>& fields, const std::vector<const Row*>& rows);
 
 }  // namespace ado

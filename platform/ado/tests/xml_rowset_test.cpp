@@ -184,6 +184,31 @@ TEST_F(XmlRowsetTest, SaveWritesTheFilteredRowsAndNeverReplacesAFile) {
     EXPECT_EQ(back->fields()["amount"].precision(), 10);
 }
 
+// The document is written in pieces as its rows are read; a file of many pieces reads back
+// whole, in order, with the rows that were already accepted and those still pending.
+TEST_F(XmlRowsetTest, ManyRowsGoToTheFileInPiecesAndReadBackWhole) {
+    auto rs = Recordset::create();
+    rs->fields().append("id", adInteger, 4, 0);
+    rs->fields().append("name", adVarWChar, 200, adFldIsNullable | adFldMayBeNull);
+    rs->open();
+    const int rows = 3000;  // about 500 KB of rows
+    for (int i = 1; i <= rows; ++i) {
+        rs->addNew();
+        rs->fields()["id"].setValue(automation::Variant(i));
+        rs->fields()["name"].setValue(automation::Variant(std::string(150, static_cast<char>('a' + i % 26))));
+        rs->update();
+        if (i == rows / 2) rs->updateBatch(adAffectAll);
+    }
+    rs->save(path("many.xml"));
+    EXPECT_GT(std::filesystem::file_size(path("many.xml")), 400000u);
+    auto back = Recordset::create();
+    back->openFile(path("many.xml"));
+    ASSERT_EQ(back->recordCount(), rows);
+    back->moveLast();
+    EXPECT_EQ(back->fields()["id"].value().toInt32(), rows);
+    EXPECT_EQ(back->fields()["name"].value().toString(), std::string(150, static_cast<char>('a' + rows % 26)));
+}
+
 TEST_F(XmlRowsetTest, OpensTheNativeSchemaFileWithFieldsAndNoRows) {
     auto rs = Recordset::create();
     rs->openFile(fixture("VUMO_03_00_02.XML"));
