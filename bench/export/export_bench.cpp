@@ -1,14 +1,17 @@
 // Usage: export_bench [rows]   (1000000 when not given)
 //
-// Makes a SQLite table of mixed columns, reads it into a recordset through the desktop
-// database, and times the engine's exports of that recordset: delimited text, XML rowset and
-// an .xlsx workbook. Beside them, `sqlite3 -csv` writes the same table as CSV in the same run
-// (its time includes reading the table; the exports' times do not: the load is printed on its
-// own line). For each export the process's peak resident size is reset first, so the peak
-// printed is what the recordset and that export held at most.
+// Makes a SQLite table of mixed columns (integer, varchar(40), numeric(12,2), timestamp,
+// varchar(200)), reads it into a recordset through the desktop database, and times the
+// engine's exports of that recordset: delimited text, XML rowset, an .xlsx workbook and a
+// table of the application database. Beside them, in the same run, the sqlite3 shell reads
+// the table and writes it as CSV, and reads that CSV back into a new table; the load plus an
+// export is the engine's side of the same work. Every output's rows are counted. For each
+// export the process's peak resident size is reset first, so the peak printed is what the
+// recordset and that export held at most; the line below it is the export's own memory.
 //
-// Goal: delimited text within a factor of 2 of sqlite3 -csv; memory flat as rows grow (run
-// it with 100000 and 1000000 rows: bench/export/run.sh does).
+// Goal: delimited text within a factor of 2 of sqlite3 -csv; the exports' own memory flat as
+// rows grow (bench/export/run.sh runs 100,000, 1,000,000 and 3,000,000 rows). A sheet holds
+// at most 1,048,575 rows beside its header, so the .xlsx export refuses the largest size.
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
@@ -19,6 +22,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <stdio.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,7 +67,7 @@ void exec(sqlite3* db, const std::string& sql) {
 void makeTable(const std::string& path, long rows) {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
-    exec(db, "create table t (id integer not null, name varchar(40), amount double, placed timestamp, note varchar(60))");
+    exec(db, "create table t (id integer not null, name varchar(40), amount numeric(12,2), placed timestamp, note varchar(200))");
     exec(db, "begin");
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "insert into t values (?, ?, ?, ?, ?)", -1, &insert, nullptr);
@@ -76,7 +80,8 @@ void makeTable(const std::string& path, long rows) {
         std::snprintf(text, sizeof text, "2024-%02ld-%02ld 10:11:%02ld", i % 12 + 1, i % 28 + 1, i % 60);
         sqlite3_bind_text(insert, 4, text, -1, SQLITE_TRANSIENT);
         if (i % 10 == 0) sqlite3_bind_null(insert, 5);
-        else sqlite3_bind_text(insert, 5, i % 3 ? "plain note" : "note, with \"quotes\"", -1, SQLITE_STATIC);
+        else sqlite3_bind_text(insert, 5, i % 3 ? "a plain note of some length, as an order's remark would be written by a clerk"
+                                                : "note, with \"quotes\"", -1, SQLITE_STATIC);
         sqlite3_step(insert);
         sqlite3_reset(insert);
     }
@@ -85,10 +90,39 @@ void makeTable(const std::string& path, long rows) {
     sqlite3_close(db);
 }
 
+// How often the text occurs in what the shell command writes.
+long countInOutput(const std::string& command, const std::string& text) {
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    long count = 0;
+    std::string carry;
+    char buffer[1 << 16];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        carry.append(buffer, n);
+        for (std::size_t at = carry.find(text); at != std::string::npos; at = carry.find(text, at + text.size())) ++count;
+        carry.erase(0, carry.size() >= text.size() ? carry.size() - (text.size() - 1) : 0);
+    }
+    ::pclose(pipe);
+    return count;
+}
+
+long sqliteCount(const std::string& database, const std::string& table) {
+    sqlite3* db = nullptr;
+    sqlite3_open(database.c_str(), &db);
+    sqlite3_stmt* count = nullptr;
+    long rows = -1;
+    if (sqlite3_prepare_v2(db, ("select count(*) from " + table).c_str(), -1, &count, nullptr) == SQLITE_OK &&
+        sqlite3_step(count) == SQLITE_ROW)
+        rows = static_cast<long>(sqlite3_column_int64(count, 0));
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+    return rows;
+}
+
 void report(const char* what, long rows, double seconds, const std::string& file, long peakKb) {
     std::error_code ec;
     const auto size = !file.empty() && fs::exists(file, ec) ? fs::file_size(file, ec) : 0;
-    std::printf("%-36s %8ld rows %8.3f s %10.0f rows/s %8.1f MB file", what, rows, seconds, rows / seconds,
+    std::printf("%-38s %8ld rows %8.3f s %10.0f rows/s %8.1f MB file", what, rows, seconds, rows / seconds,
                 static_cast<double>(size) / 1e6);
     if (peakKb >= 0) std::printf("  peak RSS %7.1f MB", static_cast<double>(peakKb) / 1024);
     std::printf("\n");
@@ -109,6 +143,11 @@ int main(int argc, char** argv) {
         const std::string command = "sqlite3 -csv -header '" + database + "' 'select * from t' > '" + sqliteCsv + "'";
         if (std::system(command.c_str()) != 0) throw std::runtime_error("sqlite3 failed");
     });
+    const std::string shellTable = (folder / "sqlite3_table.db").string();
+    const double shellImport = secondsOf([&] {
+        const std::string command = "sqlite3 '" + shellTable + "' \".import --csv '" + sqliteCsv + "' t\"";
+        if (std::system(command.c_str()) != 0) throw std::runtime_error("sqlite3 .import failed");
+    });
 
     auto engine = zelk::CreateTarnwick();
     auto connection = ado::Connection::create();
@@ -118,25 +157,36 @@ int main(int argc, char** argv) {
     const double load = secondsOf([&] { rst = connection->execute("select * from t"); });
     const long loaded = statusKilobytes("VmRSS:");
 
-    auto exportTo = [&](const char* what, const std::string& name) {
+    // counted: the rows the written file holds.
+    auto exportTo = [&](const char* what, const std::string& name, const std::function<long(const std::string&)>& counted) {
         const std::string path = (folder / name).string();
         resetPeak();
         const long start = statusKilobytes("VmRSS:");
-        const double seconds = secondsOf([&] {
-            if (!engine->SaveRecordsetToFile(rst, path, {})) throw std::runtime_error(std::string(what) + " failed");
-        });
+        bool saved = false;
+        const double seconds = secondsOf([&] { saved = engine->SaveRecordsetToFile(rst, path, {}); });
         const long peak = statusKilobytes("VmHWM:");
-        report(what, rows, seconds, path, peak);
-        std::printf("%-36s %+8.1f MB above the loaded recordset\n", "", static_cast<double>(peak - start) / 1024);
+        if (!saved) {
+            std::printf("%-38s refused (%.3f s)\n", what, seconds);
+        } else {
+            report(what, counted(path), seconds, path, peak);
+        }
+        std::printf("%-38s %+8.1f MB above the loaded recordset\n", "", static_cast<double>(peak - start) / 1024);
+        std::error_code ec;
+        fs::remove(path, ec);
     };
+    auto quoted = [](const std::string& path) { return "'" + path + "'"; };
 
-    std::printf("export of %ld rows (id, name, amount, placed, note)\n", rows);
-    report("sqlite3 -csv (reads the table too)", rows, shell, sqliteCsv, -1);
-    std::printf("%-36s %8ld rows %8.3f s   recordset %.1f MB\n", "recordset load (desktop database)", rows, load,
+    std::printf("export of %ld rows (integer, varchar(40), numeric(12,2), timestamp, varchar(200))\n", rows);
+    report("sqlite3 -csv (reads the table too)", countInOutput("cat " + quoted(sqliteCsv), "\n") - 1, shell, sqliteCsv, -1);
+    report("sqlite3 .import of that CSV", sqliteCount(shellTable, "t"), shellImport, shellTable, -1);
+    std::printf("%-38s %8ld rows %8.3f s   recordset %.1f MB\n", "recordset load (desktop database)", rows, load,
                 static_cast<double>(loaded - before) / 1024);
-    exportTo("delimited text (SaveRecordsetToFile)", "rows.txt");
-    exportTo("XML rowset", "rows.xml");
-    exportTo(".xlsx workbook", "rows.xlsx");
+    exportTo("delimited text (SaveRecordsetToFile)", "rows.txt",
+             [&](const std::string& path) { return countInOutput("cat " + quoted(path), "\r\n") - 1; });
+    exportTo("XML rowset", "rows.xml", [&](const std::string& path) { return countInOutput("cat " + quoted(path), "<z:row"); });
+    exportTo(".xlsx workbook", "rows.xlsx", [&](const std::string& path) {
+        return countInOutput("unzip -p " + quoted(path) + " xl/worksheets/sheet1.xml", "<row ") - 1;
+    });
     {
         resetPeak();
         const long start = statusKilobytes("VmRSS:");
@@ -146,9 +196,9 @@ int main(int argc, char** argv) {
                 throw std::runtime_error(errmsg);
         });
         const long peak = statusKilobytes("VmHWM:");
-        report("table of the application database", rows, seconds, {}, peak);
-        std::printf("%-36s %+8.1f MB above the loaded recordset (the .xlsx export makes one first)\n", "",
-                    static_cast<double>(peak - start) / 1024);
+        report("table of the application database", sqliteCount((folder / "home" / "Zelk.mdb").string(), "bench_copy"),
+               seconds, {}, peak);
+        std::printf("%-38s %+8.1f MB above the loaded recordset\n", "", static_cast<double>(peak - start) / 1024);
     }
 
     rst->close();

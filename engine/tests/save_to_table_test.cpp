@@ -81,7 +81,36 @@ TEST_P(SaveToServerTable, FieldNamesThatAreNoPlainIdentifiers) {
     connection->execute("drop table " + table, nullptr, ado::adExecuteNoRecords);
 }
 
+// The rows go in one transaction: a row that the database refuses half-way leaves none of
+// the rows before it in the table, and the refusal reaches the caller.
+// (SQLite keeps a text of any length in a varchar(5) column: the servers refuse it.)
+class SaveToStrictServerTable : public SaveToServerTable {};
+
+TEST_P(SaveToStrictServerTable, ARefusedRowLeavesNoRowWritten) {
+    TARNWICK_REQUIRE_SOURCE(source, GetParam());
+    auto connection = zelk::test_support::aliasTestDatabase(*engine_, source, "db");
+    const std::string table = zelk::test_support::uniqueName("tw_refused");
+    dropIfThere(*connection, table);
+    auto rst = ado::Recordset::create();
+    rst->fields().append("code", ado::adVarWChar, 5, ado::adFldMayBeNull);
+    rst->open();
+    for (const char* code : {"one", "two", "far too long", "four"}) {
+        rst->addNew();
+        rst->fields().item(std::size_t{0}).setValue(automation::Variant(code));
+        rst->update();
+    }
+    std::string errmsg;
+    EXPECT_THROW(engine_->SaveRecordsetToTable(rst, "[db]." + table, errmsg), automation::EngineError);
+    auto count = connection->execute("select count(*) from " + table);
+    EXPECT_EQ(count->fields().item(std::size_t{0}).value().toInt32(), 0);
+    count->close();
+    connection->execute("drop table " + table, nullptr, ado::adExecuteNoRecords);
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, SaveToServerTable, ::testing::Values(Server::Sqlite, Server::Postgres, Server::MariaDb),
+                         [](const auto& info) { return tarnwick::testing::serverName(info.param); });
+
+INSTANTIATE_TEST_SUITE_P(Databases, SaveToStrictServerTable, ::testing::Values(Server::Postgres, Server::MariaDb),
                          [](const auto& info) { return tarnwick::testing::serverName(info.param); });
 
 TEST_F(SaveToTable, ApplicationDatabaseShowsTheRowsWhenItReturns) {

@@ -1,6 +1,6 @@
 // A recordset saved as a new table of an alias: the table is created from the recordset's
 // fields in the types that the alias's database offers, and the rows are added through the
-// alias's own connection in one batch.
+// alias's own connection in one transaction, straight from the recordset.
 
 #include "export/recordset_export.h"
 
@@ -43,50 +43,73 @@ bool allPlainNames(ado::Recordset& rst) {
 
 // Names are written bare where they can be, so that the database folds them as it folds the
 // names of later statements; a database that refuses one (MariaDB takes REAL for its type)
-// is given every name quoted.
-void createTable(ado::Connection& connection, ado::Recordset& rst, const ProviderTypeList& types,
-                 const std::string& table, DbAlias& alias) {
+// is given every name quoted. Returns the quoting the table was made with.
+ColumnNameQuoting createTable(ado::Connection& connection, ado::Recordset& rst, const ProviderTypeList& types,
+                              const std::string& table, DbAlias& alias) {
     const ColumnNameQuoting quoting = allPlainNames(rst) ? ColumnNameQuoting{} : columnNameQuoting(alias, false);
     try {
         connection.execute(BuildCreateTable(rst, types, table, nullptr, quoting), nullptr, ado::adExecuteNoRecords);
+        return quoting;
     } catch (const automation::EngineError&) {
-        connection.execute(BuildCreateTable(rst, types, table, nullptr, columnNameQuoting(alias, true)), nullptr,
-                           ado::adExecuteNoRecords);
+        const ColumnNameQuoting quoted = columnNameQuoting(alias, true);
+        connection.execute(BuildCreateTable(rst, types, table, nullptr, quoted), nullptr, ado::adExecuteNoRecords);
+        return quoted;
     }
 }
 
-// The index in target of each field of source, by name.
-std::vector<std::size_t> matchingFields(ado::Recordset& source, ado::Recordset& target) {
-    std::vector<std::size_t> indexes;
-    for (auto& field : source.fields()) indexes.push_back(target.fields().item(field.name()).index());
-    return indexes;
+// One INSERT for every row: a marker per field, the columns named as the table was made.
+std::string insertText(ado::Recordset& rst, const std::string& table, const ColumnNameQuoting& quoting) {
+    std::string names, markers;
+    for (auto& field : rst.fields()) {
+        if (!names.empty()) {
+            names += ", ";
+            markers += ", ";
+        }
+        AppendColumnName(names, field.name(), quoting);
+        markers += '?';
+    }
+    return "insert into " + table + " (" + names + ") values (" + markers + ")";
 }
 
-std::shared_ptr<ado::Recordset> openForAdding(const std::shared_ptr<ado::Connection>& connection,
-                                              const std::string& table) {
-    auto target = ado::Recordset::create();
-    target->setCursorLocation(ado::adUseServer);
-    target->setCursorType(ado::adOpenKeyset);
-    target->setLockType(ado::adLockBatchOptimistic);
-    ado::Command open;
-    open.setActiveConnection(connection);
-    open.setCommandText("select * from " + table);
-    open.openInto(target);
-    return target;
+// The INSERT with one parameter per field, typed as the new table's column of its name, so
+// that each value is converted as the table takes it.
+std::shared_ptr<ado::Command> insertCommand(const std::shared_ptr<ado::Connection>& connection, ado::Recordset& rst,
+                           const std::string& table, const ColumnNameQuoting& quoting) {
+    auto insert = ado::Command::create();
+    insert->setActiveConnection(connection);
+    insert->setCommandText(insertText(rst, table, quoting));
+    auto columns = connection->execute("select * from " + table + " where 1=0");
+    for (auto& field : rst.fields()) {
+        auto& column = columns->fields().item(field.name());
+        auto parameter = insert->createParameter(field.name(), column.type(), ado::adParamInput, column.definedSize());
+        parameter->setPrecision(static_cast<std::uint8_t>(column.precision()));
+        parameter->setNumericScale(static_cast<std::uint8_t>(column.numericScale()));
+        insert->parameters().append(std::move(parameter));
+    }
+    CloseRecordset(columns);
+    return insert;
 }
 
-std::int32_t addRows(ado::Recordset& rst, ado::Recordset& target) {
-    const std::vector<std::size_t> targetFields = matchingFields(rst, target);
+// The rows go one after another, straight from the recordset: nothing of them is kept beside
+// it, however many there are.
+std::int32_t insertRows(ado::Recordset& rst, ado::Command& insert) {
     auto& fields = rst.fields();
+    std::vector<automation::Variant> values(fields.count());
     std::int32_t rows = 0;
     for (MoveToFirstRow(rst); !rst.eof(); rst.moveNext()) {
-        target.addNew();
-        for (std::size_t i = 0; i < fields.count(); ++i)
-            target.fields().item(targetFields[i]).setValue(fields.item(i).value());
-        target.update();
+        for (std::size_t i = 0; i < values.size(); ++i) values[i] = fields.item(i).value();
+        insert.execute(nullptr, values, ado::adExecuteNoRecords);
         ++rows;
     }
     return rows;
+}
+
+// Undoes the rows after a failure; the failure itself is what the caller must see.
+void rollbackQuietly(ado::Connection& connection) noexcept {
+    try {
+        connection.rollbackTrans();
+    } catch (...) {
+    }
 }
 
 }  // namespace
@@ -129,23 +152,25 @@ bool RecordsetExport::saveThroughApplicationDatabase(ado::Recordset& rst, const 
     return true;
 }
 
+// All rows are written in one transaction: a failure leaves none of them in the table.
 void RecordsetExport::createAndFill(ado::Recordset& rst, const std::string& table, DbAlias& alias) {
     const auto connection = alias.AdoConnection();
     if (!connection || connection->state() != ado::adStateOpen) RaiseEngineError(49, alias.Name());
     const auto typeRowset = alias.ProviderTypes();
     const ProviderTypeList types = ProviderTypesOf(*typeRowset);
-    createTable(*connection, rst, types, table, alias);
-    std::shared_ptr<ado::Recordset> target;
+    const ColumnNameQuoting quoting = createTable(*connection, rst, types, table, alias);
+    const auto insert = insertCommand(connection, rst, table, quoting);
+    const bool ownTransaction = !connection->inTransaction();
+    if (ownTransaction) connection->beginTrans();
+    std::int32_t rows = 0;
     try {
-        target = openForAdding(connection, table);
-        const std::int32_t rows = addRows(rst, *target);
-        target->updateBatch(ado::adAffectAll);
-        if (alias.Name() == kBuiltInAliasName) engine_.Shared().AppDbLink()->WaitTableReady(table, rows);
+        rows = insertRows(rst, *insert);
+        if (ownTransaction) connection->commitTrans();
     } catch (...) {
-        CloseRecordset(target);
+        if (ownTransaction) rollbackQuietly(*connection);
         throw;
     }
-    CloseRecordset(target);
+    if (alias.Name() == kBuiltInAliasName) engine_.Shared().AppDbLink()->WaitTableReady(table, rows);
 }
 
 void RecordsetExport::dropApplicationTable(const std::string& table) noexcept {

@@ -14,12 +14,12 @@ bool mayHoldNull(const ado::Field& field) {
     return (field.attributes() & (ado::adFldIsNullable | ado::adFldMayBeNull)) != 0;
 }
 
-void appendColumnName(std::string& out, const std::string& name, const ColumnNameQuoting& quoting) {
+}  // namespace
+
+void AppendColumnName(std::string& out, const std::string& name, const ColumnNameQuoting& quoting) {
     if (!quoting.quoteAll && IsPlainIdentifier(name)) out += name;
     else jet::appendQuoted(out, name, quoting.identifierQuote);
 }
-
-}  // namespace
 
 SourceColumn SourceColumnOf(const ado::Field& field) {
     SourceColumn column;
@@ -47,7 +47,7 @@ std::string BuildCreateTable(ado::Recordset& rst, const ProviderTypeList& types,
     for (std::size_t i = 0; i < fields.count(); ++i) {
         const ado::Field& field = fields.item(i);
         if (i) text += ", ";
-        appendColumnName(text, field.name(), quoting);
+        AppendColumnName(text, field.name(), quoting);
         SourceColumn column = SourceColumnOf(field);
         text += " " + ChooseTargetType(types, column);
         const bool notNull = notNullFlags ? i < notNullFlags->size() && (*notNullFlags)[i] == 1 : !mayHoldNull(field);

@@ -31,6 +31,9 @@ SourceColumn SourceColumnOf(const ado::Field& field);
 std::string BuildCreateTable(ado::Recordset& rst, const ProviderTypeList& types, const std::string& name,
                              const std::vector<std::int16_t>* notNullFlags, const ColumnNameQuoting& quoting);
 
+// The column name as the CREATE TABLE text writes it under the quoting.
+void AppendColumnName(std::string& out, const std::string& name, const ColumnNameQuoting& quoting);
+
 // Whether the name can be written bare: letters (any non-ASCII character counts as one),
 // digits and "_", not starting with a digit.
 bool IsPlainIdentifier(const std::string& name);

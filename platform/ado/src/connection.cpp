@@ -137,6 +137,8 @@ void Connection::rollbackTrans() {
     core_->inTransaction = false;
 }
 
+bool Connection::inTransaction() const { return core_->inTransaction; }
+
 const Properties& Connection::properties() const {
     if (!core_->provider) raiseConnectionError(error::adErrObjectClosed);
     return core_->properties;

@@ -60,6 +60,8 @@ public:
     std::int32_t beginTrans();
     void commitTrans();
     void rollbackTrans();
+    // Whether beginTrans started a transaction that is still open.
+    bool inTransaction() const;
 
     const Properties& properties() const;
     std::string defaultDatabase() const;
