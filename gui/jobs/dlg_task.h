@@ -86,7 +86,7 @@ private:
     void DelTaskCmd_Click();
     // The asking-time box read by the pattern: the moment, or the parse's error text.
     std::optional<double> readAskingTime(std::string& failure) const;
-    bool isLaterThanNow(double askTime) const;
+    bool askingTimeAccepted(const std::string& status, double askTime);
     void enableViewLog();
     void showMessage(const std::string& text, bool captioned = false);
 

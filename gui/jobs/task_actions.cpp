@@ -64,9 +64,12 @@ std::optional<double> DlgTask::readAskingTime(std::string& failure) const {
     return moment;
 }
 
-// Later than the schedule's present moment, to the second.
-bool DlgTask::isLaterThanNow(double askTime) const {
-    return secondsFrom(main().taskClockNow(), askTime) > 0;
+// A waiting task's time must lie after the schedule's present moment, to the second; other
+// statuses take any time.
+bool DlgTask::askingTimeAccepted(const std::string& status, double askTime) {
+    if (status != kWaiting || secondsFrom(main().taskClockNow(), askTime) > 0) return true;
+    showMessage(kMustBeLater, true);
+    return false;
 }
 
 // A log file name of blanks is no name: the task would run without a log.
@@ -108,10 +111,7 @@ bool DlgTask::SubmitTask() {
     }
     const std::string status = text(*StatusCombo_);
     const std::string logFileName = text(*LogFileText_);
-    if (status == kWaiting && !isLaterThanNow(askTime)) {
-        showMessage(kMustBeLater, true);
-        return false;
-    }
+    if (!askingTimeAccepted(status, askTime)) return false;
     try {
         store().insertTask(job, logFileName, status, askTime);
         AddListViewRow(*TaskView_, {job, status});
@@ -135,10 +135,7 @@ bool DlgTask::UpdateTask() {
     if (!CheckEntries(askTime)) return false;
     const std::string status = text(*StatusCombo_);
     const std::string logFileName = text(*LogFileText_);
-    if (status == kWaiting && !isLaterThanNow(askTime)) {
-        showMessage(kMustBeLater, true);
-        return false;
-    }
+    if (!askingTimeAccepted(status, askTime)) return false;
     try {
         if (logFileName != task_.logFileName || status != task_.status || secondsFrom(task_.askTime, askTime) != 0) {
             // a row deleted elsewhere is no success
