@@ -103,11 +103,9 @@ bool DlgTask::SubmitTask() {
     double askTime = 0;
     if (!CheckEntries(askTime)) return false;
     const std::string job = text(*JobNameCombo_);
-    for (int row = 0; row < TaskView_->topLevelItemCount(); ++row) {
-        if (automation::equalsNoCase(TaskView_->topLevelItem(row)->text(0).toStdString(), job)) {
-            showMessage("This job is submitted already.", true);
-            return false;
-        }
+    if (taskEntry(job)) {
+        showMessage("This job is submitted already.", true);
+        return false;
     }
     const std::string status = text(*StatusCombo_);
     const std::string logFileName = text(*LogFileText_);
