@@ -11,6 +11,7 @@
 
 #include "common/app_db_statements.h"
 #include "common/date_time_patterns.h"
+#include "common/testing/recording_program.h"
 #include "common/testing/scripted_file_chooser.h"
 
 #include "automation/vb_date.h"
@@ -434,6 +435,10 @@ TEST_F(DlgTaskTest, ATaskSubmittedHereRunsAtItsTimeAndShowsDoneAfterRefresh) {
     EXPECT_EQ(box(w, "RunTimeText").text(), shown(now));
     EXPECT_EQ(box(w, "TimeUsedText").text(), "0");
     EXPECT_TRUE(button(w, "ReadLogCmd").isEnabled());
+    RecordingProgram editor;
+    const ScopedEnvironment visual("VISUAL", editor.path());
+    press(w, "ReadLogCmd");
+    EXPECT_EQ(editor.waitForArguments(), QStringList({QString::fromStdString(log)}));
 
     // waiting again: the run's figures leave the boxes, not the row
     pick(combo(w, "StatusCombo"), "WAITING");
