@@ -81,22 +81,23 @@ TEST_P(SaveToServerTable, FieldNamesThatAreNoPlainIdentifiers) {
     connection->execute("drop table " + table, nullptr, ado::adExecuteNoRecords);
 }
 
-// The rows go in one transaction: a row that the database refuses half-way leaves none of
-// the rows before it in the table, and the refusal reaches the caller.
-// (SQLite keeps a text of any length in a varchar(5) column: the servers refuse it.)
-class SaveToStrictServerTable : public SaveToServerTable {};
+// The rows go in one transaction: a row that the database refuses half-way (a Null in a
+// field that may not hold one becomes a NOT NULL column) leaves none of the rows before it in
+// the table, and the refusal reaches the caller.
+class SaveToAtomicServerTable : public SaveToServerTable {};
 
-TEST_P(SaveToStrictServerTable, ARefusedRowLeavesNoRowWritten) {
+TEST_P(SaveToAtomicServerTable, ARefusedRowLeavesNoRowWritten) {
     TARNWICK_REQUIRE_SOURCE(source, GetParam());
     auto connection = zelk::test_support::aliasTestDatabase(*engine_, source, "db");
     const std::string table = zelk::test_support::uniqueName("tw_refused");
     dropIfThere(*connection, table);
     auto rst = ado::Recordset::create();
-    rst->fields().append("code", ado::adVarWChar, 5, ado::adFldMayBeNull);
+    rst->fields().append("code", ado::adVarWChar, 20, 0);
     rst->open();
-    for (const char* code : {"one", "two", "far too long", "four"}) {
+    for (const auto& code : {automation::Variant("one"), automation::Variant("two"), automation::Variant::null(),
+                             automation::Variant("four")}) {
         rst->addNew();
-        rst->fields().item(std::size_t{0}).setValue(automation::Variant(code));
+        rst->fields().item(std::size_t{0}).setValue(code);
         rst->update();
     }
     std::string errmsg;
@@ -110,7 +111,7 @@ TEST_P(SaveToStrictServerTable, ARefusedRowLeavesNoRowWritten) {
 INSTANTIATE_TEST_SUITE_P(Databases, SaveToServerTable, ::testing::Values(Server::Sqlite, Server::Postgres, Server::MariaDb),
                          [](const auto& info) { return tarnwick::testing::serverName(info.param); });
 
-INSTANTIATE_TEST_SUITE_P(Databases, SaveToStrictServerTable, ::testing::Values(Server::Postgres, Server::MariaDb),
+INSTANTIATE_TEST_SUITE_P(Databases, SaveToAtomicServerTable, ::testing::Values(Server::Sqlite, Server::Postgres, Server::MariaDb),
                          [](const auto& info) { return tarnwick::testing::serverName(info.param); });
 
 TEST_F(SaveToTable, ApplicationDatabaseShowsTheRowsWhenItReturns) {
