@@ -131,6 +131,10 @@ void TempTable::sendBatch() {
     }
 }
 
+void TempTable::Flush() {
+    if (status_ == Status::Collecting && !pending_.empty()) sendBatch();
+}
+
 void TempTable::Dump() {
     if (status_ != Status::Collecting) return;
     if (!pending_.empty()) sendBatch();
@@ -150,6 +154,35 @@ bool TempTable::Clear() {
     if (!tableName_.empty()) engine_.Shared().AppDbConnection()->execute("drop table " + DesktopIdentifier(tableName_));
     tableName_.clear();
     return true;
+}
+
+ScratchWriteGroup::~ScratchWriteGroup() { Abandon(); }
+
+void ScratchWriteGroup::Begin() {
+    if (open_) return;
+    engine_.Shared().AppDbConnection()->beginTrans();
+    open_ = true;
+    rows_ = 0;
+}
+
+void ScratchWriteGroup::RowTaken() {
+    if (++rows_ >= kRowsPerGroup) Commit();
+}
+
+void ScratchWriteGroup::Commit() {
+    if (!open_) return;
+    open_ = false;
+    engine_.Shared().AppDbConnection()->commitTrans();
+}
+
+void ScratchWriteGroup::Abandon() noexcept {
+    if (!open_) return;
+    open_ = false;
+    try {
+        engine_.Shared().AppDbConnection()->rollbackTrans();
+    } catch (...) {
+        // The connection ends the transaction when it closes; the tables go with the run.
+    }
 }
 
 std::string TempTable::GetTableName() const { return tableName_.empty() ? std::string() : ClassTableReference(tableName_); }
