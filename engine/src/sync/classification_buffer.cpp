@@ -27,6 +27,10 @@ std::int64_t tableRows(EngineServices& engine, const std::string& tableName) {
     return engine.SQLReadOne(count).toInt64();
 }
 
+void runOnAppDb(EngineServices& engine, const std::string& statement) {
+    engine.Shared().AppDbConnection()->execute(statement, nullptr, ado::adExecuteNoRecords);
+}
+
 }  // namespace
 
 std::shared_ptr<ado::Recordset> NewRecordsetLike(const std::vector<ado::FieldInfo>& fields,
@@ -158,9 +162,11 @@ bool TempTable::Clear() {
 
 ScratchWriteGroup::~ScratchWriteGroup() { Abandon(); }
 
+// A deferred transaction: it locks only the application database's own file when its first
+// batch writes there, never a file that a side's reference has attached to the connection.
 void ScratchWriteGroup::Begin() {
     if (open_) return;
-    engine_.Shared().AppDbConnection()->beginTrans();
+    runOnAppDb(engine_, "BEGIN");
     open_ = true;
     rows_ = 0;
 }
@@ -172,14 +178,14 @@ void ScratchWriteGroup::RowTaken() {
 void ScratchWriteGroup::Commit() {
     if (!open_) return;
     open_ = false;
-    engine_.Shared().AppDbConnection()->commitTrans();
+    runOnAppDb(engine_, "COMMIT");
 }
 
 void ScratchWriteGroup::Abandon() noexcept {
     if (!open_) return;
     open_ = false;
     try {
-        engine_.Shared().AppDbConnection()->rollbackTrans();
+        runOnAppDb(engine_, "ROLLBACK");
     } catch (...) {
         // The connection ends the transaction when it closes; the tables go with the run.
     }
