@@ -177,8 +177,14 @@ void ScratchWriteGroup::RowTaken() {
 
 void ScratchWriteGroup::Commit() {
     if (!open_) return;
+    try {
+        runOnAppDb(engine_, "COMMIT");
+    } catch (...) {
+        // A transaction left open would keep later reads of the connection on old data.
+        Abandon();
+        throw;
+    }
     open_ = false;
-    runOnAppDb(engine_, "COMMIT");
 }
 
 void ScratchWriteGroup::Abandon() noexcept {
