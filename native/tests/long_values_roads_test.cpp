@@ -1,0 +1,202 @@
+// Rows with long values (long texts, long binary values, up to a megabyte) go by the bulk
+// roads into PostgreSQL and MariaDB: read a row at a time, written in row sets by COPY, one
+// INSERT of many rows or parameter arrays. The chosen-data transfer writes by the same roads.
+// Whatever the road, every value arrives whole and a refused row is the only one refused.
+
+#include <gtest/gtest.h>
+
+#include "transfer_roads.h"
+#include "transfer_test_support.h"
+#include "vumo/vumo.h"
+
+namespace vumo::testing {
+namespace {
+
+struct LongRoadCase {
+    Server server;
+    Road road;
+    const char* name;
+};
+
+void PrintTo(const LongRoadCase& c, std::ostream* out) { *out << c.name; }
+std::string longRoadCaseName(const ::testing::TestParamInfo<LongRoadCase>& info) { return info.param.name; }
+
+int64_t allRows(const RoadUse& use) { return use.copied + use.multiRow + use.parameterArrays + use.setUpdated; }
+
+// A text of about a megabyte with non-ASCII characters and every character COPY escapes.
+std::string megabyteText() {
+    std::string text;
+    while (text.size() < (1u << 20)) text += "Grüße\t東京\\N\\x41 – \r\nend ";
+    return text;
+}
+
+// Row 1 of the fixture holds long values of 70,000 characters and 40,000 bytes already; rows
+// 700 and 1000 get a megabyte each (700 a text and random bytes, 1000 random bytes alone).
+::testing::AssertionResult createLongFixture(int32_t conn, const TransferDialect& dialect, const std::string& table,
+                                             int rows) {
+    ::testing::AssertionResult created = createFixture(conn, dialect, table, rows, true);
+    if (!created) return created;
+    created = executeSql(conn, "UPDATE " + table + " SET note = " + sqlText(megabyteText()) +
+                                   ", picture = randomblob(1048576) WHERE id = 700");
+    if (!created) return created;
+    return executeSql(conn, "UPDATE " + table + " SET picture = randomblob(1048577) WHERE id = 1000");
+}
+
+class LongValuesRoad : public ::testing::TestWithParam<LongRoadCase>, public TransferFixture {
+protected:
+    void SetUp() override {
+        useFreshFiles();
+        OPEN_SIDE(source_, Server::Sqlite);
+        OPEN_SIDE(target_, GetParam().server);
+        openOnly(GetParam().road);
+    }
+    void TearDown() override {
+        roadSettings() = RoadSettings{};
+        closeFiles();
+    }
+
+    Side source_, target_;
+};
+
+TEST_P(LongValuesRoad, EveryValueArrivesWholeByTheRoad) {
+    const std::string from = source_.table("long_src"), to = target_.table("long_dst");
+    ASSERT_TRUE(createLongFixture(source_.conn(), source_.dialect, from, 1203));
+    ASSERT_TRUE(createEmptyFixture(target_.conn(), target_.dialect, to));
+    const std::string columns = allColumnList();
+    int32_t ok = -1, bad = -1;
+    const int32_t result = TransferData(insertStatement(to, columns).c_str(), target_.conn(),
+                                        ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &ok, &bad);
+    ASSERT_EQ(result, 1203) << lastSqlError(target_.conn());
+    EXPECT_EQ(ok, 1203);
+    EXPECT_EQ(bad, 0) << lastSqlError(target_.conn());
+    EXPECT_EQ(rowsBy(GetParam().road, lastRoadUse()), 1203) << "every row by the case's road";
+    EXPECT_TRUE(sameRows(source_.conn(), "SELECT " + columns + " FROM " + from + " ORDER BY id", target_.conn(),
+                         "SELECT " + columns + " FROM " + to + " ORDER BY id", columns));
+}
+
+// The destination holds key 1250 already, in the middle of the third row set: that row alone
+// is refused, logged and listed as bad; every other is written once and listed as written.
+TEST_P(LongValuesRoad, ADuplicateKeyInTheMiddleIsTheOnlyBadRow) {
+    const std::string from = source_.table("long_dup_src"), to = target_.table("long_dup_dst");
+    ASSERT_TRUE(createFixture(source_.conn(), source_.dialect, from, 2500, true));
+    ASSERT_TRUE(executeSql(source_.conn(), "UPDATE " + from + " SET note = 'long ' || id, picture = X'0102' WHERE id > 4"));
+    ASSERT_TRUE(createEmptyFixture(target_.conn(), target_.dialect, to));
+    ASSERT_TRUE(executeSql(target_.conn(), "INSERT INTO " + to + " (id, name) VALUES (1250, 'taken')"));
+    ASSERT_EQ(OpenLogFile(path("dup.log").c_str()), 0);
+    ASSERT_EQ(SetLogFields("id, note"), 0);
+    ASSERT_EQ(OpenBadRecordFile(path("bad.xml").c_str(), "id, note"), 0);
+    ASSERT_EQ(OpenOkRecordFile(path("ok.xml").c_str(), "id"), 0);
+
+    const std::string columns = allColumnList();
+    int32_t ok = -1, bad = -1;
+    const int32_t result = TransferData(insertStatement(to, columns).c_str(), target_.conn(),
+                                        ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &ok, &bad);
+    ASSERT_EQ(result, 2500) << lastSqlError(target_.conn());
+    closeFiles();
+    EXPECT_EQ(ok, 2499);
+    EXPECT_EQ(bad, 1);
+    EXPECT_EQ(allRows(lastRoadUse()), 2499);
+    EXPECT_GE(rowsBy(GetParam().road, lastRoadUse()), 1500) << "the row sets without the bad row keep to the road";
+    const Rows ids = readRows(target_.conn(), "SELECT id, name FROM " + to + " ORDER BY id");
+    ASSERT_EQ(ids.size(), 2500u) << "each key once";
+    EXPECT_EQ(ids[1249][1], std::optional<std::string>("taken"));
+    const std::string log = fileText(path("dup.log"));
+    EXPECT_EQ(occurrences(log, "\r\n"), 1u) << log;
+    EXPECT_EQ(log.find("1250, long 1250"), 0u) << log;
+    EXPECT_EQ(occurrences(fileText(path("bad.xml")), "<z:row "), 1u);
+    EXPECT_EQ(occurrences(fileText(path("bad.xml")), "id='1250' note='long 1250'"), 1u) << fileText(path("bad.xml"));
+    EXPECT_EQ(occurrences(fileText(path("ok.xml")), "<z:row "), 2499u);
+    EXPECT_EQ(occurrences(fileText(path("ok.xml")), "id='1250'"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, LongValuesRoad,
+                         ::testing::Values(LongRoadCase{Server::Postgres, Road::Copy, "CopyIntoPostgreSQL"},
+                                           LongRoadCase{Server::Postgres, Road::MultiRow, "MultiRowIntoPostgreSQL"},
+                                           LongRoadCase{Server::Postgres, Road::ParameterArrays, "ArraysIntoPostgreSQL"},
+                                           LongRoadCase{Server::MariaDb, Road::ParameterArrays, "ArraysIntoMariaDB"}),
+                         longRoadCaseName);
+
+// The chosen-data transfer with every road open: the control rows pick every source row but
+// a few (and a key with no source row), the destination holds one of the picked keys already.
+class ChosenRowsInSets : public ::testing::TestWithParam<DriverCase>, public TransferFixture {
+protected:
+    void SetUp() override {
+        useFreshFiles();
+        OPEN_SIDE(source_, Server::Sqlite);
+        OPEN_SIDE(target_, GetParam().server);
+        from_ = source_.table("chosen_src");
+        to_ = target_.table("chosen_dst");
+        keys_ = source_.table("chosen_keys");
+        ASSERT_TRUE(createLongFixture(source_.conn(), source_.dialect, from_, 1203));
+        ASSERT_TRUE(createEmptyFixture(target_.conn(), target_.dialect, to_));
+        ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + keys_ + " (k INTEGER)"));
+        ASSERT_TRUE(executeSql(source_.conn(), "INSERT INTO " + keys_ + " SELECT id FROM " + from_ +
+                                                   " WHERE id % 100 <> 7 UNION ALL SELECT 99999"));
+    }
+    void TearDown() override { closeFiles(); }
+
+    int32_t chosen(const std::string& write, const std::string& read, int32_t& ok, int32_t& bad) {
+        return TransferChosenData(write.c_str(), target_.conn(), read.c_str(), source_.conn(),
+                                  ("SELECT k FROM " + keys_ + " ORDER BY k").c_str(), source_.conn(), &ok, &bad);
+    }
+
+    Side source_, target_;
+    std::string from_, to_, keys_;
+};
+
+TEST_P(ChosenRowsInSets, PickedRowsArriveInSetsAndATakenKeyIsTheOnlyBadRow) {
+    ASSERT_TRUE(executeSql(target_.conn(), "INSERT INTO " + to_ + " (id, name) VALUES (650, 'taken')"));
+    ASSERT_EQ(OpenLogFile(path("chosen.log").c_str()), 0);
+    ASSERT_EQ(SetLogFields("id"), 0);
+    ASSERT_EQ(OpenBadRecordFile(path("bad.xml").c_str(), "id"), 0);
+    ASSERT_EQ(OpenOkRecordFile(path("ok.xml").c_str(), "id"), 0);
+    const std::string columns = allColumnList();
+    int32_t ok = -1, bad = -1;
+    const int32_t handled =
+        chosen(insertStatement(to_, columns), "SELECT " + columns + " FROM " + from_ + " WHERE id = ?", ok, bad);
+    ASSERT_EQ(handled, 1191) << lastSqlError(target_.conn());
+    closeFiles();
+    EXPECT_EQ(ok, 1190);
+    EXPECT_EQ(bad, 1);
+    const RoadUse use = lastRoadUse();
+    EXPECT_EQ(allRows(use), 1190);
+    EXPECT_GE(use.copied + use.multiRow, GetParam().server == Server::MariaDb ? 0 : 690) << "rows go in sets";
+    EXPECT_GE(use.copied + use.multiRow + use.parameterArrays, 1190);
+    EXPECT_EQ(occurrences(fileText(path("chosen.log")), "\r\n"), 1u);
+    EXPECT_EQ(fileText(path("chosen.log")).find("650"), 0u);
+    EXPECT_EQ(occurrences(fileText(path("bad.xml")), "<z:row "), 1u);
+    EXPECT_EQ(occurrences(fileText(path("bad.xml")), "id='650'"), 1u);
+    EXPECT_EQ(occurrences(fileText(path("ok.xml")), "<z:row "), 1190u);
+    EXPECT_TRUE(sameRows(source_.conn(),
+                         "SELECT " + columns + " FROM " + from_ + " WHERE id % 100 <> 7 AND id <> 650 ORDER BY id",
+                         target_.conn(), "SELECT " + columns + " FROM " + to_ + " WHERE id <> 650 ORDER BY id", columns));
+}
+
+// The synchronisation's form: an UPDATE of the non-key columns by key, the source listing the
+// key last.
+TEST_P(ChosenRowsInSets, AnUpdateByKeyGoesInSets) {
+    int32_t ok = -1, bad = -1;
+    ASSERT_EQ(TransferData(insertStatement(to_, "id").c_str(), target_.conn(), ("SELECT id FROM " + from_).c_str(),
+                           source_.conn(), &ok, &bad),
+              1203)
+        << lastSqlError(target_.conn());
+    const std::string update = "UPDATE " + to_ + " SET name = ?, note = ?, picture = ? WHERE id = ?";
+    const int32_t handled = chosen(update, "SELECT name, note, picture, id FROM " + from_ + " WHERE id = ?", ok, bad);
+    ASSERT_EQ(handled, 1191) << lastSqlError(target_.conn());
+    EXPECT_EQ(ok, 1191);
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(allRows(lastRoadUse()), 1191);
+    if (GetParam().server != Server::Sqlite) {
+        EXPECT_EQ(lastRoadUse().setUpdated, 1191) << "one joined update per set";
+    }
+    EXPECT_TRUE(sameRows(source_.conn(), "SELECT id, name, note, picture FROM " + from_ + " WHERE id % 100 <> 7 ORDER BY id",
+                         target_.conn(), "SELECT id, name, note, picture FROM " + to_ + " WHERE id % 100 <> 7 ORDER BY id",
+                         "id, name, note, picture"));
+    EXPECT_EQ(readRows(target_.conn(), "SELECT id FROM " + to_ + " WHERE id % 100 = 7 AND name IS NULL").size(), 12u)
+        << "rows not picked stay as they were";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ChosenRowsInSets, ::testing::ValuesIn(allDrivers()), driverCaseName);
+
+}  // namespace
+}  // namespace vumo::testing
