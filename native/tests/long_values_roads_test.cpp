@@ -12,17 +12,6 @@
 namespace vumo::testing {
 namespace {
 
-struct LongRoadCase {
-    Server server;
-    Road road;
-    const char* name;
-};
-
-void PrintTo(const LongRoadCase& c, std::ostream* out) { *out << c.name; }
-std::string longRoadCaseName(const ::testing::TestParamInfo<LongRoadCase>& info) { return info.param.name; }
-
-int64_t allRows(const RoadUse& use) { return use.copied + use.multiRow + use.parameterArrays + use.setUpdated; }
-
 // A text of about a megabyte with non-ASCII characters and every character COPY escapes.
 std::string megabyteText() {
     std::string text;
@@ -42,79 +31,29 @@ std::string megabyteText() {
     return executeSql(conn, "UPDATE " + table + " SET picture = randomblob(1048577) WHERE id = 1000");
 }
 
-class LongValuesRoad : public ::testing::TestWithParam<LongRoadCase>, public TransferFixture {
-protected:
-    void SetUp() override {
-        useFreshFiles();
-        OPEN_SIDE(source_, Server::Sqlite);
-        OPEN_SIDE(target_, GetParam().server);
-        openOnly(GetParam().road);
-    }
-    void TearDown() override {
-        roadSettings() = RoadSettings{};
-        closeFiles();
-    }
-
-    Side source_, target_;
-};
+// The roads of TransferRoad, into PostgreSQL and MariaDB, with long values.
+class LongValuesRoad : public TransferRoad {};
 
 TEST_P(LongValuesRoad, EveryValueArrivesWholeByTheRoad) {
     const std::string from = source_.table("long_src"), to = target_.table("long_dst");
     ASSERT_TRUE(createLongFixture(source_.conn(), source_.dialect, from, 1203));
     ASSERT_TRUE(createEmptyFixture(target_.conn(), target_.dialect, to));
-    const std::string columns = allColumnList();
-    int32_t ok = -1, bad = -1;
-    const int32_t result = TransferData(insertStatement(to, columns).c_str(), target_.conn(),
-                                        ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &ok, &bad);
-    ASSERT_EQ(result, 1203) << lastSqlError(target_.conn());
-    EXPECT_EQ(ok, 1203);
-    EXPECT_EQ(bad, 0) << lastSqlError(target_.conn());
+    const Moved moved = transfer(to, from, allColumnList());
+    ASSERT_EQ(moved.result, 1203) << lastSqlError(target_.conn());
+    EXPECT_EQ(moved.ok, 1203);
+    EXPECT_EQ(moved.bad, 0) << lastSqlError(target_.conn());
     EXPECT_EQ(rowsBy(GetParam().road, lastRoadUse()), 1203) << "every row by the case's road";
-    EXPECT_TRUE(sameRows(source_.conn(), "SELECT " + columns + " FROM " + from + " ORDER BY id", target_.conn(),
-                         "SELECT " + columns + " FROM " + to + " ORDER BY id", columns));
+    EXPECT_TRUE(sameTables(from, to, allColumnList()));
 }
 
-// The destination holds key 1250 already, in the middle of the third row set: that row alone
-// is refused, logged and listed as bad; every other is written once and listed as written.
-TEST_P(LongValuesRoad, ADuplicateKeyInTheMiddleIsTheOnlyBadRow) {
-    const std::string from = source_.table("long_dup_src"), to = target_.table("long_dup_dst");
-    ASSERT_TRUE(createFixture(source_.conn(), source_.dialect, from, 2500, true));
-    ASSERT_TRUE(executeSql(source_.conn(), "UPDATE " + from + " SET note = 'long ' || id, picture = X'0102' WHERE id > 4"));
-    ASSERT_TRUE(createEmptyFixture(target_.conn(), target_.dialect, to));
-    ASSERT_TRUE(executeSql(target_.conn(), "INSERT INTO " + to + " (id, name) VALUES (1250, 'taken')"));
-    ASSERT_EQ(OpenLogFile(path("dup.log").c_str()), 0);
-    ASSERT_EQ(SetLogFields("id, note"), 0);
-    ASSERT_EQ(OpenBadRecordFile(path("bad.xml").c_str(), "id, note"), 0);
-    ASSERT_EQ(OpenOkRecordFile(path("ok.xml").c_str(), "id"), 0);
-
-    const std::string columns = allColumnList();
-    int32_t ok = -1, bad = -1;
-    const int32_t result = TransferData(insertStatement(to, columns).c_str(), target_.conn(),
-                                        ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &ok, &bad);
-    ASSERT_EQ(result, 2500) << lastSqlError(target_.conn());
-    closeFiles();
-    EXPECT_EQ(ok, 2499);
-    EXPECT_EQ(bad, 1);
-    EXPECT_EQ(allRows(lastRoadUse()), 2499);
-    EXPECT_GE(rowsBy(GetParam().road, lastRoadUse()), 1500) << "the row sets without the bad row keep to the road";
-    const Rows ids = readRows(target_.conn(), "SELECT id, name FROM " + to + " ORDER BY id");
-    ASSERT_EQ(ids.size(), 2500u) << "each key once";
-    EXPECT_EQ(ids[1249][1], std::optional<std::string>("taken"));
-    const std::string log = fileText(path("dup.log"));
-    EXPECT_EQ(occurrences(log, "\r\n"), 1u) << log;
-    EXPECT_EQ(log.find("1250, long 1250"), 0u) << log;
-    EXPECT_EQ(occurrences(fileText(path("bad.xml")), "<z:row "), 1u);
-    EXPECT_EQ(occurrences(fileText(path("bad.xml")), "id='1250' note='long 1250'"), 1u) << fileText(path("bad.xml"));
-    EXPECT_EQ(occurrences(fileText(path("ok.xml")), "<z:row "), 2499u);
-    EXPECT_EQ(occurrences(fileText(path("ok.xml")), "id='1250'"), 0u);
-}
+TEST_P(LongValuesRoad, ADuplicateKeyInTheMiddleIsTheOnlyBadRow) { expectTheTakenKeyAloneRefused(true); }
 
 INSTANTIATE_TEST_SUITE_P(Roads, LongValuesRoad,
-                         ::testing::Values(LongRoadCase{Server::Postgres, Road::Copy, "CopyIntoPostgreSQL"},
-                                           LongRoadCase{Server::Postgres, Road::MultiRow, "MultiRowIntoPostgreSQL"},
-                                           LongRoadCase{Server::Postgres, Road::ParameterArrays, "ArraysIntoPostgreSQL"},
-                                           LongRoadCase{Server::MariaDb, Road::ParameterArrays, "ArraysIntoMariaDB"}),
-                         longRoadCaseName);
+                         ::testing::Values(RoadCase{Server::Postgres, Road::Copy, "CopyIntoPostgreSQL"},
+                                           RoadCase{Server::Postgres, Road::MultiRow, "MultiRowIntoPostgreSQL"},
+                                           RoadCase{Server::Postgres, Road::ParameterArrays, "ArraysIntoPostgreSQL"},
+                                           RoadCase{Server::MariaDb, Road::ParameterArrays, "ArraysIntoMariaDB"}),
+                         roadCaseName);
 
 // The chosen-data transfer with every road open: the control rows pick every source row but
 // a few (and a key with no source row), the destination holds one of the picked keys already.
