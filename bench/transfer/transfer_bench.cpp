@@ -39,10 +39,10 @@ const char* const kInsert = " (id, name, amount, stamp, note) VALUES (?, ?, ?, ?
 const char* const kLongColumns = "id, name, amount, stamp, note, body, data";
 const char* const kLongInsert = " (id, name, amount, stamp, note, body, data) VALUES (?, ?, ?, ?, ?, ?, ?)";
 
-std::string tableDefinition(const char* stampType, bool longColumns = false) {
-    const std::string binary = std::string(stampType) == "TIMESTAMP" ? "BYTEA" : "LONGBLOB";
+// binaryType: the long binary column's type, when the table has the long columns.
+std::string tableDefinition(const char* stampType, const char* binaryType = nullptr) {
     return std::string(" (id INTEGER PRIMARY KEY, name VARCHAR(40), amount NUMERIC(12,2), stamp ") + stampType +
-           ", note VARCHAR(200)" + (longColumns ? ", body TEXT, data " + binary : "") + ")";
+           ", note VARCHAR(200)" + (binaryType ? std::string(", body TEXT, data ") + binaryType : "") + ")";
 }
 
 // One database as the benchmark reaches it.
@@ -53,6 +53,7 @@ struct Database {
     std::string nativeWhole;  // ... through a data source whose driver holds whole results
     const char* stampType;
     const char* charLength;   // the function that counts a text's characters
+    const char* binaryType = "BLOB";  // of long binary values
 };
 
 // Counts and sums of a table, to tell that a road moved the same rows.
@@ -95,7 +96,7 @@ void execute(const Database& database, const std::string& sql, bool mayFail = fa
 
 void freshTable(const Database& database, const std::string& table, bool longColumns = false) {
     execute(database, "DROP TABLE " + table, true);
-    execute(database, "CREATE TABLE " + table + tableDefinition(database.stampType, longColumns));
+    execute(database, "CREATE TABLE " + table + tableDefinition(database.stampType, longColumns ? database.binaryType : nullptr));
 }
 
 int32_t open(const std::string& text) {
@@ -249,7 +250,8 @@ int main(int argc, char** argv) {
                                     "TIMESTAMP", "length"};
         const Database pg{"PostgreSQL", "DSN=" + servers.pgDsn + pgLogOn,
                           "dsn=" + servers.pgDsn + pgLogOn,
-                          "dsn=" + env("TARNWICK_TEST_PG_WHOLE_RESULTS_DSN") + pgLogOn, "TIMESTAMP", "char_length"};
+                          "dsn=" + env("TARNWICK_TEST_PG_WHOLE_RESULTS_DSN") + pgLogOn, "TIMESTAMP", "char_length",
+                          "BYTEA"};
         const Database maria{"MariaDB", "DSN=" + env("TARNWICK_TEST_MARIADB_DSN") + mariaLogOn,
                              "dsn=" + env("TARNWICK_TEST_MARIADB_DSN") + mariaLogOn, "", "DATETIME", "char_length"};
 
@@ -331,7 +333,8 @@ int main(int argc, char** argv) {
             };
             if (std::system("command -v pgloader > /dev/null") == 0) {
                 Road loader = tool("pgloader (SQLite file to PostgreSQL)",
-                                   "pgloader --quiet --root-dir '" + servers.folder + "/pgloader' 'sqlite://" + longFile +
+                                   "pgloader --quiet --with 'batch rows = 1000' --with 'prefetch rows = 1000' --root-dir '" +
+                                       servers.folder + "/pgloader' 'sqlite://" + longFile +
                                        "' 'pgsql://" + servers.pgUser + ":" + servers.pgPassword + "@127.0.0.1:" +
                                        servers.pgPort + "/" + servers.pgDatabase + "' > /dev/null",
                                    "bench_long", longRows);

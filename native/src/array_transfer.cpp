@@ -36,7 +36,8 @@ int32_t gatheredTransfer(const TransferRequest& request, QueryObject& source, st
     source.setRowArrayMode(1, status.data(), &fetched);
     GatheredRows gathered(columns, request.reader.dataTypes(), kTransferBatchRows);
     BulkWriter bulk(request, std::move(destination), std::move(parameters), columns, gathered.shape(),
-                    kTransferBatchRows, !counted || *counted > 1, readsOnDestination(request.reader, request.writer));
+                    kTransferBatchRows, !counted || *counted > kTransferBatchRows,
+                    readsOnDestination(request.reader, request.writer));
 
     progress.start();
     writeRecordHeaders(columns);
@@ -46,9 +47,9 @@ int32_t gatheredTransfer(const TransferRequest& request, QueryObject& source, st
         if (source.fetch() == SQL_NO_DATA) break;
         gathered.addCurrentRow(source);
         progress.advance(++total);
-        while (gathered.full()) bulk.sink().add(gathered.moveInto(bulk.sink().nextBuffers()));
+        gathered.sendTo(bulk.sink());
     }
-    while (gathered.rows() > 0) bulk.sink().add(gathered.moveInto(bulk.sink().nextBuffers()));
+    gathered.sendTo(bulk.sink(), true);
     bulk.finish();
     writeRecordFooters();
     progress.finish();

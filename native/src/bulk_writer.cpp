@@ -55,8 +55,9 @@ std::unique_ptr<StagingTable> makeStagingTable(const TransferRequest& request, b
     return update ? StagingTable::make(request.writer, *update) : nullptr;
 }
 
-std::unique_ptr<RowsetStatement> rowsetStatement(const TransferRequest& request, const std::optional<PlainInsert>& insert,
-                                                 StagingTable* staging, const std::vector<ColumnDescription>& parameters,
+std::unique_ptr<RowsetStatement> rowsetStatement(const TransferRequest& request,
+                                                 const std::optional<PlainInsert>& insert, StagingTable* staging,
+                                                 const std::vector<ColumnDescription>& parameters,
                                                  const TransferCommits& commits, int32_t batchRows) {
     if (staging && commits.carriesManyRows()) return SetUpdate::prepare(*staging, parameters, batchRows);
     return prepareMultiRowInsert(request, insert, parameters, commits, batchRows);
@@ -97,17 +98,21 @@ BulkWriter::BulkWriter(const TransferRequest& request, std::unique_ptr<QueryObje
                        std::vector<ColumnDescription> described, const std::vector<ColumnDescription>& columns,
                        const std::vector<ColumnBuffer>& shape, int32_t batchRows, bool several, bool readsBeside,
                        std::function<void(int64_t affected)> afterRowset)
-    : request_(request), columns_(columns), destination_(std::move(destination)),
+    : request_(request),
+      columns_(columns),
+      destination_(std::move(destination)),
       parameters_(parameterDescriptions(std::move(described), columns)),
       insert_(parsePlainInsert(request.writeStatement)),
       copy_(openCopySession(request, insert_, parameters_, shape, several)),
-      staging_(copy_ ? nullptr : makeStagingTable(request, readsBeside)), commits_(request.writer, readsBeside),
+      staging_(copy_ ? nullptr : makeStagingTable(request, readsBeside)),
+      commits_(request.writer, readsBeside),
       afterRowset_(std::move(afterRowset)) {
     const bool arraysWhole = request.writer.bindsBinaryParameterArraysWhole() || !hasBinaryBuffer(shape);
     writer_ = std::make_unique<RowsetWriter>(*destination_, request.writeStatement, parameters_, columns, batchRows,
                                              commits_, arraysWhole);
     if (!copy_)
-        writer_->useRowsetStatement(rowsetStatement(request, insert_, staging_.get(), parameters_, commits_, batchRows));
+        writer_->useRowsetStatement(
+            rowsetStatement(request, insert_, staging_.get(), parameters_, commits_, batchRows));
 
     auto record = [this](std::vector<ColumnBuffer>& set, int32_t rows, std::span<const SQLUSMALLINT> statuses,
                          std::span<const std::string> reasons, int64_t affected) {

@@ -21,7 +21,8 @@ namespace {
 // The control rows, fetched in sets: each row's values are the source statement's parameters.
 class ControlKeys {
 public:
-    ControlKeys(QueryObject& control, int32_t rowsPerFetch) : control_(control), statuses_(static_cast<size_t>(rowsPerFetch)) {
+    ControlKeys(QueryObject& control, int32_t rowsPerFetch)
+        : control_(control), statuses_(static_cast<size_t>(rowsPerFetch)) {
         control_.setRowArrayMode(rowsPerFetch, statuses_.data(), &fetched_);
     }
 
@@ -64,9 +65,8 @@ int32_t chosenTransfer(const ChosenTransferRequest& request) {
     std::unique_ptr<QueryObject> source = transfer.reader.newStatement();
     std::unique_ptr<QueryObject> destination = transfer.writer.newStatement();
     std::unique_ptr<QueryObject> control = request.control.newStatement();
-    const int32_t keysPerFetch = request.control.canFetchRowArrays()
-                                     ? std::min(counted.value_or(kTransferBatchRows), kTransferBatchRows)
-                                     : 1;
+    const int32_t keysPerFetch =
+        request.control.canFetchRowArrays() ? std::min(counted.value_or(kTransferBatchRows), kTransferBatchRows) : 1;
     ControlKeys keys(*control, keysPerFetch);
     prepareReadBesideWrites(*control, transfer.writer);
     prepareReadBesideWrites(*source, transfer.writer);
@@ -80,10 +80,10 @@ int32_t chosenTransfer(const ChosenTransferRequest& request) {
 
     // The control cursor stays open for the whole transfer; the source's for one row.
     GatheredRows gathered(columns, transfer.reader.dataTypes(), kTransferBatchRows);
-    BulkWriter bulk(transfer, std::move(destination), std::move(parameters), columns, gathered.shape(),
-                    kTransferBatchRows, !counted || *counted > 1,
-                    readsOnDestination(request.control, transfer.writer) ||
-                        readsOnDestination(transfer.reader, transfer.writer));
+    BulkWriter bulk(
+        transfer, std::move(destination), std::move(parameters), columns, gathered.shape(), kTransferBatchRows,
+        !counted || *counted > kTransferBatchRows,
+        readsOnDestination(request.control, transfer.writer) || readsOnDestination(transfer.reader, transfer.writer));
     writeRecordHeaders(columns);
     progress.start();
     int32_t handled = 0;
@@ -97,10 +97,10 @@ int32_t chosenTransfer(const ChosenTransferRequest& request) {
             SQLFreeStmt(source->handle(), SQL_CLOSE);
             if (!found) continue;
             progress.advance(++handled);
-            while (gathered.full()) bulk.sink().add(gathered.moveInto(bulk.sink().nextBuffers()));
+            gathered.sendTo(bulk.sink());
         }
     }
-    while (gathered.rows() > 0) bulk.sink().add(gathered.moveInto(bulk.sink().nextBuffers()));
+    gathered.sendTo(bulk.sink(), true);
     bulk.finish();
     writeRecordFooters();
     progress.finish();

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "db_connection.h"
 #include "odbc/long_value.h"
 #include "odbc/sql_types.h"
-#include "db_connection.h"
 #include "query_object.h"
 
 namespace vumo {
@@ -86,9 +86,7 @@ size_t GatheredRows::longRoom() const {
     return width * static_cast<size_t>(rows_);
 }
 
-bool GatheredRows::full() const {
-    return rows_ >= batchRows_ || (!longColumns_.empty() && longRoom() > kSetRoom);
-}
+bool GatheredRows::full() const { return rows_ >= batchRows_ || (!longColumns_.empty() && longRoom() > kSetRoom); }
 
 ColumnBuffer GatheredRows::longBuffer(const LongColumn& column, int32_t rows) const {
     const size_t longest = longestValue(column, rows);
@@ -127,6 +125,10 @@ int32_t GatheredRows::moveInto(std::vector<ColumnBuffer>& buffers) {
     }
     rows_ -= moved;
     return moved;
+}
+
+void GatheredRows::sendTo(RowsetSink& sink, bool all) {
+    while (full() || (all && rows_ > 0)) sink.add(moveInto(sink.nextBuffers()));
 }
 
 }  // namespace vumo

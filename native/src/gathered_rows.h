@@ -13,6 +13,7 @@
 #include "column_buffer.h"
 #include "column_description.h"
 #include "data_type_info.h"
+#include "transfer_roads.h"
 
 namespace vumo {
 
@@ -37,6 +38,8 @@ public:
     // of them, or all but the last when that one alone made the set overflow its room; those
     // left stay gathered.
     int32_t moveInto(std::vector<ColumnBuffer>& buffers);
+    // Hands the sink every full row set; with all, every gathered row.
+    void sendTo(RowsetSink& sink, bool all = false);
 
 private:
     struct LongColumn {

@@ -106,9 +106,9 @@ TEST_P(ChosenRowsInSets, PickedRowsArriveInSetsAndATakenKeyIsTheOnlyBadRow) {
     EXPECT_EQ(occurrences(fileText(path("bad.xml")), "<z:row "), 1u);
     EXPECT_EQ(occurrences(fileText(path("bad.xml")), "id='650'"), 1u);
     EXPECT_EQ(occurrences(fileText(path("ok.xml")), "<z:row "), 1190u);
-    EXPECT_TRUE(sameRows(source_.conn(),
-                         "SELECT " + columns + " FROM " + from_ + " WHERE id % 100 <> 7 AND id <> 650 ORDER BY id",
-                         target_.conn(), "SELECT " + columns + " FROM " + to_ + " WHERE id <> 650 ORDER BY id", columns));
+    EXPECT_TRUE(sameRows(
+        source_.conn(), "SELECT " + columns + " FROM " + from_ + " WHERE id % 100 <> 7 AND id <> 650 ORDER BY id",
+        target_.conn(), "SELECT " + columns + " FROM " + to_ + " WHERE id <> 650 ORDER BY id", columns));
 }
 
 // The synchronisation's form: an UPDATE of the non-key columns by key, the source listing the
@@ -128,9 +128,10 @@ TEST_P(ChosenRowsInSets, AnUpdateByKeyGoesInSets) {
     if (GetParam().server != Server::Sqlite) {
         EXPECT_EQ(lastRoadUse().setUpdated, 1191) << "one joined update per set";
     }
-    EXPECT_TRUE(sameRows(source_.conn(), "SELECT id, name, note, picture FROM " + from_ + " WHERE id % 100 <> 7 ORDER BY id",
-                         target_.conn(), "SELECT id, name, note, picture FROM " + to_ + " WHERE id % 100 <> 7 ORDER BY id",
-                         "id, name, note, picture"));
+    EXPECT_TRUE(
+        sameRows(source_.conn(), "SELECT id, name, note, picture FROM " + from_ + " WHERE id % 100 <> 7 ORDER BY id",
+                 target_.conn(), "SELECT id, name, note, picture FROM " + to_ + " WHERE id % 100 <> 7 ORDER BY id",
+                 "id, name, note, picture"));
     EXPECT_EQ(readRows(target_.conn(), "SELECT id FROM " + to_ + " WHERE id % 100 = 7 AND name IS NULL").size(), 12u)
         << "rows not picked stay as they were";
 }
