@@ -304,8 +304,10 @@ int main(int argc, char** argv) {
         // Long columns, from a file of their own (pgloader moves every table of the file).
         const std::string longFile = servers.folder + "/bench_long.sqlite";
         std::fclose(std::fopen(longFile.c_str(), "w"));
+        // Declared LONGVARBINARY, which the SQLite driver reports as long (BLOB it reports as 255
+        // bytes), so that the row path as before can move the rows.
         const Database sqliteLong{"SQLite", "DRIVER=SQLite3;Database=" + longFile, longFile, longFile, "TIMESTAMP",
-                                  "length"};
+                                  "length", "LONGVARBINARY"};
         Results longPostgres;
         if (longRows > 0) {
             fillLongSource(sqliteLong, longRows);

@@ -78,6 +78,7 @@ int32_t arrayTransfer(const TransferRequest& request) {
     std::vector<ColumnDescription> columns = source->describeResultColumns();
     if (columns.empty()) raiseError(ErrorCode::CannotGetColumnInfo);
     requireOneMarkerPerColumn(request.writeStatement, columns.size());
+    if (carriesLongValuesInRowsets(request.writer)) describeBlobsAsLong(*source, columns);
     if (hasLongColumn(columns)) {
         if (carriesLongValuesInRowsets(request.writer))
             return gatheredTransfer(request, *source, std::move(destination), std::move(parameters), columns, counted);

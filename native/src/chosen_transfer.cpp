@@ -77,6 +77,7 @@ int32_t chosenTransfer(const ChosenTransferRequest& request) {
     keys.bind(keysPerFetch);
     std::vector<ColumnDescription> columns = source->describeResultColumns();
     if (columns.empty()) raiseError(ErrorCode::CannotGetColumnInfo);
+    describeBlobsAsLong(*source, columns);
 
     // The control cursor stays open for the whole transfer; the source's for one row.
     GatheredRows gathered(columns, transfer.reader.dataTypes(), kTransferBatchRows);

@@ -55,6 +55,46 @@ INSTANTIATE_TEST_SUITE_P(Roads, LongValuesRoad,
                                            RoadCase{Server::MariaDb, Road::ParameterArrays, "ArraysIntoMariaDB"}),
                          roadCaseName);
 
+// The SQLite driver says a BLOB column holds 255 bytes; its values of any length arrive
+// whole, by TransferData and by the chosen-data transfer.
+class SqliteBlobs : public ::testing::TestWithParam<DriverCase>, public TransferFixture {
+protected:
+    void SetUp() override {
+        useFreshFiles();
+        OPEN_SIDE(source_, Server::Sqlite);
+        OPEN_SIDE(target_, GetParam().server);
+    }
+    void TearDown() override { closeFiles(); }
+
+    Side source_, target_;
+};
+
+TEST_P(SqliteBlobs, ValuesOfAnyLengthArriveWhole) {
+    const std::string from = source_.table("blob_src");
+    ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from + " (id INTEGER PRIMARY KEY, data BLOB)"));
+    ASSERT_TRUE(
+        executeSql(source_.conn(), "INSERT INTO " + from +
+                                       " WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < "
+                                       "1200) SELECT i, CASE WHEN i % 50 = 0 THEN NULL ELSE randomblob(i * 9) END "
+                                       "FROM s"));
+    for (const Export which : {Export::Data, Export::ChosenData}) {
+        SCOPED_TRACE(exportName(which));
+        const std::string to = target_.table(which == Export::Data ? "blob_dst" : "blob_chosen_dst");
+        ASSERT_TRUE(executeSql(target_.conn(), "CREATE TABLE " + to + " (id INTEGER PRIMARY KEY, data " +
+                                                   target_.dialect.longBinaryType + ")"));
+        int32_t ok = -1, bad = -1;
+        const int32_t result = transferBy(which, insertStatement(to, "id, data"), target_.conn(),
+                                          "SELECT id, data FROM " + from, from, source_.conn(), ok, bad);
+        ASSERT_GE(result, 0) << lastSqlError(target_.conn());
+        EXPECT_EQ(ok, 1200);
+        EXPECT_EQ(bad, 0) << lastSqlError(target_.conn());
+        EXPECT_TRUE(sameRows(source_.conn(), "SELECT id, data FROM " + from + " ORDER BY id", target_.conn(),
+                             "SELECT id, data FROM " + to + " ORDER BY id", "id, picture"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SqliteBlobs, ::testing::Values(allDrivers()[1], allDrivers()[2]), driverCaseName);
+
 // The chosen-data transfer with every road open: the control rows pick every source row but
 // a few (and a key with no source row), the destination holds one of the picked keys already.
 class ChosenRowsInSets : public ::testing::TestWithParam<DriverCase>, public TransferFixture {
