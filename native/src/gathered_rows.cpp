@@ -36,7 +36,6 @@ void describeBlobsAsLong(QueryObject& source, std::vector<ColumnDescription>& co
 GatheredRows::GatheredRows(std::vector<ColumnDescription>& columns, const std::vector<DataTypeInfo>& driverTypes,
                            int32_t batchRows)
     : batchRows_(batchRows) {
-    std::vector<ColumnDescription> fixed;
     for (size_t i = 0; i < columns.size(); ++i) {
         if (!odbc::isLongType(columns[i].sqlType)) continue;
         longColumns_.push_back({i, odbc::isBinaryType(columns[i].sqlType), {}, 0});
