@@ -173,8 +173,13 @@ Results runSection(const Section& section) {
             std::printf("  %-56s failed\n", road.title.c_str());
             continue;
         }
-        const bool same = checksum(*section.target, road.target, 0, section.longColumns) ==
-                          checksum(*section.source, section.sourceTable, road.limit, section.longColumns);
+        bool same = false;
+        try {
+            same = checksum(*section.target, road.target, 0, section.longColumns) ==
+                   checksum(*section.source, section.sourceTable, road.limit, section.longColumns);
+        } catch (const std::exception& error) {
+            std::printf("  %s: %s\n", road.title.c_str(), error.what());
+        }
         std::printf("  %-56s %8.2f s %9.0f rows/s  max RSS %5ld MB  %s\n", road.title.c_str(), figures.seconds,
                     figures.rows / figures.seconds, figures.maxResidentKb / 1024, same ? "same rows" : "ROWS DIFFER");
         results.emplace_back(road.title, figures);
@@ -335,7 +340,8 @@ int main(int argc, char** argv) {
             };
             if (std::system("command -v pgloader > /dev/null") == 0) {
                 Road loader = tool("pgloader (SQLite file to PostgreSQL)",
-                                   "pgloader --quiet --with 'batch rows = 1000' --with 'prefetch rows = 1000' --root-dir '" +
+                                   "pgloader --quiet --with 'batch rows = 1000' --with 'prefetch rows = 1000' "
+                                   "--cast 'type longvarbinary to bytea drop typemod' --root-dir '" +
                                        servers.folder + "/pgloader' 'sqlite://" + longFile +
                                        "' 'pgsql://" + servers.pgUser + ":" + servers.pgPassword + "@127.0.0.1:" +
                                        servers.pgPort + "/" + servers.pgDatabase + "' > /dev/null",
