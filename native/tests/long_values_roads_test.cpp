@@ -57,17 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Roads, LongValuesRoad,
 
 // The SQLite driver says a BLOB column holds 255 bytes; its values of any length arrive
 // whole, by TransferData and by the chosen-data transfer.
-class SqliteBlobs : public ::testing::TestWithParam<DriverCase>, public TransferFixture {
-protected:
-    void SetUp() override {
-        useFreshFiles();
-        OPEN_SIDE(source_, Server::Sqlite);
-        OPEN_SIDE(target_, GetParam().server);
-    }
-    void TearDown() override { closeFiles(); }
-
-    Side source_, target_;
-};
+class SqliteBlobs : public IntoDriverTest {};
 
 TEST_P(SqliteBlobs, ValuesOfAnyLengthArriveWhole) {
     const std::string from = source_.table("blob_src");
@@ -97,12 +87,11 @@ INSTANTIATE_TEST_SUITE_P(Drivers, SqliteBlobs, ::testing::Values(allDrivers()[1]
 
 // The chosen-data transfer with every road open: the control rows pick every source row but
 // a few (and a key with no source row), the destination holds one of the picked keys already.
-class ChosenRowsInSets : public ::testing::TestWithParam<DriverCase>, public TransferFixture {
+class ChosenRowsInSets : public IntoDriverTest {
 protected:
     void SetUp() override {
-        useFreshFiles();
-        OPEN_SIDE(source_, Server::Sqlite);
-        OPEN_SIDE(target_, GetParam().server);
+        IntoDriverTest::SetUp();
+        if (HasFatalFailure()) return;
         from_ = source_.table("chosen_src");
         to_ = target_.table("chosen_dst");
         keys_ = source_.table("chosen_keys");
@@ -112,14 +101,12 @@ protected:
         ASSERT_TRUE(executeSql(source_.conn(), "INSERT INTO " + keys_ + " SELECT id FROM " + from_ +
                                                    " WHERE id % 100 <> 7 UNION ALL SELECT 99999"));
     }
-    void TearDown() override { closeFiles(); }
 
     int32_t chosen(const std::string& write, const std::string& read, int32_t& ok, int32_t& bad) {
         return TransferChosenData(write.c_str(), target_.conn(), read.c_str(), source_.conn(),
                                   ("SELECT k FROM " + keys_ + " ORDER BY k").c_str(), source_.conn(), &ok, &bad);
     }
 
-    Side source_, target_;
     std::string from_, to_, keys_;
 };
 
