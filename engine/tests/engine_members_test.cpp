@@ -71,7 +71,7 @@ TEST(EngineMembers, TheFirstTemporaryNameWritesItsOwnerAndReleaseTakesItOff) {
     const auto connection = engine->Shared().AppDbConnection();
     const std::string name = engine->NewTempTableName();
     engine->NewTempTableName();
-    auto rows = connection->execute("select STAMP, OWNER from TEMP_TABLE_OWNER");
+    auto rows = connection->execute("select STAMP, OWNER from ZELK_TABLE_OWNER");
     ASSERT_FALSE(rows->eof());
     EXPECT_EQ("TEMP_" + rows->fields().item("STAMP").value().textOrEmpty() + "_1", name);
     EXPECT_EQ(automation::ProcessOwner::parse(rows->fields().item("OWNER").value().textOrEmpty()),
@@ -81,7 +81,7 @@ TEST(EngineMembers, TheFirstTemporaryNameWritesItsOwnerAndReleaseTakesItOff) {
     rows->close();
     engine.reset();
     auto keeper = fixture.makeEngine();
-    EXPECT_TRUE(keeper->Shared().AppDbConnection()->execute("select STAMP from TEMP_TABLE_OWNER")->eof());
+    EXPECT_TRUE(keeper->Shared().AppDbConnection()->execute("select STAMP from ZELK_TABLE_OWNER")->eof());
 }
 
 TEST(EngineMembers, OnlyTheTemporaryTablesOfEndedOwnersAreDropped) {
@@ -103,7 +103,7 @@ TEST(EngineMembers, OnlyTheTemporaryTablesOfEndedOwnersAreDropped) {
         {"46000_5_444_1", "not an owner"},
     };
     for (const auto& owner : owners)
-        connection->execute("insert into TEMP_TABLE_OWNER values ('" + owner.stamp + "', '" + owner.owner + "')");
+        connection->execute("insert into ZELK_TABLE_OWNER values ('" + owner.stamp + "', '" + owner.owner + "')");
     const struct {
         std::string table;
         bool dropped;
@@ -121,7 +121,7 @@ TEST(EngineMembers, OnlyTheTemporaryTablesOfEndedOwnersAreDropped) {
     EXPECT_EQ(zelk::TempTableNames::DropTablesOfEndedOwners(*connection), 2);
     for (const auto& table : tables)
         EXPECT_EQ(!zelk::test_support::applicationTableExists(fixture.home(), table.table), table.dropped) << table.table;
-    auto rows = connection->execute("select STAMP from TEMP_TABLE_OWNER where STAMP = '" + endedStamp + "'");
+    auto rows = connection->execute("select STAMP from ZELK_TABLE_OWNER where STAMP = '" + endedStamp + "'");
     EXPECT_TRUE(rows->eof()) << "the ended owner's row goes with its tables";
     rows->close();
     EXPECT_EQ(zelk::TempTableNames::DropTablesOfEndedOwners(*connection), 0);

@@ -19,7 +19,7 @@
 namespace zelk {
 namespace {
 
-constexpr const char* kOwnerTable = "TEMP_TABLE_OWNER";
+constexpr const char* kOwnerTable = "ZELK_TABLE_OWNER";
 constexpr const char* kTablePrefix = "TEMP_";
 
 std::string newStamp() {

@@ -7,7 +7,7 @@
 //
 // A process killed first leaves its tables behind: so that a later start can drop them, each
 // stamp is written with its owning process (see automation/process_owner.h; the process id in
-// the stamp alone is no proof, since ids are reused) into the owner table "TEMP_TABLE_OWNER"
+// the stamp alone is no proof, since ids are reused) into the owner table "ZELK_TABLE_OWNER"
 // of the application database, and the row goes when the tables went.
 
 #include <cstdint>
