@@ -12,6 +12,7 @@
 #include <array>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 
 int main() {
@@ -23,12 +24,13 @@ int main() {
         std::ofstream(folder + "VUMO_00_00_01.XML") << "<xml/>";
         std::array<char, 100> tempDir{};
         GetSetting("TempDir", tempDir.data());
-        automation::FileReplacement save(engine->Shared().RootDir() + "saved.zelk");
-        save.write("half a workspace");
-        std::cout << table << '\n' << folder << '\n' << tempDir.data() << '\n' << save.stagedPath() << std::endl;
+        auto save = std::make_unique<automation::FileReplacement>(engine->Shared().RootDir() + "saved.zelk");
+        save->write("half a workspace");
+        std::cout << table << '\n' << folder << '\n' << tempDir.data() << '\n' << save->stagedPath() << std::endl;
         std::string line;
         std::getline(std::cin, line);
-        save.replaceExisting();
+        save->replaceExisting();
+        save.reset();  // its staging folder goes before the test is told
         engine.reset();
         std::cout << "released" << std::endl;
         return 0;
