@@ -1,11 +1,13 @@
 #include "jobs/job_entries.h"
 
 #include "jobs/column_editor_host.h"
+#include "jobs/dlg_batch_job.h"
 #include "jobs/dlg_col_edit2.h"
 #include "jobs/dlg_check_key.h"
 #include "jobs/dlg_data_trans.h"
 #include "jobs/dlg_expr_editor.h"
 #include "jobs/dlg_validation.h"
+#include "jobs/job_commands.h"
 #include "jobs/run_due_tasks.h"
 
 #include "main/dlg_new_table.h"
@@ -108,6 +110,20 @@ void OpenValidationJob(ProgramContext& context, const std::string& jobName) {
     if (window && window->IsLoaded) Unload(*window);
 }
 
+void OpenBatchJob(ProgramContext& context, const std::string& jobName) {
+    QPointer<DlgBatchJob> window;
+    try {
+        window = new DlgBatchJob(context, context.frame());  // owned by the frame
+        if (window->Init(context.userId(), jobName)) {
+            window->show();
+            return;
+        }
+    } catch (...) {
+        context.userInterface().message(zelk::CurrentErrorDescription());
+    }
+    if (window && window->IsLoaded) Unload(*window);
+}
+
 void ShowCheckKey(ProgramContext& context) { showKeyCheck<DlgCheckKey>(context); }
 
 void ShowCheckMapping(ProgramContext& context) { showKeyCheck<DlgCheckMapping>(context); }
@@ -136,6 +152,9 @@ void FillJobEntries(ProgramEntries& entries) {
     entries.DoDataService = &DoDataService;
     entries.OpenDataTransJob = &OpenDataTransJob;
     entries.OpenValidationJob = &OpenValidationJob;
+    entries.OpenBatchJob = &OpenBatchJob;
+    entries.doDeleteJob = &doDeleteJob;
+    entries.doEditJob = &doEditJob;
     entries.ShowCheckKey = &ShowCheckKey;
     entries.ShowCheckMapping = &ShowCheckMapping;
     entries.DlgColEdit2 = &showColumnEditorFor;
