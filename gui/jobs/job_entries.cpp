@@ -94,13 +94,14 @@ void showKeyCheck(ProgramContext& context) {
     }
 }
 
-}  // namespace
-
-void OpenValidationJob(ProgramContext& context, const std::string& jobName) {
-    QPointer<DlgValidation> window;
+// A new job editor, owned by the frame, shown modeless when its Init gives True; a failure is
+// shown, and a window that does not open is unloaded.
+template <typename Window, typename Init>
+void openEditorWindow(ProgramContext& context, Init init) {
+    QPointer<Window> window;
     try {
-        window = new DlgValidation(context, context.frame());  // owned by the frame
-        if (window->Init(context.userId(), jobName)) {
+        window = new Window(context, context.frame());  // owned by the frame
+        if (init(*window)) {
             window->show();
             return;
         }
@@ -110,18 +111,14 @@ void OpenValidationJob(ProgramContext& context, const std::string& jobName) {
     if (window && window->IsLoaded) Unload(*window);
 }
 
+}  // namespace
+
+void OpenValidationJob(ProgramContext& context, const std::string& jobName) {
+    openEditorWindow<DlgValidation>(context, [&](DlgValidation& window) { return window.Init(context.userId(), jobName); });
+}
+
 void OpenBatchJob(ProgramContext& context, const std::string& jobName) {
-    QPointer<DlgBatchJob> window;
-    try {
-        window = new DlgBatchJob(context, context.frame());  // owned by the frame
-        if (window->Init(context.userId(), jobName)) {
-            window->show();
-            return;
-        }
-    } catch (...) {
-        context.userInterface().message(zelk::CurrentErrorDescription());
-    }
-    if (window && window->IsLoaded) Unload(*window);
+    openEditorWindow<DlgBatchJob>(context, [&](DlgBatchJob& window) { return window.Init(context.userId(), jobName); });
 }
 
 void ShowCheckKey(ProgramContext& context) { showKeyCheck<DlgCheckKey>(context); }
@@ -129,17 +126,8 @@ void ShowCheckKey(ProgramContext& context) { showKeyCheck<DlgCheckKey>(context);
 void ShowCheckMapping(ProgramContext& context) { showKeyCheck<DlgCheckMapping>(context); }
 
 void OpenDataTransJob(ProgramContext& context, const std::string& jobName, const std::string& jobType) {
-    QPointer<DlgDataTrans> window;
-    try {
-        window = new DlgDataTrans(context, context.frame());  // owned by the frame
-        if (window->Init(context.userId(), jobName, jobType)) {
-            window->show();
-            return;
-        }
-    } catch (...) {
-        context.userInterface().message(zelk::CurrentErrorDescription());
-    }
-    if (window && window->IsLoaded) Unload(*window);
+    openEditorWindow<DlgDataTrans>(
+        context, [&](DlgDataTrans& window) { return window.Init(context.userId(), jobName, jobType); });
 }
 
 void DoDataService(ProgramContext& context, std::int16_t index) {

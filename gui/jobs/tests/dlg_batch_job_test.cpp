@@ -62,14 +62,9 @@ protected:
 
 TEST_F(DlgBatchJobTest, AUserWithoutRegistrationIsToldAndNoEditorOpens) {
     context->setUserId("");
-    const std::string notice =
-        "As a user with no Zelk database registration, you can define a \r\n"
-        "temperary job and execute it, but you can neither save your job \r\n"
-        "nor submit your job for later execusion. It is recommended that \r\n"
-        "you should do Zelk database registration now.";
     for (const ui::Answer answer : {ui::Answer::No, ui::Answer::Yes}) {
         SCOPED_TRACE(answer == ui::Answer::Yes ? "Yes" : "No");
-        ui->expectQuestion(notice, answer);
+        ui->expectQuestion(kRegistrationNotice, answer);
         WhenShown addUser("DlgAddUser", [](QWidget& dialog) { clickButton(dialog, "CancelButton"); });
         trigger("mnuNewBatch");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
