@@ -13,7 +13,6 @@
 #include "automation/vb_text.h"
 #include "zelk/engine_errors.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -60,7 +59,8 @@ DlgBatchJob::DlgBatchJob(ProgramContext& context, QWidget* parent) : DialogForm(
 
     // the window's load
     registerNumbered(OpenForms::NumberPlace::AfterKind);
-    for (int i = 0; i < kKeywordCount; ++i) KWordCmd_[static_cast<std::size_t>(i)]->setEnabled(kKeywords[static_cast<std::size_t>(i)].enabled);
+    unloadOnClose();
+    for (std::size_t i = 0; i < kKeywords.size(); ++i) KWordCmd_[i]->setEnabled(kKeywords[i].enabled);
     IsLoaded = true;
 }
 
@@ -132,15 +132,6 @@ void DlgBatchJob::ClearFields() {
 void DlgBatchJob::reject() {
     hide();
     Unload(*this);
-}
-
-void DlgBatchJob::closeEvent(QCloseEvent* event) {
-    if (!IsUnloading(*this)) {
-        event->ignore();
-        Unload(*this);
-        return;
-    }
-    DialogForm::closeEvent(event);
 }
 
 // --- inserting at the script's caret

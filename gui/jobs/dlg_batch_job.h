@@ -36,9 +36,6 @@ public:
     // Exit: the window hidden, then unloaded.
     void reject() override;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void buildControls();
     void connectControls();

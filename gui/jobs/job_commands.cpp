@@ -34,14 +34,10 @@ void openJobEditor(ProgramContext& context, const std::string& table, const std:
     const std::optional<JobTable> kind = JobTableNamed(table);
     if (!kind) return;
     switch (*kind) {
-    case JobTable::ValidationJob:
-        return OpenValidationJob(context, jobName);
-    case JobTable::DataTransJob:
-        return OpenDataTransJob(context, jobName, "");
-    case JobTable::BatchJob:
-        return OpenBatchJob(context, jobName);
-    case JobTable::CopyDb:
-        return openCopyJob(context, jobName);
+    case JobTable::ValidationJob: return OpenValidationJob(context, jobName);
+    case JobTable::DataTransJob: return OpenDataTransJob(context, jobName, "");
+    case JobTable::BatchJob: return OpenBatchJob(context, jobName);
+    case JobTable::CopyDb: return openCopyJob(context, jobName);
     }
 }
 

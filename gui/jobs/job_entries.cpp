@@ -114,7 +114,8 @@ void openEditorWindow(ProgramContext& context, Init init) {
 }  // namespace
 
 void OpenValidationJob(ProgramContext& context, const std::string& jobName) {
-    openEditorWindow<DlgValidation>(context, [&](DlgValidation& window) { return window.Init(context.userId(), jobName); });
+    openEditorWindow<DlgValidation>(context,
+                                    [&](DlgValidation& window) { return window.Init(context.userId(), jobName); });
 }
 
 void OpenBatchJob(ProgramContext& context, const std::string& jobName) {

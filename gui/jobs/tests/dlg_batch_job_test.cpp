@@ -209,11 +209,12 @@ TEST_F(DlgBatchJobTest, AScriptTypedWithEnterRunsLineByLine) {
     const double now = automation::DateSerial(2026, 12, 15) + automation::TimeSerial(3, 0, 0);
     const std::string log = home + "/typed.log";
     store->insertTask("typed", log, "WAITING", now - 1.0 / 1440);
-    TaskRunner runner(*context, *store, [](JobTable, const std::string&, ui::UserInterface&) {}, [now] { return now; });
+    TaskRunner runner(
+        *context, *store, [](JobTable, const std::string&, ui::UserInterface&) {}, [now] { return now; });
     runner.RunAllTasks(runner.LoadDueTasks());
     const std::string time = automation::dateText(now);
-    EXPECT_EQ(fileContents(log), "Job typed started at " + time + "\r\nfirst\r\ninner ran\r\nlast\r\nJob typed done at " +
-                                     time + "\r\n");
+    EXPECT_EQ(fileContents(log),
+              "Job typed started at " + time + "\r\nfirst\r\ninner ran\r\nlast\r\nJob typed done at " + time + "\r\n");
 }
 
 }  // namespace
