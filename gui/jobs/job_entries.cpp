@@ -9,6 +9,7 @@
 #include "jobs/dlg_validation.h"
 #include "jobs/job_commands.h"
 #include "jobs/run_due_tasks.h"
+#include "jobs/task_commands.h"
 
 #include "main/dlg_new_table.h"
 #include "main/program_entries.h"
@@ -149,6 +150,7 @@ void FillJobEntries(ProgramEntries& entries) {
     entries.DlgColEdit2 = &showColumnEditorFor;
     entries.RunDueTasks = &RunDueTasks;
     entries.dlgExprEditor = &showExpressionEditorFor;
+    FillTaskEntries(entries);
 }
 
 }  // namespace tarnwick
