@@ -26,6 +26,7 @@ ProgramEntries LaterParts() {
     ProgramEntries entries;
     FillJobEntries(entries);
     FillCopyDbEntries(entries);
+    entries.EditCopyDbJob = EditCopyDbJob;
     // the frame owns the window: it is a child window of the frame's working area
     entries.newDatabaseWindow = [](ProgramContext& context, MDIForm1& frame) -> DatabaseWindow* {
         return new FormSubMain(context, &frame);

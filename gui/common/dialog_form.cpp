@@ -118,6 +118,11 @@ void DialogForm::addOkCancel(QGridLayout& layout, int row, const char* okName, c
 }
 
 void DialogForm::closeEvent(QCloseEvent* event) {
+    if (closeUnloads_ && !IsUnloading(*this)) {
+        event->ignore();
+        Unload(*this);
+        return;
+    }
     QDialog::closeEvent(event);
     if (event->isAccepted() && IsUnloading(*this) && !key_.empty()) {
         context_.openForms().Remove(key_);

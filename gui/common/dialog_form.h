@@ -60,6 +60,9 @@ protected:
     QPushButton& addFileNameRow(QGridLayout& layout, int row, const QString& label, QLineEdit& box);
     void addOkCancel(QGridLayout& layout, int row, const char* okName = "cmdOK", const char* cancelName = "cmdCancel");
 
+    // The close box unloads the window instead of hiding it (the modeless job windows).
+    void unloadOnClose() { closeUnloads_ = true; }
+
     // Leaves OpenForms when the dialog is unloaded (not when it is only closed).
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -69,6 +72,7 @@ private:
 
     ProgramContext& context_;
     std::string key_;
+    bool closeUnloads_ = false;
     QSpacerItem* captionRoom_ = nullptr;  // owned by the layout
 };
 

@@ -20,7 +20,6 @@
 #include "zelk/tarnwick.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +85,7 @@ KeyCheckWindow::KeyCheckWindow(ProgramContext& context, QWidget* parent, const c
     EditorOn_->setChecked(false);
     hideColumnEditor();
     registerAs(formName);
+    unloadOnClose();
 }
 
 void KeyCheckWindow::buildInputPane(float heightScale, bool withForeignKey) {
@@ -154,15 +154,6 @@ void KeyCheckWindow::reject() {
     if (hidesEditorFirst()) hideColumnEditor();
     hide();
     if (!hidesEditorFirst()) hideColumnEditor();
-}
-
-void KeyCheckWindow::closeEvent(QCloseEvent* event) {
-    if (!IsUnloading(*this)) {
-        event->ignore();
-        Unload(*this);
-        return;
-    }
-    DialogForm::closeEvent(event);
 }
 
 std::string KeyCheckWindow::Definition(const QLineEdit& table, const QLineEdit& filter) {

@@ -38,7 +38,6 @@ protected:
     // heightScale: the input pane's share of the window's height.
     KeyCheckWindow(ProgramContext& context, QWidget* parent, const char* formName, const char* caption,
                    float heightScale, bool withForeignKey);
-    void closeEvent(QCloseEvent* event) override;
 
     // The trimmed table box, with " on " and the trimmed filter when there is one.
     static std::string Definition(const QLineEdit& table, const QLineEdit& filter);

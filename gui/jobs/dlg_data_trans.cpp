@@ -15,7 +15,6 @@
 #include "zelk/engine_errors.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -70,6 +69,7 @@ DlgDataTrans::DlgDataTrans(ProgramContext& context, QWidget* parent) : DialogFor
     for (std::size_t index : {0, 1, 5, 2}) JobTypeCmb_->addItem(QString::fromStdString(names[index]));
     JobTypeCmb_->setCurrentIndex(-1);
     registerNumbered(OpenForms::NumberPlace::AfterKind);
+    unloadOnClose();
     setTwipGeometry(*Frame2_, twipGeometry(*Frame1_));
     IsLoaded = true;
     Frame1_->show();
@@ -204,15 +204,6 @@ void DlgDataTrans::EditorOn_Click() {
 void DlgDataTrans::reject() {
     if (DlgColEdit2* editor = context().loadedInstance<DlgColEdit2>()) editor->hide();
     hide();
-}
-
-void DlgDataTrans::closeEvent(QCloseEvent* event) {
-    if (!IsUnloading(*this)) {
-        event->ignore();
-        Unload(*this);
-        return;
-    }
-    DialogForm::closeEvent(event);
 }
 
 // --- job type and options

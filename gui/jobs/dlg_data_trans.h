@@ -49,10 +49,6 @@ public:
     // Exit: the column editor and the window hidden; the window stays loaded.
     void reject() override;
 
-protected:
-    // The title bar's close box unloads the window.
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     // --- the window's controls
     void buildDefinitionPage();

@@ -13,7 +13,6 @@
 #include "zelk/engine_errors.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +43,7 @@ DlgValidation::DlgValidation(ProgramContext& context, QWidget* parent) : DialogF
 
     // the window's load
     registerNumbered(OpenForms::NumberPlace::AfterKind);
+    unloadOnClose();
     const TwipRect frame = twipGeometry(*ResultFrame_);
     setTwipGeometry(*ResultTxt_, {120, 240, frame.width - 240, 3855});
     ResultTxt_->raise();
@@ -145,15 +145,6 @@ bool DlgValidation::Init(const std::string& uid, const std::string& jname) {
 void DlgValidation::reject() {
     hide();
     Unload(*this);
-}
-
-void DlgValidation::closeEvent(QCloseEvent* event) {
-    if (!IsUnloading(*this)) {
-        event->ignore();
-        Unload(*this);
-        return;
-    }
-    DialogForm::closeEvent(event);
 }
 
 void DlgValidation::EditorOn_Click() {

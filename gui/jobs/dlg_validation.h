@@ -44,9 +44,6 @@ public:
     // Exit: the window hidden, then unloaded.
     void reject() override;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void buildControls();
     void buildRuleControls(QGroupBox& frame);

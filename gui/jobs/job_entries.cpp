@@ -1,11 +1,13 @@
 #include "jobs/job_entries.h"
 
 #include "jobs/column_editor_host.h"
+#include "jobs/dlg_batch_job.h"
 #include "jobs/dlg_col_edit2.h"
 #include "jobs/dlg_check_key.h"
 #include "jobs/dlg_data_trans.h"
 #include "jobs/dlg_expr_editor.h"
 #include "jobs/dlg_validation.h"
+#include "jobs/job_commands.h"
 #include "jobs/run_due_tasks.h"
 #include "jobs/task_commands.h"
 
@@ -93,13 +95,14 @@ void showKeyCheck(ProgramContext& context) {
     }
 }
 
-}  // namespace
-
-void OpenValidationJob(ProgramContext& context, const std::string& jobName) {
-    QPointer<DlgValidation> window;
+// A new job editor, owned by the frame, shown modeless when its Init gives True; a failure is
+// shown, and a window that does not open is unloaded.
+template <typename Window, typename Init>
+void openEditorWindow(ProgramContext& context, Init init) {
+    QPointer<Window> window;
     try {
-        window = new DlgValidation(context, context.frame());  // owned by the frame
-        if (window->Init(context.userId(), jobName)) {
+        window = new Window(context, context.frame());  // owned by the frame
+        if (init(*window)) {
             window->show();
             return;
         }
@@ -109,22 +112,24 @@ void OpenValidationJob(ProgramContext& context, const std::string& jobName) {
     if (window && window->IsLoaded) Unload(*window);
 }
 
+}  // namespace
+
+void OpenValidationJob(ProgramContext& context, const std::string& jobName) {
+    openEditorWindow<DlgValidation>(context,
+                                    [&](DlgValidation& window) { return window.Init(context.userId(), jobName); });
+}
+
+void OpenBatchJob(ProgramContext& context, const std::string& jobName) {
+    openEditorWindow<DlgBatchJob>(context, [&](DlgBatchJob& window) { return window.Init(context.userId(), jobName); });
+}
+
 void ShowCheckKey(ProgramContext& context) { showKeyCheck<DlgCheckKey>(context); }
 
 void ShowCheckMapping(ProgramContext& context) { showKeyCheck<DlgCheckMapping>(context); }
 
 void OpenDataTransJob(ProgramContext& context, const std::string& jobName, const std::string& jobType) {
-    QPointer<DlgDataTrans> window;
-    try {
-        window = new DlgDataTrans(context, context.frame());  // owned by the frame
-        if (window->Init(context.userId(), jobName, jobType)) {
-            window->show();
-            return;
-        }
-    } catch (...) {
-        context.userInterface().message(zelk::CurrentErrorDescription());
-    }
-    if (window && window->IsLoaded) Unload(*window);
+    openEditorWindow<DlgDataTrans>(
+        context, [&](DlgDataTrans& window) { return window.Init(context.userId(), jobName, jobType); });
 }
 
 void DoDataService(ProgramContext& context, std::int16_t index) {
@@ -137,6 +142,9 @@ void FillJobEntries(ProgramEntries& entries) {
     entries.DoDataService = &DoDataService;
     entries.OpenDataTransJob = &OpenDataTransJob;
     entries.OpenValidationJob = &OpenValidationJob;
+    entries.OpenBatchJob = &OpenBatchJob;
+    entries.doDeleteJob = &doDeleteJob;
+    entries.doEditJob = &doEditJob;
     entries.ShowCheckKey = &ShowCheckKey;
     entries.ShowCheckMapping = &ShowCheckMapping;
     entries.DlgColEdit2 = &showColumnEditorFor;

@@ -48,6 +48,7 @@ constexpr std::array kEntries{
     EntryRow{"DlgColEdit2", kColumnEditorMissing, filled<&ProgramEntries::DlgColEdit2>},
     EntryRow{"dlgExprEditor", kExprEditorMissing, filled<&ProgramEntries::dlgExprEditor>},
     EntryRow{"doNewCopyDbJob", kCopyWizardMissing, filled<&ProgramEntries::doNewCopyDbJob>},
+    EntryRow{"EditCopyDbJob", kCopyWizardMissing, filled<&ProgramEntries::EditCopyDbJob>},
     EntryRow{"doSaveBlobToFile", kBlobToolsMissing, filled<&ProgramEntries::doSaveBlobToFile>},
     EntryRow{"doLoadBlobFromFile", kBlobToolsMissing, filled<&ProgramEntries::doLoadBlobFromFile>},
     EntryRow{"ShowBlobViewer", kBlobToolsMissing, filled<&ProgramEntries::ShowBlobViewer>},

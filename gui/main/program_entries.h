@@ -57,6 +57,8 @@ struct ProgramEntries {
 
     // --- copy-database wizard
     std::function<void(ProgramContext&)> doNewCopyDbJob;
+    // The user's saved copy job opened in the wizard, as Edit Job opens it.
+    std::function<void(ProgramContext&, const std::string& jobName)> EditCopyDbJob;
 
     // --- blob tools
     std::function<void(ProgramContext&)> doSaveBlobToFile;

@@ -24,6 +24,7 @@
 #include "dbwindow/dlg_run_ora_script.h"
 #include "dbwindow/dlg_specific_info.h"
 #include "dbwindow/dlg_type_help.h"
+#include "jobs/dlg_batch_job.h"
 #include "jobs/dlg_col_edit2.h"
 #include "jobs/dlg_data_trans.h"
 #include "main/dlg_add_alias.h"
@@ -125,7 +126,8 @@ TEST_F(FormWalkTest, EveryDialogHoldsItsControlsAndCaption) {
         {"DlgContactInfo", maker<DlgContactInfo>()}, {"DlgNewTable", maker<DlgNewTable>()},
         {"DlgAddAlias", maker<DlgAddAlias>()},     {"frmAbout", maker<frmAbout>()},
         {"DlgLongText", maker<DlgLongText>()},     {"DlgColEdit2", maker<DlgColEdit2>()},
-        {"DlgDataTrans", maker<DlgDataTrans>()},   {"dlgExeProc", maker<dlgExeProc>()},
+        {"DlgDataTrans", maker<DlgDataTrans>()},   {"DlgBatchJob", maker<DlgBatchJob>()},
+        {"dlgExeProc", maker<dlgExeProc>()},
         {"dlgExeOraProc", maker<dlgExeOraProc>()}, {"dlgExeJetProc", maker<dlgExeJetProc>()},
         {"DlgBlobFile2", maker<DlgBlobFile2>()},   {"DlgBlobView", maker<DlgBlobView>()},
         {"DlgOtherBlobType", maker<DlgOtherBlobType>()}, {"DlgChooseImage", maker<DlgChooseImage>()},

@@ -266,12 +266,7 @@ TEST_F(DlgDataTransTest, ASaveIsRefusedWithItsReason) {
 
 TEST_F(DlgDataTransTest, AnUnregisteredUserIsToldAndCannotSave) {
     context->setUserId("");
-    const std::string notice =
-        "As a user with no Zelk database registration, you can define a \r\n"
-        "temperary job and execute it, but you can neither save your job \r\n"
-        "nor submit your job for later execusion. It is recommended that \r\n"
-        "you should do Zelk database registration now.";
-    ui->expectQuestion(notice, ui::Answer::Yes);
+    ui->expectQuestion(kRegistrationNotice, ui::Answer::Yes);
     WhenShown addUser("DlgAddUser", [](QWidget& dialog) { clickButton(dialog, "CancelButton"); });
     DlgDataTrans& window = openEditor("saved job", "TRANSFER_DATA");
     EXPECT_TRUE(addUser.fired());

@@ -261,11 +261,7 @@ TEST_F(DlgValidationTest, SavedJobsLoadBackWithTheirTypeAndRules) {
 
 TEST_F(DlgValidationTest, AnUnregisteredUserEditsAJobButCannotSaveIt) {
     context->setUserId("");
-    ui->expectQuestion(
-        "As a user with no Zelk database registration, you can define a \r\ntemperary job and execute it, but you can "
-        "neither save your job \r\nnor submit your job for later execusion. It is recommended that \r\nyou should do Zelk "
-        "database registration now.",
-        ui::Answer::No);
+    ui->expectQuestion(kRegistrationNotice, ui::Answer::No);
     DlgValidation& w = openEditor("Checks");
     EXPECT_EQ(w.loadedJobName(), "");
     box(w, "JobNameTxt").setText("j");

@@ -1,9 +1,10 @@
-// The validation editor (both views), the expression editor and the key-check windows at their
-// fixed sizes: every named control they show lies whole inside its window, and each window is
-// grabbed to a picture in the run's folder for a look.
+// The validation editor (both views), the batch job editor, the expression editor and the
+// key-check windows at their fixed sizes: every named control they show lies whole inside its
+// window, and each window is grabbed to a picture in the run's folder for a look.
 
 #include "job_windows_fixture.h"
 
+#include "jobs/dlg_batch_job.h"
 #include "jobs/dlg_check_key.h"
 #include "jobs/dlg_expr_editor.h"
 #include "jobs/dlg_task.h"
@@ -65,6 +66,8 @@ TEST_F(JobWindowLayoutTest, EveryWindowShowsItsControlsWhole) {
     look(context->defaultInstance<dlgExprEditor>(), "expression-editor");
     look(context->defaultInstance<DlgCheckKey>(), "check-uniqueness");
     look(context->defaultInstance<DlgCheckMapping>(), "check-key-mapping");
+    OpenBatchJob(*context, "");
+    look(dynamic_cast<DlgBatchJob&>(*context->openForms().Item("DlgBatchJob1")), "batch-job");
     DlgFilter filter(*context, frame.get());
     look(filter, "filter-dialog");
 }

@@ -30,6 +30,13 @@
 
 namespace tarnwick::testing {
 
+// What a job editor tells a user without a registration.
+inline constexpr const char* kRegistrationNotice =
+    "As a user with no Zelk database registration, you can define a \r\n"
+    "temperary job and execute it, but you can neither save your job \r\n"
+    "nor submit your job for later execusion. It is recommended that \r\n"
+    "you should do Zelk database registration now.";
+
 class JobWindowsFixture : public ProgramFixture {
 protected:
     void SetUp() override {
