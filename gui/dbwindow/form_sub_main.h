@@ -14,7 +14,7 @@
 #include "common/result_cells.h"
 #include "common/status_writer.h"
 
-#include "procedures/stopwatch.h"
+#include "common/stopwatch.h"
 
 #include "automation/collection.h"
 
@@ -259,9 +259,7 @@ private:
 
     // --- commands
     void openEntry(const char* entry, const std::function<void(const ProgramEntries&)>& open);
-    void showHelpPage(const char* page);
     void showQueryObjects();
-    void showAbout();
     void StatusBar1_PanelClick(const std::string& key);
     void StatusBar1_MouseDown(const QPoint& at);
     void toggleTimingPanel();

@@ -23,8 +23,8 @@
 #include "common/recordset_utilities.h"
 #include "common/shared_procedures.h"
 #include "common/sql_text_helpers.h"
-#include "records/single_table_query.h"
-#include "records/table_key_fields.h"
+#include "common/single_table_query.h"
+#include "common/table_key_fields.h"
 
 #include "zelk/db_alias.h"
 #include "zelk/engine_errors.h"
@@ -344,7 +344,7 @@ void FormSubMain::openRecordTool(const char* entry, const std::function<void(con
 void FormSubMain::connectQueryCommands() {
     const std::pair<const char*, std::function<void()>> commands[] = {
         {"mnuExecute", [this] { doExecuteQuery(); }},  {"mnuNextRes", [this] { doNextResult(); }},
-        {"mnuCopy", [this] { doCopy(); }},             {"mnuRiRoro", [this] { ShowRecordBrowser(); }},
+        {"mnuRiRoro", [this] { ShowRecordBrowser(); }},
         {"mnuRuZuzad", [this] { ShowZiRaDuviza(); }},  {"mnuSchemaV", [this] { doStructView(); }},
         {"schemaV", [this] { doStructView(); }},       {"mnuDataV", [this] { doDataView(); }},
         {"dataV", [this] { doDataView(); }},           {"mnuTypeHelp", [this] { doShowTypeHelp(); }},

@@ -1,6 +1,6 @@
 // The commands of a database window's menus and toolbar: which control reaches which
 // operation, and the operations that live only here (filtering, sorting and saving the shown
-// result, Refresh, the help pages, the Access query objects), with the timing panel of the
+// result, Refresh, the Access query objects), with the timing panel of the
 // status bar.
 
 #include "dbwindow/form_sub_main.h"
@@ -8,9 +8,8 @@
 #include "dbwindow/dbo_tree.h"
 
 #include "main/command_rows.h"
-#include "main/frm_about.h"
 #include "main/form_main.h"
-#include "main/outside_programs.h"
+#include "main/shared_menus.h"
 #include "main/program_entries.h"
 
 #include "common/clipboard_commands.h"
@@ -54,18 +53,14 @@ void FormSubMain::connectCommands() {
         {"mnuJetQuery", [this] { showQueryObjects(); }},
         {"mnuSQLPlus", [this] { mnuSQLPlus_Click(); }},
         {"mnuRefresh", [this] { doRefresh(); }},
-        {"mnuCut", [this] { EditCut(context_, *this); }},
-        {"mnuPaste", [this] { EditPaste(*this); }},
         {"mnuFilter", [this] { doFilterResult(); }},
         {"mnuSort", [this] { doSortResult(); }},
         {"mnuSaveRes", [this] { doSaveResult(); }},
         {"mnuSaveQuery", [this] { doSaveQuery(); }},
         {"mnuLoadQuery", [this] { doLoadQuery(); }},
-        {"mnuGenH", [this] { showHelpPage(kGeneralHelpPage); }},
-        {"mnuSynH", [this] { showHelpPage(kQuickStartPage); }},
-        {"mnuAbout", [this] { showAbout(); }},
     };
     for (const auto& [name, command] : items) connectCommand(*this, name, command);
+    ConnectEditAndHelpItems(*this, context_, [this] { doCopy(); });
     StatusBar1_->installEventFilter(this);
     for (QLabel* panel : StatusBar1_->findChildren<QLabel*>()) panel->installEventFilter(this);
 }
@@ -145,14 +140,6 @@ void FormSubMain::ApplyDatabaseName() {
     }
 }
 
-void FormSubMain::showHelpPage(const char* page) {
-    try {
-        ShowHelpPage(context_.sharedUserInterface(), context_.programDir(), page);
-    } catch (const std::exception& error) {
-        showMessage(ErrorDescription(error));
-    }
-}
-
 // Opens the program entry of that name, or tells why it is not there.
 void FormSubMain::openEntry(const char* entry, const std::function<void(const ProgramEntries&)>& open) {
     const FormMain* main = context_.loadedInstance<FormMain>();
@@ -172,8 +159,6 @@ void FormSubMain::showQueryObjects() {
     if (!Jdb_) return;
     openEntry("DlgJetQuery", [this](const ProgramEntries& entries) { entries.DlgJetQuery(context_, *this, *Jdb_); });
 }
-
-void FormSubMain::showAbout() { ShowAboutBox(context_, this); }
 
 bool FormSubMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::MouseButtonPress) return QWidget::eventFilter(watched, event);

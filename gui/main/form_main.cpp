@@ -5,6 +5,7 @@
 #include "main/main_toolbar.h"
 #include "main/mdi_form1.h"
 #include "main/object_pane.h"
+#include "main/object_pane_commands.h"
 
 #include "controls/paned_window.h"
 #include "controls/stretchable.h"
@@ -74,7 +75,7 @@ void FormMain::buildControls() {
     DBO_Stretch_ = &BuildObjectPane(context_.userInterface(), *PWinMain_);
     context_.setAliasCombo(&DBO_AliasCombo());
     setTag(*DBO_Stretch_, "PaneNum=1;PaneMin=480;PaneMax=10000;");
-    connectObjectPane();
+    objectPane_ = new ObjectPaneCommands(*this, *DBO_Stretch_);
     buildQuerySide();
 
     RunTaskCmd_ = &addControl<QPushButton>(*this, "RunTaskCmd");
@@ -84,6 +85,7 @@ void FormMain::buildControls() {
     JobTimer_ = new QTimer(this);
     JobTimer_->setObjectName("JobTimer");
     JobTimer_->setInterval(kJobTimerIntervalMs);
+    taskSchedule_ = new TaskSchedule(*this, *RunTaskCmd_, *JobTimer_);
     ApplyProgramEntries(*this, entries_);
     connectAliasCommands();
     connectQueryCommands();

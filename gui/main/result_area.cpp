@@ -17,8 +17,8 @@
 #include "common/shared_procedures.h"
 #include "common/recordset_utilities.h"
 #include "common/result_grid_commands.h"
-#include "records/single_table_query.h"
-#include "records/table_key_fields.h"
+#include "common/single_table_query.h"
+#include "common/table_key_fields.h"
 
 #include "ado/recordset.h"
 #include "automation/vb_number.h"
