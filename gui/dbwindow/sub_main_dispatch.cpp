@@ -6,11 +6,12 @@
 #include "dbwindow/form_sub_main.h"
 
 #include "dbwindow/dbo_tree.h"
+#include "dbwindow/query_results.h"
 
 #include "main/command_rows.h"
 #include "main/form_main.h"
-#include "main/shared_menus.h"
 #include "main/program_entries.h"
+#include "main/shared_menus.h"
 
 #include "common/clipboard_commands.h"
 #include "common/data_grid.h"
@@ -51,6 +52,11 @@ void FormSubMain::connectCommands() {
     }
     const std::pair<const char*, std::function<void()>> items[] = {
         {"mnuJetQuery", [this] { showQueryObjects(); }},
+        {"mnuSchemaV", [this] { doStructView(); }},
+        {"schemaV", [this] { doStructView(); }},
+        {"mnuDataV", [this] { doDataView(); }},
+        {"dataV", [this] { doDataView(); }},
+        {"mnuTypeHelp", [this] { doShowTypeHelp(); }},
         {"mnuSQLPlus", [this] { mnuSQLPlus_Click(); }},
         {"mnuRefresh", [this] { doRefresh(); }},
         {"mnuFilter", [this] { doFilterResult(); }},
@@ -60,7 +66,7 @@ void FormSubMain::connectCommands() {
         {"mnuLoadQuery", [this] { doLoadQuery(); }},
     };
     for (const auto& [name, command] : items) connectCommand(*this, name, command);
-    ConnectEditAndHelpItems(*this, context_, [this] { doCopy(); });
+    ConnectEditAndHelpItems(*this, context_, [this] { queryResults_->doCopy(); });
     StatusBar1_->installEventFilter(this);
     for (QLabel* panel : StatusBar1_->findChildren<QLabel*>()) panel->installEventFilter(this);
 }
@@ -70,7 +76,7 @@ void FormSubMain::Toolbar1_ButtonClick(const std::string& key) {
     const std::pair<const char*, std::function<void()>> buttons[] = {
         {"cut", [this] { EditCut(context_, *this); }},
         {"paste", [this] { EditPaste(*this); }},
-        {"copy", [this] { doCopy(); }},
+        {"copy", [this] { queryResults_->doCopy(); }},
         {"dthelp", [this] { doShowTypeHelp(); }},
         {"exe_qry", [this] { doExecuteQuery(); }},
         {"save_res", [this] { doSaveResult(); }},
@@ -80,8 +86,8 @@ void FormSubMain::Toolbar1_ButtonClick(const std::string& key) {
         {"sortR", [this] { doSortResult(); }},
         {"save_qry", [this] { doSaveQuery(); }},
         {"load_qry", [this] { doLoadQuery(); }},
-        {"RiRoro", [this] { ShowRecordBrowser(); }},
-        {"RuZuzad", [this] { ShowZiRaDuviza(); }},
+        {"RiRoro", [this] { queryResults_->ShowRecordBrowser(); }},
+        {"RuZuzad", [this] { queryResults_->ShowZiRaDuviza(); }},
     };
     try {
         for (const auto& [name, command] : buttons)

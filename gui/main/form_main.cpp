@@ -6,6 +6,8 @@
 #include "main/mdi_form1.h"
 #include "main/object_pane.h"
 #include "main/object_pane_commands.h"
+#include "main/query_pane.h"
+#include "main/result_area.h"
 
 #include "controls/paned_window.h"
 #include "controls/stretchable.h"
@@ -88,7 +90,8 @@ void FormMain::buildControls() {
     taskSchedule_ = new TaskSchedule(*this, *RunTaskCmd_, *JobTimer_);
     ApplyProgramEntries(*this, entries_);
     connectAliasCommands();
-    connectQueryCommands();
+    resultArea_ = new ResultArea(*this);
+    queryPane_ = new QueryPane(*this);
     connectMainCommands();
     placeDesignGeometry();
 }
@@ -125,7 +128,6 @@ void FormMain::buildQuerySide() {
     setTag(*StretQryRst_, "PaneNum=2;PaneMin=720;PaneMax=50000");
     txtQResult_ = &addControl<QPlainTextEdit>(*StretQryRst_, "txtQResult", "WHOLE");
     DataGridQuery_ = &addControl<DataGrid>(*StretQryRst_, "DataGridQuery", "WHOLE");
-    DataGridQuery_->setResultCells(&resultCells_);
     ListVQuery_ = &addControl<QTreeWidget>(*StretQryRst_, "ListVQuery", "WHOLE");
 }
 
@@ -156,5 +158,15 @@ void FormMain::SetTaskStatus(const std::string& text) { StatusPanel("AutoRun").s
 std::string FormMain::GetTaskStatus() const { return StatusPanel("AutoRun").text().toStdString(); }
 
 void FormMain::SetMenuState(const std::string& state) { ApplyMenuState(*this, state); }
+
+void FormMain::doExecuteQuery(const std::string& text) { queryPane_->doExecuteQuery(text); }
+void FormMain::doNextResult() { queryPane_->doNextResult(); }
+void FormMain::doFilterResult() { resultArea_->doFilterResult(); }
+void FormMain::RefreshAlias(const std::string& aliasName) { queryPane_->RefreshAlias(aliasName); }
+void FormMain::ShowRecordset(const automation::Variant& result) { resultArea_->ShowRecordset(result); }
+void FormMain::ShowTextResult(const automation::Variant& result) { resultArea_->ShowTextResult(result); }
+void FormMain::ShowRecordBrowser() { resultArea_->ShowRecordBrowser(); }
+void FormMain::bindFilterDialog() { resultArea_->bindFilterDialog(); }
+const ResultCells& FormMain::resultCells() const { return resultArea_->resultCells(); }
 
 }  // namespace tarnwick

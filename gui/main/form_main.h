@@ -12,7 +12,6 @@
 #include "main/program_entries.h"
 #include "main/task_schedule.h"
 
-#include "common/result_cells.h"
 #include "common/status_writer.h"
 
 #include "automation/collection.h"
@@ -49,6 +48,9 @@ namespace tarnwick {
 
 class DataGrid;
 class ObjectPaneCommands;
+class QueryPane;
+class ResultArea;
+class ResultCells;
 class PanedWindow;
 class ProgramContext;
 class Stretchable;
@@ -146,31 +148,19 @@ public:
     // --- the Create Table dialog (dlg_new_table.cpp)
     void doCreateTable();
 
-    // The result filter dialog's expression editor bound to the program's entry (result_area.cpp).
-    void bindFilterDialog();
-
-    // --- query pane: commands on the statement of txtQuery (query_pane.cpp)
-    void doClearQuery();
+    // --- the query pane (query_pane.h) and the result area (result_area.h): these forward
+    QueryPane& queryPane() const { return *queryPane_; }
+    ResultArea& resultArea() const { return *resultArea_; }
     // Runs the text, or the query box's text when it is empty; results go to the result area.
     void doExecuteQuery(const std::string& text = {});
-    void doExecuteBlobQuery();
     void doNextResult();
-    void doSaveResult();
-    void doRefresh();
+    void doFilterResult();
     void RefreshAlias(const std::string& aliasName);
-    // True when the statement creates or drops a table; alias receives the alias it names.
-    static bool DetectTableDdl(const std::string& statement, std::string& alias);
-
-    // --- result area (result_area.cpp)
-    void ShowResult(const automation::Variant& result);
     void ShowRecordset(const automation::Variant& result);
     void ShowTextResult(const automation::Variant& result);
-    void ShowZiRaDuviza();
     void ShowRecordBrowser();
-    void doFilterResult();
-    void doSortResult();
-    // The result cells of the shown result: its blob files and whole long texts.
-    const ResultCells& resultCells() const { return resultCells_; }
+    void bindFilterDialog();
+    const ResultCells& resultCells() const;
 
     // The results of the last execution still to be shown, the number of the shown one (0
     // before the first), and the record tools' view of it: the statement when they may edit
@@ -247,23 +237,10 @@ private:
     void switchAppPath();
     void disableCrystalItems();
 
-    // query pane and result area
-    void connectQueryCommands();
-    void runStatement(std::string statement);
-    void showFirstResult(const std::shared_ptr<automation::Collection>& results);
-    void showResultCounter();
-    bool offerCompileErrors(const std::string& statement, const std::string& errorText);
-    void refreshNamedAlias(const std::string& alias);
-    bool isPlSqlForOracle(const std::string& statement) const;
-    void showLongCell(const QModelIndex& index);
-    bool gridShowsResult() const;
-    void openRecordTool(const char* entry, const std::function<void()>& open);
-
     ProgramContext& context_;
     ProgramEntries entries_;
     AliasWindowList aliasWindows_;
     StatusWriter statusWriter_;
-    ResultCells resultCells_{"MainWin"};
     bool starting_ = false;
     bool startFailed_ = false;
     bool shutDown_ = false;
@@ -284,6 +261,8 @@ private:
     QTimer* JobTimer_ = nullptr;
     ObjectPaneCommands* objectPane_ = nullptr;
     TaskSchedule* taskSchedule_ = nullptr;
+    QueryPane* queryPane_ = nullptr;
+    ResultArea* resultArea_ = nullptr;
 };
 
 }  // namespace tarnwick

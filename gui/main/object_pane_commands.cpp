@@ -202,7 +202,7 @@ void ObjectPaneCommands::CmdMakeQuery_Click() {
 }
 
 std::string ObjectPaneCommands::MakeSelectQuery(const std::string& table, const std::string& channelType,
-                                      automation::Collection* longColumns) {
+                                                automation::Collection* longColumns) {
     zelk::ITarnwick& engine = context_.requireEngine();
     const ColumnProbe probe = context_.engineCall().run(&form_, "Reading the columns of " + qt(table), [&] {
         return probeColumns(engine, table, "SELECT * FROM " + table + " WHERE 1=2");
@@ -295,7 +295,8 @@ void ObjectPaneCommands::DBO_IndexTableCombo_Click() {
             const QSignalBlocker quiet(indexes);
             for (const automation::Variant& entry : *entries) {
                 const IndexEntry index = ParseIndexEntry(entry.toString());
-                if (!form_.IndexPropertyCol->contains(index.name)) form_.IndexPropertyCol->add(automation::Variant(index.flag), index.name);
+                if (!form_.IndexPropertyCol->contains(index.name))
+                    form_.IndexPropertyCol->add(automation::Variant(index.flag), index.name);
                 indexes.addItem(qt(index.name));
             }
             indexes.setCurrentIndex(-1);
@@ -323,11 +324,11 @@ void ObjectPaneCommands::DBO_IndexCombo_Click() {
         paneControl<QLineEdit>("DBO_IndexPropText").setText(qt(IndexKindText(flag)));
         const std::string table = automation::Trim(text(tableCombo.currentText()));
         zelk::ITarnwick& engine = context_.requireEngine();
-        const auto columns = context_.engineCall().run(&form_, "Reading the columns of " + qt(index),
-                                                       [&]() -> std::shared_ptr<automation::Collection> {
-                                                           auto alias = engine.GetDbAlias(aliasName);
-                                                           return alias ? alias->GetIndexColumns(table, index) : nullptr;
-                                                       });
+        const auto columns = context_.engineCall().run(
+            &form_, "Reading the columns of " + qt(index), [&]() -> std::shared_ptr<automation::Collection> {
+                auto alias = engine.GetDbAlias(aliasName);
+                return alias ? alias->GetIndexColumns(table, index) : nullptr;
+            });
         if (!columns) return;
         auto& list = paneControl<QListWidget>("DBO_IndexColumnList");
         list.clear();

@@ -43,10 +43,7 @@ TEST(SharedMenus, EachWindowGetsTheEditAndHelpMenusOfItsKind) {
          {"Cut", "Copy", "Paste", "Copy Recordset As"},
          {"General Help", "Quick Start Guide", "About", "Show App Path"},
          true},
-        {MenuOwner::DatabaseWindow,
-         {"Cut", "Copy", "Paste"},
-         {"General Help", "Quick Start Guide", "About"},
-         false},
+        {MenuOwner::DatabaseWindow, {"Cut", "Copy", "Paste"}, {"General Help", "Quick Start Guide", "About"}, false},
     };
     for (const Case& c : cases) {
         QWidget form;
