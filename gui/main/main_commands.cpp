@@ -84,6 +84,10 @@ void FormMain::connectMainCommands() {
         {{"mnuEditJob"}, call(entries_.doEditJob)},
         {{"mnuSubmitJob"}, call(entries_.doSubmitJob)},
         {{"mnuTask", "task"}, call(entries_.OpenTaskManagement)},
+        {{"mnuDeleteTask"}, call(entries_.doDeleteTask)},
+        {{"mnuEditTask"}, call(entries_.doEditTask)},
+        {{"mnuViewTaskRes"}, call(entries_.doViewTaskResult)},
+        {{"mnuDeleteTaskRes"}, call(entries_.doDeleteTaskResult)},
         {{"mnuAutoRun"}, [this] { AutoRunSwitch(); }},
         {{"mnuAppPath"}, [this] { switchAppPath(); }},
     };
