@@ -7,6 +7,7 @@
 // filled in under 1 s.
 
 #include "main/form_main.h"
+#include "main/object_pane_commands.h"
 #include "main/object_pane_entries.h"
 
 #include "controls/stretchable.h"
@@ -88,8 +89,8 @@ int main(int argc, char** argv) {
         auto* aliases = main.findChild<QComboBox*>("DBO_AliasCombo");
         aliases->addItem("many");
         aliases->setCurrentIndex(0);
-        const double uncached = msOf([&] { main.DBO_AliasCombo_Click(); });
-        const double cached = msOf([&] { main.DBO_AliasCombo_Click(); });
+        const double uncached = msOf([&] { main.objectPane().DBO_AliasCombo_Click(); });
+        const double cached = msOf([&] { main.objectPane().DBO_AliasCombo_Click(); });
         const auto names = context.tableCache().GetCachedTables("many");
         const int listed = main.findChild<QListWidget*>("DBO_TableList")->count();
         main.findChild<QListWidget*>("DBO_TableList")->clear();

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <stdexcept>
 
 namespace zelk::test_support {
@@ -19,7 +20,10 @@ void useFreshNativeTempDir() {
     PassSetting("TempDir", (folder + "/").c_str());
 }
 
-std::string uniqueName(const std::string& stem) { return stem + "_" + std::to_string(::getpid()); }
+std::string uniqueName(const std::string& stem) {
+    static std::atomic<unsigned> made{0};
+    return stem + "_" + std::to_string(::getpid()) + "_" + std::to_string(++made);
+}
 
 std::string freshSqliteFile(const std::vector<std::string>& statements) {
     const std::string path = tarnwick::testing::makeTempFolder("sqlite") + "/test.db";

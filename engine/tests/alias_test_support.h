@@ -28,7 +28,8 @@ using tarnwick::testing::Server;
 // Points the native library's result files at a fresh folder of this test.
 void useFreshNativeTempDir();
 
-// A name of this test process, so tests running side by side keep to their own tables.
+// A name made once per call (of this process and a counter), so tests running side by side or
+// one after another in one process keep to their own tables.
 std::string uniqueName(const std::string& stem);
 
 // A new SQLite database file (suffix ".db") in a fresh folder, with the statements run.

@@ -127,6 +127,7 @@ TEST_F(DbAliasLive, ServerAliasesLearnTheirSourceFromBothRoads) {
 // the library's message (the drivers' defaults: PostgreSQL text and bytea, MariaDB TEXT and
 // BLOB and SQLite TEXT are long).
 TEST_F(DbAliasLive, ValuesComeBackWholeOnBothRoads) {
+    const std::string whole = uniqueName("whole");
     const std::string longText = std::string(100000, 'x') + "\xC3\xA9nd";
     std::string bytes;
     for (int i = 0; i < 70000; ++i) bytes += "0123456789ABCDEF"[i % 16];
@@ -140,11 +141,11 @@ TEST_F(DbAliasLive, ValuesComeBackWholeOnBothRoads) {
         Rows adoShort;  // when the ADO road gives other texts (a GUID without braces)
     } cases[] = {
         {Server::Postgres,
-         {"create table " + uniqueName("whole") +
+         {"create table " + whole +
               " (id integer primary key, t text, b bytea, n numeric(20,6), ts timestamp, u uuid, v varchar(10))",
-          "insert into " + uniqueName("whole") + " values (1, '" + longText + "', '\\x" + bytes +
+          "insert into " + whole + " values (1, '" + longText + "', '\\x" + bytes +
               "', 12345678901234.123456, '2024-02-29 13:14:15', 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', 'K\xC3\xB6ln')",
-          "insert into " + uniqueName("whole") + " values (2, null, null, null, null, null, null)"},
+          "insert into " + whole + " values (2, null, null, null, null, null, null)"},
          "id, t, b",
          "id, n, ts, u, v",
          {{"1", longText, bytes}, {"2", std::nullopt, std::nullopt}},
@@ -153,11 +154,11 @@ TEST_F(DbAliasLive, ValuesComeBackWholeOnBothRoads) {
          {{"1", "12345678901234.123456", "2024-02-29 13:14:15", "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11", "K\xC3\xB6ln"},
           {"2", std::nullopt, std::nullopt, std::nullopt, std::nullopt}}},
         {Server::MariaDb,
-         {"create table " + uniqueName("whole") +
+         {"create table " + whole +
               " (id integer primary key, t mediumtext, b mediumblob, n decimal(20,6), ts datetime, v varchar(10))",
-          "insert into " + uniqueName("whole") + " values (1, '" + longText + "', x'" + bytes +
+          "insert into " + whole + " values (1, '" + longText + "', x'" + bytes +
               "', 12345678901234.123456, '2024-02-29 13:14:15', 'K\xC3\xB6ln')",
-          "insert into " + uniqueName("whole") + " values (2, null, null, null, null, null)"},
+          "insert into " + whole + " values (2, null, null, null, null, null)"},
          "id, t, b",
          "id, n, ts, v",
          {{"1", longText, bytes}, {"2", std::nullopt, std::nullopt}},
@@ -168,10 +169,10 @@ TEST_F(DbAliasLive, ValuesComeBackWholeOnBothRoads) {
     for (const auto& c : cases) {
         TARNWICK_REQUIRE_SOURCE(source, c.server);
         auto setUp = openConnection(source);
-        runStatements(*setUp, {"drop table if exists " + uniqueName("whole")});
+        runStatements(*setUp, {"drop table if exists " + whole});
         runStatements(*setUp, c.setUp);
         auto alias = dsnAlias(source);
-        const std::string from = " from " + uniqueName("whole") + " order by id";
+        const std::string from = " from " + whole + " order by id";
         EXPECT_EQ(adoRows(*alias->GetConnection(), "select " + c.longColumns + from), c.adoLong);
         EXPECT_EQ(adoRows(*alias->GetConnection(), "select " + c.shortColumns + from),
                   c.adoShort.empty() ? c.shortValues : c.adoShort);
@@ -182,7 +183,7 @@ TEST_F(DbAliasLive, ValuesComeBackWholeOnBothRoads) {
         } catch (const automation::EngineError& error) {
             EXPECT_EQ(error.description(), "Do not include LongVarChar/LongVarBinary field in regular query.");
         }
-        runStatements(*setUp, {"drop table " + uniqueName("whole")});
+        runStatements(*setUp, {"drop table " + whole});
         CloseAliasConnections(*alias);
     }
 }

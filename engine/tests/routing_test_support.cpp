@@ -55,7 +55,7 @@ void RoutingFixture::createTable(ado::Connection& server, const std::string&, co
 }
 
 std::string RoutingFixture::fillSampleTable(ado::Connection& server, const std::string& alias) {
-    const std::string name = uniqueName("tw_sample");
+    const std::string& name = sampleName_;
     createTable(server, alias, name, "id integer primary key, name varchar(40), amount numeric(12,2), day date",
                 {"1, 'K\xC3\xB6ln [x].y', 12.50, '2024-02-29'", "2, 'it''s: a colon', -3.25, '1999-12-31'",
                  "3, null, null, null", "4, 'plain', 0, '2000-01-01'"});

@@ -24,7 +24,8 @@ protected:
     // Registers "pg" and "maria" and opens connections of their own to both servers.
     void addServerAliases(const DataSource& pg, const DataSource& maria);
     // (id, name, amount, day) with four rows, one of them holding nulls, on the server;
-    // dropped again at the end of the test. Returns the table's name.
+    // dropped again at the end of the test. Returns the table's name, the same on every server
+    // of one test.
     std::string fillSampleTable(ado::Connection& server, const std::string& alias);
     // A table made on the server for this test (dropped at its end).
     void createTable(ado::Connection& server, const std::string& alias, const std::string& name,
@@ -54,6 +55,7 @@ private:
         std::string table;
     };
     std::vector<Made> made_;
+    const std::string sampleName_ = uniqueName("tw_sample");
 };
 
 }  // namespace zelk::test_support

@@ -5,7 +5,7 @@
 #include "common/program_context.h"
 #include "common/result_dialogs.h"
 
-#include "procedures/stopwatch.h"
+#include "common/stopwatch.h"
 
 #include "ado/recordset.h"
 #include "automation/engine_error.h"

@@ -2,8 +2,9 @@
 
 #include "dbwindow/dbo_tree.h"
 #include "dbwindow/dlg_db_prop.h"
-#include "dbwindow/query_text.h"
 #include "dbwindow/node_actions.h"
+#include "dbwindow/query_results.h"
+#include "dbwindow/query_text.h"
 #include "dbwindow/sub_main_commands.h"
 
 #include "procedures/jet_db.h"
@@ -73,7 +74,7 @@ void FormSubMain::buildControls() {
     buildStatusBar();
     buildPanes();
     connectTreeEvents();
-    connectQueryCommands();
+    queryResults_ = new QueryResults(*this);
     connectCommands();
     connect(findChild<QAction*>(controlArrayName("mnuSpecInfoArray", 0)), &QAction::triggered, this,
             [this] { ShowDbProperties(); });
@@ -115,7 +116,6 @@ void FormSubMain::buildPanes() {
     txtQResult_ = &addControl<QPlainTextEdit>(*StretQryRst_, "txtQResult", "WHOLE");
     txtQResult_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     DataGridQuery_ = &addControl<DataGrid>(*StretQryRst_, "DataGridQuery", "WHOLE");
-    DataGridQuery_->setResultCells(resultCells_.get());
     // the design places of the panes, from which the pane containers share the space out
     const TwipRect tree = twipGeometry(*PWinMain_);
     setTwipGeometry(*DBOTree_, {0, 0, 3000, tree.height});
@@ -139,8 +139,7 @@ void FormSubMain::Initialize(std::shared_ptr<zelk::IDbAlias>& alias) {
         context_.engineCall().run(this, "Connecting", [&] { return dbAlias_->GetDbProperty(quoteProperty); });
     con_ = dbAlias_->GetConnection();
     // the blob files of the window's results carry its alias name
-    resultCells_ = std::make_unique<ResultCells>(FileNameSafe(dbAlias_->name()));
-    DataGridQuery_->setResultCells(resultCells_.get());
+    queryResults_->useAliasFiles(dbAlias_->name());
     try {
         GenDBOTree();
         setWindowTitle(QString::fromStdString(caption()));
@@ -281,5 +280,18 @@ std::string FormSubMain::DefaultDatabase() const {
 }
 
 void FormSubMain::showMessage(const std::string& text) const { context_.userInterface().message(text); }
+
+void FormSubMain::doExecuteQuery(const std::string& statement, const std::string& title) {
+    queryResults_->doExecuteQuery(statement, title);
+}
+void FormSubMain::ShowRecordset(const automation::Variant& value) { queryResults_->ShowRecordset(value); }
+void FormSubMain::ShowTextResult(const automation::Variant& value) { queryResults_->ShowTextResult(value); }
+void FormSubMain::doNextResult() { queryResults_->doNextResult(); }
+void FormSubMain::ShowMultipleResults(std::shared_ptr<automation::Collection> results, const std::string& title) {
+    queryResults_->ShowMultipleResults(std::move(results), title);
+}
+void FormSubMain::ShowTableData(const std::string& objectName) { queryResults_->ShowTableData(objectName); }
+void FormSubMain::ShowDT(const std::string& text) { queryResults_->ShowDT(text); }
+const ResultCells& FormSubMain::resultCells() const { return queryResults_->resultCells(); }
 
 }  // namespace tarnwick

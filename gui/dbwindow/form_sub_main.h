@@ -11,10 +11,7 @@
 
 #include "main/database_window.h"
 
-#include "common/result_cells.h"
 #include "common/status_writer.h"
-
-#include "procedures/stopwatch.h"
 
 #include "automation/collection.h"
 
@@ -54,6 +51,8 @@ struct ProgramEntries;
 class NodeActions;
 class PanedWindow;
 class ProgramContext;
+class QueryResults;
+class ResultCells;
 class Stretchable;
 
 // The window's two flags of stored-procedure execution, false when the window opens: whether an
@@ -104,32 +103,16 @@ public:
     // The display word of an object kind for the status bar.
     std::string PropertyName(const std::string& title) const;
 
-    // --- query and results (query_results.cpp)
-    // Runs the statement (the query box's text when it is empty) on the window's alias and shows
-    // its first result; a title names a single result in "ResCount".
+    // --- query and results (query_results.h): these forward to the part
+    QueryResults& queryResults() const { return *queryResults_; }
     void doExecuteQuery(const std::string& statement = {}, const std::string& title = {});
-    // Runs the statement again through the engine's blob path, without the long-value lists.
-    void doExecuteBlobQuery(const std::string& statement);
-    void ShowResult(const automation::Variant& value);
     void ShowRecordset(const automation::Variant& value);
     void ShowTextResult(const automation::Variant& value);
     void doNextResult();
-    // Adopts a result list made elsewhere (the procedure dialogs).
     void ShowMultipleResults(std::shared_ptr<automation::Collection> results, const std::string& title);
-    // The rows of a table or view without its long columns, titled with its name.
     void ShowTableData(const std::string& objectName);
-    // The SELECT of every column of the table into the query box; for "", that of
-    // SelectedObject onto the clipboard.
-    void MakeSelectQuery(const std::string& tableName);
     void ShowDT(const std::string& text);
-    void doCopy();
-    // The record tools on the shown result.
-    void ShowZiRaDuviza();
-    void ShowRecordBrowser();
-    const std::string& EzQuery() const { return EzQuery_; }
-    const std::string& EzTable() const { return EzTable_; }
-    const ResultCells& resultCells() const { return *resultCells_; }
-    std::int16_t CellColumn() const { return CellColumn_; }
+    const ResultCells& resultCells() const;
 
     // --- the struct/data switch (switch_view.cpp)
     // "" switches it off, an object name arms it for that object, "DONE" marks its data shown.
@@ -183,6 +166,11 @@ public:
     DataGrid& DataGridQuery() const { return *DataGridQuery_; }
 
     // --- state read by the window's tools
+    ProgramContext& context() const { return context_; }
+    // Opens the program entry of that name, or tells why it is not there.
+    void openEntry(const char* entry, const std::function<void(const ProgramEntries&)>& open);
+    Stretchable& StretQryRst() const { return *StretQryRst_; }
+    const std::string& IdentifierQuote() const { return IdentifierQuote_; }
     const std::string& DbmsName() const { return DbmsName_; }
     const std::string& DefaultDbName() const { return DefaultDbName_; }
     bool ShowCatalog() const { return ShowCatalog_; }
@@ -246,22 +234,8 @@ private:
                                  const std::string& objectName) const;
     void showMessage(const std::string& text) const;
 
-    // --- query and results
-    void connectQueryCommands();
-    void runPreparedQuery(const std::string& text, const std::string& title);
-    bool showFirstResult(const std::string& title);
-    bool offerCompileErrors(const std::string& prepared, const std::string& errorText);
-    std::vector<std::string> probeFields(const std::string& objectName, std::vector<std::string>* longFields);
-    void showCellValue();
-    bool gridShowsResult() const;
-    void openRecordTool(const char* entry, const std::function<void(const ProgramEntries&)>& open);
-    void setNextResultEnabled(bool enabled);
-
     // --- commands
-    void openEntry(const char* entry, const std::function<void(const ProgramEntries&)>& open);
-    void showHelpPage(const char* page);
     void showQueryObjects();
-    void showAbout();
     void StatusBar1_PanelClick(const std::string& key);
     void StatusBar1_MouseDown(const QPoint& at);
     void toggleTimingPanel();
@@ -298,15 +272,7 @@ private:
     std::unique_ptr<JetDB> Jdb_;
     std::unique_ptr<StatusWriter> statusWriter_;
     NodeActionHandler doNodeAction_;
-    std::shared_ptr<automation::Collection> QueryResults_;
-    std::int32_t ResultIndex_ = 0;
-    std::string EzQuery_;
-    std::string EzAlias_;
-    std::string EzTable_;
-    std::shared_ptr<automation::Collection> EzKeyFields_;
-    std::int16_t CellColumn_ = 0;
-    std::unique_ptr<ResultCells> resultCells_ = std::make_unique<ResultCells>("");
-    std::unique_ptr<dt> stopwatch_;
+    QueryResults* queryResults_ = nullptr;
     std::unique_ptr<NodeActions> nodeActions_;
 
     // --- controls

@@ -1,8 +1,4 @@
-// The query pane of a database window: a statement prefixed with the window's alias (on Oracle
-// DESC read from the data dictionary and PL/SQL blocks sent as the client expects them) runs
-// through the guarded query runner, or again through the engine's blob path when the engine
-// refuses its long columns; the results are shown one at a time, long cells prepared first.
-// Also the SELECT of a table's columns, the record tools on the shown result and Copy.
+#include "dbwindow/query_results.h"
 
 #include "dbwindow/form_sub_main.h"
 
@@ -22,9 +18,9 @@
 #include "common/program_context.h"
 #include "common/recordset_utilities.h"
 #include "common/shared_procedures.h"
+#include "common/single_table_query.h"
 #include "common/sql_text_helpers.h"
-#include "records/single_table_query.h"
-#include "records/table_key_fields.h"
+#include "common/table_key_fields.h"
 
 #include "zelk/db_alias.h"
 #include "zelk/engine_errors.h"
@@ -58,25 +54,41 @@ QString counterText(std::int32_t index, std::size_t count) {
 
 }  // namespace
 
-void FormSubMain::doExecuteQuery(const std::string& statement, const std::string& title) {
+QueryResults::QueryResults(FormSubMain& form) : QObject(&form), form_(form), context_(form.context()) {
+    form_.DataGridQuery().setResultCells(resultCells_.get());
+    connectCommands();
+}
+
+void QueryResults::useAliasFiles(const std::string& aliasName) {
+    resultCells_ = std::make_unique<ResultCells>(FileNameSafe(aliasName));
+    form_.DataGridQuery().setResultCells(resultCells_.get());
+}
+
+void QueryResults::showMessage(const std::string& text) const { context_.userInterface().message(text); }
+
+std::string QueryResults::quotedName(const std::string& name) const {
+    return QuoteIdentifier(name, form_.IdentifierQuote(), form_.DbmsName());
+}
+
+void QueryResults::doExecuteQuery(const std::string& statement, const std::string& title) {
     std::string prepared;
     bool plSql = false;
     try {
-        SetSwitchState("");
-        std::string text = TrimWhitespace(statement.empty() ? txtQuery_->toPlainText().toStdString() : statement);
+        form_.SetSwitchState("");
+        std::string text = TrimWhitespace(statement.empty() ? form_.txtQuery().toPlainText().toStdString() : statement);
         if (text.empty()) return;
-        if (IsOracle())
+        if (form_.IsOracle())
             if (std::optional<std::string> describe = OracleDescribeQuery(text)) text = *describe;
-        text = WithAliasPrefix(text, dbAlias_->name());
+        text = WithAliasPrefix(text, form_.dbAlias()->name());
         EzQuery_ = text;
         prepared = text;
         QueryResults_.reset();
-        plSql = IsOracle() && IsPlSqlBlock(text);
+        plSql = form_.IsOracle() && IsPlSqlBlock(text);
         runPreparedQuery(plSql ? StripCarriageReturns(text) : text, title);
     } catch (const std::exception& error) {
         const std::string errorText = ErrorDescription(error);
         if (plSql && offerCompileErrors(prepared, errorText)) return;
-        if (statusWriter_) statusWriter_->Reset();
+        if (StatusWriter* status = form_.statusWriter()) status->Reset();
         if (zelk::IsLongColumnsRefusal(error))
             doExecuteBlobQuery(prepared);
         else
@@ -84,8 +96,8 @@ void FormSubMain::doExecuteQuery(const std::string& statement, const std::string
     }
 }
 
-void FormSubMain::runPreparedQuery(const std::string& text, const std::string& title) {
-    QueryResults_ = RunSafeQuery(context_, this, text, context_.requireEngine(), DataGridQuery_, true);
+void QueryResults::runPreparedQuery(const std::string& text, const std::string& title) {
+    QueryResults_ = RunSafeQuery(context_, &form_, text, context_.requireEngine(), &form_.DataGridQuery(), true);
     ShowDT(context_.queryTimeText());
     if (!QueryResults_) {
         showMessage("No result obtained");
@@ -96,44 +108,44 @@ void FormSubMain::runPreparedQuery(const std::string& text, const std::string& t
 
 // The first result of the list and the counter; false for a list of one empty reference,
 // which shows nothing.
-bool FormSubMain::showFirstResult(const std::string& title) {
+bool QueryResults::showFirstResult(const std::string& title) {
     const std::size_t count = QueryResults_->count();
     if (count == 1 && isNothing(QueryResults_->item(1))) return false;
     if (count >= 1) {
         ResultIndex_ = 1;
         ShowResult(QueryResults_->item(1));
     }
-    StatusPanel("general").clear();
+    form_.StatusPanel("general").clear();
     if (count > 1) {
         setNextResultEnabled(true);
-        StatusPanel("ResCount").setText(counterText(ResultIndex_, count));
+        form_.StatusPanel("ResCount").setText(counterText(ResultIndex_, count));
         return true;
     }
     QueryResults_.reset();
     setNextResultEnabled(false);
-    StatusPanel("ResCount").setText(!title.empty() ? QString::fromStdString(title)
-                                                   : QString("Result Count: %1").arg(count));
+    form_.StatusPanel("ResCount")
+        .setText(!title.empty() ? QString::fromStdString(title) : QString("Result Count: %1").arg(count));
     return true;
 }
 
 // True when the block's compile errors were offered (and the failure so answered).
-bool FormSubMain::offerCompileErrors(const std::string& prepared, const std::string& errorText) {
+bool QueryResults::offerCompileErrors(const std::string& prepared, const std::string& errorText) {
     const std::size_t colon = prepared.find(':');
     const std::string errorQuery = MakeOraErrorQuery(prepared.substr(colon + 1));
     if (errorQuery.empty()) return false;
     const ui::Answer answer = context_.userInterface().question(
         errorText + "\r\nDo you want to see compilation error message?", {}, ui::Buttons::YesNo);
     if (answer != ui::Answer::Yes) return true;
-    statusWriter_->Setup("compilation", "error");
-    doExecuteQuery(dbAlias_->name() + ":" + errorQuery, {});
-    statusWriter_->WriteIf("");
-    statusWriter_->Reset();
+    form_.statusWriter()->Setup("compilation", "error");
+    doExecuteQuery(form_.dbAlias()->name() + ":" + errorQuery, {});
+    form_.statusWriter()->WriteIf("");
+    form_.statusWriter()->Reset();
     return true;
 }
 
-void FormSubMain::doExecuteBlobQuery(const std::string& statement) {
+void QueryResults::doExecuteBlobQuery(const std::string& statement) {
     HourGlassOn2 busy(context_.screenPointer());
-    busy.SetForm(this, nullptr);
+    busy.SetForm(&form_, nullptr);
     try {
         QueryResults_.reset();
         if (!stopwatch_) stopwatch_ = std::make_unique<dt>();
@@ -141,7 +153,7 @@ void FormSubMain::doExecuteBlobQuery(const std::string& statement) {
         std::string query = statement;
         zelk::ITarnwick& engine = context_.requireEngine();
         QueryResults_ =
-            context_.engineCall().run(this, "Running the query", [&] { return engine.SQLExecuteBlob(query); });
+            context_.engineCall().run(&form_, "Running the query", [&] { return engine.SQLExecuteBlob(query); });
         ShowDT(stopwatch_->TStop());
         if (!QueryResults_) {
             busy.TurnOff();
@@ -158,7 +170,7 @@ void FormSubMain::doExecuteBlobQuery(const std::string& statement) {
     }
 }
 
-void FormSubMain::ShowResult(const automation::Variant& value) {
+void QueryResults::ShowResult(const automation::Variant& value) {
     const bool recordset = isRecordset(value);
     if (ResultIndex_ == 0 || ResultIndex_ == 1) {
         if (!recordset)
@@ -166,36 +178,36 @@ void FormSubMain::ShowResult(const automation::Variant& value) {
         else if (!ParseSingleTableQuery(EzQuery_, EzAlias_, EzTable_))
             EzQuery_ = kOnlyBrowse;
     }
-    StatusPanel("general").clear();
+    form_.StatusPanel("general").clear();
     if (!recordset) {
         ShowTextResult(value);
-        StatusPanel("RowCount").setText("Record Count: ");
+        form_.StatusPanel("RowCount").setText("Record Count: ");
         return;
     }
     ShowRecordset(value);
     const ado::Recordset& shown = *value.object<ado::Recordset>();
     if (shown.state() == ado::adStateOpen)
-        StatusPanel("RowCount").setText(QString("Record Count: %1").arg(shown.recordCount()));
+        form_.StatusPanel("RowCount").setText(QString("Record Count: %1").arg(shown.recordCount()));
 }
 
-void FormSubMain::ShowRecordset(const automation::Variant& value) {
+void QueryResults::ShowRecordset(const automation::Variant& value) {
     std::shared_ptr<ado::Recordset> recordset = value.object<ado::Recordset>();
     // the grid never edits its cells, so the long columns need no lock of their own
     if (!LongColumnNames(*recordset).empty()) resultCells_->PrepareLongFields(context_, *recordset);
-    ShowRecordsetInGrid(*DataGridQuery_, std::move(recordset));
-    txtQResult_->hide();
-    StretQryRst_->Refresh();
+    ShowRecordsetInGrid(form_.DataGridQuery(), std::move(recordset));
+    form_.txtQResult().hide();
+    form_.StretQryRst().Refresh();
 }
 
-void FormSubMain::ShowTextResult(const automation::Variant& value) {
+void QueryResults::ShowTextResult(const automation::Variant& value) {
     const std::string text = value.textOrEmpty();
-    txtQResult_->setPlainText(QString::fromStdString(value.isNumberKind() ? text + " rows affected" : text));
-    txtQResult_->show();
-    DataGridQuery_->hide();
-    StretQryRst_->Refresh();
+    form_.txtQResult().setPlainText(QString::fromStdString(value.isNumberKind() ? text + " rows affected" : text));
+    form_.txtQResult().show();
+    form_.DataGridQuery().hide();
+    form_.StretQryRst().Refresh();
 }
 
-void FormSubMain::doNextResult() {
+void QueryResults::doNextResult() {
     if (!QueryResults_) {
         showMessage("No next result");
         return;
@@ -204,7 +216,7 @@ void FormSubMain::doNextResult() {
         const auto count = static_cast<std::int32_t>(QueryResults_->count());
         if (++ResultIndex_ > count) return;
         ShowResult(QueryResults_->item(static_cast<std::size_t>(ResultIndex_)));
-        StatusPanel("ResCount").setText(counterText(ResultIndex_, QueryResults_->count()));
+        form_.StatusPanel("ResCount").setText(counterText(ResultIndex_, QueryResults_->count()));
         if (ResultIndex_ >= count) {
             QueryResults_.reset();
             ResultIndex_ = 0;
@@ -215,25 +227,27 @@ void FormSubMain::doNextResult() {
     }
 }
 
-void FormSubMain::ShowMultipleResults(std::shared_ptr<automation::Collection> results, const std::string& title) {
+void QueryResults::ShowMultipleResults(std::shared_ptr<automation::Collection> results, const std::string& title) {
     QueryResults_ = std::move(results);
     if (!QueryResults_) {
         showMessage("No result obtained");
         return;
     }
     try {
-        if (showFirstResult(title) && !title.empty()) StatusPanel("general").setText(QString::fromStdString(title));
+        if (showFirstResult(title) && !title.empty())
+            form_.StatusPanel("general").setText(QString::fromStdString(title));
     } catch (const std::exception&) {
         // what was shown stays; the procedure dialog has reported its own run
     }
 }
 
 // The probe's field names in order; long fields (adFldLong) go to longFields when given.
-std::vector<std::string> FormSubMain::probeFields(const std::string& objectName, std::vector<std::string>* longFields) {
-    std::string probe = dbAlias_->name() + ": SELECT * FROM " + objectName + " WHERE 1=2";
+std::vector<std::string> QueryResults::probeFields(const std::string& objectName,
+                                                   std::vector<std::string>* longFields) {
+    std::string probe = form_.dbAlias()->name() + ": SELECT * FROM " + objectName + " WHERE 1=2";
     zelk::ITarnwick& engine = context_.requireEngine();
     std::shared_ptr<ado::Recordset> rowset =
-        context_.engineCall().run(this, "Reading the columns", [&] { return engine.SQLRead(probe); });
+        context_.engineCall().run(&form_, "Reading the columns", [&] { return engine.SQLRead(probe); });
     std::vector<std::string> names;
     for (std::size_t i = 0; i < rowset->fields().count(); ++i) {
         const ado::Field& field = rowset->fields().item(i);
@@ -248,54 +262,56 @@ std::vector<std::string> FormSubMain::probeFields(const std::string& objectName,
     return names;
 }
 
-void FormSubMain::ShowTableData(const std::string& objectName) {
+void QueryResults::ShowTableData(const std::string& objectName) {
     std::vector<std::string> longFields;
     const std::vector<std::string> fields = probeFields(objectName, &longFields);
-    const std::string select = SelectColumnsQuery(fields, objectName, [this](const std::string& name) {
-        return QuoteIdentifier(name, IdentifierQuote_, DbmsName_);
-    });
+    const std::string select =
+        SelectColumnsQuery(fields, objectName, [this](const std::string& name) { return quotedName(name); });
     if (const std::string omitted = OmittedLongFieldsMessage(longFields); !omitted.empty()) showMessage(omitted);
-    doExecuteQuery(dbAlias_->name() + ": " + select, objectName);
+    doExecuteQuery(form_.dbAlias()->name() + ": " + select, objectName);
 }
 
-void FormSubMain::MakeSelectQuery(const std::string& tableName) {
-    if (tableName.empty() && SelectedObject_.empty()) return;
-    const std::string table = tableName.empty() ? SelectedObject_ : tableName;
+void QueryResults::MakeSelectQuery(const std::string& tableName) {
+    if (tableName.empty() && form_.SelectedObject().empty()) return;
+    const std::string table = tableName.empty() ? form_.SelectedObject() : tableName;
     try {
-        const std::string select = SelectColumnsQuery(probeFields(table, nullptr), table, [this](const std::string& name) {
-            return QuoteIdentifier(name, IdentifierQuote_, DbmsName_);
-        });
+        const std::string select = SelectColumnsQuery(probeFields(table, nullptr), table,
+                                                      [this](const std::string& name) { return quotedName(name); });
         if (tableName.empty())
             QApplication::clipboard()->setText(QString::fromStdString(select));
         else
-            txtQuery_->setPlainText(QString::fromStdString(select));
+            form_.txtQuery().setPlainText(QString::fromStdString(select));
     } catch (const std::exception& error) {
-        txtQuery_->clear();
+        form_.txtQuery().clear();
         showMessage(ErrorDescription(error));
     }
 }
 
-void FormSubMain::ShowDT(const std::string& text) { StatusPanel("dT").setText(QString::fromStdString("dt: " + text)); }
+void QueryResults::ShowDT(const std::string& text) {
+    form_.StatusPanel("dT").setText(QString::fromStdString("dt: " + text));
+}
 
-void FormSubMain::doCopy() {
-    if (focusWidget() == DBOTree_)
+void QueryResults::doCopy() {
+    if (form_.focusWidget() == &form_.DBOTreeControl())
         MakeSelectQuery({});
     else
-        EditCopy(context_, *this);
+        EditCopy(context_, form_);
 }
 
-void FormSubMain::setNextResultEnabled(bool enabled) { Toolbar1_->findChild<QAction*>("next_res")->setEnabled(enabled); }
+void QueryResults::setNextResultEnabled(bool enabled) {
+    form_.Toolbar1().findChild<QAction*>("next_res")->setEnabled(enabled);
+}
 
-bool FormSubMain::gridShowsResult() const { return DataGridQuery_->isVisibleTo(const_cast<FormSubMain*>(this)); }
+bool QueryResults::gridShowsResult() const { return form_.DataGridQuery().isVisibleTo(&form_); }
 
-void FormSubMain::showCellValue() {
-    const QModelIndex current = DataGridQuery_->currentIndex();
+void QueryResults::showCellValue() {
+    const QModelIndex current = form_.DataGridQuery().currentIndex();
     if (!current.isValid()) return;
     CellColumn_ = static_cast<std::int16_t>(current.column() + 1);
-    ShowLongCellValue(context_, *DataGridQuery_, CellColumn_, resultCells_->LongTextGroup().get());
+    ShowLongCellValue(context_, form_.DataGridQuery(), CellColumn_, resultCells_->LongTextGroup().get());
 }
 
-void FormSubMain::ShowZiRaDuviza() {
+void QueryResults::ShowZiRaDuviza() {
     if (!gridShowsResult() || EzQuery_.empty()) {
         showMessage("ZiRaDuviza cannot be used for this case");
         return;
@@ -305,33 +321,34 @@ void FormSubMain::ShowZiRaDuviza() {
         return;
     }
     openRecordTool("ShowRecordEditor", [this](const ProgramEntries& entries) {
-        entries.ShowRecordEditor(context_, *DataGridQuery_, EzKeyFields_, EzQuery_, dbAlias_->name(), EzTable_);
+        entries.ShowRecordEditor(context_, form_.DataGridQuery(), EzKeyFields_, EzQuery_, form_.dbAlias()->name(),
+                                 EzTable_);
     });
 }
 
-void FormSubMain::ShowRecordBrowser() {
+void QueryResults::ShowRecordBrowser() {
     if (!gridShowsResult() || EzQuery_.empty()) {
         showMessage("Record Browser cannot be used for this case");
         return;
     }
-    const std::shared_ptr<ado::Recordset>& recordset = DataGridQuery_->dataSource();
+    const std::shared_ptr<ado::Recordset>& recordset = form_.DataGridQuery().dataSource();
     if (!recordset || (recordset->bof() && recordset->eof())) {
         showMessage("Recordset is empty");
         return;
     }
     openRecordTool("ShowRecordBrowser", [this](const ProgramEntries& entries) {
-        entries.ShowRecordBrowser(context_, *DataGridQuery_, EzKeyFields_, *resultCells_);
+        entries.ShowRecordBrowser(context_, form_.DataGridQuery(), EzKeyFields_, *resultCells_);
     });
 }
 
 // The key columns of the result's table under the busy cursor (on Sybase the table without its
 // owner), then the tool of that entry; a failure of either is shown.
-void FormSubMain::openRecordTool(const char* entry, const std::function<void(const ProgramEntries&)>& open) {
-    openEntry(entry, [&](const ProgramEntries& entries) {
+void QueryResults::openRecordTool(const char* entry, const std::function<void(const ProgramEntries&)>& open) {
+    form_.openEntry(entry, [&](const ProgramEntries& entries) {
         {
             HourGlassOn2 busy(context_.screenPointer());
-            busy.SetForm(this, nullptr);
-            if (IsSybase())
+            busy.SetForm(&form_, nullptr);
+            if (form_.IsSybase())
                 if (const std::size_t dot = EzTable_.find('.'); dot != std::string::npos)
                     EzTable_ = EzTable_.substr(dot + 1);
             EzKeyFields_ = EzTable_.empty() ? std::make_shared<automation::Collection>()
@@ -341,16 +358,15 @@ void FormSubMain::openRecordTool(const char* entry, const std::function<void(con
     });
 }
 
-void FormSubMain::connectQueryCommands() {
+void QueryResults::connectCommands() {
     const std::pair<const char*, std::function<void()>> commands[] = {
-        {"mnuExecute", [this] { doExecuteQuery(); }},  {"mnuNextRes", [this] { doNextResult(); }},
-        {"mnuCopy", [this] { doCopy(); }},             {"mnuRiRoro", [this] { ShowRecordBrowser(); }},
-        {"mnuRuZuzad", [this] { ShowZiRaDuviza(); }},  {"mnuSchemaV", [this] { doStructView(); }},
-        {"schemaV", [this] { doStructView(); }},       {"mnuDataV", [this] { doDataView(); }},
-        {"dataV", [this] { doDataView(); }},           {"mnuTypeHelp", [this] { doShowTypeHelp(); }},
+        {"mnuExecute", [this] { doExecuteQuery(); }},
+        {"mnuNextRes", [this] { doNextResult(); }},
+        {"mnuRiRoro", [this] { ShowRecordBrowser(); }},
+        {"mnuRuZuzad", [this] { ShowZiRaDuviza(); }},
     };
-    for (const auto& [name, command] : commands) connectCommand(*this, name, command);
-    connect(DataGridQuery_, &QAbstractItemView::doubleClicked, this, [this] { showCellValue(); });
+    for (const auto& [name, command] : commands) connectCommand(form_, name, command);
+    connect(&form_.DataGridQuery(), &QAbstractItemView::doubleClicked, this, [this] { showCellValue(); });
 }
 
 }  // namespace tarnwick

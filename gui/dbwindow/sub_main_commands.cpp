@@ -2,6 +2,7 @@
 
 #include "main/command_rows.h"
 #include "main/mdi_form1.h"
+#include "main/shared_menus.h"
 
 #include "common/form_conventions.h"
 #include "common/shared_procedures.h"
@@ -76,12 +77,6 @@ void addDbInfoMenu(QMenuBar& bar) {
     bar.addMenu(&menu);
 }
 
-void addEditMenu(QMenuBar& bar) {
-    QMenu& menu = addMenu(bar, "mnuEdit", "Edit");
-    addRows(menu, {{"mnuCut", "Cut"}, {"mnuCopy", "Copy"}, {"mnuPaste", "Paste"}});
-    bar.addMenu(&menu);
-}
-
 void addQueryMenu(QMenuBar& bar) {
     QMenu& menu = addMenu(bar, "mnuQueryMenu", "Query");
     addRows(menu, {
@@ -95,17 +90,6 @@ void addQueryMenu(QMenuBar& bar) {
                       {"mnuSaveRes", "Save Result"},
                       {"mnuSaveQuery", "Save Query"},
                       {"mnuLoadQuery", "Load Query"},
-                  });
-    bar.addMenu(&menu);
-}
-
-void addHelpMenu(QMenuBar& bar) {
-    QMenu& menu = addMenu(bar, "mnuHelp", "Help");
-    addRows(menu, {
-                      {"mnuGenH", "General Help"},
-                      {"mnuSynH", "Quick Start Guide"},
-                      {"mnuIndexH", "Help Index"},
-                      {"mnuAbout", "About"},
                   });
     bar.addMenu(&menu);
 }
@@ -160,10 +144,10 @@ QMenuBar& BuildSubMainMenus(QWidget& form) {
     bar->setObjectName(kMenuBarName);
     bar->hide();
     addDbInfoMenu(*bar);
-    addEditMenu(*bar);
+    AddEditMenu(*bar, MenuOwner::DatabaseWindow);
     addQueryMenu(*bar);
     addWindowsMenu(*bar);
-    addHelpMenu(*bar);
+    AddHelpMenu(*bar, MenuOwner::DatabaseWindow);
     addDebugMenu(*bar);
     addPopup(*bar, kTablePopup, "Columns");
     addPopup(*bar, kViewPopup, "Columns");
@@ -173,7 +157,6 @@ QMenuBar& BuildSubMainMenus(QWidget& form) {
     hide(form, "mnuTable");
     hide(form, "mnuProcInfo");
     hide(form, "mnuSwitch");
-    hide(form, "mnuIndexH");
     return *bar;
 }
 

@@ -1,17 +1,17 @@
 // The commands of a database window's menus and toolbar: which control reaches which
 // operation, and the operations that live only here (filtering, sorting and saving the shown
-// result, Refresh, the help pages, the Access query objects), with the timing panel of the
+// result, Refresh, the Access query objects), with the timing panel of the
 // status bar.
 
 #include "dbwindow/form_sub_main.h"
 
 #include "dbwindow/dbo_tree.h"
+#include "dbwindow/query_results.h"
 
 #include "main/command_rows.h"
-#include "main/frm_about.h"
 #include "main/form_main.h"
-#include "main/outside_programs.h"
 #include "main/program_entries.h"
+#include "main/shared_menus.h"
 
 #include "common/clipboard_commands.h"
 #include "common/data_grid.h"
@@ -52,20 +52,21 @@ void FormSubMain::connectCommands() {
     }
     const std::pair<const char*, std::function<void()>> items[] = {
         {"mnuJetQuery", [this] { showQueryObjects(); }},
+        {"mnuSchemaV", [this] { doStructView(); }},
+        {"schemaV", [this] { doStructView(); }},
+        {"mnuDataV", [this] { doDataView(); }},
+        {"dataV", [this] { doDataView(); }},
+        {"mnuTypeHelp", [this] { doShowTypeHelp(); }},
         {"mnuSQLPlus", [this] { mnuSQLPlus_Click(); }},
         {"mnuRefresh", [this] { doRefresh(); }},
-        {"mnuCut", [this] { EditCut(context_, *this); }},
-        {"mnuPaste", [this] { EditPaste(*this); }},
         {"mnuFilter", [this] { doFilterResult(); }},
         {"mnuSort", [this] { doSortResult(); }},
         {"mnuSaveRes", [this] { doSaveResult(); }},
         {"mnuSaveQuery", [this] { doSaveQuery(); }},
         {"mnuLoadQuery", [this] { doLoadQuery(); }},
-        {"mnuGenH", [this] { showHelpPage(kGeneralHelpPage); }},
-        {"mnuSynH", [this] { showHelpPage(kQuickStartPage); }},
-        {"mnuAbout", [this] { showAbout(); }},
     };
     for (const auto& [name, command] : items) connectCommand(*this, name, command);
+    ConnectEditAndHelpItems(*this, context_, [this] { queryResults_->doCopy(); });
     StatusBar1_->installEventFilter(this);
     for (QLabel* panel : StatusBar1_->findChildren<QLabel*>()) panel->installEventFilter(this);
 }
@@ -75,7 +76,7 @@ void FormSubMain::Toolbar1_ButtonClick(const std::string& key) {
     const std::pair<const char*, std::function<void()>> buttons[] = {
         {"cut", [this] { EditCut(context_, *this); }},
         {"paste", [this] { EditPaste(*this); }},
-        {"copy", [this] { doCopy(); }},
+        {"copy", [this] { queryResults_->doCopy(); }},
         {"dthelp", [this] { doShowTypeHelp(); }},
         {"exe_qry", [this] { doExecuteQuery(); }},
         {"save_res", [this] { doSaveResult(); }},
@@ -85,8 +86,8 @@ void FormSubMain::Toolbar1_ButtonClick(const std::string& key) {
         {"sortR", [this] { doSortResult(); }},
         {"save_qry", [this] { doSaveQuery(); }},
         {"load_qry", [this] { doLoadQuery(); }},
-        {"RiRoro", [this] { ShowRecordBrowser(); }},
-        {"RuZuzad", [this] { ShowZiRaDuviza(); }},
+        {"RiRoro", [this] { queryResults_->ShowRecordBrowser(); }},
+        {"RuZuzad", [this] { queryResults_->ShowZiRaDuviza(); }},
     };
     try {
         for (const auto& [name, command] : buttons)
@@ -145,14 +146,6 @@ void FormSubMain::ApplyDatabaseName() {
     }
 }
 
-void FormSubMain::showHelpPage(const char* page) {
-    try {
-        ShowHelpPage(context_.sharedUserInterface(), context_.programDir(), page);
-    } catch (const std::exception& error) {
-        showMessage(ErrorDescription(error));
-    }
-}
-
 // Opens the program entry of that name, or tells why it is not there.
 void FormSubMain::openEntry(const char* entry, const std::function<void(const ProgramEntries&)>& open) {
     const FormMain* main = context_.loadedInstance<FormMain>();
@@ -172,8 +165,6 @@ void FormSubMain::showQueryObjects() {
     if (!Jdb_) return;
     openEntry("DlgJetQuery", [this](const ProgramEntries& entries) { entries.DlgJetQuery(context_, *this, *Jdb_); });
 }
-
-void FormSubMain::showAbout() { ShowAboutBox(context_, this); }
 
 bool FormSubMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::MouseButtonPress) return QWidget::eventFilter(watched, event);

@@ -1,9 +1,9 @@
 #include "main/dlg_add_alias.h"
 
 #include "common/program_context.h"
+#include "common/user_places.h"
 
 #include "automation/vb_text.h"
-#include "odbc/data_sources.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -150,12 +150,7 @@ void DlgAddAlias::buildOdbcTab() {
 
 void DlgAddAlias::GetDSNsAndDrivers() {
     std::vector<std::string> names{kNoDataSource};
-    try {
-        for (const odbc::DataSource& source : odbc::dataSources())
-            if (!automation::Trim(source.name).empty()) names.push_back(source.name);
-    } catch (...) {
-        // the list holds what the driver manager gave before it failed
-    }
+    for (std::string& name : DataSourceNames()) names.push_back(std::move(name));
     // the list is a sorted one, which orders without regard to case
     std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         return automation::StrComp(a, b, automation::CompareMethod::Text) < 0;

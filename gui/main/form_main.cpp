@@ -5,6 +5,9 @@
 #include "main/main_toolbar.h"
 #include "main/mdi_form1.h"
 #include "main/object_pane.h"
+#include "main/object_pane_commands.h"
+#include "main/query_pane.h"
+#include "main/result_area.h"
 
 #include "controls/paned_window.h"
 #include "controls/stretchable.h"
@@ -74,7 +77,7 @@ void FormMain::buildControls() {
     DBO_Stretch_ = &BuildObjectPane(context_.userInterface(), *PWinMain_);
     context_.setAliasCombo(&DBO_AliasCombo());
     setTag(*DBO_Stretch_, "PaneNum=1;PaneMin=480;PaneMax=10000;");
-    connectObjectPane();
+    objectPane_ = new ObjectPaneCommands(*this, *DBO_Stretch_);
     buildQuerySide();
 
     RunTaskCmd_ = &addControl<QPushButton>(*this, "RunTaskCmd");
@@ -84,9 +87,11 @@ void FormMain::buildControls() {
     JobTimer_ = new QTimer(this);
     JobTimer_->setObjectName("JobTimer");
     JobTimer_->setInterval(kJobTimerIntervalMs);
+    taskSchedule_ = new TaskSchedule(*this, *RunTaskCmd_, *JobTimer_);
     ApplyProgramEntries(*this, entries_);
     connectAliasCommands();
-    connectQueryCommands();
+    resultArea_ = new ResultArea(*this);
+    queryPane_ = new QueryPane(*this);
     connectMainCommands();
     placeDesignGeometry();
 }
@@ -123,7 +128,6 @@ void FormMain::buildQuerySide() {
     setTag(*StretQryRst_, "PaneNum=2;PaneMin=720;PaneMax=50000");
     txtQResult_ = &addControl<QPlainTextEdit>(*StretQryRst_, "txtQResult", "WHOLE");
     DataGridQuery_ = &addControl<DataGrid>(*StretQryRst_, "DataGridQuery", "WHOLE");
-    DataGridQuery_->setResultCells(&resultCells_);
     ListVQuery_ = &addControl<QTreeWidget>(*StretQryRst_, "ListVQuery", "WHOLE");
 }
 
@@ -154,5 +158,15 @@ void FormMain::SetTaskStatus(const std::string& text) { StatusPanel("AutoRun").s
 std::string FormMain::GetTaskStatus() const { return StatusPanel("AutoRun").text().toStdString(); }
 
 void FormMain::SetMenuState(const std::string& state) { ApplyMenuState(*this, state); }
+
+void FormMain::doExecuteQuery(const std::string& text) { queryPane_->doExecuteQuery(text); }
+void FormMain::doNextResult() { queryPane_->doNextResult(); }
+void FormMain::doFilterResult() { resultArea_->doFilterResult(); }
+void FormMain::RefreshAlias(const std::string& aliasName) { queryPane_->RefreshAlias(aliasName); }
+void FormMain::ShowRecordset(const automation::Variant& result) { resultArea_->ShowRecordset(result); }
+void FormMain::ShowTextResult(const automation::Variant& result) { resultArea_->ShowTextResult(result); }
+void FormMain::ShowRecordBrowser() { resultArea_->ShowRecordBrowser(); }
+void FormMain::bindFilterDialog() { resultArea_->bindFilterDialog(); }
+const ResultCells& FormMain::resultCells() const { return resultArea_->resultCells(); }
 
 }  // namespace tarnwick

@@ -10,8 +10,8 @@
 
 #include "main/alias_windows.h"
 #include "main/program_entries.h"
+#include "main/task_schedule.h"
 
-#include "common/result_cells.h"
 #include "common/status_writer.h"
 
 #include "automation/collection.h"
@@ -26,7 +26,6 @@
 
 class QCloseEvent;
 class QComboBox;
-class QEvent;
 class QLabel;
 class QModelIndex;
 class QPlainTextEdit;
@@ -48,6 +47,10 @@ class IDbAlias;
 namespace tarnwick {
 
 class DataGrid;
+class ObjectPaneCommands;
+class QueryPane;
+class ResultArea;
+class ResultCells;
 class PanedWindow;
 class ProgramContext;
 class Stretchable;
@@ -112,53 +115,27 @@ public:
     // The example workspace of a new program folder.
     void PrepareExampleWorkspace();
 
-    // --- the task schedule (task_schedule.cpp)
-    // Reads the asking time and job name of the user's earliest waiting task that was not tried
-    // at that time already into TaskRunTime and Task1Name; a year ahead and no name when there
-    // is none or it cannot be read.
-    void ScheduleNextTask();
-    // The task editor's news of a task saved or deleted.
-    void UpdateTaskRunTime(const std::string& jobName, double askTime, bool deleted);
-    // "Auto Run Switch": the automatic run of tasks on or off.
-    void AutoRunSwitch();
-    // A tick of JobTimer: when TaskRunTime has come, a beep and a click of RunTaskCmd. A task
-    // that a click found due and left waiting (no runner, or a failed run) is tried again only
-    // for a new due time; later tasks do not wait behind it.
-    void JobTimer_Timer();
-    // What the schedule takes the time from and how it beeps; the system's by default.
-    struct TaskClock {
-        std::function<double()> now;
-        std::function<void()> beep;
-    };
-    void setTaskClock(TaskClock clock) { taskClock_ = std::move(clock); }
-    // The current moment as the schedule and the task runner take it.
-    double taskClockNow() const;
+    // --- the task schedule (task_schedule.h): these forward to it
+    TaskSchedule& taskSchedule() const { return *taskSchedule_; }
+    void ScheduleNextTask() { taskSchedule_->ScheduleNextTask(); }
+    void UpdateTaskRunTime(const std::string& jobName, double askTime, bool deleted) {
+        taskSchedule_->UpdateTaskRunTime(jobName, askTime, deleted);
+    }
+    void AutoRunSwitch() { taskSchedule_->AutoRunSwitch(); }
+    void JobTimer_Timer() { taskSchedule_->JobTimer_Timer(); }
+    using TaskClock = TaskSchedule::Clock;
+    void setTaskClock(TaskClock clock) { taskSchedule_->setClock(std::move(clock)); }
+    double taskClockNow() const { return taskSchedule_->now(); }
 
     // --- the commands of the menus and the toolbar (main_commands.cpp)
     // Copy: the SELECT of the chosen table while the table list has the focus, else the active
     // control's content.
     void doCopy();
 
-    // --- the database-object pane (object_pane_commands.cpp)
+    // --- the database-object pane (object_pane_commands.h)
     // The table chosen in the table list as "[alias].table"; "" while none is chosen.
     std::string ChosenTable;
-    // The SELECT that names every column of the table ("[alias].table"). With longColumns, long
-    // columns are left out and named there, except long texts of a Jet channel type. Errors
-    // reach the caller.
-    std::string MakeSelectQuery(const std::string& table, const std::string& channelType,
-                                automation::Collection* longColumns);
-    // The SELECT of the table into txtQuery; for "", that of ChosenTable onto the clipboard.
-    void doSelectQuery(const std::string& table);
-    static bool IsInList(const std::string& name, const automation::Collection& names, bool respectCase);
-    // The handlers of the pane's controls; the alias box's also refills the pane for others.
-    void DBO_AliasCombo_Click();
-    void DBO_SSTab1_Click();
-    void DBO_TableList_Click();
-    void DBO_TableList_DblClick();
-    void DBO_TableCombo_Click();
-    void DBO_IndexTableCombo_Click();
-    void DBO_IndexCombo_Click();
-    void CmdMakeQuery_Click();
+    ObjectPaneCommands& objectPane() const { return *objectPane_; }
 
     // --- saved queries of the registered user (saved_queries.cpp)
     void doSaveQuery(QPlainTextEdit& queryBox);
@@ -171,31 +148,19 @@ public:
     // --- the Create Table dialog (dlg_new_table.cpp)
     void doCreateTable();
 
-    // The result filter dialog's expression editor bound to the program's entry (result_area.cpp).
-    void bindFilterDialog();
-
-    // --- query pane: commands on the statement of txtQuery (query_pane.cpp)
-    void doClearQuery();
+    // --- the query pane (query_pane.h) and the result area (result_area.h): these forward
+    QueryPane& queryPane() const { return *queryPane_; }
+    ResultArea& resultArea() const { return *resultArea_; }
     // Runs the text, or the query box's text when it is empty; results go to the result area.
     void doExecuteQuery(const std::string& text = {});
-    void doExecuteBlobQuery();
     void doNextResult();
-    void doSaveResult();
-    void doRefresh();
+    void doFilterResult();
     void RefreshAlias(const std::string& aliasName);
-    // True when the statement creates or drops a table; alias receives the alias it names.
-    static bool DetectTableDdl(const std::string& statement, std::string& alias);
-
-    // --- result area (result_area.cpp)
-    void ShowResult(const automation::Variant& result);
     void ShowRecordset(const automation::Variant& result);
     void ShowTextResult(const automation::Variant& result);
-    void ShowZiRaDuviza();
     void ShowRecordBrowser();
-    void doFilterResult();
-    void doSortResult();
-    // The result cells of the shown result: its blob files and whole long texts.
-    const ResultCells& resultCells() const { return resultCells_; }
+    void bindFilterDialog();
+    const ResultCells& resultCells() const;
 
     // The results of the last execution still to be shown, the number of the shown one (0
     // before the first), and the record tools' view of it: the statement when they may edit
@@ -231,8 +196,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    // The mouse-up of the hidden button RunTaskCmd runs the due tasks.
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -253,7 +216,6 @@ private:
     void setProgramFolder();
     void setTempFolder();
     void waitForLogOn(ZelkLogonDlg& dialog);
-    void setAutoRun(bool on);
 
     void ShutDown();
 
@@ -269,58 +231,20 @@ private:
     // window, else the first such alias, with its tables in the object pane.
     void chooseStartAlias();
 
-    void connectObjectPane();
-    template <typename Control>
-    Control& paneControl(const char* name) const;
-    std::string chosenAliasName() const;
-    std::string quotedTableName(const std::string& table) const;
-
-    // Facts of the alias the pane shows, read when it is chosen.
-    std::string paneQuoteChar_;
-    std::string paneDbms_;
-
     // menus and toolbar
     void connectMainCommands();
     void chooseCopyFormat(const std::string& format);
     void switchAppPath();
     void disableCrystalItems();
-    void runDueTasks();
-    // Tasks (by name and due time) still waiting after a click found them due.
-    struct TriedTask {
-        std::string name;
-        double time = 0;
-        bool operator==(const TriedTask&) const = default;
-    };
-    std::vector<TriedTask> triedTasks_;
-    bool wasTried(const TriedTask& task) const;
-    // triedUpTo: the time of a click just made; tasks due by then that still wait were tried.
-    void scheduleNextUntriedTask(std::optional<double> triedUpTo);
-    // At log-on, when no other instance runs: tasks left RUNNING by a run that ended with its
-    // program are made DONE.
-    void finishInterruptedTaskRuns();
-
-    // query pane and result area
-    void connectQueryCommands();
-    void runStatement(std::string statement);
-    void showFirstResult(const std::shared_ptr<automation::Collection>& results);
-    void showResultCounter();
-    bool offerCompileErrors(const std::string& statement, const std::string& errorText);
-    void refreshNamedAlias(const std::string& alias);
-    bool isPlSqlForOracle(const std::string& statement) const;
-    void showLongCell(const QModelIndex& index);
-    bool gridShowsResult() const;
-    void openRecordTool(const char* entry, const std::function<void()>& open);
 
     ProgramContext& context_;
     ProgramEntries entries_;
     AliasWindowList aliasWindows_;
     StatusWriter statusWriter_;
-    ResultCells resultCells_{"MainWin"};
     bool starting_ = false;
     bool startFailed_ = false;
     bool shutDown_ = false;
     bool appPathShown_ = false;
-    TaskClock taskClock_;
 
     QToolBar* Toolbar1_ = nullptr;
     QStatusBar* StatusBar1_ = nullptr;
@@ -335,6 +259,10 @@ private:
     QTreeWidget* ListVQuery_ = nullptr;
     QPushButton* RunTaskCmd_ = nullptr;
     QTimer* JobTimer_ = nullptr;
+    ObjectPaneCommands* objectPane_ = nullptr;
+    TaskSchedule* taskSchedule_ = nullptr;
+    QueryPane* queryPane_ = nullptr;
+    ResultArea* resultArea_ = nullptr;
 };
 
 }  // namespace tarnwick

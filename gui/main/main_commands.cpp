@@ -1,6 +1,7 @@
 // The commands of the main window's menus and toolbar that no other file of the window holds:
-// the items and buttons of the later parts' entries, the Edit items, the help pages, the ODBC
-// administrator, the program folder in the status bar, Add User, About, Auto Run and Exit.
+// the items and buttons of the later parts' entries, the toolbar's clipboard buttons, the copy formats, the ODBC
+// administrator, the program folder in the status bar, Add User, Auto Run and Exit (the Edit
+// and Help items that the database windows share are connected by shared_menus.cpp).
 // A command's failure that it does not show itself is shown here and the window stays as it
 // was.
 
@@ -8,8 +9,9 @@
 
 #include "main/command_rows.h"
 #include "main/dlg_add_user.h"
-#include "main/frm_about.h"
+#include "main/object_pane_commands.h"
 #include "main/outside_programs.h"
+#include "main/shared_menus.h"
 
 #include "common/browser_automation.h"
 #include "common/clipboard_commands.h"
@@ -17,12 +19,8 @@
 #include "common/program_context.h"
 #include "common/shared_procedures.h"
 
-#include "zelk/engine_errors.h"
-
 #include <QAction>
 #include <QLabel>
-#include <QPushButton>
-#include <QTimer>
 
 #include <functional>
 #include <vector>
@@ -57,9 +55,9 @@ void FormMain::connectMainCommands() {
         {{"mnuAddUser"}, [this] { DlgAddUser(context_, this).exec(); }},
         {{"mnuNewODBC"}, [this] { OpenOdbcAdministrator(context_.sharedUserInterface()); }},
         {{"mnuExit"}, [this] { Unload(context_.frame() ? *context_.frame() : static_cast<QWidget&>(*this)); }},
-        {{"mnuCut", "cut"}, [this] { EditCut(context_, *this); }},
-        {{"mnuCopy", "copy"}, [this] { doCopy(); }},
-        {{"mnuPaste", "paste"}, [this] { EditPaste(*this); }},
+        {{"cut"}, [this] { EditCut(context_, *this); }},
+        {{"copy"}, [this] { doCopy(); }},
+        {{"paste"}, [this] { EditPaste(*this); }},
         {{"mnuHTMLFormat"}, [this] { chooseCopyFormat("HTML"); }},
         {{"mnuFixTextFormat"}, [this] { chooseCopyFormat("FixedText"); }},
         {{"mnuVarTextFormat"}, [this] { chooseCopyFormat("Text"); }},
@@ -91,32 +89,18 @@ void FormMain::connectMainCommands() {
         {{"mnuViewTaskRes"}, call(entries_.doViewTaskResult)},
         {{"mnuDeleteTaskRes"}, call(entries_.doDeleteTaskResult)},
         {{"mnuAutoRun"}, [this] { AutoRunSwitch(); }},
-        {{"mnuGenH"}, [this] { ShowHelpPage(context_.sharedUserInterface(), context_.programDir(), kGeneralHelpPage); }},
-        {{"mnuSynH"}, [this] { ShowHelpPage(context_.sharedUserInterface(), context_.programDir(), kQuickStartPage); }},
-        {{"mnuAbout"}, [this] { ShowAboutBox(context_, this); }},
         {{"mnuAppPath"}, [this] { switchAppPath(); }},
     };
-    for (const auto& [names, command] : commands) {
-        const auto reported = [this, command] {
-            try {
-                command();
-            } catch (const std::exception& error) {
-                context_.userInterface().message(ErrorDescription(error));
-            } catch (...) {
-                context_.userInterface().message(zelk::CurrentErrorDescription());
-            }
-        };
-        for (const char* name : names) connectCommand(*this, name, reported);
-    }
+    for (const auto& [names, command] : commands)
+        for (const char* name : names) connectCommand(*this, name, ReportedCommand(context_, command));
+    ConnectEditAndHelpItems(*this, context_, [this] { doCopy(); });
     disableCrystalItems();
-    connect(JobTimer_, &QTimer::timeout, this, [this] { JobTimer_Timer(); });
-    RunTaskCmd_->installEventFilter(this);
 }
 
 void FormMain::doCopy() {
     QWidget* active = focusWidget();
     if (active && active->objectName() == "DBO_TableList")
-        doSelectQuery({});
+        objectPane().doSelectQuery({});
     else
         EditCopy(context_, *this);
 }

@@ -3,6 +3,7 @@
 #include "main/command_rows.h"
 #include "main/mdi_form1.h"
 #include "main/program_entries.h"
+#include "main/shared_menus.h"
 
 #include "common/form_conventions.h"
 #include "common/win_menu.h"
@@ -30,21 +31,6 @@ void addManagementMenu(QMenuBar& bar) {
                       {"mnuNewODBC", "ODBC32 Admin"},
                       {"sep_y", kSeparator},
                       {"mnuExit", "Exit"},
-                  });
-    bar.addMenu(&menu);
-}
-
-void addEditMenu(QMenuBar& bar) {
-    QMenu& menu = addMenu(bar, "mnuEdit", "Edit");
-    addRows(menu, {
-                      {"mnuCut", "Cut"},
-                      {"mnuCopy", "Copy"},
-                      {"mnuPaste", "Paste"},
-                      submenu("mnuCopyRstFormat", "Copy Recordset As"),
-                      {"mnuHTMLFormat", "HTML format"},
-                      {"mnuFixTextFormat", "Fixed Width Text"},
-                      {"mnuVarTextFormat", "Delimited Text"},
-                      endSubmenu(),
                   });
     bar.addMenu(&menu);
 }
@@ -128,17 +114,6 @@ void addJobMenu(QMenuBar& bar) {
     bar.addMenu(&menu);
 }
 
-void addHelpMenu(QMenuBar& bar) {
-    QMenu& menu = addMenu(bar, "mnuHelp", "Help");
-    addRows(menu, {
-                      {"mnuGenH", "General Help"},
-                      {"mnuSynH", "Quick Start Guide"},
-                      {"mnuAbout", "About"},
-                      {"mnuAppPath", "Show App Path"},
-                  });
-    bar.addMenu(&menu);
-}
-
 void setEnabled(QWidget& form, const char* name, bool enabled) {
     if (auto* item = form.findChild<QAction*>(QLatin1String(name))) item->setEnabled(enabled);
 }
@@ -150,12 +125,12 @@ QMenuBar& BuildMainMenus(QWidget& form) {
     bar->setObjectName(kMenuBarName);
     bar->hide();
     addManagementMenu(*bar);
-    addEditMenu(*bar);
+    AddEditMenu(*bar, MenuOwner::MainWindow);
     addDataServiceMenu(*bar);
     addQueryMenu(*bar);
     addJobMenu(*bar);
     addWindowsMenu(*bar);
-    addHelpMenu(*bar);
+    AddHelpMenu(*bar, MenuOwner::MainWindow);
     return *bar;
 }
 

@@ -1,6 +1,4 @@
-// The database-object pane's behaviour: the alias's tables, the columns and key of one table,
-// the indexes of one table and the alias's connection data, and the SELECT statements built
-// from a chosen table. Every handler shows its own failures.
+#include "main/object_pane_commands.h"
 
 #include "main/form_main.h"
 #include "main/object_pane_entries.h"
@@ -78,39 +76,44 @@ bool keepsLongText(const std::string& channelType, const ado::FieldInfo& field) 
 
 }  // namespace
 
-template <typename Control>
-Control& FormMain::paneControl(const char* name) const {
-    return *DBO_Stretch_->findChild<Control*>(QLatin1String(name));
+ObjectPaneCommands::ObjectPaneCommands(FormMain& form, QWidget& pane)
+    : QObject(&form), form_(form), context_(form.context()), pane_(pane) {
+    connectControls();
 }
 
-std::string FormMain::chosenAliasName() const {
+template <typename Control>
+Control& ObjectPaneCommands::paneControl(const char* name) const {
+    return *pane_.findChild<Control*>(QLatin1String(name));
+}
+
+std::string ObjectPaneCommands::chosenAliasName() const {
     return automation::Trim(text(paneControl<QComboBox>("DBO_AliasCombo").currentText()));
 }
 
-std::string FormMain::quotedTableName(const std::string& table) const {
+std::string ObjectPaneCommands::quotedTableName(const std::string& table) const {
     return QuoteIdentifier(table, paneQuoteChar_, paneDbms_);
 }
 
-void FormMain::connectObjectPane() {
+void ObjectPaneCommands::connectControls() {
     connect(&paneControl<QComboBox>("DBO_AliasCombo"), &QComboBox::activated, this, [this] { DBO_AliasCombo_Click(); });
     connect(&paneControl<QTabWidget>("DBO_SSTab1"), &QTabWidget::currentChanged, this, [this] { DBO_SSTab1_Click(); });
     auto& tables = paneControl<QListWidget>("DBO_TableList");
     connect(&tables, &QListWidget::currentRowChanged, this, [this] { DBO_TableList_Click(); });
     connect(&tables, &QListWidget::itemDoubleClicked, this, [this] { DBO_TableList_DblClick(); });
-    const auto onChoice = [this](const char* name, void (FormMain::*handler)()) {
+    const auto onChoice = [this](const char* name, void (ObjectPaneCommands::*handler)()) {
         connect(&paneControl<QComboBox>(name), &QComboBox::currentIndexChanged, this, [this, handler](int index) {
             if (index >= 0) (this->*handler)();
         });
     };
-    onChoice("DBO_TableCombo", &FormMain::DBO_TableCombo_Click);
-    onChoice("DBO_IndexTableCombo", &FormMain::DBO_IndexTableCombo_Click);
-    onChoice("DBO_IndexCombo", &FormMain::DBO_IndexCombo_Click);
+    onChoice("DBO_TableCombo", &ObjectPaneCommands::DBO_TableCombo_Click);
+    onChoice("DBO_IndexTableCombo", &ObjectPaneCommands::DBO_IndexTableCombo_Click);
+    onChoice("DBO_IndexCombo", &ObjectPaneCommands::DBO_IndexCombo_Click);
     connect(&paneControl<QToolButton>("CmdMakeQuery"), &QToolButton::clicked, this, [this] { CmdMakeQuery_Click(); });
 }
 
-void FormMain::DBO_AliasCombo_Click() {
+void ObjectPaneCommands::DBO_AliasCombo_Click() {
     HourGlassOn2 busy(context_.screenPointer());
-    busy.SetForm(this, nullptr);
+    busy.SetForm(&form_, nullptr);
     for (const char* name : {"DBO_TableList", "DBO_ColumnList", "DBO_IndexColumnList"})
         paneControl<QListWidget>(name).clear();
     for (const char* name : {"DBO_TableCombo", "DBO_IndexTableCombo", "DBO_IndexCombo"})
@@ -120,7 +123,7 @@ void FormMain::DBO_AliasCombo_Click() {
         paneControl<QLineEdit>(name).clear();
     paneQuoteChar_.clear();
     paneDbms_.clear();
-    ChosenTable.clear();
+    form_.ChosenTable.clear();
     paneControl<QToolButton>("CmdMakeQuery").setEnabled(false);
     try {
         const std::string aliasName = chosenAliasName();
@@ -128,7 +131,7 @@ void FormMain::DBO_AliasCombo_Click() {
         context_.settings().setLastAlias(QString::fromStdString(aliasName));
         zelk::ITarnwick& engine = context_.requireEngine();
         const std::optional<AliasFacts> facts =
-            context_.engineCall().run(this, "Reading the alias " + qt(aliasName), [&]() -> std::optional<AliasFacts> {
+            context_.engineCall().run(&form_, "Reading the alias " + qt(aliasName), [&]() -> std::optional<AliasFacts> {
                 auto alias = engine.GetDbAlias(aliasName);
                 if (!alias) return std::nullopt;
                 return AliasFacts{alias->name(),
@@ -147,14 +150,14 @@ void FormMain::DBO_AliasCombo_Click() {
         paneControl<QLineEdit>("txtZelkChannelType").setText(qt(facts->channelType));
         paneQuoteChar_ = facts->quoteChar;
         paneDbms_ = facts->dbms;
-        if (tableNames) FillTableLists(*DBO_Stretch_, *tableNames);
+        if (tableNames) FillTableLists(pane_, *tableNames);
     } catch (...) {
         busy.TurnOff();
         context_.userInterface().message(zelk::CurrentErrorDescription());
     }
 }
 
-void FormMain::DBO_SSTab1_Click() {
+void ObjectPaneCommands::DBO_SSTab1_Click() {
     const int tab = paneControl<QTabWidget>("DBO_SSTab1").currentIndex();
     paneControl<QToolButton>("CmdMakeQuery").setVisible(tab == TableTab);
     if (tab != ColumnTab && tab != IndexTab) return;
@@ -167,41 +170,41 @@ void FormMain::DBO_SSTab1_Click() {
     if (tab == ColumnTab && !loadsItself) DBO_TableCombo_Click();
 }
 
-void FormMain::DBO_TableList_Click() {
+void ObjectPaneCommands::DBO_TableList_Click() {
     const auto& tables = paneControl<QListWidget>("DBO_TableList");
     const QListWidgetItem* chosen = tables.currentItem();
     paneControl<QToolButton>("CmdMakeQuery").setEnabled(chosen != nullptr);
-    ChosenTable.clear();
+    form_.ChosenTable.clear();
     if (tables.count() > 0 && chosen)
-        ChosenTable = "[" + chosenAliasName() + "]." + quotedTableName(text(chosen->text()));
+        form_.ChosenTable = "[" + chosenAliasName() + "]." + quotedTableName(text(chosen->text()));
 }
 
-void FormMain::DBO_TableList_DblClick() {
+void ObjectPaneCommands::DBO_TableList_DblClick() {
     if (paneControl<QListWidget>("DBO_TableList").count() == 0) return;
     try {
         DBO_TableList_Click();
         automation::Collection longColumns;
         const std::string statement =
-            MakeSelectQuery(ChosenTable, text(paneControl<QLineEdit>("txtZelkChannelType").text()), &longColumns);
+            MakeSelectQuery(form_.ChosenTable, text(paneControl<QLineEdit>("txtZelkChannelType").text()), &longColumns);
         if (!longColumns.empty()) context_.userInterface().message(LongColumnsMessage(longColumns));
-        txtQuery_->setPlainText(qt(statement));
-        if (auto* execute = findChild<QAction*>("mnuExecute")) execute->trigger();
-        StatusPanel("ResCount").setText(qt(ChosenTable));
+        form_.txtQuery().setPlainText(qt(statement));
+        if (auto* execute = form_.findChild<QAction*>("mnuExecute")) execute->trigger();
+        form_.StatusPanel("ResCount").setText(qt(form_.ChosenTable));
     } catch (...) {
         context_.userInterface().message(zelk::CurrentErrorDescription());
     }
 }
 
-void FormMain::CmdMakeQuery_Click() {
+void ObjectPaneCommands::CmdMakeQuery_Click() {
     const QListWidgetItem* chosen = paneControl<QListWidget>("DBO_TableList").currentItem();
     if (!chosen) return;
     doSelectQuery("[" + chosenAliasName() + "]." + quotedTableName(text(chosen->text())));
 }
 
-std::string FormMain::MakeSelectQuery(const std::string& table, const std::string& channelType,
-                                      automation::Collection* longColumns) {
+std::string ObjectPaneCommands::MakeSelectQuery(const std::string& table, const std::string& channelType,
+                                                automation::Collection* longColumns) {
     zelk::ITarnwick& engine = context_.requireEngine();
-    const ColumnProbe probe = context_.engineCall().run(this, "Reading the columns of " + qt(table), [&] {
+    const ColumnProbe probe = context_.engineCall().run(&form_, "Reading the columns of " + qt(table), [&] {
         return probeColumns(engine, table, "SELECT * FROM " + table + " WHERE 1=2");
     });
     std::vector<std::string> listed;
@@ -215,19 +218,19 @@ std::string FormMain::MakeSelectQuery(const std::string& table, const std::strin
     return "SELECT " + automation::Join(listed, ", ") + " FROM " + table;
 }
 
-void FormMain::doSelectQuery(const std::string& table) {
+void ObjectPaneCommands::doSelectQuery(const std::string& table) {
     try {
-        const std::string statement = MakeSelectQuery(table.empty() ? ChosenTable : table, "", nullptr);
+        const std::string statement = MakeSelectQuery(table.empty() ? form_.ChosenTable : table, "", nullptr);
         if (table.empty())
             QGuiApplication::clipboard()->setText(qt(statement));
         else
-            txtQuery_->setPlainText(qt(statement));
+            form_.txtQuery().setPlainText(qt(statement));
     } catch (...) {
         context_.userInterface().message(zelk::CurrentErrorDescription());
     }
 }
 
-bool FormMain::IsInList(const std::string& name, const automation::Collection& names, bool respectCase) {
+bool ObjectPaneCommands::IsInList(const std::string& name, const automation::Collection& names, bool respectCase) {
     for (const automation::Variant& item : names) {
         const std::string listed = item.toString();
         if (respectCase ? listed == name : automation::UCase(listed) == automation::UCase(name)) return true;
@@ -235,9 +238,9 @@ bool FormMain::IsInList(const std::string& name, const automation::Collection& n
     return false;
 }
 
-void FormMain::DBO_TableCombo_Click() {
+void ObjectPaneCommands::DBO_TableCombo_Click() {
     HourGlassOn2 busy(context_.screenPointer());
-    busy.SetForm(this, nullptr);
+    busy.SetForm(&form_, nullptr);
     try {
         const std::string aliasName = chosenAliasName();
         if (aliasName.empty()) {
@@ -251,7 +254,7 @@ void FormMain::DBO_TableCombo_Click() {
         columns.clear();
         const std::string table = "[" + aliasName + "]." + quotedTableName(text(combo.currentText()));
         zelk::ITarnwick& engine = context_.requireEngine();
-        const auto [probe, keys] = context_.engineCall().run(this, "Reading the columns of " + qt(table), [&] {
+        const auto [probe, keys] = context_.engineCall().run(&form_, "Reading the columns of " + qt(table), [&] {
             ColumnProbe fields = probeColumns(engine, table, "select * from " + table + " where 1=2");
             std::string keyTable = table;
             return std::make_pair(std::move(fields), engine.GetTablePrimaryKey(keyTable));
@@ -264,7 +267,7 @@ void FormMain::DBO_TableCombo_Click() {
     }
 }
 
-void FormMain::DBO_IndexTableCombo_Click() {
+void ObjectPaneCommands::DBO_IndexTableCombo_Click() {
     try {
         paneControl<QListWidget>("DBO_IndexColumnList").clear();
         const std::string aliasName = chosenAliasName();
@@ -276,7 +279,7 @@ void FormMain::DBO_IndexTableCombo_Click() {
         if (combo.currentIndex() < 0) return;
         const std::string table = automation::Trim(text(combo.currentText()));
         zelk::ITarnwick& engine = context_.requireEngine();
-        const auto entries = context_.engineCall().run(this, "Reading the indexes of " + qt(table),
+        const auto entries = context_.engineCall().run(&form_, "Reading the indexes of " + qt(table),
                                                        [&]() -> std::shared_ptr<automation::Collection> {
                                                            auto alias = engine.GetDbAlias(aliasName);
                                                            return alias ? alias->GetTableIndexes(table) : nullptr;
@@ -286,13 +289,14 @@ void FormMain::DBO_IndexTableCombo_Click() {
             const QSignalBlocker quiet(indexes);  // the list is refilled, no index chosen
             indexes.clear();
         }
-        if (!IndexPropertyCol) IndexPropertyCol = std::make_shared<automation::Collection>();
-        IndexPropertyCol->clear();
+        if (!form_.IndexPropertyCol) form_.IndexPropertyCol = std::make_shared<automation::Collection>();
+        form_.IndexPropertyCol->clear();
         if (entries) {
             const QSignalBlocker quiet(indexes);
             for (const automation::Variant& entry : *entries) {
                 const IndexEntry index = ParseIndexEntry(entry.toString());
-                if (!IndexPropertyCol->contains(index.name)) IndexPropertyCol->add(automation::Variant(index.flag), index.name);
+                if (!form_.IndexPropertyCol->contains(index.name))
+                    form_.IndexPropertyCol->add(automation::Variant(index.flag), index.name);
                 indexes.addItem(qt(index.name));
             }
             indexes.setCurrentIndex(-1);
@@ -303,7 +307,7 @@ void FormMain::DBO_IndexTableCombo_Click() {
     }
 }
 
-void FormMain::DBO_IndexCombo_Click() {
+void ObjectPaneCommands::DBO_IndexCombo_Click() {
     try {
         const std::string aliasName = chosenAliasName();
         if (aliasName.empty()) {
@@ -314,17 +318,17 @@ void FormMain::DBO_IndexCombo_Click() {
         const auto& indexCombo = paneControl<QComboBox>("DBO_IndexCombo");
         if (tableCombo.currentIndex() < 0 || indexCombo.currentIndex() < 0) return;
         std::string index = automation::Trim(text(indexCombo.currentText()));
-        const std::string flag = IndexPropertyCol && IndexPropertyCol->contains(index)
-                                     ? IndexPropertyCol->item(index).toString()
+        const std::string flag = form_.IndexPropertyCol && form_.IndexPropertyCol->contains(index)
+                                     ? form_.IndexPropertyCol->item(index).toString()
                                      : std::string();
         paneControl<QLineEdit>("DBO_IndexPropText").setText(qt(IndexKindText(flag)));
         const std::string table = automation::Trim(text(tableCombo.currentText()));
         zelk::ITarnwick& engine = context_.requireEngine();
-        const auto columns = context_.engineCall().run(this, "Reading the columns of " + qt(index),
-                                                       [&]() -> std::shared_ptr<automation::Collection> {
-                                                           auto alias = engine.GetDbAlias(aliasName);
-                                                           return alias ? alias->GetIndexColumns(table, index) : nullptr;
-                                                       });
+        const auto columns = context_.engineCall().run(
+            &form_, "Reading the columns of " + qt(index), [&]() -> std::shared_ptr<automation::Collection> {
+                auto alias = engine.GetDbAlias(aliasName);
+                return alias ? alias->GetIndexColumns(table, index) : nullptr;
+            });
         if (!columns) return;
         auto& list = paneControl<QListWidget>("DBO_IndexColumnList");
         list.clear();

@@ -3,10 +3,10 @@
 #include "common/file_checks.h"
 #include "common/shell_commands.h"
 #include "common/shared_procedures.h"
+#include "common/user_places.h"
 
 #include "automation/file_errors.h"
 #include "automation/file_replacement.h"
-#include "registry/odbc_config.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -92,7 +92,7 @@ void ShowHelpPage(const std::shared_ptr<ui::UserInterface>& userInterface, const
 }
 
 void OpenOdbcAdministrator(const std::shared_ptr<ui::UserInterface>& userInterface) {
-    const std::string file = registry::odbc::userOdbcIniPath();
+    const std::string file = UserOdbcIniPath();
     if (file.empty()) {
         errno = ENOENT;
         raiseFileErrorFor("odbc.ini", automation::FileAccess::Existing);

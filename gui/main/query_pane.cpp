@@ -1,16 +1,16 @@
-// The query pane of the main window: the statement of txtQuery run through the guarded query
-// runner or the engine's blob path, its results shown one after the other, the result saved,
-// and an alias's cached table list read again after a statement creates or drops a table.
+#include "main/query_pane.h"
 
+#include "main/command_rows.h"
 #include "main/form_main.h"
+#include "main/result_area.h"
 
 #include "common/data_grid.h"
 #include "common/dlg_refresh.h"
 #include "common/guarded_query_runner.h"
 #include "common/hour_glass_on2.h"
 #include "common/program_context.h"
-#include "common/shared_procedures.h"
 #include "common/recordset_utilities.h"
+#include "common/shared_procedures.h"
 #include "common/sql_text_helpers.h"
 
 #include "automation/vb_text.h"
@@ -22,6 +22,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QToolBar>
+
+#include <functional>
+#include <utility>
 
 namespace tarnwick {
 namespace {
@@ -35,63 +38,77 @@ struct PlSqlFailure : std::runtime_error {
 
 }  // namespace
 
-void FormMain::doClearQuery() { txtQuery_->clear(); }
+QueryPane::QueryPane(FormMain& form) : QObject(&form), form_(form), context_(form.context()) { connectCommands(); }
 
-void FormMain::doExecuteQuery(const std::string& text) {
-    std::string statement = text.empty() ? txtQuery_->toPlainText().toStdString() : text;
-    EditQuery = statement;
-    ResultIndex = 0;
-    ResultCollection.reset();
+void QueryPane::connectCommands() {
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"mnuRefresh", [this] { doRefresh(); }},           {"refresh", [this] { doRefresh(); }},
+        {"mnuClear", [this] { doClearQuery(); }},          {"new_qry", [this] { doClearQuery(); }},
+        {"mnuExecute", [this] { doExecuteQuery(); }},      {"exe_qry", [this] { doExecuteQuery(); }},
+        {"mnuExecBlob", [this] { doExecuteBlobQuery(); }}, {"exe_blob", [this] { doExecuteBlobQuery(); }},
+        {"mnuNextRes", [this] { doNextResult(); }},        {"next_res", [this] { doNextResult(); }},
+        {"mnuSaveRes", [this] { doSaveResult(); }},        {"save_res", [this] { doSaveResult(); }},
+    };
+    for (const auto& [name, command] : commands) connectCommand(form_, name, command);
+}
+
+void QueryPane::doClearQuery() { form_.txtQuery().clear(); }
+
+void QueryPane::doExecuteQuery(const std::string& text) {
+    std::string statement = text.empty() ? form_.txtQuery().toPlainText().toStdString() : text;
+    form_.EditQuery = statement;
+    form_.ResultIndex = 0;
+    form_.ResultCollection.reset();
     const bool plSql = isPlSqlForOracle(statement);
     if (plSql) statement = StripCarriageReturns(statement);
     try {
         runStatement(statement);
     } catch (const std::exception& error) {
         if (plSql && offerCompileErrors(statement, ErrorDescription(error))) return;
-        statusWriter_.Reset();
+        form_.statusWriter().Reset();
         context_.userInterface().message(ErrorDescription(error));
     }
 }
 
-void FormMain::runStatement(std::string statement) {
+void QueryPane::runStatement(std::string statement) {
     std::string ddlAlias;
     const bool tableDdl = DetectTableDdl(statement, ddlAlias);
-    QWidget* grid = DataGridQuery_->isVisibleTo(this) ? DataGridQuery_ : nullptr;
+    QWidget* grid = form_.DataGridQuery().isVisibleTo(&form_) ? &form_.DataGridQuery() : nullptr;
     std::shared_ptr<automation::Collection> results =
-        RunSafeQuery(context_, this, statement, context_.requireEngine(), grid, true);
-    ResultCollection = results;
+        RunSafeQuery(context_, &form_, statement, context_.requireEngine(), grid, true);
+    form_.ResultCollection = results;
     if (!results) {
         context_.userInterface().message("No result retained");
         return;
     }
-    resultCells_.Drop();
+    form_.resultArea().resultCells().Drop();
     showFirstResult(results);
     if (tableDdl && !ddlAlias.empty()) refreshNamedAlias(ddlAlias);
 }
 
-void FormMain::showFirstResult(const std::shared_ptr<automation::Collection>& results) {
+void QueryPane::showFirstResult(const std::shared_ptr<automation::Collection>& results) {
     if (results->count() >= 1) {
-        ShowResult(results->item(1));
-        ResultIndex = 1;
+        form_.resultArea().ShowResult(results->item(1));
+        form_.ResultIndex = 1;
     }
     showResultCounter();
 }
 
 // The counter and the next-result button after the first result of an execution.
-void FormMain::showResultCounter() {
-    QAction* next = Toolbar1_->findChild<QAction*>(kNextResultButton);
-    const std::size_t count = ResultCollection ? ResultCollection->count() : 0;
+void QueryPane::showResultCounter() {
+    QAction* next = form_.Toolbar1().findChild<QAction*>(kNextResultButton);
+    const std::size_t count = form_.ResultCollection ? form_.ResultCollection->count() : 0;
     if (count == 1) {
-        ResultCollection.reset();
+        form_.ResultCollection.reset();
         next->setEnabled(false);
-        StatusPanel("ResCount").setText("Result Count: 1");
+        form_.StatusPanel("ResCount").setText("Result Count: 1");
         return;
     }
     next->setEnabled(true);
-    StatusPanel("ResCount").setText(QString("Result Count: %1 of %2").arg(ResultIndex).arg(count));
+    form_.StatusPanel("ResCount").setText(QString("Result Count: %1 of %2").arg(form_.ResultIndex).arg(count));
 }
 
-void FormMain::refreshNamedAlias(const std::string& alias) {
+void QueryPane::refreshNamedAlias(const std::string& alias) {
     const QComboBox* aliases = context_.aliasCombo();
     if (!aliases) return;
     for (int i = 0; i < aliases->count(); ++i) {
@@ -103,15 +120,15 @@ void FormMain::refreshNamedAlias(const std::string& alias) {
     }
 }
 
-bool FormMain::isPlSqlForOracle(const std::string& statement) const {
+bool QueryPane::isPlSqlForOracle(const std::string& statement) const {
     const std::size_t colon = statement.find(':');
     if (colon == std::string::npos || !IsPlSqlBlock(statement)) return false;
-    const DatabaseWindow* window = FindAliasWindow(automation::Trim(statement.substr(0, colon)));
+    const DatabaseWindow* window = form_.FindAliasWindow(automation::Trim(statement.substr(0, colon)));
     return window && window->IsOracle();
 }
 
 // True when the user was asked about the compile errors (and the failure so answered).
-bool FormMain::offerCompileErrors(const std::string& statement, const std::string& errorText) {
+bool QueryPane::offerCompileErrors(const std::string& statement, const std::string& errorText) {
     const std::size_t colon = statement.find(':');
     const std::string prefix = colon == std::string::npos ? std::string() : statement.substr(0, colon + 1);
     const std::string errorQuery = MakeOraErrorQuery(statement.substr(prefix.size()));
@@ -119,15 +136,15 @@ bool FormMain::offerCompileErrors(const std::string& statement, const std::strin
     const ui::Answer answer = context_.userInterface().question(
         errorText + "\r\nDo you want to see compilation error message?", {}, ui::Buttons::YesNo);
     if (answer != ui::Answer::Yes) return true;
-    statusWriter_.Setup("compilation", "error");
+    form_.statusWriter().Setup("compilation", "error");
     doExecuteQuery(prefix + errorQuery);
-    statusWriter_.WriteIf("");
-    StatusPanel("ResCount").setText("compilation error");
-    statusWriter_.Reset();
+    form_.statusWriter().WriteIf("");
+    form_.StatusPanel("ResCount").setText("compilation error");
+    form_.statusWriter().Reset();
     return true;
 }
 
-bool FormMain::DetectTableDdl(const std::string& statement, std::string& alias) {
+bool QueryPane::DetectTableDdl(const std::string& statement, std::string& alias) {
     alias.clear();
     const std::size_t colon = statement.find(':');
     if (colon != std::string::npos) alias = automation::Trim(statement.substr(0, colon));
@@ -145,68 +162,69 @@ bool FormMain::DetectTableDdl(const std::string& statement, std::string& alias) 
     return true;
 }
 
-void FormMain::doExecuteBlobQuery() {
+void QueryPane::doExecuteBlobQuery() {
     HourGlassOn2 busy(context_.screenPointer());
-    busy.SetForm(this, nullptr);
-    std::string statement = txtQuery_->toPlainText().toStdString();
-    EditQuery = statement;
-    ResultIndex = 0;
-    ResultCollection.reset();
+    busy.SetForm(&form_, nullptr);
+    std::string statement = form_.txtQuery().toPlainText().toStdString();
+    form_.EditQuery = statement;
+    form_.ResultIndex = 0;
+    form_.ResultCollection.reset();
     try {
         zelk::ITarnwick& engine = context_.requireEngine();
-        ResultCollection = context_.engineCall().run(this, "Running the blob query",
-                                                     [&] { return engine.SQLExecuteBlob(statement); });
-        if (!ResultCollection) {
+        form_.ResultCollection = context_.engineCall().run(&form_, "Running the blob query",
+                                                           [&] { return engine.SQLExecuteBlob(statement); });
+        if (!form_.ResultCollection) {
             busy.TurnOff();
             context_.userInterface().message("No result obtained");
             return;
         }
-        if (ResultCollection->count() == 1 && ResultCollection->item(1).type() == automation::VarType::Object &&
-            !ResultCollection->item(1).toObject())
+        if (form_.ResultCollection->count() == 1 &&
+            form_.ResultCollection->item(1).type() == automation::VarType::Object &&
+            !form_.ResultCollection->item(1).toObject())
             return;
-        if (ResultCollection->count() >= 1) resultCells_.Drop();
-        showFirstResult(ResultCollection);
+        if (form_.ResultCollection->count() >= 1) form_.resultArea().resultCells().Drop();
+        showFirstResult(form_.ResultCollection);
     } catch (const std::exception& error) {
         busy.TurnOff();
         context_.userInterface().message(ErrorDescription(error));
     }
 }
 
-void FormMain::doNextResult() {
-    if (!ResultCollection) {
+void QueryPane::doNextResult() {
+    if (!form_.ResultCollection) {
         context_.userInterface().message("No next result");
         return;
     }
-    const auto count = static_cast<std::int32_t>(ResultCollection->count());
-    ++ResultIndex;
-    if (ResultIndex > count) return;
-    StatusPanel("ResCount").setText(QString("Result Count: %1 of %2").arg(ResultIndex).arg(count));
+    const auto count = static_cast<std::int32_t>(form_.ResultCollection->count());
+    ++form_.ResultIndex;
+    if (form_.ResultIndex > count) return;
+    form_.StatusPanel("ResCount").setText(QString("Result Count: %1 of %2").arg(form_.ResultIndex).arg(count));
     try {
-        ShowResult(ResultCollection->item(static_cast<std::size_t>(ResultIndex)));
+        form_.resultArea().ShowResult(form_.ResultCollection->item(static_cast<std::size_t>(form_.ResultIndex)));
     } catch (const std::exception& error) {
         context_.userInterface().message(ErrorDescription(error));
     }
-    if (ResultIndex >= count) {
-        ResultCollection.reset();
-        ResultIndex = 0;
-        Toolbar1_->findChild<QAction*>(kNextResultButton)->setEnabled(false);
+    if (form_.ResultIndex >= count) {
+        form_.ResultCollection.reset();
+        form_.ResultIndex = 0;
+        form_.Toolbar1().findChild<QAction*>(kNextResultButton)->setEnabled(false);
     }
 }
 
-void FormMain::doSaveResult() {
-    if (!DataGridQuery_->isVisibleTo(this)) return;
-    SaveGridResult(context_, *DataGridQuery_, context_.requireEngine());
+void QueryPane::doSaveResult() {
+    if (!form_.DataGridQuery().isVisibleTo(&form_)) return;
+    SaveGridResult(context_, form_.DataGridQuery(), context_.requireEngine());
 }
 
-void FormMain::doRefresh() {
-    auto* dialog = new DlgRefresh(context_, this);
+void QueryPane::doRefresh() {
+    auto* dialog = new DlgRefresh(context_, &form_);
     dialog->exec();
     const bool ok = dialog->ok;
     const std::string alias = automation::Trim(dialog->ComboAlias().currentText().toStdString());
     Unload(*dialog);
     if (!ok) return;
     HourGlassOn2 busy(context_.screenPointer());
-    busy.SetForm(this, nullptr);
+    busy.SetForm(&form_, nullptr);
     try {
         RefreshAlias(alias);
     } catch (const std::exception& error) {
@@ -215,7 +233,7 @@ void FormMain::doRefresh() {
     }
 }
 
-void FormMain::RefreshAlias(const std::string& aliasName) {
+void QueryPane::RefreshAlias(const std::string& aliasName) {
     const std::string alias = automation::Trim(aliasName);
     if (alias.empty()) return;
     context_.tableCache().RefreshCachedTables(alias);

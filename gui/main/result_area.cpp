@@ -1,7 +1,4 @@
-// The result area of the main window: one result of an execution at a time, a recordset in the
-// grid (its long cells prepared first) or a row count or text in the text box; the record
-// tools' decision on the shown result; the filter and sort of the grid; and the query
-// commands of the window's menus and toolbar.
+#include "main/result_area.h"
 
 #include "main/form_main.h"
 
@@ -14,11 +11,11 @@
 #include "common/hour_glass_on2.h"
 #include "common/long_value_display.h"
 #include "common/program_context.h"
-#include "common/shared_procedures.h"
 #include "common/recordset_utilities.h"
 #include "common/result_grid_commands.h"
-#include "records/single_table_query.h"
-#include "records/table_key_fields.h"
+#include "common/shared_procedures.h"
+#include "common/single_table_query.h"
+#include "common/table_key_fields.h"
 
 #include "ado/recordset.h"
 #include "automation/vb_number.h"
@@ -46,89 +43,96 @@ bool readsAsNumber(const automation::Variant& result) {
 
 }  // namespace
 
-void FormMain::ShowResult(const automation::Variant& result) {
+ResultArea::ResultArea(FormMain& form) : QObject(&form), form_(form), context_(form.context()) {
+    form_.DataGridQuery().setResultCells(&resultCells_);
+    connectCommands();
+}
+
+void ResultArea::ShowResult(const automation::Variant& result) {
     const bool recordset = isRecordset(result);
-    if (ResultIndex == 0 || ResultIndex == 1) {
+    if (form_.ResultIndex == 0 || form_.ResultIndex == 1) {
         if (!recordset)
-            EditQuery.clear();
-        else if (!ParseSingleTableQuery(EditQuery, EditAlias, EditTable))
-            EditQuery = kOnlyBrowse;
+            form_.EditQuery.clear();
+        else if (!ParseSingleTableQuery(form_.EditQuery, form_.EditAlias, form_.EditTable))
+            form_.EditQuery = kOnlyBrowse;
     }
     if (recordset) {
         ShowRecordset(result);
-        StatusPanel("RowCount").setText(
-            QString("Record Count: %1").arg(result.object<ado::Recordset>()->recordCount()));
+        form_.StatusPanel("RowCount")
+            .setText(QString("Record Count: %1").arg(result.object<ado::Recordset>()->recordCount()));
         return;
     }
     ShowTextResult(result);
-    StatusPanel("RowCount").setText("Record Count:");
+    form_.StatusPanel("RowCount").setText("Record Count:");
 }
 
-void FormMain::ShowTextResult(const automation::Variant& result) {
+void ResultArea::ShowTextResult(const automation::Variant& result) {
     const std::string text = result.textOrEmpty();
-    txtQResult_->setPlainText(QString::fromStdString(readsAsNumber(result) ? text + " rows affected" : text));
-    txtQResult_->setVisible(true);
-    DataGridQuery_->setVisible(false);
-    ListVQuery_->setVisible(false);
-    StretQryRst_->Refresh();
+    form_.txtQResult().setPlainText(QString::fromStdString(readsAsNumber(result) ? text + " rows affected" : text));
+    form_.txtQResult().setVisible(true);
+    form_.DataGridQuery().setVisible(false);
+    form_.ListVQuery().setVisible(false);
+    form_.StretQryRst().Refresh();
 }
 
-void FormMain::ShowRecordset(const automation::Variant& result) {
+void ResultArea::ShowRecordset(const automation::Variant& result) {
     std::shared_ptr<ado::Recordset> recordset = result.object<ado::Recordset>();
     // the grid never edits its cells, so the long columns need no lock of their own
     if (!LongColumnNames(*recordset).empty()) resultCells_.PrepareLongFields(context_, *recordset);
-    ShowRecordsetInGrid(*DataGridQuery_, std::move(recordset));
-    txtQResult_->setVisible(false);
-    ListVQuery_->setVisible(false);
-    StretQryRst_->Refresh();
+    ShowRecordsetInGrid(form_.DataGridQuery(), std::move(recordset));
+    form_.txtQResult().setVisible(false);
+    form_.ListVQuery().setVisible(false);
+    form_.StretQryRst().Refresh();
 }
 
-bool FormMain::gridShowsResult() const { return DataGridQuery_->isVisibleTo(const_cast<FormMain*>(this)); }
+bool ResultArea::gridShowsResult() const { return form_.DataGridQuery().isVisibleTo(&form_); }
 
-void FormMain::showLongCell(const QModelIndex& index) {
+void ResultArea::showLongCell(const QModelIndex& index) {
     if (!index.isValid()) return;
-    ShowLongCellValue(context_, *DataGridQuery_, index.column() + 1, resultCells_.LongTextGroup().get());
+    ShowLongCellValue(context_, form_.DataGridQuery(), index.column() + 1, resultCells_.LongTextGroup().get());
 }
 
-void FormMain::ShowZiRaDuviza() {
-    if (!gridShowsResult() || EditQuery.empty()) {
+void ResultArea::ShowZiRaDuviza() {
+    if (!gridShowsResult() || form_.EditQuery.empty()) {
         context_.userInterface().message("ZiRaDuviza cannot be used for this case");
         return;
     }
-    if (EditQuery == kOnlyBrowse) {
+    if (form_.EditQuery == kOnlyBrowse) {
         context_.userInterface().message("ZiRaDuviza cannot be used to edit data from multiple tables or views");
         return;
     }
     openRecordTool("ShowRecordEditor", [this] {
-        entries_.ShowRecordEditor(context_, *DataGridQuery_, KeyFields, EditQuery, EditAlias, EditTable);
+        form_.entries().ShowRecordEditor(context_, form_.DataGridQuery(), form_.KeyFields, form_.EditQuery,
+                                         form_.EditAlias, form_.EditTable);
     });
 }
 
-void FormMain::ShowRecordBrowser() {
-    if (!gridShowsResult() || EditQuery.empty()) {
+void ResultArea::ShowRecordBrowser() {
+    if (!gridShowsResult() || form_.EditQuery.empty()) {
         context_.userInterface().message("Record Browser cannot be used for this case");
         return;
     }
-    const std::shared_ptr<ado::Recordset>& recordset = DataGridQuery_->dataSource();
+    const std::shared_ptr<ado::Recordset>& recordset = form_.DataGridQuery().dataSource();
     if (!recordset || (recordset->bof() && recordset->eof())) {
         context_.userInterface().message("Recordset is empty");
         return;
     }
-    openRecordTool("ShowRecordBrowser",
-                   [this] { entries_.ShowRecordBrowser(context_, *DataGridQuery_, KeyFields, resultCells_); });
+    openRecordTool("ShowRecordBrowser", [this] {
+        form_.entries().ShowRecordBrowser(context_, form_.DataGridQuery(), form_.KeyFields, resultCells_);
+    });
 }
 
 // The key columns of the result's table read under the busy cursor, then the tool of that
 // entry; a failure of either is shown.
-void FormMain::openRecordTool(const char* entry, const std::function<void()>& open) {
-    if (!entries_.has(entry)) {
-        context_.userInterface().message(entries_.missingReason(entry));
+void ResultArea::openRecordTool(const char* entry, const std::function<void()>& open) {
+    if (!form_.entries().has(entry)) {
+        context_.userInterface().message(form_.entries().missingReason(entry));
         return;
     }
     HourGlassOn2 busy(context_.screenPointer());
-    busy.SetForm(this, nullptr);
+    busy.SetForm(&form_, nullptr);
     try {
-        KeyFields = GetTableKeyFields(context_, context_.requireEngine(), EditAlias, EditTable);
+        form_.KeyFields = GetTableKeyFields(context_, context_.requireEngine(), form_.EditAlias, form_.EditTable);
         busy.TurnOff();
         open();
     } catch (const std::exception& error) {
@@ -137,33 +141,27 @@ void FormMain::openRecordTool(const char* entry, const std::function<void()>& op
     }
 }
 
-void FormMain::bindFilterDialog() {
-    context_.defaultInstance<DlgFilter>().setExpressionEditor(entries_.dlgExprEditor,
-                                                              entries_.missingReason("dlgExprEditor"));
+void ResultArea::bindFilterDialog() {
+    context_.defaultInstance<DlgFilter>().setExpressionEditor(form_.entries().dlgExprEditor,
+                                                              form_.entries().missingReason("dlgExprEditor"));
 }
 
-void FormMain::doFilterResult() {
+void ResultArea::doFilterResult() {
     bindFilterDialog();
-    FilterGridResult(context_, *DataGridQuery_, StatusPanel("RowCount"));
+    FilterGridResult(context_, form_.DataGridQuery(), form_.StatusPanel("RowCount"));
 }
 
-void FormMain::doSortResult() { SortGridResult(context_, *DataGridQuery_); }
+void ResultArea::doSortResult() { SortGridResult(context_, form_.DataGridQuery()); }
 
-void FormMain::connectQueryCommands() {
+void ResultArea::connectCommands() {
     const std::pair<const char*, std::function<void()>> commands[] = {
-        {"mnuRefresh", [this] { doRefresh(); }},          {"refresh", [this] { doRefresh(); }},
-        {"mnuClear", [this] { doClearQuery(); }},         {"new_qry", [this] { doClearQuery(); }},
-        {"mnuExecute", [this] { doExecuteQuery(); }},     {"exe_qry", [this] { doExecuteQuery(); }},
-        {"mnuExecBlob", [this] { doExecuteBlobQuery(); }}, {"exe_blob", [this] { doExecuteBlobQuery(); }},
         {"mnuRiRoroer", [this] { ShowRecordBrowser(); }}, {"RiRoro", [this] { ShowRecordBrowser(); }},
         {"mnuRuZuzadr", [this] { ShowZiRaDuviza(); }},    {"RuZuzad", [this] { ShowZiRaDuviza(); }},
         {"mnuFilter", [this] { doFilterResult(); }},      {"filterR", [this] { doFilterResult(); }},
         {"mnuSort", [this] { doSortResult(); }},          {"sortR", [this] { doSortResult(); }},
-        {"mnuNextRes", [this] { doNextResult(); }},       {"next_res", [this] { doNextResult(); }},
-        {"mnuSaveRes", [this] { doSaveResult(); }},       {"save_res", [this] { doSaveResult(); }},
     };
-    for (const auto& [name, command] : commands) connectCommand(*this, name, command);
-    connect(DataGridQuery_, &QAbstractItemView::doubleClicked, this,
+    for (const auto& [name, command] : commands) connectCommand(form_, name, command);
+    connect(&form_.DataGridQuery(), &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { showLongCell(index); });
 }
 

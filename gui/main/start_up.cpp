@@ -15,11 +15,11 @@
 #include "common/form_conventions.h"
 #include "common/program_context.h"
 #include "common/shared_procedures.h"
+#include "common/user_places.h"
 
 #include "ado/recordset.h"
 #include "automation/file_replacement.h"
 #include "automation/vb_text.h"
-#include "registry/user_folders.h"
 #include "vumo/vumo.h"
 #include "zelk/application_database_setup.h"
 #include "zelk/engine_errors.h"
@@ -111,8 +111,7 @@ void FormMain::startFoldersAndEngine() {
 // The program folder is the user's own: made when missing, refused when it is no folder of
 // the user's that the user can write.
 void FormMain::setProgramFolder() {
-    const std::string folder = registry::programFolder();
-    registry::ensureOwnFolder(folder);
+    const std::string folder = OwnProgramFolder();
     if (::chdir(folder.c_str()) != 0)
         throw std::runtime_error("The folder " + folder + " cannot be used: " + std::strerror(errno));
     context_.setProgramDir(folder);
@@ -191,22 +190,13 @@ void FormMain::finishStartUp() {
             findChild<QAction*>(QLatin1String(item))->setEnabled(false);
     }
     if (!GetUserID().empty()) {
-        finishInterruptedTaskRuns();
+        taskSchedule_->finishInterruptedTaskRuns();
         ScheduleNextTask();
-        setAutoRun(true);
+        taskSchedule_->setAutoRun(true);
     } else {
-        setAutoRun(false);
+        taskSchedule_->setAutoRun(false);
     }
     statusWriter_.Init(this);
-}
-
-void FormMain::setAutoRun(bool on) {
-    AutoRun = on;
-    if (on)
-        JobTimer_->start();
-    else
-        JobTimer_->stop();
-    SetTaskStatus(on ? "AutoRun On" : "AutoRun Off");
 }
 
 void FormMain::failStartUp(const std::string& description) {

@@ -1,6 +1,4 @@
-// The main window's task schedule: the time of the user's earliest waiting task, checked at
-// each tick of the job timer; when it has come, a click of the hidden button RunTaskCmd starts
-// the task runner, after which the next time is read.
+#include "main/task_schedule.h"
 
 #include "main/form_main.h"
 
@@ -26,29 +24,35 @@ constexpr double kDaysWithoutTask = 365;
 
 }  // namespace
 
-void FormMain::ScheduleNextTask() { scheduleNextUntriedTask(std::nullopt); }
+TaskSchedule::TaskSchedule(FormMain& form, QPushButton& runTaskCmd, QTimer& jobTimer)
+    : QObject(&form), form_(form), context_(form.context()), runTaskCmd_(runTaskCmd), jobTimer_(jobTimer) {
+    connect(&jobTimer_, &QTimer::timeout, this, [this] { JobTimer_Timer(); });
+    runTaskCmd_.installEventFilter(this);
+}
 
-bool FormMain::wasTried(const TriedTask& task) const {
+void TaskSchedule::ScheduleNextTask() { scheduleNextUntriedTask(std::nullopt); }
+
+bool TaskSchedule::wasTried(const TriedTask& task) const {
     return std::find(triedTasks_.begin(), triedTasks_.end(), task) != triedTasks_.end();
 }
 
-void FormMain::scheduleNextUntriedTask(std::optional<double> triedUpTo) {
-    TaskRunTime = taskClockNow() + kDaysWithoutTask;
-    Task1Name.clear();
+void TaskSchedule::scheduleNextUntriedTask(std::optional<double> triedUpTo) {
+    form_.TaskRunTime = now() + kDaysWithoutTask;
+    form_.Task1Name.clear();
     try {
-        const std::string userId = GetUserID();
+        const std::string userId = form_.GetUserID();
         if (userId.empty()) return;
         // only tasks still waiting at their tried time stay tried: a task given a new time is new
         std::vector<TriedTask> stillTried;
         bool found = false;
-        for (const DueTask& task : JobStore(context_, this, userId).waitingTasks()) {
+        for (const DueTask& task : JobStore(context_, &form_, userId).waitingTasks()) {
             const TriedTask waiting{task.jobName, task.askTime};
             if ((triedUpTo && task.askTime <= *triedUpTo) || wasTried(waiting)) {
                 stillTried.push_back(waiting);
             } else if (!found) {
                 found = true;
-                TaskRunTime = task.askTime;
-                Task1Name = task.jobName;
+                form_.TaskRunTime = task.askTime;
+                form_.Task1Name = task.jobName;
             }
         }
         triedTasks_ = std::move(stillTried);
@@ -57,56 +61,65 @@ void FormMain::scheduleNextUntriedTask(std::optional<double> triedUpTo) {
     }
 }
 
-void FormMain::finishInterruptedTaskRuns() {
-    const std::string userId = GetUserID();
+void TaskSchedule::finishInterruptedTaskRuns() {
+    const std::string userId = form_.GetUserID();
     if (userId.empty() || context_.instanceCount().OtherInstances(context_.programTempDir()) != 0) return;
     try {
-        JobStore(context_, this, userId).finishInterruptedTasks("Run interrupted");
+        JobStore(context_, &form_, userId).finishInterruptedTasks("Run interrupted");
     } catch (...) {
         // they stay RUNNING until a later log-on can write them
     }
 }
 
-void FormMain::UpdateTaskRunTime(const std::string& jobName, double askTime, bool deleted) {
-    if (TaskRunTime < askTime) return;
+void TaskSchedule::UpdateTaskRunTime(const std::string& jobName, double askTime, bool deleted) {
+    if (form_.TaskRunTime < askTime) return;
     if (!deleted) {
-        TaskRunTime = askTime;
-        Task1Name = jobName;
-    } else if (jobName == Task1Name) {
+        form_.TaskRunTime = askTime;
+        form_.Task1Name = jobName;
+    } else if (jobName == form_.Task1Name) {
         ScheduleNextTask();
     }
 }
 
-void FormMain::AutoRunSwitch() { setAutoRun(!AutoRun); }
+void TaskSchedule::AutoRunSwitch() { setAutoRun(!form_.AutoRun); }
 
-void FormMain::JobTimer_Timer() {
-    if (context_.engineCall().isRunning()) return;
-    if (taskClockNow() < TaskRunTime) return;
-    if (wasTried(TriedTask{Task1Name, TaskRunTime})) return;
-    if (taskClock_.beep)
-        taskClock_.beep();
+void TaskSchedule::setAutoRun(bool on) {
+    form_.AutoRun = on;
+    if (on)
+        jobTimer_.start();
     else
-        QApplication::beep();
-    ClickControl(*RunTaskCmd_);
+        jobTimer_.stop();
+    form_.SetTaskStatus(on ? "AutoRun On" : "AutoRun Off");
 }
 
-double FormMain::taskClockNow() const { return taskClock_.now ? taskClock_.now() : automation::Now(); }
+void TaskSchedule::JobTimer_Timer() {
+    if (context_.engineCall().isRunning()) return;
+    if (now() < form_.TaskRunTime) return;
+    if (wasTried(TriedTask{form_.Task1Name, form_.TaskRunTime})) return;
+    if (clock_.beep)
+        clock_.beep();
+    else
+        QApplication::beep();
+    ClickControl(runTaskCmd_);
+}
 
-bool FormMain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != RunTaskCmd_) return QWidget::eventFilter(watched, event);
+double TaskSchedule::now() const { return clock_.now ? clock_.now() : automation::Now(); }
+
+bool TaskSchedule::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != &runTaskCmd_) return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonRelease) {
         runDueTasks();
         return true;
     }
     if (event->type() == QEvent::MouseButtonPress) return true;  // its click does nothing
-    return QWidget::eventFilter(watched, event);
+    return QObject::eventFilter(watched, event);
 }
 
-void FormMain::runDueTasks() {
-    const double clicked = taskClockNow();
-    triedTasks_.push_back(TriedTask{Task1Name, TaskRunTime});
+void TaskSchedule::runDueTasks() {
+    const double clicked = now();
+    triedTasks_.push_back(TriedTask{form_.Task1Name, form_.TaskRunTime});
     try {
-        if (entries_.RunDueTasks) entries_.RunDueTasks(context_, *this);
+        if (const auto& run = form_.entries().RunDueTasks) run(context_, form_);
     } catch (const std::exception& error) {
         context_.userInterface().message(ErrorDescription(error));
     } catch (...) {

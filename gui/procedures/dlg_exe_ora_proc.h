@@ -8,7 +8,7 @@
 // its inputs.
 
 #include "procedures/procedure_parameter_form.h"
-#include "procedures/stopwatch.h"
+#include "common/stopwatch.h"
 
 #include <memory>
 #include <string>

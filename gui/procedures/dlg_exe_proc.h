@@ -6,7 +6,7 @@
 // window's next result.
 
 #include "procedures/procedure_parameter_form.h"
-#include "procedures/stopwatch.h"
+#include "common/stopwatch.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "procedures/procedure_results.h"
 
-#include "procedures/stopwatch.h"
+#include "common/stopwatch.h"
 
 #include "common/recordset_utilities.h"
 

@@ -1,6 +1,7 @@
 #include "dbwindow/dbo_tree.h"
 #include "dbwindow/dlg_type_help.h"
 #include "dbwindow/form_sub_main.h"
+#include "dbwindow/query_results.h"
 #include "dbwindow/schema_views.h"
 
 #include "query_window_fixture.h"
@@ -42,8 +43,8 @@ const std::vector<std::string> kEmp{"CREATE TABLE emp (id INTEGER PRIMARY KEY, n
 TEST_F(QueryResultsTest, AStatementRunsWithTheAliasPrefixAndShowsOneResult) {
     FormSubMain& form = openSqlite("sales", kEmp);
     run(form, "  \r\n\tselect id, name from emp order by id \r\n");
-    EXPECT_EQ(form.EzQuery(), "sales: select id, name from emp order by id");
-    EXPECT_EQ(form.EzTable(), "emp");
+    EXPECT_EQ(form.queryResults().EzQuery(), "sales: select id, name from emp order by id");
+    EXPECT_EQ(form.queryResults().EzTable(), "emp");
     EXPECT_EQ(panel(form, "ResCount"), "Result Count: 1");
     EXPECT_EQ(panel(form, "RowCount"), "Record Count: 3");
     EXPECT_TRUE(panel(form, "dT").startsWith("dt: ")) << panel(form, "dT").toStdString();
@@ -52,7 +53,7 @@ TEST_F(QueryResultsTest, AStatementRunsWithTheAliasPrefixAndShowsOneResult) {
     EXPECT_EQ(cell(form, 3, 1), "three");
 
     run(form, "SALES: select name from emp where id = 2");
-    EXPECT_EQ(form.EzQuery(), "SALES: select name from emp where id = 2");
+    EXPECT_EQ(form.queryResults().EzQuery(), "SALES: select name from emp where id = 2");
     EXPECT_EQ(cell(form, 1, 0), "two");
 
     // a statement error shows the driver's text and keeps the earlier result
@@ -78,7 +79,7 @@ TEST_F(QueryResultsTest, RowCountsAndTextsGoToTheTextBox) {
     EXPECT_FALSE(form.DataGridQuery().isVisibleTo(&form));
     EXPECT_EQ(form.txtQResult().toPlainText(), "2 rows affected");
     EXPECT_EQ(panel(form, "RowCount"), "Record Count: ");
-    EXPECT_EQ(form.EzQuery(), "");
+    EXPECT_EQ(form.queryResults().EzQuery(), "");
     ui->expectMessage("ZiRaDuviza cannot be used for this case");
     action(form, "RuZuzad").trigger();
     ui->expectMessage("Record Browser cannot be used for this case");
@@ -88,7 +89,7 @@ TEST_F(QueryResultsTest, RowCountsAndTextsGoToTheTextBox) {
 TEST_F(QueryResultsTest, RecordToolsFollowTheFirstResult) {
     FormSubMain& form = openSqlite("sales", kEmp);
     run(form, "select a.id, b.name from emp a, emp b where a.id = b.id");
-    EXPECT_EQ(form.EzQuery(), "Only RiRoro");
+    EXPECT_EQ(form.queryResults().EzQuery(), "Only RiRoro");
     ui->expectMessage("ZiRaDuviza cannot be used to edit data from multiple tables or views");
     action(form, "RuZuzad").trigger();
     // the record browser is not part of this program's build yet: its command says so
@@ -139,7 +140,7 @@ TEST_F(QueryResultsTest, LongCellsAreKeptAsideAndTheirFilesCarryTheAliasName) {
 
     form.DataGridQuery().setCurrentIndex(form.DataGridQuery().model()->index(3, 1));
     emit form.DataGridQuery().doubleClicked(form.DataGridQuery().model()->index(3, 1));
-    EXPECT_EQ(form.CellColumn(), 2);
+    EXPECT_EQ(form.queryResults().CellColumn(), 2);
     ASSERT_EQ(dialogs->longTextsShown().size(), 1u);
     EXPECT_EQ(dialogs->longTextsShown()[0].size(), 5001);
 
@@ -199,12 +200,12 @@ TEST_F(QueryResultsTest, PostgreSqlResultsArePagedOneAfterTheOther) {
     run(form, "select 1 as a; select 2 as b, 3 as c; select cast('x' as varchar(5)) as d");
     EXPECT_EQ(panel(form, "ResCount"), "Result Count: 1 of 3");
     EXPECT_TRUE(action(form, "next_res").isEnabled());
-    EXPECT_EQ(form.EzQuery(), "Only RiRoro");
+    EXPECT_EQ(form.queryResults().EzQuery(), "Only RiRoro");
     action(form, "next_res").trigger();
     EXPECT_EQ(panel(form, "ResCount"), "Result Count: 2 of 3");
     EXPECT_EQ(shown(form).fields().count(), 2u);
     run(form, "pg: select datname from pg_database where 1 = 0");
-    EXPECT_EQ(form.EzQuery(), "pg: select datname from pg_database where 1 = 0");
+    EXPECT_EQ(form.queryResults().EzQuery(), "pg: select datname from pg_database where 1 = 0");
     EXPECT_EQ(panel(form, "ResCount"), "Result Count: 1");
     ui->expectMessage("No next result");
     action(form, "mnuNextRes").trigger();
@@ -224,7 +225,7 @@ TEST_F(QueryResultsTest, MariaDbTableDataQuotesWithTheDriversQuote) {
     ASSERT_TRUE(form.DataGridQuery().isVisibleTo(&form));
     EXPECT_EQ(shown(form).fields().count(), 2u);
     EXPECT_EQ(cell(form, 1, 1), "2024-01-02");
-    form.MakeSelectQuery(table);
+    form.queryResults().MakeSelectQuery(table);
     EXPECT_EQ(form.txtQuery().toPlainText().toStdString(), "SELECT id, `Order Date`, A, B FROM " + table);
     con->execute("drop table " + table);
 }
@@ -240,10 +241,10 @@ TEST_F(QueryResultsTest, TableDataLeavesOutLongColumnsAndQuotesNames) {
     EXPECT_EQ(cell(form, 1, 1), "2024-01-02");
     EXPECT_EQ(panel(form, "ResCount"), "\"Order Details\"");
 
-    form.MakeSelectQuery("\"Order Details\"");
+    form.queryResults().MakeSelectQuery("\"Order Details\"");
     EXPECT_EQ(form.txtQuery().toPlainText(), "SELECT id, \"Order Date\", A, B FROM \"Order Details\"");
     ui->expectMessageContaining("nosuch");
-    form.MakeSelectQuery("nosuch");
+    form.queryResults().MakeSelectQuery("nosuch");
     EXPECT_EQ(form.txtQuery().toPlainText(), "");
 }
 

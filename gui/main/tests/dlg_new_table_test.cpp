@@ -1,6 +1,7 @@
 #include "form_main_fixture.h"
 
 #include "main/dlg_new_table.h"
+#include "main/object_pane_commands.h"
 
 #include "common/db_infor_store.h"
 #include "common/testing/widget_finder.h"
@@ -87,7 +88,7 @@ TEST_F(DlgNewTableTest, ExitHidesAndTheNextOpeningStartsEmptyTheNewTableListedOn
     auto& aliases = findWidget<QComboBox>(*main, "DBO_AliasCombo");
     aliases.addItem("lab");
     aliases.setCurrentIndex(0);
-    main->DBO_AliasCombo_Click();
+    main->objectPane().DBO_AliasCombo_Click();
     auto& tables = findWidget<QListWidget>(*main, "DBO_TableList");
     ASSERT_EQ(tables.count(), 1);
 
@@ -104,10 +105,10 @@ TEST_F(DlgNewTableTest, ExitHidesAndTheNextOpeningStartsEmptyTheNewTableListedOn
     EXPECT_EQ(again.txtTable().text(), "");
     EXPECT_EQ(again.txtQuery().toPlainText(), "");
 
-    main->DBO_AliasCombo_Click();
+    main->objectPane().DBO_AliasCombo_Click();
     EXPECT_EQ(tables.count(), 1);
     context->tableCache().RefreshCachedTables("lab");
-    main->DBO_AliasCombo_Click();
+    main->objectPane().DBO_AliasCombo_Click();
     EXPECT_EQ(tables.count(), 2);
 }
 

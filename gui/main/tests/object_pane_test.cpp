@@ -1,5 +1,6 @@
 #include "form_main_fixture.h"
 
+#include "main/object_pane_commands.h"
 #include "main/object_pane_entries.h"
 
 #include "common/testing/program_fixture.h"
@@ -126,7 +127,7 @@ TEST_F(ObjectPaneTest, CreateSelectQueryNamesEveryColumnQuotedAndRunsNothing) {
     EXPECT_EQ(query(), "SELECT ID, LINE, \"Order Date\", \"Key\", NOTE, PIC FROM [db1].\"Order Details\"");
     EXPECT_EQ(executions, 0);
 
-    main->doSelectQuery("");  // Copy with the table list focused
+    main->objectPane().doSelectQuery("");  // Copy with the table list focused
     EXPECT_EQ(QGuiApplication::clipboard()->text(), query());
 }
 

@@ -1,5 +1,8 @@
 #include "main_window_fixture.h"
 
+#include "main/query_pane.h"
+#include "main/result_area.h"
+
 #include "common/data_grid.h"
 #include "common/db_infor_store.h"
 #include "common/testing/scripted_result_dialogs.h"
@@ -132,7 +135,7 @@ TEST_F(QueryPaneTest, RecordEditorGetsTheKeysOfTheResultsTable) {
     for (const char* statement : {"select * from [A].t", "A: select * from t e", "A: select * from [a].t where a = 1",
                                   "A: select * from n"}) {
         run(statement);
-        main->ShowZiRaDuviza();
+        main->resultArea().ShowZiRaDuviza();
     }
     EXPECT_EQ(opened, (std::vector<std::string>{"A.t: b a", "A.t: b a", "A.t: b a", "A.n:"}));
 }
@@ -149,14 +152,14 @@ TEST_F(QueryPaneTest, RecordToolsFollowTheFirstResult) {
     EXPECT_EQ(main->txtQResult().toPlainText(), "2 rows affected");
     EXPECT_EQ(panel("RowCount"), "Record Count:");
     ui->expectMessage("ZiRaDuviza cannot be used for this case");
-    main->ShowZiRaDuviza();
+    main->resultArea().ShowZiRaDuviza();
     ui->expectMessage("Record Browser cannot be used for this case");
     main->ShowRecordBrowser();
 
     run("lab: select t.name, u.id from t join u on u.t_id = t.id");
     EXPECT_EQ(main->EditQuery, "Only RiRoro");
     ui->expectMessage("ZiRaDuviza cannot be used to edit data from multiple tables or views");
-    main->ShowZiRaDuviza();
+    main->resultArea().ShowZiRaDuviza();
     ui->expectMessageContaining("");  // a join names no table whose key could be read
     main->ShowRecordBrowser();
 
@@ -219,7 +222,7 @@ class DetectTableDdlTest : public ::testing::TestWithParam<DdlCase> {};
 
 TEST_P(DetectTableDdlTest, FindsTheStatementAndItsAlias) {
     std::string alias = "stale";
-    EXPECT_EQ(FormMain::DetectTableDdl(GetParam().statement, alias), GetParam().ddl) << GetParam().statement;
+    EXPECT_EQ(QueryPane::DetectTableDdl(GetParam().statement, alias), GetParam().ddl) << GetParam().statement;
     EXPECT_EQ(alias, GetParam().alias);
 }
 
@@ -270,7 +273,7 @@ TEST_F(QueryPaneTest, FilterAndSortTheShownResult) {
 TEST_F(QueryPaneTest, SaveResultWritesTheChosenFileAndIgnoresRowCounts) {
     addLab();
     run("lab: update t set name = name");
-    main->doSaveResult();  // the text box shows a count: nothing is asked
+    main->queryPane().doSaveResult();  // the text box shows a count: nothing is asked
 
     run("lab: select * from t order by id");
     const std::string target = home + "/out.txt";
@@ -278,7 +281,7 @@ TEST_F(QueryPaneTest, SaveResultWritesTheChosenFileAndIgnoresRowCounts) {
     toolbarButton("save_res").trigger();
     EXPECT_EQ(fileContents(target), "id;name\r\n1;one\r\n2;two\r\n3;three\r\n");
     dialogs->expectSaveResult({true, "", "", true, "[lab].copy_of_t"});
-    main->doSaveResult();
+    main->queryPane().doSaveResult();
     run("lab: select count(*) from copy_of_t");
     EXPECT_EQ(shown().valueAt(1, 0).toString(), "3");
 }
@@ -301,7 +304,7 @@ TEST_F(QueryPaneTest, EveryTabsChoiceIsWrittenAndReadBack) {
     for (const SavedFile& file : files) {
         const std::string path = home + "/" + file.name;
         dialogs->expectSaveResult({true, path, file.supl, false, ""});
-        main->doSaveResult();
+        main->queryPane().doSaveResult();
         EXPECT_NE(fileContents(path).find(file.holds), std::string::npos) << file.name;
         if (file.beside) {
             EXPECT_FALSE(fileContents(home + "/" + file.beside).empty()) << file.beside;

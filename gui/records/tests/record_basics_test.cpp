@@ -1,7 +1,7 @@
 #include "records/blob_launch.h"
 #include "records/dlg_long_text.h"
-#include "records/single_table_query.h"
-#include "records/table_key_fields.h"
+#include "common/single_table_query.h"
+#include "common/table_key_fields.h"
 
 #include "common/testing/program_fixture.h"
 #include "common/testing/when_shown.h"

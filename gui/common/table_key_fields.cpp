@@ -1,4 +1,4 @@
-#include "records/table_key_fields.h"
+#include "common/table_key_fields.h"
 
 #include "common/engine_call.h"
 #include "common/program_context.h"

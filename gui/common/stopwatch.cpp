@@ -1,4 +1,4 @@
-#include "procedures/stopwatch.h"
+#include "common/stopwatch.h"
 
 #include <cmath>
 #include <ctime>

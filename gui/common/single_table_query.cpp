@@ -1,4 +1,4 @@
-#include "records/single_table_query.h"
+#include "common/single_table_query.h"
 
 #include "automation/vb_text.h"
 #include "zelk/sql_keyword_search.h"

@@ -1,0 +1,80 @@
+#pragma once
+// The main window's task schedule, a part of the window: the time of the user's earliest
+// waiting task, checked at each tick of the job timer; when it has come, a beep and a click of
+// the hidden button RunTaskCmd start the task runner, after which the next time is read. The
+// time, the task's name and the auto-run switch are kept in the window's public fields
+// TaskRunTime, Task1Name and AutoRun, where the job windows read them.
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QEvent;
+class QPushButton;
+class QTimer;
+
+namespace tarnwick {
+
+class FormMain;
+class ProgramContext;
+
+class TaskSchedule : public QObject {
+public:
+    // What the schedule takes the time from and how it beeps; the system's by default.
+    struct Clock {
+        std::function<double()> now;
+        std::function<void()> beep;
+    };
+
+    // The schedule on the window's hidden button and job timer; a child of form.
+    TaskSchedule(FormMain& form, QPushButton& runTaskCmd, QTimer& jobTimer);
+
+    // Reads the asking time and job name of the user's earliest waiting task that was not tried
+    // at that time already into TaskRunTime and Task1Name; a year ahead and no name when there
+    // is none or it cannot be read.
+    void ScheduleNextTask();
+    // The task editor's news of a task saved or deleted.
+    void UpdateTaskRunTime(const std::string& jobName, double askTime, bool deleted);
+    // "Auto Run Switch": the automatic run of tasks on or off.
+    void AutoRunSwitch();
+    void setAutoRun(bool on);
+    // A tick of JobTimer: when TaskRunTime has come, a beep and a click of RunTaskCmd. A task
+    // that a click found due and left waiting (no runner, or a failed run) is tried again only
+    // for a new due time; later tasks do not wait behind it.
+    void JobTimer_Timer();
+    // At log-on, when no other instance runs: tasks left RUNNING by a run that ended with its
+    // program are made DONE.
+    void finishInterruptedTaskRuns();
+
+    void setClock(Clock clock) { clock_ = std::move(clock); }
+    // The current moment as the schedule and the task runner take it.
+    double now() const;
+
+protected:
+    // The mouse-up of the hidden button RunTaskCmd runs the due tasks.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Tasks (by name and due time) still waiting after a click found them due.
+    struct TriedTask {
+        std::string name;
+        double time = 0;
+        bool operator==(const TriedTask&) const = default;
+    };
+    bool wasTried(const TriedTask& task) const;
+    // triedUpTo: the time of a click just made; tasks due by then that still wait were tried.
+    void scheduleNextUntriedTask(std::optional<double> triedUpTo);
+    void runDueTasks();
+
+    FormMain& form_;
+    ProgramContext& context_;
+    QPushButton& runTaskCmd_;
+    QTimer& jobTimer_;
+    Clock clock_;
+    std::vector<TriedTask> triedTasks_;
+};
+
+}  // namespace tarnwick
