@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "attached_transfer.h"
 #include "commit_groups.h"
 #include "copy_road.h"
 #include "copy_text.h"
@@ -17,6 +18,7 @@
 #include "rowset_writer.h"
 #include "set_update.h"
 #include "source_count.h"
+#include "sqlite_file_road.h"
 #include "odbc/sql_types.h"
 #include "transfer_commits.h"
 #include "transfer_roads.h"
@@ -112,6 +114,7 @@ int32_t arrayTransfer(const TransferRequest& request) {
     lastRoadUse() = {};
     const std::optional<int32_t> counted = countSourceRows(request.reader, request.readStatement);
     if (counted && *counted == 0) return 0;
+    if (const std::optional<int32_t> attached = attachedTransfer(request, counted)) return *attached;
     const int32_t batchRows = counted && *counted <= kTransferBatchRows ? *counted : kTransferBatchRows;
     const TransferProgress progress(counted && *counted > kTransferBatchRows ? *counted : 0);
 
@@ -143,7 +146,11 @@ int32_t arrayTransfer(const TransferRequest& request) {
     TransferCommits commits(request.writer, readsBeside);
     const bool arraysWhole = request.writer.bindsBinaryParameterArraysWhole() || !hasBinaryBuffer(buffers);
     RowsetWriter writer(*destination, request.writeStatement, parameters, columns, batchRows, commits, arraysWhole);
-    if (!copySession)
+    std::unique_ptr<SqliteFileInsert> sqliteInsert =
+        !copySession && !staging && commits.carriesManyRows()
+            ? openSqliteFileInsert(request.writer, request.reader, request.writeStatement, parameters)
+            : nullptr;
+    if (!copySession && !sqliteInsert)
         writer.useRowsetStatement(rowsetStatement(request, insert, staging.get(), parameters, commits, batchRows));
 
     int64_t total = 0;
@@ -157,7 +164,10 @@ int32_t arrayTransfer(const TransferRequest& request) {
         total += affected;
         progress.advance(static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX)));
     };
-    std::unique_ptr<RowsetSink> sink = rowsetSink(std::move(copySession), request, commits, buffers, writer, record);
+    std::unique_ptr<RowsetSink> sink =
+        sqliteInsert ? std::make_unique<SqliteFileRoad>(std::move(sqliteInsert), buffers, request.writer, writer,
+                                                        commits, record)
+                     : rowsetSink(std::move(copySession), request, commits, buffers, writer, record);
 
     progress.start();
     writeRecordHeaders(columns);

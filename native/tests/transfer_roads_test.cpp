@@ -21,7 +21,9 @@ struct RoadCase {
 void PrintTo(const RoadCase& c, std::ostream* out) { *out << c.name; }
 std::string roadCaseName(const ::testing::TestParamInfo<RoadCase>& info) { return info.param.name; }
 
-int64_t allRows(const RoadUse& use) { return use.copied + use.multiRow + use.parameterArrays; }
+int64_t allRows(const RoadUse& use) {
+    return use.copied + use.multiRow + use.parameterArrays + use.sqliteFile + use.attached;
+}
 
 struct Moved {
     int32_t result = 0;
@@ -164,6 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Roads, TransferRoad,
                                            RoadCase{Server::Postgres, Road::ParameterArrays, "ArraysIntoPostgreSQL"},
                                            RoadCase{Server::Sqlite, Road::MultiRow, "MultiRowIntoSQLite"},
                                            RoadCase{Server::Sqlite, Road::ParameterArrays, "ArraysIntoSQLite"},
+                                           RoadCase{Server::Sqlite, Road::SqliteFile, "SqliteApiIntoSQLite"},
                                            RoadCase{Server::MariaDb, Road::ParameterArrays, "ArraysIntoMariaDB"}),
                          roadCaseName);
 
@@ -270,7 +273,7 @@ TEST_P(DefaultRoads, APlainInsertTakesTheDriversFastestRoad) {
                                 GetParam().server == Server::Sqlite ? 1203 : 0,
                                 GetParam().server == Server::MariaDb ? 1203 : 0};
     EXPECT_EQ(use.copied, expected[0]);
-    EXPECT_EQ(use.multiRow, expected[1]);
+    EXPECT_EQ(use.attached, expected[1]) << "from a SQLite file into a SQLite file, inside SQLite";
     EXPECT_EQ(use.parameterArrays, expected[2]) << "MariaDB's driver sends arrays in bulk";
 }
 
