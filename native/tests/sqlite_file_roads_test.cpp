@@ -164,7 +164,7 @@ TEST_F(BetweenSqliteFiles, OneStatementMovesEveryValueWithItsProgress) {
 // Values of a megabyte, NULLs beside empty values, and texts beyond ASCII arrive whole.
 TEST_F(BetweenSqliteFiles, LongValuesNullsAndNonAsciiTextsArriveWhole) {
     const std::string from = source_.table("att_long_src"), to = target_.table("att_long_dst");
-    const std::string table = " (id INTEGER PRIMARY KEY, name TEXT, note TEXT, data BLOB)";
+    const std::string table = " (id INTEGER PRIMARY KEY, name TEXT, note TEXT, data LONGVARBINARY)";
     ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from + table));
     ASSERT_TRUE(executeSql(target_.conn(), "CREATE TABLE " + to + table));
     ASSERT_TRUE(executeSql(source_.conn(),
