@@ -40,6 +40,12 @@ std::string tableDefinition(const char* stampType) {
            ", note VARCHAR(200))";
 }
 
+// The same columns with a long text (2 KB in the rows made) and a long binary column (10 KB).
+std::string longTableDefinition(const char* stampType, const char* binaryType) {
+    return std::string(" (id INTEGER PRIMARY KEY, name VARCHAR(40), amount NUMERIC(12,2), stamp ") + stampType +
+           ", note TEXT, data " + binaryType + ")";
+}
+
 // One database as the benchmark reaches it.
 struct Database {
     const char* name;
@@ -86,9 +92,9 @@ void execute(const Database& database, const std::string& sql, bool mayFail = fa
     if (!mayFail) statement.check(rc, sql.substr(0, 60).c_str());
 }
 
-void freshTable(const Database& database, const std::string& table) {
+void freshTable(const Database& database, const std::string& table, const std::string& definition = {}) {
     execute(database, "DROP TABLE " + table, true);
-    execute(database, "CREATE TABLE " + table + tableDefinition(database.stampType));
+    execute(database, "CREATE TABLE " + table + (definition.empty() ? tableDefinition(database.stampType) : definition));
 }
 
 int32_t open(const std::string& text) {
@@ -150,6 +156,7 @@ struct Section {
     std::string sourceTable;
     const Database* target;
     std::vector<Road> roads;
+    std::string targetDefinition = {};  // the columns of the target tables, when not the usual ones
 };
 
 using Results = std::vector<std::pair<std::string, Figures>>;
@@ -158,7 +165,7 @@ Results runSection(const Section& section) {
     std::printf("\n%s\n", section.title.c_str());
     Results results;
     for (const Road& road : section.roads) {
-        if (!road.toolMakesTable) freshTable(*section.target, road.target);
+        if (!road.toolMakesTable) freshTable(*section.target, road.target, section.targetDefinition);
         const Figures figures = bench::inChild(road.work, road.tool);
         if (!figures.ok) {
             std::printf("  %-56s failed\n", road.title.c_str());
@@ -241,7 +248,17 @@ int main(int argc, char** argv) {
 
         const std::string fromSqlite = std::string("SELECT ") + kColumns + " FROM bench_source";
         const std::string insert = std::string("INSERT INTO bench_target") + kInsert;
-        const vumo::RoadSettings before{false, false, 10000, false}, now{}, multiRow{false, true};
+        // The roads through the SQLite driver alone, as before SQLite files were written through
+        // SQLite's own interface.
+        auto throughDriver = [](vumo::RoadSettings roads) {
+            roads.sqliteFile = false;
+            roads.attach = false;
+            return roads;
+        };
+        const vumo::RoadSettings before = throughDriver({false, false, 10000, false}), now{},
+                                 multiRow = throughDriver({false, true}), driverRoads = throughDriver({});
+        vumo::RoadSettings sqliteInterface;
+        sqliteInterface.attach = false;
         auto road = [](std::string title, std::function<long long()> work, long long limit = 0) {
             return Road{std::move(title), std::move(work), limit};
         };
@@ -293,7 +310,11 @@ int main(int argc, char** argv) {
             {"SQLite to SQLite", &sqlite, "bench_source", &sqliteTarget,
              {road("as before: whole-result source, parameter arrays",
                    [&] { return transfer(sqlite.nativeWhole, sqliteTarget.native, fromSqlite, insert, before); }),
-              road("multi-row INSERT (the road taken)",
+              road("multi-row INSERT through the driver",
+                   [&] { return transfer(sqlite.native, sqliteTarget.native, fromSqlite, insert, driverRoads); }),
+              road("SQLite interface, one INSERT prepared once",
+                   [&] { return transfer(sqlite.native, sqliteTarget.native, fromSqlite, insert, sqliteInterface); }),
+              road("ATTACH, INSERT ... SELECT inside SQLite (the road taken)",
                    [&] { return transfer(sqlite.native, sqliteTarget.native, fromSqlite, insert, now); }),
               road("bare ODBC loop, 500-row arrays",
                    [&] { return bareArrayCopy(sqlite.odbc, sqliteTarget.odbc, fromSqlite, insert); }),
@@ -308,7 +329,9 @@ int main(int argc, char** argv) {
             {"PostgreSQL to SQLite", &pg, "bench_back_source", &sqliteTarget,
              {road("as before: whole-result source, parameter arrays",
                    [&] { return transfer(pg.nativeWhole, sqliteTarget.native, fromPostgres, insert, before); }),
-              road("source in blocks, multi-row INSERT (the road taken)",
+              road("source in blocks, multi-row INSERT through the driver",
+                   [&] { return transfer(pg.native, sqliteTarget.native, fromPostgres, insert, driverRoads); }),
+              road("source in blocks, SQLite interface (the road taken)",
                    [&] { return transfer(pg.native, sqliteTarget.native, fromPostgres, insert, now); }),
               road("bare ODBC loop, 500-row arrays",
                    [&] { return bareArrayCopy(pg.odbc, sqliteTarget.odbc, fromPostgres, insert); }),
@@ -326,11 +349,27 @@ int main(int argc, char** argv) {
         execute(pg, "DROP TABLE bench_back_source", true);
         execute(pg, "DROP TABLE bench_target", true);
 
+        // Rows with a 2 KB text and a 10 KB binary value, from PostgreSQL into a SQLite file.
+        execute(pg, "DROP TABLE bench_long_source", true);
+        execute(pg, "CREATE TABLE bench_long_source" + longTableDefinition("TIMESTAMP", "BYTEA"));
+        execute(pg, "INSERT INTO bench_long_source SELECT i, 'name-' || i, (i % 100000) * 1.25, "
+                    "timestamp '2020-09-13' + i * interval '37 seconds', repeat('t', 2048), "
+                    "decode(repeat('5a', 10240), 'hex') FROM generate_series(1, " + few + ") i");
+        const std::string longColumns = std::string(kColumns) + ", data";
+        const std::string longInsert = "INSERT INTO bench_target (" + longColumns + ") VALUES (?, ?, ?, ?, ?, ?)";
+        const std::string fromLong = "SELECT " + longColumns + " FROM bench_long_source";
+        const Results longValues = runSection(
+            {"PostgreSQL to SQLite, 2 KB text and 10 KB binary per row", &pg, "bench_long_source", &sqliteTarget,
+             {road("long values (the road taken)",
+                   [&] { return transfer(pg.native, sqliteTarget.native, fromLong, longInsert, now); })},
+             longTableDefinition("TIMESTAMP", "BLOB")});
+        execute(pg, "DROP TABLE bench_long_source", true);
+
         // The roads taken again on largeRows rows: their memory must not grow with the rows.
         Results large[4];
         const char* const taken[4] = {"COPY (the road taken)", "parameter arrays (the road taken)",
-                                      "multi-row INSERT (the road taken)",
-                                      "source in blocks, multi-row INSERT (the road taken)"};
+                                      "ATTACH, INSERT ... SELECT inside SQLite (the road taken)",
+                                      "source in blocks, SQLite interface (the road taken)"};
         if (largeRows > 0) {
             fillSource(sqlite, largeRows);
             const std::string title = " (" + std::to_string(largeRows) + " rows)";
@@ -361,7 +400,13 @@ int main(int argc, char** argv) {
         std::printf("  into MariaDB: %.1f times the road as before (at least 2)\n",
                     rateOf(mariadb, "parameter arrays (the road taken)") / rateOf(mariadb, asBefore));
         std::printf("  into SQLite: %.1f times the road as before (at least 2)\n",
-                    rateOf(intoSqlite, "multi-row INSERT (the road taken)") / rateOf(intoSqlite, asBefore));
+                    rateOf(intoSqlite, taken[2]) / rateOf(intoSqlite, asBefore));
+        const double shellSeconds = secondsOf(intoSqlite, "sqlite3 shell: ATTACH, INSERT ... SELECT");
+        if (shellSeconds > 0)
+            std::printf("  SQLite to SQLite: %.2f times the sqlite3 shell's time (at most 2)\n",
+                        secondsOf(intoSqlite, taken[2]) / shellSeconds);
+        std::printf("  PostgreSQL to SQLite, long values: %.0f rows/s (at least 100,000)\n",
+                    rateOf(longValues, "long values (the road taken)"));
         const Results* const small[4] = {&postgres, &mariadb, &intoSqlite, &back};
         const char* const pairs[4] = {"SQLite to PostgreSQL", "SQLite to MariaDB", "SQLite to SQLite", "PostgreSQL to SQLite"};
         for (int i = 0; i < 4 && largeRows > 0; ++i)
