@@ -2,9 +2,12 @@
 // pick instead: a bare ODBC loop with 500-row arrays, psql's \copy, pgloader (when installed)
 // and the sqlite3 shell. The same rows (integer, varchar(40), numeric(12,2), timestamp,
 // varchar(200)) go from SQLite into PostgreSQL, MariaDB and SQLite, and from PostgreSQL into
-// SQLite; each road runs in a process of its own, and each target is checked by counting and
-// summing it against the source. "As before" is the road the transfers took before COPY and
-// multi-row INSERTs: parameter arrays from a source whose driver holds the whole result.
+// SQLite, and rows with a 2 KB text and a 10 KB binary value from PostgreSQL into SQLite; each
+// road runs in a process of its own, and each target is checked by counting and summing it
+// against the source. Into a SQLite file the rows go through SQLite's own interface, and from a
+// SQLite file by one INSERT ... SELECT inside SQLite, beside the sqlite3 shell doing the same.
+// "As before" is the road the transfers took before COPY and multi-row INSERTs: parameter
+// arrays from a source whose driver holds the whole result.
 // The roads taken run again on LARGE_ROWS rows, to show that their memory does not grow with
 // the rows. Run through bench/transfer/run.sh [ROWS] [ROW_PATH_ROWS] [LARGE_ROWS], which
 // starts the private test servers and sets the data sources this program reads from the
