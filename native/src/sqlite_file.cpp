@@ -20,22 +20,26 @@ bool isPlainFile(const std::string& path) {
            S_ISREG(status.st_mode);
 }
 
-std::optional<SqliteFileLocation> dataSourceFile(const std::string& dataSource) {
+SqliteDataSourceSettings dataSourceSettings(const std::string& dataSource) {
     auto value = [&](const char* key) { return odbc::profileString(dataSource, key, "odbc.ini"); };
-    if (odbc::isSwitchedOn(value("ReadOnly")) || odbc::isSwitchedOn(value("JDConv")) || !value("LoadExt").empty())
-        return std::nullopt;
-    return SqliteFileLocation{value("Database"), false, odbc::isSwitchedOn(value("FKSupport"))};
+    return {value("Database"), odbc::isSwitchedOn(value("ReadOnly")), odbc::isSwitchedOn(value("JDConv")),
+            !value("LoadExt").empty(), odbc::isSwitchedOn(value("FKSupport"))};
 }
 
 }  // namespace
 
+std::optional<SqliteFileLocation> writableFileOf(const SqliteDataSourceSettings& settings) {
+    if (settings.readOnly || settings.julianDays || settings.ownExtensions || !isPlainFile(settings.database))
+        return std::nullopt;
+    return SqliteFileLocation{settings.database, false, settings.foreignKeys};
+}
+
 std::optional<SqliteFileLocation> sqliteFileOf(const DbConnection& connection) {
     if (!connection.isSqliteDriver()) return std::nullopt;
     const ConnectionTarget& target = connection.target();
-    std::optional<SqliteFileLocation> location =
-        target.desktopFile ? SqliteFileLocation{target.dataSource, true, false} : dataSourceFile(target.dataSource);
-    if (!location || !isPlainFile(location->path)) return std::nullopt;
-    return location;
+    if (!target.desktopFile) return writableFileOf(dataSourceSettings(target.dataSource));
+    if (!isPlainFile(target.dataSource)) return std::nullopt;
+    return SqliteFileLocation{target.dataSource, true, false};
 }
 
 bool isSameFile(const std::string& first, const std::string& second) {

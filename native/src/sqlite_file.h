@@ -23,9 +23,22 @@ struct SqliteFileLocation {
     bool foreignKeys = false;
 };
 
-// The file of a SQLite3 ODBC connection when it is a plain local file that exists: none for
-// another driver, an in-memory database, a URI, a read-only data source, one whose driver
-// stores timestamps as Julian day numbers, or one that loads extensions of its own.
+// What a SQLite3 data source's odbc.ini entry says of its file.
+struct SqliteDataSourceSettings {
+    std::string database;
+    bool readOnly = false;
+    bool julianDays = false;       // the driver stores timestamps as Julian day numbers
+    bool ownExtensions = false;    // the driver loads extensions of the data source's own
+    bool foreignKeys = false;
+};
+
+// The data source's file when it may be written beside the driver: a plain local file that
+// exists, written as the driver writes it; none for an in-memory database, a URI, a folder, a
+// missing file, or a data source that is read-only, stores Julian days or loads extensions.
+std::optional<SqliteFileLocation> writableFileOf(const SqliteDataSourceSettings& settings);
+
+// The file of a SQLite3 ODBC connection (a desktop file, or a data source's file as above);
+// none for another driver.
 std::optional<SqliteFileLocation> sqliteFileOf(const DbConnection& connection);
 
 // Both paths name one file.

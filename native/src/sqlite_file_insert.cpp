@@ -40,6 +40,8 @@ std::string storedTimestamp(const SQL_TIMESTAMP_STRUCT& t) {
 SqliteFileInsert::SqliteFileInsert(const SqliteFileLocation& location, const std::string& writeStatement,
                                    std::vector<ColumnDescription> parameters)
     : file_(location), insert_(file_.prepare(writeStatement)), parameters_(std::move(parameters)) {
+    if (sqlite3_db_readonly(file_.handle(), "main") == 1)
+        throw SqliteFailure{"The file cannot be written.", SQLITE_READONLY};
     if (sqlite3_bind_parameter_count(insert_.get()) != static_cast<int>(parameters_.size()) ||
         sqlite3_stmt_readonly(insert_.get()))
         throw SqliteFailure{"The statement does not take one value per column.", SQLITE_ERROR};

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "sqlite_file.h"
 #include "transfer_roads.h"
 #include "transfer_test_support.h"
 #include "vumo/vumo.h"
@@ -272,6 +275,36 @@ TEST_F(BetweenSqliteFiles, OneFileThroughItsDataSource) {
     EXPECT_EQ(moved.use.attached, 600);
     EXPECT_TRUE(sameRows(file.conn(), "SELECT " + columns + " FROM " + from + " ORDER BY id", dataSource.conn(),
                          "SELECT " + columns + " FROM " + to + " ORDER BY id", columns));
+}
+
+// Only a plain local file that the driver writes as SQLite's interface does is written beside
+// it: every other data source keeps the driver's roads.
+TEST(SqliteDataSourceFile, OnlyAWritablePlainFileIsWrittenBesideTheDriver) {
+    const std::string file = freshSqliteFile();
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    struct Case {
+        SqliteDataSourceSettings settings;
+        bool written;
+        const char* what;
+    } const cases[] = {
+        {{file}, true, "a plain file"},
+        {{file, false, false, false, true}, true, "a plain file with foreign keys"},
+        {{file, true}, false, "a read-only data source"},
+        {{file, false, true}, false, "timestamps as Julian days"},
+        {{file, false, false, true}, false, "extensions of its own"},
+        {{":memory:"}, false, "an in-memory database"},
+        {{""}, false, "no database"},
+        {{"file:" + file + "?mode=rw"}, false, "a URI"},
+        {{folder}, false, "a folder"},
+        {{folder + "/missing.sqlite"}, false, "a missing file"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<SqliteFileLocation> location = writableFileOf(c.settings);
+        EXPECT_EQ(location.has_value(), c.written) << c.what;
+        if (location) {
+            EXPECT_EQ(location->foreignKeys, c.settings.foreignKeys) << c.what;
+        }
+    }
 }
 
 }  // namespace
