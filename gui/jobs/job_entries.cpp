@@ -7,6 +7,7 @@
 #include "jobs/dlg_expr_editor.h"
 #include "jobs/dlg_validation.h"
 #include "jobs/run_due_tasks.h"
+#include "jobs/task_commands.h"
 
 #include "main/dlg_new_table.h"
 #include "main/program_entries.h"
@@ -141,6 +142,7 @@ void FillJobEntries(ProgramEntries& entries) {
     entries.DlgColEdit2 = &showColumnEditorFor;
     entries.RunDueTasks = &RunDueTasks;
     entries.dlgExprEditor = &showExpressionEditorFor;
+    FillTaskEntries(entries);
 }
 
 }  // namespace tarnwick

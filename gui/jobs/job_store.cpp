@@ -112,12 +112,12 @@ void JobStore::insertTask(const std::string& jobName, const std::string& logFile
                {boundUserId(), Variant(jobName), Variant(logFileName), Variant(status), storedMoment(askTime)});
 }
 
-void JobStore::updateTask(const std::string& jobName, const std::string& logFileName, const std::string& status,
+bool JobStore::updateTask(const std::string& jobName, const std::string& logFileName, const std::string& status,
                           double askTime) {
-    WriteAppDb(context_, owner_,
+    return WriteAppDb(context_, owner_,
                "UPDATE [zelk_default_dbalias].TASK SET LOG_FILE_NAME = ?, STATUS = ?, ASK_TIME = ? "
                "WHERE USER_ID = ? AND JOB_NAME = ?",
-               {Variant(logFileName), Variant(status), storedMoment(askTime), boundUserId(), Variant(jobName)});
+               {Variant(logFileName), Variant(status), storedMoment(askTime), boundUserId(), Variant(jobName)}) > 0;
 }
 
 void JobStore::deleteTask(const std::string& jobName) {

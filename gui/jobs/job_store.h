@@ -112,7 +112,8 @@ public:
     std::vector<TaskEntry> taskList();
     std::optional<Task> readTask(const std::string& jobName);
     void insertTask(const std::string& jobName, const std::string& logFileName, const std::string& status, double askTime);
-    void updateTask(const std::string& jobName, const std::string& logFileName, const std::string& status, double askTime);
+    // False when the user has no task of that job (deleted elsewhere).
+    bool updateTask(const std::string& jobName, const std::string& logFileName, const std::string& status, double askTime);
     void deleteTask(const std::string& jobName);
     // The user's waiting tasks whose asking time is not later than now, earliest first.
     std::vector<DueTask> dueTasks(double now);

@@ -114,7 +114,17 @@ void addJobMenu(QMenuBar& bar) {
                       {"mnuJobSep1", kSeparator},
                       {"mnuTask", "Task Management", "OpenTaskManagement"},
                       {"mnuAutoRun", "Auto Run Switch"},
+                      {"mnuNewTask", "New Task"},
+                      {"mnuDeleteTask", "Delete Task", "doDeleteTask"},
+                      {"mnuEditTask", "Edit Task", "doEditTask"},
+                      {"mnuTaskSep", kSeparator},
+                      {"mnuViewTaskRes", "View Task Result", "doViewTaskResult"},
+                      {"mnuDeleteTaskRes", "Delete Task Result", "doDeleteTaskResult"},
                   });
+    // items that are never shown
+    for (const char* hidden :
+         {"mnuNewTask", "mnuDeleteTask", "mnuEditTask", "mnuTaskSep", "mnuViewTaskRes", "mnuDeleteTaskRes"})
+        if (auto* item = menu.findChild<QAction*>(hidden)) item->setVisible(false);
     bar.addMenu(&menu);
 }
 

@@ -39,6 +39,11 @@ struct ProgramEntries {
     std::function<void(ProgramContext&)> doEditJob;
     std::function<void(ProgramContext&)> doEditCopyDbJob;
     std::function<void(ProgramContext&)> doSubmitJob;
+    // The Job menu's hidden items over JOB_ORDER and JOB_RESULT.
+    std::function<void(ProgramContext&)> doDeleteTask;
+    std::function<void(ProgramContext&)> doEditTask;
+    std::function<void(ProgramContext&)> doViewTaskResult;
+    std::function<void(ProgramContext&)> doDeleteTaskResult;
     // The due tasks of the logged-on user, run under the main window's busy flag and clock.
     std::function<void(ProgramContext&, FormMain& main)> RunDueTasks;
     // The key-check windows: uniqueness, and foreign keys against primary keys.

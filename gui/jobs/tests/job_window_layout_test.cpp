@@ -6,6 +6,9 @@
 
 #include "jobs/dlg_check_key.h"
 #include "jobs/dlg_expr_editor.h"
+#include "jobs/dlg_task.h"
+#include "jobs/job_store.h"
+#include "jobs/task_commands.h"
 #include "jobs/dlg_validation.h"
 
 #include "common/dlg_filter_sort.h"
@@ -64,6 +67,17 @@ TEST_F(JobWindowLayoutTest, EveryWindowShowsItsControlsWhole) {
     look(context->defaultInstance<DlgCheckMapping>(), "check-key-mapping");
     DlgFilter filter(*context, frame.get());
     look(filter, "filter-dialog");
+}
+
+TEST_F(JobWindowLayoutTest, TheTaskWindowShowsItsControlsWhole) {
+    JobStore store(*context, nullptr);
+    store.insertBatchJob("a rather long nightly job name", "WRITE x");
+    store.insertTask("a rather long nightly job name", "/tmp/nightly.log", "WAITING", 50000);
+    OpenTaskManagement(*context);
+    auto& task = dynamic_cast<DlgTask&>(*context->openForms().Item("dlgTask1"));
+    look(task, "task-management");
+    task.JobNameCombo().setCurrentIndex(0);
+    look(task, "task-management-update");
 }
 
 }  // namespace

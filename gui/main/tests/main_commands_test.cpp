@@ -57,6 +57,10 @@ ProgramEntries recordingEntries(std::vector<std::string>& calls) {
     entries.doEditCopyDbJob = [=](ProgramContext&) { record("doEditCopyDbJob"); };
     entries.doSubmitJob = [=](ProgramContext&) { record("doSubmitJob"); };
     entries.doNewCopyDbJob = [=](ProgramContext&) { record("doNewCopyDbJob"); };
+    entries.doDeleteTask = [=](ProgramContext&) { record("doDeleteTask"); };
+    entries.doEditTask = [=](ProgramContext&) { record("doEditTask"); };
+    entries.doViewTaskResult = [=](ProgramContext&) { record("doViewTaskResult"); };
+    entries.doDeleteTaskResult = [=](ProgramContext&) { record("doDeleteTaskResult"); };
     entries.doSaveBlobToFile = [=](ProgramContext&) { record("doSaveBlobToFile"); };
     entries.doLoadBlobFromFile = [=](ProgramContext&) { record("doLoadBlobFromFile"); };
     entries.ShowBlobViewer = [=](ProgramContext&) { record("ShowBlobViewer"); };
@@ -100,6 +104,20 @@ TEST_F(MainWindowTest, EachItemAndButtonOfTheLaterPartsCallsItsEntry) {
         SCOPED_TRACE(c.name);
         calls.clear();
         ASSERT_TRUE(command(*main, c.name).isEnabled());
+        command(*main, c.name).trigger();
+        EXPECT_EQ(calls, std::vector<std::string>{c.call});
+    }
+    // the Job menu's task items are never shown (so disabled as well), but they are wired
+    const Case hidden[] = {
+        {"mnuDeleteTask", "doDeleteTask"},
+        {"mnuEditTask", "doEditTask"},
+        {"mnuViewTaskRes", "doViewTaskResult"},
+        {"mnuDeleteTaskRes", "doDeleteTaskResult"},
+    };
+    for (const Case& c : hidden) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        EXPECT_FALSE(command(*main, c.name).isVisible());
         command(*main, c.name).trigger();
         EXPECT_EQ(calls, std::vector<std::string>{c.call});
     }

@@ -44,13 +44,13 @@ TEST_F(MainWindowTest, TheFrameShowsTheMainWindowsMenus) {
     EXPECT_EQ(captionsOf(findWidget<QMenu>(*main, "mnuNewJob").actions()),
               QStringList({"Validation Job", "Data Trans Job", "Batch Job", "Clone Table Job"}));
     // at load every item is enabled, without shortcut or check mark, but for empty entries and
-    // the Crystal items, which have no report engine here
+    // the Crystal items, which have no report engine here; a hidden item is disabled as well
     const QStringList crystalItems{"mnuMakeRpt", "mnuEditCrystal", "mnuRstToRpt"};
     for (QAction* action : findWidget<QMenuBar>(*main, "MenuBar").findChildren<QAction*>()) {
         EXPECT_TRUE(action->shortcut().isEmpty()) << action->objectName().toStdString();
         EXPECT_FALSE(action->isCheckable()) << action->objectName().toStdString();
-        EXPECT_EQ(action->isEnabled(),
-                  !action->property(kEntryProperty).isValid() && !crystalItems.contains(action->objectName()))
+        EXPECT_EQ(action->isEnabled(), action->isVisible() && !action->property(kEntryProperty).isValid() &&
+                                           !crystalItems.contains(action->objectName()))
             << action->objectName().toStdString();
     }
 }

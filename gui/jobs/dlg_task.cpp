@@ -1,0 +1,335 @@
+#include "jobs/dlg_task.h"
+
+#include "jobs/job_store.h"
+
+#include "main/form_main.h"
+
+#include "common/date_time_patterns.h"
+#include "common/file_checks.h"
+#include "common/list_controls.h"
+#include "common/placed_controls.h"
+#include "common/program_context.h"
+
+#include "automation/vb_text.h"
+#include "zelk/engine_errors.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+namespace tarnwick {
+namespace {
+
+constexpr int kWidthTwips = 7800;
+constexpr int kHeightTwips = 5535;
+constexpr const char* kCaption = "Task Management";
+// Digits in every field; an untouched box shows its prompt characters, "__-__-____ __:__:__".
+constexpr const char* kTimeMask = "00-00-0000 00:00:00;_";
+constexpr const char* kExecutingNoEdit = "This job is executing. It can't be edited.";
+constexpr const char* kJobNotListed = "Error! The selected JOB_NAME in the task list is not found in the job name ComboBox ";
+constexpr int kStatusColumn = 1;
+
+// The pattern of a caption "Asking Time(mm-dd-yyyy hh:mm:ss)": after its first "(", trimmed,
+// without the closing parenthesis.
+std::string captionPattern(const QString& caption) {
+    const std::string text = caption.toStdString();
+    const std::size_t open = text.find('(');
+    std::string pattern = automation::Trim(open == std::string::npos ? text : text.substr(open + 1));
+    if (!pattern.empty()) pattern.pop_back();
+    return pattern;
+}
+
+// The entry of the combo box equal to the text in upper case; -1 when there is none.
+int FindComboItem(const QComboBox& box, const std::string& text) {
+    for (int index = 0; index < box.count(); ++index)
+        if (automation::equalsNoCase(box.itemText(index).toStdString(), text)) return index;
+    return -1;
+}
+
+QLineEdit& timeBox(QWidget& parent, const char* name, const TwipRect& rect) {
+    QLineEdit& box = placedControl<QLineEdit>(parent, name, rect);
+    box.setInputMask(kTimeMask);
+    return box;
+}
+
+}  // namespace
+
+DlgTask::DlgTask(ProgramContext& context, QWidget* parent) : DialogForm(context, parent, "DlgTask") {
+    setWindowTitle(kCaption);
+    setModal(false);
+    buildControls();
+    connectControls();
+    setFixedSize(twipsToPixels(kWidthTwips), twipsToPixels(kHeightTwips));
+    ReadLogCmd_->setEnabled(false);
+}
+
+void DlgTask::buildControls() {
+    TaskFrame_ = &placedControl<QGroupBox>(*this, "TaskFrame", {120, 60, 3480, 5355});
+    TaskFrame_->setTitle("Task List");
+    TaskView_ = &placedControl<QTreeWidget>(*TaskFrame_, "TaskView", {120, 300, 3240, 4935});
+    TaskView_->setSelectionMode(QAbstractItemView::SingleSelection);
+    TaskView_->setAllColumnsShowFocus(true);
+    float width = 0;
+    AddListViewColumns(*TaskView_, {"JOB_NAME", "STATUS"}, width);
+    TaskView_->header()->resizeSection(0, twipsToPixels(1980));
+
+    DefinitionFrame_ = &placedControl<QGroupBox>(*this, "DefinitionFrame", {3720, 60, 3960, 4380});
+    DefinitionFrame_->setTitle("Task Definition");
+    buildDefinitionControls(*DefinitionFrame_);
+
+    ReadLogCmd_ = &placedButton(*this, "ReadLogCmd", "View Log", {3720, 4560, 930, 375});
+    DelTaskCmd_ = &placedButton(*this, "DelTaskCmd", "Delete", {4730, 4560, 930, 375});
+    ApplyCmd_ = &placedButton(*this, "ApplyCmd", "Apply", {5740, 4560, 930, 375});
+    RefreshCmd_ = &placedButton(*this, "RefreshCmd", "Refresh", {6750, 4560, 930, 375});
+    ExitCmd_ = &placedButton(*this, "ExitCmd", "Exit", {6750, 5040, 930, 375});
+}
+
+void DlgTask::buildDefinitionControls(QGroupBox& frame) {
+    placedCaption(frame, "Label1", "Job Name", {120, 300, 3720, 255});
+    JobNameCombo_ = &placedControl<QComboBox>(frame, "JobNameCombo", {120, 555, 3720, 315});
+    placedCaption(frame, "Label2", "Log File Name", {120, 960, 3720, 255});
+    LogFileText_ = &placedControl<QLineEdit>(frame, "LogFileText", {120, 1215, 3240, 315});
+    SelFileCmd_ = &placedButton(frame, "SelFileCmd", "...", {3420, 1215, 420, 315});
+    placedCaption(frame, "Label4", "Status", {120, 1620, 3720, 255});
+    StatusCombo_ = &placedControl<QComboBox>(frame, "StatusCombo", {120, 1875, 3720, 315});
+    Label3_ = &placedCaption(frame, "Label3", "Asking Time(mm-dd-yyyy hh:mm:ss)", {120, 2280, 3720, 255});
+    AskingTimeText_ = &timeBox(frame, "AskingTimeText", {120, 2535, 3720, 315});
+    placedCaption(frame, "Label5", "Run Time( mm-dd-yyyy hh:mm:ss)", {120, 2940, 3720, 255});
+    RunTimeText_ = &timeBox(frame, "RunTimeText", {120, 3195, 3720, 315});
+    RunTimeText_->setReadOnly(true);
+    placedCaption(frame, "Label6", "Time Used (seconds)", {120, 3600, 3720, 255});
+    TimeUsedText_ = &placedControl<QLineEdit>(frame, "TimeUsedText", {120, 3855, 3720, 315});
+    TimeUsedText_->setReadOnly(true);
+}
+
+void DlgTask::connectControls() {
+    const auto onClick = [this](QAbstractButton& control, auto handler) {
+        connect(&control, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
+    };
+    onClick(*ApplyCmd_, &DlgTask::ApplyCmd_Click);
+    onClick(*DelTaskCmd_, &DlgTask::DelTaskCmd_Click);
+    onClick(*RefreshCmd_, &DlgTask::RefreshCmd_Click);
+    onClick(*ReadLogCmd_, &DlgTask::ReadLogCmd_Click);
+    onClick(*SelFileCmd_, &DlgTask::SelFileCmd_Click);
+    onClick(*ExitCmd_, &DlgTask::reject);
+    // a job selected by a command counts as the user's pick
+    connect(JobNameCombo_, &QComboBox::currentIndexChanged, this, [this] { JobNameCombo_Click(); });
+    connect(StatusCombo_, &QComboBox::activated, this, [this] { StatusCombo_Click(); });
+}
+
+// --- opening and closing
+
+bool DlgTask::Init() {
+    userId_ = context().userId();
+    if (userId_.empty()) return false;
+    if (!IsLoaded) {
+        formKey_ = context().openForms().AddNumbered(*this, "dlgTask", OpenForms::NumberPlace::AfterKind);
+        IsLoaded = true;
+        datePattern_ = captionPattern(Label3_->text());
+    }
+    try {
+        const std::vector<std::string> jobs = store().jobNames();
+        {
+            const QSignalBlocker quiet(JobNameCombo_);
+            AddItemsToControl(*JobNameCombo_, jobs, context().userInterface());
+            JobNameCombo_->setCurrentIndex(-1);
+        }
+        fillStatusChoices({"WAITING", "INACTIVE"});
+        fillTaskList();
+    } catch (...) {
+        showMessage(zelk::CurrentErrorDescription());
+        return false;
+    }
+    lastChosenJob_.clear();
+    return true;
+}
+
+void DlgTask::reject() {
+    hide();
+    Unload(*this);
+}
+
+void DlgTask::closeEvent(QCloseEvent* event) {
+    if (!IsUnloading(*this)) {
+        event->ignore();
+        Unload(*this);
+        return;
+    }
+    DialogForm::closeEvent(event);
+    if (event->isAccepted() && !formKey_.empty()) {
+        context().openForms().Remove(formKey_);
+        formKey_.clear();
+    }
+}
+
+FormMain& DlgTask::main() const { return context().defaultInstance<FormMain>(); }
+
+JobStore DlgTask::store() { return JobStore(context(), this, userId_); }
+
+void DlgTask::showMessage(const std::string& text, bool captioned) {
+    context().userInterface().message(text, captioned ? kCaption : "");
+}
+
+// --- lists and modes
+
+void DlgTask::fillStatusChoices(std::initializer_list<const char*> statuses) {
+    const QSignalBlocker quiet(StatusCombo_);
+    StatusCombo_->clear();
+    for (const char* status : statuses) StatusCombo_->addItem(status);
+    StatusCombo_->setCurrentIndex(-1);
+}
+
+// The user's tasks in the order read, none selected.
+void DlgTask::fillTaskList() {
+    const std::vector<TaskEntry> tasks = store().taskList();
+    TaskView_->clear();
+    for (const TaskEntry& task : tasks) AddListViewRow(*TaskView_, {task.jobName, task.status});
+    TaskView_->clearSelection();
+    TaskView_->setCurrentItem(nullptr);
+}
+
+// Keys are job names, which the store compares without regard to case.
+QTreeWidgetItem* DlgTask::taskEntry(const std::string& jobName) const {
+    for (int row = 0; row < TaskView_->topLevelItemCount(); ++row)
+        if (automation::equalsNoCase(listViewKey(*TaskView_, row), jobName)) return TaskView_->topLevelItem(row);
+    return nullptr;
+}
+
+QTreeWidgetItem* DlgTask::selectedTaskEntry() const {
+    const QList<QTreeWidgetItem*> selected = TaskView_->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
+void DlgTask::SetEditMode() {
+    ApplyCmd_->setText(submitMode_ ? "Submit" : "Update");
+    DelTaskCmd_->setVisible(!submitMode_);
+    ReadLogCmd_->setVisible(!submitMode_);
+    if (submitMode_) fillStatusChoices({"WAITING", "INACTIVE"});
+}
+
+void DlgTask::setSubmitMode(bool submit) {
+    submitMode_ = submit;
+    SetEditMode();
+}
+
+void DlgTask::clearEntries() {
+    LogFileText_->clear();
+    AskingTimeText_->clear();
+    RunTimeText_->clear();
+    TimeUsedText_->clear();
+}
+
+// The job list on the job without the pick's handling; "" or a job not listed shows none.
+void DlgTask::showJobInList(const std::string& jobName) {
+    const QSignalBlocker quiet(JobNameCombo_);
+    JobNameCombo_->setCurrentIndex(FindListEntry(*JobNameCombo_, jobName));
+}
+
+// --- the user's picks
+
+void DlgTask::JobNameCombo_Click() {
+    const std::string job = JobNameCombo_->currentText().toStdString();
+    if (job == lastChosenJob_) return;
+    QTreeWidgetItem* entry = taskEntry(job);
+    if (!entry) {
+        setSubmitMode(true);
+        clearEntries();
+        lastChosenJob_ = job;
+        return;
+    }
+    if (entry->text(kStatusColumn) == "RUNNING") {
+        showMessage(kExecutingNoEdit, true);
+        showJobInList(lastChosenJob_);
+        return;
+    }
+    DelTaskCmd_->show();
+    ReadLogCmd_->show();
+    TaskView_->clearSelection();
+    TaskView_->setCurrentItem(entry);
+    entry->setSelected(true);
+    ShowSelectedTask();
+    setSubmitMode(false);
+    lastChosenJob_ = job;
+}
+
+void DlgTask::ShowSelectedTask() {
+    const std::string name = GetSelectedListViewText(*TaskView_);
+    if (name.empty()) return;
+    if (selectedTaskEntry()->text(kStatusColumn) == "RUNNING") return showMessage(kExecutingNoEdit, true);
+    // a task that cannot be loaded is the one an update addresses: never another job's row
+    const auto forgetTask = [this, &name] { task_ = Remembered{name, {}, {}, 0, std::nullopt, std::nullopt}; };
+    std::optional<Task> row;
+    try {
+        row = store().readTask(name);
+    } catch (...) {
+        forgetTask();
+        return showMessage(zelk::CurrentErrorDescription());
+    }
+    if (!row) {
+        forgetTask();
+        return showMessage("The result set for " + name + " has been externally deleted from the TASK table.", true);
+    }
+    task_ = Remembered{row->jobName, row->logFileName, row->status, row->askTime, row->runTime, row->timeUsed};
+    if (FindComboItem(*JobNameCombo_, task_.jobName) < 0) return showMessage(kJobNotListed);
+
+    fillStatusChoices({"WAITING", "RUNNING", "DONE", "INACTIVE"});
+    LogFileText_->setText(QString::fromStdString(task_.logFileName));
+    showJobInList(task_.jobName);
+    SelectListItem(*StatusCombo_, automation::Variant(task_.status));
+    ui::UserInterface& userInterface = context().userInterface();
+    AskingTimeText_->setText(QString::fromStdString(FormatDateTime(userInterface, datePattern_, task_.askTime)));
+    RunTimeText_->setText(task_.runTime ? QString::fromStdString(FormatDateTime(userInterface, datePattern_, *task_.runTime))
+                                        : QString());
+    TimeUsedText_->setText(task_.timeUsed ? QString::number(*task_.timeUsed) : QString());
+
+    const QSignalBlocker quiet(StatusCombo_);
+    RemoveItemFromControl(*StatusCombo_, "RUNNING", userInterface);
+    if (task_.status == "INACTIVE" || task_.status == "WAITING") RemoveItemFromControl(*StatusCombo_, "DONE", userInterface);
+    ApplyCmd_->setEnabled(true);
+    enableViewLog();
+}
+
+void DlgTask::StatusCombo_Click() {
+    if (StatusCombo_->currentText() != "WAITING") return;
+    RunTimeText_->clear();
+    TimeUsedText_->clear();
+}
+
+void DlgTask::enableViewLog() { ReadLogCmd_->setEnabled(StatusCombo_->currentText() == "DONE"); }
+
+void DlgTask::RefreshCmd_Click() {
+    try {
+        fillTaskList();
+    } catch (...) {
+        return showMessage(zelk::CurrentErrorDescription());
+    }
+    lastChosenJob_.clear();
+    JobNameCombo_Click();
+}
+
+// The chooser asks before an existing file is replaced; a cancel puts back the name the shared
+// dialog held.
+void DlgTask::SelFileCmd_Click() {
+    SharedFileDialog& files = context().fileDialog();
+    files.setFilter("(*.log)|*.log");
+    files.ShowSave(this);
+    LogFileText_->setText(QString::fromStdString(files.FileName()));
+}
+
+void DlgTask::ReadLogCmd_Click() {
+    const std::string log = automation::Trim(LogFileText_->text().toStdString());
+    if (log.empty()) return;
+    try {
+        OpenInNotepad(log);
+    } catch (...) {
+        showMessage(zelk::CurrentErrorDescription());
+    }
+}
+
+}  // namespace tarnwick

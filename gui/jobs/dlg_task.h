@@ -1,0 +1,121 @@
+#pragma once
+// Task Management: the window in which the registered user sees, submits, changes and deletes
+// the tasks of his saved jobs (rows of TASK, one per job). The task list on the left shows every
+// task with its status; picking a job on the right loads its task ("Update") or offers a new one
+// ("Submit"). Each task saved, moved or deleted is reported to the main window's schedule, so
+// that the job timer fires at the earliest waiting task. Modeless, one window per opening, each
+// registered in OpenForms as "dlgTask" followed by its running number. The asking and run times
+// are typed and shown in the pattern of Label3's caption, "mm-dd-yyyy hh:mm:ss".
+
+#include "common/dialog_form.h"
+
+#include <optional>
+#include <string>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace tarnwick {
+
+class FormMain;
+class JobStore;
+
+class DlgTask : public DialogForm {
+public:
+    DlgTask(ProgramContext& context, QWidget* parent);
+
+    // Fills the job list, the status choices and the task list for the logged-on user. False,
+    // without a message, for a user who is not registered; False after the failure's message
+    // when a list cannot be read.
+    bool Init();
+
+    // Set when the window has been built; never reset.
+    bool IsLoaded = false;
+
+    // The job list: a command that opens the window for one job selects it here, and the window
+    // reacts as to the user's pick.
+    QComboBox& JobNameCombo() const { return *JobNameCombo_; }
+
+    // Exit: the window unloaded.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The remembered task: the row as last read from or written to the table.
+    struct Remembered {
+        std::string jobName;
+        std::string logFileName;
+        std::string status;
+        double askTime = 0;
+        std::optional<double> runTime;
+        std::optional<std::int32_t> timeUsed;
+    };
+
+    void buildControls();
+    void buildDefinitionControls(QGroupBox& frame);
+    void connectControls();
+
+    // --- picking and showing (dlg_task.cpp)
+    void JobNameCombo_Click();
+    void StatusCombo_Click();
+    void ShowSelectedTask();
+    void SetEditMode();
+    void setSubmitMode(bool submit);
+    void fillStatusChoices(std::initializer_list<const char*> statuses);
+    void fillTaskList();
+    void clearEntries();
+    void showJobInList(const std::string& jobName);
+    QTreeWidgetItem* taskEntry(const std::string& jobName) const;
+    QTreeWidgetItem* selectedTaskEntry() const;
+    void RefreshCmd_Click();
+    void SelFileCmd_Click();
+    void ReadLogCmd_Click();
+
+    // --- applying and deleting (task_actions.cpp)
+    bool CheckEntries(double& askTime);
+    bool SubmitTask();
+    bool UpdateTask();
+    void ApplyCmd_Click();
+    void DelTaskCmd_Click();
+    // The asking-time box read by the pattern: the moment, or the parse's error text.
+    std::optional<double> readAskingTime(std::string& failure) const;
+    bool askingTimeAccepted(const std::string& status, double askTime);
+    void enableViewLog();
+    void showMessage(const std::string& text, bool captioned = false);
+
+    FormMain& main() const;
+    JobStore store();
+
+    std::string formKey_;  // "dlgTask" and the window's number
+    std::string userId_;
+    std::string datePattern_;
+    std::string lastChosenJob_;
+    bool submitMode_ = false;
+    Remembered task_;
+
+    QGroupBox* TaskFrame_;
+    QTreeWidget* TaskView_;
+    QGroupBox* DefinitionFrame_;
+    QComboBox* JobNameCombo_;
+    QLineEdit* LogFileText_;
+    QPushButton* SelFileCmd_;
+    QComboBox* StatusCombo_;
+    QLabel* Label3_;
+    QLineEdit* AskingTimeText_;
+    QLineEdit* RunTimeText_;
+    QLineEdit* TimeUsedText_;
+    QPushButton* ReadLogCmd_;
+    QPushButton* DelTaskCmd_;
+    QPushButton* ApplyCmd_;
+    QPushButton* RefreshCmd_;
+    QPushButton* ExitCmd_;
+};
+
+}  // namespace tarnwick

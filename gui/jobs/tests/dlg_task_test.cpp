@@ -1,0 +1,454 @@
+// The task window on a fresh application database with the main window's schedule and a clock
+// of the test's own: the modes, the checks of its entries, submitting, updating and deleting
+// with what the schedule learns of each, rows changed elsewhere, and a task submitted here that
+// the job timer runs.
+
+#include "job_windows_fixture.h"
+
+#include "jobs/dlg_task.h"
+#include "jobs/job_store.h"
+#include "jobs/task_commands.h"
+
+#include "common/app_db_statements.h"
+#include "common/date_time_patterns.h"
+#include "common/testing/recording_program.h"
+#include "common/testing/scripted_file_chooser.h"
+
+#include "automation/vb_date.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace tarnwick;
+using namespace tarnwick::testing;
+
+namespace {
+
+constexpr double kSecond = 1.0 / 86400;
+constexpr double kMinute = 1.0 / 1440;
+constexpr double kHour = 1.0 / 24;
+
+class DlgTaskTest : public JobWindowsFixture {
+protected:
+    void SetUp() override {
+        JobWindowsFixture::SetUp();
+        main->setTaskClock({[this] { return now; }, [] {}});
+        main->ScheduleNextTask();
+        store = std::make_unique<JobStore>(*context, nullptr);
+    }
+
+    DlgTask& window(int number) {
+        QWidget* form = context->openForms().Item("dlgTask" + std::to_string(number));
+        if (!form) throw WidgetNotFound("no dlgTask" + std::to_string(number));
+        return dynamic_cast<DlgTask&>(*form);
+    }
+    DlgTask& openWindow() {
+        OpenTaskManagement(*context);
+        return window(++opened);
+    }
+
+    static QComboBox& combo(QWidget& w, const char* name) { return findWidget<QComboBox>(w, name); }
+    static QLineEdit& box(QWidget& w, const char* name) { return findWidget<QLineEdit>(w, name); }
+    static QTreeWidget& taskView(QWidget& w) { return findWidget<QTreeWidget>(w, "TaskView"); }
+    static QPushButton& button(QWidget& w, const char* name) { return findWidget<QPushButton>(w, name); }
+    static void press(QWidget& w, const char* name) { QTest::mouseClick(&button(w, name), Qt::LeftButton); }
+
+    // A time typed into a masked box as a user does: the digits only, the mask skips the rest.
+    static void typeTime(QLineEdit& timeBox, const QString& shown) {
+        timeBox.clear();
+        timeBox.setFocus();
+        timeBox.setCursorPosition(0);
+        QString digits;
+        for (QChar c : shown)
+            if (c.isDigit()) digits += c;
+        QTest::keyClicks(&timeBox, digits);
+    }
+    // A moment as the boxes show it.
+    static QString shown(double moment) {
+        return QString::fromStdString(FormatDatePattern("mm-dd-yyyy hh:mm:ss", moment).value_or("?"));
+    }
+
+    // The entries of a new task typed in: log file, status, asking time.
+    static void enter(QWidget& w, const QString& log, const QString& status, const QString& askTime) {
+        box(w, "LogFileText").setText(log);
+        if (!status.isEmpty()) pick(combo(w, "StatusCombo"), status);
+        typeTime(box(w, "AskingTimeText"), askTime);
+    }
+
+    // JOB_NAME and STATUS of the list's entries, in order.
+    static QStringList listed(QWidget& w) {
+        QStringList rows;
+        QTreeWidget& view = taskView(w);
+        for (int row = 0; row < view.topLevelItemCount(); ++row)
+            rows << view.topLevelItem(row)->text(0) + "=" + view.topLevelItem(row)->text(1);
+        return rows;
+    }
+    static QStringList choices(QComboBox& list) {
+        QStringList texts;
+        for (int i = 0; i < list.count(); ++i) texts << list.itemText(i);
+        return texts;
+    }
+    static void selectEntry(QWidget& w, const QString& jobName) {
+        QTreeWidget& view = taskView(w);
+        for (int row = 0; row < view.topLevelItemCount(); ++row)
+            if (view.topLevelItem(row)->text(0) == jobName) {
+                QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                                  view.visualItemRect(view.topLevelItem(row)).center());
+                return;
+            }
+        throw WidgetNotFound("no task entry " + jobName.toStdString());
+    }
+
+    std::string storedAskTime(const std::string& jobName) {
+        const std::optional<Task> task = store->readTask(jobName);
+        return task ? automation::isoDateText(task->askTime) + " " + automation::isoTimeText(task->askTime) : "none";
+    }
+    std::string storedStatus(const std::string& jobName) {
+        const std::optional<Task> task = store->readTask(jobName);
+        return task ? task->status : "none";
+    }
+
+    double now = automation::DateSerial(2026, 12, 15) + automation::TimeSerial(3, 0, 0);
+    std::unique_ptr<JobStore> store;
+};
+
+TEST_F(DlgTaskTest, AUserWithoutRegistrationGetsNoWindowAndNoMessage) {
+    context->setUserId("");
+    OpenTaskManagement(*context);
+    trigger("mnuTask");
+    EXPECT_FALSE(context->openForms().Exists("dlgTask1"));
+    EXPECT_TRUE(ui->asked().empty());
+}
+
+TEST_F(DlgTaskTest, WindowsAreNumberedAndAJobWithoutTaskOffersSubmit) {
+    store->insertBatchJob("nightly", "WRITE x");
+    DlgTask& first = openWindow();
+    EXPECT_EQ(first.windowTitle(), "Task Management");
+    DlgTask& second = openWindow();
+    EXPECT_EQ(&window(2), &second);
+    EXPECT_EQ(button(first, "ApplyCmd").text(), "Apply");
+    EXPECT_EQ(first.JobNameCombo().currentIndex(), -1);
+    EXPECT_FALSE(button(first, "ReadLogCmd").isEnabled());
+    EXPECT_EQ(choices(combo(first, "StatusCombo")), QStringList({"WAITING", "INACTIVE"}));
+
+    pick(first.JobNameCombo(), "nightly");
+    EXPECT_EQ(button(first, "ApplyCmd").text(), "Submit");
+    EXPECT_TRUE(button(first, "DelTaskCmd").isHidden());
+    EXPECT_TRUE(button(first, "ReadLogCmd").isHidden());
+    EXPECT_EQ(box(first, "AskingTimeText").displayText(), "__-__-____ __:__:__");
+    EXPECT_EQ(combo(first, "StatusCombo").currentIndex(), -1);
+
+    press(second, "ExitCmd");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(context->openForms().Exists("dlgTask2"));
+}
+
+TEST_F(DlgTaskTest, WaitingOneSecondInThePastIsRefusedAndInactiveIsStored) {
+    store->insertBatchJob("nightly", "WRITE x");
+    const double scheduled = main->TaskRunTime;
+    DlgTask& w = openWindow();
+    pick(w.JobNameCombo(), "nightly");
+    enter(w, "/tmp/nightly.log", "WAITING", shown(now - kSecond));
+    ui->expectMessage("Asking time must be a later time.");
+    press(w, "ApplyCmd");
+    EXPECT_EQ(storedStatus("nightly"), "none");
+    EXPECT_EQ(button(w, "ApplyCmd").text(), "Submit");
+
+    pick(combo(w, "StatusCombo"), "INACTIVE");
+    press(w, "ApplyCmd");
+    EXPECT_EQ(storedStatus("nightly"), "INACTIVE");
+    EXPECT_EQ(storedAskTime("nightly"), "2026-12-15 02:59:59");
+    EXPECT_EQ(listed(w), QStringList({"nightly=INACTIVE"}));
+    EXPECT_EQ(button(w, "ApplyCmd").text(), "Update");
+    EXPECT_FALSE(button(w, "DelTaskCmd").isHidden());
+    EXPECT_DOUBLE_EQ(main->TaskRunTime, scheduled);  // an inactive task is no news to the schedule
+}
+
+// Each check of the entries, in its order; nothing is stored by any of them.
+TEST_F(DlgTaskTest, EachMissingOrBadEntryIsRefusedWithItsMessage) {
+    store->insertBatchJob("nightly", "WRITE x");
+    const QString later = shown(now + kHour);
+    struct Case {
+        const char* what;
+        bool pickJob;
+        QString log;
+        QString status;
+        QString askTime;
+        std::string message;
+        bool fragment = false;
+    };
+    const Case cases[] = {
+        {"no job", false, "a.log", "WAITING", later, "No job name has been selected"},
+        {"no log", true, "", "WAITING", later, "No Log File Name has been entered."},
+        {"log of blanks", true, "   ", "WAITING", later, "No Log File Name has been entered."},
+        {"no status", true, "a.log", "", later, "No status has been selected."},
+        {"no asking time", true, "a.log", "WAITING", "", "No Asking Time has been entered."},
+        {"month 13", true, "a.log", "WAITING", "13-01-2027 10:00:00", "Error: bad month."},
+        {"hour 24", true, "a.log", "WAITING", "12-01-2027 24:00:00", "Error: bad hour."},
+        {"year 3001", true, "a.log", "WAITING", "12-01-3001 10:00:00", "Error: bad year."},
+        {"30 February", true, "a.log", "WAITING", "02-30-2027 10:00:00", "Error: bad date or time"},
+        {"time unfilled", true, "a.log", "WAITING", "12-01-2027", "is not a whole number.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DlgTask& w = openWindow();
+        if (c.pickJob) pick(w.JobNameCombo(), "nightly");
+        enter(w, c.log, c.status, c.askTime);
+        if (c.fragment)
+            ui->expectMessageContaining(c.message);
+        else
+            ui->expectMessage(c.message);
+        press(w, "ApplyCmd");
+        ui->verify();
+        EXPECT_EQ(storedStatus("nightly"), "none");
+        Unload(w);
+    }
+}
+
+TEST_F(DlgTaskTest, AYearBelowTwoHundredCountsFromTwoThousand) {
+    store->insertBatchJob("nightly", "WRITE x");
+    DlgTask& w = openWindow();
+    pick(w.JobNameCombo(), "nightly");
+    enter(w, "a.log", "WAITING", "01-02-0150 10:00:00");
+    press(w, "ApplyCmd");
+    EXPECT_EQ(storedAskTime("nightly"), "2150-01-02 10:00:00");
+}
+
+TEST_F(DlgTaskTest, UpdateRefusesABadTimeAndWritesNothing) {
+    store->insertBatchJob("nightly", "WRITE x");
+    store->insertTask("nightly", "a.log", "WAITING", now + kHour);
+    DlgTask& w = openWindow();
+    pick(w.JobNameCombo(), "nightly");
+    ASSERT_EQ(button(w, "ApplyCmd").text(), "Update");
+    typeTime(box(w, "AskingTimeText"), "12-16-2026");
+    ui->expectMessageContaining("is not a whole number.");
+    press(w, "ApplyCmd");
+    ui->verify();
+    typeTime(box(w, "AskingTimeText"), shown(now));
+    ui->expectMessage("Asking time must be a later time.");
+    press(w, "ApplyCmd");
+    EXPECT_EQ(storedAskTime("nightly"), "2026-12-15 04:00:00");
+}
+
+TEST_F(DlgTaskTest, SubmitThenUpdateWritesTheRowJustSubmittedAndTellsTheSchedule) {
+    store->insertBatchJob("nightly", "WRITE x");
+    DlgTask& w = openWindow();
+    pick(w.JobNameCombo(), "nightly");
+    enter(w, "it's.log", "WAITING", shown(now + kHour));
+    press(w, "ApplyCmd");
+    EXPECT_EQ(storedStatus("nightly"), "WAITING");
+    EXPECT_EQ(main->Task1Name, "nightly");
+    EXPECT_DOUBLE_EQ(main->TaskRunTime, store->readTask("nightly")->askTime);
+
+    pick(combo(w, "StatusCombo"), "INACTIVE");
+    press(w, "ApplyCmd");
+    EXPECT_EQ(storedStatus("nightly"), "INACTIVE");
+    EXPECT_EQ(listed(w), QStringList({"nightly=INACTIVE"}));
+
+    pick(combo(w, "StatusCombo"), "WAITING");
+    typeTime(box(w, "AskingTimeText"), shown(now + 2 * kHour));
+    press(w, "ApplyCmd");
+    EXPECT_EQ(storedStatus("nightly"), "WAITING");
+    EXPECT_EQ(storedAskTime("nightly"), "2026-12-15 05:00:00");
+    EXPECT_EQ(listed(w), QStringList({"nightly=WAITING"}));
+    EXPECT_EQ(store->readTask("nightly")->logFileName, "it's.log");
+}
+
+TEST_F(DlgTaskTest, AnUnchangedUpdateWritesNothingButStillTellsTheSchedule) {
+    store->insertBatchJob("nightly", "WRITE x");
+    store->insertTask("nightly", "a.log", "WAITING", now + 2 * kHour);
+    DlgTask& w = openWindow();
+    pick(w.JobNameCombo(), "nightly");
+    EXPECT_EQ(box(w, "AskingTimeText").text(), "12-15-2026 05:00:00");
+    EXPECT_EQ(box(w, "RunTimeText").displayText(), "__-__-____ __:__:__");
+    EXPECT_EQ(choices(combo(w, "StatusCombo")), QStringList({"WAITING", "INACTIVE"}));
+    // changed elsewhere after loading: an update that writes nothing leaves it
+    WriteAppDb(*context, nullptr, "UPDATE [zelk_default_dbalias].TASK SET LOG_FILE_NAME = 'other.log'", {});
+    main->TaskRunTime = now + 3 * kHour;
+    main->Task1Name = "later";
+    press(w, "ApplyCmd");
+    EXPECT_EQ(store->readTask("nightly")->logFileName, "other.log");
+    EXPECT_EQ(main->Task1Name, "nightly");
+    EXPECT_DOUBLE_EQ(main->TaskRunTime, store->readTask("nightly")->askTime);
+}
+
+TEST_F(DlgTaskTest, DeletingTheScheduledTaskRereadsTheScheduleAndAnotherLeavesIt) {
+    for (const char* job : {"first", "second", "third"}) store->insertBatchJob(job, "WRITE x");
+    store->insertTask("first", "a.log", "WAITING", now + kHour);
+    store->insertTask("second", "b.log", "WAITING", now + 2 * kHour);
+    store->insertTask("third", "c.log", "WAITING", now + 3 * kHour);
+    main->ScheduleNextTask();
+    ASSERT_EQ(main->Task1Name, "first");
+    DlgTask& w = openWindow();
+
+    pick(w.JobNameCombo(), "third");
+    press(w, "DelTaskCmd");
+    EXPECT_EQ(storedStatus("third"), "none");
+    EXPECT_EQ(main->Task1Name, "first");
+    EXPECT_EQ(button(w, "ApplyCmd").text(), "Submit");
+    EXPECT_EQ(box(w, "LogFileText").text(), "c.log");  // kept, to submit again
+
+    pick(w.JobNameCombo(), "first");
+    press(w, "DelTaskCmd");
+    EXPECT_EQ(main->Task1Name, "second");
+    EXPECT_EQ(listed(w), QStringList({"second=WAITING"}));
+}
+
+TEST_F(DlgTaskTest, ARunningTaskCanBeNeitherEditedNorDeleted) {
+    store->insertBatchJob("busy", "WRITE x");
+    store->insertTask("busy", "a.log", "RUNNING", now - kMinute);
+    DlgTask& w = openWindow();
+    ui->expectMessage("This job is executing. It can't be edited.");
+    pick(w.JobNameCombo(), "busy");
+    ui->verify();
+    EXPECT_EQ(w.JobNameCombo().currentIndex(), -1);  // back on no job
+    EXPECT_EQ(button(w, "ApplyCmd").text(), "Apply");
+
+    selectEntry(w, "busy");
+    ui->expectMessage("This job is executing. It can't be edited.");
+    ui->expectMessage("This job is executing. It can't be deleted.");
+    press(w, "DelTaskCmd");
+    EXPECT_EQ(storedStatus("busy"), "RUNNING");
+    EXPECT_EQ(listed(w), QStringList({"busy=RUNNING"}));
+}
+
+TEST_F(DlgTaskTest, RowsDeletedElsewhereAreReportedAndRefreshShowsTheTableAgain) {
+    store->insertBatchJob("nightly", "WRITE x");
+    store->insertBatchJob("weekly", "WRITE x");
+    store->insertTask("nightly", "a.log", "WAITING", now + kHour);
+    store->insertTask("weekly", "b.log", "WAITING", now + kHour);
+    DlgTask& w = openWindow();
+    pick(w.JobNameCombo(), "nightly");
+    store->deleteTask("nightly");
+    store->deleteTask("weekly");
+
+    // its row is gone: an update is no success
+    pick(combo(w, "StatusCombo"), "INACTIVE");
+    ui->expectMessage("The result set for nightly has been externally deleted from the TASK table.");
+    press(w, "ApplyCmd");
+    ui->verify();
+    ui->expectMessage("The result set for weekly has been externally deleted from the TASK table.");
+    pick(w.JobNameCombo(), "weekly");
+    ui->verify();
+    EXPECT_EQ(listed(w), QStringList({"nightly=WAITING", "weekly=WAITING"}));
+
+    press(w, "RefreshCmd");
+    EXPECT_EQ(listed(w), QStringList());
+    EXPECT_EQ(button(w, "ApplyCmd").text(), "Submit");
+    EXPECT_EQ(box(w, "LogFileText").text(), "");
+    EXPECT_EQ(storedStatus("nightly"), "none");
+}
+
+TEST_F(DlgTaskTest, ATaskWhoseJobIsGoneCanOnlyBeDeleted) {
+    store->insertTask("ghost", "a.log", "WAITING", now + kHour);
+    DlgTask& w = openWindow();
+    EXPECT_EQ(w.JobNameCombo().count(), 0);
+    ui->expectMessage("No job name has been selected");
+    press(w, "ApplyCmd");
+    ui->verify();
+    selectEntry(w, "ghost");
+    press(w, "DelTaskCmd");
+    EXPECT_EQ(storedStatus("ghost"), "none");
+    EXPECT_EQ(listed(w), QStringList());
+}
+
+TEST_F(DlgTaskTest, AJobSubmittedTwiceIsRefused) {
+    store->insertBatchJob("nightly", "WRITE x");
+    DlgTask& early = openWindow();
+    pick(early.JobNameCombo(), "nightly");
+    DlgTask& other = openWindow();
+    pick(other.JobNameCombo(), "nightly");
+    enter(other, "a.log", "WAITING", shown(now + kHour));
+    press(other, "ApplyCmd");
+    ASSERT_EQ(storedStatus("nightly"), "WAITING");
+
+    // the first window read its list before: the table keeps one task per job
+    enter(early, "b.log", "INACTIVE", shown(now + 2 * kHour));
+    ui->expectMessageContaining("UNIQUE");
+    press(early, "ApplyCmd");
+    ui->verify();
+    EXPECT_EQ(store->readTask("nightly")->logFileName, "a.log");
+    EXPECT_EQ(button(early, "ApplyCmd").text(), "Submit");
+}
+
+TEST_F(DlgTaskTest, ApostrophesAreStoredFoundAndShownUnchanged) {
+    store->insertBatchJob("Bob's job", "WRITE x");
+    DlgTask& w = openWindow();
+    pick(w.JobNameCombo(), "Bob's job");
+    enter(w, "/tmp/Bob's.log", "WAITING", shown(now + kHour));
+    press(w, "ApplyCmd");
+    DlgTask& again = openWindow();
+    EXPECT_EQ(listed(again), QStringList({"Bob's job=WAITING"}));
+    pick(again.JobNameCombo(), "Bob's job");
+    EXPECT_EQ(box(again, "LogFileText").text(), "/tmp/Bob's.log");
+    EXPECT_EQ(button(again, "ApplyCmd").text(), "Update");
+}
+
+TEST_F(DlgTaskTest, TheLogFileChooserSavesAndACancelPutsBackTheSharedName) {
+    auto chooser = std::make_shared<ScriptedFileChooser>();
+    context->fileDialog().setChooser(chooser);
+    chooser->expectSave(QString::fromStdString(home + "/task.log")).expectSave(std::nullopt);
+    DlgTask& w = openWindow();
+    press(w, "SelFileCmd");
+    EXPECT_EQ(box(w, "LogFileText").text().toStdString(), home + "/task.log");
+    box(w, "LogFileText").setText("typed.log");
+    press(w, "SelFileCmd");
+    EXPECT_EQ(box(w, "LogFileText").text().toStdString(), home + "/task.log");
+    ASSERT_EQ(chooser->requests().size(), 2u);
+    EXPECT_EQ(chooser->requests().front().mode, FileRequest::Mode::Save);  // asks before replacing a file
+    EXPECT_EQ(chooser->requests().front().filters, QStringList({"(*.log)"}));
+}
+
+// The whole road: submitted here, run by the job timer at its time, DONE after Refresh.
+TEST_F(DlgTaskTest, ATaskSubmittedHereRunsAtItsTimeAndShowsDoneAfterRefresh) {
+    store->insertBatchJob("nightly", "WRITE ran by the timer");
+    main->AutoRunSwitch();
+    const std::string log = home + "/nightly.log";
+    DlgTask& w = openWindow();
+    pick(w.JobNameCombo(), "nightly");
+    enter(w, QString::fromStdString(log), "WAITING", shown(now + 2 * kMinute));
+    press(w, "ApplyCmd");
+    ASSERT_EQ(main->Task1Name, "nightly");
+
+    const auto tick = [this] {
+        main->JobTimer_Timer();
+        QCoreApplication::sendPostedEvents();
+    };
+    now += kMinute;
+    tick();
+    EXPECT_EQ(storedStatus("nightly"), "WAITING");
+    now += kMinute;
+    tick();
+    EXPECT_EQ(storedStatus("nightly"), "DONE");
+    EXPECT_NE(fileContents(log).find("ran by the timer"), std::string::npos);
+    EXPECT_EQ(listed(w), QStringList({"nightly=WAITING"}));  // until Refresh
+
+    press(w, "RefreshCmd");
+    EXPECT_EQ(listed(w), QStringList({"nightly=DONE"}));
+    EXPECT_EQ(combo(w, "StatusCombo").currentText(), "DONE");
+    EXPECT_EQ(choices(combo(w, "StatusCombo")), QStringList({"WAITING", "DONE", "INACTIVE"}));
+    EXPECT_EQ(box(w, "RunTimeText").text(), shown(now));
+    EXPECT_EQ(box(w, "TimeUsedText").text(), "0");
+    EXPECT_TRUE(button(w, "ReadLogCmd").isEnabled());
+    RecordingProgram editor;
+    const ScopedEnvironment visual("VISUAL", editor.path());
+    press(w, "ReadLogCmd");
+    EXPECT_EQ(editor.waitForArguments(), QStringList({QString::fromStdString(log)}));
+
+    // waiting again: the run's figures leave the boxes, not the row
+    pick(combo(w, "StatusCombo"), "WAITING");
+    EXPECT_EQ(box(w, "RunTimeText").displayText(), "__-__-____ __:__:__");
+    EXPECT_EQ(box(w, "TimeUsedText").text(), "");
+    typeTime(box(w, "AskingTimeText"), shown(now + kHour));
+    press(w, "ApplyCmd");
+    EXPECT_EQ(storedStatus("nightly"), "WAITING");
+    EXPECT_TRUE(store->readTask("nightly")->runTime.has_value());
+    EXPECT_FALSE(button(w, "ReadLogCmd").isEnabled());
+}
+
+}  // namespace
