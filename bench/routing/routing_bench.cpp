@@ -5,7 +5,7 @@
 //    (the engine's overhead: classification, the column probe, the external reference);
 //  - a join of JOIN_ROWS PostgreSQL rows with JOIN_ROWS SQLite rows through ITarnwick.SQLRead
 //    (in the application database, PostgreSQL reached through its external reference), beside
-//    the same join inside SQLite on local copies of both tables;
+//    the same join inside SQLite on local copies of both tables, the copies' making timed;
 //  - a read of JOIN_ROWS rows of a PostgreSQL table with a text column, which the native link
 //    does not hand over and the engine reads on the alias's ADO connection instead, beside
 //    that connection's read alone.
@@ -129,21 +129,32 @@ void crossJoin(zelk::ITarnwick& engine, const bench::TestServers& servers, const
     const double routed = bench::secondsOf([&] { routedRows = engine.SQLRead(join)->recordCount(); });
     bench::printRate("engine SQLRead across two aliases", routedRows, routed, 46);
 
-    // The reference: both tables copied into one SQLite file, joined there.
+    // The reference: local copies of both tables made in one SQLite file (the PostgreSQL table
+    // by psql \copy and sqlite3 .import, the SQLite one by ATTACH), joined there with every
+    // value read; the making of the copies is timed with the join.
     const std::string copies = servers.folder + "/bench_join_copies.sqlite";
+    const std::string csv = servers.folder + "/bench_join_pg.csv";
     std::filesystem::remove(copies);
+    const double copied = bench::secondsOf([&] {
+        bench::runShell(servers.psql() + " -c \"\\copy bench_join_pg TO '" + csv + "' CSV\"");
+        SqliteFile local(copies);
+        local.run("CREATE TABLE bench_join_pg (id INTEGER PRIMARY KEY, v VARCHAR(40))");
+        local.run("ATTACH DATABASE '" + liteFile + "' AS lite");
+        local.run("CREATE TABLE bench_join_lite AS SELECT * FROM lite.bench_join_lite");
+        local.run("DETACH DATABASE lite");
+        bench::runShell("sqlite3 '" + copies + "' '.import --csv " + csv + " bench_join_pg'");
+    });
     SqliteFile local(copies);
-    local.run("ATTACH DATABASE '" + liteFile + "' AS lite");
-    local.run("CREATE TABLE bench_join_pg (id INTEGER PRIMARY KEY, v VARCHAR(40))");
-    local.run("INSERT INTO bench_join_pg SELECT id, 'pg-' || id FROM lite.bench_join_lite");
-    local.run("CREATE TABLE bench_join_lite AS SELECT * FROM lite.bench_join_lite");
-    local.run("DETACH DATABASE lite");
     long long localRows = 0;
-    const double inside = bench::secondsOf([&] {
+    const double joined = bench::secondsOf([&] {
         localRows = local.readAll("select p.id, p.v, l.w from bench_join_pg p, bench_join_lite l where p.id = l.id");
     });
-    bench::printRate("the same join inside SQLite on local copies", localRows, inside, 46);
-    std::printf("  the routed join takes %.1f times the local one\n\n", routed / inside);
+    const double inside = copied + joined;
+    bench::printRate("local copies: psql \\copy, .import, ATTACH", rows, copied, 46);
+    bench::printRate("the same join inside SQLite on them", localRows, joined, 46);
+    bench::printRate("copies and join together", localRows, inside, 46);
+    if (localRows != routedRows) throw std::runtime_error("the two joins give other row counts");
+    std::printf("  the routed join takes %.1f times the local copies and join (goal: at most 5)\n\n", routed / inside);
     ExecuteDirect(pg, "DROP TABLE bench_join_pg");
     CloseDatabase(pg);
 }

@@ -9,8 +9,9 @@
 //    same rows and beside sqlite3's CSV export followed by psql \copy;
 //  - the key-driven update step of KEYS of those rows (one read on the source per key listed
 //    in the application database), beside the update of the same rows read from a table of
-//    the application database in parameter arrays, and beside psql: \copy of the changed rows
-//    into a temporary table and one UPDATE ... FROM.
+//    the application database by staged sets, and beside psql: \copy of the changed rows
+//    into a temporary table, one UPDATE ... FROM of every column and one INSERT ... SELECT.
+// TransferData is also set beside that pipeline run on every source row, each target checked.
 
 #include "ado/connection.h"
 #include "automation/engine_error.h"
@@ -130,12 +131,23 @@ public:
                                      std::to_string(changed.rows) + " and " + std::to_string(changed.missing));
         checkTargetEqualsSource();
 
+        // The same work by the tools: the changed target again, then every source row through
+        // sqlite3 -csv and psql \copy into a temporary table, the changed rows updated in every
+        // column and the missing ones inserted in one transaction.
+        copyThroughCsv();
+        changeTarget();
+        const double pipeline = bench::secondsOf([&] { copyUpdateInsertPipeline(""); });
+        bench::printRate("sqlite3 -csv, psql \\copy, UPDATE ... FROM, INSERT ... SELECT", rows, pipeline);
+        checkTargetEqualsSource();
+
         const double native = nativeTransfer(rows);
         bench::printRate("native library TransferData into an empty table", rows, native);
         std::printf("  peak memory after it: %ld MB\n", bench::peakMegabytes());
         pgloaderCopy(rows);
-        std::printf("  TransferData takes %.2f times the native transfer's time (goal: at most 2)\n\n",
+        std::printf("  TransferData takes %.2f times the native transfer's time (goal: at most 1.5)\n",
                     synchronised / native);
+        std::printf("  TransferData runs at %.2f of the rate of the psql pipeline (goal: at least 0.5)\n\n",
+                    pipeline / synchronised);
     }
 
     void keyedUpdateStep(long long keys) {
@@ -147,9 +159,17 @@ public:
         appDb->execute("INSERT INTO SourceLikeKey WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
                        "WHERE i < " + count + ") SELECT i * 7 FROM s",
                        nullptr, ado::adExecuteNoRecords);
-        execute(lite_, "UPDATE bench_sync_source SET name = 'changed-' || id WHERE id % 7 = 0 AND id <= " +
-                           std::to_string(keys * 7));
+        const std::string changedRows = " WHERE id % 7 = 0 AND id <= " + std::to_string(keys * 7);
+        execute(lite_, "UPDATE bench_sync_source SET name = 'changed-' || id" + changedRows);
+        // Each road below starts from a target without the changes and must bring every one.
+        const auto unchangedTarget = [&] { execute(pg_, "UPDATE bench_sync_target SET name = 'name-' || id" + changedRows); };
+        const auto checkChanged = [&] {
+            const std::string listed = bench::shellOutput(
+                servers_.psql() + " -At -c \"SELECT count(*) FROM bench_sync_target WHERE name LIKE 'changed-%'\"");
+            if (listed != count) throw std::runtime_error("the updates reached " + listed + " rows");
+        };
         const zelk::ParsedSyncPair pair = prepare();
+        unchangedTarget();
 
         zelk::TransferCounts counts;
         zelk::NativeTransfer transfer(*engine_);
@@ -160,11 +180,16 @@ public:
                          pair.sourceTable, pair.targetTable, counts);
         });
         bench::printRate("engine: read by key on the source, update on the target", counts.ok, keyed);
+        checkChanged();
+        unchangedTarget();
 
-        // The classified road: the changed rows already in the application database.
+        // The classified road: the changed rows already in the application database, in a table
+        // of the column types the classification gives it (CREATE TABLE ... AS would declare
+        // TEXT, a long column, which no bulk road takes).
         appDb->execute("DROP TABLE IF EXISTS SourceUnlikeAll", nullptr, ado::adExecuteNoRecords);
         appDb->execute("ATTACH DATABASE '" + liteFile_ + "' AS lite", nullptr, ado::adExecuteNoRecords);
-        appDb->execute("CREATE TABLE SourceUnlikeAll AS SELECT * FROM lite.bench_sync_source WHERE id IN "
+        appDb->execute(std::string("CREATE TABLE SourceUnlikeAll ") + kTable, nullptr, ado::adExecuteNoRecords);
+        appDb->execute("INSERT INTO SourceUnlikeAll SELECT * FROM lite.bench_sync_source WHERE id IN "
                        "(SELECT id FROM SourceLikeKey)",
                        nullptr, ado::adExecuteNoRecords);
         appDb->execute("DETACH DATABASE lite", nullptr, ado::adExecuteNoRecords);
@@ -172,21 +197,14 @@ public:
         std::string read = zelk::ExpandTemplate(statements::kSourceUnlikeValues, pair);
         std::int32_t arrays = 0;
         const double classified = bench::secondsOf([&] { arrays = engine_->FastTransferRows(write, read, "pg"); });
-        bench::printRate("engine: rows of the application database, parameter arrays", arrays, classified);
+        bench::printRate("engine: rows of the application database, by sets", arrays, classified);
+        checkChanged();
+        unchangedTarget();
 
-        const std::string csv = servers_.folder + "/bench_sync_changed.csv";
-        const double exported = bench::secondsOf([&] {
-            bench::runShell("sqlite3 -csv '" + liteFile_ + "' 'SELECT id, name FROM bench_sync_source WHERE id % 7 = 0 AND id <= " +
-                std::to_string(keys * 7) + "' > '" + csv + "'");
-        });
-        // \copy and UPDATE must share a session: one psql with a script.
-        const std::string script = servers_.folder + "/bench_sync_update.sql";
-        std::ofstream(script) << "CREATE TEMP TABLE changed (id INTEGER PRIMARY KEY, name VARCHAR(40));\n"
-                              << "\\copy changed FROM '" << csv << "' CSV\n"
-                              << "UPDATE bench_sync_target t SET name = c.name FROM changed c WHERE t.id = c.id;\n";
-        const double update = bench::secondsOf([&] { bench::runShell(servers_.psql() + " -f '" + script + "' >/dev/null"); });
-        bench::printRate("sqlite3 -csv export, psql \\copy and UPDATE ... FROM", keys, exported + update);
-        std::printf("\n");
+        const double update = bench::secondsOf([&] { copyUpdateInsertPipeline(changedRows); });
+        checkChanged();
+        bench::printRate("sqlite3 -csv, psql \\copy, UPDATE ... FROM, INSERT ... SELECT", keys, update);
+        std::printf("  every road's target checked\n\n");
     }
 
 private:
@@ -258,6 +276,27 @@ private:
         changed.missing = execute(pg_, "DELETE FROM bench_sync_target WHERE id % 1000 = 7");
         execute(pg_, "VACUUM ANALYZE bench_sync_target");
         return changed;
+    }
+
+    // What a user would script instead: the source rows (all, or those the condition keeps)
+    // exported by sqlite3 -csv, copied by psql \copy into a temporary table, then in one
+    // transaction every column of the rows that differ updated and the missing rows inserted.
+    void copyUpdateInsertPipeline(const std::string& condition) {
+        const std::string csv = servers_.folder + "/bench_sync_pipeline.csv";
+        bench::runShell("sqlite3 -csv '" + liteFile_ + "' 'SELECT id, name, amount, stamp, note FROM bench_sync_source" +
+                        condition + "' > '" + csv + "'");
+        const std::string script = servers_.folder + "/bench_sync_pipeline.sql";
+        std::ofstream(script)
+            << "BEGIN;\n"
+            << "CREATE TEMP TABLE incoming (LIKE bench_sync_target) ON COMMIT DROP;\n"
+            << "\\copy incoming FROM '" << csv << "' CSV\n"
+            << "UPDATE bench_sync_target t SET name = i.name, amount = i.amount, stamp = i.stamp, note = i.note "
+               "FROM incoming i WHERE t.id = i.id AND "
+               "(t.name, t.amount, t.stamp, t.note) IS DISTINCT FROM (i.name, i.amount, i.stamp, i.note);\n"
+            << "INSERT INTO bench_sync_target SELECT i.* FROM incoming i "
+               "WHERE NOT EXISTS (SELECT 1 FROM bench_sync_target t WHERE t.id = i.id);\n"
+            << "COMMIT;\n";
+        bench::runShell(servers_.psql() + " -v ON_ERROR_STOP=1 -f '" + script + "' >/dev/null");
     }
 
     void checkTargetEqualsSource() {

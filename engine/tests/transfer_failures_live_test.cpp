@@ -1,7 +1,8 @@
-// A target whose server ends the session part-way through a transfer from PostgreSQL to
-// MariaDB: the cross-alias INSERT ... SELECT and the synchronising transfer both fail, and both
+// A target whose server ends the session part-way through a transfer: the cross-alias
+// INSERT ... SELECT and the synchronising transfer (into an empty target, and with its rows
+// classified first: the inserts into MariaDB, the updates by sets into PostgreSQL) fail, and
 // tell exactly how many rows the target committed before: in the error, in the log line and,
-// for the transfer, in its count of rows inserted.
+// for the transfer, in its count of rows inserted or updated.
 
 #include "sync_test_support.h"
 
@@ -44,9 +45,10 @@ struct ProgressAdvice {
     }
 };
 
-// The MariaDB session of the alias's native link.
-std::string sessionOf(zelk::VumoLink& link) {
-    const std::int16_t statement = link.PrepareQuery("SELECT CONNECTION_ID()");
+// The server session of the alias's native link: MariaDB's connection id or PostgreSQL's
+// backend process.
+std::string sessionOf(zelk::VumoLink& link, const std::string& query = "SELECT CONNECTION_ID()") {
+    const std::int16_t statement = link.PrepareQuery(query);
     std::int32_t rows = 1;
     const std::shared_ptr<automation::Collection> results = link.ExecuteQuery(statement, rows);
     link.CloseQuery(statement);
@@ -97,6 +99,64 @@ TEST_F(TransferFailuresLive, ATargetLostPartWayTellsTheRowsItCommitted) {
         if (!insertSelect) {
             EXPECT_EQ(inserted, committed);
         }
+    }
+}
+
+struct LostRunCase {
+    const char* name;
+    bool targetOnPostgres;  // else MariaDB; the source is on the other server
+    bool updates;           // the target holds every row with another name; else its first rows alike
+};
+
+// The rows a classified run wrote before its target's session ended: the target's rows that
+// the run changed, never more than it was given.
+std::int32_t committedByRun(ado::Connection& server, const std::string& target, bool updates) {
+    const std::string query = updates ? "select count(*) from " + target + " where name is null or name <> 'old'"
+                                      : "select count(*) from " + target + " where id > 10";
+    return server.execute(query)->fields().item(std::size_t{0}).value().toInt32();
+}
+
+TEST_F(TransferFailuresLive, AClassifiedRunLostPartWayTellsTheRowsItCommitted) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    const ProgressAdvice advice;
+    for (const LostRunCase& c : {LostRunCase{"inserts into MariaDB", false, false},
+                                 LostRunCase{"updates into PostgreSQL by sets", true, true}}) {
+        SCOPED_TRACE(c.name);
+        ado::Connection& sourceServer = c.targetOnPostgres ? *mariaServer_ : *pgServer_;
+        ado::Connection& targetServer = c.targetOnPostgres ? *pgServer_ : *mariaServer_;
+        const std::string sourceAlias = c.targetOnPostgres ? "maria" : "pg";
+        const std::string alias = c.targetOnPostgres ? "lost_pg_sync" : "lost_maria_sync";
+        engine_->AddDbAlias(alias, "", c.targetOnPostgres ? pg.name : maria.name,
+                            c.targetOnPostgres ? pg.user : maria.user, c.targetOnPostgres ? pg.password : maria.password);
+        const std::string source = fillRowsTable(sourceServer, "tw_lostc_s", kRows);
+        const std::string target = fillRowsTable(targetServer, "tw_lostc_t", c.updates ? kRows : 10);
+        if (c.updates) targetServer.execute("update " + target + " set name = 'old'");
+        const std::string session = sessionOf(*engine_->FindAlias(alias)->NativeLink(),
+                                              c.targetOnPostgres ? "SELECT pg_backend_pid()" : "SELECT CONNECTION_ID()");
+        onFirstReport = [&] {
+            targetServer.execute(c.targetOnPostgres ? "SELECT pg_terminate_backend(" + session + ")" : "KILL " + session);
+        };
+
+        std::int32_t task = zelk::kTaskInsert | zelk::kTaskUpdate, updated = -1, inserted = -1, deleted = -1;
+        const std::size_t linesBefore = progressLines().size();
+        const auto error = raisedError([&] {
+            engine_->TransferData("[" + sourceAlias + "]." + source + "(*id, name, amount, day)",
+                                  "[" + alias + "]." + target + "(*id, name, amount, day)", task, updated, inserted,
+                                  deleted);
+        });
+        ASSERT_TRUE(error) << "the run reports its failure";
+        EXPECT_FALSE(onFirstReport) << "the session was ended part-way";
+        const std::int32_t committed = committedByRun(targetServer, target, c.updates);
+        EXPECT_GT(committed, 0);
+        EXPECT_LT(committed, c.updates ? kRows : kRows - 10);
+        EXPECT_EQ(c.updates ? updated : inserted, committed);
+        const std::string told = "(" + std::to_string(committed) + " rows committed before the failure)";
+        EXPECT_NE(error->description().find(told), std::string::npos) << error->description();
+        const std::vector<std::string> lines = progressLines();
+        const std::string line =
+            std::to_string(committed) + (c.updates ? " rows updated" : " rows inserted") + " before the failure.";
+        EXPECT_NE(std::find(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(), line), lines.end())
+            << "no line \"" << line << "\"";
     }
 }
 

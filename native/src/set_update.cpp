@@ -178,14 +178,18 @@ void SetUpdate::stage(std::vector<ColumnBuffer>& buffers, int32_t rows) {
     if (!written) raiseError(ErrorCode::SqlError);
 }
 
-// PostgreSQL plans the joined UPDATE by what it knows of the table's size: without it, each
-// row set's update scans the whole target. One look at the first staged set is enough.
+// PostgreSQL plans the joined UPDATE by what it knows of the staged rows: without it, each
+// row set's update scans the whole target. Each set is looked at again: with the key range of
+// an earlier set, the planner takes a merge join that walks the target's key index from its
+// start up to the set's keys, which grows with every set of a long transfer.
 void SetUpdate::describeStagedRows() {
-    if (described_ || !staging_.destination().isPostgresDriver()) return;
-    analyze_ = staging_.destination().newStatement();
+    if (!staging_.destination().isPostgresDriver()) return;
+    if (!analyze_) {
+        analyze_ = staging_.destination().newStatement();
+        analyze_->prepare("ANALYZE " + staging_.name());
+    }
     last_ = analyze_.get();
-    analyze_->execDirectPlain("ANALYZE " + staging_.name());
-    described_ = true;
+    analyze_->check(SQLExecute(analyze_->handle()), "SQLExecute");
 }
 
 bool SetUpdate::write(std::vector<ColumnBuffer>& buffers, int32_t rows, int64_t& affected) {

@@ -83,7 +83,6 @@ private:
     std::unique_ptr<QueryObject> apply_;
     std::unique_ptr<QueryObject> analyze_;
     QueryObject* last_ = nullptr;
-    bool described_ = false;
 };
 
 }  // namespace vumo

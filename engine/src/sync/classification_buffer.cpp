@@ -27,6 +27,10 @@ std::int64_t tableRows(EngineServices& engine, const std::string& tableName) {
     return engine.SQLReadOne(count).toInt64();
 }
 
+void runOnAppDb(EngineServices& engine, const std::string& statement) {
+    engine.Shared().AppDbConnection()->execute(statement, nullptr, ado::adExecuteNoRecords);
+}
+
 }  // namespace
 
 std::shared_ptr<ado::Recordset> NewRecordsetLike(const std::vector<ado::FieldInfo>& fields,
@@ -131,6 +135,10 @@ void TempTable::sendBatch() {
     }
 }
 
+void TempTable::Flush() {
+    if (status_ == Status::Collecting && !pending_.empty()) sendBatch();
+}
+
 void TempTable::Dump() {
     if (status_ != Status::Collecting) return;
     if (!pending_.empty()) sendBatch();
@@ -150,6 +158,43 @@ bool TempTable::Clear() {
     if (!tableName_.empty()) engine_.Shared().AppDbConnection()->execute("drop table " + DesktopIdentifier(tableName_));
     tableName_.clear();
     return true;
+}
+
+ScratchWriteGroup::~ScratchWriteGroup() { Abandon(); }
+
+// A deferred transaction: it locks only the application database's own file when its first
+// batch writes there, never a file that a side's reference has attached to the connection.
+void ScratchWriteGroup::Begin() {
+    if (open_) return;
+    runOnAppDb(engine_, "BEGIN");
+    open_ = true;
+    rows_ = 0;
+}
+
+void ScratchWriteGroup::RowTaken() {
+    if (++rows_ >= kRowsPerGroup) Commit();
+}
+
+void ScratchWriteGroup::Commit() {
+    if (!open_) return;
+    try {
+        runOnAppDb(engine_, "COMMIT");
+    } catch (...) {
+        // A transaction left open would keep later reads of the connection on old data.
+        Abandon();
+        throw;
+    }
+    open_ = false;
+}
+
+void ScratchWriteGroup::Abandon() noexcept {
+    if (!open_) return;
+    open_ = false;
+    try {
+        runOnAppDb(engine_, "ROLLBACK");
+    } catch (...) {
+        // The connection ends the transaction when it closes; the tables go with the run.
+    }
 }
 
 std::string TempTable::GetTableName() const { return tableName_.empty() ? std::string() : ClassTableReference(tableName_); }

@@ -44,6 +44,8 @@ public:
     // While collecting: sends the rows left, makes sure the table holds every row taken (a
     // bounded wait) and stops collecting. In any other state nothing.
     void Dump();
+    // While collecting: sends the rows left and goes on collecting.
+    void Flush();
     // Drops the table while collecting (after a failure elsewhere); false in any other state.
     bool Clear();
     // "[zelk_default_dbalias]." and the table's name; "" before Initialize and after Clear.
@@ -65,6 +67,34 @@ private:
     std::int64_t total_ = 0;  // rows handed to CopyOneRow while collecting
     std::int32_t rowMax_ = kDefaultRowMax;
     Status status_ = Status::Created;
+};
+
+// The batches of the classification tables written in shared transactions of the application
+// database: a commit per batch statement makes SQLite sync its log to disk for every 50 rows.
+// Each group stays short (kRowsPerGroup rows), so that other connections of the database wait
+// for its write lock briefly. A group still open when the object goes is rolled back.
+class ScratchWriteGroup {
+public:
+    static constexpr std::int64_t kRowsPerGroup = 5000;
+
+    explicit ScratchWriteGroup(EngineServices& engine) : engine_(engine) {}
+    ~ScratchWriteGroup();
+    ScratchWriteGroup(const ScratchWriteGroup&) = delete;
+    ScratchWriteGroup& operator=(const ScratchWriteGroup&) = delete;
+
+    // Before rows go to the buffers: a group is open.
+    void Begin();
+    // After a row went to the buffers: the group is committed once it holds enough rows.
+    void RowTaken();
+    // Commits the open group, if any: the rows it wrote become visible to other connections.
+    void Commit();
+    // Undoes the open group, if any; failures are swallowed (the tables go with the run).
+    void Abandon() noexcept;
+
+private:
+    EngineServices& engine_;
+    bool open_ = false;
+    std::int64_t rows_ = 0;
 };
 
 // A fabricated, open, empty recordset with the fields at the given positions (all when there

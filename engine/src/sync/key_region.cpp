@@ -70,13 +70,19 @@ void fillKeyRegion(EngineServices& engine, const SideConnection& side, const Par
     const auto keys = ReadSideInKeyOrder(engine, side, pair, which, SideColumns::Keys);
     TempTable region(engine);
     region.Initialize(keys->fields(), ClassTableName(kKeyRegionTable, pair));
+    ScratchWriteGroup writes(engine);
     std::vector<automation::Variant> row;
     for (; !keys->atEnd(); keys->advance()) {
         row = keys->values();
         for (auto& value : row)
             if (value.isString()) value = automation::Trim(*value.stringValue());
+        writes.Begin();
         region.CopyOneRow(row);
+        writes.RowTaken();
     }
+    writes.Begin();
+    region.Flush();
+    writes.Commit();
     region.Dump();
 }
 

@@ -142,16 +142,32 @@ void ClassBuffers::Open(const std::vector<ado::FieldInfo>& sourceFields,
 }
 
 void ClassBuffers::RouteRow(RowClass rowClass, const SideRows& rows) {
-    for (const ClassTableBit bit : bitsFedBy(rowClass))
-        if (auto& buffer = buffers_[slotOf(bit)]) buffer->CopyOneRow(rows.values());
+    bool taken = false;
+    for (const ClassTableBit bit : bitsFedBy(rowClass)) {
+        auto& buffer = buffers_[slotOf(bit)];
+        if (!buffer) continue;
+        writes_.Begin();
+        buffer->CopyOneRow(rows.values());
+        taken = true;
+    }
+    if (taken) writes_.RowTaken();
 }
 
+// Every row committed before the tables are checked: the native library's connection counts
+// them too.
 void ClassBuffers::Dump() {
+    for (auto& buffer : buffers_)
+        if (buffer) {
+            writes_.Begin();
+            buffer->Flush();
+        }
+    writes_.Commit();
     for (auto& buffer : buffers_)
         if (buffer) buffer->Dump();
 }
 
 void ClassBuffers::Release(bool clear) noexcept {
+    writes_.Abandon();
     for (auto& buffer : buffers_) {
         if (buffer && clear) {
             try {

@@ -35,7 +35,7 @@ public:
 // One buffer per table of the mask.
 class ClassBuffers final : public ClassifiedRows {
 public:
-    ClassBuffers(EngineServices& engine, ClassTableMask mask) : engine_(engine), mask_(mask) {}
+    ClassBuffers(EngineServices& engine, ClassTableMask mask) : engine_(engine), mask_(mask), writes_(engine) {}
 
     // Creates the tables of the mask: source tables with the fields of the source's rows,
     // target tables with the target's; key tables with the key positions of the pair.
@@ -52,6 +52,7 @@ private:
     EngineServices& engine_;
     ClassTableMask mask_;
     std::array<std::unique_ptr<TempTable>, kClassifiedBits.size()> buffers_;
+    ScratchWriteGroup writes_;
 };
 
 // Which side's value kind the keys are compared in: kConvertTarget compares both in the

@@ -80,16 +80,18 @@ std::string sideStatement(const SideConnection& side, const ParsedSyncPair& pair
 }
 
 // The types of the side's key columns, read from a result of no row.
-std::vector<ado::DataType> keyTypes(const SideConnection& side, const ParsedSyncPair& pair, SyncSide which) {
+std::vector<ado::FieldInfo> keyFields(const SideConnection& side, const ParsedSyncPair& pair, SyncSide which) {
     const bool source = which == SyncSide::Source;
     std::string probe = ExpandTemplate(source ? statements::kSideSourceKeyShape : statements::kSideTargetKeyShape,
                                        namedForConnection(side, pair, which));
-    std::vector<ado::DataType> types;
-    const auto read = [&](ado::Recordset& shape) {
-        for (const ado::FieldInfo& field : FieldInfosOf(shape)) types.push_back(field.type);
-    };
-    if (side.connection) read(*OpenRowset(side.connection->execute(probe)));
-    return types;
+    if (!side.connection) return {};
+    return FieldInfosOf(*OpenRowset(side.connection->execute(probe)));
+}
+
+// A key column that the database says holds no Null is ordered without NULLS FIRST: the
+// order is the same, and PostgreSQL then walks the key's index instead of sorting every row.
+bool mayHoldNull(const std::vector<ado::FieldInfo>& fields, std::size_t key) {
+    return key >= fields.size() || (fields[key].attributes & (ado::adFldIsNullable | ado::adFldMayBeNull)) != 0;
 }
 
 }  // namespace
@@ -122,14 +124,16 @@ std::string SideRowsStatement(const SideConnection& side, const ParsedSyncPair& 
 std::string KeyOrderClause(const SideConnection& side, const ParsedSyncPair& pair, SyncSide which) {
     const bool source = which == SyncSide::Source;
     const std::vector<std::string>& columns = source ? pair.sourceColumns : pair.targetColumns;
-    const std::vector<ado::DataType> types = keyTypes(side, pair, which);
+    const std::vector<ado::FieldInfo> fields = keyFields(side, pair, which);
     std::string clause;
     std::size_t key = 0;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (!pair.isKey(i)) continue;
         std::string column = (source ? "s." : "t.") + columns[i];
-        if (key < types.size() && ado::isTextType(types[key])) column = ByteOrderedText(side.dialect, column);
-        clause += (key++ == 0 ? " ORDER BY " : ", ") + column + std::string(NullsFirst(side.dialect));
+        if (key < fields.size() && ado::isTextType(fields[key].type)) column = ByteOrderedText(side.dialect, column);
+        clause += (key == 0 ? " ORDER BY " : ", ") + column;
+        if (mayHoldNull(fields, key)) clause += NullsFirst(side.dialect);
+        ++key;
     }
     return clause;
 }
