@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs transfer_bench against private test servers: bash bench/transfer/run.sh [ROWS] [ROW_PATH_ROWS] [LARGE_ROWS]
+# Runs transfer_bench against private test servers: bash bench/transfer/run.sh [ROWS] [ROW_PATH_ROWS] [LARGE_ROWS] [LONG_ROWS]
 # BUILD_DIR names the build folder (default build/release, configured and built when missing).
 # pgloader, the tool it is measured against, is installed from Debian's packages when missing.
 here=$(dirname "$0")
@@ -11,4 +11,4 @@ if ! command -v pgloader >/dev/null; then
     echo "transfer_bench: pgloader could not be installed; its figures are left out" >&2
 fi
 exec bash "$here/../common/run_with_services.sh" transfer_bench -- \
-  bash -c '"$build/bench/transfer/transfer_bench" "$@"' transfer_bench "${1:-1000000}" "${2:-20000}" "${3:-3000000}"
+  bash -c '"$build/bench/transfer/transfer_bench" "$@"' transfer_bench "${1:-1000000}" "${2:-20000}" "${3:-3000000}" "${4:-50000}"

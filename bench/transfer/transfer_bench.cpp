@@ -2,14 +2,12 @@
 // pick instead: a bare ODBC loop with 500-row arrays, psql's \copy, pgloader (when installed)
 // and the sqlite3 shell. The same rows (integer, varchar(40), numeric(12,2), timestamp,
 // varchar(200)) go from SQLite into PostgreSQL, MariaDB and SQLite, and from PostgreSQL into
-// SQLite, and rows with a 2 KB text and a 10 KB binary value from PostgreSQL into SQLite; each
-// road runs in a process of its own, and each target is checked by counting and summing it
-// against the source. Into a SQLite file the rows go through SQLite's own interface, and from a
-// SQLite file by one INSERT ... SELECT inside SQLite, beside the sqlite3 shell doing the same.
-// "As before" is the road the transfers took before COPY and multi-row INSERTs: parameter
-// arrays from a source whose driver holds the whole result.
+// SQLite; rows with a 2 KB text and a 10 KB binary value besides go from SQLite into
+// PostgreSQL, beside psql's \copy and pgloader on the same rows; each road runs in a process of its own, and each target is checked by counting and
+// summing it against the source. "As before" is the road the transfers took before COPY and
+// multi-row INSERTs: parameter arrays from a source whose driver holds the whole result.
 // The roads taken run again on LARGE_ROWS rows, to show that their memory does not grow with
-// the rows. Run through bench/transfer/run.sh [ROWS] [ROW_PATH_ROWS] [LARGE_ROWS], which
+// the rows. Run through bench/transfer/run.sh [ROWS] [ROW_PATH_ROWS] [LARGE_ROWS] [LONG_ROWS], which
 // starts the private test servers and sets the data sources this program reads from the
 // environment.
 
@@ -37,16 +35,14 @@ std::string env(const char* name) { return bench::requiredEnv(name); }
 
 const char* const kColumns = "id, name, amount, stamp, note";
 const char* const kInsert = " (id, name, amount, stamp, note) VALUES (?, ?, ?, ?, ?)";
+// The same with a long text and a long binary column.
+const char* const kLongColumns = "id, name, amount, stamp, note, body, data";
+const char* const kLongInsert = " (id, name, amount, stamp, note, body, data) VALUES (?, ?, ?, ?, ?, ?, ?)";
 
-std::string tableDefinition(const char* stampType) {
+// binaryType: the long binary column's type, when the table has the long columns.
+std::string tableDefinition(const char* stampType, const char* binaryType = nullptr) {
     return std::string(" (id INTEGER PRIMARY KEY, name VARCHAR(40), amount NUMERIC(12,2), stamp ") + stampType +
-           ", note VARCHAR(200))";
-}
-
-// The same columns with a long text (2 KB in the rows made) and a long binary column (10 KB).
-std::string longTableDefinition(const char* stampType, const char* binaryType) {
-    return std::string(" (id INTEGER PRIMARY KEY, name VARCHAR(40), amount NUMERIC(12,2), stamp ") + stampType +
-           ", note TEXT, data " + binaryType + ")";
+           ", note VARCHAR(200)" + (binaryType ? std::string(", body TEXT, data ") + binaryType : "") + ")";
 }
 
 // One database as the benchmark reaches it.
@@ -57,30 +53,33 @@ struct Database {
     std::string nativeWhole;  // ... through a data source whose driver holds whole results
     const char* stampType;
     const char* charLength;   // the function that counts a text's characters
+    const char* binaryType = "BLOB";  // of long binary values
 };
 
 // Counts and sums of a table, to tell that a road moved the same rows.
 struct Checksum {
-    double values[5] = {};
+    double values[7] = {};
     bool operator==(const Checksum& other) const {
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 7; ++i) {
             if (std::fabs(values[i] - other.values[i]) > 1e-6 * std::max(1.0, std::fabs(values[i]))) return false;
         }
         return true;
     }
 };
 
-// The sums of the table's rows with id up to limit (all for 0).
-Checksum checksum(const Database& database, const std::string& table, long long limit = 0) {
+// The sums of the table's rows with id up to limit (all for 0); with the long columns' lengths.
+Checksum checksum(const Database& database, const std::string& table, long long limit = 0, bool longColumns = false) {
     bench::OdbcConnection connection(database.odbc);
     bench::OdbcStatement statement(connection);
-    std::string sql = std::string("SELECT count(*), sum(id), sum(amount), sum(") + database.charLength + "(name)), sum(" +
-                      database.charLength + "(note)) FROM " + table;
+    const std::string length = database.charLength;
+    const std::string bytes = length == "length" ? "length" : "octet_length";
+    std::string sql = "SELECT count(*), sum(id), sum(amount), sum(" + length + "(name)), sum(" + length + "(note)), " +
+                      (longColumns ? "sum(" + length + "(body)), sum(" + bytes + "(data))" : "0, 0") + " FROM " + table;
     if (limit > 0) sql += " WHERE id <= " + std::to_string(limit);
     statement.check(SQLExecDirect(statement.handle, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), "checksum");
     statement.check(SQLFetch(statement.handle), "checksum fetch");
     Checksum sums;
-    for (SQLUSMALLINT i = 1; i <= 5; ++i) {
+    for (SQLUSMALLINT i = 1; i <= 7; ++i) {
         SQLLEN indicator = 0;
         statement.check(SQLGetData(statement.handle, i, SQL_C_DOUBLE, &sums.values[i - 1], 0, &indicator), "sum");
     }
@@ -95,9 +94,9 @@ void execute(const Database& database, const std::string& sql, bool mayFail = fa
     if (!mayFail) statement.check(rc, sql.substr(0, 60).c_str());
 }
 
-void freshTable(const Database& database, const std::string& table, const std::string& definition = {}) {
+void freshTable(const Database& database, const std::string& table, bool longColumns = false) {
     execute(database, "DROP TABLE " + table, true);
-    execute(database, "CREATE TABLE " + table + (definition.empty() ? tableDefinition(database.stampType) : definition));
+    execute(database, "CREATE TABLE " + table + tableDefinition(database.stampType, longColumns ? database.binaryType : nullptr));
 }
 
 int32_t open(const std::string& text) {
@@ -126,10 +125,10 @@ long long transfer(const std::string& source, const std::string& target, const s
 }
 
 long long chosenTransfer(const std::string& source, const std::string& target, const std::string& table,
-                         long long rows, const std::string& insert) {
+                         long long rows, const std::string& insert, const char* columns = kColumns) {
     const int32_t reader = open(source), writer = open(target);
     int32_t ok = 0, bad = 0;
-    const std::string select = std::string("SELECT ") + kColumns + " FROM " + table + " WHERE id = ?";
+    const std::string select = std::string("SELECT ") + columns + " FROM " + table + " WHERE id = ?";
     const std::string control = "SELECT id FROM " + table + " WHERE id <= " + std::to_string(rows);
     const int32_t moved =
         TransferChosenData(insert.c_str(), writer, select.c_str(), reader, control.c_str(), reader, &ok, &bad);
@@ -159,7 +158,7 @@ struct Section {
     std::string sourceTable;
     const Database* target;
     std::vector<Road> roads;
-    std::string targetDefinition = {};  // the columns of the target tables, when not the usual ones
+    bool longColumns = false;
 };
 
 using Results = std::vector<std::pair<std::string, Figures>>;
@@ -168,13 +167,19 @@ Results runSection(const Section& section) {
     std::printf("\n%s\n", section.title.c_str());
     Results results;
     for (const Road& road : section.roads) {
-        if (!road.toolMakesTable) freshTable(*section.target, road.target, section.targetDefinition);
+        if (!road.toolMakesTable) freshTable(*section.target, road.target, section.longColumns);
         const Figures figures = bench::inChild(road.work, road.tool);
         if (!figures.ok) {
             std::printf("  %-56s failed\n", road.title.c_str());
             continue;
         }
-        const bool same = checksum(*section.target, road.target) == checksum(*section.source, section.sourceTable, road.limit);
+        bool same = false;
+        try {
+            same = checksum(*section.target, road.target, 0, section.longColumns) ==
+                   checksum(*section.source, section.sourceTable, road.limit, section.longColumns);
+        } catch (const std::exception& error) {
+            std::printf("  %s: %s\n", road.title.c_str(), error.what());
+        }
         std::printf("  %-56s %8.2f s %9.0f rows/s  max RSS %5ld MB  %s\n", road.title.c_str(), figures.seconds,
                     figures.rows / figures.seconds, figures.maxResidentKb / 1024, same ? "same rows" : "ROWS DIFFER");
         results.emplace_back(road.title, figures);
@@ -195,6 +200,17 @@ void fillSource(const Database& sqlite, long long rows) {
                         std::to_string(rows) +
                         ") SELECT i, 'name-' || i || '-ñ', (i % 100000) * 1.25, "
                         "datetime(1600000000 + i * 37, 'unixepoch'), printf('%.*c', 20 + i % 180, 'x') FROM s");
+}
+
+// Rows with a text of 2 KB and random bytes of 10 KB besides the usual columns.
+void fillLongSource(const Database& sqlite, long long rows) {
+    freshTable(sqlite, "bench_long", true);
+    execute(sqlite, "INSERT INTO bench_long WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " +
+                        std::to_string(rows) +
+                        ") SELECT i, 'name-' || i || '-ñ', (i % 100000) * 1.25, "
+                        "datetime(1600000000 + i * 37, 'unixepoch'), printf('%.*c', 20 + i % 180, 'x'), "
+                        "substr(i || ' Grüße ' || replace(hex(zeroblob(1024)), '0', 'ab\tc'), 1, 2048), "
+                        "randomblob(10240) FROM s");
 }
 
 long maxResidentMbOf(const Results& results, const std::string& title) {
@@ -225,6 +241,7 @@ int main(int argc, char** argv) {
         const long long rows = argc > 1 ? std::atoll(argv[1]) : 1000000;
         const long long fewRows = argc > 2 ? std::atoll(argv[2]) : 20000;
         const long long largeRows = argc > 3 ? std::atoll(argv[3]) : 3000000;
+        const long long longRows = argc > 4 ? std::atoll(argv[4]) : 50000;
         const std::string sourceFile = env("TARNWICK_TEST_SQLITE_FILE");
         const bench::TestServers servers;
         const std::string pgLogOn = ";uid=" + servers.pgUser + ";pwd=" + servers.pgPassword;
@@ -238,7 +255,8 @@ int main(int argc, char** argv) {
                                     "TIMESTAMP", "length"};
         const Database pg{"PostgreSQL", "DSN=" + servers.pgDsn + pgLogOn,
                           "dsn=" + servers.pgDsn + pgLogOn,
-                          "dsn=" + env("TARNWICK_TEST_PG_WHOLE_RESULTS_DSN") + pgLogOn, "TIMESTAMP", "char_length"};
+                          "dsn=" + env("TARNWICK_TEST_PG_WHOLE_RESULTS_DSN") + pgLogOn, "TIMESTAMP", "char_length",
+                          "BYTEA"};
         const Database maria{"MariaDB", "DSN=" + env("TARNWICK_TEST_MARIADB_DSN") + mariaLogOn,
                              "dsn=" + env("TARNWICK_TEST_MARIADB_DSN") + mariaLogOn, "", "DATETIME", "char_length"};
 
@@ -298,6 +316,59 @@ int main(int argc, char** argv) {
         execute(pg, "DROP TABLE bench_back_source", true);
         execute(pg, "ALTER TABLE bench_copy RENAME TO bench_back_source");
 
+        // Long columns, from a file of their own (pgloader moves every table of the file).
+        const std::string longFile = servers.folder + "/bench_long.sqlite";
+        std::fclose(std::fopen(longFile.c_str(), "w"));
+        // Declared LONGVARBINARY, which the SQLite driver reports as long (BLOB it reports as 255
+        // bytes), so that the row path as before can move the rows.
+        const Database sqliteLong{"SQLite", "DRIVER=SQLite3;Database=" + longFile, longFile, longFile, "TIMESTAMP",
+                                  "length", "LONGVARBINARY"};
+        Results longPostgres;
+        if (longRows > 0) {
+            fillLongSource(sqliteLong, longRows);
+            const std::string longCsv = servers.folder + "/bench_long.csv";
+            runTool("sqlite3 -csv '" + longFile + "' \"SELECT id, name, amount, stamp, note, body, '\\x' || hex(data) "
+                    "FROM bench_long\" > '" + longCsv + "'", 0);
+            const std::string fromLong = std::string("SELECT ") + kLongColumns + " FROM bench_long";
+            const std::string longInsert = std::string("INSERT INTO bench_target") + kLongInsert;
+            const std::string few = " WHERE id <= " + std::to_string(std::min(fewRows, longRows));
+            std::vector<Road> longRoads = {
+                road("row path (TransferBlobData), as before",
+                     [&] { return transfer(sqliteLong.native, pg.native, fromLong + few, longInsert, now, true); },
+                     std::min(fewRows, longRows)),
+                road("COPY (the road taken)", [&] { return transfer(sqliteLong.native, pg.native, fromLong, longInsert, now); }),
+                road("multi-row INSERT",
+                     [&] { return transfer(sqliteLong.native, pg.native, fromLong, longInsert, multiRow); }),
+                road("chosen rows (TransferChosenData)",
+                     [&] {
+                         return chosenTransfer(sqliteLong.native, pg.native, "bench_long", std::min(fewRows, longRows),
+                                               longInsert, kLongColumns);
+                     },
+                     std::min(fewRows, longRows)),
+                tool("psql \\copy of the same rows (CSV made beforehand)",
+                     servers.psql("\\copy bench_long_copy FROM '" + longCsv + "' CSV"), "bench_long_copy", longRows),
+            };
+            if (std::system("command -v pgloader > /dev/null") == 0) {
+                Road loader = tool("pgloader (SQLite file to PostgreSQL)",
+                                   "pgloader --quiet --with 'batch rows = 1000' --with 'prefetch rows = 1000' "
+                                   "--cast 'type longvarbinary to bytea drop typemod' --root-dir '" +
+                                       servers.folder + "/pgloader' 'sqlite://" + longFile +
+                                       "' 'pgsql://" + servers.pgUser + ":" + servers.pgPassword + "@127.0.0.1:" +
+                                       servers.pgPort + "/" + servers.pgDatabase + "' > /dev/null",
+                                   "bench_long", longRows);
+                loader.toolMakesTable = true;
+                execute(pg, "DROP TABLE bench_long", true);
+                longRoads.push_back(loader);
+            }
+            longPostgres = runSection({"SQLite to PostgreSQL, " + std::to_string(longRows) +
+                                           " rows with a 2 KB text and a 10 KB binary value",
+                                       &sqliteLong, "bench_long", &pg, longRoads, true});
+            execute(pg, "DROP TABLE bench_long", true);
+            execute(pg, "DROP TABLE bench_long_copy", true);
+            std::remove(longFile.c_str());
+            std::remove(longCsv.c_str());
+        }
+
         const Results mariadb = runSection(
             {"SQLite to MariaDB", &sqlite, "bench_source", &maria,
              {road("as before: whole-result source, parameter arrays",
@@ -352,22 +423,6 @@ int main(int argc, char** argv) {
         execute(pg, "DROP TABLE bench_back_source", true);
         execute(pg, "DROP TABLE bench_target", true);
 
-        // Rows with a 2 KB text and a 10 KB binary value, from PostgreSQL into a SQLite file.
-        execute(pg, "DROP TABLE bench_long_source", true);
-        execute(pg, "CREATE TABLE bench_long_source" + longTableDefinition("TIMESTAMP", "BYTEA"));
-        execute(pg, "INSERT INTO bench_long_source SELECT i, 'name-' || i, (i % 100000) * 1.25, "
-                    "timestamp '2020-09-13' + i * interval '37 seconds', repeat('t', 2048), "
-                    "decode(repeat('5a', 10240), 'hex') FROM generate_series(1, " + few + ") i");
-        const std::string longColumns = std::string(kColumns) + ", data";
-        const std::string longInsert = "INSERT INTO bench_target (" + longColumns + ") VALUES (?, ?, ?, ?, ?, ?)";
-        const std::string fromLong = "SELECT " + longColumns + " FROM bench_long_source";
-        const Results longValues = runSection(
-            {"PostgreSQL to SQLite, 2 KB text and 10 KB binary per row", &pg, "bench_long_source", &sqliteTarget,
-             {road("long values (the road taken)",
-                   [&] { return transfer(pg.native, sqliteTarget.native, fromLong, longInsert, now); })},
-             longTableDefinition("TIMESTAMP", "BLOB")});
-        execute(pg, "DROP TABLE bench_long_source", true);
-
         // The roads taken again on largeRows rows: their memory must not grow with the rows.
         Results large[4];
         const char* const taken[4] = {"COPY (the road taken)", "parameter arrays (the road taken)",
@@ -399,6 +454,16 @@ int main(int argc, char** argv) {
         std::printf("\nGoals\n");
         if (loaderRate > 0) std::printf("  into PostgreSQL: %.1f times pgloader's rate (at least 3)\n", copyRate / loaderRate);
         if (psqlSeconds > 0) std::printf("  into PostgreSQL: %.2f times psql \\copy's time (at most 1.5)\n", copySeconds / psqlSeconds);
+        const double longRate = rateOf(longPostgres, "COPY (the road taken)");
+        if (longRate > 0) {
+            std::printf("  into PostgreSQL with long columns: the COPY road without them moves rows %.2f times as fast "
+                        "(at most 2)\n",
+                        copyRate / longRate);
+            const double longPsql = rateOf(longPostgres, "psql \\copy of the same rows (CSV made beforehand)");
+            const double longLoader = rateOf(longPostgres, "pgloader (SQLite file to PostgreSQL)");
+            if (longPsql > 0) std::printf("  with long columns: %.2f times psql \\copy's rate\n", longRate / longPsql);
+            if (longLoader > 0) std::printf("  with long columns: %.2f times pgloader's rate\n", longRate / longLoader);
+        }
         const char* asBefore = "as before: whole-result source, parameter arrays";
         std::printf("  into MariaDB: %.1f times the road as before (at least 2)\n",
                     rateOf(mariadb, "parameter arrays (the road taken)") / rateOf(mariadb, asBefore));
@@ -408,8 +473,6 @@ int main(int argc, char** argv) {
         if (shellSeconds > 0)
             std::printf("  SQLite to SQLite: %.2f times the sqlite3 shell's time (at most 2)\n",
                         secondsOf(intoSqlite, taken[2]) / shellSeconds);
-        std::printf("  PostgreSQL to SQLite, long values: %.0f rows/s (at least 100,000)\n",
-                    rateOf(longValues, "long values (the road taken)"));
         const Results* const small[4] = {&postgres, &mariadb, &intoSqlite, &back};
         const char* const pairs[4] = {"SQLite to PostgreSQL", "SQLite to MariaDB", "SQLite to SQLite", "PostgreSQL to SQLite"};
         for (int i = 0; i < 4 && largeRows > 0; ++i)

@@ -7,6 +7,8 @@
 #include "alias_test_support.h"
 #include "engine_test_support.h"
 #include "facade/engine_shared.h"
+#include "facade/temp_table_names.h"
+#include "automation/process_owner.h"
 #include "private_odbc_ini.h"
 #include "public/text_box.h"
 #include "zelk/engine_errors.h"
@@ -60,6 +62,69 @@ TEST(EngineMembers, ReleaseDropsTheTemporaryTablesThatStillExist) {
     EXPECT_EQ(keeper->Shared().AppDbConnection()->state(), ado::adStateOpen);
     keeper.reset();
     EXPECT_FALSE(zelk::test_support::applicationTableExists(fixture.home(), other));
+}
+
+// An engine object's stamp is written with its process while its tables may exist.
+TEST(EngineMembers, TheFirstTemporaryNameWritesItsOwnerAndReleaseTakesItOff) {
+    EngineFixture fixture;
+    auto engine = fixture.makeEngine();
+    const auto connection = engine->Shared().AppDbConnection();
+    const std::string name = engine->NewTempTableName();
+    engine->NewTempTableName();
+    auto rows = connection->execute("select STAMP, OWNER from ZELK_TABLE_OWNER");
+    ASSERT_FALSE(rows->eof());
+    EXPECT_EQ("TEMP_" + rows->fields().item("STAMP").value().textOrEmpty() + "_1", name);
+    EXPECT_EQ(automation::ProcessOwner::parse(rows->fields().item("OWNER").value().textOrEmpty()),
+              automation::ProcessOwner::current());
+    rows->moveNext();
+    EXPECT_TRUE(rows->eof()) << "one row for the engine object";
+    rows->close();
+    engine.reset();
+    auto keeper = fixture.makeEngine();
+    EXPECT_TRUE(keeper->Shared().AppDbConnection()->execute("select STAMP from ZELK_TABLE_OWNER")->eof());
+}
+
+TEST(EngineMembers, OnlyTheTemporaryTablesOfEndedOwnersAreDropped) {
+    EngineFixture fixture;
+    auto engine = fixture.makeEngine();
+    const auto connection = engine->Shared().AppDbConnection();
+    engine->NewTempTableName();  // makes the owner table
+    automation::ProcessOwner ended = automation::ProcessOwner::current();
+    ended.boot = "an-earlier-boot";
+    automation::ProcessOwner elsewhere = ended;
+    elsewhere.host = "another-host";
+    const std::string endedStamp = "46000_5_111_1";
+    const struct {
+        std::string stamp, owner;
+    } owners[] = {
+        {endedStamp, ended.text()},
+        {"46000_5_222_1", automation::ProcessOwner::current().text()},
+        {"46000_5_333_1", elsewhere.text()},
+        {"46000_5_444_1", "not an owner"},
+    };
+    for (const auto& owner : owners)
+        connection->execute("insert into ZELK_TABLE_OWNER values ('" + owner.stamp + "', '" + owner.owner + "')");
+    const struct {
+        std::string table;
+        bool dropped;
+    } tables[] = {
+        {"TEMP_46000_5_111_1_1", true},   {"TEMP_46000_5_111_1_27", true},
+        {"TEMP_46000_5_111_12_1", false},  // another stamp that begins alike
+        {"TEMP_46000_5_111_1_x", false},  {"TEMP_46000_5_111_1", false},
+        {"TEMP_46000_5_222_1_1", false},  // a running owner
+        {"TEMP_46000_5_333_1_1", false},  // another host's owner cannot be asked
+        {"TEMP_46000_5_444_1_1", false},  // an owner that cannot be read
+        {"LAB_46000_5_111_1_1", false},
+    };
+    for (const auto& table : tables) connection->execute("create table " + table.table + " (x integer)");
+
+    EXPECT_EQ(zelk::TempTableNames::DropTablesOfEndedOwners(*connection), 2);
+    for (const auto& table : tables)
+        EXPECT_EQ(!zelk::test_support::applicationTableExists(fixture.home(), table.table), table.dropped) << table.table;
+    auto rows = connection->execute("select STAMP from ZELK_TABLE_OWNER where STAMP = '" + endedStamp + "'");
+    EXPECT_TRUE(rows->eof()) << "the ended owner's row goes with its tables";
+    rows->close();
+    EXPECT_EQ(zelk::TempTableNames::DropTablesOfEndedOwners(*connection), 0);
 }
 
 TEST(EngineMembers, UpperCaseTableNameChangesOnlyTheTablePart) {

@@ -1,5 +1,6 @@
 // Two programs that use one program folder at once keep to their own temporary tables and
-// files: each makes its own names, and one ending drops only what it made.
+// files: each makes its own names, and one ending drops only what it made. What a killed
+// program left is swept when the next one starts, never what a running one still uses.
 
 #include "engine_test_support.h"
 
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
@@ -61,6 +63,14 @@ public:
         toHelper_ = nullptr;
         return line();
     }
+    // Ends the helper at once, as a user's kill does: nothing of its own is cleaned up.
+    void kill() {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        if (toHelper_) std::fclose(toHelper_);
+        toHelper_ = nullptr;
+    }
 
 private:
     pid_t pid_ = 0;
@@ -69,7 +79,7 @@ private:
 };
 
 struct Made {
-    std::string table, folder, tempDir;
+    std::string table, folder, tempDir, staged;
 };
 
 Made readMade(Helper& helper) {
@@ -77,6 +87,7 @@ Made readMade(Helper& helper) {
     made.table = helper.line();
     made.folder = helper.line();
     made.tempDir = helper.line();
+    made.staged = helper.line();
     return made;
 }
 
@@ -103,6 +114,36 @@ TEST(EngineProcesses, TwoProgramsOnOneProgramFolderKeepToTheirOwnTablesAndFiles)
     EXPECT_EQ(second.finish(), "released");
     EXPECT_FALSE(zelk::test_support::applicationTableExists(fixture.home(), two.table));
     EXPECT_FALSE(fs::exists(two.folder));
+}
+
+TEST(EngineProcesses, AStartSweepsWhatKilledProgramsLeftAndKeepsWhatRunningOnesUse) {
+    zelk::test_support::EngineFixture fixture;
+    Helper killed;
+    Helper running;
+    const Made gone = readMade(killed);
+    const Made kept = readMade(running);
+    killed.kill();
+    const fs::path goneStaging = fs::path(gone.staged).parent_path();
+    ASSERT_TRUE(fs::exists(goneStaging)) << "a killed save leaves its staging folder";
+    ASSERT_TRUE(zelk::test_support::applicationTableExists(fixture.home(), gone.table));
+
+    Helper next;
+    const Made started = readMade(next);
+    ASSERT_EQ(started.table.rfind("TEMP_", 0), 0u) << started.table;
+    EXPECT_FALSE(fs::exists(goneStaging));
+    EXPECT_FALSE(zelk::test_support::applicationTableExists(fixture.home(), gone.table));
+    EXPECT_TRUE(fs::exists(kept.staged));
+    EXPECT_TRUE(zelk::test_support::applicationTableExists(fixture.home(), kept.table));
+
+    EXPECT_EQ(running.finish(), "released");
+    EXPECT_EQ(next.finish(), "released");
+    EXPECT_FALSE(zelk::test_support::applicationTableExists(fixture.home(), kept.table));
+    // Only the placed file is left beside the application database: no staging folder.
+    int stagingFolders = 0;
+    for (const auto& entry : fs::directory_iterator(fixture.home()))
+        stagingFolders += entry.path().filename().string().starts_with(".saved.zelk.partial-");
+    EXPECT_EQ(stagingFolders, 0);
+    EXPECT_TRUE(fs::exists(fs::path(fixture.home()) / "saved.zelk"));
 }
 
 }  // namespace

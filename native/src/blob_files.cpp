@@ -19,6 +19,7 @@
 #include "odbc/long_value.h"
 #include "odbc/result_columns.h"
 #include "odbc/sql_types.h"
+#include "sql_clauses.h"
 
 namespace vumo {
 namespace {
@@ -253,8 +254,8 @@ std::optional<std::string> blobSizingStatement(std::string_view update) {
     if (set == std::string_view::npos) return std::nullopt;
     const size_t columnStart = skipWhite(view, set + 3);
     if (view.find('=', columnStart) == std::string_view::npos) return std::nullopt;
-    size_t columnEnd = columnStart;
-    while (columnEnd < view.size() && !isWhite(view[columnEnd]) && view[columnEnd] != '=') ++columnEnd;
+    // A quoted or bracketed column name keeps its blanks.
+    const size_t columnEnd = wordEnd(update, columnStart, " \t\r\n\v\f=");
     if (set == tableStart || columnEnd == columnStart) return std::nullopt;
     const std::string_view table = update.substr(tableStart, set - tableStart);
     const std::string_view column = update.substr(columnStart, columnEnd - columnStart);

@@ -97,6 +97,19 @@ SQLSMALLINT ColumnBuffer::cType() const {
     return shape.cType;
 }
 
+bool BufferBinding::matches(const std::vector<ColumnBuffer>& buffers) const {
+    if (storage_.size() != buffers.size() || buffers.empty()) return false;
+    for (size_t i = 0; i < buffers.size(); ++i) {
+        if (storage_[i] != std::pair{buffers[i].element(0), buffers[i].elementSize()}) return false;
+    }
+    return true;
+}
+
+void BufferBinding::remember(const std::vector<ColumnBuffer>& buffers) {
+    storage_.clear();
+    for (const ColumnBuffer& buffer : buffers) storage_.emplace_back(buffer.element(0), buffer.elementSize());
+}
+
 std::vector<ColumnBuffer> makeColumnBuffers(int32_t rows, std::vector<ColumnDescription>& columns,
                                             const std::vector<DataTypeInfo>& driverTypes) {
     for (const ColumnDescription& column : columns) {

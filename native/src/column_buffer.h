@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "column_description.h"
@@ -47,6 +48,19 @@ private:
     int16_t typeTag_;
     std::vector<unsigned char> values_;
     std::vector<SQLLEN> indicators_;
+};
+
+// The storage a statement's parameters were bound to. A row set of long values comes in
+// buffers of its own width, so a binding is made again when the storage differs, not only
+// when another set of buffers comes.
+class BufferBinding {
+public:
+    bool matches(const std::vector<ColumnBuffer>& buffers) const;
+    void remember(const std::vector<ColumnBuffer>& buffers);
+    void forget() { storage_.clear(); }
+
+private:
+    std::vector<std::pair<const void*, size_t>> storage_;
 };
 
 // The buffer type and width for each described column (the many-row form): a long column

@@ -62,7 +62,7 @@ void MultiRowInsert::bind(Prepared& prepared, std::vector<ColumnBuffer>& buffers
             prepared.statement->bindInputParameter(marker, buffers[j], descriptions_[j], row);
         }
     }
-    prepared.bound = &buffers;
+    prepared.bound.remember(buffers);
 }
 
 bool MultiRowInsert::write(std::vector<ColumnBuffer>& buffers, int32_t rows, int64_t& affected) {
@@ -70,7 +70,7 @@ bool MultiRowInsert::write(std::vector<ColumnBuffer>& buffers, int32_t rows, int
     lastStatement_ = &prepared;
     try {
         prepareSlot(prepared, rows);
-        if (prepared.bound != &buffers) bind(prepared, buffers, false);
+        if (!prepared.bound.matches(buffers)) bind(prepared, buffers, false);
         else if (!destination_.bindsBinaryParameterArraysWhole()) bind(prepared, buffers, true);
         prepared.statement->check(SQLExecute(prepared.statement->handle()), "SQLExecute");
     } catch (const VumoError&) {

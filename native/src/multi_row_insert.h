@@ -45,7 +45,7 @@ private:
     struct Prepared {
         int32_t rows = 0;
         std::unique_ptr<QueryObject> statement;
-        const std::vector<ColumnBuffer>* bound = nullptr;
+        BufferBinding bound;
     };
 
     // The row set's statement, or the shorter last row set's.

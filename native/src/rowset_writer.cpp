@@ -45,8 +45,9 @@ void RowsetWriter::execute() { destination_.check(SQLExecute(destination_.handle
 void RowsetWriter::bindTo(std::vector<ColumnBuffer>& buffers, int32_t rows) {
     if (!timestampTexts_) timestampTexts_.emplace(destination_.owner(), buffers, static_cast<int32_t>(outcomes_.size()));
     const bool asTexts = timestampTexts_->fill(buffers, rows);
-    if (buffers_ == &buffers && asTexts == stampsAsTexts_) return;
+    if (buffers_ == &buffers && binding_.matches(buffers) && asTexts == stampsAsTexts_) return;
     buffers_ = &buffers;
+    binding_.remember(buffers);
     stampsAsTexts_ = asTexts;
     views_.clear();
     for (const ColumnBuffer& buffer : buffers) views_.push_back(&buffer);

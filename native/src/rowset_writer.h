@@ -72,6 +72,7 @@ private:
 
     QueryObject& destination_;
     std::vector<ColumnBuffer>* buffers_ = nullptr;
+    BufferBinding binding_;
     std::optional<TimestampTexts> timestampTexts_;
     bool stampsAsTexts_ = false;
     std::vector<const ColumnBuffer*> views_;

@@ -154,10 +154,10 @@ void SetUpdate::prepareStatements() {
 
 void SetUpdate::stageByArray(std::vector<ColumnBuffer>& buffers, int32_t rows) {
     last_ = arrayInsert_.get();
-    if (arrayBound_ != &buffers) {
+    if (!arrayBound_.matches(buffers)) {
         for (size_t i = 0; i < buffers.size(); ++i)
             arrayInsert_->bindInputParameter(static_cast<SQLUSMALLINT>(i + 1), buffers[i], descriptions_[i]);
-        arrayBound_ = &buffers;
+        arrayBound_.remember(buffers);
     }
     arrayInsert_->check(SQLSetStmtAttr(arrayInsert_->handle(), SQL_ATTR_PARAMSET_SIZE,
                                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rows)), 0),

@@ -78,7 +78,7 @@ private:
     std::unique_ptr<QueryObject> arrayInsert_;
     std::vector<SQLUSMALLINT> arrayStatuses_;
     SQLULEN processed_ = 0;
-    const std::vector<ColumnBuffer>* arrayBound_ = nullptr;
+    BufferBinding arrayBound_;
     std::unique_ptr<QueryObject> clear_;
     std::unique_ptr<QueryObject> apply_;
     std::unique_ptr<QueryObject> analyze_;

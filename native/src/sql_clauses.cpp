@@ -25,22 +25,6 @@ size_t skipBlanks(std::string_view text, size_t pos) {
     return pos;
 }
 
-// The first stop character at or after start outside quoted names, bracketed names and quoted
-// text, so that a name such as "order details" stays one word; the text's size when none.
-size_t wordEnd(std::string_view text, size_t start, std::string_view stops) {
-    for (size_t pos = start; pos < text.size(); ++pos) {
-        if (stops.find(text[pos]) != stops.npos) return pos;
-        if (text[pos] == '[') {
-            const size_t close = text.find(']', pos + 1);
-            if (close == text.npos) return text.size();
-            pos = close;
-        } else if (opensQuotedStretch(text, pos)) {
-            pos = quotedStretchLast(text, pos);
-        }
-    }
-    return text.size();
-}
-
 // Matches the pattern at pos; the end of the match, or none.
 size_t matchPatternAt(std::string_view text, std::string_view pattern, size_t pos) {
     for (char p : pattern) {
@@ -71,6 +55,20 @@ size_t findKeyword(std::string_view text, std::string_view word, size_t start) {
         return pos;
     }
     return kNone;
+}
+
+size_t wordEnd(std::string_view text, size_t start, std::string_view stops) {
+    for (size_t pos = start; pos < text.size(); ++pos) {
+        if (stops.find(text[pos]) != stops.npos) return pos;
+        if (text[pos] == '[') {
+            const size_t close = text.find(']', pos + 1);
+            if (close == text.npos) return text.size();
+            pos = close;
+        } else if (opensQuotedStretch(text, pos)) {
+            pos = quotedStretchLast(text, pos);
+        }
+    }
+    return text.size();
 }
 
 size_t findOutsideQuotes(std::string_view text, std::string_view word) {
@@ -118,10 +116,12 @@ std::optional<std::string_view> wordBeforePattern(std::string_view text, std::st
     if (!match) return std::nullopt;
     matchEnd = match->end;
     size_t end = match->start;
-    while (end > 0 && isBlank(text[end - 1])) --end;
-    size_t start = end;
-    while (start > 0 && delimiters.find(text[start - 1]) == delimiters.npos) --start;
-    if (start == end) return std::nullopt;
+    while (end > from && isBlank(text[end - 1])) --end;
+    // Read forwards, so that a quoted or bracketed name before the pattern stays one word.
+    size_t start = from;
+    for (size_t stop = wordEnd(text, start, delimiters); stop < end; stop = wordEnd(text, start, delimiters))
+        start = stop + 1;
+    if (start >= end) return std::nullopt;
     return text.substr(start, end - start);
 }
 

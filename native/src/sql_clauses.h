@@ -16,6 +16,10 @@ constexpr size_t kNone = std::string_view::npos;
 // letters or digits; from start on.
 size_t findKeyword(std::string_view text, std::string_view word, size_t start = 0);
 
+// The first stop character at or after start outside quoted names, bracketed names and quoted
+// text, so that a name such as "order details" stays one word; the text's size when none.
+size_t wordEnd(std::string_view text, size_t start, std::string_view stops);
+
 // The word (without regard to case, no boundary test) outside quotes.
 size_t findOutsideQuotes(std::string_view text, std::string_view word);
 
@@ -35,8 +39,8 @@ bool startsWithKeyword(std::string_view text, std::string_view keyword);
 std::optional<std::string_view> clauseAfterKeyword(std::string_view text, std::string_view lead,
                                                    std::string_view keyword, std::string_view stops);
 
-// The word before the next match of a pattern, back to the nearest delimiter; the match's end
-// goes into matchEnd.
+// The word before the next match of a pattern, back to the nearest delimiter outside quoted
+// and bracketed names (not before from); the match's end goes into matchEnd.
 std::optional<std::string_view> wordBeforePattern(std::string_view text, std::string_view pattern,
                                                   std::string_view delimiters, size_t from, size_t& matchEnd);
 

@@ -29,6 +29,10 @@ bool prefersMultiRowInsert(const DbConnection& destination) {
     return destination.isSqliteDriver() || destination.isPostgresDriver();
 }
 
+bool carriesLongValuesInRowsets(const DbConnection& destination) {
+    return destination.isPostgresDriver() || destination.isMariaDbDriver();
+}
+
 size_t rowsetsPerGroup(const std::vector<ColumnBuffer>& buffers) {
     size_t bytes = 0;
     size_t rows = 1;

@@ -8,6 +8,7 @@
 
 #include "blob_files.h"
 #include "file_test_support.h"
+#include "sqltext/identifiers.h"
 #include "vumo/vumo.h"
 #include "vumo_test_support.h"
 
@@ -27,6 +28,9 @@ TEST(BlobSizingStatement, DescribesTheColumnAnUpdateWrites) {
         {"UPDATE RESET_LOG SET X = ?", "SELECT X FROM RESET_LOG  WHERE 1=2"},
         {"UPDATE ASSET SET X = ?", "SELECT X FROM ASSET  WHERE 1=2"},
         {" \r\n\tupdate\tsales.docs\nset\tbody\t= ?", "SELECT body FROM sales.docs\n WHERE 1=2"},
+        {"UPDATE Docs SET \"the body\" = ? WHERE Id = 1", "SELECT \"the body\" FROM Docs  WHERE 1=2"},
+        {"UPDATE Docs SET [the body]=?", "SELECT [the body] FROM Docs  WHERE 1=2"},
+        {"UPDATE Docs SET `the = body`\t= ?", "SELECT `the = body` FROM Docs  WHERE 1=2"},
         {"DELETE FROM T", nullptr},
         {"UPDATE T SET Body", nullptr},
         {"UPDATE T", nullptr},
@@ -228,6 +232,21 @@ TEST_P(BlobFiles, AWriteFaultIsReportedThoughTheValueWasRead) {
 
 INSTANTIATE_TEST_SUITE_P(Drivers, BlobFiles,
                          ::testing::Values(allDrivers()[0], allDrivers()[1]), driverCaseName);
+
+// The names of blob columns, on every driver.
+using BlobColumnNames = BlobFiles;
+
+TEST_P(BlobColumnNames, AColumnNameWithABlankTakesTheUpload) {
+    OPEN_DRIVER();
+    const bool maria = GetParam().server == Server::MariaDb;
+    const std::string column = sqltext::quoteName("the body", maria ? "`" : "\"");
+    const std::string type = maria ? "LONGBLOB" : blobColumnsOf(GetParam().server).binary;
+    ASSERT_TRUE(executeSql(conn(), "ALTER TABLE " + table_ + " ADD " + column + " " + type));
+    const std::string bytes = randomBytes(70000, 7);
+    EXPECT_TRUE(roundTrip(column, bytes) == bytes) << "the bytes came back changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, BlobColumnNames, ::testing::ValuesIn(allDrivers()), driverCaseName);
 
 TEST(BlobFileExports, ABadChannelGivesMinusOneAndLeavesTheMessage) {
     char text[vumo::kBlobMessageSize] = "kept";

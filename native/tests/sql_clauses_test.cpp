@@ -47,8 +47,9 @@ TEST(SqlClauses, StatementTables) {
     EXPECT_EQ(statementTableName("CREATE TABLE x (a int)"), std::nullopt);
 }
 
-// A quoted or bracketed name is one word up to its closing quote, blanks and stops inside it.
-TEST(SqlClauses, QuotedTableNamesKeepTheirBlanks) {
+// A quoted or bracketed name (a table, or a column compared with "= ?") is one word up to its
+// closing quote, blanks and stops inside it.
+TEST(SqlClauses, QuotedNamesKeepTheirBlanks) {
     const struct {
         std::string_view statement, table, describe;
     } cases[] = {
@@ -62,6 +63,11 @@ TEST(SqlClauses, QuotedTableNamesKeepTheirBlanks) {
          "SELECT v, id FROM \"order, details\" WHERE 1=2"},
         {"DELETE FROM `order details` WHERE id = ?", "`order details`", "SELECT id FROM `order details` WHERE 1=2"},
         {"SELECT s.id FROM \"order details\" s", "\"order details\"", ""},
+        {"UPDATE Items SET \"unit price\" = ?, `a b`=? WHERE [order id] = ?", "Items",
+         "SELECT \"unit price\", `a b`, [order id] FROM Items WHERE 1=2"},
+        {"UPDATE t SET \"x\"\"y z\" = ? WHERE \"a = ?\" = ?", "t", "SELECT \"x\"\"y z\", \"a = ?\" FROM t WHERE 1=2"},
+        {"DELETE FROM t WHERE (\"unit, price\" = ?) AND [a(b] = ?", "t",
+         "SELECT \"unit, price\", [a(b] FROM t WHERE 1=2"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(statementTableName(c.statement), std::string(c.table)) << c.statement;

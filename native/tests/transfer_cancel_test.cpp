@@ -91,7 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CancelCase{Server::Sqlite, Server::Sqlite, Export::Data, 6, "CommitGroupsIntoSqlite"},
                       CancelCase{Server::Sqlite, Server::Postgres, Export::BlobData, 701, "RowByRowIntoPostgres"},
                       CancelCase{Server::Sqlite, Server::Sqlite, Export::BlobData, 1501, "RowByRowIntoSqlite"},
-                      CancelCase{Server::Sqlite, Server::MariaDb, Export::ChosenData, 301, "ChosenIntoMariaDb"}),
+                      // The chosen transfer asks at each control row and writes by row sets.
+                      CancelCase{Server::Sqlite, Server::MariaDb, Export::ChosenData, 1201, "ChosenIntoMariaDb"},
+                      CancelCase{Server::Sqlite, Server::Postgres, Export::ChosenData, 1201, "ChosenIntoPostgres"}),
     cancelCaseName);
 
 // The caller's transaction keeps what the cancelled transfer wrote until the caller decides.

@@ -12,55 +12,6 @@
 namespace vumo::testing {
 namespace {
 
-struct RoadCase {
-    Server server;
-    Road road;
-    const char* name;
-};
-
-void PrintTo(const RoadCase& c, std::ostream* out) { *out << c.name; }
-std::string roadCaseName(const ::testing::TestParamInfo<RoadCase>& info) { return info.param.name; }
-
-int64_t allRows(const RoadUse& use) {
-    return use.copied + use.multiRow + use.parameterArrays + use.sqliteFile + use.attached;
-}
-
-struct Moved {
-    int32_t result = 0;
-    int32_t ok = -1;
-    int32_t bad = -1;
-};
-
-// A SQLite source and a destination of the case's server; only the case's road is open, and
-// a COPY carries two row sets, so that a small table makes several.
-class TransferRoad : public ::testing::TestWithParam<RoadCase>, public TransferFixture {
-protected:
-    void SetUp() override {
-        useFreshFiles();
-        OPEN_SIDE(source_, Server::Sqlite);
-        OPEN_SIDE(target_, GetParam().server);
-        openOnly(GetParam().road);
-    }
-    void TearDown() override {
-        roadSettings() = RoadSettings{};
-        closeFiles();
-    }
-
-    Moved transfer(const std::string& to, const std::string& from, const std::string& columns) {
-        Moved moved;
-        moved.result = TransferData(insertStatement(to, columns).c_str(), target_.conn(),
-                                    ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &moved.ok, &moved.bad);
-        return moved;
-    }
-
-    ::testing::AssertionResult sameTables(const std::string& from, const std::string& to, const std::string& columns) {
-        return sameRows(source_.conn(), "SELECT " + columns + " FROM " + from + " ORDER BY id", target_.conn(),
-                        "SELECT " + columns + " FROM " + to + " ORDER BY id", columns);
-    }
-
-    Side source_, target_;
-};
-
 TEST_P(TransferRoad, EveryFixtureValueArrives) {
     const std::string from = source_.table("road_src"), to = target_.table("road_dst");
     ASSERT_TRUE(createFixture(source_.conn(), source_.dialect, from, 1203, false));
@@ -105,35 +56,7 @@ TEST_P(TransferRoad, TextsAndBytesArriveWhole) {
 // The destination holds key 1250 already, in the middle of the third row set (and of the
 // second COPY): that row alone is refused, logged and listed as bad; every other is written
 // once and listed as written.
-TEST_P(TransferRoad, ADuplicateKeyInTheMiddleIsTheOnlyBadRow) {
-    const std::string from = source_.table("road_dup_src"), to = target_.table("road_dup_dst");
-    ASSERT_TRUE(createFixture(source_.conn(), source_.dialect, from, 2500, false));
-    ASSERT_TRUE(createEmptyFixture(target_.conn(), target_.dialect, to));
-    ASSERT_TRUE(executeSql(target_.conn(), "INSERT INTO " + to + " (id, name) VALUES (1250, 'taken')"));
-    ASSERT_EQ(OpenLogFile(path("dup.log").c_str()), 0);
-    ASSERT_EQ(SetLogFields("id"), 0);
-    ASSERT_EQ(OpenBadRecordFile(path("bad.xml").c_str(), "id"), 0);
-    ASSERT_EQ(OpenOkRecordFile(path("ok.xml").c_str(), "id"), 0);
-
-    const Moved moved = transfer(to, from, arrayColumnList(source_.dialect));
-    ASSERT_GE(moved.result, 0) << lastSqlError(target_.conn());
-    closeFiles();
-    EXPECT_EQ(moved.ok, 2499);
-    EXPECT_EQ(moved.bad, 1);
-    const RoadUse use = lastRoadUse();
-    EXPECT_EQ(allRows(use), 2499);
-    EXPECT_GE(rowsBy(GetParam().road, use), 1500) << "the row sets without the bad row keep to the road";
-    const Rows ids = readRows(target_.conn(), "SELECT id, name FROM " + to + " ORDER BY id");
-    ASSERT_EQ(ids.size(), 2500u) << "each key once";
-    EXPECT_EQ(ids[1249][1], std::optional<std::string>("taken"));
-    const std::string log = fileText(path("dup.log"));
-    EXPECT_EQ(occurrences(log, "\r\n"), 1u) << log;
-    EXPECT_EQ(log.find("1250"), 0u) << log;
-    EXPECT_EQ(occurrences(fileText(path("bad.xml")), "<z:row "), 1u);
-    EXPECT_EQ(occurrences(fileText(path("bad.xml")), "id='1250'"), 1u);
-    EXPECT_EQ(occurrences(fileText(path("ok.xml")), "<z:row "), 2499u);
-    EXPECT_EQ(occurrences(fileText(path("ok.xml")), "id='1250'"), 0u);
-}
+TEST_P(TransferRoad, ADuplicateKeyInTheMiddleIsTheOnlyBadRow) { expectTheTakenKeyAloneRefused(false); }
 
 // The source fails in the fifth row set (a value SQLite cannot compute, read from a desktop
 // file that steps through its result): the transfer ends with a negative result, and the rows

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "connection_table.h"
+#include "sqltext/identifiers.h"
 #include "transfer_test_support.h"
 #include "vumo/vumo.h"
 
@@ -238,6 +239,25 @@ TEST_P(TransferIntoServer, AValueLongerThanItsSourceSaysIsNeverCut) {
     CloseLogFile();
     EXPECT_EQ(occurrences(fileText(path("cut.log")), "2, abcde"), 2u) << fileText(path("cut.log"));
     EXPECT_EQ(readRows(target_.conn(), "SELECT id FROM " + to + " WHERE id = 2").size(), 0u);
+}
+
+// The describe query of an UPDATE names its columns as the statement writes them.
+TEST_P(TransferIntoServer, UpdatesAColumnWhoseNameHoldsABlank) {
+    const std::string from = source_.table("blank_src"), to = target_.table("blank_dst");
+    const std::string column = sqltext::quoteName("unit price", GetParam().server == Server::MariaDb ? "`" : "\"");
+    ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from + " (id INTEGER, price INTEGER)"));
+    ASSERT_TRUE(executeSql(source_.conn(), "INSERT INTO " + from + " VALUES (1, 10), (2, 20), (3, 30)"));
+    ASSERT_TRUE(executeSql(target_.conn(), "CREATE TABLE " + to + " (id INTEGER, " + column + " INTEGER)"));
+    ASSERT_TRUE(executeSql(target_.conn(), "INSERT INTO " + to + " (id) VALUES (1), (2), (3)"));
+    int32_t ok = 0, bad = 0;
+    const std::string update = "UPDATE " + to + " SET " + column + " = ? WHERE id = ?";
+    EXPECT_EQ(TransferData(update.c_str(), target_.conn(), ("SELECT price, id FROM " + from).c_str(), source_.conn(),
+                           &ok, &bad),
+              3)
+        << lastSqlError(target_.conn());
+    EXPECT_EQ(bad, 0);
+    const Rows rows = readRows(target_.conn(), "SELECT " + column + " FROM " + to + " ORDER BY id");
+    EXPECT_EQ(rows, (Rows{{"10"}, {"20"}, {"30"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TransferIntoServer, ::testing::ValuesIn(allDrivers()), driverCaseName);

@@ -293,6 +293,73 @@ int64_t rowsBy(Road road, const RoadUse& use) {
     return 0;
 }
 
+int64_t allRows(const RoadUse& use) {
+    return use.copied + use.multiRow + use.parameterArrays + use.setUpdated + use.sqliteFile + use.attached;
+}
+
+void PrintTo(const RoadCase& c, std::ostream* out) { *out << c.name; }
+std::string roadCaseName(const ::testing::TestParamInfo<RoadCase>& info) { return info.param.name; }
+
+void TransferRoad::SetUp() {
+    useFreshFiles();
+    OPEN_SIDE(source_, Server::Sqlite);
+    OPEN_SIDE(target_, GetParam().server);
+    openOnly(GetParam().road);
+}
+
+void TransferRoad::TearDown() {
+    roadSettings() = RoadSettings{};
+    closeFiles();
+}
+
+Moved TransferRoad::transfer(const std::string& to, const std::string& from, const std::string& columns) {
+    Moved moved;
+    moved.result = TransferData(insertStatement(to, columns).c_str(), target_.conn(),
+                                ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &moved.ok, &moved.bad);
+    return moved;
+}
+
+::testing::AssertionResult TransferRoad::sameTables(const std::string& from, const std::string& to,
+                                                    const std::string& columns) {
+    return sameRows(source_.conn(), "SELECT " + columns + " FROM " + from + " ORDER BY id", target_.conn(),
+                    "SELECT " + columns + " FROM " + to + " ORDER BY id", columns);
+}
+
+void TransferRoad::expectTheTakenKeyAloneRefused(bool withLongValues) {
+    const std::string from = source_.table("road_dup_src"), to = target_.table("road_dup_dst");
+    ASSERT_TRUE(createFixture(source_.conn(), source_.dialect, from, 2500, withLongValues));
+    if (withLongValues) {
+        ASSERT_TRUE(executeSql(source_.conn(), "UPDATE " + from + " SET note = 'long ' || id, picture = X'0102' WHERE id > 4"));
+    }
+    ASSERT_TRUE(createEmptyFixture(target_.conn(), target_.dialect, to));
+    ASSERT_TRUE(executeSql(target_.conn(), "INSERT INTO " + to + " (id, name) VALUES (1250, 'taken')"));
+    ASSERT_EQ(OpenLogFile(path("dup.log").c_str()), 0);
+    const char* fields = withLongValues ? "id, note" : "id";
+    ASSERT_EQ(SetLogFields(fields), 0);
+    ASSERT_EQ(OpenBadRecordFile(path("bad.xml").c_str(), fields), 0);
+    ASSERT_EQ(OpenOkRecordFile(path("ok.xml").c_str(), "id"), 0);
+
+    const Moved moved = transfer(to, from, withLongValues ? allColumnList() : arrayColumnList(source_.dialect));
+    ASSERT_GE(moved.result, 0) << lastSqlError(target_.conn());
+    closeFiles();
+    EXPECT_EQ(moved.ok, 2499);
+    EXPECT_EQ(moved.bad, 1);
+    const RoadUse use = lastRoadUse();
+    EXPECT_EQ(allRows(use), 2499);
+    EXPECT_GE(rowsBy(GetParam().road, use), 1500) << "the row sets without the bad row keep to the road";
+    const Rows ids = readRows(target_.conn(), "SELECT id, name FROM " + to + " ORDER BY id");
+    ASSERT_EQ(ids.size(), 2500u) << "each key once";
+    EXPECT_EQ(ids[1249][1], std::optional<std::string>("taken"));
+    const std::string log = fileText(path("dup.log"));
+    EXPECT_EQ(occurrences(log, "\r\n"), 1u) << log;
+    EXPECT_EQ(log.find(withLongValues ? "1250, long 1250" : "1250"), 0u) << log;
+    const std::string bad = fileText(path("bad.xml"));
+    EXPECT_EQ(occurrences(bad, "<z:row "), 1u);
+    EXPECT_EQ(occurrences(bad, withLongValues ? "id='1250' note='long 1250'" : "id='1250'"), 1u) << bad;
+    EXPECT_EQ(occurrences(fileText(path("ok.xml")), "<z:row "), 2499u);
+    EXPECT_EQ(occurrences(fileText(path("ok.xml")), "id='1250'"), 0u);
+}
+
 std::vector<std::pair<int32_t, int32_t>> progressCalls;
 
 int32_t recordProgress(int32_t count, int32_t phase) {

@@ -101,6 +101,17 @@ enum class Road { Copy, MultiRow, ParameterArrays, SqliteFile, Attached };
 void openOnly(Road road, int32_t rowsPerGroup = 1000);
 // The rows the road wrote.
 int64_t rowsBy(Road road, const RoadUse& use);
+// The rows every road wrote together.
+int64_t allRows(const RoadUse& use);
+
+// A destination server and the one road open into it.
+struct RoadCase {
+    Server server;
+    Road road;
+    const char* name;
+};
+void PrintTo(const RoadCase& c, std::ostream* out);
+std::string roadCaseName(const ::testing::TestParamInfo<RoadCase>& info);
 
 // Progress reports received by recordProgress.
 extern std::vector<std::pair<int32_t, int32_t>> progressCalls;
@@ -158,6 +169,32 @@ protected:
         OPEN_SIDE(target_, GetParam().server);
     }
     void TearDown() override { closeFiles(); }
+
+    Side source_, target_;
+};
+
+// The result and the two counts of a transfer.
+struct Moved {
+    int32_t result = 0;
+    int32_t ok = -1;
+    int32_t bad = -1;
+};
+
+// A SQLite source and a destination of the case's server; only the case's road is open, and
+// a COPY carries two row sets, so that a small table makes several.
+class TransferRoad : public ::testing::TestWithParam<RoadCase>, public TransferFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // TransferData of the columns of table from into table to.
+    Moved transfer(const std::string& to, const std::string& from, const std::string& columns);
+    ::testing::AssertionResult sameTables(const std::string& from, const std::string& to, const std::string& columns);
+    // The destination holds key 1250 already, in the middle of the third row set (and of the
+    // second COPY) of 2,500 rows: that row alone is refused, logged and listed as bad; every
+    // other is written once and listed as written. withLongValues: all the columns, each row
+    // with long values of its own.
+    void expectTheTakenKeyAloneRefused(bool withLongValues);
 
     Side source_, target_;
 };

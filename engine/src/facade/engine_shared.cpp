@@ -2,6 +2,8 @@
 
 #include "ado/connection.h"
 #include "aliases/vumo_link.h"
+#include "automation/staging_records.h"
+#include "facade/temp_table_names.h"
 #include "sync/db_reporter.h"
 #include "zelk/registry_access.h"
 #include "zelk/special_folders.h"
@@ -13,6 +15,7 @@
 #include <array>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <system_error>
 
 namespace zelk {
@@ -20,6 +23,8 @@ namespace {
 
 constexpr const char* kProgramFile = "Tarnwick.exe";
 constexpr const char* kProductFolder = "Tarnwick";
+// Where the file writer records its staging folders, in the program folder.
+constexpr const char* kStagingRecordsFolder = ".partial-records";
 constexpr std::size_t kTempDirSettingSize = 100;  // the native library's buffer, with its NUL
 // The longest result file name ("VUMO_cccc_ssss_rrrr.XML") the folder must leave room for.
 constexpr std::size_t kResultFileNameRoom = 24;
@@ -27,6 +32,7 @@ constexpr std::size_t kResultFileNameRoom = 24;
 struct SharedSlot {
     std::mutex mutex;  // also keeps two engine objects from setting the program up at once
     std::weak_ptr<EngineProcessState> process;
+    std::set<std::string> sweptFolders;  // the program folders whose leftovers were swept
 };
 
 SharedSlot& slot() {
@@ -59,6 +65,16 @@ void removeFolder(const std::string& folder) {
     std::filesystem::remove(folder, ignored);
 }
 
+// What programs of the folder that were killed left behind: the file writer's staging folders
+// and the temporary tables in the application database. From now on this process records its
+// own staging folders there too.
+void sweepLeftovers(const EngineShared& shared) {
+    const std::string records = shared.RootDir() + kStagingRecordsFolder;
+    automation::keepStagingRecordsIn(records);
+    automation::sweepLeftoverStagingFolders(records);
+    TempTableNames::DropTablesOfEndedOwners(*shared.AppDbConnection());
+}
+
 }  // namespace
 
 std::string EngineShared::FindProgramFolder() {
@@ -88,7 +104,9 @@ std::shared_ptr<EngineShared> EngineShared::Acquire(const std::string& rootDir) 
         process = std::make_shared<EngineProcessState>();
         shared.process = process;
     }
-    return std::make_shared<EngineShared>(rootDir, std::move(process));
+    auto engineShared = std::make_shared<EngineShared>(rootDir, std::move(process));
+    if (shared.sweptFolders.insert(rootDir).second) sweepLeftovers(*engineShared);
+    return engineShared;
 }
 
 EngineShared::EngineShared(const std::string& rootDir, std::shared_ptr<EngineProcessState> process)

@@ -364,6 +364,6 @@ bool Tarnwick::OpenBadRecordFile(const std::string& fname, const std::string& fl
 
 bool Tarnwick::CloseBadRecordFile() { return FileLogServices::CloseBadRecordFile(); }
 
-std::string Tarnwick::NewTempTableName() { return tempTables_->Next(); }
+std::string Tarnwick::NewTempTableName() { return tempTables_->Next(*shared_->AppDbConnection()); }
 
 }  // namespace zelk

@@ -34,6 +34,7 @@ FileReplacement::FileReplacement(std::string path, mode_t permissions, FileWrite
     std::string pattern = (place.parent_path() / ("." + name + ".partial-XXXXXX")).string();
     if (!::mkdtemp(pattern.data())) fail(FileWriteStep::Staging, errno);
     folder_ = std::move(pattern);
+    record_.emplace(folder_);
     staged_ = folder_ + "/" + name;
 }
 

@@ -2,14 +2,16 @@
 // A file written under a staging name beside its place and put in place whole, so that a
 // failed or interrupted write never leaves a half-written file under the real name: the
 // staging folder ".<name>.partial-XXXXXX" (hidden, beside the file) goes with the object
-// unless the file was placed. A file it replaces keeps its mode, less any read or write right
-// that the permissions given withhold. Failures carry the errno
-// and the step; each caller raises them in its own words.
+// unless the file was placed, and is recorded meanwhile (see staging_records.h). A file it
+// replaces keeps its mode, less any read or write right that the permissions given withhold.
+// Failures carry the errno and the step; each caller raises them in its own words.
 
 #include "automation/file_handle.h"
+#include "automation/staging_records.h"
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -71,6 +73,7 @@ private:
     FileWriteRaiser raise_;
     std::string folder_;
     std::string staged_;
+    std::optional<StagingRecord> record_;  // goes after the folder
     FileHandle file_;
     std::string buffer_;
 };

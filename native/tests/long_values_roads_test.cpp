@@ -1,0 +1,169 @@
+// Rows with long values (long texts, long binary values, up to a megabyte) go by the bulk
+// roads into PostgreSQL and MariaDB: read a row at a time, written in row sets by COPY, one
+// INSERT of many rows or parameter arrays. The chosen-data transfer writes by the same roads.
+// Whatever the road, every value arrives whole and a refused row is the only one refused.
+
+#include <gtest/gtest.h>
+
+#include "transfer_roads.h"
+#include "transfer_test_support.h"
+#include "vumo/vumo.h"
+
+namespace vumo::testing {
+namespace {
+
+// A text of about a megabyte with non-ASCII characters and every character COPY escapes.
+std::string megabyteText() {
+    std::string text;
+    while (text.size() < (1u << 20)) text += "Grüße\t東京\\N\\x41 – \r\nend ";
+    return text;
+}
+
+// Row 1 of the fixture holds long values of 70,000 characters and 40,000 bytes already; rows
+// 700 and 1000 get a megabyte each (700 a text and random bytes, 1000 random bytes alone).
+::testing::AssertionResult createLongFixture(int32_t conn, const TransferDialect& dialect, const std::string& table,
+                                             int rows) {
+    ::testing::AssertionResult created = createFixture(conn, dialect, table, rows, true);
+    if (!created) return created;
+    created = executeSql(conn, "UPDATE " + table + " SET note = " + sqlText(megabyteText()) +
+                                   ", picture = randomblob(1048576) WHERE id = 700");
+    if (!created) return created;
+    return executeSql(conn, "UPDATE " + table + " SET picture = randomblob(1048577) WHERE id = 1000");
+}
+
+// The roads of TransferRoad, into PostgreSQL and MariaDB, with long values.
+class LongValuesRoad : public TransferRoad {};
+
+TEST_P(LongValuesRoad, EveryValueArrivesWholeByTheRoad) {
+    const std::string from = source_.table("long_src"), to = target_.table("long_dst");
+    ASSERT_TRUE(createLongFixture(source_.conn(), source_.dialect, from, 1203));
+    ASSERT_TRUE(createEmptyFixture(target_.conn(), target_.dialect, to));
+    const Moved moved = transfer(to, from, allColumnList());
+    ASSERT_EQ(moved.result, 1203) << lastSqlError(target_.conn());
+    EXPECT_EQ(moved.ok, 1203);
+    EXPECT_EQ(moved.bad, 0) << lastSqlError(target_.conn());
+    EXPECT_EQ(rowsBy(GetParam().road, lastRoadUse()), 1203) << "every row by the case's road";
+    EXPECT_TRUE(sameTables(from, to, allColumnList()));
+}
+
+TEST_P(LongValuesRoad, ADuplicateKeyInTheMiddleIsTheOnlyBadRow) { expectTheTakenKeyAloneRefused(true); }
+
+INSTANTIATE_TEST_SUITE_P(Roads, LongValuesRoad,
+                         ::testing::Values(RoadCase{Server::Postgres, Road::Copy, "CopyIntoPostgreSQL"},
+                                           RoadCase{Server::Postgres, Road::MultiRow, "MultiRowIntoPostgreSQL"},
+                                           RoadCase{Server::Postgres, Road::ParameterArrays, "ArraysIntoPostgreSQL"},
+                                           RoadCase{Server::MariaDb, Road::ParameterArrays, "ArraysIntoMariaDB"}),
+                         roadCaseName);
+
+// The SQLite driver says a BLOB column holds 255 bytes; its values of any length arrive
+// whole, by TransferData and by the chosen-data transfer.
+class SqliteBlobs : public IntoDriverTest {};
+
+TEST_P(SqliteBlobs, ValuesOfAnyLengthArriveWhole) {
+    const std::string from = source_.table("blob_src");
+    ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from + " (id INTEGER PRIMARY KEY, data BLOB)"));
+    ASSERT_TRUE(
+        executeSql(source_.conn(), "INSERT INTO " + from +
+                                       " WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < "
+                                       "1200) SELECT i, CASE WHEN i % 50 = 0 THEN NULL ELSE randomblob(i * 9) END "
+                                       "FROM s"));
+    for (const Export which : {Export::Data, Export::ChosenData}) {
+        SCOPED_TRACE(exportName(which));
+        const std::string to = target_.table(which == Export::Data ? "blob_dst" : "blob_chosen_dst");
+        ASSERT_TRUE(executeSql(target_.conn(), "CREATE TABLE " + to + " (id INTEGER PRIMARY KEY, data " +
+                                                   target_.dialect.longBinaryType + ")"));
+        int32_t ok = -1, bad = -1;
+        const int32_t result = transferBy(which, insertStatement(to, "id, data"), target_.conn(),
+                                          "SELECT id, data FROM " + from, from, source_.conn(), ok, bad);
+        ASSERT_GE(result, 0) << lastSqlError(target_.conn());
+        EXPECT_EQ(ok, 1200);
+        EXPECT_EQ(bad, 0) << lastSqlError(target_.conn());
+        EXPECT_TRUE(sameRows(source_.conn(), "SELECT id, data FROM " + from + " ORDER BY id", target_.conn(),
+                             "SELECT id, data FROM " + to + " ORDER BY id", "id, picture"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SqliteBlobs, ::testing::Values(allDrivers()[1], allDrivers()[2]), driverCaseName);
+
+// The chosen-data transfer with every road open: the control rows pick every source row but
+// a few (and a key with no source row), the destination holds one of the picked keys already.
+class ChosenRowsInSets : public IntoDriverTest {
+protected:
+    void SetUp() override {
+        IntoDriverTest::SetUp();
+        if (HasFatalFailure()) return;
+        from_ = source_.table("chosen_src");
+        to_ = target_.table("chosen_dst");
+        keys_ = source_.table("chosen_keys");
+        ASSERT_TRUE(createLongFixture(source_.conn(), source_.dialect, from_, 1203));
+        ASSERT_TRUE(createEmptyFixture(target_.conn(), target_.dialect, to_));
+        ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + keys_ + " (k INTEGER)"));
+        ASSERT_TRUE(executeSql(source_.conn(), "INSERT INTO " + keys_ + " SELECT id FROM " + from_ +
+                                                   " WHERE id % 100 <> 7 UNION ALL SELECT 99999"));
+    }
+
+    int32_t chosen(const std::string& write, const std::string& read, int32_t& ok, int32_t& bad) {
+        return TransferChosenData(write.c_str(), target_.conn(), read.c_str(), source_.conn(),
+                                  ("SELECT k FROM " + keys_ + " ORDER BY k").c_str(), source_.conn(), &ok, &bad);
+    }
+
+    std::string from_, to_, keys_;
+};
+
+TEST_P(ChosenRowsInSets, PickedRowsArriveInSetsAndATakenKeyIsTheOnlyBadRow) {
+    ASSERT_TRUE(executeSql(target_.conn(), "INSERT INTO " + to_ + " (id, name) VALUES (650, 'taken')"));
+    ASSERT_EQ(OpenLogFile(path("chosen.log").c_str()), 0);
+    ASSERT_EQ(SetLogFields("id"), 0);
+    ASSERT_EQ(OpenBadRecordFile(path("bad.xml").c_str(), "id"), 0);
+    ASSERT_EQ(OpenOkRecordFile(path("ok.xml").c_str(), "id"), 0);
+    const std::string columns = allColumnList();
+    int32_t ok = -1, bad = -1;
+    const int32_t handled =
+        chosen(insertStatement(to_, columns), "SELECT " + columns + " FROM " + from_ + " WHERE id = ?", ok, bad);
+    ASSERT_EQ(handled, 1191) << lastSqlError(target_.conn());
+    closeFiles();
+    EXPECT_EQ(ok, 1190);
+    EXPECT_EQ(bad, 1);
+    const RoadUse use = lastRoadUse();
+    EXPECT_EQ(allRows(use), 1190);
+    EXPECT_GE(use.copied + use.multiRow + use.sqliteFile, GetParam().server == Server::MariaDb ? 0 : 690) << "rows go in sets";
+    EXPECT_GE(use.copied + use.multiRow + use.sqliteFile + use.parameterArrays, 1190);
+    EXPECT_EQ(occurrences(fileText(path("chosen.log")), "\r\n"), 1u);
+    EXPECT_EQ(fileText(path("chosen.log")).find("650"), 0u);
+    EXPECT_EQ(occurrences(fileText(path("bad.xml")), "<z:row "), 1u);
+    EXPECT_EQ(occurrences(fileText(path("bad.xml")), "id='650'"), 1u);
+    EXPECT_EQ(occurrences(fileText(path("ok.xml")), "<z:row "), 1190u);
+    EXPECT_TRUE(sameRows(
+        source_.conn(), "SELECT " + columns + " FROM " + from_ + " WHERE id % 100 <> 7 AND id <> 650 ORDER BY id",
+        target_.conn(), "SELECT " + columns + " FROM " + to_ + " WHERE id <> 650 ORDER BY id", columns));
+}
+
+// The synchronisation's form: an UPDATE of the non-key columns by key, the source listing the
+// key last.
+TEST_P(ChosenRowsInSets, AnUpdateByKeyGoesInSets) {
+    int32_t ok = -1, bad = -1;
+    ASSERT_EQ(TransferData(insertStatement(to_, "id").c_str(), target_.conn(), ("SELECT id FROM " + from_).c_str(),
+                           source_.conn(), &ok, &bad),
+              1203)
+        << lastSqlError(target_.conn());
+    const std::string update = "UPDATE " + to_ + " SET name = ?, note = ?, picture = ? WHERE id = ?";
+    const int32_t handled = chosen(update, "SELECT name, note, picture, id FROM " + from_ + " WHERE id = ?", ok, bad);
+    ASSERT_EQ(handled, 1191) << lastSqlError(target_.conn());
+    EXPECT_EQ(ok, 1191);
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(allRows(lastRoadUse()), 1191);
+    if (GetParam().server != Server::Sqlite) {
+        EXPECT_EQ(lastRoadUse().setUpdated, 1191) << "one joined update per set";
+    }
+    EXPECT_TRUE(
+        sameRows(source_.conn(), "SELECT id, name, note, picture FROM " + from_ + " WHERE id % 100 <> 7 ORDER BY id",
+                 target_.conn(), "SELECT id, name, note, picture FROM " + to_ + " WHERE id % 100 <> 7 ORDER BY id",
+                 "id, name, note, picture"));
+    EXPECT_EQ(readRows(target_.conn(), "SELECT id FROM " + to_ + " WHERE id % 100 = 7 AND name IS NULL").size(), 12u)
+        << "rows not picked stay as they were";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ChosenRowsInSets, ::testing::ValuesIn(allDrivers()), driverCaseName);
+
+}  // namespace
+}  // namespace vumo::testing
