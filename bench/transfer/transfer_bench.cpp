@@ -269,7 +269,17 @@ int main(int argc, char** argv) {
 
         const std::string fromSqlite = std::string("SELECT ") + kColumns + " FROM bench_source";
         const std::string insert = std::string("INSERT INTO bench_target") + kInsert;
-        const vumo::RoadSettings before{false, false, 10000, false}, now{}, multiRow{false, true};
+        // The roads through the SQLite driver alone, as before SQLite files were written through
+        // SQLite's own interface.
+        auto throughDriver = [](vumo::RoadSettings roads) {
+            roads.sqliteFile = false;
+            roads.attach = false;
+            return roads;
+        };
+        const vumo::RoadSettings before = throughDriver({false, false, 10000, false}), now{},
+                                 multiRow = throughDriver({false, true}), driverRoads = throughDriver({});
+        vumo::RoadSettings sqliteInterface;
+        sqliteInterface.attach = false;
         auto road = [](std::string title, std::function<long long()> work, long long limit = 0) {
             return Road{std::move(title), std::move(work), limit};
         };
@@ -374,7 +384,11 @@ int main(int argc, char** argv) {
             {"SQLite to SQLite", &sqlite, "bench_source", &sqliteTarget,
              {road("as before: whole-result source, parameter arrays",
                    [&] { return transfer(sqlite.nativeWhole, sqliteTarget.native, fromSqlite, insert, before); }),
-              road("multi-row INSERT (the road taken)",
+              road("multi-row INSERT through the driver",
+                   [&] { return transfer(sqlite.native, sqliteTarget.native, fromSqlite, insert, driverRoads); }),
+              road("SQLite interface, one INSERT prepared once",
+                   [&] { return transfer(sqlite.native, sqliteTarget.native, fromSqlite, insert, sqliteInterface); }),
+              road("ATTACH, INSERT ... SELECT inside SQLite (the road taken)",
                    [&] { return transfer(sqlite.native, sqliteTarget.native, fromSqlite, insert, now); }),
               road("bare ODBC loop, 500-row arrays",
                    [&] { return bareArrayCopy(sqlite.odbc, sqliteTarget.odbc, fromSqlite, insert); }),
@@ -389,7 +403,9 @@ int main(int argc, char** argv) {
             {"PostgreSQL to SQLite", &pg, "bench_back_source", &sqliteTarget,
              {road("as before: whole-result source, parameter arrays",
                    [&] { return transfer(pg.nativeWhole, sqliteTarget.native, fromPostgres, insert, before); }),
-              road("source in blocks, multi-row INSERT (the road taken)",
+              road("source in blocks, multi-row INSERT through the driver",
+                   [&] { return transfer(pg.native, sqliteTarget.native, fromPostgres, insert, driverRoads); }),
+              road("source in blocks, SQLite interface (the road taken)",
                    [&] { return transfer(pg.native, sqliteTarget.native, fromPostgres, insert, now); }),
               road("bare ODBC loop, 500-row arrays",
                    [&] { return bareArrayCopy(pg.odbc, sqliteTarget.odbc, fromPostgres, insert); }),
@@ -410,8 +426,8 @@ int main(int argc, char** argv) {
         // The roads taken again on largeRows rows: their memory must not grow with the rows.
         Results large[4];
         const char* const taken[4] = {"COPY (the road taken)", "parameter arrays (the road taken)",
-                                      "multi-row INSERT (the road taken)",
-                                      "source in blocks, multi-row INSERT (the road taken)"};
+                                      "ATTACH, INSERT ... SELECT inside SQLite (the road taken)",
+                                      "source in blocks, SQLite interface (the road taken)"};
         if (largeRows > 0) {
             fillSource(sqlite, largeRows);
             const std::string title = " (" + std::to_string(largeRows) + " rows)";
@@ -452,7 +468,11 @@ int main(int argc, char** argv) {
         std::printf("  into MariaDB: %.1f times the road as before (at least 2)\n",
                     rateOf(mariadb, "parameter arrays (the road taken)") / rateOf(mariadb, asBefore));
         std::printf("  into SQLite: %.1f times the road as before (at least 2)\n",
-                    rateOf(intoSqlite, "multi-row INSERT (the road taken)") / rateOf(intoSqlite, asBefore));
+                    rateOf(intoSqlite, taken[2]) / rateOf(intoSqlite, asBefore));
+        const double shellSeconds = secondsOf(intoSqlite, "sqlite3 shell: ATTACH, INSERT ... SELECT");
+        if (shellSeconds > 0)
+            std::printf("  SQLite to SQLite: %.2f times the sqlite3 shell's time (at most 2)\n",
+                        secondsOf(intoSqlite, taken[2]) / shellSeconds);
         const Results* const small[4] = {&postgres, &mariadb, &intoSqlite, &back};
         const char* const pairs[4] = {"SQLite to PostgreSQL", "SQLite to MariaDB", "SQLite to SQLite", "PostgreSQL to SQLite"};
         for (int i = 0; i < 4 && largeRows > 0; ++i)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "attached_transfer.h"
 #include "bulk_writer.h"
 #include "db_connection.h"
 #include "gathered_rows.h"
@@ -13,6 +14,7 @@
 #include "record_files.h"
 #include "row_transfer.h"
 #include "source_count.h"
+#include "sqlite_file_road.h"
 #include "odbc/sql_types.h"
 #include "transfer_roads.h"
 #include "vumo_error.h"
@@ -64,6 +66,7 @@ int32_t arrayTransfer(const TransferRequest& request) {
     lastRoadUse() = {};
     const std::optional<int32_t> counted = countSourceRows(request.reader, request.readStatement);
     if (counted && *counted == 0) return 0;
+    if (const std::optional<int32_t> attached = attachedTransfer(request, counted)) return *attached;
     const int32_t batchRows = counted && *counted <= kTransferBatchRows ? *counted : kTransferBatchRows;
 
     std::unique_ptr<QueryObject> source = request.reader.newStatement();

@@ -12,6 +12,7 @@
 #include "record_files.h"
 #include "rowset_writer.h"
 #include "set_update.h"
+#include "sqlite_file_road.h"
 
 namespace vumo {
 namespace {
@@ -110,7 +111,11 @@ BulkWriter::BulkWriter(const TransferRequest& request, std::unique_ptr<QueryObje
     const bool arraysWhole = request.writer.bindsBinaryParameterArraysWhole() || !hasBinaryBuffer(shape);
     writer_ = std::make_unique<RowsetWriter>(*destination_, request.writeStatement, parameters_, columns, batchRows,
                                              commits_, arraysWhole);
-    if (!copy_)
+    std::unique_ptr<SqliteFileInsert> sqliteInsert =
+        !copy_ && !staging_ && commits_.carriesManyRows()
+            ? openSqliteFileInsert(request.writer, request.reader, request.writeStatement, parameters_)
+            : nullptr;
+    if (!copy_ && !sqliteInsert)
         writer_->useRowsetStatement(
             rowsetStatement(request, insert_, staging_.get(), parameters_, commits_, batchRows));
 
@@ -124,7 +129,9 @@ BulkWriter::BulkWriter(const TransferRequest& request, std::unique_ptr<QueryObje
         affected_ += affected;
         if (afterRowset_) afterRowset_(affected_);
     };
-    sink_ = rowsetSink(std::move(copy_), request, commits_, shape, *writer_, record);
+    sink_ = sqliteInsert ? std::make_unique<SqliteFileRoad>(std::move(sqliteInsert), shape, request.writer, *writer_,
+                                                           commits_, record)
+                         : rowsetSink(std::move(copy_), request, commits_, shape, *writer_, record);
 }
 
 BulkWriter::~BulkWriter() = default;

@@ -64,11 +64,18 @@ void TransferProgress::finish() const {
 
 void setCancelCheck(VumoCancelCheck check) { cancelCheck.store(check); }
 
-void stopWhenCancelled(DbConnection& destination) {
+bool isCancelAsked() {
     const VumoCancelCheck check = cancelCheck.load();
-    if (check == nullptr || check() == 0) return;
+    return check != nullptr && check() != 0;
+}
+
+void raiseCancelled(DbConnection& destination) {
     destination.setErrorText("Transfer cancelled.");
     raiseError(ErrorCode::SqlError);
+}
+
+void stopWhenCancelled(DbConnection& destination) {
+    if (isCancelAsked()) raiseCancelled(destination);
 }
 
 }  // namespace vumo

@@ -52,5 +52,9 @@ void setCancelCheck(VumoCancelCheck check);
 // asks to stop. Called between row sets and rows, where everything counted so far is either
 // committed by the transfer's own transactions or in the caller's.
 void stopWhenCancelled(DbConnection& destination);
+// The caller's stop check asks to stop.
+bool isCancelAsked();
+// Raises -5 with "Transfer cancelled." as the destination's text.
+[[noreturn]] void raiseCancelled(DbConnection& destination);
 
 }  // namespace vumo

@@ -86,11 +86,11 @@ int32_t RowsetWriter::writtenRows(int32_t rows) const {
     return written;
 }
 
-void RowsetWriter::acceptWritten(int32_t rows) {
+void RowsetWriter::acceptWritten(int32_t rows, int64_t RoadUse::*road) {
     startRowset(rows);
     std::fill_n(outcomes_.begin(), rows, SQL_PARAM_SUCCESS);
     check_.afterBatch(rows, rows);
-    use_.copied += rows;
+    use_.*road += rows;
 }
 
 int64_t RowsetWriter::write(std::vector<ColumnBuffer>& buffers, int32_t rows) {

@@ -49,8 +49,8 @@ public:
     // fails on every row of the first row set for no reason of the rows' own, or the
     // destination is gone.
     int64_t write(std::vector<ColumnBuffer>& buffers, int32_t rows);
-    // Rows that another road wrote: each counts as written.
-    void acceptWritten(int32_t rows);
+    // Rows that another road wrote: each counts as written, under that road.
+    void acceptWritten(int32_t rows, int64_t RoadUse::*road = &RoadUse::copied);
 
     std::span<const SQLUSMALLINT> statuses(int32_t rows) const { return {outcomes_.data(), static_cast<size_t>(rows)}; }
     std::span<const std::string> reasons(int32_t rows) const { return {reasons_.data(), static_cast<size_t>(rows)}; }

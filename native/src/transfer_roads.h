@@ -30,6 +30,10 @@ struct RoadSettings {
     bool sqliteCommitGroups = true;
     // A row set of plain UPDATEs staged in a temporary table and applied by one joined UPDATE.
     bool setUpdate = true;
+    // Into a SQLite file, rows inserted through SQLite's own interface.
+    bool sqliteFile = true;
+    // From a SQLite file into a SQLite file, one INSERT ... SELECT inside SQLite.
+    bool attach = true;
 };
 RoadSettings& roadSettings();
 
@@ -39,6 +43,8 @@ struct RoadUse {
     int64_t multiRow = 0;
     int64_t parameterArrays = 0;  // whole arrays and single rows
     int64_t setUpdated = 0;
+    int64_t sqliteFile = 0;
+    int64_t attached = 0;
 };
 // What the last transfer by the array path wrote by each road.
 RoadUse& lastRoadUse();

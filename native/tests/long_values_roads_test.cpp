@@ -126,8 +126,8 @@ TEST_P(ChosenRowsInSets, PickedRowsArriveInSetsAndATakenKeyIsTheOnlyBadRow) {
     EXPECT_EQ(bad, 1);
     const RoadUse use = lastRoadUse();
     EXPECT_EQ(allRows(use), 1190);
-    EXPECT_GE(use.copied + use.multiRow, GetParam().server == Server::MariaDb ? 0 : 690) << "rows go in sets";
-    EXPECT_GE(use.copied + use.multiRow + use.parameterArrays, 1190);
+    EXPECT_GE(use.copied + use.multiRow + use.sqliteFile, GetParam().server == Server::MariaDb ? 0 : 690) << "rows go in sets";
+    EXPECT_GE(use.copied + use.multiRow + use.sqliteFile + use.parameterArrays, 1190);
     EXPECT_EQ(occurrences(fileText(path("chosen.log")), "\r\n"), 1u);
     EXPECT_EQ(fileText(path("chosen.log")).find("650"), 0u);
     EXPECT_EQ(occurrences(fileText(path("bad.xml")), "<z:row "), 1u);

@@ -89,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Roads, TransferRoad,
                                            RoadCase{Server::Postgres, Road::ParameterArrays, "ArraysIntoPostgreSQL"},
                                            RoadCase{Server::Sqlite, Road::MultiRow, "MultiRowIntoSQLite"},
                                            RoadCase{Server::Sqlite, Road::ParameterArrays, "ArraysIntoSQLite"},
+                                           RoadCase{Server::Sqlite, Road::SqliteFile, "SqliteApiIntoSQLite"},
                                            RoadCase{Server::MariaDb, Road::ParameterArrays, "ArraysIntoMariaDB"}),
                          roadCaseName);
 
@@ -195,7 +196,7 @@ TEST_P(DefaultRoads, APlainInsertTakesTheDriversFastestRoad) {
                                 GetParam().server == Server::Sqlite ? 1203 : 0,
                                 GetParam().server == Server::MariaDb ? 1203 : 0};
     EXPECT_EQ(use.copied, expected[0]);
-    EXPECT_EQ(use.multiRow, expected[1]);
+    EXPECT_EQ(use.attached, expected[1]) << "from a SQLite file into a SQLite file, inside SQLite";
     EXPECT_EQ(use.parameterArrays, expected[2]) << "MariaDB's driver sends arrays in bulk";
 }
 

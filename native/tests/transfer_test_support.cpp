@@ -278,6 +278,8 @@ int32_t transferBy(Export which, const std::string& write, int32_t targetConn, c
 
 void openOnly(Road road, int32_t rowsPerGroup) {
     roadSettings() = RoadSettings{road == Road::Copy, road == Road::MultiRow, rowsPerGroup};
+    roadSettings().sqliteFile = road == Road::SqliteFile;
+    roadSettings().attach = road == Road::Attached;
 }
 
 int64_t rowsBy(Road road, const RoadUse& use) {
@@ -285,11 +287,15 @@ int64_t rowsBy(Road road, const RoadUse& use) {
     case Road::Copy: return use.copied;
     case Road::MultiRow: return use.multiRow;
     case Road::ParameterArrays: return use.parameterArrays;
+    case Road::SqliteFile: return use.sqliteFile;
+    case Road::Attached: return use.attached;
     }
     return 0;
 }
 
-int64_t allRows(const RoadUse& use) { return use.copied + use.multiRow + use.parameterArrays + use.setUpdated; }
+int64_t allRows(const RoadUse& use) {
+    return use.copied + use.multiRow + use.parameterArrays + use.setUpdated + use.sqliteFile + use.attached;
+}
 
 void PrintTo(const RoadCase& c, std::ostream* out) { *out << c.name; }
 std::string roadCaseName(const ::testing::TestParamInfo<RoadCase>& info) { return info.param.name; }

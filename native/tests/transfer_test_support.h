@@ -94,7 +94,7 @@ int32_t transferBy(Export which, const std::string& write, int32_t targetConn, c
                    const std::string& from, int32_t sourceConn, int32_t& ok, int32_t& bad);
 
 // The roads of the array path, each opened alone for a test.
-enum class Road { Copy, MultiRow, ParameterArrays };
+enum class Road { Copy, MultiRow, ParameterArrays, SqliteFile, Attached };
 // Closes every other road; a COPY (or a commit into SQLite) then carries rowsPerGroup rows (two
 // row sets). RoadSettings{}
 // opens every road again.

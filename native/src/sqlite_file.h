@@ -1,0 +1,94 @@
+#pragma once
+// A SQLite database file that a transfer reads or writes through SQLite's own interface, beside
+// the ODBC driver's connection to it: found from that connection (a desktop file's path, or the
+// "Database" of a SQLite3 data source in odbc.ini) and opened as a second connection.
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vumo {
+
+class DbConnection;
+
+// Where a connection of the SQLite3 ODBC driver keeps its database.
+struct SqliteFileLocation {
+    std::string path;
+    // The connection loads the desktop-database extension (Jet's functions), which the
+    // file's triggers and views may call.
+    bool jetExtension = false;
+    // The data source asks for foreign keys to be enforced.
+    bool foreignKeys = false;
+};
+
+// What a SQLite3 data source's odbc.ini entry says of its file.
+struct SqliteDataSourceSettings {
+    std::string database;
+    bool readOnly = false;
+    bool julianDays = false;       // the driver stores timestamps as Julian day numbers
+    bool ownExtensions = false;    // the driver loads extensions of the data source's own
+    bool foreignKeys = false;
+};
+
+// The data source's file when it may be written beside the driver: a plain local file that
+// exists, written as the driver writes it; none for an in-memory database, a URI, a folder, a
+// missing file, or a data source that is read-only, stores Julian days or loads extensions.
+std::optional<SqliteFileLocation> writableFileOf(const SqliteDataSourceSettings& settings);
+
+// The file of a SQLite3 ODBC connection (a desktop file, or a data source's file as above);
+// none for another driver.
+std::optional<SqliteFileLocation> sqliteFileOf(const DbConnection& connection);
+
+// Both paths name one file.
+bool isSameFile(const std::string& first, const std::string& second);
+
+// A failure of a call on the file: SQLite's message and its primary result code.
+struct SqliteFailure {
+    std::string message;
+    int code = SQLITE_ERROR;
+
+    // The row's own reason (a constraint, a value too big or of the wrong type), which another
+    // row need not meet.
+    bool isRowsOwnReason() const;
+};
+
+class SqliteStatement {
+public:
+    explicit SqliteStatement(sqlite3_stmt* statement) : statement_(statement) {}
+    sqlite3_stmt* get() const { return statement_.get(); }
+
+private:
+    struct Finalizer {
+        void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+    };
+    std::unique_ptr<sqlite3_stmt, Finalizer> statement_;
+};
+
+// One connection on the file, open for reading and writing (never creating it). Calls that
+// fail raise SqliteFailure.
+class SqliteFile {
+public:
+    explicit SqliteFile(const SqliteFileLocation& location);
+
+    sqlite3* handle() const { return database_.get(); }
+    // Runs a statement that returns no rows.
+    void run(const std::string& sql);
+    // The statement compiled; raises for text after its end.
+    SqliteStatement prepare(const std::string& sql);
+    // rc when it is SQLITE_OK, SQLITE_ROW or SQLITE_DONE; raises the connection's failure otherwise.
+    int check(int rc) const;
+    // Ends the open transaction, if any, by a rollback; never raises.
+    void rollbackQuietly() noexcept;
+
+private:
+    void loadJetExtension();
+
+    struct Closer {
+        void operator()(sqlite3* database) const { sqlite3_close_v2(database); }
+    };
+    std::unique_ptr<sqlite3, Closer> database_;
+};
+
+}  // namespace vumo
