@@ -3,6 +3,8 @@
 // the ODBC driver's connection to it: found from that connection (a desktop file's path, or the
 // "Database" of a SQLite3 data source in odbc.ini) and opened as a second connection.
 
+#include "ado/sqlite_owners.h"
+
 #include <sqlite3.h>
 
 #include <memory>
@@ -60,10 +62,7 @@ public:
     sqlite3_stmt* get() const { return statement_.get(); }
 
 private:
-    struct Finalizer {
-        void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-    };
-    std::unique_ptr<sqlite3_stmt, Finalizer> statement_;
+    ado::sqlite::StatementPtr statement_;
 };
 
 // One connection on the file, open for reading and writing (never creating it). Calls that
@@ -85,10 +84,7 @@ public:
 private:
     void loadJetExtension();
 
-    struct Closer {
-        void operator()(sqlite3* database) const { sqlite3_close_v2(database); }
-    };
-    std::unique_ptr<sqlite3, Closer> database_;
+    ado::sqlite::DatabasePtr database_;
 };
 
 }  // namespace vumo
