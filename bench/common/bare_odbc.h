@@ -53,6 +53,8 @@ struct OdbcStatement {
 
 // Wall-clock seconds that the work takes.
 double secondsOf(const std::function<void()>& work);
+// The same in milliseconds.
+double millisecondsOf(const std::function<void()>& work);
 
 // The process's peak resident memory so far, in megabytes (getrusage).
 long peakMegabytes();

@@ -7,6 +7,7 @@
 // over a QStandardItemModel with resizeColumnsToContents, what one would write without the
 // program's grid. Run it from a release build.
 
+#include "bare_odbc.h"
 #include "common/data_grid.h"
 
 #include "ado/recordset.h"
@@ -16,7 +17,6 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -24,18 +24,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kWideColumns = 10'000;
 constexpr int kWideRows = 20;
 constexpr std::size_t kLongName = 1'000;
 constexpr std::size_t kBigCell = 50'000'000;
-
-double msOf(const std::function<void()>& work) {
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 std::string columnName(int column) {
     return column == 1 ? std::string(kLongName, 'N') : "column_" + std::to_string(column);
@@ -83,11 +75,11 @@ GridTimes bindDataGrid(const std::shared_ptr<ado::Recordset>& rs) {
     grid.resize(1200, 800);
     grid.show();
     GridTimes times;
-    times.bind = msOf([&] {
+    times.bind = bench::millisecondsOf([&] {
         grid.setDataSource(rs);
         paint(grid);
     });
-    times.scrollToEnd = msOf([&] {
+    times.scrollToEnd = bench::millisecondsOf([&] {
         grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
         paint(grid);
     });
@@ -99,7 +91,7 @@ double bindItemModel(const std::shared_ptr<ado::Recordset>& rs) {
     QTableView view;
     view.resize(1200, 800);
     view.show();
-    return msOf([&] {
+    return bench::millisecondsOf([&] {
         const int columns = static_cast<int>(rs->fields().count());
         model.setColumnCount(columns);
         for (int c = 0; c < columns; ++c)

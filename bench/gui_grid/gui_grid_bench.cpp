@@ -7,6 +7,7 @@
 // shell printing the rows (unsorted and sorted). Goal: bind and first paint under 300 ms, and
 // the grid's memory does not grow with the rows (no row is copied).
 
+#include "bare_odbc.h"
 #include "common/data_grid.h"
 
 #include "ado/connection.h"
@@ -20,7 +21,6 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,14 +32,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kColumns = 20;
-
-double msOf(const std::function<void()>& work) {
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // Resident memory of the process in MB.
 double residentMb() {
@@ -118,16 +111,16 @@ int scrollEndToEnd(QTableView& view) {
 
 void showGridFigures(tarnwick::DataGrid& grid, const std::shared_ptr<ado::Recordset>& rs) {
     const double before = residentMb();
-    const double bind = msOf([&] {
+    const double bind = bench::millisecondsOf([&] {
         grid.setDataSource(rs);
         grid.show();
         paint(grid);
     });
     const double grown = residentMb() - before;
     int pages = 0;
-    const double scroll = msOf([&] { pages = scrollEndToEnd(grid); });
+    const double scroll = bench::millisecondsOf([&] { pages = scrollEndToEnd(grid); });
     grid.scrollToTop();
-    const double sort = msOf([&] {
+    const double sort = bench::millisecondsOf([&] {
         rs->setSort("c6 DESC");
         paint(grid);
     });
@@ -147,7 +140,7 @@ void showCopyingGridFigures(const std::shared_ptr<ado::Recordset>& rs) {
     QTableView view;
     view.resize(1200, 800);
     view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    const double bind = msOf([&] {
+    const double bind = bench::millisecondsOf([&] {
         model.setRowCount(static_cast<int>(rs->recordCount()));
         model.setColumnCount(kColumns);
         rs->moveFirst();
@@ -161,8 +154,8 @@ void showCopyingGridFigures(const std::shared_ptr<ado::Recordset>& rs) {
     });
     const double grown = residentMb() - before;
     int pages = 0;
-    const double scroll = msOf([&] { pages = scrollEndToEnd(view); });
-    const double sort = msOf([&] {
+    const double scroll = bench::millisecondsOf([&] { pages = scrollEndToEnd(view); });
+    const double sort = bench::millisecondsOf([&] {
         model.sort(6, Qt::DescendingOrder);
         paint(view);
     });
@@ -174,9 +167,9 @@ void showCopyingGridFigures(const std::shared_ptr<ado::Recordset>& rs) {
 }
 
 void showShellFigures(const std::string& path) {
-    const double all = msOf([&] { std::system(("sqlite3 '" + path + "' 'SELECT * FROM t' > /dev/null").c_str()); });
+    const double all = bench::millisecondsOf([&] { std::system(("sqlite3 '" + path + "' 'SELECT * FROM t' > /dev/null").c_str()); });
     const double sorted =
-        msOf([&] { std::system(("sqlite3 '" + path + "' 'SELECT * FROM t ORDER BY c6 DESC' > /dev/null").c_str()); });
+        bench::millisecondsOf([&] { std::system(("sqlite3 '" + path + "' 'SELECT * FROM t ORDER BY c6 DESC' > /dev/null").c_str()); });
     std::printf("sqlite3 shell:                 all rows to /dev/null %7.1f ms, sorted by c6 DESC %7.1f ms\n", all,
                 sorted);
 }
@@ -193,7 +186,7 @@ int main(int argc, char** argv) {
     auto connection = ado::Connection::create();
     connection->open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path);
     std::shared_ptr<ado::Recordset> rs;
-    const double load = msOf([&] { rs = connection->execute("SELECT * FROM t"); });
+    const double load = bench::millisecondsOf([&] { rs = connection->execute("SELECT * FROM t"); });
     std::printf("%d rows x %d columns; recordset read through the desktop provider in %.0f ms\n", rows, kColumns, load);
 
     {

@@ -6,6 +6,7 @@
 // pane one would write first), and the sqlite3 shell listing the names. Goal: the lists
 // filled in under 1 s.
 
+#include "bare_odbc.h"
 #include "main/form_main.h"
 #include "main/object_pane_commands.h"
 #include "main/object_pane_entries.h"
@@ -24,7 +25,6 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,14 +33,6 @@
 #include <string>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double msOf(const std::function<void()>& work) {
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 void writeTables(const std::string& path, int tables) {
     std::filesystem::remove(path);
@@ -89,16 +81,16 @@ int main(int argc, char** argv) {
         auto* aliases = main.findChild<QComboBox*>("DBO_AliasCombo");
         aliases->addItem("many");
         aliases->setCurrentIndex(0);
-        const double uncached = msOf([&] { main.objectPane().DBO_AliasCombo_Click(); });
-        const double cached = msOf([&] { main.objectPane().DBO_AliasCombo_Click(); });
+        const double uncached = bench::millisecondsOf([&] { main.objectPane().DBO_AliasCombo_Click(); });
+        const double cached = bench::millisecondsOf([&] { main.objectPane().DBO_AliasCombo_Click(); });
         const auto names = context.tableCache().GetCachedTables("many");
         const int listed = main.findChild<QListWidget*>("DBO_TableList")->count();
         main.findChild<QListWidget*>("DBO_TableList")->clear();
         main.findChild<QComboBox*>("DBO_TableCombo")->clear();
         main.findChild<QComboBox*>("DBO_IndexTableCombo")->clear();
-        const double fill = msOf([&] { tarnwick::FillTableLists(main.DBO_Stretch(), *names); });
-        const double oneByOne = msOf([&] { fillOneByOne(*names); });
-        const double shell = msOf([&] {
+        const double fill = bench::millisecondsOf([&] { tarnwick::FillTableLists(main.DBO_Stretch(), *names); });
+        const double oneByOne = bench::millisecondsOf([&] { fillOneByOne(*names); });
+        const double shell = bench::millisecondsOf([&] {
             std::system(("sqlite3 '" + path + "' \"SELECT name FROM sqlite_master WHERE type='table'\" > /dev/null").c_str());
         });
         std::printf("%d tables (%d listed)\n", tables, listed);

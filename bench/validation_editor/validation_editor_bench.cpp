@@ -6,6 +6,7 @@
 // the sqlite3 shell writing the same failure lines to a file. The figures: the run, the paint,
 // the lines in the box and the log's size.
 
+#include "bare_odbc.h"
 #include "jobs/dlg_validation.h"
 
 #include "common/program_context.h"
@@ -24,7 +25,6 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,14 +33,6 @@
 #include <string>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double msOf(const std::function<void()>& work) {
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 void fill(const std::string& path, long rows) {
     sqlite3* database = nullptr;
@@ -103,13 +95,13 @@ int main(int argc, char** argv) {
         control<QLineEdit>(*window, "JobNameTxt").setText(QString::fromStdString(log));
 
         auto& result = control<QPlainTextEdit>(*window, "ResultTxt");
-        const double runMs = msOf([&] { control<QPushButton>(*window, "DoCmd").click(); });
-        const double paintMs = msOf([&] { result.repaint(); });
+        const double runMs = bench::millisecondsOf([&] { control<QPushButton>(*window, "DoCmd").click(); });
+        const double paintMs = bench::millisecondsOf([&] { result.repaint(); });
         const long lines = result.document()->blockCount();
         const auto logBytes = std::filesystem::file_size(log);
 
         const std::string shellOut = home + "/shell.txt";
-        const double shellMs = msOf([&] {
+        const double shellMs = bench::millisecondsOf([&] {
             const std::string command = "sqlite3 '" + data + "' \"SELECT 'Row(' || id || '): negative quantity' FROM items "
                                         "WHERE NOT (qty >= 0)\" > '" + shellOut + "'";
             if (std::system(command.c_str()) != 0) std::fprintf(stderr, "sqlite3 failed\n");

@@ -138,12 +138,7 @@ void KeyCheckWindow::buildInputPane(float heightScale, bool withForeignKey) {
 }
 
 void KeyCheckWindow::EditorOn_Click() {
-    if (!EditorOn_->isChecked()) return hideColumnEditor();
-    DlgColEdit2& editor = context().defaultInstance<DlgColEdit2>();
-    editor.InitForm(*this);
-    editor.move(x() + width() / 2, y() + static_cast<int>(0.2 * height()));
-    editor.show();
-    editor.raise();
+    ShowColumnEditor(context(), *this, *this, EditorOn_->isChecked());
 }
 
 void KeyCheckWindow::hideColumnEditor() {

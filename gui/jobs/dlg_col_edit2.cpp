@@ -468,4 +468,16 @@ void DlgColEdit2::setHostText(const char* boxName, const std::string& text) {
         setTextBoxText(*box, QString::fromStdString(text));
 }
 
+void ShowColumnEditor(ProgramContext& context, ColumnEditorHost& host, const QWidget& window, bool on) {
+    if (!on) {
+        if (DlgColEdit2* editor = context.loadedInstance<DlgColEdit2>()) editor->hide();
+        return;
+    }
+    DlgColEdit2& editor = context.defaultInstance<DlgColEdit2>();
+    editor.InitForm(host);
+    editor.move(window.x() + window.width() / 2, window.y() + static_cast<int>(0.2 * window.height()));
+    editor.show();
+    editor.raise();
+}
+
 }  // namespace tarnwick

@@ -95,4 +95,8 @@ private:
     MyList selectedOrder_;
 };
 
+// A host's "Use Editing Tool" box set or cleared: the program's editor bound to the host and
+// shown beside the host's window (from its middle, a fifth down), or hidden.
+void ShowColumnEditor(ProgramContext& context, ColumnEditorHost& host, const QWidget& window, bool on);
+
 }  // namespace tarnwick

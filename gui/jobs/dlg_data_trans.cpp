@@ -190,15 +190,7 @@ void DlgDataTrans::showJob(const DataTransJob& job, const std::string& jobName) 
 
 void DlgDataTrans::EditorOn_Click() {
     if (EditorOn_->checkState() == Qt::PartiallyChecked) return;
-    if (!EditorOn_->isChecked()) {
-        if (DlgColEdit2* editor = context().loadedInstance<DlgColEdit2>()) editor->hide();
-        return;
-    }
-    DlgColEdit2& editor = context().defaultInstance<DlgColEdit2>();
-    editor.InitForm(*this);
-    editor.move(x() + width() / 2, y() + static_cast<int>(0.2 * height()));
-    editor.show();
-    editor.raise();
+    ShowColumnEditor(context(), *this, *this, EditorOn_->isChecked());
 }
 
 void DlgDataTrans::reject() {

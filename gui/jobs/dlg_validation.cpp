@@ -148,15 +148,7 @@ void DlgValidation::reject() {
 }
 
 void DlgValidation::EditorOn_Click() {
-    if (!EditorOn_->isChecked()) {
-        if (DlgColEdit2* editor = context().loadedInstance<DlgColEdit2>()) editor->hide();
-        return;
-    }
-    DlgColEdit2& editor = context().defaultInstance<DlgColEdit2>();
-    editor.InitForm(*this);
-    editor.move(x() + width() / 2, y() + static_cast<int>(0.2 * height()));
-    editor.show();
-    editor.raise();
+    ShowColumnEditor(context(), *this, *this, EditorOn_->isChecked());
 }
 
 void DlgValidation::ExprEditorOn_Click() {
