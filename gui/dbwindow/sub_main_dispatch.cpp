@@ -66,7 +66,7 @@ void FormSubMain::connectCommands() {
         {"mnuLoadQuery", [this] { doLoadQuery(); }},
     };
     for (const auto& [name, command] : items) connectCommand(*this, name, command);
-    ConnectEditAndHelpItems(*this, context_, [this] { queryResults_->doCopy(); });
+    ConnectSharedCommands(*this, context_, [this] { queryResults_->doCopy(); });
     StatusBar1_->installEventFilter(this);
     for (QLabel* panel : StatusBar1_->findChildren<QLabel*>()) panel->installEventFilter(this);
 }
@@ -74,9 +74,6 @@ void FormSubMain::connectCommands() {
 void FormSubMain::Toolbar1_ButtonClick(const std::string& key) {
     // "switch" acts only through its drop-down items
     const std::pair<const char*, std::function<void()>> buttons[] = {
-        {"cut", [this] { EditCut(context_, *this); }},
-        {"paste", [this] { EditPaste(*this); }},
-        {"copy", [this] { queryResults_->doCopy(); }},
         {"dthelp", [this] { doShowTypeHelp(); }},
         {"exe_qry", [this] { doExecuteQuery(); }},
         {"save_res", [this] { doSaveResult(); }},

@@ -15,6 +15,7 @@
 #include "common/testing/scripted_file_chooser.h"
 
 #include "automation/vb_date.h"
+#include "main/task_schedule.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -37,8 +38,8 @@ class DlgTaskTest : public JobWindowsFixture {
 protected:
     void SetUp() override {
         JobWindowsFixture::SetUp();
-        main->setTaskClock({[this] { return now; }, [] {}});
-        main->ScheduleNextTask();
+        main->taskSchedule().setClock({[this] { return now; }, [] {}});
+        main->taskSchedule().ScheduleNextTask();
         store = std::make_unique<JobStore>(*context, nullptr);
     }
 
@@ -282,7 +283,7 @@ TEST_F(DlgTaskTest, DeletingTheScheduledTaskRereadsTheScheduleAndAnotherLeavesIt
     store->insertTask("first", "a.log", "WAITING", now + kHour);
     store->insertTask("second", "b.log", "WAITING", now + 2 * kHour);
     store->insertTask("third", "c.log", "WAITING", now + 3 * kHour);
-    main->ScheduleNextTask();
+    main->taskSchedule().ScheduleNextTask();
     ASSERT_EQ(main->Task1Name, "first");
     DlgTask& w = openWindow();
 
@@ -407,7 +408,7 @@ TEST_F(DlgTaskTest, TheLogFileChooserSavesAndACancelPutsBackTheSharedName) {
 // The whole road: submitted here, run by the job timer at its time, DONE after Refresh.
 TEST_F(DlgTaskTest, ATaskSubmittedHereRunsAtItsTimeAndShowsDoneAfterRefresh) {
     store->insertBatchJob("nightly", "WRITE ran by the timer");
-    main->AutoRunSwitch();
+    main->taskSchedule().AutoRunSwitch();
     const std::string log = home + "/nightly.log";
     DlgTask& w = openWindow();
     pick(w.JobNameCombo(), "nightly");
@@ -416,7 +417,7 @@ TEST_F(DlgTaskTest, ATaskSubmittedHereRunsAtItsTimeAndShowsDoneAfterRefresh) {
     ASSERT_EQ(main->Task1Name, "nightly");
 
     const auto tick = [this] {
-        main->JobTimer_Timer();
+        main->taskSchedule().JobTimer_Timer();
         QCoreApplication::sendPostedEvents();
     };
     now += kMinute;

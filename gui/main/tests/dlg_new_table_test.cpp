@@ -2,6 +2,7 @@
 
 #include "main/dlg_new_table.h"
 #include "main/object_pane_commands.h"
+#include "main/main_commands.h"
 
 #include "common/db_infor_store.h"
 #include "common/testing/widget_finder.h"
@@ -34,7 +35,7 @@ protected:
     }
 
     DlgNewTable& open() {
-        main->doCreateTable();
+        main->commands().doCreateTable();
         auto* dialog = context->loadedInstance<DlgNewTable>();
         EXPECT_TRUE(dialog && dialog->isVisible());
         return *dialog;

@@ -5,6 +5,8 @@
 #include "main_window_fixture.h"
 
 #include "main/dlg_new_table.h"
+#include "main/main_commands.h"
+#include "main/query_pane.h"
 
 #include "common/testing/recording_program.h"
 #include "common/testing/when_shown.h"
@@ -70,7 +72,7 @@ ProgramEntries recordingEntries(std::vector<std::string>& calls) {
 TEST_F(MainWindowTest, EachItemAndButtonOfTheLaterPartsCallsItsEntry) {
     std::vector<std::string> calls;
     main->setEntries(recordingEntries(calls));
-    main->SetMenuState("has_alias");
+    main->commands().SetMenuState("has_alias");
     struct Case {
         const char* name;
         const char* call;
@@ -333,7 +335,7 @@ TEST_F(ChosenAliasCommandTest, TheTableListCopiesItsSelectAndTheQueryBoxItsSelec
 
 TEST_F(ChosenAliasCommandTest, TheResultGridCopiesInTheFormatChosen) {
     main->txtQuery().setPlainText("SELECT ID, NAME FROM [db1].customers ORDER BY ID");
-    main->doExecuteQuery();
+    main->queryPane().doExecuteQuery();
     QWidget& grid = findWidget<QWidget>(*main, "DataGridQuery");
     ASSERT_FALSE(grid.isHidden());
 

@@ -67,7 +67,7 @@ TEST_F(SharedMenuCommands, CopyIsTheWindowsOwnAndAFailureIsShownNotThrown) {
     AddHelpMenu(*bar, MenuOwner::DatabaseWindow);
     int copies = 0;
     bool fail = false;
-    ConnectEditAndHelpItems(form, *context, [&] {
+    ConnectSharedCommands(form, *context, [&] {
         ++copies;
         if (fail) throw std::runtime_error("nothing to copy");
     });
@@ -89,7 +89,7 @@ TEST_F(SharedMenuCommands, CutAndPasteActOnTheFormsFocusedTextBox) {
     form.show();
     box->setFocus();
     box->selectAll();
-    ConnectEditAndHelpItems(form, *context, [] {});
+    ConnectSharedCommands(form, *context, [] {});
     item(form, "mnuCut").trigger();
     EXPECT_EQ(box->toPlainText(), "");
     item(form, "mnuPaste").trigger();

@@ -11,6 +11,7 @@
 #include "ado/recordset.h"
 #include "test_services.h"
 #include "vumo/vumo.h"
+#include "main/task_schedule.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -106,7 +107,7 @@ TEST_F(MainWindowTest, ACancelledLogOnLeavesTheUserUnregisteredWithTheApplicatio
     ASSERT_NE(context->appDbConnection(), nullptr);
     EXPECT_EQ(context->appDbConnection()->state(), ado::adStateOpen);
     EXPECT_FALSE(main->AutoRun);
-    EXPECT_FALSE(main->JobTimer().isActive());
+    EXPECT_FALSE(main->taskSchedule().JobTimer().isActive());
     EXPECT_EQ(main->StatusPanel("AutoRun").text(), "AutoRun Off");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frame->findChild<ZelkLogonDlg*>(), nullptr);  // unloaded by the start-up
