@@ -8,6 +8,7 @@
 #include "main/mdi_form1.h"
 #include "main/program_entries.h"
 #include "main/zelk_logon_dlg.h"
+
 #include "controls/stretchable.h"
 
 #include "common/dlg_load_ws.h"

@@ -9,13 +9,14 @@
 #include "jobs/job_store.h"
 #include "jobs/task_commands.h"
 
+#include "main/task_schedule.h"
+
 #include "common/app_db_statements.h"
 #include "common/date_time_patterns.h"
 #include "common/testing/recording_program.h"
 #include "common/testing/scripted_file_chooser.h"
 
 #include "automation/vb_date.h"
-#include "main/task_schedule.h"
 
 #include <QComboBox>
 #include <QLineEdit>

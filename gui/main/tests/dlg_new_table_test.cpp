@@ -1,8 +1,8 @@
 #include "form_main_fixture.h"
 
 #include "main/dlg_new_table.h"
-#include "main/object_pane_commands.h"
 #include "main/main_commands.h"
+#include "main/object_pane_commands.h"
 
 #include "common/db_infor_store.h"
 #include "common/testing/widget_finder.h"

@@ -4,10 +4,11 @@
 
 #include "workspace_fixture.h"
 
+#include "main/workspace_commands.h"
+
 #include "common/testing/form_geometry.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
-#include "main/workspace_commands.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

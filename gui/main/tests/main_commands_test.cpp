@@ -355,3 +355,24 @@ TEST_F(ChosenAliasCommandTest, TheResultGridCopiesInTheFormatChosen) {
 }
 
 }  // namespace
+
+// The toolbar's clipboard buttons do what the Edit items do: Cut and Paste on the query box, and
+// the window's own Copy, which copies the chosen table's SELECT from the table list.
+TEST_F(ChosenAliasCommandTest, TheClipboardButtonsActAsTheEditItems) {
+    auto& tables = findWidget<QListWidget>(*main, "DBO_TableList");
+    tables.setCurrentRow(0);
+    for (const bool toolbar : {true, false}) {
+        SCOPED_TRACE(toolbar ? "toolbar" : "menu");
+        main->txtQuery().setPlainText("select 1");
+        main->txtQuery().setFocus();
+        main->txtQuery().selectAll();
+        command(*main, toolbar ? "cut" : "mnuCut").trigger();
+        EXPECT_EQ(main->txtQuery().toPlainText(), "");
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "select 1");
+        command(*main, toolbar ? "paste" : "mnuPaste").trigger();
+        EXPECT_EQ(main->txtQuery().toPlainText(), "select 1");
+        tables.setFocus();
+        command(*main, toolbar ? "copy" : "mnuCopy").trigger();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "SELECT ID, NAME FROM [db1].customers");
+    }
+}

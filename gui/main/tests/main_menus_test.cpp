@@ -1,7 +1,7 @@
 #include "main_window_fixture.h"
 
-#include "main/main_menus.h"
 #include "main/main_commands.h"
+#include "main/main_menus.h"
 
 #include "common/testing/widget_finder.h"
 #include "common/win_menu.h"

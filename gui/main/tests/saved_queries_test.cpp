@@ -1,11 +1,12 @@
 #include "form_main_fixture.h"
 
+#include "main/saved_queries.h"
+
 #include "common/app_db_statements.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
 
 #include "ado/connection.h"
-#include "main/saved_queries.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,5 +1,7 @@
 #include "main_window_fixture.h"
 
+#include "main/task_schedule.h"
+
 #include "common/data_grid.h"
 #include "common/dlg_save_ws.h"
 #include "common/form_conventions.h"
@@ -11,7 +13,6 @@
 #include "ado/recordset.h"
 #include "test_services.h"
 #include "vumo/vumo.h"
-#include "main/task_schedule.h"
 
 #include <QAction>
 #include <QCoreApplication>

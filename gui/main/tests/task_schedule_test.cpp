@@ -3,11 +3,12 @@
 
 #include "form_main_fixture.h"
 
+#include "main/task_schedule.h"
+
 #include "common/testing/widget_finder.h"
 
 #include "ado/connection.h"
 #include "automation/vb_date.h"
-#include "main/task_schedule.h"
 
 #include <QAction>
 #include <QCoreApplication>

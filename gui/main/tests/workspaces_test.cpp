@@ -1,5 +1,7 @@
 #include "workspace_fixture.h"
 
+#include "main/workspace_commands.h"
+
 #include "common/dlg_load_ws.h"
 #include "common/dlg_save_ws.h"
 #include "common/testing/when_shown.h"
@@ -8,7 +10,6 @@
 #include "automation/collection.h"
 #include "zelk/db_alias.h"
 #include "zelk/tarnwick.h"
-#include "main/workspace_commands.h"
 
 #include <QAction>
 #include <QCheckBox>
