@@ -5,7 +5,7 @@
 // creates or drops a table. The results still to be shown and the number of the shown one are
 // kept in the window's public fields ResultCollection and ResultIndex.
 
-#include "common/status_writer.h"
+#include "common/results/status_writer.h"
 
 #include "automation/collection.h"
 

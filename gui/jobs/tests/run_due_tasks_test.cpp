@@ -11,8 +11,8 @@
 #include "main/form_main.h"
 #include "main/task_schedule.h"
 
-#include "common/form_controls.h"
-#include "common/my_msg_box.h"
+#include "common/framework/form_controls.h"
+#include "common/framework/my_msg_box.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
 

@@ -4,7 +4,7 @@
 #include "main/main_commands.h"
 #include "main/object_pane_commands.h"
 
-#include "common/db_infor_store.h"
+#include "common/store/db_infor_store.h"
 #include "common/testing/widget_finder.h"
 
 #include "ado/recordset.h"

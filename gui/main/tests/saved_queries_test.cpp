@@ -2,7 +2,7 @@
 
 #include "main/saved_queries.h"
 
-#include "common/app_db_statements.h"
+#include "common/store/app_db_statements.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
 
