@@ -29,8 +29,10 @@ bool prefersMultiRowInsert(const DbConnection& destination) {
     return destination.isSqliteDriver() || destination.isPostgresDriver();
 }
 
+// The SQLite3 driver takes long values in row sets too (binary values one row per execution);
+// into a SQLite file they go by SQLite's own interface.
 bool carriesLongValuesInRowsets(const DbConnection& destination) {
-    return destination.isPostgresDriver() || destination.isMariaDbDriver();
+    return destination.isPostgresDriver() || destination.isMariaDbDriver() || destination.isSqliteDriver();
 }
 
 size_t rowsetsPerGroup(const std::vector<ColumnBuffer>& buffers) {

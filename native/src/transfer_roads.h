@@ -45,13 +45,15 @@ struct RoadUse {
     int64_t setUpdated = 0;
     int64_t sqliteFile = 0;
     int64_t attached = 0;
+    // Not a road: the rows the chosen-data transfer found by reading sets of control rows.
+    int64_t foundBySets = 0;
 };
 // What the last transfer by the array path wrote by each road.
 RoadUse& lastRoadUse();
 
 // Whether rows with long values go to the destination in row sets (read a row at a time, long
-// values whole) rather than by the row path: into PostgreSQL and MariaDB, whose drivers take
-// long values in parameter arrays and in one INSERT of many rows.
+// values whole) rather than by the row path: into PostgreSQL, MariaDB and SQLite, whose
+// drivers take long values in parameter arrays and in one INSERT of many rows.
 bool carriesLongValuesInRowsets(const DbConnection& destination);
 
 // Whether one INSERT of many rows is faster than a parameter array into the destination.
