@@ -344,7 +344,7 @@ int main(int argc, char** argv) {
                                   "length", "LONGVARBINARY"};
         Results longPostgres, longIntoSqlite, longBackIntoSqlite;
         const char* const longTaken[2] = {"the road taken (ATTACH, INSERT ... SELECT inside SQLite)",
-                                          "SQLite interface (the road taken)"};
+                                          "TransferData (the road taken: the row path)"};
         if (longRows > 0) {
             fillLongSource(sqliteLong, longRows);
             const std::string longCsv = servers.folder + "/bench_long.csv";
@@ -397,12 +397,10 @@ int main(int argc, char** argv) {
                  {road("row path (TransferBlobData), as before",
                        [&] { return transfer(sqliteLong.native, sqliteTarget.native, fromLong + few, longInsert, now, true); },
                        std::min(fewRows, longRows)),
-                  road("row sets through the driver",
-                       [&] { return transfer(sqliteLong.native, sqliteTarget.native, fromLong, longInsert, driverRoads); }),
-                  road("SQLite interface, one INSERT prepared once",
+                  road("TransferData without ATTACH (the row path)",
                        [&] { return transfer(sqliteLong.native, sqliteTarget.native, fromLong, longInsert, sqliteInterface); }),
                   road(longTaken[0], [&] { return transfer(sqliteLong.native, sqliteTarget.native, fromLong, longInsert, now); }),
-                  road("chosen rows (TransferChosenData)",
+                  road("chosen rows (TransferChosenData: sets, SQLite interface)",
                        [&] {
                            return chosenTransfer(sqliteLong.native, sqliteTarget.native, "bench_long", longRows, longInsert,
                                                  kLongColumns);
@@ -425,10 +423,8 @@ int main(int argc, char** argv) {
                  {road("row path (TransferBlobData), as before",
                        [&] { return transfer(pg.native, sqliteTarget.native, fromLongBack + few, longInsert, now, true); },
                        std::min(fewRows, longRows)),
-                  road("row sets through the driver",
-                       [&] { return transfer(pg.native, sqliteTarget.native, fromLongBack, longInsert, driverRoads); }),
                   road(longTaken[1], [&] { return transfer(pg.native, sqliteTarget.native, fromLongBack, longInsert, now); }),
-                  road("chosen rows (TransferChosenData)",
+                  road("chosen rows (TransferChosenData: sets, SQLite interface)",
                        [&] {
                            return chosenTransfer(pg.native, sqliteTarget.native, "bench_long_back", longRows, longInsert,
                                                  kLongColumns);

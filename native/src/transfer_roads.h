@@ -52,8 +52,8 @@ struct RoadUse {
 RoadUse& lastRoadUse();
 
 // Whether rows with long values go to the destination in row sets (read a row at a time, long
-// values whole) rather than by the row path: into PostgreSQL, MariaDB and SQLite, whose
-// drivers take long values in parameter arrays and in one INSERT of many rows.
+// values whole) rather than by the row path: into PostgreSQL and MariaDB, whose drivers take
+// long values in parameter arrays and in one INSERT of many rows.
 bool carriesLongValuesInRowsets(const DbConnection& destination);
 
 // Whether one INSERT of many rows is faster than a parameter array into the destination.
