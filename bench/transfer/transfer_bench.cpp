@@ -392,25 +392,29 @@ int main(int argc, char** argv) {
             const std::string longInto = " rows with a 2 KB text and a 10 KB binary value into SQLite";
             const std::string longShell = "sqlite3 '" + targetFile + "' \"ATTACH '" + longFile +
                                           "' AS s; INSERT INTO bench_target SELECT " + kLongColumns + " FROM s.bench_long\"";
+            // Chosen rows: every source row, read in sets and, as before, once per control row.
+            auto withChosenRows = [&](std::vector<Road> roads, const std::string& source, const char* table) {
+                for (const bool oneByOne : {false, true})
+                    roads.insert(roads.end() - (roads.back().tool ? 1 : 0),
+                                 road(oneByOne ? "chosen rows, source read once per control row (as before)"
+                                               : "chosen rows (TransferChosenData: sets, SQLite interface)",
+                                      [&, source, table, oneByOne] {
+                                          return chosenTransfer(source, sqliteTarget.native, table, longRows,
+                                                                longInsert, kLongColumns, oneByOne);
+                                      }));
+                return roads;
+            };
             longIntoSqlite = runSection(
                 {"SQLite to SQLite, " + std::to_string(longRows) + longInto, &sqliteLong, "bench_long", &sqliteTarget,
-                 {road("row path (TransferBlobData), as before",
-                       [&] { return transfer(sqliteLong.native, sqliteTarget.native, fromLong + few, longInsert, now, true); },
-                       std::min(fewRows, longRows)),
-                  road("TransferData without ATTACH (the row path)",
-                       [&] { return transfer(sqliteLong.native, sqliteTarget.native, fromLong, longInsert, sqliteInterface); }),
-                  road(longTaken[0], [&] { return transfer(sqliteLong.native, sqliteTarget.native, fromLong, longInsert, now); }),
-                  road("chosen rows (TransferChosenData: sets, SQLite interface)",
-                       [&] {
-                           return chosenTransfer(sqliteLong.native, sqliteTarget.native, "bench_long", longRows, longInsert,
-                                                 kLongColumns);
-                       }),
-                  road("chosen rows, source read once per control row (as before)",
-                       [&] {
-                           return chosenTransfer(sqliteLong.native, sqliteTarget.native, "bench_long", longRows, longInsert,
-                                                 kLongColumns, true);
-                       }),
-                  tool("sqlite3 shell: ATTACH, INSERT ... SELECT", longShell, "bench_target", longRows)},
+                 withChosenRows(
+                     {road("row path (TransferBlobData), as before",
+                           [&] { return transfer(sqliteLong.native, sqliteTarget.native, fromLong + few, longInsert, now, true); },
+                           std::min(fewRows, longRows)),
+                      road("TransferData without ATTACH (the row path)",
+                           [&] { return transfer(sqliteLong.native, sqliteTarget.native, fromLong, longInsert, sqliteInterface); }),
+                      road(longTaken[0], [&] { return transfer(sqliteLong.native, sqliteTarget.native, fromLong, longInsert, now); }),
+                      tool("sqlite3 shell: ATTACH, INSERT ... SELECT", longShell, "bench_target", longRows)},
+                     sqliteLong.native, "bench_long"),
                  true});
             const std::string longBack = "PostgreSQL to SQLite, " + std::to_string(longRows) + longInto;
             if (runs(longBack)) {
@@ -420,20 +424,9 @@ int main(int argc, char** argv) {
             const std::string fromLongBack = std::string("SELECT ") + kLongColumns + " FROM bench_long_back";
             longBackIntoSqlite = runSection(
                 {longBack, &pg, "bench_long_back", &sqliteTarget,
-                 {road("row path (TransferBlobData), as before",
-                       [&] { return transfer(pg.native, sqliteTarget.native, fromLongBack + few, longInsert, now, true); },
-                       std::min(fewRows, longRows)),
-                  road(longTaken[1], [&] { return transfer(pg.native, sqliteTarget.native, fromLongBack, longInsert, now); }),
-                  road("chosen rows (TransferChosenData: sets, SQLite interface)",
-                       [&] {
-                           return chosenTransfer(pg.native, sqliteTarget.native, "bench_long_back", longRows, longInsert,
-                                                 kLongColumns);
-                       }),
-                  road("chosen rows, source read once per control row (as before)",
-                       [&] {
-                           return chosenTransfer(pg.native, sqliteTarget.native, "bench_long_back", longRows, longInsert,
-                                                 kLongColumns, true);
-                       })},
+                 withChosenRows(
+                     {road(longTaken[1], [&] { return transfer(pg.native, sqliteTarget.native, fromLongBack, longInsert, now); })},
+                     pg.native, "bench_long_back"),
                  true});
             execute(pg, "DROP TABLE bench_long_back", true);
             std::remove(longFile.c_str());
