@@ -7,7 +7,7 @@ packages=(
   # build
   cmake g++ ninja-build ccache pkg-config
   # tests and benchmarks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev python3
   # ODBC: driver manager and the drivers users and tests connect through
   unixodbc unixodbc-dev odbcinst libsqliteodbc odbc-postgresql odbc-mariadb
   # database servers of the test services, and their clients
