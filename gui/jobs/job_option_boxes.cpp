@@ -1,6 +1,6 @@
 #include "jobs/job_option_boxes.h"
 
-#include "common/placed_controls.h"
+#include "common/framework/placed_controls.h"
 
 #include <QCheckBox>
 

@@ -13,7 +13,7 @@
 
 #include "records/record_browser_controls.h"
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 #include "automation/collection.h"
 #include "automation/variant.h"

@@ -14,7 +14,7 @@
 #include "records/editor_statement_model.h"
 #include "records/record_editor_controls.h"
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 #include "controls/record_grid_layout.h"
 
 #include "automation/collection.h"

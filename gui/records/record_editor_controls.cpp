@@ -4,9 +4,9 @@
 #include "records/key_chooser.h"
 #include "records/record_window_layout.h"
 
-#include "common/data_grid.h"
-#include "common/form_conventions.h"
-#include "common/shared_procedures.h"
+#include "common/results/data_grid.h"
+#include "common/framework/form_conventions.h"
+#include "common/framework/shared_procedures.h"
 #include "controls/draggable_text.h"
 
 #include <QCheckBox>
