@@ -1,24 +1,18 @@
 #include "controls/draggable_text.h"
 
+#include "controls/box_dragging.h"
 #include "controls/control_tree.h"
 
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTimer>
 
 #include <algorithm>
 
 namespace tarnwick {
 
 namespace {
-
-QPointF twipPoint(const QMouseEvent& event) { return event.position() * kTwipsPerPixel; }
-
-// Only the left and right buttons drive a drag.
-bool dragButtons(const QMouseEvent& event) { return (event.buttons() & (Qt::LeftButton | Qt::RightButton)) != 0; }
 
 void setColor(QWidget& widget, QPalette::ColorRole role, const QColor& color) {
     QPalette colors = widget.palette();
@@ -29,11 +23,10 @@ void setColor(QWidget& widget, QPalette::ColorRole role, const QColor& color) {
 }  // namespace
 
 DraggableText::DraggableText(QWidget* parent)
-    : QWidget(parent), TheText_(new QPlainTextEdit(this)), Corner_(new QWidget(this)), Timer1_(new QTimer(this)) {
+    : QWidget(parent), TheText_(new QPlainTextEdit(this)), Corner_(new QWidget(this)) {
     TheText_->setObjectName("TheText");
     TheText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     TheText_->setPlainText("DraggableText");
-    TheText_->viewport()->installEventFilter(this);
     tarnwick::setMousePointer(*TheText_->viewport(), MousePointer::IBeam);
     setBackColor(palette().color(QPalette::Button));
     setForeColor(palette().color(QPalette::ButtonText));
@@ -44,12 +37,7 @@ DraggableText::DraggableText(QWidget* parent)
     Corner_->setObjectName("Corner");
     tarnwick::setBackColor(*Corner_, palette().color(QPalette::Highlight));
     tarnwick::setMousePointer(*Corner_, MousePointer::SizeNWSE);
-    Corner_->installEventFilter(this);
-
-    Timer1_->setObjectName("Timer1");
-    Timer1_->setInterval(200);
-    Timer1_->setSingleShot(true);
-    connect(Timer1_, &QTimer::timeout, this, &DraggableText::showDragPointer);
+    dragging_ = new BoxDragging(*this, *TheText_->viewport(), *Corner_, box_);
 
     setDraggable(true);
 }
@@ -112,8 +100,10 @@ QString DraggableText::SelText() const {
 
 void DraggableText::setSelText(const QString& text) { TheText_->textCursor().insertText(text); }
 
+bool DraggableText::Draggable() const { return dragging_->enabled(); }
+
 void DraggableText::setDraggable(bool draggable) {
-    draggable_ = draggable;
+    dragging_->setEnabled(draggable);
     Corner_->setVisible(draggable);
     tarnwick::setMousePointer(*this, draggable ? MousePointer::SizeAll : MousePointer::Arrow);
     const QColor band = draggable || !parentWidget() ? palette().color(QPalette::Dark)
@@ -142,124 +132,6 @@ void DraggableText::layOut() {
 void DraggableText::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layOut();
-}
-
-void DraggableText::moveBy(float dx, float dy) {
-    if (!parentWidget()) return;
-    const TwipRect parent = innerArea(*parentWidget());
-    moveInContainer(*this, box_.Move(placeInContainer(*this), dx, dy, parent.width, parent.height));
-}
-
-void DraggableText::resizeBy(float dw, float dh) {
-    if (!parentWidget()) return;
-    const TwipRect parent = innerArea(*parentWidget());
-    moveInContainer(*this, box_.Resize(placeInContainer(*this), dw, dh, parent.width, parent.height));
-}
-
-void DraggableText::mousePressEvent(QMouseEvent* event) {
-    if (!draggable_) return;
-    bandPress_ = twipPoint(*event);
-    band_ = box_.BandAt(static_cast<float>(bandPress_.x()), static_cast<float>(bandPress_.y()),
-                        pixelsToTwips(width()), pixelsToTwips(height()));
-}
-
-void DraggableText::mouseMoveEvent(QMouseEvent* event) {
-    if (!dragButtons(*event) || bandPress_.isNull() || band_ == Band::None) return;
-    const QPointF at = twipPoint(*event);
-    const auto dx = static_cast<float>(at.x() - bandPress_.x());
-    const auto dy = static_cast<float>(at.y() - bandPress_.y());
-    switch (band_) {
-    case Band::Left:
-        moveBy(dx, 0);
-        resizeBy(-dx, 0);
-        break;
-    case Band::Top:
-        moveBy(0, dy);
-        resizeBy(0, -dy);
-        break;
-    case Band::Right: {
-        // The right edge follows the mouse outward by at most 20 twips a move, inward at once.
-        const float step = std::min(dx, 20.0f);
-        resizeBy(step, 0);
-        bandPress_.setX(step >= 0 ? pixelsToTwips(width()) : at.x());
-        break;
-    }
-    case Band::Bottom: {
-        const float step = std::min(dy, 20.0f);
-        resizeBy(0, step);
-        bandPress_.setY(step >= 0 ? pixelsToTwips(height()) : at.y());
-        break;
-    }
-    case Band::None: break;
-    }
-}
-
-void DraggableText::mouseReleaseEvent(QMouseEvent*) {
-    band_ = Band::None;
-    bandPress_ = {};
-}
-
-bool DraggableText::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == TheText_->viewport()) return textMouse(event);
-    if (watched == Corner_) return cornerMouse(event);
-    return QWidget::eventFilter(watched, event);
-}
-
-// A press in the text drags the whole box; the text box still sees the mouse.
-bool DraggableText::textMouse(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        if (draggable_) {
-            textDragging_ = true;
-            textPress_ = twipPoint(*static_cast<QMouseEvent*>(event));
-            Timer1_->start();
-        }
-        break;
-    case QEvent::MouseMove: {
-        const auto& mouse = *static_cast<QMouseEvent*>(event);
-        if (!textDragging_ || !dragButtons(mouse)) break;
-        const QPointF at = twipPoint(mouse);
-        if (at != textPress_) showDragPointer();
-        moveBy(static_cast<float>(at.x() - textPress_.x()), static_cast<float>(at.y() - textPress_.y()));
-        break;
-    }
-    case QEvent::MouseButtonRelease: endTextDrag(); break;
-    default: break;
-    }
-    return false;
-}
-
-bool DraggableText::cornerMouse(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        cornerDragging_ = draggable_;
-        cornerPress_ = twipPoint(*static_cast<QMouseEvent*>(event));
-        return true;
-    case QEvent::MouseMove: {
-        const auto& mouse = *static_cast<QMouseEvent*>(event);
-        if (!cornerDragging_ || !dragButtons(mouse)) return true;
-        const QPointF at = twipPoint(mouse);
-        resizeBy(static_cast<float>(at.x() - cornerPress_.x()), static_cast<float>(at.y() - cornerPress_.y()));
-        return true;
-    }
-    case QEvent::MouseButtonRelease: cornerDragging_ = false; return true;
-    default: return false;
-    }
-}
-
-void DraggableText::showDragPointer() {
-    Timer1_->stop();
-    if (pointerSwapped_ || !textDragging_) return;
-    savedPointer_ = mousePointer(*TheText_->viewport());
-    tarnwick::setMousePointer(*TheText_->viewport(), MousePointer::Arrow);
-    pointerSwapped_ = true;
-}
-
-void DraggableText::endTextDrag() {
-    textDragging_ = false;
-    Timer1_->stop();
-    if (pointerSwapped_) tarnwick::setMousePointer(*TheText_->viewport(), savedPointer_);
-    pointerSwapped_ = false;
 }
 
 }  // namespace tarnwick

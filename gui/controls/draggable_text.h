@@ -2,21 +2,22 @@
 // The movable text box: a multi-line text box inside a band HandleSize wide that the user
 // drags to move the box's left or top edge or to resize it by its right or bottom edge, a
 // corner square that resizes freely, and the text itself, which moves the whole box when
-// dragged. The box stays inside its parent and within its size limits. Lengths that the
-// properties read and write are pixels (the parent's scale); they are kept in twips.
+// dragged (the drags: BoxDragging). The box stays inside its parent and within its size
+// limits. Lengths that the properties read and write are pixels (the parent's scale); they
+// are kept in twips.
 
 #include "controls/drag_box.h"
 
 #include <QColor>
 #include <QFont>
-#include <QPointF>
 #include <QString>
 #include <QWidget>
 
 class QPlainTextEdit;
-class QTimer;
 
 namespace tarnwick {
+
+class BoxDragging;
 
 class DraggableText : public QWidget {
     Q_OBJECT
@@ -55,7 +56,7 @@ public:
     void setSelLength(int length);
     QString SelText() const;
     void setSelText(const QString& text);
-    bool Draggable() const { return draggable_; }
+    bool Draggable() const;
     // True shows the corner handle and the band; False hides both in the parent's colour.
     void setDraggable(bool draggable);
 
@@ -65,39 +66,19 @@ signals:
     void Change();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void layOut();
-    void moveBy(float dx, float dy);
-    void resizeBy(float dw, float dh);
-    void showDragPointer();
-    void endTextDrag();
     void limitLength(int position, int added);
-    bool textMouse(QEvent* event);
-    bool cornerMouse(QEvent* event);
 
     QPlainTextEdit* TheText_;
     QWidget* Corner_;
-    QTimer* Timer1_;
     DragBox box_;
-    bool draggable_ = true;
+    BoxDragging* dragging_;
     int maxLength_ = 0;
     bool settingText_ = false;
     QString passwordChar_;
-    // The drag in progress: of a band part, of the text or of the corner, from a press point.
-    Band band_ = Band::None;
-    QPointF bandPress_;
-    bool textDragging_ = false;
-    bool pointerSwapped_ = false;
-    MousePointer savedPointer_ = MousePointer::IBeam;
-    QPointF textPress_;
-    bool cornerDragging_ = false;
-    QPointF cornerPress_;
 };
 
 }  // namespace tarnwick

@@ -54,10 +54,14 @@ void DlgDataTrans::runJob() {
     }
     txtResult_->clear();
     const std::string type = jobType();
-    if (type == "COMPARE_DATA") RunCompare();
-    else if (type == "TRANSFER_DATA") RunTransfer();
-    else if (type == "DELETE_DATA") RunDelete();
-    else if (type == "RELOCATE_DATA") RunRelocate();
+    if (type == "COMPARE_DATA")
+        RunCompare();
+    else if (type == "TRANSFER_DATA")
+        RunTransfer();
+    else if (type == "DELETE_DATA")
+        RunDelete();
+    else if (type == "RELOCATE_DATA")
+        RunRelocate();
 }
 
 std::string DlgDataTrans::logFileName() const { return automation::Trim(LogFileTxt_->text().toStdString()); }
@@ -72,34 +76,37 @@ void DlgDataTrans::runOperation(const std::string& log, const Operation& operati
 }
 
 void DlgDataTrans::RunCompare() {
-    runOperation(logFileName(), [this](DataService& service, const Definitions& d, const std::string& log, std::string& error) {
-        service.CompareAliases(d.source, d.target, error, log, txtResult_);
-    });
+    runOperation(logFileName(),
+                 [this](DataService& service, const Definitions& d, const std::string& log, std::string& error) {
+                     service.CompareAliases(d.source, d.target, error, log, txtResult_);
+                 });
 }
 
 void DlgDataTrans::RunRelocate() {
-    runOperation(logFileName(), [this](DataService& service, const Definitions& d, const std::string& log, std::string& error) {
-        service.RelocateBetweenAliases(d.source, d.target, error, log, txtResult_);
-    });
+    runOperation(logFileName(),
+                 [this](DataService& service, const Definitions& d, const std::string& log, std::string& error) {
+                     service.RelocateBetweenAliases(d.source, d.target, error, log, txtResult_);
+                 });
 }
 
 void DlgDataTrans::RunTransfer() {
     const std::string log = logFileName();
-    if (!ExtraCheck_->isChecked() && !UnlikeCheck_->isChecked())
-        showError("You did not choose data to be transfered.");
-    std::int32_t taskType = ActionCodeFromChecks();
+    const JobOptionChecks checks = options_->checks();
+    if (!checks.extra && !checks.unlike) showError("You did not choose data to be transfered.");
+    std::int32_t taskType = options_->ActionCodeFromChecks(jobType());
     runOperation(log, [&](DataService& service, const Definitions& d, const std::string& logName, std::string& error) {
         service.TransferBetweenAliases(d.source, d.target, taskType, error, logName, txtResult_);
     });
 }
 
 void DlgDataTrans::RunDelete() {
-    if (!ExtraCheck_->isChecked() && !UnlikeCheck_->isChecked() && !LikeCheck_->isChecked())
-        showError("You did not choose data to be deleted.");
-    std::int32_t taskType = ActionCodeFromChecks();
-    runOperation(logFileName(), [&](DataService& service, const Definitions& d, const std::string& log, std::string& error) {
-        service.DeleteInComparison(d.source, d.target, taskType, error, log, txtResult_);
-    });
+    const JobOptionChecks checks = options_->checks();
+    if (!checks.extra && !checks.unlike && !checks.like) showError("You did not choose data to be deleted.");
+    std::int32_t taskType = options_->ActionCodeFromChecks(jobType());
+    runOperation(logFileName(),
+                 [&](DataService& service, const Definitions& d, const std::string& log, std::string& error) {
+                     service.DeleteInComparison(d.source, d.target, taskType, error, log, txtResult_);
+                 });
 }
 
 void DlgDataTrans::LogFileCmd_Click() {

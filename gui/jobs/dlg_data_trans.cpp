@@ -1,8 +1,8 @@
 #include "jobs/dlg_data_trans.h"
 
+#include "common/framework/placed_controls.h"
 #include "jobs/dlg_col_edit2.h"
 #include "jobs/job_pickers.h"
-#include "common/framework/placed_controls.h"
 
 #include "main/dlg_add_user.h"
 #include "main/form_main.h"
@@ -32,22 +32,6 @@ constexpr const char* kSourceByQuery = "SOURCE_BY_QUERY";
 
 std::string trimmed(const QLineEdit& box) { return automation::Trim(box.text().toStdString()); }
 std::string trimmed(const QPlainTextEdit& box) { return automation::Trim(box.toPlainText().toStdString()); }
-
-// How applying a job type sets the three option boxes; none for a text of no job type.
-struct JobTypeOptions {
-    const char* jobType;
-    bool extraShown, unlikeShown, likeShown;
-    JobOptionChecks checks;
-    const char* extraCaption;
-    const char* unlikeCaption;
-    const char* likeCaption;  // none: captions unchanged
-};
-constexpr JobTypeOptions kJobTypeOptions[] = {
-    {"COMPARE_DATA", false, false, false, {}, nullptr, nullptr, nullptr},
-    {"TRANSFER_DATA", true, true, false, {true, true, false}, "Transfer Extra", "Transfer Unlike", nullptr},
-    {"RELOCATE_DATA", false, false, false, {}, nullptr, nullptr, nullptr},
-    {"DELETE_DATA", true, true, true, {false, false, true}, "Delete Extra", "Delete Unlike", "Delete Like"},
-};
 
 }  // namespace
 
@@ -98,9 +82,7 @@ void DlgDataTrans::buildDefinitionPage() {
     TxtDFilter_ = &placedControl<QLineEdit>(page, "TxtDFilter", {1380, 1980, 5790, 315});
     placedCaption(page, "LabelDesc", "Description", {120, 2430, 1200, 255});
     DescTxt_ = &placedControl<QPlainTextEdit>(page, "DescTxt", {1380, 2400, 5790, 900});
-    ExtraCheck_ = &placedCaption<QCheckBox>(page, "ExtraCheck", "Trasfer Extra", {1380, 3435, 1900, 315});
-    UnlikeCheck_ = &placedCaption<QCheckBox>(page, "UnlikeCheck", "Trasfer Unlike", {3330, 3435, 1900, 315});
-    LikeCheck_ = &placedCaption<QCheckBox>(page, "LikeCheck", "Trasfer Like", {5280, 3435, 1890, 315});
+    options_ = std::make_unique<JobOptionBoxes>(page);
     EditorOn_ = &placedCaption<QCheckBox>(page, "EditorOn", "Use Editing Tool", {1380, 3885, 1900, 315});
     QueryOption_ = &placedCaption<QCheckBox>(page, "QueryOption", "Use Query as Source", {3330, 3885, 2500, 315});
     LoadCmd_ = &placedButton(page, "LoadCmd", "Load", {5970, 3855, 1200, 375});
@@ -137,7 +119,7 @@ void DlgDataTrans::connectControls() {
     const auto onClick = [this](QAbstractButton& control, void (DlgDataTrans::*handler)()) {
         connect(&control, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
     };
-    connect(JobTypeCmb_, &QComboBox::activated, this, [this] { ApplyJobType(jobType()); });
+    connect(JobTypeCmb_, &QComboBox::activated, this, [this] { options_->ApplyJobType(jobType()); });
     onClick(*EditorOn_, &DlgDataTrans::EditorOn_Click);
     onClick(*QueryOption_, &DlgDataTrans::QueryOption_Click);
     onClick(*LoadCmd_, &DlgDataTrans::LoadCmd_Click);
@@ -184,7 +166,7 @@ void DlgDataTrans::showJob(const DataTransJob& job, const std::string& jobName) 
     if (!job.nulls.targetFilter) TxtDFilter_->setText(QString::fromStdString(job.targetFilter));
     SelectJobType(job.jobType);
     JobNameTxt_->setText(QString::fromStdString(jobName));
-    if (!job.nulls.actionCode) ChecksFromActionCode(job.actionCode);
+    if (!job.nulls.actionCode) options_->ChecksFromActionCode(jobType(), job.actionCode);
     if (!job.nulls.description) DescTxt_->setPlainText(QString::fromStdString(job.description));
 }
 
@@ -207,39 +189,8 @@ void DlgDataTrans::SelectJobType(const std::string& type) {
     const int index = JobTypeCmb_->findText(QString::fromStdString(type), Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index < 0) return;
     JobTypeCmb_->setCurrentIndex(index);
-    ApplyJobType(jobType());
+    options_->ApplyJobType(jobType());
 }
-
-void DlgDataTrans::ApplyJobType(const std::string& type) {
-    for (const JobTypeOptions& options : kJobTypeOptions) {
-        if (type != options.jobType) continue;
-        ExtraCheck_->setVisible(options.extraShown);
-        UnlikeCheck_->setVisible(options.unlikeShown);
-        LikeCheck_->setVisible(options.likeShown);
-        if (!options.extraShown && !options.unlikeShown && !options.likeShown) return;
-        setOptionChecks(options.checks);
-        ExtraCheck_->setText(options.extraCaption);
-        UnlikeCheck_->setText(options.unlikeCaption);
-        if (options.likeCaption) LikeCheck_->setText(options.likeCaption);
-        return;
-    }
-}
-
-JobOptionChecks DlgDataTrans::optionChecks() const {
-    return {ExtraCheck_->isChecked(), UnlikeCheck_->isChecked(), LikeCheck_->isChecked()};
-}
-
-void DlgDataTrans::setOptionChecks(const JobOptionChecks& checks) {
-    ExtraCheck_->setChecked(checks.extra);
-    UnlikeCheck_->setChecked(checks.unlike);
-    LikeCheck_->setChecked(checks.like);
-}
-
-void DlgDataTrans::ChecksFromActionCode(std::int32_t code) {
-    if (const auto checks = tarnwick::ChecksFromActionCode(jobType(), code, optionChecks())) setOptionChecks(*checks);
-}
-
-std::int32_t DlgDataTrans::ActionCodeFromChecks() const { return tarnwick::ActionCodeFromChecks(jobType(), optionChecks()); }
 
 void DlgDataTrans::QueryOption_Click() {
     const bool query = QueryOption_->isChecked();
@@ -300,11 +251,15 @@ DlgDataTrans::Gathered DlgDataTrans::GatherJobFields() const {
     job.sourceFilter = trimmed(*TxtSFilter_);
     job.targetFilter = trimmed(*TxtDFilter_);
     job.description = trimmed(*DescTxt_);
-    job.actionCode = ActionCodeFromChecks();
-    if (job.sourceTable.empty()) gathered.error = "Missing source table name.";
-    else if (job.sourceFields.empty()) gathered.error = "Missing soource fields.";
-    else if (job.targetTable.empty()) gathered.error = "Missing target table name.";
-    else if (job.targetFields.empty()) gathered.error = "Missing target fields.";
+    job.actionCode = options_->ActionCodeFromChecks(job.jobType);
+    if (job.sourceTable.empty())
+        gathered.error = "Missing source table name.";
+    else if (job.sourceFields.empty())
+        gathered.error = "Missing soource fields.";
+    else if (job.targetTable.empty())
+        gathered.error = "Missing target table name.";
+    else if (job.targetFields.empty())
+        gathered.error = "Missing target fields.";
     return gathered;
 }
 

@@ -10,9 +10,11 @@
 
 #include "jobs/column_editor_host.h"
 #include "jobs/data_trans_fields.h"
+#include "jobs/job_option_boxes.h"
 #include "jobs/job_store.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class QCheckBox;
@@ -58,12 +60,7 @@ private:
 
     // --- the definition page
     void SelectJobType(const std::string& jobType);
-    void ApplyJobType(const std::string& jobType);
     std::string jobType() const;
-    JobOptionChecks optionChecks() const;
-    void setOptionChecks(const JobOptionChecks& checks);
-    void ChecksFromActionCode(std::int32_t code);
-    std::int32_t ActionCodeFromChecks() const;
     void QueryOption_Click();
     void showJob(const DataTransJob& job, const std::string& jobName);
     void ExchangeCmd_Click();
@@ -122,9 +119,7 @@ private:
     QLineEdit* TxtDtable_;
     QLineEdit* TxtDFilter_;
     QPlainTextEdit* DescTxt_;
-    QCheckBox* ExtraCheck_;
-    QCheckBox* UnlikeCheck_;
-    QCheckBox* LikeCheck_;
+    std::unique_ptr<JobOptionBoxes> options_;
     QCheckBox* EditorOn_;
     QCheckBox* QueryOption_;
     QPushButton* LoadCmd_;

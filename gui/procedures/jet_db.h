@@ -146,10 +146,6 @@ public:
 
 private:
     bool CheckReady(std::string& msg) const;
-    // The open database's query definitions.
-    ado::QueryDefinitions& queries();
-    // The rows of a query that returns rows, as DAO copies them.
-    std::shared_ptr<ado::Recordset> queryRows(const std::string& qname);
 
     EngineNames daoEngineNames_;
     std::unique_ptr<DesktopDatabaseEngine> engine_;

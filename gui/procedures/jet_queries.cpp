@@ -26,19 +26,18 @@ bool returnsRows(const ado::QueryDefinition& query) {
     return jet::returnsRows(static_cast<jet::DaoQueryType>(query.type));
 }
 
-}  // namespace
-
-ado::QueryDefinitions& JetDB::queries() { return database_->queryDefinitions(); }
-
-std::shared_ptr<ado::Recordset> JetDB::queryRows(const std::string& qname) {
-    ado::QueryRun run = queries().run(qname);
-    return CopyDaoRecordset(DescribeDaoRecordset(*database_, std::move(run.rows)));
+// The rows of a query that returns rows, as DAO copies them.
+std::shared_ptr<ado::Recordset> queryRows(ado::Connection& database, const std::string& qname) {
+    ado::QueryRun run = database.queryDefinitions().run(qname);
+    return CopyDaoRecordset(DescribeDaoRecordset(database, std::move(run.rows)));
 }
+
+}  // namespace
 
 std::optional<ado::QueryDefinition> JetDB::FindQueryDef(const std::string& qname, std::string& msg) {
     return guarded(msg, [&]() -> std::optional<ado::QueryDefinition> {
         if (!CheckReady(msg)) return std::nullopt;
-        auto query = queries().find(qname);
+        auto query = database_->queryDefinitions().find(qname);
         if (!query) msg = "Cannot find Query " + qname;
         return query;
     });
@@ -47,7 +46,7 @@ std::optional<ado::QueryDefinition> JetDB::FindQueryDef(const std::string& qname
 bool JetDB::AddQuery(const std::string& qname, const std::string& qSql, std::string& msg) {
     return guarded(msg, [&] {
         if (!CheckReady(msg)) return false;
-        queries().add(qname, qSql);
+        database_->queryDefinitions().add(qname, qSql);
         return true;
     });
 }
@@ -56,7 +55,7 @@ bool JetDB::DeleteQuery(const std::string& qname, std::string& msg) {
     const auto query = FindQueryDef(qname, msg);
     if (!query) return false;
     return guarded(msg, [&] {
-        queries().remove(query->name);
+        database_->queryDefinitions().remove(query->name);
         return true;
     });
 }
@@ -65,7 +64,7 @@ bool JetDB::UpdateQuery(const std::string& qname, const std::string& qSql, std::
     const auto query = FindQueryDef(qname, msg);
     if (!query) return false;
     return guarded(msg, [&] {
-        queries().update(query->name, qSql);
+        database_->queryDefinitions().update(query->name, qSql);
         return true;
     });
 }
@@ -74,7 +73,7 @@ std::shared_ptr<automation::Collection> JetDB::GetQueryList(std::string& msg) {
     return guarded(msg, [&]() -> std::shared_ptr<automation::Collection> {
         if (!CheckReady(msg)) return nullptr;
         auto names = std::make_shared<automation::Collection>();
-        for (const std::string& name : queries().names()) names->add(Variant(name));
+        for (const std::string& name : database_->queryDefinitions().names()) names->add(Variant(name));
         return names;
     });
 }
@@ -90,7 +89,7 @@ std::shared_ptr<ado::Recordset> JetDB::GetQueryFields(const std::string& qname, 
     return guarded(msg, [&]() -> std::shared_ptr<ado::Recordset> {
         JetTextRecordset fields("Name|Type|Size|Required|Ordinal");
         std::size_t ordinal = 0;
-        for (const ado::QueryField& column : queries().fields(query->name)) {
+        for (const ado::QueryField& column : database_->queryDefinitions().fields(query->name)) {
             const ProviderColumn provided{column.field.type, column.field.definedSize, column.declaredType};
             const DaoField field = DaoFieldOf(column.field.name, provided, !column.field.mayBeNull());
             fields.addRow({field.Name, DaoTypeName(field.Type), std::to_string(field.Size),
@@ -138,7 +137,7 @@ bool JetDB::SetQueryInputParam(const std::string& qname, const automation::Colle
         auto value = pval.begin();
         for (const Variant& name : pname) {
             if (value == pval.end()) automation::raiseRuntimeError(kSubscriptOutOfRange);
-            queries().setParameterValue(query->name, name.toString(), *value++);
+            database_->queryDefinitions().setParameterValue(query->name, name.toString(), *value++);
         }
         return true;
     });
@@ -167,8 +166,8 @@ std::shared_ptr<ado::Recordset> JetDB::RunQuery(const std::string& qname, std::i
     const auto query = FindQueryDef(qname, msg);
     if (!query) return nullptr;
     return guarded(msg, [&]() -> std::shared_ptr<ado::Recordset> {
-        if (!queries().fields(query->name).empty()) return queryRows(query->name);
-        rowAffected = queries().run(query->name).recordsAffected;
+        if (!database_->queryDefinitions().fields(query->name).empty()) return queryRows(*database_, query->name);
+        rowAffected = database_->queryDefinitions().run(query->name).recordsAffected;
         return nullptr;
     });
 }
@@ -179,7 +178,7 @@ std::shared_ptr<ado::Recordset> JetDB::OpenRecordset(const std::string& qname, s
     return guarded(msg, [&]() -> std::shared_ptr<ado::Recordset> {
         if (!returnsRows(*query))
             throw automation::EngineError(kInvalidOperation, "DAO.QueryDef", "Invalid operation.");
-        return queryRows(query->name);
+        return queryRows(*database_, query->name);
     });
 }
 

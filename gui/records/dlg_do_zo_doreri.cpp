@@ -2,6 +2,7 @@
 
 #include "records/drag_tools.h"
 #include "records/key_chooser.h"
+#include "records/record_browser_tools.h"
 #include "records/record_window_layout.h"
 #include "records/result_helpers.h"
 
@@ -15,92 +16,50 @@
 #include "ado/recordset.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 
-#include <algorithm>
-#include <cctype>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <algorithm>
+#include <cctype>
 
 namespace tarnwick {
 namespace {
 
 constexpr float kWindowWidth = 7560;
 constexpr float kWindowHeight = 8010;
-constexpr TwipRect kSelectionGrid{120, 240, 3615, 2055};
-constexpr TwipRect kFieldGrid{120, 2880, 7335, 3375};
-constexpr TwipRect kBottomPanel{120, 6240, 7335, 1815};
-constexpr TwipRect kDragText{1680, 6240, 5775, 375};
-constexpr float kButtonTop = 1320;
-
-const char* const kExplanation =
-    "Key fields are not detectable. Without them, only \n"
-    "current row can be displayed. Please provide this \n"
-    "infor by press button \"Help Me\" to choose from \n"
-    "the popup checkboxes the fields that form a \n"
-    "unique row identifier such as primary key or an \n"
-    "unique index.";
-
-QPushButton& addButton(QWidget& parent, const char* name, const QString& caption, float left) {
-    QPushButton& button = addCommandButton(parent, name, caption);
-    setTwipGeometry(button, {left, kButtonTop, 1095, 375});
-    return button;
-}
-
-
-
-
 
 }  // namespace
 
-DlgDoZoDoreri::DlgDoZoDoreri(ProgramContext& context, QWidget* parent)
-    : DialogForm(context, parent, "DlgDoZoDoreri") {
+DlgDoZoDoreri::DlgDoZoDoreri(ProgramContext& context, QWidget* parent) : DialogForm(context, parent, "DlgDoZoDoreri") {
     setWindowTitle("Record Browser");
     setFixedSize(twipsToPixels(kWindowWidth), twipsToPixels(kWindowHeight));
-    buildControls();
+    controls_ = std::make_unique<RecordBrowserControls>(*this);
+    dragTools_ = new DragTools(context, *this, controls_->DragText1(), controls_->cmdDragControl(), {});
+    tools_ = new RecordBrowserTools(*this, *controls_, context, [this] { return !MainImageField_.empty(); });
+    connectControls();
 }
 
 DlgDoZoDoreri::~DlgDoZoDoreri() { ReleaseObject(); }
 
-void DlgDoZoDoreri::buildControls() {
-    AddLabel(*this, "Label2", "Select Record", {240, 0, 1335, 255});
-    SelectionGrid_ = &addControl<DataGrid>(*this, "SelectionGrid");
-    setTwipGeometry(*SelectionGrid_, kSelectionGrid);
-    Frame3_ = new KeyChooser(*this, kExplanation);
-    connect(Frame3_, &KeyChooser::keysChosen, this, [this](const QStringList& keys) { ApplyChosenKeys(keys); });
-
-    AddLabel(*this, "Label1", "Fields", {120, 2640, 975, 255});
-    Fg1_ = &AddFieldGrid(*this, 2, kFieldGrid);
-    connect(Fg1_, &QTableWidget::cellClicked, this, [this] { Fg1_Click(); });
-    connect(Fg1_, &QTableWidget::currentCellChanged, this, [this] { Fg1_RowColChange(); });
-
-    buildBottomPanel();
-    buildBlobArea();
-    DragText1_ = &AddDragText(*this, kDragText);
-    dragTools_ = new DragTools(context(), *this, *DragText1_, *cmdDragControl_, {});
-    buildToolFrames();
-    connect(SelectionGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+void DlgDoZoDoreri::connectControls() {
+    connect(&controls_->Frame3(), &KeyChooser::keysChosen, this,
+            [this](const QStringList& keys) { ApplyChosenKeys(keys); });
+    connect(&controls_->Fg1(), &QTableWidget::cellClicked, this, [this] { Fg1_Click(); });
+    connect(&controls_->Fg1(), &QTableWidget::currentCellChanged, this, [this] { Fg1_RowColChange(); });
+    connect(&controls_->CmdExit(), &QPushButton::clicked, this, [this] { CmdExit_Click(); });
+    for (int i = 0; i < kTypeRows; ++i)
+        connect(&controls_->LongVarType(i), &QComboBox::activated, this, [this, i] { LongVarType_Click(i); });
+    connect(&controls_->cmdLonVarOK(), &QPushButton::clicked, this, [this] { cmdLonVarOK_Click(); });
+    connect(&controls_->cmdLongVarCancel(), &QPushButton::clicked, this, [this] { cmdLongVarCancel_Click(); });
+    connect(&controls_->cmdSwitch(), &QPushButton::clicked, this, [this] { cmdSwitch_Click(); });
+    connect(&controls_->LongVarListView(), &QListWidget::itemClicked, this, [this] { LongVarListView_Click(); });
+    connect(controls_->SelectionGrid().selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { selectionMoved(); });
-}
-
-void DlgDoZoDoreri::buildBottomPanel() {
-    Frame4_ = &addControl<QFrame>(*this, "Frame4");
-    setTwipGeometry(*Frame4_, kBottomPanel);
-    BlobLabel_ = &AddLabel(*Frame4_, "BlobLabel", "BLOB/CLOB Fields", {0, 120, 1455, 255});
-    LongVarListView_ = &addControl<QListWidget>(*Frame4_, "LongVarListView");
-    setTwipGeometry(*LongVarListView_, {0, 360, 7335, 615});
-    cmdDragControl_ = &addButton(*Frame4_, "cmdDragControl", "Control Drag", 3120);
-    cmdDragControl_->setToolTip("control the draggable text box");
-    CmdCopy_ = &addButton(*Frame4_, "CmdCopy", "Copy", 4800);
-    CmdCopy_->setToolTip("put text or image on clipboard");
-    CmdExit_ = &addButton(*Frame4_, "CmdExit", "Exit", 6240);
-    connect(CmdExit_, &QPushButton::clicked, this, [this] { CmdExit_Click(); });
-    for (QWidget* control : std::initializer_list<QWidget*>{cmdDragControl_, CmdCopy_, CmdExit_})
-        KeepCaptionWhole(*control);
-    BlobLabel_->resize(BlobLabel_->sizeHint().width(), BlobLabel_->height());
 }
 
 void DlgDoZoDoreri::Init(DataGrid& InParentDataGrid, std::shared_ptr<automation::Collection> InKeyFields) {
@@ -116,7 +75,7 @@ void DlgDoZoDoreri::SetBlobGroup(std::shared_ptr<automation::Collection> InBlobG
 }
 
 void DlgDoZoDoreri::ReleaseObject() {
-    SelectionGrid_->setDataSource(nullptr);
+    controls_->SelectionGrid().setDataSource(nullptr);
     BrowseRecordset.reset();
     ParentGrid = nullptr;
     KeyFields.reset();
@@ -128,16 +87,16 @@ void DlgDoZoDoreri::ReleaseObject() {
 
 void DlgDoZoDoreri::Load() {
     try {
-        DefaultPicture = Image1_->pixmap();
-        ImageHomeWidth = Image1_->width();
-        ImageHomeHeight = Image1_->height();
-        const float h0 = GrowFieldGridToScreen(*this, *Fg1_);
-        SelectionGridWidth = twipGeometry(*SelectionGrid_).width;
-        SelectionGridHeight = twipGeometry(*SelectionGrid_).height;
+        DefaultPicture = controls_->Image1().pixmap();
+        ImageHomeWidth = controls_->Image1().width();
+        ImageHomeHeight = controls_->Image1().height();
+        const float h0 = GrowFieldGridToScreen(*this, controls_->Fg1());
+        SelectionGridWidth = twipGeometry(controls_->SelectionGrid()).width;
+        SelectionGridHeight = twipGeometry(controls_->SelectionGrid()).height;
         SavedBookmark = BrowseRecordset->bookmark();
         Refilling = true;
         OmittedLongFieldReport longFields;
-        FillRecordRows(rowValues_, *BrowseRecordset, *Fg1_, "R", true, DescribeField, longFields,
+        FillRecordRows(rowValues_, *BrowseRecordset, controls_->Fg1(), "R", true, DescribeField, longFields,
                        context().userInterface());
         Refilling = false;
         shownPosition_ = BrowseRecordset->absolutePosition();
@@ -153,26 +112,28 @@ void DlgDoZoDoreri::Load() {
             }
         }
         if (LongFields->empty()) {
-            ImageFrame_->hide();
-            LongVarFrame_->hide();
-            cmdSwitch_->hide();
+            controls_->ImageFrame().hide();
+            controls_->LongVarFrame().hide();
+            controls_->cmdSwitch().hide();
         } else {
-            const float rowsHeight = twipGeometry(*LongVarScrollWin_).height;
+            const float rowsHeight = twipGeometry(controls_->LongVarScrollWin()).height;
             FillBlobTypeRows(*LongFields);
-            const float d = twipGeometry(*LongVarScrollWin_).height - rowsHeight;
-            setTwipHeight(*LongVarFrame_, twipGeometry(*LongVarFrame_).height + d);
-            for (QPushButton* button : {cmdLonVarOK_, cmdLongVarCancel_}) MoveDownBy(*button, d);
-            ImageFrame_->hide();
-            cmdSwitch_->hide();
+            const float d = twipGeometry(controls_->LongVarScrollWin()).height - rowsHeight;
+            setTwipHeight(controls_->LongVarFrame(), twipGeometry(controls_->LongVarFrame()).height + d);
+            for (QPushButton* button : {&controls_->cmdLonVarOK(), &controls_->cmdLongVarCancel()})
+                MoveDownBy(*button, d);
+            controls_->ImageFrame().hide();
+            controls_->cmdSwitch().hide();
         }
         offerKeyFields();
-        FitWindowToFieldGrid(*this, twipGeometry(*Fg1_).height - h0, {Frame4_, DragText1_});
+        FitWindowToFieldGrid(*this, twipGeometry(controls_->Fg1()).height - h0,
+                             {&controls_->Frame4(), &controls_->DragText1()});
         BindSelectionGrid();
         if (LongFields->empty()) TurnOffShowFrame();
         ImageOnTop = false;
-        ImageFrame_->lower();
+        controls_->ImageFrame().lower();
         dragTools_->rememberHome();
-        DragText1_->raise();
+        controls_->DragText1().raise();
         LoadDone = true;
     } catch (const std::exception& error) {
         Refilling = false;
@@ -180,42 +141,45 @@ void DlgDoZoDoreri::Load() {
     }
 }
 
-void DlgDoZoDoreri::offerKeyFields() { Frame3_->offerGridFields(*Fg1_, !KeyFields->empty()); }
+void DlgDoZoDoreri::offerKeyFields() { controls_->Frame3().offerGridFields(controls_->Fg1(), !KeyFields->empty()); }
 
-void DlgDoZoDoreri::TurnOnShowFrame() { LongVarListView_->show(); }
+void DlgDoZoDoreri::TurnOnShowFrame() { controls_->LongVarListView().show(); }
 
 void DlgDoZoDoreri::TurnOffShowFrame() {
-    const float d = -pixelsToTwips(LongVarListView_->height()) - 300;
-    LongVarListView_->hide();
-    BlobLabel_->hide();
-    for (QPushButton* button : {cmdDragControl_, CmdCopy_, CmdExit_}) MoveDownBy(*button, d);
-    setTwipHeight(*Frame4_, twipGeometry(*Frame4_).height + d);
+    const float d = -pixelsToTwips(controls_->LongVarListView().height()) - 300;
+    controls_->LongVarListView().hide();
+    controls_->BlobLabel().hide();
+    for (QPushButton* button : {&controls_->cmdDragControl(), &controls_->CmdCopy(), &controls_->CmdExit()})
+        MoveDownBy(*button, d);
+    setTwipHeight(controls_->Frame4(), twipGeometry(controls_->Frame4()).height + d);
     setFixedSize(width(), twipsToPixels(pixelsToTwips(height()) + d));
 }
 
-void DlgDoZoDoreri::MySetColumnWidth() { SetRecordGridLayout(*Fg1_, false, ValueColWidth); }
+void DlgDoZoDoreri::MySetColumnWidth() { SetRecordGridLayout(controls_->Fg1(), false, ValueColWidth); }
 
 void DlgDoZoDoreri::BindSelectionGrid() {
-    tarnwick::BindSelectionGrid(*SelectionGrid_, BrowseRecordset, *KeyFields, SelectionGridWidth, SelectionGridHeight);
+    tarnwick::BindSelectionGrid(controls_->SelectionGrid(), BrowseRecordset, *KeyFields, SelectionGridWidth,
+                                SelectionGridHeight);
 }
 
 void DlgDoZoDoreri::ApplyChosenKeys(const QStringList& keys) {
     ClearCollection(KeyFields);
-    for (const QString& key : keys) TryAddWithKey(*KeyFields, automation::Variant(key.toStdString()), key.toStdString());
+    for (const QString& key : keys)
+        TryAddWithKey(*KeyFields, automation::Variant(key.toStdString()), key.toStdString());
     BindSelectionGrid();
-    Frame3_->hide();
+    controls_->Frame3().hide();
 }
 
 void DlgDoZoDoreri::Fg1_Click() {
     if (Refilling) return;
-    const int row = Fg1_->currentRow();
-    if (LoadDone) DragText1_->setText(GetGridCell(*Fg1_, row, 1));
+    const int row = controls_->Fg1().currentRow();
+    if (LoadDone) controls_->DragText1().setText(GetGridCell(controls_->Fg1(), row, 1));
     TextSource = std::to_string(row);
 }
 
 void DlgDoZoDoreri::Fg1_RowColChange() {
     if (Refilling || !LoadDone) return;
-    DragText1_->setText(GetGridCell(*Fg1_, Fg1_->currentRow(), 1));
+    controls_->DragText1().setText(GetGridCell(controls_->Fg1(), controls_->Fg1().currentRow(), 1));
 }
 
 void DlgDoZoDoreri::selectionMoved() {
@@ -230,7 +194,7 @@ void DlgDoZoDoreri::showPickedRecord() {
     try {
         Refilling = true;
         OmittedLongFieldReport unused;
-        FillRecordRows(rowValues_, *BrowseRecordset, *Fg1_, "R", false, DescribeField, unused,
+        FillRecordRows(rowValues_, *BrowseRecordset, controls_->Fg1(), "R", false, DescribeField, unused,
                        context().userInterface());
         Refilling = false;
         shownPosition_ = BrowseRecordset->absolutePosition();
@@ -243,7 +207,7 @@ void DlgDoZoDoreri::showPickedRecord() {
         }
         if (TextSource.empty()) return;
         if (std::all_of(TextSource.begin(), TextSource.end(), [](unsigned char c) { return std::isdigit(c); })) {
-            DragText1_->setText(GetGridCell(*Fg1_, std::stoi(TextSource), 1));
+            controls_->DragText1().setText(GetGridCell(controls_->Fg1(), std::stoi(TextSource), 1));
         } else {
             failedField = TextSource;
             ShowBlobField(TextSource, false);
@@ -253,7 +217,6 @@ void DlgDoZoDoreri::showPickedRecord() {
         showFailure(error, failedField);
     }
 }
-
 
 void DlgDoZoDoreri::CmdExit_Click() {
     try {

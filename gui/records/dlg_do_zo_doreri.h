@@ -7,9 +7,11 @@
 // the program the desktop associates with its type. The browser works on the caller's own
 // recordset and only moves its current record; "Exit" puts that back.
 //
-// The window's parts: dlg_do_zo_doreri.cpp (controls, loading, key chooser, record picks,
-// closing), record_browser_blobs.cpp (the BLOB/CLOB area) and record_browser_tools.cpp (the
-// copy tools).
+// The window's parts: its controls (RecordBrowserControls) and the copy tools
+// (RecordBrowserTools). The window's own code: dlg_do_zo_doreri.cpp (loading, key chooser,
+// record picks, closing) and record_browser_blobs.cpp (the BLOB/CLOB area).
+
+#include "records/record_browser_controls.h"
 
 #include "common/framework/dialog_form.h"
 
@@ -22,15 +24,7 @@
 #include <string>
 #include <vector>
 
-class QComboBox;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
 class QListWidgetItem;
-class QPushButton;
-class QTableWidget;
 
 namespace ado {
 class Recordset;
@@ -40,13 +34,11 @@ namespace tarnwick {
 
 class DataGrid;
 class DragTools;
-class DraggableText;
-class KeyChooser;
-class ScrolledWindow;
+class RecordBrowserTools;
 
 class DlgDoZoDoreri : public DialogForm {
 public:
-    static constexpr int kTypeRows = 6;
+    static constexpr int kTypeRows = RecordBrowserControls::kTypeRows;
 
     DlgDoZoDoreri(ProgramContext& context, QWidget* parent);
     ~DlgDoZoDoreri() override;
@@ -69,21 +61,9 @@ public:
     const std::string& MainImageField() const { return MainImageField_; }
     const automation::Collection& BlobTypes() const { return BlobTypes_; }
 
-    // Controls, by their names.
-    DataGrid& SelectionGrid() const { return *SelectionGrid_; }
-    KeyChooser& Frame3() const { return *Frame3_; }
-    QTableWidget& Fg1() const { return *Fg1_; }
-    QGroupBox& LongVarFrame() const { return *LongVarFrame_; }
-    ScrolledWindow& LongVarScrollWin() const { return *LongVarScrollWin_; }
-    QLineEdit& LongVarName(int index) const { return *LongVarName_.at(static_cast<std::size_t>(index)); }
-    QComboBox& LongVarType(int index) const { return *LongVarType_.at(static_cast<std::size_t>(index)); }
-    QGroupBox& ImageFrame() const { return *ImageFrame_; }
-    QLabel& Image1() const { return *Image1_; }
-    QPushButton& cmdSwitch() const { return *cmdSwitch_; }
-    QFrame& Frame4() const { return *Frame4_; }
-    QListWidget& LongVarListView() const { return *LongVarListView_; }
-    DraggableText& DragText1() const { return *DragText1_; }
-    QFrame& FrameCopy() const { return *FrameCopy_; }
+    // Controls, by their names, and the copy tools.
+    const RecordBrowserControls& controls() const { return *controls_; }
+    const RecordBrowserTools& copyTools() const { return *tools_; }
     // A list item's icon key ("image", "textNull", ...).
     static QString iconKey(const QListWidgetItem& item);
 
@@ -92,8 +72,7 @@ protected:
 
 private:
     // --- controls, loading, keys, record picks (dlg_do_zo_doreri.cpp)
-    void buildControls();
-    void buildBottomPanel();
+    void connectControls();
     void Form_Load();
     void offerKeyFields();
     void BindSelectionGrid();
@@ -106,7 +85,6 @@ private:
     void showFailure(const std::exception& error, const std::string& fieldName);
 
     // --- BLOB/CLOB area (record_browser_blobs.cpp)
-    void buildBlobArea();
     void FillBlobTypeRows(const automation::Collection& names);
     void LongVarType_Click(int row);
     void cmdLongVarCancel_Click();
@@ -120,32 +98,10 @@ private:
     std::string GetLongText(const std::string& key) const;
     void showDefaultPicture();
 
-    // --- copy tools (record_browser_tools.cpp)
-    void buildToolFrames();
-    void CopyToClipboard(const std::string& what);
-
-    // controls
-    DataGrid* SelectionGrid_ = nullptr;
-    KeyChooser* Frame3_ = nullptr;
-    QGroupBox* LongVarFrame_ = nullptr;
-    ScrolledWindow* LongVarScrollWin_ = nullptr;
-    std::vector<QLineEdit*> LongVarName_;
-    std::vector<QComboBox*> LongVarType_;
-    QPushButton* cmdLonVarOK_ = nullptr;
-    QPushButton* cmdLongVarCancel_ = nullptr;
-    QGroupBox* ImageFrame_ = nullptr;
-    QLabel* Image1_ = nullptr;
-    QPushButton* cmdSwitch_ = nullptr;
-    QTableWidget* Fg1_ = nullptr;
-    QFrame* Frame4_ = nullptr;
-    QLabel* BlobLabel_ = nullptr;
-    QListWidget* LongVarListView_ = nullptr;
-    QPushButton* cmdDragControl_ = nullptr;
-    QPushButton* CmdCopy_ = nullptr;
-    QPushButton* CmdExit_ = nullptr;
-    DraggableText* DragText1_ = nullptr;
-    QFrame* FrameCopy_ = nullptr;
+    // parts
+    std::unique_ptr<RecordBrowserControls> controls_;
     DragTools* dragTools_ = nullptr;
+    RecordBrowserTools* tools_ = nullptr;
 
     // state
     DataGrid* ParentGrid = nullptr;

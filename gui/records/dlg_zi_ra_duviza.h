@@ -6,11 +6,13 @@
 // current there is the record shown first, its filter is removed while the editor is open and
 // put back on close, and after an execution the caller's grid is bound to it again.
 //
-// The window's parts: dlg_zi_ra_duviza.cpp (controls, Init, loading, closing),
-// record_editor_fields.cpp (record change, field rows, in-cell edit, key chooser, statement),
-// record_editor_execute.cpp (Execute) and record_editor_tools.cpp (copy and paste).
+// The window's parts: its controls (RecordEditorControls), the check column of its field grid
+// (EditorCheckColumn) and the copy and paste tools (RecordEditorTools). The window's own code:
+// dlg_zi_ra_duviza.cpp (Init, loading, closing), record_editor_fields.cpp (record change, field
+// rows, in-cell edit, key chooser, statement) and record_editor_execute.cpp (Execute).
 
 #include "records/editor_statement_model.h"
+#include "records/record_editor_controls.h"
 
 #include "common/framework/dialog_form.h"
 #include "controls/record_grid_layout.h"
@@ -18,21 +20,11 @@
 #include "automation/collection.h"
 #include "automation/variant.h"
 
-#include <QPixmap>
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-class QCheckBox;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
 class QTableWidget;
 
 namespace ado {
@@ -46,8 +38,8 @@ namespace tarnwick {
 
 class DataGrid;
 class DragTools;
-class DraggableText;
-class KeyChooser;
+class EditorCheckColumn;
+class RecordEditorTools;
 
 class DlgZiRaDuviza : public DialogForm {
 public:
@@ -66,28 +58,12 @@ public:
 
     // The in-cell edit box has the focus.
     bool GridEditOn = false;
-    bool ShowCheck = false;
-    QPixmap CheckOnImg;
-    QPixmap CheckOffImg;
 
     // How the editor beeps; the system's by default.
     void setBeep(std::function<void()> beep) { beep_ = std::move(beep); }
 
     // Controls, by their names.
-    DataGrid& SelectionGrid() const { return *SelectionGrid_; }
-    KeyChooser& Frame3() const { return *Frame3_; }
-    QRadioButton& Option1() const { return *Option1_; }
-    QRadioButton& Option2() const { return *Option2_; }
-    QRadioButton& Option3() const { return *Option3_; }
-    QCheckBox& Check1() const { return *Check1_; }
-    QTableWidget& Fg1() const { return *Fg1_; }
-    QLineEdit& txtEdit() const { return *txtEdit_; }
-    QPlainTextEdit& Text1() const { return *Text1_; }
-    QLineEdit& Text2() const { return *Text2_; }
-    QFrame& Frame4() const { return *Frame4_; }
-    DraggableText& DragText1() const { return *DragText1_; }
-    QLabel& StatusPanel(int index) const { return *(index == 1 ? Panel1_ : Panel2_); }
-    const DragTools& dragTools() const { return *dragTools_; }
+    const RecordEditorControls& controls() const { return *controls_; }
 
     // The value texts of the record as shown when it was loaded (or last executed).
     const std::vector<std::string>& LoadedValues() const { return loadedValues_; }
@@ -99,9 +75,6 @@ protected:
 
 private:
     // --- controls and loading (dlg_zi_ra_duviza.cpp)
-    void buildControls();
-    void buildQueryTypeFrame();
-    void buildBottomPanel();
     void connectControls();
     void Form_Load();
     void layOutKeyChooser();
@@ -119,9 +92,6 @@ private:
     bool CanEditValueCell();
     void MyStopGridEdit();
     bool txtEditKey(QKeyEvent& event);
-    void SwitchGridCheck();
-    void MySetColumnWidth();
-    void MySetW1_W2();
     void ApplyChosenKeys(const QStringList& keys);
     void Check1_Changed();
     void chooseQueryType(QueryType type);
@@ -138,36 +108,14 @@ private:
     void ResetLoadedValues();
     std::shared_ptr<ado::Recordset> readRows(const std::string& select);
 
-    // --- copy and paste (record_editor_tools.cpp)
-    void buildToolFrames();
-    void copyToClipboard(const QString& text);
+    // the Paste tools' text into the current value
     void pasteText(const QString& text);
 
-    // controls
-    DataGrid* SelectionGrid_ = nullptr;
-    KeyChooser* Frame3_ = nullptr;
-    QGroupBox* Frame1_ = nullptr;
-    QRadioButton* Option1_ = nullptr;
-    QRadioButton* Option2_ = nullptr;
-    QRadioButton* Option3_ = nullptr;
-    QCheckBox* Check1_ = nullptr;
-    QTableWidget* Fg1_ = nullptr;
-    QLineEdit* txtEdit_ = nullptr;
-    DraggableText* DragText1_ = nullptr;
-    QFrame* Frame4_ = nullptr;
-    QPlainTextEdit* Text1_ = nullptr;
-    QLineEdit* Text2_ = nullptr;
-    QPushButton* cmdDragControl_ = nullptr;
-    QPushButton* cmdPaste_ = nullptr;
-    QPushButton* cmdCopy_ = nullptr;
-    QPushButton* CmdUpdateQuery_ = nullptr;
-    QPushButton* cmdExecute_ = nullptr;
-    QPushButton* cmdExit_ = nullptr;
-    QFrame* FrameCopy_ = nullptr;
-    QFrame* FramePaste_ = nullptr;
-    QLabel* Panel1_ = nullptr;
-    QLabel* Panel2_ = nullptr;
+    // parts
+    std::unique_ptr<RecordEditorControls> controls_;
     DragTools* dragTools_ = nullptr;
+    RecordEditorTools* tools_ = nullptr;
+    std::unique_ptr<EditorCheckColumn> checkColumn_;
 
     // state
     std::shared_ptr<zelk::ITarnwick> Engine;
@@ -179,7 +127,6 @@ private:
     std::string DbmsName;
     std::string Query;
     std::vector<std::string> loadedValues_;
-    std::vector<std::int16_t> rowChecks_;
     std::unique_ptr<EditorStatementModel> model_;
     OmittedLongFieldReport longFields_;
     std::string LongFieldNames;
@@ -187,7 +134,6 @@ private:
     automation::Variant SavedBookmark;
     bool bookmarkSaved_ = false;
     std::string SavedFilter;
-    float ValueColWidth = 0;
     float SelGridWidth = 0;
     float SelGridHeight = 0;
     float ClickX = 0;

@@ -40,9 +40,11 @@ const char* const kTypeWords[] = {"image", "text", "sound", "movie", "other"};
 QIcon typeIcon(const QString& key) {
     const bool null = key.endsWith("Null");
     const QString word = null ? key.chopped(4) : key;
-    static const std::map<QString, QColor> colours{{"image", QColor(0x2e, 0x8b, 0x57)}, {"text", QColor(0x46, 0x82, 0xb4)},
-                                                  {"sound", QColor(0xda, 0xa5, 0x20)}, {"movie", QColor(0x8b, 0x45, 0x13)},
-                                                  {"other", QColor(0x70, 0x70, 0x70)}};
+    static const std::map<QString, QColor> colours{{"image", QColor(0x2e, 0x8b, 0x57)},
+                                                   {"text", QColor(0x46, 0x82, 0xb4)},
+                                                   {"sound", QColor(0xda, 0xa5, 0x20)},
+                                                   {"movie", QColor(0x8b, 0x45, 0x13)},
+                                                   {"other", QColor(0x70, 0x70, 0x70)}};
     const auto colour = colours.find(word);
     QPixmap picture(16, 16);
     picture.fill(Qt::transparent);
@@ -53,17 +55,6 @@ QIcon typeIcon(const QString& key) {
     painter.setPen(Qt::white);
     painter.drawText(picture.rect(), Qt::AlignCenter, word.left(1).toUpper());
     return QIcon(picture);
-}
-
-// The placeholder of the image frame: an empty picture frame.
-QPixmap placeholderPicture(int width, int height) {
-    QPixmap picture(width, height);
-    picture.fill(QColor(0xf0, 0xf0, 0xf0));
-    QPainter painter(&picture);
-    painter.setPen(QColor(0xa0, 0xa0, 0xa0));
-    painter.drawRect(picture.rect().adjusted(0, 0, -1, -1));
-    painter.drawText(picture.rect(), Qt::AlignCenter, "no image");
-    return picture;
 }
 
 void setIconKey(QListWidgetItem& item, const QString& key) {
@@ -84,70 +75,27 @@ bool isFieldNull(const std::exception& error) {
 
 QString DlgDoZoDoreri::iconKey(const QListWidgetItem& item) { return item.data(kIconKeyRole).toString(); }
 
-void DlgDoZoDoreri::buildBlobArea() {
-    LongVarFrame_ = &addControl<QGroupBox>(*this, "LongVarFrame");
-    LongVarFrame_->setTitle("Select LongVar Type");
-    setTwipGeometry(*LongVarFrame_, {3960, 0, 3495, 3255});
-    LongVarScrollWin_ = &addControl<ScrolledWindow>(*LongVarFrame_, "LongVarScrollWin");
-    setTwipGeometry(*LongVarScrollWin_, {120, 300, 3195, 2295});
-    for (int i = 0; i < kTypeRows; ++i) {
-        auto& name = addControl<QLineEdit>(*LongVarScrollWin_, "");
-        name.setObjectName(controlArrayName("LongVarName", i));
-        name.setText("Text1");
-        setTwipGeometry(name, {0, 360.0F * static_cast<float>(i), 1575, 315});
-        auto& type = addControl<QComboBox>(*LongVarScrollWin_, "");
-        type.setObjectName(controlArrayName("LongVarType", i));
-        setTwipGeometry(type, {1560, 360.0F * static_cast<float>(i), 1575, 315});
-        connect(&type, &QComboBox::activated, this, [this, i] { LongVarType_Click(i); });
-        LongVarName_.push_back(&name);
-        LongVarType_.push_back(&type);
-    }
-    setBackColor(*LongVarName_.front(), palette().color(QPalette::Button));
-    cmdLonVarOK_ = &addCommandButton(*LongVarFrame_, "cmdLonVarOK", "OK");
-    setTwipGeometry(*cmdLonVarOK_, {1320, 2760, 975, 375});
-    cmdLongVarCancel_ = &addCommandButton(*LongVarFrame_, "cmdLongVarCancel", "Cancel");
-    setTwipGeometry(*cmdLongVarCancel_, {2400, 2760, 975, 375});
-    connect(cmdLonVarOK_, &QPushButton::clicked, this, [this] { cmdLonVarOK_Click(); });
-    connect(cmdLongVarCancel_, &QPushButton::clicked, this, [this] { cmdLongVarCancel_Click(); });
-
-    ImageFrame_ = &addControl<QGroupBox>(*this, "ImageFrame");
-    ImageFrame_->setTitle("Frame1");
-    setTwipGeometry(*ImageFrame_, {3960, 0, 3495, 4095});
-    Image1_ = &addControl<QLabel>(*ImageFrame_, "Image1");
-    setTwipGeometry(*Image1_, {120, 240, 3255, 3735});
-    Image1_->setPixmap(placeholderPicture(Image1_->width(), Image1_->height()));
-    cmdSwitch_ = &addCommandButton(*this, "cmdSwitch", "Image On Top");
-    cmdSwitch_->setToolTip("place image above text");
-    setTwipGeometry(*cmdSwitch_, {2640, 2400, 1215, 375});
-    connect(cmdSwitch_, &QPushButton::clicked, this, [this] { cmdSwitch_Click(); });
-    const QString caption = cmdSwitch_->text();
-    cmdSwitch_->setText("Text On Top");  // the wider of its two captions
-    KeepCaptionWhole(*cmdSwitch_);
-    cmdSwitch_->setText(caption);
-
-    connect(LongVarListView_, &QListWidget::itemClicked, this, [this] { LongVarListView_Click(); });
-}
-
 void DlgDoZoDoreri::FillBlobTypeRows(const automation::Collection& names) {
     const auto n = static_cast<int>(names.count());
     if (n > kTypeRows)
         context().userInterface().message("There are " + std::to_string(n) +
                                           " BLOB/CLOB Fields, only the first 6 are considered.");
-    for (QComboBox* type : LongVarType_) {
-        type->clear();
-        for (const char* word : kTypeWords) type->addItem(word);
-        type->setCurrentIndex(-1);
+    for (int i = 0; i < kTypeRows; ++i) {
+        QComboBox& type = controls_->LongVarType(i);
+        type.clear();
+        for (const char* word : kTypeWords) type.addItem(word);
+        type.setCurrentIndex(-1);
     }
     const int shown = std::min(n, kTypeRows);
     float top = 0;
     for (int i = 0; i < kTypeRows; ++i) {
-        QLineEdit& name = *LongVarName_[static_cast<std::size_t>(i)];
-        QComboBox& type = *LongVarType_[static_cast<std::size_t>(i)];
+        QLineEdit& name = controls_->LongVarName(i);
+        QComboBox& type = controls_->LongVarType(i);
         const bool used = i < shown;
         if (used) {
             name.setText(QString::fromStdString(names.item(static_cast<std::size_t>(i) + 1).toString()));
             name.setReadOnly(true);
-            if (i > 0) setBackColor(name, backColor(*LongVarName_.front()));
+            if (i > 0) setBackColor(name, backColor(controls_->LongVarName(0)));
         }
         const float rowTop = used ? top : 0;
         setTwipGeometry(name, {0, rowTop, twipGeometry(name).width, twipGeometry(name).height});
@@ -156,37 +104,37 @@ void DlgDoZoDoreri::FillBlobTypeRows(const automation::Collection& names) {
         type.setVisible(used);
         if (used) top += twipGeometry(name).height;
     }
-    const float h = twipGeometry(*LongVarName_.front()).height;
+    const float h = twipGeometry(controls_->LongVarName(0)).height;
     const float rows = n == 1 ? 1.3F : n <= 5 ? static_cast<float>(n) * 1.1F : kTypeRows * 1.05F;
-    setTwipHeight(*LongVarScrollWin_, h * rows + twipGeometry(*LongVarName_.front()).top);
-    LongVarScrollWin_->Refresh();
+    setTwipHeight(controls_->LongVarScrollWin(), h * rows + twipGeometry(controls_->LongVarName(0)).top);
+    controls_->LongVarScrollWin().Refresh();
 }
 
 void DlgDoZoDoreri::LongVarType_Click(int row) {
-    if (LongVarType_[static_cast<std::size_t>(row)]->currentText() != "other") return;
+    if (controls_->LongVarType(row).currentText() != "other") return;
     DlgOtherBlobType dialog(context(), this);
     dialog.exec();
     RowExtensions[static_cast<std::size_t>(row)] = dialog.ok ? dialog.text : std::string();
 }
 
 void DlgDoZoDoreri::cmdLongVarCancel_Click() {
-    for (int i = 0; i < kTypeRows && LongVarName_[static_cast<std::size_t>(i)]->isVisibleTo(this); ++i)
-        LongVarType_[static_cast<std::size_t>(i)]->setCurrentIndex(-1);
+    for (int i = 0; i < kTypeRows && controls_->LongVarName(i).isVisibleTo(this); ++i)
+        controls_->LongVarType(i).setCurrentIndex(-1);
 }
 
 void DlgDoZoDoreri::cmdLonVarOK_Click() {
     BlobTypes_.clear();
     FieldExtensions.clear();
-    LongVarListView_->clear();
+    controls_->LongVarListView().clear();
     automation::Collection images;
     int counted = 0;
     int typed = 0;
-    for (int i = 0; i < kTypeRows && LongVarName_[static_cast<std::size_t>(i)]->isVisibleTo(this); ++i) {
+    for (int i = 0; i < kTypeRows && controls_->LongVarName(i).isVisibleTo(this); ++i) {
         ++counted;
-        const std::string type = automation::Trim(LongVarType_[static_cast<std::size_t>(i)]->currentText().toStdString());
+        const std::string type = automation::Trim(controls_->LongVarType(i).currentText().toStdString());
         if (type.empty()) continue;
-        const std::string name = LongVarName_[static_cast<std::size_t>(i)]->text().toStdString();
-        auto* item = new QListWidgetItem(QString::fromStdString(name), LongVarListView_);
+        const std::string name = controls_->LongVarName(i).text().toStdString();
+        auto* item = new QListWidgetItem(QString::fromStdString(name), &controls_->LongVarListView());
         setIconKey(*item, QString::fromStdString(automation::LCase(type)));
         if (type == "other") FieldExtensions.add(automation::Variant(RowExtensions[static_cast<std::size_t>(i)]), name);
         BlobTypes_.add(automation::Variant(type), name);
@@ -199,7 +147,8 @@ void DlgDoZoDoreri::cmdLonVarOK_Click() {
                                      (u == 1 ? " blob field is" : " blob fields are") +
                                      " not given yet. A Blob filed of unknown type will not show up in the browser. "
                                      "Is this OK?";
-        if (context().userInterface().question(question, {}, ui::Buttons::YesNo, ui::Icon::None) != ui::Answer::Yes) return;
+        if (context().userInterface().question(question, {}, ui::Buttons::YesNo, ui::Icon::None) != ui::Answer::Yes)
+            return;
     }
     try {
         if (images.count() >= 2) {
@@ -210,11 +159,11 @@ void DlgDoZoDoreri::cmdLonVarOK_Click() {
         } else {
             MainImageField_ = images.empty() ? std::string() : images.item(1).toString();
         }
-        if (!MainImageField_.empty()) ImageFrame_->setTitle(QString::fromStdString(MainImageField_));
-        LongVarFrame_->hide();
+        if (!MainImageField_.empty()) controls_->ImageFrame().setTitle(QString::fromStdString(MainImageField_));
+        controls_->LongVarFrame().hide();
         if (!MainImageField_.empty()) {
-            ImageFrame_->show();
-            cmdSwitch_->show();
+            controls_->ImageFrame().show();
+            controls_->cmdSwitch().show();
         }
         MarkNullBlobItems();
         ShowBlobField(MainImageField_, true);
@@ -226,8 +175,8 @@ void DlgDoZoDoreri::cmdLonVarOK_Click() {
 
 void DlgDoZoDoreri::MarkNullBlobItems() {
     const QColor grey = palette().color(QPalette::Disabled, QPalette::Text);
-    for (int i = 0; i < LongVarListView_->count(); ++i) {
-        QListWidgetItem& item = *LongVarListView_->item(i);
+    for (int i = 0; i < controls_->LongVarListView().count(); ++i) {
+        QListWidgetItem& item = *controls_->LongVarListView().item(i);
         const automation::Variant value = BrowseRecordset->fields().item(item.text().toStdString()).value();
         const bool empty = value.isNull() || value.isEmpty() || value.toString().empty();
         const QString key = iconKey(item);
@@ -236,13 +185,13 @@ void DlgDoZoDoreri::MarkNullBlobItems() {
             item.setForeground(grey);
         } else if (!empty && key.endsWith("Null")) {
             setIconKey(item, key.chopped(4));
-            item.setForeground(LongVarListView_->palette().color(QPalette::Text));
+            item.setForeground(controls_->LongVarListView().palette().color(QPalette::Text));
         }
     }
 }
 
 void DlgDoZoDoreri::LongVarListView_Click() {
-    QListWidgetItem* item = LongVarListView_->currentItem();
+    QListWidgetItem* item = controls_->LongVarListView().currentItem();
     if (!item) return;
     if (iconKey(*item).endsWith("Null")) {
         item->setSelected(false);
@@ -278,12 +227,12 @@ void DlgDoZoDoreri::ShowBlob(std::int64_t blobRow, std::int64_t blobCol, const s
     if (blobtype == "text" ? !LongTextGroup : !BlobGroup) return;
     const std::string key = CellKey(blobRow, static_cast<std::size_t>(blobCol));
     if (blobtype == "text") {
-        DragText1_->setText(QString::fromStdString(GetLongText(key)));
+        controls_->DragText1().setText(QString::fromStdString(GetLongText(key)));
     } else if (blobtype == "image" && isDefaultImage) {
-        Image1_->resize(ImageHomeWidth, ImageHomeHeight);
-        int width = Image1_->width();
-        int height = Image1_->height();
-        ShowPictureFitted(GetBlobFile(key), *Image1_, width, height);
+        controls_->Image1().resize(ImageHomeWidth, ImageHomeHeight);
+        int width = controls_->Image1().width();
+        int height = controls_->Image1().height();
+        ShowPictureFitted(GetBlobFile(key), controls_->Image1(), width, height);
     } else {
         const std::string path = GetBlobFile(key);
         ShowMultimedia(automation::ByteArray(path.begin(), path.end()), blobtype);
@@ -309,22 +258,22 @@ void DlgDoZoDoreri::showFailure(const std::exception& error, const std::string& 
 }
 
 void DlgDoZoDoreri::showDefaultPicture() {
-    Image1_->setScaledContents(false);
-    Image1_->resize(ImageHomeWidth, ImageHomeHeight);
-    Image1_->setPixmap(DefaultPicture);
-    Image1_->show();
+    controls_->Image1().setScaledContents(false);
+    controls_->Image1().resize(ImageHomeWidth, ImageHomeHeight);
+    controls_->Image1().setPixmap(DefaultPicture);
+    controls_->Image1().show();
 }
 
 void DlgDoZoDoreri::cmdSwitch_Click() {
     ImageOnTop = !ImageOnTop;
     if (ImageOnTop) {
-        ImageFrame_->raise();
-        cmdSwitch_->setText("Text On Top");
-        cmdSwitch_->setToolTip("place text above image");
+        controls_->ImageFrame().raise();
+        controls_->cmdSwitch().setText("Text On Top");
+        controls_->cmdSwitch().setToolTip("place text above image");
     } else {
-        ImageFrame_->lower();
-        cmdSwitch_->setText("Image On Top");
-        cmdSwitch_->setToolTip("place image above text");
+        controls_->ImageFrame().lower();
+        controls_->cmdSwitch().setText("Image On Top");
+        controls_->cmdSwitch().setToolTip("place image above text");
     }
 }
 

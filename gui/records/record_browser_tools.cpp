@@ -1,7 +1,6 @@
-// The record browser's "Copy" tools: the record or the current field row as "name: value"
-// text, or the picture on display, to the clipboard.
-#include "records/dlg_do_zo_doreri.h"
+#include "records/record_browser_tools.h"
 
+#include "records/record_browser_controls.h"
 #include "records/record_window_layout.h"
 
 #include "common/framework/program_context.h"
@@ -26,49 +25,54 @@ QString rowText(const QTableWidget& grid, int row) {
 
 }  // namespace
 
-void DlgDoZoDoreri::buildToolFrames() {
-    FrameCopy_ = &AddPopupFrame(*this, "FrameCopy",
+RecordBrowserTools::RecordBrowserTools(QWidget& window, const RecordBrowserControls& controls, ProgramContext& context,
+                                       std::function<bool()> hasMainImage)
+    : QObject(&window),
+      controls_(controls),
+      context_(context),
+      FrameCopy_(&AddPopupFrame(window, "FrameCopy",
                                 {{"CopyRecord", "Copy Record"},
                                  {"CopyField", "Copy Text Field"},
                                  {"CopyImage", "Copy Image"},
-                                 {"CmdQuit1", "Quit"}});
-    connect(CmdCopy_, &QPushButton::clicked, this, [this] {
+                                 {"CmdQuit1", "Quit"}})) {
+    connect(&controls.CmdCopy(), &QPushButton::clicked, this, [this, hasMainImage = std::move(hasMainImage)] {
         try {
-            PopupButton(*FrameCopy_, "CopyImage").setEnabled(!MainImageField_.empty());
-            PlacePopupFrame(*FrameCopy_, *CmdCopy_, "bottom-lineup");
+            PopupButton(*FrameCopy_, "CopyImage").setEnabled(hasMainImage());
+            PlacePopupFrame(*FrameCopy_, controls_.CmdCopy(), "bottom-lineup");
         } catch (const std::exception& error) {
             FrameCopy_->hide();
-            context().userInterface().message(ErrorDescription(error));
+            context_.userInterface().message(ErrorDescription(error));
         }
     });
-    connect(&PopupButton(*FrameCopy_, "CopyRecord"), &QPushButton::clicked, this, [this] { CopyToClipboard("Record"); });
+    connect(&PopupButton(*FrameCopy_, "CopyRecord"), &QPushButton::clicked, this,
+            [this] { CopyToClipboard("Record"); });
     connect(&PopupButton(*FrameCopy_, "CopyField"), &QPushButton::clicked, this,
             [this] { CopyToClipboard("Text Field"); });
     connect(&PopupButton(*FrameCopy_, "CopyImage"), &QPushButton::clicked, this, [this] { CopyToClipboard("Image"); });
     connect(&PopupButton(*FrameCopy_, "CmdQuit1"), &QPushButton::clicked, FrameCopy_, &QWidget::hide);
 }
 
-void DlgDoZoDoreri::CopyToClipboard(const std::string& what) {
+void RecordBrowserTools::CopyToClipboard(const std::string& what) {
     try {
         QClipboard& clipboard = *QApplication::clipboard();
         if (what == "Record") {
             QStringList lines;
-            for (int row = 0; row < Fg1_->rowCount(); ++row) lines << rowText(*Fg1_, row);
+            for (int row = 0; row < controls_.Fg1().rowCount(); ++row) lines << rowText(controls_.Fg1(), row);
             clipboard.clear();
             clipboard.setText(lines.join("\r\n"));
         } else if (what == "Text Field") {
             clipboard.clear();
             // the grid's first row is current until another is picked
-            clipboard.setText(rowText(*Fg1_, std::max(Fg1_->currentRow(), 0)));
+            clipboard.setText(rowText(controls_.Fg1(), std::max(controls_.Fg1().currentRow(), 0)));
         } else if (what == "Image") {
             clipboard.clear();
-            clipboard.setPixmap(Image1_->pixmap());
+            clipboard.setPixmap(controls_.Image1().pixmap());
         } else {
             return;
         }
         FrameCopy_->hide();
     } catch (const std::exception& error) {
-        context().userInterface().message(ErrorDescription(error));
+        context_.userInterface().message(ErrorDescription(error));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "records/dlg_confirm.h"
 #include "records/editor_execution.h"
 #include "records/local_recordset_changes.h"
+#include "records/record_editor_controls.h"
 #include "records/result_helpers.h"
 
 #include "common/results/data_grid.h"
@@ -51,7 +52,8 @@ std::shared_ptr<ado::Recordset> DlgZiRaDuviza::readRows(const std::string& selec
 
 void DlgZiRaDuviza::ResetLoadedValues() {
     loadedValues_.clear();
-    for (int row = 0; row < Fg1_->rowCount(); ++row) loadedValues_.push_back(GetGridCell(*Fg1_, row, 1).toStdString());
+    for (int row = 0; row < controls_->Fg1().rowCount(); ++row)
+        loadedValues_.push_back(GetGridCell(controls_->Fg1(), row, 1).toStdString());
     if (!model_) return;
     syncModel();
     model_->resetLoadedValues();
@@ -60,15 +62,19 @@ void DlgZiRaDuviza::ResetLoadedValues() {
 void DlgZiRaDuviza::cmdExecute_Click() {
     {
         DlgConfirm confirm(context(), this);
-        confirm.Text1().setPlainText(Text1_->toPlainText());
+        confirm.Text1().setPlainText(controls_->Text1().toPlainText());
         confirm.exec();
         if (!confirm.ok) return;
     }
-    const std::string statement = automation::Trim(Text1_->toPlainText().toStdString());
+    const std::string statement = automation::Trim(controls_->Text1().toPlainText().toStdString());
     const std::string kind = StatementKind(statement);
-    if (!ShadowRecordset) ShadowRecordset = MakeShadowRecordset(*EditRecordset, LongFieldNames, context().userInterface());
-    const MirrorTarget target{*EditRecordset,   ShadowRecordset.get(), keyNames(*KeyFields),
-                              TableName,        [this](const std::string& select) { return readRows(select); },
+    if (!ShadowRecordset)
+        ShadowRecordset = MakeShadowRecordset(*EditRecordset, LongFieldNames, context().userInterface());
+    const MirrorTarget target{*EditRecordset,
+                              ShadowRecordset.get(),
+                              keyNames(*KeyFields),
+                              TableName,
+                              [this](const std::string& select) { return readRows(select); },
                               context().userInterface()};
     QScopedValueRollback<bool> ownMoves(executionRunning_, true);
     const DeleteMirrorPlan plan = kind == "DELETE" ? PlanDeleteMirror(target, statement) : DeleteMirrorPlan{};
@@ -103,8 +109,8 @@ void DlgZiRaDuviza::cmdExecute_Click() {
             refilled = true;
         }
         if (kind == "INSERT" && rowsBefore == 0 && !RecordsetIsEmpty(*EditRecordset)) {
-            Option1_->setEnabled(true);
-            Option2_->setEnabled(true);
+            controls_->Option1().setEnabled(true);
+            controls_->Option2().setEnabled(true);
         }
         executed_ = true;
         if (!RecordsetIsEmpty(*EditRecordset) && !EditRecordset->bof()) EditRecordset->moveFirst();

@@ -4,7 +4,9 @@
 #include "records/dlg_zi_ra_duviza.h"
 
 #include "records/drag_tools.h"
+#include "records/editor_check_column.h"
 #include "records/key_chooser.h"
+#include "records/record_editor_controls.h"
 #include "records/result_helpers.h"
 
 #include "common/results/data_grid.h"
@@ -39,7 +41,9 @@ bool isDateType(const QString& typeText) {
 
 }  // namespace
 
-void DlgZiRaDuviza::setStatus(const std::string& text) { Panel1_->setText(QString::fromStdString(text)); }
+void DlgZiRaDuviza::setStatus(const std::string& text) {
+    controls_->StatusPanel(1).setText(QString::fromStdString(text));
+}
 
 void DlgZiRaDuviza::beep() const { beep_(); }
 
@@ -53,20 +57,20 @@ void DlgZiRaDuviza::selectionMoved() {
 void DlgZiRaDuviza::ShowSelectedRecord() {
     Refilling = true;
     try {
-        txtEdit_->hide();
-        const bool hasRecord = FillRecordRows(loadedValues_, *EditRecordset, *Fg1_, "W", false, DescribeField,
-                                              longFields_, context().userInterface());
+        controls_->txtEdit().hide();
+        const bool hasRecord = FillRecordRows(loadedValues_, *EditRecordset, controls_->Fg1(), "W", false,
+                                              DescribeField, longFields_, context().userInterface());
         model_->loadRecord(*EditRecordset);
         shownPosition_ = EditRecordset->absolutePosition();
-        if (LinkedRow >= 0) DragText1_->setText(GetGridCell(*Fg1_, LinkedRow, kValueColumn));
-        Text2_->clear();
+        if (LinkedRow >= 0) controls_->DragText1().setText(GetGridCell(controls_->Fg1(), LinkedRow, kValueColumn));
+        controls_->Text2().clear();
         if (!Executing) {
             setStatus({});
             ShowQueryType(model_->queryType());
         }
         if (!hasRecord) {
-            for (QRadioButton* option : {Option1_, Option2_}) option->setEnabled(false);
-            Option3_->setEnabled(true);
+            for (QRadioButton* option : {&controls_->Option1(), &controls_->Option2()}) option->setEnabled(false);
+            controls_->Option3().setEnabled(true);
             chooseQueryType(QueryType::Insert);
         }
     } catch (const std::exception& error) {
@@ -76,15 +80,16 @@ void DlgZiRaDuviza::ShowSelectedRecord() {
 }
 
 void DlgZiRaDuviza::ShowCurrentRow() {
-    const int row = Fg1_->currentRow();
-    const int column = Fg1_->currentColumn();
+    const int row = controls_->Fg1().currentRow();
+    const int column = controls_->Fg1().currentColumn();
     if ((column != 0 && column != kValueColumn) || row < 0) return;
     try {
-        const QString typeText = GetGridCell(*Fg1_, row, kTypeColumn);
-        Text2_->setText(typeText);
-        if (isDateType(typeText)) Panel2_->setText(QString::fromStdString("Date Time: " + DetectDatePattern()));
+        const QString typeText = GetGridCell(controls_->Fg1(), row, kTypeColumn);
+        controls_->Text2().setText(typeText);
+        if (isDateType(typeText))
+            controls_->StatusPanel(2).setText(QString::fromStdString("Date Time: " + DetectDatePattern()));
         if (LoadDone && !dragTools_->FieldLinkOff()) {
-            DragText1_->setText(GetGridCell(*Fg1_, row, kValueColumn));
+            controls_->DragText1().setText(GetGridCell(controls_->Fg1(), row, kValueColumn));
             LinkedRow = row;
         }
     } catch (const std::exception& error) {
@@ -95,20 +100,20 @@ void DlgZiRaDuviza::ShowCurrentRow() {
 void DlgZiRaDuviza::Fg1_Click() {
     if (Refilling || !model_) return;
     ShowCurrentRow();
-    const int column = Fg1_->currentColumn();
+    const int column = controls_->Fg1().currentColumn();
     if (column == kCheckColumn) {
-        SwitchGridCheck();
+        checkColumn_->SwitchGridCheck();
         RefreshStatement();
     } else if (column == kValueColumn && CanEditValueCell()) {
-        BeginCellEdit(*Fg1_, *txtEdit_, ClickX);
+        BeginCellEdit(controls_->Fg1(), controls_->txtEdit(), ClickX);
     }
 }
 
 bool DlgZiRaDuviza::CanEditValueCell() {
-    if (Option3_->isChecked()) return true;
-    const int row = Fg1_->currentRow();
-    if (Fg1_->currentColumn() == kValueColumn && row >= 0 &&
-        KeyFields->contains(GetGridCell(*Fg1_, row, 0).toStdString())) {
+    if (controls_->Option3().isChecked()) return true;
+    const int row = controls_->Fg1().currentRow();
+    if (controls_->Fg1().currentColumn() == kValueColumn && row >= 0 &&
+        KeyFields->contains(GetGridCell(controls_->Fg1(), row, 0).toStdString())) {
         beep();
         setStatus("Key field cannot be changed");
         return false;
@@ -117,12 +122,12 @@ bool DlgZiRaDuviza::CanEditValueCell() {
 }
 
 void DlgZiRaDuviza::MyStopGridEdit() {
-    CommitCellEdit(*Fg1_, *txtEdit_);
+    CommitCellEdit(controls_->Fg1(), controls_->txtEdit());
     if (!ValueTyped) return;
     ValueTyped = false;
-    const int row = Fg1_->currentRow();
+    const int row = controls_->Fg1().currentRow();
     if (row < 0 || static_cast<std::size_t>(row) >= loadedValues_.size()) return;
-    if (GetGridCell(*Fg1_, row, kValueColumn).toStdString() != loadedValues_[static_cast<std::size_t>(row)])
+    if (GetGridCell(controls_->Fg1(), row, kValueColumn).toStdString() != loadedValues_[static_cast<std::size_t>(row)])
         RefreshStatement();
 }
 
@@ -133,48 +138,33 @@ bool DlgZiRaDuviza::txtEditKey(QKeyEvent& event) {
     case Qt::Key_Enter: return true;  // neither a commit nor a new line
     case Qt::Key_Escape:
     case Qt::Key_Up:
-    case Qt::Key_Down: CellEditKeyDown(*Fg1_, *txtEdit_, event.key(), event.modifiers()); return true;
+    case Qt::Key_Down:
+        CellEditKeyDown(controls_->Fg1(), controls_->txtEdit(), event.key(), event.modifiers());
+        return true;
     default: return false;
     }
 }
-
-void DlgZiRaDuviza::SwitchGridCheck() {
-    const int row = Fg1_->currentRow();
-    if (row < 0) return;
-    QTableWidgetItem* cell = Fg1_->item(row, kCheckColumn);
-    if (!cell) {
-        SetGridCell(*Fg1_, row, kCheckColumn, {});
-        cell = Fg1_->item(row, kCheckColumn);
-    }
-    const bool checked = !cell->data(kCheckStateRole).toBool();
-    cell->setData(kCheckStateRole, checked);
-    cell->setData(Qt::DecorationRole, checked ? CheckOnImg : CheckOffImg);
-    if (rowChecks_.size() <= static_cast<std::size_t>(row)) rowChecks_.resize(static_cast<std::size_t>(row) + 1);
-    rowChecks_[static_cast<std::size_t>(row)] = checked ? 1 : 0;
-}
-
-void DlgZiRaDuviza::MySetColumnWidth() { SetRecordGridLayout(*Fg1_, ShowCheck, ValueColWidth); }
-
-void DlgZiRaDuviza::MySetW1_W2() { SetCheckColumn(*Fg1_, ShowCheck, ValueColWidth, CheckOnImg, CheckOffImg, &rowChecks_); }
 
 void DlgZiRaDuviza::ApplyChosenKeys(const QStringList& keys) {
     ClearCollection(KeyFields);
     for (const QString& key : keys) KeyFields->add(automation::Variant(key.toStdString()), key.toStdString());
     BindSelectionGrid();
-    Frame3_->hide();
-    Check1_->setChecked(false);
-    Check1_->setEnabled(true);
+    controls_->Frame3().hide();
+    controls_->Check1().setChecked(false);
+    controls_->Check1().setEnabled(true);
 }
 
 void DlgZiRaDuviza::Check1_Changed() {
     if (!model_) return;
-    ShowCheck = Check1_->isChecked();
-    MySetW1_W2();
+    checkColumn_->ShowCheck = controls_->Check1().isChecked();
+    checkColumn_->MySetW1_W2();
     RefreshStatement();
 }
 
 void DlgZiRaDuviza::chooseQueryType(QueryType type) {
-    QRadioButton* option = type == QueryType::Update ? Option1_ : type == QueryType::Delete ? Option2_ : Option3_;
+    QRadioButton* option = type == QueryType::Update   ? &controls_->Option1()
+                           : type == QueryType::Delete ? &controls_->Option2()
+                                                       : &controls_->Option3();
     option->setChecked(true);
     queryTypeClicked(type);
 }
@@ -183,33 +173,33 @@ void DlgZiRaDuviza::queryTypeClicked(QueryType type) {
     if (!model_) return;
     model_->setQueryType(type);
     if (type != QueryType::Insert) {
-        Check1_->setEnabled(true);
+        controls_->Check1().setEnabled(true);
         ShowQueryType(type);
         return;
     }
-    if (Check1_->isChecked()) Check1_->setChecked(false);
-    ShowCheck = false;
-    Check1_->setEnabled(false);
+    if (controls_->Check1().isChecked()) controls_->Check1().setChecked(false);
+    checkColumn_->ShowCheck = false;
+    controls_->Check1().setEnabled(false);
     if (!Executing) ShowQueryType(type);
 }
 
 void DlgZiRaDuviza::ShowQueryType(QueryType type) {
     model_->setQueryType(type);
     if (type == QueryType::Update)
-        Text1_->setPlainText(QString::fromStdString(model_->templates().updateTemplate));
+        controls_->Text1().setPlainText(QString::fromStdString(model_->templates().updateTemplate));
     else
         RefreshStatement();
 }
 
 void DlgZiRaDuviza::syncModel() {
     std::vector<EditorRow>& rows = model_->rows();
-    for (int row = 0; row < Fg1_->rowCount() && static_cast<std::size_t>(row) < rows.size(); ++row) {
+    for (int row = 0; row < controls_->Fg1().rowCount() && static_cast<std::size_t>(row) < rows.size(); ++row) {
         EditorRow& field = rows[static_cast<std::size_t>(row)];
-        field.value = GetGridCell(*Fg1_, row, kValueColumn).toStdString();
-        const QTableWidgetItem* check = Fg1_->item(row, kCheckColumn);
+        field.value = GetGridCell(controls_->Fg1(), row, kValueColumn).toStdString();
+        const QTableWidgetItem* check = controls_->Fg1().item(row, kCheckColumn);
         field.checked = check && check->data(kCheckStateRole).toBool();
     }
-    model_->setDefineRestriction(Check1_->isChecked());
+    model_->setDefineRestriction(controls_->Check1().isChecked());
 }
 
 void DlgZiRaDuviza::RefreshStatement() {
@@ -217,7 +207,7 @@ void DlgZiRaDuviza::RefreshStatement() {
     try {
         syncModel();
         const std::string statement = model_->BuildStatement();
-        Text1_->setPlainText(QString::fromStdString(statement));
+        controls_->Text1().setPlainText(QString::fromStdString(statement));
         if (!Executing) setStatus({});
     } catch (const std::exception& error) {
         showStatementFailure(error);
@@ -229,7 +219,19 @@ void DlgZiRaDuviza::showStatementFailure(const std::exception& error) {
     setStatus(text);
     beep();
     const std::string hint = DateHintFor(text);
-    if (!hint.empty()) Panel2_->setText(QString::fromStdString(hint));
+    if (!hint.empty()) controls_->StatusPanel(2).setText(QString::fromStdString(hint));
+}
+
+// A key value is not changed outside Insert, by a paste no more than by typing: the statement
+// finds its row by the key as loaded.
+void DlgZiRaDuviza::pasteText(const QString& text) {
+    QTableWidget& grid = controls_->Fg1();
+    const int row = grid.currentRow();
+    if (row >= 0 && grid.currentColumn() != 1) grid.setCurrentCell(row, 1);
+    if (!CanEditValueCell()) return;
+    SetGridCell(grid, row, 1, text);
+    if (!controls_->txtEdit().isHidden()) controls_->txtEdit().setText(text);
+    RefreshStatement();
 }
 
 }  // namespace tarnwick

@@ -7,6 +7,7 @@
 
 #include "records/dlg_do_zo_doreri.h"
 #include "records/key_chooser.h"
+#include "records/record_browser_tools.h"
 #include "records/record_editor_entry.h"
 
 #include "common/results/data_grid.h"
@@ -29,6 +30,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,16 +38,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
-#include <QTest>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTableWidget>
+#include <QTest>
 #include <QToolBar>
 
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 #include <tuple>
 
 namespace tarnwick::testing {
@@ -60,7 +61,8 @@ std::string notes(int record) { return "notes of record " + std::to_string(recor
 // with A = 1 and B empty. rec_eight: eight long fields.
 std::vector<std::string> mediaTables() {
     std::vector<std::string> statements{
-        "CREATE TABLE rec_media (a integer primary key, b varchar(20), photo blob, thumb blob, scan blob, notes longtext, "
+        "CREATE TABLE rec_media (a integer primary key, b varchar(20), photo blob, thumb blob, scan blob, notes "
+        "longtext, "
         "clip blob)",
         "CREATE TABLE rec_ab (A integer, B varchar(10))", "INSERT INTO rec_ab VALUES (1, '')",
         "CREATE TABLE rec_eight (k integer primary key, l1 blob, l2 blob, l3 blob, l4 blob, l5 blob, l6 blob, l7 blob, "
@@ -71,7 +73,8 @@ std::vector<std::string> mediaTables() {
     for (int i = 1; i <= 80; ++i) wide += ", f" + std::to_string(i) + " integer";
     statements.push_back(wide + ", pic blob)");
     statements.push_back("INSERT INTO rec_wide (k, f1) VALUES (1, 1)");
-    const std::string photo[] = {hexLiteral(pictureBytes("PNG", Qt::red)), "NULL", hexLiteral(pictureBytes("PNG", Qt::green))};
+    const std::string photo[] = {hexLiteral(pictureBytes("PNG", Qt::red)), "NULL",
+                                 hexLiteral(pictureBytes("PNG", Qt::green))};
     for (int record = 1; record <= 3; ++record)
         statements.push_back("INSERT INTO rec_media VALUES (" + std::to_string(record) + ", 'row " +
                              std::to_string(record) + "', " + photo[record - 1] + ", " + hexLiteral(kGif) + ", " +
@@ -110,36 +113,40 @@ protected:
     // photo typed as the only image, the other long fields left untyped: photo is the main image.
     void choosePhotoAsMainImage(DlgDoZoDoreri& browser) {
         setType(browser, 0, "image");
-        ui->expectQuestion("The types of 4 blob fields are not given yet. A Blob filed of unknown type will not "
-                           "show up in the browser. Is this OK?",
-                           ui::Answer::Yes);
+        ui->expectQuestion(
+            "The types of 4 blob fields are not given yet. A Blob filed of unknown type will not "
+            "show up in the browser. Is this OK?",
+            ui::Answer::Yes);
         clickButton(browser, "cmdLonVarOK");
         EXPECT_EQ(browser.MainImageField(), "photo");
     }
-    static QColor shownColour(DlgDoZoDoreri& browser) { return browser.Image1().pixmap().toImage().pixelColor(2, 2); }
+    static QColor shownColour(DlgDoZoDoreri& browser) {
+        return browser.controls().Image1().pixmap().toImage().pixelColor(2, 2);
+    }
 
     static void setType(DlgDoZoDoreri& browser, int row, const QString& type) {
-        QComboBox& box = browser.LongVarType(row);
+        QComboBox& box = browser.controls().LongVarType(row);
         box.setCurrentIndex(box.findText(type));
         emit box.activated(box.currentIndex());
     }
     static void pick(DlgDoZoDoreri& browser, int record) {
-        DataGrid& records = browser.SelectionGrid();
+        DataGrid& records = browser.controls().SelectionGrid();
         QTest::mouseClick(records.viewport(), Qt::LeftButton, {},
                           records.visualRect(records.model()->index(record, 0)).center());
     }
     static QListWidgetItem& listItem(DlgDoZoDoreri& browser, const QString& name) {
-        const auto found = browser.LongVarListView().findItems(name, Qt::MatchExactly);
+        const auto found = browser.controls().LongVarListView().findItems(name, Qt::MatchExactly);
         EXPECT_EQ(found.size(), 1) << name.toStdString();
         return *found.front();
     }
     static void clickItem(DlgDoZoDoreri& browser, const QString& name) {
-        QListWidget& list = browser.LongVarListView();
+        QListWidget& list = browser.controls().LongVarListView();
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(&listItem(browser, name)).center());
     }
     static QStringList listed(DlgDoZoDoreri& browser) {
         QStringList names;
-        for (int i = 0; i < browser.LongVarListView().count(); ++i) names << browser.LongVarListView().item(i)->text();
+        for (int i = 0; i < browser.controls().LongVarListView().count(); ++i)
+            names << browser.controls().LongVarListView().item(i)->text();
         return names;
     }
     static QStringList shownColumns(const DataGrid& grid) {
@@ -162,13 +169,13 @@ TEST_F(RecordBrowserTest, ResultWithoutLongFieldsHidesTheBlobAreaAndExitRestores
             EXPECT_TRUE(findWidget<QWidget>(browser, hidden).isHidden()) << hidden;
         EXPECT_EQ(twipGeometry(findWidget<QPushButton>(browser, "CmdExit")).top, 1320 - 615 - 300);
         // the window follows its field grid and then loses the list's room
-        const TwipRect grid = twipGeometry(browser.Fg1());
+        const TwipRect grid = twipGeometry(browser.controls().Fg1());
         EXPECT_NEAR(pixelsToTwips(browser.height()), grid.bottom() + (8010 - 2880 - 3375) - 915, 30);
-        EXPECT_EQ(shownColumns(browser.SelectionGrid()), QStringList{"id"});
-        EXPECT_TRUE(browser.Frame3().isHidden());
+        EXPECT_EQ(shownColumns(browser.controls().SelectionGrid()), QStringList{"id"});
+        EXPECT_TRUE(browser.controls().Frame3().isHidden());
         grab(browser, "browser-smallest");
         pick(browser, 2);
-        EXPECT_EQ(GetGridCell(browser.Fg1(), 1, 1), "plum");
+        EXPECT_EQ(GetGridCell(browser.controls().Fg1(), 1, 1), "plum");
     }));
     EXPECT_EQ(mainResult().fields().item("name").value().toString(), "apple");
 
@@ -183,10 +190,10 @@ TEST_F(RecordBrowserTest, ResultWithoutLongFieldsHidesTheBlobAreaAndExitRestores
 // explanation, with ticks it shows those columns. One ordinary field among long ones is the key.
 TEST_F(RecordBrowserTest, KeyChooserAndTheSingleKeyGuess) {
     ASSERT_TRUE(browse("SELECT * FROM rec_items_nokey", [&](DlgDoZoDoreri& browser) {
-        KeyChooser& chooser = browser.Frame3();
+        KeyChooser& chooser = browser.controls().Frame3();
         EXPECT_TRUE(chooser.isVisible());
         EXPECT_EQ(chooser.Text3().toPlainText().split('\n').size(), 6);
-        EXPECT_TRUE(shownColumns(browser.SelectionGrid()).isEmpty());
+        EXPECT_TRUE(shownColumns(browser.controls().SelectionGrid()).isEmpty());
         clickButton(chooser, "cmdDoKey");
         EXPECT_EQ(chooser.cmdDoKey().text(), "OK");
         EXPECT_EQ(chooser.Check2(5).text(), "stamp");
@@ -198,11 +205,11 @@ TEST_F(RecordBrowserTest, KeyChooserAndTheSingleKeyGuess) {
         chooser.Check2(1).setChecked(true);
         clickButton(chooser, "cmdDoKey");
         EXPECT_TRUE(chooser.isHidden());
-        EXPECT_EQ(shownColumns(browser.SelectionGrid()), QStringList{"name"});
+        EXPECT_EQ(shownColumns(browser.controls().SelectionGrid()), QStringList{"name"});
     }));
     ASSERT_TRUE(browse("SELECT notes, b, photo FROM rec_media", [&](DlgDoZoDoreri& browser) {
-        EXPECT_TRUE(browser.Frame3().isHidden());
-        EXPECT_EQ(shownColumns(browser.SelectionGrid()), QStringList{"b"});
+        EXPECT_TRUE(browser.controls().Frame3().isHidden());
+        EXPECT_EQ(shownColumns(browser.controls().SelectionGrid()), QStringList{"b"});
     }));
 }
 
@@ -211,23 +218,24 @@ TEST_F(RecordBrowserTest, KeyChooserAndTheSingleKeyGuess) {
 // NULL of the current record, and a record without a photo shows the placeholder.
 TEST_F(RecordBrowserTest, TypeFrameChooserMainImageAndNullPhoto) {
     ASSERT_TRUE(browse("SELECT * FROM rec_media ORDER BY a", [&](DlgDoZoDoreri& browser) {
-        EXPECT_TRUE(browser.LongVarFrame().isVisible());
+        EXPECT_TRUE(browser.controls().LongVarFrame().isVisible());
         grab(browser, "browser-design");
-        EXPECT_TRUE(browser.ImageFrame().isHidden());
-        EXPECT_EQ(browser.LongVarName(4).text(), "clip");
-        EXPECT_TRUE(browser.LongVarName(5).isHidden());
-        const float rowHeight = twipGeometry(browser.LongVarName(0)).height;
-        EXPECT_NEAR(twipGeometry(browser.LongVarScrollWin()).height, rowHeight * 5 * 1.1F, 15);
+        EXPECT_TRUE(browser.controls().ImageFrame().isHidden());
+        EXPECT_EQ(browser.controls().LongVarName(4).text(), "clip");
+        EXPECT_TRUE(browser.controls().LongVarName(5).isHidden());
+        const float rowHeight = twipGeometry(browser.controls().LongVarName(0)).height;
+        EXPECT_NEAR(twipGeometry(browser.controls().LongVarScrollWin()).height, rowHeight * 5 * 1.1F, 15);
 
         setType(browser, 0, "image");
         setType(browser, 1, "image");
         setType(browser, 2, "image");
         setType(browser, 3, "text");
-        ui->expectQuestion("The type of 1 blob field is not given yet. A Blob filed of unknown type will not show "
-                           "up in the browser. Is this OK?",
-                           ui::Answer::No);
+        ui->expectQuestion(
+            "The type of 1 blob field is not given yet. A Blob filed of unknown type will not show "
+            "up in the browser. Is this OK?",
+            ui::Answer::No);
         clickButton(browser, "cmdLonVarOK");
-        EXPECT_TRUE(browser.LongVarFrame().isVisible());
+        EXPECT_TRUE(browser.controls().LongVarFrame().isVisible());
 
         WhenShown other("DlgOtherBlobType", [this](QWidget& dialog) {
             grab(dialog, "other-blob-type");
@@ -245,26 +253,26 @@ TEST_F(RecordBrowserTest, TypeFrameChooserMainImageAndNullPhoto) {
         });
         clickButton(browser, "cmdLonVarOK");
         EXPECT_TRUE(chooser.fired());
-        EXPECT_TRUE(browser.LongVarFrame().isHidden());
-        EXPECT_EQ(browser.ImageFrame().title(), "photo");
-        EXPECT_TRUE(browser.ImageFrame().isVisible());
+        EXPECT_TRUE(browser.controls().LongVarFrame().isHidden());
+        EXPECT_EQ(browser.controls().ImageFrame().title(), "photo");
+        EXPECT_TRUE(browser.controls().ImageFrame().isVisible());
         EXPECT_EQ(listed(browser), (QStringList{"photo", "thumb", "scan", "notes", "clip"}));
         EXPECT_EQ(DlgDoZoDoreri::iconKey(listItem(browser, "notes")), "text");
-        EXPECT_EQ(browser.Image1().pixmap().toImage().pixelColor(2, 2), QColor(Qt::red));
+        EXPECT_EQ(browser.controls().Image1().pixmap().toImage().pixelColor(2, 2), QColor(Qt::red));
         grab(browser, "browser-main-image");
 
         ui->expectMessage("photo is invalid or NULL");
         pick(browser, 1);
-        EXPECT_EQ(GetGridCell(browser.Fg1(), 1, 1), "row 2");
-        EXPECT_NE(browser.Image1().pixmap().toImage().pixelColor(2, 2), QColor(Qt::red));
+        EXPECT_EQ(GetGridCell(browser.controls().Fg1(), 1, 1), "row 2");
+        EXPECT_NE(browser.controls().Image1().pixmap().toImage().pixelColor(2, 2), QColor(Qt::red));
         pick(browser, 2);
-        EXPECT_EQ(browser.Image1().pixmap().toImage().pixelColor(2, 2), QColor(Qt::green));
+        EXPECT_EQ(browser.controls().Image1().pixmap().toImage().pixelColor(2, 2), QColor(Qt::green));
 
         clickButton(browser, "cmdSwitch");
-        EXPECT_EQ(browser.cmdSwitch().text(), "Text On Top");
+        EXPECT_EQ(browser.controls().cmdSwitch().text(), "Text On Top");
         clickButton(browser, "cmdSwitch");
-        EXPECT_EQ(browser.cmdSwitch().text(), "Image On Top");
-        EXPECT_EQ(browser.cmdSwitch().toolTip(), "place image above text");
+        EXPECT_EQ(browser.controls().cmdSwitch().text(), "Image On Top");
+        EXPECT_EQ(browser.controls().cmdSwitch().toolTip(), "place image above text");
     }));
 }
 
@@ -274,15 +282,16 @@ TEST_F(RecordBrowserTest, NullItemIsMarkedAndIgnored) {
         pick(browser, 1);
         setType(browser, 0, "image");
         setType(browser, 3, "text");
-        ui->expectQuestion("The types of 3 blob fields are not given yet. A Blob filed of unknown type will not "
-                           "show up in the browser. Is this OK?",
-                           ui::Answer::Yes);
+        ui->expectQuestion(
+            "The types of 3 blob fields are not given yet. A Blob filed of unknown type will not "
+            "show up in the browser. Is this OK?",
+            ui::Answer::Yes);
         ui->expectMessage("photo is invalid or NULL");
         clickButton(browser, "cmdLonVarOK");
         EXPECT_EQ(DlgDoZoDoreri::iconKey(listItem(browser, "photo")), "imageNull");
         EXPECT_EQ(DlgDoZoDoreri::iconKey(listItem(browser, "notes")), "text");
         clickItem(browser, "photo");  // nothing shown, no message
-        EXPECT_TRUE(browser.LongVarListView().selectedItems().isEmpty());
+        EXPECT_TRUE(browser.controls().LongVarListView().selectedItems().isEmpty());
     }));
 }
 
@@ -294,14 +303,15 @@ TEST_F(RecordBrowserTest, TextFieldFollowsPicksAlsoAfterASort) {
     mainResult().moveFirst();
     ASSERT_TRUE(browse("", [&](DlgDoZoDoreri& browser) {
         setType(browser, 3, "text");
-        ui->expectQuestion("The types of 4 blob fields are not given yet. A Blob filed of unknown type will not "
-                           "show up in the browser. Is this OK?",
-                           ui::Answer::Yes);
+        ui->expectQuestion(
+            "The types of 4 blob fields are not given yet. A Blob filed of unknown type will not "
+            "show up in the browser. Is this OK?",
+            ui::Answer::Yes);
         clickButton(browser, "cmdLonVarOK");
         clickItem(browser, "notes");
-        EXPECT_EQ(browser.DragText1().text().toStdString(), notes(3));
+        EXPECT_EQ(browser.controls().DragText1().text().toStdString(), notes(3));
         pick(browser, 1);
-        EXPECT_EQ(browser.DragText1().text().toStdString(), notes(2));
+        EXPECT_EQ(browser.controls().DragText1().text().toStdString(), notes(2));
         clickButton(browser, "CmdCopy");
         clickButton(browser, "CopyField");
         EXPECT_EQ(QApplication::clipboard()->text(), "a: 2");
@@ -312,9 +322,9 @@ TEST_F(RecordBrowserTest, TextFieldFollowsPicksAlsoAfterASort) {
 TEST_F(RecordBrowserTest, CopyRecordJoinsNameValueLinesWithCrLf) {
     ASSERT_TRUE(browse("SELECT * FROM rec_ab", [&](DlgDoZoDoreri& browser) {
         clickButton(browser, "CmdCopy");
-        EXPECT_TRUE(browser.FrameCopy().isVisible());
+        EXPECT_TRUE(browser.copyTools().FrameCopy().isVisible());
         clickButton(browser, "CopyRecord");
-        EXPECT_TRUE(browser.FrameCopy().isHidden());
+        EXPECT_TRUE(browser.copyTools().FrameCopy().isHidden());
         EXPECT_EQ(QApplication::clipboard()->text(), "A: 1\r\nB: ");
     }));
 }
@@ -323,10 +333,10 @@ TEST_F(RecordBrowserTest, CopyRecordJoinsNameValueLinesWithCrLf) {
 TEST_F(RecordBrowserTest, EightLongFieldsOfferTheFirstSix) {
     ui->expectMessage("There are 8 BLOB/CLOB Fields, only the first 6 are considered.");
     ASSERT_TRUE(browse("SELECT * FROM rec_eight", [&](DlgDoZoDoreri& browser) {
-        EXPECT_EQ(browser.LongVarName(5).text(), "l6");
-        EXPECT_TRUE(browser.LongVarName(5).isVisible());
-        const float rowHeight = twipGeometry(browser.LongVarName(0)).height;
-        EXPECT_NEAR(twipGeometry(browser.LongVarScrollWin()).height, rowHeight * 6 * 1.05F, 15);
+        EXPECT_EQ(browser.controls().LongVarName(5).text(), "l6");
+        EXPECT_TRUE(browser.controls().LongVarName(5).isVisible());
+        const float rowHeight = twipGeometry(browser.controls().LongVarName(0)).height;
+        EXPECT_NEAR(twipGeometry(browser.controls().LongVarScrollWin()).height, rowHeight * 6 * 1.05F, 15);
         grab(browser, "browser-eight");
     }));
 }
@@ -336,8 +346,8 @@ TEST_F(RecordBrowserTest, ManyFieldsGrowTheWindowToMostOfTheScreen) {
     ASSERT_TRUE(browse("SELECT * FROM rec_wide", [&](DlgDoZoDoreri& browser) {
         const QScreen* screen = browser.screen() ? browser.screen() : QGuiApplication::primaryScreen();
         EXPECT_NEAR(pixelsToTwips(browser.height()), 0.95 * pixelsToTwips(screen->geometry().height()), 30);
-        EXPECT_EQ(browser.Fg1().rowCount(), 81);
-        EXPECT_GT(browser.Fg1().verticalScrollBar()->maximum(), 0);
+        EXPECT_EQ(browser.controls().Fg1().rowCount(), 81);
+        EXPECT_GT(browser.controls().Fg1().verticalScrollBar()->maximum(), 0);
         // the buttons below the grid stay inside the window
         QWidget& exit = findWidget<QPushButton>(browser, "CmdExit");
         EXPECT_LE(exit.mapTo(&browser, QPoint(0, exit.height())).y(), browser.height());
@@ -350,23 +360,24 @@ TEST_F(RecordBrowserTest, ManyFieldsGrowTheWindowToMostOfTheScreen) {
 TEST_F(RecordBrowserTest, ImageOnTopAndCopyImage) {
     ASSERT_TRUE(browse("SELECT * FROM rec_media ORDER BY a", [&](DlgDoZoDoreri& browser) {
         choosePhotoAsMainImage(browser);
-        const QPoint overlap = browser.ImageFrame().geometry().center();
-        browser.DragText1().move(overlap - QPoint(browser.DragText1().width() / 2, browser.DragText1().height() / 2));
+        const QPoint overlap = browser.controls().ImageFrame().geometry().center();
+        browser.controls().DragText1().move(
+            overlap - QPoint(browser.controls().DragText1().width() / 2, browser.controls().DragText1().height() / 2));
         const auto onTop = [&]() -> QWidget* {
             for (QWidget* shown = browser.childAt(overlap); shown; shown = shown->parentWidget())
-                if (shown == &browser.ImageFrame() || shown == &browser.DragText1()) return shown;
+                if (shown == &browser.controls().ImageFrame() || shown == &browser.controls().DragText1()) return shown;
             return nullptr;
         };
-        EXPECT_EQ(onTop(), &browser.DragText1());
+        EXPECT_EQ(onTop(), &browser.controls().DragText1());
         clickButton(browser, "cmdSwitch");
-        EXPECT_EQ(onTop(), &browser.ImageFrame());
+        EXPECT_EQ(onTop(), &browser.controls().ImageFrame());
         clickButton(browser, "cmdSwitch");
-        EXPECT_EQ(onTop(), &browser.DragText1());
+        EXPECT_EQ(onTop(), &browser.controls().DragText1());
 
         clickButton(browser, "CmdCopy");
         EXPECT_TRUE(findWidget<QPushButton>(browser, "CopyImage").isEnabled());
         clickButton(browser, "CopyImage");
-        EXPECT_TRUE(browser.FrameCopy().isHidden());
+        EXPECT_TRUE(browser.copyTools().FrameCopy().isHidden());
         EXPECT_EQ(QApplication::clipboard()->image().pixelColor(2, 2), QColor(Qt::red));
     }));
 }
@@ -380,9 +391,9 @@ TEST_F(RecordBrowserTest, FailedPickKeepsTheRefilledGridAndThePlaceholder) {
         EXPECT_EQ(shownColour(browser), QColor(Qt::red));
         ui->expectMessageContaining("Invalid picture: ");
         pick(browser, 2);
-        EXPECT_EQ(GetGridCell(browser.Fg1(), 1, 1), "row 3");
+        EXPECT_EQ(GetGridCell(browser.controls().Fg1(), 1, 1), "row 3");
         EXPECT_EQ(shownColour(browser), QColor(0xf0, 0xf0, 0xf0));
-        EXPECT_TRUE(browser.Image1().isVisible());
+        EXPECT_TRUE(browser.controls().Image1().isVisible());
     }));
 }
 
@@ -404,7 +415,7 @@ TEST_F(RecordBrowserTest, OtherFieldsOpenPrivateCopiesInTheDesktopsProgram) {
         setType(browser, 4, "other");
         WhenShown chooser("DlgChooseImage", [](QWidget& dialog) { clickButton(dialog, "OKButton"); });
         clickButton(browser, "cmdLonVarOK");
-        EXPECT_EQ(browser.ImageFrame().title(), "photo");
+        EXPECT_EQ(browser.controls().ImageFrame().title(), "photo");
 
         clickItem(browser, "thumb");
         const QStringList thumb = desktop.handler("image/gif").waitForArguments();

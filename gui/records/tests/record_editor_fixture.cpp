@@ -35,7 +35,8 @@ const char* const kRows[] = {"1, 'apple', 5, 1.25, '2024-01-02', '2024-01-02 08:
                              "4, 'fig', NULL, NULL, '2024-02-01', '2024-02-01 00:00:00'"};
 
 std::vector<std::string> tableStatements(const std::string& items, const std::string& keyless) {
-    std::vector<std::string> statements{"CREATE TABLE " + items + kColumns, "CREATE TABLE " + keyless + kKeylessColumns};
+    std::vector<std::string> statements{"CREATE TABLE " + items + kColumns,
+                                        "CREATE TABLE " + keyless + kKeylessColumns};
     for (const char* row : kRows)
         for (const std::string& table : {items, keyless})
             statements.push_back("INSERT INTO " + table + " VALUES (" + row + ")");
@@ -135,43 +136,42 @@ bool RecordEditorFixture::editFrom(FormSubMain& window, const std::function<void
 }
 
 int RecordEditorFixture::rowOf(const DlgZiRaDuviza& editor, const QString& field) {
-    for (int row = 0; row < editor.Fg1().rowCount(); ++row)
-        if (GetGridCell(editor.Fg1(), row, 0).compare(field, Qt::CaseInsensitive) == 0) return row;
+    for (int row = 0; row < editor.controls().Fg1().rowCount(); ++row)
+        if (GetGridCell(editor.controls().Fg1(), row, 0).compare(field, Qt::CaseInsensitive) == 0) return row;
     ADD_FAILURE() << "no field row " << field.toStdString();
     return 0;
 }
 
 QString RecordEditorFixture::valueShown(const DlgZiRaDuviza& editor, const QString& field) {
-    return GetGridCell(editor.Fg1(), rowOf(editor, field), 1);
+    return GetGridCell(editor.controls().Fg1(), rowOf(editor, field), 1);
 }
 
 void RecordEditorFixture::clickValue(DlgZiRaDuviza& editor, const QString& field, int column) {
-    QTableWidget& grid = editor.Fg1();
+    QTableWidget& grid = editor.controls().Fg1();
     const QRect cell = grid.visualRect(grid.model()->index(rowOf(editor, field), column));
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
 }
 
 void RecordEditorFixture::typeValue(DlgZiRaDuviza& editor, const QString& field, const QString& text) {
     clickValue(editor, field);
-    QLineEdit& box = editor.txtEdit();
+    QLineEdit& box = editor.controls().txtEdit();
     EXPECT_TRUE(box.isVisible()) << field.toStdString();
     box.selectAll();
     if (text.isEmpty())
         QTest::keyClick(&box, Qt::Key_Delete);
     else
         QTest::keyClicks(&box, text);
-    editor.Fg1().setFocus();  // the grid takes the focus back: the edit is committed
+    editor.controls().Fg1().setFocus();  // the grid takes the focus back: the edit is committed
     QApplication::processEvents();
 }
 
 void RecordEditorFixture::execute(DlgZiRaDuviza& editor, bool confirm) {
-    WhenShown confirmation("DlgConfirm", [confirm](QWidget& dialog) {
-        clickButton(dialog, confirm ? "OKButton" : "CancelButton");
-    });
+    WhenShown confirmation("DlgConfirm",
+                           [confirm](QWidget& dialog) { clickButton(dialog, confirm ? "OKButton" : "CancelButton"); });
     clickButton(editor, "cmdExecute");
     EXPECT_TRUE(confirmation.fired());
 }
 
-QString RecordEditorFixture::statement(const DlgZiRaDuviza& editor) { return editor.Text1().toPlainText(); }
+QString RecordEditorFixture::statement(const DlgZiRaDuviza& editor) { return editor.controls().Text1().toPlainText(); }
 
 }  // namespace tarnwick::testing

@@ -25,8 +25,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 
@@ -65,7 +65,7 @@ protected:
             if (!grid.isColumnHidden(column)) shown << grid.model()->headerData(column, Qt::Horizontal).toString();
         return shown;
     }
-    static QString panel(const DlgZiRaDuviza& editor, int index) { return editor.StatusPanel(index).text(); }
+    static QString panel(const DlgZiRaDuviza& editor, int index) { return editor.controls().StatusPanel(index).text(); }
     static QPushButton& popupButton(DlgZiRaDuviza& editor, const char* frame, const char* name) {
         return findWidget<QPushButton>(findWidget<QFrame>(editor, frame), name);
     }
@@ -80,10 +80,10 @@ TEST_F(RecordEditorTest, KeyedResultUpdatesOneRowOnceAndShowsItLocally) {
     showInMain("select * from rec_items order by id");
     mainResult().setAbsolutePosition(2);
     ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
-        EXPECT_EQ(shownColumns(editor.SelectionGrid()), QStringList{"id"});
-        EXPECT_TRUE(editor.Frame3().isHidden());
-        EXPECT_FALSE(editor.Check1().isChecked());
-        EXPECT_TRUE(editor.Option1().isChecked());
+        EXPECT_EQ(shownColumns(editor.controls().SelectionGrid()), QStringList{"id"});
+        EXPECT_TRUE(editor.controls().Frame3().isHidden());
+        EXPECT_FALSE(editor.controls().Check1().isChecked());
+        EXPECT_TRUE(editor.controls().Option1().isChecked());
         EXPECT_EQ(statement(editor), "UPDATE rec_items SET ? WHERE ?");
         EXPECT_EQ(valueShown(editor, "name"), "pear");
 
@@ -95,7 +95,7 @@ TEST_F(RecordEditorTest, KeyedResultUpdatesOneRowOnceAndShowsItLocally) {
         execute(editor);
         EXPECT_EQ(panel(editor, 1), "1 rows affected");
         EXPECT_EQ(editor.LoadedValues()[1], "peach");
-        EXPECT_EQ(names(*editor.SelectionGrid().dataSource()),
+        EXPECT_EQ(names(*editor.controls().SelectionGrid().dataSource()),
                   (std::vector<std::string>{"apple", "peach", "plum", "fig"}));
     }));
     EXPECT_EQ(valueOf("SELECT count(*) FROM changes"), "1");
@@ -118,12 +118,12 @@ TEST_F(RecordEditorTest, ValueCellsEditAsTyped) {
     showInMain("select * from rec_items order by id");
     ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
         clickValue(editor, "id");
-        EXPECT_TRUE(editor.txtEdit().isHidden());
+        EXPECT_TRUE(editor.controls().txtEdit().isHidden());
         EXPECT_EQ(panel(editor, 1), "Key field cannot be changed");
         EXPECT_EQ(beeps, 1);
 
         clickValue(editor, "name");
-        QLineEdit& box = editor.txtEdit();
+        QLineEdit& box = editor.controls().txtEdit();
         ASSERT_TRUE(box.isVisible());
         box.selectAll();
         QTest::keyClicks(&box, "kiwi");
@@ -136,23 +136,23 @@ TEST_F(RecordEditorTest, ValueCellsEditAsTyped) {
         EXPECT_EQ(statement(editor), "UPDATE rec_items SET ? WHERE ?");
 
         clickValue(editor, "qty");  // Down commits the edit and moves on
-        editor.txtEdit().selectAll();
-        QTest::keyClicks(&editor.txtEdit(), "7");
-        QTest::keyClick(&editor.txtEdit(), Qt::Key_Down);
-        EXPECT_TRUE(editor.txtEdit().isHidden());
-        EXPECT_EQ(editor.Fg1().currentRow(), rowOf(editor, "price"));
+        editor.controls().txtEdit().selectAll();
+        QTest::keyClicks(&editor.controls().txtEdit(), "7");
+        QTest::keyClick(&editor.controls().txtEdit(), Qt::Key_Down);
+        EXPECT_TRUE(editor.controls().txtEdit().isHidden());
+        EXPECT_EQ(editor.controls().Fg1().currentRow(), rowOf(editor, "price"));
         EXPECT_EQ(statement(editor), "UPDATE rec_items SET qty=7 WHERE id=1");
-        editor.Text1().setPlainText("UPDATE rec_items SET qty=8 WHERE id=1");  // a hand edit
+        editor.controls().Text1().setPlainText("UPDATE rec_items SET qty=8 WHERE id=1");  // a hand edit
         typeValue(editor, "qty", "5");  // back to the loaded value: no rebuild
         EXPECT_EQ(statement(editor), "UPDATE rec_items SET qty=8 WHERE id=1");
         clickButton(editor, "CmdUpdateQuery");
         EXPECT_EQ(statement(editor), "UPDATE rec_items SET  WHERE id=1");
 
-        editor.Option2().click();
+        editor.controls().Option2().click();
         EXPECT_EQ(statement(editor), "DELETE FROM rec_items WHERE id=1");
-        editor.Option3().click();
+        editor.controls().Option3().click();
         clickValue(editor, "id");
-        EXPECT_TRUE(editor.txtEdit().isVisible());  // Insert takes a key value
+        EXPECT_TRUE(editor.controls().txtEdit().isVisible());  // Insert takes a key value
         EXPECT_EQ(beeps, 1);
     }));
 }
@@ -163,18 +163,18 @@ TEST_F(RecordEditorTest, KeylessResultOffersTheKeyChooser) {
     useSqlite();
     FormSubMain& window = showInDatabaseWindow("select * from rec_items_nokey order by id");
     ASSERT_TRUE(editFrom(window, [&](DlgZiRaDuviza& editor) {
-        KeyChooser& chooser = editor.Frame3();
+        KeyChooser& chooser = editor.controls().Frame3();
         EXPECT_TRUE(chooser.isVisible());
         EXPECT_TRUE(chooser.Text3().isVisible());
         EXPECT_TRUE(chooser.Text3().toPlainText().startsWith("Key fields are not detectable."));
-        EXPECT_TRUE(shownColumns(editor.SelectionGrid()).isEmpty());
-        EXPECT_TRUE(editor.Check1().isChecked());
-        EXPECT_FALSE(editor.Check1().isEnabled());
-        EXPECT_EQ(ColumnWidth(editor.Fg1(), 2), 300);
+        EXPECT_TRUE(shownColumns(editor.controls().SelectionGrid()).isEmpty());
+        EXPECT_TRUE(editor.controls().Check1().isChecked());
+        EXPECT_FALSE(editor.controls().Check1().isEnabled());
+        EXPECT_EQ(ColumnWidth(editor.controls().Fg1(), 2), 300);
 
         // a ticked row restricts, whatever its value
         clickValue(editor, "name", 2);
-        editor.Option2().click();
+        editor.controls().Option2().click();
         EXPECT_EQ(statement(editor), "DELETE FROM rec_items_nokey WHERE name='apple'");
 
         clickButton(chooser, "cmdDoKey");
@@ -193,10 +193,10 @@ TEST_F(RecordEditorTest, KeylessResultOffersTheKeyChooser) {
         chooser.Check2(0).setChecked(true);
         clickButton(chooser, "cmdDoKey");
         EXPECT_TRUE(chooser.isHidden());
-        EXPECT_EQ(shownColumns(editor.SelectionGrid()), QStringList{"id"});
-        EXPECT_FALSE(editor.Check1().isChecked());
-        EXPECT_TRUE(editor.Check1().isEnabled());
-        EXPECT_EQ(ColumnWidth(editor.Fg1(), 2), 0);
+        EXPECT_EQ(shownColumns(editor.controls().SelectionGrid()), QStringList{"id"});
+        EXPECT_FALSE(editor.controls().Check1().isChecked());
+        EXPECT_TRUE(editor.controls().Check1().isEnabled());
+        EXPECT_EQ(ColumnWidth(editor.controls().Fg1(), 2), 0);
         EXPECT_EQ(statement(editor), "DELETE FROM rec_items_nokey WHERE id=1");
     }));
 }
@@ -222,19 +222,20 @@ TEST_F(RecordEditorTest, FileSourcesRestrictTheQueryTypes) {
         DlgZiRaDuviza editor(*context, nullptr);
         ui->expectMessage("You can do insert with this data source, but not update or delete.");
         ASSERT_TRUE(editor.Init(context->engine(), grid, nullptr, query, "txt", "rec_items"));
-        EXPECT_FALSE(editor.Option1().isEnabled());
-        EXPECT_FALSE(editor.Option2().isEnabled());
-        EXPECT_TRUE(editor.Option3().isChecked());
-        EXPECT_TRUE(statement(editor).startsWith("INSERT INTO rec_items( id, name, qty, price, made, stamp ) VALUES( 1"));
+        EXPECT_FALSE(editor.controls().Option1().isEnabled());
+        EXPECT_FALSE(editor.controls().Option2().isEnabled());
+        EXPECT_TRUE(editor.controls().Option3().isChecked());
+        EXPECT_TRUE(
+            statement(editor).startsWith("INSERT INTO rec_items( id, name, qty, price, made, stamp ) VALUES( 1"));
         editor.Unload();
     }
     {
         DlgZiRaDuviza editor(*context, nullptr);
         ui->expectMessage("You can do insert and update with this data source, but not delete.");
         ASSERT_TRUE(editor.Init(context->engine(), grid, nullptr, query, "book", "rec_items"));
-        EXPECT_TRUE(editor.Option1().isEnabled());
-        EXPECT_FALSE(editor.Option2().isEnabled());
-        EXPECT_TRUE(editor.Option1().isChecked());
+        EXPECT_TRUE(editor.controls().Option1().isEnabled());
+        EXPECT_FALSE(editor.controls().Option2().isEnabled());
+        EXPECT_TRUE(editor.controls().Option1().isChecked());
         editor.Unload();
     }
 }
@@ -245,9 +246,9 @@ TEST_F(RecordEditorTest, InsertIntoAnEmptyResultEnablesUpdateAndDelete) {
     useSqlite();
     showInMain("select * from rec_items where id = 0");
     ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
-        EXPECT_TRUE(editor.Option3().isChecked());
-        EXPECT_FALSE(editor.Option1().isEnabled());
-        EXPECT_FALSE(editor.Option2().isEnabled());
+        EXPECT_TRUE(editor.controls().Option3().isChecked());
+        EXPECT_FALSE(editor.controls().Option1().isEnabled());
+        EXPECT_FALSE(editor.controls().Option2().isEnabled());
         typeValue(editor, "id", "10");
         typeValue(editor, "name", "O'Brien");
         EXPECT_EQ(statement(editor),
@@ -255,8 +256,8 @@ TEST_F(RecordEditorTest, InsertIntoAnEmptyResultEnablesUpdateAndDelete) {
                   "NULL, NULL )");
         execute(editor);
         EXPECT_EQ(panel(editor, 1), "1 rows affected");
-        EXPECT_TRUE(editor.Option1().isEnabled());
-        EXPECT_TRUE(editor.Option2().isEnabled());
+        EXPECT_TRUE(editor.controls().Option1().isEnabled());
+        EXPECT_TRUE(editor.controls().Option2().isEnabled());
     }));
     EXPECT_EQ(names(mainResult()), std::vector<std::string>{"O'Brien"});
     EXPECT_EQ(valueOf("SELECT name FROM rec_items WHERE id = 10"), "O'Brien");
@@ -269,7 +270,7 @@ TEST_F(RecordEditorTest, FilterRemovedAtLoadReturnsOnClose) {
     mainResult().setFilter("qty > 10");
     ui->expectMessage("Recordset filter is removed.");
     ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
-        EXPECT_EQ(editor.SelectionGrid().dataSource()->recordCount(), 4);
+        EXPECT_EQ(editor.controls().SelectionGrid().dataSource()->recordCount(), 4);
         EXPECT_EQ(valueShown(editor, "name"), "apple");  // the first record once the filter is gone
     }));
     EXPECT_EQ(mainResult().filter().textOrEmpty(), "qty > 10");
@@ -281,7 +282,7 @@ TEST_F(RecordEditorTest, BadInputKeepsTheStatementAndTheLoadedValues) {
     useSqlite();
     showInMain("select * from rec_items order by id");
     ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
-        editor.Option3().click();
+        editor.controls().Option3().click();
         const QString before = statement(editor);
         typeValue(editor, "made", "2024-13-45");
         EXPECT_EQ(panel(editor, 1), "Error: Invalid date in made");
@@ -289,13 +290,13 @@ TEST_F(RecordEditorTest, BadInputKeepsTheStatementAndTheLoadedValues) {
         EXPECT_EQ(beeps, 1);
         EXPECT_EQ(statement(editor), before);
 
-        editor.Option1().click();
-        editor.Text1().setPlainText("update rec_items set qty=1 where id=99");  // changes nothing
+        editor.controls().Option1().click();
+        editor.controls().Text1().setPlainText("update rec_items set qty=1 where id=99");  // changes nothing
         execute(editor);
         EXPECT_EQ(panel(editor, 1), "0 rows affected");
         EXPECT_FALSE(editor.Executed());
 
-        editor.Text1().setPlainText("UPDATE no_such_table SET name='x' WHERE id=1");
+        editor.controls().Text1().setPlainText("UPDATE no_such_table SET name='x' WHERE id=1");
         ui->expectMessageContaining("no_such_table");
         execute(editor);
         EXPECT_EQ(panel(editor, 1), "");
@@ -313,7 +314,8 @@ TEST_F(RecordEditorTest, PostgreSqlDeleteByAFunctionIsMirroredByTheKeysReadBefor
     usePostgres(source);
     showInMain("select * from " + items() + " order by id");
     ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
-        editor.Text1().setPlainText(QString::fromStdString("DELETE FROM " + items() + " WHERE lower(name)='plum'"));
+        editor.controls().Text1().setPlainText(
+            QString::fromStdString("DELETE FROM " + items() + " WHERE lower(name)='plum'"));
         execute(editor);
         EXPECT_EQ(panel(editor, 1), "1 rows affected");
     }));
@@ -321,7 +323,8 @@ TEST_F(RecordEditorTest, PostgreSqlDeleteByAFunctionIsMirroredByTheKeysReadBefor
 
     showInMain("select * from " + keyless() + " order by id");
     ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
-        editor.Text1().setPlainText(QString::fromStdString("DELETE FROM " + keyless() + " WHERE lower(name)='plum'"));
+        editor.controls().Text1().setPlainText(
+            QString::fromStdString("DELETE FROM " + keyless() + " WHERE lower(name)='plum'"));
         ui->expectMessage(kRefreshAdvice);
         execute(editor);
     }));
@@ -338,11 +341,11 @@ TEST_F(RecordEditorTest, PostgreSqlChangesThatCannotBeShownFaithfullyAskForAReru
     execute("INSERT INTO " + items() + " VALUES (5, 'PLUM', 1, NULL, NULL, NULL)");
     showInMain("select * from " + items() + " order by id");
     ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
-        editor.Text1().setPlainText(
+        editor.controls().Text1().setPlainText(
             QString::fromStdString("UPDATE " + items() + " SET name='kiwi' WHERE upper(name)='PEAR'"));
         ui->expectMessage(kRefreshAdvice);
         execute(editor);
-        editor.Text1().setPlainText(QString::fromStdString("DELETE FROM " + items() + " WHERE name='plum'"));
+        editor.controls().Text1().setPlainText(QString::fromStdString("DELETE FROM " + items() + " WHERE name='plum'"));
         ui->expectMessage(kRefreshAdvice);
         execute(editor);
     }));
@@ -365,7 +368,7 @@ TEST_F(RecordEditorTest, CopyPasteAndDragTools) {
         clickButton(editor, "cmdCopy");
         clickButton(editor, "CopyField");
         EXPECT_EQ(clipboard.text(), "apple");
-        EXPECT_EQ(editor.DragText1().text(), "apple");  // the box follows the field
+        EXPECT_EQ(editor.controls().DragText1().text(), "apple");  // the box follows the field
 
         clipboard.setText("77");
         clickValue(editor, "qty", 0);
@@ -380,7 +383,7 @@ TEST_F(RecordEditorTest, CopyPasteAndDragTools) {
         EXPECT_EQ(panel(editor, 1), "Key field cannot be changed");
         EXPECT_EQ(beeps, 1);
 
-        DraggableText& box = editor.DragText1();
+        DraggableText& box = editor.controls().DragText1();
         const TwipRect home = twipGeometry(box);
         clickButton(editor, "cmdDragControl");
         clickButton(editor, "DragHide");
@@ -411,7 +414,7 @@ TEST_F(RecordEditorTest, CopyPasteAndDragTools) {
 
         // another record picked in the selection grid: its rows, and the box shows the row it
         // was last linked to (the id's), even while unlinked
-        DataGrid& records = editor.SelectionGrid();
+        DataGrid& records = editor.controls().SelectionGrid();
         QTest::mouseClick(records.viewport(), Qt::LeftButton, {},
                           records.visualRect(records.model()->index(2, 0)).center());
         EXPECT_EQ(valueShown(editor, "name"), "plum");
@@ -448,9 +451,9 @@ TEST_F(RecordEditorTest, WindowFitsItsFieldRows) {
     };
     showInMain("select * from small");
     ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
-        EXPECT_EQ(twipGeometry(editor.Fg1()).height, 810);
+        EXPECT_EQ(twipGeometry(editor.controls().Fg1()).height, 810);
         EXPECT_EQ(pixelsToTwips(editor.height()), 8310 + 810 - 3375);
-        EXPECT_EQ(twipGeometry(editor.Frame4()).top, 5670 + 810 - 3375);
+        EXPECT_EQ(twipGeometry(editor.controls().Frame4()).top, 5670 + 810 - 3375);
         grab(editor, "editor-smallest");
         clickButton(editor, "cmdDragControl");
         grab(editor, "editor-drag-frame");
@@ -458,15 +461,15 @@ TEST_F(RecordEditorTest, WindowFitsItsFieldRows) {
     }));
     showInMain("select * from rec_items_nokey");
     ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
-        EXPECT_EQ(twipGeometry(editor.Fg1()).height, 6 * 240 + 90);
+        EXPECT_EQ(twipGeometry(editor.controls().Fg1()).height, 6 * 240 + 90);
         grab(editor, "editor-keyless");
-        clickButton(editor.Frame3(), "cmdDoKey");
+        clickButton(editor.controls().Frame3(), "cmdDoKey");
         grab(editor, "editor-chooser");
         WhenShown confirmation("DlgConfirm", [&](QWidget& dialog) {
             grab(dialog, "confirm");
             clickButton(dialog, "CancelButton");
         });
-        editor.Text1().setPlainText("DELETE FROM rec_items_nokey WHERE id=1");
+        editor.controls().Text1().setPlainText("DELETE FROM rec_items_nokey WHERE id=1");
         clickButton(editor, "cmdExecute");
         WhenShown help("DlgDragHelp", [&](QWidget& dialog) {
             grab(dialog, "drag-help");
@@ -483,7 +486,7 @@ TEST_F(RecordEditorTest, WindowFitsItsFieldRows) {
     ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
         // more rows than the screen holds: the grid keeps 95 % of the screen and scrolls
         EXPECT_LT(editor.height(), editor.screen()->geometry().height());
-        EXPECT_EQ(editor.Fg1().rowCount(), 60);
+        EXPECT_EQ(editor.controls().Fg1().rowCount(), 60);
         grab(editor, "editor-largest");
     }));
 }
