@@ -1,4 +1,4 @@
-// Usage: export_bench [rows]   (1000000 when not given)
+// Usage: export_bench [rows [server rows]]   (1000000 and 100000 when not given)
 //
 // Makes a SQLite table of mixed columns (integer, varchar(40), numeric(12,2), timestamp,
 // varchar(200)), reads it into a recordset through the desktop database, and times the
@@ -8,11 +8,16 @@
 // export is the engine's side of the same work. Every output's rows are counted. For each
 // export the process's peak resident size is reset first, so the peak printed is what the
 // recordset and that export held at most; the line below it is the export's own memory.
+// Saving as a table is shown beside the way it went before: one INSERT executed through the
+// ADO layer for each row, in one transaction. When the private test servers run (as
+// bench/export/run.sh starts them), the first server rows rows are saved as tables of a
+// PostgreSQL and a MariaDB alias too, both ways, and each saved table's rows counted.
 //
 // Goal: delimited text within a factor of 2 of sqlite3 -csv; the exports' own memory flat as
 // rows grow (bench/export/run.sh runs 100,000, 1,000,000 and 3,000,000 rows). A sheet holds
 // at most 1,048,575 rows beside its header, so the .xlsx export refuses the largest size.
 
+#include "ado/command.h"
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "zelk/tarnwick.h"
@@ -29,6 +34,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -128,10 +134,104 @@ void report(const char* what, long rows, double seconds, const std::string& file
     std::printf("\n");
 }
 
+long tableCount(ado::Connection& connection, const std::string& table) {
+    auto count = connection.execute("select count(*) from " + table);
+    const long rows = count->fields().item(std::size_t{0}).value().toInt32();
+    count->close();
+    return rows;
+}
+
+// The way a recordset was saved as a table before: the same columns, one INSERT executed
+// through the ADO layer for each row (prepared again each time), in one transaction.
+void saveRowByRow(ado::Recordset& rst, const std::shared_ptr<ado::Connection>& connection, const std::string& table,
+                  const std::string& columns) {
+    connection->execute("create table " + table + " " + columns, nullptr, ado::adExecuteNoRecords);
+    auto insert = ado::Command::create();
+    insert->setActiveConnection(connection);
+    insert->setCommandText("insert into " + table + " values (?, ?, ?, ?, ?)");
+    const ado::DataType types[] = {ado::adInteger, ado::adVarWChar, ado::adNumeric, ado::adDBTimeStamp, ado::adVarWChar};
+    const std::int32_t sizes[] = {0, 40, 0, 0, 200};
+    for (std::size_t i = 0; i < 5; ++i) {
+        auto parameter = insert->createParameter(rst.fields().item(i).name(), types[i], ado::adParamInput, sizes[i]);
+        if (types[i] == ado::adNumeric) {
+            parameter->setPrecision(12);
+            parameter->setNumericScale(2);
+        }
+        insert->parameters().append(std::move(parameter));
+    }
+    std::vector<automation::Variant> values(5);
+    connection->beginTrans();
+    for (rst.moveFirst(); !rst.eof(); rst.moveNext()) {
+        for (std::size_t i = 0; i < values.size(); ++i) values[i] = rst.fields().item(i).value();
+        insert->execute(nullptr, values, ado::adExecuteNoRecords);
+    }
+    connection->commitTrans();
+}
+
+const char* const kTableColumns =
+    "(id integer not null, name varchar(40), amount numeric(12,2), placed timestamp, note varchar(200))";
+
+// Saves the recordset as a table of the alias both ways, each table's rows counted on the
+// connection.
+void saveBothWays(zelk::ITarnwick& engine, ado::Recordset& rst, std::shared_ptr<ado::Recordset>& shared,
+                  const std::string& alias, const std::shared_ptr<ado::Connection>& connection, const char* what) {
+    for (const char* table : {"bench_before", "bench_saved"}) {
+        try {
+            connection->execute(std::string("drop table ") + table, nullptr, ado::adExecuteNoRecords);
+        } catch (const std::exception&) {
+        }
+    }
+    const double before = secondsOf([&] { saveRowByRow(rst, connection, "bench_before", kTableColumns); });
+    report((std::string(what) + ", as before (INSERT per row)").c_str(), tableCount(*connection, "bench_before"), before, {}, -1);
+    std::string errmsg;
+    const double seconds = secondsOf([&] {
+        if (!engine.SaveRecordsetToTable(shared, "[" + alias + "].bench_saved", errmsg)) throw std::runtime_error(errmsg);
+    });
+    report((std::string(what) + " (SaveRecordsetToTable)").c_str(), tableCount(*connection, "bench_saved"), seconds, {}, -1);
+    std::printf("%-38s %8.1f times as fast as before\n", "", before / seconds);
+    for (const char* table : {"bench_before", "bench_saved"})
+        connection->execute(std::string("drop table ") + table, nullptr, ado::adExecuteNoRecords);
+}
+
+// The servers' data sources, when the run script started them.
+std::string serverSource(const char* dsn, const char* user, const char* password) {
+    const char* name = std::getenv(dsn);
+    if (!name || !*name) return {};
+    return std::string("DSN=") + name + ";UID=" + std::getenv(user) + ";PWD=" + std::getenv(password);
+}
+
+void saveToServers(zelk::ITarnwick& engine, const std::shared_ptr<ado::Connection>& source, long serverRows) {
+    struct Server {
+        const char* alias;
+        std::string odbc;
+        std::vector<std::string> logOn;
+    };
+    const char* dsn[] = {"TARNWICK_TEST_PG_DSN", "TARNWICK_TEST_MARIADB_DSN"};
+    const char* uid[] = {"TARNWICK_TEST_PG_UID", "TARNWICK_TEST_MARIADB_UID"};
+    const char* pwd[] = {"TARNWICK_TEST_PG_PWD", "TARNWICK_TEST_MARIADB_PWD"};
+    const char* names[] = {"PostgreSQL table", "MariaDB table"};
+    auto rst = source->execute("select * from t where id <= " + std::to_string(serverRows));
+    for (int i = 0; i < 2; ++i) {
+        const std::string odbc = serverSource(dsn[i], uid[i], pwd[i]);
+        if (odbc.empty()) {
+            std::printf("%-38s no server (run bench/export/run.sh)\n", names[i]);
+            continue;
+        }
+        const std::string alias = i == 0 ? "pg" : "maria";
+        engine.AddDbAlias(alias, "", std::getenv(dsn[i]), std::getenv(uid[i]), std::getenv(pwd[i]));
+        auto connection = ado::Connection::create();
+        connection->open(odbc);
+        saveBothWays(engine, *rst, rst, alias, connection, names[i]);
+        connection->close();
+    }
+    rst->close();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
+    const long serverRows = argc > 2 ? std::atol(argv[2]) : 100000;
     const fs::path folder = fs::temp_directory_path() / ("tarnwick_export_bench_" + std::to_string(::getpid()));
     fs::create_directories(folder / "home");
     ::setenv("TARNWICK_HOME", (folder / "home").c_str(), 1);
@@ -199,7 +299,14 @@ int main(int argc, char** argv) {
         report("table of the application database", sqliteCount((folder / "home" / "Zelk.mdb").string(), "bench_copy"),
                seconds, {}, peak);
         std::printf("%-38s %+8.1f MB above the loaded recordset\n", "", static_cast<double>(peak - start) / 1024);
+        auto application = ado::Connection::create();
+        application->open("Driver={Microsoft Access Driver (*.mdb)};DBQ=" + (folder / "home" / "Zelk.mdb").string());
+        const double before = secondsOf([&] { saveRowByRow(*rst, application, "bench_before", kTableColumns); });
+        report("the same, as before (INSERT per row)", tableCount(*application, "bench_before"), before, {}, -1);
+        std::printf("%-38s %8.1f times as fast as before\n", "", before / seconds);
+        application->close();
     }
+    saveToServers(*engine, connection, serverRows);
 
     rst->close();
     connection->close();

@@ -6,6 +6,9 @@
 //  - a join of JOIN_ROWS PostgreSQL rows with JOIN_ROWS SQLite rows through ITarnwick.SQLRead
 //    (in the application database, PostgreSQL reached through its external reference), beside
 //    the same join inside SQLite on local copies of both tables, the copies' making timed;
+//  - a join of JOIN_ROWS PostgreSQL rows with JOIN_ROWS MariaDB rows, two server aliases,
+//    beside the same join inside SQLite on local copies made by psql \copy, the mariadb
+//    client and sqlite3 .import, the copies' making timed;
 //  - a read of JOIN_ROWS rows of a PostgreSQL table with a text column, which the native link
 //    does not hand over and the engine reads on the alias's ADO connection instead, beside
 //    that connection's read alone.
@@ -112,6 +115,30 @@ void insertSelect(zelk::ITarnwick& engine, const bench::TestServers& servers, co
     CloseDatabase(pg);
 }
 
+// The PostgreSQL side of the joins: rows ids with a text each.
+std::int32_t makePgJoinTable(const bench::TestServers& servers, const std::string& count) {
+    const std::int32_t pg = OpenDatabase(servers.pgNative().c_str());
+    ExecuteDirect(pg, "DROP TABLE bench_join_pg");
+    nativeExecute(pg, "CREATE TABLE bench_join_pg (id INTEGER PRIMARY KEY, v VARCHAR(40))");
+    nativeExecute(pg, "INSERT INTO bench_join_pg SELECT g, 'pg-' || g FROM generate_series(1, " + count + ") g");
+    return pg;
+}
+
+// The reference's join inside SQLite on the local copies, every value read, printed beside
+// the routed join; copied: the time the copies took to make.
+void compareWithLocalJoin(const std::string& copies, const std::string& join, const char* copiesTitle, long long rows,
+                          double copied, double routed, long long routedRows) {
+    SqliteFile local(copies);
+    long long localRows = 0;
+    const double joined = bench::secondsOf([&] { localRows = local.readAll(join); });
+    const double inside = copied + joined;
+    bench::printRate(copiesTitle, rows, copied, 46);
+    bench::printRate("the same join inside SQLite on them", localRows, joined, 46);
+    bench::printRate("copies and join together", localRows, inside, 46);
+    if (localRows != routedRows) throw std::runtime_error("the two joins give other row counts");
+    std::printf("  the routed join takes %.1f times the local copies and join (goal: at most 5)\n\n", routed / inside);
+}
+
 void crossJoin(zelk::ITarnwick& engine, const bench::TestServers& servers, const std::string& liteFile, long long rows) {
     std::printf("Join of %lld PostgreSQL rows with %lld SQLite rows\n", rows, rows);
     const std::string count = std::to_string(rows);
@@ -119,10 +146,7 @@ void crossJoin(zelk::ITarnwick& engine, const bench::TestServers& servers, const
     lite.run("CREATE TABLE bench_join_lite (id INTEGER PRIMARY KEY, w VARCHAR(40))");
     lite.run("INSERT INTO bench_join_lite WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " +
              count + ") SELECT i, 'lite-' || i FROM s");
-    const std::int32_t pg = OpenDatabase(servers.pgNative().c_str());
-    ExecuteDirect(pg, "DROP TABLE bench_join_pg");
-    nativeExecute(pg, "CREATE TABLE bench_join_pg (id INTEGER PRIMARY KEY, v VARCHAR(40))");
-    nativeExecute(pg, "INSERT INTO bench_join_pg SELECT g, 'pg-' || g FROM generate_series(1, " + count + ") g");
+    const std::int32_t pg = makePgJoinTable(servers, count);
 
     std::string join = "select p.id, p.v, l.w from [pg].bench_join_pg p, [lite].bench_join_lite l where p.id = l.id";
     long long routedRows = 0;
@@ -144,18 +168,47 @@ void crossJoin(zelk::ITarnwick& engine, const bench::TestServers& servers, const
         local.run("DETACH DATABASE lite");
         bench::runShell("sqlite3 '" + copies + "' '.import --csv " + csv + " bench_join_pg'");
     });
-    SqliteFile local(copies);
-    long long localRows = 0;
-    const double joined = bench::secondsOf([&] {
-        localRows = local.readAll("select p.id, p.v, l.w from bench_join_pg p, bench_join_lite l where p.id = l.id");
-    });
-    const double inside = copied + joined;
-    bench::printRate("local copies: psql \\copy, .import, ATTACH", rows, copied, 46);
-    bench::printRate("the same join inside SQLite on them", localRows, joined, 46);
-    bench::printRate("copies and join together", localRows, inside, 46);
-    if (localRows != routedRows) throw std::runtime_error("the two joins give other row counts");
-    std::printf("  the routed join takes %.1f times the local copies and join (goal: at most 5)\n\n", routed / inside);
+    compareWithLocalJoin(copies, "select p.id, p.v, l.w from bench_join_pg p, bench_join_lite l where p.id = l.id",
+                         "local copies: psql \\copy, .import, ATTACH", rows, copied, routed, routedRows);
     ExecuteDirect(pg, "DROP TABLE bench_join_pg");
+    CloseDatabase(pg);
+}
+
+void serverJoin(zelk::ITarnwick& engine, const bench::TestServers& servers, long long rows) {
+    std::printf("Join of %lld PostgreSQL rows with %lld MariaDB rows\n", rows, rows);
+    const std::string count = std::to_string(rows);
+    const std::int32_t pg = makePgJoinTable(servers, count);
+    bench::runShell(servers.mariadb("DROP TABLE IF EXISTS bench_join_maria; "
+                                    "CREATE TABLE bench_join_maria (id INTEGER PRIMARY KEY, w VARCHAR(40)); "
+                                    "INSERT INTO bench_join_maria SELECT seq, CONCAT('maria-', seq) FROM seq_1_to_" +
+                                    count));
+
+    std::string join = "select p.id, p.v, m.w from [pg].bench_join_pg p, [maria].bench_join_maria m where p.id = m.id";
+    long long routedRows = 0;
+    const double routed = bench::secondsOf([&] { routedRows = engine.SQLRead(join)->recordCount(); });
+    bench::printRate("engine SQLRead across two server aliases", routedRows, routed, 46);
+
+    // The reference: both tables copied into one SQLite file by their own clients and
+    // sqlite3 .import, joined there with every value read; the copies' making is timed.
+    const std::string copies = servers.folder + "/bench_server_join_copies.sqlite";
+    const std::string pgCsv = servers.folder + "/bench_join_pg.csv";
+    const std::string mariaTsv = servers.folder + "/bench_join_maria.tsv";
+    std::filesystem::remove(copies);
+    const double copied = bench::secondsOf([&] {
+        bench::runShell(servers.psql() + " -c \"\\copy bench_join_pg TO '" + pgCsv + "' CSV\"");
+        bench::runShell(servers.mariadb("SELECT id, w FROM bench_join_maria") + " --batch --skip-column-names > '" +
+                        mariaTsv + "'");
+        SqliteFile local(copies);
+        local.run("CREATE TABLE bench_join_pg (id INTEGER PRIMARY KEY, v VARCHAR(40))");
+        local.run("CREATE TABLE bench_join_maria (id INTEGER PRIMARY KEY, w VARCHAR(40))");
+        bench::runShell("sqlite3 '" + copies + "' '.import --csv " + pgCsv + " bench_join_pg' '.mode tabs' '.import " +
+                        mariaTsv + " bench_join_maria'");
+    });
+    if (routedRows != rows) throw std::runtime_error("the routed join gives another row count");
+    compareWithLocalJoin(copies, "select p.id, p.v, m.w from bench_join_pg p, bench_join_maria m where p.id = m.id",
+                         "local copies: psql \\copy, mariadb, .import", rows, copied, routed, routedRows);
+    ExecuteDirect(pg, "DROP TABLE bench_join_pg");
+    bench::runShell(servers.mariadb("DROP TABLE bench_join_maria"));
     CloseDatabase(pg);
 }
 
@@ -195,8 +248,11 @@ int main(int argc, char** argv) {
         auto engine = zelk::CreateTarnwick();
         engine->AddDbAlias("pg", "", servers.pgDsn, servers.pgUser, servers.pgPassword);
         engine->AddDbAlias("lite", liteFile, "", "", "");
+        if (servers.mariaDsn.empty()) throw std::runtime_error("the MariaDB test server does not run");
+        engine->AddDbAlias("maria", "", servers.mariaDsn, servers.mariaUser, servers.mariaPassword);
         insertSelect(*engine, servers, liteFile, rows);
         crossJoin(*engine, servers, liteFile, joinRows);
+        serverJoin(*engine, servers, joinRows);
         longTextRead(*engine, servers, joinRows);
         return 0;
     } catch (const automation::EngineError& error) {

@@ -350,6 +350,14 @@ int main(int argc, char** argv) {
             const std::string longCsv = servers.folder + "/bench_long.csv";
             runTool("sqlite3 -csv '" + longFile + "' \"SELECT id, name, amount, stamp, note, body, '\\x' || hex(data) "
                     "FROM bench_long\" > '" + longCsv + "'", 0);
+            // The server's own intake of such rows, the bound of every road: the same rows in a
+            // table of the server copied into another inside it, and sent by psql's \copy in
+            // binary form (raw bytes instead of hex text), its file made beforehand.
+            execute(pg, "DROP TABLE bench_long_server", true);
+            execute(pg, "CREATE TABLE bench_long_server" + tableDefinition("TIMESTAMP", "BYTEA"));
+            runTool(servers.psql("\\copy bench_long_server FROM '" + longCsv + "' CSV"), 0);
+            const std::string longBinary = servers.folder + "/bench_long.bin";
+            runTool(servers.psql("\\copy bench_long_server TO '" + longBinary + "' (FORMAT binary)"), 0);
             const std::string fromLong = std::string("SELECT ") + kLongColumns + " FROM bench_long";
             const std::string longInsert = std::string("INSERT INTO bench_target") + kLongInsert;
             const std::string few = " WHERE id <= " + std::to_string(std::min(fewRows, longRows));
@@ -368,6 +376,12 @@ int main(int argc, char** argv) {
                      std::min(fewRows, longRows)),
                 tool("psql \\copy of the same rows (CSV made beforehand)",
                      servers.psql("\\copy bench_long_copy FROM '" + longCsv + "' CSV"), "bench_long_copy", longRows),
+                tool("psql \\copy in binary form (file made beforehand)",
+                     servers.psql("\\copy bench_long_binary FROM '" + longBinary + "' (FORMAT binary)"),
+                     "bench_long_binary", longRows),
+                tool("INSERT ... SELECT inside the server",
+                     servers.psql("INSERT INTO bench_long_inside SELECT * FROM bench_long_server"), "bench_long_inside",
+                     longRows),
             };
             if (std::system("command -v pgloader > /dev/null") == 0) {
                 Road loader = tool("pgloader (SQLite file to PostgreSQL)",
@@ -385,7 +399,9 @@ int main(int argc, char** argv) {
                                            " rows with a 2 KB text and a 10 KB binary value",
                                        &sqliteLong, "bench_long", &pg, longRoads, true});
             execute(pg, "DROP TABLE bench_long", true);
-            execute(pg, "DROP TABLE bench_long_copy", true);
+            for (const char* table : {"bench_long_copy", "bench_long_binary", "bench_long_inside", "bench_long_server"})
+                execute(pg, std::string("DROP TABLE ") + table, true);
+            std::remove(longBinary.c_str());
 
             // The same rows into SQLite: from the SQLite file, and from a PostgreSQL table that
             // psql \copy filled with them.
@@ -533,6 +549,11 @@ int main(int argc, char** argv) {
             const double longLoader = rateOf(longPostgres, "pgloader (SQLite file to PostgreSQL)");
             if (longPsql > 0) std::printf("  with long columns: %.2f times psql \\copy's rate\n", longRate / longPsql);
             if (longLoader > 0) std::printf("  with long columns: %.2f times pgloader's rate\n", longRate / longLoader);
+            const double inside = rateOf(longPostgres, "INSERT ... SELECT inside the server");
+            if (inside > 0)
+                std::printf("  with long columns: the server itself takes in %.0f rows/s, the COPY road without them %.1f "
+                            "times as many\n",
+                            inside, copyRate / inside);
         }
         const char* asBefore = "as before: whole-result source, parameter arrays";
         if (!mariadb.empty())

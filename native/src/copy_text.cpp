@@ -32,9 +32,12 @@ bool appendText(std::string& out, const char* bytes, size_t length) {
 void appendBinary(std::string& out, const unsigned char* bytes, size_t length) {
     static constexpr char kDigits[] = "0123456789abcdef";
     out += "\\\\x";
+    const size_t start = out.size();
+    out.resize(start + 2 * length);
+    char* digits = out.data() + start;
     for (size_t i = 0; i < length; ++i) {
-        out += kDigits[bytes[i] >> 4];
-        out += kDigits[bytes[i] & 0x0f];
+        *digits++ = kDigits[bytes[i] >> 4];
+        *digits++ = kDigits[bytes[i] & 0x0f];
     }
 }
 

@@ -20,6 +20,8 @@
 #include "zelk/result_helpers.h"
 #include "sqltext/alias_reference.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace zelk {
@@ -90,18 +92,17 @@ std::shared_ptr<ado::Command> insertCommand(const std::shared_ptr<ado::Connectio
     return insert;
 }
 
-// The rows go one after another, straight from the recordset: nothing of them is kept beside
-// it, however many there are.
-std::int32_t insertRows(ado::Recordset& rst, ado::Command& insert) {
+// The rows go straight from the recordset to the prepared INSERT, a block at a time where
+// the database takes parameter arrays: nothing of them is kept beside it but the block.
+std::int64_t insertRows(ado::Recordset& rst, ado::Command& insert) {
     auto& fields = rst.fields();
-    std::vector<automation::Variant> values(fields.count());
-    std::int32_t rows = 0;
-    for (MoveToFirstRow(rst); !rst.eof(); rst.moveNext()) {
+    MoveToFirstRow(rst);
+    return insert.executeForEachRow([&](std::vector<automation::Variant>& values) {
+        if (rst.eof()) return false;
         for (std::size_t i = 0; i < values.size(); ++i) values[i] = fields.item(i).value();
-        insert.execute(nullptr, values, ado::adExecuteNoRecords);
-        ++rows;
-    }
-    return rows;
+        rst.moveNext();
+        return true;
+    });
 }
 
 // Undoes the rows after a failure; the failure itself is what the caller must see.
@@ -162,7 +163,7 @@ void RecordsetExport::createAndFill(ado::Recordset& rst, const std::string& tabl
     const auto insert = insertCommand(connection, rst, table, quoting);
     const bool ownTransaction = !connection->inTransaction();
     if (ownTransaction) connection->beginTrans();
-    std::int32_t rows = 0;
+    std::int64_t rows = 0;
     try {
         rows = insertRows(rst, *insert);
         if (ownTransaction) connection->commitTrans();
@@ -170,7 +171,7 @@ void RecordsetExport::createAndFill(ado::Recordset& rst, const std::string& tabl
         if (ownTransaction) rollbackQuietly(*connection);
         throw;
     }
-    if (alias.Name() == kBuiltInAliasName) engine_.Shared().AppDbLink()->WaitTableReady(table, rows);
+    if (alias.Name() == kBuiltInAliasName) engine_.Shared().AppDbLink()->WaitTableReady(table, static_cast<std::int32_t>(std::min<std::int64_t>(rows, INT32_MAX)));
 }
 
 void RecordsetExport::dropApplicationTable(const std::string& table) noexcept {

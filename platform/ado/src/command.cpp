@@ -5,6 +5,7 @@
 #include "ado/recordset.h"
 #include "connection_core.h"
 #include "execution_source.h"
+#include "running_statement.h"
 #include "schema_rowsets.h"
 
 #include <algorithm>
@@ -133,6 +134,21 @@ std::shared_ptr<Recordset> Command::execute(std::int64_t* recordsAffected,
     auto first = run(recordsAffected, parameterValues, nullptr);
     if (options != adOptionUnspecified && (options & adExecuteNoRecords)) return nullptr;
     return first;
+}
+
+std::int64_t Command::executeForEachRow(const NextRow& nextRow) {
+    auto& connection = requireConnection();
+    std::vector<ParameterInfo> parameters;
+    for (const auto& parameter : parameters_) {
+        if (!parameter->info().sendsValue() || parameter->direction() != adParamInput)
+            raiseCommandError(error::adErrInvalidArgument, "A command run for each row takes input parameters only.");
+        parameters.push_back(parameter->info());
+    }
+    const std::string sql = statementText();
+    return connection.core()->guarded([&](Provider& provider) {
+        return runInterruptibly(provider,
+                                [&](Provider& running) { return running.executeForEachRow(sql, parameters, nextRow); });
+    });
 }
 
 void Command::openInto(const std::shared_ptr<Recordset>& recordset) {

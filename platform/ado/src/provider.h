@@ -48,6 +48,21 @@ public:
     // Runs the statement with its "?" parameters bound in order; output values are written
     // back into the parameters.
     virtual std::vector<Result> execute(const std::string& sql, std::vector<ParameterInfo>& parameters) = 0;
+    // Runs one statement without results (an INSERT) for every row that nextRow gives, the
+    // parameters typed as given: the statement is prepared once, and the rows go in arrays
+    // where the data source takes them. Returns the rows run. A row the database refuses
+    // raises its failure; the rows before it are the caller's transaction to undo.
+    virtual std::int64_t executeForEachRow(const std::string& sql, const std::vector<ParameterInfo>& parameters,
+                                           const NextRow& nextRow) {
+        std::vector<ParameterInfo> bound = parameters;
+        std::vector<automation::Variant> values(parameters.size());
+        std::int64_t rows = 0;
+        for (; nextRow(values); ++rows) {
+            for (std::size_t i = 0; i < bound.size(); ++i) bound[i].value = std::move(values[i]);
+            execute(sql, bound);
+        }
+        return rows;
+    }
     // Runs one query without parameters and reads its rows only as the cursor moves.
     virtual std::unique_ptr<ForwardCursor> openCursor(const std::string& sql) = 0;
     // Called from another thread while execute runs: makes the running statement fail soon.

@@ -28,4 +28,11 @@ void ColumnArray::bindAsColumn(SQLHSTMT statement, SQLUSMALLINT column) {
           statement, "SQLBindCol");
 }
 
+void ColumnArray::bindAsParameter(SQLHSTMT statement, SQLUSMALLINT number, SQLSMALLINT sqlType, SQLULEN columnSize,
+                                  SQLSMALLINT digits) {
+    check(SQLBindParameter(statement, number, SQL_PARAM_INPUT, cType_, sqlType, columnSize, digits, values(),
+                           static_cast<SQLLEN>(width_), indicators()),
+          SQL_HANDLE_STMT, statement, "SQLBindParameter");
+}
+
 }  // namespace odbc

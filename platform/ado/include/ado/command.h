@@ -49,6 +49,10 @@ public:
     std::shared_ptr<Recordset> execute(std::int64_t* recordsAffected = nullptr,
                                        const std::vector<automation::Variant>& parameterValues = {},
                                        std::int32_t options = adOptionUnspecified);
+    // Runs the command once for each row that nextRow gives, a value for each parameter in
+    // order: prepared once, the rows sent in arrays where the data source takes them. The
+    // parameters say the types. Returns the rows run; a refused row raises its failure.
+    std::int64_t executeForEachRow(const NextRow& nextRow);
     // Recordset.Open with this command: fills the closed recordset with the first result
     // (it stays closed for a statement without rows) and binds it to the connection for
     // UpdateBatch and Requery.

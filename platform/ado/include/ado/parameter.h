@@ -6,7 +6,9 @@
 #include "automation/variant.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace ado {
 
@@ -30,6 +32,9 @@ struct ParameterInfo {
     bool sendsValue() const { return direction == adParamInput || direction == adParamInputOutput; }
     bool receivesValue() const { return direction != adParamInput && direction != adParamUnknown; }
 };
+
+// Writes the next row's input values in order; false when no row is left.
+using NextRow = std::function<bool(std::vector<automation::Variant>& values)>;
 
 }  // namespace ado
 

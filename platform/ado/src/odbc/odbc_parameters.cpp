@@ -128,6 +128,25 @@ Variant loadValue(const std::vector<char>& data, SQLSMALLINT cType, SQLLEN indic
     }
 }
 
+struct ColumnSize {
+    SQLULEN columnSize = 0;
+    SQLSMALLINT digits = 0;
+};
+
+// The column size and decimal digits that a parameter is bound with; longest: the longest
+// value bound in bytes.
+ColumnSize columnSizeOf(const ParameterInfo& parameter, SQLSMALLINT cType, std::size_t longest) {
+    ColumnSize size;
+    if (cType == SQL_C_CHAR || cType == SQL_C_BINARY)
+        size.columnSize = std::max<SQLULEN>({longest, static_cast<SQLULEN>(std::max(parameter.size, 0)), 1});
+    if (sqlTypeOf(parameter.type) == SQL_NUMERIC) {
+        size.columnSize = parameter.precision ? parameter.precision : 38;
+        size.digits = parameter.numericScale;
+    }
+    if (cType == SQL_C_TYPE_TIMESTAMP) size.columnSize = 19;
+    return size;
+}
+
 SQLSMALLINT ioTypeOf(ParameterDirection direction) {
     switch (direction) {
     case adParamOutput:
@@ -160,16 +179,9 @@ void BoundParameters::bind(const StatementHandle& statement, SQLUSMALLINT number
     if (buffer.data.empty()) buffer.data.resize(1);
     buffer.indicator = sendsNull ? SQL_NULL_DATA : static_cast<SQLLEN>(valueSize);
 
-    SQLULEN columnSize = 0;
-    SQLSMALLINT digits = 0;
-    if (variableSize) columnSize = std::max<SQLULEN>({valueSize, static_cast<SQLULEN>(std::max(parameter.size, 0)), 1});
-    if (sqlTypeOf(parameter.type) == SQL_NUMERIC) {
-        columnSize = parameter.precision ? parameter.precision : 38;
-        digits = parameter.numericScale;
-    }
-    if (buffer.cType == SQL_C_TYPE_TIMESTAMP) columnSize = 19;
+    const ColumnSize size = columnSizeOf(parameter, buffer.cType, valueSize);
     check(SQLBindParameter(statement.get(), number, ioTypeOf(parameter.direction), buffer.cType,
-                           sqlTypeOf(parameter.type), columnSize, digits, buffer.data.data(),
+                           sqlTypeOf(parameter.type), size.columnSize, size.digits, buffer.data.data(),
                            static_cast<SQLLEN>(buffer.data.size()), &buffer.indicator),
           statement, "SQLBindParameter");
 }
@@ -178,6 +190,88 @@ void BoundParameters::readOutputs() {
     for (std::size_t i = 0; i < parameters_.size(); ++i)
         if (parameters_[i].receivesValue())
             parameters_[i].value = loadValue(buffers_[i].data, buffers_[i].cType, buffers_[i].indicator);
+}
+
+}  // namespace ado::odbc
+
+namespace ado::odbc {
+
+ParameterArrays::ParameterArrays(const std::vector<ParameterInfo>& parameters) : parameters_(parameters) {
+    for (const auto& parameter : parameters) columns_.push_back(Column{cTypeOf(parameter.type), {}, {}, 0});
+}
+
+std::size_t ParameterArrays::gather(const NextRow& nextRow) {
+    for (auto& column : columns_) {
+        column.bytes.clear();
+        column.lengths.clear();
+        column.longest = 0;
+    }
+    rows_ = 0;
+    std::size_t bytes = 0;
+    std::vector<char> element;
+    while (!ended_ && rows_ < kRowsPerArray && bytes < kBytesPerArray) {
+        if (!nextRow(values_)) {
+            ended_ = true;
+            break;
+        }
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            Column& column = columns_[i];
+            const Variant& value = values_[i];
+            if (value.isNull() || value.isEmpty()) {
+                column.lengths.push_back(SQL_NULL_DATA);
+                continue;
+            }
+            storeValue(element, column.cType, value);
+            const std::size_t length = element.size() - (column.cType == SQL_C_CHAR ? 1 : 0);
+            column.lengths.push_back(static_cast<SQLLEN>(length));
+            column.bytes.append(element.data(), length);
+            column.longest = std::max(column.longest, length);
+            bytes += length;
+        }
+        ++rows_;
+    }
+    return rows_;
+}
+
+// Each column's values go into elements as wide as its longest value of these rows.
+void ParameterArrays::bind(const StatementHandle& statement) {
+    arrays_.clear();
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        const Column& column = columns_[i];
+        const std::size_t fixed = fixedSizeOf(column.cType);
+        const bool variable = column.cType == SQL_C_CHAR || column.cType == SQL_C_BINARY;
+        const std::size_t width = variable ? column.longest + (column.cType == SQL_C_CHAR ? 1 : 0)
+                                  : fixed > 0 ? fixed : std::max<std::size_t>(column.longest, 1);
+        ::odbc::ColumnArray& array = arrays_.emplace_back(column.cType, width, rows_);
+        std::size_t at = 0;
+        for (std::size_t row = 0; row < rows_; ++row) {
+            const SQLLEN length = column.lengths[row];
+            array.indicator(row) = length;
+            if (length == SQL_NULL_DATA) continue;
+            std::memcpy(array.element(row), column.bytes.data() + at, static_cast<std::size_t>(length));
+            at += static_cast<std::size_t>(length);
+        }
+        const ColumnSize size = columnSizeOf(parameters_[i], column.cType, column.longest);
+        array.bindAsParameter(statement.get(), static_cast<SQLUSMALLINT>(i + 1), sqlTypeOf(parameters_[i].type),
+                              size.columnSize, size.digits);
+    }
+}
+
+void ParameterArrays::execute(const StatementHandle& statement) {
+    // Statuses and the count stay as set here where a driver does not write them.
+    statuses_.assign(rows_, SQL_PARAM_SUCCESS);
+    processed_ = rows_;
+    check(SQLSetStmtAttr(statement.get(), SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(rows_), 0), statement,
+          "SQLSetStmtAttr");
+    check(SQLSetStmtAttr(statement.get(), SQL_ATTR_PARAM_STATUS_PTR, statuses_.data(), 0), statement, "SQLSetStmtAttr");
+    check(SQLSetStmtAttr(statement.get(), SQL_ATTR_PARAMS_PROCESSED_PTR, &processed_, 0), statement, "SQLSetStmtAttr");
+    check(SQLExecute(statement.get()), statement, "SQLExecute");
+    // A driver may report a refused row of the array as a warning of the whole: the row's
+    // status tells, and the statement's records say why.
+    const bool allRun = processed_ == rows_ && std::none_of(statuses_.begin(), statuses_.end(), [](SQLUSMALLINT status) {
+        return status == SQL_PARAM_ERROR || status == SQL_PARAM_UNUSED;
+    });
+    if (!allRun) throw ::odbc::Error("SQLExecute", SQL_ERROR, ::odbc::diagnosticRecords(SQL_HANDLE_STMT, statement.get()));
 }
 
 }  // namespace ado::odbc

@@ -81,6 +81,24 @@ std::unique_ptr<ForwardCursor> OdbcProvider::openCursor(const std::string& sql) 
     });
 }
 
+std::int64_t OdbcProvider::executeForEachRow(const std::string& sql, const std::vector<ParameterInfo>& parameters,
+                                             const NextRow& nextRow) {
+    return reportingOdbcFailures([&] {
+        StatementHandle statement = ::odbc::allocateStatement(link_.connection.get());
+        InterruptibleStatement interruptible(runningMutex_, running_, statement.get());
+        check(SQLPrepare(statement.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
+                         static_cast<SQLINTEGER>(sql.size())),
+              statement, "SQLPrepare");
+        ParameterArrays arrays(parameters);
+        std::int64_t rows = 0;
+        for (std::size_t gathered; (gathered = arrays.gather(nextRow)) > 0; rows += static_cast<std::int64_t>(gathered)) {
+            arrays.bind(statement);
+            arrays.execute(statement);
+        }
+        return rows;
+    });
+}
+
 std::vector<Result> OdbcProvider::execute(const std::string& sql, std::vector<ParameterInfo>& parameters) {
     return reportingOdbcFailures([&] {
         StatementHandle statement = ::odbc::allocateStatement(link_.connection.get());

@@ -17,6 +17,8 @@ public:
     OdbcProvider(const std::string& connectionString, const std::string& dataSource);
 
     std::vector<Result> execute(const std::string& sql, std::vector<ParameterInfo>& parameters) override;
+    std::int64_t executeForEachRow(const std::string& sql, const std::vector<ParameterInfo>& parameters,
+                                   const NextRow& nextRow) override;
     std::unique_ptr<ForwardCursor> openCursor(const std::string& sql) override;
     void interrupt() override;
     void beginTransaction() override;

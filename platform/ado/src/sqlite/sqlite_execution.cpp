@@ -258,6 +258,24 @@ std::vector<Result> runStatements(sqlite3* database, const std::string& sql, con
     return results;
 }
 
+std::int64_t runForEachRow(sqlite3* database, const std::string& sql, std::size_t parameterCount,
+                           const NextRow& nextRow) {
+    const char* tail = nullptr;
+    StatementPtr statement = prepareWaiting(database, sql.c_str(), static_cast<int>(sql.size()), &tail);
+    if (!statement || sqlite3_column_count(statement.get()) > 0 ||
+        static_cast<std::size_t>(sqlite3_bind_parameter_count(statement.get())) != parameterCount)
+        raiseProviderError(kProviderFailure, kDesktopProviderSource,
+                           "A statement run for each row takes one value for each of its markers and gives no rows.");
+    std::vector<Variant> values(parameterCount);
+    std::int64_t rows = 0;
+    for (; nextRow(values); ++rows) {
+        for (std::size_t i = 0; i < values.size(); ++i) bindValue(database, statement.get(), static_cast<int>(i + 1), values[i]);
+        firstStepWaiting(database, statement.get());
+        sqlite3_reset(statement.get());
+    }
+    return rows;
+}
+
 std::unique_ptr<ForwardCursor> openForwardCursor(sqlite3* database, const std::string& sql,
                                                  std::shared_ptr<void> keepAlive) {
     const char* tail = nullptr;

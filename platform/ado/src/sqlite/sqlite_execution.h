@@ -12,6 +12,10 @@ namespace ado::sqlite {
 
 std::vector<Result> runStatements(sqlite3* database, const std::string& sql, const std::vector<ParameterInfo>& parameters);
 
+// Runs one statement without results for each row that nextRow gives, prepared once.
+std::int64_t runForEachRow(sqlite3* database, const std::string& sql, std::size_t parameterCount,
+                           const NextRow& nextRow);
+
 // The rows of one query read as the cursor moves; keepAlive lives as long as the cursor.
 std::unique_ptr<ForwardCursor> openForwardCursor(sqlite3* database, const std::string& sql,
                                                  std::shared_ptr<void> keepAlive);

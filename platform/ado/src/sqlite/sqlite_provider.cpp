@@ -52,6 +52,12 @@ std::vector<Result> SqliteProvider::execute(const std::string& sql, std::vector<
     return runStatements(database_.get(), prepared.sql, parameters);
 }
 
+std::int64_t SqliteProvider::executeForEachRow(const std::string& sql, const std::vector<ParameterInfo>& parameters,
+                                               const NextRow& nextRow) {
+    const PreparedStatementText prepared = desktopDatabasePreparation()->prepareStatement(database_.get(), sql);
+    return runForEachRow(database_.get(), prepared.sql, parameters.size(), nextRow);
+}
+
 std::unique_ptr<ForwardCursor> SqliteProvider::openCursor(const std::string& sql) {
     PreparedStatementText prepared = desktopDatabasePreparation()->prepareStatement(database_.get(), sql);
     return openForwardCursor(database_.get(), prepared.sql, std::move(prepared.keepAlive));

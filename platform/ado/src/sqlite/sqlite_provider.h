@@ -15,6 +15,8 @@ public:
     ~SqliteProvider() override;
 
     std::vector<Result> execute(const std::string& sql, std::vector<ParameterInfo>& parameters) override;
+    std::int64_t executeForEachRow(const std::string& sql, const std::vector<ParameterInfo>& parameters,
+                                   const NextRow& nextRow) override;
     std::unique_ptr<ForwardCursor> openCursor(const std::string& sql) override;
     void interrupt() override;
     void beginTransaction() override;

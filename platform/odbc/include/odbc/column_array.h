@@ -52,6 +52,10 @@ public:
 
     // Binds the array as the statement's result column (SQLBindCol); raises odbc::Error.
     void bindAsColumn(SQLHSTMT statement, SQLUSMALLINT column);
+    // Binds the array as the statement's input parameter array (SQLBindParameter) of that SQL
+    // type; raises odbc::Error.
+    void bindAsParameter(SQLHSTMT statement, SQLUSMALLINT number, SQLSMALLINT sqlType, SQLULEN columnSize,
+                         SQLSMALLINT digits);
 
 private:
     SQLSMALLINT cType_;
