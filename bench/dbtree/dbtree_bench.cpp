@@ -7,7 +7,7 @@
 #include "dbwindow/dbo_tree.h"
 #include "dbwindow/form_sub_main.h"
 
-#include "common/program_context.h"
+#include "common/framework/program_context.h"
 
 #include "zelk/db_alias.h"
 #include "zelk/tarnwick.h"

@@ -11,7 +11,7 @@
 
 #include "main/database_window.h"
 
-#include "common/status_writer.h"
+#include "common/results/status_writer.h"
 
 #include "automation/collection.h"
 

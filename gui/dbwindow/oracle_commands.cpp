@@ -7,9 +7,9 @@
 #include "dbwindow/dlg_run_ora_script.h"
 #include "dbwindow/oracle_tools.h"
 
-#include "common/command_dialog.h"
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
+#include "common/framework/command_dialog.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
 
 #include "zelk/db_alias.h"
 

@@ -6,8 +6,8 @@
 
 #include "dbwindow/dlg_type_help.h"
 
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
 #include "automation/vb_text.h"
 
 #include <QAction>
