@@ -3,9 +3,9 @@
 #include "fuzz_input.h"
 
 #include "zelk/sql_alias_prefixes.h"
-#include "zelk/sql_clauses.h"
-#include "zelk/sql_distributed_split.h"
-#include "zelk/sql_statement_kinds.h"
+#include "sql/sql_clauses.h"
+#include "sql/sql_distributed_split.h"
+#include "sql/sql_statement_kinds.h"
 
 #include "automation/engine_error.h"
 

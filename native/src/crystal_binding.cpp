@@ -24,9 +24,20 @@ CrystalBinding::~CrystalBinding() {
     if (module_ != nullptr) dlclose(module_);
 }
 
+bool CrystalBinding::lookUpPending() const {
+    const std::lock_guard lock(mutex_);
+    return lookUpPending_;
+}
+
+std::string CrystalBinding::lastSystemError() const {
+    const std::lock_guard lock(mutex_);
+    return lastSystemError_;
+}
+
 CrystalResult CrystalBinding::createReport(void* recordset, const char* reportFile, const char* fieldFile,
                                            int32_t overwrite, int32_t designer) {
     if (!available()) return CrystalResult::NotLoaded;
+    const std::lock_guard lock(mutex_);
     if (entry_ == nullptr && lookUpPending_) {
         lookUpPending_ = false;
         dlerror();

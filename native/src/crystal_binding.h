@@ -1,9 +1,11 @@
 #pragma once
 // The binding to the Crystal Reports active-data library, loaded by name. The entry that
-// builds a report from a recordset is looked up once, on first use. Where no such library is
-// installed (always on Linux) the binding is simply unavailable.
+// builds a report from a recordset is looked up once, on first use, and any thread may call it:
+// one report is made at a time. Where no such library is installed (always on Linux) the
+// binding is simply unavailable.
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace vumo {
@@ -24,8 +26,8 @@ public:
     ~CrystalBinding();
 
     bool available() const { return module_ != nullptr; }
-    bool lookUpPending() const { return lookUpPending_; }
-    const std::string& lastSystemError() const { return lastSystemError_; }
+    bool lookUpPending() const;
+    std::string lastSystemError() const;
 
     // Hands the recordset and the two file paths to the report entry.
     CrystalResult createReport(void* recordset, const char* reportFile, const char* fieldFile, int32_t overwrite,
@@ -35,6 +37,7 @@ private:
     using CreateReportEntry = int32_t (*)(void*, const char*, const char*, int32_t, int32_t);
 
     void* module_ = nullptr;
+    mutable std::mutex mutex_;  // guards the look-up and its outcome, and the report entry's calls
     CreateReportEntry entry_ = nullptr;
     bool lookUpPending_ = true;
     std::string lastSystemError_;

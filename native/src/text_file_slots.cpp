@@ -23,6 +23,7 @@ bool writeAll(std::FILE* file, std::string_view text) {
 }  // namespace
 
 void TextFileSlotTable::open(std::string_view path, bool overwrite) {
+    const std::lock_guard lock(mutex_);
     TextFileSlot* freeSlot = nullptr;
     for (TextFileSlot& slot : slots_) {
         if (slot.isFree()) {
@@ -39,6 +40,7 @@ void TextFileSlotTable::open(std::string_view path, bool overwrite) {
 }
 
 void TextFileSlotTable::writeLine(std::string_view path, std::string_view text) {
+    const std::lock_guard lock(mutex_);
     TextFileSlot* slot = findOpen(path);
     if (slot == nullptr) raiseError(ErrorCode::FileNotOpened, path);
     if (!writeAll(slot->file.get(), text) || !writeAll(slot->file.get(), "\r\n")) {
@@ -49,6 +51,7 @@ void TextFileSlotTable::writeLine(std::string_view path, std::string_view text) 
 }
 
 void TextFileSlotTable::close(std::string_view path) {
+    const std::lock_guard lock(mutex_);
     TextFileSlot* slot = findOpen(path);
     if (slot == nullptr) raiseError(ErrorCode::FileNotOpened, path);
     const bool closed = closeCFile(slot->file);

@@ -1,9 +1,11 @@
 #pragma once
 // Text files that stay open between calls, known to callers by their paths: a process-wide
-// table of 20 slots. Files still open when the library is unloaded are closed then.
+// table of 20 slots that any thread may use. Files still open when the library is unloaded
+// are closed then.
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -34,6 +36,7 @@ public:
 private:
     TextFileSlot* findOpen(std::string_view path);
 
+    std::mutex mutex_;  // guards slots_: a file's line is written whole before another call
     std::array<TextFileSlot, kTextFileSlots> slots_;
 };
 

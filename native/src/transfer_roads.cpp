@@ -13,12 +13,12 @@ constexpr size_t kGroupBytes = 16u << 20;
 }  // namespace
 
 RoadSettings& roadSettings() {
-    static RoadSettings settings;
+    thread_local RoadSettings settings;
     return settings;
 }
 
 RoadUse& lastRoadUse() {
-    static RoadUse use;
+    thread_local RoadUse use;
     return use;
 }
 

@@ -19,7 +19,7 @@ namespace vumo {
 class DbConnection;
 
 // The roads the library may take: all by default. Tests and benchmarks close one to reach
-// or measure another.
+// or measure another. Each thread has settings of its own, for the transfers it calls.
 struct RoadSettings {
     bool copy = true;
     bool multiRowInsert = true;
@@ -48,7 +48,7 @@ struct RoadUse {
     // Not a road: the rows the chosen-data transfer found by reading sets of control rows.
     int64_t foundBySets = 0;
 };
-// What the last transfer by the array path wrote by each road.
+// What the calling thread's last transfer by the array path wrote by each road.
 RoadUse& lastRoadUse();
 
 // Whether rows with long values go to the destination in row sets (read a row at a time, long

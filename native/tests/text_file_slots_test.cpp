@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "file_test_support.h"
@@ -162,6 +163,45 @@ TEST(StringToFile, FailuresGiveTheirCodesWithThePath) {
     EXPECT_EQ(StringToFile("/dev/full", "buffered, lost on close", 2), -33);
     EXPECT_EQ(StringToFile("/dev/full", std::string(1 << 20, 'x').c_str(), 2), -31);
     EXPECT_EQ(StringToFile(nullptr, "x", 1), -29);
+}
+
+// Threads that open, write and close files of their own at the same time: each gets a slot
+// of its own and every line lands in its own file.
+TEST(TextFileSlotThreads, ThreadsOpeningWritingAndClosingAtOnceKeepToTheirOwnFiles) {
+    constexpr int kThreads = 4, kFilesEach = 4, kLines = 40, kRounds = 25;
+    const std::string folder = freshFolder();
+    auto fileOf = [&](int thread, int file) {
+        return folder + "/t" + std::to_string(thread) + "_f" + std::to_string(file) + ".txt";
+    };
+    auto work = [&](int thread, std::vector<int32_t>& failures) {
+        for (int round = 0; round < kRounds; ++round) {
+            for (int file = 0; file < kFilesEach; ++file)
+                if (int32_t result = OpenFile2(fileOf(thread, file).c_str(), 1); result != 0)
+                    failures.push_back(result);
+            for (int line = 0; line < kLines; ++line)
+                for (int file = 0; file < kFilesEach; ++file) {
+                    const std::string text = fileOf(thread, file) + " " + std::to_string(line);
+                    if (int32_t result = WriteFile2(fileOf(thread, file).c_str(), text.c_str()); result != 0)
+                        failures.push_back(result);
+                }
+            for (int file = 0; file < kFilesEach; ++file)
+                if (int32_t result = CloseFile2(fileOf(thread, file).c_str()); result != 0) failures.push_back(result);
+        }
+    };
+    std::vector<std::vector<int32_t>> failures(kThreads);
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kThreads; ++thread) threads.emplace_back(work, thread, std::ref(failures[thread]));
+    for (std::thread& thread : threads) thread.join();
+
+    for (int thread = 0; thread < kThreads; ++thread) {
+        EXPECT_EQ(failures[thread], std::vector<int32_t>{}) << "thread " << thread;
+        for (int file = 0; file < kFilesEach; ++file) {
+            std::string expected;
+            for (int line = 0; line < kLines; ++line)
+                expected += fileOf(thread, file) + " " + std::to_string(line) + "\r\n";
+            EXPECT_EQ(readWholeFile(fileOf(thread, file)), expected) << fileOf(thread, file);
+        }
+    }
 }
 
 TEST(StringToFile, AnEmptyTextMakesAnEmptyFile) {

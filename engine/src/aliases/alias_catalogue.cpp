@@ -13,7 +13,7 @@
 #include "automation/vb_text.h"
 #include "zelk/blank_trimming.h"
 #include "zelk/engine_errors.h"
-#include "zelk/group_helpers.h"
+#include "sql/group_helpers.h"
 #include "zelk/sql_lists.h"
 #include "zelk/text_values.h"
 #include "zelk/user_interface.h"

@@ -8,7 +8,7 @@
 #include "aliases/vumo_link.h"
 #include "automation/engine_error.h"
 #include "automation/vb_text.h"
-#include "zelk/odbc_dsn_classification.h"
+#include "system/odbc_dsn_classification.h"
 
 #include <array>
 #include <utility>

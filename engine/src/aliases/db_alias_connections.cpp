@@ -10,9 +10,9 @@
 #include "aliases/vumo_link.h"
 #include "automation/vb_text.h"
 #include "zelk/engine_errors.h"
-#include "zelk/odbc_dsn_classification.h"
+#include "system/odbc_dsn_classification.h"
 #include "zelk/registry_access.h"
-#include "zelk/result_helpers.h"
+#include "storage/result_helpers.h"
 #include "zelk/user_interface.h"
 
 namespace zelk {

@@ -4,7 +4,7 @@
 #include "jet/error.h"
 #include "jet/file_source_catalogue.h"
 #include "vumo/vumo.h"
-#include "zelk/group_helpers.h"
+#include "sql/group_helpers.h"
 #include "base/native_error_text.h"
 #include "zelk/sql_lists.h"
 #include "zelk/user_interface.h"

@@ -4,7 +4,7 @@
 #include "ado/recordset.h"
 #include "automation/vb_text.h"
 #include "zelk/engine_errors.h"
-#include "zelk/result_helpers.h"
+#include "storage/result_helpers.h"
 #include "zelk/text_values.h"
 
 #include <vector>

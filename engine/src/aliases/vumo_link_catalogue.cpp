@@ -9,7 +9,7 @@
 #include "automation/vb_text.h"
 #include "vumo/vumo.h"
 #include "zelk/engine_errors.h"
-#include "zelk/result_helpers.h"
+#include "storage/result_helpers.h"
 #include "zelk/sql_keyword_search.h"
 #include "zelk/sql_lists.h"
 #include "zelk/special_folders.h"

@@ -1,4 +1,4 @@
-#include "zelk/engine_library.h"
+#include "base/engine_library.h"
 
 namespace zelk {
 

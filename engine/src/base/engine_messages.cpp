@@ -1,6 +1,6 @@
 #include "zelk/engine_messages.h"
 
-#include "zelk/engine_library.h"
+#include "base/engine_library.h"
 #include "zelk/sql_keyword_search.h"
 
 #include "automation/engine_error.h"

@@ -16,8 +16,8 @@
 #include "base/engine_services.h"
 #include "types/create_table_text.h"
 #include "zelk/engine_errors.h"
-#include "zelk/provider_types_rowset.h"
-#include "zelk/result_helpers.h"
+#include "types/provider_types_rowset.h"
+#include "storage/result_helpers.h"
 #include "sqltext/alias_reference.h"
 
 #include <algorithm>

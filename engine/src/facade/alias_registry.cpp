@@ -8,7 +8,7 @@
 #include "sql/qualified_names.h"
 #include "storage/password_store.h"
 #include "zelk/engine_errors.h"
-#include "zelk/odbc_dsn_classification.h"
+#include "system/odbc_dsn_classification.h"
 #include "zelk/text_values.h"
 #include "zelk/user_interface.h"
 #include "sqltext/alias_reference.h"

@@ -11,7 +11,7 @@
 #include "facade/tarnwick.h"
 #include "jet/odbc_sources.h"
 #include "zelk/engine_errors.h"
-#include "zelk/result_helpers.h"
+#include "storage/result_helpers.h"
 
 #include <algorithm>
 

@@ -21,8 +21,8 @@
 #include "sync/validation.h"
 #include "zelk/application_database_setup.h"
 #include "zelk/engine_errors.h"
-#include "zelk/engine_library.h"
-#include "zelk/result_helpers.h"
+#include "base/engine_library.h"
+#include "storage/result_helpers.h"
 
 #include "vumo/vumo.h"
 

@@ -5,7 +5,7 @@
 #include "automation/vb_text.h"
 #include "base/file_errors.h"
 #include "zelk/engine_errors.h"
-#include "zelk/result_helpers.h"
+#include "storage/result_helpers.h"
 #include "zelk/sql_lists.h"
 #include "sqltext/dbms_kind.h"
 

@@ -17,10 +17,10 @@
 #include "routing/write_dispatch.h"
 #include "zelk/blank_trimming.h"
 #include "zelk/engine_errors.h"
-#include "zelk/odbc_dsn_classification.h"
+#include "system/odbc_dsn_classification.h"
 #include "zelk/sql_alias_prefixes.h"
 #include "zelk/sql_keyword_search.h"
-#include "zelk/sql_statement_kinds.h"
+#include "sql/sql_statement_kinds.h"
 #include "zelk/user_interface.h"
 
 namespace zelk {

@@ -8,9 +8,9 @@
 #include "facade/alias_registry.h"
 #include "sql/select_lists.h"
 #include "zelk/blank_trimming.h"
-#include "zelk/group_helpers.h"
-#include "zelk/sql_clauses.h"
-#include "zelk/target_type_choice.h"
+#include "sql/group_helpers.h"
+#include "sql/sql_clauses.h"
+#include "types/target_type_choice.h"
 #include "sqltext/dbms_kind.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // Which columns of a query's result a table made from it creates NOT NULL.
 
 #include "types/create_table_text.h"
-#include "zelk/provider_types.h"
+#include "types/provider_types.h"
 
 #include <cstdint>
 #include <optional>

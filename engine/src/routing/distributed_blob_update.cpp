@@ -9,9 +9,9 @@
 #include "sql/literal_placeholders.h"
 #include "zelk/blank_trimming.h"
 #include "zelk/engine_errors.h"
-#include "zelk/result_helpers.h"
+#include "storage/result_helpers.h"
 #include "zelk/sql_alias_prefixes.h"
-#include "zelk/sql_clauses.h"
+#include "sql/sql_clauses.h"
 #include "zelk/sql_keyword_search.h"
 #include "zelk/sql_lists.h"
 

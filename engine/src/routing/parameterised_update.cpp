@@ -7,7 +7,7 @@
 #include "ado/recordset.h"
 #include "sql/select_lists.h"
 #include "zelk/engine_errors.h"
-#include "zelk/result_helpers.h"
+#include "storage/result_helpers.h"
 #include "zelk/user_interface.h"
 #include "automation/runtime_errors.h"
 

@@ -7,9 +7,9 @@
 #include "zelk/blank_trimming.h"
 #include "zelk/engine_errors.h"
 #include "zelk/sql_alias_prefixes.h"
-#include "zelk/sql_distributed_split.h"
+#include "sql/sql_distributed_split.h"
 #include "zelk/sql_keyword_search.h"
-#include "zelk/sql_statement_kinds.h"
+#include "sql/sql_statement_kinds.h"
 
 #include <vector>
 

@@ -13,9 +13,9 @@
 #include "sqltext/scanner.h"
 #include "zelk/blank_trimming.h"
 #include "zelk/engine_errors.h"
-#include "zelk/odbc_dsn_classification.h"
+#include "system/odbc_dsn_classification.h"
 #include "zelk/recordset_copy.h"
-#include "zelk/result_helpers.h"
+#include "storage/result_helpers.h"
 #include "zelk/sql_alias_prefixes.h"
 #include "zelk/sql_char_classes.h"
 

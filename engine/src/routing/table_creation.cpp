@@ -16,8 +16,8 @@
 #include "sql/select_lists.h"
 #include "sql/table_qualification.h"
 #include "zelk/engine_errors.h"
-#include "zelk/provider_types_rowset.h"
-#include "zelk/result_helpers.h"
+#include "types/provider_types_rowset.h"
+#include "storage/result_helpers.h"
 #include "zelk/sql_alias_prefixes.h"
 #include "zelk/sql_keyword_search.h"
 

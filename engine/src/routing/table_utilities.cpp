@@ -11,7 +11,7 @@
 #include "base/engine_services.h"
 #include "zelk/engine_errors.h"
 #include "zelk/recordset_copy.h"
-#include "zelk/result_helpers.h"
+#include "storage/result_helpers.h"
 #include "sqltext/alias_reference.h"
 
 namespace zelk {

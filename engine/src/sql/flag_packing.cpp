@@ -1,4 +1,4 @@
-#include "zelk/flag_packing.h"
+#include "sql/flag_packing.h"
 
 #include "zelk/user_interface.h"
 

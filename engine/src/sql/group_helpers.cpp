@@ -1,4 +1,4 @@
-#include "zelk/group_helpers.h"
+#include "sql/group_helpers.h"
 
 #include "automation/vb_text.h"
 #include "zelk/user_interface.h"

@@ -1,4 +1,4 @@
-#include "zelk/sql_clauses.h"
+#include "sql/sql_clauses.h"
 
 #include "zelk/engine_errors.h"
 #include "zelk/blank_trimming.h"

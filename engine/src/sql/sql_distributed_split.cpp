@@ -1,7 +1,7 @@
-#include "zelk/sql_distributed_split.h"
+#include "sql/sql_distributed_split.h"
 
 #include "zelk/engine_errors.h"
-#include "zelk/sql_clauses.h"
+#include "sql/sql_clauses.h"
 #include "zelk/blank_trimming.h"
 #include "zelk/sql_keyword_search.h"
 #include "zelk/sql_lists.h"

@@ -6,7 +6,7 @@
 #include "sync/sync_statements.h"
 #include "sync/sync_templates.h"
 #include "zelk/engine_errors.h"
-#include "zelk/result_helpers.h"
+#include "storage/result_helpers.h"
 
 namespace zelk {
 

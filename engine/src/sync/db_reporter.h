@@ -2,7 +2,7 @@
 // The engine's reporter: IReporter with a title line of its own. The first engine object
 // creates the one the process shares (EngineShared); the last one released lets it go.
 
-#include "zelk/reporter.h"
+#include "sync/reporter.h"
 
 #include <string>
 

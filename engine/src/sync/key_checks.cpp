@@ -6,7 +6,7 @@
 #include "sync/sync_statements.h"
 #include "zelk/blank_trimming.h"
 #include "zelk/engine_errors.h"
-#include "zelk/result_helpers.h"
+#include "storage/result_helpers.h"
 #include "zelk/sql_lists.h"
 #include "zelk/text_values.h"
 

@@ -6,7 +6,7 @@
 #include "sync/sync_statements.h"
 #include "sync/sync_templates.h"
 #include "zelk/blank_trimming.h"
-#include "zelk/result_helpers.h"
+#include "storage/result_helpers.h"
 #include "zelk/text_values.h"
 
 #include <algorithm>

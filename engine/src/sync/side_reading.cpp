@@ -12,7 +12,7 @@
 #include "sync/sync_statements.h"
 #include "sync/sync_templates.h"
 #include "zelk/engine_errors.h"
-#include "zelk/result_helpers.h"
+#include "storage/result_helpers.h"
 #include "zelk/sql_alias_prefixes.h"
 
 #include <typeinfo>

@@ -6,7 +6,7 @@
 #include "sync/sync_statements.h"
 #include "sync/validation_query.h"
 #include "zelk/engine_errors.h"
-#include "zelk/flag_packing.h"
+#include "sql/flag_packing.h"
 #include "zelk/recordset_copy.h"
 #include "zelk/sql_lists.h"
 #include "zelk/user_interface.h"

@@ -1,4 +1,4 @@
-#include "zelk/odbc_dsn_classification.h"
+#include "system/odbc_dsn_classification.h"
 
 #include "automation/vb_text.h"
 #include "registry/registry_key.h"

@@ -1,6 +1,6 @@
-#include "zelk/ado_type_table.h"
+#include "types/ado_type_table.h"
 
-#include "zelk/engine_library.h"
+#include "base/engine_library.h"
 
 #include "automation/engine_error.h"
 

@@ -2,7 +2,7 @@
 // The CREATE TABLE statement that makes, on a target database, a table for the fields of a
 // recordset, each column of the type the target offers for the field (ChooseTargetType).
 
-#include "zelk/target_type_choice.h"
+#include "types/target_type_choice.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "zelk/provider_types.h"
+#include "types/provider_types.h"
 
-#include "zelk/ado_type_table.h"
+#include "types/ado_type_table.h"
 
 #include "automation/vb_text.h"
 

@@ -1,4 +1,4 @@
-#include "zelk/provider_types_rowset.h"
+#include "types/provider_types_rowset.h"
 
 #include "ado/recordset.h"
 

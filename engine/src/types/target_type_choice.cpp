@@ -1,8 +1,8 @@
-#include "zelk/target_type_choice.h"
+#include "types/target_type_choice.h"
 
-#include "zelk/ado_type_table.h"
+#include "types/ado_type_table.h"
 #include "zelk/engine_errors.h"
-#include "zelk/engine_library.h"
+#include "base/engine_library.h"
 #include "zelk/sql_lists.h"
 #include "zelk/text_values.h"
 

@@ -1,5 +1,5 @@
 #include "zelk/engine_errors.h"
-#include "zelk/engine_library.h"
+#include "base/engine_library.h"
 
 #include "raised_error.h"
 

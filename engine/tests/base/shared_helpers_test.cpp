@@ -1,7 +1,7 @@
 #include "ui/headless_user_interface.h"
 #include "zelk/blank_trimming.h"
-#include "zelk/flag_packing.h"
-#include "zelk/group_helpers.h"
+#include "sql/flag_packing.h"
+#include "sql/group_helpers.h"
 #include "base/native_error_text.h"
 #include "zelk/user_interface.h"
 

@@ -9,7 +9,7 @@
 #include "sql/table_qualification.h"
 #include "zelk/engine_errors.h"
 #include "zelk/sql_alias_prefixes.h"
-#include "zelk/sql_distributed_split.h"
+#include "sql/sql_distributed_split.h"
 
 #include <gtest/gtest.h>
 

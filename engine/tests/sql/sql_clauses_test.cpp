@@ -1,6 +1,6 @@
 #include "zelk/engine_errors.h"
-#include "zelk/sql_clauses.h"
-#include "zelk/sql_distributed_split.h"
+#include "sql/sql_clauses.h"
+#include "sql/sql_distributed_split.h"
 
 #include "raised_error.h"
 

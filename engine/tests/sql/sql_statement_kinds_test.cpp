@@ -1,4 +1,4 @@
-#include "zelk/sql_statement_kinds.h"
+#include "sql/sql_statement_kinds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "zelk/result_helpers.h"
+#include "storage/result_helpers.h"
 
 #include "ado/connection.h"
 #include "ado/properties.h"

@@ -1,7 +1,7 @@
 #include "blob_test_support.h"
 
 #include "ado/command.h"
-#include "zelk/result_helpers.h"
+#include "storage/result_helpers.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,6 +1,6 @@
 #include "private_odbc_ini.h"
 #include "test_services.h"
-#include "zelk/odbc_dsn_classification.h"
+#include "system/odbc_dsn_classification.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The target types chosen from the type lists that the SQLite, PostgreSQL and MariaDB ODBC
 // drivers really report (captured from the test services into fixtures).
-#include "zelk/ado_type_table.h"
-#include "zelk/target_type_choice.h"
+#include "types/ado_type_table.h"
+#include "types/target_type_choice.h"
 
 #include <gtest/gtest.h>
 

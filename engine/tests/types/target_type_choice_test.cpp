@@ -1,6 +1,6 @@
-#include "zelk/ado_type_table.h"
+#include "types/ado_type_table.h"
 #include "zelk/engine_errors.h"
-#include "zelk/target_type_choice.h"
+#include "types/target_type_choice.h"
 
 #include "raised_error.h"
 

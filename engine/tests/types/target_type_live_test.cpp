@@ -1,10 +1,10 @@
 // For every column type of a fixture table on each test server, the target type chosen from
 // the provider types that the server's driver reports creates a column that holds the
 // column's values.
-#include "zelk/provider_types_rowset.h"
+#include "types/provider_types_rowset.h"
 #include "zelk/blank_trimming.h"
 #include "zelk/sql_keyword_search.h"
-#include "zelk/target_type_choice.h"
+#include "types/target_type_choice.h"
 #include "types/create_table_text.h"
 
 #include "ado/connection.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zelk/provider_types.h"
+#include "types/provider_types.h"
 
 namespace ado {
 class Recordset;

@@ -4,7 +4,7 @@
 // once, by StartEngineLibrary, when the library is loaded (or on first use, whichever comes
 // first) and live until the process ends.
 
-#include "zelk/ado_type_table.h"
+#include "types/ado_type_table.h"
 
 #include <array>
 #include <string>

@@ -2,7 +2,7 @@
 // Choosing, for one column of a source result, a column type that a target database offers,
 // with its size or precision and scale, for a CREATE TABLE on the target.
 
-#include "zelk/provider_types.h"
+#include "types/provider_types.h"
 
 #include <cstddef>
 #include <cstdint>
