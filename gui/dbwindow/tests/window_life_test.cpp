@@ -4,6 +4,7 @@
 
 #include "dbwindow/dbo_tree.h"
 #include "dbwindow/form_sub_main.h"
+#include "dbwindow/object_tree.h"
 
 #include "main/mdi_form1.h"
 
@@ -85,18 +86,18 @@ TEST_F(WindowLifeTest, AClickOnATableSelectsItAndADoubleClickShowsTheTip) {
     FormSubMain& window = newWindow();
     auto alias = engine->GetDbAlias("lab");
     window.Initialize(alias);
-    DBOTree& tree = window.DBOTreeControl();
+    DBOTree& tree = window.objectTree().DBOTreeControl();
     QTreeWidgetItem& tables = *tree.topLevelItem(0)->child(0);
     tables.setExpanded(true);
     ASSERT_GT(tables.childCount(), 0);
     QTreeWidgetItem& table = *tables.child(0);
     tree.scrollToItem(&table);
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(&table).center());
-    EXPECT_EQ(window.SelectedObject(), "LAB_SAMPLE");
+    EXPECT_EQ(window.objectTree().SelectedObject(), "LAB_SAMPLE");
 
     // a click on a node with children leaves the selection
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(&tables).center());
-    EXPECT_EQ(window.SelectedObject(), "LAB_SAMPLE");
+    EXPECT_EQ(window.objectTree().SelectedObject(), "LAB_SAMPLE");
 
     ui->expectMessage("In a single database window, Right Mouse Click provides easy access to schema/data.");
     QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(&table).center());
