@@ -5,11 +5,13 @@
 #include "dbwindow/dbo_tree.h"
 #include "dbwindow/form_sub_main.h"
 #include "dbwindow/object_tree.h"
+#include "dbwindow/sub_main_commands.h"
 
 #include "main/mdi_form1.h"
 
 #include "common/data_grid.h"
 #include "common/form_conventions.h"
+#include "common/testing/form_geometry.h"
 #include "common/testing/program_fixture.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
@@ -17,12 +19,15 @@
 #include "zelk/application_database_setup.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
+#include <QToolButton>
 
 namespace tarnwick {
 namespace {
@@ -120,6 +125,44 @@ TEST_F(WindowLifeTest, DatabasePropertyShowsTheReportInItsDialog) {
     });
     item.trigger();
     EXPECT_TRUE(shown);
+}
+
+// For review by eye, not compared: the frame with a database window and its menus, the window
+// at its design size and at its smallest, and the table popup of its tree.
+TEST_F(WindowLifeTest, ScreenshotsOfTheWindowItsMenusAndItsTablePopup) {
+    FormSubMain& window = newWindow();
+    auto alias = engine->GetDbAlias("lab");
+    window.Initialize(alias);
+    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    frame->resize(1000, 700);
+    frame->show();
+    auto* child = qobject_cast<QMdiSubWindow*>(window.parentWidget());
+    ASSERT_NE(child, nullptr);
+    frame->mdiArea().setActiveSubWindow(child);
+    child->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->grab().save(folder + "/database-window-frame.png"));
+
+    const QSize design = window.size();
+    EXPECT_FALSE(testing::findWidget<QToolButton>(window, "qt_toolbar_ext_button").isVisible());
+    EXPECT_EQ(testing::StatusBarEdgeFaults(window), std::vector<std::string>{});
+    EXPECT_TRUE(window.grab().save(folder + "/database-window-design.png"));
+    child->resize(child->minimumSizeHint().expandedTo(window.minimumSize().grownBy(child->contentsMargins())));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.size(), window.minimumSize());
+    EXPECT_LT(window.width(), design.width());
+    EXPECT_EQ(testing::StatusBarEdgeFaults(window), std::vector<std::string>{});
+    EXPECT_TRUE(window.grab().save(folder + "/database-window-smallest.png"));
+
+    for (const char* name : {kTablePopup, "mnuAction", "mnuQueryMenu"}) {
+        QMenu& menu = *window.findChild<QMenu*>(QLatin1String(name));
+        menu.popup(frame->mapToGlobal(QPoint(20, 20)));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(menu.actions().isEmpty()) << name;
+        EXPECT_TRUE(menu.grab().save(folder + "/database-window-" + name + ".png"));
+        menu.hide();
+    }
 }
 
 }  // namespace
