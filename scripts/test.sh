@@ -37,8 +37,8 @@ ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
 if [ "${CI:-}" = "true" ]; then
   tsan=${TARNWICK_TSAN_BUILD_DIR:-build/tsan}
   cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_TSAN=ON -DTARNWICK_BENCH=OFF >/dev/null
-  cmake --build "$tsan" -j "$(nproc)" --target zelk_tests vumo_tests
+  cmake --build "$tsan" -j "$(nproc)" --target zelk_live_tests vumo_tests
   export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
-  "$tsan/engine/tests/zelk_tests" --gtest_filter='Databases/EngineThreads.*'
+  "$tsan/engine/tests/zelk_live_tests" --gtest_filter='Databases/EngineThreads.*'
   "$tsan/native/tests/vumo_tests" --gtest_filter='TransferThreads.*'
 fi

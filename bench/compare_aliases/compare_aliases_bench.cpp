@@ -9,8 +9,8 @@
 
 #include "jobs/data_service.h"
 
-#include "common/fixed_width_text.h"
-#include "common/program_context.h"
+#include "common/results/fixed_width_text.h"
+#include "common/framework/program_context.h"
 
 #include "ado/recordset.h"
 #include "automation/collection.h"

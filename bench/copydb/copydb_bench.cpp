@@ -7,7 +7,7 @@
 
 #include "copydb/copy_plan.h"
 
-#include "common/program_context.h"
+#include "common/framework/program_context.h"
 
 #include "bench_services.h"
 #include "copy_source_db.h"

@@ -10,7 +10,7 @@
 #include "copydb/dlg_copy_db2.h"
 #include "copydb/dlg_copy_db3.h"
 
-#include "common/program_context.h"
+#include "common/framework/program_context.h"
 
 #include "bench_services.h"
 #include "copy_source_db.h"

@@ -8,7 +8,7 @@
 #include "dbwindow/form_sub_main.h"
 #include "dbwindow/object_tree.h"
 
-#include "common/program_context.h"
+#include "common/framework/program_context.h"
 
 #include "zelk/db_alias.h"
 #include "zelk/tarnwick.h"

@@ -8,7 +8,7 @@
 // program's grid. Run it from a release build.
 
 #include "bare_odbc.h"
-#include "common/data_grid.h"
+#include "common/results/data_grid.h"
 
 #include "ado/recordset.h"
 

@@ -8,7 +8,7 @@
 // the grid's memory does not grow with the rows (no row is copied).
 
 #include "bare_odbc.h"
-#include "common/data_grid.h"
+#include "common/results/data_grid.h"
 
 #include "ado/connection.h"
 #include "ado/recordset.h"

@@ -13,7 +13,7 @@
 #include "jobs/job_runners.h"
 #include "jobs/task_runner.h"
 
-#include "common/program_context.h"
+#include "common/framework/program_context.h"
 
 #include "automation/vb_date.h"
 #include "bench_services.h"

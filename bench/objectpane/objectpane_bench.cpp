@@ -13,8 +13,8 @@
 
 #include "controls/stretchable.h"
 
-#include "common/db_infor_store.h"
-#include "common/program_context.h"
+#include "common/store/db_infor_store.h"
+#include "common/framework/program_context.h"
 
 #include "ui/headless_user_interface.h"
 #include "zelk/tarnwick.h"

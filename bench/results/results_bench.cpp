@@ -6,10 +6,10 @@
 // the same run, the sqlite3 shell writing the same blobs to files with writefile() and
 // printing the memos cut with substr().
 
-#include "common/data_grid.h"
-#include "common/program_context.h"
-#include "common/recordset_utilities.h"
-#include "common/result_cells.h"
+#include "common/results/data_grid.h"
+#include "common/framework/program_context.h"
+#include "common/results/recordset_utilities.h"
+#include "common/results/result_cells.h"
 
 #include "bare_odbc.h"
 

@@ -9,8 +9,8 @@
 #include "bare_odbc.h"
 #include "jobs/dlg_validation.h"
 
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
 
 #include "ui/headless_user_interface.h"
 #include "zelk/db_alias.h"

@@ -1,6 +1,6 @@
 #include "app/program.h"
 
-#include "common/qt_user_interface.h"
+#include "common/framework/qt_user_interface.h"
 
 #include <QApplication>
 

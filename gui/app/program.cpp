@@ -4,7 +4,7 @@
 #include "main/form_main.h"
 #include "main/mdi_form1.h"
 
-#include "common/program_context.h"
+#include "common/framework/program_context.h"
 
 #include "zelk/user_interface.h"
 

@@ -1,10 +1,10 @@
 #include "app/program_result_dialogs.h"
 
-#include "common/dlg_picture.h"
-#include "common/dlg_row_max.h"
-#include "common/dlg_save_rst.h"
-#include "common/form_conventions.h"
-#include "common/program_context.h"
+#include "common/dialogs/dlg_picture.h"
+#include "common/dialogs/dlg_row_max.h"
+#include "common/dialogs/dlg_save_rst.h"
+#include "common/framework/form_conventions.h"
+#include "common/framework/program_context.h"
 #include "records/dlg_long_text.h"
 
 namespace tarnwick {

@@ -2,7 +2,7 @@
 // The program's result dialogs: the row-count question, the save dialog, the picture window
 // and the long-text window, each the shared instance of its form.
 
-#include "common/result_dialogs.h"
+#include "common/dialogs/result_dialogs.h"
 
 namespace tarnwick {
 

@@ -3,7 +3,7 @@
 // control: its place counts from the tab control's corner (the page's offset added). Any other
 // control's place counts from its parent's inner corner (inside the parent's border).
 
-#include "common/form_conventions.h"
+#include "common/framework/form_conventions.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // with a corner square, which band part a press hits, and moving and resizing the box inside
 // its parent within its size limits.
 
-#include "common/form_conventions.h"
+#include "common/framework/form_conventions.h"
 
 namespace tarnwick {
 

@@ -4,7 +4,7 @@
 // and the drag of a sash. The widget hands in its controls' Tags, places and visibility and
 // applies the places that come out.
 
-#include "common/form_conventions.h"
+#include "common/framework/form_conventions.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 // the container's new size by its kind. Also the layout lines that place named controls
 // ("DBO_AliasCombo, 0, 240, 3135, 315").
 
-#include "common/form_conventions.h"
+#include "common/framework/form_conventions.h"
 #include "controls/control_kind.h"
 
 #include "automation/collection.h"

@@ -1,6 +1,6 @@
 #include "controls/record_grid_helpers.h"
 
-#include "common/form_conventions.h"
+#include "common/framework/form_conventions.h"
 
 #include "ado/value_text.h"
 #include "automation/vb_text.h"

@@ -2,7 +2,7 @@
 // The arithmetic of the scrolled container, in twips: which bars the contained controls need,
 // where the bars go and their ranges, and how far the controls move when a bar's value changes.
 
-#include "common/form_conventions.h"
+#include "common/framework/form_conventions.h"
 
 #include <cstdint>
 #include <vector>

@@ -5,7 +5,7 @@
 // tabs, and a list box scales its height and ends at the tab control's bottom. Places count
 // from the tab control's corner, in twips.
 
-#include "common/keyed_list.h"
+#include "common/helpers/keyed_list.h"
 #include "controls/control_kind.h"
 
 #include <string>

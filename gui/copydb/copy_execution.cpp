@@ -6,10 +6,10 @@
 
 #include "copydb/copy_plan.h"
 
-#include "common/engine_call.h"
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
-#include "common/sql_text_helpers.h"
+#include "common/framework/engine_call.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
+#include "common/helpers/sql_text_helpers.h"
 
 #include "ado/cancellation.h"
 #include "automation/vb_text.h"

@@ -9,9 +9,9 @@
 #include "main/form_main.h"
 #include "main/program_entries.h"
 
-#include "common/command_dialog.h"
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
+#include "common/framework/command_dialog.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
 
 namespace tarnwick {
 namespace {

@@ -3,12 +3,12 @@
 #include "copydb/copy_plan.h"
 #include "copydb/dlg_copy_db2.h"
 
-#include "common/placed_controls.h"
+#include "common/framework/placed_controls.h"
 
-#include "common/form_conventions.h"
-#include "common/hour_glass_on2.h"
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
+#include "common/framework/form_conventions.h"
+#include "common/framework/hour_glass_on2.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
 
 #include "automation/collection.h"
 #include "automation/vb_text.h"

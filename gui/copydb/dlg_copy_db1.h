@@ -4,7 +4,7 @@
 // plans each chosen table into the current plan and prepares step 2; the wizard asks the
 // step through GetInfo and takes step 2 from GetNextDlg.
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 #include "automation/variant.h"
 

@@ -3,11 +3,11 @@
 #include "copydb/copy_plan.h"
 #include "copydb/mapping_tab.h"
 
-#include "common/placed_controls.h"
+#include "common/framework/placed_controls.h"
 
-#include "common/list_controls.h"
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
+#include "common/helpers/list_controls.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
 
 #include "automation/vb_text.h"
 

@@ -5,7 +5,7 @@
 // writes into the plan makes the other two stale: they are refilled when next shown. A Next
 // button sets ok and ends the modal show; closing the window leaves ok false.
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 #include <array>
 #include <memory>

@@ -4,14 +4,14 @@
 #include "copydb/progress_window.h"
 #include "copydb/show_prog_status.h"
 
-#include "common/placed_controls.h"
+#include "common/framework/placed_controls.h"
 
-#include "common/file_checks.h"
-#include "common/form_conventions.h"
-#include "common/hour_glass_on2.h"
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
-#include "common/text_box_progress.h"
+#include "common/helpers/file_checks.h"
+#include "common/framework/form_conventions.h"
+#include "common/framework/hour_glass_on2.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
+#include "common/framework/text_box_progress.h"
 
 #include "automation/vb_text.h"
 

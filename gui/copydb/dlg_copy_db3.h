@@ -4,7 +4,7 @@
 // user's editor, and the plan saved as a named copy job, in any order and as often as wanted,
 // until Exit. Each run appends its lines to the progress box.
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // makes it, calls Init, shows it modally only when Init gave true, and reads ok and
 // SelectedItem after it closes.
 
-#include "common/picker_form.h"
+#include "common/dialogs/picker_form.h"
 
 #include <string>
 

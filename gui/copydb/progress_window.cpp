@@ -1,6 +1,6 @@
 #include "copydb/progress_window.h"
 
-#include "common/form_conventions.h"
+#include "common/framework/form_conventions.h"
 
 #include <QGroupBox>
 #include <QLabel>

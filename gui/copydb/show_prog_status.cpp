@@ -2,7 +2,7 @@
 
 #include "copydb/progress_window.h"
 
-#include "common/gui_thread.h"
+#include "common/framework/gui_thread.h"
 
 #include "vumo/vumo.h"
 

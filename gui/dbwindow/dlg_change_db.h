@@ -1,7 +1,7 @@
 #pragma once
 // The Change Database dialog: the server's databases to pick from, or a name typed in.
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "dbwindow/dlg_db_prop.h"
 
-#include "common/form_conventions.h"
+#include "common/framework/form_conventions.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -2,7 +2,7 @@
 // The Data Source Properties dialog: the report of the database window's data source in a
 // locked text box and an Exit button that hides the dialog.
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 class QPlainTextEdit;
 

@@ -3,7 +3,7 @@
 // user, the invalid objects of the chosen type, and the compile errors of the chosen object,
 // each read from the data dictionary through the alias.
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 #include <memory>
 #include <string>

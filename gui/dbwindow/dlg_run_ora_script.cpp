@@ -2,8 +2,8 @@
 
 #include "dbwindow/sql_plus.h"
 
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
 
 #include <QGridLayout>
 #include <QLabel>

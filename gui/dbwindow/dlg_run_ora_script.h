@@ -2,7 +2,7 @@
 // The Run Script dialog of an Oracle window: a script file, the user, password and server
 // (filled from the alias), and OK, which starts SQL*Plus on the file in a terminal.
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 
 #include "dbwindow/db_specific_info.h"
 
-#include "common/form_conventions.h"
-#include "common/program_context.h"
+#include "common/framework/form_conventions.h"
+#include "common/framework/program_context.h"
 
 #include "automation/vb_text.h"
 

@@ -3,7 +3,7 @@
 // steps, the picked object's sub-objects in Combo2. One shared dialog: the command hands it a
 // group before showing it and takes the group back afterwards.
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 #include <string>
 #include <vector>

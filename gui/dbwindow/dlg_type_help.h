@@ -2,7 +2,7 @@
 // "Data Type Help": the names of the ADO data types beside their codes, one modeless dialog for
 // every window of the program. Hide keeps it loaded with its list; its close box unloads it.
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 class QTreeWidget;
 

@@ -6,9 +6,9 @@
 #include "dbwindow/dbo_tree.h"
 #include "dbwindow/form_sub_main.h"
 
-#include "common/hour_glass_on2.h"
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
+#include "common/framework/hour_glass_on2.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
 
 #include "zelk/db_alias.h"
 

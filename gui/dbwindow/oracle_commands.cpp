@@ -11,9 +11,9 @@
 #include "dbwindow/sql_plus.h"
 #include "dbwindow/sub_main_commands.h"
 
-#include "common/command_dialog.h"
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
+#include "common/framework/command_dialog.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
 
 #include "zelk/db_alias.h"
 

@@ -1,6 +1,6 @@
 #include "dbwindow/query_text.h"
 
-#include "common/sql_text_helpers.h"
+#include "common/helpers/sql_text_helpers.h"
 
 #include "automation/vb_text.h"
 #include "zelk/sql_keyword_search.h"

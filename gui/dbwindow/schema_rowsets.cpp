@@ -1,6 +1,6 @@
 #include "dbwindow/schema_rowsets.h"
 
-#include "common/debug_trace.h"
+#include "common/framework/debug_trace.h"
 
 #include "ado/connection.h"
 #include "ado/recordset.h"

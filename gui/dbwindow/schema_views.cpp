@@ -1,6 +1,6 @@
 #include "dbwindow/schema_views.h"
 
-#include "common/ado_helpers.h"
+#include "common/store/ado_helpers.h"
 
 #include "ado/recordset.h"
 

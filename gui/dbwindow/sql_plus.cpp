@@ -1,6 +1,6 @@
 #include "dbwindow/sql_plus.h"
 
-#include "common/shell_commands.h"
+#include "common/system/shell_commands.h"
 
 #include "zelk/registry_access.h"
 

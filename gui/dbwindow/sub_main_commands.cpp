@@ -4,9 +4,9 @@
 #include "main/mdi_form1.h"
 #include "main/shared_menus.h"
 
-#include "common/form_conventions.h"
-#include "common/shared_procedures.h"
-#include "common/win_menu.h"
+#include "common/framework/form_conventions.h"
+#include "common/framework/shared_procedures.h"
+#include "common/framework/win_menu.h"
 
 #include "zelk/db_alias.h"
 

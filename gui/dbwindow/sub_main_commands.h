@@ -7,7 +7,7 @@
 
 #include "dbwindow/popup_plan.h"
 
-#include "common/status_writer.h"
+#include "common/results/status_writer.h"
 
 #include <QObject>
 

@@ -17,14 +17,14 @@
 #include "main/program_entries.h"
 #include "main/shared_menus.h"
 
-#include "common/clipboard_commands.h"
-#include "common/data_grid.h"
-#include "common/form_conventions.h"
-#include "common/hour_glass_on2.h"
-#include "common/program_context.h"
-#include "common/recordset_utilities.h"
-#include "common/result_grid_commands.h"
-#include "common/shared_procedures.h"
+#include "common/framework/clipboard_commands.h"
+#include "common/results/data_grid.h"
+#include "common/framework/form_conventions.h"
+#include "common/framework/hour_glass_on2.h"
+#include "common/framework/program_context.h"
+#include "common/results/recordset_utilities.h"
+#include "common/results/result_grid_commands.h"
+#include "common/framework/shared_procedures.h"
 
 #include "zelk/db_alias.h"
 

@@ -9,8 +9,8 @@
 #include "dbwindow/object_tree.h"
 #include "dbwindow/query_results.h"
 
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
 #include "automation/vb_text.h"
 
 #include <QAction>

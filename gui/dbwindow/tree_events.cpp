@@ -9,8 +9,8 @@
 #include "dbwindow/oracle_tools.h"
 #include "dbwindow/sub_main_commands.h"
 
-#include "common/program_context.h"
-#include "common/sql_text_helpers.h"
+#include "common/framework/program_context.h"
+#include "common/helpers/sql_text_helpers.h"
 
 #include "automation/engine_error.h"
 #include "sqltext/identifiers.h"

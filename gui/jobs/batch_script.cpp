@@ -1,7 +1,7 @@
 #include "jobs/batch_script.h"
 
-#include "common/shared_procedures.h"
-#include "common/sql_text_helpers.h"
+#include "common/framework/shared_procedures.h"
+#include "common/helpers/sql_text_helpers.h"
 #include "jobs/job_store.h"
 
 #include "automation/vb_text.h"

@@ -1,6 +1,6 @@
 #include "jobs/click_order.h"
 
-#include "common/shared_procedures.h"
+#include "common/framework/shared_procedures.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "jobs/data_trans_fields.h"
 
-#include "common/shared_procedures.h"
+#include "common/framework/shared_procedures.h"
 
 #include "automation/vb_text.h"
 #include "zelk/sync_task_bits.h"

@@ -5,10 +5,10 @@
 #include "main/dlg_add_user.h"
 #include "main/form_main.h"
 
-#include "common/placed_controls.h"
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
-#include "common/text_boxes.h"
+#include "common/framework/placed_controls.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
+#include "common/helpers/text_boxes.h"
 
 #include "automation/vb_text.h"
 #include "zelk/engine_errors.h"

@@ -6,7 +6,7 @@
 // reference of every save for the window's whole life. Each window joins OpenForms as
 // "DlgBatchJob" followed by its running number.
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 #include <array>
 #include <string>

@@ -6,7 +6,7 @@
 // offending keys as a text table below. The column editor fills the table boxes. Nothing of
 // them is stored.
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 #include "jobs/column_editor_host.h"
 

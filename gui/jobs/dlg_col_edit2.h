@@ -6,7 +6,7 @@
 // it, into the host's boxes by the host's kind. Key columns come marked with a leading "*".
 // The program keeps it as a default instance; a host binds it with InitForm and shows it.
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 #include "jobs/click_order.h"
 #include "jobs/column_editor_host.h"

@@ -2,14 +2,14 @@
 
 #include "jobs/dlg_col_edit2.h"
 #include "jobs/job_pickers.h"
-#include "common/placed_controls.h"
+#include "common/framework/placed_controls.h"
 
 #include "main/dlg_add_user.h"
 #include "main/form_main.h"
 
-#include "common/form_conventions.h"
-#include "common/my_msg_box.h"
-#include "common/program_context.h"
+#include "common/framework/form_conventions.h"
+#include "common/framework/my_msg_box.h"
+#include "common/framework/program_context.h"
 
 #include "automation/vb_text.h"
 #include "zelk/engine_errors.h"

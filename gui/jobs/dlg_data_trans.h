@@ -6,7 +6,7 @@
 // the execution page (Frame2). The column editor stands beside it and writes table texts into
 // it. Each window joins OpenForms as "DlgDataTrans" followed by its running number.
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 #include "jobs/column_editor_host.h"
 #include "jobs/data_trans_fields.h"

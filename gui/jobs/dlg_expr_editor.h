@@ -6,7 +6,7 @@
 // back only through the clipboard. Leaving it unticks the host's "ExprEditorOn" box, found by
 // name. The program keeps it as a default instance.
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 #include <QPointer>
 

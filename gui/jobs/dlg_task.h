@@ -7,7 +7,7 @@
 // registered in OpenForms as "dlgTask" followed by its running number. The asking and run times
 // are typed and shown in the pattern of Label3's caption, "mm-dd-yyyy hh:mm:ss".
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 #include <optional>
 #include <string>

@@ -2,12 +2,12 @@
 
 #include "jobs/dlg_col_edit2.h"
 #include "jobs/dlg_expr_editor.h"
-#include "common/placed_controls.h"
+#include "common/framework/placed_controls.h"
 
 #include "main/dlg_add_user.h"
 
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
 
 #include "automation/vb_text.h"
 #include "zelk/engine_errors.h"

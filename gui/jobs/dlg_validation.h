@@ -7,7 +7,7 @@
 // writes the table and key fields into it; the expression editor stands beside it. Each window
 // joins OpenForms as "DlgValidation" followed by its running number.
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 #include "jobs/column_editor_host.h"
 #include "jobs/job_store.h"

@@ -7,8 +7,8 @@
 #include "main/form_main.h"
 #include "main/program_entries.h"
 
-#include "common/command_dialog.h"
-#include "common/program_context.h"
+#include "common/framework/command_dialog.h"
+#include "common/framework/program_context.h"
 
 #include "automation/vb_text.h"
 #include "zelk/engine_errors.h"

@@ -14,9 +14,9 @@
 #include "main/dlg_new_table.h"
 #include "main/program_entries.h"
 
-#include "common/dlg_filter_sort.h"
-#include "common/form_conventions.h"
-#include "common/program_context.h"
+#include "common/dialogs/dlg_filter_sort.h"
+#include "common/framework/form_conventions.h"
+#include "common/framework/program_context.h"
 
 #include "zelk/engine_errors.h"
 

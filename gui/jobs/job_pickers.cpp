@@ -2,8 +2,8 @@
 
 #include "jobs/job_store.h"
 
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
 
 #include "automation/vb_text.h"
 #include "zelk/engine_errors.h"

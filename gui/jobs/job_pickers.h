@@ -6,7 +6,7 @@
 // after it closes. Job names are listed in the order the view gives them and looked up
 // without regard to case; a name that two jobs share makes Init fail.
 
-#include "common/picker_form.h"
+#include "common/dialogs/picker_form.h"
 
 #include "automation/collection.h"
 

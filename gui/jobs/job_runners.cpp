@@ -1,7 +1,7 @@
 #include "jobs/job_runners.h"
 
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
 #include "copydb/copy_plan.h"
 #include "jobs/data_service.h"
 

@@ -1,7 +1,7 @@
 #include "jobs/job_status.h"
 
-#include "common/shared_procedures.h"
-#include "common/sql_text_helpers.h"
+#include "common/framework/shared_procedures.h"
+#include "common/helpers/sql_text_helpers.h"
 
 #include "automation/vb_text.h"
 #include "zelk/sql_char_classes.h"

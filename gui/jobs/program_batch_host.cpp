@@ -1,7 +1,7 @@
 #include "jobs/program_batch_host.h"
 
-#include "common/engine_call.h"
-#include "common/program_context.h"
+#include "common/framework/engine_call.h"
+#include "common/framework/program_context.h"
 
 #include "ado/cancellation.h"
 

@@ -5,9 +5,9 @@
 
 #include "main/form_main.h"
 
-#include "common/form_conventions.h"
-#include "common/my_msg_box.h"
-#include "common/program_context.h"
+#include "common/framework/form_conventions.h"
+#include "common/framework/my_msg_box.h"
+#include "common/framework/program_context.h"
 
 #include "automation/collection.h"
 

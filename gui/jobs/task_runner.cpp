@@ -1,8 +1,8 @@
 #include "jobs/task_runner.h"
 
-#include "common/engine_call.h"
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
+#include "common/framework/engine_call.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
 #include "jobs/program_batch_host.h"
 
 #include "automation/engine_error.h"

@@ -8,9 +8,9 @@
 #include "main/dlg_del_alias.h"
 #include "main/mdi_form1.h"
 
-#include "common/form_controls.h"
-#include "common/hour_glass_on2.h"
-#include "common/program_context.h"
+#include "common/framework/form_controls.h"
+#include "common/framework/hour_glass_on2.h"
+#include "common/framework/program_context.h"
 
 #include "automation/vb_text.h"
 #include "zelk/db_alias.h"

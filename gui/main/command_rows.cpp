@@ -3,8 +3,8 @@
 #include "main/image_list.h"
 #include "main/main_menus.h"
 
-#include "common/form_conventions.h"
-#include "common/win_menu.h"
+#include "common/framework/form_conventions.h"
+#include "common/framework/win_menu.h"
 
 #include <QAction>
 #include <QLabel>

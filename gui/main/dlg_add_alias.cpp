@@ -1,7 +1,7 @@
 #include "main/dlg_add_alias.h"
 
-#include "common/program_context.h"
-#include "common/user_places.h"
+#include "common/framework/program_context.h"
+#include "common/system/user_places.h"
 
 #include "automation/vb_text.h"
 

@@ -5,7 +5,7 @@
 // hands the values back in the public fields; the caller registers the alias. The dialog stays
 // loaded between uses and keeps its current tab.
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 #include <string>
 

@@ -2,9 +2,9 @@
 
 #include "main/form_main.h"
 
-#include "common/app_db_statements.h"
-#include "common/program_context.h"
-#include "common/user_store.h"
+#include "common/store/app_db_statements.h"
+#include "common/framework/program_context.h"
+#include "common/store/user_store.h"
 
 #include "automation/vb_text.h"
 #include "zelk/engine_errors.h"

@@ -4,7 +4,7 @@
 // first showing (a default instance) and stays loaded, hidden, until the program ends, keeping
 // its texts for the next showing.
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 #include <string>
 

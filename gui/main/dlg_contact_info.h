@@ -3,7 +3,7 @@
 // the program's settings give them, "Visit Our Web" (disabled while no web site is set) and
 // "Exit", the dialog's only way out: it has no close box and Esc does nothing.
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 class QLabel;
 class QPlainTextEdit;

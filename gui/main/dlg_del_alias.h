@@ -3,7 +3,7 @@
 // fills Combo1, shows the dialog modally and reads ok and Combo1's text; the dialog stays
 // loaded between uses.
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 class QComboBox;
 

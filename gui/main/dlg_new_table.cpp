@@ -3,9 +3,9 @@
 #include "main/form_main.h"
 #include "main/program_entries.h"
 
-#include "common/form_controls.h"
-#include "common/form_conventions.h"
-#include "common/program_context.h"
+#include "common/framework/form_controls.h"
+#include "common/framework/form_conventions.h"
+#include "common/framework/program_context.h"
 
 #include "automation/vb_text.h"
 #include "zelk/engine_errors.h"

@@ -5,7 +5,7 @@
 // it; the next opening starts with empty boxes. "Use Editing Tool" shows the jobs part's
 // column editor bound to the query box, when the program has it.
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 #include <functional>
 

@@ -12,7 +12,7 @@
 #include "main/program_entries.h"
 #include "main/task_schedule.h"
 
-#include "common/status_writer.h"
+#include "common/results/status_writer.h"
 
 #include "automation/collection.h"
 

@@ -2,8 +2,8 @@
 
 #include "main/dlg_contact_info.h"
 
-#include "common/form_conventions.h"
-#include "common/shared_procedures.h"
+#include "common/framework/form_conventions.h"
+#include "common/framework/shared_procedures.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 // and "Contact Info...". Enter and Esc press "Contact Info..."; only OK (or the close box) ends
 // the box, which is loaded for each showing and listed in OpenForms while loaded.
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 class QKeyEvent;
 class QLabel;

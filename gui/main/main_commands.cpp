@@ -13,11 +13,11 @@
 #include "main/outside_programs.h"
 #include "main/shared_menus.h"
 
-#include "common/browser_automation.h"
-#include "common/clipboard_commands.h"
-#include "common/form_conventions.h"
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
+#include "common/system/browser_automation.h"
+#include "common/framework/clipboard_commands.h"
+#include "common/framework/form_conventions.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
 
 #include <QAction>
 #include <QLabel>

@@ -5,8 +5,8 @@
 #include "main/program_entries.h"
 #include "main/shared_menus.h"
 
-#include "common/form_conventions.h"
-#include "common/win_menu.h"
+#include "common/framework/form_conventions.h"
+#include "common/framework/win_menu.h"
 
 #include "automation/vb_text.h"
 

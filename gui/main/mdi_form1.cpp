@@ -1,7 +1,7 @@
 #include "main/mdi_form1.h"
 
-#include "common/form_conventions.h"
-#include "common/program_context.h"
+#include "common/framework/form_conventions.h"
+#include "common/framework/program_context.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -4,7 +4,7 @@
 
 #include "controls/stretchable.h"
 
-#include "common/form_conventions.h"
+#include "common/framework/form_conventions.h"
 
 #include <QComboBox>
 #include <QLabel>

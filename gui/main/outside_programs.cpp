@@ -1,9 +1,9 @@
 #include "main/outside_programs.h"
 
-#include "common/file_checks.h"
-#include "common/shell_commands.h"
-#include "common/shared_procedures.h"
-#include "common/user_places.h"
+#include "common/helpers/file_checks.h"
+#include "common/system/shell_commands.h"
+#include "common/framework/shared_procedures.h"
+#include "common/system/user_places.h"
 
 #include "automation/file_errors.h"
 #include "automation/file_replacement.h"

@@ -5,7 +5,7 @@
 // tools' view of the result is kept in the window's public fields EditQuery, EditAlias,
 // EditTable and KeyFields.
 
-#include "common/result_cells.h"
+#include "common/results/result_cells.h"
 
 #include "automation/collection.h"
 

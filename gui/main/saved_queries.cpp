@@ -4,13 +4,13 @@
 
 #include "main/form_main.h"
 
-#include "common/app_db_statements.h"
-#include "common/command_dialog.h"
-#include "common/dlg_delete.h"
-#include "common/dlg_get_item.h"
-#include "common/dlg_get_obj_name.h"
-#include "common/form_conventions.h"
-#include "common/program_context.h"
+#include "common/store/app_db_statements.h"
+#include "common/framework/command_dialog.h"
+#include "common/dialogs/dlg_delete.h"
+#include "common/dialogs/dlg_get_item.h"
+#include "common/dialogs/dlg_get_obj_name.h"
+#include "common/framework/form_conventions.h"
+#include "common/framework/program_context.h"
 #include "jobs/job_store.h"
 
 #include "zelk/engine_errors.h"

@@ -4,9 +4,9 @@
 #include "main/frm_about.h"
 #include "main/outside_programs.h"
 
-#include "common/clipboard_commands.h"
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
+#include "common/framework/clipboard_commands.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
 
 #include "zelk/engine_errors.h"
 

@@ -10,12 +10,12 @@
 #include "controls/paned_window.h"
 #include "controls/stretchable.h"
 
-#include "common/browser_automation.h"
-#include "common/data_grid.h"
-#include "common/form_conventions.h"
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
-#include "common/user_places.h"
+#include "common/system/browser_automation.h"
+#include "common/results/data_grid.h"
+#include "common/framework/form_conventions.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
+#include "common/system/user_places.h"
 
 #include "ado/recordset.h"
 #include "automation/file_replacement.h"

@@ -2,9 +2,9 @@
 
 #include "main/form_main.h"
 
-#include "common/form_controls.h"
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
+#include "common/framework/form_controls.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
 #include "jobs/job_store.h"
 
 #include "automation/vb_date.h"

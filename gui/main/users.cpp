@@ -2,8 +2,8 @@
 
 #include "main/form_main.h"
 
-#include "common/program_context.h"
-#include "common/user_store.h"
+#include "common/framework/program_context.h"
+#include "common/store/user_store.h"
 
 namespace tarnwick {
 

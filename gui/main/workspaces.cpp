@@ -5,11 +5,11 @@
 
 #include "main/zelk_logon_dlg.h"
 
-#include "common/dlg_load_ws.h"
-#include "common/dlg_save_ws.h"
-#include "common/file_checks.h"
-#include "common/hour_glass_on2.h"
-#include "common/program_context.h"
+#include "common/dialogs/dlg_load_ws.h"
+#include "common/dialogs/dlg_save_ws.h"
+#include "common/helpers/file_checks.h"
+#include "common/framework/hour_glass_on2.h"
+#include "common/framework/program_context.h"
 
 #include "automation/collection.h"
 #include "zelk/application_database_setup.h"

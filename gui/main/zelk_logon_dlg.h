@@ -6,7 +6,7 @@
 // modeless: OK and Cancel set ok, show the waiting message and report the answer; the dialog
 // stays on screen until the start-up unloads it.
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 class QLineEdit;
 class QPlainTextEdit;

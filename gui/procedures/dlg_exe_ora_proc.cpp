@@ -5,9 +5,9 @@
 
 #include "dbwindow/form_sub_main.h"
 
-#include "common/engine_call.h"
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
+#include "common/framework/engine_call.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
 
 #include "ado/command.h"
 #include "ado/connection.h"

@@ -8,7 +8,7 @@
 // its inputs.
 
 #include "procedures/procedure_parameter_form.h"
-#include "common/stopwatch.h"
+#include "common/helpers/stopwatch.h"
 
 #include <memory>
 #include <string>

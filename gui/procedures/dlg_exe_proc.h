@@ -6,7 +6,7 @@
 // window's next result.
 
 #include "procedures/procedure_parameter_form.h"
-#include "common/stopwatch.h"
+#include "common/helpers/stopwatch.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 // opens a database file and reads the SQL box's statement. The buttons act on the name in the
 // list's box, chosen or typed. Every message of the JetDB is shown as it comes.
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "procedures/dlg_jet_query_def.h"
 
-#include "common/placed_controls.h"
+#include "common/framework/placed_controls.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 // DlgJetQueryDef, "New Query": the name and the SQL of a query definition to add. The caller
 // puts a text into TextSQL, shows the dialog modally and reads ok, QueryName and TextSQL.
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 class QLineEdit;
 class QPlainTextEdit;

@@ -4,7 +4,7 @@
 #include "procedures/jet_db_calls.h"
 #include "procedures/jet_text_recordset.h"
 
-#include "common/registry_lookups.h"
+#include "common/system/registry_lookups.h"
 
 #include "ado/connection.h"
 #include "ado/recordset.h"

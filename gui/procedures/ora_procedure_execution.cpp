@@ -7,10 +7,10 @@
 #include "dbwindow/form_sub_main.h"
 #include "dbwindow/node_actions.h"
 
-#include "common/engine_call.h"
-#include "common/form_conventions.h"
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
+#include "common/framework/engine_call.h"
+#include "common/framework/form_conventions.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
 
 #include "ado/connection.h"
 #include "ado/recordset.h"

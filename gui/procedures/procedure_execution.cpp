@@ -4,10 +4,10 @@
 
 #include "dbwindow/form_sub_main.h"
 
-#include "common/engine_call.h"
-#include "common/form_conventions.h"
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
+#include "common/framework/engine_call.h"
+#include "common/framework/form_conventions.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
 
 #include "ado/command.h"
 #include "ado/connection.h"

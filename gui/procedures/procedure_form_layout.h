@@ -3,7 +3,7 @@
 // of the three dialogs, the places of their frames, rows and buttons for a number of input and
 // output parameters, and the column splitter of a frame.
 
-#include "common/form_conventions.h"
+#include "common/framework/form_conventions.h"
 
 #include <cstddef>
 #include <optional>

@@ -11,7 +11,7 @@
 
 #include "procedures/procedure_form_layout.h"
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #include "procedures/procedure_results.h"
 
-#include "common/stopwatch.h"
+#include "common/helpers/stopwatch.h"
 
-#include "common/recordset_utilities.h"
+#include "common/results/recordset_utilities.h"
 
 #include "ado/command.h"
 #include "ado/recordset.h"

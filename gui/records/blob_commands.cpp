@@ -5,12 +5,12 @@
 #include "records/dlg_blob_view.h"
 #include "records/result_helpers.h"
 
-#include "common/file_checks.h"
-#include "common/file_helpers.h"
-#include "common/hour_glass_on2.h"
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
-#include "common/shell_commands.h"
+#include "common/helpers/file_checks.h"
+#include "common/helpers/file_helpers.h"
+#include "common/framework/hour_glass_on2.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
+#include "common/system/shell_commands.h"
 #include "copydb/copy_plan.h"
 
 #include "automation/vb_text.h"

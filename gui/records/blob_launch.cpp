@@ -2,8 +2,8 @@
 
 #include "records/result_helpers.h"
 
-#include "common/file_helpers.h"
-#include "common/shell_commands.h"
+#include "common/helpers/file_helpers.h"
+#include "common/system/shell_commands.h"
 
 #include "automation/vb_text.h"
 

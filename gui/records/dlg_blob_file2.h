@@ -6,7 +6,7 @@
 
 #include "records/blob_column_choice.h"
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 #include <string>
 

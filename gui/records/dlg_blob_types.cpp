@@ -1,6 +1,6 @@
 #include "records/dlg_blob_types.h"
 
-#include "common/form_conventions.h"
+#include "common/framework/form_conventions.h"
 
 #include "automation/vb_text.h"
 

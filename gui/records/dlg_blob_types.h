@@ -3,7 +3,7 @@
 // extension of a field typed "other"; "Choose Main Image" picks which of several image fields
 // the browser shows itself. Both only hide; the caller reads their fields and unloads them.
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 #include "automation/collection.h"
 

@@ -3,10 +3,10 @@
 #include "records/blob_launch.h"
 #include "records/record_window_layout.h"
 
-#include "common/form_conventions.h"
-#include "common/program_context.h"
-#include "common/registry_lookups.h"
-#include "common/shared_procedures.h"
+#include "common/framework/form_conventions.h"
+#include "common/framework/program_context.h"
+#include "common/system/registry_lookups.h"
+#include "common/framework/shared_procedures.h"
 
 #include "automation/vb_text.h"
 

@@ -1,6 +1,6 @@
 #include "records/dlg_confirm.h"
 
-#include "common/form_conventions.h"
+#include "common/framework/form_conventions.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -2,7 +2,7 @@
 // "Confirmation": the statement the record editor is about to run, read-only, with a warning
 // to check its WHERE clause. OK sets ok; Cancel and the close box leave it false.
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 class QPlainTextEdit;
 

@@ -11,7 +11,7 @@
 // closing), record_browser_blobs.cpp (the BLOB/CLOB area) and record_browser_tools.cpp (the
 // copy tools).
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 #include "automation/collection.h"
 #include "automation/variant.h"

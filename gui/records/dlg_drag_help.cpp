@@ -1,6 +1,6 @@
 #include "records/dlg_drag_help.h"
 
-#include "common/form_conventions.h"
+#include "common/framework/form_conventions.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

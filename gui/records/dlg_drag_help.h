@@ -2,7 +2,7 @@
 // "How to Use the Draggable Textbox": the help text of the record windows' movable text box.
 // The record editor opens it with ShowMode "RuZuzad", which makes it 960 twips taller.
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 #include <string>
 

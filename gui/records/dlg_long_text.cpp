@@ -1,6 +1,6 @@
 #include "records/dlg_long_text.h"
 
-#include "common/form_conventions.h"
+#include "common/framework/form_conventions.h"
 
 #include <QApplication>
 #include <QClipboard>

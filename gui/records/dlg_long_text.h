@@ -4,7 +4,7 @@
 // clipboard. The program keeps one such window: "Exit" only hides it, and the next text is
 // shown in the view the user last chose; the close box unloads it.
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 
 class QFrame;
 class QPlainTextEdit;

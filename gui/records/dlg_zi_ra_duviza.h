@@ -12,7 +12,7 @@
 
 #include "records/editor_statement_model.h"
 
-#include "common/dialog_form.h"
+#include "common/framework/dialog_form.h"
 #include "controls/record_grid_layout.h"
 
 #include "automation/collection.h"

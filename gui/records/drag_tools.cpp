@@ -3,7 +3,7 @@
 #include "records/dlg_drag_help.h"
 #include "records/record_window_layout.h"
 
-#include "common/program_context.h"
+#include "common/framework/program_context.h"
 #include "controls/draggable_text.h"
 
 #include <QFrame>

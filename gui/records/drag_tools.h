@@ -4,7 +4,7 @@
 // Link/Link To Field, Go Back, How To Drag, Quit) and the box's home place, kept at the end of
 // the window's loading. Each command hides the frame.
 
-#include "common/form_conventions.h"
+#include "common/framework/form_conventions.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "records/editor_statement_model.h"
 
-#include "common/date_time_patterns.h"
+#include "common/helpers/date_time_patterns.h"
 #include "records/result_helpers.h"
 #include "records/value_literals.h"
 

@@ -2,7 +2,7 @@
 
 #include "controls/record_grid_helpers.h"
 
-#include "common/form_conventions.h"
+#include "common/framework/form_conventions.h"
 #include "controls/scrolled_window.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 // per field (at most 31, Check2(0) to Check2(30)) and turns into "OK", which hands on the
 // ticked fields' names, or goes back to the explanation when none is ticked, as "Cancel" does.
 
-#include "common/form_conventions.h"
+#include "common/framework/form_conventions.h"
 
 #include <QFrame>
 #include <QStringList>

@@ -4,8 +4,8 @@
 
 #include "records/record_window_layout.h"
 
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
 #include "controls/record_grid_helpers.h"
 
 #include <QApplication>

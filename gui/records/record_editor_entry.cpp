@@ -3,8 +3,8 @@
 #include "records/dlg_do_zo_doreri.h"
 #include "records/dlg_zi_ra_duviza.h"
 
-#include "common/program_context.h"
-#include "common/result_cells.h"
+#include "common/framework/program_context.h"
+#include "common/results/result_cells.h"
 
 namespace tarnwick {
 

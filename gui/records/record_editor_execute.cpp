@@ -7,11 +7,11 @@
 #include "records/local_recordset_changes.h"
 #include "records/result_helpers.h"
 
-#include "common/data_grid.h"
-#include "common/engine_call.h"
-#include "common/hour_glass_on2.h"
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
+#include "common/results/data_grid.h"
+#include "common/framework/engine_call.h"
+#include "common/framework/hour_glass_on2.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
 #include "controls/record_grid_helpers.h"
 
 #include "ado/recordset.h"

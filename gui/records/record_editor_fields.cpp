@@ -7,10 +7,10 @@
 #include "records/key_chooser.h"
 #include "records/result_helpers.h"
 
-#include "common/data_grid.h"
-#include "common/date_time_patterns.h"
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
+#include "common/results/data_grid.h"
+#include "common/helpers/date_time_patterns.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
 #include "controls/draggable_text.h"
 #include "controls/record_grid_helpers.h"
 

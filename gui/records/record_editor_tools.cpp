@@ -6,8 +6,8 @@
 
 #include "controls/draggable_text.h"
 #include "controls/record_grid_helpers.h"
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
 
 #include <QApplication>
 #include <QClipboard>

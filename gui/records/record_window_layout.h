@@ -6,7 +6,7 @@
 // are twips.
 
 #include "automation/collection.h"
-#include "common/form_conventions.h"
+#include "common/framework/form_conventions.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "records/result_helpers.h"
 
-#include "common/ado_helpers.h"
+#include "common/store/ado_helpers.h"
 
 #include "automation/vb_text.h"
 

@@ -1,6 +1,6 @@
 #include "records/statement_read_back.h"
 
-#include "common/sql_text_helpers.h"
+#include "common/helpers/sql_text_helpers.h"
 #include "records/value_literals.h"
 
 #include "automation/engine_error.h"

@@ -1,8 +1,8 @@
 #include "records/value_literals.h"
 
-#include "common/date_time_patterns.h"
-#include "common/shared_procedures.h"
-#include "common/sql_text_helpers.h"
+#include "common/helpers/date_time_patterns.h"
+#include "common/framework/shared_procedures.h"
+#include "common/helpers/sql_text_helpers.h"
 
 #include "automation/vb_date.h"
 #include "automation/vb_text.h"

@@ -13,7 +13,7 @@
 
 #include "copydb/copy_plan.h"
 
-#include "common/app_db_statements.h"
+#include "common/store/app_db_statements.h"
 #include "common/testing/when_shown.h"
 
 #include "automation/vb_text.h"

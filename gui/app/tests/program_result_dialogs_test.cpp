@@ -1,7 +1,7 @@
 #include "app/program_result_dialogs.h"
 
-#include "common/form_conventions.h"
-#include "common/program_context.h"
+#include "common/framework/form_conventions.h"
+#include "common/framework/program_context.h"
 #include "common/testing/scripted_user_interface.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"

@@ -3,7 +3,7 @@
 #include "main/mdi_form1.h"
 #include "main/zelk_logon_dlg.h"
 
-#include "common/program_context.h"
+#include "common/framework/program_context.h"
 
 #include "common/testing/recording_program.h"
 #include "common/testing/scripted_user_interface.h"

@@ -1,6 +1,6 @@
 #include "common/testing/mouse_actions.h"
 
-#include "common/form_conventions.h"
+#include "common/framework/form_conventions.h"
 
 #include <QTest>
 

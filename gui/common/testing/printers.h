@@ -2,7 +2,7 @@
 // How failing tests print the values of the program's forms: rectangles and points in pixels,
 // places in twips. Every test file of the program includes it (see CMakeLists.txt).
 
-#include "common/form_conventions.h"
+#include "common/framework/form_conventions.h"
 
 #include <QPoint>
 #include <QRect>

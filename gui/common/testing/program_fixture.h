@@ -3,7 +3,7 @@
 // program context and the engine share one scripted user interface, and the context has
 // scripted result dialogs; the test scripts both.
 
-#include "common/program_context.h"
+#include "common/framework/program_context.h"
 #include "common/testing/scripted_result_dialogs.h"
 #include "common/testing/scripted_user_interface.h"
 

@@ -3,7 +3,7 @@
 // its answer (a path, or nothing for Cancel). A dialog not expected, or of the other mode,
 // fails the test and is cancelled; answers left unused fail the test when the object goes.
 
-#include "common/file_chooser.h"
+#include "common/dialogs/file_chooser.h"
 
 #include <deque>
 #include <optional>

@@ -4,7 +4,7 @@
 // test reads; the long texts shown. A dialog not expected fails the test (and is cancelled);
 // answers left unused fail it when the object goes.
 
-#include "common/result_dialogs.h"
+#include "common/dialogs/result_dialogs.h"
 
 #include <QLabel>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "common/testing/scripted_user_interface.h"
 
-#include "common/gui_thread.h"
+#include "common/framework/gui_thread.h"
 
 #include <gtest/gtest.h>
 

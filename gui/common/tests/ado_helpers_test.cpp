@@ -1,6 +1,6 @@
-#include "common/ado_helpers.h"
+#include "common/store/ado_helpers.h"
 
-#include "common/shared_procedures.h"
+#include "common/framework/shared_procedures.h"
 
 #include "ado/ado_error.h"
 #include "automation/engine_error.h"

@@ -1,7 +1,7 @@
 // Bound statements on the application database: the rows read as a client-side recordset, and
 // several writes kept or undone together.
 
-#include "common/app_db_statements.h"
+#include "common/store/app_db_statements.h"
 
 #include "common/testing/program_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "common/data_grid.h"
+#include "common/results/data_grid.h"
 
 #include "ado/recordset.h"
 #include "automation/vb_date.h"

@@ -1,4 +1,4 @@
-#include "common/date_time_patterns.h"
+#include "common/helpers/date_time_patterns.h"
 
 #include "automation/engine_error.h"
 #include "automation/vb_date.h"

@@ -1,4 +1,4 @@
-#include "common/debug_trace.h"
+#include "common/framework/debug_trace.h"
 
 #include "test_services.h"
 

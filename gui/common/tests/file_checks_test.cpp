@@ -1,6 +1,6 @@
-#include "common/file_checks.h"
+#include "common/helpers/file_checks.h"
 
-#include "common/shared_file_dialog.h"
+#include "common/dialogs/shared_file_dialog.h"
 #include "common/testing/recording_program.h"
 #include "common/testing/scripted_file_chooser.h"
 #include "common/testing/scripted_user_interface.h"

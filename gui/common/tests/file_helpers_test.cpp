@@ -1,6 +1,6 @@
-#include "common/file_helpers.h"
+#include "common/helpers/file_helpers.h"
 
-#include "common/program_context.h"
+#include "common/framework/program_context.h"
 #include "common/testing/scripted_user_interface.h"
 
 #include "test_services.h"

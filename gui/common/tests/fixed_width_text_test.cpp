@@ -1,4 +1,4 @@
-#include "common/fixed_width_text.h"
+#include "common/results/fixed_width_text.h"
 
 #include "ado/recordset.h"
 

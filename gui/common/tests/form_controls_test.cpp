@@ -1,4 +1,4 @@
-#include "common/form_controls.h"
+#include "common/framework/form_controls.h"
 
 #include "common/testing/widget_finder.h"
 

@@ -1,4 +1,4 @@
-#include "common/form_conventions.h"
+#include "common/framework/form_conventions.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "common/hour_glass_on2.h"
+#include "common/framework/hour_glass_on2.h"
 
-#include "common/screen_pointer.h"
+#include "common/framework/screen_pointer.h"
 
 #include <QGuiApplication>
 #include <QTableView>

@@ -1,4 +1,4 @@
-#include "common/instance_count.h"
+#include "common/system/instance_count.h"
 
 #include "test_services.h"
 

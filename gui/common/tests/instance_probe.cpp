@@ -2,7 +2,7 @@
 // from standard input: "enter", "others", "leave"; each answered with one line. It ends at
 // the end of its input (or when killed).
 
-#include "common/instance_count.h"
+#include "common/system/instance_count.h"
 
 #include <iostream>
 #include <string>

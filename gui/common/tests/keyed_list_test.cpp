@@ -1,4 +1,4 @@
-#include "common/keyed_list.h"
+#include "common/helpers/keyed_list.h"
 
 #include "automation/engine_error.h"
 #include "raised_error.h"

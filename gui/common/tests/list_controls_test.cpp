@@ -1,6 +1,6 @@
-#include "common/list_controls.h"
+#include "common/helpers/list_controls.h"
 
-#include "common/form_conventions.h"
+#include "common/framework/form_conventions.h"
 #include "common/testing/scripted_user_interface.h"
 
 #include "automation/engine_error.h"

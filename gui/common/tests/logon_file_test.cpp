@@ -1,4 +1,4 @@
-#include "common/logon_file.h"
+#include "common/store/logon_file.h"
 
 #include "test_services.h"
 

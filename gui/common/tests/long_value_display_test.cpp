@@ -1,6 +1,6 @@
-#include "common/long_value_display.h"
+#include "common/results/long_value_display.h"
 
-#include "common/data_grid.h"
+#include "common/results/data_grid.h"
 #include "common/testing/program_fixture.h"
 #include "common/testing/recording_program.h"
 

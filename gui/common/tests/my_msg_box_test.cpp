@@ -1,7 +1,7 @@
-#include "common/my_msg_box.h"
+#include "common/framework/my_msg_box.h"
 
-#include "common/form_conventions.h"
-#include "common/program_context.h"
+#include "common/framework/form_conventions.h"
+#include "common/framework/program_context.h"
 #include "common/testing/scripted_user_interface.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"

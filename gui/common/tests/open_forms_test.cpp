@@ -1,7 +1,7 @@
-#include "common/open_forms.h"
+#include "common/framework/open_forms.h"
 
-#include "common/form_conventions.h"
-#include "common/shared_procedures.h"
+#include "common/framework/form_conventions.h"
+#include "common/framework/shared_procedures.h"
 
 #include "automation/engine_error.h"
 

@@ -1,9 +1,9 @@
-#include "common/dlg_delete.h"
-#include "common/dlg_get_item.h"
-#include "common/dlg_get_obj_name.h"
+#include "common/dialogs/dlg_delete.h"
+#include "common/dialogs/dlg_get_item.h"
+#include "common/dialogs/dlg_get_obj_name.h"
 
-#include "common/app_db_statements.h"
-#include "common/form_conventions.h"
+#include "common/store/app_db_statements.h"
+#include "common/framework/form_conventions.h"
 #include "common/testing/program_fixture.h"
 #include "common/testing/widget_finder.h"
 

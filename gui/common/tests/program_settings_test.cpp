@@ -1,6 +1,6 @@
-#include "common/program_settings.h"
+#include "common/framework/program_settings.h"
 
-#include "common/program_context.h"
+#include "common/framework/program_context.h"
 
 #include "ui/headless_user_interface.h"
 

@@ -1,4 +1,4 @@
-#include "common/qt_user_interface.h"
+#include "common/framework/qt_user_interface.h"
 
 #include "common/testing/when_shown.h"
 

@@ -1,6 +1,6 @@
-#include "common/recordset_utilities.h"
+#include "common/results/recordset_utilities.h"
 
-#include "common/data_grid.h"
+#include "common/results/data_grid.h"
 #include "common/testing/program_fixture.h"
 
 #include "test_services.h"

@@ -1,6 +1,6 @@
-#include "common/registry_lookups.h"
+#include "common/system/registry_lookups.h"
 
-#include "common/crystal_reports.h"
+#include "common/results/crystal_reports.h"
 #include "common/testing/scripted_user_interface.h"
 
 #include "private_desktop.h"

@@ -1,6 +1,6 @@
-#include "common/result_cells.h"
+#include "common/results/result_cells.h"
 
-#include "common/file_helpers.h"
+#include "common/helpers/file_helpers.h"
 #include "common/testing/program_fixture.h"
 
 #include "ado/recordset.h"

@@ -1,4 +1,4 @@
-#include "common/shared_file_dialog.h"
+#include "common/dialogs/shared_file_dialog.h"
 
 #include "common/testing/scripted_file_chooser.h"
 

@@ -1,11 +1,11 @@
-#include "common/shared_procedures.h"
+#include "common/framework/shared_procedures.h"
 
-#include "common/sql_text_helpers.h"
+#include "common/helpers/sql_text_helpers.h"
 
-#include "common/form_conventions.h"
+#include "common/framework/form_conventions.h"
 #include "common/testing/program_fixture.h"
 #include "common/testing/scripted_user_interface.h"
-#include "common/text_box_progress.h"
+#include "common/framework/text_box_progress.h"
 
 #include "automation/engine_error.h"
 #include "zelk/sql_char_classes.h"

@@ -1,4 +1,4 @@
-#include "common/shell_commands.h"
+#include "common/system/shell_commands.h"
 
 #include "private_desktop.h"
 #include "test_services.h"

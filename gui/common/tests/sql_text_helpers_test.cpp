@@ -1,4 +1,4 @@
-#include "common/sql_text_helpers.h"
+#include "common/helpers/sql_text_helpers.h"
 
 #include "automation/engine_error.h"
 

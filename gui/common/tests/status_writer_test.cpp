@@ -1,6 +1,6 @@
-#include "common/status_writer.h"
+#include "common/results/status_writer.h"
 
-#include "common/data_grid.h"
+#include "common/results/data_grid.h"
 #include "common/testing/widget_finder.h"
 
 #include "ado/recordset.h"

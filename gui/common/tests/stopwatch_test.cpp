@@ -1,4 +1,4 @@
-#include "common/stopwatch.h"
+#include "common/helpers/stopwatch.h"
 
 #include <gtest/gtest.h>
 

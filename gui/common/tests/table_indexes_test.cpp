@@ -1,4 +1,4 @@
-#include "common/table_indexes.h"
+#include "common/store/table_indexes.h"
 
 #include "common/testing/program_fixture.h"
 

@@ -1,6 +1,6 @@
-#include "common/user_store.h"
+#include "common/store/user_store.h"
 
-#include "common/password_hash.h"
+#include "common/store/password_hash.h"
 #include "common/testing/program_fixture.h"
 
 #include "ado/command.h"

@@ -1,6 +1,6 @@
-#include "common/win_menu.h"
+#include "common/framework/win_menu.h"
 
-#include "common/form_conventions.h"
+#include "common/framework/form_conventions.h"
 
 #include "automation/engine_error.h"
 

@@ -1,6 +1,6 @@
 #include "controls/draggable_text.h"
 
-#include "common/form_conventions.h"
+#include "common/framework/form_conventions.h"
 #include "common/testing/mouse_actions.h"
 #include "common/testing/widget_finder.h"
 

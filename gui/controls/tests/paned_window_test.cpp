@@ -1,7 +1,7 @@
 #include "controls/paned_window.h"
 #include "controls/stretchable.h"
 
-#include "common/form_conventions.h"
+#include "common/framework/form_conventions.h"
 #include "common/testing/mouse_actions.h"
 #include "common/testing/widget_finder.h"
 #include "ui/headless_user_interface.h"

@@ -1,6 +1,6 @@
 #include "controls/scrolled_window.h"
 
-#include "common/form_conventions.h"
+#include "common/framework/form_conventions.h"
 #include "controls/control_tree.h"
 #include "common/testing/widget_finder.h"
 

@@ -2,7 +2,7 @@
 
 #include "controls/control_tree.h"
 
-#include "common/form_conventions.h"
+#include "common/framework/form_conventions.h"
 #include "common/testing/widget_finder.h"
 #include "ui/headless_user_interface.h"
 

@@ -6,11 +6,11 @@
 #include "copydb/copy_plan.h"
 #include "copy_source.h"
 
-#include "common/engine_call.h"
-#include "common/shared_procedures.h"
+#include "common/framework/engine_call.h"
+#include "common/framework/shared_procedures.h"
 #include "common/testing/program_fixture.h"
 #include "common/testing/when_shown.h"
-#include "common/text_box_progress.h"
+#include "common/framework/text_box_progress.h"
 
 #include "ado/connection.h"
 #include "ado/recordset.h"

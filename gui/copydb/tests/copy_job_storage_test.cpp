@@ -6,7 +6,7 @@
 #include "copydb/copy_plan.h"
 #include "plan_building.h"
 
-#include "common/app_db_statements.h"
+#include "common/store/app_db_statements.h"
 #include "common/testing/program_fixture.h"
 #include "jobs/job_store.h"
 

@@ -6,7 +6,7 @@
 #include "copydb/mapping_tab.h"
 #include "wizard_fixture.h"
 
-#include "common/list_controls.h"
+#include "common/helpers/list_controls.h"
 
 #include <QCheckBox>
 #include <QTabWidget>

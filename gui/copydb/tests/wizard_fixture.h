@@ -13,7 +13,7 @@
 #include "main/form_main.h"
 #include "main/program_entries.h"
 
-#include "common/program_context.h"
+#include "common/framework/program_context.h"
 #include "common/testing/program_fixture.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"

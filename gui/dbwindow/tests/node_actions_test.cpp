@@ -4,7 +4,7 @@
 
 #include "procedures/jet_db.h"
 
-#include "common/data_grid.h"
+#include "common/results/data_grid.h"
 #include "common/testing/widget_finder.h"
 
 #include "ado/connection.h"

@@ -7,7 +7,7 @@
 
 #include "procedures/ora_dictionary.h"
 
-#include "common/data_grid.h"
+#include "common/results/data_grid.h"
 
 #include "ado/connection.h"
 

@@ -8,8 +8,8 @@
 
 #include "query_window_fixture.h"
 
-#include "common/data_grid.h"
-#include "common/program_context.h"
+#include "common/results/data_grid.h"
+#include "common/framework/program_context.h"
 #include "common/testing/program_fixture.h"
 
 #include "zelk/db_alias.h"

@@ -5,7 +5,7 @@
 
 #include "query_window_fixture.h"
 
-#include "common/data_grid.h"
+#include "common/results/data_grid.h"
 #include "common/testing/form_geometry.h"
 
 #include <QCoreApplication>

@@ -8,10 +8,10 @@
 
 #include "query_window_fixture.h"
 
-#include "common/clipboard_commands.h"
-#include "common/data_grid.h"
-#include "common/program_context.h"
-#include "common/result_cells.h"
+#include "common/framework/clipboard_commands.h"
+#include "common/results/data_grid.h"
+#include "common/framework/program_context.h"
+#include "common/results/result_cells.h"
 #include "common/testing/program_fixture.h"
 
 #include "ado/connection.h"

@@ -6,8 +6,8 @@
 
 #include "main/dlg_new_table.h"
 
-#include "common/form_conventions.h"
-#include "common/my_msg_box.h"
+#include "common/framework/form_conventions.h"
+#include "common/framework/my_msg_box.h"
 #include "common/testing/when_shown.h"
 
 #include <QCheckBox>

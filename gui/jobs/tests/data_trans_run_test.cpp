@@ -4,8 +4,8 @@
 
 #include "job_windows_fixture.h"
 
-#include "common/engine_call.h"
-#include "common/my_msg_box.h"
+#include "common/framework/engine_call.h"
+#include "common/framework/my_msg_box.h"
 #include "common/testing/when_shown.h"
 
 #include "ado/cancellation.h"

@@ -7,7 +7,7 @@
 #include "jobs/data_trans_fields.h"
 #include "jobs/job_store.h"
 
-#include "common/app_db_statements.h"
+#include "common/store/app_db_statements.h"
 #include "common/testing/when_shown.h"
 
 #include <QCheckBox>

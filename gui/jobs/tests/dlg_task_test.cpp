@@ -9,8 +9,8 @@
 #include "jobs/job_store.h"
 #include "jobs/task_commands.h"
 
-#include "common/app_db_statements.h"
-#include "common/date_time_patterns.h"
+#include "common/store/app_db_statements.h"
+#include "common/helpers/date_time_patterns.h"
 #include "common/testing/recording_program.h"
 #include "common/testing/scripted_file_chooser.h"
 

@@ -7,8 +7,8 @@
 #include "jobs/dlg_expr_editor.h"
 #include "jobs/dlg_validation.h"
 
-#include "common/data_grid.h"
-#include "common/dlg_filter_sort.h"
+#include "common/results/data_grid.h"
+#include "common/dialogs/dlg_filter_sort.h"
 #include "common/testing/when_shown.h"
 
 #include "ado/recordset.h"

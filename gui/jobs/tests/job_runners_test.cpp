@@ -4,7 +4,7 @@
 
 #include "jobs/job_runners.h"
 
-#include "common/app_db_statements.h"
+#include "common/store/app_db_statements.h"
 #include "store_fixture.h"
 #include "copydb/copy_plan.h"
 

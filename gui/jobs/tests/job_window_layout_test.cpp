@@ -12,7 +12,7 @@
 #include "jobs/task_commands.h"
 #include "jobs/dlg_validation.h"
 
-#include "common/dlg_filter_sort.h"
+#include "common/dialogs/dlg_filter_sort.h"
 #include "common/testing/form_geometry.h"
 #include "common/testing/when_shown.h"
 

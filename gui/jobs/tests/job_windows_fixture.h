@@ -10,8 +10,8 @@
 #include "main/form_main.h"
 #include "main/program_entries.h"
 
-#include "common/program_context.h"
-#include "common/shared_procedures.h"
+#include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
 #include "common/testing/program_fixture.h"
 #include "common/testing/widget_finder.h"
 

@@ -9,7 +9,7 @@
 #include "controls/paned_window.h"
 #include "controls/stretchable.h"
 
-#include "common/my_msg_box.h"
+#include "common/framework/my_msg_box.h"
 #include "common/testing/when_shown.h"
 
 #include "ado/connection.h"

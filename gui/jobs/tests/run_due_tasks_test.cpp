@@ -10,8 +10,8 @@
 
 #include "main/form_main.h"
 
-#include "common/form_controls.h"
-#include "common/my_msg_box.h"
+#include "common/framework/form_controls.h"
+#include "common/framework/my_msg_box.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
 

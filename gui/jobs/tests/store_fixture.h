@@ -4,7 +4,7 @@
 
 #include "jobs/job_store.h"
 
-#include "common/app_db_statements.h"
+#include "common/store/app_db_statements.h"
 #include "common/testing/program_fixture.h"
 
 #include "automation/vb_date.h"

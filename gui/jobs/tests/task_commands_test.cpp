@@ -6,7 +6,7 @@
 #include "jobs/dlg_task.h"
 #include "jobs/job_store.h"
 
-#include "common/app_db_statements.h"
+#include "common/store/app_db_statements.h"
 #include "common/testing/when_shown.h"
 
 #include "automation/vb_date.h"

@@ -2,8 +2,8 @@
 
 #include "main_window_fixture.h"
 
-#include "common/form_controls.h"
-#include "common/program_context.h"
+#include "common/framework/form_controls.h"
+#include "common/framework/program_context.h"
 #include "common/testing/when_shown.h"
 
 #include "test_services.h"

@@ -3,7 +3,7 @@
 #include "main/dlg_new_table.h"
 #include "main/object_pane_commands.h"
 
-#include "common/db_infor_store.h"
+#include "common/store/db_infor_store.h"
 #include "common/testing/widget_finder.h"
 
 #include "ado/recordset.h"

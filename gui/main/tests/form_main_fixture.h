@@ -4,7 +4,7 @@
 
 #include "main/form_main.h"
 
-#include "common/program_context.h"
+#include "common/framework/program_context.h"
 #include "common/testing/program_fixture.h"
 
 #include "zelk/db_alias.h"

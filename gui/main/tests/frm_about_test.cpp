@@ -5,7 +5,7 @@
 #include "main/dlg_contact_info.h"
 #include "main/frm_about.h"
 
-#include "common/shared_procedures.h"
+#include "common/framework/shared_procedures.h"
 #include "common/testing/recording_program.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"

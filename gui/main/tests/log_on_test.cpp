@@ -2,8 +2,8 @@
 
 #include "main/dlg_add_user.h"
 
-#include "common/app_db_statements.h"
-#include "common/instance_count.h"
+#include "common/store/app_db_statements.h"
+#include "common/system/instance_count.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
 

@@ -3,7 +3,7 @@
 #include "main/main_menus.h"
 
 #include "common/testing/widget_finder.h"
-#include "common/win_menu.h"
+#include "common/framework/win_menu.h"
 
 #include <QAction>
 #include <QMenu>

@@ -3,8 +3,8 @@
 #include "main/query_pane.h"
 #include "main/result_area.h"
 
-#include "common/data_grid.h"
-#include "common/db_infor_store.h"
+#include "common/results/data_grid.h"
+#include "common/store/db_infor_store.h"
 #include "common/testing/scripted_result_dialogs.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"

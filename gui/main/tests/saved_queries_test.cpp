@@ -1,6 +1,6 @@
 #include "form_main_fixture.h"
 
-#include "common/app_db_statements.h"
+#include "common/store/app_db_statements.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
 

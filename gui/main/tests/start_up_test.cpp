@@ -1,8 +1,8 @@
 #include "main_window_fixture.h"
 
-#include "common/data_grid.h"
-#include "common/dlg_save_ws.h"
-#include "common/form_conventions.h"
+#include "common/results/data_grid.h"
+#include "common/dialogs/dlg_save_ws.h"
+#include "common/framework/form_conventions.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
 #include "controls/stretchable.h"

@@ -1,7 +1,7 @@
 #include "workspace_fixture.h"
 
-#include "common/dlg_load_ws.h"
-#include "common/dlg_save_ws.h"
+#include "common/dialogs/dlg_load_ws.h"
+#include "common/dialogs/dlg_save_ws.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
 

@@ -14,7 +14,7 @@
 #include "main/form_main.h"
 #include "main/program_entries.h"
 
-#include "common/data_grid.h"
+#include "common/results/data_grid.h"
 #include "common/testing/widget_finder.h"
 
 #include "ado/connection.h"

@@ -9,7 +9,7 @@
 #include "main/form_main.h"
 #include "main/program_entries.h"
 
-#include "common/data_grid.h"
+#include "common/results/data_grid.h"
 
 #include "ado/connection.h"
 #include "ado/query_definitions.h"

@@ -13,7 +13,7 @@
 
 #include "main/program_entries.h"
 
-#include "common/data_grid.h"
+#include "common/results/data_grid.h"
 #include "common/testing/widget_finder.h"
 
 #include "ado/command.h"

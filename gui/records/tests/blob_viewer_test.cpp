@@ -8,7 +8,7 @@
 
 #include "records/dlg_blob_view.h"
 
-#include "common/form_conventions.h"
+#include "common/framework/form_conventions.h"
 #include "common/testing/widget_finder.h"
 #include "common/testing/when_shown.h"
 

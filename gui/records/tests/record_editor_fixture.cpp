@@ -2,7 +2,7 @@
 
 #include "records/record_editor_entry.h"
 
-#include "common/data_grid.h"
+#include "common/results/data_grid.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
 #include "controls/record_grid_helpers.h"

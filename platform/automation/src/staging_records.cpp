@@ -84,8 +84,11 @@ bool removeStagingFolder(const std::string& stagingFolder) {
     if (folder.get() < 0) return false;
     std::vector<std::string> staged;
     {
-        DIR* listing = ::fdopendir(::dup(folder.get()));
+        FileHandle listed(::dup(folder.get()));
+        if (listed.get() < 0) return false;
+        DIR* listing = ::fdopendir(listed.get());
         if (!listing) return false;
+        listed.release();
         bool onlyStaged = true;
         while (const dirent* entry = ::readdir(listing)) {
             const std::string_view entryName = entry->d_name;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <utility>
 
 namespace automation {
 
@@ -17,6 +18,8 @@ public:
     FileHandle& operator=(const FileHandle&) = delete;
 
     int get() const { return fd_; }
+    // Hands the descriptor to a new owner (a directory stream, say).
+    int release() { return std::exchange(fd_, -1); }
     void reset(int fd) {
         if (fd_ >= 0) ::close(fd_);
         fd_ = fd;

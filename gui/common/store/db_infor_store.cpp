@@ -1,0 +1,29 @@
+#include "common/store/db_infor_store.h"
+
+#include "common/framework/program_context.h"
+
+#include "zelk/tarnwick.h"
+
+namespace tarnwick {
+
+std::shared_ptr<automation::Collection> DbInforStore::GetCachedTables(const std::string& aliasName) {
+    if (tables_.contains(aliasName)) return tables_.item(aliasName).object<automation::Collection>();
+    zelk::ITarnwick& engine = context_.requireEngine();
+    auto tables = context_.engineCall().run(nullptr, QString::fromStdString("Reading the tables of " + aliasName), [&] {
+        const std::shared_ptr<zelk::IDbAlias> alias = engine.GetDbAlias(aliasName);
+        return alias ? alias->GetTables() : nullptr;
+    });
+    if (tables) tables_.add(automation::Variant(tables), aliasName);
+    return tables;
+}
+
+void DbInforStore::RefreshCachedTables(const std::string& aliasName) {
+    ForgetCachedTables(aliasName);
+    GetCachedTables(aliasName);
+}
+
+void DbInforStore::ForgetCachedTables(const std::string& aliasName) noexcept {
+    if (tables_.contains(aliasName)) tables_.remove(aliasName);
+}
+
+}  // namespace tarnwick
