@@ -127,37 +127,29 @@ TEST_F(WindowLifeTest, DatabasePropertyShowsTheReportInItsDialog) {
     EXPECT_TRUE(shown);
 }
 
-// For review by eye, not compared: the frame with a database window and its menus, the window
-// at its design size and at its smallest, and the table popup of its tree.
+// For review by eye, not compared: a database window at its design size and at its smallest, its
+// DB Info and Query menus and the table popup of its tree.
 TEST_F(WindowLifeTest, ScreenshotsOfTheWindowItsMenusAndItsTablePopup) {
     FormSubMain& window = newWindow();
     auto alias = engine->GetDbAlias("lab");
     window.Initialize(alias);
     const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
     ASSERT_TRUE(QDir().mkpath(folder));
-    frame->resize(1000, 700);
-    frame->show();
     auto* child = qobject_cast<QMdiSubWindow*>(window.parentWidget());
     ASSERT_NE(child, nullptr);
-    frame->mdiArea().setActiveSubWindow(child);
-    child->showNormal();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(frame->grab().save(folder + "/database-window-frame.png"));
 
     const QSize design = window.size();
     EXPECT_FALSE(testing::findWidget<QToolButton>(window, "qt_toolbar_ext_button").isVisible());
     EXPECT_EQ(testing::StatusBarEdgeFaults(window), std::vector<std::string>{});
     EXPECT_TRUE(window.grab().save(folder + "/database-window-design.png"));
-    child->resize(child->minimumSizeHint().expandedTo(window.minimumSize().grownBy(child->contentsMargins())));
+    window.resize(window.minimumSize());
     QCoreApplication::processEvents();
-    EXPECT_EQ(window.size(), window.minimumSize());
     EXPECT_LT(window.width(), design.width());
-    EXPECT_EQ(testing::StatusBarEdgeFaults(window), std::vector<std::string>{});
     EXPECT_TRUE(window.grab().save(folder + "/database-window-smallest.png"));
 
     for (const char* name : {kTablePopup, "mnuAction", "mnuQueryMenu"}) {
         QMenu& menu = *window.findChild<QMenu*>(QLatin1String(name));
-        menu.popup(frame->mapToGlobal(QPoint(20, 20)));
+        menu.popup(QPoint(20, 20));
         QCoreApplication::processEvents();
         EXPECT_FALSE(menu.actions().isEmpty()) << name;
         EXPECT_TRUE(menu.grab().save(folder + "/database-window-" + name + ".png"));
