@@ -3,13 +3,15 @@
 // and the sqlite3 shell. The same rows (integer, varchar(40), numeric(12,2), timestamp,
 // varchar(200)) go from SQLite into PostgreSQL, MariaDB and SQLite, and from PostgreSQL into
 // SQLite; rows with a 2 KB text and a 10 KB binary value besides go from SQLite into
-// PostgreSQL, beside psql's \copy and pgloader on the same rows; each road runs in a process of its own, and each target is checked by counting and
+// PostgreSQL, beside psql's \copy and pgloader on the same rows, and from SQLite and from
+// PostgreSQL into SQLite, beside the sqlite3 shell's ATTACH and INSERT ... SELECT of the same
+// rows; each road runs in a process of its own, and each target is checked by counting and
 // summing it against the source. "As before" is the road the transfers took before COPY and
 // multi-row INSERTs: parameter arrays from a source whose driver holds the whole result.
 // The roads taken run again on LARGE_ROWS rows, to show that their memory does not grow with
-// the rows. Run through bench/transfer/run.sh [ROWS] [ROW_PATH_ROWS] [LARGE_ROWS] [LONG_ROWS], which
-// starts the private test servers and sets the data sources this program reads from the
-// environment.
+// the rows. Run through bench/transfer/run.sh [ROWS] [ROW_PATH_ROWS] [LARGE_ROWS] [LONG_ROWS] [SECTIONS],
+// which starts the private test servers and sets the data sources this program reads from the
+// environment; SECTIONS, when given, runs only the sections whose titles hold that text.
 
 #include <cmath>
 #include <cstdio>
@@ -124,11 +126,15 @@ long long transfer(const std::string& source, const std::string& target, const s
     return ok;
 }
 
+// oneByOne: the source read once per control row, as before reading in sets (a statement that
+// orders its rows is read that way).
 long long chosenTransfer(const std::string& source, const std::string& target, const std::string& table,
-                         long long rows, const std::string& insert, const char* columns = kColumns) {
+                         long long rows, const std::string& insert, const char* columns = kColumns,
+                         bool oneByOne = false) {
     const int32_t reader = open(source), writer = open(target);
     int32_t ok = 0, bad = 0;
-    const std::string select = std::string("SELECT ") + columns + " FROM " + table + " WHERE id = ?";
+    const std::string select =
+        std::string("SELECT ") + columns + " FROM " + table + " WHERE id = ?" + (oneByOne ? " ORDER BY id" : "");
     const std::string control = "SELECT id FROM " + table + " WHERE id <= " + std::to_string(rows);
     const int32_t moved =
         TransferChosenData(insert.c_str(), writer, select.c_str(), reader, control.c_str(), reader, &ok, &bad);
@@ -163,7 +169,13 @@ struct Section {
 
 using Results = std::vector<std::pair<std::string, Figures>>;
 
+// Only the sections whose titles hold this text run (all when empty).
+std::string sectionFilter;
+
+bool runs(const std::string& title) { return title.find(sectionFilter) != std::string::npos; }
+
 Results runSection(const Section& section) {
+    if (!runs(section.title)) return {};
     std::printf("\n%s\n", section.title.c_str());
     Results results;
     for (const Road& road : section.roads) {
@@ -242,6 +254,7 @@ int main(int argc, char** argv) {
         const long long fewRows = argc > 2 ? std::atoll(argv[2]) : 20000;
         const long long largeRows = argc > 3 ? std::atoll(argv[3]) : 3000000;
         const long long longRows = argc > 4 ? std::atoll(argv[4]) : 50000;
+        if (argc > 5) sectionFilter = argv[5];
         const std::string sourceFile = env("TARNWICK_TEST_SQLITE_FILE");
         const bench::TestServers servers;
         const std::string pgLogOn = ";uid=" + servers.pgUser + ";pwd=" + servers.pgPassword;
@@ -314,7 +327,13 @@ int main(int argc, char** argv) {
         }
         const Results postgres = runSection({"SQLite to PostgreSQL", &sqlite, "bench_source", &pg, intoPostgres});
         execute(pg, "DROP TABLE bench_back_source", true);
-        execute(pg, "ALTER TABLE bench_copy RENAME TO bench_back_source");
+        if (postgres.empty()) {
+            // The section that fills it did not run: psql \copy fills it here.
+            freshTable(pg, "bench_back_source");
+            runTool(servers.psql("\\copy bench_back_source FROM '" + csv + "' CSV") + " > /dev/null", 0);
+        } else {
+            execute(pg, "ALTER TABLE bench_copy RENAME TO bench_back_source");
+        }
 
         // Long columns, from a file of their own (pgloader moves every table of the file).
         const std::string longFile = servers.folder + "/bench_long.sqlite";
@@ -323,7 +342,9 @@ int main(int argc, char** argv) {
         // bytes), so that the row path as before can move the rows.
         const Database sqliteLong{"SQLite", "DRIVER=SQLite3;Database=" + longFile, longFile, longFile, "TIMESTAMP",
                                   "length", "LONGVARBINARY"};
-        Results longPostgres;
+        Results longPostgres, longIntoSqlite, longBackIntoSqlite;
+        const char* const longTaken[2] = {"the road taken (ATTACH, INSERT ... SELECT inside SQLite)",
+                                          "TransferData (the road taken: the row path)"};
         if (longRows > 0) {
             fillLongSource(sqliteLong, longRows);
             const std::string longCsv = servers.folder + "/bench_long.csv";
@@ -365,6 +386,49 @@ int main(int argc, char** argv) {
                                        &sqliteLong, "bench_long", &pg, longRoads, true});
             execute(pg, "DROP TABLE bench_long", true);
             execute(pg, "DROP TABLE bench_long_copy", true);
+
+            // The same rows into SQLite: from the SQLite file, and from a PostgreSQL table that
+            // psql \copy filled with them.
+            const std::string longInto = " rows with a 2 KB text and a 10 KB binary value into SQLite";
+            const std::string longShell = "sqlite3 '" + targetFile + "' \"ATTACH '" + longFile +
+                                          "' AS s; INSERT INTO bench_target SELECT " + kLongColumns + " FROM s.bench_long\"";
+            // Chosen rows: every source row, read in sets and, as before, once per control row.
+            auto withChosenRows = [&](std::vector<Road> roads, const std::string& source, const char* table) {
+                for (const bool oneByOne : {false, true})
+                    roads.insert(roads.end() - (roads.back().tool ? 1 : 0),
+                                 road(oneByOne ? "chosen rows, source read once per control row (as before)"
+                                               : "chosen rows (TransferChosenData: sets, SQLite interface)",
+                                      [&, source, table, oneByOne] {
+                                          return chosenTransfer(source, sqliteTarget.native, table, longRows,
+                                                                longInsert, kLongColumns, oneByOne);
+                                      }));
+                return roads;
+            };
+            longIntoSqlite = runSection(
+                {"SQLite to SQLite, " + std::to_string(longRows) + longInto, &sqliteLong, "bench_long", &sqliteTarget,
+                 withChosenRows(
+                     {road("row path (TransferBlobData), as before",
+                           [&] { return transfer(sqliteLong.native, sqliteTarget.native, fromLong + few, longInsert, now, true); },
+                           std::min(fewRows, longRows)),
+                      road("TransferData without ATTACH (the row path)",
+                           [&] { return transfer(sqliteLong.native, sqliteTarget.native, fromLong, longInsert, sqliteInterface); }),
+                      road(longTaken[0], [&] { return transfer(sqliteLong.native, sqliteTarget.native, fromLong, longInsert, now); }),
+                      tool("sqlite3 shell: ATTACH, INSERT ... SELECT", longShell, "bench_target", longRows)},
+                     sqliteLong.native, "bench_long"),
+                 true});
+            const std::string longBack = "PostgreSQL to SQLite, " + std::to_string(longRows) + longInto;
+            if (runs(longBack)) {
+                freshTable(pg, "bench_long_back", true);
+                runTool(servers.psql("\\copy bench_long_back FROM '" + longCsv + "' CSV") + " > /dev/null", 0);
+            }
+            const std::string fromLongBack = std::string("SELECT ") + kLongColumns + " FROM bench_long_back";
+            longBackIntoSqlite = runSection(
+                {longBack, &pg, "bench_long_back", &sqliteTarget,
+                 withChosenRows(
+                     {road(longTaken[1], [&] { return transfer(pg.native, sqliteTarget.native, fromLongBack, longInsert, now); })},
+                     pg.native, "bench_long_back"),
+                 true});
+            execute(pg, "DROP TABLE bench_long_back", true);
             std::remove(longFile.c_str());
             std::remove(longCsv.c_str());
         }
@@ -419,6 +483,12 @@ int main(int argc, char** argv) {
                    fewRows),
               road("chosen rows (TransferChosenData), source in blocks",
                    [&] { return chosenTransfer(pg.native, sqliteTarget.native, "bench_back_source", fewRows, insert); },
+                   fewRows),
+              road("chosen rows, source read once per control row (as before)",
+                   [&] {
+                       return chosenTransfer(pg.native, sqliteTarget.native, "bench_back_source", fewRows, insert,
+                                             kColumns, true);
+                   },
                    fewRows)}});
         execute(pg, "DROP TABLE bench_back_source", true);
         execute(pg, "DROP TABLE bench_target", true);
@@ -465,10 +535,19 @@ int main(int argc, char** argv) {
             if (longLoader > 0) std::printf("  with long columns: %.2f times pgloader's rate\n", longRate / longLoader);
         }
         const char* asBefore = "as before: whole-result source, parameter arrays";
-        std::printf("  into MariaDB: %.1f times the road as before (at least 2)\n",
-                    rateOf(mariadb, "parameter arrays (the road taken)") / rateOf(mariadb, asBefore));
-        std::printf("  into SQLite: %.1f times the road as before (at least 2)\n",
-                    rateOf(intoSqlite, taken[2]) / rateOf(intoSqlite, asBefore));
+        if (!mariadb.empty())
+            std::printf("  into MariaDB: %.1f times the road as before (at least 2)\n",
+                        rateOf(mariadb, "parameter arrays (the road taken)") / rateOf(mariadb, asBefore));
+        if (!intoSqlite.empty())
+            std::printf("  into SQLite: %.1f times the road as before (at least 2)\n",
+                        rateOf(intoSqlite, taken[2]) / rateOf(intoSqlite, asBefore));
+        if (!longIntoSqlite.empty())
+            std::printf("  long values SQLite to SQLite: %.0f rows/s (at least 100,000); the sqlite3 shell %.0f rows/s\n",
+                        rateOf(longIntoSqlite, longTaken[0]),
+                        rateOf(longIntoSqlite, "sqlite3 shell: ATTACH, INSERT ... SELECT"));
+        if (!longBackIntoSqlite.empty())
+            std::printf("  long values PostgreSQL to SQLite: %.0f rows/s (at least 100,000)\n",
+                        rateOf(longBackIntoSqlite, longTaken[1]));
         const double shellSeconds = secondsOf(intoSqlite, "sqlite3 shell: ATTACH, INSERT ... SELECT");
         if (shellSeconds > 0)
             std::printf("  SQLite to SQLite: %.2f times the sqlite3 shell's time (at most 2)\n",

@@ -75,7 +75,7 @@ void SubMainCommands::connectCommands() {
         {"mnuLoadQuery", [this] { doLoadQuery(); }},
     };
     for (const auto& [name, command] : items) connectCommand(form_, name, command);
-    ConnectEditAndHelpItems(form_, context_, [this] { form_.queryResults().doCopy(); });
+    ConnectSharedCommands(form_, context_, [this] { form_.queryResults().doCopy(); });
     QStatusBar& statusBar = form_.StatusBar1();
     statusBar.installEventFilter(this);
     for (QLabel* panel : statusBar.findChildren<QLabel*>()) panel->installEventFilter(this);
@@ -87,9 +87,6 @@ void SubMainCommands::connectCommands() {
 void SubMainCommands::Toolbar1_ButtonClick(const std::string& key) {
     // "switch" acts only through its drop-down items
     const std::pair<const char*, std::function<void()>> buttons[] = {
-        {"cut", [this] { EditCut(context_, form_); }},
-        {"paste", [this] { EditPaste(form_); }},
-        {"copy", [this] { form_.queryResults().doCopy(); }},
         {"dthelp", [this] { doShowTypeHelp(); }},
         {"exe_qry", [this] { form_.queryResults().doExecuteQuery(); }},
         {"save_res", [this] { doSaveResult(); }},

@@ -1,6 +1,5 @@
 #include "main/dlg_new_table.h"
 
-#include "main/form_main.h"
 #include "main/program_entries.h"
 
 #include "common/framework/form_controls.h"
@@ -97,18 +96,6 @@ void DlgNewTable::reject() { hide(); }
 
 void DlgNewTable::EditorOn_Click() {
     if (columnEditor_) columnEditor_(context(), *this, EditorOn_->isChecked());
-}
-
-void FormMain::doCreateTable() {
-    try {
-        auto& dialog = context_.defaultInstance<DlgNewTable>();
-        dialog.setColumnEditor(entries_.DlgColEdit2, entries_.missingReason("DlgColEdit2"));
-        ClearTextControls(dialog);
-        dialog.show();
-        dialog.raise();
-    } catch (...) {
-        context_.userInterface().message(zelk::CurrentErrorDescription());
-    }
 }
 
 }  // namespace tarnwick

@@ -1,23 +1,23 @@
-// The commands of the main window's menus and toolbar that no other file of the window holds:
-// the items and buttons of the later parts' entries, the toolbar's clipboard buttons, the copy formats, the ODBC
-// administrator, the program folder in the status bar, Add User, Auto Run and Exit (the Edit
-// and Help items that the database windows share are connected by shared_menus.cpp).
-// A command's failure that it does not show itself is shown here and the window stays as it
-// was.
-
-#include "main/form_main.h"
+#include "main/main_commands.h"
 
 #include "main/command_rows.h"
 #include "main/dlg_add_user.h"
+#include "main/dlg_new_table.h"
+#include "main/form_main.h"
+#include "main/main_menus.h"
+#include "main/main_toolbar.h"
 #include "main/object_pane_commands.h"
 #include "main/outside_programs.h"
 #include "main/shared_menus.h"
+#include "main/task_schedule.h"
 
 #include "common/system/browser_automation.h"
 #include "common/framework/clipboard_commands.h"
 #include "common/framework/form_conventions.h"
+#include "common/framework/form_controls.h"
 #include "common/framework/program_context.h"
-#include "common/framework/shared_procedures.h"
+
+#include "zelk/engine_errors.h"
 
 #include <QAction>
 #include <QLabel>
@@ -38,9 +38,22 @@ constexpr std::int16_t kDeleteData = 2;
 constexpr std::int16_t kDeleteLikeData = 3;
 constexpr std::int16_t kRelocateData = 5;
 
+// The menus before the toolbar: the window's smallest size counts the toolbar built before the
+// status bar.
+QToolBar& buildMenusAndToolbar(QWidget& form) {
+    BuildMainMenus(form);
+    return BuildMainToolbar(form);
+}
+
 }  // namespace
 
-void FormMain::connectMainCommands() {
+MainCommands::MainCommands(FormMain& form)
+    : QObject(&form), form_(form), context_(form.context()), toolbar_(buildMenusAndToolbar(form)) {
+    connectCommands();
+}
+
+void MainCommands::connectCommands() {
+    const ProgramEntries& entries = form_.entries();
     // an entry that is empty leaves its items disabled; the guard covers a call made anyway
     const auto call = [this](const auto& entry, auto... arguments) {
         return [this, &entry, arguments...] {
@@ -52,62 +65,70 @@ void FormMain::connectMainCommands() {
         std::function<void()> run;
     };
     const Command commands[] = {
-        {{"mnuAddUser"}, [this] { DlgAddUser(context_, this).exec(); }},
+        {{"mnuAddUser"}, [this] { DlgAddUser(context_, &form_).exec(); }},
         {{"mnuNewODBC"}, [this] { OpenOdbcAdministrator(context_.sharedUserInterface()); }},
-        {{"mnuExit"}, [this] { Unload(context_.frame() ? *context_.frame() : static_cast<QWidget&>(*this)); }},
-        {{"cut"}, [this] { EditCut(context_, *this); }},
-        {{"copy"}, [this] { doCopy(); }},
-        {{"paste"}, [this] { EditPaste(*this); }},
+        {{"mnuExit"}, [this] { Unload(context_.frame() ? *context_.frame() : static_cast<QWidget&>(form_)); }},
         {{"mnuHTMLFormat"}, [this] { chooseCopyFormat("HTML"); }},
         {{"mnuFixTextFormat"}, [this] { chooseCopyFormat("FixedText"); }},
         {{"mnuVarTextFormat"}, [this] { chooseCopyFormat("Text"); }},
-        {{"mnuCopyDB", "mnuNewClone", "copyDB"}, call(entries_.doNewCopyDbJob)},
-        {{"mnuOldCopyDB"}, call(entries_.doEditCopyDbJob)},
+        {{"mnuCopyDB", "mnuNewClone", "copyDB"}, call(entries.doNewCopyDbJob)},
+        {{"mnuOldCopyDB"}, call(entries.doEditCopyDbJob)},
         {{"mnuNewTable2", "create_table"}, [this] { doCreateTable(); }},
-        {{"mnuDataCopy", "data_srv"}, call(entries_.DoDataService, kTransferData)},
-        {{"mnuDataMove"}, call(entries_.DoDataService, kRelocateData)},
-        {{"mnuDataComp"}, call(entries_.DoDataService, kCompareData)},
-        {{"mnuDeleteDiff"}, call(entries_.DoDataService, kDeleteData)},
-        {{"mnuDeleteRepeat"}, call(entries_.DoDataService, kDeleteLikeData)},
-        {{"mnuValidation", "mnuNewValidation", "validation"}, call(entries_.OpenValidationJob, std::string())},
-        {{"mnuUnique"}, call(entries_.ShowCheckKey)},
-        {{"mnuRelated", "check_fk"}, call(entries_.ShowCheckMapping)},
-        {{"mnySaveBlob"}, call(entries_.doSaveBlobToFile)},
-        {{"mnuLoadBlob"}, call(entries_.doLoadBlobFromFile)},
-        {{"mnuShowBlob", "picture"}, call(entries_.ShowBlobViewer)},
-        {{"mnuSaveQuery", "save_qry"}, [this] { doSaveQuery(*txtQuery_); }},
-        {{"mnuLoadQry", "load_qry"}, [this] { doLoadQuery(*txtQuery_); }},
-        {{"mnuDeleteQuery"}, [this] { doDeleteQuery(); }},
-        {{"mnuNewDataTrans"}, call(entries_.OpenDataTransJob, std::string(), std::string())},
-        {{"mnuNewBatch"}, call(entries_.OpenBatchJob, std::string())},
-        {{"mnuDeleteJob"}, call(entries_.doDeleteJob)},
-        {{"mnuEditJob"}, call(entries_.doEditJob)},
-        {{"mnuSubmitJob"}, call(entries_.doSubmitJob)},
-        {{"mnuTask", "task"}, call(entries_.OpenTaskManagement)},
-        {{"mnuDeleteTask"}, call(entries_.doDeleteTask)},
-        {{"mnuEditTask"}, call(entries_.doEditTask)},
-        {{"mnuViewTaskRes"}, call(entries_.doViewTaskResult)},
-        {{"mnuDeleteTaskRes"}, call(entries_.doDeleteTaskResult)},
-        {{"mnuAutoRun"}, [this] { AutoRunSwitch(); }},
+        {{"mnuDataCopy", "data_srv"}, call(entries.DoDataService, kTransferData)},
+        {{"mnuDataMove"}, call(entries.DoDataService, kRelocateData)},
+        {{"mnuDataComp"}, call(entries.DoDataService, kCompareData)},
+        {{"mnuDeleteDiff"}, call(entries.DoDataService, kDeleteData)},
+        {{"mnuDeleteRepeat"}, call(entries.DoDataService, kDeleteLikeData)},
+        {{"mnuValidation", "mnuNewValidation", "validation"}, call(entries.OpenValidationJob, std::string())},
+        {{"mnuUnique"}, call(entries.ShowCheckKey)},
+        {{"mnuRelated", "check_fk"}, call(entries.ShowCheckMapping)},
+        {{"mnySaveBlob"}, call(entries.doSaveBlobToFile)},
+        {{"mnuLoadBlob"}, call(entries.doLoadBlobFromFile)},
+        {{"mnuShowBlob", "picture"}, call(entries.ShowBlobViewer)},
+        {{"mnuNewDataTrans"}, call(entries.OpenDataTransJob, std::string(), std::string())},
+        {{"mnuNewBatch"}, call(entries.OpenBatchJob, std::string())},
+        {{"mnuDeleteJob"}, call(entries.doDeleteJob)},
+        {{"mnuEditJob"}, call(entries.doEditJob)},
+        {{"mnuSubmitJob"}, call(entries.doSubmitJob)},
+        {{"mnuTask", "task"}, call(entries.OpenTaskManagement)},
+        {{"mnuDeleteTask"}, call(entries.doDeleteTask)},
+        {{"mnuEditTask"}, call(entries.doEditTask)},
+        {{"mnuViewTaskRes"}, call(entries.doViewTaskResult)},
+        {{"mnuDeleteTaskRes"}, call(entries.doDeleteTaskResult)},
+        {{"mnuAutoRun"}, [this] { form_.taskSchedule().AutoRunSwitch(); }},
         {{"mnuAppPath"}, [this] { switchAppPath(); }},
     };
     for (const auto& [names, command] : commands)
-        for (const char* name : names) connectCommand(*this, name, ReportedCommand(context_, command));
-    ConnectEditAndHelpItems(*this, context_, [this] { doCopy(); });
+        for (const char* name : names) connectCommand(form_, name, ReportedCommand(context_, command));
+    ConnectSharedCommands(form_, context_, [this] { doCopy(); });
     disableCrystalItems();
 }
 
-void FormMain::doCopy() {
-    QWidget* active = focusWidget();
+void MainCommands::SetMenuState(const std::string& state) { ApplyMenuState(form_, state); }
+
+void MainCommands::doCopy() {
+    QWidget* active = form_.focusWidget();
     if (active && active->objectName() == "DBO_TableList")
-        objectPane().doSelectQuery({});
+        form_.objectPane().doSelectQuery({});
     else
-        EditCopy(context_, *this);
+        EditCopy(context_, form_);
+}
+
+void MainCommands::doCreateTable() {
+    try {
+        auto& dialog = context_.defaultInstance<DlgNewTable>();
+        dialog.setColumnEditor(form_.entries().DlgColEdit2, form_.entries().missingReason("DlgColEdit2"));
+        ClearTextControls(dialog);
+        dialog.show();
+        dialog.raise();
+    } catch (...) {
+        context_.userInterface().message(zelk::CurrentErrorDescription());
+    }
 }
 
 // The clipboard takes HTML directly here, so the hidden browser is always there and "HTML
 // format" always takes effect; the check stays for a system where it could be missing.
-void FormMain::chooseCopyFormat(const std::string& format) {
+void MainCommands::chooseCopyFormat(const std::string& format) {
     const std::string previous = context_.copyFormat();
     if (previous == format) return;
     context_.setCopyFormat(format);
@@ -122,23 +143,23 @@ void FormMain::chooseCopyFormat(const std::string& format) {
     }
 }
 
-void FormMain::switchAppPath() {
+void MainCommands::switchAppPath() {
     appPathShown_ = !appPathShown_;
-    QLabel& panel = StatusPanel("AppPath");
+    QLabel& panel = form_.StatusPanel("AppPath");
     if (appPathShown_) {
         panel.setText(QString::fromStdString(context_.programDir()));
         panel.show();
     } else {
         panel.hide();
     }
-    if (auto* item = findChild<QAction*>("mnuAppPath"))
+    if (auto* item = form_.findChild<QAction*>("mnuAppPath"))
         item->setText(appPathShown_ ? "Hide App Path" : "Show App Path");
 }
 
 // No Crystal print engine or designer exists for this system.
-void FormMain::disableCrystalItems() {
+void MainCommands::disableCrystalItems() {
     for (const char* name : {"mnuMakeRpt", "mnuEditCrystal", "mnuRstToRpt"}) {
-        if (auto* item = findChild<QAction*>(QLatin1String(name))) {
+        if (auto* item = form_.findChild<QAction*>(QLatin1String(name))) {
             item->setEnabled(false);
             item->setToolTip(kCrystalOnLinux);
         }

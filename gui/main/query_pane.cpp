@@ -3,6 +3,7 @@
 #include "main/command_rows.h"
 #include "main/form_main.h"
 #include "main/result_area.h"
+#include "main/workspace_commands.h"
 
 #include "common/results/data_grid.h"
 #include "common/dialogs/dlg_refresh.h"
@@ -65,7 +66,7 @@ void QueryPane::doExecuteQuery(const std::string& text) {
         runStatement(statement);
     } catch (const std::exception& error) {
         if (plSql && offerCompileErrors(statement, ErrorDescription(error))) return;
-        form_.statusWriter().Reset();
+        statusWriter_.Reset();
         context_.userInterface().message(ErrorDescription(error));
     }
 }
@@ -123,7 +124,7 @@ void QueryPane::refreshNamedAlias(const std::string& alias) {
 bool QueryPane::isPlSqlForOracle(const std::string& statement) const {
     const std::size_t colon = statement.find(':');
     if (colon == std::string::npos || !IsPlSqlBlock(statement)) return false;
-    const DatabaseWindow* window = form_.FindAliasWindow(automation::Trim(statement.substr(0, colon)));
+    const DatabaseWindow* window = form_.workspace().FindAliasWindow(automation::Trim(statement.substr(0, colon)));
     return window && window->IsOracle();
 }
 
@@ -136,11 +137,11 @@ bool QueryPane::offerCompileErrors(const std::string& statement, const std::stri
     const ui::Answer answer = context_.userInterface().question(
         errorText + "\r\nDo you want to see compilation error message?", {}, ui::Buttons::YesNo);
     if (answer != ui::Answer::Yes) return true;
-    form_.statusWriter().Setup("compilation", "error");
+    statusWriter_.Setup("compilation", "error");
     doExecuteQuery(prefix + errorQuery);
-    form_.statusWriter().WriteIf("");
+    statusWriter_.WriteIf("");
     form_.StatusPanel("ResCount").setText("compilation error");
-    form_.statusWriter().Reset();
+    statusWriter_.Reset();
     return true;
 }
 

@@ -5,6 +5,8 @@
 // creates or drops a table. The results still to be shown and the number of the shown one are
 // kept in the window's public fields ResultCollection and ResultIndex.
 
+#include "common/results/status_writer.h"
+
 #include "automation/collection.h"
 
 #include <QObject>
@@ -32,6 +34,9 @@ public:
     void RefreshAlias(const std::string& aliasName);
     // True when the statement creates or drops a table; alias receives the alias it names.
     static bool DetectTableDdl(const std::string& statement, std::string& alias);
+    // The caption of a compilation error in the status bar; bound to the window once the
+    // start-up is done.
+    StatusWriter& statusWriter() { return statusWriter_; }
 
 private:
     void connectCommands();
@@ -44,6 +49,7 @@ private:
 
     FormMain& form_;
     ProgramContext& context_;
+    StatusWriter statusWriter_;
 };
 
 }  // namespace tarnwick

@@ -1,8 +1,8 @@
-// The registered user's saved statements in the application database's table QUERY, and the
-// job-name check of the job editors. Names and statements are bound as parameters, so they
-// are stored exactly as typed. A user who is not registered can do none of it.
+#include "main/saved_queries.h"
 
+#include "main/command_rows.h"
 #include "main/form_main.h"
+#include "main/shared_menus.h"
 
 #include "common/store/app_db_statements.h"
 #include "common/framework/command_dialog.h"
@@ -17,6 +17,9 @@
 
 #include <QPlainTextEdit>
 
+#include <functional>
+#include <utility>
+
 namespace tarnwick {
 namespace {
 
@@ -28,16 +31,25 @@ std::string ofUserAndName(const std::string& userId) { return " WHERE USER_ID=" 
 
 }  // namespace
 
-void FormMain::doSaveQuery(QPlainTextEdit& queryBox) {
-    const std::string userId = GetUserID();
+SavedQueries::SavedQueries(FormMain& form) : QObject(&form), form_(form), context_(form.context()) {
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"mnuSaveQuery", [this] { doSaveQuery(form_.txtQuery()); }}, {"save_qry", [this] { doSaveQuery(form_.txtQuery()); }},
+        {"mnuLoadQry", [this] { doLoadQuery(form_.txtQuery()); }},   {"load_qry", [this] { doLoadQuery(form_.txtQuery()); }},
+        {"mnuDeleteQuery", [this] { doDeleteQuery(); }},
+    };
+    for (const auto& [name, command] : commands) connectCommand(form_, name, ReportedCommand(context_, command));
+}
+
+void SavedQueries::doSaveQuery(QPlainTextEdit& queryBox) {
+    const std::string userId = form_.GetUserID();
     if (userId.empty()) return;
     try {
-        CommandDialog<DlgGetObjName> dialog(context_, this);
+        CommandDialog<DlgGetObjName> dialog(context_, &form_);
         dialog->Init("Save Query", "Query Name",
                      "SELECT COUNT(*) FROM [zelk_default_dbalias].QUERY" + ofUserAndName(userId));
         dialog->exec();
         if (!dialog->ok) return;
-        WriteAppDb(context_, this,
+        WriteAppDb(context_, &form_,
                    "INSERT INTO [zelk_default_dbalias].QUERY(USER_ID, QUERY_NAME, QUERY_DEF) VALUES(" + userId + ", ?, ?)",
                    {automation::Variant(dialog->objName), automation::Variant(queryBox.toPlainText().toStdString())});
     } catch (...) {
@@ -45,16 +57,16 @@ void FormMain::doSaveQuery(QPlainTextEdit& queryBox) {
     }
 }
 
-void FormMain::doLoadQuery(QPlainTextEdit& queryBox) {
-    const std::string userId = GetUserID();
+void SavedQueries::doLoadQuery(QPlainTextEdit& queryBox) {
+    const std::string userId = form_.GetUserID();
     if (userId.empty()) return;
-    CommandDialog<DlgGetItem> dialog(context_, this);
+    CommandDialog<DlgGetItem> dialog(context_, &form_);
     if (!dialog->Init("Load Query", "choose query to load", listStatement(userId))) return;
     dialog->exec();
     if (!dialog->ok) return;
     try {
         const automation::Variant statement =
-            ReadAppDbValue(context_, this, "SELECT QUERY_DEF FROM [zelk_default_dbalias].QUERY" + ofUserAndName(userId) + " ?",
+            ReadAppDbValue(context_, &form_, "SELECT QUERY_DEF FROM [zelk_default_dbalias].QUERY" + ofUserAndName(userId) + " ?",
                            {automation::Variant(dialog->SelectedItem)});
         if (!statement.isNull()) queryBox.setPlainText(QString::fromStdString(statement.toString()));
     } catch (...) {
@@ -62,11 +74,11 @@ void FormMain::doLoadQuery(QPlainTextEdit& queryBox) {
     }
 }
 
-void FormMain::doDeleteQuery() {
-    const std::string userId = GetUserID();
+void SavedQueries::doDeleteQuery() {
+    const std::string userId = form_.GetUserID();
     if (userId.empty()) return;
     try {
-        CommandDialog<DlgDelete> dialog(context_, this);
+        CommandDialog<DlgDelete> dialog(context_, &form_);
         if (!dialog->Init("Delete Query", "choose query to deleted", listStatement(userId),
                           "DELETE FROM [zelk_default_dbalias].QUERY" + ofUserAndName(userId)))
             return;
@@ -76,10 +88,10 @@ void FormMain::doDeleteQuery() {
     }
 }
 
-bool FormMain::JobNameIsNew(const std::string& jobName, const std::string& objectType) {
-    const std::string userId = GetUserID();
+bool SavedQueries::JobNameIsNew(const std::string& jobName, const std::string& objectType) {
+    const std::string userId = form_.GetUserID();
     if (userId.empty() || objectType != "JOB") return false;
-    return JobStore(context_, this, userId).countJobsNamed(jobName) <= 0;
+    return JobStore(context_, &form_, userId).countJobsNamed(jobName) <= 0;
 }
 
 }  // namespace tarnwick

@@ -56,14 +56,19 @@ std::function<void()> ReportedCommand(ProgramContext& context, std::function<voi
     };
 }
 
-void ConnectEditAndHelpItems(QWidget& form, ProgramContext& context, std::function<void()> copy) {
+void ConnectSharedCommands(QWidget& form, ProgramContext& context, std::function<void()> copy) {
     const auto helpPage = [&context](const char* page) {
         return [&context, page] { ShowHelpPage(context.sharedUserInterface(), context.programDir(), page); };
     };
+    const std::function<void()> cut = [&context, &form] { EditCut(context, form); };
+    const std::function<void()> paste = [&form] { EditPaste(form); };
     const std::pair<const char*, std::function<void()>> items[] = {
-        {"mnuCut", [&context, &form] { EditCut(context, form); }},
-        {"mnuCopy", std::move(copy)},
-        {"mnuPaste", [&form] { EditPaste(form); }},
+        {"mnuCut", cut},
+        {"cut", cut},
+        {"mnuCopy", copy},
+        {"copy", copy},
+        {"mnuPaste", paste},
+        {"paste", paste},
         {"mnuGenH", helpPage(kGeneralHelpPage)},
         {"mnuSynH", helpPage(kQuickStartPage)},
         {"mnuAbout", [&context, &form] { ShowAboutBox(context, &form); }},

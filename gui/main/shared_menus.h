@@ -1,7 +1,8 @@
 #pragma once
-// The Edit and Help menus that the main window and the database windows both carry: built and
-// dispatched here for both. Each item is a QAction named after its menu control, as the other
-// menus of the windows are (see command_rows.h).
+// The Edit and Help menus that the main window and the database windows both carry, and the
+// clipboard buttons of both toolbars: built or dispatched here for both. Each item is a QAction
+// named after its menu control, each button one named after its key, as the other items and
+// buttons of the windows are (see command_rows.h).
 
 #include <functional>
 
@@ -26,9 +27,10 @@ void AddHelpMenu(QMenuBar& bar, MenuOwner owner);
 // interface, and the window stays as it was.
 std::function<void()> ReportedCommand(ProgramContext& context, std::function<void()> command);
 
-// Cut, Copy and Paste of the form's Edit menu and General Help, Quick Start Guide and About of
-// its Help menu run their commands, each reported; copy is the form's own Copy. The items that
-// only one window has are connected by that window.
-void ConnectEditAndHelpItems(QWidget& form, ProgramContext& context, std::function<void()> copy);
+// Cut, Copy and Paste of the form's Edit menu and of its toolbar (the buttons "cut", "copy"
+// and "paste"), and General Help, Quick Start Guide and About of its Help menu run their
+// commands, each reported; copy is the form's own Copy. The items and buttons that only one
+// window has are connected by that window.
+void ConnectSharedCommands(QWidget& form, ProgramContext& context, std::function<void()> copy);
 
 }  // namespace tarnwick

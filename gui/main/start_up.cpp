@@ -1,10 +1,13 @@
-// The main window's load handler, the program's start-up, and its unload handler, the
-// shut-down.
+#include "main/start_up.h"
 
+#include "main/command_rows.h"
 #include "main/form_main.h"
-
+#include "main/main_commands.h"
 #include "main/mdi_form1.h"
 #include "main/object_pane.h"
+#include "main/query_pane.h"
+#include "main/task_schedule.h"
+#include "main/workspace_commands.h"
 #include "main/zelk_logon_dlg.h"
 
 #include "controls/paned_window.h"
@@ -16,6 +19,7 @@
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
 #include "common/system/user_places.h"
+#include "common/store/user_store.h"
 
 #include "ado/recordset.h"
 #include "automation/file_replacement.h"
@@ -68,9 +72,11 @@ void replaceWhole(const std::string& path, std::string_view bytes) {
 
 }  // namespace
 
-bool FormMain::Load() {
+StartUp::StartUp(FormMain& form) : QObject(&form), form_(form), context_(form.context()) {}
+
+bool StartUp::Load() {
     starting_ = true;
-    JobTimer_->stop();
+    form_.taskSchedule().JobTimer().stop();
     try {
         startFoldersAndEngine();
     } catch (...) {
@@ -78,9 +84,9 @@ bool FormMain::Load() {
         return false;
     }
     try {
-        PrepareExampleWorkspace();
-        SetMenuState("no_alias");
-        AllSchemaRst = LoadSchemaCatalog();
+        form_.workspace().PrepareExampleWorkspace();
+        form_.commands().SetMenuState("no_alias");
+        form_.AllSchemaRst = LoadSchemaCatalog();
         logOn();
         finishStartUp();
     } catch (...) {
@@ -90,7 +96,7 @@ bool FormMain::Load() {
     return true;
 }
 
-void FormMain::startFoldersAndEngine() {
+void StartUp::startFoldersAndEngine() {
     setProgramFolder();
     setTempFolder();
     // the instance is counted before any file is written to the temporary folder, so that the
@@ -100,55 +106,56 @@ void FormMain::startFoldersAndEngine() {
     if (context_.instanceCount().OtherInstances(tempFolder) == 0) DeleteStaleTempFiles();
     context_.setCopyFormat("FixedText");
     layOutPanes();
-    context_.winMenu().AddWindow(*this, kMainWindowCaption);
-    if (auto* window = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    context_.winMenu().AddWindow(form_, kMainWindowCaption);
+    if (auto* window = qobject_cast<QMdiSubWindow*>(form_.parentWidget()))
         window->showMaximized();
     else
-        showMaximized();
-    context_.setEngine(context_.engineCall().run(this, "Starting the engine", [] { return zelk::CreateTarnwick(); }));
+        form_.showMaximized();
+    context_.setEngine(context_.engineCall().run(&form_, "Starting the engine", [] { return zelk::CreateTarnwick(); }));
 }
 
 // The program folder is the user's own: made when missing, refused when it is no folder of
 // the user's that the user can write.
-void FormMain::setProgramFolder() {
+void StartUp::setProgramFolder() {
     const std::string folder = OwnProgramFolder();
     if (::chdir(folder.c_str()) != 0)
         throw std::runtime_error("The folder " + folder + " cannot be used: " + std::strerror(errno));
     context_.setProgramDir(folder);
 }
 
-void FormMain::setTempFolder() {
+void StartUp::setTempFolder() {
     const std::string folder = zelk::GetProductTempFolder(kTempFolderName);
     context_.setProgramTempDir(folder);
     // without a private folder the native library keeps its own
     if (!folder.empty()) PassSetting("TempDir", (folder + "/").c_str());
 }
 
-void FormMain::layOutPanes() {
-    placeStretchMain();
-    const TwipRect whole = twipGeometry(*StretchMain_);
-    setTwipGeometry(*PWinMain_, {0, 0, whole.width - 20, whole.height - 20});
-    DBO_Stretch_->findChild<QTabWidget*>("DBO_SSTab1")->setCurrentIndex(0);
-    DBO_Stretch_->Init(ObjectPaneLayoutLines(), kObjectPaneBaseWidth, kObjectPaneBaseHeight);
+void StartUp::layOutPanes() {
+    placeBetweenBars(form_, form_.Toolbar1(), form_.StatusBar1(), form_.StretchMain());
+    const TwipRect whole = twipGeometry(form_.StretchMain());
+    setTwipGeometry(form_.PWinMain(), {0, 0, whole.width - 20, whole.height - 20});
+    form_.DBO_Stretch().findChild<QTabWidget*>("DBO_SSTab1")->setCurrentIndex(0);
+    form_.DBO_Stretch().Init(ObjectPaneLayoutLines(), kObjectPaneBaseWidth, kObjectPaneBaseHeight);
 
-    TwipRect paneSide = twipGeometry(*PanedWindow1_);
+    TwipRect paneSide = twipGeometry(form_.PanedWindow1());
     paneSide.width = kPaneContainerLength;
-    setTwipGeometry(*PanedWindow1_, paneSide);
-    TwipRect resultArea = twipGeometry(*StretQryRst_);
+    setTwipGeometry(form_.PanedWindow1(), paneSide);
+    Stretchable& resultSide = form_.StretQryRst();
+    TwipRect resultArea = twipGeometry(resultSide);
     resultArea.height = kPaneContainerLength;
-    setTwipGeometry(*StretQryRst_, resultArea);
-    const TwipRect results = twipGeometry(*StretQryRst_);
+    setTwipGeometry(resultSide, resultArea);
+    const TwipRect results = twipGeometry(resultSide);
     const TwipRect view{0, 0, results.width - 10, results.height - 10};
-    for (QWidget* resultView : std::initializer_list<QWidget*>{txtQResult_, DataGridQuery_, ListVQuery_})
+    for (QWidget* resultView : std::initializer_list<QWidget*>{&form_.txtQResult(), &form_.DataGridQuery(), &form_.ListVQuery()})
         setTwipGeometry(*resultView, view);
-    txtQResult_->show();
-    DataGridQuery_->hide();
-    ListVQuery_->hide();
+    form_.txtQResult().show();
+    form_.DataGridQuery().hide();
+    form_.ListVQuery().hide();
 }
 
-void FormMain::logOn() {
-    GoOn = false;
-    QPointer<ZelkLogonDlg> dialog = new ZelkLogonDlg(context_, context_.frame() ? context_.frame() : this);
+void StartUp::logOn() {
+    form_.GoOn = false;
+    QPointer<ZelkLogonDlg> dialog = new ZelkLogonDlg(context_, context_.frame() ? context_.frame() : &form_);
     struct UnloadAtEnd {
         QPointer<ZelkLogonDlg>& dialog;
         ~UnloadAtEnd() {
@@ -162,54 +169,55 @@ void FormMain::logOn() {
     ConnectApplicationDatabase();
     std::string workspaceFile;
     if (dialog->ok) {
-        UserName = trimmedText(dialog->UserTxt());
-        UserCode = trimmedText(dialog->PasswordTxt());
+        form_.UserName = trimmedText(dialog->UserTxt());
+        form_.UserCode = trimmedText(dialog->PasswordTxt());
         workspaceFile = trimmedText(dialog->WksTxt());
         SetUserID();
     }
     InitJobTypes(context_.jobTypeNames());
     // the dialog's waiting message stays on screen while the workspace loads
-    if (!workspaceFile.empty()) doLoadWorkspace(workspaceFile);
+    if (!workspaceFile.empty()) form_.workspace().doLoadWorkspace(workspaceFile);
 }
 
-void FormMain::waitForLogOn(ZelkLogonDlg& dialog) {
+void StartUp::waitForLogOn(ZelkLogonDlg& dialog) {
     QEventLoop loop;
     connect(&dialog, &ZelkLogonDlg::answered, &loop, [this, &loop] {
-        GoOn = true;
+        form_.GoOn = true;
         loop.quit();
     });
-    if (!GoOn) loop.exec();
+    if (!form_.GoOn) loop.exec();
 }
 
-void FormMain::finishStartUp() {
+void StartUp::finishStartUp() {
     zelk::ITarnwick& engine = context_.requireEngine();
-    const bool reportsReady = context_.engineCall().run(this, "Asking for the report engine",
+    const bool reportsReady = context_.engineCall().run(&form_, "Asking for the report engine",
                                                         [&] { return engine.CrystalAutoReportReady(); });
     if (!reportsReady) {
         for (const char* item : {"mnuMakeRpt", "mnuRstToRpt"})
-            findChild<QAction*>(QLatin1String(item))->setEnabled(false);
+            form_.findChild<QAction*>(QLatin1String(item))->setEnabled(false);
     }
-    if (!GetUserID().empty()) {
-        taskSchedule_->finishInterruptedTaskRuns();
-        ScheduleNextTask();
-        taskSchedule_->setAutoRun(true);
+    TaskSchedule& schedule = form_.taskSchedule();
+    if (!form_.GetUserID().empty()) {
+        schedule.finishInterruptedTaskRuns();
+        schedule.ScheduleNextTask();
+        schedule.setAutoRun(true);
     } else {
-        taskSchedule_->setAutoRun(false);
+        schedule.setAutoRun(false);
     }
-    statusWriter_.Init(this);
+    form_.queryPane().statusWriter().Init(&form_);
 }
 
-void FormMain::failStartUp(const std::string& description) {
+void StartUp::failStartUp(const std::string& description) {
     startFailed_ = true;
     context_.setEngine(nullptr);
     context_.userInterface().message(description);
     if (QWidget* frame = context_.frame())
         Unload(*frame);
     else
-        Unload(*this);
+        Unload(form_);
 }
 
-std::shared_ptr<ado::Recordset> FormMain::LoadSchemaCatalog() {
+std::shared_ptr<ado::Recordset> StartUp::LoadSchemaCatalog() {
     const fs::path folder = context_.programDir();
     const fs::path catalog = folder / zelk::kSchemaCatalogFile;
     const fs::path replacement = folder / kSchemaCatalogReplacement;
@@ -231,10 +239,10 @@ std::shared_ptr<ado::Recordset> FormMain::LoadSchemaCatalog() {
     }
 }
 
-void FormMain::ConnectApplicationDatabase() {
+void StartUp::ConnectApplicationDatabase() {
     try {
         zelk::ITarnwick& engine = context_.requireEngine();
-        context_.setAppDbConnection(context_.engineCall().run(this, "Connecting to the application database", [&] {
+        context_.setAppDbConnection(context_.engineCall().run(&form_, "Connecting to the application database", [&] {
             return engine.GetDbAlias(kApplicationDatabaseAlias)->GetConnection();
         }));
     } catch (...) {
@@ -242,7 +250,7 @@ void FormMain::ConnectApplicationDatabase() {
     }
 }
 
-void FormMain::DeleteStaleTempFiles() {
+void StartUp::DeleteStaleTempFiles() {
     const std::string& tempFolder = context_.programTempDir();
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(tempFolder.empty() ? "." : tempFolder, error)) {
@@ -251,24 +259,38 @@ void FormMain::DeleteStaleTempFiles() {
     }
 }
 
-void FormMain::ShutDown() {
+void StartUp::ShutDown() {
     if (shutDown_) return;
     shutDown_ = true;
-    hide();
+    form_.hide();
     context_.instanceCount().LeaveInstance(context_.programTempDir());
-    ResultCollection.reset();
+    form_.ResultCollection.reset();
     context_.setAppDbConnection(nullptr);
     context_.setEngine(nullptr);
     context_.openForms().UnloadAll();
     if (HiddenBrowserIsOpen()) CloseHiddenBrowser();
-    if (AllSchemaRst) {
+    if (form_.AllSchemaRst) {
         try {
-            AllSchemaRst->close();
+            form_.AllSchemaRst->close();
         } catch (...) {
         }
-        AllSchemaRst.reset();
+        form_.AllSchemaRst.reset();
     }
     context_.trace().CloseTraceFile();
+}
+
+void StartUp::SetUserID() {
+    if (!context_.userId().empty() || form_.UserName.empty() || form_.UserCode.empty()) return;
+    try {
+        const std::shared_ptr<ado::Connection> connection = context_.appDbConnection();
+        std::string errorText;
+        const std::int32_t userId = context_.engineCall().run(&form_, "Checking the user", [&] {
+            return CheckUserLogin(form_.UserName, form_.UserCode, connection, errorText);
+        });
+        if (userId != 0) context_.setUserId(std::to_string(userId));
+    } catch (...) {
+        // an unknown user, a wrong password or any failure leaves the user unregistered, silently
+    }
 }
 
 }  // namespace tarnwick

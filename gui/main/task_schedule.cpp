@@ -3,6 +3,7 @@
 #include "main/form_main.h"
 
 #include "common/framework/form_controls.h"
+#include "common/framework/form_conventions.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
 #include "jobs/job_store.h"
@@ -21,11 +22,31 @@ namespace tarnwick {
 namespace {
 
 constexpr double kDaysWithoutTask = 365;
+constexpr int kJobTimerIntervalMs = 60000;
+
+QPushButton& makeRunTaskCmd(QWidget& form) {
+    auto& button = addControl<QPushButton>(form, "RunTaskCmd");
+    button.setText("Run Task");
+    setTwipGeometry(button, {0, 0, 975, 255});
+    button.hide();
+    return button;
+}
+
+QTimer& makeJobTimer(QObject& form) {
+    auto* timer = new QTimer(&form);
+    timer->setObjectName("JobTimer");
+    timer->setInterval(kJobTimerIntervalMs);
+    return *timer;
+}
 
 }  // namespace
 
-TaskSchedule::TaskSchedule(FormMain& form, QPushButton& runTaskCmd, QTimer& jobTimer)
-    : QObject(&form), form_(form), context_(form.context()), runTaskCmd_(runTaskCmd), jobTimer_(jobTimer) {
+TaskSchedule::TaskSchedule(FormMain& form)
+    : QObject(&form),
+      form_(form),
+      context_(form.context()),
+      runTaskCmd_(makeRunTaskCmd(form)),
+      jobTimer_(makeJobTimer(form)) {
     connect(&jobTimer_, &QTimer::timeout, this, [this] { JobTimer_Timer(); });
     runTaskCmd_.installEventFilter(this);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The main window's task schedule, a part of the window: the time of the user's earliest
-// waiting task, checked at each tick of the job timer; when it has come, a beep and a click of
-// the hidden button RunTaskCmd start the task runner, after which the next time is read. The
+// waiting task, checked at each tick of the job timer (a minute); when it has come, a beep and a
+// click of the hidden button RunTaskCmd start the task runner, after which the next time is
+// read. The button and the timer are the window's controls, made by the schedule. The
 // time, the task's name and the auto-run switch are kept in the window's public fields
 // TaskRunTime, Task1Name and AutoRun, where the job windows read them.
 
@@ -29,8 +30,11 @@ public:
         std::function<void()> beep;
     };
 
-    // The schedule on the window's hidden button and job timer; a child of form.
-    TaskSchedule(FormMain& form, QPushButton& runTaskCmd, QTimer& jobTimer);
+    // The schedule with the window's hidden button and job timer, stopped; a child of form.
+    explicit TaskSchedule(FormMain& form);
+
+    QPushButton& RunTaskCmd() const { return runTaskCmd_; }
+    QTimer& JobTimer() const { return jobTimer_; }
 
     // Reads the asking time and job name of the user's earliest waiting task that was not tried
     // at that time already into TaskRunTime and Task1Name; a year ahead and no name when there

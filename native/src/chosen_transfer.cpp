@@ -3,10 +3,12 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "bulk_writer.h"
 #include "db_connection.h"
 #include "gathered_rows.h"
+#include "key_set_read.h"
 #include "progress_notifier.h"
 #include "query_object.h"
 #include "reading_beside_writes.h"
@@ -37,10 +39,25 @@ public:
     // The number of control rows of the next set; 0 at the end.
     int32_t fetch() { return control_.fetch() == SQL_NO_DATA ? 0 : static_cast<int32_t>(fetched_); }
 
+    size_t width() const { return buffers_.size(); }
+
     // Makes row of the set the source statement's parameters.
     void bindAsParameters(QueryObject& source, int32_t row) {
         for (size_t i = 0; i < buffers_.size(); ++i)
             source.bindInputParameter(static_cast<SQLUSMALLINT>(i + 1), buffers_[i], columns_[i], row);
+    }
+
+    // Makes rows 0 to keys - 1 the parameters of a statement that takes them copies times
+    // over, row after row.
+    void bindAsSetParameters(QueryObject& statement, int32_t keys, int32_t copies) {
+        const size_t width = buffers_.size();
+        for (int32_t copy = 0; copy < copies; ++copy) {
+            for (int32_t row = 0; row < keys; ++row) {
+                const size_t first = (static_cast<size_t>(copy) * static_cast<size_t>(keys) + static_cast<size_t>(row)) * width;
+                for (size_t i = 0; i < width; ++i)
+                    statement.bindInputParameter(static_cast<SQLUSMALLINT>(first + i + 1), buffers_[i], columns_[i], row);
+            }
+        }
     }
 
 private:
@@ -50,6 +67,47 @@ private:
     std::vector<ColumnDescription> columns_;
     std::vector<ColumnBuffer> buffers_;
 };
+
+
+// What reading a set of control rows does for each of them.
+struct KeySetSteps {
+    std::function<void()> reached;             // once per control row, in order, as the rows reach it
+    std::function<void()> took;                // a row was gathered for the control row reached last
+    std::function<void(int32_t row)> readAlone;  // reads control row row's source row by itself
+};
+
+// The source rows of control rows 0 to keys - 1 by one statement, in control order; the first
+// row of each control row is gathered, further ones are passed over. A control row that got
+// no row is read alone afterwards (its row may also be one that an earlier control row took);
+// a statement that the source refuses leaves every control row to be read alone.
+void readKeySet(KeySetRead& read, int32_t keys, size_t columns, GatheredRows& gathered, const KeySetSteps& steps) {
+    QueryObject* statement = read.execute(keys);
+    if (!statement) {
+        for (int32_t row = 0; row < keys; ++row) {
+            steps.reached();
+            steps.readAlone(row);
+        }
+        return;
+    }
+    std::vector<bool> found(static_cast<size_t>(keys));
+    int32_t next = 0;
+    while (statement->fetch() != SQL_NO_DATA) {
+        gathered.addCurrentRow(*statement);
+        const int32_t key = KeySetRead::keyOfCurrentRow(*statement, columns);
+        if (key < next || key >= keys) {
+            gathered.dropLastRow();
+            continue;
+        }
+        for (; next <= key; ++next) steps.reached();
+        found[static_cast<size_t>(key)] = true;
+        steps.took();
+    }
+    SQLFreeStmt(statement->handle(), SQL_CLOSE);
+    for (; next < keys; ++next) steps.reached();
+    for (int32_t row = 0; row < keys; ++row) {
+        if (!found[static_cast<size_t>(row)]) steps.readAlone(row);
+    }
+}
 
 }  // namespace
 
@@ -65,8 +123,14 @@ int32_t chosenTransfer(const ChosenTransferRequest& request) {
     std::unique_ptr<QueryObject> source = transfer.reader.newStatement();
     std::unique_ptr<QueryObject> destination = transfer.writer.newStatement();
     std::unique_ptr<QueryObject> control = request.control.newStatement();
+    // The source is read for a set of control rows at once where its statement allows it.
+    std::optional<KeySetStatement> setStatement;
+    if (request.control.canFetchRowArrays()) setStatement = KeySetStatement::parse(transfer.readStatement);
     const int32_t keysPerFetch =
-        request.control.canFetchRowArrays() ? std::min(counted.value_or(kTransferBatchRows), kTransferBatchRows) : 1;
+        request.control.canFetchRowArrays()
+            ? std::min({counted.value_or(kTransferBatchRows), kTransferBatchRows,
+                        setStatement ? setStatement->keysPerStatement() : kTransferBatchRows})
+            : 1;
     ControlKeys keys(*control, keysPerFetch);
     prepareReadBesideWrites(*control, transfer.writer);
     prepareReadBesideWrites(*source, transfer.writer);
@@ -78,8 +142,16 @@ int32_t chosenTransfer(const ChosenTransferRequest& request) {
     std::vector<ColumnDescription> columns = source->describeResultColumns();
     if (columns.empty()) raiseError(ErrorCode::CannotGetColumnInfo);
     describeBlobsAsLong(*source, columns);
+    // A statement refused inside a transaction would end it on some servers: a source in one
+    // is read one control row at a time.
+    std::unique_ptr<KeySetRead> setRead;
+    if (setStatement && setStatement->markers() == keys.width() && transfer.reader.autocommit())
+        setRead = std::make_unique<KeySetRead>(std::move(*setStatement), transfer.reader, transfer.writer,
+                                               [&keys](QueryObject& statement, int32_t rows, int32_t copies) {
+                                                   keys.bindAsSetParameters(statement, rows, copies);
+                                               });
 
-    // The control cursor stays open for the whole transfer; the source's for one row.
+    // The control cursor stays open for the whole transfer; the source's for one set of keys.
     GatheredRows gathered(columns, transfer.reader.dataTypes(), kTransferBatchRows);
     BulkWriter bulk(
         transfer, std::move(destination), std::move(parameters), columns, gathered.shape(), kTransferBatchRows,
@@ -88,21 +160,40 @@ int32_t chosenTransfer(const ChosenTransferRequest& request) {
     writeRecordHeaders(columns);
     progress.start();
     int32_t handled = 0;
+    int64_t foundBySets = 0;
+    // A row gathered for a control row: counted, and written once a row set is full.
+    auto took = [&] {
+        progress.advance(++handled);
+        gathered.sendTo(bulk.sink());
+    };
+    // A control row's source row, read by the statement alone: false when it finds none.
+    auto readAlone = [&](int32_t row) {
+        keys.bindAsParameters(*source, row);
+        // A control row whose source query fails or finds no row is passed over.
+        const bool found = executePrepared(*source) >= 0 && source->fetch() != SQL_NO_DATA;
+        if (found) gathered.addCurrentRow(*source);
+        SQLFreeStmt(source->handle(), SQL_CLOSE);
+        if (found) took();
+    };
     for (int32_t fetched = keys.fetch(); fetched > 0; fetched = keys.fetch()) {
+        if (setRead) {
+            readKeySet(*setRead, fetched, columns.size(), gathered,
+                       {[&] { stopWhenCancelled(transfer.writer); },
+                        [&] {
+                            ++foundBySets;
+                            took();
+                        },
+                        readAlone});
+            continue;
+        }
         for (int32_t row = 0; row < fetched; ++row) {
             stopWhenCancelled(transfer.writer);
-            keys.bindAsParameters(*source, row);
-            // A control row whose source query fails or finds no row is passed over.
-            const bool found = executePrepared(*source) >= 0 && source->fetch() != SQL_NO_DATA;
-            if (found) gathered.addCurrentRow(*source);
-            SQLFreeStmt(source->handle(), SQL_CLOSE);
-            if (!found) continue;
-            progress.advance(++handled);
-            gathered.sendTo(bulk.sink());
+            readAlone(row);
         }
     }
     gathered.sendTo(bulk.sink(), true);
     bulk.finish();
+    lastRoadUse().foundBySets = foundBySets;
     writeRecordFooters();
     progress.finish();
     return handled;

@@ -82,6 +82,15 @@ void GatheredRows::addCurrentRow(QueryObject& source) {
     ++rows_;
 }
 
+void GatheredRows::dropLastRow() {
+    if (rows_ == 0) return;
+    --rows_;
+    for (LongColumn& column : longColumns_) {
+        column.values[static_cast<size_t>(rows_)].reset();
+        column.longest = longestValue(column, rows_);
+    }
+}
+
 size_t GatheredRows::longestValue(const LongColumn& column, int32_t rows) {
     size_t longest = 0;
     for (int32_t row = 0; row < rows; ++row) {

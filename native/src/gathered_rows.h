@@ -36,6 +36,8 @@ public:
 
     // Reads the source's current row after the rows gathered so far.
     void addCurrentRow(QueryObject& source);
+    // Forgets the row read last (one the transfer does not write).
+    void dropLastRow();
     int32_t rows() const { return rows_; }
     // A row set is full: by its rows, or by its long values' room.
     bool full() const;

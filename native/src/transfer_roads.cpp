@@ -29,6 +29,9 @@ bool prefersMultiRowInsert(const DbConnection& destination) {
     return destination.isSqliteDriver() || destination.isPostgresDriver();
 }
 
+// Into SQLite the row path stays: measured with bench/transfer, rows of a 2 KB text and a
+// 10 KB binary value from a SQLite file went by it twice as fast as by row sets through
+// SQLite's own interface (from PostgreSQL both ran at the rate the server hands them out).
 bool carriesLongValuesInRowsets(const DbConnection& destination) {
     return destination.isPostgresDriver() || destination.isMariaDbDriver();
 }

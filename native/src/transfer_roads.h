@@ -45,6 +45,8 @@ struct RoadUse {
     int64_t setUpdated = 0;
     int64_t sqliteFile = 0;
     int64_t attached = 0;
+    // Not a road: the rows the chosen-data transfer found by reading sets of control rows.
+    int64_t foundBySets = 0;
 };
 // What the last transfer by the array path wrote by each road.
 RoadUse& lastRoadUse();

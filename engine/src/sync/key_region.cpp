@@ -115,9 +115,10 @@ void ClassifyByKeyRegion(EngineServices& engine, std::int64_t s, std::int64_t t,
         const SyncSide largerSide = sourceSmaller ? SyncSide::Target : SyncSide::Source;
         if (!larger.connection) RaiseTextError("The rows of " + larger.reference + " cannot be read by their keys.");
 
-        fillKeyRegion(engine, sourceSmaller ? source : target, pair, smallerSide);
-        const auto smallerRows =
-            ReadSideInKeyOrder(engine, sourceSmaller ? source : target, pair, smallerSide, SideColumns::All);
+        const SideConnection& smaller = sourceSmaller ? source : target;
+        fillKeyRegion(engine, smaller, pair, smallerSide);
+        const auto smallerRows = ReadSideInKeyOrder(engine, smaller, pair, smallerSide, SideColumns::All,
+                                                    FetchingFor(engine, smaller, larger));
         // The key rows come as the smaller side's walk read them (SQLite keeps a table's rows in
         // the order they were written); each batch in the larger side's key order.
         ChainRows largerRows(SideRowsStatement(larger, pair, largerSide), ClassTableName(kKeyRegionTable, pair),

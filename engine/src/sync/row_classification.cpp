@@ -35,8 +35,10 @@ void RowClassification::ClassifyOneSideEmpty(const ParsedSyncPair& pair, ClassTa
 void RowClassification::ClassifyByMerge(const ParsedSyncPair& pair, ClassTableMask mask) {
     const SideConnection source = ConnectSide(engine_, pair.sourceTable);
     const SideConnection target = ConnectSide(engine_, pair.targetTable);
-    const auto sourceRows = ReadSideInKeyOrder(engine_, source, pair, SyncSide::Source, SideColumns::All);
-    const auto targetRows = ReadSideInKeyOrder(engine_, target, pair, SyncSide::Target, SideColumns::All);
+    const auto sourceRows = ReadSideInKeyOrder(engine_, source, pair, SyncSide::Source, SideColumns::All,
+                                               FetchingFor(engine_, source, target));
+    const auto targetRows = ReadSideInKeyOrder(engine_, target, pair, SyncSide::Target, SideColumns::All,
+                                               FetchingFor(engine_, target, source));
     MergePass(engine_, *sourceRows, *targetRows, pair, mask, kConvertTarget);
 }
 

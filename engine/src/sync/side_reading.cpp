@@ -2,6 +2,7 @@
 
 #include "ado/connection.h"
 #include "ado/forward_cursor.h"
+#include "ado/read_ahead_cursor.h"
 #include "ado/recordset.h"
 #include "aliases/db_alias.h"
 #include "facade/alias_registry.h"
@@ -139,12 +140,22 @@ std::string KeyOrderClause(const SideConnection& side, const ParsedSyncPair& pai
 }
 
 std::unique_ptr<SideRows> ReadSideInKeyOrder(EngineServices& engine, const SideConnection& side, const ParsedSyncPair& pair,
-                                             SyncSide which, SideColumns columns) {
+                                             SyncSide which, SideColumns columns, SideFetching fetching) {
     const std::string statement = sideStatement(side, pair, which, columns) + KeyOrderClause(side, pair, which);
-    if (side.connection) return std::make_unique<CursorRows>(side.connection->openForwardCursor(statement));
+    if (side.connection) {
+        auto cursor = side.connection->openForwardCursor(statement);
+        if (fetching == SideFetching::ReadAhead) cursor = std::make_unique<ado::ReadAheadCursor>(std::move(cursor));
+        return std::make_unique<CursorRows>(std::move(cursor));
+    }
     auto rows = engine.OpenQueryCursor(statement);
     if (!rows) RaiseTextError("The rows of " + side.reference + " cannot be read.");
     return std::make_unique<RecordsetRows>(std::move(rows));
+}
+
+SideFetching FetchingFor(EngineServices& engine, const SideConnection& side, const SideConnection& other) {
+    const bool apart = side.connection && side.connection != other.connection &&
+                       side.connection != engine.Shared().AppDbConnection();
+    return apart ? SideFetching::ReadAhead : SideFetching::InStep;
 }
 
 std::vector<ado::FieldInfo> FieldInfosOf(ado::Recordset& recordset) {

@@ -55,10 +55,18 @@ public:
     virtual void advance() = 0;
 };
 
+// Whether a side's rows are fetched as the walk takes them, or read ahead on a thread of their
+// own while the walk works on the rows before them.
+enum class SideFetching { InStep, ReadAhead };
+
 // The side's rows within its filter, its key columns or all its columns in the pair's order,
 // ordered by key.
 std::unique_ptr<SideRows> ReadSideInKeyOrder(EngineServices& engine, const SideConnection& side, const ParsedSyncPair& pair,
-                                             SyncSide which, SideColumns columns);
+                                             SyncSide which, SideColumns columns,
+                                             SideFetching fetching = SideFetching::InStep);
+// How a walk reads the side: ahead where the side's connection serves nothing else meanwhile
+// (it is neither the other side's nor the application database's, which the walk writes to).
+SideFetching FetchingFor(EngineServices& engine, const SideConnection& side, const SideConnection& other);
 // The side's rows within its filter, all columns, in no order: the statement as the side's
 // connection runs it.
 std::string SideRowsStatement(const SideConnection& side, const ParsedSyncPair& pair, SyncSide which);

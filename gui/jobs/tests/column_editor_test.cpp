@@ -5,6 +5,7 @@
 #include "job_windows_fixture.h"
 
 #include "main/dlg_new_table.h"
+#include "main/main_commands.h"
 
 #include "common/framework/form_conventions.h"
 #include "common/framework/my_msg_box.h"
@@ -239,7 +240,7 @@ TEST_F(ColumnEditorTest, ApplyRefusesWithoutColumnsOrTargetAndAsksBeforeReplacin
 }
 
 TEST_F(ColumnEditorTest, CreateTableGetsTheTextAtItsCaret) {
-    main->doCreateTable();
+    main->commands().doCreateTable();
     DlgNewTable& dialog = *context->loadedInstance<DlgNewTable>();
     QPlainTextEdit& query = dialog.txtQuery();
     query.setPlainText("SELECT  FROM ");

@@ -9,6 +9,8 @@
 #include "jobs/job_store.h"
 #include "jobs/task_commands.h"
 
+#include "main/task_schedule.h"
+
 #include "common/store/app_db_statements.h"
 #include "common/helpers/date_time_patterns.h"
 #include "common/testing/recording_program.h"
@@ -37,8 +39,8 @@ class DlgTaskTest : public JobWindowsFixture {
 protected:
     void SetUp() override {
         JobWindowsFixture::SetUp();
-        main->setTaskClock({[this] { return now; }, [] {}});
-        main->ScheduleNextTask();
+        main->taskSchedule().setClock({[this] { return now; }, [] {}});
+        main->taskSchedule().ScheduleNextTask();
         store = std::make_unique<JobStore>(*context, nullptr);
     }
 
@@ -282,7 +284,7 @@ TEST_F(DlgTaskTest, DeletingTheScheduledTaskRereadsTheScheduleAndAnotherLeavesIt
     store->insertTask("first", "a.log", "WAITING", now + kHour);
     store->insertTask("second", "b.log", "WAITING", now + 2 * kHour);
     store->insertTask("third", "c.log", "WAITING", now + 3 * kHour);
-    main->ScheduleNextTask();
+    main->taskSchedule().ScheduleNextTask();
     ASSERT_EQ(main->Task1Name, "first");
     DlgTask& w = openWindow();
 
@@ -407,7 +409,7 @@ TEST_F(DlgTaskTest, TheLogFileChooserSavesAndACancelPutsBackTheSharedName) {
 // The whole road: submitted here, run by the job timer at its time, DONE after Refresh.
 TEST_F(DlgTaskTest, ATaskSubmittedHereRunsAtItsTimeAndShowsDoneAfterRefresh) {
     store->insertBatchJob("nightly", "WRITE ran by the timer");
-    main->AutoRunSwitch();
+    main->taskSchedule().AutoRunSwitch();
     const std::string log = home + "/nightly.log";
     DlgTask& w = openWindow();
     pick(w.JobNameCombo(), "nightly");
@@ -416,7 +418,7 @@ TEST_F(DlgTaskTest, ATaskSubmittedHereRunsAtItsTimeAndShowsDoneAfterRefresh) {
     ASSERT_EQ(main->Task1Name, "nightly");
 
     const auto tick = [this] {
-        main->JobTimer_Timer();
+        main->taskSchedule().JobTimer_Timer();
         QCoreApplication::sendPostedEvents();
     };
     now += kMinute;

@@ -7,6 +7,8 @@
 #include "jobs/dlg_expr_editor.h"
 #include "jobs/dlg_validation.h"
 
+#include "main/result_area.h"
+
 #include "common/results/data_grid.h"
 #include "common/dialogs/dlg_filter_sort.h"
 #include "common/testing/when_shown.h"
@@ -218,7 +220,7 @@ TEST_F(ExprEditorTest, TheFilterDialogOfAResultShowsTheEditorModally) {
         untickedOnExit = !exprOn.isChecked();
         clickButton(dialog, "CancelButton");
     });
-    main->doFilterResult();
+    main->resultArea().doFilterResult();
     EXPECT_TRUE(filter.fired());
     EXPECT_TRUE(editorWasModal);
     EXPECT_TRUE(untickedOnExit);

@@ -9,6 +9,7 @@
 #include "store_fixture.h"
 
 #include "main/form_main.h"
+#include "main/task_schedule.h"
 
 #include "common/framework/form_controls.h"
 #include "common/framework/my_msg_box.h"
@@ -92,20 +93,20 @@ protected:
     // As the start-up leaves a registered user's main window: the entry, auto-run on, the next
     // task read.
     void hookUp(FormMain& window) {
-        window.setTaskClock({[this] { return now; }, [] {}});
+        window.taskSchedule().setClock({[this] { return now; }, [] {}});
         ProgramEntries entries;
         entries.RunDueTasks = [this](ProgramContext& programContext, FormMain& clicked) {
             entered.push_back(clicked.ZelkIsBusy);
             RunDueTasks(programContext, clicked);
         };
         window.setEntries(entries);
-        window.AutoRunSwitch();
-        window.ScheduleNextTask();
+        window.taskSchedule().AutoRunSwitch();
+        window.taskSchedule().ScheduleNextTask();
     }
 
     // A tick of the job timer and the click it posted.
     static void tick(FormMain& window) {
-        window.JobTimer_Timer();
+        window.taskSchedule().JobTimer_Timer();
         QCoreApplication::sendPostedEvents();
     }
 
@@ -133,7 +134,7 @@ TEST_F(RunDueTasksTest, DueTasksRunInAskingOrderUnderTheNoticeAndEndDone) {
     addBatchTask("off", "WRITE off", now - 10 * kMinute, "INACTIVE");
     addBatchTask("old", "WRITE old", now - 10 * kMinute, "DONE");
     addBatchTask("future", "WRITE future", now + 60 * kMinute);
-    main->ScheduleNextTask();
+    main->taskSchedule().ScheduleNextTask();
     ASSERT_EQ(main->Task1Name, "early");
 
     tick(*main);
@@ -182,9 +183,9 @@ TEST_F(RunDueTasksTest, NothingRunsWithoutARegisteredUserOrWithAutoRunOff) {
 TEST_F(RunDueTasksTest, AClickWhileARunIsGoingOnReturnsAtOnce) {
     addBatchTask("first", "WRITE one", now - 2 * kMinute);
     addBatchTask("second", "WRITE two", now - kMinute);
-    main->ScheduleNextTask();
-    main->JobTimer_Timer();
-    ClickControl(main->RunTaskCmd());  // handled while the first click's run draws its notice
+    main->taskSchedule().ScheduleNextTask();
+    main->taskSchedule().JobTimer_Timer();
+    ClickControl(main->taskSchedule().RunTaskCmd());  // handled while the first click's run draws its notice
     QCoreApplication::sendPostedEvents();
 
     EXPECT_EQ(entered, (std::vector<bool>{false, true}));
@@ -214,7 +215,7 @@ TEST_F(RunDueTasksTest, ATaskDueWhileTheProgramWasClosedRunsAtTheFirstTick) {
 TEST_F(RunDueTasksTest, ASecondProgramOnTheSameApplicationDatabaseNeverRunsATaskTwice) {
     addBatchTask("alpha", "WRITE alpha", now - 2 * kMinute);
     addBatchTask("beta", "WRITE beta", now - kMinute);
-    main->ScheduleNextTask();
+    main->taskSchedule().ScheduleNextTask();
 
     ProgramContext other(ui);
     other.setProgramDir(home);
@@ -224,7 +225,7 @@ TEST_F(RunDueTasksTest, ASecondProgramOnTheSameApplicationDatabaseNeverRunsATask
     FormMain otherMain(other, nullptr);
     hookUp(otherMain);
     const double otherNow = now + 30.0 / 86400;  // its clock tells the two runs apart
-    otherMain.setTaskClock({[otherNow] { return otherNow; }, [] {}});
+    otherMain.taskSchedule().setClock({[otherNow] { return otherNow; }, [] {}});
     watch.atFirstPaint = [&] { tick(otherMain); };
 
     tick(*main);
@@ -252,7 +253,7 @@ TEST_F(RunDueTasksTest, CancelInATasksProgressWindowEndsThatTaskAsCancelled) {
     store->replaceValidationRules(*store->validationJobId("slowcheck"), {{"id > 0", "not counted"}});
     addBatchTask("long", "DOJOB slowcheck\r\nWRITE after the check", now - 2 * kMinute);
     addBatchTask("next", "WRITE next ran", now - kMinute);
-    main->ScheduleNextTask();
+    main->taskSchedule().ScheduleNextTask();
     // Cancel in the task's own progress window (a short call of the run may show one too)
     bool cancelled = false;
     QTimer look;

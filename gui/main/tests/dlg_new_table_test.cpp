@@ -1,6 +1,7 @@
 #include "form_main_fixture.h"
 
 #include "main/dlg_new_table.h"
+#include "main/main_commands.h"
 #include "main/object_pane_commands.h"
 
 #include "common/store/db_infor_store.h"
@@ -34,7 +35,7 @@ protected:
     }
 
     DlgNewTable& open() {
-        main->doCreateTable();
+        main->commands().doCreateTable();
         auto* dialog = context->loadedInstance<DlgNewTable>();
         EXPECT_TRUE(dialog && dialog->isVisible());
         return *dialog;

@@ -4,6 +4,8 @@
 
 #include "workspace_fixture.h"
 
+#include "main/workspace_commands.h"
+
 #include "common/testing/form_geometry.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
@@ -162,7 +164,7 @@ TEST_F(FrameTest, ScreenshotsOfTheMainWindowAndTheAddAliasDialog) {
         EXPECT_EQ(shown.minimumSize(), shown.size());
         clickButton(shown, "cmdCancel");
     });
-    main->doAddAlias();
+    main->workspace().doAddAlias();
     EXPECT_TRUE(dialog.fired());
     EXPECT_EQ(saved, 3);
 }

@@ -1,6 +1,7 @@
 #include "main_window_fixture.h"
 
 #include "main/dlg_add_user.h"
+#include "main/task_schedule.h"
 
 #include "common/store/app_db_statements.h"
 #include "common/system/instance_count.h"
@@ -119,8 +120,8 @@ TEST_F(MainWindowTest, AWrongPasswordLeavesTheUserUnregisteredAndTheRightOneRegi
     EXPECT_EQ(main->UserName, "alice");
     EXPECT_EQ(main->UserCode, "Wonder 1");
     EXPECT_TRUE(main->AutoRun);
-    EXPECT_TRUE(main->JobTimer().isActive());
-    EXPECT_EQ(main->JobTimer().interval(), 60000);
+    EXPECT_TRUE(main->taskSchedule().JobTimer().isActive());
+    EXPECT_EQ(main->taskSchedule().JobTimer().interval(), 60000);
     EXPECT_EQ(main->StatusPanel("AutoRun").text(), "AutoRun On");
     EXPECT_GT(main->TaskRunTime, automation::Now() + 364);  // no waiting task: a year ahead
 }

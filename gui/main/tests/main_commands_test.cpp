@@ -5,6 +5,8 @@
 #include "main_window_fixture.h"
 
 #include "main/dlg_new_table.h"
+#include "main/main_commands.h"
+#include "main/query_pane.h"
 
 #include "common/testing/recording_program.h"
 #include "common/testing/when_shown.h"
@@ -70,7 +72,7 @@ ProgramEntries recordingEntries(std::vector<std::string>& calls) {
 TEST_F(MainWindowTest, EachItemAndButtonOfTheLaterPartsCallsItsEntry) {
     std::vector<std::string> calls;
     main->setEntries(recordingEntries(calls));
-    main->SetMenuState("has_alias");
+    main->commands().SetMenuState("has_alias");
     struct Case {
         const char* name;
         const char* call;
@@ -333,7 +335,7 @@ TEST_F(ChosenAliasCommandTest, TheTableListCopiesItsSelectAndTheQueryBoxItsSelec
 
 TEST_F(ChosenAliasCommandTest, TheResultGridCopiesInTheFormatChosen) {
     main->txtQuery().setPlainText("SELECT ID, NAME FROM [db1].customers ORDER BY ID");
-    main->doExecuteQuery();
+    main->queryPane().doExecuteQuery();
     QWidget& grid = findWidget<QWidget>(*main, "DataGridQuery");
     ASSERT_FALSE(grid.isHidden());
 
@@ -353,3 +355,24 @@ TEST_F(ChosenAliasCommandTest, TheResultGridCopiesInTheFormatChosen) {
 }
 
 }  // namespace
+
+// The toolbar's clipboard buttons do what the Edit items do: Cut and Paste on the query box, and
+// the window's own Copy, which copies the chosen table's SELECT from the table list.
+TEST_F(ChosenAliasCommandTest, TheClipboardButtonsActAsTheEditItems) {
+    auto& tables = findWidget<QListWidget>(*main, "DBO_TableList");
+    tables.setCurrentRow(0);
+    for (const bool toolbar : {true, false}) {
+        SCOPED_TRACE(toolbar ? "toolbar" : "menu");
+        main->txtQuery().setPlainText("select 1");
+        main->txtQuery().setFocus();
+        main->txtQuery().selectAll();
+        command(*main, toolbar ? "cut" : "mnuCut").trigger();
+        EXPECT_EQ(main->txtQuery().toPlainText(), "");
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "select 1");
+        command(*main, toolbar ? "paste" : "mnuPaste").trigger();
+        EXPECT_EQ(main->txtQuery().toPlainText(), "select 1");
+        tables.setFocus();
+        command(*main, toolbar ? "copy" : "mnuCopy").trigger();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "SELECT ID, NAME FROM [db1].customers");
+    }
+}

@@ -1,5 +1,6 @@
 #include "main_window_fixture.h"
 
+#include "main/main_commands.h"
 #include "main/main_menus.h"
 
 #include "common/testing/widget_finder.h"
@@ -95,15 +96,15 @@ TEST_F(MainWindowTest, WithoutAnAliasTheQueryAndDataMenusAreDisabledButTheToolba
     EXPECT_FALSE(item(*main, "mnuRstToRpt").isEnabled());
     EXPECT_FALSE(item(*main, "mnuEditCrystal").isEnabled());
 
-    main->SetMenuState("HAS_ALIAS");
+    main->commands().SetMenuState("HAS_ALIAS");
     for (const char* name : {"mnuQueryMenu", "mnuDataMenu", "mnuSaveSpace", "mnuSubAlias"})
         EXPECT_TRUE(item(*main, name).isEnabled()) << name;
     item(*main, "mnuEdit").setEnabled(false);
-    main->SetMenuState("has_alias");
+    main->commands().SetMenuState("has_alias");
     EXPECT_FALSE(item(*main, "mnuEdit").isEnabled());  // unchanged by "has_alias"
-    main->SetMenuState("something");
+    main->commands().SetMenuState("something");
     EXPECT_TRUE(item(*main, "mnuQueryMenu").isEnabled());
-    main->SetMenuState("No_Alias");
+    main->commands().SetMenuState("No_Alias");
     EXPECT_TRUE(item(*main, "mnuEdit").isEnabled());
     EXPECT_FALSE(item(*main, "mnuQueryMenu").isEnabled());
 }

@@ -95,7 +95,7 @@ TEST_F(QueryPaneTest, OneResultFillsTheGridAndCounters) {
     EXPECT_EQ(main->EditAlias, "lab");
     EXPECT_EQ(main->EditTable, "t");
     ui->expectMessage("No next result");
-    main->doNextResult();
+    main->queryPane().doNextResult();
 }
 
 TEST_F(QueryPaneTest, AStatementErrorShowsTheDriversTextAndKeepsTheGrid) {
@@ -107,7 +107,7 @@ TEST_F(QueryPaneTest, AStatementErrorShowsTheDriversTextAndKeepsTheGrid) {
     EXPECT_EQ(&shown(), before);
     EXPECT_TRUE(main->DataGridQuery().isVisibleTo(main));
     ui->expectMessage("No next result");
-    main->doNextResult();
+    main->queryPane().doNextResult();
 }
 
 // The record editor gets the table's key columns, in key order, whichever way the statement
@@ -154,22 +154,22 @@ TEST_F(QueryPaneTest, RecordToolsFollowTheFirstResult) {
     ui->expectMessage("ZiRaDuviza cannot be used for this case");
     main->resultArea().ShowZiRaDuviza();
     ui->expectMessage("Record Browser cannot be used for this case");
-    main->ShowRecordBrowser();
+    main->resultArea().ShowRecordBrowser();
 
     run("lab: select t.name, u.id from t join u on u.t_id = t.id");
     EXPECT_EQ(main->EditQuery, "Only RiRoro");
     ui->expectMessage("ZiRaDuviza cannot be used to edit data from multiple tables or views");
     main->resultArea().ShowZiRaDuviza();
     ui->expectMessageContaining("");  // a join names no table whose key could be read
-    main->ShowRecordBrowser();
+    main->resultArea().ShowRecordBrowser();
 
     run("lab: select * from t where id = 1");
-    main->ShowRecordBrowser();
+    main->resultArea().ShowRecordBrowser();
     EXPECT_EQ(browsed, std::vector<std::string>{"1"});
 
     run("lab: select * from t where id = 0");
     ui->expectMessage("Recordset is empty");
-    main->ShowRecordBrowser();
+    main->resultArea().ShowRecordBrowser();
 }
 
 TEST_F(QueryPaneTest, TableDdlRefreshesTheAliasItNames) {
@@ -370,7 +370,7 @@ TEST_F(QueryPaneServerTest, ThreeResultsAreShownOneAfterTheOther) {
     EXPECT_EQ(panel("ResCount"), "Result Count: 3 of 3");
     EXPECT_FALSE(toolbarButton("next_res").isEnabled());
     ui->expectMessage("No next result");
-    main->doNextResult();
+    main->queryPane().doNextResult();
 }
 
 TEST_F(QueryPaneServerTest, LongCellsOfAServerResultAndTheRowGuard) {
@@ -384,13 +384,13 @@ TEST_F(QueryPaneServerTest, LongCellsOfAServerResultAndTheRowGuard) {
         " (3, repeat('m', 1200), null, null); drop table if exists " + big + "; create table " + big +
         " as select g as id from generate_series(1, 3000) g");
     run("pg: select * from " + shapes + " order by id");
-    const automation::Collection& texts = *main->resultCells().LongTextGroup();
+    const automation::Collection& texts = *main->resultArea().resultCells().LongTextGroup();
     EXPECT_EQ(texts.item("3_2").toString(), std::string(1200, 'm'));
     EXPECT_EQ(texts.item("2_2").toString(), std::string(400, 's'));
     EXPECT_EQ(texts.item("1_3").toString(), std::string(6000, 'v'));
     EXPECT_EQ(shown().valueAt(3, 1).toString(), std::string(500, 'm') + "...... (data is truncated)3_2");
     EXPECT_EQ(fileContents(tempFolder() + "/MainWinBLOB1_4"), std::string("\0\1\2\3\4\5\6\7\10\11", 10));
-    EXPECT_EQ(main->resultCells().BlobGroup()->count(), 1u);
+    EXPECT_EQ(main->resultArea().resultCells().BlobGroup()->count(), 1u);
 
     main->DataGridQuery().setCurrentIndex(main->DataGridQuery().model()->index(2, 1));
     emit main->DataGridQuery().doubleClicked(main->DataGridQuery().model()->index(2, 1));

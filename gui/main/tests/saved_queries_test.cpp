@@ -1,5 +1,7 @@
 #include "form_main_fixture.h"
 
+#include "main/saved_queries.h"
+
 #include "common/store/app_db_statements.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
@@ -99,7 +101,7 @@ TEST_F(SavedQueriesTest, WithoutSavedStatementsLoadAndDeleteSayThereIsNone) {
     main->doLoadQuery(main->txtQuery());
     EXPECT_EQ(main->txtQuery().toPlainText(), "kept");
     ui->expectMessage("No Query to delete.");
-    main->doDeleteQuery();
+    main->savedQueries().doDeleteQuery();
 }
 
 TEST_F(SavedQueriesTest, TwoDeletionsInOneVisitRemoveBothRowsAndNames) {
@@ -117,7 +119,7 @@ TEST_F(SavedQueriesTest, TwoDeletionsInOneVisitRemoveBothRowsAndNames) {
         left = entries(names);
         clickButton(window, "ExitCmd");
     });
-    main->doDeleteQuery();
+    main->savedQueries().doDeleteQuery();
     EXPECT_EQ(left, QStringList({"b"}));
     EXPECT_EQ(storedName("1"), "b");
     EXPECT_EQ(savedCount(), 1);
@@ -136,7 +138,7 @@ TEST_F(SavedQueriesTest, AUserWhoIsNotRegisteredCanNeitherSaveLoadNorDelete) {
     context->setUserId("");
     main->doSaveQuery(main->txtQuery());
     main->doLoadQuery(main->txtQuery());
-    main->doDeleteQuery();
+    main->savedQueries().doDeleteQuery();
     EXPECT_FALSE(main->JobNameIsNew("anything", "JOB"));
     EXPECT_EQ(savedCount(), 0);
 }

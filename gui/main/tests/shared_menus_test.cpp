@@ -1,9 +1,13 @@
 #include "main/shared_menus.h"
 
+#include "main/command_rows.h"
+
 #include "common/testing/program_fixture.h"
 #include "common/testing/widget_finder.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -67,7 +71,7 @@ TEST_F(SharedMenuCommands, CopyIsTheWindowsOwnAndAFailureIsShownNotThrown) {
     AddHelpMenu(*bar, MenuOwner::DatabaseWindow);
     int copies = 0;
     bool fail = false;
-    ConnectEditAndHelpItems(form, *context, [&] {
+    ConnectSharedCommands(form, *context, [&] {
         ++copies;
         if (fail) throw std::runtime_error("nothing to copy");
     });
@@ -89,9 +93,45 @@ TEST_F(SharedMenuCommands, CutAndPasteActOnTheFormsFocusedTextBox) {
     form.show();
     box->setFocus();
     box->selectAll();
-    ConnectEditAndHelpItems(form, *context, [] {});
+    ConnectSharedCommands(form, *context, [] {});
     item(form, "mnuCut").trigger();
     EXPECT_EQ(box->toPlainText(), "");
     item(form, "mnuPaste").trigger();
     EXPECT_EQ(box->toPlainText(), "select 1");
+}
+
+// Both windows' toolbars carry the buttons "cut", "copy" and "paste"; each runs its Edit item's
+// command once, and a failure is shown as the item's is.
+TEST_F(SharedMenuCommands, TheToolbarsClipboardButtonsRunTheEditCommandsOnce) {
+    QWidget form;
+    auto* bar = new QMenuBar(&form);
+    AddEditMenu(*bar, MenuOwner::DatabaseWindow);
+    AddHelpMenu(*bar, MenuOwner::DatabaseWindow);
+    constexpr ToolbarButton buttons[] = {
+        {"cut", "cut", "cut"}, {"copy", "copy", "copy"}, {"paste", "paste", "paste"}};
+    BuildToolbar(form, buttons, 450);
+    auto* box = new QPlainTextEdit(&form);
+    form.show();
+    box->setFocus();
+    int copies = 0;
+    bool fail = false;
+    ConnectSharedCommands(form, *context, [&] {
+        ++copies;
+        if (fail) throw std::runtime_error("nothing to copy");
+    });
+
+    box->setPlainText("select 1");
+    box->selectAll();
+    item(form, "cut").trigger();
+    EXPECT_EQ(box->toPlainText(), "");
+    EXPECT_EQ(QApplication::clipboard()->text(), "select 1");
+    item(form, "paste").trigger();
+    EXPECT_EQ(box->toPlainText(), "select 1");
+    item(form, "copy").trigger();
+    EXPECT_EQ(copies, 1);
+    fail = true;
+    ui->expectMessage("nothing to copy");
+    item(form, "copy").trigger();
+    ui->verify();
+    EXPECT_EQ(copies, 2);
 }

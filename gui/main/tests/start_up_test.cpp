@@ -1,5 +1,7 @@
 #include "main_window_fixture.h"
 
+#include "main/task_schedule.h"
+
 #include "common/results/data_grid.h"
 #include "common/dialogs/dlg_save_ws.h"
 #include "common/framework/form_conventions.h"
@@ -106,7 +108,7 @@ TEST_F(MainWindowTest, ACancelledLogOnLeavesTheUserUnregisteredWithTheApplicatio
     ASSERT_NE(context->appDbConnection(), nullptr);
     EXPECT_EQ(context->appDbConnection()->state(), ado::adStateOpen);
     EXPECT_FALSE(main->AutoRun);
-    EXPECT_FALSE(main->JobTimer().isActive());
+    EXPECT_FALSE(main->taskSchedule().JobTimer().isActive());
     EXPECT_EQ(main->StatusPanel("AutoRun").text(), "AutoRun Off");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frame->findChild<ZelkLogonDlg*>(), nullptr);  // unloaded by the start-up

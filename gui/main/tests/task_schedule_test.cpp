@@ -3,6 +3,8 @@
 
 #include "form_main_fixture.h"
 
+#include "main/task_schedule.h"
+
 #include "common/testing/widget_finder.h"
 
 #include "ado/connection.h"
@@ -27,7 +29,7 @@ class TaskScheduleTest : public FormMainFixture {
 protected:
     void SetUp() override {
         FormMainFixture::SetUp();
-        main->setTaskClock({[this] { return now; }, [this] { ++beeps; }});
+        main->taskSchedule().setClock({[this] { return now; }, [this] { ++beeps; }});
         ProgramEntries entries;
         entries.RunDueTasks = [this](ProgramContext&, FormMain&) {
             ++runs;
@@ -46,7 +48,7 @@ protected:
 
     // A tick of the job timer and what it queued.
     void tick() {
-        main->JobTimer_Timer();
+        main->taskSchedule().JobTimer_Timer();
         QCoreApplication::sendPostedEvents();
     }
 
@@ -65,7 +67,7 @@ TEST_F(TaskScheduleTest, WithoutAWaitingTaskTheNextRunIsAYearAheadAndTheTimerSta
     context->setUserId("1");
     addTask(2, "others", at(10));
     addTask(1, "done", at(10), "DONE");
-    main->ScheduleNextTask();
+    main->taskSchedule().ScheduleNextTask();
     expectNext(now + 365, "");
     tick();
     EXPECT_EQ(beeps, 0);
@@ -76,7 +78,7 @@ TEST_F(TaskScheduleTest, TheEarliestWaitingTaskIsNextAndAnOverdueOneRunsAtTheFir
     context->setUserId("1");
     addTask(1, "later", at(12));
     addTask(1, "missed", at(8));  // its time passed while the program was closed
-    main->ScheduleNextTask();
+    main->taskSchedule().ScheduleNextTask();
     expectNext(at(8), "missed");
 
     tick();
@@ -96,7 +98,7 @@ TEST_F(TaskScheduleTest, SavedAndDeletedTasksMoveTheNextTimeOnlyWhenTheyMust) {
     context->setUserId("1");
     addTask(1, "first", at(11));
     addTask(1, "second", at(13));
-    main->ScheduleNextTask();
+    main->taskSchedule().ScheduleNextTask();
     expectNext(at(11), "first");
 
     main->UpdateTaskRunTime("late", at(12), false);
@@ -112,17 +114,17 @@ TEST_F(TaskScheduleTest, SavedAndDeletedTasksMoveTheNextTimeOnlyWhenTheyMust) {
 TEST_F(TaskScheduleTest, AnUnreadableScheduleWaitsAYearSilently) {
     context->setUserId("1");
     context->appDbConnection()->execute("DROP TABLE TASK");
-    main->ScheduleNextTask();
+    main->taskSchedule().ScheduleNextTask();
     expectNext(now + 365, "");
 }
 
 TEST_F(TaskScheduleTest, TheSwitchOfAnUnregisteredUserBeepsAndClicksOnceThenWaitsAYear) {
     QLabel& panel = main->StatusPanel("AutoRun");
-    main->AutoRunSwitch();
+    main->taskSchedule().AutoRunSwitch();
     EXPECT_TRUE(main->AutoRun);
-    EXPECT_TRUE(main->JobTimer().isActive());
+    EXPECT_TRUE(main->taskSchedule().JobTimer().isActive());
     EXPECT_EQ(panel.text(), "AutoRun On");
-    EXPECT_EQ(main->JobTimer().interval(), 60000);
+    EXPECT_EQ(main->taskSchedule().JobTimer().interval(), 60000);
 
     tick();
     EXPECT_EQ(beeps, 1);
@@ -131,9 +133,9 @@ TEST_F(TaskScheduleTest, TheSwitchOfAnUnregisteredUserBeepsAndClicksOnceThenWait
     tick();
     EXPECT_EQ(beeps, 1);
 
-    main->AutoRunSwitch();
+    main->taskSchedule().AutoRunSwitch();
     EXPECT_FALSE(main->AutoRun);
-    EXPECT_FALSE(main->JobTimer().isActive());
+    EXPECT_FALSE(main->taskSchedule().JobTimer().isActive());
     EXPECT_EQ(panel.text(), "AutoRun Off");
 }
 
@@ -149,7 +151,7 @@ TEST_F(TaskScheduleTest, AFailingRunnerIsReportedOnce) {
 TEST_F(TaskScheduleTest, ADueTaskIsTriedOncePerDueTime) {
     context->setUserId("1");
     addTask(1, "stuck", at(8));
-    main->ScheduleNextTask();
+    main->taskSchedule().ScheduleNextTask();
     for (const bool fails : {false, true}) {
         SCOPED_TRACE(fails ? "a failed run" : "no runner");
         beeps = runs = 0;
@@ -170,13 +172,13 @@ TEST_F(TaskScheduleTest, ADueTaskIsTriedOncePerDueTime) {
         expectNext(at(9) + 365, "");  // read after the try at 9:00
         // submitted again for a later time: tried again when that time comes
         context->appDbConnection()->execute("UPDATE TASK SET ASK_TIME='" + taskTime(now) + "' WHERE JOB_NAME='stuck'");
-        main->ScheduleNextTask();
+        main->taskSchedule().ScheduleNextTask();
         tick();
         EXPECT_EQ(runs, 2);
         EXPECT_EQ(beeps, 2);
         ui->verify();
         context->appDbConnection()->execute("UPDATE TASK SET ASK_TIME='" + taskTime(at(8)) + "' WHERE JOB_NAME='stuck'");
-        main->ScheduleNextTask();
+        main->taskSchedule().ScheduleNextTask();
         now = at(9);
     }
 }
@@ -195,7 +197,7 @@ TEST_F(TaskScheduleTest, StuckTasksDoNotHoldBackLaterOnes) {
                                             taskTime(now) + "'");
     };
     main->setEntries(entries);
-    main->ScheduleNextTask();
+    main->taskSchedule().ScheduleNextTask();
     expectNext(at(8), "stuck");
 
     tick();  // both stuck tasks were due and stay waiting
@@ -213,7 +215,7 @@ TEST_F(TaskScheduleTest, StuckTasksDoNotHoldBackLaterOnes) {
 
     context->appDbConnection()->execute("UPDATE TASK SET ASK_TIME='" + taskTime(at(11)) +
                                         "' WHERE JOB_NAME='also stuck'");
-    main->ScheduleNextTask();
+    main->taskSchedule().ScheduleNextTask();
     expectNext(at(11), "also stuck");
 }
 

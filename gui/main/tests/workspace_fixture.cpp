@@ -1,6 +1,7 @@
 #include "workspace_fixture.h"
 
 #include "main/dlg_del_alias.h"
+#include "main/workspace_commands.h"
 
 #include "common/testing/when_shown.h"
 
@@ -35,7 +36,7 @@ void WorkspaceTest::addAlias(const std::function<void(DlgAddAlias&)>& fill) {
         fill(static_cast<DlgAddAlias&>(shown));
         clickButton(shown, "cmdOK");
     });
-    main->doAddAlias();
+    main->workspace().doAddAlias();
     EXPECT_TRUE(dialog.fired());
 }
 
@@ -52,18 +53,18 @@ void WorkspaceTest::removeAlias(const std::string& typed) {
         static_cast<DlgDelAlias&>(shown).Combo1().setEditText(QString::fromStdString(typed));
         clickButton(shown, "cmdOK");
     });
-    main->doRemoveAlias();
+    main->workspace().doRemoveAlias();
     EXPECT_TRUE(dialog.fired());
 }
 
 void WorkspaceTest::loadWorkspace(const std::string& file) {
     std::string fileName = file;
-    main->doLoadWorkspace(fileName);
+    main->workspace().doLoadWorkspace(fileName);
 }
 
 std::vector<std::string> WorkspaceTest::listed() const {
     std::vector<std::string> names;
-    const QComboBox& combo = main->DBO_AliasCombo();
+    const QComboBox& combo = main->workspace().DBO_AliasCombo();
     for (int i = 0; i < combo.count(); ++i) names.push_back(combo.itemText(i).toStdString());
     return names;
 }

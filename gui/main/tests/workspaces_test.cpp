@@ -1,5 +1,7 @@
 #include "workspace_fixture.h"
 
+#include "main/workspace_commands.h"
+
 #include "common/dialogs/dlg_load_ws.h"
 #include "common/dialogs/dlg_save_ws.h"
 #include "common/testing/when_shown.h"
@@ -45,7 +47,7 @@ TEST_F(WorkspaceTest, TheFirstStartLandsOnTheExampleWorkspaceAndALaterStartKeeps
     for (const std::string& file : {home + "/Zelk.mdb", database, workspace}) EXPECT_TRUE(fs::is_regular_file(file)) << file;
     EXPECT_EQ(listed(), Names{"lab"});
     EXPECT_EQ(windows->initialised, Names{"lab"});
-    auto* window = dynamic_cast<TestDatabaseWindow*>(main->FindAliasWindow("LAB"));
+    auto* window = dynamic_cast<TestDatabaseWindow*>(main->workspace().FindAliasWindow("LAB"));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->alias->database(), database);
     EXPECT_TRUE(window->alias->IsOpened());
@@ -57,7 +59,7 @@ TEST_F(WorkspaceTest, TheFirstStartLandsOnTheExampleWorkspaceAndALaterStartKeeps
     EXPECT_EQ(main->GetTaskStatus(), "AutoRun Off");
 
     // the user's own workspace of that name stays as it is
-    main->doNewWorkspace();
+    main->workspace().doNewWorkspace();
     const std::string mine = writeWorkspace("TestZelk.zelk.new", {{"notes", folderWith(home + "/notes", "a.txt") + "/*.txt", "", "", ""}});
     fs::rename(mine, workspace);
     const std::string edited = fileContents(workspace);
@@ -152,7 +154,7 @@ TEST_F(WorkspaceTest, ALoadOpensTheConnectedAliasesInFileOrderAndDropsTheOthers)
     EXPECT_EQ(windows->initialised, (Names{"first", "third"}));
     EXPECT_EQ(registered(), (Names{"first", "third"}));
     // the first alias is chosen, so that the object pane shows its tables
-    EXPECT_EQ(main->DBO_AliasCombo().currentText(), "first");
+    EXPECT_EQ(main->workspace().DBO_AliasCombo().currentText(), "first");
     EXPECT_TRUE(menuEnabled("mnuDataMenu"));
 }
 
@@ -166,7 +168,7 @@ TEST_F(WorkspaceTest, ALoadRemovesTheOldAliasesFirstEvenWhenTheNewFileFails) {
     EXPECT_TRUE(listed().empty());
     EXPECT_TRUE(registered().empty());
     EXPECT_TRUE(windowCaptions().empty());
-    EXPECT_EQ(main->FindAliasWindow("old"), nullptr);
+    EXPECT_EQ(main->workspace().FindAliasWindow("old"), nullptr);
     EXPECT_FALSE(menuEnabled("mnuSaveSpace"));
 }
 
@@ -210,7 +212,7 @@ TEST_F(WorkspaceTest, NewWorkspaceClearsEveryAliasAndWindow) {
     addFileAlias("a1", sqliteCopy("a1"));
     addFileAlias("a2", sqliteCopy("a2"));
     ASSERT_EQ(windowCaptions().size(), 2u);
-    main->doNewWorkspace();
+    main->workspace().doNewWorkspace();
     EXPECT_TRUE(listed().empty());
     EXPECT_TRUE(registered().empty());
     EXPECT_TRUE(windowCaptions().empty());
@@ -220,7 +222,7 @@ TEST_F(WorkspaceTest, NewWorkspaceClearsEveryAliasAndWindow) {
 TEST_F(WorkspaceTest, ASavedWorkspaceLoadsTheSameAliasesAndEncryptionIsTickedAtEachShowing) {
     startEmpty();
     ui->expectMessage("Workspace is empty");
-    main->doSaveWorkspace();
+    main->workspace().doSaveWorkspace();
 
     addFileAlias("s1", sqliteCopy("s1"));
     // The object pane lists the tables of the dBase folder shown, without a message.
@@ -241,19 +243,19 @@ TEST_F(WorkspaceTest, ASavedWorkspaceLoadsTheSameAliasesAndEncryptionIsTickedAtE
             typeInto(dialog.txtFileName(), QString::fromStdString(file));
             clickButton(shown, "cmdOK");
         });
-        main->doSaveWorkspace();
+        main->workspace().doSaveWorkspace();
         ASSERT_TRUE(save.fired());
     }
     EXPECT_NE(fileContents(plain).find("DBALIAS(s1)"), std::string::npos);
     EXPECT_EQ(fileContents(scrambled).find("DBALIAS"), std::string::npos);
 
-    main->doNewWorkspace();
+    main->workspace().doNewWorkspace();
     WhenShown load("DlgLoadWS", [&](QWidget& shown) {
         typeInto(static_cast<DlgLoadWS&>(shown).txtFileName(), QString::fromStdString(scrambled));
         clickButton(shown, "cmdOK");
     });
     std::string asked;
-    main->doLoadWorkspace(asked);
+    main->workspace().doLoadWorkspace(asked);
     EXPECT_EQ(asked, scrambled);
     EXPECT_EQ(listed(), (Names{"s1", "s2"}));
     EXPECT_EQ(context->requireEngine().GetDbAlias("s2")->database(), home + "/dbf");

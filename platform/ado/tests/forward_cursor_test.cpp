@@ -3,6 +3,7 @@
 
 #include "ado/connection.h"
 #include "ado/forward_cursor.h"
+#include "ado/read_ahead_cursor.h"
 #include "ado/recordset.h"
 #include "connection_sources.h"
 
@@ -76,6 +77,87 @@ TEST_P(ForwardCursorTest, RefusesStatementsWithoutRowsAndFailingQueries) {
     EXPECT_GT(connection->errors().count(), 0u);
     // The connection goes on serving statements.
     EXPECT_EQ(connection->execute("SELECT COUNT(*) FROM t")->fields()[0].value().toInt32(), 3);
+}
+
+// Small blocks, so that the rows cross many of them and the reading thread waits for room.
+std::unique_ptr<ado::ForwardCursor> readAhead(ado::Connection& connection, const std::string& query) {
+    return std::make_unique<ado::ReadAheadCursor>(connection.openForwardCursor(query), 7, 2);
+}
+
+TEST_P(ForwardCursorTest, ReadAheadGivesTheRowsAndValuesOfTheCursorItWraps) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = db.connect();
+    fillRows(*connection, 1234);
+    const std::string query = "SELECT id, name, amount, day FROM t ORDER BY id";
+    std::vector<std::vector<Variant>> expected;
+    std::vector<ado::FieldInfo> fields;
+    {
+        auto plain = connection->openForwardCursor(query);
+        fields = plain->fields();
+        while (plain->moveNext()) expected.push_back(plain->values());
+    }
+    ASSERT_EQ(expected.size(), 1234u);
+
+    auto cursor = readAhead(*connection, query);
+    ASSERT_EQ(cursor->fields().size(), 4u);
+    EXPECT_EQ(cursor->fields()[2].name, "amount");
+    EXPECT_EQ(cursor->fields()[2].type, fields[2].type);
+    std::size_t rows = 0;
+    while (cursor->moveNext()) {
+        ASSERT_LT(rows, expected.size());
+        for (std::size_t i = 0; i < 4; ++i) {
+            const Variant& value = cursor->values()[i];
+            EXPECT_EQ(value.type(), expected[rows][i].type()) << "row " << rows << " field " << i;
+            EXPECT_EQ(value.textOrEmpty(), expected[rows][i].textOrEmpty()) << "row " << rows << " field " << i;
+        }
+        ++rows;
+    }
+    EXPECT_EQ(rows, expected.size());
+    EXPECT_FALSE(cursor->moveNext());
+    EXPECT_FALSE(readAhead(*connection, "SELECT id FROM t WHERE 1 = 2")->moveNext());
+}
+
+// A value the database cannot compute at row 1500: the rows before it (as many as the driver
+// gave before its failure) come in order, the failure is raised where the reader reaches it,
+// and no row follows.
+TEST_P(ForwardCursorTest, ReadAheadRaisesAFailureAfterTheRowsBeforeIt) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = db.connect();
+    fillRows(*connection, 2000);
+    const std::string failing =
+        GetParam() == Source::Postgres  ? "1 / (id - 1500)"
+        : GetParam() == Source::MariaDb ? "(SELECT 1 UNION ALL SELECT 2 FROM DUAL WHERE t.id = 1500)"
+                                        : "CASE WHEN id = 1500 THEN abs(-9223372036854775807 - 1) ELSE id END";
+    std::unique_ptr<ado::ForwardCursor> cursor;
+    int rows = 0;
+    EXPECT_THROW(
+        {
+            cursor = readAhead(*connection, "SELECT id, " + failing + " FROM t ORDER BY id");
+            while (cursor->moveNext()) {
+                ASSERT_EQ(cursor->values()[0].toInt32(), rows + 1);
+                ++rows;
+            }
+        },
+        automation::EngineError);
+    EXPECT_LT(rows, 1500);
+    if (cursor) {
+        EXPECT_FALSE(cursor->moveNext());
+    }
+    cursor.reset();
+    EXPECT_EQ(connection->execute("SELECT COUNT(*) FROM t")->fields()[0].value().toInt32(), 2000);
+}
+
+// A reader that stops early ends the reading thread, which waits for room, and the
+// connection serves the next statement.
+TEST_P(ForwardCursorTest, ReadAheadLeftPartWayEndsItsReading) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = db.connect();
+    fillRows(*connection, 1500);
+    for (const int taken : {0, 3, 20}) {
+        auto cursor = readAhead(*connection, "SELECT id, name FROM t ORDER BY id");
+        for (int i = 0; i < taken; ++i) ASSERT_TRUE(cursor->moveNext());
+    }
+    EXPECT_EQ(connection->execute("SELECT COUNT(*) FROM t")->fields()[0].value().toInt32(), 1500);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, ForwardCursorTest,

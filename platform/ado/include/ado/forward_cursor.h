@@ -25,6 +25,8 @@ public:
     // One value of the current row, as values() gives it: a provider may convert only the
     // values that are asked for.
     virtual const automation::Variant& value(std::size_t column) const { return values()[column]; }
+    // The current row's values, handed over: values() is not asked for again before the next move.
+    virtual std::vector<automation::Variant> takeValues() { return values(); }
     // True when this cursor's current row and the other's hold the same value in the column
     // (of the same position and type on both), told from the values as the provider stores
     // them; false when that cannot be told without converting them.

@@ -55,6 +55,7 @@ public:
         return reportingOdbcFailures([&] { return reader_.next(values_); });
     }
     const std::vector<automation::Variant>& values() const override { return values_; }
+    std::vector<automation::Variant> takeValues() override { return std::move(values_); }
 
 private:
     StatementHandle statement_;
