@@ -6,6 +6,7 @@
 
 #include "dbwindow/dbo_tree.h"
 #include "dbwindow/form_sub_main.h"
+#include "dbwindow/object_tree.h"
 
 #include "common/framework/program_context.h"
 
@@ -93,7 +94,7 @@ long long bareSqlTables(const std::string& connection, const char* schema) {
 
 // The table folder of the window's tree: under the schema node when the tree has schemata.
 QTreeWidgetItem& tableFolder(tarnwick::FormSubMain& window, const char* schema) {
-    QTreeWidgetItem* root = window.DBOTreeControl().topLevelItem(0);
+    QTreeWidgetItem* root = window.objectTree().DBOTreeControl().topLevelItem(0);
     QTreeWidgetItem* folder = root->child(0);
     if (!schema) return *folder;
     for (int i = 0; i < folder->childCount(); ++i)

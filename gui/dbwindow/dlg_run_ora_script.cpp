@@ -1,6 +1,6 @@
 #include "dbwindow/dlg_run_ora_script.h"
 
-#include "dbwindow/oracle_tools.h"
+#include "dbwindow/sql_plus.h"
 
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"

@@ -1,10 +1,10 @@
 #include "dbwindow/form_sub_main.h"
 
 #include "dbwindow/dbo_tree.h"
-#include "dbwindow/dlg_db_prop.h"
 #include "dbwindow/node_actions.h"
+#include "dbwindow/object_tree.h"
+#include "dbwindow/oracle_tools.h"
 #include "dbwindow/query_results.h"
-#include "dbwindow/query_text.h"
 #include "dbwindow/sub_main_commands.h"
 
 #include "procedures/jet_db.h"
@@ -55,12 +55,95 @@ constexpr std::array kStatusPanels{
     StatusPanelDesign{"dT", "", 1440, kLongestTiming},
 };
 
+// The panes of the window: the object tree beside the query box above the result area.
+struct Panes {
+    Stretchable* StretchMain = nullptr;
+    PanedWindow* PWinMain = nullptr;
+    DBOTree* tree = nullptr;
+    PanedWindow* PWinQuery = nullptr;
+    QPlainTextEdit* txtQuery = nullptr;
+    Stretchable* StretQryRst = nullptr;
+    QPlainTextEdit* txtQResult = nullptr;
+    DataGrid* DataGridQuery = nullptr;
+};
+
+Panes buildPanes(QWidget& form, ui::UserInterface& userInterface) {
+    Panes panes;
+    panes.StretchMain = new Stretchable(userInterface, &form);
+    Stretchable& main = *panes.StretchMain;
+    main.setObjectName("StretchMain");
+    main.setScaleFactorWidth(1.004F);
+    main.setScaleFactorHeight(1.008F);
+    setTwipGeometry(main, {120, 720, 11412, 6012});
+    PanedWindow& whole = addControl<PanedWindow>(main, "PWinMain", "WHOLE");
+    panes.PWinMain = &whole;
+    whole.setVertical(false);
+    setTwipGeometry(whole, {240, 120, 11055, 5655});
+    panes.tree = &addControl<DBOTree>(whole, "DBOTree", "PaneNum=1;PaneMin=480;PaneMax=10000;");
+    PanedWindow& query = addControl<PanedWindow>(whole, "PWinQuery", "PaneNum=2;PaneMin=720;PaneMax=50000;");
+    panes.PWinQuery = &query;
+    QPlainTextEdit& text = addControl<QPlainTextEdit>(query, "txtQuery", "PaneNum=1;PaneMin=480;PaneMax=10000;");
+    panes.txtQuery = &text;
+    text.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont bold = text.font();
+    bold.setBold(true);
+    text.setFont(bold);
+    panes.StretQryRst = new Stretchable(userInterface, &query);
+    Stretchable& results = *panes.StretQryRst;
+    results.setObjectName("StretQryRst");
+    setTag(results, "PaneNum=2;PaneMin=720;PaneMax=10000");
+    panes.txtQResult = &addControl<QPlainTextEdit>(results, "txtQResult", "WHOLE");
+    panes.txtQResult->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    panes.DataGridQuery = &addControl<DataGrid>(results, "DataGridQuery", "WHOLE");
+    // the design places of the panes, from which the pane containers share the space out
+    const TwipRect tree = twipGeometry(whole);
+    setTwipGeometry(*panes.tree, {0, 0, 3000, tree.height});
+    setTwipGeometry(query, {3040, 0, tree.width - 3040, tree.height});
+    setTwipGeometry(text, {0, 0, tree.width - 3040, 1500});
+    setTwipGeometry(results, {0, 1540, tree.width - 3040, tree.height - 1540});
+    return panes;
+}
+
+std::string caption(const zelk::IDbAlias& alias, const ado::Connection* con) {
+    std::string text = alias.name() + ": ";
+    if (const std::string dsn = alias.DSN(); !dsn.empty()) text += "DSN=" + dsn;
+    if (const std::string database = alias.database(); !database.empty()) text += "Database=" + database;
+    return text + " DBMS= " + ConnProperty(con, "DBMS Name");
+}
+
+// The DB Info items that only some DBMSs have.
+void showDbmsItems(const QWidget& form, const DbmsKind& dbms, bool jetDatabase) {
+    auto* scriptItem = form.findChild<QAction*>("mnuSQLPlus");
+    auto* scriptSeparator = form.findChild<QAction*>("OraSep");
+    const bool oracle = dbms.isOracle();
+    const bool changesDatabase = dbms.isSqlServer() || dbms.isSybase();
+    if (changesDatabase) scriptItem->setText("Change Database");
+    scriptItem->setVisible(oracle || changesDatabase);
+    scriptSeparator->setVisible(oracle || changesDatabase);
+    form.findChild<QAction*>("mnuJetQuery")->setVisible(jetDatabase);
+}
+
 }  // namespace
 
 FormSubMain::FormSubMain(ProgramContext& context, QWidget* parent) : QWidget(parent), context_(context) {
     setObjectName("FormSubMain");
     setWindowTitle(kDesignCaption);
-    buildControls();
+    BuildSubMainMenus(*this);
+    Toolbar1_ = &BuildSubMainToolbar(*this);
+    StatusBar1_ = &BuildStatusBar(*this, kStatusPanels, kStatusBarHeightTwips, kSmallestAreaTwips);
+    StatusPanel("dT").setToolTip("performance timing");
+    const Panes panes = buildPanes(*this, context_.userInterface());
+    StretchMain_ = panes.StretchMain;
+    PWinMain_ = panes.PWinMain;
+    PWinQuery_ = panes.PWinQuery;
+    txtQuery_ = panes.txtQuery;
+    StretQryRst_ = panes.StretQryRst;
+    txtQResult_ = panes.txtQResult;
+    DataGridQuery_ = panes.DataGridQuery;
+    objectTree_ = new ObjectTree(*this, *panes.tree);
+    queryResults_ = new QueryResults(*this, *StretQryRst_);
+    commands_ = new SubMainCommands(*this);
+    oracleTools_ = std::make_unique<OracleTools>(*this);
     resize(twipsToPixels(kDesignGeometry.width), twipsToPixels(kDesignGeometry.height));
     if (auto* frame = qobject_cast<MDIForm1*>(parent))
         frame->addChild(*this).move(twipsToPixels(kDesignGeometry.left), twipsToPixels(kDesignGeometry.top));
@@ -68,115 +151,43 @@ FormSubMain::FormSubMain(ProgramContext& context, QWidget* parent) : QWidget(par
 
 FormSubMain::~FormSubMain() = default;
 
-void FormSubMain::buildControls() {
-    BuildSubMainMenus(*this);
-    Toolbar1_ = &BuildSubMainToolbar(*this);
-    buildStatusBar();
-    buildPanes();
-    connectTreeEvents();
-    queryResults_ = new QueryResults(*this);
-    connectCommands();
-    connect(findChild<QAction*>(controlArrayName("mnuSpecInfoArray", 0)), &QAction::triggered, this,
-            [this] { ShowDbProperties(); });
-    connect(findChild<QAction*>("mnuClear"), &QAction::triggered, txtQuery_, &QPlainTextEdit::clear);
-}
-
-void FormSubMain::ShowDbProperties() {
-    if (!dbAlias_) return;
-    const std::string report = ConnectionPropertiesText();
-    if (!DlgDbProp_) DlgDbProp_ = new DlgDbProp(context_, this);
-    DlgDbProp_->TxtDbProp().setPlainText(QString::fromStdString(report));
-    DlgDbProp_->exec();
-}
-
-void FormSubMain::buildStatusBar() {
-    StatusBar1_ = &BuildStatusBar(*this, kStatusPanels, kStatusBarHeightTwips, kSmallestAreaTwips);
-    StatusPanel("dT").setToolTip("performance timing");
-}
-
-void FormSubMain::buildPanes() {
-    StretchMain_ = new Stretchable(context_.userInterface(), this);
-    StretchMain_->setObjectName("StretchMain");
-    StretchMain_->setScaleFactorWidth(1.004F);
-    StretchMain_->setScaleFactorHeight(1.008F);
-    setTwipGeometry(*StretchMain_, {120, 720, 11412, 6012});
-    PWinMain_ = &addControl<PanedWindow>(*StretchMain_, "PWinMain", "WHOLE");
-    PWinMain_->setVertical(false);
-    setTwipGeometry(*PWinMain_, {240, 120, 11055, 5655});
-    DBOTree_ = &addControl<DBOTree>(*PWinMain_, "DBOTree", "PaneNum=1;PaneMin=480;PaneMax=10000;");
-    PWinQuery_ = &addControl<PanedWindow>(*PWinMain_, "PWinQuery", "PaneNum=2;PaneMin=720;PaneMax=50000;");
-    txtQuery_ = &addControl<QPlainTextEdit>(*PWinQuery_, "txtQuery", "PaneNum=1;PaneMin=480;PaneMax=10000;");
-    txtQuery_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont bold = txtQuery_->font();
-    bold.setBold(true);
-    txtQuery_->setFont(bold);
-    StretQryRst_ = new Stretchable(context_.userInterface(), PWinQuery_);
-    StretQryRst_->setObjectName("StretQryRst");
-    setTag(*StretQryRst_, "PaneNum=2;PaneMin=720;PaneMax=10000");
-    txtQResult_ = &addControl<QPlainTextEdit>(*StretQryRst_, "txtQResult", "WHOLE");
-    txtQResult_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    DataGridQuery_ = &addControl<DataGrid>(*StretQryRst_, "DataGridQuery", "WHOLE");
-    // the design places of the panes, from which the pane containers share the space out
-    const TwipRect tree = twipGeometry(*PWinMain_);
-    setTwipGeometry(*DBOTree_, {0, 0, 3000, tree.height});
-    setTwipGeometry(*PWinQuery_, {3040, 0, tree.width - 3040, tree.height});
-    setTwipGeometry(*txtQuery_, {0, 0, tree.width - 3040, 1500});
-    setTwipGeometry(*StretQryRst_, {0, 1540, tree.width - 3040, tree.height - 1540});
-}
-
 QLabel& FormSubMain::StatusPanel(const char* key) const { return *StatusBar1_->findChild<QLabel*>(QLatin1String(key)); }
-
-std::string FormSubMain::TreeLevel(int depth) const {
-    return depth >= 0 && depth < static_cast<int>(TreeLevels_.size()) ? TreeLevels_[depth] : std::string();
-}
 
 void FormSubMain::Initialize(std::shared_ptr<zelk::IDbAlias>& alias) {
     dbAlias_ = alias;
     // asking for a property makes the alias open its native connection; a failure there ends
     // the binding
     std::string quoteProperty = "IDENTIFIER_QUOTE_CHAR";
-    IdentifierQuote_ =
-        context_.engineCall().run(this, "Connecting", [&] { return dbAlias_->GetDbProperty(quoteProperty); });
+    objectTree_->setIdentifierQuote(
+        context_.engineCall().run(this, "Connecting", [&] { return dbAlias_->GetDbProperty(quoteProperty); }));
     con_ = dbAlias_->GetConnection();
     // the blob files of the window's results carry its alias name
     queryResults_->useAliasFiles(dbAlias_->name());
     try {
-        GenDBOTree();
-        setWindowTitle(QString::fromStdString(caption()));
+        objectTree_->GenDBOTree();
+        setWindowTitle(QString::fromStdString(caption(*dbAlias_, con_.get())));
     } catch (...) {
         hide();
         throw;
     }
 }
 
-std::string FormSubMain::caption() const {
-    std::string text = dbAlias_->name() + ": ";
-    if (const std::string dsn = dbAlias_->DSN(); !dsn.empty()) text += "DSN=" + dsn;
-    if (const std::string database = dbAlias_->database(); !database.empty()) text += "Database=" + database;
-    return text + " DBMS= " + ConnProperty("DBMS Name");
-}
-
 void FormSubMain::ensureLoaded() {
     if (loaded_ || loading_) return;
     loading_ = true;
-    Form_Load();
+    try {
+        loadSteps();
+    } catch (const std::exception& error) {
+        context_.userInterface().message(ErrorDescription(error));
+    }
+    show();
     loading_ = false;
     loaded_ = true;
 }
 
-void FormSubMain::Form_Load() {
-    try {
-        loadSteps();
-    } catch (const std::exception& error) {
-        showMessage(ErrorDescription(error));
-    }
-    show();
-}
-
 void FormSubMain::loadSteps() {
-    statusWriter_ = std::make_unique<StatusWriter>();
-    statusWriter_->Init(this);
-    Form_Resize();
+    commands_->startStatusWriter();
+    placeBetweenBars(*this, *Toolbar1_, *StatusBar1_, *StretchMain_);
     const TwipRect area = twipGeometry(*StretchMain_);
     setTwipGeometry(*PWinMain_, {0, 0, area.width - kStretchMargin, area.height - kStretchMargin});
     PWinQuery_->setVisible(true);
@@ -186,55 +197,44 @@ void FormSubMain::loadSteps() {
     setTwipGeometry(*txtQResult_, {0, 0, resultArea.width, resultArea.height});
     DataGridQuery_->hide();
     setTwipGeometry(*DataGridQuery_, {0, 0, resultArea.width, resultArea.height});
-    if (IsJetServer()) {
+    const DbmsKind dbms = objectTree_->dbms();
+    if (dbms.isJetServer()) {
         Jdb_ = std::make_unique<JetDB>();
         std::string path = dbAlias_->database();
         std::string message;
         Jdb_->DbOpen(path, message);
     }
     BuildPopupMenus();
-    SetSwitchState("");
+    commands_->SetSwitchState("");
     for (const char* popup : {kTablePopup, kProcPopup, kViewPopup}) {
         QAction* first = findChild<QAction*>(controlArrayName(QString(popup) + "_Items", 0));
         first->setData(QStringLiteral("-1"));
     }
-    auto* scriptItem = findChild<QAction*>("mnuSQLPlus");
-    auto* scriptSeparator = findChild<QAction*>("OraSep");
-    const bool oracle = IsOracle();
-    const bool changesDatabase = IsSqlServer() || IsSybase();
-    if (changesDatabase) scriptItem->setText("Change Database");
-    scriptItem->setVisible(oracle || changesDatabase);
-    scriptSeparator->setVisible(oracle || changesDatabase);
-    findChild<QAction*>("mnuJetQuery")->setVisible(Jdb_ != nullptr);
-    if (oracle) OpenOraOleDbConnection();
+    showDbmsItems(*this, dbms, Jdb_ != nullptr);
+    if (dbms.isOracle()) oracleTools_->OpenOraOleDbConnection();
 }
 
 void FormSubMain::BuildPopupMenus() {
-    PopupMenusReady_ = true;
+    objectTree_->enablePopups();
     CatalogueFunctions functions;
-    if (IsSybase() || IsUnknownODBC())
+    const DbmsKind dbms = objectTree_->dbms();
+    if (dbms.isSybase() || dbms.isUnknownODBC())
         functions = context_.engineCall().run(this, "Reading the driver's functions",
                                               [&] { return ReadCatalogueFunctions(*dbAlias_); });
     nodeActions_ = std::make_unique<NodeActions>(*this, context_);
     nodeActions_->BuildPopupMenus(functions);
-    doNodeAction_ = [this](std::int16_t& index, std::string& action, const std::string& object) {
+    objectTree_->setNodeActionHandler([this](std::int16_t& index, std::string& action, const std::string& object) {
         nodeActions_->doNodeAction(index, action, object);
-    };
+    });
     auto showDataTypes = [this] { nodeActions_->ShowDataTypes(); };
     connect(findChild<QAction*>("mnuDataType"), &QAction::triggered, this, showDataTypes);
     connect(Toolbar1_->findChild<QAction*>("dttype"), &QAction::triggered, this, showDataTypes);
 }
 
-std::string FormSubMain::PropertyName(const std::string& title) const {
-    return tarnwick::PropertyName(title, FamilyOf(dbms()));
-}
-
 void FormSubMain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    Form_Resize();
+    placeBetweenBars(*this, *Toolbar1_, *StatusBar1_, *StretchMain_);
 }
-
-void FormSubMain::Form_Resize() { placeBetweenBars(*this, *Toolbar1_, *StatusBar1_, *StretchMain_); }
 
 void FormSubMain::closeEvent(QCloseEvent* event) {
     // no close box: the window goes when the main window unloads it, never while an engine call
@@ -243,55 +243,36 @@ void FormSubMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    Form_Unload();
-    QWidget::closeEvent(event);
-}
-
-void FormSubMain::Form_Unload() {
     hide();
-    closeOraCon();
+    oracleTools_->closeOraCon();
     con_.reset();
     dbAlias_.reset();
     nodeActions_.reset();
-    statusWriter_.reset();
+    commands_->stopStatusWriter();
     if (Jdb_) {
         std::string message;
         Jdb_->DbClose(message);
         Jdb_.reset();
     }
+    QWidget::closeEvent(event);
 }
 
-std::string FormSubMain::ConnProperty(std::string_view name) const { return tarnwick::ConnProperty(con_.get(), name); }
-
-std::string FormSubMain::ConnectionPropertiesText() {
-    return context_.engineCall().run(this, "Reading the data source's properties", [&] {
-        return tarnwick::ConnectionPropertiesText(*dbAlias_, context_.userInterface());
-    });
-}
-
-std::string FormSubMain::DefaultDatabase() const {
-    if (!con_) return {};
-    try {
-        return context_.engineCall().run(const_cast<FormSubMain*>(this), "Reading the default database",
-                                         [&] { return con_->defaultDatabase(); });
-    } catch (...) {
-        return {};
-    }
-}
-
-void FormSubMain::showMessage(const std::string& text) const { context_.userInterface().message(text); }
-
-void FormSubMain::doExecuteQuery(const std::string& statement, const std::string& title) {
-    queryResults_->doExecuteQuery(statement, title);
+bool FormSubMain::IsOracle() const { return objectTree_->dbms().isOracle(); }
+bool FormSubMain::IsSqlServer() const { return objectTree_->dbms().isSqlServer(); }
+bool FormSubMain::IsSybase() const { return objectTree_->dbms().isSybase(); }
+std::shared_ptr<ado::Recordset> FormSubMain::OpenSchema(std::int16_t kind, const std::optional<Restrictions>& restrictions) {
+    return objectTree_->OpenSchema(kind, restrictions);
 }
 void FormSubMain::ShowRecordset(const automation::Variant& value) { queryResults_->ShowRecordset(value); }
-void FormSubMain::ShowTextResult(const automation::Variant& value) { queryResults_->ShowTextResult(value); }
-void FormSubMain::doNextResult() { queryResults_->doNextResult(); }
 void FormSubMain::ShowMultipleResults(std::shared_ptr<automation::Collection> results, const std::string& title) {
     queryResults_->ShowMultipleResults(std::move(results), title);
 }
-void FormSubMain::ShowTableData(const std::string& objectName) { queryResults_->ShowTableData(objectName); }
+void FormSubMain::doNextResult() { queryResults_->doNextResult(); }
 void FormSubMain::ShowDT(const std::string& text) { queryResults_->ShowDT(text); }
-const ResultCells& FormSubMain::resultCells() const { return queryResults_->resultCells(); }
+void FormSubMain::OpenOraOleDbConnection() { oracleTools_->OpenOraOleDbConnection(); }
+const std::shared_ptr<ado::Connection>& FormSubMain::OraCon() const { return oracleTools_->OraCon(); }
+bool FormSubMain::OraConTried() const { return oracleTools_->OraConTried(); }
+const std::string& FormSubMain::OraConFailure() const { return oracleTools_->OraConFailure(); }
+const std::string& FormSubMain::OverloadNo() const { return oracleTools_->OverloadNo(); }
 
 }  // namespace tarnwick

@@ -3,6 +3,8 @@
 
 #include "dbwindow/dbo_tree.h"
 #include "dbwindow/form_sub_main.h"
+#include "dbwindow/object_tree.h"
+#include "dbwindow/query_results.h"
 #include "dbwindow/sub_main_commands.h"
 
 #include "procedures/jet_db.h"
@@ -57,7 +59,7 @@ void markProcedureEntries(QWidget& form, DbmsFamily family, ProgramContext& cont
 }  // namespace
 
 NodeActions::NodeActions(FormSubMain& window, ProgramContext& context)
-    : window_(window), context_(context), family_(FamilyOf(DbmsKind{window.DbmsName()})) {}
+    : window_(window), context_(context), family_(FamilyOf(window.objectTree().dbms())) {}
 
 NodeActions::~NodeActions() = default;
 
@@ -101,25 +103,25 @@ void NodeActions::doNodeAction(std::int16_t& tag, std::string& action, const std
             if (family_ == DbmsFamily::Oracle) return runProcedureEntry("ExecOraProc", &ProgramEntries::ExecOraProc, reference);
             return runProcedureEntry("ExecProc", &ProgramEntries::ExecProc, reference);
         case NodeRoute::CatalogueFunction:
-            busy.SetForm(&window_, &window_.DBOTreeControl());
+            busy.SetForm(&window_, &window_.objectTree().DBOTreeControl());
             if (action == "Select Query" || action == "Data") return runSelectOrData(action, reference);
             return runCatalogueFunction(action, SplitAtFirstComma(reference));
         case NodeRoute::Overload:
-            busy.SetForm(&window_, &window_.DBOTreeControl());
+            busy.SetForm(&window_, &window_.objectTree().DBOTreeControl());
             return showOverloadArguments(SplitAtFirstComma(reference));
         case NodeRoute::OracleIndex:
-            busy.SetForm(&window_, &window_.DBOTreeControl());
+            busy.SetForm(&window_, &window_.objectTree().DBOTreeControl());
             return runCatalogueFunction(action, SplitOracleIndexReference(reference));
         case NodeRoute::SelectOrData:
-            busy.SetForm(&window_, &window_.DBOTreeControl());
+            busy.SetForm(&window_, &window_.objectTree().DBOTreeControl());
             return runSelectOrData(action, reference);
         case NodeRoute::Group:
-            busy.SetForm(&window_, &window_.DBOTreeControl());
+            busy.SetForm(&window_, &window_.objectTree().DBOTreeControl());
             return runGroup(tag, action, reference);
         }
     } catch (const std::exception&) {
         busy.TurnOff();
-        if (StatusWriter* writer = window_.statusWriter()) writer->Reset();
+        if (StatusWriter* writer = window_.commands().statusWriter()) writer->Reset();
         showError();
     }
 }
@@ -234,7 +236,7 @@ void NodeActions::runSelectOrData(const std::string& action, const std::string& 
 }
 
 void NodeActions::runGroup(std::int16_t tag, const std::string& action, const std::string& reference) {
-    StatusWriter& status = *window_.statusWriter();
+    StatusWriter& status = *window_.commands().statusWriter();
     status.Setup(StatusObjectWord(reference), "(" + action + ")");
     if (tag == kFirstItemTag) {
         context_.userInterface().message(kTreeTip);
@@ -267,7 +269,7 @@ void NodeActions::runGroup(std::int16_t tag, const std::string& action, const st
 
 void NodeActions::showGroupDefinition(DbSpecInfo& group, const std::vector<std::string>& names,
                                       const std::string& notFound) {
-    StatusWriter& status = *window_.statusWriter();
+    StatusWriter& status = *window_.commands().statusWriter();
     const auto con = window_.con();
     if (group.ShowType == "RECORDSET") {
         auto rows = context_.engineCall().run(&window_, "Reading the definition",
@@ -297,7 +299,7 @@ void NodeActions::showGroupDefinition(DbSpecInfo& group, const std::vector<std::
 
 void NodeActions::showRecordset(std::shared_ptr<ado::Recordset> rows) { window_.ShowRecordset(automation::Variant(std::move(rows))); }
 
-void NodeActions::showText(const std::string& text) { window_.ShowTextResult(automation::Variant(text)); }
+void NodeActions::showText(const std::string& text) { window_.queryResults().ShowTextResult(automation::Variant(text)); }
 
 void NodeActions::makeSelectQuery(const std::string& reference) {
     window_.txtQuery().setPlainText(QString::fromStdString("SELECT * FROM " + reference));

@@ -1,9 +1,10 @@
 // The object tree of the database window: built from the catalogs and schemata of the
 // connection, with the objects of a folder read at its first expansion.
 
-#include "dbwindow/form_sub_main.h"
+#include "dbwindow/object_tree.h"
 
 #include "dbwindow/dbo_tree.h"
+#include "dbwindow/form_sub_main.h"
 
 #include "common/framework/hour_glass_on2.h"
 #include "common/framework/program_context.h"
@@ -43,34 +44,44 @@ void closeQuietly(ado::Recordset& rowset) noexcept {
 
 }  // namespace
 
-std::shared_ptr<ado::Recordset> FormSubMain::OpenSchema(std::int16_t kind,
+ObjectTree::ObjectTree(FormSubMain& form, DBOTree& tree)
+    : QObject(&form), form_(form), context_(form.context()), tree_(tree) {
+    connectTreeEvents();
+}
+
+std::shared_ptr<ado::Recordset> ObjectTree::OpenSchema(std::int16_t kind,
                                                         const std::optional<Restrictions>& restrictions) {
-    if (!con_) return nullptr;
+    const std::shared_ptr<ado::Connection>& con = form_.con();
+    if (!con) return nullptr;
     HourGlassOn2 busy(context_.screenPointer());
-    busy.SetForm(this, nullptr);
-    const bool access = IsJetServer();
-    return context_.engineCall().run(this, "Reading the catalogue", [&] {
-        return tarnwick::OpenSchema(context_.trace(), *con_, kind, restrictions, access);
+    busy.SetForm(&form_, nullptr);
+    const bool access = dbms().isJetServer();
+    return context_.engineCall().run(&form_, "Reading the catalogue", [&] {
+        return tarnwick::OpenSchema(context_.trace(), *con, kind, restrictions, access);
     });
 }
 
-void FormSubMain::appendTreeLevel(const char* word) {
+std::string ObjectTree::TreeLevel(int depth) const {
+    return depth >= 0 && depth < static_cast<int>(TreeLevels_.size()) ? TreeLevels_[depth] : std::string();
+}
+
+void ObjectTree::appendTreeLevel(const char* word) {
     ++TreeLevelTop_;
     TreeLevels_.at(static_cast<std::size_t>(TreeLevelTop_)) = word;
 }
 
-void FormSubMain::GenDBOTree() {
+void ObjectTree::GenDBOTree() {
     DebugTrace& trace = context_.trace();
     trace.SetTraceProcedure("SubForm.GenDBOTree");
     TreeLevelTop_ = -1;
     TreeLevels_.fill({});
     ShowCatalog_ = ShowSchema_ = true;
     trace.WriteTraceLine("call ConnProperty(con, 'DBMS Name')");
-    DbmsName_ = ConnProperty("DBMS Name");
+    DbmsName_ = ConnProperty(form_.con().get(), "DBMS Name");
     trace.WriteTraceLine("ConnProperty(con, 'DBMS Name') ok");
-    if (IsJetServer()) {
+    if (dbms().isJetServer()) {
         ShowCatalog_ = ShowSchema_ = false;
-    } else if (IsSqlServer()) {
+    } else if (dbms().isSqlServer()) {
         ShowSchema_ = false;
     } else if (DbmsName_ == "EXCEL") {
         ShowCatalog_ = ShowSchema_ = false;
@@ -79,30 +90,40 @@ void FormSubMain::GenDBOTree() {
 
     std::vector<std::string> catalogs = readCatalogs();
     if (catalogs.empty()) catalogs.push_back(DefaultDbName_);
-    ensureLoaded();
+    form_.ensureLoaded();
     if (catalogs.size() == 1) {
-        DBOTree_->addRoot(QString::fromStdString(DefaultDbName_), QString::fromStdString(DefaultDbName_));
+        tree_.addRoot(QString::fromStdString(DefaultDbName_), QString::fromStdString(DefaultDbName_));
     } else {
-        DBOTree_->addRoot(kServerRoot, kServerRoot);
+        tree_.addRoot(kServerRoot, kServerRoot);
         appendTreeLevel("ROOT");
-        for (const std::string& catalog : catalogs) AddNodeAsChild(*DBOTree_, kServerRoot, catalog);
+        for (const std::string& catalog : catalogs) AddNodeAsChild(tree_, kServerRoot, catalog);
     }
     appendTreeLevel("CATALOG");
-    QTreeWidgetItem* database = FindNodeByText(*DBOTree_, DefaultDbName_);
+    QTreeWidgetItem* database = FindNodeByText(tree_, DefaultDbName_);
     if (!database)
         throw automation::EngineError(kObjectNotSet, "Tarnwick",
-                                      "The catalogue of alias " + dbAlias_->name() + " has no database \"" +
+                                      "The catalogue of alias " + form_.dbAlias()->name() + " has no database \"" +
                                           DefaultDbName_ + "\": give the alias's data source a database.");
     AddObjectFolders(*database);
-    DBOTree_->topLevelItem(0)->setExpanded(true);
+    tree_.topLevelItem(0)->setExpanded(true);
 }
 
-void FormSubMain::ReadDefaultDatabase() {
+void ObjectTree::ReadDefaultDatabase() {
     DefaultDbName_ = DefaultDatabase();
     if (DefaultDbName_.empty()) DefaultDbName_ = kNoDatabaseName;
 }
 
-std::vector<std::string> FormSubMain::readCatalogs() {
+std::string ObjectTree::DefaultDatabase() const {
+    const std::shared_ptr<ado::Connection>& con = form_.con();
+    if (!con) return {};
+    try {
+        return context_.engineCall().run(&form_, "Reading the default database", [&] { return con->defaultDatabase(); });
+    } catch (...) {
+        return {};
+    }
+}
+
+std::vector<std::string> ObjectTree::readCatalogs() {
     std::vector<std::string> catalogs;
     if (!ShowCatalog_) return catalogs;
     auto rowset = OpenSchema(ado::adSchemaCatalogs);
@@ -113,25 +134,25 @@ std::vector<std::string> FormSubMain::readCatalogs() {
         for (; !rowset->eof(); rowset->moveNext()) {
             const std::string name = rowset->fields()["CATALOG_NAME"].value().textOrEmpty();
             catalogs.push_back(name);
-            if (IsSqlServer()) SqlServerCatalogs_.push_back(name);
+            if (dbms().isSqlServer()) SqlServerCatalogs_.push_back(name);
         }
         closeQuietly(*rowset);
         ShowCatalog_ = !catalogs.empty();
     }
-    if (IsSybase() && !ShowCatalog_) {
-        ensureLoaded();
-        findChild<QAction*>("mnuSQLPlus")->setEnabled(false);
+    if (dbms().isSybase() && !ShowCatalog_) {
+        form_.ensureLoaded();
+        form_.findChild<QAction*>("mnuSQLPlus")->setEnabled(false);
     }
     return catalogs;
 }
 
-automation::Variant FormSubMain::catalogRestriction() const {
+automation::Variant ObjectTree::catalogRestriction() const {
     return DefaultDbName_ == kNoDatabaseName ? automation::Variant() : automation::Variant(DefaultDbName_);
 }
 
-void FormSubMain::AddObjectFolders(QTreeWidgetItem& node) {
+void ObjectTree::AddObjectFolders(QTreeWidgetItem& node) {
     const std::string parentKey = textOf(node);
-    for (const char* folder : kFolders) AddNodeAsChild(*DBOTree_, parentKey, folder);
+    for (const char* folder : kFolders) AddNodeAsChild(tree_, parentKey, folder);
     appendTreeLevel("OBJECT");
     if (ShowSchema_) {
         const std::vector<std::string> schemas = readSchemaNames();
@@ -139,17 +160,17 @@ void FormSubMain::AddObjectFolders(QTreeWidgetItem& node) {
             std::vector<QTreeWidgetItem*> folders;
             getLeafNodes(node, folders);
             for (QTreeWidgetItem* folder : folders)
-                for (const std::string& schema : schemas) DBOTree_->addChild(*folder, QString::fromStdString(schema));
+                for (const std::string& schema : schemas) tree_.addChild(*folder, QString::fromStdString(schema));
             appendTreeLevel("SCHEMA");
         }
     }
     std::vector<QTreeWidgetItem*> leaves;
     getLeafNodes(node, leaves);
-    for (QTreeWidgetItem* leaf : leaves) DBOTree_->addChild(*leaf, kPlaceholder);
+    for (QTreeWidgetItem* leaf : leaves) tree_.addChild(*leaf, kPlaceholder);
     appendTreeLevel("LEAF");
 }
 
-std::vector<std::string> FormSubMain::readSchemaNames() {
+std::vector<std::string> ObjectTree::readSchemaNames() {
     std::vector<std::string> schemas;
     auto rowset = OpenSchema(ado::adSchemaSchemata, Restrictions{catalogRestriction()});
     if (!rowset) return schemas;
@@ -164,9 +185,9 @@ std::vector<std::string> FormSubMain::readSchemaNames() {
     return schemas;
 }
 
-void FormSubMain::DBOTree_Expand(QTreeWidgetItem* node) {
+void ObjectTree::DBOTree_Expand(QTreeWidgetItem* node) {
     if (!node || node->childCount() == 0 || node->child(0)->text(0) != kPlaceholder) return;
-    DBOTree_->removeNode(node->child(0));
+    tree_.removeNode(node->child(0));
     try {
         fillFolder(*node);
     } catch (const automation::EngineError& error) {
@@ -176,7 +197,7 @@ void FormSubMain::DBOTree_Expand(QTreeWidgetItem* node) {
     }
 }
 
-void FormSubMain::fillFolder(QTreeWidgetItem& node) {
+void ObjectTree::fillFolder(QTreeWidgetItem& node) {
     std::vector<const QTreeWidgetItem*> chain;
     for (const QTreeWidgetItem* at = &node; at; at = at->parent()) chain.insert(chain.begin(), at);
     std::string schema;
@@ -192,7 +213,7 @@ void FormSubMain::fillFolder(QTreeWidgetItem& node) {
     if (folder == "Procedure") {
         // psqlODBC lists no procedure at all when it is given its own catalog's name
         const automation::Variant procedureCatalog = dbms().isPostgreSql() ? automation::Variant() : catalog;
-        auto rowset = IsJetServer() ? OpenSchema(ado::adSchemaProcedures)
+        auto rowset = dbms().isJetServer() ? OpenSchema(ado::adSchemaProcedures)
                                     : OpenSchema(ado::adSchemaProcedures, Restrictions{procedureCatalog, schemaRestriction});
         if (rowset) addRowsetNames(node, *rowset, "PROCEDURE_NAME", added);
         return;
@@ -208,11 +229,11 @@ void FormSubMain::fillFolder(QTreeWidgetItem& node) {
     }
 }
 
-void FormSubMain::addRowsetNames(QTreeWidgetItem& node, ado::Recordset& rowset, const char* nameField,
+void ObjectTree::addRowsetNames(QTreeWidgetItem& node, ado::Recordset& rowset, const char* nameField,
                                  std::unordered_set<std::string>& added) {
     auto& fields = rowset.fields();
     const bool tablesRowset = fields.count() > 0 && fields.item(std::size_t{0}).name() == "TABLE_CATALOG";
-    const bool hidesSystemTables = IsJetServer() || IsSybase() || IsSqlServer();
+    const bool hidesSystemTables = dbms().isJetServer() || dbms().isSybase() || dbms().isSqlServer();
     const int nameIndex = fields.indexOf(nameField);
     QList<QTreeWidgetItem*> children;
     // the names read so far join the tree also when a row fails
@@ -221,7 +242,7 @@ void FormSubMain::addRowsetNames(QTreeWidgetItem& node, ado::Recordset& rowset, 
         for (; !rowset.eof(); rowset.moveNext()) {
             if (tablesRowset && hidesSystemTables) {
                 if (fields["TABLE_TYPE"].value().textOrEmpty() == "SYSTEM TABLE") continue;
-                if (IsSqlServer() && fields["TABLE_SCHEMA"].value().textOrEmpty() == "INFORMATION_SCHEMA") continue;
+                if (dbms().isSqlServer() && fields["TABLE_SCHEMA"].value().textOrEmpty() == "INFORMATION_SCHEMA") continue;
             }
             const std::string name =
                 automation::Trim(fields[static_cast<std::size_t>(nameIndex)].value().textOrEmpty());

@@ -1,10 +1,9 @@
-// The database window's share of the Oracle procedure tools: its second connection to Oracle,
-// through Oracle's OLE DB provider with client-side cursors, and the overload popup of a
-// procedure node.
+// The Oracle tools' share of the procedure tools: the window's second connection to Oracle and
+// the overload popup of a procedure node.
+
+#include "dbwindow/oracle_tools.h"
 
 #include "dbwindow/form_sub_main.h"
-
-#include "dbwindow/dbo_tree.h"
 #include "dbwindow/sub_main_commands.h"
 
 #include "procedures/ora_dictionary.h"
@@ -30,15 +29,16 @@ constexpr std::size_t kOverloadItems = 20;
 
 }  // namespace
 
-void FormSubMain::OpenOraOleDbConnection() {
+void OracleTools::OpenOraOleDbConnection() {
     OraConTried_ = true;
-    if (OraCon_ || !dbAlias_) return;
-    const std::string password = zelk::ConnectionPassword(*dbAlias_);
+    const std::shared_ptr<zelk::IDbAlias>& alias = form_.dbAlias();
+    if (OraCon_ || !alias) return;
+    const std::string password = zelk::ConnectionPassword(*alias);
     try {
-        const std::string text = zelk::OracleOleDbConnectionString(*dbAlias_, ConnProperty("Server Name"));
+        const std::string text = zelk::OracleOleDbConnectionString(*alias, ConnProperty(form_.con().get(), "Server Name"));
         auto con = ado::Connection::create();
         con->setCursorLocation(ado::adUseClient);
-        context_.engineCall().run(this, "Connecting to Oracle", [&] { con->open(text); });
+        context_.engineCall().run(&form_, "Connecting to Oracle", [&] { con->open(text); });
         OraCon_ = std::move(con);
         OraConFailure_.clear();
     } catch (const std::exception& error) {
@@ -48,34 +48,32 @@ void FormSubMain::OpenOraOleDbConnection() {
     }
 }
 
-void FormSubMain::closeOraCon() {
+void OracleTools::closeOraCon() {
     CloseAdoObject(OraCon_);
     OraCon_.reset();
     OraConTried_ = false;
 }
 
-void FormSubMain::chooseOverload(const std::string& schema, const std::string& objectName) {
+void OracleTools::chooseOverload(const std::string& schema, const std::string& objectName, const QPoint& at) {
     std::vector<std::string> overloads;
     {
         ado::Connection& con = *OraCon_;
-        overloads = context_.engineCall().run(this, "Reading the overloads", [&] {
+        overloads = context_.engineCall().run(&form_, "Reading the overloads", [&] {
             return GetOverloadList(con, schema, objectName, context_.userInterface());
         });
     }
     if (overloads.empty()) return;
-    QMenu& popup = PopupMenu(*this, kProcVersionPopup);
+    QMenu& popup = PopupMenu(form_, kProcVersionPopup);
     for (QAction* item : popup.actions()) {
         const int index = controlArrayIndex(item->objectName(), QString(kProcVersionPopup) + "_Items");
         const bool used = index >= 1 && static_cast<std::size_t>(index) <= std::min(overloads.size(), kOverloadItems);
         if (used) item->setText(QString::fromStdString(kOverloadCaption + overloads[static_cast<std::size_t>(index) - 1]));
         item->setVisible(used);
     }
-    const QPoint at =
-        DBOTree_->viewport()->mapToGlobal(QPoint(static_cast<int>(PopupX_), static_cast<int>(PopupY_)));
     if (QAction* chosen = popup.exec(at)) pmnuProcVersion_Items_Click(chosen->text().toStdString());
 }
 
-void FormSubMain::pmnuProcVersion_Items_Click(const std::string& caption) {
+void OracleTools::pmnuProcVersion_Items_Click(const std::string& caption) {
     OverloadNo_ = caption.starts_with(kOverloadCaption) ? caption.substr(std::string_view(kOverloadCaption).size()) : caption;
 }
 

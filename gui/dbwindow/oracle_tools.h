@@ -1,36 +1,64 @@
 #pragma once
-// Finding the Oracle client's programs and a data source's server, and starting SQL*Plus on a
-// script file in a terminal. SQL*Plus gets no logon on its command line, where every user of
-// the machine could read it: it starts with /nolog and a connect script of its own, readable
-// by the user only, that logs on and runs the file; the connect script goes when SQL*Plus ends.
+// The Oracle tools of a database window, a part of the window: its second connection to
+// Oracle (through Oracle's OLE DB provider with client-side cursors) for the procedure tools,
+// the overload popup of a procedure node, and the DB Info entry that an Oracle window shows as
+// "Run Script File" and a SQL Server or Sybase window as "Change Database".
 
+#include <memory>
 #include <string>
-#include <vector>
+
+class QPoint;
+
+namespace ado {
+class Connection;
+}
 
 namespace tarnwick {
 
-// The first file of the Oracle client's "bin" folder that matches the pattern ("*" and "?"
-// allowed); "" when there is no Oracle home or no such file.
-std::string FindOracleProgram(const std::string& pattern);
-// SQL*Plus of the Oracle home, else the first on PATH; "" when there is none.
-std::string FindSqlPlus();
-// The "ServerName" of the ODBC data source; "" when it has none.
-std::string GetDsnServerName(const std::string& dsn);
+class FormSubMain;
+class ProgramContext;
 
-struct SqlPlusRun {
-    std::string sqlplus;  // the program
-    std::string user;
-    std::string password;
-    std::string server;
-    std::string file;  // the script to run
+class OracleTools {
+public:
+    explicit OracleTools(FormSubMain& form);
+    OracleTools(const OracleTools&) = delete;
+    OracleTools& operator=(const OracleTools&) = delete;
+
+    // --- the second connection
+    // Opens OraCon once per window: a failure is kept as its reason (the password masked) and
+    // not tried again.
+    void OpenOraOleDbConnection();
+    // Closes OraCon; the next opening tries again.
+    void closeOraCon();
+    const std::shared_ptr<ado::Connection>& OraCon() const { return OraCon_; }
+    bool OraConTried() const { return OraConTried_; }
+    // Why OraCon did not open; "" when it did or was not tried.
+    const std::string& OraConFailure() const { return OraConFailure_; }
+
+    // --- the overload of a procedure
+    // The overload chosen for the procedure whose popup shows; "" for none.
+    const std::string& OverloadNo() const { return OverloadNo_; }
+    void clearOverload() { OverloadNo_.clear(); }
+    // A procedure with two or more overloads: the overload popup at that place of the screen.
+    void chooseOverload(const std::string& schema, const std::string& objectName, const QPoint& at);
+    // The chosen item of the overload popup: its caption without "Overload ".
+    void pmnuProcVersion_Items_Click(const std::string& caption);
+
+    // --- DB Info's Oracle entry
+    // "Run Script File" or "Change Database", by the item's caption.
+    void mnuSQLPlus_Click();
+    void doRunScriptFile();
+    void doChangeDatabase();
+
+private:
+    void showMessage(const std::string& text) const;
+
+    FormSubMain& form_;
+    ProgramContext& context_;
+    std::shared_ptr<ado::Connection> OraCon_;
+    bool OraConTried_ = false;
+    std::string OraConFailure_;
+    std::string OverloadNo_;
 };
-
-// The lines of the connect script: the logon, then the file.
-std::string SqlPlusConnectScript(const SqlPlusRun& run);
-
-// Writes the connect script into the folder and starts SQL*Plus on it in a terminal
-// (x-terminal-emulator), without waiting. Returns the command line started; raises an error
-// when the script cannot be written or the terminal cannot be started, leaving no script.
-std::string StartSqlPlus(const SqlPlusRun& run, const std::string& privateFolder);
 
 }  // namespace tarnwick

@@ -3,7 +3,9 @@
 #include "dbwindow/form_sub_main.h"
 
 #include "dbwindow/dbo_tree.h"
+#include "dbwindow/object_tree.h"
 #include "dbwindow/query_text.h"
+#include "dbwindow/sub_main_commands.h"
 
 #include "main/command_rows.h"
 #include "main/form_main.h"
@@ -54,7 +56,8 @@ QString counterText(std::int32_t index, std::size_t count) {
 
 }  // namespace
 
-QueryResults::QueryResults(FormSubMain& form) : QObject(&form), form_(form), context_(form.context()) {
+QueryResults::QueryResults(FormSubMain& form, Stretchable& resultArea)
+    : QObject(&form), form_(form), context_(form.context()), resultArea_(resultArea) {
     form_.DataGridQuery().setResultCells(resultCells_.get());
     connectCommands();
 }
@@ -67,14 +70,14 @@ void QueryResults::useAliasFiles(const std::string& aliasName) {
 void QueryResults::showMessage(const std::string& text) const { context_.userInterface().message(text); }
 
 std::string QueryResults::quotedName(const std::string& name) const {
-    return QuoteIdentifier(name, form_.IdentifierQuote(), form_.DbmsName());
+    return QuoteIdentifier(name, form_.objectTree().IdentifierQuote(), form_.objectTree().DbmsName());
 }
 
 void QueryResults::doExecuteQuery(const std::string& statement, const std::string& title) {
     std::string prepared;
     bool plSql = false;
     try {
-        form_.SetSwitchState("");
+        form_.commands().SetSwitchState("");
         std::string text = TrimWhitespace(statement.empty() ? form_.txtQuery().toPlainText().toStdString() : statement);
         if (text.empty()) return;
         if (form_.IsOracle())
@@ -88,7 +91,7 @@ void QueryResults::doExecuteQuery(const std::string& statement, const std::strin
     } catch (const std::exception& error) {
         const std::string errorText = ErrorDescription(error);
         if (plSql && offerCompileErrors(prepared, errorText)) return;
-        if (StatusWriter* status = form_.statusWriter()) status->Reset();
+        if (StatusWriter* status = form_.commands().statusWriter()) status->Reset();
         if (zelk::IsLongColumnsRefusal(error))
             doExecuteBlobQuery(prepared);
         else
@@ -136,10 +139,10 @@ bool QueryResults::offerCompileErrors(const std::string& prepared, const std::st
     const ui::Answer answer = context_.userInterface().question(
         errorText + "\r\nDo you want to see compilation error message?", {}, ui::Buttons::YesNo);
     if (answer != ui::Answer::Yes) return true;
-    form_.statusWriter()->Setup("compilation", "error");
+    form_.commands().statusWriter()->Setup("compilation", "error");
     doExecuteQuery(form_.dbAlias()->name() + ":" + errorQuery, {});
-    form_.statusWriter()->WriteIf("");
-    form_.statusWriter()->Reset();
+    form_.commands().statusWriter()->WriteIf("");
+    form_.commands().statusWriter()->Reset();
     return true;
 }
 
@@ -196,7 +199,7 @@ void QueryResults::ShowRecordset(const automation::Variant& value) {
     if (!LongColumnNames(*recordset).empty()) resultCells_->PrepareLongFields(context_, *recordset);
     ShowRecordsetInGrid(form_.DataGridQuery(), std::move(recordset));
     form_.txtQResult().hide();
-    form_.StretQryRst().Refresh();
+    resultArea_.Refresh();
 }
 
 void QueryResults::ShowTextResult(const automation::Variant& value) {
@@ -204,7 +207,7 @@ void QueryResults::ShowTextResult(const automation::Variant& value) {
     form_.txtQResult().setPlainText(QString::fromStdString(value.isNumberKind() ? text + " rows affected" : text));
     form_.txtQResult().show();
     form_.DataGridQuery().hide();
-    form_.StretQryRst().Refresh();
+    resultArea_.Refresh();
 }
 
 void QueryResults::doNextResult() {
@@ -272,8 +275,8 @@ void QueryResults::ShowTableData(const std::string& objectName) {
 }
 
 void QueryResults::MakeSelectQuery(const std::string& tableName) {
-    if (tableName.empty() && form_.SelectedObject().empty()) return;
-    const std::string table = tableName.empty() ? form_.SelectedObject() : tableName;
+    if (tableName.empty() && form_.objectTree().SelectedObject().empty()) return;
+    const std::string table = tableName.empty() ? form_.objectTree().SelectedObject() : tableName;
     try {
         const std::string select = SelectColumnsQuery(probeFields(table, nullptr), table,
                                                       [this](const std::string& name) { return quotedName(name); });
@@ -292,7 +295,7 @@ void QueryResults::ShowDT(const std::string& text) {
 }
 
 void QueryResults::doCopy() {
-    if (form_.focusWidget() == &form_.DBOTreeControl())
+    if (form_.focusWidget() == &form_.objectTree().DBOTreeControl())
         MakeSelectQuery({});
     else
         EditCopy(context_, form_);
@@ -344,7 +347,7 @@ void QueryResults::ShowRecordBrowser() {
 // The key columns of the result's table under the busy cursor (on Sybase the table without its
 // owner), then the tool of that entry; a failure of either is shown.
 void QueryResults::openRecordTool(const char* entry, const std::function<void(const ProgramEntries&)>& open) {
-    form_.openEntry(entry, [&](const ProgramEntries& entries) {
+    form_.commands().openEntry(entry, [&](const ProgramEntries& entries) {
         {
             HourGlassOn2 busy(context_.screenPointer());
             busy.SetForm(&form_, nullptr);

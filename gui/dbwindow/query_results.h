@@ -24,12 +24,13 @@ namespace tarnwick {
 class FormSubMain;
 class ProgramContext;
 struct ProgramEntries;
+class Stretchable;
 
 class QueryResults : public QObject {
 public:
-    // The pane on the window's query box, result text box and grid, which are built; a child of
-    // form.
-    explicit QueryResults(FormSubMain& form);
+    // The pane on the window's query box, result text box and grid in the result area, which are
+    // built; a child of form.
+    QueryResults(FormSubMain& form, Stretchable& resultArea);
 
     // The blob files of the results carry the alias's name from now on.
     void useAliasFiles(const std::string& aliasName);
@@ -76,6 +77,7 @@ private:
 
     FormSubMain& form_;
     ProgramContext& context_;
+    Stretchable& resultArea_;
     std::shared_ptr<automation::Collection> QueryResults_;
     std::int32_t ResultIndex_ = 0;
     std::string EzQuery_;

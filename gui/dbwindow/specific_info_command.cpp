@@ -8,6 +8,8 @@
 #include "dbwindow/dlg_specific_info.h"
 #include "dbwindow/dbo_tree.h"
 #include "dbwindow/form_sub_main.h"
+#include "dbwindow/object_tree.h"
+#include "dbwindow/sub_main_commands.h"
 
 #include "common/results/data_grid.h"
 #include "common/framework/form_conventions.h"
@@ -68,7 +70,7 @@ void NodeActions::ExecuteKeepMatchingResults(const std::string& columnName, cons
         auto results = RunSafeQuery(context_, &window_, WithAliasPrefix(text, window_.dbAlias()->name()), context_.requireEngine(),
                                     &window_.DataGridQuery(), true);
         setPanel("dT", context_.queryTimeText());
-        StatusWriter& status = *window_.statusWriter();
+        StatusWriter& status = *window_.commands().statusWriter();
         if (!results) {
             context_.userInterface().message("No result obtained");
             status.Reset();
@@ -125,18 +127,18 @@ void NodeActions::ShowDataTypes() {
 
 void NodeActions::mnuSpecInfoArray_Click(int index) {
     if (index == 0) {
-        window_.ShowDbProperties();
+        window_.commands().ShowDbProperties();
         return;
     }
     if (groups_.empty() || index < 1 || static_cast<std::size_t>(index) > entries_.size()) return;
     HourGlassOn2 busy(context_.screenPointer());
-    busy.SetForm(&window_, &window_.DBOTreeControl());
+    busy.SetForm(&window_, &window_.objectTree().DBOTreeControl());
     try {
         runSpecInfoEntry(entries_[static_cast<std::size_t>(index) - 1]->text().toStdString(), busy);
     } catch (const std::exception&) {
         busy.TurnOff();
         showError();
-        window_.statusWriter()->Reset();
+        window_.commands().statusWriter()->Reset();
     }
     if (DlgSpecificInfo* chooser = context_.loadedInstance<DlgSpecificInfo>()) {
         chooser->SetDbSpecInfo(nullptr);
@@ -170,7 +172,7 @@ void NodeActions::runSpecInfoEntry(const std::string& caption, HourGlassOn2& bus
     }
     if (!chooseObjects(*group, busy)) return;
     const std::vector<std::string> names = context_.defaultInstance<DlgSpecificInfo>().ObjectNames;
-    StatusWriter& status = *window_.statusWriter();
+    StatusWriter& status = *window_.commands().statusWriter();
     status.Setup(ObjectAfterOwner(names.back()), PropertyName(group->TypeName));
     if (group->SQLGetOne.find("sp_helpconstraint") != std::string::npos) {
         ExecuteKeepMatchingResults("constraint_type", WithFirstMarkerAsLiteral(group->SQLGetOne, names.front()), "");

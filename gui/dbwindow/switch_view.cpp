@@ -2,9 +2,12 @@
 // its Data View shows that object's rows and its Struct View points to the tree's popups; and
 // the data-type help that the toolbar opens.
 
-#include "dbwindow/form_sub_main.h"
+#include "dbwindow/sub_main_commands.h"
 
 #include "dbwindow/dlg_type_help.h"
+#include "dbwindow/form_sub_main.h"
+#include "dbwindow/object_tree.h"
+#include "dbwindow/query_results.h"
 
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
@@ -21,11 +24,11 @@ constexpr const char* kDataShown = "DONE";
 
 }  // namespace
 
-void FormSubMain::SetSwitchState(const std::string& name) {
+void SubMainCommands::SetSwitchState(const std::string& name) {
     SwitchTarget_ = automation::Trim(name);
     const bool on = !SwitchTarget_.empty();
-    Toolbar1_->findChild<QAction*>("switch")->setEnabled(on);
-    findChild<QAction*>("mnuSwitch")->setEnabled(on);
+    form_.Toolbar1().findChild<QAction*>("switch")->setEnabled(on);
+    form_.findChild<QAction*>("mnuSwitch")->setEnabled(on);
     if (!on) return;
     if (SwitchTarget_ == kDataShown)
         SetDataViewState();
@@ -33,38 +36,38 @@ void FormSubMain::SetSwitchState(const std::string& name) {
         SetStructViewState();
 }
 
-void FormSubMain::SetStructViewState() {
-    for (const char* name : {"schemaV", "mnuSchemaV"}) findChild<QAction*>(name)->setEnabled(false);
-    for (const char* name : {"dataV", "mnuDataV"}) findChild<QAction*>(name)->setEnabled(true);
+void SubMainCommands::SetStructViewState() {
+    for (const char* name : {"schemaV", "mnuSchemaV"}) form_.findChild<QAction*>(name)->setEnabled(false);
+    for (const char* name : {"dataV", "mnuDataV"}) form_.findChild<QAction*>(name)->setEnabled(true);
 }
 
-void FormSubMain::SetDataViewState() {
-    for (const char* name : {"schemaV", "mnuSchemaV"}) findChild<QAction*>(name)->setEnabled(true);
-    for (const char* name : {"dataV", "mnuDataV"}) findChild<QAction*>(name)->setEnabled(false);
+void SubMainCommands::SetDataViewState() {
+    for (const char* name : {"schemaV", "mnuSchemaV"}) form_.findChild<QAction*>(name)->setEnabled(true);
+    for (const char* name : {"dataV", "mnuDataV"}) form_.findChild<QAction*>(name)->setEnabled(false);
 }
 
-void FormSubMain::doStructView() {
+void SubMainCommands::doStructView() {
     try {
         SetStructViewState();
-        DBOTree_DblClick();
+        form_.objectTree().DBOTree_DblClick();
     } catch (const std::exception& error) {
         showMessage(ErrorDescription(error));
     }
 }
 
-void FormSubMain::doDataView() {
+void SubMainCommands::doDataView() {
     if (SwitchTarget_.empty()) return;
     try {
         if (SwitchTarget_ == kDataShown) {
-            DBOTree_DblClick();
+            form_.objectTree().DBOTree_DblClick();
             SetDataViewState();
             return;
         }
         // a copy: the run switches the switch off before it shows the rows
         const std::string target = SwitchTarget_;
-        ShowTableData(target);
-        StatusPanel("general").clear();
-        QLabel& results = StatusPanel("ResCount");
+        form_.queryResults().ShowTableData(target);
+        form_.StatusPanel("general").clear();
+        QLabel& results = form_.StatusPanel("ResCount");
         results.setText(results.text() + " (data)");
         SetSwitchState(kDataShown);
     } catch (const std::exception& error) {
@@ -72,7 +75,7 @@ void FormSubMain::doDataView() {
     }
 }
 
-void FormSubMain::doShowTypeHelp() {
+void SubMainCommands::doShowTypeHelp() {
     try {
         DlgTypeHelp::Show(context_);
     } catch (const std::exception& error) {

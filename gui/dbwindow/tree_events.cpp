@@ -2,9 +2,11 @@
 // switch, a right click on a table, view or procedure opens its popup, and the chosen item goes
 // with the object's name to the node-action dispatcher.
 
-#include "dbwindow/form_sub_main.h"
+#include "dbwindow/object_tree.h"
 
 #include "dbwindow/dbo_tree.h"
+#include "dbwindow/form_sub_main.h"
+#include "dbwindow/oracle_tools.h"
 #include "dbwindow/sub_main_commands.h"
 
 #include "common/framework/program_context.h"
@@ -31,18 +33,18 @@ bool isPopupFolder(const std::string& text) { return text == "Table" || text == 
 
 }  // namespace
 
-void FormSubMain::connectTreeEvents() {
-    connect(DBOTree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) { DBOTree_Expand(node); });
-    connect(DBOTree_, &DBOTree::Click, this, [this] { DBOTree_Click(); });
-    connect(DBOTree_, &DBOTree::DblClick, this, [this] { DBOTree_DblClick(); });
-    connect(DBOTree_, &DBOTree::MouseDown, this,
+void ObjectTree::connectTreeEvents() {
+    connect(&tree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) { DBOTree_Expand(node); });
+    connect(&tree_, &DBOTree::Click, this, [this] { DBOTree_Click(); });
+    connect(&tree_, &DBOTree::DblClick, this, [this] { DBOTree_DblClick(); });
+    connect(&tree_, &DBOTree::MouseDown, this,
             [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) { DBOTree_MouseDown(button, x, y); });
-    connect(DBOTree_, &DBOTree::NodeClick, this, [this](QTreeWidgetItem* node) { DBOTree_NodeClick(node); });
+    connect(&tree_, &DBOTree::NodeClick, this, [this](QTreeWidgetItem* node) { DBOTree_NodeClick(node); });
 }
 
-void FormSubMain::DBOTree_Click() {
+void ObjectTree::DBOTree_Click() {
     try {
-        QTreeWidgetItem* node = DBOTree_->currentItem();
+        QTreeWidgetItem* node = tree_.currentItem();
         if (!node || node->childCount() > 0) return;
         if (DBOTree::depthOf(*node) != TreeLevelTop_) return;
         const QTreeWidgetItem* parent = node->parent();
@@ -56,7 +58,7 @@ void FormSubMain::DBOTree_Click() {
         const std::string name = schema.empty() ? object : nodeObjectName(schema) + "." + object;
         if (folder == "Table" || folder == "View" || folder == "Synonym") {
             SelectedObject_ = name;
-            SetSwitchState(name);
+            form_.commands().SetSwitchState(name);
         } else {
             SelectedObject_.clear();
         }
@@ -65,9 +67,11 @@ void FormSubMain::DBOTree_Click() {
     }
 }
 
-void FormSubMain::DBOTree_DblClick() { showMessage(kDblClickTip); }
+void ObjectTree::DBOTree_DblClick() { showMessage(kDblClickTip); }
 
-void FormSubMain::DBOTree_MouseDown(Qt::MouseButton button, int x, int y) {
+void ObjectTree::showMessage(const std::string& text) const { context_.userInterface().message(text); }
+
+void ObjectTree::DBOTree_MouseDown(Qt::MouseButton button, int x, int y) {
     RightButtonDown_ = button == Qt::RightButton;
     if (RightButtonDown_) {
         PopupX_ = static_cast<float>(x);
@@ -75,13 +79,13 @@ void FormSubMain::DBOTree_MouseDown(Qt::MouseButton button, int x, int y) {
     }
 }
 
-void FormSubMain::DBOTree_NodeClick(QTreeWidgetItem* node) {
+void ObjectTree::DBOTree_NodeClick(QTreeWidgetItem* node) {
     if (!PopupMenusReady_ || !RightButtonDown_ || !node || node->childCount() > 0 || !node->parent()) return;
     const QTreeWidgetItem& parent = *node->parent();
     std::string folder;
     std::string schema;
     if (isPopupFolder(textOf(parent))) {
-        if (!IsUnknownODBC() && ShowSchema_) return;
+        if (!dbms().isUnknownODBC() && ShowSchema_) return;
         folder = textOf(parent);
     } else {
         const QTreeWidgetItem* grandParent = parent.parent();
@@ -92,8 +96,8 @@ void FormSubMain::DBOTree_NodeClick(QTreeWidgetItem* node) {
     showPopup(folder, schema, nodeObjectName(textOf(*node)));
 }
 
-std::string FormSubMain::nodeObjectName(const std::string& text) const {
-    if (!IsUnknownODBC()) {
+std::string ObjectTree::nodeObjectName(const std::string& text) const {
+    if (!dbms().isUnknownODBC()) {
         const bool needsQuotes = text.find_first_of(" \"`[]") != std::string::npos;
         return needsQuotes ? sqltext::quoteName(text) : text;
     }
@@ -102,44 +106,47 @@ std::string FormSubMain::nodeObjectName(const std::string& text) const {
     return QuoteIdentifier(text, IdentifierQuote_, dbms().name);
 }
 
-void FormSubMain::showPopup(const std::string& folder, const std::string& schema, const std::string& objectName) {
+void ObjectTree::showPopup(const std::string& folder, const std::string& schema, const std::string& objectName) {
     NodeActionIndex_ = kNothingChosen;
     NodeActionName_.clear();
-    if (folder == "Table") runPopup(PopupMenu(*this, kTablePopup));
-    if (folder == "View") runPopup(PopupMenu(*this, kViewPopup));
+    if (folder == "Table") runPopup(PopupMenu(form_, kTablePopup));
+    if (folder == "View") runPopup(PopupMenu(form_, kViewPopup));
     // an Oracle procedure with overloads offers them first
     if (folder == "Procedure") {
-        OverloadNo_.clear();
-        if (IsOracle() && OraCon_) chooseOverload(schema, objectName);
-        runPopup(PopupMenu(*this, kProcPopup));
+        OracleTools& oracle = form_.oracleTools();
+        oracle.clearOverload();
+        if (dbms().isOracle() && oracle.OraCon())
+            oracle.chooseOverload(schema, objectName, tree_.viewport()->mapToGlobal(popupPlace()));
+        runPopup(PopupMenu(form_, kProcPopup));
     }
     const std::string quotedSchema = schema.empty() ? schema : nodeObjectName(schema);
     NodeActionObject_ = nodeActionObject(folder, quotedSchema, objectName);
-    if (IsOracle() && !schema.empty() && NodeActionName_ == "Columns")
+    if (dbms().isOracle() && !schema.empty() && NodeActionName_ == "Columns")
         NodeActionObject_ = quotedSchema + "," + objectName;
-    if (Jdb_ && NodeActionName_ == "Data" && folder == "View") NodeActionName_ = "DataV";
+    if (form_.Jdb() && NodeActionName_ == "Data" && folder == "View") NodeActionName_ = "DataV";
     if (!NodeActionName_.empty() && NodeActionIndex_ != kNothingChosen && doNodeAction_)
         doNodeAction_(NodeActionIndex_, NodeActionName_, NodeActionObject_);
     NodeActionObject_.clear();
     RightButtonDown_ = false;
 }
 
-std::string FormSubMain::nodeActionObject(const std::string& folder, const std::string& schema,
+std::string ObjectTree::nodeActionObject(const std::string& folder, const std::string& schema,
                                           const std::string& objectName) const {
     if (schema.empty()) return objectName;
     if ((folder == "Table" || folder == "View") && (NodeActionName_ == "Data" || NodeActionName_ == "Select Query"))
         return schema + "." + objectName;
     // the catalogue functions need the schema: psqlODBC searches only the visible schemas
     // without one
-    if (IsDB2() || IsUnknownODBC()) return schema + "," + objectName;
-    if (IsOracle() && (NodeActionName_ == "Execute" || (NodeActionName_ == "Arguments" && !OverloadNo_.empty())))
+    if (dbms().isDB2() || dbms().isUnknownODBC()) return schema + "," + objectName;
+    if (dbms().isOracle() && (NodeActionName_ == "Execute" || (NodeActionName_ == "Arguments" && !form_.OverloadNo().empty())))
         return schema + "," + objectName;
     return objectName;
 }
 
-void FormSubMain::runPopup(QMenu& menu, int yOffset) {
-    const QPoint at =
-        DBOTree_->viewport()->mapToGlobal(QPoint(static_cast<int>(PopupX_), static_cast<int>(PopupY_) + yOffset));
+QPoint ObjectTree::popupPlace() const { return QPoint(static_cast<int>(PopupX_), static_cast<int>(PopupY_)); }
+
+void ObjectTree::runPopup(QMenu& menu) {
+    const QPoint at = tree_.viewport()->mapToGlobal(popupPlace());
     QAction* chosen = menu.exec(at);
     if (!chosen) return;
     NodeActionIndex_ = static_cast<std::int16_t>(chosen->data().toString().toShort());

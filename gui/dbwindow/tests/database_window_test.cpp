@@ -2,6 +2,8 @@
 #include "window_fixture.h"
 
 #include "dbwindow/dbo_tree.h"
+#include "dbwindow/object_tree.h"
+#include "dbwindow/sub_main_commands.h"
 
 #include "procedures/jet_db.h"
 
@@ -49,9 +51,9 @@ TEST_F(DatabaseWindowTest, AccessDatabaseShowsItsFoldersAndUserTables) {
     engine->AddDbAlias("lab", path, "", "", "");
     FormSubMain& form = openWindow("lab");
 
-    EXPECT_TRUE(form.IsJetServer());
+    EXPECT_TRUE(form.objectTree().dbms().isJetServer());
     EXPECT_EQ(form.windowTitle().toStdString(), "lab: Database=" + path + " DBMS= ACCESS");
-    DBOTree& tree = form.DBOTreeControl();
+    DBOTree& tree = form.objectTree().DBOTreeControl();
     ASSERT_EQ(tree.topLevelItemCount(), 1);
     QTreeWidgetItem& root = *tree.topLevelItem(0);
     EXPECT_EQ(root.text(0), "Database");
@@ -71,7 +73,7 @@ TEST_F(DatabaseWindowTest, AFolderExpandedTwiceReadsItsObjectsOnce) {
     const std::string path = makeSqliteFile("twice.db", {"CREATE TABLE first_table (x)"});
     engine->AddDbAlias("twice", path, "", "", "");
     FormSubMain& form = openWindow("twice");
-    QTreeWidgetItem& tables = *form.DBOTreeControl().topLevelItem(0)->child(0);
+    QTreeWidgetItem& tables = *form.objectTree().DBOTreeControl().topLevelItem(0)->child(0);
     tables.setExpanded(true);
     runOnSqlite(path, "CREATE TABLE later_table (x)");
     tables.setExpanded(false);
@@ -85,7 +87,7 @@ TEST_F(DatabaseWindowTest, NamesAreShownExactlyAndGoToTheActionQuoted) {
                      "CREATE TABLE \"it's \"\"q\"\"\" (x)", "CREATE VIEW \"Big View\" AS SELECT 1 AS x"});
     engine->AddDbAlias("names", path, "", "", "");
     FormSubMain& form = openWindow("names");
-    QTreeWidgetItem& root = *form.DBOTreeControl().topLevelItem(0);
+    QTreeWidgetItem& root = *form.objectTree().DBOTreeControl().topLevelItem(0);
     QTreeWidgetItem& tables = childNamed(root, "Table");
     tables.setExpanded(true);
     const auto names = childTexts(tables);
@@ -108,7 +110,7 @@ TEST_F(DatabaseWindowTest, SynonymsAndEmptyFoldersOpenNoPopup) {
     const std::string path = labPath();
     engine->AddDbAlias("lab", path, "", "", "");
     FormSubMain& form = openWindow("lab");
-    QTreeWidgetItem& root = *form.DBOTreeControl().topLevelItem(0);
+    QTreeWidgetItem& root = *form.objectTree().DBOTreeControl().topLevelItem(0);
     QTreeWidgetItem& synonyms = childNamed(root, "Synonym");
     synonyms.setExpanded(true);
     EXPECT_EQ(synonyms.childCount(), 0);
@@ -120,11 +122,11 @@ TEST_F(DatabaseWindowTest, AccessPropertyReportListsTheDataSourceInGroups) {
     const std::string path = labPath();
     engine->AddDbAlias("lab", path, "", "", "");
     FormSubMain& form = openWindow("lab");
-    const std::string version = form.ConnProperty("DBMS Version");
+    const std::string version = ConnProperty(form.con().get(), "DBMS Version");
     ASSERT_FALSE(version.empty());
-    EXPECT_EQ(form.ConnectionPropertiesText(), "DBMS Name: ACCESS\r\nDBMS Version: " + version +
+    EXPECT_EQ(form.commands().ConnectionPropertiesText(), "DBMS Name: ACCESS\r\nDBMS Version: " + version +
                                                    "\r\n\r\nData Source: " + path + "\r\nRead Only: False\r\n\r\n");
-    EXPECT_EQ(form.ConnProperty("No Such Property"), "");
+    EXPECT_EQ(ConnProperty(form.con().get(), "No Such Property"), "");
 }
 
 // The engine gives an alias on a data source of the SQLite driver the file itself: it is a
@@ -135,7 +137,7 @@ TEST_F(DatabaseWindowTest, SqliteDataSourceTakesTheDesktopRoute) {
     engine->AddDbAlias("labodbc", "", "lab_odbc", "", "");
     FormSubMain& form = openWindow("labodbc");
 
-    EXPECT_TRUE(form.IsJetServer());
+    EXPECT_TRUE(form.objectTree().dbms().isJetServer());
     EXPECT_EQ(form.windowTitle().toStdString(), "labodbc: Database=" + path + " DBMS= ACCESS");
     EXPECT_NE(form.Jdb(), nullptr);
 }
@@ -153,11 +155,11 @@ TEST_F(DatabaseWindowTest, PostgreSqlSchemasAreReadOnceEachUnderEveryFolder) {
         }
     }
     FormSubMain& form = openWindow("pg");
-    EXPECT_TRUE(form.IsUnknownODBC());
-    DBOTree& tree = form.DBOTreeControl();
+    EXPECT_TRUE(form.objectTree().dbms().isUnknownODBC());
+    DBOTree& tree = form.objectTree().DBOTreeControl();
     ASSERT_EQ(tree.topLevelItemCount(), 1);
     QTreeWidgetItem& root = *tree.topLevelItem(0);
-    EXPECT_EQ(form.DefaultDbName(), root.text(0).toStdString());
+    EXPECT_EQ(form.objectTree().DefaultDbName(), root.text(0).toStdString());
     EXPECT_EQ(childTexts(root), kFolders);
     for (int folder = 0; folder < root.childCount(); ++folder) {
         const auto schemas = childTexts(*root.child(folder));
@@ -178,7 +180,7 @@ TEST_F(DatabaseWindowTest, PostgreSqlSchemasAreReadOnceEachUnderEveryFolder) {
     EXPECT_EQ(chosen.action, "Data");
     EXPECT_EQ(chosen.object, "sales.\"Order Details\"");
 
-    const std::string report = form.ConnectionPropertiesText();
+    const std::string report = form.commands().ConnectionPropertiesText();
     EXPECT_EQ(report.rfind("DBMS Name: PostgreSQL\r\nDBMS Version: ", 0), 0u) << report;
     EXPECT_NE(report.find("\r\n\r\nServer Name: "), std::string::npos) << report;
     EXPECT_EQ(report.find("Data Source Name: "), std::string::npos) << report;
@@ -189,20 +191,20 @@ TEST_F(DatabaseWindowTest, MariaDbWithSeveralDatabasesHasAServerRoot) {
     auto con = addServerAlias("maria", source);
     con->execute("CREATE DATABASE IF NOT EXISTS tarnwick_second");
     FormSubMain& form = openWindow("maria");
-    DBOTree& tree = form.DBOTreeControl();
+    DBOTree& tree = form.objectTree().DBOTreeControl();
     ASSERT_EQ(tree.topLevelItemCount(), 1);
     QTreeWidgetItem& root = *tree.topLevelItem(0);
     EXPECT_EQ(root.text(0), "Server");
-    EXPECT_EQ(form.TreeLevel(0), "ROOT");
-    QTreeWidgetItem& current = childNamed(root, form.DefaultDbName());
+    EXPECT_EQ(form.objectTree().TreeLevel(0), "ROOT");
+    QTreeWidgetItem& current = childNamed(root, form.objectTree().DefaultDbName());
     EXPECT_EQ(childTexts(current), kFolders);
     QTreeWidgetItem& second = childNamed(root, "tarnwick_second");
     EXPECT_EQ(second.childCount(), 0);
     rightClickWithoutPopup(second);
 
-    const std::string report = form.ConnectionPropertiesText();
+    const std::string report = form.commands().ConnectionPropertiesText();
     EXPECT_EQ(report.rfind("DBMS Name: ", 0), 0u) << report;
-    EXPECT_NE(report.find("\r\nCurrent " + form.ConnProperty("Catalog Term") + ": " + form.DefaultDbName()),
+    EXPECT_NE(report.find("\r\nCurrent " + ConnProperty(form.con().get(), "Catalog Term") + ": " + form.objectTree().DefaultDbName()),
               std::string::npos)
         << report;
 }

@@ -33,7 +33,7 @@ const std::vector<std::string> kShop{
 class NodeActionsTest : public DatabaseWindowFixture {
 protected:
     QTreeWidgetItem& objectNode(const char* folder, const std::string& name) {
-        QTreeWidgetItem& folderNode = childNamed(*window->DBOTreeControl().topLevelItem(0), folder);
+        QTreeWidgetItem& folderNode = childNamed(*window->objectTree().DBOTreeControl().topLevelItem(0), folder);
         folderNode.setExpanded(true);
         return childNamed(folderNode, name);
     }
@@ -123,13 +123,13 @@ TEST_F(NodeActionsTest, AccessWindowShowsStoredQueriesAndNoStore) {
     }
     openWindow("shop", false);
 
-    QTreeWidgetItem& tables = childNamed(*window->DBOTreeControl().topLevelItem(0), "Table");
+    QTreeWidgetItem& tables = childNamed(*window->objectTree().DBOTreeControl().topLevelItem(0), "Table");
     tables.setExpanded(true);
     EXPECT_EQ(tables.childCount(), 2);
-    QTreeWidgetItem& views = childNamed(*window->DBOTreeControl().topLevelItem(0), "View");
+    QTreeWidgetItem& views = childNamed(*window->objectTree().DBOTreeControl().topLevelItem(0), "View");
     views.setExpanded(true);
     EXPECT_EQ(views.childCount(), 2);  // Big Orders and Tea orders
-    QTreeWidgetItem& procedures = childNamed(*window->DBOTreeControl().topLevelItem(0), "Procedure");
+    QTreeWidgetItem& procedures = childNamed(*window->objectTree().DBOTreeControl().topLevelItem(0), "Procedure");
     procedures.setExpanded(true);
     ASSERT_EQ(procedures.childCount(), 1);
 
@@ -175,7 +175,7 @@ TEST_F(NodeActionsTest, AccessWindowHasNoObjectGroupsAndItsExecuteWaitsForProced
     }
     EXPECT_EQ(executeItems, 1);
     EXPECT_EQ(window->findChild<QAction*>("mnuSpecInfoArray(1)"), nullptr);
-    EXPECT_EQ(window->PropertyName("Views"), "(definition)");
+    EXPECT_EQ(window->nodeActions()->PropertyName("Views"), "(definition)");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ class OracleProceduresTest : public testing::OracleWindowFixture {};
 TEST_F(OracleProceduresTest, TheWindowOpensItsOracleConnectionOnceWithEachValueQuoted) {
     addOracleServer();
     FormSubMain& form = openOracleWindow();
-    ASSERT_TRUE(form.IsOracle()) << form.DbmsName() << " " << aliasSource.openedWith().size();
+    ASSERT_TRUE(form.IsOracle()) << form.objectTree().DbmsName() << " " << aliasSource.openedWith().size();
     ASSERT_NE(form.OraCon(), nullptr);
     EXPECT_TRUE(form.OraConTried());
     EXPECT_EQ(form.OraCon()->cursorLocation(), ado::adUseClient);

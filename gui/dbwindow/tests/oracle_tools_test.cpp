@@ -1,7 +1,7 @@
 #include "query_window_fixture.h"
 
 #include "dbwindow/dlg_ora_bad_object.h"
-#include "dbwindow/oracle_tools.h"
+#include "dbwindow/sql_plus.h"
 
 #include "common/testing/recording_program.h"
 #include "common/testing/when_shown.h"

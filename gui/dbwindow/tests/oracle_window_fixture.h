@@ -66,7 +66,7 @@ protected:
 
     // The procedure node under Procedure > SALES, its folder expanded.
     QTreeWidgetItem& procedureNode(const std::string& name) {
-        QTreeWidgetItem& root = *window->DBOTreeControl().topLevelItem(0);
+        QTreeWidgetItem& root = *window->objectTree().DBOTreeControl().topLevelItem(0);
         QTreeWidgetItem& owner = childNamed(childNamed(root, "Procedure"), "SALES");
         owner.setExpanded(true);
         return childNamed(owner, name);

@@ -1,8 +1,10 @@
 #include "dbwindow/dbo_tree.h"
 #include "dbwindow/dlg_type_help.h"
 #include "dbwindow/form_sub_main.h"
+#include "dbwindow/object_tree.h"
 #include "dbwindow/query_results.h"
 #include "dbwindow/schema_views.h"
+#include "dbwindow/sub_main_commands.h"
 
 #include "query_window_fixture.h"
 
@@ -66,7 +68,7 @@ TEST_F(QueryResultsTest, AStatementRunsWithTheAliasPrefixAndShowsOneResult) {
     run(form, " \t\r\n");
     EXPECT_EQ(cell(form, 1, 0), "two");
 
-    form.doExecuteQuery("select name from emp where id = 1", "EMP");
+    form.queryResults().doExecuteQuery("select name from emp where id = 1", "EMP");
     EXPECT_EQ(panel(form, "ResCount"), "EMP");
     ui->expectMessage("No next result");
     action(form, "mnuNextRes").trigger();
@@ -126,7 +128,7 @@ TEST_F(QueryResultsTest, LongCellsAreKeptAsideAndTheirFilesCarryTheAliasName) {
                                                  std::string(5001, 'w') + "', NULL)"});
     run(form, "select * from cells");
     ASSERT_TRUE(form.DataGridQuery().isVisibleTo(&form));
-    const ResultCells& cells = form.resultCells();
+    const ResultCells& cells = form.queryResults().resultCells();
     ASSERT_TRUE(cells.LongTextGroup());
     ASSERT_TRUE(cells.BlobGroup());
     EXPECT_EQ(cells.LongTextGroup()->count(), 1u);
@@ -173,11 +175,11 @@ TEST_F(QueryResultsTest, PostgreSqlLongTextsRunThroughTheBlobPathAndAreCutBeyond
     run(form, "select memo, id from " + table + " order by id; select 1 as one");
     EXPECT_EQ(panel(form, "ResCount"), "Result Count: 1");
     EXPECT_EQ(shown(form).recordCount(), 5);
-    EXPECT_FALSE(form.resultCells().LongTextGroup());
+    EXPECT_FALSE(form.queryResults().resultCells().LongTextGroup());
     // the blob path hands its texts whole; the ordinary read keeps long ones aside
     run(form, "select memo, id from " + table + " order by id");
     EXPECT_TRUE(panel(form, "dT").startsWith("dt: "));
-    const ResultCells& cells = form.resultCells();
+    const ResultCells& cells = form.queryResults().resultCells();
     ASSERT_TRUE(cells.LongTextGroup());
     EXPECT_EQ(cells.LongTextGroup()->item("4_1").toString(), std::string(300, 'm'));
     EXPECT_EQ(cell(form, 4, 0), std::string(300, 'm'));
@@ -185,7 +187,7 @@ TEST_F(QueryResultsTest, PostgreSqlLongTextsRunThroughTheBlobPathAndAreCutBeyond
     EXPECT_EQ(cell(form, 5, 0), std::string(500, 'm') + "...... (data is truncated)5_1");
 
     ui->expectMessage("long var field memo will not be retrieved");
-    form.ShowTableData(table);
+    form.queryResults().ShowTableData(table);
     EXPECT_EQ(shown(form).fields().count(), 1u);
     EXPECT_EQ(panel(form, "ResCount"), QString::fromStdString(table));
     run(form, "drop table " + table);
@@ -221,7 +223,7 @@ TEST_F(QueryResultsTest, MariaDbTableDataQuotesWithTheDriversQuote) {
     con->execute("insert into " + table + " values (1, '2024-01-02', 'x', 'y')");
     FormSubMain& form = openWindow("maria");
     ui->expectMessage("long var fields A, B will not be retrieved");
-    form.ShowTableData(table);
+    form.queryResults().ShowTableData(table);
     ASSERT_TRUE(form.DataGridQuery().isVisibleTo(&form));
     EXPECT_EQ(shown(form).fields().count(), 2u);
     EXPECT_EQ(cell(form, 1, 1), "2024-01-02");
@@ -235,7 +237,7 @@ TEST_F(QueryResultsTest, TableDataLeavesOutLongColumnsAndQuotesNames) {
                                              "A BLOB, B BLOB)",
                                              "INSERT INTO \"Order Details\" VALUES (1, '2024-01-02', 'x', x'01')"});
     ui->expectMessage("long var fields A, B will not be retrieved");
-    form.ShowTableData("\"Order Details\"");
+    form.queryResults().ShowTableData("\"Order Details\"");
     ASSERT_TRUE(form.DataGridQuery().isVisibleTo(&form));
     EXPECT_EQ(shown(form).fields().count(), 2u);
     EXPECT_EQ(cell(form, 1, 1), "2024-01-02");
@@ -253,16 +255,16 @@ TEST_F(QueryResultsTest, TheSwitchArmsShowsDataAndOnlyTipsAfterwards) {
     QAction& button = *form.Toolbar1().findChild<QAction*>("switch");
     EXPECT_FALSE(button.isEnabled());
     EXPECT_FALSE(action(form, "mnuSwitch").isEnabled());
-    form.doDataView();  // off: nothing
+    form.commands().doDataView();  // off: nothing
 
-    form.SetSwitchState(" emp ");
-    EXPECT_EQ(form.SwitchTarget(), "emp");
+    form.commands().SetSwitchState(" emp ");
+    EXPECT_EQ(form.commands().SwitchTarget(), "emp");
     EXPECT_TRUE(button.isEnabled());
     EXPECT_FALSE(action(form, "schemaV").isEnabled());
     EXPECT_TRUE(action(form, "dataV").isEnabled());
 
     action(form, "dataV").trigger();
-    EXPECT_EQ(form.SwitchTarget(), "DONE");
+    EXPECT_EQ(form.commands().SwitchTarget(), "DONE");
     EXPECT_EQ(panel(form, "ResCount"), "emp (data)");
     EXPECT_EQ(shown(form).recordCount(), 3);
     EXPECT_TRUE(action(form, "mnuSchemaV").isEnabled());
@@ -278,27 +280,27 @@ TEST_F(QueryResultsTest, TheSwitchArmsShowsDataAndOnlyTipsAfterwards) {
     EXPECT_EQ(shown(form).recordCount(), 3);
 
     run(form, "select 1");
-    EXPECT_EQ(form.SwitchTarget(), "");
+    EXPECT_EQ(form.commands().SwitchTarget(), "");
     EXPECT_FALSE(button.isEnabled());
 }
 
 TEST_F(QueryResultsTest, CopyOfTheTreePutsTheSelectOfTheClickedTableOnTheClipboard) {
     FormSubMain& form = openSqlite("sales", {"CREATE TABLE \"Order Details\" (id INTEGER, \"Order Date\" TEXT)"});
     form.show();
-    form.DBOTreeControl().setFocus();
+    form.objectTree().DBOTreeControl().setFocus();
     QApplication::clipboard()->setText("before");
     action(form, "copy").trigger();  // no table clicked
     EXPECT_EQ(QApplication::clipboard()->text(), "before");
 
-    DBOTree& tree = form.DBOTreeControl();
+    DBOTree& tree = form.objectTree().DBOTreeControl();
     tree.expandAll();
     const QList<QTreeWidgetItem*> found = tree.findItems("Order Details", Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_EQ(found.size(), 1);
     tree.setCurrentItem(found[0]);
     emit tree.Click();
-    EXPECT_EQ(form.SelectedObject(), "\"Order Details\"");
-    EXPECT_EQ(form.SwitchTarget(), "\"Order Details\"");
-    form.DBOTreeControl().setFocus();
+    EXPECT_EQ(form.objectTree().SelectedObject(), "\"Order Details\"");
+    EXPECT_EQ(form.commands().SwitchTarget(), "\"Order Details\"");
+    form.objectTree().DBOTreeControl().setFocus();
     action(form, "mnuCopy").trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), "SELECT id, \"Order Date\" FROM \"Order Details\"");
 }
@@ -384,7 +386,7 @@ TEST_F(QueryResultsTest, TreeTablesWithBlanksAndQuotesAreReadOnEverySource) {
     }
     for (const Source& source : sources) {
         FormSubMain& form = *source.form;
-        DBOTree& tree = form.DBOTreeControl();
+        DBOTree& tree = form.objectTree().DBOTreeControl();
         tree.expandAll();
         for (const std::string& table : source.tables) {
             SCOPED_TRACE(form.windowTitle().toStdString() + " " + table);
@@ -393,7 +395,7 @@ TEST_F(QueryResultsTest, TreeTablesWithBlanksAndQuotesAreReadOnEverySource) {
             ASSERT_EQ(found.size(), 1);
             tree.setCurrentItem(found[0]);
             emit tree.Click();
-            run(form, "select id from " + form.SelectedObject());
+            run(form, "select id from " + form.objectTree().SelectedObject());
             EXPECT_EQ(shown(form).recordCount(), 1);
             EXPECT_EQ(cell(form, 1, 0), "1");
         }

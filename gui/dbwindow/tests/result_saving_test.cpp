@@ -3,6 +3,8 @@
 // path of its temporary file), a Null as the format's empty value.
 
 #include "dbwindow/form_sub_main.h"
+#include "dbwindow/query_results.h"
+#include "dbwindow/sub_main_commands.h"
 
 #include "query_window_fixture.h"
 
@@ -55,7 +57,7 @@ protected:
     void checkSavedWhole(FormSubMain& form, const std::string& table) {
         run(form, "select id, memo, pic, nulls from " + table);
         ASSERT_EQ(shown(form).recordCount(), 1) << panel(form, "general").toStdString();
-        const ResultCells& cells = form.resultCells();
+        const ResultCells& cells = form.queryResults().resultCells();
         ASSERT_TRUE(cells.LongTextGroup());
         EXPECT_TRUE(cell(form, 1, 1).ends_with("...... (data is truncated)1_2"));
         EXPECT_EQ(automation::Len(cell(form, 1, 1)), 500 + std::string_view("...... (data is truncated)1_2").size());
@@ -64,7 +66,7 @@ protected:
 
         const std::string file = home + "/saved.txt";
         dialogs->expectSaveResult({true, file, "", false, ""});
-        form.doSaveResult();
+        form.commands().doSaveResult();
         EXPECT_EQ(fileContents(file), expectedTextFile());
 
         context->setCopyFormat("Text");
@@ -123,7 +125,7 @@ TEST_F(ResultSavingTest, ASortedResultKeepsEachValueWithItsRow) {
     shown(form).setSort("id DESC");
     const std::string file = home + "/sorted.txt";
     dialogs->expectSaveResult({true, file, "", false, ""});
-    form.doSaveResult();
+    form.commands().doSaveResult();
     EXPECT_EQ(fileContents(file),
               "id,memo\r\n1," + std::string(600, 'a') + "\r\n2," + std::string(700, 'b') + "\r\n");
 }
@@ -149,7 +151,7 @@ TEST_F(ResultSavingTest, VeryWideResultsAndVeryLongCellsAreSavedWhole) {
     form.ShowRecordset(automation::Variant(wide));
     const std::string wideFile = home + "/wide.txt";
     dialogs->expectSaveResult({true, wideFile, "", false, ""});
-    form.doSaveResult();
+    form.commands().doSaveResult();
     EXPECT_EQ(fileContents(wideFile), header + "\r\n" + row + "\r\n");
 
     auto big = ado::Recordset::create();
@@ -163,7 +165,7 @@ TEST_F(ResultSavingTest, VeryWideResultsAndVeryLongCellsAreSavedWhole) {
     EXPECT_EQ(cell(form, 1, 0).size(), 500 + std::string("...... (data is truncated)1_1").size());
     const std::string bigFile = home + "/big.txt";
     dialogs->expectSaveResult({true, bigFile, "", false, ""});
-    form.doSaveResult();
+    form.commands().doSaveResult();
     EXPECT_TRUE(fileContents(bigFile) == "memo\r\n" + text + "\r\n");
 }
 

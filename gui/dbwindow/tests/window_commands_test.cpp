@@ -2,6 +2,7 @@
 
 #include "dbwindow/dbo_tree.h"
 #include "dbwindow/form_sub_main.h"
+#include "dbwindow/object_tree.h"
 
 #include "common/testing/recording_program.h"
 #include "common/testing/when_shown.h"
@@ -217,7 +218,7 @@ TEST_F(WindowCommandsTest, PostgreSqlResultIsFilteredSortedAndSaved) {
 
 TEST_F(WindowCommandsTest, RefreshOnSqliteBuildsTheSameTreeWithNewTables) {
     FormSubMain& form = openSqlite("sales", kEmp);
-    DBOTree& tree = form.DBOTreeControl();
+    DBOTree& tree = form.objectTree().DBOTreeControl();
     const QString root = tree.topLevelItem(0)->text(0);
     run(form, "create table added (id integer)");
     action(form, "mnuRefresh").trigger();
@@ -230,13 +231,13 @@ TEST_F(WindowCommandsTest, RefreshOnSqliteBuildsTheSameTreeWithNewTables) {
 TEST_F(WindowCommandsTest, MariaDbRefreshFollowsTheAliasIntoAnotherDatabase) {
     TARNWICK_REQUIRE_SOURCE(source, testing::Server::MariaDb);
     FormSubMain& form = openWithSecondDatabase(source);
-    ASSERT_NE(form.DefaultDbName(), "tarnwick_second");
+    ASSERT_NE(form.objectTree().DefaultDbName(), "tarnwick_second");
 
     run(form, "use tarnwick_second");
     action(form, "mnuRefresh").trigger();
-    EXPECT_EQ(form.DefaultDbName(), "tarnwick_second");
-    EXPECT_EQ(form.DefaultDatabase(), "tarnwick_second");
-    QTreeWidgetItem* second = FindNodeByText(form.DBOTreeControl(), "tarnwick_second");
+    EXPECT_EQ(form.objectTree().DefaultDbName(), "tarnwick_second");
+    EXPECT_EQ(form.objectTree().DefaultDatabase(), "tarnwick_second");
+    QTreeWidgetItem* second = FindNodeByText(form.objectTree().DBOTreeControl(), "tarnwick_second");
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(childTexts(*second), (std::vector<std::string>{"Table", "View", "Synonym", "Procedure"}));
 }
@@ -246,7 +247,7 @@ TEST_F(WindowCommandsTest, MariaDbRefreshFollowsTheAliasIntoAnotherDatabase) {
 TEST_F(WindowCommandsTest, ChangeDatabaseRunsUseOnlyForAnotherName) {
     TARNWICK_REQUIRE_SOURCE(source, testing::Server::MariaDb);
     FormSubMain& form = openWithSecondDatabase(source);
-    const std::string first = form.DefaultDbName();
+    const std::string first = form.objectTree().DefaultDbName();
     action(form, "mnuSQLPlus").setText("Change Database");
     const auto choose = [&](const std::string& name, const char* button) {
         WhenShown answer("DlgChangeDB", [&](QWidget& dialog) {
@@ -262,16 +263,16 @@ TEST_F(WindowCommandsTest, ChangeDatabaseRunsUseOnlyForAnotherName) {
     choose(first, "OKButton");
     choose("tarnwick_second", "cmdCancel");
     EXPECT_EQ(form.txtQuery().toPlainText(), "untouched");
-    EXPECT_EQ(form.DefaultDbName(), first);
+    EXPECT_EQ(form.objectTree().DefaultDbName(), first);
 
     choose("tarnwick_second", "OKButton");
     EXPECT_EQ(form.txtQuery().toPlainText(), "use tarnwick_second");
-    EXPECT_EQ(form.DefaultDbName(), "tarnwick_second");
+    EXPECT_EQ(form.objectTree().DefaultDbName(), "tarnwick_second");
 
     // a failing use reports and the tree is still rebuilt on the current database
     ui->expectMessageContaining("no_such_db");
     choose("no_such_db", "OKButton");
-    EXPECT_EQ(form.DefaultDbName(), "tarnwick_second");
+    EXPECT_EQ(form.objectTree().DefaultDbName(), "tarnwick_second");
 }
 
 }  // namespace

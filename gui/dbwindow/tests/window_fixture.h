@@ -4,6 +4,7 @@
 #include "dbwindow/form_sub_main.h"
 
 #include "dbwindow/dbo_tree.h"
+#include "dbwindow/object_tree.h"
 
 #include "user_odbc_ini.h"
 
@@ -50,7 +51,7 @@ protected:
         auto alias = engine->GetDbAlias(aliasName);
         window->Initialize(alias);
         if (recordActions)
-            window->setNodeActionHandler([this](std::int16_t& index, std::string& action, const std::string& object) {
+            window->objectTree().setNodeActionHandler([this](std::int16_t& index, std::string& action, const std::string& object) {
                 chosen = {index, action, object, chosen.calls + 1};
             });
         return *window;
@@ -65,7 +66,7 @@ protected:
 
     // Right-clicks the node; when its popup shows, chooses the item of that caption.
     void rightClickChoosing(QTreeWidgetItem& node, const char* popup, const QString& caption) {
-        DBOTree& tree = window->DBOTreeControl();
+        DBOTree& tree = window->objectTree().DBOTreeControl();
         tree.scrollToItem(&node);
         const QPoint at = tree.visualItemRect(&node).center();
         testing::WhenShown choose(popup, [&](QWidget& shown) {
@@ -80,7 +81,7 @@ protected:
 
     // Right-clicks the node and expects no popup at all.
     void rightClickWithoutPopup(QTreeWidgetItem& node) {
-        DBOTree& tree = window->DBOTreeControl();
+        DBOTree& tree = window->objectTree().DBOTreeControl();
         tree.scrollToItem(&node);
         bool opened = false;
         std::vector<std::unique_ptr<testing::WhenShown>> guards;

@@ -4,11 +4,14 @@
 
 #include "dbwindow/dbo_tree.h"
 #include "dbwindow/form_sub_main.h"
+#include "dbwindow/object_tree.h"
+#include "dbwindow/sub_main_commands.h"
 
 #include "main/mdi_form1.h"
 
 #include "common/results/data_grid.h"
 #include "common/framework/form_conventions.h"
+#include "common/testing/form_geometry.h"
 #include "common/testing/program_fixture.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
@@ -16,12 +19,15 @@
 #include "zelk/application_database_setup.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
+#include <QToolButton>
 
 namespace tarnwick {
 namespace {
@@ -85,18 +91,18 @@ TEST_F(WindowLifeTest, AClickOnATableSelectsItAndADoubleClickShowsTheTip) {
     FormSubMain& window = newWindow();
     auto alias = engine->GetDbAlias("lab");
     window.Initialize(alias);
-    DBOTree& tree = window.DBOTreeControl();
+    DBOTree& tree = window.objectTree().DBOTreeControl();
     QTreeWidgetItem& tables = *tree.topLevelItem(0)->child(0);
     tables.setExpanded(true);
     ASSERT_GT(tables.childCount(), 0);
     QTreeWidgetItem& table = *tables.child(0);
     tree.scrollToItem(&table);
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(&table).center());
-    EXPECT_EQ(window.SelectedObject(), "LAB_SAMPLE");
+    EXPECT_EQ(window.objectTree().SelectedObject(), "LAB_SAMPLE");
 
     // a click on a node with children leaves the selection
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(&tables).center());
-    EXPECT_EQ(window.SelectedObject(), "LAB_SAMPLE");
+    EXPECT_EQ(window.objectTree().SelectedObject(), "LAB_SAMPLE");
 
     ui->expectMessage("In a single database window, Right Mouse Click provides easy access to schema/data.");
     QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(&table).center());
@@ -119,6 +125,36 @@ TEST_F(WindowLifeTest, DatabasePropertyShowsTheReportInItsDialog) {
     });
     item.trigger();
     EXPECT_TRUE(shown);
+}
+
+// For review by eye, not compared: a database window at its design size and at its smallest, its
+// DB Info and Query menus and the table popup of its tree.
+TEST_F(WindowLifeTest, ScreenshotsOfTheWindowItsMenusAndItsTablePopup) {
+    FormSubMain& window = newWindow();
+    auto alias = engine->GetDbAlias("lab");
+    window.Initialize(alias);
+    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto* child = qobject_cast<QMdiSubWindow*>(window.parentWidget());
+    ASSERT_NE(child, nullptr);
+
+    const QSize design = window.size();
+    EXPECT_FALSE(testing::findWidget<QToolButton>(window, "qt_toolbar_ext_button").isVisible());
+    EXPECT_EQ(testing::StatusBarEdgeFaults(window), std::vector<std::string>{});
+    EXPECT_TRUE(window.grab().save(folder + "/database-window-design.png"));
+    window.resize(window.minimumSize());
+    QCoreApplication::processEvents();
+    EXPECT_LT(window.width(), design.width());
+    EXPECT_TRUE(window.grab().save(folder + "/database-window-smallest.png"));
+
+    for (const char* name : {kTablePopup, "mnuAction", "mnuQueryMenu"}) {
+        QMenu& menu = *window.findChild<QMenu*>(QLatin1String(name));
+        menu.popup(QPoint(20, 20));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(menu.actions().isEmpty()) << name;
+        EXPECT_TRUE(menu.grab().save(folder + "/database-window-" + name + ".png"));
+        menu.hide();
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "jet_window_fixture.h"
 
 #include "dbwindow/node_actions.h"
+#include "dbwindow/object_tree.h"
 
 #include "main/form_main.h"
 #include "main/program_entries.h"
@@ -60,7 +61,7 @@ TEST_F(JetQueryExecutionTest, AQueryWithoutParametersRunsAtOnceIntoTheWindow) {
 }
 
 TEST_F(JetQueryExecutionTest, TheTreeOpensTheDialogAndEachExecuteReplacesTheRows) {
-    QTreeWidgetItem& folder = childNamed(*window->DBOTreeControl().topLevelItem(0), "Procedure");
+    QTreeWidgetItem& folder = childNamed(*window->objectTree().DBOTreeControl().topLevelItem(0), "Procedure");
     folder.setExpanded(true);
     std::vector<std::string> counts;
     testing::WhenShown shown("dlgExeJetProc", [&](QWidget& widget) {

@@ -137,7 +137,7 @@ protected:
     }
 
     QTreeWidgetItem& procedureNode(const std::string& schema, const std::string& name) {
-        QTreeWidgetItem& folder = childNamed(*window->DBOTreeControl().topLevelItem(0), "Procedure");
+        QTreeWidgetItem& folder = childNamed(*window->objectTree().DBOTreeControl().topLevelItem(0), "Procedure");
         folder.setExpanded(true);
         QTreeWidgetItem& schemaNode = childNamed(folder, schema);
         schemaNode.setExpanded(true);

@@ -1,4 +1,4 @@
-#include "dbwindow/oracle_tools.h"
+#include "dbwindow/sql_plus.h"
 
 #include "common/system/shell_commands.h"
 
