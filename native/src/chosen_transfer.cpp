@@ -143,9 +143,12 @@ int32_t chosenTransfer(const ChosenTransferRequest& request) {
     if (columns.empty()) raiseError(ErrorCode::CannotGetColumnInfo);
     describeBlobsAsLong(*source, columns);
     // A statement refused inside a transaction would end it on some servers: a source in one
-    // is read one control row at a time.
+    // is read one control row at a time. The SQLite3 ODBC driver took several times longer over
+    // a set's chain of composite conditions than over its keys one by one, so there only sets
+    // read by an IN list are used.
     std::unique_ptr<KeySetRead> setRead;
-    if (setStatement && setStatement->markers() == keys.width() && transfer.reader.autocommit())
+    if (setStatement && setStatement->markers() == keys.width() && transfer.reader.autocommit() &&
+        (setStatement->readsByList() || !transfer.reader.isSqliteDriver()))
         setRead = std::make_unique<KeySetRead>(std::move(*setStatement), transfer.reader, transfer.writer,
                                                [&keys](QueryObject& statement, int32_t rows, int32_t copies) {
                                                    keys.bindAsSetParameters(statement, rows, copies);

@@ -32,6 +32,8 @@ public:
     static std::optional<KeySetStatement> parse(std::string_view statement);
 
     size_t markers() const { return markers_; }
+    // True when a set is read by "column IN (...)" rather than by a chain of conditions.
+    bool readsByList() const { return !column_.empty(); }
     // The statement for keys control rows; its result has one column more, the control row.
     std::string forKeys(int32_t keys) const;
     // The most control rows one statement takes (markers and text stay bounded).

@@ -123,6 +123,9 @@ protected:
     }
     void TearDown() override { closeFiles(); }
 
+    // The SQLite3 ODBC driver reads composite keys one by one even where sets could be used.
+    bool readsInSets() const { return GetParam().inSets && GetParam().driver.server != Server::Sqlite; }
+
     // The control rows, in this order.
     void chooseKeys(const std::vector<Key>& keys) {
         std::string values;
@@ -183,7 +186,7 @@ TEST_P(ChosenKeySets, MissingKeysArePassedOverAndATakenKeyIsTheOnlyBadRow) {
     ASSERT_EQ(moved.result, static_cast<int32_t>(written.size()) + 1) << lastSqlError(target_.conn());
     EXPECT_EQ(moved.ok, static_cast<int32_t>(written.size()));
     EXPECT_EQ(moved.bad, 1);
-    EXPECT_EQ(lastRoadUse().foundBySets, GetParam().inSets ? moved.result : 0);
+    EXPECT_EQ(lastRoadUse().foundBySets, readsInSets() ? moved.result : 0);
     const std::string log = fileText(path("sets.log"));
     EXPECT_EQ(occurrences(log, "\r\n"), 1u) << log;
     EXPECT_EQ(log.find(std::to_string(taken.k1) + ", " + takenV), 0u) << log;
@@ -227,7 +230,7 @@ TEST_P(ChosenKeySets, RepeatedControlRowsAndKeysWithSeveralRows) {
     ASSERT_EQ(moved.result, static_cast<int32_t>(keys.size())) << lastSqlError(target_.conn());
     EXPECT_EQ(moved.ok, moved.result);
     EXPECT_EQ(moved.bad, 0);
-    if (GetParam().inSets) {
+    if (readsInSets()) {
         EXPECT_GE(lastRoadUse().foundBySets, kSourceRows) << "every key's first control row by its set";
         EXPECT_LT(lastRoadUse().foundBySets, moved.result) << "a key repeated within its set is read alone";
     }
