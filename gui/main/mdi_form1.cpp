@@ -45,6 +45,17 @@ MDIForm1::MDIForm1(ProgramContext& context) : context_(context), mdiArea_(new QM
     context_.setFrame(this);
 }
 
+// The area and its child windows go after this part of the frame: their last signals and
+// events must not reach a frame that is half gone.
+MDIForm1::~MDIForm1() {
+    disconnect(mdiArea_, nullptr, this, nullptr);
+    for (QMdiSubWindow* window : mdiArea_->subWindowList()) {
+        window->removeEventFilter(this);
+        disconnect(window, nullptr, this, nullptr);
+        if (window->widget()) disconnect(window->widget(), nullptr, this, nullptr);
+    }
+}
+
 void MDIForm1::placeAsLastTime() {
     if (restoreGeometry(context_.settings().frameGeometry())) return;
     const QScreen* screen = QGuiApplication::primaryScreen();

@@ -26,6 +26,7 @@ class MDIForm1 : public QMainWindow {
 public:
     // Becomes the program context's frame.
     explicit MDIForm1(ProgramContext& context);
+    ~MDIForm1() override;
 
     QMdiArea& mdiArea() const { return *mdiArea_; }
 

@@ -87,6 +87,17 @@ TEST_F(FrameTest, AChildWindowKeepsItsFormsLastSize) {
     EXPECT_EQ(again.size(), QSize(520, 310));
 }
 
+TEST_F(FrameTest, TheFrameGoesWithItsActiveChildWindow) {
+    auto* form = new QWidget;
+    form->setObjectName("SomeForm");
+    QMdiSubWindow& child = frame->addChild(*form);
+    child.show();
+    frame->mdiArea().setActiveSubWindow(&child);
+    ASSERT_EQ(frame->mdiArea().activeSubWindow(), &child);
+    delete frame.data();  // without closing it first: the sanitizer build checks what the area's signals reach
+    EXPECT_TRUE(frame.isNull());
+}
+
 TEST_F(FrameTest, AfterLogOnAndLoadTheAliasBoxChoosesAnAliasAndListsItsTables) {
     ASSERT_TRUE(start(pressOkWithTheProposedWorkspace));
     EXPECT_EQ(aliasBox().currentText(), "lab");
