@@ -68,7 +68,6 @@ private:
     std::vector<ColumnBuffer> buffers_;
 };
 
-
 // What reading a set of control rows does for each of them.
 struct KeySetSteps {
     std::function<void()> reached;             // once per control row, in order, as the rows reach it
