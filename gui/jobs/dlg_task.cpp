@@ -31,9 +31,8 @@ constexpr int kHeightTwips = 5535;
 constexpr const char* kCaption = "Task Management";
 // Digits in every field; an untouched box shows its prompt characters, "__-__-____ __:__:__".
 constexpr const char* kTimeMask = "00-00-0000 00:00:00;_";
-constexpr const char* kExecutingNoEdit = "This job is executing. It can't be edited.";
-constexpr const char* kJobNotListed = "Error! The selected JOB_NAME in the task list is not found in the job name ComboBox ";
-constexpr int kStatusColumn = 1;
+constexpr const char* kJobNotListed =
+    "Error! The selected JOB_NAME in the task list is not found in the job name ComboBox ";
 
 // The pattern of a caption "Asking Time(mm-dd-yyyy hh:mm:ss)": after its first "(", trimmed,
 // without the closing parenthesis.
@@ -273,7 +272,7 @@ void DlgTask::ShowSelectedTask() {
     }
     if (!row) {
         forgetTask();
-        return showMessage("The result set for " + name + " has been externally deleted from the TASK table.", true);
+        return showMessage(deletedElsewhere(name), true);
     }
     task_ = Remembered{row->jobName, row->logFileName, row->status, row->askTime, row->runTime, row->timeUsed};
     if (FindComboItem(*JobNameCombo_, task_.jobName) < 0) return showMessage(kJobNotListed);

@@ -48,6 +48,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    static constexpr int kStatusColumn = 1;
+    static constexpr const char* kExecutingNoEdit = "This job is executing. It can't be edited.";
+
     // The remembered task: the row as last read from or written to the table.
     struct Remembered {
         std::string jobName;
@@ -74,6 +77,7 @@ private:
     void showJobInList(const std::string& jobName);
     QTreeWidgetItem* taskEntry(const std::string& jobName) const;
     QTreeWidgetItem* selectedTaskEntry() const;
+    static std::string deletedElsewhere(const std::string& jobName);
     void RefreshCmd_Click();
     void SelFileCmd_Click();
     void ReadLogCmd_Click();
@@ -88,6 +92,8 @@ private:
     std::optional<double> readAskingTime(std::string& failure) const;
     bool askingTimeAccepted(const std::string& status, double askTime);
     void enableViewLog();
+    // The task was claimed by a runner after the list was read: its entry shows it running.
+    void showRunning(const std::string& jobName);
     void showMessage(const std::string& text, bool captioned = false);
 
     FormMain& main() const;

@@ -112,17 +112,29 @@ void JobStore::insertTask(const std::string& jobName, const std::string& logFile
                {boundUserId(), Variant(jobName), Variant(logFileName), Variant(status), storedMoment(askTime)});
 }
 
-bool JobStore::updateTask(const std::string& jobName, const std::string& logFileName, const std::string& status,
-                          double askTime) {
-    return WriteAppDb(context_, owner_,
-               "UPDATE [zelk_default_dbalias].TASK SET LOG_FILE_NAME = ?, STATUS = ?, ASK_TIME = ? "
-               "WHERE USER_ID = ? AND JOB_NAME = ?",
-               {Variant(logFileName), Variant(status), storedMoment(askTime), boundUserId(), Variant(jobName)}) > 0;
+TaskChange JobStore::updateTask(const std::string& jobName, const std::string& logFileName, const std::string& status,
+                                double askTime) {
+    const std::int64_t written =
+        WriteAppDb(context_, owner_,
+                   "UPDATE [zelk_default_dbalias].TASK SET LOG_FILE_NAME = ?, STATUS = ?, ASK_TIME = ? "
+                   "WHERE USER_ID = ? AND JOB_NAME = ? AND (STATUS IS NULL OR STATUS <> 'RUNNING')",
+                   {Variant(logFileName), Variant(status), storedMoment(askTime), boundUserId(), Variant(jobName)});
+    return taskChange(written, jobName);
 }
 
-void JobStore::deleteTask(const std::string& jobName) {
-    WriteAppDb(context_, owner_, "DELETE FROM [zelk_default_dbalias].TASK WHERE USER_ID = ? AND JOB_NAME = ?",
-               {boundUserId(), Variant(jobName)});
+TaskChange JobStore::deleteTask(const std::string& jobName) {
+    const std::int64_t deleted =
+        WriteAppDb(context_, owner_,
+                   "DELETE FROM [zelk_default_dbalias].TASK "
+                   "WHERE USER_ID = ? AND JOB_NAME = ? AND (STATUS IS NULL OR STATUS <> 'RUNNING')",
+                   {boundUserId(), Variant(jobName)});
+    return taskChange(deleted, jobName);
+}
+
+// A row that the statement left although it stands in the table was running when it ran.
+TaskChange JobStore::taskChange(std::int64_t rows, const std::string& jobName) {
+    if (rows > 0) return TaskChange::Written;
+    return readTask(jobName) ? TaskChange::Running : TaskChange::Gone;
 }
 
 std::vector<DueTask> JobStore::dueTasks(double now) {

@@ -53,6 +53,10 @@ struct Task {
     std::optional<std::int32_t> timeUsed;   // seconds; none until the first run
 };
 
+// What became of the task row that the task window changes or deletes: written, or left as it
+// is because a task runner has claimed it ("RUNNING") or because it is gone.
+enum class TaskChange { Written, Running, Gone };
+
 struct DueTask {
     std::string jobName;
     double askTime = 0;
@@ -112,9 +116,10 @@ public:
     std::vector<TaskEntry> taskList();
     std::optional<Task> readTask(const std::string& jobName);
     void insertTask(const std::string& jobName, const std::string& logFileName, const std::string& status, double askTime);
-    // False when the user has no task of that job (deleted elsewhere).
-    bool updateTask(const std::string& jobName, const std::string& logFileName, const std::string& status, double askTime);
-    void deleteTask(const std::string& jobName);
+    // Neither statement touches a running task: a runner may claim it after the window read it.
+    TaskChange updateTask(const std::string& jobName, const std::string& logFileName, const std::string& status,
+                          double askTime);
+    TaskChange deleteTask(const std::string& jobName);
     // The user's waiting tasks whose asking time is not later than now, earliest first.
     std::vector<DueTask> dueTasks(double now);
     // "RUNNING" for a waiting task: true when this call changed its row, so that of two
@@ -165,6 +170,7 @@ public:
     automation::Variant boundUserId() const;
 
 private:
+    TaskChange taskChange(std::int64_t rows, const std::string& jobName);
 
     ProgramContext& context_;
     QWidget* owner_;

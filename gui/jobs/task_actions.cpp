@@ -31,7 +31,7 @@ namespace {
 
 constexpr const char* kWaiting = "WAITING";
 constexpr const char* kMustBeLater = "Asking time must be a later time.";
-constexpr int kStatusColumn = 1;
+constexpr const char* kRunning = "RUNNING";
 
 std::string text(const QComboBox& box) { return box.currentText().toStdString(); }
 std::string text(const QLineEdit& box) { return box.text().toStdString(); }
@@ -45,11 +45,15 @@ bool nothingTyped(const QLineEdit& box) {
 // Whole seconds from one moment to the other: moments a century apart too.
 std::int64_t secondsFrom(double from, double to) { return std::llround((to - from) * 86400); }
 
-std::string deletedElsewhere(const std::string& jobName) {
+}  // namespace
+
+std::string DlgTask::deletedElsewhere(const std::string& jobName) {
     return "The result set for " + jobName + " has been externally deleted from the TASK table.";
 }
 
-}  // namespace
+void DlgTask::showRunning(const std::string& jobName) {
+    if (QTreeWidgetItem* entry = taskEntry(jobName)) entry->setText(kStatusColumn, kRunning);
+}
 
 std::optional<double> DlgTask::readAskingTime(std::string& failure) const {
     double moment = 0;
@@ -136,8 +140,14 @@ bool DlgTask::UpdateTask() {
     if (!askingTimeAccepted(status, askTime)) return false;
     try {
         if (logFileName != task_.logFileName || status != task_.status || secondsFrom(task_.askTime, askTime) != 0) {
-            // a row deleted elsewhere is no success
-            if (!store().updateTask(task_.jobName, logFileName, status, askTime)) {
+            // a row deleted elsewhere, or claimed by a task runner since it was read, is no success
+            const TaskChange change = store().updateTask(task_.jobName, logFileName, status, askTime);
+            if (change == TaskChange::Running) {
+                showRunning(task_.jobName);
+                showMessage(kExecutingNoEdit, true);
+                return false;
+            }
+            if (change == TaskChange::Gone) {
                 showMessage(deletedElsewhere(task_.jobName), true);
                 return false;
             }
@@ -175,9 +185,13 @@ void DlgTask::DelTaskCmd_Click() {
         if (!entry) return;
     }
     const std::string job = entry->text(0).toStdString();
-    if (entry->text(kStatusColumn) == "RUNNING") return showMessage("This job is executing. It can't be deleted.");
+    constexpr const char* executingNoDelete = "This job is executing. It can't be deleted.";
+    if (entry->text(kStatusColumn) == kRunning) return showMessage(executingNoDelete);
     try {
-        store().deleteTask(job);
+        if (store().deleteTask(job) == TaskChange::Running) {
+            showRunning(job);
+            return showMessage(executingNoDelete);
+        }
         std::string failure;
         if (const std::optional<double> askTime = readAskingTime(failure)) main().UpdateTaskRunTime(job, *askTime, true);
         std::unique_ptr<QTreeWidgetItem> taken(TaskView_->takeTopLevelItem(TaskView_->indexOfTopLevelItem(entry)));

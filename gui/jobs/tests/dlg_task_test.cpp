@@ -319,6 +319,41 @@ TEST_F(DlgTaskTest, ARunningTaskCanBeNeitherEditedNorDeleted) {
     EXPECT_EQ(listed(w), QStringList({"busy=RUNNING"}));
 }
 
+// Both windows read the task while it waited; a task runner of another program on the same
+// application database then claims it. Neither the update nor the delete may touch the row
+// under the runner: the change would be lost to its DONE, the deletion would lose the run.
+TEST_F(DlgTaskTest, ATaskClaimedByARunnerAfterLoadingIsNeitherChangedNorDeletedUnderIt) {
+    store->insertBatchJob("nightly", "WRITE x");
+    store->insertTask("nightly", "a.log", "WAITING", now + kHour);
+    DlgTask& editing = openWindow();
+    pick(editing.JobNameCombo(), "nightly");
+    DlgTask& deleting = openWindow();
+    pick(deleting.JobNameCombo(), "nightly");
+    JobStore runner(*context, nullptr);
+    ASSERT_TRUE(runner.claimTask("nightly"));
+
+    box(editing, "LogFileText").setText("b.log");
+    pick(combo(editing, "StatusCombo"), "INACTIVE");
+    ui->expectMessage("This job is executing. It can't be edited.");
+    press(editing, "ApplyCmd");
+    ui->verify();
+    ui->expectMessage("This job is executing. It can't be deleted.");
+    press(deleting, "DelTaskCmd");
+    ui->verify();
+    ASSERT_EQ(storedStatus("nightly"), "RUNNING");
+    EXPECT_EQ(store->readTask("nightly")->logFileName, "a.log");
+    for (DlgTask* w : {&editing, &deleting}) EXPECT_EQ(listed(*w), QStringList({"nightly=RUNNING"}));
+    EXPECT_EQ(button(deleting, "ApplyCmd").text(), "Update");
+
+    // the run is over: the task is the user's again
+    runner.markTaskDone("nightly", std::nullopt, now, 5);
+    press(editing, "RefreshCmd");
+    pick(combo(editing, "StatusCombo"), "INACTIVE");
+    press(editing, "ApplyCmd");
+    EXPECT_EQ(storedStatus("nightly"), "INACTIVE");
+    EXPECT_EQ(store->readTask("nightly")->timeUsed, 5);
+}
+
 TEST_F(DlgTaskTest, RowsDeletedElsewhereAreReportedAndRefreshShowsTheTableAgain) {
     store->insertBatchJob("nightly", "WRITE x");
     store->insertBatchJob("weekly", "WRITE x");
