@@ -33,8 +33,6 @@ constexpr std::array kReportRows{
     ReportRow{"User Name", nullptr},
 };
 
-constexpr const char* kCrLf = "\r\n";
-
 std::string aliasProperty(zelk::IDbAlias& alias, ui::UserInterface& userInterface, const char* name) {
     try {
         std::string property = name;
@@ -77,14 +75,14 @@ std::string ConnectionPropertiesText(zelk::IDbAlias& alias, ui::UserInterface& u
     bool dataSourceWritten = false;
     for (const ReportRow& row : kReportRows) {
         if (!row.property) {
-            text += kCrLf;
+            text += automation::vbCrLf;
             continue;
         }
         const std::string_view property = row.property;
         if (property == "Data Source Name" && dataSourceWritten) continue;
         const std::string value = aliasProperty(alias, userInterface, row.property);
         if (value.empty()) continue;
-        if (!text.empty()) text += kCrLf;
+        if (!text.empty()) text += automation::vbCrLf;
         if (property == "Current Catalog")
             text += "Current " + catalogTerm;
         else

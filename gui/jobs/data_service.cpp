@@ -19,12 +19,13 @@
 namespace tarnwick {
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
 constexpr std::int32_t kInvalidArgument = 5;
 
-std::string keyHeading() { return std::string("Difference in Key Values") + kCrLf + std::string(24, '-') + kCrLf; }
+std::string keyHeading() {
+    return std::string("Difference in Key Values") + automation::vbCrLf + std::string(24, '-') + automation::vbCrLf;
+}
 std::string valueHeading() {
-    return std::string("Difference in Non-Key Values") + kCrLf + std::string(30, '-') + kCrLf;
+    return std::string("Difference in Non-Key Values") + automation::vbCrLf + std::string(30, '-') + automation::vbCrLf;
 }
 
 // The heading before the comparison's item at place (1 to 4), before a text or a recordset.
@@ -141,12 +142,14 @@ void DataService::CompareAliases(const std::string& source, const std::string& t
                 for (std::size_t place = 1; place <= items->count() && place <= 4; ++place) {
                     const automation::Variant& item = items->item(place);
                     if (item.type() != automation::VarType::Object) {
-                        frame.write(itemHeading(place, false, sourceName, targetName) + item.toString() + kCrLf);
+                        frame.write(itemHeading(place, false, sourceName, targetName) + item.toString() +
+                                    automation::vbCrLf);
                         if (place == 3) break;
                         continue;
                     }
                     std::shared_ptr<ado::Recordset> rows = item.object<ado::Recordset>();
-                    frame.write(itemHeading(place, true, sourceName, targetName) + kCrLf + RecordsetToTextTable(*rows));
+                    frame.write(itemHeading(place, true, sourceName, targetName) + automation::vbCrLf +
+                                RecordsetToTextTable(*rows));
                     CloseAdoObject(rows);
                 }
             }

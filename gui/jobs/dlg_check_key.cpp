@@ -30,7 +30,6 @@ namespace {
 
 constexpr int kWidthTwips = 6600;
 constexpr int kHeightTwips = 5400;
-constexpr const char* kCrLf = "\r\n";
 
 // The design rectangle of an input-pane control as its Tag records it.
 QString originTag(const TwipRect& rect) {
@@ -204,7 +203,8 @@ void DlgCheckKey::CmdCheckKey_Click() {
         engine.CheckUniqueness(definition, badRows);
         if (!badRows || (badRows->bof() && badRows->eof())) return std::string("Uniqueness check OK");
         badRows->moveFirst();
-        return "Uniqueness check failed, the bad records are" + std::string(kCrLf) + RecordsetToTextTable(*badRows);
+        return "Uniqueness check failed, the bad records are" + std::string(automation::vbCrLf) +
+               RecordsetToTextTable(*badRows);
     });
 }
 
@@ -222,8 +222,8 @@ void DlgCheckMapping::CmdCheckKey_Click() {
     runCheck([&](zelk::ITarnwick& engine, std::shared_ptr<ado::Recordset>& badRows) {
         if (engine.CheckKeyMapping(fkDefinition, badRows, pkDefinition, "", "", "", "")) return std::string("Key mapping check OK");
         const std::int64_t count = badRows ? badRows->recordCount() : 0;
-        return "Key mapping check failed, There are " + std::to_string(count) + " bad records as follows" + kCrLf +
-               (badRows ? RecordsetToTextTable(*badRows) : std::string());
+        return "Key mapping check failed, There are " + std::to_string(count) + " bad records as follows" +
+               automation::vbCrLf + (badRows ? RecordsetToTextTable(*badRows) : std::string());
     });
 }
 

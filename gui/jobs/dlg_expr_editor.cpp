@@ -33,7 +33,6 @@ namespace {
 
 constexpr int kWidthTwips = 7500;
 constexpr int kHeightTwips = 5160;
-constexpr const char* kCrLf = "\r\n";
 constexpr const char* kInside = "Inside()";
 constexpr const char* kUnique = "Unique()";
 
@@ -251,14 +250,15 @@ void dlgExprEditor::cmdFunHelp_Click() {
     const std::string function = chosen->text().toStdString();
     std::string help;
     if (function == kUnique) {
-        help = std::string("Usage: Boolean Unique(field1 as string, ..., fieldN as string)") + kCrLf +
-               "Purpose: Check the uniqueness of value combination of listed fields" + kCrLf +
+        help = std::string("Usage: Boolean Unique(field1 as string, ..., fieldN as string)") + automation::vbCrLf +
+               "Purpose: Check the uniqueness of value combination of listed fields" + automation::vbCrLf +
                "Example: Unique(FirstName, LastName, PhoneNumber)";
     } else if (function == kInside) {
-        help = std::string("Usage: Boolean Inside(field1 as string, ..., fieldN as string, Query as string)") + kCrLf +
-               "Notes: The last parameter is a SQL query, the other paramter are field names" + kCrLf +
+        help = std::string("Usage: Boolean Inside(field1 as string, ..., fieldN as string, Query as string)") +
+               automation::vbCrLf + "Notes: The last parameter is a SQL query, the other paramter are field names" +
+               automation::vbCrLf +
                "Purpose: Check that the value of listed fields are inside the domain formed by the query result." +
-               kCrLf + "Example: Inside(AreaCode, \"select AreaCode from [post].AllAreaCode\")";
+               automation::vbCrLf + "Example: Inside(AreaCode, \"select AreaCode from [post].AllAreaCode\")";
     } else {
         return;
     }

@@ -16,14 +16,13 @@ namespace {
 
 using automation::Variant;
 
-constexpr const char* kLineEnd = "\r\n";
 constexpr std::int32_t kItemNotFound = 3265;
 
 std::string keyText(const DaoIndex& index) { return index.Name + ": " + ColumnList(index.Fields); }
 
 std::string joinedLines(const std::vector<std::string>& lines) {
     std::string joined;
-    for (std::size_t i = 0; i < lines.size(); ++i) joined += (i > 0 ? kLineEnd : "") + lines[i];
+    for (std::size_t i = 0; i < lines.size(); ++i) joined += (i > 0 ? automation::vbCrLf : "") + lines[i];
     return joined;
 }
 

@@ -4,17 +4,13 @@
 
 #include "ado/xml_rowset_names.h"
 #include "ado/xml_rowset_text.h"
+#include "automation/vb_text.h"
 #include "bound_value_text.h"
 #include "c_file.h"
 #include "schema_file.h"
 #include "transfer_log.h"
 
 namespace vumo {
-namespace {
-
-constexpr const char* kLineEnd = "\r\n";
-
-}  // namespace
 
 std::string recordAttribute(std::string_view name, std::string_view value) {
     std::string text;
@@ -86,7 +82,7 @@ void RecordFile::writeRows(const RowBatch& batch) {
             if (batchValueText(batch, chosen_[k].column, row, value) == 0) continue;  // NULL
             ado::appendRowAttribute(line, attributeNames_[k], value);
         }
-        file_ << line << "/>" << kLineEnd;
+        file_ << line << "/>" << automation::vbCrLf;
     }
 }
 

@@ -4,15 +4,14 @@
 #include <fstream>
 
 #include "ado/xml_rowset_text.h"
+#include "automation/vb_text.h"
 #include "text_copy.h"
 #include "vumo_error.h"
 
 namespace vumo {
 namespace {
 
-constexpr const char* kLineEnd = "\r\n";
-
-void line(std::ostream& out, const std::string& text) { out << text << kLineEnd; }
+void line(std::ostream& out, const std::string& text) { out << text << automation::vbCrLf; }
 
 std::string numbered(const char* format, long long a, long long b = 0) {
     char text[160];
@@ -29,7 +28,7 @@ void writeHead(std::ostream& out, const std::vector<ColumnDescription>& columns,
         ado::appendAttributeTypeStart(head, names[i], static_cast<size_t>(numbers[i]),
                                       realNames ? columns[i].name : names[i]);
         head += " rs:nullable='true' rs:write='true'>";
-        head += kLineEnd;
+        head += automation::vbCrLf;
         out << head;
         head.clear();
         writeDataTypeLine(out, columns[i]);

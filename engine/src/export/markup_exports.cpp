@@ -14,7 +14,6 @@
 namespace zelk {
 namespace {
 
-constexpr std::string_view kLineBreak = "\r\n";
 // The stylesheet language that today's processors (libxslt, the browsers) accept.
 constexpr const char* kXslNamespace = "http://www.w3.org/1999/XSL/Transform";
 
@@ -26,7 +25,7 @@ std::string escaped(std::string_view text) {
 
 void line(std::string& out, std::string_view text) {
     out += text;
-    out += kLineBreak;
+    out += automation::vbCrLf;
 }
 
 [[noreturn]] void raiseFileExists(const std::string& path) {

@@ -16,7 +16,6 @@ namespace zelk {
 namespace {
 
 constexpr char kQuote = '"';
-constexpr std::string_view kLineBreak = "\r\n";
 
 class DelimitedValues {
 public:
@@ -79,7 +78,7 @@ bool SaveAsDelimitedText(ado::Recordset& rst, const std::string& path, const Tex
     FileReplacement file(path);
     std::string out;
     appendHeader(out, rst, values, delimiters.field);
-    out += kLineBreak;
+    out += automation::vbCrLf;
     file.write(out);
     auto& fields = rst.fields();
     const std::size_t count = fields.count();
@@ -98,7 +97,7 @@ bool SaveAsDelimitedText(ado::Recordset& rst, const std::string& path, const Tex
         file.write(out);
     }
     // The file ends with a line break; with CR LF between records the last record has it.
-    if (delimiters.record != kLineBreak) file.write(kLineBreak);
+    if (delimiters.record != automation::vbCrLf) file.write(automation::vbCrLf);
     file.replaceExisting();
     if (delimiters.areDefault()) WriteSchemaIni(rst, path, false, {});
     return true;
@@ -112,7 +111,7 @@ bool SaveAsFixedText(ado::Recordset& rst, const std::string& path) {
     bool first = true;
     for (MoveToFirstRow(rst); !rst.eof(); rst.moveNext()) {
         out.clear();
-        if (!first) out += kLineBreak;
+        if (!first) out += automation::vbCrLf;
         first = false;
         for (std::size_t i = 0; i < fields.count(); ++i) {
             const std::string text = trimmedText(fields.item(i).value());

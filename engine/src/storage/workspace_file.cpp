@@ -6,6 +6,7 @@
 #include "zelk/text_scrambler.h"
 
 #include "automation/engine_error.h"
+#include "automation/vb_text.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,8 +15,6 @@
 
 namespace zelk {
 namespace {
-
-constexpr std::string_view kLineBreak = "\r\n";
 
 bool startsWithHeader(std::string_view text) { return text.substr(0, WorkspaceHeader.size()) == WorkspaceHeader; }
 
@@ -57,7 +56,7 @@ void ReadBytesFile(std::string& text, const std::string& path, std::string& erro
 void DeleteFileIfExists(const std::string& path) { ::unlink(path.c_str()); }
 
 bool SaveItemsFile(const std::string& path, const std::string& text, bool scramble, std::string& errorText) {
-    std::string content = std::string(WorkspaceHeader) + std::string(kLineBreak) + text;
+    std::string content = std::string(WorkspaceHeader) + automation::vbCrLf + text;
     if (scramble) {
         const ScrambleKeys keys = WorkspaceScrambleKeys();
         content = ScrambleText(content, keys.digitKey, keys.textKey);
@@ -79,7 +78,8 @@ bool LoadItemsFile(const std::string& path, std::string& text, std::string& erro
     std::string_view rest = std::string_view(content).substr(WorkspaceHeader.size());
     // The header alone is an empty list; anything else after it must begin a new line (a file
     // whose lines an editor ended with LF alone included).
-    if (rest.substr(0, kLineBreak.size()) == kLineBreak) rest.remove_prefix(kLineBreak.size());
+    if (const std::string_view lineBreak = automation::vbCrLf; rest.starts_with(lineBreak))
+        rest.remove_prefix(lineBreak.size());
     else if (!rest.empty() && rest.front() == '\n') rest.remove_prefix(1);
     else if (!rest.empty()) return false;
     text = std::string(rest);
@@ -90,7 +90,7 @@ bool SaveAliasList(const std::string& path, bool scramble, WorkspaceLines& engin
     std::string joined, line;
     bool first = true;
     while (engine.GetNextWorkspaceLine(line)) {
-        if (!first) joined += kLineBreak;
+        if (!first) joined += automation::vbCrLf;
         joined += line;
         first = false;
     }

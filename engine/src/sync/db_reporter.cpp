@@ -14,7 +14,6 @@ namespace zelk {
 namespace {
 
 constexpr std::size_t kMaxColumns = 101;
-constexpr const char* kLineEnd = "\r\n";
 
 // The cells of one line, each trimmed and padded to its column's width, joined by "|".
 std::string tableLine(const std::vector<std::string>& cells, const std::vector<std::size_t>& widths,
@@ -31,7 +30,7 @@ std::string tableLine(const std::vector<std::string>& cells, const std::vector<s
 }  // namespace
 
 std::string DbReporter::PrintResult(std::shared_ptr<ado::Recordset>& result) {
-    if (!result || result->eof()) return msgFor0Row_ + kLineEnd;
+    if (!result || result->eof()) return msgFor0Row_ + automation::vbCrLf;
     const std::size_t columns = result->fields().count();
     if (columns > kMaxColumns)
         automation::raiseRuntimeError(automation::vb_error::kSubscriptOutOfRange);
@@ -54,9 +53,10 @@ std::string DbReporter::PrintResult(std::shared_ptr<ado::Recordset>& result) {
 
     std::vector<std::string> dashes;
     for (const std::size_t width : widths) dashes.push_back(std::string(width, '-'));
-    std::string report = title_ + kLineEnd + msgForNRow_ + kLineEnd + tableLine(names, widths, "c") + kLineEnd +
-                         tableLine(dashes, widths, "l") + kLineEnd;
-    for (const auto& row : rows) report += tableLine(row, widths, "l") + kLineEnd;
+    std::string report = title_ + automation::vbCrLf + msgForNRow_ + automation::vbCrLf +
+                         tableLine(names, widths, "c") + automation::vbCrLf + tableLine(dashes, widths, "l") +
+                         automation::vbCrLf;
+    for (const auto& row : rows) report += tableLine(row, widths, "l") + automation::vbCrLf;
     return report;
 }
 

@@ -2,6 +2,8 @@
 
 #include "sync/sync_templates.h"
 
+#include "automation/vb_text.h"
+
 namespace zelk::sync_statements {
 
 std::string RemoveSourceRows(SqlDialect sourceDialect) {
@@ -22,7 +24,6 @@ namespace {
 
 constexpr std::string_view kNullTest = "($1 IS NULL)";
 constexpr std::string_view kSubQueryColumn = "subQ_Fld_";
-constexpr std::string_view kCrLf = "\r\n";
 
 std::string keyList(const std::vector<std::string>& keys) { return ListAllColumns("$1", keys, ", "); }
 
@@ -59,7 +60,7 @@ std::string ReferencedKeys(std::string_view table, const std::vector<std::string
 std::string UnionOfMembers(const std::vector<std::string>& members) {
     std::string joined;
     for (const auto& member : members) {
-        if (!joined.empty()) joined += std::string(kCrLf) + " UNION " + std::string(kCrLf);
+        if (!joined.empty()) joined += std::string(automation::vbCrLf) + " UNION " + automation::vbCrLf;
         joined += member;
     }
     return joined;
@@ -69,8 +70,8 @@ std::string UnmappedKeys(std::string_view table, const std::vector<std::string>&
                          std::string_view referencedUnion) {
     const std::string k = keyList(keys);
     const std::vector<std::string> sub = subQueryColumns(keys.size());
-    std::string statement = "select " + k + " from " + std::string(table) + " as a left join (" + std::string(kCrLf) +
-                            std::string(referencedUnion) + std::string(kCrLf) + ") as b on " +
+    std::string statement = "select " + k + " from " + std::string(table) + " as a left join (" + automation::vbCrLf +
+                            std::string(referencedUnion) + automation::vbCrLf + ") as b on " +
                             ListAllColumnPairs("a.$1=b.$2", keys, sub, " and ") + " where " +
                             ListAllColumns(kNullTest, {sub.front()}, "") + " and not (" + anyNull(keys) + ")" +
                             filterTail(filter);

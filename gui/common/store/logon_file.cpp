@@ -5,6 +5,8 @@
 #include "zelk/text_scrambler.h"
 #include "zelk/workspace_file.h"
 
+#include "automation/vb_text.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,8 +14,6 @@
 
 namespace tarnwick {
 namespace {
-
-constexpr const char* kLineBreak = "\r\n";
 
 std::string logOnFilePath(const std::string& programDir) { return programDir + "/" + kLogOnFileName; }
 
@@ -60,14 +60,15 @@ std::string LoadItems(const std::string& path, const std::string& separator, con
 
 std::string SaveLogOnEntries(const std::string& programDir, const LogOnEntries& entries) {
     const zelk::ScrambleKeys keys = zelk::UserStoreScrambleKeys();
-    return SaveItems(logOnFilePath(programDir), kLineBreak, keys.digitKey, keys.textKey,
+    return SaveItems(logOnFilePath(programDir), automation::vbCrLf, keys.digitKey, keys.textKey,
                      {entries.userName, "", entries.applicationDatabase, entries.workspaceFile});
 }
 
 std::string LoadLogOnEntries(const std::string& programDir, LogOnEntries& entries) {
     const zelk::ScrambleKeys keys = zelk::UserStoreScrambleKeys();
     std::vector<std::string> items(4);
-    std::string errorText = LoadItems(logOnFilePath(programDir), kLineBreak, keys.digitKey, keys.textKey, items);
+    std::string errorText =
+        LoadItems(logOnFilePath(programDir), automation::vbCrLf, keys.digitKey, keys.textKey, items);
     const bool nothingSaved =
         std::all_of(items.begin(), items.end(), [](const std::string& item) { return item.empty(); });
     if (errorText.empty() && !nothingSaved) entries = {items[0], items[1], items[2], items[3]};

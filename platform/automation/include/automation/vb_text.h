@@ -12,6 +12,9 @@ namespace automation {
 
 enum class CompareMethod { Binary, Text };
 
+// VB's vbCrLf: the line break of the texts and files that the program writes.
+inline constexpr const char* vbCrLf = "\r\n";
+
 // InStr([start,] text, find): the position of the first find at or after start; start beyond
 // the text gives 0; an empty find gives start (when start is within the text plus one).
 std::size_t InStr(std::string_view text, std::string_view find, CompareMethod compare = CompareMethod::Binary);
