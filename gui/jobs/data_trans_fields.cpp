@@ -1,7 +1,5 @@
 #include "jobs/data_trans_fields.h"
 
-#include "common/framework/shared_procedures.h"
-
 #include "automation/vb_text.h"
 #include "zelk/sync_task_bits.h"
 
@@ -41,14 +39,14 @@ std::int32_t ActionCodeFromChecks(const std::string& jobType, const JobOptionChe
 std::optional<JobOptionChecks> ChecksFromActionCode(const std::string& jobType, std::int32_t code,
                                                     JobOptionChecks current) {
     if (jobType == "TRANSFER_DATA") {
-        current.extra = HasAllBits(code, zelk::kTaskInsert);
-        current.unlike = HasAllBits(code, zelk::kTaskUpdate);
+        current.extra = zelk::HasTaskBits(code, zelk::kTaskInsert);
+        current.unlike = zelk::HasTaskBits(code, zelk::kTaskUpdate);
         return current;
     }
     if (jobType == "DELETE_DATA") {
-        current.extra = HasAllBits(code, zelk::kClearTargetExtra);
-        current.unlike = HasAllBits(code, zelk::kClearUnlike);
-        current.like = HasAllBits(code, zelk::kClearLike);
+        current.extra = zelk::HasTaskBits(code, zelk::kClearTargetExtra);
+        current.unlike = zelk::HasTaskBits(code, zelk::kClearUnlike);
+        current.like = zelk::HasTaskBits(code, zelk::kClearLike);
         return current;
     }
     return std::nullopt;

@@ -6,6 +6,7 @@
 #include "automation/collection.h"
 #include "automation/variant.h"
 #include "ui/user_interface.h"
+#include "zelk/sync_task_bits.h"
 
 #include <array>
 #include <cstdint>
@@ -50,7 +51,8 @@ std::string ErrorDescription(const std::exception& error);
 // Raises "Out of array bounds." (code 0) when index lies outside lower..upper.
 void CheckArrayBounds(std::int16_t index, std::int16_t upper, std::int16_t lower);
 
-constexpr bool HasAllBits(std::int32_t value, std::int32_t mask) { return (value & mask) == mask; }
+// True when every bit of the mask is set in the value: the engine's test of task bits.
+inline constexpr auto HasAllBits = zelk::HasTaskBits;
 
 bool CollectionHasKey(const automation::Collection& collection, std::string_view key);
 // Removes every item, from the last to the first.
