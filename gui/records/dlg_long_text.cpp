@@ -1,6 +1,6 @@
 #include "records/dlg_long_text.h"
 
-#include "common/framework/form_conventions.h"
+#include "common/framework/placed_controls.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,15 +11,6 @@
 #include <QTimer>
 
 namespace tarnwick {
-namespace {
-
-QPushButton& addButton(QWidget& parent, const char* name, const QString& caption, const TwipRect& place) {
-    QPushButton& button = addCommandButton(parent, name, caption);
-    setTwipGeometry(button, place);
-    return button;
-}
-
-}  // namespace
 
 DlgLongText::DlgLongText(ProgramContext& context, QWidget* parent) : DialogForm(context, parent, "DlgLongText") {
     setWindowTitle("CLOB Text Display");
@@ -38,9 +29,9 @@ DlgLongText::DlgLongText(ProgramContext& context, QWidget* parent) : DialogForm(
     Text2_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text2_->setGeometry(Text1_->geometry());
     Text2_->hide();
-    WordWrapCmd_ = &addButton(*this, "WordWrapCmd", "Word Wrap On", {960, 4560, 1575, 375});
-    QPushButton& copy = addButton(*this, "CopyCmd", "Copy To Clipboard", {2760, 4560, 1575, 375});
-    QPushButton& exit = addButton(*this, "OKButton", "Exit", {4560, 4560, 1215, 375});
+    WordWrapCmd_ = &placedButton(*this, "WordWrapCmd", "Word Wrap On", {960, 4560, 1575, 375});
+    QPushButton& copy = placedButton(*this, "CopyCmd", "Copy To Clipboard", {2760, 4560, 1575, 375});
+    QPushButton& exit = placedButton(*this, "OKButton", "Exit", {4560, 4560, 1215, 375});
     KeepCaptionWhole(copy);
     connect(WordWrapCmd_, &QPushButton::clicked, this, [this] { WordWrapCmd_Click(); });
     connect(&copy, &QPushButton::clicked, this, [this] { CopyCmd_Click(); });

@@ -4,9 +4,9 @@
 #include "records/key_chooser.h"
 #include "records/record_window_layout.h"
 
-#include "common/results/data_grid.h"
-#include "common/framework/form_conventions.h"
+#include "common/framework/placed_controls.h"
 #include "common/framework/shared_procedures.h"
+#include "common/results/data_grid.h"
 #include "controls/draggable_text.h"
 #include "controls/scrolled_window.h"
 
@@ -37,9 +37,7 @@ const char* const kExplanation =
     "unique index.";
 
 QPushButton& addButton(QWidget& parent, const char* name, const QString& caption, float left) {
-    QPushButton& button = addCommandButton(parent, name, caption);
-    setTwipGeometry(button, {left, kButtonTop, 1095, 375});
-    return button;
+    return placedButton(parent, name, caption, {left, kButtonTop, 1095, 375});
 }
 
 // The placeholder of the image frame: an empty picture frame.

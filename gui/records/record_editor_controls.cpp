@@ -4,9 +4,9 @@
 #include "records/key_chooser.h"
 #include "records/record_window_layout.h"
 
-#include "common/results/data_grid.h"
-#include "common/framework/form_conventions.h"
+#include "common/framework/placed_controls.h"
 #include "common/framework/shared_procedures.h"
+#include "common/results/data_grid.h"
 #include "controls/draggable_text.h"
 
 #include <QCheckBox>
@@ -50,9 +50,8 @@ KeyChooserLayout chooserLayout() {
 
 QPushButton& addButton(QWidget& parent, const char* name, const QString& caption, const QString& tip, float left,
                        float top) {
-    QPushButton& button = addCommandButton(parent, name, caption);
+    QPushButton& button = placedButton(parent, name, caption, {left, top, 1020, 375});
     if (!tip.isEmpty()) button.setToolTip(tip);
-    setTwipGeometry(button, {left, top, 1020, 375});
     return button;
 }
 

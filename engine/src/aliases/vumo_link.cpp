@@ -23,20 +23,19 @@ constexpr std::int32_t kKeywordBufferSize = 1000;
 constexpr std::int32_t kInfoBufferSize = 400;
 constexpr std::int32_t kActionStatusCapacity = 1024;
 
-// The text of a caller buffer up to its first NUL (the whole buffer when it holds none).
-std::string bufferText(const char* buffer, std::size_t size) {
-    return std::string(buffer, std::find(buffer, buffer + size, '\0'));
-}
-
 // The library's message for a code, of a connection and statement (negative: none).
 std::string libraryText(std::int32_t connection, std::int32_t statement, std::int32_t code) {
     std::array<char, kMessageBufferSize> buffer{};
     char* text = buffer.data();
     if (GetLastErrorMsg(connection, statement, code, &text, static_cast<std::int16_t>(buffer.size())) != 0) return {};
-    return bufferText(buffer.data(), buffer.size());
+    return BufferText(buffer.data(), buffer.size());
 }
 
 }  // namespace
+
+std::string BufferText(const char* buffer, std::size_t size) {
+    return std::string(buffer, std::find(buffer, buffer + size, '\0'));
+}
 
 VumoLink::~VumoLink() {
     if (handle_ >= 0) CloseDatabase(handle_);
@@ -222,7 +221,7 @@ bool VumoLink::BlobCall(BlobExport transfer, const std::string& query, const std
                         std::string& msg) const {
     std::array<char, kMessageBufferSize> buffer{};
     const std::int32_t result = transfer(query.c_str(), filename.c_str(), handle_, buffer.data());
-    msg = bufferText(buffer.data(), buffer.size());
+    msg = BufferText(buffer.data(), buffer.size());
     // A link without a connection leaves the library's text empty: it is no success.
     if (msg.empty() && result < 0) msg = handle_ < 0 ? "Database " + dsnName_ + " not opened." : ErrorText(-1, result);
     return msg.empty();
@@ -239,14 +238,14 @@ bool VumoLink::SaveBlob(const std::string& query, const std::string& filename, s
 std::string VumoLink::GetDbInfo() {
     std::array<char, kInfoBufferSize> buffer{};
     DbInfor(handle_, buffer.data(), kInfoBufferSize);
-    return bufferText(buffer.data(), buffer.size());
+    return BufferText(buffer.data(), buffer.size());
 }
 
 std::string VumoLink::GetProperty(const std::string& name) {
     std::string buffer(kPropertyBufferSize, '0');
     if (GetDbProperty(handle_, name.c_str(), buffer.data(), kPropertyBufferSize - 1) < 0)
         RaiseTextError("Cannot get " + name);
-    return bufferText(buffer.data(), buffer.size());
+    return BufferText(buffer.data(), buffer.size());
 }
 
 std::string VumoLink::GetKeywords() {
@@ -258,7 +257,7 @@ std::string VumoLink::GetKeywords() {
         length = GetDbKeywords(handle_, buffer.data(), length + 1);
     }
     if (length < 0) RaiseTextError("Cannot get keywords");
-    return bufferText(buffer.data(), buffer.size());
+    return BufferText(buffer.data(), buffer.size());
 }
 
 std::int32_t VumoLink::WaitTableReady(const std::string& tblname, std::int32_t rows) {

@@ -23,6 +23,10 @@ namespace zelk {
 
 class ParameterArray;
 
+// The text of a caller buffer that the library filled, up to its first NUL (the whole buffer
+// when it holds none).
+std::string BufferText(const char* buffer, std::size_t size);
+
 // A transfer that failed part-way: the library's text followed by the rows the target
 // committed before the failure, and that count for callers that report it.
 class TransferFailure : public automation::EngineError {

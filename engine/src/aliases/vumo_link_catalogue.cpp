@@ -29,10 +29,6 @@ constexpr std::int32_t kDescriptionBufferSize = 6000;
 constexpr const char* kProductFolder = "Tarnwick";
 constexpr std::int32_t kBothKeySides = 3;
 
-std::string bufferText(const char* buffer, std::size_t size) {
-    return std::string(buffer, std::find(buffer, buffer + size, '\0'));
-}
-
 // A new, empty file of the stem in the product's temporary folder, removed when it goes.
 // Every call has a file of its own, so two links (or two programs of one user) never read
 // each other's catalogue.
@@ -101,7 +97,7 @@ std::shared_ptr<ado::Recordset> VumoLink::CatalogueFile(const CatalogueWriter& w
     std::array<char, kMessageBufferSize> message{};
     const std::string bareName = StripDoubleQuotes(name);
     const std::int32_t result = writer(SchemaName.c_str(), bareName.c_str(), file.path().c_str(), message.data());
-    msg = bufferText(message.data(), message.size());
+    msg = BufferText(message.data(), message.size());
     if (!msg.empty()) return nullptr;
     if (result < 0) {
         // A failure the library did not describe still gives no catalogue.
@@ -154,7 +150,7 @@ std::shared_ptr<ado::Recordset> VumoLink::GetIndex(const std::string& SchemaName
 bool VumoLink::OdbcFunOk(const std::string& OdbcFunName, std::string& msg) {
     std::array<char, kMessageBufferSize> message{};
     const std::int32_t result = IsOdbcFunOk(handle_, OdbcFunName.c_str(), message.data());
-    msg = bufferText(message.data(), message.size());
+    msg = BufferText(message.data(), message.size());
     return result != 0;
 }
 
@@ -164,9 +160,9 @@ std::string VumoLink::GetQryFields(const std::string& query, automation::Collect
     std::string descriptions(kDescriptionBufferSize, '\0');
     std::array<char, kMessageBufferSize> message{};
     GetQryColumns(handle_, query.c_str(), descriptions.data(), message.data());
-    std::string text = bufferText(message.data(), message.size());
+    std::string text = BufferText(message.data(), message.size());
     if (!text.empty()) return text;
-    descriptions.resize(std::find(descriptions.begin(), descriptions.end(), '\0') - descriptions.begin());
+    descriptions = BufferText(descriptions.data(), descriptions.size());
 
     std::size_t open = descriptions.find('<');
     while (open != std::string::npos) {

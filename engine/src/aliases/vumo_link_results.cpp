@@ -175,7 +175,7 @@ std::shared_ptr<automation::Collection> VumoLink::FetchResults(std::int16_t stat
         if (code < 0) raiseLibraryError(statement, code);
         if (code == kNoMoreResults) return results;
         if (code == kLongColumnsWithRows) RaiseTextError(kLongColumnsText);
-        const std::string schemaFile(path.data(), std::find(path.begin(), path.end(), '\0'));
+        const std::string schemaFile = BufferText(path.data(), path.size());
         if (schemaFile.empty()) {
             results->add(Variant(count));
             continue;

@@ -32,10 +32,6 @@ bool isOneAliasRoute(StatementRoute route) {
     return route == kRouteApplicationDatabase || route == kRouteJetAlias || route == kRouteOdbcAlias;
 }
 
-bool isDistributedWrite(StatementRoute route) {
-    return route == kRouteWriteIntoFile || route == kRouteWriteIntoJet || route == kRouteWriteIntoOdbc;
-}
-
 bool holdsBlank(const std::string& text) { return text.find_first_of(" \t\r\n") != std::string::npos; }
 
 // The first word, lower-cased.

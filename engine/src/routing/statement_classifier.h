@@ -24,6 +24,11 @@ enum StatementRoute : std::int32_t {
     kRouteSelectIntoOdbc = 10,      // ... into an ODBC alias: the table made, then the transfer
 };
 
+// Routes 5 to 7: several aliases, written into one of them.
+constexpr bool isDistributedWrite(StatementRoute route) {
+    return route == kRouteWriteIntoFile || route == kRouteWriteIntoJet || route == kRouteWriteIntoOdbc;
+}
+
 struct ClassifiedStatement {
     StatementRoute route = kRouteApplicationDatabase;
     // Trimmed, without its prefix; for routes 1 and 2 without its alias references.

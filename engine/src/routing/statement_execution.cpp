@@ -11,10 +11,6 @@ namespace {
 
 constexpr std::int32_t kAllRows = -1;
 
-bool isDistributedWrite(StatementRoute route) {
-    return route == kRouteWriteIntoFile || route == kRouteWriteIntoJet || route == kRouteWriteIntoOdbc;
-}
-
 }  // namespace
 
 std::shared_ptr<ado::Recordset> StatementExecution::readRouted(const std::string& query, std::int32_t rowMax) {

@@ -1,6 +1,6 @@
 #include "common/dialogs/dlg_picture.h"
 
-#include "common/framework/form_conventions.h"
+#include "common/framework/placed_controls.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,12 +17,6 @@ constexpr float kDialogHeight = 4920;
 constexpr float kButtonTop = 4380;
 constexpr float kButtonHeight = 375;
 
-QPushButton& addButton(QWidget& dialog, const char* name, const QString& caption, const TwipRect& place) {
-    QPushButton& button = addCommandButton(dialog, name, caption);
-    setTwipGeometry(button, place);
-    return button;
-}
-
 }  // namespace
 
 DlgPicture::DlgPicture(ProgramContext& context, QWidget* parent) : DialogForm(context, parent, "DlgPicture") {
@@ -36,8 +30,8 @@ DlgPicture::DlgPicture(ProgramContext& context, QWidget* parent) : DialogForm(co
     line->setObjectName("Line1");
     line->setFrameShape(QFrame::HLine);
     setTwipGeometry(*line, {0, kImageArea.bottom() + 60, kDialogWidth, 30});
-    QPushButton& copy = addButton(*this, "CopyCmd", "Copy To Clipboard", {1200, kButtonTop, 1800, kButtonHeight});
-    QPushButton& exit = addButton(*this, "OKButton", "Exit", {3360, kButtonTop, 1215, kButtonHeight});
+    QPushButton& copy = placedButton(*this, "CopyCmd", "Copy To Clipboard", {1200, kButtonTop, 1800, kButtonHeight});
+    QPushButton& exit = placedButton(*this, "OKButton", "Exit", {3360, kButtonTop, 1215, kButtonHeight});
     connect(&copy, &QPushButton::clicked, this, [this] { copyToClipboard(); });
     connect(&exit, &QPushButton::clicked, this, &QDialog::hide);
     const TwipRect loaded = twipGeometry(*Image1_);

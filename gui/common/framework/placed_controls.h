@@ -26,7 +26,7 @@ Control& placedCaption(QWidget& parent, const char* name, const char* caption, c
     return control;
 }
 
-inline QPushButton& placedButton(QWidget& parent, const char* name, const char* caption, const TwipRect& rect) {
+inline QPushButton& placedButton(QWidget& parent, const char* name, const QString& caption, const TwipRect& rect) {
     QPushButton& control = addCommandButton(parent, name, caption);
     setTwipGeometry(control, rect);
     return control;
