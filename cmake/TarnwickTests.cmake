@@ -24,6 +24,12 @@ function(tarnwick_add_tests target)
   if(NOT arg_DISCOVERY_TIMEOUT OR arg_DISCOVERY_TIMEOUT LESS 300)
     set(arg_DISCOVERY_TIMEOUT 300)
   endif()
+  if(TARNWICK_SANITIZE)
+    # Linked at a fixed address: a position-independent test program of the sanitizer build
+    # spends half its start relocating the checks' data (about a million relocations, some
+    # 0.4 s of processor time), and a run of the suite starts hundreds of test programs.
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
   set(prefix ${CMAKE_CURRENT_BINARY_DIR}/${target})
   set(suites_file ${prefix}_suites.cmake)
   set(include_file ${prefix}_include.cmake)
