@@ -26,8 +26,8 @@ function(tarnwick_add_tests target)
   endif()
   if(TARNWICK_SANITIZE)
     # Linked at a fixed address: a position-independent test program of the sanitizer build
-    # spends half its start relocating the checks' data (about a million relocations, some
-    # 0.4 s of processor time), and a run of the suite starts hundreds of test programs.
+    # relocates the checks' data of its own code at each start (close to a million addresses,
+    # 0.2-0.4 s of processor time), and a run of the suite starts hundreds of test programs.
     target_link_options(${target} PRIVATE -no-pie)
   endif()
   set(prefix ${CMAKE_CURRENT_BINARY_DIR}/${target})
