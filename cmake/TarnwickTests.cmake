@@ -1,7 +1,7 @@
 # Registers the tests of a gtest program with ctest: each ctest test runs up to
-# TARNWICK_TESTS_PER_PROCESS tests of one suite in one process of the program, so that a run
-# starts a few hundred processes instead of one per test while long suites still spread over
-# the parallel jobs. gtest's brief output names each failing test.
+# TARNWICK_TESTS_PER_PROCESS tests in one process of the program (short suites packed together,
+# long ones in parts), so that a run starts a few hundred processes instead of one per test
+# while long suites still spread over the parallel jobs. gtest's brief output names each failing test.
 #
 #   tarnwick_add_tests(<target> [DISCOVERY_TIMEOUT <seconds>] [PROCESS_PER_TEST <suite>...])
 #
