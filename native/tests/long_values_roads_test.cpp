@@ -108,30 +108,8 @@ TEST_P(LongValuesOpenRoads, EachKindOfRowTakesItsRoad) {
 
 TEST_P(LongValuesOpenRoads, ADuplicateKeyInTheMiddleIsTheOnlyBadRow) { expectTheTakenKeyAloneRefused(true); }
 
-// The source fails in the fifth row set (a value SQLite cannot compute, read from a desktop file
-// that steps through its result): the transfer ends with a negative result, and the rows the
-// destination holds are exactly those counted and listed as written.
 TEST_P(LongValuesOpenRoads, ASourceFailingMidwayCountsWhatWasWritten) {
-    Side file;
-    file.channel = std::make_unique<OpenChannel>(freshSqliteFile());
-    ASSERT_GE(file.conn(), 0) << lastSqlError(-1);
-    file.dialect = transferDialect(Server::Sqlite);
-    const std::string from = file.table("long_failing_src"), to = target_.table("long_failing_dst");
-    ASSERT_TRUE(createFixture(file.conn(), file.dialect, from, 2500, true));
-    ASSERT_TRUE(executeSql(file.conn(), "UPDATE " + from + " SET note = 'long ' || id, picture = X'0102' WHERE id > 4"));
-    ASSERT_TRUE(createEmptyFixture(target_.conn(), target_.dialect, to));
-    ASSERT_EQ(OpenOkRecordFile(path("ok.xml").c_str(), "id"), 0);
-    const std::string read = "SELECT id, CASE WHEN id = 2200 THEN abs(-9223372036854775807 - 1) ELSE name END, note, "
-                             "picture FROM " + from + " ORDER BY id";
-    int32_t ok = -1, bad = -1;
-    const int32_t result = TransferData(insertStatement(to, "id, name, note, picture").c_str(), target_.conn(),
-                                        read.c_str(), file.conn(), &ok, &bad);
-    closeFiles();
-    EXPECT_LT(result, 0);
-    EXPECT_EQ(bad, 0);
-    EXPECT_GE(ok, 1000) << "the row sets before the failing one were written";
-    EXPECT_EQ(readRows(target_.conn(), "SELECT id FROM " + to).size(), static_cast<size_t>(ok));
-    EXPECT_EQ(occurrences(fileText(path("ok.xml")), "<z:row "), static_cast<size_t>(ok));
+    expectWhatWasWrittenCountedWhenTheSourceFails(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, LongValuesOpenRoads,

@@ -360,6 +360,32 @@ void TransferRoad::expectTheTakenKeyAloneRefused(bool withLongValues) {
     EXPECT_EQ(occurrences(fileText(path("ok.xml")), "id='1250'"), 0u);
 }
 
+void TransferRoad::expectWhatWasWrittenCountedWhenTheSourceFails(bool withLongValues) {
+    Side file;
+    file.channel = std::make_unique<OpenChannel>(freshSqliteFile());
+    ASSERT_GE(file.conn(), 0) << lastSqlError(-1);
+    file.dialect = transferDialect(Server::Sqlite);
+    const std::string from = file.table("failing_src"), to = target_.table("failing_dst");
+    ASSERT_TRUE(createFixture(file.conn(), file.dialect, from, 2500, withLongValues));
+    if (withLongValues) {
+        ASSERT_TRUE(executeSql(file.conn(), "UPDATE " + from + " SET note = 'long ' || id, picture = X'0102' WHERE id > 4"));
+    }
+    ASSERT_TRUE(createEmptyFixture(target_.conn(), target_.dialect, to));
+    ASSERT_EQ(OpenOkRecordFile(path("ok.xml").c_str(), "id"), 0);
+    const std::string longColumns = withLongValues ? ", note, picture" : "";
+    const std::string read = "SELECT id, CASE WHEN id = 2200 THEN abs(-9223372036854775807 - 1) ELSE name END" +
+                             longColumns + " FROM " + from + " ORDER BY id";
+    int32_t ok = -1, bad = -1;
+    const int32_t result = TransferData(insertStatement(to, "id, name" + longColumns).c_str(), target_.conn(),
+                                        read.c_str(), file.conn(), &ok, &bad);
+    closeFiles();
+    EXPECT_LT(result, 0);
+    EXPECT_EQ(bad, 0);
+    EXPECT_GE(ok, 1000) << "the row sets before the failing one were written";
+    EXPECT_EQ(readRows(target_.conn(), "SELECT id FROM " + to).size(), static_cast<size_t>(ok));
+    EXPECT_EQ(occurrences(fileText(path("ok.xml")), "<z:row "), static_cast<size_t>(ok));
+}
+
 std::vector<std::pair<int32_t, int32_t>> progressCalls;
 
 int32_t recordProgress(int32_t count, int32_t phase) {

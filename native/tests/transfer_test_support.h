@@ -195,6 +195,11 @@ protected:
     // other is written once and listed as written. withLongValues: all the columns, each row
     // with long values of its own.
     void expectTheTakenKeyAloneRefused(bool withLongValues);
+    // The source fails in the fifth row set (a value SQLite cannot compute, read from a desktop
+    // file that steps through its result): the transfer ends with a negative result, and the
+    // rows the destination holds are exactly those counted and listed as written.
+    // withLongValues: a long text and a long binary column besides.
+    void expectWhatWasWrittenCountedWhenTheSourceFails(bool withLongValues);
 
     Side source_, target_;
 };
