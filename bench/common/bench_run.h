@@ -12,7 +12,7 @@ struct Figures {
     double seconds = 0;
     long maxResidentKb = 0;
     long long rows = 0;
-    double cpuSeconds = 0;  // user and system time, of the same process(es) as maxResidentKb
+    double cpuSeconds = 0;        // user and system time, of the same process(es) as maxResidentKb
     double serverCpuSeconds = 0;  // the server's, where the benchmark measures it
 };
 

@@ -281,9 +281,9 @@ void printTurns(const Results& results, const std::string& a, const std::string&
         const std::string run = ", run " + std::to_string(round);
         const double rateA = rateOf(results, a + run), rateB = rateOf(results, b + run);
         if (rateA <= 0 || rateB <= 0) break;
-        std::printf("  with long columns, run %d: %s %.0f rows/s, CPU %.2f s; %s %.0f rows/s, CPU %.2f s (rate %+.0f%%)\n",
-                    round, a.c_str(), rateA, cpuOf(a + run), b.c_str(), rateB, cpuOf(b + run),
-                    100.0 * (rateA - rateB) / rateB);
+        std::printf(
+            "  with long columns, run %d: %s %.0f rows/s, CPU %.2f s; %s %.0f rows/s, CPU %.2f s (rate %+.0f%%)\n",
+            round, a.c_str(), rateA, cpuOf(a + run), b.c_str(), rateB, cpuOf(b + run), 100.0 * (rateA - rateB) / rateB);
     }
     const double medianA = medianRate(results, a), medianB = medianRate(results, b);
     if (medianA > 0 && medianB > 0)

@@ -149,7 +149,7 @@ TEST_F(LongValuesStoppedServer, TheRowsCountedAreTheCommittedOnes) {
     target.dialect = transferDialect(Server::Postgres);
     const std::string from = source.table("long_stop_src"), to = uniqueTableName("long_stop_dst");
     ASSERT_TRUE(createFixture(source.conn(), source.dialect, from, 2000, true));
-    ASSERT_TRUE(executeSql(source.conn(), "UPDATE " + from + " SET note = 'long ' || id, picture = X'0102' WHERE id > 4"));
+    ASSERT_TRUE(fillLongColumnsOfGeneratedRows(source.conn(), from));
     ASSERT_TRUE(createEmptyFixture(target.conn(), target.dialect, to));
     ASSERT_EQ(OpenOkRecordFile(path("ok.xml").c_str(), "id"), 0);
     ASSERT_EQ(OpenBadRecordFile(path("bad.xml").c_str(), "id"), 0);

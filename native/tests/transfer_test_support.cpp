@@ -167,6 +167,10 @@ std::string insertStatement(const std::string& table, const std::string& columnL
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult fillLongColumnsOfGeneratedRows(int32_t conn, const std::string& table) {
+    return executeSql(conn, "UPDATE " + table + " SET note = 'long ' || id, picture = X'0102' WHERE id > 4");
+}
+
 Rows readRows(int32_t conn, const std::string& sql) {
     Rows rows;
     DbConnection* connection = connectionTable().find(conn);
@@ -329,7 +333,7 @@ void TransferRoad::expectTheTakenKeyAloneRefused(bool withLongValues) {
     const std::string from = source_.table("road_dup_src"), to = target_.table("road_dup_dst");
     ASSERT_TRUE(createFixture(source_.conn(), source_.dialect, from, 2500, withLongValues));
     if (withLongValues) {
-        ASSERT_TRUE(executeSql(source_.conn(), "UPDATE " + from + " SET note = 'long ' || id, picture = X'0102' WHERE id > 4"));
+        ASSERT_TRUE(fillLongColumnsOfGeneratedRows(source_.conn(), from));
     }
     ASSERT_TRUE(createEmptyFixture(target_.conn(), target_.dialect, to));
     ASSERT_TRUE(executeSql(target_.conn(), "INSERT INTO " + to + " (id, name) VALUES (1250, 'taken')"));
@@ -368,7 +372,7 @@ void TransferRoad::expectWhatWasWrittenCountedWhenTheSourceFails(bool withLongVa
     const std::string from = file.table("failing_src"), to = target_.table("failing_dst");
     ASSERT_TRUE(createFixture(file.conn(), file.dialect, from, 2500, withLongValues));
     if (withLongValues) {
-        ASSERT_TRUE(executeSql(file.conn(), "UPDATE " + from + " SET note = 'long ' || id, picture = X'0102' WHERE id > 4"));
+        ASSERT_TRUE(fillLongColumnsOfGeneratedRows(file.conn(), from));
     }
     ASSERT_TRUE(createEmptyFixture(target_.conn(), target_.dialect, to));
     ASSERT_EQ(OpenOkRecordFile(path("ok.xml").c_str(), "id"), 0);

@@ -67,6 +67,9 @@ std::string insertStatement(const std::string& table, const std::string& columnL
                                          int rows, bool withLongValues);
 // The same table, empty.
 ::testing::AssertionResult createEmptyFixture(int32_t conn, const TransferDialect& dialect, const std::string& table);
+// Gives the generated rows (after the fourth) short values of their own in the long columns:
+// "long " and the id, and two bytes.
+::testing::AssertionResult fillLongColumnsOfGeneratedRows(int32_t conn, const std::string& table);
 
 // Every row of a query through plain ODBC: values as character text, binary values as
 // upper-case hexadecimal; NULL as none.
