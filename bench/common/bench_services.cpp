@@ -88,8 +88,10 @@ double TestServers::pgCpuSeconds() const {
     std::string main;
     if (!std::getline(pidFile, main)) return 0;
     double ticks = ticksOf(statFields(main), true);
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string pid = entry.path().filename().string();
+    // Processes come and go while the folder is read.
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end; entry.increment(error)) {
+        const std::string pid = entry->path().filename().string();
         if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
         const std::vector<std::string> fields = statFields(pid);
         if (fields.size() > 1 && fields[1] == main) ticks += ticksOf(fields, false);
