@@ -167,6 +167,10 @@ std::string insertStatement(const std::string& table, const std::string& columnL
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult fillLongColumnsOfGeneratedRows(int32_t conn, const std::string& table) {
+    return executeSql(conn, "UPDATE " + table + " SET note = 'long ' || id, picture = X'0102' WHERE id > 4");
+}
+
 Rows readRows(int32_t conn, const std::string& sql) {
     Rows rows;
     DbConnection* connection = connectionTable().find(conn);
@@ -329,7 +333,7 @@ void TransferRoad::expectTheTakenKeyAloneRefused(bool withLongValues) {
     const std::string from = source_.table("road_dup_src"), to = target_.table("road_dup_dst");
     ASSERT_TRUE(createFixture(source_.conn(), source_.dialect, from, 2500, withLongValues));
     if (withLongValues) {
-        ASSERT_TRUE(executeSql(source_.conn(), "UPDATE " + from + " SET note = 'long ' || id, picture = X'0102' WHERE id > 4"));
+        ASSERT_TRUE(fillLongColumnsOfGeneratedRows(source_.conn(), from));
     }
     ASSERT_TRUE(createEmptyFixture(target_.conn(), target_.dialect, to));
     ASSERT_TRUE(executeSql(target_.conn(), "INSERT INTO " + to + " (id, name) VALUES (1250, 'taken')"));
@@ -358,6 +362,32 @@ void TransferRoad::expectTheTakenKeyAloneRefused(bool withLongValues) {
     EXPECT_EQ(occurrences(bad, withLongValues ? "id='1250' note='long 1250'" : "id='1250'"), 1u) << bad;
     EXPECT_EQ(occurrences(fileText(path("ok.xml")), "<z:row "), 2499u);
     EXPECT_EQ(occurrences(fileText(path("ok.xml")), "id='1250'"), 0u);
+}
+
+void TransferRoad::expectWhatWasWrittenCountedWhenTheSourceFails(bool withLongValues) {
+    Side file;
+    file.channel = std::make_unique<OpenChannel>(freshSqliteFile());
+    ASSERT_GE(file.conn(), 0) << lastSqlError(-1);
+    file.dialect = transferDialect(Server::Sqlite);
+    const std::string from = file.table("failing_src"), to = target_.table("failing_dst");
+    ASSERT_TRUE(createFixture(file.conn(), file.dialect, from, 2500, withLongValues));
+    if (withLongValues) {
+        ASSERT_TRUE(fillLongColumnsOfGeneratedRows(file.conn(), from));
+    }
+    ASSERT_TRUE(createEmptyFixture(target_.conn(), target_.dialect, to));
+    ASSERT_EQ(OpenOkRecordFile(path("ok.xml").c_str(), "id"), 0);
+    const std::string longColumns = withLongValues ? ", note, picture" : "";
+    const std::string read = "SELECT id, CASE WHEN id = 2200 THEN abs(-9223372036854775807 - 1) ELSE name END" +
+                             longColumns + " FROM " + from + " ORDER BY id";
+    int32_t ok = -1, bad = -1;
+    const int32_t result = TransferData(insertStatement(to, "id, name" + longColumns).c_str(), target_.conn(),
+                                        read.c_str(), file.conn(), &ok, &bad);
+    closeFiles();
+    EXPECT_LT(result, 0);
+    EXPECT_EQ(bad, 0);
+    EXPECT_GE(ok, 1000) << "the row sets before the failing one were written";
+    EXPECT_EQ(readRows(target_.conn(), "SELECT id FROM " + to).size(), static_cast<size_t>(ok));
+    EXPECT_EQ(occurrences(fileText(path("ok.xml")), "<z:row "), static_cast<size_t>(ok));
 }
 
 std::vector<std::pair<int32_t, int32_t>> progressCalls;
