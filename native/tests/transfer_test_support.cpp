@@ -21,10 +21,11 @@ namespace {
 
 std::string hexOf(const std::string& bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (unsigned char c : bytes) {
-        text += kDigits[c >> 4];
-        text += kDigits[c & 0x0f];
+    std::string text(bytes.size() * 2, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        text[2 * i] = kDigits[c >> 4];
+        text[2 * i + 1] = kDigits[c & 0x0f];
     }
     return text;
 }
@@ -68,6 +69,8 @@ std::string rowValues(const TransferDialect& d, int id, bool withLongValues) {
     }
 }
 
+constexpr size_t kReadPiece = 4096;
+
 std::string numberText(const std::string& text, const char* format) {
     char out[64];
     std::snprintf(out, sizeof out, format, std::strtod(text.c_str(), nullptr));
@@ -78,7 +81,11 @@ std::string numberText(const std::string& text, const char* format) {
 
 std::string sqlText(const std::string& text) {
     std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+    out.reserve(text.size() + 2);
+    for (char c : text) {
+        out += c;
+        if (c == '\'') out += c;
+    }
     return out + "'";
 }
 
@@ -190,7 +197,9 @@ Rows readRows(int32_t conn, const std::string& sql) {
             Row& row = rows.emplace_back();
             for (SQLUSMALLINT i = 1; i <= binary.size(); ++i) {
                 const bool bytes = binary[i - 1];
-                const auto value = odbc::readWhole(statement.get(), i, bytes ? SQL_C_BINARY : SQL_C_CHAR);
+                // Small pieces: psqlODBC pads the rest of a character buffer with zeros on every
+                // call, and nearly every value here is short.
+                const auto value = odbc::readWhole(statement.get(), i, bytes ? SQL_C_BINARY : SQL_C_CHAR, kReadPiece);
                 if (!value) row.emplace_back(std::nullopt);
                 else row.emplace_back(bytes ? hexOf(*value) : *value);
             }
@@ -201,15 +210,14 @@ Rows readRows(int32_t conn, const std::string& sql) {
     return rows;
 }
 
-Rows normalized(const Rows& rows, const std::vector<std::string>& columns) {
+Rows normalized(Rows rows, const std::vector<std::string>& columns) {
     std::vector<Kind> kinds;
     for (const std::string& name : columns) {
         for (const FixtureColumn& column : fixtureColumns()) {
             if (name == column.name) kinds.push_back(column.kind);
         }
     }
-    Rows out = rows;
-    for (Row& row : out) {
+    for (Row& row : rows) {
         for (size_t i = 0; i < row.size() && i < kinds.size(); ++i) {
             if (!row[i]) continue;
             std::string& value = *row[i];
@@ -225,7 +233,7 @@ Rows normalized(const Rows& rows, const std::vector<std::string>& columns) {
             }
         }
     }
-    return out;
+    return rows;
 }
 
 ::testing::AssertionResult sameRows(int32_t sourceConn, const std::string& sourceQuery, int32_t targetConn,

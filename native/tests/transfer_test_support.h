@@ -77,7 +77,7 @@ Rows readRows(int32_t conn, const std::string& sql);
 
 // The fixture's values made comparable across servers (numbers, dates and times written one
 // way); columns is the list of fixture column names the rows hold.
-Rows normalized(const Rows& rows, const std::vector<std::string>& columns);
+Rows normalized(Rows rows, const std::vector<std::string>& columns);
 
 std::vector<std::string> columnNames(const std::string& columnList);
 
