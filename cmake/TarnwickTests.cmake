@@ -1,7 +1,8 @@
 # Registers the tests of a gtest program with ctest: each ctest test runs up to
 # TARNWICK_TESTS_PER_PROCESS tests in one process of the program (short suites packed together,
 # long ones in parts), so that a run starts a few hundred processes instead of one per test
-# while long suites still spread over the parallel jobs. gtest's brief output names each failing test.
+# while long suites still spread over the parallel jobs. gtest's brief output names each
+# failing test.
 #
 #   tarnwick_add_tests(<target> [DISCOVERY_TIMEOUT <seconds>] [PROCESS_PER_TEST <suite>...])
 #
@@ -11,7 +12,7 @@
 # tests and suites join without a change here.
 
 set(TARNWICK_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TarnwickTestSuites.cmake)
-set(TARNWICK_TESTS_PER_PROCESS 8 CACHE STRING "Tests of one suite that one test process runs")
+set(TARNWICK_TESTS_PER_PROCESS 8 CACHE STRING "Tests that one test process runs")
 
 # True in result when the target links a Qt library, directly or through what it links.
 function(tarnwick_links_qt target result)
