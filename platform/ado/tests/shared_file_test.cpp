@@ -161,4 +161,25 @@ TEST(DesktopFile, ATableMadeElsewhereIsFoundWhileTheFileIsLocked) {
     EXPECT_EQ(read.get(), 0);
 }
 
+// A statement that names a table of another database file attaches that file, reading its
+// schema: while another connection holds the file locked, the attach waits like any read.
+TEST(DesktopFile, AnotherFilesTableIsReadWhileThatFileIsLocked) {
+    const std::string folder = tarnwick::testing::makeTempFolder("ado_attach_");
+    const std::string other = folder + "/other.sqlite";
+    setJournalMode(other, "delete");
+    setJournalMode(folder + "/user.sqlite", "delete");
+    auto reader = openDesktop(folder + "/user.sqlite");
+
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(other.c_str(), &raw), SQLITE_OK);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> holder(raw, &sqlite3_close);
+    ASSERT_EQ(sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto read = std::async(std::launch::async, [&] {
+        return reader->execute("SELECT COUNT(*) FROM [;database=" + other + "].kept")->fields()[0].value().toInt32();
+    });
+    EXPECT_EQ(read.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout) << "the read waits";
+    ASSERT_EQ(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(read.get(), 1);
+}
+
 }  // namespace
