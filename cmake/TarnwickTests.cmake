@@ -1,7 +1,8 @@
 # Registers the tests of a gtest program with ctest: each ctest test runs up to
-# TARNWICK_TESTS_PER_PROCESS tests of one suite in one process of the program, so that a run
-# starts a few hundred processes instead of one per test while long suites still spread over
-# the parallel jobs. gtest's brief output names each failing test.
+# TARNWICK_TESTS_PER_PROCESS tests in one process of the program (short suites packed together,
+# long ones in parts), so that a run starts a few hundred processes instead of one per test
+# while long suites still spread over the parallel jobs. gtest's brief output names each
+# failing test.
 #
 #   tarnwick_add_tests(<target> [DISCOVERY_TIMEOUT <seconds>] [PROCESS_PER_TEST <suite>...])
 #
@@ -11,7 +12,40 @@
 # tests and suites join without a change here.
 
 set(TARNWICK_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TarnwickTestSuites.cmake)
-set(TARNWICK_TESTS_PER_PROCESS 8 CACHE STRING "Tests of one suite that one test process runs")
+set(TARNWICK_TESTS_PER_PROCESS 8 CACHE STRING "Tests that one test process runs")
+
+# True in result when the target links a Qt library, directly or through what it links.
+function(tarnwick_links_qt target result)
+  set(seen "")
+  set(todo ${target})
+  while(todo)
+    list(POP_FRONT todo current)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" current "${current}")
+    if(current MATCHES "^Qt[0-9]*::")
+      set(${result} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(NOT TARGET ${current} OR current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(direct ${current} LINK_LIBRARIES)
+    get_target_property(passed ${current} INTERFACE_LINK_LIBRARIES)
+    foreach(library IN LISTS direct passed)
+      if(library AND NOT library MATCHES "-NOTFOUND$")
+        list(APPEND todo ${library})
+      endif()
+    endforeach()
+  endwhile()
+  set(${result} FALSE PARENT_SCOPE)
+endfunction()
+
+function(tarnwick_link_position_dependent target)
+  tarnwick_links_qt(${target} uses_qt)
+  if(NOT uses_qt)
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
+endfunction()
 
 function(tarnwick_add_tests target)
   cmake_parse_arguments(arg "" "DISCOVERY_TIMEOUT" "PROCESS_PER_TEST" ${ARGN})
@@ -23,6 +57,14 @@ function(tarnwick_add_tests target)
   # not fail the build.
   if(NOT arg_DISCOVERY_TIMEOUT OR arg_DISCOVERY_TIMEOUT LESS 300)
     set(arg_DISCOVERY_TIMEOUT 300)
+  endif()
+  # A position-independent test program of the sanitizer build applies about a million
+  # relocations at each start (a fifth of a second of CPU), and ctest starts hundreds of them.
+  # Programs with Qt stay position-independent: Qt's reduced relocations need that of callers.
+  # ThreadSanitizer's programs keep the default too.
+  # (Decided at the end of the folder's list file, when the program's libraries are all named.)
+  if(NOT TARNWICK_TSAN)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL tarnwick_link_position_dependent [[${target}]])")
   endif()
   set(prefix ${CMAKE_CURRENT_BINARY_DIR}/${target})
   set(suites_file ${prefix}_suites.cmake)

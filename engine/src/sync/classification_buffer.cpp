@@ -18,8 +18,6 @@
 namespace zelk {
 namespace {
 
-// SQLite takes at most 32766 parameters in one statement.
-constexpr std::size_t kMaxParametersPerStatement = 30000;
 constexpr std::chrono::milliseconds kRowCountPoll{10};
 
 std::int64_t tableRows(EngineServices& engine, const std::string& tableName) {
@@ -82,9 +80,7 @@ void TempTable::Initialize(const std::vector<ado::FieldInfo>& rowFields, const s
         std::shared_ptr<ado::Recordset> shape = NewRecordsetLike(fields, positions_);
         std::string ignored;  // a table that exists already is kept
         engine_.SaveRecordsetToTable(shape, ClassTableReference(tableName_), ignored);
-        std::vector<std::string> names;
-        for (auto& field : shape->fields()) names.push_back(DesktopIdentifier(field.name()));
-        columnList_ = FillListTemplate("$1", names, ", ");
+        insert_ = rowInsert(*shape);
         shape->close();
         total_ = 0;
         status_ = Status::Collecting;
@@ -106,27 +102,32 @@ bool TempTable::CopyOneRow(const std::vector<automation::Variant>& row) {
     return true;
 }
 
-std::string TempTable::insertStatement(std::size_t rows) const {
-    const std::string values = "(" + ParameterMarks(positions_.size()) + ")";
-    std::string statement = "INSERT INTO " + DesktopIdentifier(tableName_) + " (" + columnList_ + ") VALUES ";
-    for (std::size_t i = 0; i < rows; ++i) statement += (i == 0 ? "" : ", ") + values;
-    return statement;
+// The INSERT of one row of the table, a parameter of the column's type for each column: the
+// application database keeps it prepared, and every batch runs it once per row.
+std::shared_ptr<ado::Command> TempTable::rowInsert(ado::Recordset& shape) const {
+    auto insert = ado::Command::create();
+    insert->setActiveConnection(engine_.Shared().AppDbConnection());
+    std::vector<std::string> names;
+    for (auto& field : shape.fields()) {
+        names.push_back(DesktopIdentifier(field.name()));
+        auto parameter = insert->createParameter(field.name(), field.type(), ado::adParamInput, field.definedSize());
+        parameter->setPrecision(field.precision());
+        parameter->setNumericScale(field.numericScale());
+        insert->parameters().append(std::move(parameter));
+    }
+    insert->setCommandText("INSERT INTO " + DesktopIdentifier(tableName_) + " (" + FillListTemplate("$1", names, ", ") +
+                           ") VALUES (" + ParameterMarks(names.size()) + ")");
+    return insert;
 }
 
-// Each statement writes a whole number of rows, as many as its parameters allow.
 void TempTable::sendBatch() {
     try {
-        const std::size_t width = std::max<std::size_t>(positions_.size(), 1);
-        const std::size_t rowsPerStatement = std::max<std::size_t>(kMaxParametersPerStatement / width, 1);
-        ado::Command insert;
-        insert.setActiveConnection(engine_.Shared().AppDbConnection());
-        for (std::size_t first = 0; first < pending_.size(); first += rowsPerStatement * width) {
-            const std::size_t end = std::min(pending_.size(), first + rowsPerStatement * width);
-            insert.setCommandText(insertStatement((end - first) / width));
-            const std::vector<automation::Variant> values(pending_.begin() + static_cast<std::ptrdiff_t>(first),
-                                                          pending_.begin() + static_cast<std::ptrdiff_t>(end));
-            insert.execute(nullptr, values, ado::adExecuteNoRecords);
-        }
+        auto next = pending_.begin();
+        insert_->executeForEachRow([&](std::vector<automation::Variant>& values) {
+            if (next == pending_.end()) return false;
+            for (automation::Variant& value : values) value = std::move(*next++);
+            return true;
+        });
         pending_.clear();
     } catch (...) {
         status_ = Status::Failed;

@@ -1,8 +1,9 @@
 #pragma once
 // The buffer through which the classification fills one classification table: it creates the
 // table empty with the columns of the rows it will be given, collects rows and sends them to
-// the application database a batch at a time (one statement per batch, not one per row), and
-// at the end sends the rest and makes sure that the table holds every row it was given.
+// the application database a batch at a time (one prepared INSERT, kept by the connection
+// from batch to batch, run for each row of the batch), and at the end sends the rest and
+// makes sure that the table holds every row it was given.
 
 #include "ado/field_info.h"
 #include "automation/variant.h"
@@ -14,6 +15,7 @@
 #include <vector>
 
 namespace ado {
+class Command;
 class Recordset;
 }
 
@@ -56,13 +58,13 @@ public:
     std::int32_t rowMax() const { return rowMax_; }
 
 private:
+    std::shared_ptr<ado::Command> rowInsert(ado::Recordset& shape) const;
     void sendBatch();
-    std::string insertStatement(std::size_t rows) const;
 
     EngineServices& engine_;
     std::string tableName_;
     std::vector<std::size_t> positions_;  // the row's value of each column of the table
-    std::string columnList_;
+    std::shared_ptr<ado::Command> insert_;
     std::vector<automation::Variant> pending_;  // the collected rows' values, row after row
     std::int64_t total_ = 0;  // rows handed to CopyOneRow while collecting
     std::int32_t rowMax_ = kDefaultRowMax;

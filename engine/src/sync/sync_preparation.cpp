@@ -111,6 +111,20 @@ std::int64_t SyncPreparation::CountTableRows(const std::string& table) {
     }
 }
 
+// A target with a largest first key holds rows: told by one read that the key's index answers
+// at once, where counting a large table would read all of it. Only a table without such a
+// value is counted (an empty one, or one whose first keys are all Null).
+bool SyncPreparation::TargetIsEmpty(const ParsedSyncPair& pair) {
+    try {
+        std::string largest = ExpandTemplate(sync_statements::kTargetFirstKeyLargest, pair);
+        const automation::Variant key = engine_.SQLReadOne(largest);
+        if (!key.isNull() && !key.isEmpty()) return false;
+    } catch (...) {
+        // the count decides, and tells a table that cannot be read
+    }
+    return CountTableRows(pair.targetTable) == 0;
+}
+
 bool SyncPreparation::hasLongColumn(std::string_view templ, const ParsedSyncPair& pair) {
     return engine_.FirstLongField(ExpandTemplate(templ, pair)).has_value();
 }

@@ -44,6 +44,9 @@ public:
 
     // The rows of the whole table (no filter); -1 when they cannot be counted.
     std::int64_t CountTableRows(const std::string& table);
+    // Whether the pair's whole target table (no filter) holds no row; a table whose rows
+    // cannot be counted is not empty.
+    bool TargetIsEmpty(const ParsedSyncPair& pair);
 
 private:
     void probe(std::string_view templ, const ParsedSyncPair& pair, std::int32_t longColumnCode);

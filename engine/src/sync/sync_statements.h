@@ -42,6 +42,8 @@ inline constexpr std::string_view kSourceFirstKeyRange =
     "SELECT Max({s.SKEY1}) AS sMax, Min({s.SKEY1}) AS sMin FROM {SOURCE} s {WHERE S_FILTER}";
 inline constexpr std::string_view kTargetFirstKeyRange =
     "SELECT Max({t.TKEY1}) AS tMax, Min({t.TKEY1}) AS tMin FROM {TARGET} t {WHERE T_FILTER}";
+// The whole target table's largest first key: a value says the table holds rows.
+inline constexpr std::string_view kTargetFirstKeyLargest = "SELECT Max({t.TKEY1}) AS tMax FROM {TARGET} t";
 // Reads of no row whose fields give a side's key or row columns with their types.
 inline constexpr std::string_view kSourceKeyShape = "SELECT {SKEY} FROM {SOURCE} WHERE 1=2";
 inline constexpr std::string_view kTargetKeyShape = "SELECT {TKEY} FROM {TARGET} WHERE 1=2";

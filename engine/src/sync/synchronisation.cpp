@@ -161,7 +161,7 @@ void Synchronisation::TransferData(const std::string& Source, const std::string&
     bool longColumns = true;
     const auto run = startRun(Source, target, longColumns);
     SyncPreparation preparation(engine_);
-    const bool targetEmpty = preparation.CountTableRows(run->pair.targetTable) == 0;
+    const bool targetEmpty = preparation.TargetIsEmpty(run->pair);
     const bool jetPair = engine_.IsJetPair(run->source.name, run->target.name);
 
     const auto clearSource = [&, this] { return ClearRows(target, Source, kClearLike); };

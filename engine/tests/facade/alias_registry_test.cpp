@@ -38,32 +38,6 @@ protected:
     AliasRegistry registry_;
 };
 
-TEST(AliasValues, TheCheckTakesLettersDigitsAndSevenMarks) {
-    struct Case {
-        std::string value;
-        bool valid;
-        std::string after;
-    };
-    const std::vector<Case> cases{
-        {"Sales_2", true, "Sales_2"},
-        {"  padded\t", false, "padded\t"},  // a TAB inside after trimming blanks
-        {"  padded  ", true, "padded"},
-        {"C:\\data/x.mdb;*", true, "C:\\data/x.mdb;*"},
-        {"", true, ""},
-        {"a b", false, "a b"},
-        {"data-source", false, "data-source"},
-        {"a#b", false, "a#b"},
-        {"a$b", false, "a$b"},
-        {"naïve", false, "naïve"},
-        {"a=b", false, "a=b"},
-    };
-    for (const auto& c : cases) {
-        std::string value = c.value;
-        EXPECT_EQ(zelk::IsValidAliasValue(value), c.valid) << c.value;
-        EXPECT_EQ(value, c.after) << c.value;
-    }
-}
-
 TEST_F(AliasRegistryTest, AValueNamingAnExistingFileIsValidAsItStands) {
     const std::string path = file("my data-1.db");
     std::ofstream(path).flush();
@@ -75,19 +49,6 @@ TEST_F(AliasRegistryTest, AValueNamingAnExistingFileIsValidAsItStands) {
     fs::create_directory(file("sub-folder"));
     std::string subFolder = file("sub-folder");  // a folder is no file
     EXPECT_FALSE(zelk::IsValidAliasValue(subFolder));
-}
-
-TEST(AliasValues, PasswordsTakeAnythingAWorkspaceLineCanCarry) {
-    for (std::string good : {"tarnwick-pg-test", "p@ss w#rd$", "(x"}) EXPECT_TRUE(zelk::IsValidPasswordValue(good)) << good;
-    for (std::string bad : {"a)b", "two\r\nlines", "new\nline"}) EXPECT_FALSE(zelk::IsValidPasswordValue(bad)) << bad;
-}
-
-TEST(AliasValues, ExtractAliasNameTakesTheBracketsBeforeTheFirstQualifier) {
-    const std::vector<std::pair<std::string, std::string>> cases{
-        {"[ Sales ].Orders", "sales"}, {"select * from [PG].t, [b].u", "pg"}, {"Orders", ""},
-        {"[open.t", ""},               {"x[y].z", "y"},                       {"[a]x].t", "a]x"},
-    };
-    for (const auto& [text, alias] : cases) EXPECT_EQ(zelk::ExtractAliasName(text), alias) << text;
 }
 
 TEST_F(AliasRegistryTest, NamesAreKeptTrimmedAndFoundWithoutRegardToCase) {

@@ -42,6 +42,8 @@ const char* ShapeName(KeyShape shape);
 
 class ClassificationFixture : public SyncFixture {
 protected:
+    using SyncFixture::SyncFixture;
+
     // Creates the table on the server with the rows and returns the side's definition text.
     std::string makeSide(const SideEngine& side, const std::string& stem, KeyShape shape,
                          const std::vector<GeneratedRow>& rows);

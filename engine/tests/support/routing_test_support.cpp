@@ -8,16 +8,26 @@
 
 namespace zelk::test_support {
 
-RoutingFixture::RoutingFixture() {
-    useFreshNativeTempDir();
-    engine_ = fixture_.makeEngine();
-    liteFile_ = freshSqliteFile();
-    textFolder_ = tarnwick::testing::makeTempFolder("txt");
+RoutingSetUp::RoutingSetUp()
+    : engine(fixture.makeEngine()),
+      liteFile(freshSqliteFile()),
+      textFolder(tarnwick::testing::makeTempFolder("txt")) {
     // A folder alias is taken when its pattern names a file.
-    std::ofstream(textFolder_ + "/regions.txt") << "code,region\r\n1,North\r\n2,South\r\n4,West\r\n";
-    engine_->AddDbAlias("lite", liteFile_, "", "", "");
-    engine_->AddDbAlias("txt", textFolder_ + "/*.txt", "", "", "");
-    liteServer_ = openSqliteFile(liteFile_);
+    std::ofstream(textFolder + "/regions.txt") << "code,region\r\n1,North\r\n2,South\r\n4,West\r\n";
+    engine->AddDbAlias("lite", liteFile, "", "", "");
+    engine->AddDbAlias("txt", textFolder + "/*.txt", "", "", "");
+    liteServer = openSqliteFile(liteFile);
+}
+
+RoutingFixture::RoutingFixture() : RoutingFixture(nullptr) {}
+
+RoutingFixture::RoutingFixture(std::shared_ptr<RoutingSetUp> shared) {
+    useFreshNativeTempDir();
+    setUp_ = shared ? std::move(shared) : std::make_shared<RoutingSetUp>();
+    engine_ = setUp_->engine;
+    liteFile_ = setUp_->liteFile;
+    textFolder_ = setUp_->textFolder;
+    liteServer_ = setUp_->liteServer;
     automation::Variant box(progress_);
     engine_->AttachProgressTextbox(box);
 }

@@ -16,9 +16,22 @@ namespace zelk::test_support {
 
 using Rows = std::vector<std::vector<std::optional<std::string>>>;
 
+// The engine of a fresh program folder with the aliases "lite" and "txt": each test's own, or
+// one that the tests of a suite share (made in its SetUpTestSuite) where making it for every
+// test would cost more than the tests themselves.
+struct RoutingSetUp {
+    RoutingSetUp();
+    EngineFixture fixture;
+    std::shared_ptr<Tarnwick> engine;
+    std::string liteFile;
+    std::string textFolder;
+    std::shared_ptr<ado::Connection> liteServer;
+};
+
 class RoutingFixture : public ::testing::Test {
 protected:
     RoutingFixture();
+    explicit RoutingFixture(std::shared_ptr<RoutingSetUp> shared);
     ~RoutingFixture() override;
 
     // Registers "pg" and "maria" and opens connections of their own to both servers.
@@ -36,7 +49,7 @@ protected:
     // The progress lines written so far, one item each.
     std::vector<std::string> progressLines() const;
 
-    EngineFixture fixture_;
+    std::shared_ptr<RoutingSetUp> setUp_;
     std::shared_ptr<Tarnwick> engine_;
     std::shared_ptr<TextBox> progress_ = std::make_shared<TextBox>();
     std::string liteFile_;

@@ -27,6 +27,8 @@ Rows sortedRows(ado::Recordset& recordset);
 
 class SyncFixture : public RoutingFixture {
 protected:
+    using RoutingFixture::RoutingFixture;
+
     // Registers "sqlite" (the test services' SQLite data source) beside "pg" and "maria".
     void addSqliteDsnAlias(const DataSource& sqlite);
     // lite, sqlite, pg and maria (those registered).

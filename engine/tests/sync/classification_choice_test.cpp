@@ -20,22 +20,38 @@ namespace {
 using Method = zelk::ClassificationMethod;
 using zelk::test_support::ClassificationFixture;
 
+// The engine, its two files and the generated tables are made once for the suite: the large
+// tables serve several tests unchanged, and no test leaves a classification table behind for
+// the next (each starts without any).
 class ClassificationChoice : public ClassificationFixture {
 protected:
-    ClassificationChoice() {
-        secondFile_ = zelk::test_support::freshSqliteFile();
-        engine_->AddDbAlias("lite2", secondFile_, "", "", "");
-        second_ = zelk::test_support::openSqliteFile(secondFile_);
+    struct SharedFiles {
+        std::shared_ptr<zelk::test_support::RoutingSetUp> routing =
+            std::make_shared<zelk::test_support::RoutingSetUp>();
+        std::string secondFile = zelk::test_support::freshSqliteFile();
+        std::shared_ptr<ado::Connection> second = zelk::test_support::openSqliteFile(secondFile);
+        std::map<std::string, bool> made;
+    };
+
+    static void SetUpTestSuite() {
+        shared_ = std::make_unique<SharedFiles>();
+        shared_->routing->engine->AddDbAlias("lite2", shared_->secondFile, "", "", "");
+    }
+    static void TearDownTestSuite() { shared_.reset(); }
+
+    ClassificationChoice()
+        : ClassificationFixture(shared_->routing), second_(shared_->second) {
+        dropClassTables();
     }
 
     // A table of ids first + 1 .. first + rows (key type as given) on one of the two files,
-    // made once per test.
+    // made once per suite.
     std::string table(bool sourceFile, std::int64_t rows, const std::string& keyType = "integer",
                       std::int64_t first = 0) {
         const std::string name = "t_" + std::to_string(rows) + "_" + std::to_string(first) + "_" +
                                  (keyType == "integer" ? "int" : keyType);
         ado::Connection& file = sourceFile ? *liteServer_ : *second_;
-        if (made_.emplace(name + (sourceFile ? "s" : "t"), true).second) {
+        if (shared_->made.emplace(name + (sourceFile ? "s" : "t"), true).second) {
             file.execute("create table " + name + " (id " + keyType + ", v integer)");
             file.execute("insert into " + name + " with recursive c(n) as (select 1 union all select n + 1 from c " +
                          "where n < " + std::to_string(rows) + ") select n + " + std::to_string(first) +
@@ -48,10 +64,11 @@ protected:
         return preparePair(source, target);
     }
 
-    std::string secondFile_;
+    static std::unique_ptr<SharedFiles> shared_;
     std::shared_ptr<ado::Connection> second_;
-    std::map<std::string, bool> made_;
 };
+
+std::unique_ptr<ClassificationChoice::SharedFiles> ClassificationChoice::shared_;
 
 TEST_F(ClassificationChoice, CountsKeyTypesRatioAndTablesDecide) {
     struct Case {

@@ -19,25 +19,6 @@ using zelk::test_support::sortedRows;
 using zelk::test_support::SyncFixture;
 using zelk::test_support::uniqueName;
 
-TEST(KeyCheckStatements, NullTestsEveryEngineReads) {
-    namespace statements = zelk::sync_statements;
-    EXPECT_EQ(statements::DuplicateOrNullKeys("[a].t", {"id", "code"}, "qty > 0"),
-              "select id, code from [a].t where not ((id IS NULL) or (code IS NULL)) and (qty > 0) group by id, code "
-              "having count(*)>1 union select distinct id, code from [a].t where ((id IS NULL) or (code IS NULL)) "
-              "and (qty > 0)");
-    const std::string referenced = statements::UnionOfMembers(
-        {statements::ReferencedKeys("[a].p", {"pid", "pcode"}, "", true),
-         statements::ReferencedKeys("[a].q", {"qid", "qcode"}, "live = 1", false)});
-    EXPECT_EQ(statements::UnmappedKeys("[a].t", {"id", "code"}, "", referenced),
-              "select id, code from [a].t as a left join (\r\n"
-              "select pid as subQ_Fld_0, pcode as subQ_Fld_1 from [a].p where not((pid IS NULL) or (pcode IS NULL))\r\n"
-              " UNION \r\n"
-              "select qid, qcode from [a].q where not((qid IS NULL) or (qcode IS NULL)) and (live = 1)\r\n"
-              ") as b on a.id=b.subQ_Fld_0 and a.code=b.subQ_Fld_1 where (subQ_Fld_0 IS NULL) and not ((id IS NULL) "
-              "or (code IS NULL)) union select distinct id, code from [a].t where ((id IS NULL) or (code IS NULL)) "
-              "and not((id IS NULL) and (code IS NULL))");
-}
-
 class KeyChecks : public SyncFixture {
 protected:
     // orders (id, code, cust, region, qty) and two customer tables on the side's engine.

@@ -205,3 +205,39 @@ TEST_F(SyncPreparationTest, AliasesChannelsAndCounts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A target is empty only when its whole table holds no row: rows outside the target's filter
+// or rows whose first key is Null make it occupied, and a table that cannot be read is not
+// empty.
+class TargetEmptinessTest : public SyncPreparationTest {};
+
+TEST_F(TargetEmptinessTest, OnlyATableWithoutAnyRowIsEmpty) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    struct Case {
+        std::string what;
+        std::vector<std::string> rows;
+        bool dropped;
+        bool empty;
+    };
+    const std::vector<Case> cases = {{"no row", {}, false, true},
+                                     {"rows outside the filter only", {"5, 'e'", "6, 'f'"}, false, false},
+                                     {"only a row whose first key is Null", {"NULL, 'n'"}, false, false},
+                                     {"a table gone after the preparation", {}, true, false}};
+    const std::vector<std::pair<std::string, ado::Connection*>> sides = {
+        {"lite", liteServer_.get()}, {"pg", pgServer_.get()}, {"maria", mariaServer_.get()}};
+    for (const auto& [alias, server] : sides) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(alias + ": " + c.what);
+            const std::string table = uniqueName("tw_empty");
+            createTable(*server, alias, table, "id integer, name varchar(20)", c.rows);
+            const auto pair = prepare("[" + alias + "]." + table + "(*id, name)",
+                                      "[" + alias + "]." + table + "(*id, name) on id < 3");
+            if (c.dropped) server->execute("DROP TABLE " + table);
+            EXPECT_EQ(zelk::SyncPreparation(*engine_).TargetIsEmpty(pair), c.empty);
+        }
+    }
+}
+
+}  // namespace

@@ -113,3 +113,51 @@ INSTANTIATE_TEST_SUITE_P(Sources, CommandRowsTest,
                          [](const auto& info) { return ado::testing::sourceName(info.param); });
 
 }  // namespace
+
+// A desktop database keeps the statement of a command run for each row from call to call:
+// batch after batch of the same text land, a refused row leaves it ready for the next batch,
+// and a table dropped and made anew with its columns in another order is written by name.
+TEST(DesktopRowStatement, TheSameTextServesBatchAfterBatch) {
+    ADO_REQUIRE_DATABASE(db, Source::Desktop);
+    auto connection = db.connect();
+    createItems(*connection, Source::Desktop);
+    auto insert = itemInsert(connection);
+    const auto runBatch = [&](int first, int last, int refused = 0) {
+        int next = first - 1;
+        return insert->executeForEachRow([&](std::vector<Variant>& values) {
+            if (next == last) return false;
+            const int i = ++next;
+            values[0] = Variant(std::int32_t{i});
+            values[1] = i == refused ? Variant::null() : Variant(labelOf(i));
+            values[4] = Variant("body " + std::to_string(i));
+            return true;
+        });
+    };
+    const auto rowTexts = [&] {
+        std::vector<std::string> texts;
+        auto rows = connection->execute("SELECT id, label, body FROM item ORDER BY id");
+        for (; !rows->eof(); rows->moveNext()) {
+            auto& fields = rows->fields();
+            texts.push_back(fields["id"].value().toString() + "|" + fields["label"].value().toString() + "|" +
+                            fields["body"].value().toString());
+        }
+        return texts;
+    };
+    const auto expected = [](std::initializer_list<int> ids) {
+        std::vector<std::string> texts;
+        for (const int i : ids) texts.push_back(std::to_string(i) + "|" + labelOf(i) + "|body " + std::to_string(i));
+        return texts;
+    };
+
+    EXPECT_EQ(runBatch(1, 3), 3);
+    EXPECT_EQ(runBatch(4, 5), 2);
+    EXPECT_THROW(runBatch(6, 8, 7), ado::ProviderError);  // row 6 stays: no transaction is open
+    EXPECT_EQ(runBatch(9, 10), 2);
+    EXPECT_EQ(rowTexts(), expected({1, 2, 3, 4, 5, 6, 9, 10}));
+
+    connection->execute("DROP TABLE item");
+    connection->execute("CREATE TABLE item (body TEXT, seen TIMESTAMP NULL, price NUMERIC(10,2), "
+                        "label VARCHAR(50) NOT NULL, id INTEGER PRIMARY KEY)");
+    EXPECT_EQ(runBatch(11, 12), 2);
+    EXPECT_EQ(rowTexts(), expected({11, 12}));
+}

@@ -36,6 +36,12 @@ void setJournalMode(const std::string& path, const std::string& mode) {
     ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
 }
 
+std::shared_ptr<ado::Connection> openDesktop(const std::string& path) {
+    auto connection = ado::Connection::create();
+    connection->open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path);
+    return connection;
+}
+
 std::string fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -118,12 +124,7 @@ TEST(DesktopFile, OpeningAndReadingChangesNothing) {
 TEST(DesktopFile, ReadThroughASecondConnectionWhileAWriteWaitsForTheFirst) {
     const std::string path = tarnwick::testing::makeTempFolder("ado_locks_") + "/user.sqlite";
     setJournalMode(path, "delete");
-    auto open = [&] {
-        auto connection = ado::Connection::create();
-        connection->open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path);
-        return connection;
-    };
-    auto first = open(), second = open(), writer = open();
+    auto first = openDesktop(path), second = openDesktop(path), writer = openDesktop(path);
     first->execute("INSERT INTO kept (v) VALUES ('y')");
 
     auto reading = first->openForwardCursor("SELECT v FROM kept");
@@ -137,6 +138,48 @@ TEST(DesktopFile, ReadThroughASecondConnectionWhileAWriteWaitsForTheFirst) {
     reading.reset();
     EXPECT_NO_THROW(write.get());
     EXPECT_EQ(second->execute("SELECT COUNT(*) FROM kept")->fields()[0].value().toInt32(), 3);
+}
+
+// A table another connection made is found while a third one holds the file locked. The
+// reader's copy of the schema is older than the table; SQLite reads the schema again before it
+// calls a name unknown, and a lock at that moment made it report "no such table".
+TEST(DesktopFile, ATableMadeElsewhereIsFoundWhileTheFileIsLocked) {
+    const std::string path = tarnwick::testing::makeTempFolder("ado_schema_") + "/user.sqlite";
+    setJournalMode(path, "delete");
+    auto reader = openDesktop(path);
+    ASSERT_EQ(reader->execute("SELECT COUNT(*) FROM kept")->fields()[0].value().toInt32(), 1);
+
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> other(raw, &sqlite3_close);
+    ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE later (v TEXT); BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto read = std::async(std::launch::async, [&] {
+        return reader->execute("SELECT COUNT(*) FROM later")->fields()[0].value().toInt32();
+    });
+    EXPECT_EQ(read.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout) << "the read waits";
+    ASSERT_EQ(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(read.get(), 0);
+}
+
+// A statement that names a table of another database file attaches that file, reading its
+// schema: while another connection holds the file locked, the attach waits like any read.
+TEST(DesktopFile, AnotherFilesTableIsReadWhileThatFileIsLocked) {
+    const std::string folder = tarnwick::testing::makeTempFolder("ado_attach_");
+    const std::string other = folder + "/other.sqlite";
+    setJournalMode(other, "delete");
+    setJournalMode(folder + "/user.sqlite", "delete");
+    auto reader = openDesktop(folder + "/user.sqlite");
+
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(other.c_str(), &raw), SQLITE_OK);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> holder(raw, &sqlite3_close);
+    ASSERT_EQ(sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto read = std::async(std::launch::async, [&] {
+        return reader->execute("SELECT COUNT(*) FROM [;database=" + other + "].kept")->fields()[0].value().toInt32();
+    });
+    EXPECT_EQ(read.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout) << "the read waits";
+    ASSERT_EQ(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(read.get(), 1);
 }
 
 }  // namespace

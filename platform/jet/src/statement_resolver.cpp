@@ -362,6 +362,10 @@ ResolvedStatement resolveStatement(SetupRunner runner, std::string_view statemen
     return resolve(std::move(runner), statement, nullptr);
 }
 
+ResolvedStatement resolveStatement(sqlite3* db, SetupRunner runner, std::string_view statement) {
+    return resolve(std::move(runner), statement, db);
+}
+
 ResolvedStatement resolveStatement(sqlite3* db, std::string_view statement) {
     return resolve(
         [db](const std::string& sql) {

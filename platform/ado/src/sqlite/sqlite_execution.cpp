@@ -258,20 +258,29 @@ std::vector<Result> runStatements(sqlite3* database, const std::string& sql, con
     return results;
 }
 
-std::int64_t runForEachRow(sqlite3* database, const std::string& sql, std::size_t parameterCount,
-                           const NextRow& nextRow) {
+StatementPtr prepareForEachRow(sqlite3* database, const std::string& sql, std::size_t parameterCount) {
     const char* tail = nullptr;
     StatementPtr statement = prepareWaiting(database, sql.c_str(), static_cast<int>(sql.size()), &tail);
     if (!statement || sqlite3_column_count(statement.get()) > 0 ||
         static_cast<std::size_t>(sqlite3_bind_parameter_count(statement.get())) != parameterCount)
         raiseProviderError(kProviderFailure, kDesktopProviderSource,
                            "A statement run for each row takes one value for each of its markers and gives no rows.");
+    return statement;
+}
+
+std::int64_t runForEachRow(sqlite3* database, sqlite3_stmt* statement, std::size_t parameterCount,
+                           const NextRow& nextRow) {
     std::vector<Variant> values(parameterCount);
     std::int64_t rows = 0;
-    for (; nextRow(values); ++rows) {
-        for (std::size_t i = 0; i < values.size(); ++i) bindValue(database, statement.get(), static_cast<int>(i + 1), values[i]);
-        firstStepWaiting(database, statement.get());
-        sqlite3_reset(statement.get());
+    try {
+        for (; nextRow(values); ++rows) {
+            for (std::size_t i = 0; i < values.size(); ++i) bindValue(database, statement, static_cast<int>(i + 1), values[i]);
+            firstStepWaiting(database, statement);
+            sqlite3_reset(statement);
+        }
+    } catch (...) {
+        sqlite3_reset(statement);
+        throw;
     }
     return rows;
 }

@@ -4,6 +4,8 @@
 
 #include "../provider.h"
 
+#include "ado/sqlite_owners.h"
+
 #include <sqlite3.h>
 
 #include <memory>
@@ -12,8 +14,12 @@ namespace ado::sqlite {
 
 std::vector<Result> runStatements(sqlite3* database, const std::string& sql, const std::vector<ParameterInfo>& parameters);
 
-// Runs one statement without results for each row that nextRow gives, prepared once.
-std::int64_t runForEachRow(sqlite3* database, const std::string& sql, std::size_t parameterCount,
+// One statement without results that takes parameterCount markers, prepared to be run for
+// each row; any other statement raises.
+StatementPtr prepareForEachRow(sqlite3* database, const std::string& sql, std::size_t parameterCount);
+// Runs the prepared statement once for each row that nextRow gives; it is reset afterwards,
+// also after a failure, ready for the next call.
+std::int64_t runForEachRow(sqlite3* database, sqlite3_stmt* statement, std::size_t parameterCount,
                            const NextRow& nextRow);
 
 // The rows of one query read as the cursor moves; keepAlive lives as long as the cursor.

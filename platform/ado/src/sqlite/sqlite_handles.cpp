@@ -46,10 +46,38 @@ void waitForLocks(sqlite3* database) {
     check(sqlite3_busy_timeout(database, kBusyTryMs), database, "sqlite3_busy_timeout");
 }
 
+namespace {
+
+int prepareOnce(sqlite3* database, const char* sql, int size, const char** tail, sqlite3_stmt** raw) {
+    return waitingOutLocks([&] { return sqlite3_prepare_v2(database, sql, size, raw, tail); }, [] { return true; });
+}
+
+// Reads the file's schema again if another connection changed it since this one read it: a
+// read of the schema table whose first step finds the schema changed makes SQLite drop its copy
+// and read the new one. Locks are waited out as for any read; a read that fails changes nothing.
+void refreshSchema(sqlite3* database) {
+    sqlite3_stmt* raw = nullptr;
+    if (prepareOnce(database, "SELECT 1 FROM sqlite_master", -1, nullptr, &raw) != SQLITE_OK) return;
+    const StatementPtr read(raw);
+    waitingOutLocks([&] { return sqlite3_step(raw); },
+                    [&] {
+                        sqlite3_reset(raw);
+                        return true;
+                    });
+}
+
+}  // namespace
+
 StatementPtr prepareWaiting(sqlite3* database, const char* sql, int size, const char** tail) {
     sqlite3_stmt* raw = nullptr;
-    const int rc = waitingOutLocks([&] { return sqlite3_prepare_v2(database, sql, size, &raw, tail); },
-                                   [] { return true; });
+    int rc = prepareOnce(database, sql, size, tail, &raw);
+    if (rc == SQLITE_ERROR) {
+        // A name this connection does not know may belong to a table another connection made.
+        // SQLite then reads the schema again before it fails, but when the file is locked at that
+        // moment it cannot, and reports the table as missing: compile again on a fresh schema.
+        refreshSchema(database);
+        rc = prepareOnce(database, sql, size, tail, &raw);
+    }
     StatementPtr statement(raw);
     check(rc, database, "sqlite3_prepare_v2");
     return statement;

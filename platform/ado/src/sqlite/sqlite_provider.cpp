@@ -8,6 +8,7 @@
 #include "sqlite_schema.h"
 #include "sqltext/identifiers.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace ado::sqlite {
@@ -48,14 +49,26 @@ SqliteProvider::~SqliteProvider() {
 }
 
 std::vector<Result> SqliteProvider::execute(const std::string& sql, std::vector<ParameterInfo>& parameters) {
+    rowStatements_.clear();
     const PreparedStatementText prepared = desktopDatabasePreparation()->prepareStatement(database_.get(), sql);
     return runStatements(database_.get(), prepared.sql, parameters);
 }
 
+// Callers that write a table a batch at a time run the same text again and again: its Jet
+// form and its preparation are made once. A statement that must keep an external reference
+// attached while it lives is prepared anew each time, so that the reference goes with it.
 std::int64_t SqliteProvider::executeForEachRow(const std::string& sql, const std::vector<ParameterInfo>& parameters,
                                                const NextRow& nextRow) {
+    const std::size_t markers = parameters.size();
+    const auto kept = std::find_if(rowStatements_.begin(), rowStatements_.end(),
+                                   [&](const RowStatement& row) { return row.sql == sql; });
+    if (kept != rowStatements_.end()) return runForEachRow(database_.get(), kept->statement.get(), markers, nextRow);
     const PreparedStatementText prepared = desktopDatabasePreparation()->prepareStatement(database_.get(), sql);
-    return runForEachRow(database_.get(), prepared.sql, parameters.size(), nextRow);
+    StatementPtr statement = prepareForEachRow(database_.get(), prepared.sql, markers);
+    if (prepared.keepAlive) return runForEachRow(database_.get(), statement.get(), markers, nextRow);
+    if (rowStatements_.size() >= kKeptRowStatements) rowStatements_.erase(rowStatements_.begin());
+    rowStatements_.push_back({sql, std::move(statement)});
+    return runForEachRow(database_.get(), rowStatements_.back().statement.get(), markers, nextRow);
 }
 
 std::unique_ptr<ForwardCursor> SqliteProvider::openCursor(const std::string& sql) {

@@ -31,12 +31,23 @@ public:
     QueryDefinitions* queryDefinitions() override { return &queries_; }
 
 private:
+    // A statement run for each row, kept prepared for the next call with the same text.
+    struct RowStatement {
+        std::string sql;
+        StatementPtr statement;
+    };
+    static constexpr std::size_t kKeptRowStatements = 16;
+
     void run(const char* sql);
 
     std::string path_;
     DatabasePtr database_;
     bool inTransaction_ = false;
     QueryDefinitions queries_{database_.get()};
+    // Finalised before the database closes. Any other statement run on the connection may
+    // change what a kept text means (a table dropped and made anew, a query definition): it
+    // lets them all go.
+    std::vector<RowStatement> rowStatements_;
 };
 
 }  // namespace ado::sqlite

@@ -75,6 +75,10 @@ struct ResolvedStatement {
 // extension (registerExtension). Throws jet::Error; nothing stays attached on failure.
 ResolvedStatement resolveStatement(sqlite3* db, std::string_view statement);
 
+// The same with the set-up statements run by runner on db (a runner that waits out other
+// connections' locks on an attached file, for one).
+ResolvedStatement resolveStatement(sqlite3* db, SetupRunner runner, std::string_view statement);
+
 // The same through any runner of set-up statements.
 ResolvedStatement resolveStatement(SetupRunner runner, std::string_view statement);
 
