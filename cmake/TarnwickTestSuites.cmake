@@ -1,7 +1,7 @@
 # Run after a test program is built: lists its tests and writes the ctest tests that run them,
-# a few tests of one suite per process. Inputs: TEST_TARGET, TEST_EXECUTABLE, TEST_WORKING_DIR,
-# TEST_DISCOVERY_TIMEOUT, TESTS_PER_PROCESS, PROCESS_PER_TEST (suites, ";"-separated as "|"),
-# SUITES_FILE.
+# a few tests of one suite (or, with JOIN_SUITES, of neighbouring suites) per process. Inputs:
+# TEST_TARGET, TEST_EXECUTABLE, TEST_WORKING_DIR, TEST_DISCOVERY_TIMEOUT, TESTS_PER_PROCESS,
+# JOIN_SUITES (ON/OFF), PROCESS_PER_TEST (suites, ";"-separated as "|"), SUITES_FILE.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -27,8 +27,26 @@ function(add_ctest name filter)
   set(content "${content}" PARENT_SCOPE)
 endfunction()
 
+# The suites waiting to share a process (JOIN_SUITES): their names, filter and test count.
+set(joined_names "")
+set(joined_filter "")
+set(joined_count 0)
+
+# Writes the test of the waiting suites ("SuiteA+SuiteB", or "Suite" alone) and empties them.
+function(flush_joined)
+  if(joined_count GREATER 0)
+    string(REPLACE ";" "+" name "${joined_names}")
+    add_ctest("${name}" "${joined_filter}")
+  endif()
+  set(joined_names "" PARENT_SCOPE)
+  set(joined_filter "" PARENT_SCOPE)
+  set(joined_count 0 PARENT_SCOPE)
+  set(content "${content}" PARENT_SCOPE)
+endfunction()
+
 # Writes the tests of the suite: each test alone for a suite that needs a fresh process per
-# test, else TESTS_PER_PROCESS of them per process ("Suite", or "Suite:1", "Suite:2", ...).
+# test, else TESTS_PER_PROCESS of them per process ("Suite", or "Suite:1", "Suite:2", ...); with
+# JOIN_SUITES a suite of no more tests than that waits to share a process with the next ones.
 function(add_suite suite tests)
   if(suite STREQUAL "" OR suite MATCHES "^DISABLED_")
     return()
@@ -39,6 +57,17 @@ function(add_suite suite tests)
     foreach(test IN LISTS tests)
       add_ctest("${suite}.${test}" "${suite}.${test}")
     endforeach()
+  elseif(count LESS_EQUAL TESTS_PER_PROCESS AND JOIN_SUITES)
+    math(EXPR joined "${joined_count} + ${count}")
+    if(joined GREATER TESTS_PER_PROCESS)
+      flush_joined()
+      set(joined ${count})
+    endif()
+    list(APPEND joined_names "${suite}")
+    string(APPEND joined_filter "${suite}.*:")
+    set(joined_names "${joined_names}" PARENT_SCOPE)
+    set(joined_filter "${joined_filter}" PARENT_SCOPE)
+    set(joined_count ${joined} PARENT_SCOPE)
   elseif(count LESS_EQUAL TESTS_PER_PROCESS)
     add_ctest("${suite}" "${suite}.*")
   else()
@@ -82,4 +111,5 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 add_suite("${suite}" "${tests}")
+flush_joined()
 file(WRITE ${SUITES_FILE} "${content}")
