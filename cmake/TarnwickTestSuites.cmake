@@ -1,7 +1,7 @@
 # Run after a test program is built: lists its tests and writes the ctest tests that run them,
-# a few tests of one suite (or, with JOIN_SUITES, of neighbouring suites) per process. Inputs:
-# TEST_TARGET, TEST_EXECUTABLE, TEST_WORKING_DIR, TEST_DISCOVERY_TIMEOUT, TESTS_PER_PROCESS,
-# JOIN_SUITES (ON/OFF), PROCESS_PER_TEST (suites, ";"-separated as "|"), SUITES_FILE.
+# a few tests per process: a long suite in parts of its own, short suites packed together.
+# Inputs: TEST_TARGET, TEST_EXECUTABLE, TEST_WORKING_DIR, TEST_DISCOVERY_TIMEOUT,
+# TESTS_PER_PROCESS, PROCESS_PER_TEST (suites, ";"-separated as "|"), SUITES_FILE.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -27,49 +27,54 @@ function(add_ctest name filter)
   set(content "${content}" PARENT_SCOPE)
 endfunction()
 
-# The suites waiting to share a process (JOIN_SUITES): their names, filter and test count.
-set(joined_names "")
-set(joined_filter "")
-set(joined_count 0)
+# Short suites that follow each other in the listing share a process, up to TESTS_PER_PROCESS
+# tests: starting a sanitizer-built test program costs more than most of its tests. The ctest
+# test is named after its suites ("Suite" or "SuiteA+SuiteB").
+set(pack_names "")
+set(pack_filter "")
+set(pack_count 0)
 
-# Writes the test of the waiting suites ("SuiteA+SuiteB", or "Suite" alone) and empties them.
-function(flush_joined)
-  if(joined_count GREATER 0)
-    string(REPLACE ";" "+" name "${joined_names}")
-    add_ctest("${name}" "${joined_filter}")
+macro(flush_pack)
+  if(pack_count GREATER 0)
+    add_ctest("${pack_names}" "${pack_filter}")
   endif()
-  set(joined_names "" PARENT_SCOPE)
-  set(joined_filter "" PARENT_SCOPE)
-  set(joined_count 0 PARENT_SCOPE)
-  set(content "${content}" PARENT_SCOPE)
-endfunction()
+  set(pack_names "")
+  set(pack_filter "")
+  set(pack_count 0)
+endmacro()
+
+macro(pack_suite suite count)
+  math(EXPR packed "${pack_count} + ${count}")
+  if(packed GREATER TESTS_PER_PROCESS)
+    flush_pack()
+  endif()
+  if(pack_count GREATER 0)
+    string(APPEND pack_names "+")
+    string(APPEND pack_filter ":")
+  endif()
+  string(APPEND pack_names "${suite}")
+  string(APPEND pack_filter "${suite}.*")
+  math(EXPR pack_count "${pack_count} + ${count}")
+endmacro()
 
 # Writes the tests of the suite: each test alone for a suite that needs a fresh process per
-# test, else TESTS_PER_PROCESS of them per process ("Suite", or "Suite:1", "Suite:2", ...); with
-# JOIN_SUITES a suite of no more tests than that waits to share a process with the next ones.
-function(add_suite suite tests)
-  if(suite STREQUAL "" OR suite MATCHES "^DISABLED_")
-    return()
+# test, a short suite into the pack, else TESTS_PER_PROCESS of them per process ("Suite:1",
+# "Suite:2", ...).
+macro(add_suite suite tests)
+  if(NOT "${suite}" STREQUAL "" AND NOT "${suite}" MATCHES "^DISABLED_")
+    add_suite_tests("${suite}" "${tests}")
   endif()
+endmacro()
+
+macro(add_suite_tests suite tests)
   list(LENGTH tests count)
   string(REGEX REPLACE "^.*/" "" suite_name "${suite}")  # without the instantiation's prefix
   if(suite_name IN_LIST own_process_suites)
     foreach(test IN LISTS tests)
       add_ctest("${suite}.${test}" "${suite}.${test}")
     endforeach()
-  elseif(count LESS_EQUAL TESTS_PER_PROCESS AND JOIN_SUITES)
-    math(EXPR joined "${joined_count} + ${count}")
-    if(joined GREATER TESTS_PER_PROCESS)
-      flush_joined()
-      set(joined ${count})
-    endif()
-    list(APPEND joined_names "${suite}")
-    string(APPEND joined_filter "${suite}.*:")
-    set(joined_names "${joined_names}" PARENT_SCOPE)
-    set(joined_filter "${joined_filter}" PARENT_SCOPE)
-    set(joined_count ${joined} PARENT_SCOPE)
   elseif(count LESS_EQUAL TESTS_PER_PROCESS)
-    add_ctest("${suite}" "${suite}.*")
+    pack_suite("${suite}" ${count})
   else()
     set(part 0)
     set(filter "")
@@ -89,8 +94,7 @@ function(add_suite suite tests)
       add_ctest("${suite}:${part}" "${filter}")
     endif()
   endif()
-  set(content "${content}" PARENT_SCOPE)
-endfunction()
+endmacro()
 
 # Suite lines start in the first column ("Suite." or "Prefix/Suite.  # TypeParam = ..."); test
 # lines are indented ("  Test" or "  Prefix/Test/0  # GetParam() = ...").
@@ -105,11 +109,12 @@ foreach(line IN LISTS lines)
       list(APPEND tests ${test})
     endif()
   elseif(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
+    set(next_suite ${CMAKE_MATCH_1})  # add_suite matches patterns of its own
     add_suite("${suite}" "${tests}")
-    set(suite ${CMAKE_MATCH_1})
+    set(suite ${next_suite})
     set(tests "")
   endif()
 endforeach()
 add_suite("${suite}" "${tests}")
-flush_joined()
+flush_pack()
 file(WRITE ${SUITES_FILE} "${content}")

@@ -31,6 +31,8 @@ Figures inChild(const std::function<long long()>& work, bool tool) {
         rusage usage{};
         getrusage(tool ? RUSAGE_CHILDREN : RUSAGE_SELF, &usage);
         figures.maxResidentKb = usage.ru_maxrss;
+        figures.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
         const ssize_t written = write(channel[1], &figures, sizeof figures);
         std::fflush(stdout);
         _exit(written == static_cast<ssize_t>(sizeof figures) ? 0 : 1);

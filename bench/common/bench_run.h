@@ -12,6 +12,8 @@ struct Figures {
     double seconds = 0;
     long maxResidentKb = 0;
     long long rows = 0;
+    double cpuSeconds = 0;        // user and system time, of the same process(es) as maxResidentKb
+    double serverCpuSeconds = 0;  // the server's, where the benchmark measures it
 };
 
 // Runs work in a child process: its time, the rows it reports and its own maximum resident

@@ -1,9 +1,14 @@
 #include "bench_services.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace bench {
 
@@ -51,6 +56,47 @@ std::string TestServers::psql(const std::string& command) const {
                        pgUser + " -d " + pgDatabase;
     if (!command.empty()) line += " -c \"" + command + "\"";
     return line;
+}
+
+namespace {
+
+// Fields of /proc/PID/stat after the command's closing parenthesis: state is field 3.
+std::vector<std::string> statFields(const std::string& pid) {
+    std::ifstream in("/proc/" + pid + "/stat");
+    std::string line;
+    std::getline(in, line);
+    std::vector<std::string> fields;
+    const size_t end = line.rfind(')');
+    if (end == std::string::npos) return fields;
+    std::istringstream rest(line.substr(end + 2));
+    for (std::string field; rest >> field;) fields.push_back(field);
+    return fields;
+}
+
+// utime, stime and (withChildren) cutime and cstime, in clock ticks.
+double ticksOf(const std::vector<std::string>& fields, bool withChildren) {
+    if (fields.size() < 15) return 0;
+    double ticks = std::stod(fields[11]) + std::stod(fields[12]);
+    if (withChildren) ticks += std::stod(fields[13]) + std::stod(fields[14]);
+    return ticks;
+}
+
+}  // namespace
+
+double TestServers::pgCpuSeconds() const {
+    std::ifstream pidFile(folder + "/pg/postmaster.pid");
+    std::string main;
+    if (!std::getline(pidFile, main)) return 0;
+    double ticks = ticksOf(statFields(main), true);
+    // Processes come and go while the folder is read.
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end; entry.increment(error)) {
+        const std::string pid = entry->path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::vector<std::string> fields = statFields(pid);
+        if (fields.size() > 1 && fields[1] == main) ticks += ticksOf(fields, false);
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 void runShell(const std::string& command) {

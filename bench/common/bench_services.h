@@ -28,6 +28,10 @@ struct TestServers {
     // The mariadb client's command line for the server's database (local files allowed), with
     // "-e command" when one is given.
     std::string mariadb(const std::string& command = {}) const;
+    // The user and system time the PostgreSQL server has taken so far: its main process, the
+    // processes it started that have ended, and those still running. On a busy machine the
+    // difference over a piece of work tells its cost better than the time it took.
+    double pgCpuSeconds() const;
 };
 
 // Runs a shell command line (the reference tools: sqlite3, psql); a failure throws.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs transfer_bench against private test servers:
-#   bash bench/transfer/run.sh [ROWS] [ROW_PATH_ROWS] [LARGE_ROWS] [LONG_ROWS] [SECTIONS]
+#   bash bench/transfer/run.sh [ROWS] [ROW_PATH_ROWS] [LARGE_ROWS] [LONG_ROWS] [SECTIONS] [ROUNDS]
 # SECTIONS: only the sections whose titles hold that text (for example "into SQLite").
+# ROUNDS: runs of each road for rows with long values into PostgreSQL, in turns (default 3).
 # BUILD_DIR names the build folder (default build/release, configured and built when missing).
 # pgloader, the tool it is measured against, is installed from Debian's packages when missing.
 here=$(dirname "$0")
@@ -13,4 +14,4 @@ if ! command -v pgloader >/dev/null; then
     echo "transfer_bench: pgloader could not be installed; its figures are left out" >&2
 fi
 exec bash "$here/../common/run_with_services.sh" transfer_bench -- \
-  bash -c '"$build/bench/transfer/transfer_bench" "$@"' transfer_bench "${1:-1000000}" "${2:-20000}" "${3:-3000000}" "${4:-50000}" "${5:-}"
+  bash -c '"$build/bench/transfer/transfer_bench" "$@"' transfer_bench "${1:-1000000}" "${2:-20000}" "${3:-3000000}" "${4:-50000}" "${5:-}" "${6:-3}"

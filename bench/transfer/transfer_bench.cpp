@@ -3,16 +3,19 @@
 // and the sqlite3 shell. The same rows (integer, varchar(40), numeric(12,2), timestamp,
 // varchar(200)) go from SQLite into PostgreSQL, MariaDB and SQLite, and from PostgreSQL into
 // SQLite; rows with a 2 KB text and a 10 KB binary value besides go from SQLite into
-// PostgreSQL, beside psql's \copy and pgloader on the same rows, and from SQLite and from
+// PostgreSQL by the multi-row INSERT and by COPY in turns (ROUNDS runs of each), beside psql's
+// \copy and pgloader on the same rows, and from SQLite and from
 // PostgreSQL into SQLite, beside the sqlite3 shell's ATTACH and INSERT ... SELECT of the same
 // rows; each road runs in a process of its own, and each target is checked by counting and
 // summing it against the source. "As before" is the road the transfers took before COPY and
 // multi-row INSERTs: parameter arrays from a source whose driver holds the whole result.
 // The roads taken run again on LARGE_ROWS rows, to show that their memory does not grow with
-// the rows. Run through bench/transfer/run.sh [ROWS] [ROW_PATH_ROWS] [LARGE_ROWS] [LONG_ROWS] [SECTIONS],
+// the rows. Run through bench/transfer/run.sh [ROWS] [ROW_PATH_ROWS] [LARGE_ROWS] [LONG_ROWS] [SECTIONS] [ROUNDS],
 // which starts the private test servers and sets the data sources this program reads from the
 // environment; SECTIONS, when given, runs only the sections whose titles hold that text.
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +23,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bare_odbc.h"
@@ -56,6 +60,8 @@ struct Database {
     const char* stampType;
     const char* charLength;   // the function that counts a text's characters
     const char* binaryType = "BLOB";  // of long binary values
+    // The CPU seconds its server has taken so far, where they are measured.
+    std::function<double()> serverCpu = {};
 };
 
 // Counts and sums of a table, to tell that a road moved the same rows.
@@ -180,7 +186,14 @@ Results runSection(const Section& section) {
     Results results;
     for (const Road& road : section.roads) {
         if (!road.toolMakesTable) freshTable(*section.target, road.target, section.longColumns);
-        const Figures figures = bench::inChild(road.work, road.tool);
+        const bool measuresServer = section.target->serverCpu != nullptr;
+        const double serverBefore = measuresServer ? section.target->serverCpu() : 0;
+        Figures figures = bench::inChild(road.work, road.tool);
+        if (measuresServer) {
+            // The sessions' server processes end just after the work's.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            figures.serverCpuSeconds = section.target->serverCpu() - serverBefore;
+        }
         if (!figures.ok) {
             std::printf("  %-56s failed\n", road.title.c_str());
             continue;
@@ -192,8 +205,10 @@ Results runSection(const Section& section) {
         } catch (const std::exception& error) {
             std::printf("  %s: %s\n", road.title.c_str(), error.what());
         }
-        std::printf("  %-56s %8.2f s %9.0f rows/s  max RSS %5ld MB  %s\n", road.title.c_str(), figures.seconds,
-                    figures.rows / figures.seconds, figures.maxResidentKb / 1024, same ? "same rows" : "ROWS DIFFER");
+        std::printf("  %-56s %8.2f s %9.0f rows/s  max RSS %5ld MB  CPU %6.2f s", road.title.c_str(), figures.seconds,
+                    figures.rows / figures.seconds, figures.maxResidentKb / 1024, figures.cpuSeconds);
+        if (measuresServer) std::printf(" + server %6.2f s", figures.serverCpuSeconds);
+        std::printf("  %s\n", same ? "same rows" : "ROWS DIFFER");
         results.emplace_back(road.title, figures);
     }
     return results;
@@ -238,6 +253,44 @@ void printMemory(const char* road, long smallMb, long largeMb, long long rows, l
                 largeMb, largeRows, 100.0 * (static_cast<double>(largeMb) - smallMb) / smallMb);
 }
 
+// The roads rows with long values may take into PostgreSQL, each run in turns.
+const std::string kLongTaken = "multi-row INSERT (the road taken)";
+const std::string kLongCopy = "COPY";
+
+// The median rate of the runs whose titles begin with the road's.
+double medianRate(const Results& results, const std::string& road) {
+    std::vector<double> rates;
+    for (const auto& [name, figures] : results) {
+        if (name.rfind(road + ", run ", 0) == 0) rates.push_back(figures.rows / figures.seconds);
+    }
+    if (rates.empty()) return 0;
+    std::sort(rates.begin(), rates.end());
+    return rates[rates.size() / 2];
+}
+
+// Each run of road a beside the run of road b that followed it: rates, and the CPU time of
+// the transfer and of the server together (which a busy machine disturbs less).
+void printTurns(const Results& results, const std::string& a, const std::string& b) {
+    auto cpuOf = [&](const std::string& title) {
+        for (const auto& [name, figures] : results) {
+            if (name == title) return figures.cpuSeconds + figures.serverCpuSeconds;
+        }
+        return 0.0;
+    };
+    for (int round = 1;; ++round) {
+        const std::string run = ", run " + std::to_string(round);
+        const double rateA = rateOf(results, a + run), rateB = rateOf(results, b + run);
+        if (rateA <= 0 || rateB <= 0) break;
+        std::printf(
+            "  with long columns, run %d: %s %.0f rows/s, CPU %.2f s; %s %.0f rows/s, CPU %.2f s (rate %+.0f%%)\n",
+            round, a.c_str(), rateA, cpuOf(a + run), b.c_str(), rateB, cpuOf(b + run), 100.0 * (rateA - rateB) / rateB);
+    }
+    const double medianA = medianRate(results, a), medianB = medianRate(results, b);
+    if (medianA > 0 && medianB > 0)
+        std::printf("  with long columns, medians: %s %.0f rows/s, %s %.0f rows/s (%+.0f%%)\n", a.c_str(), medianA,
+                    b.c_str(), medianB, 100.0 * (medianA - medianB) / medianB);
+}
+
 double secondsOf(const Results& results, const std::string& title) {
     for (const auto& [name, figures] : results) {
         if (name == title) return figures.seconds;
@@ -255,6 +308,7 @@ int main(int argc, char** argv) {
         const long long largeRows = argc > 3 ? std::atoll(argv[3]) : 3000000;
         const long long longRows = argc > 4 ? std::atoll(argv[4]) : 50000;
         if (argc > 5) sectionFilter = argv[5];
+        const int rounds = argc > 6 ? std::max(1, std::atoi(argv[6])) : 3;
         const std::string sourceFile = env("TARNWICK_TEST_SQLITE_FILE");
         const bench::TestServers servers;
         const std::string pgLogOn = ";uid=" + servers.pgUser + ";pwd=" + servers.pgPassword;
@@ -269,7 +323,7 @@ int main(int argc, char** argv) {
         const Database pg{"PostgreSQL", "DSN=" + servers.pgDsn + pgLogOn,
                           "dsn=" + servers.pgDsn + pgLogOn,
                           "dsn=" + env("TARNWICK_TEST_PG_WHOLE_RESULTS_DSN") + pgLogOn, "TIMESTAMP", "char_length",
-                          "BYTEA"};
+                          "BYTEA", [&servers] { return servers.pgCpuSeconds(); }};
         const Database maria{"MariaDB", "DSN=" + env("TARNWICK_TEST_MARIADB_DSN") + mariaLogOn,
                              "dsn=" + env("TARNWICK_TEST_MARIADB_DSN") + mariaLogOn, "", "DATETIME", "char_length"};
 
@@ -291,6 +345,8 @@ int main(int argc, char** argv) {
         };
         const vumo::RoadSettings before = throughDriver({false, false, 10000, false}), now{},
                                  multiRow = throughDriver({false, true}), driverRoads = throughDriver({});
+        vumo::RoadSettings longCopy;
+        longCopy.copyLongBinary = true;
         vumo::RoadSettings sqliteInterface;
         sqliteInterface.attach = false;
         auto road = [](std::string title, std::function<long long()> work, long long limit = 0) {
@@ -365,9 +421,6 @@ int main(int argc, char** argv) {
                 road("row path (TransferBlobData), as before",
                      [&] { return transfer(sqliteLong.native, pg.native, fromLong + few, longInsert, now, true); },
                      std::min(fewRows, longRows)),
-                road("COPY (the road taken)", [&] { return transfer(sqliteLong.native, pg.native, fromLong, longInsert, now); }),
-                road("multi-row INSERT",
-                     [&] { return transfer(sqliteLong.native, pg.native, fromLong, longInsert, multiRow); }),
                 road("chosen rows (TransferChosenData)",
                      [&] {
                          return chosenTransfer(sqliteLong.native, pg.native, "bench_long", std::min(fewRows, longRows),
@@ -383,6 +436,16 @@ int main(int argc, char** argv) {
                      servers.psql("INSERT INTO bench_long_inside SELECT * FROM bench_long_server"), "bench_long_inside",
                      longRows),
             };
+            // The two roads for such rows, in turns on the same rows.
+            for (int round = 1; round <= rounds; ++round) {
+                const std::string run = ", run " + std::to_string(round);
+                longRoads.insert(longRoads.begin() + 2 * round - 1,
+                                 {road(kLongTaken + run,
+                                       [&] { return transfer(sqliteLong.native, pg.native, fromLong, longInsert, now); }),
+                                  road(kLongCopy + run, [&] {
+                                      return transfer(sqliteLong.native, pg.native, fromLong, longInsert, longCopy);
+                                  })});
+            }
             if (std::system("command -v pgloader > /dev/null") == 0) {
                 Road loader = tool("pgloader (SQLite file to PostgreSQL)",
                                    "pgloader --quiet --with 'batch rows = 1000' --with 'prefetch rows = 1000' "
@@ -540,8 +603,9 @@ int main(int argc, char** argv) {
         std::printf("\nGoals\n");
         if (loaderRate > 0) std::printf("  into PostgreSQL: %.1f times pgloader's rate (at least 3)\n", copyRate / loaderRate);
         if (psqlSeconds > 0) std::printf("  into PostgreSQL: %.2f times psql \\copy's time (at most 1.5)\n", copySeconds / psqlSeconds);
-        const double longRate = rateOf(longPostgres, "COPY (the road taken)");
+        const double longRate = medianRate(longPostgres, kLongTaken);
         if (longRate > 0) {
+            printTurns(longPostgres, kLongTaken, kLongCopy);
             std::printf("  into PostgreSQL with long columns: the COPY road without them moves rows %.2f times as fast "
                         "(at most 2)\n",
                         copyRate / longRate);

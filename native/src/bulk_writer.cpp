@@ -22,15 +22,27 @@ bool hasBinaryBuffer(const std::vector<ColumnBuffer>& buffers) {
                        [](const ColumnBuffer& b) { return b.typeTag() == -2 || b.typeTag() == -3; });
 }
 
+// The multi-row road is open for a plain INSERT into the destination; it is taken where the
+// statement may carry many rows (TransferCommits::carriesManyRows()).
+bool multiRowRoadOpen(const TransferRequest& request, const std::optional<PlainInsert>& insert) {
+    return insert && roadSettings().multiRowInsert && prefersMultiRowInsert(request.writer);
+}
+
 // COPY serves a plain INSERT into PostgreSQL in the transfer's own transactions (the
 // destination in autocommit mode), when every column's values have a COPY text for their
 // destination column and there is more than one row set (a single one goes as fast by one
-// statement, without a second session).
+// statement, without a second session). Rows that go faster by one INSERT of many rows go by
+// it where it is taken: in those transactions, not beside the transfer's reading.
 std::unique_ptr<CopySession> openCopySession(const TransferRequest& request, const std::optional<PlainInsert>& insert,
                                              const std::vector<ColumnDescription>& parameters,
-                                             const std::vector<ColumnBuffer>& buffers, bool severalRowsets) {
+                                             const std::vector<ColumnDescription>& columns,
+                                             const std::vector<ColumnBuffer>& buffers, int32_t batchRows,
+                                             bool severalRowsets, bool readsBeside) {
     if (!insert || !roadSettings().copy || !severalRowsets || !request.writer.isPostgresDriver() ||
         !request.writer.autocommit())
+        return nullptr;
+    if (!readsBeside && multiRowRoadOpen(request, insert) && MultiRowInsert::fits(parameters.size(), batchRows) &&
+        prefersMultiRowToCopy(columns))
         return nullptr;
     for (size_t i = 0; i < buffers.size(); ++i) {
         if (!copyCarries(buffers[i], parameters[i])) return nullptr;
@@ -42,9 +54,7 @@ std::unique_ptr<MultiRowInsert> prepareMultiRowInsert(const TransferRequest& req
                                                       const std::optional<PlainInsert>& insert,
                                                       const std::vector<ColumnDescription>& parameters,
                                                       const TransferCommits& commits, int32_t batchRows) {
-    if (!insert || !roadSettings().multiRowInsert || !prefersMultiRowInsert(request.writer) ||
-        !commits.carriesManyRows())
-        return nullptr;
+    if (!multiRowRoadOpen(request, insert) || !commits.carriesManyRows()) return nullptr;
     return MultiRowInsert::prepare(request.writer, *insert, parameters, batchRows);
 }
 
@@ -104,7 +114,7 @@ BulkWriter::BulkWriter(const TransferRequest& request, std::unique_ptr<QueryObje
       destination_(std::move(destination)),
       parameters_(parameterDescriptions(std::move(described), columns)),
       insert_(parsePlainInsert(request.writeStatement)),
-      copy_(openCopySession(request, insert_, parameters_, shape, several)),
+      copy_(openCopySession(request, insert_, parameters_, columns, shape, batchRows, several, readsBeside)),
       staging_(copy_ ? nullptr : makeStagingTable(request, readsBeside)),
       commits_(request.writer, readsBeside),
       afterRowset_(std::move(afterRowset)) {

@@ -48,13 +48,14 @@ public:
     }
 
     // Makes rows 0 to keys - 1 the parameters of a statement that takes them copies times
-    // over, row after row.
+    // over, row after row. The last marker is bound first: the drivers grow their table of
+    // markers to the highest number bound so far, one reallocation per new number.
     void bindAsSetParameters(QueryObject& statement, int32_t keys, int32_t copies) {
         const size_t width = buffers_.size();
-        for (int32_t copy = 0; copy < copies; ++copy) {
-            for (int32_t row = 0; row < keys; ++row) {
+        for (int32_t copy = copies - 1; copy >= 0; --copy) {
+            for (int32_t row = keys - 1; row >= 0; --row) {
                 const size_t first = (static_cast<size_t>(copy) * static_cast<size_t>(keys) + static_cast<size_t>(row)) * width;
-                for (size_t i = 0; i < width; ++i)
+                for (size_t i = width; i-- > 0;)
                     statement.bindInputParameter(static_cast<SQLUSMALLINT>(first + i + 1), buffers_[i], columns_[i], row);
             }
         }

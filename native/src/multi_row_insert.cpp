@@ -21,8 +21,7 @@ MultiRowInsert::~MultiRowInsert() = default;
 
 std::unique_ptr<MultiRowInsert> MultiRowInsert::prepare(DbConnection& destination, const PlainInsert& insert,
                                                         std::vector<ColumnDescription> descriptions, int32_t rows) {
-    if (descriptions.empty() || descriptions.size() != insert.markers ||
-        static_cast<int64_t>(rows) * static_cast<int64_t>(descriptions.size()) > kMaxMarkers)
+    if (descriptions.empty() || descriptions.size() != insert.markers || !fits(descriptions.size(), rows))
         return nullptr;
     auto insertion = std::make_unique<MultiRowInsert>(destination, insert, std::move(descriptions));
     try {

@@ -24,6 +24,10 @@ class MultiRowInsert : public RowsetStatement {
 public:
     // Markers one statement may carry on every driver here (SQLite's limit).
     static constexpr int64_t kMaxMarkers = 32766;
+    // Whether one statement may carry that many rows of that many columns.
+    static bool fits(size_t columns, int32_t rows) {
+        return static_cast<int64_t>(rows) * static_cast<int64_t>(columns) <= kMaxMarkers;
+    }
 
     // Prepared for rows of the described columns (one description per column, in the
     // statement's order); none when the rows need more markers or the destination refuses the

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "db_connection.h"
+#include "odbc/sql_types.h"
 
 namespace vumo {
 namespace {
@@ -27,6 +28,17 @@ RoadUse& lastRoadUse() {
 // driver sends an array as one bulk message, faster than the statement.
 bool prefersMultiRowInsert(const DbConnection& destination) {
     return destination.isSqliteDriver() || destination.isPostgresDriver();
+}
+
+// Measured with bench/transfer on 20,000 rows of a 2 KB text and a 10 KB binary value from
+// SQLite into PostgreSQL, four runs of each road in turns on a busy machine: one INSERT of many
+// rows took 8.0 to 8.7 s of CPU (the transfer's and the server's together), COPY 9.5 to 12.9 s,
+// and the INSERT moved the rows faster in three runs of four. COPY's text carries each byte as
+// two hexadecimal digits, which the transfer writes and the server reads back.
+bool prefersMultiRowToCopy(const std::vector<ColumnDescription>& columns) {
+    return !roadSettings().copyLongBinary &&
+           std::any_of(columns.begin(), columns.end(),
+                       [](const ColumnDescription& c) { return odbc::isBinaryLongType(c.sqlType); });
 }
 
 // Into SQLite the row path stays: measured with bench/transfer, rows of a 2 KB text and a

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "column_buffer.h"
+#include "column_description.h"
 
 namespace vumo {
 
@@ -34,6 +35,9 @@ struct RoadSettings {
     bool sqliteFile = true;
     // From a SQLite file into a SQLite file, one INSERT ... SELECT inside SQLite.
     bool attach = true;
+    // Rows with long binary values by COPY, even where one INSERT of many rows would carry them
+    // (which bench/transfer measured faster for them).
+    bool copyLongBinary = false;
 };
 RoadSettings& roadSettings();
 
@@ -58,6 +62,10 @@ bool carriesLongValuesInRowsets(const DbConnection& destination);
 
 // Whether one INSERT of many rows is faster than a parameter array into the destination.
 bool prefersMultiRowInsert(const DbConnection& destination);
+
+// Whether rows of these source columns go faster by one INSERT of many rows than by COPY: rows
+// with a long binary value, unless the settings ask for COPY.
+bool prefersMultiRowToCopy(const std::vector<ColumnDescription>& columns);
 
 // What happened to a row set, for the log, the record files, the counts and the progress: its
 // buffers, rows, each row's status and refusal reason, and the rows affected.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -59,10 +62,14 @@ BlobColumns blobColumnsOf(Server server) {
     return {"BLOB", "TEXT"};
 }
 
+// Four bytes of each draw: the values reach 50 MB.
 std::string randomBytes(size_t size, unsigned seed) {
     std::mt19937 generator(seed);
     std::string bytes(size, '\0');
-    for (char& b : bytes) b = static_cast<char>(generator() & 0xFF);
+    for (size_t i = 0; i < size; i += 4) {
+        const std::uint32_t draw = generator();
+        std::memcpy(bytes.data() + i, &draw, std::min<size_t>(4, size - i));
+    }
     return bytes;
 }
 

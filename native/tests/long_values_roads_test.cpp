@@ -1,9 +1,13 @@
 // Rows with long values (long texts, long binary values, up to a megabyte) go by the bulk
 // roads into PostgreSQL and MariaDB: read a row at a time, written in row sets by COPY, one
 // INSERT of many rows or parameter arrays. The chosen-data transfer writes by the same roads.
-// Whatever the road, every value arrives whole and a refused row is the only one refused.
+// Whatever the road, every value arrives whole and a refused row is the only one refused; with
+// every road open, each kind of row takes the faster one.
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "transfer_roads.h"
 #include "transfer_test_support.h"
@@ -54,6 +58,124 @@ INSTANTIATE_TEST_SUITE_P(Roads, LongValuesRoad,
                                            RoadCase{Server::Postgres, Road::ParameterArrays, "ArraysIntoPostgreSQL"},
                                            RoadCase{Server::MariaDb, Road::ParameterArrays, "ArraysIntoMariaDB"}),
                          roadCaseName);
+
+// With every road open, rows with a long binary value go into PostgreSQL by one INSERT of many
+// rows, or by COPY where the settings ask for it (the case's road); rows whose only long values
+// are texts go by COPY either way. The chosen-data transfer takes the same roads.
+class LongValuesOpenRoads : public LongValuesRoad {
+protected:
+    void SetUp() override {
+        LongValuesRoad::SetUp();
+        roadSettings() = RoadSettings{};
+        roadSettings().rowsPerGroup = 1000;
+        roadSettings().copyLongBinary = GetParam().road == Road::Copy;
+    }
+};
+
+TEST_P(LongValuesOpenRoads, EachKindOfRowTakesItsRoad) {
+    const std::string from = source_.table("open_src");
+    ASSERT_TRUE(createLongFixture(source_.conn(), source_.dialect, from, 1203));
+    const std::string all = allColumnList();
+    // The fixture's columns without its long binary one, which comes last.
+    const std::string texts = all.substr(0, all.rfind(", picture"));
+    struct Case {
+        const char* rows;
+        Export by;
+        std::string columns;
+        Road road;
+    };
+    std::vector<Case> cases = {
+        {"long binary values", Export::Data, all, GetParam().road},
+        {"long binary values, chosen", Export::ChosenData, all, GetParam().road},
+    };
+    // The setting concerns long binary values alone.
+    if (!roadSettings().copyLongBinary) cases.push_back({"long texts alone", Export::Data, texts, Road::Copy});
+    int table = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        const std::string to = target_.table("open_dst" + std::to_string(++table));
+        ASSERT_TRUE(createEmptyFixture(target_.conn(), target_.dialect, to));
+        int32_t ok = -1, bad = -1;
+        const int32_t result = transferBy(c.by, insertStatement(to, c.columns), target_.conn(),
+                                          "SELECT " + c.columns + " FROM " + from, from, source_.conn(), ok, bad);
+        ASSERT_EQ(result, 1203) << lastSqlError(target_.conn());
+        EXPECT_EQ(ok, 1203);
+        EXPECT_EQ(bad, 0) << lastSqlError(target_.conn());
+        EXPECT_EQ(rowsBy(c.road, lastRoadUse()), 1203);
+        EXPECT_TRUE(sameTables(from, to, c.columns));
+    }
+}
+
+TEST_P(LongValuesOpenRoads, ADuplicateKeyInTheMiddleIsTheOnlyBadRow) { expectTheTakenKeyAloneRefused(true); }
+
+TEST_P(LongValuesOpenRoads, ASourceFailingMidwayCountsWhatWasWritten) {
+    expectWhatWasWrittenCountedWhenTheSourceFails(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, LongValuesOpenRoads,
+                         ::testing::Values(RoadCase{Server::Postgres, Road::MultiRow, "AllOpenIntoPostgreSQL"},
+                                           RoadCase{Server::Postgres, Road::Copy, "CopyAskedForIntoPostgreSQL"}),
+                         roadCaseName);
+
+// The spare PostgreSQL server stops once 1,200 rows with long values have been read: the
+// transfer by the open roads ends with -5, nothing is listed as bad, and the rows the server
+// holds afterwards are exactly those counted and listed as written.
+bool spareStopped = false;
+
+int32_t stopSpareAt1200Rows(int32_t count, int32_t phase) {
+    if (phase == 2 && count >= 1200 && !spareStopped) spareStopped = tarnwick::testing::stopSparePostgres();
+    return 0;
+}
+
+class LongValuesStoppedServer : public ::testing::Test, public TransferFixture {
+protected:
+    void SetUp() override { useFreshFiles(); }
+    void TearDown() override {
+        VumoUnadvise(stopSpareAt1200Rows);
+        closeFiles();
+        if (spareStopped) {
+            EXPECT_TRUE(tarnwick::testing::startSparePostgres()) << "the spare server starts again";
+        }
+        spareStopped = false;
+    }
+};
+
+TEST_F(LongValuesStoppedServer, TheRowsCountedAreTheCommittedOnes) {
+    TARNWICK_REQUIRE_SPARE_POSTGRES(spare);
+    Side source, target;
+    OPEN_SIDE(source, Server::Sqlite);
+    target.channel = std::make_unique<OpenChannel>(connectionStringFor(spare));
+    ASSERT_GE(target.conn(), 0) << lastSqlError(-1);
+    target.dialect = transferDialect(Server::Postgres);
+    const std::string from = source.table("long_stop_src"), to = uniqueTableName("long_stop_dst");
+    ASSERT_TRUE(createFixture(source.conn(), source.dialect, from, 2000, true));
+    ASSERT_TRUE(fillLongColumnsOfGeneratedRows(source.conn(), from));
+    ASSERT_TRUE(createEmptyFixture(target.conn(), target.dialect, to));
+    ASSERT_EQ(OpenOkRecordFile(path("ok.xml").c_str(), "id"), 0);
+    ASSERT_EQ(OpenBadRecordFile(path("bad.xml").c_str(), "id"), 0);
+    ASSERT_EQ(VumoAdvise(stopSpareAt1200Rows), 0);
+
+    const std::string columns = allColumnList();
+    int32_t ok = 0, bad = 0;
+    const int32_t result = TransferData(insertStatement(to, columns).c_str(), target.conn(),
+                                        ("SELECT " + columns + " FROM " + from).c_str(), source.conn(), &ok, &bad);
+    ASSERT_TRUE(spareStopped) << "the spare server was stopped";
+    EXPECT_EQ(result, -5);
+    EXPECT_EQ(bad, 0);
+    closeFiles();
+    EXPECT_EQ(occurrences(fileText(path("bad.xml")), "<z:row "), 0u);
+    EXPECT_EQ(occurrences(fileText(path("ok.xml")), "<z:row "), static_cast<size_t>(ok));
+
+    ASSERT_TRUE(tarnwick::testing::startSparePostgres());
+    spareStopped = false;
+    OpenChannel again(connectionStringFor(spare));
+    ASSERT_GE(again.handle(), 0) << lastSqlError(-1);
+    const size_t held = readRows(again.handle(), "SELECT id FROM " + to).size();
+    executeSql(again.handle(), "DROP TABLE " + to);
+    EXPECT_EQ(held, static_cast<size_t>(ok)) << "the rows counted as written are the committed ones";
+    EXPECT_GE(held, 1000u) << "the row sets read before the server stopped were written";
+    EXPECT_LT(held, 2000u);
+}
 
 // The SQLite driver says a BLOB column holds 255 bytes; its values of any length arrive
 // whole, by TransferData and by the chosen-data transfer.

@@ -58,30 +58,9 @@ TEST_P(TransferRoad, TextsAndBytesArriveWhole) {
 // once and listed as written.
 TEST_P(TransferRoad, ADuplicateKeyInTheMiddleIsTheOnlyBadRow) { expectTheTakenKeyAloneRefused(false); }
 
-// The source fails in the fifth row set (a value SQLite cannot compute, read from a desktop
-// file that steps through its result): the transfer ends with a negative result, and the rows
-// the destination holds are exactly those counted and listed as written.
-TEST_P(TransferRoad, ASourceFailingMidwayCountsWhatWasWritten) {
-    Side file;
-    file.channel = std::make_unique<OpenChannel>(freshSqliteFile());
-    ASSERT_GE(file.conn(), 0) << lastSqlError(-1);
-    file.dialect = transferDialect(Server::Sqlite);
-    const std::string from = file.table("failing_src"), to = target_.table("failing_dst");
-    ASSERT_TRUE(createFixture(file.conn(), file.dialect, from, 2500, false));
-    ASSERT_TRUE(createEmptyFixture(target_.conn(), target_.dialect, to));
-    ASSERT_EQ(OpenOkRecordFile(path("ok.xml").c_str(), "id"), 0);
-    const std::string read =
-        "SELECT id, CASE WHEN id = 2200 THEN abs(-9223372036854775807 - 1) ELSE name END FROM " + from + " ORDER BY id";
-    int32_t ok = -1, bad = -1;
-    const int32_t result = TransferData(insertStatement(to, "id, name").c_str(), target_.conn(), read.c_str(),
-                                        file.conn(), &ok, &bad);
-    closeFiles();
-    EXPECT_LT(result, 0);
-    EXPECT_EQ(bad, 0);
-    EXPECT_GE(ok, 1000) << "the row sets before the failing one were written";
-    EXPECT_EQ(readRows(target_.conn(), "SELECT id FROM " + to).size(), static_cast<size_t>(ok));
-    EXPECT_EQ(occurrences(fileText(path("ok.xml")), "<z:row "), static_cast<size_t>(ok));
-}
+// The source fails in the fifth row set: the rows the destination holds are exactly those
+// counted and listed as written.
+TEST_P(TransferRoad, ASourceFailingMidwayCountsWhatWasWritten) { expectWhatWasWrittenCountedWhenTheSourceFails(false); }
 
 INSTANTIATE_TEST_SUITE_P(Roads, TransferRoad,
                          ::testing::Values(RoadCase{Server::Postgres, Road::Copy, "CopyIntoPostgreSQL"},

@@ -21,10 +21,11 @@ namespace {
 
 std::string hexOf(const std::string& bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (unsigned char c : bytes) {
-        text += kDigits[c >> 4];
-        text += kDigits[c & 0x0f];
+    std::string text(bytes.size() * 2, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        text[2 * i] = kDigits[c >> 4];
+        text[2 * i + 1] = kDigits[c & 0x0f];
     }
     return text;
 }
@@ -68,6 +69,8 @@ std::string rowValues(const TransferDialect& d, int id, bool withLongValues) {
     }
 }
 
+constexpr size_t kReadPiece = 4096;
+
 std::string numberText(const std::string& text, const char* format) {
     char out[64];
     std::snprintf(out, sizeof out, format, std::strtod(text.c_str(), nullptr));
@@ -78,7 +81,11 @@ std::string numberText(const std::string& text, const char* format) {
 
 std::string sqlText(const std::string& text) {
     std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+    out.reserve(text.size() + 2);
+    for (char c : text) {
+        out += c;
+        if (c == '\'') out += c;
+    }
     return out + "'";
 }
 
@@ -167,6 +174,10 @@ std::string insertStatement(const std::string& table, const std::string& columnL
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult fillLongColumnsOfGeneratedRows(int32_t conn, const std::string& table) {
+    return executeSql(conn, "UPDATE " + table + " SET note = 'long ' || id, picture = X'0102' WHERE id > 4");
+}
+
 Rows readRows(int32_t conn, const std::string& sql) {
     Rows rows;
     DbConnection* connection = connectionTable().find(conn);
@@ -186,7 +197,9 @@ Rows readRows(int32_t conn, const std::string& sql) {
             Row& row = rows.emplace_back();
             for (SQLUSMALLINT i = 1; i <= binary.size(); ++i) {
                 const bool bytes = binary[i - 1];
-                const auto value = odbc::readWhole(statement.get(), i, bytes ? SQL_C_BINARY : SQL_C_CHAR);
+                // Small pieces: psqlODBC pads the rest of a character buffer with zeros on every
+                // call, and nearly every value here is short.
+                const auto value = odbc::readWhole(statement.get(), i, bytes ? SQL_C_BINARY : SQL_C_CHAR, kReadPiece);
                 if (!value) row.emplace_back(std::nullopt);
                 else row.emplace_back(bytes ? hexOf(*value) : *value);
             }
@@ -197,15 +210,14 @@ Rows readRows(int32_t conn, const std::string& sql) {
     return rows;
 }
 
-Rows normalized(const Rows& rows, const std::vector<std::string>& columns) {
+Rows normalized(Rows rows, const std::vector<std::string>& columns) {
     std::vector<Kind> kinds;
     for (const std::string& name : columns) {
         for (const FixtureColumn& column : fixtureColumns()) {
             if (name == column.name) kinds.push_back(column.kind);
         }
     }
-    Rows out = rows;
-    for (Row& row : out) {
+    for (Row& row : rows) {
         for (size_t i = 0; i < row.size() && i < kinds.size(); ++i) {
             if (!row[i]) continue;
             std::string& value = *row[i];
@@ -221,7 +233,7 @@ Rows normalized(const Rows& rows, const std::vector<std::string>& columns) {
             }
         }
     }
-    return out;
+    return rows;
 }
 
 ::testing::AssertionResult sameRows(int32_t sourceConn, const std::string& sourceQuery, int32_t targetConn,
@@ -329,7 +341,7 @@ void TransferRoad::expectTheTakenKeyAloneRefused(bool withLongValues) {
     const std::string from = source_.table("road_dup_src"), to = target_.table("road_dup_dst");
     ASSERT_TRUE(createFixture(source_.conn(), source_.dialect, from, 2500, withLongValues));
     if (withLongValues) {
-        ASSERT_TRUE(executeSql(source_.conn(), "UPDATE " + from + " SET note = 'long ' || id, picture = X'0102' WHERE id > 4"));
+        ASSERT_TRUE(fillLongColumnsOfGeneratedRows(source_.conn(), from));
     }
     ASSERT_TRUE(createEmptyFixture(target_.conn(), target_.dialect, to));
     ASSERT_TRUE(executeSql(target_.conn(), "INSERT INTO " + to + " (id, name) VALUES (1250, 'taken')"));
@@ -358,6 +370,32 @@ void TransferRoad::expectTheTakenKeyAloneRefused(bool withLongValues) {
     EXPECT_EQ(occurrences(bad, withLongValues ? "id='1250' note='long 1250'" : "id='1250'"), 1u) << bad;
     EXPECT_EQ(occurrences(fileText(path("ok.xml")), "<z:row "), 2499u);
     EXPECT_EQ(occurrences(fileText(path("ok.xml")), "id='1250'"), 0u);
+}
+
+void TransferRoad::expectWhatWasWrittenCountedWhenTheSourceFails(bool withLongValues) {
+    Side file;
+    file.channel = std::make_unique<OpenChannel>(freshSqliteFile());
+    ASSERT_GE(file.conn(), 0) << lastSqlError(-1);
+    file.dialect = transferDialect(Server::Sqlite);
+    const std::string from = file.table("failing_src"), to = target_.table("failing_dst");
+    ASSERT_TRUE(createFixture(file.conn(), file.dialect, from, 2500, withLongValues));
+    if (withLongValues) {
+        ASSERT_TRUE(fillLongColumnsOfGeneratedRows(file.conn(), from));
+    }
+    ASSERT_TRUE(createEmptyFixture(target_.conn(), target_.dialect, to));
+    ASSERT_EQ(OpenOkRecordFile(path("ok.xml").c_str(), "id"), 0);
+    const std::string longColumns = withLongValues ? ", note, picture" : "";
+    const std::string read = "SELECT id, CASE WHEN id = 2200 THEN abs(-9223372036854775807 - 1) ELSE name END" +
+                             longColumns + " FROM " + from + " ORDER BY id";
+    int32_t ok = -1, bad = -1;
+    const int32_t result = TransferData(insertStatement(to, "id, name" + longColumns).c_str(), target_.conn(),
+                                        read.c_str(), file.conn(), &ok, &bad);
+    closeFiles();
+    EXPECT_LT(result, 0);
+    EXPECT_EQ(bad, 0);
+    EXPECT_GE(ok, 1000) << "the row sets before the failing one were written";
+    EXPECT_EQ(readRows(target_.conn(), "SELECT id FROM " + to).size(), static_cast<size_t>(ok));
+    EXPECT_EQ(occurrences(fileText(path("ok.xml")), "<z:row "), static_cast<size_t>(ok));
 }
 
 std::vector<std::pair<int32_t, int32_t>> progressCalls;

@@ -67,6 +67,9 @@ std::string insertStatement(const std::string& table, const std::string& columnL
                                          int rows, bool withLongValues);
 // The same table, empty.
 ::testing::AssertionResult createEmptyFixture(int32_t conn, const TransferDialect& dialect, const std::string& table);
+// Gives the generated rows (after the fourth) short values of their own in the long columns:
+// "long " and the id, and two bytes.
+::testing::AssertionResult fillLongColumnsOfGeneratedRows(int32_t conn, const std::string& table);
 
 // Every row of a query through plain ODBC: values as character text, binary values as
 // upper-case hexadecimal; NULL as none.
@@ -74,7 +77,7 @@ Rows readRows(int32_t conn, const std::string& sql);
 
 // The fixture's values made comparable across servers (numbers, dates and times written one
 // way); columns is the list of fixture column names the rows hold.
-Rows normalized(const Rows& rows, const std::vector<std::string>& columns);
+Rows normalized(Rows rows, const std::vector<std::string>& columns);
 
 std::vector<std::string> columnNames(const std::string& columnList);
 
@@ -195,6 +198,11 @@ protected:
     // other is written once and listed as written. withLongValues: all the columns, each row
     // with long values of its own.
     void expectTheTakenKeyAloneRefused(bool withLongValues);
+    // The source fails in the fifth row set (a value SQLite cannot compute, read from a desktop
+    // file that steps through its result): the transfer ends with a negative result, and the
+    // rows the destination holds are exactly those counted and listed as written.
+    // withLongValues: a long text and a long binary column besides.
+    void expectWhatWasWrittenCountedWhenTheSourceFails(bool withLongValues);
 
     Side source_, target_;
 };
