@@ -4,15 +4,20 @@
 # while long suites still spread over the parallel jobs. gtest's brief output names each
 # failing test.
 #
-#   tarnwick_add_tests(<target> [DISCOVERY_TIMEOUT <seconds>] [PROCESS_PER_TEST <suite>...])
+#   tarnwick_add_tests(<target> [DISCOVERY_TIMEOUT <seconds>] [TESTS_PER_PROCESS <count>]
+#                      [PROCESS_PER_TEST <suite>...])
 #
 # PROCESS_PER_TEST names the suites whose tests need a fresh process each (for example those
 # that point the ODBC driver manager at their own odbc.ini, which it reads once per process).
+# TESTS_PER_PROCESS sets the count for programs whose processes cost still more to start: the
+# windows' tests (a QApplication, fonts and the program's libraries on the sanitizer build)
+# take TARNWICK_GUI_TESTS_PER_PROCESS.
 # The tests are listed after each build of the program (as gtest_discover_tests does), so new
 # tests and suites join without a change here.
 
 set(TARNWICK_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TarnwickTestSuites.cmake)
 set(TARNWICK_TESTS_PER_PROCESS 8 CACHE STRING "Tests that one test process runs")
+set(TARNWICK_GUI_TESTS_PER_PROCESS 16 CACHE STRING "Tests that one process of the windows' test programs runs")
 
 # True in result when the target links a Qt library, directly or through what it links.
 function(tarnwick_links_qt target result)
@@ -48,7 +53,10 @@ function(tarnwick_link_position_dependent target)
 endfunction()
 
 function(tarnwick_add_tests target)
-  cmake_parse_arguments(arg "" "DISCOVERY_TIMEOUT" "PROCESS_PER_TEST" ${ARGN})
+  cmake_parse_arguments(arg "" "DISCOVERY_TIMEOUT;TESTS_PER_PROCESS" "PROCESS_PER_TEST" ${ARGN})
+  if(NOT arg_TESTS_PER_PROCESS)
+    set(arg_TESTS_PER_PROCESS ${TARNWICK_TESTS_PER_PROCESS})
+  endif()
   string(REPLACE ";" "|" own_process_suites "${arg_PROCESS_PER_TEST}")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "tarnwick_add_tests(${target}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
@@ -76,7 +84,7 @@ function(tarnwick_add_tests target)
             -D TEST_EXECUTABLE=$<TARGET_FILE:${target}>
             -D TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}
             -D TEST_DISCOVERY_TIMEOUT=${arg_DISCOVERY_TIMEOUT}
-            -D TESTS_PER_PROCESS=${TARNWICK_TESTS_PER_PROCESS}
+            -D TESTS_PER_PROCESS=${arg_TESTS_PER_PROCESS}
             "-DPROCESS_PER_TEST=${own_process_suites}"
             -D SUITES_FILE=${suites_file}
             -P ${TARNWICK_TEST_SUITES_SCRIPT}

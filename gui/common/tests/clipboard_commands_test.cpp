@@ -25,6 +25,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 using namespace tarnwick;
 using automation::Variant;
@@ -46,10 +47,12 @@ std::shared_ptr<ado::Recordset> idsAndNames() {
     return recordset;
 }
 
-// A form with a control of each kind that the commands know, and a tree view they do not.
+// A form with a control of each kind that the commands know, and a tree view they do not; the
+// program settings of each test are its own (a new installation's).
 class ClipboardCommandsTest : public tarnwick::testing::ProgramFixture {
 protected:
     void SetUp() override {
+        configHome.emplace("XDG_CONFIG_HOME", tarnwick::testing::makeTempFolder("clipboard-config"));
         ProgramFixture::SetUp();
         context->setProgramTempDir(tarnwick::testing::makeTempFolder("clipboard-temp"));
         auto* layout = new QVBoxLayout(&form);
@@ -98,8 +101,16 @@ protected:
         return recordset;
     }
 
+    void TearDown() override {
+        ProgramFixture::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove_all(qEnvironmentVariable("XDG_CONFIG_HOME").toStdString(), ignored);
+        configHome.reset();
+    }
+
     bool temporaryFolderIsEmpty() const { return std::filesystem::is_empty(context->programTempDir()); }
 
+    std::optional<tarnwick::testing::ScopedEnvironment> configHome;
     QWidget form;
     QLineEdit* text = nullptr;
     QComboBox* combo = nullptr;

@@ -18,31 +18,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// How long an instance may take to start, answer or end: each wait returns on the event, so the
+// bound only ends a test whose instance hangs, and a busy machine must not reach it.
+constexpr int kWaitMs = 60000;
+
 // A program instance in a process of its own (instance_probe).
 class Instance {
 public:
     explicit Instance(const std::string& folder) {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(INSTANCE_PROBE, {QString::fromStdString(folder)});
-        if (!process_.waitForStarted(10000)) ADD_FAILURE() << "instance_probe does not start";
+        if (!process_.waitForStarted(kWaitMs)) ADD_FAILURE() << "instance_probe does not start";
     }
     ~Instance() {
         process_.closeWriteChannel();
-        if (!process_.waitForFinished(10000)) process_.kill();
-        process_.waitForFinished(10000);
+        if (!process_.waitForFinished(kWaitMs)) process_.kill();
+        process_.waitForFinished(kWaitMs);
     }
 
     std::string ask(const std::string& command) {
         process_.write((command + "\n").c_str());
         while (!process_.canReadLine())
-            if (!process_.waitForReadyRead(10000)) return "no answer to " + command;
+            if (!process_.waitForReadyRead(kWaitMs)) return "no answer to " + command;
         return process_.readLine().trimmed().toStdString();
     }
 
     // Ends the process as a crash would: no leaving.
     void kill() {
         process_.kill();
-        process_.waitForFinished(10000);
+        process_.waitForFinished(kWaitMs);
     }
 
 private:

@@ -79,9 +79,11 @@ Field& Fields::append(const FieldInfo& info) {
     return fields_.back();
 }
 
+// A field is its recordset and its index, so the fields already there stay: appending the
+// columns of a wide result one by one must not build the list again for each.
 void Fields::rebuild(std::size_t count) {
-    fields_.clear();
-    for (std::size_t i = 0; i < count; ++i) fields_.emplace_back(*owner_, i);
+    if (fields_.size() > count) fields_.erase(fields_.begin() + static_cast<std::ptrdiff_t>(count), fields_.end());
+    while (fields_.size() < count) fields_.emplace_back(*owner_, fields_.size());
 }
 
 // --- long values read and written piece by piece (Recordset members used by Field)
