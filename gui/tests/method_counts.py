@@ -213,14 +213,23 @@ def scan(tokens, start, end, path, found):
     i = start
     while i < end:
         if tokens[i].text in CLASS_KEYWORDS:
-            head = class_head(tokens, i)
-            if head:
-                name, brace = head
-                record = ClassCount(name, path, tokens[i].line)
-                found.append(record)
-                i = parse_body(tokens, brace + 1, path, record, found)
+            after = count_class(tokens, i, path, found)
+            if after is not None:
+                i = after
                 continue
         i += 1
+
+
+def count_class(tokens, i, path, found):
+    """Records the class whose definition starts at tokens[i] and counts its body; returns the
+    index after its closing "}", or None when tokens[i] starts no class definition."""
+    head = class_head(tokens, i)
+    if not head:
+        return None
+    name, brace = head
+    record = ClassCount(name, path, tokens[i].line)
+    found.append(record)
+    return parse_body(tokens, brace + 1, path, record, found)
 
 
 def parse_body(tokens, i, path, record, found):
@@ -259,12 +268,9 @@ def parse_member(tokens, i, path, record, found):
             classify(decl, record)
             return i
         if t in CLASS_KEYWORDS and not has_top_paren(decl):
-            head = class_head(tokens, i)
-            if head:
-                name, brace = head
-                nested = ClassCount(name, path, tokens[i].line)
-                found.append(nested)
-                i = parse_body(tokens, brace + 1, path, nested, found)
+            after = count_class(tokens, i, path, found)
+            if after is not None:
+                i = after
                 decl.append(Token("<type>", tokens[i - 1].line))
                 continue
         if t == "enum":
