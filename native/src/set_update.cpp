@@ -14,6 +14,11 @@ namespace vumo {
 namespace {
 
 constexpr const char* kStagingName = "tarnwick_update_rows";
+// PostgreSQL keeps the rows that each set's clearing deletes until a vacuum, which never comes
+// to a temporary table: the clearing, statistics and join of every later set would walk all
+// the sets before them. Once this many rows went through the table, it is emptied by TRUNCATE
+// instead, which costs several DELETEs of a set (new files for the table and its index).
+constexpr int64_t kRowsBeforeTruncate = 10000;
 
 std::string joined(const std::vector<std::string>& parts, const std::string& separator) {
     std::string text;
@@ -148,6 +153,10 @@ void SetUpdate::prepareStatements() {
     }
     clear_ = destination.newStatement();
     clear_->prepare("DELETE FROM " + staging_.name());
+    if (destination.isPostgresDriver()) {
+        truncate_ = destination.newStatement();
+        truncate_->prepare("TRUNCATE " + staging_.name());
+    }
     apply_ = destination.newStatement();
     apply_->prepare(staging_.applyStatement());
 }
@@ -168,9 +177,13 @@ void SetUpdate::stageByArray(std::vector<ColumnBuffer>& buffers, int32_t rows) {
     if (std::any_of(arrayStatuses_.begin(), arrayStatuses_.begin() + rows, refused)) raiseError(ErrorCode::SqlError);
 }
 
+void SetUpdate::clearStaged(bool truncating) {
+    QueryObject& clear = truncating ? *truncate_ : *clear_;
+    last_ = &clear;
+    clear.check(SQLExecute(clear.handle()), "SQLExecute");
+}
+
 void SetUpdate::stage(std::vector<ColumnBuffer>& buffers, int32_t rows) {
-    last_ = clear_.get();
-    clear_->check(SQLExecute(clear_->handle()), "SQLExecute");
     if (!multiRow_) return stageByArray(buffers, rows);
     int64_t staged = 0;
     const bool written = multiRow_->write(buffers, rows, staged);
@@ -193,7 +206,11 @@ void SetUpdate::describeStagedRows() {
 }
 
 bool SetUpdate::write(std::vector<ColumnBuffer>& buffers, int32_t rows, int64_t& affected) {
+    // A refused set undoes its TRUNCATE, and the next set empties the table that way again.
+    const bool truncating = truncate_ && rowsSinceEmptied_ >= kRowsBeforeTruncate;
+    rowsSinceEmptied_ += rows;
     try {
+        clearStaged(truncating);
         stage(buffers, rows);
         describeStagedRows();
         last_ = apply_.get();
@@ -201,6 +218,7 @@ bool SetUpdate::write(std::vector<ColumnBuffer>& buffers, int32_t rows, int64_t&
     } catch (const VumoError&) {
         return false;
     }
+    if (truncating) rowsSinceEmptied_ = rows;
     SQLLEN count = 0;
     apply_->check(SQLRowCount(apply_->handle(), &count), "SQLRowCount");
     affected += std::max<SQLLEN>(count, 0);

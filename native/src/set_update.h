@@ -67,6 +67,7 @@ public:
 
 private:
     void prepareStatements();
+    void clearStaged(bool truncating);
     void stage(std::vector<ColumnBuffer>& buffers, int32_t rows);
     void stageByArray(std::vector<ColumnBuffer>& buffers, int32_t rows);
     void describeStagedRows();
@@ -80,6 +81,9 @@ private:
     SQLULEN processed_ = 0;
     BufferBinding arrayBound_;
     std::unique_ptr<QueryObject> clear_;
+    std::unique_ptr<QueryObject> truncate_;
+    // The rows staged since the table was last emptied by a committed TRUNCATE (or made).
+    int64_t rowsSinceEmptied_ = 0;
     std::unique_ptr<QueryObject> apply_;
     std::unique_ptr<QueryObject> analyze_;
     QueryObject* last_ = nullptr;
