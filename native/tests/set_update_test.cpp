@@ -12,7 +12,10 @@
 namespace vumo::testing {
 namespace {
 
-using SetUpdateRoad = IntoDriverTest;
+class SetUpdateRoad : public IntoDriverTest {
+protected:
+    void expectOnlyTheRefusedRowBad(int rowCount, int refused, int holder, int64_t setUpdatedAtLeast);
+};
 
 // Every fixture type, NULLs both ways, quotes and non-ASCII texts: a stale target made equal
 // to the source by sets.
@@ -41,22 +44,24 @@ TEST_P(SetUpdateRoad, EveryFixtureValueArrives) {
                          "SELECT " + columns + " FROM " + to + " ORDER BY id", columns));
 }
 
-// Key 1250 would take a name that target row 2400 still holds (it gives it up later): that
-// row alone is refused, logged and listed as bad, and its set goes row by row; every other
-// row is updated once and listed as written.
-TEST_P(SetUpdateRoad, ARefusedRowInTheMiddleIsTheOnlyBadRow) {
+// Rows 1 to rows of (id, name, n) in the source and the target, the source's names new; the
+// source row refused takes the name "taken" that target row holder still holds (it gives it up
+// later, in a later row set). That row alone is refused, logged and listed as bad, and its set
+// goes row by row; every other row is updated once and listed as written.
+void SetUpdateRoad::expectOnlyTheRefusedRowBad(int rowCount, int refused, int holder, int64_t setUpdatedAtLeast) {
     const std::string from = source_.table("set_dup_src"), to = target_.table("set_dup_dst");
     const std::string table = " (id INTEGER PRIMARY KEY, name VARCHAR(40), n INTEGER)";
     ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from + table));
     ASSERT_TRUE(executeSql(target_.conn(), "CREATE TABLE " + to + table));
     ASSERT_TRUE(executeSql(target_.conn(), "CREATE UNIQUE INDEX " + to + "_name ON " + to + " (name)"));
-    for (int first = 1; first <= 2500; first += 250) {
+    for (int first = 1; first <= rowCount; first += 250) {
         std::string sourceRows, targetRows;
-        for (int id = first; id < first + 250; ++id) {
+        for (int id = first; id < first + 250 && id <= rowCount; ++id) {
             const std::string key = std::to_string(id);
-            sourceRows += (sourceRows.empty() ? "(" : ", (") + key + ", '" + (id == 1250 ? "taken" : "Grüße " + key) +
-                          "', " + (id % 7 == 0 ? "NULL" : key) + ")";
-            targetRows += (targetRows.empty() ? "(" : ", (") + key + ", '" + (id == 2400 ? "taken" : "old " + key) + "', 0)";
+            sourceRows += (sourceRows.empty() ? "(" : ", (") + key + ", '" +
+                          (id == refused ? "taken" : "Grüße " + key) + "', " + (id % 7 == 0 ? "NULL" : key) + ")";
+            targetRows +=
+                (targetRows.empty() ? "(" : ", (") + key + ", '" + (id == holder ? "taken" : "old " + key) + "', 0)";
         }
         ASSERT_TRUE(executeSql(source_.conn(), "INSERT INTO " + from + " VALUES " + sourceRows));
         ASSERT_TRUE(executeSql(target_.conn(), "INSERT INTO " + to + " VALUES " + targetRows));
@@ -66,26 +71,38 @@ TEST_P(SetUpdateRoad, ARefusedRowInTheMiddleIsTheOnlyBadRow) {
     ASSERT_EQ(OpenBadRecordFile(path("bad.xml").c_str(), "id"), 0);
     ASSERT_EQ(OpenOkRecordFile(path("ok.xml").c_str(), "id"), 0);
     int32_t ok = -1, bad = -1;
-    const int32_t result = TransferData(("UPDATE " + to + " SET name = ?, n = ? WHERE id = ?").c_str(), target_.conn(),
-                                        ("SELECT name, n, id FROM " + from + " ORDER BY id").c_str(), source_.conn(),
-                                        &ok, &bad);
+    const int32_t result = TransferData(("UPDATE " + to + " SET name = ?, n = ? WHERE id = ?").c_str(),
+                                        target_.conn(), ("SELECT name, n, id FROM " + from + " ORDER BY id").c_str(),
+                                        source_.conn(), &ok, &bad);
     closeFiles();
     ASSERT_GE(result, 0) << lastSqlError(target_.conn());
-    EXPECT_EQ(ok, 2499);
+    EXPECT_EQ(ok, rowCount - 1);
     EXPECT_EQ(bad, 1);
-    EXPECT_GE(lastRoadUse().setUpdated, 2000) << "the sets without the bad row stay sets";
+    EXPECT_GE(lastRoadUse().setUpdated, setUpdatedAtLeast) << "the sets without the bad row stay sets";
     const Rows rows = readRows(target_.conn(), "SELECT id, name, n FROM " + to + " ORDER BY id");
-    ASSERT_EQ(rows.size(), 2500u);
-    EXPECT_EQ(rows[1248][1], std::optional<std::string>("Grüße 1249"));
-    EXPECT_EQ(rows[1249][1], std::optional<std::string>("old 1250")) << "the refused row is left as it was";
-    EXPECT_EQ(rows[2399][1], std::optional<std::string>("Grüße 2400"));
+    ASSERT_EQ(rows.size(), static_cast<size_t>(rowCount));
+    const auto name = [&rows](int id) { return rows[static_cast<size_t>(id - 1)][1]; };
+    EXPECT_EQ(name(refused - 1), "Grüße " + std::to_string(refused - 1));
+    EXPECT_EQ(name(refused), "old " + std::to_string(refused)) << "the refused row is left as it was";
+    EXPECT_EQ(name(holder), "Grüße " + std::to_string(holder));
+    EXPECT_EQ(name(rowCount), "Grüße " + std::to_string(rowCount));
     EXPECT_EQ(rows[6][2], std::nullopt);
     const std::string log = fileText(path("set.log"));
     EXPECT_EQ(occurrences(log, "\r\n"), 1u) << log;
-    EXPECT_EQ(log.find("1250"), 0u) << log;
+    EXPECT_EQ(log.find(std::to_string(refused)), 0u) << log;
     EXPECT_EQ(occurrences(fileText(path("bad.xml")), "<z:row "), 1u);
-    EXPECT_EQ(occurrences(fileText(path("bad.xml")), "id='1250'"), 1u);
-    EXPECT_EQ(occurrences(fileText(path("ok.xml")), "<z:row "), 2499u);
+    EXPECT_EQ(occurrences(fileText(path("bad.xml")), "id='" + std::to_string(refused) + "'"), 1u);
+    EXPECT_EQ(occurrences(fileText(path("ok.xml")), "<z:row "), static_cast<size_t>(rowCount - 1));
+}
+
+TEST_P(SetUpdateRoad, ARefusedRowInTheMiddleIsTheOnlyBadRow) {
+    expectOnlyTheRefusedRowBad(2500, 1250, 2400, 2000);
+}
+
+// A long transfer's staging table is emptied whole from time to time (past 10,000 rows into
+// PostgreSQL); the set refused there is the first so emptied, and the sets after it stay sets.
+TEST_P(SetUpdateRoad, ARefusedRowAfterTenThousandRowsIsTheOnlyBadRow) {
+    expectOnlyTheRefusedRowBad(11000, 10250, 10900, 10500);
 }
 
 // A key read twice within one row set is written twice, the later row last, as single
