@@ -6,15 +6,15 @@
 
 #include "controls/stretchable.h"
 
-#include "common/results/data_grid.h"
 #include "common/dialogs/dlg_filter_sort.h"
 #include "common/framework/hour_glass_on2.h"
-#include "common/results/long_value_display.h"
 #include "common/framework/program_context.h"
-#include "common/results/recordset_utilities.h"
-#include "common/results/result_grid_commands.h"
 #include "common/framework/shared_procedures.h"
 #include "common/helpers/single_table_query.h"
+#include "common/results/data_grid.h"
+#include "common/results/long_value_display.h"
+#include "common/results/recordset_utilities.h"
+#include "common/results/result_grid_commands.h"
 #include "common/store/table_key_fields.h"
 
 #include "ado/recordset.h"

@@ -9,8 +9,8 @@
 
 #include "main/mdi_form1.h"
 
-#include "common/results/data_grid.h"
 #include "common/framework/form_conventions.h"
+#include "common/results/data_grid.h"
 #include "common/testing/form_geometry.h"
 #include "common/testing/program_fixture.h"
 #include "common/testing/when_shown.h"
