@@ -24,10 +24,20 @@ RoadUse& lastRoadUse() {
 }
 
 // Measured with bench/transfer: the SQLite3 driver and psqlODBC run a parameter array as one
-// statement per row, and take one statement of 500 rows 1.5 and 3 times as fast; MariaDB's
-// driver sends an array as one bulk message, faster than the statement.
-bool prefersMultiRowInsert(const DbConnection& destination) {
-    return destination.isSqliteDriver() || destination.isPostgresDriver();
+// statement per row, and take one statement of 500 rows 1.5 and 3 times as fast. MariaDB's
+// driver sends an array as one bulk message: 200,000 plain rows went 11 to 14% faster that way
+// (medians of seven runs of each road in turns, from SQLite and from PostgreSQL), and so did
+// chosen rows (24%). Rows with a 2 KB text and a 10 KB binary value went 7 to 12% faster by
+// the statement (15 runs each: faster in 9 from SQLite, in 12 from PostgreSQL).
+bool prefersMultiRowInsert(const DbConnection& destination, const std::vector<ColumnDescription>& columns) {
+    if (destination.isSqliteDriver() || destination.isPostgresDriver()) return true;
+    if (!destination.isMariaDbDriver()) return false;
+    switch (roadSettings().mariaDbRowsets) {
+    case MariaDbRowsets::ParameterArrays: return false;
+    case MariaDbRowsets::MultiRowInsert: return true;
+    case MariaDbRowsets::Measured: break;
+    }
+    return hasLongColumn(columns);
 }
 
 // Measured with bench/transfer on 20,000 rows of a 2 KB text and a 10 KB binary value from
