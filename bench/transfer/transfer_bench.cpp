@@ -6,9 +6,13 @@
 // PostgreSQL by the multi-row INSERT and by COPY in turns (ROUNDS runs of each), beside psql's
 // \copy and pgloader on the same rows, and from SQLite and from
 // PostgreSQL into SQLite, beside the sqlite3 shell's ATTACH and INSERT ... SELECT of the same
-// rows; each road runs in a process of its own, and each target is checked by counting and
-// summing it against the source. "As before" is the road the transfers took before COPY and
-// multi-row INSERTs: parameter arrays from a source whose driver holds the whole result.
+// rows. Into MariaDB, parameter arrays and one INSERT of many rows run in turns (ROUNDS runs of
+// each, every other round in the opposite order) on plain rows and rows with long values from
+// SQLite and from PostgreSQL, on chosen rows and on the staging of a set update, with the
+// transfer's and the server's CPU time. Each road runs in a process of its own, and each
+// target is checked by counting and summing it against the source. "As before" is the road
+// the transfers took before COPY and multi-row INSERTs: parameter arrays from a source whose
+// driver holds the whole result.
 // The roads taken run again on LARGE_ROWS rows, to show that their memory does not grow with
 // the rows. Run through bench/transfer/run.sh [ROWS] [ROW_PATH_ROWS] [LARGE_ROWS] [LONG_ROWS] [SECTIONS] [ROUNDS],
 // which starts the private test servers and sets the data sources this program reads from the
