@@ -4,6 +4,9 @@
 //    PostgreSQL table that holds them with 10% changed and 0.1% missing, in runs of 100,000
 //    keys (the most that one run classifies), beside the native library's TransferData of the
 //    same rows into an empty table and beside pgloader's copy of the SQLite table;
+//  - the classification's walk of one run of 100,000 keys alone: each side read in key order,
+//    both walked and compared with the rows kept nowhere, and walked into the classification
+//    tables, so that the walk's time can be told from the reading's;
 //  - the insert step into an empty PostgreSQL table of those rows (the preparation of the
 //    pair with its probes, then the step), beside the native library's TransferData of the
 //    same rows and beside sqlite3's CSV export followed by psql \copy;
@@ -12,6 +15,7 @@
 //    the application database by staged sets, and beside psql: \copy of the changed rows
 //    into a temporary table, one UPDATE ... FROM of every column and one INSERT ... SELECT.
 // TransferData is also set beside that pipeline run on every source row, each target checked.
+// A third argument, e.g. "sync,walk", runs only the sections it names (sync, walk, insert, keys).
 
 #include "ado/connection.h"
 #include "automation/engine_error.h"
