@@ -200,9 +200,26 @@ public:
             });
             bench::printRate("  walked into the classification tables of an update and insert", zelk::kLargeSideRows,
                              classified);
-            zelk::ClassTables(*engine_).DropClassTables(pair.classTableSuffix);
+            const double dropped =
+                bench::secondsOf([&] { zelk::ClassTables(*engine_).DropClassTables(pair.classTableSuffix); });
+            std::printf("  the run's classification tables dropped, %d other tables in the application database: "
+                        "%.1f ms\n",
+                        round == 0 ? 0 : kOtherTables, dropped * 1000);
+            // The second round finds the application database as a user's may be, full of tables.
+            if (round == 0) otherAppDbTables("CREATE TABLE", " (id INTEGER)");
         }
+        otherAppDbTables("DROP TABLE", "");
         std::printf("\n");
+    }
+
+    static constexpr int kOtherTables = 1000;
+
+    void otherAppDbTables(const std::string& verb, const std::string& rest) {
+        const auto appDb = engine_->Shared().AppDbConnection();
+        appDb->execute("BEGIN", nullptr, ado::adExecuteNoRecords);
+        for (int i = 0; i < kOtherTables; ++i)
+            appDb->execute(verb + " bench_other_" + std::to_string(i) + rest, nullptr, ado::adExecuteNoRecords);
+        appDb->execute("COMMIT", nullptr, ado::adExecuteNoRecords);
     }
 
     void keyedUpdateStep(long long keys) {
