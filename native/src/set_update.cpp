@@ -163,10 +163,14 @@ void SetUpdate::prepareStatements() {
 
 void SetUpdate::stageByArray(std::vector<ColumnBuffer>& buffers, int32_t rows) {
     last_ = arrayInsert_.get();
-    if (!arrayBound_.matches(buffers)) {
+    if (!timestampTexts_) timestampTexts_.emplace(staging_.destination(), buffers, rows_);
+    const bool asTexts = timestampTexts_->fill(buffers, rows);
+    if (!arrayBound_.matches(buffers) || asTexts != stampsAsTexts_) {
         for (size_t i = 0; i < buffers.size(); ++i)
-            arrayInsert_->bindInputParameter(static_cast<SQLUSMALLINT>(i + 1), buffers[i], descriptions_[i]);
+            arrayInsert_->bindInputParameter(static_cast<SQLUSMALLINT>(i + 1),
+                                             timestampTexts_->bound(buffers, i, asTexts), descriptions_[i]);
         arrayBound_.remember(buffers);
+        stampsAsTexts_ = asTexts;
     }
     arrayInsert_->check(SQLSetStmtAttr(arrayInsert_->handle(), SQL_ATTR_PARAMSET_SIZE,
                                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rows)), 0),

@@ -16,6 +16,7 @@
 #include "column_description.h"
 #include "plain_insert.h"
 #include "rowset_statement.h"
+#include "timestamp_texts.h"
 
 namespace vumo {
 
@@ -80,6 +81,8 @@ private:
     std::vector<SQLUSMALLINT> arrayStatuses_;
     SQLULEN processed_ = 0;
     BufferBinding arrayBound_;
+    std::optional<TimestampTexts> timestampTexts_;
+    bool stampsAsTexts_ = false;
     std::unique_ptr<QueryObject> clear_;
     std::unique_ptr<QueryObject> truncate_;
     // The rows staged since the table was last emptied by a committed TRUNCATE (or made).
