@@ -113,3 +113,25 @@ INSTANTIATE_TEST_SUITE_P(Sources, LongValueTest,
                          [](const auto& info) { return ado::testing::sourceName(info.param); });
 
 }  // namespace
+
+// The SQLite driver describes BLOB and CLOB columns as 255 bytes or characters long; they take
+// longer values all the same, also into a table that holds none yet. A declared length stays
+// a bound.
+TEST(SqliteDriverColumns, BlobAndClobTakeValuesOfAnyLength) {
+    ADO_REQUIRE_DATABASE(db, Source::OdbcSqlite);
+    auto connection = db.connect();
+    connection->execute("CREATE TABLE t (id INTEGER NOT NULL PRIMARY KEY, b BLOB, c CLOB, v VARCHAR(3))");
+    auto rows = connection->execute("SELECT id, b, c, v FROM t");
+    EXPECT_EQ(rows->fields()["b"].type(), ado::adLongVarBinary);
+    EXPECT_TRUE(rows->fields()["c"].info().isLong());
+    rows->addNew();
+    rows->fields()["id"].setValue(Variant(std::int32_t{1}));
+    rows->fields()["b"].setValue(Variant(bytesOf(1000)));
+    rows->fields()["c"].setValue(Variant(textOf(1000)));
+    EXPECT_THROW(rows->fields()["v"].setValue(Variant("abcd")), automation::EngineError);
+    rows->update();
+    rows->updateBatch();
+    auto back = connection->execute("SELECT b, c FROM t");
+    EXPECT_TRUE(back->fields()["b"].value().toBytes() == bytesOf(1000));
+    EXPECT_EQ(back->fields()["c"].value().toString(), textOf(1000));
+}
