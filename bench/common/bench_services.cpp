@@ -99,6 +99,13 @@ double TestServers::pgCpuSeconds() const {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+double TestServers::mariaCpuSeconds() const {
+    std::ifstream pidFile(folder + "/maria/mysqld.pid");
+    std::string pid;
+    if (!std::getline(pidFile, pid)) return 0;
+    return ticksOf(statFields(pid), true) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 void runShell(const std::string& command) {
     if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command.substr(0, 120));
 }

@@ -32,6 +32,8 @@ struct TestServers {
     // processes it started that have ended, and those still running. On a busy machine the
     // difference over a piece of work tells its cost better than the time it took.
     double pgCpuSeconds() const;
+    // The same of the MariaDB server (one process: its threads' time counts in it).
+    double mariaCpuSeconds() const;
 };
 
 // Runs a shell command line (the reference tools: sqlite3, psql); a failure throws.

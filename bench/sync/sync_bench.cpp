@@ -4,6 +4,9 @@
 //    PostgreSQL table that holds them with 10% changed and 0.1% missing, in runs of 100,000
 //    keys (the most that one run classifies), beside the native library's TransferData of the
 //    same rows into an empty table and beside pgloader's copy of the SQLite table;
+//  - the classification's walk of one run of 100,000 keys alone: each side read in key order,
+//    both walked and compared with the rows kept nowhere, and walked into the classification
+//    tables, so that the walk's time can be told from the reading's;
 //  - the insert step into an empty PostgreSQL table of those rows (the preparation of the
 //    pair with its probes, then the step), beside the native library's TransferData of the
 //    same rows and beside sqlite3's CSV export followed by psql \copy;
@@ -12,6 +15,7 @@
 //    the application database by staged sets, and beside psql: \copy of the changed rows
 //    into a temporary table, one UPDATE ... FROM of every column and one INSERT ... SELECT.
 // TransferData is also set beside that pipeline run on every source row, each target checked.
+// A third argument, e.g. "sync,walk", runs only the sections it names (sync, walk, insert, keys).
 
 #include "ado/connection.h"
 #include "automation/engine_error.h"
@@ -19,8 +23,10 @@
 #include "bench_services.h"
 #include "facade/engine_shared.h"
 #include "facade/tarnwick.h"
+#include "sync/merge_pass.h"
 #include "sync/method_choice.h"
 #include "sync/native_transfer.h"
+#include "sync/side_reading.h"
 #include "sync/sync_definition.h"
 #include "sync/sync_preparation.h"
 #include "sync/sync_statements.h"
@@ -150,6 +156,72 @@ public:
                     pipeline / synchronised);
     }
 
+    // The classification's walk of one slice alone, as TransferData walks it: each side read
+    // in key order (the target ahead on a thread of its own), then both sides merged with the
+    // rows routed nowhere, then merged into the classification tables of an update and insert.
+    void mergeWalk() {
+        std::printf("Classification walk of one slice of %lld keys, SQLite alias against PostgreSQL alias\n",
+                    static_cast<long long>(zelk::kLargeSideRows));
+        changeTarget();
+        std::string source = kSourceDefinition + " on id > 0 and id <= " + std::to_string(zelk::kLargeSideRows);
+        std::string target = kTargetDefinition + " on id > 0 and id <= " + std::to_string(zelk::kLargeSideRows);
+        bool longColumns = true;
+        zelk::ParsedSyncPair pair = zelk::SyncPreparation(*engine_).PrepareSyncDefinitions(source, target, longColumns);
+        pair.classTableSuffix = "_bench_walk";
+        const zelk::SideConnection sourceSide = zelk::ConnectSide(*engine_, pair.sourceTable);
+        const zelk::SideConnection targetSide = zelk::ConnectSide(*engine_, pair.targetTable);
+        const auto read = [&](const zelk::SideConnection& side, const zelk::SideConnection& other, zelk::SyncSide which) {
+            return zelk::ReadSideInKeyOrder(*engine_, side, pair, which, zelk::SideColumns::All,
+                                            zelk::FetchingFor(*engine_, side, other));
+        };
+        for (int round = 0; round < 2; ++round) {
+            for (const zelk::SyncSide which : {zelk::SyncSide::Source, zelk::SyncSide::Target}) {
+                const bool isSource = which == zelk::SyncSide::Source;
+                long long rows = 0;
+                const double seconds = bench::secondsOf([&] {
+                    const auto side = isSource ? read(sourceSide, targetSide, which) : read(targetSide, sourceSide, which);
+                    for (; !side->atEnd(); side->advance()) ++rows;
+                });
+                bench::printRate(isSource ? "  the source side read in key order" : "  the target side read in key order",
+                                 rows, seconds);
+            }
+            NoRows nowhere;
+            const double walked = bench::secondsOf([&] {
+                const auto sourceRows = read(sourceSide, targetSide, zelk::SyncSide::Source);
+                const auto targetRows = read(targetSide, sourceSide, zelk::SyncSide::Target);
+                zelk::MergePass(nowhere, *sourceRows, *targetRows, pair, true, zelk::kConvertTarget);
+            });
+            bench::printRate("  both sides walked and compared, rows kept nowhere", zelk::kLargeSideRows, walked);
+            const double classified = bench::secondsOf([&] {
+                const auto sourceRows = read(sourceSide, targetSide, zelk::SyncSide::Source);
+                const auto targetRows = read(targetSide, sourceSide, zelk::SyncSide::Target);
+                zelk::MergePass(*engine_, *sourceRows, *targetRows, pair,
+                                zelk::ClassTableMaskFor(zelk::kTaskInsert | zelk::kTaskUpdate), zelk::kConvertTarget);
+            });
+            bench::printRate("  walked into the classification tables of an update and insert", zelk::kLargeSideRows,
+                             classified);
+            const double dropped =
+                bench::secondsOf([&] { zelk::ClassTables(*engine_).DropClassTables(pair.classTableSuffix); });
+            std::printf("  the run's classification tables dropped, %d other tables in the application database: "
+                        "%.1f ms\n",
+                        round == 0 ? 0 : kOtherTables, dropped * 1000);
+            // The second round finds the application database as a user's may be, full of tables.
+            if (round == 0) otherAppDbTables("CREATE TABLE", " (id INTEGER)");
+        }
+        otherAppDbTables("DROP TABLE", "");
+        std::printf("\n");
+    }
+
+    static constexpr int kOtherTables = 1000;
+
+    void otherAppDbTables(const std::string& verb, const std::string& rest) {
+        const auto appDb = engine_->Shared().AppDbConnection();
+        appDb->execute("BEGIN", nullptr, ado::adExecuteNoRecords);
+        for (int i = 0; i < kOtherTables; ++i)
+            appDb->execute(verb + " bench_other_" + std::to_string(i) + rest, nullptr, ado::adExecuteNoRecords);
+        appDb->execute("COMMIT", nullptr, ado::adExecuteNoRecords);
+    }
+
     void keyedUpdateStep(long long keys) {
         std::printf("Key-driven update step, %lld keys listed in the application database\n", keys);
         const auto appDb = engine_->Shared().AppDbConnection();
@@ -207,6 +279,15 @@ public:
         std::printf("  every road's target checked\n\n");
     }
 
+    // The source's rows into an empty target: sqlite3's CSV export, then psql \copy.
+    void copyThroughCsv() {
+        freshTarget();
+        const std::string csv = servers_.folder + "/bench_sync.csv";
+        bench::runShell("sqlite3 -csv '" + liteFile_ + "' 'SELECT id, name, amount, stamp, note FROM bench_sync_source' > '" +
+                        csv + "'");
+        bench::runShell(servers_.psql() + " -c \"\\copy bench_sync_target FROM '" + csv + "' CSV\"");
+    }
+
 private:
     struct ChangedTarget {
         std::int32_t rows = 0;     // with other values than the source's
@@ -216,6 +297,18 @@ private:
     struct SyncCounts {
         std::int32_t updated = 0;
         std::int32_t inserted = 0;
+    };
+
+    // Counts the rows a walk routes and keeps none of them.
+    struct NoRows final : zelk::ClassifiedRows {
+        long long routed = 0;
+        void Open(const std::vector<ado::FieldInfo>&, const std::vector<ado::FieldInfo>&,
+                  const zelk::ParsedSyncPair&) override {
+            routed = 0;
+        }
+        void RouteRow(zelk::RowClass, const zelk::SideRows&) override { ++routed; }
+        void Dump() override {}
+        void Release(bool) noexcept override {}
     };
 
     // TransferData, inserts and updates, of the rows whose key lies in (after, upTo].
@@ -257,15 +350,6 @@ private:
         });
         if (ok != rows) throw std::runtime_error("the native transfer wrote " + std::to_string(ok) + " rows");
         return seconds;
-    }
-
-    // The source's rows into an empty target: sqlite3's CSV export, then psql \copy.
-    void copyThroughCsv() {
-        freshTarget();
-        const std::string csv = servers_.folder + "/bench_sync.csv";
-        bench::runShell("sqlite3 -csv '" + liteFile_ + "' 'SELECT id, name, amount, stamp, note FROM bench_sync_source' > '" +
-                        csv + "'");
-        bench::runShell(servers_.psql() + " -c \"\\copy bench_sync_target FROM '" + csv + "' CSV\"");
     }
 
     // Every tenth target row changed and every thousandth one removed, the two apart.
@@ -371,14 +455,24 @@ int main(int argc, char** argv) {
     try {
         const long long rows = argc > 1 ? std::atoll(argv[1]) : 1000000;
         const long long keys = argc > 2 ? std::atoll(argv[2]) : 100000;
+        // SECTIONS, a comma-separated choice of "sync", "walk", "insert" and "keys", runs only those.
+        const std::string sections = argc > 3 ? argv[3] : "sync,walk,insert,keys";
+        const auto runs = [&](const char* section) { return sections.find(section) != std::string::npos; };
         const bench::TestServers servers;
         const std::string liteFile = bench::freshEngineHome(servers, "sync-bench-home", "bench_source.sqlite");
 
         Bench bench(servers, liteFile);
         bench.fill(rows);
-        bench.synchronisingTransfer(rows);
-        bench.insertStep(rows);
-        bench.keyedUpdateStep(keys);
+        if (runs("sync")) bench.synchronisingTransfer(rows);
+        if (runs("walk")) {
+            if (!runs("sync")) bench.copyThroughCsv();
+            bench.mergeWalk();
+        }
+        if (runs("insert")) bench.insertStep(rows);
+        if (runs("keys")) {
+            if (!runs("sync")) bench.copyThroughCsv();
+            bench.keyedUpdateStep(keys);
+        }
         return 0;
     } catch (const automation::EngineError& error) {
         std::fprintf(stderr, "sync_bench: %s\n", error.description().c_str());

@@ -2,7 +2,8 @@
 # Runs transfer_bench against private test servers:
 #   bash bench/transfer/run.sh [ROWS] [ROW_PATH_ROWS] [LARGE_ROWS] [LONG_ROWS] [SECTIONS] [ROUNDS]
 # SECTIONS: only the sections whose titles hold that text (for example "into SQLite").
-# ROUNDS: runs of each road for rows with long values into PostgreSQL, in turns (default 3).
+# ROUNDS: runs of each road where two run in turns: rows with long values into PostgreSQL, the
+# roads into MariaDB (default 3).
 # BUILD_DIR names the build folder (default build/release, configured and built when missing).
 # pgloader, the tool it is measured against, is installed from Debian's packages when missing.
 here=$(dirname "$0")

@@ -6,246 +6,36 @@
 // PostgreSQL by the multi-row INSERT and by COPY in turns (ROUNDS runs of each), beside psql's
 // \copy and pgloader on the same rows, and from SQLite and from
 // PostgreSQL into SQLite, beside the sqlite3 shell's ATTACH and INSERT ... SELECT of the same
-// rows; each road runs in a process of its own, and each target is checked by counting and
-// summing it against the source. "As before" is the road the transfers took before COPY and
-// multi-row INSERTs: parameter arrays from a source whose driver holds the whole result.
+// rows. Into MariaDB, parameter arrays and one INSERT of many rows run in turns (ROUNDS runs of
+// each, every other round in the opposite order) on plain rows and rows with long values from
+// SQLite and from PostgreSQL, on chosen rows and on the staging of a set update, with the
+// transfer's and the server's CPU time. Each road runs in a process of its own, and each
+// target is checked by counting and summing it against the source. "As before" is the road
+// the transfers took before COPY and multi-row INSERTs: parameter arrays from a source whose
+// driver holds the whole result.
 // The roads taken run again on LARGE_ROWS rows, to show that their memory does not grow with
 // the rows. Run through bench/transfer/run.sh [ROWS] [ROW_PATH_ROWS] [LARGE_ROWS] [LONG_ROWS] [SECTIONS] [ROUNDS],
 // which starts the private test servers and sets the data sources this program reads from the
 // environment; SECTIONS, when given, runs only the sections whose titles hold that text.
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "bare_odbc.h"
 #include "bare_odbc_copy.h"
-#include "bench_run.h"
 #include "bench_services.h"
+#include "mariadb_roads.h"
 #include "transfer_roads.h"
-#include "vumo/vumo.h"
+#include "transfer_sections.h"
 
 namespace {
 
-using bench::Figures;
+using namespace transfer_bench;
 
 std::string env(const char* name) { return bench::requiredEnv(name); }
-
-const char* const kColumns = "id, name, amount, stamp, note";
-const char* const kInsert = " (id, name, amount, stamp, note) VALUES (?, ?, ?, ?, ?)";
-// The same with a long text and a long binary column.
-const char* const kLongColumns = "id, name, amount, stamp, note, body, data";
-const char* const kLongInsert = " (id, name, amount, stamp, note, body, data) VALUES (?, ?, ?, ?, ?, ?, ?)";
-
-// binaryType: the long binary column's type, when the table has the long columns.
-std::string tableDefinition(const char* stampType, const char* binaryType = nullptr) {
-    return std::string(" (id INTEGER PRIMARY KEY, name VARCHAR(40), amount NUMERIC(12,2), stamp ") + stampType +
-           ", note VARCHAR(200)" + (binaryType ? std::string(", body TEXT, data ") + binaryType : "") + ")";
-}
-
-// One database as the benchmark reaches it.
-struct Database {
-    const char* name;
-    std::string odbc;         // driver connection string, the driver's defaults
-    std::string native;       // what OpenDatabase takes: the library's own reading
-    std::string nativeWhole;  // ... through a data source whose driver holds whole results
-    const char* stampType;
-    const char* charLength;   // the function that counts a text's characters
-    const char* binaryType = "BLOB";  // of long binary values
-    // The CPU seconds its server has taken so far, where they are measured.
-    std::function<double()> serverCpu = {};
-};
-
-// Counts and sums of a table, to tell that a road moved the same rows.
-struct Checksum {
-    double values[7] = {};
-    bool operator==(const Checksum& other) const {
-        for (int i = 0; i < 7; ++i) {
-            if (std::fabs(values[i] - other.values[i]) > 1e-6 * std::max(1.0, std::fabs(values[i]))) return false;
-        }
-        return true;
-    }
-};
-
-// The sums of the table's rows with id up to limit (all for 0); with the long columns' lengths.
-Checksum checksum(const Database& database, const std::string& table, long long limit = 0, bool longColumns = false) {
-    bench::OdbcConnection connection(database.odbc);
-    bench::OdbcStatement statement(connection);
-    const std::string length = database.charLength;
-    const std::string bytes = length == "length" ? "length" : "octet_length";
-    std::string sql = "SELECT count(*), sum(id), sum(amount), sum(" + length + "(name)), sum(" + length + "(note)), " +
-                      (longColumns ? "sum(" + length + "(body)), sum(" + bytes + "(data))" : "0, 0") + " FROM " + table;
-    if (limit > 0) sql += " WHERE id <= " + std::to_string(limit);
-    statement.check(SQLExecDirect(statement.handle, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), "checksum");
-    statement.check(SQLFetch(statement.handle), "checksum fetch");
-    Checksum sums;
-    for (SQLUSMALLINT i = 1; i <= 7; ++i) {
-        SQLLEN indicator = 0;
-        statement.check(SQLGetData(statement.handle, i, SQL_C_DOUBLE, &sums.values[i - 1], 0, &indicator), "sum");
-    }
-    return sums;
-}
-
-void execute(const Database& database, const std::string& sql, bool mayFail = false) {
-    bench::OdbcConnection connection(database.odbc);
-    bench::OdbcStatement statement(connection);
-    std::string text = sql;
-    const SQLRETURN rc = SQLExecDirect(statement.handle, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
-    if (!mayFail) statement.check(rc, sql.substr(0, 60).c_str());
-}
-
-void freshTable(const Database& database, const std::string& table, bool longColumns = false) {
-    execute(database, "DROP TABLE " + table, true);
-    execute(database, "CREATE TABLE " + table + tableDefinition(database.stampType, longColumns ? database.binaryType : nullptr));
-}
-
-int32_t open(const std::string& text) {
-    const int32_t conn = OpenDatabase(text.c_str());
-    if (conn < 0) throw std::runtime_error("cannot open " + text.substr(0, text.find("pwd=")));
-    return conn;
-}
-
-std::string lastError(int32_t conn) {
-    char text[1024] = {};
-    char* buffer = text;
-    GetLastErrorMsg(conn, -1, -5, &buffer, sizeof text);
-    return text;
-}
-
-// TransferData (or, rowPath, TransferBlobData) in the child: the rows written.
-long long transfer(const std::string& source, const std::string& target, const std::string& select,
-                   const std::string& insert, vumo::RoadSettings roads, bool rowPath = false) {
-    vumo::roadSettings() = roads;
-    const int32_t reader = open(source), writer = open(target);
-    int32_t ok = 0, bad = 0;
-    const int32_t moved = rowPath ? TransferBlobData(insert.c_str(), writer, select.c_str(), reader, &ok, &bad)
-                                  : TransferData(insert.c_str(), writer, select.c_str(), reader, &ok, &bad);
-    if (moved < 0 || bad != 0) throw std::runtime_error("transfer failed (" + std::to_string(moved) + "): " + lastError(writer));
-    return ok;
-}
-
-// oneByOne: the source read once per control row, as before reading in sets (a statement that
-// orders its rows is read that way).
-long long chosenTransfer(const std::string& source, const std::string& target, const std::string& table,
-                         long long rows, const std::string& insert, const char* columns = kColumns,
-                         bool oneByOne = false) {
-    const int32_t reader = open(source), writer = open(target);
-    int32_t ok = 0, bad = 0;
-    const std::string select =
-        std::string("SELECT ") + columns + " FROM " + table + " WHERE id = ?" + (oneByOne ? " ORDER BY id" : "");
-    const std::string control = "SELECT id FROM " + table + " WHERE id <= " + std::to_string(rows);
-    const int32_t moved =
-        TransferChosenData(insert.c_str(), writer, select.c_str(), reader, control.c_str(), reader, &ok, &bad);
-    if (moved < 0 || bad != 0) throw std::runtime_error("chosen transfer failed: " + lastError(writer));
-    return ok;
-}
-
-long long runTool(const std::string& command, long long rows) {
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command.substr(0, 60));
-    return rows;
-}
-
-// One road of a section: its work in a child process, then its target checked against the
-// source's rows with id up to limit (all for 0).
-struct Road {
-    std::string title;
-    std::function<long long()> work;
-    long long limit = 0;
-    bool tool = false;
-    std::string target = "bench_target";  // the tools write tables of their own
-    bool toolMakesTable = false;          // pgloader creates its table
-};
-
-struct Section {
-    std::string title;
-    const Database* source;
-    std::string sourceTable;
-    const Database* target;
-    std::vector<Road> roads;
-    bool longColumns = false;
-};
-
-using Results = std::vector<std::pair<std::string, Figures>>;
-
-// Only the sections whose titles hold this text run (all when empty).
-std::string sectionFilter;
-
-bool runs(const std::string& title) { return title.find(sectionFilter) != std::string::npos; }
-
-Results runSection(const Section& section) {
-    if (!runs(section.title)) return {};
-    std::printf("\n%s\n", section.title.c_str());
-    Results results;
-    for (const Road& road : section.roads) {
-        if (!road.toolMakesTable) freshTable(*section.target, road.target, section.longColumns);
-        const bool measuresServer = section.target->serverCpu != nullptr;
-        const double serverBefore = measuresServer ? section.target->serverCpu() : 0;
-        Figures figures = bench::inChild(road.work, road.tool);
-        if (measuresServer) {
-            // The sessions' server processes end just after the work's.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            figures.serverCpuSeconds = section.target->serverCpu() - serverBefore;
-        }
-        if (!figures.ok) {
-            std::printf("  %-56s failed\n", road.title.c_str());
-            continue;
-        }
-        bool same = false;
-        try {
-            same = checksum(*section.target, road.target, 0, section.longColumns) ==
-                   checksum(*section.source, section.sourceTable, road.limit, section.longColumns);
-        } catch (const std::exception& error) {
-            std::printf("  %s: %s\n", road.title.c_str(), error.what());
-        }
-        std::printf("  %-56s %8.2f s %9.0f rows/s  max RSS %5ld MB  CPU %6.2f s", road.title.c_str(), figures.seconds,
-                    figures.rows / figures.seconds, figures.maxResidentKb / 1024, figures.cpuSeconds);
-        if (measuresServer) std::printf(" + server %6.2f s", figures.serverCpuSeconds);
-        std::printf("  %s\n", same ? "same rows" : "ROWS DIFFER");
-        results.emplace_back(road.title, figures);
-    }
-    return results;
-}
-
-double rateOf(const Results& results, const std::string& title) {
-    for (const auto& [name, figures] : results) {
-        if (name == title) return figures.rows / figures.seconds;
-    }
-    return 0;
-}
-
-void fillSource(const Database& sqlite, long long rows) {
-    freshTable(sqlite, "bench_source");
-    execute(sqlite, "INSERT INTO bench_source WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " +
-                        std::to_string(rows) +
-                        ") SELECT i, 'name-' || i || '-ñ', (i % 100000) * 1.25, "
-                        "datetime(1600000000 + i * 37, 'unixepoch'), printf('%.*c', 20 + i % 180, 'x') FROM s");
-}
-
-// Rows with a text of 2 KB and random bytes of 10 KB besides the usual columns.
-void fillLongSource(const Database& sqlite, long long rows) {
-    freshTable(sqlite, "bench_long", true);
-    execute(sqlite, "INSERT INTO bench_long WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " +
-                        std::to_string(rows) +
-                        ") SELECT i, 'name-' || i || '-ñ', (i % 100000) * 1.25, "
-                        "datetime(1600000000 + i * 37, 'unixepoch'), printf('%.*c', 20 + i % 180, 'x'), "
-                        "substr(i || ' Grüße ' || replace(hex(zeroblob(1024)), '0', 'ab\tc'), 1, 2048), "
-                        "randomblob(10240) FROM s");
-}
-
-long maxResidentMbOf(const Results& results, const std::string& title) {
-    for (const auto& [name, figures] : results) {
-        if (name == title) return figures.maxResidentKb / 1024;
-    }
-    return 0;
-}
 
 void printMemory(const char* road, long smallMb, long largeMb, long long rows, long long largeRows) {
     if (smallMb <= 0 || largeMb <= 0) return;
@@ -257,46 +47,6 @@ void printMemory(const char* road, long smallMb, long largeMb, long long rows, l
 const std::string kLongTaken = "multi-row INSERT (the road taken)";
 const std::string kLongCopy = "COPY";
 
-// The median rate of the runs whose titles begin with the road's.
-double medianRate(const Results& results, const std::string& road) {
-    std::vector<double> rates;
-    for (const auto& [name, figures] : results) {
-        if (name.rfind(road + ", run ", 0) == 0) rates.push_back(figures.rows / figures.seconds);
-    }
-    if (rates.empty()) return 0;
-    std::sort(rates.begin(), rates.end());
-    return rates[rates.size() / 2];
-}
-
-// Each run of road a beside the run of road b that followed it: rates, and the CPU time of
-// the transfer and of the server together (which a busy machine disturbs less).
-void printTurns(const Results& results, const std::string& a, const std::string& b) {
-    auto cpuOf = [&](const std::string& title) {
-        for (const auto& [name, figures] : results) {
-            if (name == title) return figures.cpuSeconds + figures.serverCpuSeconds;
-        }
-        return 0.0;
-    };
-    for (int round = 1;; ++round) {
-        const std::string run = ", run " + std::to_string(round);
-        const double rateA = rateOf(results, a + run), rateB = rateOf(results, b + run);
-        if (rateA <= 0 || rateB <= 0) break;
-        std::printf(
-            "  with long columns, run %d: %s %.0f rows/s, CPU %.2f s; %s %.0f rows/s, CPU %.2f s (rate %+.0f%%)\n",
-            round, a.c_str(), rateA, cpuOf(a + run), b.c_str(), rateB, cpuOf(b + run), 100.0 * (rateA - rateB) / rateB);
-    }
-    const double medianA = medianRate(results, a), medianB = medianRate(results, b);
-    if (medianA > 0 && medianB > 0)
-        std::printf("  with long columns, medians: %s %.0f rows/s, %s %.0f rows/s (%+.0f%%)\n", a.c_str(), medianA,
-                    b.c_str(), medianB, 100.0 * (medianA - medianB) / medianB);
-}
-
-double secondsOf(const Results& results, const std::string& title) {
-    for (const auto& [name, figures] : results) {
-        if (name == title) return figures.seconds;
-    }
-    return 0;
-}
 
 }  // namespace
 
@@ -325,7 +75,8 @@ int main(int argc, char** argv) {
                           "dsn=" + env("TARNWICK_TEST_PG_WHOLE_RESULTS_DSN") + pgLogOn, "TIMESTAMP", "char_length",
                           "BYTEA", [&servers] { return servers.pgCpuSeconds(); }};
         const Database maria{"MariaDB", "DSN=" + env("TARNWICK_TEST_MARIADB_DSN") + mariaLogOn,
-                             "dsn=" + env("TARNWICK_TEST_MARIADB_DSN") + mariaLogOn, "", "DATETIME", "char_length"};
+                             "dsn=" + env("TARNWICK_TEST_MARIADB_DSN") + mariaLogOn, "", "DATETIME", "char_length", "BLOB",
+                             [&servers] { return servers.mariaCpuSeconds(); }};
 
         std::printf("%lld rows of (integer, varchar(40), numeric(12,2), timestamp, varchar(200)); row path and chosen "
                     "rows on %lld\n",
@@ -462,6 +213,9 @@ int main(int argc, char** argv) {
                                            " rows with a 2 KB text and a 10 KB binary value",
                                        &sqliteLong, "bench_long", &pg, longRoads, true});
             execute(pg, "DROP TABLE bench_long", true);
+            mariaDbTurns(sqliteLong, "bench_long", maria, longRows, true, rounds);
+            mariaDbTurns(pg, "bench_long_server", maria, longRows, true, rounds);
+            mariaDbChosenTurns(sqliteLong, "bench_long", maria, std::min(fewRows, longRows), true, rounds);
             for (const char* table : {"bench_long_copy", "bench_long_binary", "bench_long_inside", "bench_long_server"})
                 execute(pg, std::string("DROP TABLE ") + table, true);
             std::remove(longBinary.c_str());
@@ -512,16 +266,22 @@ int main(int argc, char** argv) {
             std::remove(longCsv.c_str());
         }
 
+        const std::string mariaTaken = mariaDbRoadTaken();
         const Results mariadb = runSection(
             {"SQLite to MariaDB", &sqlite, "bench_source", &maria,
              {road("as before: whole-result source, parameter arrays",
                    [&] { return transfer(sqlite.nativeWhole, maria.native, fromSqlite, insert, before); }),
-              road("parameter arrays (the road taken)",
-                   [&] { return transfer(sqlite.native, maria.native, fromSqlite, insert, now); }),
-              road("multi-row INSERT (slower into MariaDB)",
-                   [&] { return transfer(sqlite.native, maria.native, fromSqlite, insert, multiRow); }),
+              road(mariaTaken, [&] { return transfer(sqlite.native, maria.native, fromSqlite, insert, now); }),
+              road("multi-row INSERT",
+                   [&] { return transfer(sqlite.native, maria.native, fromSqlite, insert, mariaDbOtherRoad()); }),
               road("bare ODBC loop, 500-row arrays",
                    [&] { return bareArrayCopy(sqlite.odbc, maria.odbc, fromSqlite, insert); })}});
+        // Both roads into MariaDB in turns, on fewer rows.
+        const long long turnRows = std::min(rows, 10 * fewRows);
+        mariaDbTurns(sqlite, "bench_source", maria, turnRows, false, rounds);
+        mariaDbTurns(pg, "bench_back_source", maria, turnRows, false, rounds);
+        mariaDbChosenTurns(sqlite, "bench_source", maria, fewRows, false, rounds);
+        mariaDbSetUpdateTurns(sqlite, maria, fewRows, rounds);
 
         const Results intoSqlite = runSection(
             {"SQLite to SQLite", &sqlite, "bench_source", &sqliteTarget,
@@ -574,7 +334,7 @@ int main(int argc, char** argv) {
 
         // The roads taken again on largeRows rows: their memory must not grow with the rows.
         Results large[4];
-        const char* const taken[4] = {"COPY (the road taken)", "parameter arrays (the road taken)",
+        const char* const taken[4] = {"COPY (the road taken)", mariaTaken.c_str(),
                                       "ATTACH, INSERT ... SELECT inside SQLite (the road taken)",
                                       "source in blocks, SQLite interface (the road taken)"};
         if (largeRows > 0) {
@@ -605,7 +365,7 @@ int main(int argc, char** argv) {
         if (psqlSeconds > 0) std::printf("  into PostgreSQL: %.2f times psql \\copy's time (at most 1.5)\n", copySeconds / psqlSeconds);
         const double longRate = medianRate(longPostgres, kLongTaken);
         if (longRate > 0) {
-            printTurns(longPostgres, kLongTaken, kLongCopy);
+            printTurns(longPostgres, "with long columns", kLongTaken, kLongCopy);
             std::printf("  into PostgreSQL with long columns: the COPY road without them moves rows %.2f times as fast "
                         "(at most 2)\n",
                         copyRate / longRate);
@@ -622,7 +382,7 @@ int main(int argc, char** argv) {
         const char* asBefore = "as before: whole-result source, parameter arrays";
         if (!mariadb.empty())
             std::printf("  into MariaDB: %.1f times the road as before (at least 2)\n",
-                        rateOf(mariadb, "parameter arrays (the road taken)") / rateOf(mariadb, asBefore));
+                        rateOf(mariadb, mariaTaken) / rateOf(mariadb, asBefore));
         if (!intoSqlite.empty())
             std::printf("  into SQLite: %.1f times the road as before (at least 2)\n",
                         rateOf(intoSqlite, taken[2]) / rateOf(intoSqlite, asBefore));

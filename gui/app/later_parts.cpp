@@ -10,9 +10,9 @@
 
 #include "jobs/job_entries.h"
 
-#include "procedures/ora_procedure_execution.h"
 #include "procedures/dlg_jet_query.h"
 #include "procedures/jet_query_execution.h"
+#include "procedures/ora_procedure_execution.h"
 #include "procedures/procedure_execution.h"
 
 #include "main/mdi_form1.h"

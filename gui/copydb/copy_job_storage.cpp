@@ -4,9 +4,9 @@
 
 #include "copydb/copy_plan.h"
 
-#include "common/store/ado_helpers.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
+#include "common/store/ado_helpers.h"
 #include "jobs/job_store.h"
 
 #include "ado/recordset.h"

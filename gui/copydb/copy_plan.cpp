@@ -1,10 +1,10 @@
 #include "copydb/copy_plan.h"
 
-#include "common/store/ado_helpers.h"
-#include "common/store/db_infor_store.h"
 #include "common/framework/engine_call.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
+#include "common/store/ado_helpers.h"
+#include "common/store/db_infor_store.h"
 
 #include "ado/recordset.h"
 #include "automation/vb_text.h"

@@ -9,8 +9,8 @@
 // read a database run on the engine thread (EngineCall); failures reach the caller unless a
 // method says otherwise.
 
-#include "common/store/app_db_statements.h"
 #include "common/helpers/keyed_list.h"
+#include "common/store/app_db_statements.h"
 #include "common/store/table_indexes.h"
 
 #include "automation/collection.h"

@@ -5,9 +5,9 @@
 
 #include "common/framework/placed_controls.h"
 
-#include "common/helpers/list_controls.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
+#include "common/helpers/list_controls.h"
 
 #include "automation/vb_text.h"
 

@@ -6,12 +6,12 @@
 
 #include "common/framework/placed_controls.h"
 
-#include "common/helpers/file_checks.h"
 #include "common/framework/form_conventions.h"
 #include "common/framework/hour_glass_on2.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
 #include "common/framework/text_box_progress.h"
+#include "common/helpers/file_checks.h"
 
 #include "automation/vb_text.h"
 

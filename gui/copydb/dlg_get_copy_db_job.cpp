@@ -2,10 +2,10 @@
 
 #include "jobs/job_store.h"
 
-#include "common/store/ado_helpers.h"
-#include "common/store/app_db_statements.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
+#include "common/store/ado_helpers.h"
+#include "common/store/app_db_statements.h"
 
 #include "ado/recordset.h"
 #include "automation/vb_text.h"

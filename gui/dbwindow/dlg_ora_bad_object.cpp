@@ -1,9 +1,9 @@
 #include "dbwindow/dlg_ora_bad_object.h"
 
-#include "common/store/ado_helpers.h"
 #include "common/framework/command_dialog.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
+#include "common/store/ado_helpers.h"
 
 #include "zelk/tarnwick.h"
 #include "zelk/text_values.h"

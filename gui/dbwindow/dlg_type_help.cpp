@@ -2,10 +2,10 @@
 
 #include "dbwindow/schema_views.h"
 
-#include "common/store/ado_helpers.h"
 #include "common/framework/form_conventions.h"
-#include "common/helpers/list_controls.h"
 #include "common/framework/program_context.h"
+#include "common/helpers/list_controls.h"
+#include "common/store/ado_helpers.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>

@@ -16,10 +16,10 @@
 #include "controls/paned_window.h"
 #include "controls/stretchable.h"
 
-#include "common/results/data_grid.h"
 #include "common/framework/form_conventions.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
+#include "common/results/data_grid.h"
 
 #include "zelk/db_alias.h"
 

@@ -11,17 +11,17 @@
 #include "procedures/ora_dictionary.h"
 
 #include "main/form_main.h"
-#include "main/program_entries.h"
 #include "main/main_menus.h"
+#include "main/program_entries.h"
 
-#include "common/results/data_grid.h"
 #include "common/framework/engine_call.h"
 #include "common/framework/form_conventions.h"
-#include "common/results/guarded_query_runner.h"
 #include "common/framework/hour_glass_on2.h"
 #include "common/framework/program_context.h"
-#include "common/results/recordset_utilities.h"
 #include "common/helpers/sql_text_helpers.h"
+#include "common/results/data_grid.h"
+#include "common/results/guarded_query_runner.h"
+#include "common/results/recordset_utilities.h"
 
 #include "zelk/db_alias.h"
 #include "zelk/engine_errors.h"

@@ -8,11 +8,11 @@
 
 #include "procedures/ora_dictionary.h"
 
-#include "common/store/ado_helpers.h"
 #include "common/framework/form_conventions.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
 #include "common/helpers/sql_text_helpers.h"
+#include "common/store/ado_helpers.h"
 
 #include "zelk/db_alias.h"
 

@@ -17,10 +17,6 @@ constexpr int kOverloadItems = 20;
 constexpr std::array kTableGroups{"Checks", "Constraint", "Constraints", "FK", "Index", "Keys", "PK", "PK/FK",
                                   "References"};
 
-bool isOneOf(std::string_view text, std::initializer_list<std::string_view> words) {
-    return std::find(words.begin(), words.end(), text) != words.end();
-}
-
 void addFixed(std::vector<PopupItem>& items, std::initializer_list<const char*> captions) {
     for (const char* caption : captions) items.push_back({caption, static_cast<std::int16_t>(items.size() + 1)});
 }
@@ -104,12 +100,12 @@ PopupPlan PlanPopups(DbmsFamily family, const CatalogueFunctions& functions,
 }
 
 NodeRoute RouteOf(DbmsFamily family, bool jetWindow, std::string_view action, std::string_view overloadNo) {
-    if (jetWindow && isOneOf(action, {"Index", "PK/FK", "Arguments", "Definition", "DataV", "Execute"}))
+    if (jetWindow && automation::isOneOf(action, {"Index", "PK/FK", "Arguments", "Definition", "DataV", "Execute"}))
         return NodeRoute::Jet;
     if (action == "Execute") return NodeRoute::Execute;
     if (action == "Columns" || family == DbmsFamily::Other ||
         (family == DbmsFamily::Sybase &&
-         isOneOf(action, {"Index", "PrimaryKey", "ForeignKey", "Select Query", "Data"})))
+         automation::isOneOf(action, {"Index", "PrimaryKey", "ForeignKey", "Select Query", "Data"})))
         return NodeRoute::CatalogueFunction;
     if (action == "Arguments" && !overloadNo.empty()) return NodeRoute::Overload;
     if (family == DbmsFamily::Oracle && action == "Index") return NodeRoute::OracleIndex;
@@ -163,11 +159,11 @@ std::string ObjectAfterOwner(const std::string& name) {
 
 std::string PropertyName(const std::string& title, DbmsFamily family) {
     const std::string t = automation::LCase(automation::Trim(title));
-    if (isOneOf(t, {"view", "views"})) return "(definition)";
+    if (automation::isOneOf(t, {"view", "views"})) return "(definition)";
     if (t == "system table") return "(data)";
-    if (isOneOf(t, {"function", "functions", "procedure", "procedures"}))
+    if (automation::isOneOf(t, {"function", "functions", "procedure", "procedures"}))
         return family == DbmsFamily::DB2 ? "(parameters)" : "(definition)";
-    if (isOneOf(t, {"trigger", "triggers"}))
+    if (automation::isOneOf(t, {"trigger", "triggers"}))
         return family == DbmsFamily::SqlServer || family == DbmsFamily::Sybase ? "(definition)" : "(triggers)";
     return t;
 }

@@ -13,15 +13,15 @@
 #include "controls/stretchable.h"
 
 #include "common/framework/clipboard_commands.h"
-#include "common/results/data_grid.h"
-#include "common/results/guarded_query_runner.h"
 #include "common/framework/hour_glass_on2.h"
-#include "common/results/long_value_display.h"
 #include "common/framework/program_context.h"
-#include "common/results/recordset_utilities.h"
 #include "common/framework/shared_procedures.h"
 #include "common/helpers/single_table_query.h"
 #include "common/helpers/sql_text_helpers.h"
+#include "common/results/data_grid.h"
+#include "common/results/guarded_query_runner.h"
+#include "common/results/long_value_display.h"
+#include "common/results/recordset_utilities.h"
 #include "common/store/table_key_fields.h"
 
 #include "zelk/db_alias.h"
@@ -39,12 +39,6 @@
 
 namespace tarnwick {
 namespace {
-
-constexpr const char* kOnlyBrowse = "Only RiRoro";
-
-bool isRecordset(const automation::Variant& value) {
-    return value.type() == automation::VarType::Object && value.object<ado::Recordset>();
-}
 
 bool isNothing(const automation::Variant& value) {
     return value.type() == automation::VarType::Object && !value.toObject();
@@ -174,13 +168,8 @@ void QueryResults::doExecuteBlobQuery(const std::string& statement) {
 }
 
 void QueryResults::ShowResult(const automation::Variant& value) {
-    const bool recordset = isRecordset(value);
-    if (ResultIndex_ == 0 || ResultIndex_ == 1) {
-        if (!recordset)
-            EzQuery_.clear();
-        else if (!ParseSingleTableQuery(EzQuery_, EzAlias_, EzTable_))
-            EzQuery_ = kOnlyBrowse;
-    }
+    const bool recordset = IsRecordsetResult(value);
+    if (ResultIndex_ == 0 || ResultIndex_ == 1) NoteEditableResult(recordset, EzQuery_, EzAlias_, EzTable_);
     form_.StatusPanel("general").clear();
     if (!recordset) {
         ShowTextResult(value);
@@ -315,12 +304,8 @@ void QueryResults::showCellValue() {
 }
 
 void QueryResults::ShowZiRaDuviza() {
-    if (!gridShowsResult() || EzQuery_.empty()) {
-        showMessage("ZiRaDuviza cannot be used for this case");
-        return;
-    }
-    if (EzQuery_ == kOnlyBrowse) {
-        showMessage("ZiRaDuviza cannot be used to edit data from multiple tables or views");
+    if (const std::string refusal = RecordEditorRefusal(gridShowsResult(), EzQuery_); !refusal.empty()) {
+        showMessage(refusal);
         return;
     }
     openRecordTool("ShowRecordEditor", [this](const ProgramEntries& entries) {
@@ -330,13 +315,10 @@ void QueryResults::ShowZiRaDuviza() {
 }
 
 void QueryResults::ShowRecordBrowser() {
-    if (!gridShowsResult() || EzQuery_.empty()) {
-        showMessage("Record Browser cannot be used for this case");
-        return;
-    }
-    const std::shared_ptr<ado::Recordset>& recordset = form_.DataGridQuery().dataSource();
-    if (!recordset || (recordset->bof() && recordset->eof())) {
-        showMessage("Recordset is empty");
+    const std::string refusal =
+        RecordBrowserRefusal(gridShowsResult(), EzQuery_, form_.DataGridQuery().dataSource().get());
+    if (!refusal.empty()) {
+        showMessage(refusal);
         return;
     }
     openRecordTool("ShowRecordBrowser", [this](const ProgramEntries& entries) {

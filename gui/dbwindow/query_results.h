@@ -6,8 +6,8 @@
 // cells prepared first. Also the SELECT of a table's columns, the record tools on the shown
 // result and Copy.
 
-#include "common/results/result_cells.h"
 #include "common/helpers/stopwatch.h"
+#include "common/results/result_cells.h"
 
 #include "automation/collection.h"
 

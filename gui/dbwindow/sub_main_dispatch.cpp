@@ -18,13 +18,13 @@
 #include "main/shared_menus.h"
 
 #include "common/framework/clipboard_commands.h"
-#include "common/results/data_grid.h"
 #include "common/framework/form_conventions.h"
 #include "common/framework/hour_glass_on2.h"
 #include "common/framework/program_context.h"
+#include "common/framework/shared_procedures.h"
+#include "common/results/data_grid.h"
 #include "common/results/recordset_utilities.h"
 #include "common/results/result_grid_commands.h"
-#include "common/framework/shared_procedures.h"
 
 #include "zelk/db_alias.h"
 

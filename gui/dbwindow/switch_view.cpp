@@ -9,9 +9,9 @@
 #include "dbwindow/object_tree.h"
 #include "dbwindow/query_results.h"
 
+#include "automation/vb_text.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
-#include "automation/vb_text.h"
 
 #include <QAction>
 #include <QLabel>

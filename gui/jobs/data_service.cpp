@@ -1,10 +1,10 @@
 #include "jobs/data_service.h"
 
-#include "common/store/ado_helpers.h"
-#include "common/results/fixed_width_text.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
 #include "common/framework/text_box_progress.h"
+#include "common/results/fixed_width_text.h"
+#include "common/store/ado_helpers.h"
 
 #include "ado/recordset.h"
 #include "automation/collection.h"

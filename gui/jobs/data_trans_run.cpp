@@ -5,9 +5,9 @@
 
 #include "jobs/data_service.h"
 
-#include "common/helpers/file_checks.h"
 #include "common/framework/hour_glass_on2.h"
 #include "common/framework/program_context.h"
+#include "common/helpers/file_checks.h"
 
 #include "automation/vb_text.h"
 #include "zelk/engine_errors.h"

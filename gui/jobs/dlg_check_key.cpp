@@ -1,18 +1,18 @@
 #include "jobs/dlg_check_key.h"
 
-#include "jobs/dlg_col_edit2.h"
 #include "common/framework/placed_controls.h"
+#include "jobs/dlg_col_edit2.h"
 
 #include "controls/paned_window.h"
 #include "controls/stretchable.h"
 
-#include "common/store/ado_helpers.h"
 #include "common/dialogs/dlg_file_name.h"
-#include "common/results/fixed_width_text.h"
 #include "common/framework/my_msg_box.h"
 #include "common/framework/program_context.h"
-#include "common/results/recordset_utilities.h"
 #include "common/helpers/text_boxes.h"
+#include "common/results/fixed_width_text.h"
+#include "common/results/recordset_utilities.h"
+#include "common/store/ado_helpers.h"
 
 #include "ado/recordset.h"
 #include "automation/vb_text.h"

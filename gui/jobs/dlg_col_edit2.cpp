@@ -6,9 +6,9 @@
 #include "common/framework/hour_glass_on2.h"
 #include "common/framework/my_msg_box.h"
 #include "common/framework/program_context.h"
-#include "common/store/ado_helpers.h"
 #include "common/framework/shared_procedures.h"
 #include "common/helpers/text_boxes.h"
+#include "common/store/ado_helpers.h"
 
 #include "ado/recordset.h"
 #include "automation/collection.h"

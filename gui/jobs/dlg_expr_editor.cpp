@@ -1,14 +1,14 @@
 #include "jobs/dlg_expr_editor.h"
 
-#include "jobs/dlg_validation.h"
 #include "common/framework/placed_controls.h"
+#include "jobs/dlg_validation.h"
 
-#include "common/store/ado_helpers.h"
-#include "common/helpers/list_controls.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
+#include "common/helpers/list_controls.h"
 #include "common/helpers/sql_text_helpers.h"
 #include "common/helpers/text_boxes.h"
+#include "common/store/ado_helpers.h"
 
 #include "ado/recordset.h"
 #include "automation/vb_text.h"

@@ -4,11 +4,11 @@
 
 #include "main/form_main.h"
 
+#include "common/framework/placed_controls.h"
+#include "common/framework/program_context.h"
 #include "common/helpers/date_time_patterns.h"
 #include "common/helpers/file_checks.h"
 #include "common/helpers/list_controls.h"
-#include "common/framework/placed_controls.h"
-#include "common/framework/program_context.h"
 
 #include "automation/vb_text.h"
 #include "zelk/engine_errors.h"

@@ -1,8 +1,8 @@
 #include "jobs/dlg_validation.h"
 
+#include "common/framework/placed_controls.h"
 #include "jobs/dlg_col_edit2.h"
 #include "jobs/dlg_expr_editor.h"
-#include "common/framework/placed_controls.h"
 
 #include "main/dlg_add_user.h"
 

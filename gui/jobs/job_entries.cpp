@@ -2,8 +2,8 @@
 
 #include "jobs/column_editor_host.h"
 #include "jobs/dlg_batch_job.h"
-#include "jobs/dlg_col_edit2.h"
 #include "jobs/dlg_check_key.h"
+#include "jobs/dlg_col_edit2.h"
 #include "jobs/dlg_data_trans.h"
 #include "jobs/dlg_expr_editor.h"
 #include "jobs/dlg_validation.h"

@@ -7,9 +7,9 @@
 
 #include "main/form_main.h"
 
+#include "common/framework/program_context.h"
 #include "common/helpers/date_time_patterns.h"
 #include "common/helpers/list_controls.h"
-#include "common/framework/program_context.h"
 
 #include "automation/variant.h"
 #include "automation/vb_text.h"

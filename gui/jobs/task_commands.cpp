@@ -6,11 +6,11 @@
 
 #include "main/program_entries.h"
 
-#include "common/framework/command_dialog.h"
 #include "common/dialogs/dlg_delete.h"
 #include "common/dialogs/dlg_get_item.h"
-#include "common/helpers/list_controls.h"
+#include "common/framework/command_dialog.h"
 #include "common/framework/program_context.h"
+#include "common/helpers/list_controls.h"
 #include "common/helpers/sql_text_helpers.h"
 
 #include "zelk/engine_errors.h"

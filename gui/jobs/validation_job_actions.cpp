@@ -5,11 +5,11 @@
 
 #include "main/form_main.h"
 
-#include "common/store/ado_helpers.h"
 #include "common/framework/hour_glass_on2.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
 #include "common/framework/text_box_progress.h"
+#include "common/store/ado_helpers.h"
 
 #include "ado/recordset.h"
 #include "automation/vb_text.h"

@@ -1,8 +1,8 @@
 #include "main/alias_windows.h"
 
 #include "automation/engine_error.h"
-#include "automation/vb_text.h"
 #include "automation/runtime_errors.h"
+#include "automation/vb_text.h"
 #include "zelk/db_alias.h"
 #include "zelk/file_checks.h"
 

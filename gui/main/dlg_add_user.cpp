@@ -2,8 +2,8 @@
 
 #include "main/form_main.h"
 
-#include "common/store/app_db_statements.h"
 #include "common/framework/program_context.h"
+#include "common/store/app_db_statements.h"
 #include "common/store/user_store.h"
 
 #include "automation/vb_text.h"

@@ -1,8 +1,8 @@
 #include "main/dlg_contact_info.h"
 
-#include "common/system/browser_automation.h"
 #include "common/framework/form_conventions.h"
 #include "common/framework/program_context.h"
+#include "common/system/browser_automation.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -16,9 +16,9 @@
 #include "controls/paned_window.h"
 #include "controls/stretchable.h"
 
-#include "common/results/data_grid.h"
 #include "common/framework/form_conventions.h"
 #include "common/framework/program_context.h"
+#include "common/results/data_grid.h"
 
 #include "ado/recordset.h"
 

@@ -11,11 +11,11 @@
 #include "main/shared_menus.h"
 #include "main/task_schedule.h"
 
-#include "common/system/browser_automation.h"
 #include "common/framework/clipboard_commands.h"
-#include "common/framework/form_conventions.h"
 #include "common/framework/form_controls.h"
+#include "common/framework/form_conventions.h"
 #include "common/framework/program_context.h"
+#include "common/system/browser_automation.h"
 
 #include "zelk/engine_errors.h"
 

@@ -5,10 +5,10 @@
 
 #include "controls/stretchable.h"
 
-#include "common/store/ado_helpers.h"
 #include "common/framework/hour_glass_on2.h"
 #include "common/framework/program_context.h"
 #include "common/helpers/sql_text_helpers.h"
+#include "common/store/ado_helpers.h"
 
 #include "ado/recordset.h"
 #include "automation/vb_text.h"

@@ -1,8 +1,8 @@
 #include "main/outside_programs.h"
 
+#include "common/framework/shared_procedures.h"
 #include "common/helpers/file_checks.h"
 #include "common/system/shell_commands.h"
-#include "common/framework/shared_procedures.h"
 #include "common/system/user_places.h"
 
 #include "automation/file_errors.h"

@@ -5,14 +5,14 @@
 #include "main/result_area.h"
 #include "main/workspace_commands.h"
 
-#include "common/results/data_grid.h"
 #include "common/dialogs/dlg_refresh.h"
-#include "common/results/guarded_query_runner.h"
 #include "common/framework/hour_glass_on2.h"
 #include "common/framework/program_context.h"
-#include "common/results/recordset_utilities.h"
 #include "common/framework/shared_procedures.h"
 #include "common/helpers/sql_text_helpers.h"
+#include "common/results/data_grid.h"
+#include "common/results/guarded_query_runner.h"
+#include "common/results/recordset_utilities.h"
 
 #include "automation/vb_text.h"
 #include "zelk/sql_keyword_search.h"

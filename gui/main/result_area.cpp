@@ -6,15 +6,15 @@
 
 #include "controls/stretchable.h"
 
-#include "common/results/data_grid.h"
 #include "common/dialogs/dlg_filter_sort.h"
 #include "common/framework/hour_glass_on2.h"
-#include "common/results/long_value_display.h"
 #include "common/framework/program_context.h"
-#include "common/results/recordset_utilities.h"
-#include "common/results/result_grid_commands.h"
 #include "common/framework/shared_procedures.h"
 #include "common/helpers/single_table_query.h"
+#include "common/results/data_grid.h"
+#include "common/results/long_value_display.h"
+#include "common/results/recordset_utilities.h"
+#include "common/results/result_grid_commands.h"
 #include "common/store/table_key_fields.h"
 
 #include "ado/recordset.h"
@@ -31,12 +31,6 @@
 namespace tarnwick {
 namespace {
 
-constexpr const char* kOnlyBrowse = "Only RiRoro";
-
-bool isRecordset(const automation::Variant& result) {
-    return result.type() == automation::VarType::Object && result.object<ado::Recordset>();
-}
-
 bool readsAsNumber(const automation::Variant& result) {
     return result.isNumberKind() || (result.isString() && automation::IsNumeric(*result.stringValue()));
 }
@@ -49,13 +43,9 @@ ResultArea::ResultArea(FormMain& form) : QObject(&form), form_(form), context_(f
 }
 
 void ResultArea::ShowResult(const automation::Variant& result) {
-    const bool recordset = isRecordset(result);
-    if (form_.ResultIndex == 0 || form_.ResultIndex == 1) {
-        if (!recordset)
-            form_.EditQuery.clear();
-        else if (!ParseSingleTableQuery(form_.EditQuery, form_.EditAlias, form_.EditTable))
-            form_.EditQuery = kOnlyBrowse;
-    }
+    const bool recordset = IsRecordsetResult(result);
+    if (form_.ResultIndex == 0 || form_.ResultIndex == 1)
+        NoteEditableResult(recordset, form_.EditQuery, form_.EditAlias, form_.EditTable);
     if (recordset) {
         ShowRecordset(result);
         form_.StatusPanel("RowCount")
@@ -93,12 +83,8 @@ void ResultArea::showLongCell(const QModelIndex& index) {
 }
 
 void ResultArea::ShowZiRaDuviza() {
-    if (!gridShowsResult() || form_.EditQuery.empty()) {
-        context_.userInterface().message("ZiRaDuviza cannot be used for this case");
-        return;
-    }
-    if (form_.EditQuery == kOnlyBrowse) {
-        context_.userInterface().message("ZiRaDuviza cannot be used to edit data from multiple tables or views");
+    if (const std::string refusal = RecordEditorRefusal(gridShowsResult(), form_.EditQuery); !refusal.empty()) {
+        context_.userInterface().message(refusal);
         return;
     }
     openRecordTool("ShowRecordEditor", [this] {
@@ -108,13 +94,10 @@ void ResultArea::ShowZiRaDuviza() {
 }
 
 void ResultArea::ShowRecordBrowser() {
-    if (!gridShowsResult() || form_.EditQuery.empty()) {
-        context_.userInterface().message("Record Browser cannot be used for this case");
-        return;
-    }
-    const std::shared_ptr<ado::Recordset>& recordset = form_.DataGridQuery().dataSource();
-    if (!recordset || (recordset->bof() && recordset->eof())) {
-        context_.userInterface().message("Recordset is empty");
+    const std::string refusal =
+        RecordBrowserRefusal(gridShowsResult(), form_.EditQuery, form_.DataGridQuery().dataSource().get());
+    if (!refusal.empty()) {
+        context_.userInterface().message(refusal);
         return;
     }
     openRecordTool("ShowRecordBrowser", [this] {

@@ -4,13 +4,13 @@
 #include "main/form_main.h"
 #include "main/shared_menus.h"
 
-#include "common/store/app_db_statements.h"
-#include "common/framework/command_dialog.h"
 #include "common/dialogs/dlg_delete.h"
 #include "common/dialogs/dlg_get_item.h"
 #include "common/dialogs/dlg_get_obj_name.h"
+#include "common/framework/command_dialog.h"
 #include "common/framework/form_conventions.h"
 #include "common/framework/program_context.h"
+#include "common/store/app_db_statements.h"
 #include "jobs/job_store.h"
 
 #include "zelk/engine_errors.h"

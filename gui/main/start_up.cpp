@@ -13,13 +13,13 @@
 #include "controls/paned_window.h"
 #include "controls/stretchable.h"
 
-#include "common/system/browser_automation.h"
-#include "common/results/data_grid.h"
 #include "common/framework/form_conventions.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
-#include "common/system/user_places.h"
+#include "common/results/data_grid.h"
 #include "common/store/user_store.h"
+#include "common/system/browser_automation.h"
+#include "common/system/user_places.h"
 
 #include "ado/recordset.h"
 #include "automation/file_replacement.h"

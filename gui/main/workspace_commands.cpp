@@ -13,10 +13,10 @@
 
 #include "common/dialogs/dlg_load_ws.h"
 #include "common/dialogs/dlg_save_ws.h"
-#include "common/helpers/file_checks.h"
 #include "common/framework/form_controls.h"
 #include "common/framework/hour_glass_on2.h"
 #include "common/framework/program_context.h"
+#include "common/helpers/file_checks.h"
 
 #include "automation/collection.h"
 #include "automation/vb_text.h"

@@ -1,9 +1,9 @@
 #include "main/zelk_logon_dlg.h"
 
 #include "common/framework/form_conventions.h"
-#include "common/store/logon_file.h"
 #include "common/framework/program_context.h"
 #include "common/helpers/text_boxes.h"
+#include "common/store/logon_file.h"
 
 #include "automation/vb_text.h"
 

@@ -7,8 +7,8 @@
 // and the output values into the output rows; a failure is shown and the dialog stays open with
 // its inputs.
 
-#include "procedures/procedure_parameter_form.h"
 #include "common/helpers/stopwatch.h"
+#include "procedures/procedure_parameter_form.h"
 
 #include <memory>
 #include <string>

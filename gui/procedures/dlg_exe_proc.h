@@ -5,8 +5,8 @@
 // values and hands the results and the time to the database window; "Next Result" shows the
 // window's next result.
 
-#include "procedures/procedure_parameter_form.h"
 #include "common/helpers/stopwatch.h"
+#include "procedures/procedure_parameter_form.h"
 
 #include <memory>
 

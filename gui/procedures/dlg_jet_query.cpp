@@ -4,14 +4,14 @@
 #include "procedures/jet_db.h"
 #include "procedures/procedure_results.h"
 
-#include "common/store/ado_helpers.h"
-#include "common/results/data_grid.h"
 #include "common/framework/engine_call.h"
 #include "common/framework/form_conventions.h"
 #include "common/framework/placed_controls.h"
 #include "common/framework/program_context.h"
-#include "common/results/recordset_utilities.h"
 #include "common/framework/shared_procedures.h"
+#include "common/results/data_grid.h"
+#include "common/results/recordset_utilities.h"
+#include "common/store/ado_helpers.h"
 
 #include "ado/recordset.h"
 #include "automation/collection.h"

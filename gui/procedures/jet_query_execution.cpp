@@ -5,10 +5,10 @@
 
 #include "dbwindow/form_sub_main.h"
 
-#include "common/store/ado_helpers.h"
 #include "common/framework/form_conventions.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
+#include "common/store/ado_helpers.h"
 
 #include "ado/recordset.h"
 

@@ -1,8 +1,8 @@
 #include "records/blob_column_choice.h"
 
-#include "common/store/ado_helpers.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
+#include "common/store/ado_helpers.h"
 #include "copydb/copy_plan.h"
 
 #include "ado/data_type.h"

@@ -5,11 +5,11 @@
 #include "records/dlg_blob_view.h"
 #include "records/result_helpers.h"
 
-#include "common/helpers/file_checks.h"
-#include "common/helpers/file_helpers.h"
 #include "common/framework/hour_glass_on2.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
+#include "common/helpers/file_checks.h"
+#include "common/helpers/file_helpers.h"
 #include "common/system/shell_commands.h"
 #include "copydb/copy_plan.h"
 

@@ -2,10 +2,10 @@
 
 #include "records/record_window_layout.h"
 
-#include "common/helpers/file_checks.h"
 #include "common/framework/form_conventions.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
+#include "common/helpers/file_checks.h"
 
 #include "automation/vb_text.h"
 

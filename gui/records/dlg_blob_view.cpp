@@ -5,8 +5,8 @@
 
 #include "common/framework/form_conventions.h"
 #include "common/framework/program_context.h"
-#include "common/system/registry_lookups.h"
 #include "common/framework/shared_procedures.h"
+#include "common/system/registry_lookups.h"
 
 #include "automation/vb_text.h"
 

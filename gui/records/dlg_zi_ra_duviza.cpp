@@ -8,10 +8,10 @@
 #include "records/record_window_layout.h"
 #include "records/result_helpers.h"
 
-#include "common/results/data_grid.h"
 #include "common/framework/engine_call.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
+#include "common/results/data_grid.h"
 #include "controls/draggable_text.h"
 #include "controls/record_grid_helpers.h"
 

@@ -1,7 +1,7 @@
 #include "records/local_recordset_changes.h"
 
-#include "common/results/recordset_utilities.h"
 #include "common/framework/shared_procedures.h"
+#include "common/results/recordset_utilities.h"
 #include "records/result_helpers.h"
 #include "records/statement_read_back.h"
 

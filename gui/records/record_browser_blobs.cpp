@@ -6,12 +6,12 @@
 #include "records/blob_launch.h"
 #include "records/dlg_blob_types.h"
 
-#include "common/helpers/file_helpers.h"
 #include "common/framework/form_conventions.h"
-#include "common/results/long_value_display.h"
 #include "common/framework/program_context.h"
-#include "common/results/result_cells.h"
 #include "common/framework/shared_procedures.h"
+#include "common/helpers/file_helpers.h"
+#include "common/results/long_value_display.h"
+#include "common/results/result_cells.h"
 #include "controls/draggable_text.h"
 #include "controls/scrolled_window.h"
 

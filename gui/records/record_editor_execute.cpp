@@ -8,11 +8,11 @@
 #include "records/record_editor_controls.h"
 #include "records/result_helpers.h"
 
-#include "common/results/data_grid.h"
 #include "common/framework/engine_call.h"
 #include "common/framework/hour_glass_on2.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
+#include "common/results/data_grid.h"
 #include "controls/record_grid_helpers.h"
 
 #include "ado/recordset.h"

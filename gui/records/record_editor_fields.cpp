@@ -9,10 +9,10 @@
 #include "records/record_editor_controls.h"
 #include "records/result_helpers.h"
 
-#include "common/results/data_grid.h"
-#include "common/helpers/date_time_patterns.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
+#include "common/helpers/date_time_patterns.h"
+#include "common/results/data_grid.h"
 #include "controls/draggable_text.h"
 #include "controls/record_grid_helpers.h"
 

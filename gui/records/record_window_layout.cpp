@@ -1,7 +1,7 @@
 #include "records/record_window_layout.h"
 
-#include "common/results/data_grid.h"
 #include "common/framework/form_conventions.h"
+#include "common/results/data_grid.h"
 
 #include "ado/recordset.h"
 

@@ -1,7 +1,7 @@
 #include "records/value_literals.h"
 
-#include "common/helpers/date_time_patterns.h"
 #include "common/framework/shared_procedures.h"
+#include "common/helpers/date_time_patterns.h"
 #include "common/helpers/sql_text_helpers.h"
 
 #include "automation/vb_date.h"

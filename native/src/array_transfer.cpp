@@ -22,10 +22,6 @@
 namespace vumo {
 namespace {
 
-bool hasLongColumn(const std::vector<ColumnDescription>& columns) {
-    return std::any_of(columns.begin(), columns.end(), [](const ColumnDescription& c) { return odbc::isLongType(c.sqlType); });
-}
-
 // A result with a long column, read a row at a time (long values whole) and written in row
 // sets by the same roads. It stands for the row path: its result is the rows read, and it
 // reports progress as the row path does, for every counted total.

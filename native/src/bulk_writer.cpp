@@ -22,10 +22,11 @@ bool hasBinaryBuffer(const std::vector<ColumnBuffer>& buffers) {
                        [](const ColumnBuffer& b) { return b.typeTag() == -2 || b.typeTag() == -3; });
 }
 
-// The multi-row road is open for a plain INSERT into the destination; it is taken where the
-// statement may carry many rows (TransferCommits::carriesManyRows()).
-bool multiRowRoadOpen(const TransferRequest& request, const std::optional<PlainInsert>& insert) {
-    return insert && roadSettings().multiRowInsert && prefersMultiRowInsert(request.writer);
+// The multi-row road is open for a plain INSERT of rows of these columns into the destination;
+// it is taken where the statement may carry many rows (TransferCommits::carriesManyRows()).
+bool multiRowRoadOpen(const TransferRequest& request, const std::optional<PlainInsert>& insert,
+                      const std::vector<ColumnDescription>& columns) {
+    return insert && roadSettings().multiRowInsert && prefersMultiRowInsert(request.writer, columns);
 }
 
 // COPY serves a plain INSERT into PostgreSQL in the transfer's own transactions (the
@@ -41,7 +42,7 @@ std::unique_ptr<CopySession> openCopySession(const TransferRequest& request, con
     if (!insert || !roadSettings().copy || !severalRowsets || !request.writer.isPostgresDriver() ||
         !request.writer.autocommit())
         return nullptr;
-    if (!readsBeside && multiRowRoadOpen(request, insert) && MultiRowInsert::fits(parameters.size(), batchRows) &&
+    if (!readsBeside && multiRowRoadOpen(request, insert, columns) && MultiRowInsert::fits(parameters.size(), batchRows) &&
         prefersMultiRowToCopy(columns))
         return nullptr;
     for (size_t i = 0; i < buffers.size(); ++i) {
@@ -53,8 +54,9 @@ std::unique_ptr<CopySession> openCopySession(const TransferRequest& request, con
 std::unique_ptr<MultiRowInsert> prepareMultiRowInsert(const TransferRequest& request,
                                                       const std::optional<PlainInsert>& insert,
                                                       const std::vector<ColumnDescription>& parameters,
+                                                      const std::vector<ColumnDescription>& columns,
                                                       const TransferCommits& commits, int32_t batchRows) {
-    if (!multiRowRoadOpen(request, insert) || !commits.carriesManyRows()) return nullptr;
+    if (!multiRowRoadOpen(request, insert, columns) || !commits.carriesManyRows()) return nullptr;
     return MultiRowInsert::prepare(request.writer, *insert, parameters, batchRows);
 }
 
@@ -69,9 +71,10 @@ std::unique_ptr<StagingTable> makeStagingTable(const TransferRequest& request, b
 std::unique_ptr<RowsetStatement> rowsetStatement(const TransferRequest& request,
                                                  const std::optional<PlainInsert>& insert, StagingTable* staging,
                                                  const std::vector<ColumnDescription>& parameters,
+                                                 const std::vector<ColumnDescription>& columns,
                                                  const TransferCommits& commits, int32_t batchRows) {
     if (staging && commits.carriesManyRows()) return SetUpdate::prepare(*staging, parameters, batchRows);
-    return prepareMultiRowInsert(request, insert, parameters, commits, batchRows);
+    return prepareMultiRowInsert(request, insert, parameters, columns, commits, batchRows);
 }
 
 // Each row set written and recorded at once, committed on its own.
@@ -127,7 +130,7 @@ BulkWriter::BulkWriter(const TransferRequest& request, std::unique_ptr<QueryObje
             : nullptr;
     if (!copy_ && !sqliteInsert)
         writer_->useRowsetStatement(
-            rowsetStatement(request, insert_, staging_.get(), parameters_, commits_, batchRows));
+            rowsetStatement(request, insert_, staging_.get(), parameters_, columns, commits_, batchRows));
 
     auto record = [this](std::vector<ColumnBuffer>& set, int32_t rows, std::span<const SQLUSMALLINT> statuses,
                          std::span<const std::string> reasons, int64_t affected) {

@@ -1,8 +1,12 @@
 #pragma once
 // The library's description of one result column or statement parameter.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "odbc/sql_types.h"
 
 namespace vumo {
 
@@ -13,5 +17,10 @@ struct ColumnDescription {
     int16_t decimalDigits = 0;
     int16_t nullable = 0;
 };
+
+// Whether a column among these is long (text or binary values of any length).
+inline bool hasLongColumn(const std::vector<ColumnDescription>& columns) {
+    return std::any_of(columns.begin(), columns.end(), [](const ColumnDescription& c) { return odbc::isLongType(c.sqlType); });
+}
 
 }  // namespace vumo

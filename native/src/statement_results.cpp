@@ -92,7 +92,7 @@ int32_t nextResult(QueryObject& statement, int32_t conn, int32_t stmt, char* pat
     }
     std::vector<ColumnDescription> columns = statement.describeResultColumns();
     if (columns.empty()) return codeValue(ErrorCode::SqlError);
-    if (std::any_of(columns.begin(), columns.end(), [](const ColumnDescription& c) { return odbc::isLongType(c.sqlType); })) {
+    if (hasLongColumn(columns)) {
         if (statement.check(SQLFetch(statement.handle()), "SQLFetch") != SQL_NO_DATA) return 11;
         createXmlFile(name, columns);
         return 10;

@@ -24,10 +24,22 @@ RoadUse& lastRoadUse() {
 }
 
 // Measured with bench/transfer: the SQLite3 driver and psqlODBC run a parameter array as one
-// statement per row, and take one statement of 500 rows 1.5 and 3 times as fast; MariaDB's
-// driver sends an array as one bulk message, faster than the statement.
-bool prefersMultiRowInsert(const DbConnection& destination) {
-    return destination.isSqliteDriver() || destination.isPostgresDriver();
+// statement per row, and take one statement of 500 rows 1.5 and 3 times as fast. MariaDB's
+// driver sends an array as one bulk message. Both roads in turns on a busy machine: 200,000
+// plain rows went faster by arrays in 20 of 30 runs (from SQLite and from PostgreSQL), chosen
+// rows in 11 of 14; rows with a 2 KB text and a 10 KB binary value went faster by the
+// statement in 26 of 40 runs, with less CPU (the transfer's and the server's) in 23, chosen
+// ones in 7 of 9. The statement's timestamps go as structures, which that driver converts
+// without keeping memory when they are not in an array (flat over 1,000,000 rows).
+bool prefersMultiRowInsert(const DbConnection& destination, const std::vector<ColumnDescription>& columns) {
+    if (destination.isSqliteDriver() || destination.isPostgresDriver()) return true;
+    if (!destination.isMariaDbDriver()) return false;
+    switch (roadSettings().mariaDbRowsets) {
+    case MariaDbRowsets::ParameterArrays: return false;
+    case MariaDbRowsets::MultiRowInsert: return true;
+    case MariaDbRowsets::Measured: break;
+    }
+    return hasLongColumn(columns);
 }
 
 // Measured with bench/transfer on 20,000 rows of a 2 KB text and a 10 KB binary value from

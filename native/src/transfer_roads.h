@@ -19,6 +19,10 @@ namespace vumo {
 
 class DbConnection;
 
+// Which road row sets take into MariaDB: the one measured faster for their columns, or always
+// one of the two.
+enum class MariaDbRowsets { Measured, ParameterArrays, MultiRowInsert };
+
 // The roads the library may take: all by default. Tests and benchmarks close one to reach
 // or measure another. Each thread has settings of its own, for the transfers it calls.
 struct RoadSettings {
@@ -38,6 +42,8 @@ struct RoadSettings {
     // Rows with long binary values by COPY, even where one INSERT of many rows would carry them
     // (which bench/transfer measured faster for them).
     bool copyLongBinary = false;
+    // The road row sets take into MariaDB.
+    MariaDbRowsets mariaDbRowsets = MariaDbRowsets::Measured;
 };
 RoadSettings& roadSettings();
 
@@ -60,8 +66,9 @@ RoadUse& lastRoadUse();
 // long values in parameter arrays and in one INSERT of many rows.
 bool carriesLongValuesInRowsets(const DbConnection& destination);
 
-// Whether one INSERT of many rows is faster than a parameter array into the destination.
-bool prefersMultiRowInsert(const DbConnection& destination);
+// Whether one INSERT of many rows is faster than a parameter array into the destination, for
+// rows of these columns (plain rows when none are named).
+bool prefersMultiRowInsert(const DbConnection& destination, const std::vector<ColumnDescription>& columns = {});
 
 // Whether rows of these source columns go faster by one INSERT of many rows than by COPY: rows
 // with a long binary value, unless the settings ask for COPY.

@@ -56,12 +56,14 @@ INSTANTIATE_TEST_SUITE_P(Roads, LongValuesRoad,
                          ::testing::Values(RoadCase{Server::Postgres, Road::Copy, "CopyIntoPostgreSQL"},
                                            RoadCase{Server::Postgres, Road::MultiRow, "MultiRowIntoPostgreSQL"},
                                            RoadCase{Server::Postgres, Road::ParameterArrays, "ArraysIntoPostgreSQL"},
+                                           RoadCase{Server::MariaDb, Road::MultiRow, "MultiRowIntoMariaDB"},
                                            RoadCase{Server::MariaDb, Road::ParameterArrays, "ArraysIntoMariaDB"}),
                          roadCaseName);
 
 // With every road open, rows with a long binary value go into PostgreSQL by one INSERT of many
 // rows, or by COPY where the settings ask for it (the case's road); rows whose only long values
-// are texts go by COPY either way. The chosen-data transfer takes the same roads.
+// are texts go by COPY either way. Into MariaDB, rows with any long value go by one INSERT of
+// many rows, rows without by parameter arrays. The chosen-data transfer takes the same roads.
 class LongValuesOpenRoads : public LongValuesRoad {
 protected:
     void SetUp() override {
@@ -88,8 +90,12 @@ TEST_P(LongValuesOpenRoads, EachKindOfRowTakesItsRoad) {
         {"long binary values", Export::Data, all, GetParam().road},
         {"long binary values, chosen", Export::ChosenData, all, GetParam().road},
     };
+    const bool postgres = GetParam().server == Server::Postgres;
     // The setting concerns long binary values alone.
-    if (!roadSettings().copyLongBinary) cases.push_back({"long texts alone", Export::Data, texts, Road::Copy});
+    if (!roadSettings().copyLongBinary)
+        cases.push_back({"long texts alone", Export::Data, texts, postgres ? Road::Copy : Road::MultiRow});
+    cases.push_back({"no long values", Export::Data, arrayColumnList(source_.dialect),
+                     postgres ? Road::Copy : Road::ParameterArrays});
     int table = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rows);
@@ -114,7 +120,8 @@ TEST_P(LongValuesOpenRoads, ASourceFailingMidwayCountsWhatWasWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Roads, LongValuesOpenRoads,
                          ::testing::Values(RoadCase{Server::Postgres, Road::MultiRow, "AllOpenIntoPostgreSQL"},
-                                           RoadCase{Server::Postgres, Road::Copy, "CopyAskedForIntoPostgreSQL"}),
+                                           RoadCase{Server::Postgres, Road::Copy, "CopyAskedForIntoPostgreSQL"},
+                                           RoadCase{Server::MariaDb, Road::MultiRow, "AllOpenIntoMariaDB"}),
                          roadCaseName);
 
 // The spare PostgreSQL server stops once 1,200 rows with long values have been read: the
@@ -248,7 +255,7 @@ TEST_P(ChosenRowsInSets, PickedRowsArriveInSetsAndATakenKeyIsTheOnlyBadRow) {
     EXPECT_EQ(bad, 1);
     const RoadUse use = lastRoadUse();
     EXPECT_EQ(allRows(use), 1190);
-    EXPECT_GE(use.copied + use.multiRow + use.sqliteFile, GetParam().server == Server::MariaDb ? 0 : 690) << "rows go in sets";
+    EXPECT_GE(use.copied + use.multiRow + use.sqliteFile, 690) << "rows go in sets";
     EXPECT_GE(use.copied + use.multiRow + use.sqliteFile + use.parameterArrays, 1190);
     EXPECT_EQ(occurrences(fileText(path("chosen.log")), "\r\n"), 1u);
     EXPECT_EQ(fileText(path("chosen.log")).find("650"), 0u);

@@ -111,8 +111,9 @@ TEST_F(RowPathIntoSqlite, CommitsInGroupsAndKeepsWhatItCounted) {
     EXPECT_EQ(occurrences(fileText(path("ok.xml")), "<z:row "), static_cast<size_t>(ok));
 }
 
-// Timestamps go to MariaDB as texts (its driver keeps memory for every timestamp structure it
-// converts): fractions of a second, NULLs and the last second of a day arrive as they were.
+// Timestamps go to MariaDB in parameter arrays as texts (its driver keeps memory for every
+// timestamp structure of an array it converts), in one INSERT of many rows as structures: by
+// either road, fractions of a second, NULLs and the last second of a day arrive as they were.
 TEST(TimestampTexts, TimestampsArriveWholeInMariaDB) {
     Side source, target;
     OPEN_SIDE(source, Server::Sqlite);
@@ -125,17 +126,23 @@ TEST(TimestampTexts, TimestampsArriveWholeInMariaDB) {
     for (int id = 1; id <= 1200; ++id)
         values += (id == 1 ? "(" : ", (") + std::to_string(id) + ", " + stamps[id % 4] + ")";
     ASSERT_TRUE(executeSql(source.conn(), "INSERT INTO " + from + " VALUES " + values));
-    int32_t ok = -1, bad = -1;
-    ASSERT_EQ(TransferData(insertStatement(to, "id, stamp").c_str(), target.conn(),
-                           ("SELECT id, stamp FROM " + from).c_str(), source.conn(), &ok, &bad),
-              1200)
-        << lastSqlError(target.conn());
-    EXPECT_EQ(bad, 0);
-    const Rows rows = readRows(target.conn(), "SELECT CAST(stamp AS CHAR) FROM " + to + " ORDER BY id");
-    ASSERT_EQ(rows.size(), 1200u);
     const std::optional<std::string> expected[] = {"2024-02-29 13:45:10.123456", std::nullopt,
                                                    "1999-12-31 23:59:59.000000", "0001-01-01 00:00:00.000000"};
-    for (int id = 1; id <= 1200; id += 97) EXPECT_EQ(rows[static_cast<size_t>(id - 1)][0], expected[id % 4]) << id;
+    for (const Road road : {Road::ParameterArrays, Road::MultiRow}) {
+        SCOPED_TRACE(road == Road::MultiRow ? "one INSERT of many rows" : "parameter arrays");
+        ASSERT_TRUE(executeSql(target.conn(), "DELETE FROM " + to));
+        openOnly(road);
+        int32_t ok = -1, bad = -1;
+        const int32_t result = TransferData(insertStatement(to, "id, stamp").c_str(), target.conn(),
+                                            ("SELECT id, stamp FROM " + from).c_str(), source.conn(), &ok, &bad);
+        roadSettings() = RoadSettings{};
+        ASSERT_EQ(result, 1200) << lastSqlError(target.conn());
+        EXPECT_EQ(bad, 0);
+        EXPECT_EQ(rowsBy(road, lastRoadUse()), 1200);
+        const Rows rows = readRows(target.conn(), "SELECT CAST(stamp AS CHAR) FROM " + to + " ORDER BY id");
+        ASSERT_EQ(rows.size(), 1200u);
+        for (int id = 1; id <= 1200; id += 97) EXPECT_EQ(rows[static_cast<size_t>(id - 1)][0], expected[id % 4]) << id;
+    }
 }
 
 // Every road open, as users have them.

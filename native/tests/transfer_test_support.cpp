@@ -290,6 +290,7 @@ int32_t transferBy(Export which, const std::string& write, int32_t targetConn, c
 
 void openOnly(Road road, int32_t rowsPerGroup) {
     roadSettings() = RoadSettings{road == Road::Copy, road == Road::MultiRow, rowsPerGroup};
+    roadSettings().mariaDbRowsets = road == Road::MultiRow ? MariaDbRowsets::MultiRowInsert : MariaDbRowsets::Measured;
     roadSettings().sqliteFile = road == Road::SqliteFile;
     roadSettings().attach = road == Road::Attached;
 }

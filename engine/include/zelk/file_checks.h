@@ -9,6 +9,9 @@ namespace zelk {
 // "."); folders do not count.
 bool FileFound(const std::string& path);
 
+// True when path names an existing folder (or a link to one).
+bool FolderFound(const std::string& path);
+
 // A desktop database file: the path holds ".mdb" (any case) or ends in ".db", ".sqlite" or
 // ".sqlite3" (a SQLite file serves as an Access database here).
 bool IsDesktopDatabaseFile(std::string_view database);

@@ -64,12 +64,6 @@ const char* dbTypeOfDsnClass(std::uint8_t dsnClass) {
     }
 }
 
-bool isOneOf(const std::string& text, std::initializer_list<const char*> words) {
-    for (const char* word : words)
-        if (text == word) return true;
-    return false;
-}
-
 }  // namespace
 
 DbAlias::DbAlias()
@@ -135,11 +129,11 @@ std::string DbAlias::DBMSToDbType(const std::string& name) {
     return "ODBC";
 }
 
-bool DbAlias::IsDbTypeName(const std::string& name) { return isOneOf(name, {"JET", "SQL", "ORA", "DB2", "ODBC"}); }
+bool DbAlias::IsDbTypeName(const std::string& name) { return automation::isOneOf(name, {"JET", "SQL", "ORA", "DB2", "ODBC"}); }
 
-bool DbAlias::isFileType() const { return isOneOf(dbType_, {"HTML", "Text", "Text;FMT=Fixed", "Excel 5.0"}); }
+bool DbAlias::isFileType() const { return automation::isOneOf(dbType_, {"HTML", "Text", "Text;FMT=Fixed", "Excel 5.0"}); }
 
-bool DbAlias::isDbaseType() const { return isOneOf(dbType_, {"dBaseIII", "dBaseIV", "dBase 5.0"}); }
+bool DbAlias::isDbaseType() const { return automation::isOneOf(dbType_, {"dBaseIII", "dBaseIV", "dBase 5.0"}); }
 
 std::int32_t DbAlias::ChannelType() const {
     if (dbType_.empty()) {
@@ -158,8 +152,8 @@ std::int32_t DbAlias::ChannelType() const {
         }
     }
     const std::string type = automation::UCase(dbType_);
-    if (isOneOf(type, {"ODBC", "ORA", "DB2", "SQL"})) return kChannelOdbc;
-    if (isOneOf(type, {"JET", "ACCESS"})) return kChannelJet;
+    if (automation::isOneOf(type, {"ODBC", "ORA", "DB2", "SQL"})) return kChannelOdbc;
+    if (automation::isOneOf(type, {"JET", "ACCESS"})) return kChannelJet;
     return kChannelFile;
 }
 

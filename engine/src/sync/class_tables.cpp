@@ -1,8 +1,12 @@
 #include "sync/class_tables.h"
 
+#include "ado/connection.h"
 #include "ado/recordset.h"
 #include "facade/alias_registry.h"
 #include "base/engine_services.h"
+#include "facade/engine_shared.h"
+#include "sql/qualified_names.h"
+#include "sync/classification_buffer.h"
 #include "sync/sync_statements.h"
 #include "sync/sync_templates.h"
 #include "zelk/engine_errors.h"
@@ -55,9 +59,17 @@ ClassTableMask ClassTableMaskFor(std::int32_t taskType) {
     return mask;
 }
 
+// The tables live in the application database's own file: "main." keeps a table of the same
+// name in a file attached to its connection out of reach. One transaction for the drops, so
+// that the database syncs its log once, not once per table that existed.
 void ClassTables::DropClassTables(std::string_view suffix) {
+    const auto appDb = engine_.Shared().AppDbConnection();
+    ScratchWriteGroup drops(engine_);
+    drops.Begin();
     for (const std::string_view table : kClassTableDropList)
-        engine_.DropTable(ClassTableReference(std::string(table) + std::string(suffix)));
+        appDb->execute("DROP TABLE IF EXISTS main." + DesktopIdentifier(std::string(table) + std::string(suffix)),
+                       nullptr, ado::adExecuteNoRecords);
+    drops.Commit();
 }
 
 void ClassTables::CreateEmptyClassTable(std::int32_t bit, const ParsedSyncPair& pair) {

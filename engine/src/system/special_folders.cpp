@@ -3,18 +3,9 @@
 #include "automation/vb_text.h"
 #include "base/file_errors.h"
 #include "registry/user_folders.h"
-
-#include <sys/stat.h>
+#include "zelk/file_checks.h"
 
 namespace zelk {
-namespace {
-
-bool isFolder(const std::string& path) {
-    struct stat info{};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-}  // namespace
 
 std::string GetSpecialFolder(const std::string& kind) {
     if (automation::UCase(kind) != "TEMP") return "";
@@ -28,7 +19,7 @@ std::string GetProductTempFolder(const std::string& name) {
     try {
         const std::string path = registry::privateTempFolderPath(name);
         registry::ensurePrivateFolder(path);
-        return isFolder(path) ? path : "";
+        return FolderFound(path) ? path : "";
     } catch (const registry::FolderError& failure) {
         RaiseFolderError(failure);
     }

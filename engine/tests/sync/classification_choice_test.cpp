@@ -190,6 +190,23 @@ TEST_F(ClassificationChoice, EmptyTablesOfEachBitAndTheirCounts) {
     for (const std::string_view name : zelk::kClassTableDropList) EXPECT_FALSE(appDbTableExists(name)) << name;
 }
 
+// The drop reaches the tables of the run's suffix in the application database's own file, in
+// any case of their names, and leaves the other runs' tables and a file attached to the
+// connection that holds tables of the same names.
+TEST_F(ClassificationChoice, DroppingClassTablesKeepsToTheRunsOwnTablesInTheOwnFile) {
+    const std::string attached = zelk::test_support::freshSqliteFile(
+        {"create table SourceExtraAll_run (id integer)", "create table TargetLikeKey_run (id integer)"});
+    runOnAppDb({"create table sourceextraall_RUN (id integer)", "create table KEY_REGION_run (id integer)",
+                "create table SourceExtraAll_other (id integer)", "attach database '" + attached + "' as kept"});
+    zelk::ClassTables(*engine_).DropClassTables("_run");
+    EXPECT_FALSE(appDbTableExists("sourceextraall_RUN"));
+    EXPECT_FALSE(appDbTableExists("KEY_REGION_run"));
+    EXPECT_TRUE(appDbTableExists("SourceExtraAll_other"));
+    EXPECT_EQ(appDbRows("select name from kept.sqlite_master order by name"),
+              (zelk::test_support::Rows{{"SourceExtraAll_run"}, {"TargetLikeKey_run"}}));
+    runOnAppDb({"detach database kept", "drop table SourceExtraAll_other"});
+}
+
 // A trailing blank does not make another key, a letter's case does, and a key holding Null
 // matches nothing.
 TEST_F(ClassificationChoice, TheMergePairsKeysAsTheyCompare) {

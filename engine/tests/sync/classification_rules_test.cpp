@@ -67,6 +67,8 @@ TEST(ClassificationRules, OtherValuesAreEqualByValueNotByKind) {
     const Case cases[] = {
         {Variant("abc "), Variant("abc"), true},   {Variant("ABC"), Variant("abc"), false},
         {Variant(" abc"), Variant("abc"), false},  {Variant::null(), Variant::null(), true},
+        {Variant("   "), Variant(""), true},       {Variant("   "), Variant("a"), false},
+        {Variant("a\t"), Variant("a"), false},     // only blanks are trailing blanks
         {Variant::null(), Variant(""), false},     {Variant(1.0), Variant(1.0 + 2e-14), true},
         {Variant(1.0), Variant(1.0 + 5e-14), false},
         {Variant(0.1f), Variant(0.1), true},       // single precision decides the tolerance

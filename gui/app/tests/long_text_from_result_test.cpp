@@ -3,8 +3,8 @@
 // it and the next cell opens in the view chosen last, its close box unloads it.
 #include "app/program_result_dialogs.h"
 
-#include "common/results/data_grid.h"
 #include "common/framework/program_context.h"
+#include "common/results/data_grid.h"
 #include "common/testing/program_fixture.h"
 #include "common/testing/when_shown.h"
 #include "main/form_main.h"

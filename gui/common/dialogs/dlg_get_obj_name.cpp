@@ -1,7 +1,7 @@
 #include "common/dialogs/dlg_get_obj_name.h"
 
-#include "common/store/app_db_statements.h"
 #include "common/framework/program_context.h"
+#include "common/store/app_db_statements.h"
 
 #include "automation/vb_text.h"
 #include "zelk/engine_errors.h"

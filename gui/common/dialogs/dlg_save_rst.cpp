@@ -1,8 +1,8 @@
 #include "common/dialogs/dlg_save_rst.h"
 
-#include "common/helpers/file_checks.h"
 #include "common/framework/form_controls.h"
 #include "common/framework/program_context.h"
+#include "common/helpers/file_checks.h"
 
 #include "automation/vb_text.h"
 

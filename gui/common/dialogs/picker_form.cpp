@@ -1,8 +1,8 @@
 #include "common/dialogs/picker_form.h"
 
-#include "common/store/ado_helpers.h"
 #include "common/framework/form_conventions.h"
 #include "common/framework/program_context.h"
+#include "common/store/ado_helpers.h"
 
 #include "ado/recordset.h"
 #include "automation/vb_text.h"

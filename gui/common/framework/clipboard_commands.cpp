@@ -1,12 +1,12 @@
 #include "common/framework/clipboard_commands.h"
 
-#include "common/system/browser_automation.h"
-#include "common/results/data_grid.h"
-#include "common/helpers/file_helpers.h"
-#include "common/results/fixed_width_text.h"
 #include "common/framework/program_context.h"
-#include "common/results/recordset_utilities.h"
+#include "common/helpers/file_helpers.h"
 #include "common/helpers/text_boxes.h"
+#include "common/results/data_grid.h"
+#include "common/results/fixed_width_text.h"
+#include "common/results/recordset_utilities.h"
+#include "common/system/browser_automation.h"
 
 #include "automation/engine_error.h"
 #include "zelk/tarnwick.h"

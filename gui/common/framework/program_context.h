@@ -7,18 +7,18 @@
 // cache and the default instances of the forms. The program makes one at start-up; each test
 // makes its own.
 
-#include "common/results/crystal_reports.h"
-#include "common/store/db_infor_store.h"
+#include "common/dialogs/shared_file_dialog.h"
 #include "common/framework/debug_trace.h"
 #include "common/framework/default_instances.h"
 #include "common/framework/engine_call.h"
-#include "common/system/instance_count.h"
 #include "common/framework/open_forms.h"
 #include "common/framework/program_settings.h"
 #include "common/framework/screen_pointer.h"
-#include "common/dialogs/shared_file_dialog.h"
 #include "common/framework/shared_procedures.h"
 #include "common/framework/win_menu.h"
+#include "common/results/crystal_reports.h"
+#include "common/store/db_infor_store.h"
+#include "common/system/instance_count.h"
 
 #include "ui/user_interface.h"
 

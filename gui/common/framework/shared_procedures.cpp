@@ -5,8 +5,8 @@
 #include "common/helpers/text_boxes.h"
 
 #include "automation/engine_error.h"
-#include "automation/vb_text.h"
 #include "automation/runtime_errors.h"
+#include "automation/vb_text.h"
 #include "zelk/tarnwick.h"
 
 #include <QAction>

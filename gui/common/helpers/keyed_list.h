@@ -6,9 +6,9 @@
 
 #include "automation/collection.h"
 #include "automation/engine_error.h"
+#include "automation/runtime_errors.h"
 #include "automation/variant.h"
 #include "automation/vb_text.h"
-#include "automation/runtime_errors.h"
 #include "ui/user_interface.h"
 
 #include <concepts>

@@ -1,5 +1,7 @@
 #include "common/helpers/single_table_query.h"
 
+#include "ado/recordset.h"
+#include "automation/variant.h"
 #include "automation/vb_text.h"
 #include "zelk/sql_keyword_search.h"
 
@@ -86,6 +88,29 @@ bool ParseSingleTableQuery(const std::string& statement, std::string& alias, std
     alias = std::move(foundAlias);
     table = std::move(foundTable);
     return true;
+}
+
+bool IsRecordsetResult(const automation::Variant& result) {
+    return result.type() == automation::VarType::Object && result.object<ado::Recordset>();
+}
+
+void NoteEditableResult(bool recordset, std::string& query, std::string& alias, std::string& table) {
+    if (!recordset)
+        query.clear();
+    else if (!ParseSingleTableQuery(query, alias, table))
+        query = kOnlyBrowse;
+}
+
+std::string RecordEditorRefusal(bool gridShowsResult, const std::string& query) {
+    if (!gridShowsResult || query.empty()) return "ZiRaDuviza cannot be used for this case";
+    if (query == kOnlyBrowse) return "ZiRaDuviza cannot be used to edit data from multiple tables or views";
+    return {};
+}
+
+std::string RecordBrowserRefusal(bool gridShowsResult, const std::string& query, const ado::Recordset* rows) {
+    if (!gridShowsResult || query.empty()) return "Record Browser cannot be used for this case";
+    if (!rows || (rows->bof() && rows->eof())) return "Recordset is empty";
+    return {};
 }
 
 }  // namespace tarnwick

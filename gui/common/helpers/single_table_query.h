@@ -5,6 +5,13 @@
 #include <string>
 #include <string_view>
 
+namespace ado {
+class Recordset;
+}
+namespace automation {
+class Variant;
+}
+
 namespace tarnwick {
 
 // True when the statement reads one table of one alias. The alias is the text before the first
@@ -16,6 +23,26 @@ namespace tarnwick {
 // a list, a JOIN, a UNION or a sub-select in FROM, and without an alias; both outputs are then
 // empty.
 bool ParseSingleTableQuery(const std::string& statement, std::string& alias, std::string& table);
+
+// What a query window holds as its edit query when its result joins tables or views: the
+// record tools may browse it but not edit it.
+inline constexpr const char* kOnlyBrowse = "Only RiRoro";
+
+// The result is a recordset (an object reference that holds one).
+bool IsRecordsetResult(const automation::Variant& result);
+
+// A query window's edit query, alias and table after its query gave a result: none for a
+// result that is not a recordset; the statement's table and alias when it reads one table;
+// else kOnlyBrowse.
+void NoteEditableResult(bool recordset, std::string& query, std::string& alias, std::string& table);
+
+// Why the record editor refuses the window's result ("" when it may edit it): the grid shows
+// no result or the window has no edit query, or the result may only be browsed.
+std::string RecordEditorRefusal(bool gridShowsResult, const std::string& query);
+
+// Why the record browser refuses the window's result ("" when it may browse it): as the editor,
+// except that joined results may be browsed, and an empty result is refused.
+std::string RecordBrowserRefusal(bool gridShowsResult, const std::string& query, const ado::Recordset* rows);
 
 // The trimmed text up to its first blank; a text that begins with a double quote, up to and
 // including the next one.

@@ -5,8 +5,8 @@
 #include "zelk/sql_keyword_search.h"
 
 #include "automation/engine_error.h"
-#include "automation/vb_text.h"
 #include "automation/runtime_errors.h"
+#include "automation/vb_text.h"
 #include "sqltext/dbms_kind.h"
 #include "sqltext/identifiers.h"
 #include "sqltext/scanner.h"

@@ -1,18 +1,18 @@
 #include "common/results/guarded_query_runner.h"
 
+#include "common/dialogs/result_dialogs.h"
 #include "common/framework/engine_call.h"
 #include "common/framework/hour_glass_on2.h"
 #include "common/framework/program_context.h"
-#include "common/dialogs/result_dialogs.h"
 
 #include "common/helpers/stopwatch.h"
 
 #include "ado/recordset.h"
 #include "automation/engine_error.h"
 #include "automation/vb_text.h"
+#include "sqltext/scanner.h"
 #include "zelk/sql_alias_prefixes.h"
 #include "zelk/sql_char_classes.h"
-#include "sqltext/scanner.h"
 #include "zelk/tarnwick.h"
 
 #include <QWidget>

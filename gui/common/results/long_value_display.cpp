@@ -1,12 +1,12 @@
 #include "common/results/long_value_display.h"
 
-#include "common/results/data_grid.h"
+#include "common/dialogs/result_dialogs.h"
+#include "common/framework/program_context.h"
 #include "common/helpers/file_checks.h"
 #include "common/helpers/file_helpers.h"
-#include "common/framework/program_context.h"
-#include "common/results/recordset_utilities.h"
-#include "common/dialogs/result_dialogs.h"
 #include "common/helpers/text_boxes.h"
+#include "common/results/data_grid.h"
+#include "common/results/recordset_utilities.h"
 
 #include "ado/recordset.h"
 #include "automation/engine_error.h"

@@ -1,10 +1,10 @@
 #include "common/results/recordset_utilities.h"
 
-#include "common/store/ado_helpers.h"
-#include "common/results/data_grid.h"
-#include "common/framework/program_context.h"
-#include "common/results/result_cells.h"
 #include "common/dialogs/result_dialogs.h"
+#include "common/framework/program_context.h"
+#include "common/results/data_grid.h"
+#include "common/results/result_cells.h"
+#include "common/store/ado_helpers.h"
 
 #include "ado/recordset.h"
 #include "automation/engine_error.h"

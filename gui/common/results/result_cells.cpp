@@ -1,9 +1,9 @@
 #include "common/results/result_cells.h"
 
-#include "common/helpers/file_helpers.h"
-#include "common/results/long_value_display.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
+#include "common/helpers/file_helpers.h"
+#include "common/results/long_value_display.h"
 
 #include "ado/recordset.h"
 #include "automation/engine_error.h"

@@ -1,8 +1,8 @@
 #include "common/results/result_grid_commands.h"
 
-#include "common/results/data_grid.h"
 #include "common/dialogs/dlg_filter_sort.h"
 #include "common/framework/program_context.h"
+#include "common/results/data_grid.h"
 
 #include "ado/recordset.h"
 

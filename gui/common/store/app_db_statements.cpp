@@ -1,7 +1,7 @@
 #include "common/store/app_db_statements.h"
 
-#include "common/store/ado_helpers.h"
 #include "common/framework/program_context.h"
+#include "common/store/ado_helpers.h"
 
 #include "ado/ado_error.h"
 #include "zelk/sql_alias_prefixes.h"

@@ -1,7 +1,7 @@
 #include "common/store/table_indexes.h"
 
-#include "common/store/ado_helpers.h"
 #include "common/framework/program_context.h"
+#include "common/store/ado_helpers.h"
 
 #include "ado/recordset.h"
 #include "zelk/tarnwick.h"

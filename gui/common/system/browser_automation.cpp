@@ -1,7 +1,7 @@
 #include "common/system/browser_automation.h"
 
-#include "common/helpers/file_helpers.h"
 #include "common/framework/program_context.h"
+#include "common/helpers/file_helpers.h"
 #include "common/system/shell_commands.h"
 
 #include "automation/engine_error.h"

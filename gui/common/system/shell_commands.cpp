@@ -1,12 +1,13 @@
 #include "common/system/shell_commands.h"
 
-#include "common/system/registry_lookups.h"
 #include "common/framework/shared_procedures.h"
+#include "common/system/registry_lookups.h"
 
 #include "automation/engine_error.h"
 #include "automation/file_errors.h"
 #include "automation/vb_text.h"
 #include "ui/user_interface.h"
+#include "zelk/file_checks.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -26,11 +27,6 @@ namespace {
 constexpr int kFileNotFound = 2;
 constexpr int kPathNotFound = 3;
 constexpr int kNoAssociation = 31;
-
-bool isFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 bool exists(const std::string& path) {
     struct stat info {};
@@ -114,7 +110,7 @@ std::string ExecutableLookupMessage(int code, const std::string& file) {
 
 std::string FindExecutableText(const std::string& file, const std::string& folder, std::string& result) {
     result.clear();
-    if (!folder.empty() && !isFolder(folder)) return ExecutableLookupMessage(kPathNotFound, file);
+    if (!folder.empty() && !zelk::FolderFound(folder)) return ExecutableLookupMessage(kPathNotFound, file);
     if (!exists(joinPath(folder, file))) return ExecutableLookupMessage(kFileNotFound, file);
     const std::string extension = extensionOf(file);
     const std::string fileClass = extension.empty() ? "" : FileClassOf(extension);

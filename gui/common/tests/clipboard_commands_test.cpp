@@ -1,7 +1,7 @@
 #include "common/framework/clipboard_commands.h"
 
-#include "common/system/browser_automation.h"
 #include "common/results/data_grid.h"
+#include "common/system/browser_automation.h"
 #include "common/testing/program_fixture.h"
 #include "common/testing/recording_program.h"
 

@@ -1,11 +1,11 @@
 #include "common/framework/engine_call.h"
 
-#include "common/results/data_grid.h"
 #include "common/framework/hour_glass_on2.h"
 #include "common/framework/screen_pointer.h"
+#include "common/framework/text_box_progress.h"
+#include "common/results/data_grid.h"
 #include "common/testing/program_fixture.h"
 #include "common/testing/when_shown.h"
-#include "common/framework/text_box_progress.h"
 
 #include "ado/ado_error.h"
 #include "ado/connection.h"

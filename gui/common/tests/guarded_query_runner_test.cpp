@@ -1,7 +1,7 @@
 #include "common/results/guarded_query_runner.h"
 
-#include "common/results/data_grid.h"
 #include "common/framework/screen_pointer.h"
+#include "common/results/data_grid.h"
 #include "common/testing/program_fixture.h"
 
 #include "test_services.h"

@@ -2,8 +2,8 @@
 #include "common/dialogs/dlg_get_item.h"
 #include "common/dialogs/dlg_get_obj_name.h"
 
-#include "common/store/app_db_statements.h"
 #include "common/framework/form_conventions.h"
+#include "common/store/app_db_statements.h"
 #include "common/testing/program_fixture.h"
 #include "common/testing/widget_finder.h"
 

@@ -1,8 +1,8 @@
 #include "controls/scrolled_window.h"
 
 #include "common/framework/form_conventions.h"
-#include "controls/control_tree.h"
 #include "common/testing/widget_finder.h"
+#include "controls/control_tree.h"
 
 #include <QCheckBox>
 #include <QScrollBar>

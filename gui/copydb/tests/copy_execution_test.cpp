@@ -3,14 +3,14 @@
 // names and indexes arrive, the lines come in order, the native library reports the large
 // transfer's progress, and a table's failure is written while the run goes on.
 
-#include "copydb/copy_plan.h"
 #include "copy_source.h"
+#include "copydb/copy_plan.h"
 
 #include "common/framework/engine_call.h"
 #include "common/framework/shared_procedures.h"
+#include "common/framework/text_box_progress.h"
 #include "common/testing/program_fixture.h"
 #include "common/testing/when_shown.h"
-#include "common/framework/text_box_progress.h"
 
 #include "ado/connection.h"
 #include "ado/recordset.h"

@@ -6,8 +6,8 @@
 #include "copydb/dlg_copy_db2.h"
 #include "wizard_fixture.h"
 
-#include "common/store/app_db_statements.h"
 #include "common/framework/shared_procedures.h"
+#include "common/store/app_db_statements.h"
 
 #include "ado/connection.h"
 #include "automation/vb_text.h"

@@ -8,8 +8,8 @@
 #include "copydb/dlg_get_copy_db_job.h"
 #include "wizard_fixture.h"
 
-#include "common/store/app_db_statements.h"
 #include "common/framework/form_conventions.h"
+#include "common/store/app_db_statements.h"
 #include "common/testing/recording_program.h"
 
 #include "automation/collection.h"

@@ -2,8 +2,8 @@
 // its Oracle connection, the overload popup of a procedure node, the argument rows of the
 // chosen overload and the definition of a packaged procedure.
 
-#include "oracle_window_fixture.h"
 #include "ora_fixture.h"
+#include "oracle_window_fixture.h"
 
 #include "procedures/ora_dictionary.h"
 

@@ -8,16 +8,16 @@
 
 #include "query_window_fixture.h"
 
-#include "common/results/data_grid.h"
 #include "common/framework/program_context.h"
+#include "common/results/data_grid.h"
 #include "common/testing/program_fixture.h"
 
 #include "zelk/db_alias.h"
 
 #include "ado/connection.h"
+#include "ado/recordset.h"
 #include "automation/engine_error.h"
 #include "sqltext/identifiers.h"
-#include "ado/recordset.h"
 
 #include <QAction>
 #include <QApplication>

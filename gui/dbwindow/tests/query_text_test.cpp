@@ -1,6 +1,6 @@
+#include "common/store/ado_helpers.h"
 #include "dbwindow/query_text.h"
 #include "dbwindow/schema_views.h"
-#include "common/store/ado_helpers.h"
 
 #include "ado/recordset.h"
 

@@ -7,8 +7,8 @@
 
 #include "dbwindow/form_sub_main.h"
 
-#include "common/results/data_grid.h"
 #include "common/framework/program_context.h"
+#include "common/results/data_grid.h"
 #include "common/testing/program_fixture.h"
 
 #include "zelk/tarnwick.h"

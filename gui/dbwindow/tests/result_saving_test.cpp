@@ -9,8 +9,8 @@
 #include "query_window_fixture.h"
 
 #include "common/framework/clipboard_commands.h"
-#include "common/results/data_grid.h"
 #include "common/framework/program_context.h"
+#include "common/results/data_grid.h"
 #include "common/results/result_cells.h"
 #include "common/testing/program_fixture.h"
 

@@ -4,9 +4,9 @@
 #include "dbwindow/form_sub_main.h"
 #include "dbwindow/object_tree.h"
 
+#include "ado/connection.h"
 #include "common/testing/recording_program.h"
 #include "common/testing/when_shown.h"
-#include "ado/connection.h"
 #include "common/testing/widget_finder.h"
 
 #include <QApplication>

@@ -9,8 +9,8 @@
 
 #include "main/mdi_form1.h"
 
-#include "common/results/data_grid.h"
 #include "common/framework/form_conventions.h"
+#include "common/results/data_grid.h"
 #include "common/testing/form_geometry.h"
 #include "common/testing/program_fixture.h"
 #include "common/testing/when_shown.h"
@@ -128,11 +128,14 @@ TEST_F(WindowLifeTest, DatabasePropertyShowsTheReportInItsDialog) {
 }
 
 // For review by eye, not compared: a database window at its design size and at its smallest, its
-// DB Info and Query menus and the table popup of its tree.
+// DB Info and Query menus and the table popup of its tree. The frame is shown, as in the program:
+// the panes are laid out when they first show.
 TEST_F(WindowLifeTest, ScreenshotsOfTheWindowItsMenusAndItsTablePopup) {
+    frame->show();
     FormSubMain& window = newWindow();
     auto alias = engine->GetDbAlias("lab");
     window.Initialize(alias);
+    QCoreApplication::processEvents();
     const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
     ASSERT_TRUE(QDir().mkpath(folder));
     auto* child = qobject_cast<QMdiSubWindow*>(window.parentWidget());
@@ -146,6 +149,11 @@ TEST_F(WindowLifeTest, ScreenshotsOfTheWindowItsMenusAndItsTablePopup) {
     QCoreApplication::processEvents();
     EXPECT_LT(window.width(), design.width());
     EXPECT_TRUE(window.grab().save(folder + "/database-window-smallest.png"));
+    // the panes shrink with the window: each lies inside its container
+    for (const char* name : {"PWinMain", "DBOTree", "PWinQuery", "txtQuery", "StretQryRst", "txtQResult"}) {
+        const auto& pane = testing::findWidget<QWidget>(window, name);
+        EXPECT_TRUE(pane.parentWidget()->rect().contains(pane.geometry())) << name;
+    }
 
     for (const char* name : {kTablePopup, "mnuAction", "mnuQueryMenu"}) {
         QMenu& menu = *window.findChild<QMenu*>(QLatin1String(name));

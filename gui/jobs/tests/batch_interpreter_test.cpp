@@ -4,8 +4,8 @@
 
 #include "jobs/batch_interpreter.h"
 
-#include "store_fixture.h"
 #include "jobs/program_batch_host.h"
+#include "store_fixture.h"
 
 #include "automation/engine_error.h"
 

@@ -11,8 +11,8 @@
 
 #include "main/task_schedule.h"
 
-#include "common/store/app_db_statements.h"
 #include "common/helpers/date_time_patterns.h"
+#include "common/store/app_db_statements.h"
 #include "common/testing/recording_program.h"
 #include "common/testing/scripted_file_chooser.h"
 

@@ -9,8 +9,8 @@
 
 #include "main/result_area.h"
 
-#include "common/results/data_grid.h"
 #include "common/dialogs/dlg_filter_sort.h"
+#include "common/results/data_grid.h"
 #include "common/testing/when_shown.h"
 
 #include "ado/recordset.h"

@@ -5,8 +5,8 @@
 
 #include "jobs/job_store.h"
 
-#include "common/store/app_db_statements.h"
 #include "common/framework/form_conventions.h"
+#include "common/store/app_db_statements.h"
 #include "common/testing/program_fixture.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"

@@ -5,8 +5,8 @@
 #include "jobs/job_runners.h"
 
 #include "common/store/app_db_statements.h"
-#include "store_fixture.h"
 #include "copydb/copy_plan.h"
+#include "store_fixture.h"
 
 #include "ado/connection.h"
 #include "ado/recordset.h"

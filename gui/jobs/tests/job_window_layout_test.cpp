@@ -8,9 +8,9 @@
 #include "jobs/dlg_check_key.h"
 #include "jobs/dlg_expr_editor.h"
 #include "jobs/dlg_task.h"
+#include "jobs/dlg_validation.h"
 #include "jobs/job_store.h"
 #include "jobs/task_commands.h"
-#include "jobs/dlg_validation.h"
 
 #include "common/dialogs/dlg_filter_sort.h"
 #include "common/testing/form_geometry.h"

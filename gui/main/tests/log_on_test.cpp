@@ -8,8 +8,8 @@
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
 
-#include "test_services.h"
 #include "automation/vb_date.h"
+#include "test_services.h"
 #include "zelk/scramble_keys.h"
 #include "zelk/text_scrambler.h"
 

@@ -3,8 +3,8 @@
 #include "main/main_commands.h"
 #include "main/main_menus.h"
 
-#include "common/testing/widget_finder.h"
 #include "common/framework/win_menu.h"
+#include "common/testing/widget_finder.h"
 
 #include <QAction>
 #include <QMenu>

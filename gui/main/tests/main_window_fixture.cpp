@@ -1,7 +1,7 @@
 #include "main_window_fixture.h"
 
-#include "common/testing/when_shown.h"
 #include "common/store/user_store.h"
+#include "common/testing/when_shown.h"
 
 #include "test_services.h"
 

@@ -2,9 +2,9 @@
 
 #include "main/task_schedule.h"
 
-#include "common/results/data_grid.h"
 #include "common/dialogs/dlg_save_ws.h"
 #include "common/framework/form_conventions.h"
+#include "common/results/data_grid.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
 #include "controls/stretchable.h"

@@ -7,8 +7,8 @@
 #include "procedures/dlg_exe_ora_proc.h"
 #include "procedures/ora_dictionary.h"
 
-#include "oracle_window_fixture.h"
 #include "ora_fixture.h"
+#include "oracle_window_fixture.h"
 #include "procedure_dialog_rows.h"
 
 #include "main/program_entries.h"

@@ -7,8 +7,8 @@
 #include "procedures/dlg_exe_proc.h"
 #include "procedures/procedure_results.h"
 
-#include "window_fixture.h"
 #include "procedure_dialog_rows.h"
+#include "window_fixture.h"
 
 #include "main/form_main.h"
 #include "main/program_entries.h"

@@ -5,8 +5,8 @@
 
 #include "records/dlg_blob_file2.h"
 
-#include "common/testing/widget_finder.h"
 #include "common/testing/when_shown.h"
+#include "common/testing/widget_finder.h"
 
 #include <QComboBox>
 #include <QDialog>

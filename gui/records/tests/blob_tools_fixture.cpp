@@ -6,8 +6,8 @@
 #include "records/dlg_blob_view.h"
 #include "records/record_editor_entry.h"
 
-#include "common/testing/widget_finder.h"
 #include "common/testing/when_shown.h"
+#include "common/testing/widget_finder.h"
 #include "main/program_entries.h"
 
 #include <QAction>

@@ -9,8 +9,8 @@
 #include "records/dlg_blob_view.h"
 
 #include "common/framework/form_conventions.h"
-#include "common/testing/widget_finder.h"
 #include "common/testing/when_shown.h"
+#include "common/testing/widget_finder.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -10,8 +10,8 @@
 #include "records/record_browser_tools.h"
 #include "records/record_editor_entry.h"
 
-#include "common/results/data_grid.h"
 #include "common/framework/form_conventions.h"
+#include "common/results/data_grid.h"
 #include "common/testing/recording_program.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"

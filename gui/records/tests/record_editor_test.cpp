@@ -6,8 +6,8 @@
 #include "records/drag_tools.h"
 #include "records/key_chooser.h"
 
-#include "common/results/data_grid.h"
 #include "common/framework/form_conventions.h"
+#include "common/results/data_grid.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
 #include "controls/draggable_text.h"

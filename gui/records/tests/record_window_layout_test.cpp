@@ -2,8 +2,8 @@
 // button's containers, and the selection grid narrowed to its key columns.
 #include "records/record_window_layout.h"
 
-#include "common/results/data_grid.h"
 #include "common/framework/form_conventions.h"
+#include "common/results/data_grid.h"
 
 #include "ado/recordset.h"
 

@@ -1,8 +1,8 @@
 #include "automation/vb_text.h"
 
-#include <algorithm>
-
 #include "sqltext/scanner.h"
+
+#include <algorithm>
 
 namespace automation {
 namespace {
@@ -176,6 +176,10 @@ int StrComp(std::string_view a, std::string_view b, CompareMethod compare) {
 }
 
 bool equalsNoCase(std::string_view a, std::string_view b) { return sqltext::equalsAsciiNoCase(a, b); }
+
+bool isOneOf(std::string_view text, std::initializer_list<std::string_view> words) {
+    return std::find(words.begin(), words.end(), text) != words.end();
+}
 
 std::vector<std::string> Split(std::string_view text, std::string_view delimiter) {
     if (text.empty()) return {};

@@ -4,6 +4,7 @@
 // (InStrB, MidB, LeftB, RightB, LenB) count bytes, for code that indexes the std::string
 // itself. "Without regard to case" folds ASCII letters only.
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,8 @@ std::string StringOf(std::size_t count, char character);  // VB's String(count, 
 int StrComp(std::string_view a, std::string_view b, CompareMethod compare = CompareMethod::Binary);
 // StrComp of Text equal to 0: ASCII letter case ignored.
 bool equalsNoCase(std::string_view a, std::string_view b);
+// The text is exactly one of the words (case counts).
+bool isOneOf(std::string_view text, std::initializer_list<std::string_view> words);
 
 // Split(text, delimiter): an empty text gives no items; an empty delimiter gives the text.
 std::vector<std::string> Split(std::string_view text, std::string_view delimiter);
