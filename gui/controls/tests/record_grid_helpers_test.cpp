@@ -157,17 +157,11 @@ TEST_P(RecordFixture, BrowserModeRecordsTheLongFieldsWithoutAMessage) {
 TEST_P(RecordFixture, EmptyAndFilteredRecordsets) {
     auto none = read("SELECT * FROM T WHERE ID = 0");
     EXPECT_FALSE(fill(*none, "W"));
-    if (std::string(GetParam()).starts_with("DRIVER=SQLite3")) {
-        // The SQLite3 ODBC driver reports BLOB as binary(255) and CLOB as varchar(255): without
-        // values longer than that, no field of the result is long.
-        EXPECT_EQ(column(1), (std::vector<QString>{"", "", "", ""}));
-        EXPECT_EQ(loaded, (std::vector<std::string>{"", "", "", ""}));
-        EXPECT_TRUE(userInterface.requests().empty());
-    } else {
-        EXPECT_EQ(column(1), (std::vector<QString>{"", ""}));
-        EXPECT_EQ(loaded, (std::vector<std::string>{"", ""}));
-        EXPECT_EQ(userInterface.messages(), std::vector<std::string>{"BLOB/CLOB fields PHOTO, NOTES are not included"});
-    }
+    // Also through the SQLite3 ODBC driver, which reports BLOB as binary(255) and CLOB as
+    // varchar(255): their fields are long without a longer value in the result.
+    EXPECT_EQ(column(1), (std::vector<QString>{"", ""}));
+    EXPECT_EQ(loaded, (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(userInterface.messages(), std::vector<std::string>{"BLOB/CLOB fields PHOTO, NOTES are not included"});
 
     struct Case {
         std::string statement, filter;

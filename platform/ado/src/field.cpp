@@ -20,7 +20,7 @@ void Field::setNumericScale(std::uint8_t scale) { owner_->fieldInfoForChange(ind
 
 Variant Field::value() const { return owner_->currentValue(index_); }
 
-void Field::setValue(const Variant& value) { owner_->setCurrentValue(index_, value); }
+void Field::setValue(Variant value) { owner_->setCurrentValue(index_, std::move(value)); }
 
 Variant Field::originalValue() const { return owner_->originalValue(index_); }
 
@@ -119,19 +119,30 @@ Variant Recordset::nextChunk(std::size_t field, std::int64_t size) {
     return Variant(std::move(piece));
 }
 
-void Recordset::appendChunk(std::size_t field, const Variant& piece) {
-    requireOpen();
+namespace {
+
+// The bytes of the value so far followed by the piece's, as a byte array for a binary field
+// and as a text for any other.
+Variant joinedBytes(const Variant& sofar, const Variant& piece, bool binary) {
     ByteArray bytes;
-    if (appendField_ == static_cast<int>(field)) {  // later pieces add to what is there
-        Variant sofar = currentValue(field);
-        if (!sofar.isNull()) bytes = sofar.toBytes();
-    }
+    if (!sofar.isNull()) bytes = sofar.toBytes();
     if (!piece.isNull()) {
         ByteArray more = piece.toBytes();
         bytes.insert(bytes.end(), more.begin(), more.end());
     }
-    bool binary = isBinaryType(store_->fields.at(field).type);
-    setCurrentValue(field, binary ? Variant(std::move(bytes)) : Variant(std::string(bytes.begin(), bytes.end())));
+    return binary ? Variant(std::move(bytes)) : Variant(std::string(bytes.begin(), bytes.end()));
+}
+
+}  // namespace
+
+void Recordset::appendChunk(std::size_t field, const Variant& piece) {
+    requireOpen();
+    const bool continues = appendField_ == static_cast<int>(field);  // later pieces add to what is there
+    if (!continues || !appendToEditedValue(field, piece)) {
+        const bool binary = isBinaryType(store_->fields.at(field).type);
+        setCurrentValue(field, continues ? joinedBytes(currentValueRef(field), piece, binary)
+                                         : joinedBytes(Variant::null(), piece, binary));
+    }
     appendField_ = static_cast<int>(field);
 }
 

@@ -4,6 +4,7 @@
 
 #include "ado/ado_error.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ado {
@@ -101,7 +102,41 @@ Variant toNumberOrDate(const FieldInfo& field, Variant value, VarType kind) {
     return converted;
 }
 
+// The bytes that a piece adds to a long value; none for a kind without bytes of its own.
+std::optional<std::string_view> bytesOfPiece(const Variant& piece) {
+    if (piece.isNull() || piece.isEmpty()) return std::string_view();
+    if (const std::string* text = piece.stringValue()) return std::string_view(*text);
+    if (const ByteArray* bytes = piece.bytesValue())
+        return std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    return std::nullopt;
+}
+
 }  // namespace
+
+bool appendToFieldValue(const FieldInfo& field, Variant& value, const Variant& piece) {
+    const auto more = bytesOfPiece(piece);
+    if (!more) return false;
+    const auto limit = static_cast<std::size_t>(std::max(field.definedSize, 0));
+    if (isBinaryType(field.type)) {
+        ByteArray* bytes = value.editableBytes();
+        if (!bytes) return false;
+        const std::size_t size = bytes->size() + more->size();
+        if (checksLength(field) && size > limit) raiseTooLong(field, size);
+        const auto* first = reinterpret_cast<const std::uint8_t*>(more->data());
+        bytes->insert(bytes->end(), first, first + more->size());
+        return true;
+    }
+    std::string* text = value.editableString();
+    if (!text || !(isTextType(field.type) || field.type == adGUID)) return false;
+    if (checksLength(field) && text->size() + more->size() > limit) {
+        // Characters are counted by their first bytes, so a character split between pieces
+        // counts once.
+        const std::size_t length = characterCount(*text) + characterCount(*more);
+        if (length > limit) raiseTooLong(field, length);
+    }
+    text->append(*more);
+    return true;
+}
 
 Variant toFieldValue(const FieldInfo& field, Variant value) {
     if (value.isNull() || value.isEmpty()) return Variant::null();

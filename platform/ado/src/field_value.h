@@ -17,6 +17,13 @@ namespace ado {
 // array longer than a field that is not long allows.
 automation::Variant toFieldValue(const FieldInfo& field, automation::Variant value);
 
+// Adds a piece's bytes to the field's text or byte array value where the value is held, so
+// that a long value written piece by piece costs its length and not its length times its
+// pieces. False, with nothing changed, where the value or the piece is of another kind (the
+// caller then converts the whole); raises as toFieldValue does, with nothing changed, where
+// the longer value would not fit the field.
+bool appendToFieldValue(const FieldInfo& field, automation::Variant& value, const automation::Variant& piece);
+
 std::string hexText(const automation::ByteArray& bytes);
 // Two hexadecimal digits per byte, either case; nullopt for any other text.
 std::optional<automation::ByteArray> bytesFromHex(std::string_view text);

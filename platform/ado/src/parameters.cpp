@@ -20,13 +20,24 @@ bool sameName(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+// Pieces add to a held text or byte array in place; a value of another kind is joined anew.
 void Parameter::appendChunk(const automation::Variant& piece) {
     if (piece.isNull()) return;
     if (piece.type() == automation::VarType::ByteArray) {
+        if (auto* bytes = info_.value.editableBytes()) {
+            const automation::ByteArray& more = *piece.bytesValue();
+            bytes->insert(bytes->end(), more.begin(), more.end());
+            return;
+        }
         auto bytes = info_.value.isNull() || info_.value.isEmpty() ? automation::ByteArray{} : info_.value.toBytes();
         auto more = piece.toBytes();
         bytes.insert(bytes.end(), more.begin(), more.end());
         info_.value = automation::Variant(std::move(bytes));
+    } else if (auto* text = info_.value.editableString()) {
+        if (const std::string* more = piece.stringValue())
+            text->append(*more);
+        else
+            text->append(piece.toString());
     } else {
         info_.value = automation::Variant(info_.value.textOrEmpty() + piece.toString());
     }

@@ -48,13 +48,22 @@ void Recordset::beginEdit() {
     editMode_ = adEditInProgress;
 }
 
-void Recordset::setCurrentValue(std::size_t field, const Variant& value) {
+void Recordset::setCurrentValue(std::size_t field, Variant value) {
     requireOpen();
     requireWritable(lockType_);
-    Variant converted = toFieldValue(store_->fields.at(field), value);
+    Variant converted = toFieldValue(store_->fields.at(field), std::move(value));
     beginEdit();
     editBuffer_[field] = std::move(converted);
     notifyAllViews({RecordsetEventKind::FieldChanged, currentBookmark_, static_cast<int>(field)});
+}
+
+// A piece of a long value added in the edit buffer; false, with nothing changed, while the row
+// is not being edited or where the value is not a text or byte array of the field's kind.
+bool Recordset::appendToEditedValue(std::size_t field, const Variant& piece) {
+    if (editMode_ == adEditNone || !appendToFieldValue(store_->fields.at(field), editBuffer_.at(field), piece))
+        return false;
+    notifyAllViews({RecordsetEventKind::FieldChanged, currentBookmark_, static_cast<int>(field)});
+    return true;
 }
 
 void Recordset::finishEdit() {

@@ -155,6 +155,43 @@ TEST(RecordsetEditingTest, LongValuesMoveInPieces) {
     EXPECT_TRUE(rs->fields()["blob"].getChunk(10).isNull());
 }
 
+// Pieces of a field with a length are counted with what the field holds: a character split
+// between pieces counts once, and a piece that makes the value too long is refused and leaves
+// the value as it was.
+TEST(RecordsetEditingTest, PiecesOfBoundedFieldsCountWithTheWholeValue) {
+    struct Case {
+        const char* field;
+        std::vector<Variant> pieces;
+        std::int32_t error;  // of the last piece
+        std::string held;    // afterwards, as bytes
+    };
+    const Case cases[] = {
+        {"name", {Variant("ab\xc3"), Variant("\xa9""cd")}, 0, "ab\xc3\xa9""cd"},
+        {"name", {Variant("abc"), Variant("d\xc3\xa9")}, 0, "abcd\xc3\xa9"},
+        {"name", {Variant("abc"), Variant("d\xc3\xa9"), Variant("f")}, error::multipleStepErrors, "abcd\xc3\xa9"},
+        {"name", {Variant("abc"), Variant(ByteArray{'d', 'e'})}, 0, "abcde"},
+        {"name", {Variant("abcde"), Variant::null()}, 0, "abcde"},
+        {"code", {Variant(ByteArray{1, 2, 3}), Variant(ByteArray{4})}, 0, "\x01\x02\x03\x04"},
+        {"code", {Variant(ByteArray{1, 2, 3}), Variant(ByteArray{4, 5})}, error::multipleStepErrors, "\x01\x02\x03"},
+        {"code", {Variant(ByteArray{1}), Variant("AB")}, 0, "\x01""AB"},
+        {"code", {Variant(ByteArray{1}), Variant(std::int32_t{7})}, 13, "\x01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + ", " + std::to_string(c.pieces.size()) + " pieces -> " + c.held);
+        auto rs = Recordset::create();
+        rs->fields().append("name", adVarWChar, 5, adFldMayBeNull);
+        rs->fields().append("code", adVarBinary, 4, adFldMayBeNull);
+        rs->open();
+        rs->addNew();
+        Field& field = rs->fields()[c.field];
+        for (std::size_t i = 0; i + 1 < c.pieces.size(); ++i) field.appendChunk(c.pieces[i]);
+        EXPECT_EQ(raisedErrorNumber([&] { field.appendChunk(c.pieces.back()); }), c.error);
+        const ByteArray held = field.value().toBytes();
+        EXPECT_EQ(std::string(held.begin(), held.end()), c.held);
+        EXPECT_EQ(field.value().type(), std::string(c.field) == "name" ? VarType::String : VarType::ByteArray);
+    }
+}
+
 TEST(RecordsetEditingTest, FabricatedFieldsAreFixedOnceOpen) {
     auto rs = Recordset::create();
     Field& ok = rs->fields().append("FailedRuleNoGroup1", adUnsignedInt);

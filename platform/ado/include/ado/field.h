@@ -34,7 +34,7 @@ public:
     // The current row's value (the edit buffer's while the row is being edited).
     automation::Variant value() const;
     // Converts the value to the field's type; starts editing the current row.
-    void setValue(const automation::Variant& value);
+    void setValue(automation::Variant value);
     // The value as it was when the rows were read or last accepted.
     automation::Variant originalValue() const;
     // Bytes of the value (text as UTF-8); 0 for Null.

@@ -64,7 +64,7 @@ public:
     std::uint8_t numericScale() const { return info_.numericScale; }
     void setNumericScale(std::uint8_t scale) { info_.numericScale = scale; }
     const automation::Variant& value() const { return info_.value; }
-    void setValue(const automation::Variant& value) { info_.value = value; }
+    void setValue(automation::Variant value) { info_.value = std::move(value); }
     // Appends to the value: a long text or byte array sent in pieces.
     void appendChunk(const automation::Variant& piece);
 

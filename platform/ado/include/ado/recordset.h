@@ -149,9 +149,10 @@ private:
     automation::Variant currentValue(std::size_t field) const;
     const automation::Variant& currentValueRef(std::size_t field) const;  // no copy of long values
     automation::Variant originalValue(std::size_t field) const;
-    void setCurrentValue(std::size_t field, const automation::Variant& value);
+    void setCurrentValue(std::size_t field, automation::Variant value);
     automation::Variant nextChunk(std::size_t field, std::int64_t size);
     void appendChunk(std::size_t field, const automation::Variant& piece);
+    bool appendToEditedValue(std::size_t field, const automation::Variant& piece);
 
     void requireOpen() const;
     void syncView() const;

@@ -43,6 +43,16 @@ T load(const std::vector<char>& data) {
     return value;
 }
 
+// A text with its terminator.
+void storeText(std::vector<char>& data, const Variant& value) {
+    const std::string* held = value.stringValue();
+    const std::string converted = held ? std::string() : value.toString();
+    const std::string& text = held ? *held : converted;
+    data.reserve(text.size() + 1);
+    data.assign(text.begin(), text.end());
+    data.push_back('\0');
+}
+
 void storeValue(std::vector<char>& data, SQLSMALLINT cType, const Variant& value) {
     switch (cType) {
     case SQL_C_BIT: store<unsigned char>(data, value.toBool() ? 1 : 0); return;
@@ -65,17 +75,18 @@ void storeValue(std::vector<char>& data, SQLSMALLINT cType, const Variant& value
                                              static_cast<SQLUSMALLINT>(parts.second), 0});
         return;
     }
-    case SQL_C_BINARY: {
-        auto bytes = value.toBytes();
-        data.assign(bytes.begin(), bytes.end());
+    // Texts and byte arrays go to the buffer straight from the value.
+    case SQL_C_BINARY:
+        if (const automation::ByteArray* bytes = value.bytesValue()) {
+            data.assign(bytes->begin(), bytes->end());
+        } else if (const std::string* text = value.stringValue()) {
+            data.assign(text->begin(), text->end());
+        } else {
+            const automation::ByteArray bytes = value.toBytes();  // raises for a kind without bytes
+            data.assign(bytes.begin(), bytes.end());
+        }
         return;
-    }
-    default: {
-        auto text = value.toString();
-        data.assign(text.begin(), text.end());
-        data.push_back('\0');
-        return;
-    }
+    default: storeText(data, value); return;
     }
 }
 

@@ -29,6 +29,7 @@ ColumnDescription describeColumn(const StatementHandle& statement, SQLUSMALLINT 
     column.baseSchema = ::odbc::columnTextAttribute(statement.get(), number, SQL_DESC_SCHEMA_NAME);
     column.baseTable = ::odbc::columnTextAttribute(statement.get(), number, SQL_DESC_BASE_TABLE_NAME);
     column.baseColumn = ::odbc::columnTextAttribute(statement.get(), number, SQL_DESC_BASE_COLUMN_NAME);
+    column.typeName = ::odbc::columnTextAttribute(statement.get(), number, SQL_DESC_TYPE_NAME);
     return column;
 }
 

@@ -1,5 +1,7 @@
 #include "odbc_types.h"
 
+#include "automation/vb_text.h"
+
 #include <sqlext.h>
 
 #include <limits>
@@ -38,10 +40,25 @@ DataType adoTypeOf(SQLSMALLINT sqlType, bool isUnsigned) {
     }
 }
 
+namespace {
+
+// The SQLite driver describes a BLOB column as BINARY(255) and a CLOB column as VARCHAR(255),
+// though they hold values of any length: a longer value written to such a field would be
+// refused. Columns of these type names are long whatever the driver reports.
+DataType typeOfColumn(const ColumnDescription& column) {
+    const DataType type = adoTypeOf(column.sqlType, column.isUnsigned);
+    if (isBinaryType(type) && automation::equalsNoCase(column.typeName, "BLOB")) return adLongVarBinary;
+    if (isTextType(type) && !isLongType(type) && automation::equalsNoCase(column.typeName, "CLOB"))
+        return type == adWChar || type == adVarWChar ? adLongVarWChar : adLongVarChar;
+    return type;
+}
+
+}  // namespace
+
 FieldInfo fieldInfoOf(const ColumnDescription& column) {
     FieldInfo field;
     field.name = column.name;
-    field.type = adoTypeOf(column.sqlType, column.isUnsigned);
+    field.type = typeOfColumn(column);
     auto size = column.size > static_cast<SQLULEN>(std::numeric_limits<std::int32_t>::max())
                     ? std::numeric_limits<std::int32_t>::max()
                     : static_cast<std::int32_t>(column.size);

@@ -13,6 +13,7 @@ struct ColumnDescription : ::odbc::ResultColumn {
     std::string baseSchema;
     std::string baseTable;
     std::string baseColumn;
+    std::string typeName;  // the driver's name of the column's type
 };
 
 DataType adoTypeOf(SQLSMALLINT sqlType, bool isUnsigned = false);

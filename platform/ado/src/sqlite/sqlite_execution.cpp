@@ -20,28 +20,35 @@ namespace {
 using automation::Variant;
 using automation::VarType;
 
-void bindValue(sqlite3* database, sqlite3_stmt* statement, int index, const Variant& given) {
-    Variant value = storedValueOf(given);
-    int rc = SQLITE_OK;
+int bindStored(sqlite3_stmt* statement, int index, const Variant& value) {
     switch (value.type()) {
-    case VarType::Null: rc = sqlite3_bind_null(statement, index); break;
+    case VarType::Null: return sqlite3_bind_null(statement, index);
     case VarType::Integer:
     case VarType::Long:
     case VarType::LongLong:
-    case VarType::Byte: rc = sqlite3_bind_int64(statement, index, value.toInt64()); break;
+    case VarType::Byte: return sqlite3_bind_int64(statement, index, value.toInt64());
     case VarType::Single:
-    case VarType::Double: rc = sqlite3_bind_double(statement, index, value.toDouble()); break;
-    case VarType::ByteArray: {
-        auto bytes = value.toBytes();
-        rc = sqlite3_bind_blob64(statement, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
-        break;
-    }
+    case VarType::Double: return sqlite3_bind_double(statement, index, value.toDouble());
     default: {
-        auto text = value.toString();
-        rc = sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-        break;
+        const auto text = value.toString();
+        return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     }
     }
+}
+
+// Texts and byte arrays are bound from where the value holds them: SQLite copies them once
+// (SQLITE_TRANSIENT), or not at all where the value outlives the statement (SQLITE_STATIC).
+void bindValue(sqlite3* database, sqlite3_stmt* statement, int index, const Variant& given,
+               sqlite3_destructor_type lifetime = SQLITE_TRANSIENT) {
+    int rc = SQLITE_OK;
+    if (const automation::ByteArray* bytes = given.bytesValue())
+        // An empty array may hold no buffer at all, which SQLite would take for Null.
+        rc = bytes->empty() ? sqlite3_bind_zeroblob(statement, index, 0)
+                            : sqlite3_bind_blob64(statement, index, bytes->data(), bytes->size(), lifetime);
+    else if (const std::string* text = given.stringValue())
+        rc = sqlite3_bind_text64(statement, index, text->data(), text->size(), lifetime, SQLITE_UTF8);
+    else
+        rc = bindStored(statement, index, storedValueOf(given));
     check(rc, database, "sqlite3_bind");
 }
 
@@ -108,7 +115,7 @@ Rowset readRows(sqlite3* database, sqlite3_stmt* statement, int rc, const std::v
     rowset.rows.resize(rows);
     for (std::size_t r = 0; r < rows; ++r)
         for (std::size_t i = 0; i < byColumn.size(); ++i)
-            rowset.rows[r].push_back(valueOf(rowset.fields[i], byColumn[i][r]));
+            rowset.rows[r].push_back(valueOf(rowset.fields[i], std::move(byColumn[i][r])));
     fitSizesToValues(rowset);  // SQLite keeps longer values than a VARCHAR(n) declares
     return rowset;
 }
@@ -208,8 +215,7 @@ private:
             const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement_.get(), column));
             if (const auto date = automation::parseDate(std::string_view(text, size))) return Variant::date(*date);
         }
-        auto value = fieldValue(field, storedColumn(statement_.get(), column));
-        return value ? std::move(*value) : storedColumn(statement_.get(), column);
+        return valueOf(field, storedColumn(statement_.get(), column));
     }
 
     std::shared_ptr<void> keepAlive_;  // what the statement reaches; it goes last
@@ -249,8 +255,12 @@ std::vector<Result> runStatements(sqlite3* database, const std::string& sql, con
             if (nextParameter >= parameters.size())
                 raiseProviderError(kProviderFailure, kDesktopProviderSource,
                                    "No value given for one or more required parameters.", "07002");
+            // The parameters outlive the statement, which goes at the end of this pass.
             const auto& parameter = parameters[nextParameter];
-            bindValue(database, statement.get(), i, parameter.sendsValue() ? parameter.value : Variant::null());
+            if (parameter.sendsValue())
+                bindValue(database, statement.get(), i, parameter.value, SQLITE_STATIC);
+            else
+                check(sqlite3_bind_null(statement.get(), i), database, "sqlite3_bind");
         }
         results.push_back(runOne(database, statement.get()));
     }

@@ -132,43 +132,65 @@ std::optional<Variant> numericValue(const Variant& stored) {
     return decimal ? std::optional<Variant>(Variant(*decimal)) : std::nullopt;
 }
 
-std::optional<Variant> fieldValue(const FieldInfo& field, Variant stored) {
-    if (stored.isNull()) return stored;
+namespace {
+
+// What a stored value becomes in a field: the stored value as it is, another value, or
+// nothing. Keeping "as it is" apart lets a long text or byte array be looked at, and then
+// moved where it goes, without a copy.
+struct Fitting {
+    bool fits = false;
+    std::optional<Variant> converted;  // none where the stored value is the field's as it is
+};
+
+Fitting refused() { return {}; }
+Fitting asStored() { return {true, std::nullopt}; }
+Fitting convertedTo(Variant value) { return {true, std::move(value)}; }
+
+Fitting fittingOf(const FieldInfo& field, const Variant& stored) {
+    if (stored.isNull()) return asStored();
     switch (field.type) {
     case adInteger:
-        if (isWhole(stored) && fitsInt32(stored)) return Variant(stored.toInt32());
-        return std::nullopt;
-    case adBigInt: return isWhole(stored) ? std::optional<Variant>(std::move(stored)) : std::nullopt;
-    case adBoolean: return isWhole(stored) ? std::optional<Variant>(Variant(stored.toInt64() != 0)) : std::nullopt;
+        if (isWhole(stored) && fitsInt32(stored)) return convertedTo(Variant(stored.toInt32()));
+        return refused();
+    case adBigInt: return isWhole(stored) ? asStored() : refused();
+    case adBoolean: return isWhole(stored) ? convertedTo(Variant(stored.toInt64() != 0)) : refused();
     case adDouble:
-        if (stored.type() == VarType::LongLong || stored.type() == VarType::Double) return stored;
-        return std::nullopt;
-    case adNumeric: return numericValue(stored);
+        if (stored.type() == VarType::LongLong || stored.type() == VarType::Double) return asStored();
+        return refused();
+    case adNumeric: {
+        auto decimal = numericValue(stored);
+        return decimal ? convertedTo(std::move(*decimal)) : refused();
+    }
     case adDBTimeStamp: {
-        if (!stored.isString()) return std::nullopt;
+        if (!stored.isString()) return refused();
         const auto date = automation::parseDate(*stored.stringValue());
-        return date ? std::optional<Variant>(Variant::date(*date)) : std::nullopt;
+        return date ? convertedTo(Variant::date(*date)) : refused();
     }
     case adLongVarBinary:
-        if (stored.type() == VarType::ByteArray) return stored;
-        return Variant(stored.toBytes());
+        if (stored.type() == VarType::ByteArray) return asStored();
+        return convertedTo(Variant(stored.toBytes()));
     case adVarWChar:
     case adLongVarWChar:
-        if (stored.type() == VarType::ByteArray) return std::nullopt;
-        if (stored.isString()) return stored;
-        return Variant(stored.toString());
+        if (stored.type() == VarType::ByteArray) return refused();
+        if (stored.isString()) return asStored();
+        return convertedTo(Variant(stored.toString()));
     default:
-        if (stored.type() == VarType::ByteArray) return std::nullopt;
-        return stored;
+        if (stored.type() == VarType::ByteArray) return refused();
+        return asStored();
     }
 }
+
+}  // namespace
 
 bool valuesFit(const FieldInfo& field, const std::vector<Variant>& values) {
     return std::all_of(values.begin(), values.end(),
-                       [&](const Variant& value) { return fieldValue(field, value).has_value(); });
+                       [&](const Variant& value) { return fittingOf(field, value).fits; });
 }
 
-Variant valueOf(const FieldInfo& field, const Variant& stored) { return fieldValue(field, stored).value_or(stored); }
+Variant valueOf(const FieldInfo& field, Variant stored) {
+    Fitting fitting = fittingOf(field, stored);
+    return fitting.converted ? std::move(*fitting.converted) : std::move(stored);
+}
 
 Variant storedValueOf(const Variant& value) {
     switch (value.type()) {

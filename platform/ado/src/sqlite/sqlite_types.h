@@ -18,14 +18,12 @@ FieldInfo fieldInfoOfDeclared(const std::string& name, const std::string& declar
 // The field for a column without a declared type (an expression), from its values.
 FieldInfo fieldInfoOfValues(const std::string& name, const std::vector<automation::Variant>& values);
 
-// The value as read from SQLite (integer, real, text, bytes or Null) in the field's type;
-// nullopt when the field cannot give it (a text in an INTEGER column...).
-std::optional<automation::Variant> fieldValue(const FieldInfo& field, automation::Variant stored);
-// Whether every value of the column can be given as the field's type; a column whose values
+// Whether every value of the column, as read from SQLite (integer, real, text, bytes or Null),
+// can be given as the field's type (not a text in an INTEGER column...); a column whose values
 // do not fit its declared type is given as text instead.
 bool valuesFit(const FieldInfo& field, const std::vector<automation::Variant>& values);
-// The value in the field's type, which must fit it.
-automation::Variant valueOf(const FieldInfo& field, const automation::Variant& stored);
+// The value in the field's type; one the field cannot give stays as SQLite holds it.
+automation::Variant valueOf(const FieldInfo& field, automation::Variant stored);
 // The value as SQLite stores it: dates as "yyyy-mm-dd hh:mm:ss", Booleans as 1 and 0.
 automation::Variant storedValueOf(const automation::Variant& value);
 

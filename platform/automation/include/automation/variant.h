@@ -115,6 +115,10 @@ public:
     // Direct views of a held text or byte array, nullptr for any other kind.
     const std::string* stringValue() const noexcept { return std::get_if<std::string>(&storage_); }
     const ByteArray* bytesValue() const noexcept { return std::get_if<ByteArray>(&storage_); }
+    // The same, writable: a long value built piece by piece grows where it is held instead of
+    // being copied whole for each piece. The kind stays as it is.
+    std::string* editableString() noexcept { return std::get_if<std::string>(&storage_); }
+    ByteArray* editableBytes() noexcept { return std::get_if<ByteArray>(&storage_); }
 
     // The value as text, with Null and Empty giving an empty text ("" & value in VB).
     std::string textOrEmpty() const;
