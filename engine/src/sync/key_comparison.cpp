@@ -143,12 +143,8 @@ bool ValuesEqual(const Variant& a, const Variant& b) {
         switch (a.type()) {
         case VarType::Single:
         case VarType::Double: return NumbersEqual(a, b);
-        case VarType::String: {
-            // Without their trailing blanks, compared in place: the walk compares every text column.
-            const std::string_view x = *a.stringValue();
-            const std::string_view y = *b.stringValue();
-            return x.substr(0, x.find_last_not_of(' ') + 1) == y.substr(0, y.find_last_not_of(' ') + 1);
-        }
+        // without their trailing blanks, compared in place: the walk compares every text column
+        case VarType::String: return automation::rtrimView(*a.stringValue()) == automation::rtrimView(*b.stringValue());
         case VarType::Decimal:
         case VarType::Currency: return compare(a.toDecimal(), b.toDecimal()) == 0;
         default: return a == b;

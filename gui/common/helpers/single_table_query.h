@@ -1,6 +1,7 @@
 #pragma once
 // Whether a statement reads exactly one table, and which: the record tools edit or browse a
-// result only when they can name its table and alias.
+// result only when they can name its table and alias; the query windows' edit state of a result
+// and the record tools' refusals follow from it.
 
 #include <string>
 #include <string_view>

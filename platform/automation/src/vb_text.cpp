@@ -128,10 +128,9 @@ std::string LTrim(std::string_view text) {
     return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
 }
 
-std::string RTrim(std::string_view text) {
-    std::size_t last = text.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
-}
+std::string_view rtrimView(std::string_view text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
+
+std::string RTrim(std::string_view text) { return std::string(rtrimView(text)); }
 
 std::string Trim(std::string_view text) { return std::string(trimView(text)); }
 

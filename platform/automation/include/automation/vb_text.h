@@ -32,9 +32,10 @@ std::string Right(std::string_view text, std::size_t length);
 std::size_t Len(std::string_view text);
 
 // Views into text for readers that keep no copies: Mid's characters, and the text without
-// its blanks (spaces) at either end.
+// its blanks (spaces) at either end, or at its end only.
 std::string_view midView(std::string_view text, std::size_t start, std::size_t length = std::string_view::npos);
 std::string_view trimView(std::string_view text);
+std::string_view rtrimView(std::string_view text);
 
 std::size_t InStrB(std::string_view text, std::string_view find, CompareMethod compare = CompareMethod::Binary);
 std::size_t InStrB(std::size_t start, std::string_view text, std::string_view find,
