@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <unordered_set>
 
 #include "bulk_writer.h"
 #include "db_connection.h"
@@ -15,6 +17,7 @@
 #include "record_files.h"
 #include "source_count.h"
 #include "statement_results.h"
+#include "transfer_roads.h"
 #include "vumo_error.h"
 
 namespace vumo {
@@ -41,6 +44,32 @@ public:
 
     size_t width() const { return buffers_.size(); }
 
+    // Whether every control value is an integer: two of them that differ never meet the same
+    // row of a condition "column = ?", whatever the column's type and collation.
+    bool holdsIntegersOnly() const {
+        return std::all_of(buffers_.begin(), buffers_.end(), [](const ColumnBuffer& buffer) {
+            const SQLSMALLINT type = buffer.cType();
+            return type == SQL_C_STINYINT || type == SQL_C_SSHORT || type == SQL_C_SLONG || type == SQL_C_SBIGINT;
+        });
+    }
+
+    // For each of the first rows rows, whether it holds the values of an earlier one.
+    std::vector<bool> repeats(int32_t rows) const {
+        std::vector<bool> repeated(static_cast<size_t>(rows));
+        std::unordered_set<std::string> seen;
+        for (int32_t row = 0; row < rows; ++row) {
+            std::string values;
+            for (const ColumnBuffer& buffer : buffers_) {
+                const SQLLEN indicator = buffer.indicator(row);
+                values.append(reinterpret_cast<const char*>(&indicator), sizeof indicator);
+                if (indicator != SQL_NULL_DATA)
+                    values.append(static_cast<const char*>(buffer.element(row)), buffer.elementSize());
+            }
+            repeated[static_cast<size_t>(row)] = !seen.insert(std::move(values)).second;
+        }
+        return repeated;
+    }
+
     // Makes row of the set the source statement's parameters.
     void bindAsParameters(QueryObject& source, int32_t row) {
         for (size_t i = 0; i < buffers_.size(); ++i)
@@ -54,9 +83,11 @@ public:
         const size_t width = buffers_.size();
         for (int32_t copy = copies - 1; copy >= 0; --copy) {
             for (int32_t row = keys - 1; row >= 0; --row) {
-                const size_t first = (static_cast<size_t>(copy) * static_cast<size_t>(keys) + static_cast<size_t>(row)) * width;
+                const size_t first =
+                    (static_cast<size_t>(copy) * static_cast<size_t>(keys) + static_cast<size_t>(row)) * width;
                 for (size_t i = width; i-- > 0;)
-                    statement.bindInputParameter(static_cast<SQLUSMALLINT>(first + i + 1), buffers_[i], columns_[i], row);
+                    statement.bindInputParameter(static_cast<SQLUSMALLINT>(first + i + 1), buffers_[i], columns_[i],
+                                                 row);
             }
         }
     }
@@ -71,16 +102,19 @@ private:
 
 // What reading a set of control rows does for each of them.
 struct KeySetSteps {
-    std::function<void()> reached;             // once per control row, in order, as the rows reach it
-    std::function<void()> took;                // a row was gathered for the control row reached last
+    std::function<void()> reached;               // once per control row, in order, as the rows reach it
+    std::function<void()> took;                  // a row was gathered for the control row reached last
     std::function<void(int32_t row)> readAlone;  // reads control row row's source row by itself
 };
 
 // The source rows of control rows 0 to keys - 1 by one statement, in control order; the first
 // row of each control row is gathered, further ones are passed over. A control row that got
 // no row is read alone afterwards (its row may also be one that an earlier control row took);
-// a statement that the source refuses leaves every control row to be read alone.
-void readKeySet(KeySetRead& read, int32_t keys, size_t columns, GatheredRows& gathered, const KeySetSteps& steps) {
+// a statement that the source refuses leaves every control row to be read alone. A join with
+// the control values hands a row also to the control rows that repeat an earlier one's
+// values: those rows are passed over, as the CASEs give each row to the first control row.
+void readKeySet(KeySetRead& read, int32_t keys, size_t columns, GatheredRows& gathered, const KeySetSteps& steps,
+                const ControlKeys& control) {
     QueryObject* statement = read.execute(keys);
     if (!statement) {
         for (int32_t row = 0; row < keys; ++row) {
@@ -90,11 +124,13 @@ void readKeySet(KeySetRead& read, int32_t keys, size_t columns, GatheredRows& ga
         return;
     }
     std::vector<bool> found(static_cast<size_t>(keys));
+    const std::vector<bool> passedOver =
+        read.joinsValues() ? control.repeats(keys) : std::vector<bool>(static_cast<size_t>(keys));
     int32_t next = 0;
     while (statement->fetch() != SQL_NO_DATA) {
         gathered.addCurrentRow(*statement);
         const int32_t key = KeySetRead::keyOfCurrentRow(*statement, columns);
-        if (key < next || key >= keys) {
+        if (key < next || key >= keys || passedOver[static_cast<size_t>(key)]) {
             gathered.dropLastRow();
             continue;
         }
@@ -126,11 +162,10 @@ int32_t chosenTransfer(const ChosenTransferRequest& request) {
     // The source is read for a set of control rows at once where its statement allows it.
     std::optional<KeySetStatement> setStatement;
     if (request.control.canFetchRowArrays()) setStatement = KeySetStatement::parse(transfer.readStatement);
-    const int32_t keysPerFetch =
-        request.control.canFetchRowArrays()
-            ? std::min({counted.value_or(kTransferBatchRows), kTransferBatchRows,
-                        setStatement ? setStatement->keysPerStatement() : kTransferBatchRows})
-            : 1;
+    const int32_t keysPerFetch = request.control.canFetchRowArrays()
+                                     ? std::min({counted.value_or(kTransferBatchRows), kTransferBatchRows,
+                                                 setStatement ? setStatement->keysPerStatement() : kTransferBatchRows})
+                                     : 1;
     ControlKeys keys(*control, keysPerFetch);
     prepareReadBesideWrites(*control, transfer.writer);
     prepareReadBesideWrites(*source, transfer.writer);
@@ -149,10 +184,12 @@ int32_t chosenTransfer(const ChosenTransferRequest& request) {
     std::unique_ptr<KeySetRead> setRead;
     if (setStatement && setStatement->markers() == keys.width() && transfer.reader.autocommit() &&
         (setStatement->readsByList() || !transfer.reader.isSqliteDriver()))
-        setRead = std::make_unique<KeySetRead>(std::move(*setStatement), transfer.reader, transfer.writer,
-                                               [&keys](QueryObject& statement, int32_t rows, int32_t copies) {
-                                                   keys.bindAsSetParameters(statement, rows, copies);
-                                               });
+        setRead = std::make_unique<KeySetRead>(
+            std::move(*setStatement), transfer.reader, transfer.writer,
+            [&keys](QueryObject& statement, int32_t rows, int32_t copies) {
+                keys.bindAsSetParameters(statement, rows, copies);
+            },
+            transfer.reader.isSqliteDriver() && roadSettings().keyValuesJoin && keys.holdsIntegersOnly());
 
     // The control cursor stays open for the whole transfer; the source's for one set of keys.
     GatheredRows gathered(columns, transfer.reader.dataTypes(), kTransferBatchRows);
@@ -186,7 +223,8 @@ int32_t chosenTransfer(const ChosenTransferRequest& request) {
                             ++foundBySets;
                             took();
                         },
-                        readAlone});
+                        readAlone},
+                       keys);
             continue;
         }
         for (int32_t row = 0; row < fetched; ++row) {
@@ -197,6 +235,7 @@ int32_t chosenTransfer(const ChosenTransferRequest& request) {
     gathered.sendTo(bulk.sink(), true);
     bulk.finish();
     lastRoadUse().foundBySets = foundBySets;
+    if (setRead && setRead->joinsValues()) lastRoadUse().foundByValuesJoin = foundBySets;
     writeRecordFooters();
     progress.finish();
     return handled;

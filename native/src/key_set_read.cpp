@@ -6,6 +6,7 @@
 #include <array>
 
 #include "db_connection.h"
+#include "odbc/long_value.h"
 #include "query_object.h"
 #include "reading_beside_writes.h"
 #include "sqltext/scanner.h"
@@ -19,6 +20,7 @@ using sqltext::Token;
 using sqltext::TokenKind;
 
 constexpr const char* kKeyColumn = "tarnwick_key_row";
+constexpr const char* kKeyValues = "tarnwick_keys";
 // Markers of one statement: SQLite's limit, which the other servers exceed.
 constexpr size_t kMaxMarkers = 32766;
 // The conditions of one statement take at most this much text.
@@ -26,9 +28,9 @@ constexpr size_t kConditionText = 256u << 10;
 constexpr int32_t kMaxKeys = 500;
 
 // Words that end the condition at its own level: a clause the set statement could not keep.
-constexpr std::array kClauseWords{"ORDER", "GROUP",     "HAVING", "LIMIT", "UNION", "INTERSECT", "EXCEPT",
-                                  "MINUS", "OFFSET",    "FETCH",  "FOR",   "WINDOW", "INTO",     "RETURNING",
-                                  "QUALIFY", "CONNECT", "START"};
+constexpr std::array kClauseWords{"ORDER",  "GROUP",     "HAVING",  "LIMIT",   "UNION", "INTERSECT",
+                                  "EXCEPT", "MINUS",     "OFFSET",  "FETCH",   "FOR",   "WINDOW",
+                                  "INTO",   "RETURNING", "QUALIFY", "CONNECT", "START"};
 
 bool isName(const Token& token) {
     return token.kind == TokenKind::Word || token.kind == TokenKind::QuotedName || token.kind == TokenKind::Bracket;
@@ -121,6 +123,29 @@ std::string comparedColumn(std::string_view condition) {
     return std::string(condition.substr(from.begin, to.end - from.begin));
 }
 
+// The tokens from begin to end (significant ones only) name one table: "name", "schema.name",
+// each with an optional alias.
+bool namesOneTable(std::string_view text, const std::vector<Token>& tokens, size_t begin, size_t end) {
+    std::vector<size_t> significant;
+    for (size_t i = begin; i < end; ++i) {
+        if (tokens[i].kind != TokenKind::Space) significant.push_back(i);
+    }
+    size_t at = 0;
+    const auto name = [&] {
+        if (at == significant.size() || !isName(tokens[significant[at]])) return false;
+        ++at;
+        return true;
+    };
+    if (!name()) return false;
+    if (at < significant.size() && sqltext::isPunct(text, tokens[significant[at]], '.')) {
+        ++at;
+        if (!name()) return false;
+    }
+    if (at < significant.size() && sqltext::isWord(text, tokens[significant[at]], "AS")) ++at;
+    if (at < significant.size() && !name()) return false;
+    return at == significant.size();
+}
+
 }  // namespace
 
 std::optional<KeySetStatement> KeySetStatement::parse(std::string_view text) {
@@ -150,8 +175,10 @@ std::optional<KeySetStatement> KeySetStatement::parse(std::string_view text) {
         if (where < tokens.size()) {
             if (isClauseWord(text, token) || sqltext::isWord(text, token, "WHERE")) return std::nullopt;
         } else if (from == tokens.size()) {
-            if (sqltext::isWord(text, token, "FROM")) from = i;
-            else if (sqltext::isWord(text, token, "INTO")) return std::nullopt;
+            if (sqltext::isWord(text, token, "FROM"))
+                from = i;
+            else if (sqltext::isWord(text, token, "INTO"))
+                return std::nullopt;
         } else if (sqltext::isWord(text, token, "WHERE")) {
             where = i;
         } else if (isClauseWord(text, token)) {
@@ -160,8 +187,7 @@ std::optional<KeySetStatement> KeySetStatement::parse(std::string_view text) {
     }
     if (where == tokens.size() || depth != 0 || markersSeen == 0) return std::nullopt;
     const size_t condition = sqltext::nextSignificant(tokens, where);
-    if (condition == tokens.size() ||
-        !selectsNamesOnly(text, tokens, sqltext::nextSignificant(tokens, select), from))
+    if (condition == tokens.size() || !selectsNamesOnly(text, tokens, sqltext::nextSignificant(tokens, select), from))
         return std::nullopt;
 
     KeySetStatement statement;
@@ -170,6 +196,9 @@ std::optional<KeySetStatement> KeySetStatement::parse(std::string_view text) {
     statement.condition_ = std::string(sqltext::trimBlanks(text.substr(tokens[condition].begin)));
     statement.markers_ = markersSeen;
     if (markersSeen == 1) statement.column_ = comparedColumn(statement.condition_);
+    for (size_t i = select + 1; i < from; ++i)
+        statement.selectsStar_ = statement.selectsStar_ || sqltext::isPunct(text, tokens[i], '*');
+    statement.singleTable_ = namesOneTable(text, tokens, from + 1, where);
     if (statement.keysPerStatement() < 2) return std::nullopt;
     return statement;
 }
@@ -208,8 +237,23 @@ std::string KeySetStatement::forKeys(int32_t keys) const {
     return text;
 }
 
-KeySetRead::KeySetRead(KeySetStatement statement, DbConnection& source, DbConnection& destination, KeyBinder bindKeys)
-    : statement_(std::move(statement)), source_(source), destination_(destination), bindKeys_(std::move(bindKeys)) {}
+std::string KeySetStatement::forKeysByJoin(int32_t keys, std::string_view value) const {
+    // "FROM table" without the WHERE that ends fromWhere_.
+    const std::string_view from = sqltext::trimBlanks(std::string_view(fromWhere_).substr(0, fromWhere_.size() - 5));
+    std::string text =
+        selectList_ + ", " + kKeyValues + ".column2 AS " + kKeyColumn + " " + std::string(from) + ", (VALUES ";
+    for (int32_t key = 0; key < keys; ++key)
+        text += (key == 0 ? "(" : ", (") + std::string(value) + ", " + std::to_string(key) + ")";
+    return text + ") AS " + kKeyValues + " WHERE " + column_ + " = " + kKeyValues + ".column1 ORDER BY " + kKeyColumn;
+}
+
+KeySetRead::KeySetRead(KeySetStatement statement, DbConnection& source, DbConnection& destination, KeyBinder bindKeys,
+                       bool joinValues)
+    : statement_(std::move(statement)),
+      source_(source),
+      destination_(destination),
+      bindKeys_(std::move(bindKeys)),
+      joinValues_(joinValues && statement_.joinsValues()) {}
 
 KeySetRead::~KeySetRead() = default;
 
@@ -217,13 +261,46 @@ KeySetRead::Prepared& KeySetRead::preparedFor(int32_t keys) {
     Prepared& prepared = full_.keys == 0 || full_.keys == keys ? full_ : last_;
     if (prepared.keys == keys) return prepared;
     prepared = Prepared{};
+    if (joinValues_ && !joinUsesTableIndex(keys)) joinValues_ = false;
     std::unique_ptr<QueryObject> statement = source_.newStatement();
     prepareReadBesideWrites(*statement, destination_);
-    statement->prepare(statement_.forKeys(keys));
-    bindKeys_(*statement, keys, 2);
+    if (joinValues_) {
+        try {
+            statement->prepare(statement_.forKeysByJoin(keys));
+        } catch (const VumoError&) {
+            // A name of the select list that the join makes ambiguous: the sets go by CASEs.
+            source_.setErrorText({});
+            joinValues_ = false;
+            statement = source_.newStatement();
+            prepareReadBesideWrites(*statement, destination_);
+        }
+    }
+    if (!joinValues_) statement->prepare(statement_.forKeys(keys));
+    bindKeys_(*statement, keys, joinValues_ ? 1 : 2);
     prepared.statement = std::move(statement);
     prepared.keys = keys;
     return prepared;
+}
+
+bool KeySetRead::joinUsesTableIndex(int32_t keys) {
+    try {
+        std::unique_ptr<QueryObject> plan = source_.newStatement();
+        plan->execDirectPlain("EXPLAIN QUERY PLAN " + statement_.forKeysByJoin(keys, "NULL"));
+        bool indexed = false;
+        while (plan->fetch() != SQL_NO_DATA) {
+            const std::optional<std::string> detail =
+                plan->guarded([&] { return odbc::readWhole(plan->handle(), 4, SQL_C_CHAR); });
+            if (!detail) continue;
+            if (detail->find("AUTOMATIC") != std::string::npos) return false;
+            if (detail->starts_with("SEARCH") &&
+                (detail->find("INDEX") != std::string::npos || detail->find("PRIMARY KEY") != std::string::npos))
+                indexed = true;
+        }
+        return indexed;
+    } catch (const VumoError&) {
+        source_.setErrorText({});
+        return false;
+    }
 }
 
 QueryObject* KeySetRead::execute(int32_t keys) {
@@ -239,9 +316,9 @@ QueryObject* KeySetRead::execute(int32_t keys) {
 int32_t KeySetRead::keyOfCurrentRow(QueryObject& statement, size_t columns) {
     SQLINTEGER key = -1;
     SQLLEN indicator = 0;
-    statement.check(SQLGetData(statement.handle(), static_cast<SQLUSMALLINT>(columns + 1), SQL_C_SLONG, &key, 0,
-                               &indicator),
-                    "SQLGetData");
+    statement.check(
+        SQLGetData(statement.handle(), static_cast<SQLUSMALLINT>(columns + 1), SQL_C_SLONG, &key, 0, &indicator),
+        "SQLGetData");
     return indicator == SQL_NULL_DATA ? -1 : key;
 }
 

@@ -9,6 +9,15 @@
 // written into the text). Each row comes with the first control row whose condition it meets,
 // rows in control order; a control row that gets no row is read again alone, so that what
 // each control row finds is what the statement finds for it by itself.
+//
+// From SQLite, where those CASEs cost a comparison per row and control row, a statement over
+// one table with a condition "column = ?" on an indexed column and integer control values reads
+// the same rows by a join with the control rows' values:
+//   SELECT names, tarnwick_keys.column2 AS tarnwick_key_row FROM table,
+//     (VALUES (?, 0), ..., (?, n-1)) AS tarnwick_keys WHERE column = tarnwick_keys.column1
+//   ORDER BY tarnwick_key_row
+// There a row comes once for every control row naming its key: the reader passes over the
+// rows of a control row that repeats an earlier one's value, which is read alone as above.
 
 #include <cstdint>
 #include <functional>
@@ -36,6 +45,12 @@ public:
     bool readsByList() const { return !column_.empty(); }
     // The statement for keys control rows; its result has one column more, the control row.
     std::string forKeys(int32_t keys) const;
+    // True when a set can be read by a join with the control rows' values: a condition
+    // "column = ?", a select list without "*", one table without joins.
+    bool joinsValues() const { return readsByList() && !selectsStar_ && singleTable_; }
+    // The join statement for keys control rows, each control row's value written as value
+    // (a marker, or a constant for a look at the plan).
+    std::string forKeysByJoin(int32_t keys, std::string_view value = "?") const;
     // The most control rows one statement takes (markers and text stay bounded).
     int32_t keysPerStatement() const;
 
@@ -45,6 +60,8 @@ private:
     std::string condition_;
     std::string column_;  // of a condition "column = ?": the set's condition is "column IN (...)"
     size_t markers_ = 0;
+    bool selectsStar_ = false;
+    bool singleTable_ = false;
 };
 
 // Runs the set statements on the source: one prepared statement for the full sets, one for
@@ -54,8 +71,15 @@ class KeySetRead {
 public:
     using KeyBinder = std::function<void(QueryObject& statement, int32_t keys, int32_t copies)>;
 
-    KeySetRead(KeySetStatement statement, DbConnection& source, DbConnection& destination, KeyBinder bindKeys);
+    // joinValues: the sets may be read by a join with the control rows' values, which is done
+    // where SQLite looks them up by an index of the table.
+    KeySetRead(KeySetStatement statement, DbConnection& source, DbConnection& destination, KeyBinder bindKeys,
+               bool joinValues = false);
     ~KeySetRead();
+
+    // True when the sets are read by the join: rows of a control row that repeats an earlier
+    // one's value are then to be passed over.
+    bool joinsValues() const { return joinValues_; }
 
     int32_t keysPerStatement() const { return statement_.keysPerStatement(); }
     // Executes the statement for keys control rows; none when the source refuses it (its
@@ -70,11 +94,15 @@ private:
         std::unique_ptr<QueryObject> statement;
     };
     Prepared& preparedFor(int32_t keys);
+    // Whether SQLite reads the join by an index of its own (none it would make for the
+    // statement, which would also hand out a key's rows in another order).
+    bool joinUsesTableIndex(int32_t keys);
 
     KeySetStatement statement_;
     DbConnection& source_;
     DbConnection& destination_;
     KeyBinder bindKeys_;
+    bool joinValues_;
     Prepared full_;
     Prepared last_;
 };

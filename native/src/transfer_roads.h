@@ -44,6 +44,9 @@ struct RoadSettings {
     bool copyLongBinary = false;
     // The road row sets take into MariaDB.
     MariaDbRowsets mariaDbRowsets = MariaDbRowsets::Measured;
+    // From SQLite, the chosen-data transfer's sets read by a join with the control values
+    // where that serves (else by CASEs over the control rows).
+    bool keyValuesJoin = true;
 };
 RoadSettings& roadSettings();
 
@@ -55,8 +58,10 @@ struct RoadUse {
     int64_t setUpdated = 0;
     int64_t sqliteFile = 0;
     int64_t attached = 0;
-    // Not a road: the rows the chosen-data transfer found by reading sets of control rows.
+    // Not a road: the rows the chosen-data transfer found by reading sets of control rows,
+    // and those of them read by a join with the control values.
     int64_t foundBySets = 0;
+    int64_t foundByValuesJoin = 0;
 };
 // What the calling thread's last transfer by the array path wrote by each road.
 RoadUse& lastRoadUse();
@@ -76,9 +81,9 @@ bool prefersMultiRowToCopy(const std::vector<ColumnDescription>& columns);
 
 // What happened to a row set, for the log, the record files, the counts and the progress: its
 // buffers, rows, each row's status and refusal reason, and the rows affected.
-using RowsetRecorder = std::function<void(std::vector<ColumnBuffer>& buffers, int32_t rows,
-                                          std::span<const SQLUSMALLINT> statuses,
-                                          std::span<const std::string> reasons, int64_t affected)>;
+using RowsetRecorder =
+    std::function<void(std::vector<ColumnBuffer>& buffers, int32_t rows, std::span<const SQLUSMALLINT> statuses,
+                       std::span<const std::string> reasons, int64_t affected)>;
 
 // Where the array path's row sets go, fetched one after another into the buffers it names.
 class RowsetSink {

@@ -42,34 +42,59 @@ TEST(KeySetStatement, OnlyPlainNamesWithMarkersInTheConditionGoInSets) {
         {"SELECT a FROM t WHERE name = 'x", false},
         {"UPDATE t SET a = 1 WHERE id = ?", false},
     };
-    for (const FormCase& c : cases)
-        EXPECT_EQ(KeySetStatement::parse(c.statement).has_value(), c.inSets) << c.statement;
+    for (const FormCase& c : cases) EXPECT_EQ(KeySetStatement::parse(c.statement).has_value(), c.inSets) << c.statement;
 }
 
 TEST(KeySetStatement, TheSetStatementTellsEachRowsControlRow) {
-    const std::optional<KeySetStatement> statement = KeySetStatement::parse("SELECT a, b FROM t WHERE(k = ? AND j = ?)");
+    const std::optional<KeySetStatement> statement =
+        KeySetStatement::parse("SELECT a, b FROM t WHERE(k = ? AND j = ?)");
     ASSERT_TRUE(statement);
     EXPECT_EQ(statement->markers(), 2u);
     EXPECT_EQ(statement->keysPerStatement(), 500);
-    EXPECT_EQ(statement->forKeys(3),
-              "SELECT a, b, CASE WHEN ((k = ? AND j = ?)) THEN 0 WHEN ((k = ? AND j = ?)) THEN 1 WHEN ((k = ? AND j = ?)) "
-              "THEN 2 END AS tarnwick_key_row FROM t WHERE (((k = ? AND j = ?)) OR (((k = ? AND j = ?)) OR ((k = ? AND j "
-              "= ?)))) ORDER BY tarnwick_key_row");
+    EXPECT_EQ(
+        statement->forKeys(3),
+        "SELECT a, b, CASE WHEN ((k = ? AND j = ?)) THEN 0 WHEN ((k = ? AND j = ?)) THEN 1 WHEN ((k = ? AND j = ?)) "
+        "THEN 2 END AS tarnwick_key_row FROM t WHERE (((k = ? AND j = ?)) OR (((k = ? AND j = ?)) OR ((k = ? AND j "
+        "= ?)))) ORDER BY tarnwick_key_row");
     const std::optional<KeySetStatement> byOneColumn = KeySetStatement::parse("SELECT a FROM t WHERE (t.\"k\" = ?)");
     ASSERT_TRUE(byOneColumn);
-    EXPECT_EQ(byOneColumn->forKeys(2), "SELECT a, CASE WHEN ((t.\"k\" = ?)) THEN 0 WHEN ((t.\"k\" = ?)) THEN 1 END AS "
-                                       "tarnwick_key_row FROM t WHERE t.\"k\" IN (?, ?) ORDER BY tarnwick_key_row");
+    EXPECT_EQ(byOneColumn->forKeys(2),
+              "SELECT a, CASE WHEN ((t.\"k\" = ?)) THEN 0 WHEN ((t.\"k\" = ?)) THEN 1 END AS "
+              "tarnwick_key_row FROM t WHERE t.\"k\" IN (?, ?) ORDER BY tarnwick_key_row");
     const std::string longCondition = "k = ? AND note <> '" + std::string(4000, 'x') + "'";
     const std::optional<KeySetStatement> wordy = KeySetStatement::parse("SELECT a FROM t WHERE " + longCondition);
     ASSERT_TRUE(wordy);
     EXPECT_LT(wordy->keysPerStatement(), 40) << "the statement's text stays bounded";
 }
 
+TEST(KeySetStatement, OnlyOneTableComparedByOneColumnJoinsTheControlValues) {
+    const FormCase cases[] = {
+        {"SELECT a, b FROM t WHERE id = ?", true},
+        {"SELECT x.a FROM main.t AS x WHERE (x.id = ?)", true},
+        {"SELECT a FROM \"my t\" m WHERE [id] = ?", true},
+        {"SELECT * FROM t WHERE id = ?", false},
+        {"SELECT t.* FROM t WHERE id = ?", false},
+        {"SELECT a FROM t, u WHERE id = ?", false},
+        {"SELECT a FROM t JOIN u ON t.id = u.id WHERE t.id = ?", false},
+        {"SELECT a FROM t INDEXED BY t_id WHERE id = ?", false},
+        {"SELECT a FROM (SELECT a, id FROM t) WHERE id = ?", false},
+        {"SELECT a FROM t WHERE k1 = ? AND k2 = ?", false},
+        {"SELECT a FROM t WHERE ? = id", false},
+    };
+    for (const FormCase& c : cases) {
+        const std::optional<KeySetStatement> statement = KeySetStatement::parse(c.statement);
+        ASSERT_TRUE(statement) << c.statement;
+        EXPECT_EQ(statement->joinsValues(), c.inSets) << c.statement;
+    }
+    EXPECT_EQ(KeySetStatement::parse("SELECT a FROM t WHERE (t.id = ?)")->forKeysByJoin(2),
+              "SELECT a, tarnwick_keys.column2 AS tarnwick_key_row FROM t, (VALUES (?, 0), (?, 1)) AS tarnwick_keys "
+              "WHERE t.id = tarnwick_keys.column1 ORDER BY tarnwick_key_row");
+}
+
 // Key texts that must reach the source as values, never as SQL.
 const std::vector<std::string>& hostileTexts() {
-    static const std::vector<std::string> texts = {"O'Brien",   "a\"b",         "x; DROP TABLE t; --", "?",
-                                                   "' OR '1'='1", "Grüße 東京", "tab\there",          "[x]", "%_",
-                                                   " lead"};
+    static const std::vector<std::string> texts = {
+        "O'Brien", "a\"b", "x; DROP TABLE t; --", "?", "' OR '1'='1", "Grüße 東京", "tab\there", "[x]", "%_", " lead"};
     return texts;
 }
 
@@ -106,15 +131,19 @@ protected:
         keys_ = source_.table("keyset_keys");
         to_ = target_.table("keyset_dst");
         const std::string text = source_.dialect.longTextType;
-        ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from_ + " (k1 INTEGER, k2 VARCHAR(40), v VARCHAR(40), note " + text + ")"));
+        ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from_ +
+                                                   " (k1 INTEGER, k2 VARCHAR(40), v VARCHAR(40), note " + text + ")"));
         ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + keys_ + " (ord INTEGER, k1 INTEGER, k2 VARCHAR(40))"));
-        ASSERT_TRUE(executeSql(target_.conn(), "CREATE TABLE " + to_ + " (k1 INTEGER NOT NULL, k2 VARCHAR(40) NOT NULL, v VARCHAR(40), note " +
-                                                   text + ", PRIMARY KEY (k1, k2))"));
+        ASSERT_TRUE(
+            executeSql(target_.conn(), "CREATE TABLE " + to_ +
+                                           " (k1 INTEGER NOT NULL, k2 VARCHAR(40) NOT NULL, v VARCHAR(40), note " +
+                                           text + ", PRIMARY KEY (k1, k2))"));
         std::string values;
         for (int i = 0; i < kSourceRows; ++i) {
             const Key key = sourceKey(i);
             values += std::string(values.empty() ? "" : ", ") + "(" + std::to_string(key.k1) + ", " + sqlText(key.k2) +
-                      ", 'v" + std::to_string(i) + "', " + sqlText(std::string(static_cast<size_t>(i % 7) * 300, 'n')) + ")";
+                      ", 'v" + std::to_string(i) + "', " + sqlText(std::string(static_cast<size_t>(i % 7) * 300, 'n')) +
+                      ")";
             if (i % 100 == 99 || i == kSourceRows - 1) {
                 ASSERT_TRUE(executeSql(source_.conn(), "INSERT INTO " + from_ + " (k1, k2, v, note) VALUES " + values));
                 values.clear();
@@ -210,9 +239,10 @@ TEST_P(ChosenKeySets, MissingKeysArePassedOverAndATakenKeyIsTheOnlyBadRow) {
 // once, a key's first row only.
 TEST_P(ChosenKeySets, RepeatedControlRowsAndKeysWithSeveralRows) {
     const Key several = sourceKey(41);
-    ASSERT_TRUE(executeSql(source_.conn(), "INSERT INTO " + from_ + " (k1, k2, v) VALUES (" + std::to_string(several.k1) +
-                                               ", " + sqlText(several.k2) + ", 'again1'), (" + std::to_string(several.k1) +
-                                               ", " + sqlText(several.k2) + ", 'again2')"));
+    ASSERT_TRUE(executeSql(source_.conn(), "INSERT INTO " + from_ + " (k1, k2, v) VALUES (" +
+                                               std::to_string(several.k1) + ", " + sqlText(several.k2) +
+                                               ", 'again1'), (" + std::to_string(several.k1) + ", " +
+                                               sqlText(several.k2) + ", 'again2')"));
     int32_t ok = -1, bad = -1;
     ASSERT_EQ(TransferData(insertStatement(to_, "k1, k2").c_str(), target_.conn(),
                            ("SELECT k1, k2 FROM " + from_ + " WHERE v LIKE 'v%'").c_str(), source_.conn(), &ok, &bad),
@@ -221,12 +251,11 @@ TEST_P(ChosenKeySets, RepeatedControlRowsAndKeysWithSeveralRows) {
     std::vector<Key> keys;
     for (int i = 0; i < kSourceRows; ++i) {
         keys.push_back(sourceKey(i));
-        if (i % 50 == 3) keys.push_back(sourceKey(i));  // the same key again, right after
+        if (i % 50 == 3) keys.push_back(sourceKey(i));       // the same key again, right after
         if (i % 150 == 7) keys.push_back(sourceKey(i / 3));  // again, far from the first
     }
     ASSERT_NO_FATAL_FAILURE(chooseKeys(keys));
-    const Moved moved =
-        chosen("UPDATE " + to_ + " SET v = ?, note = ? WHERE k1 = ? AND k2 = ?", "v, note, k1, k2");
+    const Moved moved = chosen("UPDATE " + to_ + " SET v = ?, note = ? WHERE k1 = ? AND k2 = ?", "v, note, k1, k2");
     ASSERT_EQ(moved.result, static_cast<int32_t>(keys.size())) << lastSqlError(target_.conn());
     EXPECT_EQ(moved.ok, moved.result);
     EXPECT_EQ(moved.bad, 0);
@@ -234,14 +263,17 @@ TEST_P(ChosenKeySets, RepeatedControlRowsAndKeysWithSeveralRows) {
         EXPECT_GE(lastRoadUse().foundBySets, kSourceRows) << "every key's first control row by its set";
         EXPECT_LT(lastRoadUse().foundBySets, moved.result) << "a key repeated within its set is read alone";
     }
-    const Rows severalRows = readRows(target_.conn(), "SELECT v FROM " + to_ + " WHERE k1 = " + std::to_string(several.k1) +
-                                                          " AND k2 = " + sqlText(several.k2));
+    const Rows severalRows =
+        readRows(target_.conn(), "SELECT v FROM " + to_ + " WHERE k1 = " + std::to_string(several.k1) +
+                                     " AND k2 = " + sqlText(several.k2));
     ASSERT_EQ(severalRows.size(), 1u);
     const std::vector<std::string> firsts = {"v41", "again1", "again2"};
     EXPECT_NE(std::find(firsts.begin(), firsts.end(), severalRows[0][0].value_or("")), firsts.end());
-    EXPECT_TRUE(sameRows(source_.conn(), "SELECT k1, k2, v, note FROM " + from_ + " WHERE v LIKE 'v%' AND v <> 'v41' ORDER BY v",
-                         target_.conn(), "SELECT k1, k2, v, note FROM " + to_ + " WHERE v <> " + sqlText(*severalRows[0][0]) + " ORDER BY v",
-                         "id, name, name, note"));
+    EXPECT_TRUE(sameRows(
+        source_.conn(), "SELECT k1, k2, v, note FROM " + from_ + " WHERE v LIKE 'v%' AND v <> 'v41' ORDER BY v",
+        target_.conn(),
+        "SELECT k1, k2, v, note FROM " + to_ + " WHERE v <> " + sqlText(*severalRows[0][0]) + " ORDER BY v",
+        "id, name, name, note"));
 }
 
 std::vector<KeySetCase> keySetCases() {
@@ -254,6 +286,98 @@ std::vector<KeySetCase> keySetCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ChosenKeySets, ::testing::ValuesIn(keySetCases()), keySetCaseName);
+
+// A read statement of the chosen-data transfer from SQLite, and whether its sets are read by a
+// join with the control values.
+struct JoinCase {
+    const char* name;
+    const char* read;  // {from} stands for the source table
+    bool joined;
+};
+
+// From SQLite, sets read by a join with the control values hand out the rows, in the order,
+// that the CASEs over the control rows did: control rows that repeat a key next to each other
+// and far apart, keys the source lacks, a key with several rows (of an indexed column, whose
+// first row is the index's), and the statements a join would read otherwise, which keep the
+// CASEs.
+class ValuesJoin : public IntoDriverTest {
+protected:
+    void TearDown() override {
+        roadSettings() = {};
+        IntoDriverTest::TearDown();
+    }
+
+    struct Written {
+        Moved moved;
+        std::string okRecords;
+        Rows target;
+        int64_t byJoin = 0;
+    };
+
+    Written chosen(const std::string& read, const std::string& to, bool join, int run) {
+        roadSettings().keyValuesJoin = join;
+        const std::string ok = path("ok" + std::to_string(run) + ".xml");
+        EXPECT_EQ(OpenOkRecordFile(ok.c_str(), "v"), 0);
+        Written written;
+        written.moved.result = TransferChosenData(insertStatement(to, "id, k, v").c_str(), target_.conn(), read.c_str(),
+                                                  source_.conn(), ("SELECT c FROM " + keys_ + " ORDER BY ord").c_str(),
+                                                  source_.conn(), &written.moved.ok, &written.moved.bad);
+        CloseOkRecordFile();
+        written.byJoin = lastRoadUse().foundByValuesJoin;
+        written.okRecords = fileText(ok);
+        written.target = readRows(target_.conn(), "SELECT id, k, v FROM " + to + " ORDER BY id, v");
+        EXPECT_TRUE(executeSql(target_.conn(), "DELETE FROM " + to));
+        return written;
+    }
+
+    std::string keys_;
+};
+
+TEST_P(ValuesJoin, SetsReadByTheJoinMatchTheCaseRead) {
+    const std::string from = source_.table("join_src"), to = target_.table("join_dst");
+    keys_ = source_.table("join_keys");
+    // id: the table's integer key; k: indexed, ten rows a value; n: the same values, no index.
+    ASSERT_TRUE(executeSql(source_.conn(),
+                           "CREATE TABLE " + from + " (id INTEGER PRIMARY KEY, k INTEGER, n INTEGER, v VARCHAR(20))"));
+    ASSERT_TRUE(executeSql(source_.conn(), "CREATE INDEX " + from + "_k ON " + from + " (k)"));
+    ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + keys_ + " (ord INTEGER, c INTEGER)"));
+    ASSERT_TRUE(executeSql(target_.conn(), "CREATE TABLE " + to + " (id INTEGER, k INTEGER, v VARCHAR(20))"));
+    ASSERT_TRUE(executeSql(
+        source_.conn(), "INSERT INTO " + from +
+                            " WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                            "FROM s WHERE i < 1500) SELECT (i * 7919) % 1500 + 1, i % 150, i % 150, 'v' || i FROM s"));
+    // 1,200 control rows in a scrambled order: repeats right after and far from the first, and
+    // keys no row has.
+    ASSERT_TRUE(executeSql(source_.conn(),
+                           "INSERT INTO " + keys_ +
+                               " WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                               "FROM s WHERE i < 1200) SELECT i, CASE WHEN i % 50 = 3 THEN ((i - 1) * 37) % 1700 "
+                               "WHEN i % 170 = 9 THEN (i / 3 * 37) % 1700 ELSE (i * 37) % 1700 END FROM s"));
+    const JoinCase cases[] = {
+        {"key", "SELECT id, k, v FROM {from} WHERE id = ?", true},
+        {"qualified and aliased", "SELECT s.id, s.k, s.v FROM {from} AS s WHERE (s.id = ?)", true},
+        {"indexed, several rows a key", "SELECT id, k, v FROM {from} WHERE k = ?", true},
+        {"no index", "SELECT id, k, v FROM {from} WHERE n = ?", false},
+        {"from a subquery", "SELECT * FROM (SELECT id, k, v FROM {from}) WHERE id = ?", false},
+    };
+    int run = 0;
+    for (const JoinCase& c : cases) {
+        std::string read = c.read;
+        read.replace(read.find("{from}"), 6, from);
+        const Written byCases = chosen(read, to, false, ++run);
+        const Written byJoin = chosen(read, to, true, ++run);
+        ASSERT_GT(byCases.moved.result, 0) << c.name << ": " << lastSqlError(target_.conn());
+        EXPECT_EQ(byCases.byJoin, 0) << c.name;
+        EXPECT_EQ(byJoin.byJoin > 0, c.joined) << c.name;
+        EXPECT_EQ(byJoin.moved.result, byCases.moved.result) << c.name;
+        EXPECT_EQ(byJoin.moved.ok, byCases.moved.ok) << c.name;
+        EXPECT_EQ(byJoin.moved.bad, byCases.moved.bad) << c.name;
+        EXPECT_EQ(byJoin.okRecords, byCases.okRecords) << c.name << ": rows in another order";
+        EXPECT_EQ(byJoin.target, byCases.target) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ValuesJoin, ::testing::ValuesIn(allDrivers()), driverCaseName);
 
 }  // namespace
 }  // namespace vumo::testing
