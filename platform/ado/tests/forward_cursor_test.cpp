@@ -147,8 +147,9 @@ TEST_P(ForwardCursorTest, EveryTypeReadsAsWrittenAlsoReadAhead) {
                 const Variant& value = cursor->value(static_cast<std::size_t>(column));
                 ASSERT_TRUE(ado::testing::sameValue(ado::testing::expectedValue(row, column), value, column))
                     << "row " << row << ", column " << column;
-                if (odbc && !value.isNull())
+                if (odbc && !value.isNull()) {
                     ASSERT_EQ(value.type(), cursorKindOf(GetParam(), column)) << "column " << column;
+                }
             }
             plain.push_back(cursor->values());
         }
