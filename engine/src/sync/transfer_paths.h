@@ -15,8 +15,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <string_view>
 #include <string>
+#include <string_view>
 
 namespace zelk {
 
@@ -50,7 +50,11 @@ private:
 
     // Runs a step through the native library; count takes the rows it wrote, also when it fails.
     void runNativeStep(const NativeTransferStatements& step, TransferCounts& written, std::int32_t& count);
+    void classifiedWithOverlappedUpdate();
     void writeThroughNativeLink(std::int64_t differing, std::int64_t sourceOnly);
+    // The inserts through the native library, then a relocation's removal of the source rows
+    // written (updatedFile: the ok-record file of the update, "" for none).
+    void writeInserts(std::int64_t sourceOnly, const std::string& updatedFile);
     void writeByStatements(std::int64_t differing, std::int64_t sourceOnly);
     // The relocation's removal of the source rows that were equal or were written, read from
     // the ok-record files of the native writes.
