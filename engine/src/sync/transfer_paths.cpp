@@ -194,35 +194,17 @@ void TransferPaths::Classified() {
         writeByStatements(classified.differing, classified.sourceOnly);
 }
 
-// The update is written part by part while the walk goes on, under the log head and into the
-// ok-record file of the update step; the inserts follow as they always do.
+// The update is written part by part while the walk goes on; the inserts follow as they
+// always do.
 void TransferPaths::classifiedWithOverlappedUpdate() {
-    const ParsedSyncPair& pair = run_.pair;
     std::string updatedFile = relocates() ? runFileName(engine_, "UPDATED_REC") : std::string();
     ClassTableCounts classified;
-    {
-        const std::scoped_lock recording(nativeRecordingMutex());
-        const OkRecordScope okRecords(engine_, updatedFile,
-                                      ListColumns("$1", pair.sourceColumns, pair.keyFlags, ColumnSelection::Keys));
-        const LogHeadScope head(engine_, "***Update Failure: ");
-        OverlappedUpdate update(engine_, pair, run_.target.name);
-        try {
-            const UnlikeRowsWatch watch{OverlappedUpdate::kPartRows,
-                                        [&](std::int64_t rows) { update.PartCommitted(rows); }};
-            RowClassification classification(engine_);
-            const ClassTableMask mask = classification.ClassifyRows(taskType_, pair, &watch);
-            classified = classification.Tables().Counts(mask, pair.classTableSuffix);
-            const std::int64_t updated = update.Finish(classified.differing);
-            counts_.clear();
-            counts_.updated = static_cast<std::int32_t>(updated);
-        } catch (...) {
-            // Rows written before the failure are counted as one write's would be.
-            if (const std::optional<std::int64_t> committed = update.Abandon()) {
-                counts_.clear();
-                counts_.updated = static_cast<std::int32_t>(*committed);
-            }
-            throw;
-        }
+    try {
+        classified = classifyWhileUpdating(updatedFile);
+    } catch (...) {
+        std::error_code ignored;  // a run that failed keeps no file of its own
+        if (!updatedFile.empty()) std::filesystem::remove(updatedFile, ignored);
+        throw;
     }
     if (classified.differing <= 0) {
         engine_.LogProgress("0 rows updated.");
@@ -230,6 +212,35 @@ void TransferPaths::classifiedWithOverlappedUpdate() {
         updatedFile.clear();
     }
     writeInserts(classified.sourceOnly, updatedFile);
+}
+
+// Under the log head and into the ok-record file of the update step, from the walk's start to
+// the last part written.
+ClassTableCounts TransferPaths::classifyWhileUpdating(const std::string& updatedFile) {
+    const ParsedSyncPair& pair = run_.pair;
+    const std::scoped_lock recording(nativeRecordingMutex());
+    const OkRecordScope okRecords(engine_, updatedFile,
+                                  ListColumns("$1", pair.sourceColumns, pair.keyFlags, ColumnSelection::Keys));
+    const LogHeadScope head(engine_, "***Update Failure: ");
+    OverlappedUpdate update(engine_, pair, run_.target.name);
+    try {
+        const UnlikeRowsWatch watch{OverlappedUpdate::kPartRows,
+                                    [&](std::int64_t rows) { update.PartCommitted(rows); }};
+        RowClassification classification(engine_);
+        const ClassTableMask mask = classification.ClassifyRows(taskType_, pair, &watch);
+        const ClassTableCounts classified = classification.Tables().Counts(mask, pair.classTableSuffix);
+        const std::int64_t updated = update.Finish(classified.differing);
+        counts_.clear();
+        counts_.updated = static_cast<std::int32_t>(updated);
+        return classified;
+    } catch (...) {
+        // Rows written before the failure are counted as one write's would be.
+        if (const std::optional<std::int64_t> committed = update.Abandon()) {
+            counts_.clear();
+            counts_.updated = static_cast<std::int32_t>(*committed);
+        }
+        throw;
+    }
 }
 
 void TransferPaths::writeThroughNativeLink(std::int64_t differing, std::int64_t sourceOnly) {

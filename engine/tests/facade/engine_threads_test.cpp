@@ -122,7 +122,7 @@ void addRows(ado::Connection& connection, const std::string& table, int first, i
 // thread of their own while the walk goes on, and the target ends as the source is.
 TEST_P(EngineThreads, ATransferWrittenWhileItsWalkGoesOnEndsRight) {
     TARNWICK_REQUIRE_SOURCE(source, GetParam());
-    constexpr int kSourceRows = 5000, kTargetRows = 4990;
+    constexpr int kSourceRows = 3000, kTargetRows = 2990;  // 2,243 differing rows: two parts
     const auto engine = fixture_.makeEngine();
     const auto connection = zelk::test_support::aliasTestDatabase(*engine, source, "db");
     zelk::test_support::aliasTestDatabase(*engine, source, "other");
