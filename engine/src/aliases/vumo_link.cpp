@@ -1,13 +1,13 @@
 #include "aliases/vumo_link.h"
 
-#include "aliases/parameter_array.h"
 #include "ado/cancellation.h"
+#include "aliases/parameter_array.h"
 #include "automation/vb_text.h"
+#include "sqltext/connection_string.h"
+#include "sqltext/scanner.h"
 #include "vumo/vumo.h"
 #include "zelk/engine_errors.h"
 #include "zelk/sql_keyword_search.h"
-#include "sqltext/connection_string.h"
-#include "sqltext/scanner.h"
 
 #include <algorithm>
 #include <array>
@@ -108,8 +108,7 @@ void VumoLink::CloseQuery(std::int16_t st_handle) {
     if (FreeSQL(handle_, st_handle) < 0) RaiseTextError("Cannot close query.");
 }
 
-std::shared_ptr<automation::Collection> VumoLink::ExecuteQuery(std::int16_t st_handle,
-                                                               std::int32_t& param_array_size) {
+std::shared_ptr<automation::Collection> VumoLink::ExecuteQuery(std::int16_t st_handle, std::int32_t& param_array_size) {
     std::int32_t all = 0;
     return ExecuteQueryTop(st_handle, all, param_array_size);
 }
@@ -148,9 +147,7 @@ void requireLinkOpened(const VumoLink& link) {
 // engine's caller cancelled the work of the thread that runs the transfer.
 std::int32_t transferCancelled() { return ado::cancellationRequested() ? 1 : 0; }
 
-void watchCancellation() {
-    [[maybe_unused]] static const bool watched = (VumoSetCancelCheck(transferCancelled), true);
-}
+void watchCancellation() { [[maybe_unused]] static const bool watched = (VumoSetCancelCheck(transferCancelled), true); }
 
 }  // namespace
 
@@ -159,10 +156,19 @@ void VumoLink::raiseTransferFailure(std::int32_t code, std::int32_t rowsCommitte
     try {
         raiseLibraryError(-1, code);
     } catch (const automation::EngineError& error) {
-        throw TransferFailure(error.withDescription(error.description() + " (" + std::to_string(rowsCommitted) +
-                                                    " rows committed before the failure)"),
-                              rowsCommitted);
+        throw TransferFailure(error, rowsCommitted);
     }
+}
+
+TransferFailure::TransferFailure(const automation::EngineError& error, std::int32_t rowsCommitted)
+    : automation::EngineError(error.withDescription(error.description() + " (" + std::to_string(rowsCommitted) +
+                                                    " rows committed before the failure)")),
+      libraryError_(error),
+      rowsCommitted_(rowsCommitted) {}
+
+TransferFailure TransferFailure::AfterEarlierRows(std::int64_t rows) const {
+    return TransferFailure(libraryError_,
+                           static_cast<std::int32_t>(std::min<std::int64_t>(rowsCommitted_ + rows, INT32_MAX)));
 }
 
 std::int32_t VumoLink::FastDataTransfer(const std::string& writeSQL, VumoLink& writeLink, const std::string& readSQL,
@@ -176,17 +182,16 @@ std::int32_t VumoLink::FastDataTransfer(const std::string& writeSQL, VumoLink& w
     return result;
 }
 
-std::int32_t VumoLink::ChosenDataTransfer(const std::string& writeSQL, VumoLink& writeLink,
-                                          const std::string& readSQL, VumoLink& readLink,
-                                          const std::string& controlSQL, VumoLink& controlLink,
+std::int32_t VumoLink::ChosenDataTransfer(const std::string& writeSQL, VumoLink& writeLink, const std::string& readSQL,
+                                          VumoLink& readLink, const std::string& controlSQL, VumoLink& controlLink,
                                           std::int32_t& successCount, std::int32_t& failureCount) {
     requireLinkOpened(writeLink);
     requireLinkOpened(readLink);
     requireLinkOpened(controlLink);
     watchCancellation();
     const std::int32_t result =
-        TransferChosenData(writeSQL.c_str(), writeLink.Handle(), readSQL.c_str(), readLink.Handle(),
-                           controlSQL.c_str(), controlLink.Handle(), &successCount, &failureCount);
+        TransferChosenData(writeSQL.c_str(), writeLink.Handle(), readSQL.c_str(), readLink.Handle(), controlSQL.c_str(),
+                           controlLink.Handle(), &successCount, &failureCount);
     if (result < 0) raiseTransferFailure(result, successCount);
     return result;
 }

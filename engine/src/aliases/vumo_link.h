@@ -31,11 +31,15 @@ std::string BufferText(const char* buffer, std::size_t size);
 // committed before the failure, and that count for callers that report it.
 class TransferFailure : public automation::EngineError {
 public:
-    TransferFailure(automation::EngineError error, std::int32_t rowsCommitted)
-        : automation::EngineError(std::move(error)), rowsCommitted_(rowsCommitted) {}
+    // error: the library's own, without the count.
+    TransferFailure(const automation::EngineError& error, std::int32_t rowsCommitted);
     std::int32_t RowsCommitted() const { return rowsCommitted_; }
+    // The failure of a write that went on from earlier writes of the same rows' set, which
+    // committed the given rows: it tells them too.
+    TransferFailure AfterEarlierRows(std::int64_t rows) const;
 
 private:
+    automation::EngineError libraryError_;
     std::int32_t rowsCommitted_;
 };
 
@@ -131,8 +135,8 @@ private:
     [[noreturn]] void raiseTransferFailure(std::int32_t code, std::int32_t rowsCommitted) const;
     void TakeDsnName(const std::string& connectionString);
     std::shared_ptr<automation::Collection> FetchResults(std::int16_t statement, std::int32_t RowMax);
-    std::shared_ptr<ado::Recordset> ReadResultRows(std::int16_t statement, const std::string& schemaFile,
-                                                   bool withRows, std::int32_t RowMax);
+    std::shared_ptr<ado::Recordset> ReadResultRows(std::int16_t statement, const std::string& schemaFile, bool withRows,
+                                                   std::int32_t RowMax);
     // The value of a field as the library hands it over, read into buffer (which grows for
     // a value that does not fit).
     std::string FieldText(std::int16_t statement, std::int32_t field, std::vector<char>& buffer, bool& isNull);

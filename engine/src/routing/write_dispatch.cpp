@@ -5,9 +5,9 @@
 #include "aliases/db_alias.h"
 #include "aliases/vumo_link.h"
 #include "automation/vb_text.h"
+#include "base/engine_services.h"
 #include "facade/alias_registry.h"
 #include "facade/engine_shared.h"
-#include "base/engine_services.h"
 #include "routing/link_statements.h"
 #include "routing/parameterised_update.h"
 #include "routing/query_formatting.h"
@@ -78,43 +78,47 @@ std::int32_t WriteDispatch::updateRowByRow(const ClassifiedStatement& c, const s
                                   read, write);
 }
 
+NativeTransferSides PrepareNativeTransfer(EngineServices& engine, std::string& writeStatement,
+                                          const std::string& readStatement, const std::string& target) {
+    FillValuesMarker(engine, writeStatement, readStatement);
+    const auto& appDbLink = engine.Shared().AppDbLink();
+    NativeTransferSides sides;
+
+    const ClassifiedStatement read = ClassifyStatement(engine.Aliases(), readStatement, "R");
+    sides.readLink = appDbLink.get();
+    if (read.route == kRouteOdbcAlias) {
+        sides.readLink = engine.FindAlias(read.target)->NativeLink().get();
+        sides.read.sql = read.statement;
+    } else {
+        std::string formatted = readStatement;
+        sides.read = ResolvedOnLink(*appDbLink, FormatQuery(engine, formatted, {}));
+    }
+
+    const auto targetAlias = engine.FindAlias(target);
+    sides.writeLink = appDbLink.get();
+    if (targetAlias->ChannelType() == kChannelFile) {
+        sides.write = ResolvedOnLink(*appDbLink, FormatQuery(engine, writeStatement, {}));
+    } else {
+        RemoveAliasPrefixes(writeStatement);
+        sides.write.sql = writeStatement;
+        sides.writeLink = targetAlias->NativeLink().get();
+    }
+    return sides;
+}
 
 std::int32_t WriteDispatch::FastTransferRows(std::string& writeStatement, std::string& readStatement,
                                              const std::string& target) {
-    FillValuesMarker(engine_, writeStatement, readStatement);
-    const auto& appDbLink = engine_.Shared().AppDbLink();
-
-    const ClassifiedStatement read = ClassifyStatement(engine_.Aliases(), readStatement, "R");
-    VumoLink* readLink = appDbLink.get();
-    LinkStatement readSql;
-    if (read.route == kRouteOdbcAlias) {
-        readLink = engine_.FindAlias(read.target)->NativeLink().get();
-        readSql.sql = read.statement;
-    } else {
-        std::string formatted = readStatement;
-        readSql = ResolvedOnLink(*appDbLink, FormatQuery(engine_, formatted, {}));
-    }
-
-    const auto targetAlias = engine_.FindAlias(target);
-    VumoLink* writeLink = appDbLink.get();
-    LinkStatement writeSql;
-    if (targetAlias->ChannelType() == kChannelFile) {
-        writeSql = ResolvedOnLink(*appDbLink, FormatQuery(engine_, writeStatement, {}));
-    } else {
-        RemoveAliasPrefixes(writeStatement);
-        writeSql.sql = writeStatement;
-        writeLink = targetAlias->NativeLink().get();
-    }
-
+    const NativeTransferSides sides = PrepareNativeTransfer(engine_, writeStatement, readStatement, target);
     std::int32_t ok = 0, failed = 0;
     std::int32_t moved = 0;
     try {
-        moved = writeLink->FastDataTransfer(writeSql.sql, *writeLink, readSql.sql, *readLink, ok, failed);
+        moved = sides.writeLink->FastDataTransfer(sides.write.sql, *sides.writeLink, sides.read.sql, *sides.readLink,
+                                                  ok, failed);
     } catch (...) {
-        engine_.LogProgress(TransferFailureLine(writeSql.sql, ok));
+        engine_.LogProgress(TransferFailureLine(sides.write.sql, ok));
         throw;
     }
-    for (const std::string& line : TransferOutcomeLines(writeSql.sql, ok, failed)) engine_.LogProgress(line);
+    for (const std::string& line : TransferOutcomeLines(sides.write.sql, ok, failed)) engine_.LogProgress(line);
     return moved;
 }
 

@@ -3,6 +3,7 @@
 // row by row from a read statement into a parameterised write, or through the native
 // library's transfer from a read statement on one engine into a write statement on another.
 
+#include "routing/link_statements.h"
 #include "routing/statement_classifier.h"
 
 #include <cstdint>
@@ -12,12 +13,27 @@ namespace zelk {
 
 class StatementExecutors;
 class EngineServices;
+class VumoLink;
 
 // Replaces the first "values()" of the write statement by one "?" per column of the read
 // statement: columns of them, or as many as a probe of the read statement gives when columns
 // is negative. A write statement without the marker stays as it is.
 void FillValuesMarker(EngineServices& engine, std::string& writeStatement, const std::string& readStatement,
                       std::int32_t columns = -1);
+
+// The two sides of a transfer through the native library, each with its link and its
+// statement as that link runs it (references it names reachable while this lives).
+struct NativeTransferSides {
+    VumoLink* readLink = nullptr;
+    LinkStatement read;
+    VumoLink* writeLink = nullptr;
+    LinkStatement write;
+};
+
+// The sides of a transfer of readStatement's rows into writeStatement on the target alias (a
+// write statement holding "values()" gets one "?" per column read first).
+NativeTransferSides PrepareNativeTransfer(EngineServices& engine, std::string& writeStatement,
+                                          const std::string& readStatement, const std::string& target);
 
 class WriteDispatch {
 public:

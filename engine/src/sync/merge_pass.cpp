@@ -151,6 +151,17 @@ void ClassBuffers::RouteRow(RowClass rowClass, const SideRows& rows) {
         taken = true;
     }
     if (taken) writes_.RowTaken();
+    if (watch_ && rowClass == RowClass::SourceUnlike) commitFullPart();
+}
+
+void ClassBuffers::commitFullPart() {
+    const auto& unlike = buffers_[slotOf(kSourceUnlikeAll)];
+    if (!unlike || unlike->total() - watchedRows_ < watch_->partRows) return;
+    writes_.Begin();
+    unlike->Flush();
+    writes_.Commit();
+    watchedRows_ = unlike->total();
+    watch_->committed(watchedRows_);
 }
 
 // Every row committed before the tables are checked: the native library's connection counts
@@ -219,8 +230,8 @@ void MergePass(ClassifiedRows& classified, SideRows& source, SideRows& target, c
 }
 
 void MergePass(EngineServices& engine, SideRows& source, SideRows& target, const ParsedSyncPair& pair,
-               ClassTableMask mask, int conversionSide) {
-    ClassBuffers buffers(engine, mask);
+               ClassTableMask mask, int conversionSide, const UnlikeRowsWatch* watch) {
+    ClassBuffers buffers(engine, mask, watch);
     const bool comparesValues =
         (mask & (kSourceUnlikeAll | kTargetUnlikeAll | kTargetUnlikeKey | kSourceLikeKey | kTargetLikeKey)) != 0;
     MergePass(buffers, source, target, pair, comparesValues, conversionSide);

@@ -11,6 +11,8 @@
 #include "sync/side_reading.h"
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace zelk {
@@ -32,10 +34,19 @@ public:
     virtual void Release(bool clear) noexcept = 0;
 };
 
+// Told each time the walk has committed a further part of the differing source rows to their
+// table (kSourceUnlikeAll), with the rows the table holds then, so that they can be written
+// while the walk goes on.
+struct UnlikeRowsWatch {
+    std::int64_t partRows = 0;  // the rows of a part
+    std::function<void(std::int64_t)> committed;
+};
+
 // One buffer per table of the mask.
 class ClassBuffers final : public ClassifiedRows {
 public:
-    ClassBuffers(EngineServices& engine, ClassTableMask mask) : engine_(engine), mask_(mask), writes_(engine) {}
+    ClassBuffers(EngineServices& engine, ClassTableMask mask, const UnlikeRowsWatch* watch = nullptr)
+        : engine_(engine), mask_(mask), watch_(watch), writes_(engine) {}
 
     // Creates the tables of the mask: source tables with the fields of the source's rows,
     // target tables with the target's; key tables with the key positions of the pair.
@@ -49,8 +60,12 @@ public:
     void Release(bool clear) noexcept override;
 
 private:
+    void commitFullPart();
+
     EngineServices& engine_;
     ClassTableMask mask_;
+    const UnlikeRowsWatch* watch_;
+    std::int64_t watchedRows_ = 0;  // the differing rows told to the watch
     std::array<std::unique_ptr<TempTable>, kClassifiedBits.size()> buffers_;
     ScratchWriteGroup writes_;
 };
@@ -67,9 +82,10 @@ void MergePass(ClassifiedRows& classified, SideRows& source, SideRows& target, c
                bool comparesValues, int conversionSide);
 
 // Walks both sides to their ends and fills the tables of the mask (each of them exists
-// afterwards, empty when no row went into it). On a failure the tables of the buffers still
-// collecting are dropped and the error is raised again.
+// afterwards, empty when no row went into it), telling the watch, when there is one, of each
+// full part of the differing source rows. On a failure (the watch's too) the tables of the
+// buffers still collecting are dropped and the error is raised again.
 void MergePass(EngineServices& engine, SideRows& source, SideRows& target, const ParsedSyncPair& pair,
-               ClassTableMask mask, int conversionSide);
+               ClassTableMask mask, int conversionSide, const UnlikeRowsWatch* watch = nullptr);
 
 }  // namespace zelk

@@ -7,7 +7,8 @@
 
 namespace zelk {
 
-ClassTableMask RowClassification::ClassifyRows(std::int32_t taskType, const ParsedSyncPair& pair) {
+ClassTableMask RowClassification::ClassifyRows(std::int32_t taskType, const ParsedSyncPair& pair,
+                                               const UnlikeRowsWatch* watch) {
     tables_.DropClassTables(pair.classTableSuffix);
     const ClassTableMask mask = ClassTableMaskFor(taskType);
     const MethodChoice choice = ChooseClassificationMethod(engine_, mask, pair);
@@ -21,7 +22,7 @@ ClassTableMask RowClassification::ClassifyRows(std::int32_t taskType, const Pars
         ClassifyByKeyRegion(engine_, choice.sourceRows, choice.targetRows, pair, mask,
                             choice.method == ClassificationMethod::KeyRegionSingle);
         break;
-    case ClassificationMethod::Merge: ClassifyByMerge(pair, mask); break;
+    case ClassificationMethod::Merge: ClassifyByMerge(pair, mask, watch); break;
     }
     return mask;
 }
@@ -32,14 +33,14 @@ void RowClassification::ClassifyOneSideEmpty(const ParsedSyncPair& pair, ClassTa
     ClassifyByMerge(pair, mask);
 }
 
-void RowClassification::ClassifyByMerge(const ParsedSyncPair& pair, ClassTableMask mask) {
+void RowClassification::ClassifyByMerge(const ParsedSyncPair& pair, ClassTableMask mask, const UnlikeRowsWatch* watch) {
     const SideConnection source = ConnectSide(engine_, pair.sourceTable);
     const SideConnection target = ConnectSide(engine_, pair.targetTable);
     const auto sourceRows = ReadSideInKeyOrder(engine_, source, pair, SyncSide::Source, SideColumns::All,
                                                FetchingFor(engine_, source, target));
     const auto targetRows = ReadSideInKeyOrder(engine_, target, pair, SyncSide::Target, SideColumns::All,
                                                FetchingFor(engine_, target, source));
-    MergePass(engine_, *sourceRows, *targetRows, pair, mask, kConvertTarget);
+    MergePass(engine_, *sourceRows, *targetRows, pair, mask, kConvertTarget, watch);
 }
 
 }  // namespace zelk

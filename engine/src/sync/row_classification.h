@@ -6,6 +6,7 @@
 // one-sided.
 
 #include "sync/class_tables.h"
+#include "sync/merge_pass.h"
 #include "sync/method_choice.h"
 
 #include <cstdint>
@@ -19,12 +20,14 @@ public:
     // The mask of the tables the task asks for, each of which exists afterwards. Raises engine
     // message 61 when both sides are empty within their filters and 60 when they are too large
     // (the tables of the last classification are gone by then); the methods' errors pass on.
-    ClassTableMask ClassifyRows(std::int32_t taskType, const ParsedSyncPair& pair);
+    // With a watch, a walk by merge tells it of each full part of the differing source rows.
+    ClassTableMask ClassifyRows(std::int32_t taskType, const ParsedSyncPair& pair,
+                                const UnlikeRowsWatch* watch = nullptr);
 
     // One side holds no row within its filter: the other side's rows are all one-sided.
     void ClassifyOneSideEmpty(const ParsedSyncPair& pair, ClassTableMask mask);
     // Both sides read whole in key order and walked side by side.
-    void ClassifyByMerge(const ParsedSyncPair& pair, ClassTableMask mask);
+    void ClassifyByMerge(const ParsedSyncPair& pair, ClassTableMask mask, const UnlikeRowsWatch* watch = nullptr);
 
     ClassTables& Tables() { return tables_; }
 

@@ -4,19 +4,20 @@
 #include "aliases/db_alias.h"
 #include "aliases/vumo_link.h"
 #include "automation/vb_text.h"
-#include "facade/engine_shared.h"
 #include "base/engine_services.h"
+#include "facade/engine_shared.h"
 #include "sync/class_tables.h"
 #include "sync/native_transfer.h"
+#include "sync/overlapped_update.h"
 #include "sync/row_classification.h"
 #include "sync/sync_statements.h"
 #include "sync/sync_templates.h"
 #include "zelk/engine_errors.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <filesystem>
 #include <mutex>
-#include <unistd.h>
 
 namespace zelk {
 namespace statements = sync_statements;
@@ -86,16 +87,17 @@ std::int64_t routedWrite(EngineServices& engine, std::string_view templ, const P
 }
 
 // The rows an ok-record file lists, stored as the success table and the file removed.
-void loadOkRecords(EngineServices& engine, const std::string& file, std::int32_t successBit, const ParsedSyncPair& pair) {
+void loadOkRecords(EngineServices& engine, const std::string& file, std::int32_t successBit,
+                   const ParsedSyncPair& pair) {
     std::shared_ptr<ado::Recordset> records = ado::Recordset::create();
     records->openFile(file);
     std::filesystem::remove(file);
     std::string error;
-    const bool saved = engine.SaveRecordsetToTable(records, ClassTableReference(ClassTableName(successBit, pair)), error);
+    const bool saved =
+        engine.SaveRecordsetToTable(records, ClassTableReference(ClassTableName(successBit, pair)), error);
     records->close();
     if (!saved) RaiseTextError(error);
 }
-
 
 }  // namespace
 
@@ -179,6 +181,10 @@ void TransferPaths::runNativeStep(const NativeTransferStatements& step, Transfer
 }
 
 void TransferPaths::Classified() {
+    if (run_.target.channel == kChannelOdbc && updates() && OverlappedUpdate::Suits(engine_, run_.pair)) {
+        classifiedWithOverlappedUpdate();
+        return;
+    }
     RowClassification classification(engine_);
     const ClassTableMask mask = classification.ClassifyRows(taskType_, run_.pair);
     const ClassTableCounts classified = classification.Tables().Counts(mask, run_.pair.classTableSuffix);
@@ -188,11 +194,60 @@ void TransferPaths::Classified() {
         writeByStatements(classified.differing, classified.sourceOnly);
 }
 
+// The update is written part by part while the walk goes on; the inserts follow as they
+// always do.
+void TransferPaths::classifiedWithOverlappedUpdate() {
+    std::string updatedFile = relocates() ? runFileName(engine_, "UPDATED_REC") : std::string();
+    ClassTableCounts classified;
+    try {
+        classified = classifyWhileUpdating(updatedFile);
+    } catch (...) {
+        std::error_code ignored;  // a run that failed keeps no file of its own
+        if (!updatedFile.empty()) std::filesystem::remove(updatedFile, ignored);
+        throw;
+    }
+    if (classified.differing <= 0) {
+        engine_.LogProgress("0 rows updated.");
+        if (!updatedFile.empty()) std::filesystem::remove(updatedFile);
+        updatedFile.clear();
+    }
+    writeInserts(classified.sourceOnly, updatedFile);
+}
+
+// Under the log head and into the ok-record file of the update step, from the walk's start to
+// the last part written.
+ClassTableCounts TransferPaths::classifyWhileUpdating(const std::string& updatedFile) {
+    const ParsedSyncPair& pair = run_.pair;
+    const std::scoped_lock recording(nativeRecordingMutex());
+    const OkRecordScope okRecords(engine_, updatedFile,
+                                  ListColumns("$1", pair.sourceColumns, pair.keyFlags, ColumnSelection::Keys));
+    const LogHeadScope head(engine_, "***Update Failure: ");
+    OverlappedUpdate update(engine_, pair, run_.target.name);
+    try {
+        const UnlikeRowsWatch watch{OverlappedUpdate::kPartRows,
+                                    [&](std::int64_t rows) { update.PartCommitted(rows); }};
+        RowClassification classification(engine_);
+        const ClassTableMask mask = classification.ClassifyRows(taskType_, pair, &watch);
+        const ClassTableCounts classified = classification.Tables().Counts(mask, pair.classTableSuffix);
+        const std::int64_t updated = update.Finish(classified.differing);
+        counts_.clear();
+        counts_.updated = static_cast<std::int32_t>(updated);
+        return classified;
+    } catch (...) {
+        // Rows written before the failure are counted as one write's would be.
+        if (const std::optional<std::int64_t> committed = update.Abandon()) {
+            counts_.clear();
+            counts_.updated = static_cast<std::int32_t>(*committed);
+        }
+        throw;
+    }
+}
+
 void TransferPaths::writeThroughNativeLink(std::int64_t differing, std::int64_t sourceOnly) {
     counts_.clear();
     const ParsedSyncPair& pair = run_.pair;
     const std::string& targetAlias = run_.target.name;
-    std::string updatedFile, insertedFile;
+    std::string updatedFile;
     if (updates()) {
         if (differing > 0) {
             if (relocates()) updatedFile = runFileName(engine_, "UPDATED_REC");
@@ -205,6 +260,13 @@ void TransferPaths::writeThroughNativeLink(std::int64_t differing, std::int64_t 
             engine_.LogProgress("0 rows updated.");
         }
     }
+    writeInserts(sourceOnly, updatedFile);
+}
+
+void TransferPaths::writeInserts(std::int64_t sourceOnly, const std::string& updatedFile) {
+    const ParsedSyncPair& pair = run_.pair;
+    const std::string& targetAlias = run_.target.name;
+    std::string insertedFile;
     if (inserts()) {
         if (sourceOnly > 0) {
             if (relocates()) insertedFile = runFileName(engine_, "INSERTED_REC");
@@ -243,7 +305,8 @@ void TransferPaths::removeWrittenSourceRows(const std::string& updatedFile, cons
         std::vector<std::string> conditions{statements::SourceKeyListed("SourceLikeKey")};
         if (inserted) conditions.push_back(statements::SourceKeyListed("SUCCESS_SEXTRA"));
         if (updated) conditions.push_back(statements::SourceKeyListed("SUCCESS_UNLIKE"));
-        const std::string templ = std::string(statements::kDeleteFromSourceWhere) + automation::Join(conditions, " OR ");
+        const std::string templ =
+            std::string(statements::kDeleteFromSourceWhere) + automation::Join(conditions, " OR ");
         const std::int64_t deleted = routedWrite(engine_, templ, pair);
         counts_.deleted = static_cast<std::int32_t>(deleted);
         if (deleted > 0)
@@ -259,7 +322,8 @@ void TransferPaths::writeByStatements(std::int64_t differing, std::int64_t sourc
     const ParsedSyncPair& pair = run_.pair;
     if (updates()) {
         if (differing > 0) {
-            counts_.updated = static_cast<std::int32_t>(routedWrite(engine_, statements::kUpdateTargetFromUnlike, pair));
+            counts_.updated =
+                static_cast<std::int32_t>(routedWrite(engine_, statements::kUpdateTargetFromUnlike, pair));
             if (counts_.updated > 0) engine_.LogProgress(std::to_string(counts_.updated) + " rows updated.");
         } else {
             engine_.LogProgress("0 rows updated.");
@@ -267,7 +331,8 @@ void TransferPaths::writeByStatements(std::int64_t differing, std::int64_t sourc
     }
     if (inserts()) {
         if (sourceOnly > 0) {
-            counts_.inserted = static_cast<std::int32_t>(routedWrite(engine_, statements::kInsertTargetFromExtra, pair));
+            counts_.inserted =
+                static_cast<std::int32_t>(routedWrite(engine_, statements::kInsertTargetFromExtra, pair));
             if (counts_.inserted > 0) engine_.LogProgress(std::to_string(counts_.inserted) + " rows inserted.");
         } else {
             engine_.LogProgress("0 rows inserted.");

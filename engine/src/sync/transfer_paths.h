@@ -10,13 +10,14 @@
 // Every path honours the insert and update bits of the task; a relocation (task 4) removes
 // from the source only rows the target now holds.
 
+#include "sync/class_tables.h"
 #include "sync/native_transfer.h"
 #include "sync/synchronisation.h"
 
 #include <cstdint>
 #include <functional>
-#include <string_view>
 #include <string>
+#include <string_view>
 
 namespace zelk {
 
@@ -50,7 +51,12 @@ private:
 
     // Runs a step through the native library; count takes the rows it wrote, also when it fails.
     void runNativeStep(const NativeTransferStatements& step, TransferCounts& written, std::int32_t& count);
+    void classifiedWithOverlappedUpdate();
+    ClassTableCounts classifyWhileUpdating(const std::string& updatedFile);
     void writeThroughNativeLink(std::int64_t differing, std::int64_t sourceOnly);
+    // The inserts through the native library, then a relocation's removal of the source rows
+    // written (updatedFile: the ok-record file of the update, "" for none).
+    void writeInserts(std::int64_t sourceOnly, const std::string& updatedFile);
     void writeByStatements(std::int64_t differing, std::int64_t sourceOnly);
     // The relocation's removal of the source rows that were equal or were written, read from
     // the ok-record files of the native writes.

@@ -7,7 +7,9 @@
 #include "ado/recordset.h"
 #include "automation/collection.h"
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -28,8 +30,9 @@ struct Worker {
 void makeTable(ado::Connection& connection, const std::string& table, int rows) {
     connection.execute("create table " + table + " (id int primary key, v int)", nullptr, ado::adExecuteNoRecords);
     for (int id = 1; id <= rows; ++id)
-        connection.execute("insert into " + table + " values (" + std::to_string(id) + ", " + std::to_string(id * 7) + ")",
-                           nullptr, ado::adExecuteNoRecords);
+        connection.execute(
+            "insert into " + table + " values (" + std::to_string(id) + ", " + std::to_string(id * 7) + ")", nullptr,
+            ado::adExecuteNoRecords);
 }
 
 std::int64_t countOf(zelk::Tarnwick& engine, const std::string& table) {
@@ -50,8 +53,8 @@ void run(Worker& worker) {
             case 0:
             case 2: {
                 ++written;
-                std::string insert = "insert into [db]." + worker.target + " (id, v) values (" + std::to_string(written) +
-                                     ", " + std::to_string(written) + ")";
+                std::string insert = "insert into [db]." + worker.target + " (id, v) values (" +
+                                     std::to_string(written) + ", " + std::to_string(written) + ")";
                 if (worker.engine->SQLWrite(insert) != 1) worker.failures.push_back(step + "the insert wrote no row");
                 break;
             }
@@ -102,6 +105,42 @@ TEST_P(EngineThreads, TwoEngineObjectsOnTwoThreadsGetEveryResultRight) {
         for (const auto& table : {worker.source, worker.same, worker.target})
             worker.connection->execute("drop table " + table, nullptr, ado::adExecuteNoRecords);
     }
+}
+
+// Rows of (id, v) with ids first..last, v as given, in statements of a thousand rows.
+void addRows(ado::Connection& connection, const std::string& table, int first, int last,
+             const std::function<int(int)>& value) {
+    for (int from = first; from <= last; from += 1000) {
+        std::string insert = "insert into " + table + " values ";
+        for (int id = from; id <= std::min(last, from + 999); ++id)
+            insert += (id == from ? "(" : ", (") + std::to_string(id) + ", " + std::to_string(value(id)) + ")";
+        connection.execute(insert, nullptr, ado::adExecuteNoRecords);
+    }
+}
+
+// A transfer whose differing rows fill several parts: on a server target they are written on a
+// thread of their own while the walk goes on, and the target ends as the source is.
+TEST_P(EngineThreads, ATransferWrittenWhileItsWalkGoesOnEndsRight) {
+    TARNWICK_REQUIRE_SOURCE(source, GetParam());
+    constexpr int kSourceRows = 3000, kTargetRows = 2990;  // 2,243 differing rows: two parts
+    const auto engine = fixture_.makeEngine();
+    const auto connection = zelk::test_support::aliasTestDatabase(*engine, source, "db");
+    zelk::test_support::aliasTestDatabase(*engine, source, "other");
+    const std::string from = zelk::test_support::uniqueName("tw_thr_ps"),
+                      to = zelk::test_support::uniqueName("tw_thr_pt");
+    for (const auto& table : {from, to})
+        connection->execute("create table " + table + " (id int primary key, v int)", nullptr, ado::adExecuteNoRecords);
+    addRows(*connection, from, 1, kSourceRows, [](int id) { return id * 7; });
+    addRows(*connection, to, 1, kTargetRows, [](int id) { return id % 4 == 0 ? id * 7 : -id; });
+
+    std::int32_t task = 3, updated = -1, inserted = -1, deleted = -1;
+    engine->TransferData("[db]." + from + "(*id, v)", "[other]." + to + "(*id, v)", task, updated, inserted, deleted);
+    EXPECT_EQ(updated, kTargetRows - kTargetRows / 4);
+    EXPECT_EQ(inserted, kSourceRows - kTargetRows);
+    const auto result = engine->CompareData("[db]." + from + "(*id, v)", "[other]." + to + "(*id, v)");
+    ASSERT_EQ(result->count(), 1u);
+    EXPECT_EQ(result->item(1).toString(), "No difference found.");
+    for (const auto& table : {from, to}) connection->execute("drop table " + table, nullptr, ado::adExecuteNoRecords);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, EngineThreads, ::testing::Values(Server::Sqlite, Server::Postgres, Server::MariaDb),

@@ -16,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <algorithm>
+#include <atomic>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 
 namespace {
@@ -112,9 +115,10 @@ protected:
                       {"update " + t + " set name = 'changed' where id between 11 and 13",
                        "update " + t + " set name = null where id between 14 and 15",
                        "update " + t + " set amount = 1.25 where id between 16 and 20",
-                       "insert into " + t + " values (101, 'only ''here''', 1.00, '2001-01-01'), (102, null, null, null), "
-                                            "(103, 'x', 2.00, '2002-02-02'), (104, '\xC3\xA9t\xC3\xA9', 3.00, null), "
-                                            "(105, 'y', 4.00, '2005-05-05')"});
+                       "insert into " + t +
+                           " values (101, 'only ''here''', 1.00, '2001-01-01'), (102, null, null, null), "
+                           "(103, 'x', 2.00, '2002-02-02'), (104, '\xC3\xA9t\xC3\xA9', 3.00, null), "
+                           "(105, 'y', 4.00, '2005-05-05')"});
         return made;
     }
 
@@ -126,7 +130,8 @@ protected:
         const std::vector<SideEngine> all = engines();
         std::vector<std::pair<SideEngine, SideEngine>> pairs;
         for (std::size_t i = 0; i < all.size(); ++i)
-            for (std::size_t step = 1; step < all.size(); ++step) pairs.emplace_back(all[i], all[(i + step) % all.size()]);
+            for (std::size_t step = 1; step < all.size(); ++step)
+                pairs.emplace_back(all[i], all[(i + step) % all.size()]);
         return pairs;
     }
 };
@@ -221,12 +226,14 @@ TEST_F(SynchronisationLive, TheComparisonTellsWhatItFoundNoDifferenceIn) {
     TARNWICK_REQUIRE_SERVER_ALIASES();
     const SideEngine lite{"lite", liteServer_.get()}, pgSide{"pg", pgServer_.get()};
     {
-        const Pair p{&lite, &pgSide, fillRowsTable(*liteServer_, "tw_cmp_s", 12), fillRowsTable(*pgServer_, "tw_cmp_t", 12)};
+        const Pair p{&lite, &pgSide, fillRowsTable(*liteServer_, "tw_cmp_s", 12),
+                     fillRowsTable(*pgServer_, "tw_cmp_t", 12)};
         const auto result = engine_->CompareData(p.sourceText(), p.targetText());
         ASSERT_EQ(result->count(), 1u);
         EXPECT_EQ(result->item(1).toString(), "No difference found.");
     }
-    const Pair p{&lite, &pgSide, fillRowsTable(*liteServer_, "tw_cmp_s", 12), fillRowsTable(*pgServer_, "tw_cmp_t", 15)};
+    const Pair p{&lite, &pgSide, fillRowsTable(*liteServer_, "tw_cmp_s", 12),
+                 fillRowsTable(*pgServer_, "tw_cmp_t", 15)};
     const auto result = engine_->CompareData(p.sourceText(), p.targetText());
     ASSERT_EQ(result->count(), 3u);
     EXPECT_EQ(result->item(1).toString(),
@@ -276,11 +283,13 @@ namespace {
 class SynchronisationEdges : public SynchronisationLive {
 protected:
     // (id key, name, note long text) with 5,000-character notes; ids and notes as given.
-    std::string longTable(const SideEngine& side, const std::string& stem, const std::vector<std::pair<int, char>>& rows) {
+    std::string longTable(const SideEngine& side, const std::string& stem,
+                          const std::vector<std::pair<int, char>>& rows) {
         const std::string table = zelk::test_support::uniqueName(stem);
         std::vector<std::string> values;
         for (const auto& [id, letter] : rows)
-            values.push_back(std::to_string(id) + ", 'n" + std::to_string(id) + "', '" + std::string(5000, letter) + "'");
+            values.push_back(std::to_string(id) + ", 'n" + std::to_string(id) + "', '" + std::string(5000, letter) +
+                             "'");
         createTable(*side.server, "", table, "id integer primary key, name varchar(20), note text", values);
         return table;
     }
@@ -294,8 +303,10 @@ protected:
 // task's insert and update bits are honoured.
 TEST_F(SynchronisationEdges, ALongColumnMovesKeyByKeyWithTheTasksBits) {
     TARNWICK_REQUIRE_SERVER_ALIASES();
-    const SideEngine lite{"lite", liteServer_.get()}, pgSide{"pg", pgServer_.get()}, mariaSide{"maria", mariaServer_.get()};
-    for (const auto& [source, target] : {std::pair{lite, pgSide}, std::pair{pgSide, mariaSide}, std::pair{mariaSide, pgSide}}) {
+    const SideEngine lite{"lite", liteServer_.get()}, pgSide{"pg", pgServer_.get()},
+        mariaSide{"maria", mariaServer_.get()};
+    for (const auto& [source, target] :
+         {std::pair{lite, pgSide}, std::pair{pgSide, mariaSide}, std::pair{mariaSide, pgSide}}) {
         for (const std::int32_t task : {1, 2, 3, 4}) {
             SCOPED_TRACE(source.alias + " -> " + target.alias + ", task " + std::to_string(task));
             const std::string from = longTable(source, "tw_long_s", {{1, 'a'}, {2, 'b'}, {3, 'c'}, {4, 'd'}});
@@ -343,7 +354,8 @@ TEST_F(SynchronisationEdges, ARelocationFromAQueryIsRefusedBeforeAnythingIsWritt
 // the count of the source's rows.
 TEST_F(SynchronisationEdges, RefusedRowsStayInTheSourceAndAreNamed) {
     TARNWICK_REQUIRE_SERVER_ALIASES();
-    const SideEngine lite{"lite", liteServer_.get()}, pgSide{"pg", pgServer_.get()}, mariaSide{"maria", mariaServer_.get()};
+    const SideEngine lite{"lite", liteServer_.get()}, pgSide{"pg", pgServer_.get()},
+        mariaSide{"maria", mariaServer_.get()};
     for (const SideEngine& target : {pgSide, mariaSide}) {
         SCOPED_TRACE(target.alias);
         const Pair p = makePair(lite, target);
@@ -369,6 +381,111 @@ TEST_F(SynchronisationEdges, RefusedRowsStayInTheSourceAndAreNamed) {
         for (; !bad->eof(); bad->moveNext()) named.push_back(bad->fields()["id"].value().toString());
         std::sort(named.begin(), named.end());
         EXPECT_EQ(named, (std::vector<std::string>{"12", "25", "33"}));
+    }
+}
+
+// Transfers started by the native library since the count was last read.
+std::atomic<int> transfersStarted{0};
+
+std::int32_t countStarts(std::int32_t, std::int32_t phase) {
+    if (phase == 1) ++transfersStarted;
+    return 0;
+}
+
+// The lines of a log file, without their line ends.
+std::vector<std::string> fileLines(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A run whose differing rows fill several parts: they are written part by part while the walk
+// goes on, and the caller is told what one write tells: the counts, the target, the log's lines
+// (the refused rows in the order of their keys, then one outcome), the bad-record file and, for
+// a relocation, the source rows that stay.
+TEST_F(SynchronisationEdges, ARunWrittenInPartsTellsWhatOneWriteTells) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    constexpr int kTargetRows = 5000, kSourceRows = kTargetRows + 3;
+    const std::vector<int> refused = {700, 2600, 4900, 5002};  // three updates in three parts, one insert
+    const SideEngine lite{"lite", liteServer_.get()}, pgSide{"pg", pgServer_.get()},
+        mariaSide{"maria", mariaServer_.get()};
+    for (const SideEngine& target : {pgSide, mariaSide}) {
+        for (const std::int32_t task : {3, 4}) {
+            SCOPED_TRACE(target.alias + ", task " + std::to_string(task));
+            const Pair p{&lite, &target, fillRowsTable(*liteServer_, "tw_parts_s", kSourceRows),
+                         fillRowsTable(*target.server, "tw_parts_t", kTargetRows)};
+            std::string refusedIds;
+            for (const int id : refused) refusedIds += (refusedIds.empty() ? "" : ", ") + std::to_string(id);
+            runStatements(*liteServer_,
+                          {"update " + p.sourceTable + " set name = 'refused' where id in (" + refusedIds + ")"});
+            runStatements(*target.server, {"update " + p.targetTable + " set name = 'old' where id % 10 <> 0",
+                                           "alter table " + p.targetTable + " add constraint " + p.targetTable +
+                                               "_c check (name is null or name <> 'refused')"});
+            const Rows sourceBefore = sourceNow(p), targetBefore = targetNow(p);
+            Rows expected;
+            for (const auto& row : transferred(sourceBefore, targetBefore, task))
+                if (std::find(refused.begin(), refused.end(), idOf(row)) == refused.end()) expected.push_back(row);
+            for (const int id : {700, 2600, 4900}) expected.push_back(targetBefore[static_cast<std::size_t>(id - 1)]);
+            std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return idOf(a) < idOf(b); });
+            const int differing = kTargetRows - kTargetRows / 10 + 3;
+
+            const std::string folder = tarnwick::testing::makeTempFolder("parts");
+            ASSERT_TRUE(engine_->OpenLogFile(folder + "/run.log"));
+            ASSERT_TRUE(engine_->SetLogFields("id"));
+            ASSERT_TRUE(engine_->OpenBadRecordFile(folder + "/bad.xml", "id"));
+            transfersStarted = 0;
+            VumoAdvise(countStarts);
+            std::int32_t taskType = task, updated = -1, inserted = -1, deleted = -1;
+            const auto error = raisedError([&] {
+                if (task == zelk::kTaskRelocate)
+                    engine_->RelocateData(p.sourceText(), p.targetText(), updated, inserted, deleted);
+                else
+                    engine_->TransferData(p.sourceText(), p.targetText(), taskType, updated, inserted, deleted);
+            });
+            VumoUnadvise(countStarts);
+            engine_->CloseBadRecordFile();
+            engine_->CloseLogFile();
+            ASSERT_FALSE(error) << error->description();
+
+            EXPECT_GE(transfersStarted.load(), 2) << "the update went in parts";
+            EXPECT_EQ(updated, differing - 3);
+            EXPECT_EQ(inserted, 2);
+            EXPECT_EQ(targetNow(p), expected);
+
+            std::vector<std::string> lines = fileLines(folder + "/run.log");
+            std::vector<std::string> expectedLines = {
+                "***Update Failure: 700 -- ",    "***Update Failure: 2600 -- ",
+                "***Update Failure: 4900 -- ",   std::to_string(differing - 3) + " rows updated successfully.",
+                "3 rows failed to be updated.",  "***Insert Failure: 5002 -- ",
+                "2 rows inserted successfully.", "1 rows failed to be inserted."};
+            if (task == zelk::kTaskRelocate) {
+                expectedLines.push_back("delete from [lite]." + p.sourceTable);
+                expectedLines.push_back(std::to_string(kSourceRows - 4) + " rows deleted from [lite]." + p.sourceTable);
+            }
+            ASSERT_EQ(lines.size(), expectedLines.size()) << ::testing::PrintToString(lines);
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                EXPECT_EQ(lines[i].substr(0, expectedLines[i].size()), expectedLines[i]);
+
+            auto bad = ado::Recordset::create();
+            bad->openFile(folder + "/bad.xml");
+            std::vector<int> named;
+            for (; !bad->eof(); bad->moveNext()) named.push_back(bad->fields()["id"].value().toInt32());
+            EXPECT_EQ(named, refused);
+
+            if (task == zelk::kTaskRelocate) {
+                EXPECT_EQ(deleted, kSourceRows - 4);
+                std::vector<int> kept;
+                for (const auto& row : sourceNow(p)) kept.push_back(static_cast<int>(idOf(row)));
+                EXPECT_EQ(kept, refused);
+            } else {
+                EXPECT_EQ(deleted, 0);
+                EXPECT_EQ(sourceNow(p), sourceBefore);
+            }
+        }
     }
 }
 
@@ -410,7 +527,8 @@ TEST_F(SynchronisationLive, AServerStoppedMidRunLeavesBothSidesConsistentAndFail
     engine_->AttachProgressTextbox(attached);
     const SpareServerRestart restart;
     std::int32_t updated = -1, inserted = -1, deleted = -1;
-    const auto error = raisedError([&] { engine_->RelocateData(p.sourceText(), p.targetText(), updated, inserted, deleted); });
+    const auto error =
+        raisedError([&] { engine_->RelocateData(p.sourceText(), p.targetText(), updated, inserted, deleted); });
     ASSERT_TRUE(box->stopped()) << box->text();
     EXPECT_TRUE(error) << "the run reports its failure";
     ASSERT_TRUE(tarnwick::testing::startSparePostgres());

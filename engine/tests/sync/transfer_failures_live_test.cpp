@@ -6,12 +6,13 @@
 
 #include "sync_test_support.h"
 
-#include "aliases/db_alias.h"
-#include "aliases/vumo_link.h"
 #include "ado/connection.h"
 #include "ado/recordset.h"
+#include "aliases/db_alias.h"
+#include "aliases/vumo_link.h"
 #include "automation/collection.h"
 #include "facade/tarnwick.h"
+#include "sync/overlapped_update.h"
 #include "sync/sync_definition.h"
 #include "vumo/vumo.h"
 
@@ -27,14 +28,25 @@ using zelk::test_support::SyncFixture;
 
 constexpr int kRows = 6000;
 
+// Run at the first report of progress within the transfer that starts as the reportAtStart-th
+// (1: the first) after it was set.
 std::function<void()> onFirstReport;
+int reportAtStart = 1;
+int startsSeen = 0;
 
 std::int32_t runOnFirstReport(std::int32_t, std::int32_t phase) {
-    if (phase != 2 || !onFirstReport) return 0;
+    if (phase == 1) ++startsSeen;
+    if (phase != 2 || !onFirstReport || startsSeen < reportAtStart) return 0;
     const std::function<void()> run = std::move(onFirstReport);
     onFirstReport = nullptr;
     run();
     return 0;
+}
+
+void runAtReport(std::function<void()> run, int atStart = 1) {
+    startsSeen = 0;
+    reportAtStart = atStart;
+    onFirstReport = std::move(run);
 }
 
 struct ProgressAdvice {
@@ -68,14 +80,14 @@ TEST_F(TransferFailuresLive, ATargetLostPartWayTellsTheRowsItCommitted) {
         const std::string source = fillRowsTable(*pgServer_, "tw_lost_s", kRows);
         const std::string target = emptyRowsTable(*mariaServer_, "tw_lost_t");
         const std::string session = sessionOf(*engine_->FindAlias(alias)->NativeLink());
-        onFirstReport = [&] { mariaServer_->execute("KILL " + session); };
+        runAtReport([&] { mariaServer_->execute("KILL " + session); });
 
         std::int32_t inserted = -1;
         const std::size_t linesBefore = progressLines().size();
         const auto error = raisedError([&] {
             if (insertSelect) {
-                std::string statement = "insert into [" + alias + "]." + target +
-                                        " select id, name, amount, day from [pg]." + source;
+                std::string statement =
+                    "insert into [" + alias + "]." + target + " select id, name, amount, day from [pg]." + source;
                 engine_->SQLWrite(statement);
             } else {
                 std::int32_t task = zelk::kTaskInsert, updated = -1, deleted = -1;
@@ -106,6 +118,7 @@ struct LostRunCase {
     const char* name;
     bool targetOnPostgres;  // else MariaDB; the source is on the other server
     bool updates;           // the target holds every row with another name; else its first rows alike
+    int lostInWrite = 1;    // the session ends in the first write that reports progress, or a later one
 };
 
 // The rows a classified run wrote before its target's session ended: the target's rows that
@@ -119,23 +132,33 @@ std::int32_t committedByRun(ado::Connection& server, const std::string& target, 
 TEST_F(TransferFailuresLive, AClassifiedRunLostPartWayTellsTheRowsItCommitted) {
     TARNWICK_REQUIRE_SERVER_ALIASES();
     const ProgressAdvice advice;
-    for (const LostRunCase& c : {LostRunCase{"inserts into MariaDB", false, false},
-                                 LostRunCase{"updates into PostgreSQL by sets", true, true}}) {
+    // The differing rows are written in parts while the walk goes on: a session lost in the
+    // second part still tells every row committed, the first part's included.
+    for (const LostRunCase& c :
+         {LostRunCase{"inserts into MariaDB", false, false}, LostRunCase{"updates into PostgreSQL by sets", true, true},
+          LostRunCase{"updates into PostgreSQL, lost in the second part", true, true, 2},
+          LostRunCase{"updates into MariaDB, lost in the second part", false, true, 2}}) {
         SCOPED_TRACE(c.name);
         ado::Connection& sourceServer = c.targetOnPostgres ? *mariaServer_ : *pgServer_;
         ado::Connection& targetServer = c.targetOnPostgres ? *pgServer_ : *mariaServer_;
         const std::string sourceAlias = c.targetOnPostgres ? "maria" : "pg";
-        const std::string alias = c.targetOnPostgres ? "lost_pg_sync" : "lost_maria_sync";
+        const std::string alias =
+            std::string(c.targetOnPostgres ? "lost_pg_sync" : "lost_maria_sync") + std::to_string(c.lostInWrite);
         engine_->AddDbAlias(alias, "", c.targetOnPostgres ? pg.name : maria.name,
-                            c.targetOnPostgres ? pg.user : maria.user, c.targetOnPostgres ? pg.password : maria.password);
+                            c.targetOnPostgres ? pg.user : maria.user,
+                            c.targetOnPostgres ? pg.password : maria.password);
         const std::string source = fillRowsTable(sourceServer, "tw_lostc_s", kRows);
         const std::string target = fillRowsTable(targetServer, "tw_lostc_t", c.updates ? kRows : 10);
         if (c.updates) targetServer.execute("update " + target + " set name = 'old'");
-        const std::string session = sessionOf(*engine_->FindAlias(alias)->NativeLink(),
-                                              c.targetOnPostgres ? "SELECT pg_backend_pid()" : "SELECT CONNECTION_ID()");
-        onFirstReport = [&] {
-            targetServer.execute(c.targetOnPostgres ? "SELECT pg_terminate_backend(" + session + ")" : "KILL " + session);
-        };
+        const std::string session =
+            sessionOf(*engine_->FindAlias(alias)->NativeLink(),
+                      c.targetOnPostgres ? "SELECT pg_backend_pid()" : "SELECT CONNECTION_ID()");
+        runAtReport(
+            [&] {
+                targetServer.execute(c.targetOnPostgres ? "SELECT pg_terminate_backend(" + session + ")"
+                                                        : "KILL " + session);
+            },
+            c.lostInWrite);
 
         std::int32_t task = zelk::kTaskInsert | zelk::kTaskUpdate, updated = -1, inserted = -1, deleted = -1;
         const std::size_t linesBefore = progressLines().size();
@@ -147,7 +170,7 @@ TEST_F(TransferFailuresLive, AClassifiedRunLostPartWayTellsTheRowsItCommitted) {
         ASSERT_TRUE(error) << "the run reports its failure";
         EXPECT_FALSE(onFirstReport) << "the session was ended part-way";
         const std::int32_t committed = committedByRun(targetServer, target, c.updates);
-        EXPECT_GT(committed, 0);
+        EXPECT_GT(committed, c.lostInWrite > 1 ? zelk::OverlappedUpdate::kPartRows : 0) << "the first part is in";
         EXPECT_LT(committed, c.updates ? kRows : kRows - 10);
         EXPECT_EQ(c.updates ? updated : inserted, committed);
         const std::string told = "(" + std::to_string(committed) + " rows committed before the failure)";

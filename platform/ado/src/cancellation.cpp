@@ -44,6 +44,8 @@ CancellationScope::~CancellationScope() { installedCancellation = std::move(prev
 
 bool cancellationRequested() { return installedCancellation && installedCancellation->cancelRequested(); }
 
+std::shared_ptr<Cancellation> currentCancellation() { return installedCancellation; }
+
 void raiseCancelledWork() {
     if (installedCancellation) {
         std::lock_guard lock(installedCancellation->mutex_);

@@ -55,4 +55,8 @@ private:
 // statements stops there rather than have every later statement refused.
 bool cancellationRequested();
 
+// The cancellation installed for this thread, none when there is none: a thread that does part
+// of this thread's work installs it too.
+std::shared_ptr<Cancellation> currentCancellation();
+
 }  // namespace ado
