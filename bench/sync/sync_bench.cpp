@@ -228,12 +228,14 @@ public:
         const auto appDb = engine_->Shared().AppDbConnection();
         const double catalogue = bench::secondsOf([&] {
             for (int i = 0; i < kLookUps; ++i)
-                appDb->execute("SELECT count(*) FROM sqlite_schema WHERE name = '" + name + "' COLLATE NOCASE")->close();
+                appDb->execute("SELECT count(*) FROM sqlite_schema WHERE name = '" + name + "' COLLATE NOCASE")
+                    ->close();
         });
         if (found) throw std::runtime_error("a table that is not there was found");
-        std::printf("  a table name looked up, %d other tables: engine's TableExists %.2f ms, SQLite's catalogue "
-                    "read %.2f ms\n",
-                    otherTables, engine * 1000 / kLookUps, catalogue * 1000 / kLookUps);
+        std::printf(
+            "  a table name looked up, %d other tables: engine's TableExists %.2f ms, SQLite's catalogue "
+            "read %.2f ms\n",
+            otherTables, engine * 1000 / kLookUps, catalogue * 1000 / kLookUps);
     }
 
     void otherAppDbTables(const std::string& verb, const std::string& rest) {

@@ -93,8 +93,8 @@ bool DbAlias::ReachesTable(const std::string& name) {
     const NamePart* schema = parts.size() > 1 ? &parts[parts.size() - 2] : nullptr;
     // An unqualified name reaches the connection's own database only.
     const automation::Variant catalog = schema ? automation::Variant() : catalogRestriction();
-    auto rowset =
-        connection->openSchema(ado::adSchemaTables, tableRestriction(catalog, table, rule, connection->namesIgnoreCase()));
+    auto rowset = connection->openSchema(ado::adSchemaTables,
+                                         tableRestriction(catalog, table, rule, connection->namesIgnoreCase()));
     bool found = false;
     for (; !found && !rowset->eof(); rowset->moveNext()) {
         if (!sameName(fieldText(*rowset, "TABLE_NAME"), table, rule)) continue;

@@ -1,14 +1,14 @@
 #include "sync/method_choice.h"
 
+#include "ado/connection.h"
 #include "ado/recordset.h"
 #include "base/engine_services.h"
-#include "ado/connection.h"
+#include "storage/result_helpers.h"
 #include "sync/key_comparison.h"
 #include "sync/side_reading.h"
 #include "sync/sync_statements.h"
 #include "sync/sync_templates.h"
 #include "zelk/blank_trimming.h"
-#include "storage/result_helpers.h"
 #include "zelk/text_values.h"
 
 #include <algorithm>

@@ -158,9 +158,9 @@ TEST_F(TableExists, MariaDbAliasSeesItsOwnDatabaseOnly) {
 }
 
 TEST_F(TableExists, SqliteFindsNamesInAnyCase) {
-    const std::string file = zelk::test_support::freshSqliteFile(
-        {"create table tw_plain (id int)", "create table \"TW Mixed\" (id int)", "create view tw_view as select 1",
-         "create table \"tw_Äpfel\" (id int)"});
+    const std::string file =
+        zelk::test_support::freshSqliteFile({"create table tw_plain (id int)", "create table \"TW Mixed\" (id int)",
+                                             "create view tw_view as select 1", "create table \"tw_Äpfel\" (id int)"});
     engine_->AddDbAlias("lite", file, "", "", "");
     auto connection = zelk::test_support::openSqliteFile(file);
     expectAnswers(*engine_, "lite", *connection,

@@ -199,7 +199,8 @@ void applyRestrictions(SchemaEnum kind, Rowset& rowset, const std::vector<automa
         const auto& restriction = restrictions[i];
         if (restriction.isEmpty() || restriction.isNull()) continue;
         std::size_t column = columnIndex(rowset, columns[i]);
-        std::erase_if(rowset.rows, [&](const RowValues& row) { return !matches(row[column], restriction, namesIgnoreCase); });
+        std::erase_if(rowset.rows,
+                      [&](const RowValues& row) { return !matches(row[column], restriction, namesIgnoreCase); });
     }
 }
 

@@ -240,10 +240,14 @@ TEST(DesktopSchemaRowsets, NameRestrictionsMatchAsStatementsDo) {
         const char* restriction;
         std::vector<std::string> tables;
     };
-    const std::vector<Case> cases{{"Mixed_Case", {"Mixed_Case"}}, {"MIXED_CASE", {"Mixed_Case"}},
-                                  {"mixed_case", {"Mixed_Case"}}, {"mixed%case", {}},
-                                  {"mixed_cas", {}},              {"RECENT", {"Recent"}},
-                                  {"ÄPFEL", {"Äpfel"}},           {"äpfel", {}}};
+    const std::vector<Case> cases{{"Mixed_Case", {"Mixed_Case"}},
+                                  {"MIXED_CASE", {"Mixed_Case"}},
+                                  {"mixed_case", {"Mixed_Case"}},
+                                  {"mixed%case", {}},
+                                  {"mixed_cas", {}},
+                                  {"RECENT", {"Recent"}},
+                                  {"ÄPFEL", {"Äpfel"}},
+                                  {"äpfel", {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.restriction);
         bool statementReads = true;
@@ -256,7 +260,8 @@ TEST(DesktopSchemaRowsets, NameRestrictionsMatchAsStatementsDo) {
         auto tables = connection->openSchema(ado::adSchemaTables, {Variant(), Variant(), Variant(c.restriction)});
         EXPECT_EQ(column(*tables, "TABLE_NAME"), c.tables);
     }
-    auto columns = connection->openSchema(ado::adSchemaColumns, {Variant(), Variant(), Variant("MIXED_CASE"), Variant("amount")});
+    auto columns =
+        connection->openSchema(ado::adSchemaColumns, {Variant(), Variant(), Variant("MIXED_CASE"), Variant("amount")});
     EXPECT_EQ(column(*columns, "COLUMN_NAME"), std::vector<std::string>{"Amount"});
 }
 
