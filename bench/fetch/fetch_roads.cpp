@@ -1,6 +1,8 @@
 #include "fetch_roads.h"
 
 #include "ado/connection.h"
+#include "ado/forward_cursor.h"
+#include "ado/read_ahead_cursor.h"
 #include "ado/recordset.h"
 #include "bare_odbc.h"
 #include "vumo/vumo.h"
@@ -36,10 +38,14 @@ long long bareBlockLoop(const std::string& odbcConnection) {
     Bound<double> amount(kBlockRows);
     Bound<SQL_DATE_STRUCT> day(kBlockRows);
     statement.check(SQLBindCol(statement.handle, 1, SQL_C_SBIGINT, id.values.data(), 0, id.indicators.data()), "bind");
-    statement.check(SQLBindCol(statement.handle, 2, SQL_C_CHAR, name.values.data(), kTextRoom, name.indicators.data()), "bind");
-    statement.check(SQLBindCol(statement.handle, 3, SQL_C_DOUBLE, amount.values.data(), 0, amount.indicators.data()), "bind");
-    statement.check(SQLBindCol(statement.handle, 4, SQL_C_TYPE_DATE, day.values.data(), 0, day.indicators.data()), "bind");
-    statement.check(SQLBindCol(statement.handle, 5, SQL_C_CHAR, note.values.data(), kTextRoom, note.indicators.data()), "bind");
+    statement.check(SQLBindCol(statement.handle, 2, SQL_C_CHAR, name.values.data(), kTextRoom, name.indicators.data()),
+                    "bind");
+    statement.check(SQLBindCol(statement.handle, 3, SQL_C_DOUBLE, amount.values.data(), 0, amount.indicators.data()),
+                    "bind");
+    statement.check(SQLBindCol(statement.handle, 4, SQL_C_TYPE_DATE, day.values.data(), 0, day.indicators.data()),
+                    "bind");
+    statement.check(SQLBindCol(statement.handle, 5, SQL_C_CHAR, note.values.data(), kTextRoom, note.indicators.data()),
+                    "bind");
     long long rows = 0, touched = 0;
     while (statement.fetchBlock()) {
         for (SQLULEN row = 0; row < fetched; ++row)
@@ -65,6 +71,18 @@ long long recordsetRead(const std::string& connectionString, bool readValues) {
     return count;
 }
 
+long long cursorRead(const std::string& connectionString) {
+    auto connection = ado::Connection::create();
+    connection->open(connectionString);
+    ado::ReadAheadCursor rows(connection->openForwardCursor(kSelect));
+    long long count = 0, touched = 0;
+    for (; rows.moveNext(); ++count) {
+        for (std::size_t column = 0; column < 5; ++column) touched += !rows.value(column).isNull();
+    }
+    if (touched == 0) throw std::runtime_error("no values read");
+    return count;
+}
+
 long long nativeRead(const std::string& nativeConnection, const std::string& resultFolder) {
     PassSetting("TempDir", (resultFolder + "/").c_str());
     const int32_t conn = OpenDatabase(nativeConnection.c_str());
@@ -77,7 +95,8 @@ long long nativeRead(const std::string& nativeConnection, const std::string& res
     char value[256];
     long long rows = 0, touched = 0;
     while (NextRecord(conn, stmt) == 1) {
-        for (int32_t column = 1; column <= 5; ++column) touched += GetFieldByIndex(conn, stmt, column, value, sizeof value);
+        for (int32_t column = 1; column <= 5; ++column)
+            touched += GetFieldByIndex(conn, stmt, column, value, sizeof value);
         ++rows;
     }
     FreeSQL(conn, stmt);

@@ -160,7 +160,7 @@ std::shared_ptr<automation::Collection> GetSourceColumns(ProgramContext& context
 bool CopyListEmpty() { return CopyJob().CopyTables.Count() == 0; }
 
 void CloseRecordsetIfOpen(const std::shared_ptr<ado::Recordset>& rs) {
-    if (rs && rs->state() == ado::adStateOpen) rs->close();
+    if (ado::isOpen(rs)) rs->close();
 }
 
 void MoveFirstIfNotBof(const std::shared_ptr<ado::Recordset>& rs) {

@@ -32,10 +32,6 @@ std::shared_ptr<ado::Command> definitionCommand(const std::shared_ptr<ado::Conne
     return command;
 }
 
-bool isOpen(const std::shared_ptr<ado::Recordset>& recordset) {
-    return recordset && recordset->state() == ado::adStateOpen;
-}
-
 }  // namespace
 
 void DbSpecInfo::Load(ado::Connection& con) {

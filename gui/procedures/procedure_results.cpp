@@ -13,8 +13,6 @@ namespace {
 
 constexpr const char* kUnknownCountText = "-1 records affected.";
 
-bool isOpen(const std::shared_ptr<ado::Recordset>& result) { return result && result->state() == ado::adStateOpen; }
-
 }  // namespace
 
 std::string RecordsAffectedText(std::int64_t count) { return std::to_string(count) + " records affected."; }

@@ -123,7 +123,7 @@ void FitGridWidth(DataGrid& grid, float& widthLeft, float& heightLeft, bool shri
     float edge = std::round(pixelsToTwips(columnLeft));
     const float rowHeight = pixelsToTwips(std::max(grid.verticalHeader()->defaultSectionSize(), 1));
     const auto& recordset = grid.dataSource();
-    const std::int64_t rows = recordset && recordset->state() == ado::adStateOpen ? recordset->recordCount() : 0;
+    const std::int64_t rows = ado::isOpen(recordset) ? recordset->recordCount() : 0;
     if (std::nearbyint(heightLeft / rowHeight * 1.1) < static_cast<double>(rows)) {
         widthLeft -= kScrollBarRoom;
         edge += kScrollBarRoom;

@@ -22,10 +22,6 @@
 namespace zelk {
 namespace {
 
-bool isOpen(const std::shared_ptr<ado::Recordset>& recordset) {
-    return recordset && recordset->state() == ado::adStateOpen;
-}
-
 // One SELECT, which can be run a second time without changing anything.
 bool isSingleSelect(const std::string& statement) {
     std::string text = TrimBlankChars(statement);

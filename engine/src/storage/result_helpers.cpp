@@ -11,7 +11,7 @@ namespace zelk {
 
 OpenRowset::~OpenRowset() {
     try {
-        if (rowset_ && rowset_->state() == ado::adStateOpen) rowset_->close();
+        if (ado::isOpen(rowset_)) rowset_->close();
     } catch (...) {
     }
 }
@@ -28,7 +28,7 @@ bool IsEmptyRecordset(const ado::Recordset& rst) { return rst.bof() && rst.eof()
 void CloseRecordset(std::shared_ptr<ado::Recordset>& rs) noexcept {
     const auto held = std::move(rs);
     try {
-        if (held && held->state() == ado::adStateOpen) held->close();
+        if (ado::isOpen(held)) held->close();
     } catch (...) {
         // A recordset that cannot close is let go all the same.
     }

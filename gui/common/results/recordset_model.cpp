@@ -37,7 +37,7 @@ void RecordsetModel::setRecordset(std::shared_ptr<ado::Recordset> recordset) {
 }
 
 void RecordsetModel::countRowsAndColumns() {
-    const bool open = recordset_ && recordset_->state() == ado::adStateOpen;
+    const bool open = ado::isOpen(recordset_);
     rows_ = open ? static_cast<int>(recordset_->recordCount()) : 0;
     columns_ = open ? static_cast<int>(recordset_->fields().count()) : 0;
 }

@@ -16,8 +16,8 @@ using automation::VarType;
 namespace {
 
 [[noreturn]] void raiseTooLong(const FieldInfo& field, std::size_t length) {
-    raiseFieldError(error::multipleStepErrors, "The value for field '" + field.name + "' has " + std::to_string(length) +
-                                                   " characters; the field holds at most " +
+    raiseFieldError(error::multipleStepErrors, "The value for field '" + field.name + "' has " +
+                                                   std::to_string(length) + " characters; the field holds at most " +
                                                    std::to_string(field.definedSize) + ".");
 }
 
@@ -53,7 +53,8 @@ Variant toBytes(const FieldInfo& field, Variant value) {
     } else {
         raiseFieldError(error::adErrDataConversion, "Field '" + field.name + "' takes binary values.");
     }
-    if (checksLength(field) && bytes.size() > static_cast<std::size_t>(field.definedSize)) raiseTooLong(field, bytes.size());
+    if (checksLength(field) && bytes.size() > static_cast<std::size_t>(field.definedSize))
+        raiseTooLong(field, bytes.size());
     return Variant(std::move(bytes));
 }
 
@@ -78,8 +79,12 @@ bool withinRange(DataType type, const Variant& number) {
 // Types whose values any Variant of their kind holds, with no range or part to cut off.
 bool kindHoldsType(DataType type) {
     switch (type) {
-    case adTinyInt: case adUnsignedSmallInt: case adUnsignedInt: case adUnsignedBigInt: case adDBDate: case adDBTime:
-        return false;
+    case adTinyInt:
+    case adUnsignedSmallInt:
+    case adUnsignedInt:
+    case adUnsignedBigInt:
+    case adDBDate:
+    case adDBTime: return false;
     default: return true;
     }
 }
@@ -145,6 +150,32 @@ Variant toFieldValue(const FieldInfo& field, Variant value) {
     VarType kind = valueKindOf(field.type);
     if (kind == VarType::Empty) return value;
     return toNumberOrDate(field, std::move(value), kind);
+}
+
+namespace {
+
+// The room of a held text or byte array that is kept for the next value: a long value's is
+// given back, so that places filled again and again do not each keep the longest value they
+// ever held.
+constexpr std::size_t kKeptRoom = 4096;
+
+}  // namespace
+
+void assignText(Variant& value, std::string_view text) {
+    if (std::string* held = value.editableString(); held && held->capacity() <= kKeptRoom) {
+        held->assign(text);
+        return;
+    }
+    value = Variant(std::string(text));
+}
+
+void assignBytes(Variant& value, std::string_view bytes) {
+    const auto* first = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    if (ByteArray* held = value.editableBytes(); held && held->capacity() <= kKeptRoom) {
+        held->assign(first, first + bytes.size());
+        return;
+    }
+    value = Variant(ByteArray(first, first + bytes.size()));
 }
 
 std::string displayText(const Variant& value) {

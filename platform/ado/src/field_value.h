@@ -2,8 +2,8 @@
 // Values as fields hold them: conversion of a given value to a field's type, and the texts of
 // values (binary values as hexadecimal digits).
 
-#include "ado/value_text.h"
 #include "ado/field_info.h"
+#include "ado/value_text.h"
 #include "automation/variant.h"
 
 #include <optional>
@@ -23,6 +23,12 @@ automation::Variant toFieldValue(const FieldInfo& field, automation::Variant val
 // caller then converts the whole); raises as toFieldValue does, with nothing changed, where
 // the longer value would not fit the field.
 bool appendToFieldValue(const FieldInfo& field, automation::Variant& value, const automation::Variant& piece);
+
+// Puts a text, or bytes, into value, in the room of the text or byte array that value holds
+// where it holds one that is not long: values read row after row into the same places then
+// allocate nothing for the values that fit the room of the row before.
+void assignText(automation::Variant& value, std::string_view text);
+void assignBytes(automation::Variant& value, std::string_view bytes);
 
 std::string hexText(const automation::ByteArray& bytes);
 // Two hexadecimal digits per byte, either case; nullopt for any other text.

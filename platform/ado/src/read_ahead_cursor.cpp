@@ -24,23 +24,41 @@ ReadAheadCursor::~ReadAheadCursor() {
 // The reading thread: blocks of rows until the last one, a failure or the reader's end.
 void ReadAheadCursor::readBlocks() {
     for (;;) {
-        Block block;
-        block.rows.reserve(blockRows_);
-        try {
-            while (block.rows.size() < blockRows_) {
-                if (!cursor_->moveNext()) {
-                    block.last = true;
-                    break;
-                }
-                block.rows.push_back(cursor_->takeValues());
-            }
-        } catch (...) {
-            block.error = std::current_exception();
-            block.last = true;
-        }
+        Block block = spareBlock();
+        fill(block);
         const bool last = block.last;
         if (!deliver(std::move(block)) || last) return;
     }
+}
+
+void ReadAheadCursor::fill(Block& block) {
+    block.filled = 0;
+    block.last = false;
+    block.error = nullptr;
+    try {
+        for (; block.filled < blockRows_; ++block.filled) {
+            if (block.rows.size() == block.filled) block.rows.emplace_back();
+            if (!cursor_->moveNextInto(block.rows[block.filled])) {
+                block.last = true;
+                return;
+            }
+        }
+    } catch (...) {
+        block.error = std::current_exception();
+        block.last = true;
+    }
+}
+
+ReadAheadCursor::Block ReadAheadCursor::spareBlock() {
+    std::lock_guard lock(mutex_);
+    if (spare_.empty()) {
+        Block block;
+        block.rows.reserve(blockRows_);
+        return block;
+    }
+    Block block = std::move(spare_.back());
+    spare_.pop_back();
+    return block;
 }
 
 // Waits for room among the blocks ahead; false when the reader has gone.
@@ -54,8 +72,10 @@ bool ReadAheadCursor::deliver(Block block) {
     return true;
 }
 
+// The block the reader leaves goes to the reading thread to be filled again.
 void ReadAheadCursor::takeNextBlock() {
     std::unique_lock lock(mutex_);
+    if (started_) spare_.push_back(std::move(current_));
     changed_.wait(lock, [this] { return !ready_.empty(); });
     current_ = std::move(ready_.front());
     ready_.pop_front();
@@ -65,19 +85,19 @@ void ReadAheadCursor::takeNextBlock() {
 }
 
 bool ReadAheadCursor::moveNext() {
-    if (started_ && position_ + 1 < current_.rows.size()) {
+    if (started_ && position_ + 1 < current_.filled) {
         ++position_;
         return true;
     }
     if (started_ && current_.last) {
-        current_.rows.clear();
+        current_.filled = 0;
         position_ = 0;
         if (current_.error) std::rethrow_exception(std::exchange(current_.error, nullptr));
         return false;
     }
-    started_ = true;
     takeNextBlock();
-    if (!current_.rows.empty()) return true;
+    started_ = true;
+    if (current_.filled > 0) return true;
     return moveNext();  // an empty block is the last one
 }
 

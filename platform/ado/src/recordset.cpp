@@ -255,4 +255,6 @@ std::shared_ptr<Recordset> Recordset::nextRecordset(std::int64_t* recordsAffecte
     return connection_->nextRecordset(*this, recordsAffected);
 }
 
+bool isOpen(const std::shared_ptr<Recordset>& recordset) { return recordset && recordset->state() == adStateOpen; }
+
 }  // namespace ado

@@ -1,11 +1,12 @@
 // The forward-only cursor gives the rows and values that a client-side read of the same
 // query gives, row after row, on every provider; it refuses what is no query.
 
-#include "ado/connection.h"
 #include "ado/forward_cursor.h"
+#include "ado/connection.h"
 #include "ado/read_ahead_cursor.h"
 #include "ado/recordset.h"
 #include "connection_sources.h"
+#include "type_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,53 @@ TEST_P(ForwardCursorTest, ReadAheadGivesTheRowsAndValuesOfTheCursorItWraps) {
     EXPECT_FALSE(readAhead(*connection, "SELECT id FROM t WHERE 1 = 2")->moveNext());
 }
 
+// The kind of value that a forward cursor on an ODBC driver gives for each fixture column:
+// whole numbers of any size as LongLong, and the kind of the field's type for the others (the
+// SQLite3 driver describes a NUMERIC column as one of real numbers).
+automation::VarType cursorKindOf(Source source, int column) {
+    using automation::VarType;
+    static constexpr VarType kinds[ado::testing::kFixtureColumns] = {
+        VarType::LongLong, VarType::LongLong, VarType::LongLong, VarType::Decimal, VarType::Double,
+        VarType::Date,     VarType::Date,     VarType::String,   VarType::String,  VarType::ByteArray};
+    if (source == Source::OdbcSqlite && column == 3) return VarType::Double;
+    return kinds[column];
+}
+
+// Every fixture type reads as written, of its kind, through the cursor, and the read-ahead
+// cursor gives the same values: its blocks of 7 rows go round, so each place it fills again
+// held a value of another length, or NULL, before (texts of 70,000 bytes among short ones).
+TEST_P(ForwardCursorTest, EveryTypeReadsAsWrittenAlsoReadAhead) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = db.connect();
+    ado::testing::createFixture(*connection, GetParam());
+    const bool odbc = GetParam() != Source::Desktop;
+    std::vector<std::vector<Variant>> plain;
+    {
+        auto cursor = connection->openForwardCursor(ado::testing::kFixtureQuery);
+        while (cursor->moveNext()) {
+            const int row = static_cast<int>(plain.size()) + 1;
+            for (int column = 0; column < ado::testing::kFixtureColumns; ++column) {
+                const Variant& value = cursor->value(static_cast<std::size_t>(column));
+                ASSERT_TRUE(ado::testing::sameValue(ado::testing::expectedValue(row, column), value, column))
+                    << "row " << row << ", column " << column;
+                if (odbc && !value.isNull()) {
+                    ASSERT_EQ(value.type(), cursorKindOf(GetParam(), column)) << "column " << column;
+                }
+            }
+            plain.push_back(cursor->values());
+        }
+    }
+    ASSERT_EQ(plain.size(), static_cast<std::size_t>(ado::testing::kFixtureRows));
+
+    auto cursor = readAhead(*connection, ado::testing::kFixtureQuery);
+    std::size_t rows = 0;
+    for (; cursor->moveNext(); ++rows) {
+        ASSERT_LT(rows, plain.size());
+        ASSERT_EQ(cursor->values(), plain[rows]) << "row " << rows + 1;
+    }
+    EXPECT_EQ(rows, plain.size());
+}
+
 // A value the database cannot compute at row 1500: the rows before it (as many as the driver
 // gave before its failure) come in order, the failure is raised where the reader reaches it,
 // and no row follows.
@@ -124,10 +172,10 @@ TEST_P(ForwardCursorTest, ReadAheadRaisesAFailureAfterTheRowsBeforeIt) {
     ADO_REQUIRE_DATABASE(db, GetParam());
     auto connection = db.connect();
     fillRows(*connection, 2000);
-    const std::string failing =
-        GetParam() == Source::Postgres  ? "1 / (id - 1500)"
-        : GetParam() == Source::MariaDb ? "(SELECT 1 UNION ALL SELECT 2 FROM DUAL WHERE t.id = 1500)"
-                                        : "CASE WHEN id = 1500 THEN abs(-9223372036854775807 - 1) ELSE id END";
+    const std::string failing = GetParam() == Source::Postgres ? "1 / (id - 1500)"
+                                : GetParam() == Source::MariaDb
+                                    ? "(SELECT 1 UNION ALL SELECT 2 FROM DUAL WHERE t.id = 1500)"
+                                    : "CASE WHEN id = 1500 THEN abs(-9223372036854775807 - 1) ELSE id END";
     std::unique_ptr<ado::ForwardCursor> cursor;
     int rows = 0;
     EXPECT_THROW(

@@ -4,7 +4,6 @@
 #include "automation/runtime_errors.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -33,7 +32,9 @@ std::string mantissaDigits(uint128 value) {
 }  // namespace
 
 Decimal::Decimal(uint128 mantissa, int scale, bool negative)
-    : low_(static_cast<std::uint64_t>(mantissa)), high_(static_cast<std::uint64_t>(mantissa >> 64)), scale_(scale),
+    : low_(static_cast<std::uint64_t>(mantissa)),
+      high_(static_cast<std::uint64_t>(mantissa >> 64)),
+      scale_(scale),
       negative_(negative) {}
 
 Decimal Decimal::fromInteger(std::int64_t value) {
@@ -67,7 +68,7 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
             inFraction = true;
             continue;
         }
-        if (!std::isdigit(static_cast<unsigned char>(c))) break;
+        if (c < '0' || c > '9') break;
         anyDigit = true;
         if (cut) continue;
         if (inFraction && scale == kMaxScale) {

@@ -25,8 +25,14 @@ public:
     // One value of the current row, as values() gives it: a provider may convert only the
     // values that are asked for.
     virtual const automation::Variant& value(std::size_t column) const { return values()[column]; }
-    // The current row's values, handed over: values() is not asked for again before the next move.
-    virtual std::vector<automation::Variant> takeValues() { return values(); }
+    // Moves to the next row and puts its values into row in field order, over what row held: a
+    // provider may keep the room of row's texts instead of making new ones. values() and value()
+    // are not asked for this row. False after the last row.
+    virtual bool moveNextInto(std::vector<automation::Variant>& row) {
+        if (!moveNext()) return false;
+        row = values();
+        return true;
+    }
     // True when this cursor's current row and the other's hold the same value in the column
     // (of the same position and type on both), told from the values as the provider stores
     // them; false when that cannot be told without converting them.

@@ -6,6 +6,9 @@
 // thread alone from the start on, so its connection must serve no other statement meanwhile.
 // A failure of the wrapped cursor is raised where the reader reaches it, after the rows
 // read before it.
+// The blocks go round: one the reader has left is filled again by the reading thread, its
+// values put where the ones before them were, so that neither thread frees or allocates
+// anything for a row once the first blocks are made.
 
 #include "ado/forward_cursor.h"
 
@@ -38,12 +41,16 @@ public:
 
 private:
     struct Block {
+        // The first `filled` are this block's rows; any after them are places kept from before.
         std::vector<std::vector<automation::Variant>> rows;
+        std::size_t filled = 0;
         bool last = false;         // no row follows this block's
         std::exception_ptr error;  // raised after this block's rows
     };
 
     void readBlocks();
+    void fill(Block& block);
+    Block spareBlock();
     bool deliver(Block block);
     void takeNextBlock();
 
@@ -54,8 +61,9 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Block> ready_;  // guarded by mutex_
-    bool stopping_ = false;    // guarded by mutex_
+    std::deque<Block> ready_;   // guarded by mutex_
+    std::vector<Block> spare_;  // blocks the reader has left, guarded by mutex_
+    bool stopping_ = false;     // guarded by mutex_
 
     Block current_;  // the reader's block
     std::size_t position_ = 0;

@@ -194,4 +194,7 @@ private:
     int appendField_ = -1;  // the field whose chunks are being appended
 };
 
+// True for a recordset that is there and open.
+bool isOpen(const std::shared_ptr<Recordset>& recordset);
+
 }  // namespace ado

@@ -2,10 +2,10 @@
 
 #include "ado/forward_cursor.h"
 
+#include "odbc/result_columns.h"
 #include "odbc_info.h"
 #include "odbc_parameters.h"
 #include "odbc_results.h"
-#include "odbc/result_columns.h"
 #include "odbc_schema.h"
 #include "sqltext/identifiers.h"
 
@@ -28,7 +28,8 @@ namespace {
 // Makes the statement reachable by interrupt() for as long as it lives.
 class InterruptibleStatement {
 public:
-    InterruptibleStatement(std::mutex& mutex, SQLHSTMT& running, SQLHSTMT statement) : mutex_(mutex), running_(running) {
+    InterruptibleStatement(std::mutex& mutex, SQLHSTMT& running, SQLHSTMT statement)
+        : mutex_(mutex), running_(running) {
         std::lock_guard lock(mutex_);
         running_ = statement;
     }
@@ -51,11 +52,11 @@ public:
         : statement_(std::move(statement)), reader_(statement_, fetching) {}
 
     const std::vector<FieldInfo>& fields() const override { return reader_.fields(); }
-    bool moveNext() override {
-        return reportingOdbcFailures([&] { return reader_.next(values_); });
+    bool moveNext() override { return moveNextInto(values_); }
+    bool moveNextInto(RowValues& row) override {
+        return reportingOdbcFailures([&] { return reader_.next(row); });
     }
     const std::vector<automation::Variant>& values() const override { return values_; }
-    std::vector<automation::Variant> takeValues() override { return std::move(values_); }
 
 private:
     StatementHandle statement_;
@@ -91,7 +92,8 @@ std::int64_t OdbcProvider::executeForEachRow(const std::string& sql, const std::
               statement, "SQLPrepare");
         ParameterArrays arrays(parameters);
         std::int64_t rows = 0;
-        for (std::size_t gathered; (gathered = arrays.gather(nextRow)) > 0; rows += static_cast<std::int64_t>(gathered)) {
+        for (std::size_t gathered; (gathered = arrays.gather(nextRow)) > 0;
+             rows += static_cast<std::int64_t>(gathered)) {
             arrays.bind(statement);
             arrays.execute(statement);
         }

@@ -1,9 +1,9 @@
 #include "odbc_results.h"
 
-#include "automation/vb_date.h"
 #include "../field_value.h"
 #include "../packed_rows.h"
 #include "../rowset_sizes.h"
+#include "automation/vb_date.h"
 #include "odbc_types.h"
 
 #include <sqlext.h>
@@ -39,12 +39,22 @@ ColumnDescription describeColumn(const StatementHandle& statement, SQLUSMALLINT 
     const bool unbounded = field.isLong() || size == 0 || size > kLongSize;
     switch (field.type) {
     case adBoolean: return {SQL_C_BIT, sizeof(unsigned char)};
-    case adTinyInt: case adUnsignedTinyInt: case adSmallInt: case adUnsignedSmallInt:
-    case adInteger: case adUnsignedInt: case adBigInt: case adUnsignedBigInt:
-        return {SQL_C_SBIGINT, sizeof(std::int64_t)};
-    case adSingle: case adDouble: return {SQL_C_DOUBLE, sizeof(double)};
-    case adDBDate: case adDBTime: case adDBTimeStamp: return {SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT)};
-    case adBinary: case adVarBinary: case adLongVarBinary: return {SQL_C_BINARY, size, unbounded};
+    case adTinyInt:
+    case adUnsignedTinyInt:
+    case adSmallInt:
+    case adUnsignedSmallInt:
+    case adInteger:
+    case adUnsignedInt:
+    case adBigInt:
+    case adUnsignedBigInt: return {SQL_C_SBIGINT, sizeof(std::int64_t)};
+    case adSingle:
+    case adDouble: return {SQL_C_DOUBLE, sizeof(double)};
+    case adDBDate:
+    case adDBTime:
+    case adDBTimeStamp: return {SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT)};
+    case adBinary:
+    case adVarBinary:
+    case adLongVarBinary: return {SQL_C_BINARY, size, unbounded};
     case adNumeric: return {SQL_C_CHAR, size + 3, size == 0};  // sign, point and terminator
     default: return {SQL_C_CHAR, size * kBytesPerCharacter + 1, unbounded};
     }
@@ -54,30 +64,52 @@ double serialOf(const SQL_TIMESTAMP_STRUCT& stamp) {
     return automation::dateFromParts({stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second});
 }
 
-Variant valueAt(::odbc::BlockFetcher& fetcher, std::size_t column, const FieldInfo& field) {
-    if (fetcher.isNull(column)) return Variant::null();
+// Puts the current row's value of a column into value, texts and byte arrays in the room of
+// the ones value holds.
+void readValue(::odbc::BlockFetcher& fetcher, std::size_t column, const FieldInfo& field, Variant& value) {
+    if (fetcher.isNull(column)) {
+        value = Variant::null();
+        return;
+    }
     switch (field.type) {
-    case adBoolean: return Variant(fetcher.fixed<unsigned char>(column) != 0);
-    case adTinyInt: case adUnsignedTinyInt: case adSmallInt: case adUnsignedSmallInt:
-    case adInteger: case adUnsignedInt: case adBigInt: case adUnsignedBigInt:
-        return Variant(fetcher.fixed<std::int64_t>(column));
-    case adSingle: case adDouble: return Variant(fetcher.fixed<double>(column));
-    case adDBDate: case adDBTime: case adDBTimeStamp: {
+    case adBoolean: value = Variant(fetcher.fixed<unsigned char>(column) != 0); return;
+    case adTinyInt:
+    case adUnsignedTinyInt:
+    case adSmallInt:
+    case adUnsignedSmallInt:
+    case adInteger:
+    case adUnsignedInt:
+    case adBigInt:
+    case adUnsignedBigInt: value = Variant(fetcher.fixed<std::int64_t>(column)); return;
+    case adSingle:
+    case adDouble: value = Variant(fetcher.fixed<double>(column)); return;
+    case adDBDate:
+    case adDBTime:
+    case adDBTimeStamp: {
         auto stamp = fetcher.fixed<SQL_TIMESTAMP_STRUCT>(column);
         if (field.type == adDBTime) stamp.year = 1899, stamp.month = 12, stamp.day = 30;
-        return Variant::date(serialOf(stamp));
+        value = Variant::date(serialOf(stamp));
+        return;
     }
-    case adBinary: case adVarBinary: case adLongVarBinary: {
-        const std::string_view bytes = fetcher.bytes(column);
-        return Variant(automation::ByteArray(bytes.begin(), bytes.end()));
-    }
+    case adBinary:
+    case adVarBinary:
+    case adLongVarBinary: assignBytes(value, fetcher.bytes(column)); return;
     case adNumeric: {
-        std::string text(fetcher.bytes(column));
-        auto decimal = automation::Decimal::parse(text);
-        return decimal ? Variant(*decimal) : Variant(std::move(text));
+        const std::string_view text = fetcher.bytes(column);
+        if (const auto decimal = automation::Decimal::parse(text))
+            value = Variant(*decimal);
+        else
+            assignText(value, text);
+        return;
     }
-    default: return Variant(std::string(fetcher.bytes(column)));
+    default: assignText(value, fetcher.bytes(column));
     }
+}
+
+Variant valueAt(::odbc::BlockFetcher& fetcher, std::size_t column, const FieldInfo& field) {
+    Variant value;
+    readValue(fetcher, column, field, value);
+    return value;
 }
 
 // Drivers' column sizes are not always bounds (the SQLite driver reports 255 for BLOB and
@@ -85,7 +117,7 @@ Variant valueAt(::odbc::BlockFetcher& fetcher, std::size_t column, const FieldIn
 void widenToValues(FieldInfo& field, std::size_t longest) {
     if (!isTextType(field.type) && !isBinaryType(field.type)) return;
     if (longest <= static_cast<std::size_t>(std::max(field.definedSize, 0))) return;
-    field.type = isBinaryType(field.type) ? adLongVarBinary
+    field.type = isBinaryType(field.type)                                                              ? adLongVarBinary
                  : (field.type == adWChar || field.type == adVarWChar || field.type == adLongVarWChar) ? adLongVarWChar
                                                                                                        : adLongVarChar;
     field.attributes = (field.attributes & ~adFldFixed) | adFldLong;
@@ -117,9 +149,8 @@ bool ResultReader::advance() { return fetcher_->next(); }
 
 bool ResultReader::next(RowValues& row) {
     if (!advance()) return false;
-    row.clear();
-    row.reserve(fields_.size());
-    for (std::size_t i = 0; i < fields_.size(); ++i) row.push_back(valueAt(*fetcher_, i, fields_[i]));
+    row.resize(fields_.size());
+    for (std::size_t i = 0; i < fields_.size(); ++i) readValue(*fetcher_, i, fields_[i], row[i]);
     return true;
 }
 

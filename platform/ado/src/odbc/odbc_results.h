@@ -22,7 +22,7 @@ public:
 
     // The fields as the driver describes the columns.
     const std::vector<FieldInfo>& fields() const { return fields_; }
-    // The next row's values into row; false after the last row.
+    // The next row's values into row, over the values it held; false after the last row.
     bool next(RowValues& row);
     // Moves to the next row, whose values are then read from fetcher(); false after the last row.
     bool advance();

@@ -1,12 +1,13 @@
 #include "sqlite_execution.h"
 
+#include "../execution_source.h"
+#include "../field_value.h"
+#include "../rowset_sizes.h"
 #include "ado/connection_errors.h"
 #include "ado/forward_cursor.h"
-#include "automation/vb_date.h"
-#include "ado/sqlite_statement_rows.h"
-#include "../execution_source.h"
-#include "../rowset_sizes.h"
 #include "ado/sqlite_handles.h"
+#include "ado/sqlite_statement_rows.h"
+#include "automation/vb_date.h"
 #include "sqlite_types.h"
 
 #include <algorithm>
@@ -98,7 +99,8 @@ FieldInfo describeColumn(sqlite3* database, sqlite3_stmt* statement, int column,
 }
 
 // declaredTypes[i], when there and not empty, stands for column i's declared type.
-Rowset readRows(sqlite3* database, sqlite3_stmt* statement, int rc, const std::vector<std::string>& declaredTypes = {}) {
+Rowset readRows(sqlite3* database, sqlite3_stmt* statement, int rc,
+                const std::vector<std::string>& declaredTypes = {}) {
     const int columns = sqlite3_column_count(statement);
     std::vector<std::vector<Variant>> byColumn(static_cast<std::size_t>(columns));
     for (; rc == SQLITE_ROW; rc = check(sqlite3_step(statement), database, "sqlite3_step"))
@@ -149,7 +151,8 @@ bool sameStoredValue(sqlite3_stmt* a, sqlite3_stmt* b, int column) {
         const void* y = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(b, column))
                                             : sqlite3_column_blob(b, column);
         const int size = sqlite3_column_bytes(a, column);
-        return size == sqlite3_column_bytes(b, column) && (size == 0 || std::memcmp(x, y, static_cast<std::size_t>(size)) == 0);
+        return size == sqlite3_column_bytes(b, column) &&
+               (size == 0 || std::memcmp(x, y, static_cast<std::size_t>(size)) == 0);
     }
     }
 }
@@ -173,15 +176,19 @@ public:
     const std::vector<FieldInfo>& fields() const override { return fields_; }
 
     bool moveNext() override {
-        if (!pending_ && (done_ || check(sqlite3_step(statement_.get()), database_, "sqlite3_step") != SQLITE_ROW)) {
-            done_ = true;
-            return false;
-        }
-        pending_ = false;
+        if (!step()) return false;
         // The values are converted when they are asked for: a walk that compares stored
         // values converts only the rows it keeps.
         converted_.assign(fields_.size(), false);
         values_.resize(fields_.size());
+        return true;
+    }
+
+    bool moveNextInto(std::vector<Variant>& row) override {
+        if (!step()) return false;
+        converted_.assign(fields_.size(), false);  // values_ is not this row's
+        row.resize(fields_.size());
+        for (std::size_t i = 0; i < row.size(); ++i) readColumnInto(static_cast<int>(i), row[i]);
         return true;
     }
 
@@ -207,6 +214,34 @@ public:
     }
 
 private:
+    bool step() {
+        if (!pending_ && (done_ || check(sqlite3_step(statement_.get()), database_, "sqlite3_step") != SQLITE_ROW)) {
+            done_ = true;
+            return false;
+        }
+        pending_ = false;
+        return true;
+    }
+
+    // The column's value as columnValue gives it, a text or byte array that its field keeps
+    // as stored put in the room of the one value holds.
+    void readColumnInto(int column, Variant& value) const {
+        const ado::DataType type = fields_[static_cast<std::size_t>(column)].type;
+        sqlite3_stmt* statement = statement_.get();
+        const int stored = sqlite3_column_type(statement, column);
+        if (stored == SQLITE_TEXT && (type == adVarWChar || type == adLongVarWChar)) {
+            const auto text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            assignText(value,
+                       std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))));
+        } else if (stored == SQLITE_BLOB && type == adLongVarBinary) {
+            const auto bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
+            assignBytes(value,
+                        std::string_view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))));
+        } else {
+            value = columnValue(column);
+        }
+    }
+
     // The column's value in its field's type, texts read in place where they become dates.
     Variant columnValue(int column) const {
         const FieldInfo& field = fields_[static_cast<std::size_t>(column)];
@@ -224,7 +259,7 @@ private:
     std::vector<FieldInfo> fields_;
     mutable std::vector<Variant> values_;
     mutable std::vector<bool> converted_;  // of the current row's values
-    bool pending_ = false;  // the first row was stepped to describe the fields
+    bool pending_ = false;                 // the first row was stepped to describe the fields
     bool done_ = false;
 };
 
@@ -240,7 +275,8 @@ Result runOne(sqlite3* database, sqlite3_stmt* statement) {
 
 }  // namespace
 
-std::vector<Result> runStatements(sqlite3* database, const std::string& sql, const std::vector<ParameterInfo>& parameters) {
+std::vector<Result> runStatements(sqlite3* database, const std::string& sql,
+                                  const std::vector<ParameterInfo>& parameters) {
     std::vector<Result> results;
     std::size_t nextParameter = 0;
     const char* rest = sql.c_str();
@@ -284,7 +320,8 @@ std::int64_t runForEachRow(sqlite3* database, sqlite3_stmt* statement, std::size
     std::int64_t rows = 0;
     try {
         for (; nextRow(values); ++rows) {
-            for (std::size_t i = 0; i < values.size(); ++i) bindValue(database, statement, static_cast<int>(i + 1), values[i]);
+            for (std::size_t i = 0; i < values.size(); ++i)
+                bindValue(database, statement, static_cast<int>(i + 1), values[i]);
             firstStepWaiting(database, statement);
             sqlite3_reset(statement);
         }
@@ -299,8 +336,8 @@ std::unique_ptr<ForwardCursor> openForwardCursor(sqlite3* database, const std::s
                                                  std::shared_ptr<void> keepAlive) {
     const char* tail = nullptr;
     StatementPtr statement = prepareWaiting(database, sql.c_str(), static_cast<int>(sql.size()), &tail);
-    const bool onlyBlanksAfter = std::all_of(tail, sql.c_str() + sql.size(),
-                                             [](unsigned char c) { return std::isspace(c) || c == ';'; });
+    const bool onlyBlanksAfter =
+        std::all_of(tail, sql.c_str() + sql.size(), [](unsigned char c) { return std::isspace(c) || c == ';'; });
     if (!statement || sqlite3_column_count(statement.get()) == 0 || !onlyBlanksAfter)
         raiseProviderError(kProviderFailure, kDesktopProviderSource, "A cursor reads the rows of one query.");
     return std::make_unique<SqliteForwardCursor>(database, std::move(statement), std::move(keepAlive));
@@ -315,7 +352,8 @@ std::vector<FieldInfo> describeColumns(sqlite3* database, sqlite3_stmt* statemen
 
 Rowset query(sqlite3* database, const std::string& sql, const std::vector<std::string>& parameters) {
     std::vector<ParameterInfo> values;
-    for (const auto& text : parameters) values.push_back(ParameterInfo{{}, adVarWChar, adParamInput, 0, 0, 0, Variant(text)});
+    for (const auto& text : parameters)
+        values.push_back(ParameterInfo{{}, adVarWChar, adParamInput, 0, 0, 0, Variant(text)});
     auto results = runStatements(database, sql, values);
     return results.front().rowset ? std::move(*results.front().rowset) : Rowset{};
 }
