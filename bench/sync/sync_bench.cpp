@@ -18,6 +18,7 @@
 // A third argument, e.g. "sync,walk", runs only the sections it names (sync, walk, insert, keys).
 
 #include "ado/connection.h"
+#include "ado/recordset.h"
 #include "automation/engine_error.h"
 #include "bare_odbc.h"
 #include "bench_services.h"
@@ -205,6 +206,7 @@ public:
             std::printf("  the run's classification tables dropped, %d other tables in the application database: "
                         "%.1f ms\n",
                         round == 0 ? 0 : kOtherTables, dropped * 1000);
+            tableLookUp(round == 0 ? 0 : kOtherTables);
             // The second round finds the application database as a user's may be, full of tables.
             if (round == 0) otherAppDbTables("CREATE TABLE", " (id INTEGER)");
         }
@@ -213,6 +215,28 @@ public:
     }
 
     static constexpr int kOtherTables = 1000;
+
+    // The look-up that precedes every table a run makes in the application database (a name
+    // that is not there), beside SQLite's own look-up of the name in its catalogue.
+    void tableLookUp(int otherTables) {
+        constexpr int kLookUps = 50;
+        const std::string name = "BENCH_SYNC_NO_SUCH_TABLE";
+        bool found = false;
+        const double engine = bench::secondsOf([&] {
+            for (int i = 0; i < kLookUps; ++i) found = engine_->TableExists("[zelk_default_dbalias]." + name) || found;
+        });
+        const auto appDb = engine_->Shared().AppDbConnection();
+        const double catalogue = bench::secondsOf([&] {
+            for (int i = 0; i < kLookUps; ++i)
+                appDb->execute("SELECT count(*) FROM sqlite_schema WHERE name = '" + name + "' COLLATE NOCASE")
+                    ->close();
+        });
+        if (found) throw std::runtime_error("a table that is not there was found");
+        std::printf(
+            "  a table name looked up, %d other tables: engine's TableExists %.2f ms, SQLite's catalogue "
+            "read %.2f ms\n",
+            otherTables, engine * 1000 / kLookUps, catalogue * 1000 / kLookUps);
+    }
 
     void otherAppDbTables(const std::string& verb, const std::string& rest) {
         const auto appDb = engine_->Shared().AppDbConnection();

@@ -54,10 +54,12 @@ bool sameName(const std::string& stored, const NamePart& written, IdentifierCase
 }
 
 // Only the rows of tables that may be the one: the catalogue's name argument is a pattern
-// ("_" any character), which gives these rows and perhaps a few more.
+// ("_" any character), which gives these rows and perhaps a few more. Drivers mostly compare
+// it exactly: a database that ignores case is listed whole, unless its connection looks the
+// name up without regard to case (the desktop database).
 std::vector<automation::Variant> tableRestriction(const automation::Variant& catalog, const NamePart& table,
-                                                  IdentifierCase rule) {
-    if (rule == IdentifierCase::Insensitive) return {catalog};
+                                                  IdentifierCase rule, bool lookupIgnoresCase) {
+    if (rule == IdentifierCase::Insensitive && !lookupIgnoresCase) return {catalog};
     return {catalog, automation::Variant(), automation::Variant(storedName(table, rule))};
 }
 
@@ -91,7 +93,8 @@ bool DbAlias::ReachesTable(const std::string& name) {
     const NamePart* schema = parts.size() > 1 ? &parts[parts.size() - 2] : nullptr;
     // An unqualified name reaches the connection's own database only.
     const automation::Variant catalog = schema ? automation::Variant() : catalogRestriction();
-    auto rowset = connection->openSchema(ado::adSchemaTables, tableRestriction(catalog, table, rule));
+    auto rowset = connection->openSchema(ado::adSchemaTables,
+                                         tableRestriction(catalog, table, rule, connection->namesIgnoreCase()));
     bool found = false;
     for (; !found && !rowset->eof(); rowset->moveNext()) {
         if (!sameName(fieldText(*rowset, "TABLE_NAME"), table, rule)) continue;

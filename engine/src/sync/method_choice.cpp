@@ -1,16 +1,20 @@
 #include "sync/method_choice.h"
 
+#include "ado/connection.h"
 #include "ado/recordset.h"
 #include "base/engine_services.h"
+#include "storage/result_helpers.h"
 #include "sync/key_comparison.h"
+#include "sync/side_reading.h"
 #include "sync/sync_statements.h"
 #include "sync/sync_templates.h"
 #include "zelk/blank_trimming.h"
-#include "storage/result_helpers.h"
 #include "zelk/text_values.h"
 
 #include <algorithm>
 #include <array>
+#include <future>
+#include <optional>
 #include <vector>
 
 namespace zelk {
@@ -24,6 +28,36 @@ using Method = ClassificationMethod;
 std::int64_t countRows(EngineServices& engine, std::string_view templ, const ParsedSyncPair& pair) {
     std::string count = ExpandTemplate(templ, pair);
     return engine.SQLReadOne(count).toInt64();
+}
+
+// The count on the side's own connection; nothing when it fails there.
+std::optional<std::int64_t> countOnSide(const SideConnection& side, const ParsedSyncPair& pair, SyncSide which) {
+    try {
+        const std::string count = SideStatement(
+            side, pair, which, which == SyncSide::Source ? statements::kCountSourceRows : statements::kCountTargetRows);
+        const OpenRowset rows(side.connection->execute(count));
+        return rows->fields().item(std::size_t{0}).value().toInt64();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// Both sides' rows within their filters. Sides on connections of their own are counted at
+// once, the source on a worker, each on the connection its rows are later read from; a count
+// that fails there is asked again by the engine's routed read, whose failure the caller knows.
+// Sides that share a connection, or the application database's, are counted in turn.
+void countBothSides(EngineServices& engine, const ParsedSyncPair& pair, MethodChoice& choice) {
+    const SideConnection source = ConnectSide(engine, pair.sourceTable);
+    const SideConnection target = ConnectSide(engine, pair.targetTable);
+    std::optional<std::int64_t> sourceRows, targetRows;
+    if (FetchingFor(engine, source, target) == SideFetching::ReadAhead &&
+        FetchingFor(engine, target, source) == SideFetching::ReadAhead) {
+        auto sourceCount = std::async(std::launch::async, [&] { return countOnSide(source, pair, SyncSide::Source); });
+        targetRows = countOnSide(target, pair, SyncSide::Target);
+        sourceRows = sourceCount.get();
+    }
+    choice.sourceRows = sourceRows ? *sourceRows : countRows(engine, statements::kCountSourceRows, pair);
+    choice.targetRows = targetRows ? *targetRows : countRows(engine, statements::kCountTargetRows, pair);
 }
 
 std::vector<std::int16_t> keyTypes(EngineServices& engine, std::string_view shape, const ParsedSyncPair& pair) {
@@ -118,8 +152,7 @@ std::string AddKeyRangeFilter(std::string_view filter, std::string_view column, 
 
 MethodChoice ChooseClassificationMethod(EngineServices& engine, ClassTableMask mask, const ParsedSyncPair& pair) {
     MethodChoice choice;
-    choice.sourceRows = countRows(engine, statements::kCountSourceRows, pair);
-    choice.targetRows = countRows(engine, statements::kCountTargetRows, pair);
+    countBothSides(engine, pair, choice);
     const std::int64_t s = choice.sourceRows;
     const std::int64_t t = choice.targetRows;
     if (s == 0 && t == 0) return choice;

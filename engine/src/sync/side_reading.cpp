@@ -77,7 +77,7 @@ std::string sideStatement(const SideConnection& side, const ParsedSyncPair& pair
     const std::string_view templ = columns == SideColumns::All
                                        ? (source ? statements::kSideSourceRows : statements::kSideTargetRows)
                                        : (source ? statements::kSideSourceKeys : statements::kSideTargetKeys);
-    return ExpandTemplate(templ, namedForConnection(side, pair, which));
+    return SideStatement(side, pair, which, templ);
 }
 
 // The types of the side's key columns, read from a result of no row.
@@ -116,6 +116,11 @@ SideConnection ConnectSide(EngineServices& engine, const std::string& reference)
         side.dialect = DialectOfDbms(GetConnectionProperty(*side.connection, "DBMS Name"));
     }
     return side;
+}
+
+std::string SideStatement(const SideConnection& side, const ParsedSyncPair& pair, SyncSide which,
+                          std::string_view templ) {
+    return ExpandTemplate(templ, namedForConnection(side, pair, which));
 }
 
 std::string SideRowsStatement(const SideConnection& side, const ParsedSyncPair& pair, SyncSide which) {

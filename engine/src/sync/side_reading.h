@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ado {
@@ -67,6 +68,9 @@ std::unique_ptr<SideRows> ReadSideInKeyOrder(EngineServices& engine, const SideC
 // How a walk reads the side: ahead where the side's connection serves nothing else meanwhile
 // (it is neither the other side's nor the application database's, which the walk writes to).
 SideFetching FetchingFor(EngineServices& engine, const SideConnection& side, const SideConnection& other);
+// A statement of the pair's templates, the side's table named as the side's connection knows it.
+std::string SideStatement(const SideConnection& side, const ParsedSyncPair& pair, SyncSide which,
+                          std::string_view templ);
 // The side's rows within its filter, all columns, in no order: the statement as the side's
 // connection runs it.
 std::string SideRowsStatement(const SideConnection& side, const ParsedSyncPair& pair, SyncSide which);

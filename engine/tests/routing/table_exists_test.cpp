@@ -158,8 +158,9 @@ TEST_F(TableExists, MariaDbAliasSeesItsOwnDatabaseOnly) {
 }
 
 TEST_F(TableExists, SqliteFindsNamesInAnyCase) {
-    const std::string file = zelk::test_support::freshSqliteFile(
-        {"create table tw_plain (id int)", "create table \"TW Mixed\" (id int)", "create view tw_view as select 1"});
+    const std::string file =
+        zelk::test_support::freshSqliteFile({"create table tw_plain (id int)", "create table \"TW Mixed\" (id int)",
+                                             "create view tw_view as select 1", "create table \"tw_Äpfel\" (id int)"});
     engine_->AddDbAlias("lite", file, "", "", "");
     auto connection = zelk::test_support::openSqliteFile(file);
     expectAnswers(*engine_, "lite", *connection,
@@ -169,6 +170,9 @@ TEST_F(TableExists, SqliteFindsNamesInAnyCase) {
                    {"[tw mixed]", true},
                    {"tw_view", true},
                    {"main.tw_plain", true},
+                   {"\"TW_ÄPFEL\"", true},
+                   {"\"tw_äpfel\"", false},
+                   {"tw_plai", false},
                    {"tw_missing", false}});
 }
 
@@ -185,6 +189,8 @@ TEST_F(TableExists, TextFoldersAndTheApplicationDatabase) {
     EXPECT_FALSE(engine_->TableExists("[zelk_default_dbalias]." + temporary));
     engine_->Shared().AppDbConnection()->execute("create table " + temporary + " (x int)");
     EXPECT_TRUE(engine_->TableExists("[zelk_default_dbalias]." + temporary));
+    EXPECT_TRUE(engine_->TableExists("[zelk_default_dbalias]." + automation::LCase(temporary)));
+    EXPECT_FALSE(engine_->TableExists("[zelk_default_dbalias]." + temporary + "x"));
 }
 
 TEST_F(TableExists, ANameWithoutAKnownAliasFailsAsTheRoutingDoes) {

@@ -162,10 +162,12 @@ QueryDefinitions& Connection::queryDefinitions() {
     return *queries;
 }
 
+bool Connection::namesIgnoreCase() const { return core_->provider && core_->provider->namesIgnoreCase(); }
+
 std::shared_ptr<Recordset> Connection::openSchema(SchemaEnum schema, const std::vector<automation::Variant>& restrictions) {
     auto rowset = core_->guarded([&](Provider& provider) {
         auto rows = provider.schema(schema, restrictions);
-        applyRestrictions(schema, rows, restrictions);
+        applyRestrictions(schema, rows, restrictions, provider.namesIgnoreCase());
         return rows;
     });
     return recordsetOf(std::move(rowset));

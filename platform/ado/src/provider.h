@@ -83,6 +83,9 @@ public:
     virtual std::string quoteIdentifier(const std::string& name) = 0;
     // The query definitions the database keeps, where it keeps any (a desktop database).
     virtual QueryDefinitions* queryDefinitions() { return nullptr; }
+    // Whether statements reach tables, columns and indexes by name without regard to ASCII
+    // case (a desktop database): restrictions on names then match as the statements do.
+    virtual bool namesIgnoreCase() const { return false; }
 };
 
 }  // namespace ado

@@ -3,6 +3,7 @@
 #include "ado/ado_error.h"
 #include "ado/connection_errors.h"
 #include "rowset_sizes.h"
+#include "sqltext/scanner.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -136,10 +137,14 @@ double largestOf(DataType type) {
     }
 }
 
-bool matches(const automation::Variant& value, const automation::Variant& restriction) {
+bool matches(const automation::Variant& value, const automation::Variant& restriction, bool ignoreCase) {
     // a source without catalogs or schemas has Null there: an empty text restriction names that
     if (value.isNull() || value.isEmpty()) return restriction.isString() && restriction.toString().empty();
-    if (restriction.isString() || value.isString()) return value.toString() == restriction.toString();
+    if (restriction.isString() || value.isString()) {
+        const std::string text = value.toString();
+        const std::string wanted = restriction.toString();
+        return ignoreCase ? sqltext::equalsAsciiNoCase(text, wanted) : text == wanted;
+    }
     return value.toDouble() == restriction.toDouble();
 }
 
@@ -187,13 +192,15 @@ std::optional<std::string> restrictionText(const std::vector<automation::Variant
     return value.toString();
 }
 
-void applyRestrictions(SchemaEnum kind, Rowset& rowset, const std::vector<automation::Variant>& restrictions) {
+void applyRestrictions(SchemaEnum kind, Rowset& rowset, const std::vector<automation::Variant>& restrictions,
+                       bool namesIgnoreCase) {
     const auto& columns = shapeOf(kind).restrictions;
     for (std::size_t i = 0; i < restrictions.size() && i < columns.size(); ++i) {
         const auto& restriction = restrictions[i];
         if (restriction.isEmpty() || restriction.isNull()) continue;
         std::size_t column = columnIndex(rowset, columns[i]);
-        std::erase_if(rowset.rows, [&](const RowValues& row) { return !matches(row[column], restriction); });
+        std::erase_if(rowset.rows,
+                      [&](const RowValues& row) { return !matches(row[column], restriction, namesIgnoreCase); });
     }
 }
 

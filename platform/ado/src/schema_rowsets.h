@@ -25,9 +25,11 @@ private:
     Rowset rowset_;
 };
 
-// Keeps the rows that match every restriction that is neither Empty nor Null (texts compare
-// exactly, as the catalogue holds them).
-void applyRestrictions(SchemaEnum kind, Rowset& rowset, const std::vector<automation::Variant>& restrictions);
+// Keeps the rows that match every restriction that is neither Empty nor Null: texts compare
+// exactly, as the catalogue holds them, or without regard to ASCII case where the database's
+// statements compare names so.
+void applyRestrictions(SchemaEnum kind, Rowset& rowset, const std::vector<automation::Variant>& restrictions,
+                       bool namesIgnoreCase = false);
 
 // The text of a restriction, or nothing when it does not restrict.
 std::optional<std::string> restrictionText(const std::vector<automation::Variant>& restrictions, std::size_t index);

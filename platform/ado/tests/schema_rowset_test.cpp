@@ -227,6 +227,44 @@ TEST(DesktopSchemaRowsets, GeneratedColumnsPrimaryIndexFirstAndRelationNames) {
     EXPECT_EQ(column(*keys, "UPDATE_RULE"), (std::vector<std::string>{"NO ACTION", "CASCADE", "NO ACTION"}));
 }
 
+// SQLite reaches a table by its name in any ASCII case, and only so: a name restriction of the
+// desktop provider finds what a statement with that name reads, and nothing else.
+TEST(DesktopSchemaRowsets, NameRestrictionsMatchAsStatementsDo) {
+    ADO_REQUIRE_DATABASE(db, Source::Desktop);
+    auto connection = db.connect();
+    connection->execute("CREATE TABLE \"Mixed_Case\" (id INTEGER PRIMARY KEY, Amount NUMERIC(10,2))");
+    connection->execute("CREATE TABLE \"Äpfel\" (id INTEGER)");
+    connection->execute("CREATE VIEW Recent AS SELECT id FROM Mixed_Case");
+    ASSERT_TRUE(connection->namesIgnoreCase());
+    struct Case {
+        const char* restriction;
+        std::vector<std::string> tables;
+    };
+    const std::vector<Case> cases{{"Mixed_Case", {"Mixed_Case"}},
+                                  {"MIXED_CASE", {"Mixed_Case"}},
+                                  {"mixed_case", {"Mixed_Case"}},
+                                  {"mixed%case", {}},
+                                  {"mixed_cas", {}},
+                                  {"RECENT", {"Recent"}},
+                                  {"ÄPFEL", {"Äpfel"}},
+                                  {"äpfel", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.restriction);
+        bool statementReads = true;
+        try {
+            connection->execute(std::string("SELECT count(*) FROM \"") + c.restriction + "\"")->close();
+        } catch (const automation::EngineError&) {
+            statementReads = false;
+        }
+        EXPECT_EQ(statementReads, !c.tables.empty());
+        auto tables = connection->openSchema(ado::adSchemaTables, {Variant(), Variant(), Variant(c.restriction)});
+        EXPECT_EQ(column(*tables, "TABLE_NAME"), c.tables);
+    }
+    auto columns =
+        connection->openSchema(ado::adSchemaColumns, {Variant(), Variant(), Variant("MIXED_CASE"), Variant("amount")});
+    EXPECT_EQ(column(*columns, "COLUMN_NAME"), std::vector<std::string>{"Amount"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Sources, SchemaRowsetTest,
                          ::testing::Values(Source::Desktop, Source::OdbcSqlite, Source::Postgres, Source::MariaDb),
                          [](const auto& info) { return ado::testing::sourceName(info.param); });

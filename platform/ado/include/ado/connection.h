@@ -70,8 +70,12 @@ public:
     void setDefaultDatabase(const std::string& name);
     const Errors& errors() const;
 
-    // The schema rowset with ADO's columns; restrictions that are Empty do not restrict.
+    // The schema rowset with ADO's columns; restrictions that are Empty do not restrict. Texts
+    // compare exactly, or without regard to ASCII case where namesIgnoreCase() says so.
     std::shared_ptr<Recordset> openSchema(SchemaEnum schema, const std::vector<automation::Variant>& restrictions = {});
+    // Whether the database's statements reach tables, columns and indexes by name without
+    // regard to ASCII case, as the desktop database does; false where the driver decides.
+    bool namesIgnoreCase() const;
 
     // The query definitions of an open desktop database; raises for a connection of another
     // provider, and when the connection is closed.

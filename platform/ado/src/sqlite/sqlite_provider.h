@@ -29,6 +29,7 @@ public:
     Rowset schema(SchemaEnum kind, const std::vector<automation::Variant>& restrictions) override;
     std::string quoteIdentifier(const std::string& name) override;
     QueryDefinitions* queryDefinitions() override { return &queries_; }
+    bool namesIgnoreCase() const override { return true; }
 
 private:
     // A statement run for each row, kept prepared for the next call with the same text.

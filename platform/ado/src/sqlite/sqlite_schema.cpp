@@ -24,10 +24,11 @@ struct TableEntry {
     std::string sql;
 };
 
+// One table is looked up by its name as statements name it, in any ASCII case.
 std::vector<TableEntry> tableEntries(sqlite3* database, const std::optional<std::string>& onlyName) {
     auto rows = query(database,
                       "SELECT name, type, sql FROM sqlite_schema WHERE type IN ('table', 'view') "
-                      "AND (?1 = '' OR name = ?1) ORDER BY name",
+                      "AND (?1 = '' OR name = ?1 COLLATE NOCASE) ORDER BY name",
                       {onlyName.value_or("")});
     std::vector<TableEntry> entries;
     for (const auto& row : rows.rows) {
