@@ -5,6 +5,7 @@
 #include "automation/vb_text.h"
 #include "base/engine_services.h"
 #include "routing/link_statements.h"
+#include "sqltext/identifiers.h"
 #include "sync/side_reading.h"
 #include "sync/sync_statements.h"
 #include "sync/sync_templates.h"
@@ -20,17 +21,9 @@ namespace {
 // a source column of that name would hide it.
 constexpr std::string_view kRowOrder = "_rowid_";
 
-std::string_view unquoted(std::string_view name) {
-    if (name.size() >= 2 && (name.front() == '[' || name.front() == '"' || name.front() == '`')) {
-        name.remove_prefix(1);
-        name.remove_suffix(1);
-    }
-    return name;
-}
-
 bool hidesRowOrder(const std::string& column) {
     static constexpr std::array<std::string_view, 3> kRowIdNames = {"rowid", "_rowid_", "oid"};
-    const std::string_view name = unquoted(column);
+    const std::string name = sqltext::unquoteName(column);
     return std::any_of(kRowIdNames.begin(), kRowIdNames.end(),
                        [&](std::string_view hidden) { return automation::equalsNoCase(name, hidden); });
 }

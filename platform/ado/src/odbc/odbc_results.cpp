@@ -34,11 +34,12 @@ ColumnDescription describeColumn(const StatementHandle& statement, SQLUSMALLINT 
 }
 
 // How the values of a field are fetched: numbers, truth values and dates in their C types,
-// everything else as text or bytes.
-::odbc::FetchColumn fetchColumnOf(const FieldInfo& field, SQLULEN size) {
-    const bool unbounded = field.isLong() || size == 0 || size > kLongSize;
-    switch (field.type) {
-    case adBoolean: return {SQL_C_BIT, sizeof(unsigned char)};
+// numerics as their text, everything else as text or bytes.
+enum class Fetched { Truth, Integer, Real, Stamp, Bytes, Numeric, Text };
+
+Fetched fetchedAs(DataType type) {
+    switch (type) {
+    case adBoolean: return Fetched::Truth;
     case adTinyInt:
     case adUnsignedTinyInt:
     case adSmallInt:
@@ -46,18 +47,32 @@ ColumnDescription describeColumn(const StatementHandle& statement, SQLUSMALLINT 
     case adInteger:
     case adUnsignedInt:
     case adBigInt:
-    case adUnsignedBigInt: return {SQL_C_SBIGINT, sizeof(std::int64_t)};
+    case adUnsignedBigInt: return Fetched::Integer;
     case adSingle:
-    case adDouble: return {SQL_C_DOUBLE, sizeof(double)};
+    case adDouble: return Fetched::Real;
     case adDBDate:
     case adDBTime:
-    case adDBTimeStamp: return {SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT)};
+    case adDBTimeStamp: return Fetched::Stamp;
     case adBinary:
     case adVarBinary:
-    case adLongVarBinary: return {SQL_C_BINARY, size, unbounded};
-    case adNumeric: return {SQL_C_CHAR, size + 3, size == 0};  // sign, point and terminator
-    default: return {SQL_C_CHAR, size * kBytesPerCharacter + 1, unbounded};
+    case adLongVarBinary: return Fetched::Bytes;
+    case adNumeric: return Fetched::Numeric;
+    default: return Fetched::Text;
     }
+}
+
+::odbc::FetchColumn fetchColumnOf(const FieldInfo& field, SQLULEN size) {
+    const bool unbounded = field.isLong() || size == 0 || size > kLongSize;
+    switch (fetchedAs(field.type)) {
+    case Fetched::Truth: return {SQL_C_BIT, sizeof(unsigned char)};
+    case Fetched::Integer: return {SQL_C_SBIGINT, sizeof(std::int64_t)};
+    case Fetched::Real: return {SQL_C_DOUBLE, sizeof(double)};
+    case Fetched::Stamp: return {SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT)};
+    case Fetched::Bytes: return {SQL_C_BINARY, size, unbounded};
+    case Fetched::Numeric: return {SQL_C_CHAR, size + 3, size == 0};  // sign, point and terminator
+    case Fetched::Text: break;
+    }
+    return {SQL_C_CHAR, size * kBytesPerCharacter + 1, unbounded};
 }
 
 double serialOf(const SQL_TIMESTAMP_STRUCT& stamp) {
@@ -71,30 +86,18 @@ void readValue(::odbc::BlockFetcher& fetcher, std::size_t column, const FieldInf
         value = Variant::null();
         return;
     }
-    switch (field.type) {
-    case adBoolean: value = Variant(fetcher.fixed<unsigned char>(column) != 0); return;
-    case adTinyInt:
-    case adUnsignedTinyInt:
-    case adSmallInt:
-    case adUnsignedSmallInt:
-    case adInteger:
-    case adUnsignedInt:
-    case adBigInt:
-    case adUnsignedBigInt: value = Variant(fetcher.fixed<std::int64_t>(column)); return;
-    case adSingle:
-    case adDouble: value = Variant(fetcher.fixed<double>(column)); return;
-    case adDBDate:
-    case adDBTime:
-    case adDBTimeStamp: {
+    switch (fetchedAs(field.type)) {
+    case Fetched::Truth: value = Variant(fetcher.fixed<unsigned char>(column) != 0); return;
+    case Fetched::Integer: value = Variant(fetcher.fixed<std::int64_t>(column)); return;
+    case Fetched::Real: value = Variant(fetcher.fixed<double>(column)); return;
+    case Fetched::Stamp: {
         auto stamp = fetcher.fixed<SQL_TIMESTAMP_STRUCT>(column);
         if (field.type == adDBTime) stamp.year = 1899, stamp.month = 12, stamp.day = 30;
         value = Variant::date(serialOf(stamp));
         return;
     }
-    case adBinary:
-    case adVarBinary:
-    case adLongVarBinary: assignBytes(value, fetcher.bytes(column)); return;
-    case adNumeric: {
+    case Fetched::Bytes: assignBytes(value, fetcher.bytes(column)); return;
+    case Fetched::Numeric: {
         const std::string_view text = fetcher.bytes(column);
         if (const auto decimal = automation::Decimal::parse(text))
             value = Variant(*decimal);
@@ -102,7 +105,7 @@ void readValue(::odbc::BlockFetcher& fetcher, std::size_t column, const FieldInf
             assignText(value, text);
         return;
     }
-    default: assignText(value, fetcher.bytes(column));
+    case Fetched::Text: assignText(value, fetcher.bytes(column)); return;
     }
 }
 
