@@ -173,6 +173,8 @@ void ClassBuffers::Dump() {
             buffer->Flush();
         }
     writes_.Commit();
+    const auto& unlike = buffers_[slotOf(kSourceUnlikeAll)];
+    if (watch_ && watch_->walkCommitted && unlike) watch_->walkCommitted(unlike->total());
     for (auto& buffer : buffers_)
         if (buffer) buffer->Dump();
 }

@@ -36,10 +36,13 @@ public:
 
 // Told each time the walk has committed a further part of the differing source rows to their
 // table (kSourceUnlikeAll), with the rows the table holds then, so that they can be written
-// while the walk goes on.
+// while the walk goes on; and once more when it has committed its last row, before the tables
+// are checked (their check waits until the native library's connection sees every row, which
+// it may not while it still reads an earlier part).
 struct UnlikeRowsWatch {
     std::int64_t partRows = 0;  // the rows of a part
     std::function<void(std::int64_t)> committed;
+    std::function<void(std::int64_t)> walkCommitted;
 };
 
 // One buffer per table of the mask.

@@ -48,6 +48,10 @@ void OverlappedUpdate::PartCommitted(std::int64_t rows) {
     if (failure_) std::rethrow_exception(failure_);
 }
 
+void OverlappedUpdate::WalkCommitted(std::int64_t rows) {
+    if (rows > queuedRows_) enqueue(rows, true);
+}
+
 std::int64_t OverlappedUpdate::Finish(std::int64_t rows) {
     if (rows > queuedRows_) enqueue(rows, true);
     if (parts_.empty()) return 0;
@@ -70,14 +74,23 @@ std::optional<std::int64_t> OverlappedUpdate::Abandon() noexcept {
 }
 
 // The rows after the parts before, up to the count (the last part: to the table's end); the
-// whole table when it is the only part, so that a run of one part writes as it always did.
+// whole table when it is the only part, so that a run of one part writes as it always did. A
+// part that has not begun is taken back, and its rows go with these.
 void OverlappedUpdate::enqueue(std::int64_t upTo, bool last) {
+    std::int64_t after = queuedRows_;
+    {
+        const std::scoped_lock lock(mutex_);
+        if (!pending_.empty()) {
+            after = pending_.back()->after;
+            pending_.pop_back();
+        }
+    }
     std::string read = ExpandTemplate(statements::kSourceUnlikeValues, pair_);
     const std::string order = "s." + std::string(kRowOrder);
-    if (queuedRows_ > 0 || !last) read += "WHERE " + order + " > " + std::to_string(queuedRows_);
+    if (after > 0 || !last) read += "WHERE " + order + " > " + std::to_string(after);
     if (!last) read += " AND " + order + " <= " + std::to_string(upTo);
     std::string write = ExpandTemplate(statements::kUpdateTargetRow, pair_);
-    Part part{PrepareNativeTransfer(engine_, write, read, targetAlias_)};
+    Part part{PrepareNativeTransfer(engine_, write, read, targetAlias_), after};
     queuedRows_ = upTo;
 
     const std::scoped_lock lock(mutex_);

@@ -2,9 +2,12 @@
 // The update of a target by its differing source rows, written while the classification's walk
 // goes on: each part of the rows that the walk has committed to the differing rows' table is
 // written through the native library on a thread of its own, in the order of the parts, so that
-// a run takes about the longer of the walk and the writing instead of their sum. What the
-// caller sees is one write of all the rows: one count, the log lines of one transfer (the rows
-// the target refused, each in the order of the keys, then the outcome), one ok-record file.
+// a run takes about the longer of the walk and the writing instead of their sum. A part handed
+// while the one before it still waits to begin is written with it as one, so that a writing
+// that falls behind sets up fewer transfers and leaves one part, not several, for after the
+// walk. What the caller sees is one write of all the rows: one count, the log lines of one
+// transfer (the rows the target refused, each in the order of the keys, then the outcome), one
+// ok-record file.
 // A failure stops the writing at once; the rows the target committed before it are counted and
 // told, in the error and in the log line, as of one write.
 
@@ -52,6 +55,10 @@ public:
     // after the last part become the next one. Raises the writing's failure, if any, so that
     // the walk stops.
     void PartCommitted(std::int64_t rows);
+    // The walk has committed its last row, with rows up to this count: the rows after the last
+    // part become the last part, begun while the walk checks its tables. Failures are left to
+    // Finish.
+    void WalkCommitted(std::int64_t rows);
     // After the walk, which committed rows up to this count: the rest is written and the
     // outcome logged; the rows written (none and no line when there were no rows). A failure
     // is raised as one write's failure.
@@ -64,6 +71,7 @@ public:
 private:
     struct Part {
         NativeTransferSides sides;
+        std::int64_t after = 0;  // the rows of the parts before it
     };
     void enqueue(std::int64_t upTo, bool last);
     void writeParts(std::shared_ptr<ado::Cancellation> cancellation);

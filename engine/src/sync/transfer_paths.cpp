@@ -224,8 +224,8 @@ ClassTableCounts TransferPaths::classifyWhileUpdating(const std::string& updated
     const LogHeadScope head(engine_, "***Update Failure: ");
     OverlappedUpdate update(engine_, pair, run_.target.name);
     try {
-        const UnlikeRowsWatch watch{OverlappedUpdate::kPartRows,
-                                    [&](std::int64_t rows) { update.PartCommitted(rows); }};
+        const UnlikeRowsWatch watch{OverlappedUpdate::kPartRows, [&](std::int64_t rows) { update.PartCommitted(rows); },
+                                    [&](std::int64_t rows) { update.WalkCommitted(rows); }};
         RowClassification classification(engine_);
         const ClassTableMask mask = classification.ClassifyRows(taskType_, pair, &watch);
         const ClassTableCounts classified = classification.Tables().Counts(mask, pair.classTableSuffix);
