@@ -651,7 +651,7 @@ TEST_F(SynchronisationLive, ACancelledTransferStopsBetweenRowSetsAndEndsCancelle
 }
 
 // Rows that differ only in a fraction of a second differ: the comparison lists them and the
-// transfer writes them, fraction and all; rows alike to the microsecond (and rows of whole
+// transfer writes them (and the rows it inserts), fraction and all; rows alike to the microsecond (and rows of whole
 // seconds) are alike, on every pair of engines.
 TEST_F(SynchronisationLive, FractionsOfASecondMakeRowsDifferAndAreWritten) {
     TARNWICK_REQUIRE_SYNC_ENGINES();
@@ -667,6 +667,7 @@ TEST_F(SynchronisationLive, FractionsOfASecondMakeRowsDifferAndAreWritten) {
         {4, "2024-02-29 10:00:00", "2024-02-29 10:00:00"},         // whole seconds alike
         {5, "2024-02-29 11:00:00", "2024-02-29 11:00:01"},         // whole seconds differing
         {6, "2024-02-29 12:00:00.000001", "2024-02-29 12:00:00"},  // a microsecond
+        {7, "2024-02-29 13:00:00.123456", nullptr},                // inserted
     };
     constexpr int kDiffering = 4;
     const auto columnType = [](const SideEngine& side) {
@@ -676,7 +677,8 @@ TEST_F(SynchronisationLive, FractionsOfASecondMakeRowsDifferAndAreWritten) {
         const std::string table = zelk::test_support::uniqueName(stem);
         std::vector<std::string> values;
         for (const Row& row : rows)
-            values.push_back(std::to_string(row.id) + ", '" + (source ? row.source : row.target) + "'");
+            if (source || row.target)
+                values.push_back(std::to_string(row.id) + ", '" + (source ? row.source : row.target) + "'");
         createTable(*side.server, "", table, std::string("id integer primary key, at ") + columnType(side), values);
         return table;
     };
@@ -701,10 +703,10 @@ TEST_F(SynchronisationLive, FractionsOfASecondMakeRowsDifferAndAreWritten) {
         ASSERT_EQ(compared->count(), 4u);
         EXPECT_EQ(compared->item(3).object<ado::Recordset>()->recordCount(), kDiffering);
 
-        std::int32_t task = zelk::kTaskUpdate, updated = -1, inserted = -1, deleted = -1;
+        std::int32_t task = zelk::kTaskInsert | zelk::kTaskUpdate, updated = -1, inserted = -1, deleted = -1;
         engine_->TransferData(sourceText, targetText, task, updated, inserted, deleted);
         EXPECT_EQ(updated, kDiffering);
-        EXPECT_EQ(inserted, 0);
+        EXPECT_EQ(inserted, 1);
         EXPECT_EQ(stamps(target, targetTable), sourceStamps);
 
         const auto after = engine_->CompareData(sourceText, targetText);
