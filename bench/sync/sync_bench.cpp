@@ -15,7 +15,8 @@
 //    the application database by staged sets, and beside psql: \copy of the changed rows
 //    into a temporary table, one UPDATE ... FROM of every column and one INSERT ... SELECT.
 // TransferData is also set beside that pipeline run on every source row, each target checked.
-// A third argument, e.g. "sync,walk", runs only the sections it names (sync, walk, insert, keys).
+// A third argument, e.g. "sync,walk", runs only the sections it names (sync, walk, insert, keys);
+// a fourth, ROUNDS, runs TransferData and the native transfer that many times in turns.
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
@@ -34,6 +35,7 @@
 #include "sync/sync_templates.h"
 #include "vumo/vumo.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -108,41 +110,23 @@ public:
         std::printf("\n");
     }
 
-    void synchronisingTransfer(long long rows) {
-        std::printf("TransferData, inserts and updates, of %lld rows: SQLite alias -> PostgreSQL alias holding them "
-                    "with 10%% changed and 0.1%% missing\n",
-                    rows);
+    void synchronisingTransfer(long long rows, int rounds) {
+        std::printf(
+            "TransferData, inserts and updates, of %lld rows: SQLite alias -> PostgreSQL alias holding them "
+            "with 10%% changed and 0.1%% missing\n",
+            rows);
         // The target is made by psql, so that the peak memory below is TransferData's.
-        copyThroughCsv();
-        const ChangedTarget changed = changeTarget();
-
+        const ChangedTarget changed = changedTarget();
         if (rows > zelk::kLargeSideRows) showRefusalOfWholeTable();
-        const long long slices = (rows + zelk::kLargeSideRows - 1) / zelk::kLargeSideRows;
-        std::int32_t updated = 0, inserted = 0;
         const long memoryBefore = bench::peakMegabytes();
-        const double synchronised = bench::secondsOf([&] {
-            for (long long slice = 0; slice < slices; ++slice) {
-                const SyncCounts counts = transferSlice(slice * zelk::kLargeSideRows, (slice + 1) * zelk::kLargeSideRows);
-                updated += counts.updated;
-                inserted += counts.inserted;
-            }
-        });
-        const std::string what = "engine: ITarnwick.TransferData, " + std::to_string(slices) +
-                                 (slices == 1 ? " run" : " runs of a filtered slice");
-        bench::printRate(what.c_str(), rows, synchronised);
-        std::printf("  %d rows updated, %d inserted; peak memory %ld MB before, %ld MB after\n", updated, inserted,
-                    memoryBefore, bench::peakMegabytes());
-        if (updated != changed.rows || inserted != changed.missing)
-            throw std::runtime_error("TransferData reported " + std::to_string(updated) + " updated and " +
-                                     std::to_string(inserted) + " inserted rows, expected " +
-                                     std::to_string(changed.rows) + " and " + std::to_string(changed.missing));
-        checkTargetEqualsSource();
+        const double synchronised = synchronise(rows, changed);
+        std::printf("  peak memory %ld MB before, %ld MB after\n", memoryBefore, bench::peakMegabytes());
 
         // The same work by the tools: the changed target again, then every source row through
         // sqlite3 -csv and psql \copy into a temporary table, the changed rows updated in every
         // column and the missing ones inserted in one transaction.
-        copyThroughCsv();
-        changeTarget();
+        changedTarget();
+        settleServer();
         const double pipeline = bench::secondsOf([&] { copyUpdateInsertPipeline(""); });
         bench::printRate("sqlite3 -csv, psql \\copy, UPDATE ... FROM, INSERT ... SELECT", rows, pipeline);
         checkTargetEqualsSource();
@@ -151,8 +135,10 @@ public:
         bench::printRate("native library TransferData into an empty table", rows, native);
         std::printf("  peak memory after it: %ld MB\n", bench::peakMegabytes());
         pgloaderCopy(rows);
-        std::printf("  TransferData takes %.2f times the native transfer's time (goal: at most 1.5)\n",
-                    synchronised / native);
+
+        std::vector<double> ratios{synchronised / native};
+        for (int round = 2; round <= rounds; ++round) ratios.push_back(nextRoundsRatio(rows, round));
+        printRatios(ratios);
         std::printf("  TransferData runs at %.2f of the rate of the psql pipeline (goal: at least 0.5)\n\n",
                     pipeline / synchronised);
     }
@@ -323,6 +309,65 @@ private:
         std::int32_t inserted = 0;
     };
 
+    // One more round of TransferData and the native transfer, every other one with the native
+    // transfer first, so that neither road always runs on the server the other left behind.
+    double nextRoundsRatio(long long rows, int round) {
+        double synchronised = 0, native = 0;
+        if (round % 2 == 0) native = nativeTransfer(rows);
+        const ChangedTarget changed = changedTarget();
+        synchronised = synchronise(rows, changed);
+        if (round % 2 != 0) native = nativeTransfer(rows);
+        std::printf("  round %d: TransferData %.2f s, native transfer into an empty table %.2f s: %.2f\n", round,
+                    synchronised, native, synchronised / native);
+        return synchronised / native;
+    }
+
+    static void printRatios(std::vector<double> ratios) {
+        if (ratios.size() == 1) {
+            std::printf("  TransferData takes %.2f times the native transfer's time (goal: at most 1.5)\n", ratios[0]);
+            return;
+        }
+        std::string each;
+        for (double ratio : ratios) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%s%.2f", each.empty() ? "" : ", ", ratio);
+            each += text;
+        }
+        std::sort(ratios.begin(), ratios.end());
+        const std::size_t middle = ratios.size() / 2;
+        const double median = ratios.size() % 2 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
+        std::printf(
+            "  TransferData takes %.2f times the native transfer's time, the median of %zu rounds (%s; "
+            "goal: at most 1.5)\n",
+            median, ratios.size(), each.c_str());
+    }
+
+    // TransferData of every source row in slices of the most keys one run classifies, its
+    // counts and the target checked; its seconds.
+    double synchronise(long long rows, const ChangedTarget& changed) {
+        const long long slices = (rows + zelk::kLargeSideRows - 1) / zelk::kLargeSideRows;
+        std::int32_t updated = 0, inserted = 0;
+        settleServer();
+        const double synchronised = bench::secondsOf([&] {
+            for (long long slice = 0; slice < slices; ++slice) {
+                const SyncCounts counts =
+                    transferSlice(slice * zelk::kLargeSideRows, (slice + 1) * zelk::kLargeSideRows);
+                updated += counts.updated;
+                inserted += counts.inserted;
+            }
+        });
+        const std::string what = "engine: ITarnwick.TransferData, " + std::to_string(slices) +
+                                 (slices == 1 ? " run" : " runs of a filtered slice");
+        bench::printRate(what.c_str(), rows, synchronised);
+        std::printf("  %d rows updated, %d inserted\n", updated, inserted);
+        if (updated != changed.rows || inserted != changed.missing)
+            throw std::runtime_error("TransferData reported " + std::to_string(updated) + " updated and " +
+                                     std::to_string(inserted) + " inserted rows, expected " +
+                                     std::to_string(changed.rows) + " and " + std::to_string(changed.missing));
+        checkTargetEqualsSource();
+        return synchronised;
+    }
+
     // Counts the rows a walk routes and keeps none of them.
     struct NoRows final : zelk::ClassifiedRows {
         long long routed = 0;
@@ -367,6 +412,7 @@ private:
     // The native library's transfer of every source row into an empty target; its seconds.
     double nativeTransfer(long long rows) {
         freshTarget();
+        settleServer();
         std::int32_t ok = 0, failed = 0;
         const double seconds = bench::secondsOf([&] {
             TransferData("INSERT INTO bench_sync_target (id, name, amount, stamp, note) VALUES (?, ?, ?, ?, ?)", pg_,
@@ -453,6 +499,16 @@ private:
         return rows;
     }
 
+    // The source's rows copied into a fresh target by psql, then changed.
+    ChangedTarget changedTarget() {
+        copyThroughCsv();
+        return changeTarget();
+    }
+
+    // A checkpoint before each timed road, so that none pays for the write-ahead log that the
+    // road before it left.
+    void settleServer() { execute(pg_, "CHECKPOINT"); }
+
     void freshTarget() {
         ExecuteDirect(pg_, "DROP TABLE bench_sync_target");
         execute(pg_, std::string("CREATE TABLE bench_sync_target ") + kTable);
@@ -481,13 +537,16 @@ int main(int argc, char** argv) {
         const long long keys = argc > 2 ? std::atoll(argv[2]) : 100000;
         // SECTIONS, a comma-separated choice of "sync", "walk", "insert" and "keys", runs only those.
         const std::string sections = argc > 3 ? argv[3] : "sync,walk,insert,keys";
+        // ROUNDS (default 1) runs TransferData and the native transfer that many times in turns
+        // and sets the median of their ratios against the goal.
+        const int rounds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 1;
         const auto runs = [&](const char* section) { return sections.find(section) != std::string::npos; };
         const bench::TestServers servers;
         const std::string liteFile = bench::freshEngineHome(servers, "sync-bench-home", "bench_source.sqlite");
 
         Bench bench(servers, liteFile);
         bench.fill(rows);
-        if (runs("sync")) bench.synchronisingTransfer(rows);
+        if (runs("sync")) bench.synchronisingTransfer(rows, rounds);
         if (runs("walk")) {
             if (!runs("sync")) bench.copyThroughCsv();
             bench.mergeWalk();
