@@ -9,6 +9,7 @@
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "automation/collection.h"
+#include "automation/vb_date.h"
 #include "facade/tarnwick.h"
 #include "sync/overlapped_update.h"
 #include "sync/sync_definition.h"
@@ -670,6 +671,71 @@ TEST_F(SynchronisationLive, ACancelledTransferStopsBetweenRowSetsAndEndsCancelle
         const std::vector<std::string> lines = progressLines();
         for (std::size_t i = linesBefore; i < lines.size(); ++i)
             EXPECT_EQ(lines[i].find("inserted successfully"), std::string::npos) << lines[i];
+    }
+}
+
+// Rows that differ only in a fraction of a second differ: the comparison lists them and the
+// transfer writes them (and the rows it inserts), fraction and all; rows alike to the microsecond (and rows of whole
+// seconds) are alike, on every pair of engines.
+TEST_F(SynchronisationLive, FractionsOfASecondMakeRowsDifferAndAreWritten) {
+    TARNWICK_REQUIRE_SYNC_ENGINES();
+    struct Row {
+        int id;
+        const char* source;
+        const char* target;
+    };
+    const Row rows[] = {
+        {1, "2024-02-29 10:00:00.25", "2024-02-29 10:00:00.25"},   // alike with a fraction
+        {2, "2024-02-29 10:00:00.25", "2024-02-29 10:00:00.75"},   // only the fraction differs
+        {3, "2024-02-29 10:00:00.125", "2024-02-29 10:00:00"},     // a fraction against none
+        {4, "2024-02-29 10:00:00", "2024-02-29 10:00:00"},         // whole seconds alike
+        {5, "2024-02-29 11:00:00", "2024-02-29 11:00:01"},         // whole seconds differing
+        {6, "2024-02-29 12:00:00.000001", "2024-02-29 12:00:00"},  // a microsecond
+        {7, "2024-02-29 13:00:00.123456", nullptr},                // inserted
+    };
+    constexpr int kDiffering = 4;
+    const auto columnType = [](const SideEngine& side) {
+        return side.alias == "pg" ? "timestamp(6)" : side.alias == "maria" ? "datetime(6)" : "timestamp";
+    };
+    const auto makeTable = [&](const SideEngine& side, const std::string& stem, bool source) {
+        const std::string table = zelk::test_support::uniqueName(stem);
+        std::vector<std::string> values;
+        for (const Row& row : rows)
+            if (source || row.target)
+                values.push_back(std::to_string(row.id) + ", '" + (source ? row.source : row.target) + "'");
+        createTable(*side.server, "", table, std::string("id integer primary key, at ") + columnType(side), values);
+        return table;
+    };
+    // The values as the data-access layer reads them, to the microsecond.
+    const auto stamps = [](const SideEngine& side, const std::string& table) {
+        std::vector<std::string> texts;
+        for (auto read = side.server->execute("select at from " + table + " order by id"); !read->eof();
+             read->moveNext())
+            texts.push_back(automation::preciseDateTimeText(read->fields()[0].value().toDate()));
+        return texts;
+    };
+    for (const auto& [source, target] : enginePairs()) {
+        SCOPED_TRACE(source.alias + " -> " + target.alias);
+        const std::string sourceTable = makeTable(source, "tw_frac_s", true);
+        const std::string targetTable = makeTable(target, "tw_frac_t", false);
+        const std::string sourceText = "[" + source.alias + "]." + sourceTable + "(*id, at)";
+        const std::string targetText = "[" + target.alias + "]." + targetTable + "(*id, at)";
+        const std::vector<std::string> sourceStamps = stamps(source, sourceTable);
+        ASSERT_EQ(sourceStamps[5], "2024-02-29 12:00:00.000001") << "the source keeps the microsecond";
+
+        const auto compared = engine_->CompareData(sourceText, targetText);
+        ASSERT_EQ(compared->count(), 4u);
+        EXPECT_EQ(compared->item(3).object<ado::Recordset>()->recordCount(), kDiffering);
+
+        std::int32_t task = zelk::kTaskInsert | zelk::kTaskUpdate, updated = -1, inserted = -1, deleted = -1;
+        engine_->TransferData(sourceText, targetText, task, updated, inserted, deleted);
+        EXPECT_EQ(updated, kDiffering);
+        EXPECT_EQ(inserted, 1);
+        EXPECT_EQ(stamps(target, targetTable), sourceStamps);
+
+        const auto after = engine_->CompareData(sourceText, targetText);
+        ASSERT_EQ(after->count(), 1u);
+        EXPECT_EQ(after->item(1).toString(), "No difference found.");
     }
 }
 

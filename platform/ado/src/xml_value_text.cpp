@@ -49,26 +49,6 @@ std::optional<Decimal> exactNumber(std::string_view text) {
     return std::nullopt;
 }
 
-// A date and time, keeping a fraction of the seconds ("2024-02-29 13:45:10.123"), which the
-// VB date conversion rounds away.
-std::optional<double> dateValue(std::string_view text) {
-    const std::size_t colon = text.rfind(':');
-    const std::size_t point = colon == text.npos ? text.npos : text.find('.', colon);
-    if (point == text.npos) return automation::parseDate(text);
-    std::size_t end = point + 1;
-    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
-    double fraction = 0;
-    auto [stop, error] = std::from_chars(text.data() + point, text.data() + end, fraction);
-    if (error != std::errc() || stop != text.data() + end) return std::nullopt;
-    std::string whole(text.substr(0, point));
-    whole.append(text.substr(end));
-    auto date = automation::parseDate(whole);
-    if (!date) return std::nullopt;
-    // Before day zero the time of day still counts away from it (-1.25 is 6:00 on day -1).
-    const double days = fraction / 86400.0;
-    return *date < 0 ? *date - days : *date + days;
-}
-
 std::optional<Variant> booleanValue(std::string_view text) {
     if (automation::equalsNoCase(text, "true") || text == "1" || text == "-1") return Variant(true);
     if (automation::equalsNoCase(text, "false") || text == "0") return Variant(false);
@@ -125,7 +105,7 @@ std::optional<Variant> valueFromXmlText(const FieldInfo& field, std::string_view
         }
         if (type == adBoolean) return booleanValue(text);
         if (isDateType(type)) {
-            auto date = dateValue(text);
+            auto date = automation::parsePreciseDate(text);
             return date ? std::optional<Variant>(Variant::date(*date)) : std::nullopt;
         }
         if (isNumberType(type)) return numberValue(type, text);

@@ -1,9 +1,12 @@
 #include "ado/command.h"
+#include "ado/forward_cursor.h"
 #include "ado/recordset.h"
 #include "automation/vb_date.h"
 #include "connection_sources.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -101,6 +104,74 @@ TEST_P(CommandTest, TextParametersReachNumberAndDateColumns) {
     auto rows = connection->execute("SELECT qty, due FROM k");
     EXPECT_DOUBLE_EQ(rows->fields()["qty"].value().toDouble(), 7.25);
     EXPECT_EQ(automation::isoDateText(rows->fields()["due"].value().toDate()), "2024-05-06");
+}
+
+// A timestamp with a fraction of a second keeps it through a parameter's write, a read (into
+// a recordset and through a forward cursor) and the write back of the value read in arrays;
+// whole seconds stay whole.
+TEST_P(CommandTest, TimestampsKeepTheirFractionsThroughReadsAndWrites) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = db.connect();
+    const std::string type = GetParam() == Source::MariaDb ? "DATETIME(6)" : "TIMESTAMP";
+    connection->execute("CREATE TABLE moment (id INTEGER PRIMARY KEY, at " + type + ")");
+    const std::vector<double> written = {
+        automation::dateFromParts({2024, 2, 29, 13, 45, 7}, 123456),
+        automation::dateFromParts({2026, 12, 15, 23, 59, 59}, 999999),
+        automation::dateFromParts({2024, 2, 29, 13, 45, 7}, 500000),
+        automation::dateFromParts({2024, 2, 29, 13, 45, 7}, 1000),
+        automation::dateFromParts({1850, 6, 1, 6, 0, 0}, 250000),
+        automation::dateFromParts({2024, 2, 29, 13, 45, 7}),
+    };
+    auto insert = ado::Command::create();
+    insert->setActiveConnection(connection);
+    insert->setCommandText("INSERT INTO moment (id, at) VALUES (?, ?)");
+    insert->parameters().append(insert->createParameter("id", ado::adInteger));
+    insert->parameters().append(insert->createParameter("at", ado::adDBTimeStamp));
+    for (std::size_t i = 0; i < written.size(); ++i)
+        insert->execute(nullptr, {Variant(static_cast<std::int32_t>(i + 1)), Variant::date(written[i])});
+
+    const auto readBack = [&](int from) {
+        const std::string query = "SELECT at FROM moment WHERE id >= " + std::to_string(from) + " AND id < " +
+                                  std::to_string(from + 100) + " ORDER BY id";
+        std::vector<double> dates;
+        for (auto rows = connection->execute(query); !rows->eof(); rows->moveNext())
+            dates.push_back(rows->fields()[0].value().toDate());
+        auto cursor = connection->openForwardCursor(query);
+        std::vector<double> streamed;
+        while (cursor->moveNext()) streamed.push_back(cursor->values()[0].toDate());
+        EXPECT_EQ(streamed, dates) << "a forward cursor reads what a recordset reads";
+        return dates;
+    };
+    const std::vector<double> read = readBack(1);
+    ASSERT_EQ(read.size(), written.size());
+    for (std::size_t i = 0; i < written.size(); ++i)
+        EXPECT_EQ(automation::preciseDateTimeText(read[i]), automation::preciseDateTimeText(written[i])) << "row " << i;
+
+    // SQLite keeps texts: the desktop provider's own, and the ODBC driver's (milliseconds always;
+    // microseconds sent as text where the driver would cut them).
+    const std::map<Source, std::vector<std::string>> stored = {
+        {Source::Desktop,
+         {"2024-02-29 13:45:07.123456", "2026-12-15 23:59:59.999999", "2024-02-29 13:45:07.5",
+          "2024-02-29 13:45:07.001", "1850-06-01 06:00:00.25", "2024-02-29 13:45:07"}},
+        {Source::OdbcSqlite,
+         {"2024-02-29 13:45:07.123456", "2026-12-15 23:59:59.999999", "2024-02-29 13:45:07.500",
+          "2024-02-29 13:45:07.001", "1850-06-01 06:00:00.250", "2024-02-29 13:45:07.000"}},
+    };
+    if (const auto texts = stored.find(GetParam()); texts != stored.end()) {
+        std::vector<std::string> held;
+        for (auto rows = connection->execute("SELECT at || '' FROM moment ORDER BY id"); !rows->eof(); rows->moveNext())
+            held.push_back(rows->fields()[0].value().toString());
+        EXPECT_EQ(held, texts->second);
+    }
+
+    std::size_t next = 0;
+    insert->executeForEachRow([&](std::vector<Variant>& values) {
+        if (next == read.size()) return false;
+        values = {Variant(static_cast<std::int32_t>(101 + next)), Variant::date(read[next])};
+        ++next;
+        return true;
+    });
+    EXPECT_EQ(readBack(101), read);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, CommandTest,

@@ -33,26 +33,55 @@ void civilFromDays(std::int64_t days, int& year, int& month, int& day) {
     day = static_cast<int>(static_cast<unsigned>(date.day()));
 }
 
-// Day number (from 30 December 1899) and seconds of the day of a date, rounded to the second.
-void splitSerial(double date, std::int64_t& days, std::int64_t& seconds) {
+constexpr std::int64_t kMicrosecondsPerDay = kSecondsPerDay * kMicrosecondsPerSecond;
+
+// Day number (from 30 December 1899) and microseconds of the day of a date, rounded to the
+// microsecond. A time of day that rounds to the next midnight starts the next day, before
+// day zero too (its time of day counts forward).
+void splitMicroseconds(double date, std::int64_t& days, std::int64_t& microseconds) {
     double whole = std::trunc(date);
     days = static_cast<std::int64_t>(whole);
-    seconds = std::llround(std::fabs(date - whole) * kSecondsPerDay);
-    if (seconds >= kSecondsPerDay) {
-        seconds -= kSecondsPerDay;
-        days += date < 0 ? -1 : 1;
+    microseconds = std::llround(std::fabs(date - whole) * static_cast<double>(kMicrosecondsPerDay));
+    if (microseconds >= kMicrosecondsPerDay) {
+        microseconds -= kMicrosecondsPerDay;
+        ++days;
     }
 }
 
-double serialFrom(std::int64_t days, std::int64_t seconds) {
-    days += seconds / kSecondsPerDay;
-    seconds %= kSecondsPerDay;
-    if (seconds < 0) {
-        seconds += kSecondsPerDay;
+// The same rounded to the second, from the microseconds: a text in seconds shows the second
+// that the date's microseconds round to.
+void splitSerial(double date, std::int64_t& days, std::int64_t& seconds) {
+    std::int64_t microseconds;
+    splitMicroseconds(date, days, microseconds);
+    seconds = (microseconds + kMicrosecondsPerSecond / 2) / kMicrosecondsPerSecond;
+    if (seconds >= kSecondsPerDay) {
+        seconds -= kSecondsPerDay;
+        ++days;
+    }
+}
+
+double serialFrom(std::int64_t days, std::int64_t units, std::int64_t perDay = kSecondsPerDay) {
+    days += units / perDay;
+    units %= perDay;
+    if (units < 0) {
+        units += perDay;
         --days;
     }
-    double fraction = static_cast<double>(seconds) / kSecondsPerDay;
+    double fraction = static_cast<double>(units) / static_cast<double>(perDay);
     return days < 0 ? static_cast<double>(days) - fraction : static_cast<double>(days) + fraction;
+}
+
+DateParts partsOf(std::int64_t days, std::int64_t seconds) {
+    DateParts parts;
+    civilFromDays(days, parts.year, parts.month, parts.day);
+    parts.hour = static_cast<int>(seconds / 3600);
+    parts.minute = static_cast<int>(seconds / 60 % 60);
+    parts.second = static_cast<int>(seconds % 60);
+    return parts;
+}
+
+std::int64_t secondsOf(const DateParts& parts) {
+    return std::int64_t(parts.hour) * 3600 + std::int64_t(parts.minute) * 60 + parts.second;
 }
 
 std::string twoDigits(int value) {
@@ -63,12 +92,13 @@ std::string twoDigits(int value) {
 
 class DateReader {
 public:
-    explicit DateReader(std::string_view text) : text_(text) {}
+    // precise: the fraction of the seconds is kept to the microsecond, not rounded away.
+    DateReader(std::string_view text, bool precise) : text_(text), precise_(precise) {}
 
     std::optional<double> read() {
         skipBlanks();
         std::optional<std::int64_t> days;
-        std::optional<std::int64_t> seconds;
+        std::optional<std::int64_t> microseconds;
         std::size_t start = pos_;
         if (!(days = readDatePart())) pos_ = start;
         if (days) {
@@ -76,12 +106,12 @@ public:
             else skipBlanks();
         }
         if (pos_ < text_.size()) {
-            seconds = readTimePart();
-            if (!seconds) return std::nullopt;
+            microseconds = readTimePart();
+            if (!microseconds) return std::nullopt;
         }
         skipBlanks();
-        if (pos_ != text_.size() || (!days && !seconds)) return std::nullopt;
-        return serialFrom(days.value_or(0), seconds.value_or(0));
+        if (pos_ != text_.size() || (!days && !microseconds)) return std::nullopt;
+        return serialFrom(days.value_or(0), microseconds.value_or(0), kMicrosecondsPerDay);
     }
 
 private:
@@ -124,19 +154,34 @@ private:
         return (chrono::sys_days{date} - kEpoch).count();
     }
 
+    // The digits after a point in microseconds, rounded to the nearest.
+    std::int64_t fractionDigits() {
+        int digits = 0;
+        const std::int64_t value = number(9, &digits);
+        if (digits == 0) return 0;
+        std::int64_t scale = 1;
+        for (int i = digits; i < 6; ++i) scale *= 10;
+        if (digits <= 6) return value * scale;
+        for (int i = 6; i < digits; ++i) scale *= 10;
+        return (value + scale / 2) / scale;
+    }
+
+    // The time of day in microseconds.
     std::optional<std::int64_t> readTimePart() {
         int hour = number(2);
         if (hour < 0 || !accept(':')) return std::nullopt;
         int minute = number(2);
         if (minute < 0) return std::nullopt;
         int second = 0;
+        std::int64_t microsecond = 0;
         if (accept(':')) {
             second = number(2);
             if (second < 0) return std::nullopt;
             if (accept('.')) {
-                int digits = 0;
-                int fraction = number(9, &digits);
-                if (fraction >= 0 && digits > 0 && text_[pos_ - std::size_t(digits)] >= '5') ++second;
+                const std::size_t first = pos_;
+                microsecond = fractionDigits();
+                // rounded to the second by the first digit after the point
+                if (!precise_) microsecond = pos_ > first && text_[first] >= '5' ? kMicrosecondsPerSecond : 0;
             }
         }
         skipBlanks();
@@ -150,10 +195,11 @@ private:
             }
         }
         if (hour > 23 || minute > 59 || second > 60) return std::nullopt;
-        return std::int64_t(hour) * 3600 + minute * 60 + second;
+        return (std::int64_t(hour) * 3600 + minute * 60 + second) * kMicrosecondsPerSecond + microsecond;
     }
 
     std::string_view text_;
+    bool precise_;
     std::size_t pos_ = 0;
 };
 
@@ -172,20 +218,25 @@ double TimeSerial(int hour, int minute, int second) {
     return serialFrom(0, std::int64_t(hour) * 3600 + std::int64_t(minute) * 60 + second);
 }
 
-double dateFromParts(const DateParts& parts) {
+double dateFromParts(const DateParts& parts) { return dateFromParts(parts, 0); }
+
+double dateFromParts(const DateParts& parts, int microsecond) {
     double day = DateSerial(parts.year, parts.month, parts.day);
-    return serialFrom(static_cast<std::int64_t>(day), std::int64_t(parts.hour) * 3600 + parts.minute * 60 + parts.second);
+    return serialFrom(static_cast<std::int64_t>(day), secondsOf(parts) * kMicrosecondsPerSecond + microsecond,
+                      kMicrosecondsPerDay);
 }
 
 DateParts dateParts(double date) {
     std::int64_t days, seconds;
     splitSerial(date, days, seconds);
-    DateParts parts;
-    civilFromDays(days, parts.year, parts.month, parts.day);
-    parts.hour = static_cast<int>(seconds / 3600);
-    parts.minute = static_cast<int>(seconds / 60 % 60);
-    parts.second = static_cast<int>(seconds % 60);
-    return parts;
+    return partsOf(days, seconds);
+}
+
+PreciseDateParts preciseDateParts(double date) {
+    std::int64_t days, microseconds;
+    splitMicroseconds(date, days, microseconds);
+    return {partsOf(days, microseconds / kMicrosecondsPerSecond),
+            static_cast<int>(microseconds % kMicrosecondsPerSecond)};
 }
 
 int Year(double date) { return dateParts(date).year; }
@@ -232,6 +283,19 @@ std::string isoTimeText(double date) {
 
 std::string isoDateTimeText(double date) { return isoDateText(date) + "T" + isoTimeText(date); }
 
+std::string preciseDateTimeText(double date) {
+    const PreciseDateParts precise = preciseDateParts(date);
+    const DateParts& p = precise.parts;
+    char text[48];
+    int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
+                               p.minute, p.second);
+    if (precise.microsecond != 0) {
+        length += std::snprintf(text + length, sizeof text - std::size_t(length), ".%06d", precise.microsecond);
+        while (text[length - 1] == '0') --length;
+    }
+    return std::string(text, std::size_t(length));
+}
+
 std::string dateText(double date) {
     if (isTimeOnly(date)) return isoTimeText(date);
     if (isDateOnly(date)) return isoDateText(date);
@@ -239,7 +303,13 @@ std::string dateText(double date) {
 }
 
 std::optional<double> parseDate(std::string_view text) {
-    std::optional<double> date = DateReader(text).read();
+    std::optional<double> date = DateReader(text, false).read();
+    if (date && !inDateRange(*date)) return std::nullopt;
+    return date;
+}
+
+std::optional<double> parsePreciseDate(std::string_view text) {
+    std::optional<double> date = DateReader(text, true).read();
     if (date && !inDateRange(*date)) return std::nullopt;
     return date;
 }

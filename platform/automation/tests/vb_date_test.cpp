@@ -76,3 +76,84 @@ TEST(VbDateTest, ReadsIsoDatesAndTimes) {
     EXPECT_EQ(isoDateTimeText(DateSerial(2004, 2, 29)), "2004-02-29T00:00:00");
     EXPECT_EQ(isoTimeText(TimeSerial(23, 59, 59)), "23:59:59");
 }
+
+// A date keeps its microseconds through its double: exactly before 2079, within the 40
+// microseconds a double holds of a date up to 9999.
+TEST(VbDateTest, DatesHoldTheirMicroseconds) {
+    struct Case {
+        DateParts parts;
+        int microsecond;
+        int tolerance;
+    } cases[] = {
+        {{2026, 12, 15, 20, 28, 50}, 123456, 0},  {{2026, 12, 15, 23, 59, 59}, 999999, 0},
+        {{2024, 2, 29, 0, 0, 0}, 1, 0},           {{2078, 12, 31, 12, 0, 0}, 500000, 0},
+        {{1850, 6, 1, 6, 0, 0}, 250000, 0},       {{100, 1, 1, 0, 0, 1}, 654321, 20},
+        {{9999, 12, 31, 23, 59, 58}, 999000, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.parts.year) + " " + std::to_string(c.microsecond));
+        const double date = dateFromParts(c.parts, c.microsecond);
+        const PreciseDateParts back = preciseDateParts(date);
+        EXPECT_EQ(back.parts.year, c.parts.year);
+        EXPECT_EQ(back.parts.day, c.parts.day);
+        EXPECT_EQ(back.parts.second, c.parts.second);
+        EXPECT_NEAR(back.microsecond, c.microsecond, c.tolerance);
+        EXPECT_EQ(dateFromParts(c.parts, 0), dateFromParts(c.parts)) << "a whole second is the date it always was";
+    }
+    // a microsecond that makes a whole second carries into the minute, the day, the year
+    EXPECT_EQ(preciseDateTimeText(dateFromParts({2024, 12, 31, 23, 59, 59}, 1000000)), "2025-01-01 00:00:00");
+}
+
+// Texts show whole seconds, rounded to the nearest as VB's date text rounds: never ":60".
+TEST(VbDateTest, FractionsRoundToTheNearestSecondInTexts) {
+    struct Case {
+        DateParts parts;
+        int microsecond;
+        const char* text;
+    } cases[] = {
+        {{2024, 2, 29, 13, 5, 9}, 499999, "2024-02-29 13:05:09"},
+        {{2024, 2, 29, 13, 5, 9}, 500000, "2024-02-29 13:05:10"},
+        {{2024, 2, 29, 13, 5, 59}, 600000, "2024-02-29 13:06:00"},
+        {{2024, 2, 29, 23, 59, 59}, 999999, "2024-03-01"},
+        {{1899, 12, 28, 23, 59, 59}, 800000, "1899-12-29"},  // before day zero the day goes forward too
+        {{1899, 12, 30, 10, 0, 0}, 700000, "10:00:01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const double date = dateFromParts(c.parts, c.microsecond);
+        EXPECT_EQ(dateText(date), c.text);
+        EXPECT_EQ(isoTimeText(date).find(":60"), std::string::npos);
+        EXPECT_EQ(Second(date), dateParts(date).second);
+    }
+}
+
+TEST(VbDateTest, PreciseTextsKeepTheFraction) {
+    struct Case {
+        const char* text;
+        const char* precise;  // nullptr: no date
+        const char* rounded;  // as parseDate reads it
+    } cases[] = {
+        {"2024-02-29 13:05:09.123456", "2024-02-29 13:05:09.123456", "2024-02-29 13:05:09"},
+        {"2024-02-29T13:05:09.5", "2024-02-29 13:05:09.5", "2024-02-29 13:05:10"},
+        {"2024-02-29 13:05:09.1234565", "2024-02-29 13:05:09.123457", "2024-02-29 13:05:09"},
+        {"2024-02-29 23:59:59.9999996", "2024-03-01 00:00:00", "2024-03-01"},
+        {"2024-02-29 13:05:09.000", "2024-02-29 13:05:09", "2024-02-29 13:05:09"},
+        {"2024-02-29 13:05:09", "2024-02-29 13:05:09", "2024-02-29 13:05:09"},
+        {"2024-02-29 1:05:09.25 PM", "2024-02-29 13:05:09.25", "2024-02-29 13:05:09"},
+        {"1850-06-01 06:00:00.75", "1850-06-01 06:00:00.75", "1850-06-01 06:00:01"},
+        {"2024-02-29 13:05:09.1234567891", nullptr, nullptr},
+        {"2024-02-29 13:05:09.x", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto precise = parsePreciseDate(c.text);
+        const auto rounded = parseDate(c.text);
+        ASSERT_EQ(precise.has_value(), c.precise != nullptr);
+        ASSERT_EQ(rounded.has_value(), c.rounded != nullptr);
+        if (!precise) continue;
+        EXPECT_EQ(preciseDateTimeText(*precise), c.precise);
+        EXPECT_EQ(dateText(*rounded), c.rounded);
+        EXPECT_EQ(dateText(*precise), dateText(*rounded)) << "the texts of both show the same second";
+        EXPECT_EQ(parsePreciseDate(preciseDateTimeText(*precise)), precise) << "the text reads back as the date";
+    }
+}

@@ -17,6 +17,15 @@ bool driverFileIs(const std::string& driverName, std::string_view stem) {
     return driverName.find(stem) != std::string::npos;
 }
 
+// The driver's file name; empty when the driver does not tell.
+std::string driverNameOf(SQLHDBC connection) {
+    try {
+        return infoText(connection, SQL_DRIVER_NAME);
+    } catch (const Error&) {
+        return {};
+    }
+}
+
 }  // namespace
 
 std::string infoText(SQLHDBC connection, SQLUSMALLINT infoType) {
@@ -57,12 +66,7 @@ DriverFetching driverFetching(SQLHDBC connection) {
         fetching.getDataBesideBound = (extensions & beside) == beside;
         fetching.getDataInBlocks = fetching.getDataBesideBound && (extensions & SQL_GD_BLOCK) != 0;
     }
-    std::string driver;
-    try {
-        driver = infoText(connection, SQL_DRIVER_NAME);
-    } catch (const Error&) {
-        return fetching;  // an unknown driver: its sizes are not trusted
-    }
+    const std::string driver = driverNameOf(connection);  // unknown: its sizes are not trusted
     if (driverFileIs(driver, "maodbc") || driverFileIs(driver, "myodbc")) {
         // MySQL and MariaDB keep values within the declared sizes; the MariaDB driver gives a
         // column of a block only once, so a second row's value reads as "no data".
@@ -70,6 +74,12 @@ DriverFetching driverFetching(SQLHDBC connection) {
         fetching.sizesAreBounds = true;
     }
     return fetching;
+}
+
+DriverWriting driverWriting(SQLHDBC connection) {
+    DriverWriting writing;
+    writing.stampsToMilliseconds = driverFileIs(driverNameOf(connection), "sqlite3odbc");
+    return writing;
 }
 
 }  // namespace odbc

@@ -7,7 +7,9 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace ado::odbc {
 namespace {
@@ -58,21 +60,16 @@ void storeValue(std::vector<char>& data, SQLSMALLINT cType, const Variant& value
     case SQL_C_BIT: store<unsigned char>(data, value.toBool() ? 1 : 0); return;
     case SQL_C_SBIGINT: store<std::int64_t>(data, value.toInt64()); return;
     case SQL_C_DOUBLE: store<double>(data, value.toDouble()); return;
-    case SQL_C_TYPE_TIMESTAMP: case SQL_C_TYPE_DATE: case SQL_C_TYPE_TIME: {
+    case SQL_C_TYPE_TIMESTAMP: store(data, stampOfDate(value.toDate())); return;
+    case SQL_C_TYPE_DATE:
+    case SQL_C_TYPE_TIME: {
         auto parts = automation::dateParts(value.toDate());
         if (cType == SQL_C_TYPE_DATE)
             store(data, SQL_DATE_STRUCT{static_cast<SQLSMALLINT>(parts.year), static_cast<SQLUSMALLINT>(parts.month),
                                         static_cast<SQLUSMALLINT>(parts.day)});
-        else if (cType == SQL_C_TYPE_TIME)
+        else
             store(data, SQL_TIME_STRUCT{static_cast<SQLUSMALLINT>(parts.hour), static_cast<SQLUSMALLINT>(parts.minute),
                                         static_cast<SQLUSMALLINT>(parts.second)});
-        else
-            store(data, SQL_TIMESTAMP_STRUCT{static_cast<SQLSMALLINT>(parts.year),
-                                             static_cast<SQLUSMALLINT>(parts.month),
-                                             static_cast<SQLUSMALLINT>(parts.day),
-                                             static_cast<SQLUSMALLINT>(parts.hour),
-                                             static_cast<SQLUSMALLINT>(parts.minute),
-                                             static_cast<SQLUSMALLINT>(parts.second), 0});
         return;
     }
     // Texts and byte arrays go to the buffer straight from the value.
@@ -123,10 +120,7 @@ Variant loadValue(const std::vector<char>& data, SQLSMALLINT cType, SQLLEN indic
         auto t = load<SQL_TIME_STRUCT>(data);
         return Variant::date(automation::TimeSerial(t.hour, t.minute, t.second));
     }
-    case SQL_C_TYPE_TIMESTAMP: {
-        auto s = load<SQL_TIMESTAMP_STRUCT>(data);
-        return Variant::date(automation::dateFromParts({s.year, s.month, s.day, s.hour, s.minute, s.second}));
-    }
+    case SQL_C_TYPE_TIMESTAMP: return Variant::date(dateOfStamp(load<SQL_TIMESTAMP_STRUCT>(data)));
     case SQL_C_BINARY: {
         auto size = std::min(static_cast<std::size_t>(indicator), data.size());
         return Variant(automation::ByteArray(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(size)));
@@ -139,14 +133,40 @@ Variant loadValue(const std::vector<char>& data, SQLSMALLINT cType, SQLLEN indic
     }
 }
 
+constexpr SQLSMALLINT kMillisecondDigits = 3;
+constexpr SQLSMALLINT kMicrosecondDigits = 6;
+constexpr SQLULEN kStampTextSize = 26;  // "yyyy-mm-dd hh:mm:ss.ffffff"
+
+// The digits after the seconds that a timestamp needs: none, milliseconds or microseconds.
+// A timestamp is bound with the fewest that hold its values, so that a value without a
+// fraction is bound as it always was.
+SQLSMALLINT fractionDigitsOf(SQLSMALLINT cType, const std::vector<char>& data) {
+    if (cType != SQL_C_TYPE_TIMESTAMP || data.size() < sizeof(SQL_TIMESTAMP_STRUCT)) return 0;
+    const SQLUINTEGER fraction = load<SQL_TIMESTAMP_STRUCT>(data).fraction;
+    return fraction == 0 ? 0 : (fraction % 1000000 == 0 ? kMillisecondDigits : kMicrosecondDigits);
+}
+
+// A timestamp as the SQLite3 driver writes one, its fraction to the microsecond where it
+// needs more digits than milliseconds.
+std::string stampText(const SQL_TIMESTAMP_STRUCT& stamp) {
+    const bool microseconds = stamp.fraction % 1000000 != 0;
+    char text[48];
+    const int length = std::snprintf(
+        text, sizeof text, microseconds ? "%04d-%02d-%02d %02d:%02d:%02d.%06u" : "%04d-%02d-%02d %02d:%02d:%02d.%03u",
+        stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second,
+        static_cast<unsigned>(stamp.fraction / (microseconds ? 1000 : 1000000)));
+    return std::string(text, static_cast<std::size_t>(length));
+}
+
 struct ColumnSize {
     SQLULEN columnSize = 0;
     SQLSMALLINT digits = 0;
 };
 
 // The column size and decimal digits that a parameter is bound with; longest: the longest
-// value bound in bytes.
-ColumnSize columnSizeOf(const ParameterInfo& parameter, SQLSMALLINT cType, std::size_t longest) {
+// value bound in bytes; fractionDigits: those its timestamps need.
+ColumnSize columnSizeOf(const ParameterInfo& parameter, SQLSMALLINT cType, std::size_t longest,
+                        SQLSMALLINT fractionDigits) {
     ColumnSize size;
     if (cType == SQL_C_CHAR || cType == SQL_C_BINARY)
         size.columnSize = std::max<SQLULEN>({longest, static_cast<SQLULEN>(std::max(parameter.size, 0)), 1});
@@ -154,7 +174,10 @@ ColumnSize columnSizeOf(const ParameterInfo& parameter, SQLSMALLINT cType, std::
         size.columnSize = parameter.precision ? parameter.precision : 38;
         size.digits = parameter.numericScale;
     }
-    if (cType == SQL_C_TYPE_TIMESTAMP) size.columnSize = 19;
+    if (cType == SQL_C_TYPE_TIMESTAMP) {
+        size.columnSize = fractionDigits == 0 ? 19 : 20 + static_cast<SQLULEN>(fractionDigits);
+        size.digits = fractionDigits;
+    }
     return size;
 }
 
@@ -169,17 +192,25 @@ SQLSMALLINT ioTypeOf(ParameterDirection direction) {
 
 }  // namespace
 
-BoundParameters::BoundParameters(const StatementHandle& statement, std::vector<ParameterInfo>& parameters)
+BoundParameters::BoundParameters(const StatementHandle& statement, std::vector<ParameterInfo>& parameters,
+                                 const ::odbc::DriverWriting& writing)
     : parameters_(parameters), buffers_(parameters.size()) {
     for (std::size_t i = 0; i < parameters.size(); ++i)
-        bind(statement, static_cast<SQLUSMALLINT>(i + 1), parameters[i], buffers_[i]);
+        bind(statement, static_cast<SQLUSMALLINT>(i + 1), parameters[i], buffers_[i], writing);
 }
 
 void BoundParameters::bind(const StatementHandle& statement, SQLUSMALLINT number, ParameterInfo& parameter,
-                           Buffer& buffer) {
+                           Buffer& buffer, const ::odbc::DriverWriting& writing) {
     buffer.cType = cTypeOf(parameter.type);
     const bool sendsNull = !parameter.sendsValue() || parameter.value.isNull() || parameter.value.isEmpty();
     if (!sendsNull) storeValue(buffer.data, buffer.cType, parameter.value);
+    if (!sendsNull && !parameter.receivesValue() && writing.stampsToMilliseconds &&
+        fractionDigitsOf(buffer.cType, buffer.data) == kMicrosecondDigits) {
+        const std::string text = stampText(load<SQL_TIMESTAMP_STRUCT>(buffer.data));
+        buffer.data.assign(text.begin(), text.end());
+        buffer.data.push_back('\0');
+        buffer.cType = SQL_C_CHAR;
+    }
     const bool variableSize = buffer.cType == SQL_C_CHAR || buffer.cType == SQL_C_BINARY;
     std::size_t valueSize = buffer.data.size() - (buffer.cType == SQL_C_CHAR && !buffer.data.empty() ? 1 : 0);
     if (parameter.receivesValue()) {
@@ -190,7 +221,8 @@ void BoundParameters::bind(const StatementHandle& statement, SQLUSMALLINT number
     if (buffer.data.empty()) buffer.data.resize(1);
     buffer.indicator = sendsNull ? SQL_NULL_DATA : static_cast<SQLLEN>(valueSize);
 
-    const ColumnSize size = columnSizeOf(parameter, buffer.cType, valueSize);
+    const ColumnSize size =
+        columnSizeOf(parameter, buffer.cType, valueSize, sendsNull ? 0 : fractionDigitsOf(buffer.cType, buffer.data));
     check(SQLBindParameter(statement.get(), number, ioTypeOf(parameter.direction), buffer.cType,
                            sqlTypeOf(parameter.type), size.columnSize, size.digits, buffer.data.data(),
                            static_cast<SQLLEN>(buffer.data.size()), &buffer.indicator),
@@ -207,8 +239,9 @@ void BoundParameters::readOutputs() {
 
 namespace ado::odbc {
 
-ParameterArrays::ParameterArrays(const std::vector<ParameterInfo>& parameters) : parameters_(parameters) {
-    for (const auto& parameter : parameters) columns_.push_back(Column{cTypeOf(parameter.type), {}, {}, 0});
+ParameterArrays::ParameterArrays(const std::vector<ParameterInfo>& parameters, const ::odbc::DriverWriting& writing)
+    : parameters_(parameters), writing_(writing) {
+    for (const auto& parameter : parameters) columns_.push_back(Column{cTypeOf(parameter.type), {}, {}, 0, 0});
 }
 
 std::size_t ParameterArrays::gather(const NextRow& nextRow) {
@@ -216,6 +249,7 @@ std::size_t ParameterArrays::gather(const NextRow& nextRow) {
         column.bytes.clear();
         column.lengths.clear();
         column.longest = 0;
+        column.fractionDigits = 0;
     }
     rows_ = 0;
     std::size_t bytes = 0;
@@ -237,6 +271,7 @@ std::size_t ParameterArrays::gather(const NextRow& nextRow) {
             column.lengths.push_back(static_cast<SQLLEN>(length));
             column.bytes.append(element.data(), length);
             column.longest = std::max(column.longest, length);
+            column.fractionDigits = std::max(column.fractionDigits, fractionDigitsOf(column.cType, element));
             bytes += length;
         }
         ++rows_;
@@ -244,11 +279,35 @@ std::size_t ParameterArrays::gather(const NextRow& nextRow) {
     return rows_;
 }
 
+bool ParameterArrays::sendsStampTexts(const Column& column) const {
+    return writing_.stampsToMilliseconds && column.cType == SQL_C_TYPE_TIMESTAMP &&
+           column.fractionDigits == kMicrosecondDigits;
+}
+
+ParameterArrays::Column ParameterArrays::stampTexts(const Column& stamps) {
+    Column texts{SQL_C_CHAR, {}, {}, 0, 0};
+    std::size_t at = 0;
+    for (const SQLLEN length : stamps.lengths) {
+        texts.lengths.push_back(length);
+        if (length == SQL_NULL_DATA) continue;
+        SQL_TIMESTAMP_STRUCT stamp{};
+        std::memcpy(&stamp, stamps.bytes.data() + at, sizeof stamp);
+        at += sizeof stamp;
+        const std::string text = stampText(stamp);
+        texts.bytes += text;
+        texts.lengths.back() = static_cast<SQLLEN>(text.size());
+        texts.longest = std::max(texts.longest, text.size());
+    }
+    return texts;
+}
+
 // Each column's values go into elements as wide as its longest value of these rows.
 void ParameterArrays::bind(const StatementHandle& statement) {
     arrays_.clear();
     for (std::size_t i = 0; i < columns_.size(); ++i) {
-        const Column& column = columns_[i];
+        const bool texts = sendsStampTexts(columns_[i]);
+        const Column converted = texts ? stampTexts(columns_[i]) : Column{};
+        const Column& column = texts ? converted : columns_[i];
         const std::size_t fixed = fixedSizeOf(column.cType);
         const bool variable = column.cType == SQL_C_CHAR || column.cType == SQL_C_BINARY;
         const std::size_t width = variable ? column.longest + (column.cType == SQL_C_CHAR ? 1 : 0)
@@ -262,7 +321,9 @@ void ParameterArrays::bind(const StatementHandle& statement) {
             std::memcpy(array.element(row), column.bytes.data() + at, static_cast<std::size_t>(length));
             at += static_cast<std::size_t>(length);
         }
-        const ColumnSize size = columnSizeOf(parameters_[i], column.cType, column.longest);
+        const ColumnSize size = texts
+                                    ? ColumnSize{kStampTextSize, kMicrosecondDigits}
+                                    : columnSizeOf(parameters_[i], column.cType, column.longest, column.fractionDigits);
         array.bindAsParameter(statement.get(), static_cast<SQLUSMALLINT>(i + 1), sqlTypeOf(parameters_[i].type),
                               size.columnSize, size.digits);
     }

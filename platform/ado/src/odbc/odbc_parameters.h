@@ -5,6 +5,7 @@
 #include "../provider.h"
 #include "ado/parameter.h"
 #include "odbc/column_array.h"
+#include "odbc/driver_info.h"
 #include "odbc_core.h"
 
 #include <vector>
@@ -13,7 +14,8 @@ namespace ado::odbc {
 
 class BoundParameters {
 public:
-    BoundParameters(const StatementHandle& statement, std::vector<ParameterInfo>& parameters);
+    BoundParameters(const StatementHandle& statement, std::vector<ParameterInfo>& parameters,
+                    const ::odbc::DriverWriting& writing);
     BoundParameters(const BoundParameters&) = delete;
     BoundParameters& operator=(const BoundParameters&) = delete;
 
@@ -26,7 +28,8 @@ private:
         std::vector<char> data;
         SQLLEN indicator = 0;
     };
-    void bind(const StatementHandle& statement, SQLUSMALLINT number, ParameterInfo& parameter, Buffer& buffer);
+    void bind(const StatementHandle& statement, SQLUSMALLINT number, ParameterInfo& parameter, Buffer& buffer,
+              const ::odbc::DriverWriting& writing);
 
     std::vector<ParameterInfo>& parameters_;
     std::vector<Buffer> buffers_;
@@ -38,7 +41,7 @@ private:
 // when its values grow large, so memory stays bounded however long the values are.
 class ParameterArrays {
 public:
-    explicit ParameterArrays(const std::vector<ParameterInfo>& parameters);
+    ParameterArrays(const std::vector<ParameterInfo>& parameters, const ::odbc::DriverWriting& writing);
 
     // Gathers the next block of rows that nextRow gives; returns how many (0 once it gave none).
     std::size_t gather(const NextRow& nextRow);
@@ -57,9 +60,14 @@ private:
         std::string bytes;           // the block's values one after another
         std::vector<SQLLEN> lengths;  // each row's, or SQL_NULL_DATA
         std::size_t longest = 0;
+        SQLSMALLINT fractionDigits = 0;  // of the timestamps' fractions of a second
     };
+    // Whether the column's timestamps go as texts: they need microseconds the driver would cut.
+    bool sendsStampTexts(const Column& column) const;
+    static Column stampTexts(const Column& stamps);
 
     const std::vector<ParameterInfo>& parameters_;
+    ::odbc::DriverWriting writing_;
     std::vector<Column> columns_;
     std::vector<automation::Variant> values_ = std::vector<automation::Variant>(parameters_.size());
     std::vector<::odbc::ColumnArray> arrays_;

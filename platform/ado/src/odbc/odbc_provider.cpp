@@ -18,6 +18,7 @@ OdbcProvider::OdbcProvider(const std::string& connectionString, const std::strin
     reportingOdbcFailures([&] {
         link_ = ::odbc::connectByString(connectionString);
         fetching_ = ::odbc::driverFetching(link_.connection.get());
+        writing_ = ::odbc::driverWriting(link_.connection.get());
         quote_ = ::odbc::identifierQuote(link_.connection.get());
         readProperties(dataSource);
     });
@@ -90,7 +91,7 @@ std::int64_t OdbcProvider::executeForEachRow(const std::string& sql, const std::
         check(SQLPrepare(statement.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
                          static_cast<SQLINTEGER>(sql.size())),
               statement, "SQLPrepare");
-        ParameterArrays arrays(parameters);
+        ParameterArrays arrays(parameters, writing_);
         std::int64_t rows = 0;
         for (std::size_t gathered; (gathered = arrays.gather(nextRow)) > 0;
              rows += static_cast<std::int64_t>(gathered)) {
@@ -105,7 +106,7 @@ std::vector<Result> OdbcProvider::execute(const std::string& sql, std::vector<Pa
     return reportingOdbcFailures([&] {
         StatementHandle statement = ::odbc::allocateStatement(link_.connection.get());
         InterruptibleStatement interruptible(runningMutex_, running_, statement.get());
-        BoundParameters bound(statement, parameters);
+        BoundParameters bound(statement, parameters, writing_);
         // SQL_NO_DATA (a statement that changed no row) still has a count and may have further results
         executeDirect(statement, sql);
         auto results = readResults(statement, fetching_);

@@ -38,6 +38,7 @@ private:
 
     ::odbc::Link link_;
     ::odbc::DriverFetching fetching_;
+    ::odbc::DriverWriting writing_;
     PropertyList properties_;
     std::string quote_;
     bool inTransaction_ = false;

@@ -3,7 +3,6 @@
 #include "../field_value.h"
 #include "../packed_rows.h"
 #include "../rowset_sizes.h"
-#include "automation/vb_date.h"
 #include "odbc_types.h"
 
 #include <sqlext.h>
@@ -75,10 +74,6 @@ Fetched fetchedAs(DataType type) {
     return {SQL_C_CHAR, size * kBytesPerCharacter + 1, unbounded};
 }
 
-double serialOf(const SQL_TIMESTAMP_STRUCT& stamp) {
-    return automation::dateFromParts({stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second});
-}
-
 // Puts the current row's value of a column into value, texts and byte arrays in the room of
 // the ones value holds.
 void readValue(::odbc::BlockFetcher& fetcher, std::size_t column, const FieldInfo& field, Variant& value) {
@@ -93,7 +88,7 @@ void readValue(::odbc::BlockFetcher& fetcher, std::size_t column, const FieldInf
     case Fetched::Stamp: {
         auto stamp = fetcher.fixed<SQL_TIMESTAMP_STRUCT>(column);
         if (field.type == adDBTime) stamp.year = 1899, stamp.month = 12, stamp.day = 30;
-        value = Variant::date(serialOf(stamp));
+        value = Variant::date(dateOfStamp(stamp));
         return;
     }
     case Fetched::Bytes: assignBytes(value, fetcher.bytes(column)); return;
@@ -182,8 +177,8 @@ void packValue(::odbc::BlockFetcher& fetcher, std::size_t column, FieldInfo& fie
     }
     case adBigInt: return rows.putLongLong(fetcher.fixed<std::int64_t>(column));
     case adDouble: return rows.putDouble(fetcher.fixed<double>(column));
-    case adDBTimeStamp: return rows.putDate(serialOf(fetcher.fixed<SQL_TIMESTAMP_STRUCT>(column)));
-    case adDBDate: return rows.putDate(std::trunc(serialOf(fetcher.fixed<SQL_TIMESTAMP_STRUCT>(column))));
+    case adDBTimeStamp: return rows.putDate(dateOfStamp(fetcher.fixed<SQL_TIMESTAMP_STRUCT>(column)));
+    case adDBDate: return rows.putDate(std::trunc(dateOfStamp(fetcher.fixed<SQL_TIMESTAMP_STRUCT>(column))));
     default:
         if (isTextType(field.type) || field.type == adGUID) {
             const std::string_view text = fetcher.bytes(column);

@@ -1,5 +1,6 @@
 #include "odbc_types.h"
 
+#include "automation/vb_date.h"
 #include "automation/vb_text.h"
 
 #include <sqlext.h>
@@ -111,6 +112,29 @@ SQLSMALLINT sqlTypeOf(DataType type) {
     case adGUID: return SQL_GUID;
     default: return SQL_VARCHAR;
     }
+}
+
+namespace {
+constexpr SQLUINTEGER kNanosecondsPerMicrosecond = 1000;
+}
+
+double dateOfStamp(const SQL_TIMESTAMP_STRUCT& stamp) {
+    const int microsecond =
+        static_cast<int>((stamp.fraction + kNanosecondsPerMicrosecond / 2) / kNanosecondsPerMicrosecond);
+    return automation::dateFromParts({stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second},
+                                     microsecond);
+}
+
+SQL_TIMESTAMP_STRUCT stampOfDate(double date) {
+    const automation::PreciseDateParts precise = automation::preciseDateParts(date);
+    const automation::DateParts& parts = precise.parts;
+    return SQL_TIMESTAMP_STRUCT{static_cast<SQLSMALLINT>(parts.year),
+                                static_cast<SQLUSMALLINT>(parts.month),
+                                static_cast<SQLUSMALLINT>(parts.day),
+                                static_cast<SQLUSMALLINT>(parts.hour),
+                                static_cast<SQLUSMALLINT>(parts.minute),
+                                static_cast<SQLUSMALLINT>(parts.second),
+                                static_cast<SQLUINTEGER>(precise.microsecond) * kNanosecondsPerMicrosecond};
 }
 
 }  // namespace ado::odbc

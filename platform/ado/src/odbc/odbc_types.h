@@ -21,4 +21,8 @@ FieldInfo fieldInfoOf(const ColumnDescription& column);
 // The SQL type a parameter of the ADO type is bound as.
 SQLSMALLINT sqlTypeOf(DataType type);
 
+// A date of an ODBC timestamp, its fraction of a second kept to the microsecond, and back.
+double dateOfStamp(const SQL_TIMESTAMP_STRUCT& stamp);
+SQL_TIMESTAMP_STRUCT stampOfDate(double date);
+
 }  // namespace ado::odbc

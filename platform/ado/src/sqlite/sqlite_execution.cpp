@@ -248,7 +248,8 @@ private:
         if (field.type == adDBTimeStamp && sqlite3_column_type(statement_.get(), column) == SQLITE_TEXT) {
             const auto text = reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), column));
             const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement_.get(), column));
-            if (const auto date = automation::parseDate(std::string_view(text, size))) return Variant::date(*date);
+            if (const auto date = automation::parsePreciseDate(std::string_view(text, size)))
+                return Variant::date(*date);
         }
         return valueOf(field, storedColumn(statement_.get(), column));
     }

@@ -163,7 +163,7 @@ Fitting fittingOf(const FieldInfo& field, const Variant& stored) {
     }
     case adDBTimeStamp: {
         if (!stored.isString()) return refused();
-        const auto date = automation::parseDate(*stored.stringValue());
+        const auto date = automation::parsePreciseDate(*stored.stringValue());
         return date ? convertedTo(Variant::date(*date)) : refused();
     }
     case adLongVarBinary:
@@ -199,9 +199,7 @@ Variant storedValueOf(const Variant& value) {
     case VarType::Date: {
         double date = value.toDate();
         if (automation::isTimeOnly(date) && !automation::isDateOnly(date)) return Variant(automation::isoTimeText(date));
-        auto text = automation::isoDateTimeText(date);
-        text[10] = ' ';
-        return Variant(text);
+        return Variant(automation::preciseDateTimeText(date));
     }
     case VarType::Currency:
     case VarType::Decimal: return Variant(value.toString());

@@ -28,6 +28,16 @@ double dateFromParts(const DateParts& parts);
 // The parts of a date, rounded to the nearest second.
 DateParts dateParts(double date);
 
+// A date to the microsecond: a double of a date before 2079 holds its microseconds exactly,
+// one up to the year 9999 the nearest 40 microseconds.
+inline constexpr int kMicrosecondsPerSecond = 1000000;
+struct PreciseDateParts {
+    DateParts parts;      // to the whole second before the date
+    int microsecond = 0;  // 0 to 999,999 after it
+};
+double dateFromParts(const DateParts& parts, int microsecond);
+PreciseDateParts preciseDateParts(double date);
+
 int Year(double date);
 int Month(double date);
 int Day(double date);
@@ -48,10 +58,16 @@ std::string dateText(double date);
 std::string isoDateTimeText(double date);
 std::string isoDateText(double date);  // "yyyy-mm-dd"
 std::string isoTimeText(double date);  // "hh:mm:ss"
+// "yyyy-mm-dd hh:mm:ss" and, for a date with a fraction of a second, "." and its digits to the
+// microsecond without trailing zeros: a date as texts store it without loss.
+std::string preciseDateTimeText(double date);
 
 // Reads a date, a time or both: "yyyy-mm-dd" (or with "/"), "hh:mm[:ss[.fff]]" with an
 // optional AM or PM, and the two joined by blanks or "T". nullopt when the text is no date.
 std::optional<double> parseDate(std::string_view text);
+// Reads a date as parseDate does, keeping the fraction of the seconds (to the microsecond)
+// that parseDate rounds to the nearest second.
+std::optional<double> parsePreciseDate(std::string_view text);
 bool IsDate(std::string_view text);
 inline bool IsDate(const std::string& text) { return IsDate(std::string_view(text)); }
 inline bool IsDate(const char* text) { return IsDate(std::string_view(text)); }

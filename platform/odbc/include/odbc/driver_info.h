@@ -34,4 +34,14 @@ struct DriverFetching {
 // driver claims SQLGetData in blocks but reads each column of a block only once.
 DriverFetching driverFetching(SQLHDBC connection);
 
+// What the driver keeps of the parameter values it is sent.
+struct DriverWriting {
+    // A timestamp keeps no more than milliseconds of its fraction of a second: the SQLite3
+    // driver writes SQL_TIMESTAMP_STRUCT values as texts to the millisecond, and a text sent
+    // for a timestamp as it is.
+    bool stampsToMilliseconds = false;
+};
+
+DriverWriting driverWriting(SQLHDBC connection);
+
 }  // namespace odbc
