@@ -1,0 +1,264 @@
+// The synchronisation's edges end to end: long columns moved key by key, a relocation from a
+// query refused, rows the target refuses kept in the source, and a run whose update is written
+// in parts while its walk goes on telling what one write tells.
+
+#include "synchronisation_live_fixture.h"
+
+#include "facade/tarnwick.h"
+#include "sync/overlapped_update.h"
+#include "vumo/vumo.h"
+#include "zelk/engine_errors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+
+namespace {
+
+using zelk::test_support::idOf;
+using zelk::test_support::kDifferingRows;
+using zelk::test_support::kEqualRows;
+using zelk::test_support::kSourceOnlyRows;
+using zelk::test_support::kSourceRows;
+using zelk::test_support::raisedError;
+using zelk::test_support::Rows;
+using zelk::test_support::runStatements;
+using zelk::test_support::SideEngine;
+using zelk::test_support::SynchronisationLive;
+using zelk::test_support::transferred;
+
+class SynchronisationEdges : public SynchronisationLive {
+protected:
+    // (id key, name, note long text) with 5,000-character notes; ids and notes as given.
+    std::string longTable(const SideEngine& side, const std::string& stem,
+                          const std::vector<std::pair<int, char>>& rows) {
+        const std::string table = zelk::test_support::uniqueName(stem);
+        std::vector<std::string> values;
+        for (const auto& [id, letter] : rows)
+            values.push_back(std::to_string(id) + ", 'n" + std::to_string(id) + "', '" + std::string(5000, letter) +
+                             "'");
+        createTable(*side.server, "", table, "id integer primary key, name varchar(20), note text", values);
+        return table;
+    }
+
+    static Rows longRows(const SideEngine& side, const std::string& table) {
+        return sourceRows(*side.server, "select id, name, note from " + table + " order by id");
+    }
+};
+
+// A target with a long column: only the keys are classified, the rows go key by key, and the
+// task's insert and update bits are honoured.
+TEST_F(SynchronisationEdges, ALongColumnMovesKeyByKeyWithTheTasksBits) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    const SideEngine lite{"lite", liteServer_.get()}, pgSide{"pg", pgServer_.get()},
+        mariaSide{"maria", mariaServer_.get()};
+    for (const auto& [source, target] :
+         {std::pair{lite, pgSide}, std::pair{pgSide, mariaSide}, std::pair{mariaSide, pgSide}}) {
+        for (const std::int32_t task : {1, 2, 3, 4}) {
+            SCOPED_TRACE(source.alias + " -> " + target.alias + ", task " + std::to_string(task));
+            const std::string from = longTable(source, "tw_long_s", {{1, 'a'}, {2, 'b'}, {3, 'c'}, {4, 'd'}});
+            const std::string to = longTable(target, "tw_long_t", {{1, 'a'}, {2, 'x'}, {9, 'z'}});
+            const Rows sourceBefore = longRows(source, from), targetBefore = longRows(target, to);
+            std::int32_t taskType = task, updated = -1, inserted = -1, deleted = -1;
+            const std::string columns = "(*id, name, note)";
+            engine_->TransferData("[" + source.alias + "]." + from + columns, "[" + target.alias + "]." + to + columns,
+                                  taskType, updated, inserted, deleted);
+            EXPECT_EQ(longRows(target, to), transferred(sourceBefore, targetBefore, task));
+            EXPECT_EQ(inserted, task == 2 ? 0 : 2);
+            // The key-driven update writes every common key, equal ones too.
+            EXPECT_EQ(updated, task == 1 ? 0 : 2);
+            EXPECT_EQ(longRows(source, from).size(), task == 4 ? 0u : 4u);
+        }
+    }
+}
+
+// A query's copy cannot give up moved rows: the relocation is refused before anything is
+// written, into an empty target as into one with rows; a transfer from a query goes on.
+TEST_F(SynchronisationEdges, ARelocationFromAQueryIsRefusedBeforeAnythingIsWritten) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    const std::string from = fillRowsTable(*liteServer_, "tw_query_s", 8);
+    const std::string query = "SELECT id, name, amount, day FROM [lite]." + from + " WHERE id > 2";
+    for (const bool emptyTarget : {true, false}) {
+        SCOPED_TRACE(emptyTarget ? "empty target" : "target with rows");
+        const std::string to = fillRowsTable(*pgServer_, "tw_query_t", emptyTarget ? 0 : 3);
+        const std::string target = "[pg]." + to + "(*id, name, amount, day)";
+        const Rows before = comparableRows(*pgServer_, to);
+        std::int32_t updated = -1, inserted = -1, deleted = -1;
+        const auto error = raisedError([&] { engine_->RelocateData(query, target, updated, inserted, deleted); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->number(), zelk::EngineErrorNumber(63));
+        EXPECT_EQ(comparableRows(*pgServer_, to), before);
+        EXPECT_EQ(comparableRows(*liteServer_, from).size(), 8u);
+
+        std::int32_t task = 3;
+        engine_->TransferData(query, target, task, updated, inserted, deleted);
+        EXPECT_EQ(comparableRows(*pgServer_, to).size(), emptyTarget ? 6u : 8u) << "ids 3..8 written, 1 and 2 kept";
+        EXPECT_EQ(inserted, emptyTarget ? 6 : 5);
+    }
+}
+
+// Rows the target refuses stay in the source, are named in the bad-record file and complete
+// the count of the source's rows.
+TEST_F(SynchronisationEdges, RefusedRowsStayInTheSourceAndAreNamed) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    const SideEngine lite{"lite", liteServer_.get()}, pgSide{"pg", pgServer_.get()},
+        mariaSide{"maria", mariaServer_.get()};
+    for (const SideEngine& target : {pgSide, mariaSide}) {
+        SCOPED_TRACE(target.alias);
+        const Pair p = makePair(lite, target);
+        runStatements(*target.server, {"alter table " + p.targetTable + " add constraint " + p.targetTable +
+                                       "_c check (id <> 25 and id <> 33 and (id < 11 or id > 13 or name <> 'x'))"});
+        runStatements(*liteServer_, {"update " + p.sourceTable + " set name = 'x' where id = 12"});
+        const std::string badFile = tarnwick::testing::makeTempFolder("bad") + "/bad.xml";
+        ASSERT_TRUE(engine_->OpenBadRecordFile(badFile, "id"));
+        std::int32_t updated = -1, inserted = -1, deleted = -1;
+        engine_->RelocateData(p.sourceText(), p.targetText(), updated, inserted, deleted);
+        engine_->CloseBadRecordFile();
+
+        EXPECT_EQ(inserted, kSourceOnlyRows - 2);
+        EXPECT_EQ(updated, kDifferingRows - 1);
+        EXPECT_EQ(inserted + updated + kEqualRows + 3, kSourceRows) << "every source row accounted for";
+        EXPECT_EQ(deleted, kSourceRows - 3);
+        Rows kept;
+        for (const auto& row : sourceNow(p)) kept.push_back({row[0]});
+        EXPECT_EQ(kept, (Rows{{"12"}, {"25"}, {"33"}}));
+        auto bad = ado::Recordset::create();
+        bad->openFile(badFile);
+        std::vector<std::string> named;
+        for (; !bad->eof(); bad->moveNext()) named.push_back(bad->fields()["id"].value().toString());
+        std::sort(named.begin(), named.end());
+        EXPECT_EQ(named, (std::vector<std::string>{"12", "25", "33"}));
+    }
+}
+
+// Transfers started by the native library since the count was last read.
+std::atomic<int> transfersStarted{0};
+
+std::int32_t countStarts(std::int32_t, std::int32_t phase) {
+    if (phase == 1) ++transfersStarted;
+    return 0;
+}
+
+// The lines of a log file, without their line ends.
+std::vector<std::string> fileLines(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+struct PartsCase {
+    const SideEngine* target;
+    std::int32_t task;
+    // The target takes the first part slowly: the walk ends while it is written, and the rows
+    // after it gather into one part.
+    bool slowFirstPart = false;
+};
+
+// Makes each update of a row up to the id wait, so that a part holding them takes seconds.
+void slowUpdatesUpTo(ado::Connection& pg, const std::string& table, int id) {
+    runStatements(
+        pg, {"CREATE OR REPLACE FUNCTION tw_parts_slow() RETURNS trigger AS $$ BEGIN IF NEW.id <= " +
+                 std::to_string(id) + " THEN PERFORM pg_sleep(0.001); END IF; RETURN NEW; END $$ LANGUAGE plpgsql",
+             "CREATE TRIGGER " + table + "_slow BEFORE UPDATE ON " + table +
+                 " FOR EACH ROW EXECUTE FUNCTION tw_parts_slow()"});
+}
+
+// A run whose differing rows fill several parts: they are written part by part while the walk
+// goes on, and the caller is told what one write tells: the counts, the target, the log's lines
+// (the refused rows in the order of their keys, then one outcome), the bad-record file and, for
+// a relocation, the source rows that stay.
+TEST_F(SynchronisationEdges, ARunWrittenInPartsTellsWhatOneWriteTells) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    constexpr int kTargetRows = 5000, kSourceRows = kTargetRows + 3;
+    const std::vector<int> refused = {700, 2600, 4900, 5002};  // three updates in three parts, one insert
+    const SideEngine lite{"lite", liteServer_.get()}, pgSide{"pg", pgServer_.get()},
+        mariaSide{"maria", mariaServer_.get()};
+    for (const PartsCase& c : {PartsCase{&pgSide, 3}, PartsCase{&pgSide, 4}, PartsCase{&mariaSide, 3},
+                               PartsCase{&mariaSide, 4}, PartsCase{&pgSide, 3, true}, PartsCase{&pgSide, 4, true}}) {
+        const SideEngine& target = *c.target;
+        const std::int32_t task = c.task;
+        SCOPED_TRACE(target.alias + ", task " + std::to_string(task) + (c.slowFirstPart ? ", slow first part" : ""));
+        const Pair p{&lite, &target, fillRowsTable(*liteServer_, "tw_parts_s", kSourceRows),
+                     fillRowsTable(*target.server, "tw_parts_t", kTargetRows)};
+        // The first part: the first differing rows, nine of every ten ids.
+        if (c.slowFirstPart) slowUpdatesUpTo(*target.server, p.targetTable, zelk::OverlappedUpdate::kPartRows * 10 / 9);
+        std::string refusedIds;
+        for (const int id : refused) refusedIds += (refusedIds.empty() ? "" : ", ") + std::to_string(id);
+        runStatements(*liteServer_,
+                      {"update " + p.sourceTable + " set name = 'refused' where id in (" + refusedIds + ")"});
+        runStatements(*target.server, {"update " + p.targetTable + " set name = 'old' where id % 10 <> 0",
+                                       "alter table " + p.targetTable + " add constraint " + p.targetTable +
+                                           "_c check (name is null or name <> 'refused')"});
+        const Rows sourceBefore = sourceNow(p), targetBefore = targetNow(p);
+        Rows expected;
+        for (const auto& row : transferred(sourceBefore, targetBefore, task))
+            if (std::find(refused.begin(), refused.end(), idOf(row)) == refused.end()) expected.push_back(row);
+        for (const int id : {700, 2600, 4900}) expected.push_back(targetBefore[static_cast<std::size_t>(id - 1)]);
+        std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return idOf(a) < idOf(b); });
+        const int differing = kTargetRows - kTargetRows / 10 + 3;
+
+        const std::string folder = tarnwick::testing::makeTempFolder("parts");
+        ASSERT_TRUE(engine_->OpenLogFile(folder + "/run.log"));
+        ASSERT_TRUE(engine_->SetLogFields("id"));
+        ASSERT_TRUE(engine_->OpenBadRecordFile(folder + "/bad.xml", "id"));
+        transfersStarted = 0;
+        VumoAdvise(countStarts);
+        std::int32_t taskType = task, updated = -1, inserted = -1, deleted = -1;
+        const auto error = raisedError([&] {
+            if (task == zelk::kTaskRelocate)
+                engine_->RelocateData(p.sourceText(), p.targetText(), updated, inserted, deleted);
+            else
+                engine_->TransferData(p.sourceText(), p.targetText(), taskType, updated, inserted, deleted);
+        });
+        VumoUnadvise(countStarts);
+        engine_->CloseBadRecordFile();
+        engine_->CloseLogFile();
+        ASSERT_FALSE(error) << error->description();
+
+        if (c.slowFirstPart)
+            EXPECT_EQ(transfersStarted.load(), 2) << "the rows after the first part went as one";
+        else
+            EXPECT_GE(transfersStarted.load(), 2) << "the update went in parts";
+        EXPECT_EQ(updated, differing - 3);
+        EXPECT_EQ(inserted, 2);
+        EXPECT_EQ(targetNow(p), expected);
+
+        std::vector<std::string> lines = fileLines(folder + "/run.log");
+        std::vector<std::string> expectedLines = {
+            "***Update Failure: 700 -- ",    "***Update Failure: 2600 -- ",
+            "***Update Failure: 4900 -- ",   std::to_string(differing - 3) + " rows updated successfully.",
+            "3 rows failed to be updated.",  "***Insert Failure: 5002 -- ",
+            "2 rows inserted successfully.", "1 rows failed to be inserted."};
+        if (task == zelk::kTaskRelocate) {
+            expectedLines.push_back("delete from [lite]." + p.sourceTable);
+            expectedLines.push_back(std::to_string(kSourceRows - 4) + " rows deleted from [lite]." + p.sourceTable);
+        }
+        ASSERT_EQ(lines.size(), expectedLines.size()) << ::testing::PrintToString(lines);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].substr(0, expectedLines[i].size()), expectedLines[i]);
+
+        auto bad = ado::Recordset::create();
+        bad->openFile(folder + "/bad.xml");
+        std::vector<int> named;
+        for (; !bad->eof(); bad->moveNext()) named.push_back(bad->fields()["id"].value().toInt32());
+        EXPECT_EQ(named, refused);
+
+        if (task == zelk::kTaskRelocate) {
+            EXPECT_EQ(deleted, kSourceRows - 4);
+            std::vector<int> kept;
+            for (const auto& row : sourceNow(p)) kept.push_back(static_cast<int>(idOf(row)));
+            EXPECT_EQ(kept, refused);
+        } else {
+            EXPECT_EQ(deleted, 0);
+            EXPECT_EQ(sourceNow(p), sourceBefore);
+        }
+    }
+}
+
+}  // namespace
