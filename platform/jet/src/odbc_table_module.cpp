@@ -2,10 +2,12 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "automation/vb_text.h"
 #include "jet/error.h"
+#include "keyed_rows.h"
 #include "odbc/block_fetcher.h"
 #include "odbc/result_columns.h"
 #include "odbc/sql_types.h"
@@ -32,6 +34,14 @@ struct RemoteColumn {
 
 constexpr SQLULEN kLongThreshold = 4000;
 constexpr std::size_t kRowsPerFetch = 2048;
+// A probe finds a few rows: its block is small, as the memory set up for it on every probe.
+constexpr std::size_t kRowsPerProbeFetch = 32;
+// A probe costs a round trip, about what reading some tens of rows in blocks costs: past this
+// many probes by integer keys, the table is read once and the probes are answered locally.
+constexpr std::size_t kProbesBeforeLoading = 1000;
+// A table larger than this is probed on: its rows would take too much of the memory.
+constexpr std::size_t kMostRowsLoaded = 2'000'000;
+constexpr std::size_t kMostBytesLoaded = std::size_t{512} << 20;
 
 RemoteColumn classify(std::string name, SQLSMALLINT type, SQLULEN size, SQLSMALLINT digits) {
     RemoteColumn c{std::move(name), type, size, digits};
@@ -200,6 +210,14 @@ struct OdbcCursor : sqlite3_vtab_cursor {
     std::unique_ptr<::odbc::BlockFetcher> rows;  // the current scan's
     bool eof = true;
     sqlite3_int64 rowid = 0;
+    // Probes by integer keys: counted until the table is read whole (or found too large),
+    // then answered from the rows read.
+    std::size_t probes = 0;
+    bool tooLargeToLoad = false;
+    std::unique_ptr<KeyedRows> loaded;
+    std::span<const std::size_t> matches;  // the current probe's rows of loaded, when it answers
+    std::size_t match = 0;
+    bool fromLoaded = false;
 
     OdbcTable& table() const { return *static_cast<OdbcTable*>(pVtab); }
 };
@@ -217,6 +235,13 @@ std::vector<int> constrainedColumns(const char* idxStr) {
     return columns;
 }
 
+std::string selectEveryColumn(const OdbcTable& table) {
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < table.columns.size(); ++i)
+        sql += (i ? ", " : "") + table.quoted(table.columns[i].name);
+    return sql + " FROM " + table.remoteName;
+}
+
 void prepareScan(OdbcCursor& cursor, const char* idxStr) {
     const OdbcTable& table = cursor.table();
     const std::string key = idxStr ? idxStr : "";
@@ -227,10 +252,7 @@ void prepareScan(OdbcCursor& cursor, const char* idxStr) {
     }
     cursor.stmt = std::make_unique<odbc::Statement>(*table.connection);
     cursor.preparedFor = key;
-    std::string sql = "SELECT ";
-    for (std::size_t i = 0; i < table.columns.size(); ++i)
-        sql += (i ? ", " : "") + table.quoted(table.columns[i].name);
-    sql += " FROM " + table.remoteName;
+    std::string sql = selectEveryColumn(table);
     const auto columns = constrainedColumns(idxStr);
     for (std::size_t i = 0; i < columns.size(); ++i)
         sql += (i ? " AND " : " WHERE ") + table.quoted(table.columns[static_cast<std::size_t>(columns[i])].name) + " = ?";
@@ -250,11 +272,12 @@ void prepareScan(OdbcCursor& cursor, const char* idxStr) {
     return {SQL_C_CHAR, std::max<SQLULEN>(c.size, 40) * 4 + 1, c.isLong};
 }
 
-void startRows(OdbcCursor& cursor) {
+void startRows(OdbcCursor& cursor, bool probing) {
     std::vector<::odbc::FetchColumn> requests;
     for (const RemoteColumn& column : cursor.table().columns) requests.push_back(fetchColumnOf(column));
     cursor.rows = std::make_unique<::odbc::BlockFetcher>(cursor.stmt->get(), std::move(requests),
-                                                         cursor.table().connection->fetching(), kRowsPerFetch);
+                                                         cursor.table().connection->fetching(),
+                                                         probing ? kRowsPerProbeFetch : kRowsPerFetch);
 }
 
 void fetchNext(OdbcCursor& cursor) {
@@ -262,11 +285,76 @@ void fetchNext(OdbcCursor& cursor) {
                                                      [&] { return cursor.rows->next(); });
 }
 
+CellValue cellOf(::odbc::BlockFetcher& rows, std::size_t column, Fetch fetch) {
+    if (rows.isNull(column)) return {};
+    switch (fetch) {
+    case Fetch::Integer: return rows.fixed<sqlite3_int64>(column);
+    case Fetch::Real: return rows.fixed<double>(column);
+    case Fetch::Binary: case Fetch::Text: break;
+    }
+    return std::string(rows.bytes(column));
+}
+
+// Every row of the table, found by the columns; none when the table is too large to hold.
+std::unique_ptr<KeyedRows> loadRows(const OdbcTable& table, const std::vector<int>& keyColumns) {
+    odbc::Statement stmt(*table.connection);
+    std::string sql = selectEveryColumn(table);
+    stmt.check(SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), "read " + table.remoteName);
+    return table.connection->guarded("fetch rows of " + table.remoteName, [&]() -> std::unique_ptr<KeyedRows> {
+        std::vector<::odbc::FetchColumn> requests;
+        for (const RemoteColumn& column : table.columns) requests.push_back(fetchColumnOf(column));
+        ::odbc::BlockFetcher rows(stmt.get(), std::move(requests), table.connection->fetching(), kRowsPerFetch);
+        auto loaded = std::make_unique<KeyedRows>(keyColumns);
+        while (rows.next()) {
+            std::vector<CellValue> row;
+            row.reserve(table.columns.size());
+            for (std::size_t i = 0; i < table.columns.size(); ++i)
+                row.push_back(cellOf(rows, i, table.columns[i].fetch));
+            loaded->add(std::move(row));
+            if (loaded->size() > kMostRowsLoaded || loaded->bytes() > kMostBytesLoaded) return nullptr;
+        }
+        return loaded;
+    });
+}
+
+// The probe's key when every compared column and value is an integer, whose equality the
+// server and the values read surely share (texts compare by the server's collation, other
+// numbers by its conversions).
+std::optional<IntegerKey> integerKeyOf(const OdbcTable& table, const std::vector<int>& columns, int argc,
+                                       sqlite3_value** argv) {
+    if (columns.empty() || static_cast<std::size_t>(argc) != columns.size()) return std::nullopt;
+    IntegerKey key;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (table.columns[static_cast<std::size_t>(columns[i])].fetch != Fetch::Integer) return std::nullopt;
+        if (sqlite3_value_type(argv[i]) != SQLITE_INTEGER) return std::nullopt;
+        key.push_back(sqlite3_value_int64(argv[i]));
+    }
+    return key;
+}
+
+// Whether the probe is answered from the rows read, reading them once enough probes came.
+bool answersFromLoadedRows(OdbcCursor& cursor, const std::vector<int>& columns) {
+    if (cursor.loaded) return cursor.loaded->keyColumns() == columns;
+    if (cursor.tooLargeToLoad || ++cursor.probes < kProbesBeforeLoading) return false;
+    cursor.loaded = loadRows(cursor.table(), columns);
+    cursor.tooLargeToLoad = !cursor.loaded;
+    return cursor.loaded != nullptr;
+}
+
 int xFilter(sqlite3_vtab_cursor* base, int, const char* idxStr, int argc, sqlite3_value** argv) {
     auto& cursor = *static_cast<OdbcCursor*>(base);
     return reportingErrors(base->pVtab, [&] {
         prepareScan(cursor, idxStr);
         const auto columns = constrainedColumns(idxStr);
+        cursor.rowid = 1;
+        const std::optional<IntegerKey> key = integerKeyOf(cursor.table(), columns, argc, argv);
+        cursor.fromLoaded = key && answersFromLoadedRows(cursor, columns);
+        if (cursor.fromLoaded) {
+            cursor.matches = cursor.loaded->rowsWith(*key);
+            cursor.match = 0;
+            cursor.eof = cursor.matches.empty();
+            return SQLITE_OK;
+        }
         cursor.parameters.assign(static_cast<std::size_t>(argc), {});
         for (int i = 0; i < argc; ++i)
             bindParameter(*cursor.stmt, static_cast<SQLUSMALLINT>(i + 1),
@@ -274,8 +362,7 @@ int xFilter(sqlite3_vtab_cursor* base, int, const char* idxStr, int argc, sqlite
                           cursor.parameters[static_cast<std::size_t>(i)]);
         cursor.stmt->check(SQLExecute(cursor.stmt->get()), "read " + cursor.table().remoteName);
         cursor.table().connection->guarded("bind the columns of " + cursor.table().remoteName,
-                                           [&] { startRows(cursor); });
-        cursor.rowid = 1;
+                                           [&] { startRows(cursor, argc > 0); });
         fetchNext(cursor);
         return SQLITE_OK;
     });
@@ -284,7 +371,10 @@ int xFilter(sqlite3_vtab_cursor* base, int, const char* idxStr, int argc, sqlite
 int xNext(sqlite3_vtab_cursor* base) {
     auto& cursor = *static_cast<OdbcCursor*>(base);
     return reportingErrors(base->pVtab, [&] {
-        fetchNext(cursor);
+        if (cursor.fromLoaded)
+            cursor.eof = ++cursor.match >= cursor.matches.size();
+        else
+            fetchNext(cursor);
         ++cursor.rowid;
         return SQLITE_OK;
     });
@@ -313,11 +403,27 @@ void resultValue(sqlite3_context* ctx, ::odbc::BlockFetcher& rows, std::size_t c
     }
 }
 
+void resultValue(sqlite3_context* ctx, const CellValue& cell, Fetch fetch) {
+    if (const auto* integer = std::get_if<sqlite3_int64>(&cell))
+        sqlite3_result_int64(ctx, *integer);
+    else if (const auto* real = std::get_if<double>(&cell))
+        sqlite3_result_double(ctx, *real);
+    else if (const auto* bytes = std::get_if<std::string>(&cell))
+        fetch == Fetch::Binary ? sqlite3_result_blob64(ctx, bytes->data(), bytes->size(), SQLITE_TRANSIENT)
+                               : sqlite3_result_text64(ctx, bytes->data(), bytes->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    else
+        sqlite3_result_null(ctx);
+}
+
 int xColumn(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int index) {
     auto& cursor = *static_cast<OdbcCursor*>(base);
     const auto i = static_cast<std::size_t>(index);
     return reportingErrors(base->pVtab, [&] {
         const OdbcTable& table = cursor.table();
+        if (cursor.fromLoaded) {
+            resultValue(ctx, cursor.loaded->row(cursor.matches[cursor.match])[i], table.columns[i].fetch);
+            return SQLITE_OK;
+        }
         table.connection->guarded("read a value of " + table.remoteName,
                                   [&] { resultValue(ctx, *cursor.rows, i, table.columns[i].fetch); });
         return SQLITE_OK;

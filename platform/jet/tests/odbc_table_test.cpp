@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "file_fixture.h"
 #include "jet/error.h"
 #include "jet/extension.h"
@@ -185,6 +187,44 @@ TEST_F(OdbcTableTest, ReadsASqliteDataSourceWithoutCuttingValues) {
     EXPECT_EQ(query("SELECT id, length(code), price FROM [ODBC;" + source + "]." + table + " ORDER BY id"), "1|3|1.5\n2|300|NULL");
     run("INSERT INTO [ODBC;" + source + "]." + table + " (id, code) VALUES (3, 'new')");
     EXPECT_EQ(jet::testing::odbcRows(connection, "SELECT code FROM " + table + " WHERE id = 3"), "new");
+    jet::testing::odbcExec(connection, "DROP TABLE " + table);
+}
+
+// A join that probes a remote table by integer keys more than a thousand times reads the
+// table once and answers the rest of the probes itself: the rows are those of the same join
+// on a local copy (repeated and missing keys, NULLs, texts, bytes), and the server saw far
+// fewer reads of the table than there were probes.
+TEST_F(OdbcTableTest, ManyProbesByIntegerKeysReadTheRemoteTableOnce) {
+    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
+    jet::odbc::Connection connection(pg.odbcConnectionString());
+    const std::string table = "jet_probed_" + std::to_string(::getpid());
+    jet::testing::odbcExec(connection, "DROP TABLE IF EXISTS " + table);
+    jet::testing::odbcExec(connection, "CREATE TABLE " + table + " (k integer, v varchar(20), b bytea, r double precision)");
+    jet::testing::odbcExec(connection, "INSERT INTO " + table + " SELECT i, 'Grüße ' || i, decode(to_hex(i), 'escape'),"
+                                       " CASE WHEN i % 5 = 0 THEN NULL ELSE i / 4.0 END FROM generate_series(1, 1200) i");
+    jet::testing::odbcExec(connection, "INSERT INTO " + table + " VALUES (7, 'seven again', NULL, 7), (NULL, 'no key', NULL, 0)");
+    jet::testing::odbcExec(connection, "CREATE INDEX " + table + "_k ON " + table + " (k)");
+    exec(db.get(), "CREATE TABLE wanted(k INTEGER); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+                   " WHERE i < 1500) INSERT INTO wanted SELECT i FROM n; INSERT INTO wanted VALUES (NULL)");
+    const std::string remote = odbcReference(pg) + table;
+    // CROSS JOIN keeps the local table outside, so that the remote one is probed for each row.
+    const auto joinedWith = [&](const std::string& other) {
+        return query("SELECT w.k, p.v, hex(p.b), p.r FROM wanted w CROSS JOIN " + other +
+                     " p WHERE p.k = w.k ORDER BY w.k, p.v");
+    };
+    const std::string probed = joinedWith(remote);
+    EXPECT_EQ(std::count(probed.begin(), probed.end(), '\n'), 1200) << "1,201 rows";
+    run("CREATE TABLE local_copy AS SELECT * FROM " + remote);
+    EXPECT_EQ(probed, joinedWith("local_copy"));
+
+    db.reset();  // the remote session ends and hands its statistics in
+    const std::string scans = "SELECT coalesce(seq_scan, 0) + coalesce(idx_scan, 0) FROM pg_stat_user_tables"
+                              " WHERE relname = '" + table + "'";
+    int reads = 0;
+    for (int wait = 0; wait < 100 && reads < 1000; ++wait, usleep(100000))
+        reads = std::stoi(jet::testing::odbcRows(connection, scans));
+    EXPECT_GE(reads, 1000) << "the first thousand probes are the server's";
+    EXPECT_LT(reads, 1500) << "the table was read once, not probed for every row";
     jet::testing::odbcExec(connection, "DROP TABLE " + table);
 }
 
