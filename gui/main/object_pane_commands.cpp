@@ -43,7 +43,7 @@ std::string dbProperty(zelk::IDbAlias& alias, std::string name) { return alias.G
 
 // What one alias's connection says of itself, for the pane's Data Surce page and its quoting.
 struct AliasFacts {
-    std::string name, dsn, database, dbms, channelType, quoteChar;
+    std::string name, dsn, database, dbms, channelType;
 };
 
 // The fields of a probing read and the quoting rules of the alias it read from.
@@ -90,8 +90,21 @@ std::string ObjectPaneCommands::chosenAliasName() const {
     return automation::Trim(text(paneControl<QComboBox>("DBO_AliasCombo").currentText()));
 }
 
-std::string ObjectPaneCommands::quotedTableName(const std::string& table) const {
-    return QuoteIdentifier(table, paneQuoteChar_, paneDbms_);
+std::string ObjectPaneCommands::quotedTableName(const std::string& table) {
+    return QuoteIdentifier(table, paneQuoteChar(), paneDbms_);
+}
+
+// Asked only when a name is quoted: the question opens the alias's native connection, which
+// listing its tables does not need (a second reading of a file's whole schema).
+const std::string& ObjectPaneCommands::paneQuoteChar() {
+    if (paneQuoteChar_) return *paneQuoteChar_;
+    const std::string aliasName = chosenAliasName();
+    zelk::ITarnwick& engine = context_.requireEngine();
+    paneQuoteChar_ = context_.engineCall().run(&form_, "Reading the alias " + qt(aliasName), [&] {
+        auto alias = engine.GetDbAlias(aliasName);
+        return alias ? automation::Trim(dbProperty(*alias, "IDENTIFIER_QUOTE_CHAR")) : std::string();
+    });
+    return *paneQuoteChar_;
 }
 
 void ObjectPaneCommands::connectControls() {
@@ -121,7 +134,7 @@ void ObjectPaneCommands::DBO_AliasCombo_Click() {
     for (const char* name : {"DBO_AliasText", "DBO_DsnText", "DBO_DatabaseText", "DBO_DbmsText", "DBO_IndexPropText",
                              "txtZelkChannelType"})
         paneControl<QLineEdit>(name).clear();
-    paneQuoteChar_.clear();
+    paneQuoteChar_.reset();
     paneDbms_.clear();
     form_.ChosenTable.clear();
     paneControl<QToolButton>("CmdMakeQuery").setEnabled(false);
@@ -138,8 +151,7 @@ void ObjectPaneCommands::DBO_AliasCombo_Click() {
                                   alias->DSN(),
                                   alias->database(),
                                   dbProperty(*alias, "DBMS Name"),
-                                  dbProperty(*alias, "ZELK_CHANNEL_TYPE"),
-                                  automation::Trim(dbProperty(*alias, "IDENTIFIER_QUOTE_CHAR"))};
+                                  dbProperty(*alias, "ZELK_CHANNEL_TYPE")};
             });
         if (!facts) return;
         const auto tableNames = context_.tableCache().GetCachedTables(aliasName);
@@ -148,7 +160,6 @@ void ObjectPaneCommands::DBO_AliasCombo_Click() {
         paneControl<QLineEdit>("DBO_DatabaseText").setText(qt(facts->database));
         paneControl<QLineEdit>("DBO_DbmsText").setText(qt(facts->dbms));
         paneControl<QLineEdit>("txtZelkChannelType").setText(qt(facts->channelType));
-        paneQuoteChar_ = facts->quoteChar;
         paneDbms_ = facts->dbms;
         if (tableNames) FillTableLists(pane_, *tableNames);
     } catch (...) {
@@ -175,8 +186,12 @@ void ObjectPaneCommands::DBO_TableList_Click() {
     const QListWidgetItem* chosen = tables.currentItem();
     paneControl<QToolButton>("CmdMakeQuery").setEnabled(chosen != nullptr);
     form_.ChosenTable.clear();
-    if (tables.count() > 0 && chosen)
+    if (tables.count() == 0 || !chosen) return;
+    try {
         form_.ChosenTable = "[" + chosenAliasName() + "]." + quotedTableName(text(chosen->text()));
+    } catch (...) {
+        context_.userInterface().message(zelk::CurrentErrorDescription());
+    }
 }
 
 void ObjectPaneCommands::DBO_TableList_DblClick() {

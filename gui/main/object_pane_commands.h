@@ -9,6 +9,7 @@
 
 #include <QObject>
 
+#include <optional>
 #include <string>
 
 class QWidget;
@@ -47,13 +48,15 @@ private:
     template <typename Control>
     Control& paneControl(const char* name) const;
     std::string chosenAliasName() const;
-    std::string quotedTableName(const std::string& table) const;
+    std::string quotedTableName(const std::string& table);
+    const std::string& paneQuoteChar();
 
     FormMain& form_;
     ProgramContext& context_;
     QWidget& pane_;
-    // Facts of the alias the pane shows, read when it is chosen.
-    std::string paneQuoteChar_;
+    // Facts of the alias the pane shows: its DBMS read when it is chosen; its identifier quote,
+    // which opens its native connection, when a name is first quoted.
+    std::optional<std::string> paneQuoteChar_;
     std::string paneDbms_;
 };
 
