@@ -147,10 +147,7 @@ void ObjectPaneCommands::DBO_AliasCombo_Click() {
             context_.engineCall().run(&form_, "Reading the alias " + qt(aliasName), [&]() -> std::optional<AliasFacts> {
                 auto alias = engine.GetDbAlias(aliasName);
                 if (!alias) return std::nullopt;
-                return AliasFacts{alias->name(),
-                                  alias->DSN(),
-                                  alias->database(),
-                                  dbProperty(*alias, "DBMS Name"),
+                return AliasFacts{alias->name(), alias->DSN(), alias->database(), dbProperty(*alias, "DBMS Name"),
                                   dbProperty(*alias, "ZELK_CHANNEL_TYPE")};
             });
         if (!facts) return;
