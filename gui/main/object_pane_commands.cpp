@@ -195,6 +195,7 @@ void ObjectPaneCommands::DBO_TableList_DblClick() {
     if (paneControl<QListWidget>("DBO_TableList").count() == 0) return;
     try {
         DBO_TableList_Click();
+        if (form_.ChosenTable.empty()) return;  // the click told why
         automation::Collection longColumns;
         const std::string statement =
             MakeSelectQuery(form_.ChosenTable, text(paneControl<QLineEdit>("txtZelkChannelType").text()), &longColumns);
@@ -210,7 +211,11 @@ void ObjectPaneCommands::DBO_TableList_DblClick() {
 void ObjectPaneCommands::CmdMakeQuery_Click() {
     const QListWidgetItem* chosen = paneControl<QListWidget>("DBO_TableList").currentItem();
     if (!chosen) return;
-    doSelectQuery("[" + chosenAliasName() + "]." + quotedTableName(text(chosen->text())));
+    try {
+        doSelectQuery("[" + chosenAliasName() + "]." + quotedTableName(text(chosen->text())));
+    } catch (...) {
+        context_.userInterface().message(zelk::CurrentErrorDescription());
+    }
 }
 
 std::string ObjectPaneCommands::MakeSelectQuery(const std::string& table, const std::string& channelType,
