@@ -17,24 +17,14 @@
 
 namespace {
 
-using zelk::test_support::idOf;
-using zelk::test_support::kDifferingRows;
-using zelk::test_support::kEqualRows;
-using zelk::test_support::kSourceOnlyRows;
-using zelk::test_support::kSourceRows;
-using zelk::test_support::raisedError;
-using zelk::test_support::Rows;
-using zelk::test_support::runStatements;
-using zelk::test_support::SideEngine;
-using zelk::test_support::SynchronisationLive;
-using zelk::test_support::transferred;
+using namespace zelk::test_support;
 
 class SynchronisationEdges : public SynchronisationLive {
 protected:
     // (id key, name, note long text) with 5,000-character notes; ids and notes as given.
     std::string longTable(const SideEngine& side, const std::string& stem,
                           const std::vector<std::pair<int, char>>& rows) {
-        const std::string table = zelk::test_support::uniqueName(stem);
+        const std::string table = uniqueName(stem);
         std::vector<std::string> values;
         for (const auto& [id, letter] : rows)
             values.push_back(std::to_string(id) + ", 'n" + std::to_string(id) + "', '" + std::string(5000, letter) +

@@ -23,18 +23,7 @@
 
 namespace {
 
-using zelk::test_support::idOf;
-using zelk::test_support::kDifferingRows;
-using zelk::test_support::kEqualRows;
-using zelk::test_support::kSourceOnlyRows;
-using zelk::test_support::kSourceRows;
-using zelk::test_support::kTargetOnlyRows;
-using zelk::test_support::raisedError;
-using zelk::test_support::Rows;
-using zelk::test_support::runStatements;
-using zelk::test_support::SideEngine;
-using zelk::test_support::SynchronisationLive;
-using zelk::test_support::transferred;
+using namespace zelk::test_support;
 
 struct Classified {
     Rows equal, differing, sourceOnly, targetOnly;
@@ -185,9 +174,9 @@ TEST_F(SynchronisationLive, TheComparisonTellsWhatItFoundNoDifferenceIn) {
 // Both sides on desktop-database aliases: one statement per step, and the relocation's
 // removal by the deletion with the roles swapped.
 TEST_F(SynchronisationLive, ADesktopPairWritesByStatements) {
-    const std::string otherFile = zelk::test_support::freshSqliteFile();
+    const std::string otherFile = freshSqliteFile();
     engine_->AddDbAlias("lite2", otherFile, "", "", "");
-    otherServers_.push_back(zelk::test_support::openSqliteFile(otherFile));
+    otherServers_.push_back(openSqliteFile(otherFile));
     const SideEngine lite{"lite", liteServer_.get()}, lite2{"lite2", otherServers_.back().get()};
     for (const std::int32_t task : {1, 2, 3, 4}) {
         SCOPED_TRACE("task " + std::to_string(task));
@@ -244,7 +233,7 @@ struct SpareServerRestart {
 TEST_F(SynchronisationLive, AServerStoppedMidRunLeavesBothSidesConsistentAndFails) {
     TARNWICK_REQUIRE_SPARE_POSTGRES(spare);
     engine_->AddDbAlias("spare", "", spare.name, spare.user, spare.password);
-    otherServers_.push_back(zelk::test_support::openConnection(spare));
+    otherServers_.push_back(openConnection(spare));
     const SideEngine lite{"lite", liteServer_.get()}, spareSide{"spare", otherServers_.back().get()};
     const Pair p = makePair(lite, spareSide);
     const Rows sourceBefore = sourceNow(p);
@@ -260,7 +249,7 @@ TEST_F(SynchronisationLive, AServerStoppedMidRunLeavesBothSidesConsistentAndFail
     EXPECT_TRUE(error) << "the run reports its failure";
     ASSERT_TRUE(tarnwick::testing::startSparePostgres());
 
-    const auto after = zelk::test_support::openConnection(spare);
+    const auto after = openConnection(spare);
     const Rows targetAfter = comparableRows(*after, p.targetTable);
     const Rows sourceAfter = sourceNow(p);
     std::map<long, std::vector<std::optional<std::string>>> inTarget;
@@ -400,7 +389,7 @@ TEST_F(SynchronisationLive, FractionsOfASecondMakeRowsDifferAndAreWritten) {
         return side.alias == "pg" ? "timestamp(6)" : side.alias == "maria" ? "datetime(6)" : "timestamp";
     };
     const auto makeTable = [&](const SideEngine& side, const std::string& stem, bool source) {
-        const std::string table = zelk::test_support::uniqueName(stem);
+        const std::string table = uniqueName(stem);
         std::vector<std::string> values;
         for (const Row& row : rows)
             if (source || row.target)

@@ -75,12 +75,7 @@ int xEof(sqlite3_vtab_cursor* base) {
 
 int xColumn(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int index) {
     const auto& cursor = *static_cast<MemoryCursor*>(base);
-    const CellValue& value = cursor.table().rows[cursor.row][static_cast<std::size_t>(index)];
-    if (const auto* i = std::get_if<sqlite3_int64>(&value)) sqlite3_result_int64(ctx, *i);
-    else if (const auto* d = std::get_if<double>(&value)) sqlite3_result_double(ctx, *d);
-    else if (const auto* s = std::get_if<std::string>(&value))
-        sqlite3_result_text64(ctx, s->data(), s->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-    else sqlite3_result_null(ctx);
+    resultCell(ctx, cursor.table().rows[cursor.row][static_cast<std::size_t>(index)]);
     return SQLITE_OK;
 }
 
@@ -130,6 +125,15 @@ MemoryTable tableFromTexts(const std::vector<std::string>& header, const std::ve
         table.rows.push_back(std::move(values));
     }
     return table;
+}
+
+void resultCell(sqlite3_context* ctx, const CellValue& value, bool asBlob) {
+    if (const auto* i = std::get_if<sqlite3_int64>(&value)) sqlite3_result_int64(ctx, *i);
+    else if (const auto* d = std::get_if<double>(&value)) sqlite3_result_double(ctx, *d);
+    else if (const auto* s = std::get_if<std::string>(&value))
+        asBlob ? sqlite3_result_blob64(ctx, s->data(), s->size(), SQLITE_TRANSIENT)
+               : sqlite3_result_text64(ctx, s->data(), s->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    else sqlite3_result_null(ctx);
 }
 
 int registerMemoryTableModule(sqlite3* db, const char* name, TableLoader loader) {

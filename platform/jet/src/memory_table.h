@@ -14,6 +14,9 @@ namespace jet {
 
 using CellValue = std::variant<std::monostate, sqlite3_int64, double, std::string>;
 
+// The value as a column's result: bytes as a text, or as a blob when asBlob.
+void resultCell(sqlite3_context* ctx, const CellValue& value, bool asBlob = false);
+
 struct MemoryTable {
     std::vector<ColumnDeclaration> columns;
     std::vector<std::vector<CellValue>> rows;  // each as wide as columns

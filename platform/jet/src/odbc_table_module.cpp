@@ -403,25 +403,14 @@ void resultValue(sqlite3_context* ctx, ::odbc::BlockFetcher& rows, std::size_t c
     }
 }
 
-void resultValue(sqlite3_context* ctx, const CellValue& cell, Fetch fetch) {
-    if (const auto* integer = std::get_if<sqlite3_int64>(&cell))
-        sqlite3_result_int64(ctx, *integer);
-    else if (const auto* real = std::get_if<double>(&cell))
-        sqlite3_result_double(ctx, *real);
-    else if (const auto* bytes = std::get_if<std::string>(&cell))
-        fetch == Fetch::Binary ? sqlite3_result_blob64(ctx, bytes->data(), bytes->size(), SQLITE_TRANSIENT)
-                               : sqlite3_result_text64(ctx, bytes->data(), bytes->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-    else
-        sqlite3_result_null(ctx);
-}
-
 int xColumn(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int index) {
     auto& cursor = *static_cast<OdbcCursor*>(base);
     const auto i = static_cast<std::size_t>(index);
     return reportingErrors(base->pVtab, [&] {
         const OdbcTable& table = cursor.table();
         if (cursor.fromLoaded) {
-            resultValue(ctx, cursor.loaded->row(cursor.matches[cursor.match])[i], table.columns[i].fetch);
+            const CellValue& cell = cursor.loaded->row(cursor.matches[cursor.match])[i];
+            resultCell(ctx, cell, table.columns[i].fetch == Fetch::Binary);
             return SQLITE_OK;
         }
         table.connection->guarded("read a value of " + table.remoteName,
