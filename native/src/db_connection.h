@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "odbc/diagnostics.h"
 #include "odbc/driver_info.h"
 #include "odbc/handle.h"
+#include "odbc/transactions.h"
 #include "query_object.h"
 
 namespace vumo {
@@ -93,9 +95,15 @@ public:
     // refuses, the connection then staying open.
     bool disconnect();
 
+    // The connection's transactions (odbc/transactions.h: on the SQLite3 driver they begin as
+    // writers). Ending one with autocommit off opens the next.
     void setAutocommit(bool on);
     bool autocommit();
     void endTransaction(SQLSMALLINT completion);  // SQL_COMMIT or SQL_ROLLBACK
+    // Ends the transaction, then switches autocommit on; it stays off when the end fails.
+    void finishTransaction(SQLSMALLINT completion);
+    // Rolls back and switches autocommit on, whatever fails.
+    void abandonTransaction() noexcept;
 
     // Whether a statement can bind parameters (or fetch rows) by column, as arrays.
     bool canBindParameterArrays();
@@ -116,6 +124,7 @@ private:
 
     odbc::EnvironmentHandle environment_;
     odbc::ConnectionHandle connection_;
+    std::optional<odbc::Transactions> transactions_;
     odbc::DriverFetching fetching_;
     std::vector<DataTypeInfo> dataTypes_;
     std::array<std::unique_ptr<QueryObject>, kStatementSlots> statements_;
