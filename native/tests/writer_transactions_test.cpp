@@ -60,12 +60,6 @@ TEST(SqliteWriterThreads, TransactionsThatReadBeforeTheyWriteWaitForEachOther) {
     EXPECT_EQ(queryValues(first.handle(), "PRAGMA journal_mode")[0][0], "delete");
 }
 
-}  // namespace
-}  // namespace vumo::testing
-
-namespace vumo::testing {
-namespace {
-
 // Another program keeps the file in an exclusive transaction longer than the wait: a write
 // through the driver ends after the wait with "database is locked" naming the file, and
 // nothing of it is in the file afterwards.

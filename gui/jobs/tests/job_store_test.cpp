@@ -234,10 +234,6 @@ TEST_F(JobStoreTest, AUserWithoutARegisteredIdReachesNoRow) {
     EXPECT_EQ(rowsIn("TASK"), 1);
 }
 
-}  // namespace
-
-namespace {
-
 // The sqlite3 shell's output of one query on the file.
 std::string shellAnswer(const std::string& file, const std::string& query) {
     return tarnwick::testing::commandOutput("sqlite3 '" + file + "' \"" + query + "\"");
