@@ -108,9 +108,11 @@ std::vector<std::string> EditorStatementModel::ColumnsOfFailure(const std::strin
         const std::size_t size =
             open == std::string::npos ? 0 : std::strtoul(row.typeText.c_str() + open + 1, nullptr, 10);
         const bool tooLong = size > 0 && automation::Len(row.value) > size;
-        const bool quoted = errorText.find('"' + row.value + '"') != std::string::npos ||
-                            errorText.find('\'' + row.value + '\'') != std::string::npos;
-        if (tooLong || quoted) columns.push_back(row.name);
+        const auto quotedInError = [&errorText](const std::string& text) {
+            return errorText.find('"' + text + '"') != std::string::npos ||
+                   errorText.find('\'' + text + '\'') != std::string::npos;
+        };
+        if (tooLong || quotedInError(row.name) || quotedInError(row.value)) columns.push_back(row.name);
     }
     return columns;
 }

@@ -93,8 +93,9 @@ public:
     std::string BuildStatement() const;
 
     // The fields that a refused statement's error speaks of, among those whose values it
-    // writes: a value longer than its field's size, or one the error quotes. The server does
-    // not always name the column (PostgreSQL's "value too long for type character varying(40)").
+    // writes: one the error names in quotes (MariaDB's "Data truncated for column 'flag'"), a
+    // value longer than its field's size, or one the error quotes. The server does not always
+    // name the column (PostgreSQL's "value too long for type character varying(40)").
     std::vector<std::string> ColumnsOfFailure(const std::string& errorText) const;
 
 private:

@@ -519,6 +519,8 @@ TEST_F(RecordEditorTest, RefusedValuesShowTheServersErrorWithTheColumn) {
         // a Boolean is written as typed: PostgreSQL reads the word as a name
         {Server::Postgres, "boolean", "flag", "maybe", "\"maybe\""},
         {Server::MariaDb, "varchar(5)", "name", "far too long", "Data too long"},
+        // a member an ENUM does not have is written as a text: MariaDB names the column
+        {Server::MariaDb, "enum('yes','no')", "flag", "nah", "Data truncated"},
     };
     std::set<std::string> added;
     for (const Case& c : cases) {
