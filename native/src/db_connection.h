@@ -83,6 +83,9 @@ public:
     bool takesLongDataInPieces() const { return !sqliteDriver_; }
     // What the driver lets a block fetch do.
     const odbc::DriverFetching& fetching() const { return fetching_; }
+    // How the session reads value literals (backslash escapes on MariaDB and MySQL), asked of
+    // the session the first time and kept. A failure raises as check does.
+    const sqltext::LiteralRules& literalRules();
 
     // Statements and their slots.
     std::unique_ptr<QueryObject> newStatement();
@@ -126,6 +129,7 @@ private:
     odbc::ConnectionHandle connection_;
     std::optional<odbc::Transactions> transactions_;
     odbc::DriverFetching fetching_;
+    std::optional<sqltext::LiteralRules> literalRules_;
     std::vector<DataTypeInfo> dataTypes_;
     std::array<std::unique_ptr<QueryObject>, kStatementSlots> statements_;
     std::string errorText_;
