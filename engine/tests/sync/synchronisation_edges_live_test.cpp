@@ -6,7 +6,9 @@
 
 #include "ado/command.h"
 #include "ado/connection.h"
+#include "aliases/db_alias.h"
 #include "facade/tarnwick.h"
+#include "sync/method_choice.h"
 #include "sync/overlapped_update.h"
 #include "vumo/vumo.h"
 #include "zelk/engine_errors.h"
@@ -132,6 +134,17 @@ TEST_F(SynchronisationEdges, TextKeysWithBackslashesAndQuotesReachMariaDbAsTheyA
             std::sort(madeTarget.begin(), madeTarget.end());
             ASSERT_EQ(rowsOf(source, from), made);
             ASSERT_EQ(rowsOf(mariaSide, to), madeTarget);
+        }
+
+        // a range of the first key, as the choice of the classification method counts it on
+        // MariaDB: bounds holding backslashes are read back as written (a range of one key each,
+        // whatever the collation)
+        for (const std::string key : {"zz\\'", "\\"}) {
+            const std::string range =
+                zelk::AddKeyRangeFilter("", "code", "t", automation::Variant(key), automation::Variant(key),
+                                        zelk::AliasLiteralRules(*engine_->FindAlias("maria")));
+            EXPECT_EQ(engine_->SQLReadOne("SELECT COUNT(*) FROM [maria]." + to + " t WHERE " + range).toInt32(), 1)
+                << range;
         }
 
         std::int32_t task = 3, updated = -1, inserted = -1, deleted = -1;
