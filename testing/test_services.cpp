@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -107,6 +108,16 @@ std::string fileContents(const std::string& path) {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+std::string commandOutput(const std::string& command) {
+    std::FILE* program = ::popen(command.c_str(), "r");
+    if (!program) return {};
+    std::string output;
+    char buffer[4096];
+    for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, program)) > 0;) output.append(buffer, read);
+    ::pclose(program);
+    return output;
 }
 
 std::string makeTempFolder(const std::string& prefix) {

@@ -57,6 +57,10 @@ bool inCi();
 // The bytes of a file; "" when it cannot be read.
 std::string fileContents(const std::string& path);
 
+// What a shell command (another program of the test) wrote to its output, once it ended; ""
+// when it could not start.
+std::string commandOutput(const std::string& command);
+
 // A fresh folder below testDir() (or the system temporary folder) for one test.
 std::string makeTempFolder(const std::string& prefix);
 

@@ -2,10 +2,11 @@
 
 #include <vector>
 
-#include "jet/extension.h"
-#include "text_copy.h"
 #include "automation/vb_text.h"
+#include "jet/extension.h"
+#include "odbc/sqlite_busy_wait.h"
 #include "sqltext/scanner.h"
+#include "text_copy.h"
 
 namespace vumo {
 namespace {
@@ -79,7 +80,7 @@ std::optional<std::string> desktopDriverConnectionText(std::string_view path) {
     std::string text = "DRIVER=SQLite3;Database=";
     text += path;
     // StepAPI=1: the driver steps through a result instead of reading it whole into memory.
-    text += ";NoCreat=1;StepAPI=1;LoadExt=";
+    text += ";NoCreat=1;StepAPI=1;" + odbc::sqliteBusyTimeoutKey() + ";LoadExt=";
     // The desktop-database extension gives the file Jet's functions and external tables.
     text += jet::extensionPath();
     return text;

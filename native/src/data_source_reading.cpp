@@ -3,6 +3,7 @@
 #include "automation/vb_text.h"
 #include "odbc/block_reading.h"
 #include "odbc/data_sources.h"
+#include "odbc/sqlite_busy_wait.h"
 
 namespace vumo {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 // drivers read in different ways, so a text with one is not written at all.
 bool fitsDriverText(std::string_view value) { return value.find_first_of("{}") == std::string_view::npos; }
 
-std::optional<std::string> blockReadingText(const ConnectionTarget& target, const std::string& keys) {
+std::optional<std::string> driverTextWith(const ConnectionTarget& target, const std::string& keys) {
     if (!fitsDriverText(target.dataSource) || !fitsDriverText(target.user) || !fitsDriverText(target.password))
         return std::nullopt;
     std::string text = "DSN=" + target.dataSource;
@@ -28,14 +29,17 @@ DataSourceReading dataSourceReading(const ConnectionTarget& target) {
     const std::string driver = automation::LCase(odbc::driverFileOf(target.dataSource));
     if (odbc::isPostgresDriverFile(driver)) {
         if (const auto keys = odbc::blockReadingKeys(target.dataSource)) {
-            std::optional<std::string> text = blockReadingText(target, *keys);
+            std::optional<std::string> text = driverTextWith(target, *keys);
             return {text, text.has_value()};
         }
         return {std::nullopt,
                 odbc::isSwitchedOn(odbc::profileString(target.dataSource, "UseDeclareFetch", "odbc.ini"))};
     }
-    if (driver.find("sqlite3odbc") != std::string::npos)
-        return {std::nullopt, odbc::isSwitchedOn(odbc::profileString(target.dataSource, "StepAPI", "odbc.ini"))};
+    if (odbc::isSqliteDriverFile(driver)) {
+        const bool steps = odbc::isSwitchedOn(odbc::profileString(target.dataSource, "StepAPI", "odbc.ini"));
+        const auto keys = odbc::sqliteBusyTimeoutKeys(target.dataSource);
+        return {keys ? driverTextWith(target, *keys) : std::nullopt, steps};
+    }
     return {};
 }
 

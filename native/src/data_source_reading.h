@@ -1,7 +1,8 @@
 #pragma once
-// How the library's connection to a data source reads results: psqlODBC in blocks
+// How the library connects to a data source and reads its results: psqlODBC in blocks
 // (odbc/block_reading.h) unless the data source itself says how its driver reads; the SQLite3
-// driver streams when the data source sets StepAPI.
+// driver streams when the data source sets StepAPI, and waits for a locked file as long as the
+// program's other SQLite connections (odbc/sqlite_busy_wait.h).
 
 #include <optional>
 #include <string>
@@ -13,8 +14,8 @@
 namespace vumo {
 
 struct DataSourceReading {
-    // The driver connection text that asks for blocks; none: connect by data-source name,
-    // user and password as they stand.
+    // The driver connection text with the keys the program adds (blocks, the wait for a lock);
+    // none: connect by data-source name, user and password as they stand.
     std::optional<std::string> driverText;
     // The driver hands a result over in pieces, keeping a cursor open on the server (or a
     // read lock on the file) until the result is read or closed.

@@ -1,18 +1,19 @@
 #include "db_connection.h"
 
 #include <sqlext.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
+#include "automation/file_check.h"
 #include "automation/vb_text.h"
 #include "data_source_reading.h"
 #include "driver_failures.h"
 #include "driver_info.h"
 #include "odbc/environment.h"
+#include "odbc/sqlite_busy_wait.h"
 #include "query_object.h"
 #include "vumo_error.h"
 
@@ -81,7 +82,8 @@ SQLRETURN DbConnection::check(SQLRETURN rc, const char* call, SQLHSTMT statement
 }
 
 void DbConnection::reportFailure(const odbc::Error& failure, SQLHSTMT statement, std::string* callerText) {
-    raiseDriverFailure(failure, OdbcHandles{environment_.get(), connection_.get(), statement},
+    raiseDriverFailure(odbc::namingLockedFile(failure, connection_.get()),
+                       OdbcHandles{environment_.get(), connection_.get(), statement},
                        MessageSinks{&errorText_, callerText});
 }
 
@@ -106,6 +108,7 @@ void DbConnection::connectSource(const ConnectionTarget& target) {
     loadDataTypes();
     readDriverFlags();
     fetching_ = odbc::driverFetching(connection_.get());
+    transactions_.emplace(guarded([&] { return odbc::Transactions(connection_.get()); }));
     autocommit();
 }
 
@@ -123,17 +126,17 @@ void DbConnection::connectDesktopFile(const std::string& path) {
 }
 
 // The SQLite driver names neither the file nor the cause of a failed opening, and opens a
-// file that is no database without complaint: both are told here, naming the file.
+// file that is no database without complaint: both are told here, naming the file. The file
+// is checked by its name only: it may be open through SQLite in this process already.
 void DbConnection::requireReadableFile(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    const automation::FileCheck file = automation::checkFile(path, R_OK);
     std::string reason;
-    if (!std::filesystem::exists(status))
-        reason = "there is no such file";
-    else if (!std::filesystem::is_regular_file(status))
+    if (!file.found)
+        reason = file.error == ENOENT || file.error == ENOTDIR ? "there is no such file" : std::strerror(file.error);
+    else if (!file.regularFile)
         reason = "it is not a file";
-    else if (std::ifstream(path, std::ios::binary).fail())
-        reason = std::strerror(errno);
+    else if (file.error != 0)
+        reason = std::strerror(file.error);
     if (reason.empty()) return;
     errorText_ = "Cannot open the database file " + path + ": " + reason + ".";
     raiseError(ErrorCode::SqlError);
@@ -175,7 +178,7 @@ void DbConnection::readDriverFlags() {
     const std::string dbms = automation::UCase(infoText(*this, SQL_DBMS_NAME));
     const std::string driver = automation::UCase(infoText(*this, SQL_DRIVER_NAME));
     oracleDriver_ = dbms.find("ORACLE") != std::string::npos && driver.find("MSORCL") == std::string::npos;
-    sqliteDriver_ = driver.find("SQLITE3ODBC") != std::string::npos;
+    sqliteDriver_ = odbc::isSqliteDriverFile(driver);
     postgresDriver_ = odbc::isPostgresDriverFile(driver);
     mariaDbDriver_ = driver.find("MAODBC") != std::string::npos || driver.find("MYODBC") != std::string::npos;
 }
@@ -207,6 +210,12 @@ int32_t DbConnection::freeStatement(int32_t slot) {
 }
 
 bool DbConnection::disconnect() {
+    // The SQLite3 driver refuses to disconnect within a transaction that it began itself; one
+    // begun as a writer (odbc/transactions.h) is kept open alike.
+    if (transactions_ && transactions_->beginsAsWriter() && !transactions_->autocommit()) {
+        errorText_ = "incomplete transaction";
+        return false;
+    }
     try {
         check(connection_.disconnect(), "SQLDisconnect");
         for (auto& statement : statements_) {
@@ -220,22 +229,22 @@ bool DbConnection::disconnect() {
 }
 
 void DbConnection::setAutocommit(bool on) {
-    const SQLULEN value = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
-    check(
-        SQLSetConnectAttr(connection_.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), SQL_IS_UINTEGER),
-        "SQLSetConnectAttr");
+    guarded([&] { transactions_->setAutocommit(on); });
 }
 
 bool DbConnection::autocommit() {
-    SQLUINTEGER value = SQL_AUTOCOMMIT_ON;
-    check(SQLGetConnectAttr(connection_.get(), SQL_ATTR_AUTOCOMMIT, &value, SQL_IS_UINTEGER, nullptr),
-          "SQLGetConnectAttr");
-    return value != SQL_AUTOCOMMIT_OFF;
+    return guarded([&] { return transactions_->autocommit(); });
 }
 
 void DbConnection::endTransaction(SQLSMALLINT completion) {
-    check(SQLEndTran(SQL_HANDLE_DBC, connection_.get(), completion), "SQLEndTran");
+    guarded([&] { transactions_->end(completion); });
 }
+
+void DbConnection::finishTransaction(SQLSMALLINT completion) {
+    guarded([&] { transactions_->finish(completion); });
+}
+
+void DbConnection::abandonTransaction() noexcept { transactions_->abandon(); }
 
 bool DbConnection::probeStatementAttribute(SQLINTEGER attribute) {
     odbc::StatementHandle statement = allocateStatementHandle();

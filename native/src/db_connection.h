@@ -17,6 +17,7 @@
 #include "odbc/diagnostics.h"
 #include "odbc/driver_info.h"
 #include "odbc/handle.h"
+#include "odbc/transactions.h"
 #include "query_object.h"
 
 namespace vumo {
@@ -97,9 +98,15 @@ public:
     // refuses, the connection then staying open.
     bool disconnect();
 
+    // The connection's transactions (odbc/transactions.h: on the SQLite3 driver they begin as
+    // writers). Ending one with autocommit off opens the next.
     void setAutocommit(bool on);
     bool autocommit();
     void endTransaction(SQLSMALLINT completion);  // SQL_COMMIT or SQL_ROLLBACK
+    // Ends the transaction, then switches autocommit on; it stays off when the end fails.
+    void finishTransaction(SQLSMALLINT completion);
+    // Rolls back and switches autocommit on, whatever fails.
+    void abandonTransaction() noexcept;
 
     // Whether a statement can bind parameters (or fetch rows) by column, as arrays.
     bool canBindParameterArrays();
@@ -120,6 +127,7 @@ private:
 
     odbc::EnvironmentHandle environment_;
     odbc::ConnectionHandle connection_;
+    std::optional<odbc::Transactions> transactions_;
     odbc::DriverFetching fetching_;
     std::optional<sqltext::LiteralRules> literalRules_;
     std::vector<DataTypeInfo> dataTypes_;

@@ -62,16 +62,14 @@ int32_t BeginTrans(int32_t conn) {
 
 int32_t CommitTrans(int32_t conn) {
     return guardConnectionExport(conn, [](DbConnection& connection) {
-        connection.endTransaction(SQL_COMMIT);
-        connection.setAutocommit(true);
+        connection.finishTransaction(SQL_COMMIT);
         return 0;
     });
 }
 
 int32_t RollbackTrans(int32_t conn) {
     return guardConnectionExport(conn, [](DbConnection& connection) {
-        connection.endTransaction(SQL_ROLLBACK);
-        connection.setAutocommit(true);
+        connection.finishTransaction(SQL_ROLLBACK);
         return 0;
     });
 }

@@ -75,17 +75,10 @@ SQLRETURN QueryObject::committedOnOracle(const char* call, const std::function<S
     try {
         // A failed execution is rolled back below, never committed.
         const SQLRETURN rc = check(work(), call);
-        if (wrap) {
-            owner_.endTransaction(SQL_COMMIT);
-            owner_.setAutocommit(true);
-        }
+        if (wrap) owner_.finishTransaction(SQL_COMMIT);
         return rc;
     } catch (const VumoError& error) {
-        if (wrap) {
-            SQLEndTran(SQL_HANDLE_DBC, owner_.handle(), SQL_ROLLBACK);
-            SQLSetConnectAttr(owner_.handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
-                              SQL_IS_UINTEGER);
-        }
+        if (wrap) owner_.abandonTransaction();
         return static_cast<SQLRETURN>(error.code());
     }
 }

@@ -6,13 +6,10 @@
 #include "jet/extension.h"
 #include "odbc/block_reading.h"
 #include "odbc/data_sources.h"
+#include "odbc/sqlite_busy_wait.h"
 
 namespace vumo {
 namespace {
-
-// How long a statement waits for another connection's lock on the file (the ODBC driver's
-// own connection ends its transactions before this one writes).
-constexpr int kBusyTimeoutMs = 10000;
 
 bool isPlainFile(const std::string& path) {
     struct stat status {};
@@ -58,7 +55,9 @@ SqliteFile::SqliteFile(const SqliteFileLocation& location) {
     database_.reset(opened);
     if (rc != SQLITE_OK) throw SqliteFailure{opened ? sqlite3_errmsg(opened) : sqlite3_errstr(rc), rc & 0xff};
     sqlite3_extended_result_codes(handle(), 0);
-    check(sqlite3_busy_timeout(handle(), kBusyTimeoutMs));
+    // the program's one wait for a locked SQLite file (the ODBC driver's own connection ends
+    // its transactions before this one writes)
+    check(sqlite3_busy_timeout(handle(), odbc::kSqliteBusyTimeoutMs));
     if (location.jetExtension) loadJetExtension();
     if (location.foreignKeys) run("PRAGMA foreign_keys = ON");
 }
@@ -74,6 +73,9 @@ void SqliteFile::loadJetExtension() {
 
 int SqliteFile::check(int rc) const {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
+    if (odbc::isLockedResult(rc))
+        throw SqliteFailure{odbc::lockedFileMessage(sqlite3_errmsg(handle()), sqlite3_db_filename(handle(), "main")),
+                            rc & 0xff};
     throw SqliteFailure{sqlite3_errmsg(handle()), rc & 0xff};
 }
 

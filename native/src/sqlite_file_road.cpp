@@ -47,6 +47,7 @@ SqliteFileRoad::SqliteFileRoad(std::unique_ptr<SqliteFileInsert> insert, const s
     : insert_(std::move(insert)), destination_(destination), writer_(writer), commits_(commits),
       record_(std::move(record)), sets_(rowsetsPerGroup(buffers), buffers) {
     commits_.commitInGroups();
+    commits_.yieldToAnotherConnection();
 }
 
 // A transfer that fails leaves the open group's rows neither committed, counted nor listed.

@@ -4,9 +4,10 @@
 // transaction per group of some thousand rows. A row set counts as written, and is told to the
 // log, the record files and the progress, once its group is committed. A row set that SQLite
 // refuses is undone alone; the rows before it are committed, and it goes again through the
-// ODBC driver by the rowset writer (rows one by one, in one transaction), which finds its bad
-// rows and gives their reasons as every other road does. A failure for no reason of the rows'
-// own closes the road for the rest of the transfer.
+// ODBC driver by the rowset writer (rows one by one, each committed by itself, since the
+// driver's connection leaves the file's write lock to this road), which finds its bad rows and
+// gives their reasons as every other road does. A failure for no reason of the rows' own
+// closes the road for the rest of the transfer.
 
 #include <cstdint>
 #include <memory>

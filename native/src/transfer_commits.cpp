@@ -15,23 +15,27 @@ TransferCommits::TransferCommits(DbConnection& destination, bool readsOnDestinat
 }
 
 TransferCommits::~TransferCommits() {
-    if (!owns_) return;
+    if (!owns_ || yielded_) return;
     // Whatever is not committed by now belongs to a transfer that failed.
-    SQLEndTran(SQL_HANDLE_DBC, destination_.handle(), SQL_ROLLBACK);
-    SQLSetConnectAttr(destination_.handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
-                      SQL_IS_UINTEGER);
+    destination_.abandonTransaction();
+}
+
+void TransferCommits::yieldToAnotherConnection() {
+    if (!owns_ || yielded_) return;
+    destination_.finishTransaction(SQL_COMMIT);
+    yielded_ = true;
 }
 
 void TransferCommits::commit() {
-    if (owns_ && !inGroups_) destination_.endTransaction(SQL_COMMIT);
+    if (owns_ && !inGroups_ && !yielded_) destination_.endTransaction(SQL_COMMIT);
 }
 
 void TransferCommits::rollback() {
-    if (undoesByRollback()) destination_.endTransaction(SQL_ROLLBACK);
+    if (undoesByRollback() && !yielded_) destination_.endTransaction(SQL_ROLLBACK);
 }
 
 void TransferCommits::commitGroup() {
-    if (owns_) destination_.endTransaction(SQL_COMMIT);
+    if (owns_ && !yielded_) destination_.endTransaction(SQL_COMMIT);
 }
 
 }  // namespace vumo

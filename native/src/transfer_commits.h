@@ -37,6 +37,11 @@ public:
 
     // Commits from now on only at commitGroup().
     void commitInGroups() { inGroups_ = owns_; }
+    // The rows go by another connection of the destination's file (SQLite's own), which must
+    // take the file's write lock for them: the destination's connection, whose transactions
+    // begin as writers, goes back to autocommit and holds no lock; what it still writes is
+    // committed statement by statement.
+    void yieldToAnotherConnection();
     // Ends the transfer's own transaction (a row set's or a row's); nothing in the caller's,
     // nothing in groups.
     void commit();
@@ -48,6 +53,7 @@ private:
     bool readsOnDestination_;
     bool owns_ = false;
     bool inGroups_ = false;
+    bool yielded_ = false;
 };
 
 }  // namespace vumo

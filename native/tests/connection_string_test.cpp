@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DesktopDriverConnectionText, NamesTheSqliteDriverAndRefusesMissingFiles) {
     EXPECT_EQ(desktopDriverConnectionText("/data/Lab.mdb"),
-              "DRIVER=SQLite3;Database=/data/Lab.mdb;NoCreat=1;StepAPI=1;LoadExt=" + jet::extensionPath());
+              "DRIVER=SQLite3;Database=/data/Lab.mdb;NoCreat=1;StepAPI=1;Timeout=5000;LoadExt=" + jet::extensionPath());
     EXPECT_EQ(desktopDriverConnectionText("/data/a;b.db"), std::nullopt);
 }
 

@@ -161,7 +161,8 @@ TEST(DataSourceReading, AsksForBlocksOnlyWhereTheDataSourceLeavesItOpen) {
     EXPECT_FALSE(braced.driverText);
     EXPECT_FALSE(braced.streams);
     TARNWICK_REQUIRE_SOURCE(lite, Server::Sqlite);
-    EXPECT_FALSE(dataSourceReading({false, lite.name, "", ""}).driverText) << "the data source says it";
+    // no blocks, but the wait for a locked file that every SQLite connection of the program has
+    EXPECT_EQ(dataSourceReading({false, lite.name, "", ""}).driverText, "DSN=" + lite.name + ";Timeout=5000");
     EXPECT_TRUE(dataSourceReading({true, "/data/Lab.mdb", "", ""}).streams);
 }
 

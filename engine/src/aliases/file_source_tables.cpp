@@ -1,20 +1,21 @@
 #include "aliases/file_source_tables.h"
 
+#include "automation/file_check.h"
 #include "automation/vb_text.h"
+#include "base/native_error_text.h"
 #include "jet/error.h"
 #include "jet/file_source_catalogue.h"
-#include "vumo/vumo.h"
 #include "sql/group_helpers.h"
-#include "base/native_error_text.h"
+#include "vumo/vumo.h"
 #include "zelk/sql_lists.h"
 #include "zelk/user_interface.h"
 
 #include <fnmatch.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <system_error>
 #include <vector>
@@ -73,10 +74,7 @@ std::shared_ptr<automation::Collection> readDriverCatalogue(const MessageSink& m
     return tables.names();
 }
 
-bool fileOpens(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error) && std::ifstream(path).good();
-}
+bool fileOpens(const std::string& path) { return automation::checkFile(path, R_OK).usable(); }
 
 bool folderOpens(const std::string& path) {
     std::error_code error;

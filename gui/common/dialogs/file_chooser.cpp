@@ -2,7 +2,11 @@
 
 #include "automation/vb_text.h"
 
+#include <QAbstractFileIconProvider>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMimeDatabase>
 
 namespace tarnwick {
 namespace {
@@ -25,11 +29,32 @@ QString descriptionWithoutPatterns(const std::string& description) {
     return text;
 }
 
+// Icons and kinds of the listed files by their names alone. Qt's own provider reads the first
+// bytes of a file whose name does not tell its kind ("lab.db"), and a file opened and closed
+// anywhere in the process loses the process's SQLite locks on it (automation/file_check.h):
+// listing the folder of an open alias must not do that.
+class NameOnlyIconProvider : public QAbstractFileIconProvider {
+public:
+    QIcon icon(IconType type) const override { return QAbstractFileIconProvider::icon(type); }
+    QIcon icon(const QFileInfo& info) const override {
+        return QAbstractFileIconProvider::icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo& info) const override {
+        if (info.isDir()) return QAbstractFileIconProvider::type(info);
+        return mimeTypes_.mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
+    }
+
+private:
+    QMimeDatabase mimeTypes_;
+};
+
 }  // namespace
 
 std::optional<QString> DialogFileChooser::choose(QWidget* owner, const FileRequest& request) {
+    NameOnlyIconProvider icons;  // outlives the dialog, whose listing thread asks it
     QFileDialog dialog(owner, request.title, request.folder);
     dialog.setObjectName(QStringLiteral("CommonDialog1"));
+    dialog.setIconProvider(&icons);
     const bool open = request.mode == FileRequest::Mode::Open;
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

@@ -3,6 +3,7 @@
 #include "common/dialogs/shared_file_dialog.h"
 #include "common/system/shell_commands.h"
 
+#include "automation/file_check.h"
 #include "automation/file_errors.h"
 #include "automation/vb_text.h"
 #include "zelk/file_checks.h"
@@ -54,6 +55,25 @@ void proveCreatable(const std::string& path) {
     if (file < 0) automation::raiseFileError(errno, FileAccess::Creating);
     ::close(file);
     ::unlink(path.c_str());
+}
+
+// Whether the file would open for reading, or for writing (a missing one is created, an
+// existing one is never emptied): 0, or the errno of the refusal. An existing file is asked by
+// its name only (automation/file_check.h says why).
+int readingError(const std::string& path) {
+    const automation::FileCheck file = automation::checkFile(path, R_OK);
+    return file.error;
+}
+
+int writingError(const std::string& path) {
+    const automation::FileCheck file = automation::checkFile(path, W_OK);
+    // a folder, or anything else that is no regular file, is not written as a file
+    if (file.found) return file.error != 0 ? file.error : file.regularFile ? 0 : EISDIR;
+    if (file.error != ENOENT) return file.error;
+    const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (created < 0) return errno == EEXIST ? writingError(path) : errno;
+    ::close(created);
+    return 0;
 }
 
 // One round of the check: the answer, or none when the user asked to check again.
@@ -142,13 +162,10 @@ bool TryOpenFile(ui::UserInterface& userInterface, const std::string& path, cons
     if (path.find('\0') != std::string::npos) return false;
     const bool reading = modeLetter(mode) == 'R';
     for (;;) {
-        // Writing must not empty an existing file: no O_TRUNC.
-        const int file = ::open(path.c_str(), reading ? O_RDONLY | O_CLOEXEC : O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-        if (file >= 0) {
-            ::close(file);
-            return true;
-        }
-        const std::int32_t number = automation::fileErrorNumber(errno, reading ? FileAccess::Existing : FileAccess::Creating);
+        const int error = reading ? readingError(path) : writingError(path);
+        if (error == 0) return true;
+        const std::int32_t number =
+            automation::fileErrorNumber(error, reading ? FileAccess::Existing : FileAccess::Creating);
         if (number == vb_error::kDiskNotReady) {
             userInterface.message(automation::fileErrorDescription(number));
             continue;

@@ -1,6 +1,7 @@
 // The job and task store on a fresh application database: every statement round-trips its
-// row, names with quote and bracket characters are stored and found in any letter case, and a
-// user without a registered id reaches no row.
+// row, names with quote and bracket characters are stored and found in any letter case, a
+// user without a registered id reaches no row, and another program reading the file sees each
+// job as soon as it is stored.
 
 #include "jobs/job_store.h"
 
@@ -12,6 +13,8 @@
 #include "automation/vb_date.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace tarnwick;
 
@@ -229,6 +232,24 @@ TEST_F(JobStoreTest, AUserWithoutARegisteredIdReachesNoRow) {
         EXPECT_THROW(unregistered.countJobsNamed("mine"), automation::EngineError);
     }
     EXPECT_EQ(rowsIn("TASK"), 1);
+}
+
+// The sqlite3 shell's output of one query on the file.
+std::string shellAnswer(const std::string& file, const std::string& query) {
+    return tarnwick::testing::commandOutput("sqlite3 '" + file + "' \"" + query + "\"");
+}
+
+// Another program reading the application database while the program runs: what the program
+// stored a moment before is there, and the write-ahead log stays for the program's next write,
+// which the next reader sees too.
+TEST_F(JobStoreTest, AnotherReaderSeesEachJobJustStoredAndLeavesTheLogInPlace) {
+    const std::string file = home + "/Zelk.mdb";
+    const std::string query = "SELECT group_concat(JOB_NAME) FROM BATCH_JOB";
+    store().insertBatchJob("first", "WRITE one");
+    EXPECT_EQ(shellAnswer(file, query), "first\n");
+    for (const char* kept : {"-wal", "-shm"}) EXPECT_TRUE(std::filesystem::exists(file + kept)) << kept;
+    store().insertBatchJob("second", "WRITE two");
+    EXPECT_EQ(shellAnswer(file, query), "first,second\n");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Due tasks run through the main window's real timer hook (a tick clicks the hidden button) with
 // the test's clock, on a fresh application database with real logs: the running-task notice and
 // status text, order and DONE rows, tasks that never run, a click while a run is going on, a task
-// missed while the program was closed, a second program on the same application database, and
-// Cancel in a task's progress window.
+// missed while the program was closed, a second program on the same application database,
+// programs opened and closed beside, and Cancel in a task's progress window.
 
 #include "jobs/run_due_tasks.h"
 
@@ -30,6 +30,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <iomanip>
+#include <sstream>
 
 using namespace tarnwick;
 using tarnwick::testing::fileContents;
@@ -239,6 +241,31 @@ TEST_F(RunDueTasksTest, ASecondProgramOnTheSameApplicationDatabaseNeverRunsATask
     }
     EXPECT_FALSE(main->ZelkIsBusy);
     EXPECT_FALSE(otherMain.ZelkIsBusy);
+}
+
+// The program of the same application database that another user's start-up opens and
+// closes while this one runs: its output, "ended" when it let go of everything.
+std::string runOtherProgram(const std::string& arguments) {
+    return tarnwick::testing::commandOutput(std::string("'") + TASK_PROGRAM_HELPER + "' " + arguments);
+}
+
+// Three programs on one application database: this one stays; a second one is opened and
+// closed; this one runs the due task; a third one, opened afterwards, ticks at a later moment.
+// The task ran once, here: the others found it in the file as this one left it.
+TEST_F(RunDueTasksTest, AProgramOpenedAndClosedBesideLeavesTheTaskToRunOnce) {
+    addBatchTask("once", "WRITE once", now - kMinute);
+    main->taskSchedule().ScheduleNextTask();
+    EXPECT_EQ(runOtherProgram("open"), "ended\n");
+
+    tick(*main);
+    const std::string ranHere = ranLog("once", "once\r\n");
+    EXPECT_EQ(fileContents(logOf("once")), ranHere);
+
+    std::ostringstream later;
+    later << std::setprecision(17) << now + kMinute;
+    EXPECT_EQ(runOtherProgram("tick " + later.str()), "ended\n");
+    EXPECT_EQ(fileContents(logOf("once")), ranHere) << "the task ran again in the program opened afterwards";
+    expectDoneAt("once", now);
 }
 
 // Cancel in the progress window of a task whose job runs for minutes: the job stops there (the

@@ -6,9 +6,10 @@
 #include "connection_core.h"
 #include "connection_string.h"
 #include "execution_source.h"
+#include "odbc/block_reading.h"
 #include "odbc/odbc_provider.h"
 #include "odbc/oracle_data_source.h"
-#include "odbc/block_reading.h"
+#include "odbc/sqlite_busy_wait.h"
 #include "provider_opener.h"
 #include "schema_rowsets.h"
 #include "sqlite/sqlite_provider.h"
@@ -22,18 +23,24 @@ namespace {
     throw automation::EngineError(number, kConnectionSource, standardDescription(number));
 }
 
-// A forward-only cursor must not make the driver hold its whole result: a data source of
-// psqlODBC is asked to read in blocks unless the connection string or the data source says
-// how it reads.
-std::string withBlockReading(const ProviderChoice& choice) {
-    if (parseConnectionString(choice.odbcConnectionString).has("UseDeclareFetch")) return choice.odbcConnectionString;
-    const auto keys = ::odbc::blockReadingKeys(choice.dataSource);
-    return keys ? choice.odbcConnectionString + ";" + *keys : choice.odbcConnectionString;
+// The keys the program adds for the data source's driver, unless the connection string or the
+// data source sets them itself: a forward-only cursor must not make the driver hold its whole
+// result (psqlODBC reads in blocks), and the SQLite3 driver waits for a locked file as long as
+// every SQLite connection of the program.
+std::string withDriverKeys(const ProviderChoice& choice) {
+    const ConnectionString given = parseConnectionString(choice.odbcConnectionString);
+    std::string text = choice.odbcConnectionString;
+    const auto add = [&](const char* key, const std::optional<std::string>& keys) {
+        if (keys && !given.has(key)) text += ";" + *keys;
+    };
+    add("UseDeclareFetch", ::odbc::blockReadingKeys(choice.dataSource));
+    add("Timeout", ::odbc::sqliteBusyTimeoutKeys(choice.dataSource));
+    return text;
 }
 
 std::unique_ptr<Provider> openProvider(const ProviderChoice& choice) {
     if (choice.kind == ProviderKind::DesktopDatabase) return std::make_unique<sqlite::SqliteProvider>(choice.dataSource);
-    return std::make_unique<odbc::OdbcProvider>(withBlockReading(choice), choice.dataSource);
+    return std::make_unique<odbc::OdbcProvider>(withDriverKeys(choice), choice.dataSource);
 }
 
 Properties propertiesOf(Provider& provider) {

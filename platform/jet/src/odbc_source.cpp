@@ -2,9 +2,24 @@
 
 #include "credential_scrubber.h"
 #include "jet/error.h"
+#include "odbc/sqlite_busy_wait.h"
+#include "sqltext/connection_string.h"
+#include "sqltext/scanner.h"
 
 namespace jet::odbc {
 namespace {
+
+// A data source of the SQLite3 driver waits for a locked file as long as every SQLite
+// connection of the program, unless the connection string or the data source says otherwise.
+std::string withBusyWait(const std::string& connectString) {
+    std::string dataSource;
+    for (const auto& [key, value] : sqltext::readConnectionPairs(connectString)) {
+        if (sqltext::equalsAsciiNoCase(key, "Timeout")) return connectString;
+        if (sqltext::equalsAsciiNoCase(key, "DSN")) dataSource = value;
+    }
+    const auto keys = ::odbc::sqliteBusyTimeoutKeys(dataSource);
+    return keys ? connectString + ";" + *keys : connectString;
+}
 
 std::string recordsText(const ::odbc::Error& failure) {
     const std::string text = ::odbc::recordsText(failure.records(), "; ");
@@ -15,7 +30,7 @@ std::string recordsText(const ::odbc::Error& failure) {
 
 Connection::Connection(std::string connectString) : connectString_(std::move(connectString)) {
     try {
-        link_ = ::odbc::connectByString(connectString_);
+        link_ = ::odbc::connectByString(withBusyWait(connectString_));
     } catch (const ::odbc::Error& failure) {
         throw Error("cannot connect to " + describeSource(connectString_) + ": " +
                     scrubSecrets(recordsText(failure), connectString_));
@@ -26,22 +41,24 @@ Connection::Connection(std::string connectString) : connectString_(std::move(con
         // a driver that does not say keeps the standard double quote
     }
     fetching_ = ::odbc::driverFetching(get());
+    transactions_.emplace(guarded("ask the driver's name", [&] { return ::odbc::Transactions(get()); }));
 }
 
 void Connection::raise(const ::odbc::Error& failure, std::string_view what) const {
     throw Error(describeSource(connectString_) + ": cannot " + std::string(what) + ": " +
-                scrubSecrets(recordsText(failure), connectString_));
+                scrubSecrets(recordsText(::odbc::namingLockedFile(failure, get())), connectString_));
 }
 
 void Connection::check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, std::string_view what) const {
     guarded(what, [&] { ::odbc::check(rc, handleType, handle, "ODBC call"); });
 }
 
-void Connection::setAutocommit(bool on) {
-    check(SQLSetConnectAttr(get(), SQL_ATTR_AUTOCOMMIT,
-                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
-                            SQL_IS_UINTEGER),
-          "switch autocommit");
+void Connection::beginTransaction() {
+    guarded("begin a transaction", [&] { transactions_->setAutocommit(false); });
+}
+
+void Connection::endTransaction(SQLSMALLINT completion) {
+    guarded(completion == SQL_COMMIT ? "commit" : "roll back", [&] { transactions_->finish(completion); });
 }
 
 Statement::Statement(const Connection& connection)

@@ -6,7 +6,9 @@
 #include "odbc/diagnostics.h"
 #include "odbc/driver_info.h"
 #include "odbc/environment.h"
+#include "odbc/transactions.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,13 +34,16 @@ public:
     // The quote for identifiers that the driver asks for (empty when it has none).
     const std::string& identifierQuote() const { return quote_; }
     const ::odbc::DriverFetching& fetching() const { return fetching_; }
-    void setAutocommit(bool on);
+    // A transaction of the source (odbc/transactions.h): begun, then committed or rolled back.
+    void beginTransaction();
+    void endTransaction(SQLSMALLINT completion);
 
 private:
     [[noreturn]] void raise(const ::odbc::Error& failure, std::string_view what) const;
 
     std::string connectString_;
     ::odbc::Link link_;
+    std::optional<::odbc::Transactions> transactions_;
     std::string quote_ = "\"";
     ::odbc::DriverFetching fetching_;
 };

@@ -457,7 +457,7 @@ int xUpdate(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* r
 int xBegin(sqlite3_vtab* vtab) {
     auto& table = *static_cast<OdbcTable*>(vtab);
     return reportingErrors(vtab, [&] {
-        table.connection->setAutocommit(false);
+        table.connection->beginTransaction();
         table.inTransaction = true;
         return SQLITE_OK;
     });
@@ -468,9 +468,7 @@ int endTransaction(sqlite3_vtab* vtab, SQLSMALLINT completion) {
     return reportingErrors(vtab, [&] {
         if (!table.inTransaction) return SQLITE_OK;
         table.inTransaction = false;
-        table.connection->check(SQLEndTran(SQL_HANDLE_DBC, table.connection->get(), completion),
-                                completion == SQL_COMMIT ? "commit" : "roll back");
-        table.connection->setAutocommit(true);
+        table.connection->endTransaction(completion);
         return SQLITE_OK;
     });
 }

@@ -25,8 +25,6 @@ std::string_view trimmed(std::string_view text) {
 
 }  // namespace
 
-bool isPostgresDriverFile(std::string_view file) { return lowerCase(file).find("psqlodbc") != std::string::npos; }
-
 bool isSwitchedOn(std::string_view value) {
     if (std::atoi(std::string(value).c_str()) != 0) return true;
     const std::string word = lowerCase(trimmed(value));

@@ -7,6 +7,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 namespace odbc {
@@ -14,9 +15,13 @@ namespace {
 
 constexpr SQLSMALLINT kLargestInfoText = 32767;
 
-// Driver files are named in small letters ("libmaodbc.so", "psqlodbcw.so").
-bool driverFileIs(const std::string& driverName, std::string_view stem) {
-    return driverName.find(stem) != std::string::npos;
+// Driver files are named in small letters ("libmaodbc.so", "psqlodbcw.so"); a name is
+// compared in small letters all the same.
+bool driverFileIs(std::string_view driverName, std::string_view stem) {
+    std::string lower(driverName);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower.find(stem) != std::string::npos;
 }
 
 // The driver's file name; empty when the driver does not tell.
@@ -80,9 +85,12 @@ DriverFetching driverFetching(SQLHDBC connection) {
 
 DriverWriting driverWriting(SQLHDBC connection) {
     DriverWriting writing;
-    writing.stampsToMilliseconds = driverFileIs(driverNameOf(connection), "sqlite3odbc");
+    writing.stampsToMilliseconds = isSqliteDriverFile(driverNameOf(connection));
     return writing;
 }
+
+bool isPostgresDriverFile(std::string_view file) { return driverFileIs(file, "psqlodbc"); }
+bool isSqliteDriverFile(std::string_view file) { return driverFileIs(file, "sqlite3odbc"); }
 
 sqltext::LiteralRules literalRules(SQLHDBC connection) {
     const sqltext::DbmsKind kind = sqltext::dbmsKindOf(infoText(connection, SQL_DBMS_NAME), driverNameOf(connection));

@@ -13,9 +13,10 @@ namespace ado::sqlite {
 // connection's message otherwise.
 int check(int rc, sqlite3* database, const char* what);
 
-// How long a statement waits in all for other connections' locks on its file, and how long
-// SQLite itself waits at one try.
-inline constexpr int kBusyTimeoutMs = 10000;
+// How long a statement waits in all for other connections' locks on its file (the one wait of
+// every SQLite connection of the program, odbc/sqlite_busy_wait.h), and how long SQLite itself
+// waits at one try.
+extern const int kBusyTimeoutMs;
 inline constexpr int kBusyTryMs = 150;
 
 // Sets a connection's wait at one try; the calls below try again up to kBusyTimeoutMs.
@@ -24,7 +25,7 @@ void waitForLocks(sqlite3* database);
 // A statement that SQLite gives up as busy is tried again when trying again is sound: it
 // changed nothing (a read, BEGIN, COMMIT) or SQLite rolled it back (a write outside a
 // transaction). Giving up and trying again lets go of the locks taken meanwhile: with one
-// wait of ten seconds, a thread reading a file through one connection while it asks another
+// long wait, a thread reading a file through one connection while it asks another
 // connection for a read lock, and a thread whose write waits for that first read to end,
 // each wait for the other until one fails with "database is locked".
 StatementPtr prepareWaiting(sqlite3* database, const char* sql, int size, const char** tail);

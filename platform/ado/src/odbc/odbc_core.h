@@ -5,6 +5,7 @@
 #include "ado/connection_errors.h"
 #include "odbc/diagnostics.h"
 #include "odbc/handle.h"
+#include "odbc/sqlite_busy_wait.h"
 
 namespace ado::odbc {
 
@@ -14,13 +15,14 @@ using ::odbc::StatementHandle;
 
 [[noreturn]] void raiseOdbcFailure(const ::odbc::Error& failure);
 
-// Runs work of the provider, turning a failed ODBC call into the provider's error.
+// Runs work of the provider, turning a failed ODBC call into the provider's error; given the
+// connection, a SQLite file that stayed locked is named in it.
 template <typename Work>
-decltype(auto) reportingOdbcFailures(Work&& work) {
+decltype(auto) reportingOdbcFailures(Work&& work, SQLHDBC connection = SQL_NULL_HDBC) {
     try {
         return work();
     } catch (const ::odbc::Error& failure) {
-        raiseOdbcFailure(failure);
+        raiseOdbcFailure(connection != SQL_NULL_HDBC ? ::odbc::namingLockedFile(failure, connection) : failure);
     }
 }
 

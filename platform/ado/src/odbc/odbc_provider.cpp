@@ -20,6 +20,7 @@ OdbcProvider::OdbcProvider(const std::string& connectionString, const std::strin
         fetching_ = ::odbc::driverFetching(link_.connection.get());
         writing_ = ::odbc::driverWriting(link_.connection.get());
         quote_ = ::odbc::identifierQuote(link_.connection.get());
+        transactions_.emplace(link_.connection.get());
         readProperties(dataSource);
     });
 }
@@ -49,19 +50,20 @@ private:
 // A query's statement, its rows read a block at a time as the cursor moves.
 class OdbcForwardCursor final : public ForwardCursor {
 public:
-    OdbcForwardCursor(StatementHandle statement, const ::odbc::DriverFetching& fetching)
-        : statement_(std::move(statement)), reader_(statement_, fetching) {}
+    OdbcForwardCursor(StatementHandle statement, const ::odbc::DriverFetching& fetching, SQLHDBC connection)
+        : statement_(std::move(statement)), reader_(statement_, fetching), connection_(connection) {}
 
     const std::vector<FieldInfo>& fields() const override { return reader_.fields(); }
     bool moveNext() override { return moveNextInto(values_); }
     bool moveNextInto(RowValues& row) override {
-        return reportingOdbcFailures([&] { return reader_.next(row); });
+        return reportingOdbcFailures([&] { return reader_.next(row); }, connection_);
     }
     const std::vector<automation::Variant>& values() const override { return values_; }
 
 private:
     StatementHandle statement_;
     ResultReader reader_;
+    SQLHDBC connection_;
     RowValues values_;
 };
 
@@ -74,45 +76,51 @@ void executeDirect(const StatementHandle& statement, const std::string& sql) {
 }  // namespace
 
 std::unique_ptr<ForwardCursor> OdbcProvider::openCursor(const std::string& sql) {
-    return reportingOdbcFailures([&]() -> std::unique_ptr<ForwardCursor> {
-        StatementHandle statement = ::odbc::allocateStatement(link_.connection.get());
-        executeDirect(statement, sql);
-        if (::odbc::resultColumnCount(statement.get()) == 0)
-            raiseProviderError(kProviderFailure, kOdbcProviderSource, "The statement gives no rows to read.");
-        return std::make_unique<OdbcForwardCursor>(std::move(statement), fetching_);
-    });
+    return reportingOdbcFailures(
+        [&]() -> std::unique_ptr<ForwardCursor> {
+            StatementHandle statement = ::odbc::allocateStatement(link_.connection.get());
+            executeDirect(statement, sql);
+            if (::odbc::resultColumnCount(statement.get()) == 0)
+                raiseProviderError(kProviderFailure, kOdbcProviderSource, "The statement gives no rows to read.");
+            return std::make_unique<OdbcForwardCursor>(std::move(statement), fetching_, link_.connection.get());
+        },
+        link_.connection.get());
 }
 
 std::int64_t OdbcProvider::executeForEachRow(const std::string& sql, const std::vector<ParameterInfo>& parameters,
                                              const NextRow& nextRow) {
-    return reportingOdbcFailures([&] {
-        StatementHandle statement = ::odbc::allocateStatement(link_.connection.get());
-        InterruptibleStatement interruptible(runningMutex_, running_, statement.get());
-        check(SQLPrepare(statement.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
-                         static_cast<SQLINTEGER>(sql.size())),
-              statement, "SQLPrepare");
-        ParameterArrays arrays(parameters, writing_);
-        std::int64_t rows = 0;
-        for (std::size_t gathered; (gathered = arrays.gather(nextRow)) > 0;
-             rows += static_cast<std::int64_t>(gathered)) {
-            arrays.bind(statement);
-            arrays.execute(statement);
-        }
-        return rows;
-    });
+    return reportingOdbcFailures(
+        [&] {
+            StatementHandle statement = ::odbc::allocateStatement(link_.connection.get());
+            InterruptibleStatement interruptible(runningMutex_, running_, statement.get());
+            check(SQLPrepare(statement.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
+                             static_cast<SQLINTEGER>(sql.size())),
+                  statement, "SQLPrepare");
+            ParameterArrays arrays(parameters, writing_);
+            std::int64_t rows = 0;
+            for (std::size_t gathered; (gathered = arrays.gather(nextRow)) > 0;
+                 rows += static_cast<std::int64_t>(gathered)) {
+                arrays.bind(statement);
+                arrays.execute(statement);
+            }
+            return rows;
+        },
+        link_.connection.get());
 }
 
 std::vector<Result> OdbcProvider::execute(const std::string& sql, std::vector<ParameterInfo>& parameters) {
-    return reportingOdbcFailures([&] {
-        StatementHandle statement = ::odbc::allocateStatement(link_.connection.get());
-        InterruptibleStatement interruptible(runningMutex_, running_, statement.get());
-        BoundParameters bound(statement, parameters, writing_);
-        // SQL_NO_DATA (a statement that changed no row) still has a count and may have further results
-        executeDirect(statement, sql);
-        auto results = readResults(statement, fetching_);
-        bound.readOutputs();
-        return results;
-    });
+    return reportingOdbcFailures(
+        [&] {
+            StatementHandle statement = ::odbc::allocateStatement(link_.connection.get());
+            InterruptibleStatement interruptible(runningMutex_, running_, statement.get());
+            BoundParameters bound(statement, parameters, writing_);
+            // SQL_NO_DATA (a statement that changed no row) still has a count and may have further results
+            executeDirect(statement, sql);
+            auto results = readResults(statement, fetching_);
+            bound.readOutputs();
+            return results;
+        },
+        link_.connection.get());
 }
 
 // ODBC lets another thread cancel a function that runs on the statement.
@@ -124,7 +132,7 @@ void OdbcProvider::interrupt() {
 void OdbcProvider::beginTransaction() {
     if (inTransaction_)
         raiseProviderError(kProviderFailure, kOdbcProviderSource, "Only one transaction can be open on a connection");
-    reportingOdbcFailures([&] { setAutocommit(SQL_AUTOCOMMIT_OFF); });
+    reportingOdbcFailures([&] { transactions_->setAutocommit(false); }, link_.connection.get());
     inTransaction_ = true;
 }
 
@@ -133,16 +141,12 @@ void OdbcProvider::rollbackTransaction() { endTransaction(SQL_ROLLBACK); }
 
 void OdbcProvider::endTransaction(SQLSMALLINT completion) {
     if (!inTransaction_) raiseProviderError(kProviderFailure, kOdbcProviderSource, "No transaction is active");
-    reportingOdbcFailures([&] {
-        check(SQLEndTran(SQL_HANDLE_DBC, link_.connection.get(), completion), link_.connection, "SQLEndTran");
-        inTransaction_ = false;
-        setAutocommit(SQL_AUTOCOMMIT_ON);
-    });
-}
-
-void OdbcProvider::setAutocommit(SQLULEN mode) {
-    check(SQLSetConnectAttr(link_.connection.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(mode), 0),
-          link_.connection, "SQLSetConnectAttr");
+    reportingOdbcFailures(
+        [&] {
+            transactions_->finish(completion);
+            inTransaction_ = false;
+        },
+        link_.connection.get());
 }
 
 std::string OdbcProvider::currentCatalog() { return odbc::currentCatalog(link_.connection); }

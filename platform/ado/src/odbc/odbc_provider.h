@@ -4,10 +4,12 @@
 #include "../provider.h"
 #include "odbc/driver_info.h"
 #include "odbc/environment.h"
+#include "odbc/transactions.h"
 #include "odbc_core.h"
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace ado::odbc {
 
@@ -32,11 +34,12 @@ public:
 
 private:
     void endTransaction(SQLSMALLINT completion);
-    void setAutocommit(SQLULEN mode);
     std::string currentCatalog();
     void readProperties(const std::string& dataSource);
 
     ::odbc::Link link_;
+    // Its transactions: on the SQLite3 driver they begin as writers.
+    std::optional<::odbc::Transactions> transactions_;
     ::odbc::DriverFetching fetching_;
     ::odbc::DriverWriting writing_;
     PropertyList properties_;

@@ -1,6 +1,7 @@
 #include "ado/sqlite_handles.h"
 
 #include "ado/connection_errors.h"
+#include "odbc/sqlite_busy_wait.h"
 
 #include <chrono>
 #include <random>
@@ -8,10 +9,14 @@
 
 namespace ado::sqlite {
 
+extern const int kBusyTimeoutMs = ::odbc::kSqliteBusyTimeoutMs;
+
 int check(int rc, sqlite3* database, const char* what) {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
     std::string message = database ? sqlite3_errmsg(database) : sqlite3_errstr(rc);
     int code = database ? sqlite3_extended_errcode(database) : rc;
+    if (database && ::odbc::isLockedResult(code))
+        message = ::odbc::lockedFileMessage(message, sqlite3_db_filename(database, "main"));
     raiseProviderError(kProviderFailure, kDesktopProviderSource, message.empty() ? std::string(what) + " failed" : message,
                        {}, code);
 }

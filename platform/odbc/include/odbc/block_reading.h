@@ -4,6 +4,8 @@
 // a data source of psqlODBC is asked for blocks unless its odbc.ini entry says itself how its
 // driver reads.
 
+#include "odbc/driver_info.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,9 +14,6 @@ namespace odbc {
 
 // Rows psqlODBC fetches at a time when it is asked for blocks.
 inline constexpr int kDeclareFetchRows = 2000;
-
-// The driver library file is psqlODBC's (ANSI or Unicode).
-bool isPostgresDriverFile(std::string_view file);
 
 // An odbc.ini switch as the drivers read it: a number other than 0, or yes, true or on.
 bool isSwitchedOn(std::string_view value);

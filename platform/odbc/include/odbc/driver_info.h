@@ -8,8 +8,14 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace odbc {
+
+// The driver library file (as SQLGetInfo or odbcinst.ini names it) is psqlODBC's (ANSI or
+// Unicode), or the SQLite3 driver's.
+bool isPostgresDriverFile(std::string_view file);
+bool isSqliteDriverFile(std::string_view file);
 
 // A text answer of SQLGetInfo, whole. Raises odbc::Error when the driver refuses.
 std::string infoText(SQLHDBC connection, SQLUSMALLINT infoType);
