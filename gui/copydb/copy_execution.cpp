@@ -2,7 +2,8 @@
 // statement (with its rows, or its structure only), then the table's indexes are made one
 // statement at a time: as built, again with the names quoted, and once more under a name of
 // the target table's own when the target keeps the name already. A table's failure is
-// written to the log and the progress box and the run goes on with the next table.
+// written to the log and the progress box and the run goes on with the next table; the run
+// gives back the first failure, so that a job run as a task is known to have failed.
 
 #include "copydb/copy_plan.h"
 
@@ -72,13 +73,13 @@ public:
             if (makeIndexes) {
                 indexes = table.MakeIndexQuery(context_, plan_, errMsg);
                 if (!errMsg.empty()) {
-                    write(errMsg);
+                    fail(errMsg);
                     makeIndexes = false;
                 }
             }
             std::string read = table.MakeReadQuery(plan_, errMsg);
             if (!errMsg.empty()) {
-                write(errMsg);
+                fail(errMsg);
                 return true;
             }
             if (!createTable(target, read)) return !ado::cancellationRequested();
@@ -90,9 +91,18 @@ public:
                 }
             }
         } catch (...) {
-            write(zelk::CurrentErrorDescription());
+            fail(zelk::CurrentErrorDescription());
         }
         return !ado::cancellationRequested();
+    }
+
+    // The first failure written; "" while there is none.
+    const std::string& firstFailure() const { return firstFailure_; }
+
+    // A failure line, kept when it is the run's first.
+    void fail(const std::string& text) {
+        write(text);
+        if (firstFailure_.empty()) firstFailure_ = text;
     }
 
 private:
@@ -103,7 +113,7 @@ private:
             engine_.CreateTableAs(target, read);
         } catch (...) {
             const std::string text = zelk::CurrentErrorDescription();
-            write(text);
+            fail(text);
             return text.find(kCreateFailedMark) == std::string::npos;
         }
         return true;
@@ -131,7 +141,7 @@ private:
         } catch (...) {
             const std::string text = zelk::CurrentErrorDescription();
             write("failed to create index " + tail);
-            write(text);
+            fail(text);
         }
     }
 
@@ -164,6 +174,7 @@ private:
     CopyDatabase& plan_;
     zelk::ITarnwick& engine_;
     CopyProgressLabels* labels_;
+    std::string firstFailure_;
 };
 
 void CopyDatabase::ExecuteIndexDdl(zelk::ITarnwick& engine, std::string plain, std::string quoted) {
@@ -175,9 +186,10 @@ void CopyDatabase::ExecuteIndexDdl(zelk::ITarnwick& engine, std::string plain, s
     }
 }
 
-void CopyDatabase::CloneTables(ProgramContext& context, QWidget* owner, const std::string& logFile,
-                               const std::shared_ptr<zelk::ProgressTextBox>& progressTextBox,
-                               CopyProgressLabels* labels) {
+std::string CopyDatabase::CloneTables(ProgramContext& context, QWidget* owner, const std::string& logFile,
+                                      const std::shared_ptr<zelk::ProgressTextBox>& progressTextBox,
+                                      CopyProgressLabels* labels) {
+    std::string failure;
     context.engineCall().run(owner, "Copying tables", [&] {
         zelk::ITarnwick& engine = context.requireEngine();
         try {
@@ -204,13 +216,26 @@ void CopyDatabase::CloneTables(ProgramContext& context, QWidget* owner, const st
             }
         } closed{engine, logged};
         Run run(context, *this, labels);
+        if (CopyTables.Count() > 0) {
+            // an alias that is not defined (any more) is said once, and nothing is made
+            try {
+                engine.GetDbAlias(srcAlias);
+                engine.GetDbAlias(tgtAlias);
+            } catch (...) {
+                run.fail(zelk::CurrentErrorDescription());
+                failure = run.firstFailure();
+                return;
+            }
+        }
         for (std::int32_t i = 1; i <= CopyTables.Count(); ++i)
             if (!run.cloneTable(*CopyTables.Item(automation::Variant(i)))) break;
         if (ado::cancellationRequested()) {
             WriteLogAndProgress(context, kOperationCancelledText);
             RaiseCancellation();
         }
+        failure = run.firstFailure();
     });
+    return failure;
 }
 
 }  // namespace tarnwick

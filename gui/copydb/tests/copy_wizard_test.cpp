@@ -1,15 +1,21 @@
 // The copy wizard from the main window's menu, end to end: the copy tests' SQLite source into
 // PostgreSQL, three tables chosen of which one cannot be read, a column renamed on the first
 // tab, a table of two source tables joined on the second, the run with its progress panel, the
-// saved job, and the job opened again at step 2 with the same plan.
+// saved job, and the job opened again at step 2 with the same plan; and a saved copy job run
+// as a task while step 3 is open, which leaves the wizard's plan, its run and its save alone.
 
 #include "copydb/dlg_copy_db2.h"
 #include "wizard_fixture.h"
+
+#include "jobs/job_store.h"
+
+#include "main/task_schedule.h"
 
 #include "common/framework/shared_procedures.h"
 #include "common/store/app_db_statements.h"
 
 #include "ado/connection.h"
+#include "automation/vb_date.h"
 #include "automation/vb_text.h"
 
 #include <QEvent>
@@ -159,6 +165,73 @@ TEST_F(CopyWizardTest, NewPlanFromTheMenuRunsSavesAndOpensAgain) {
     });
     trigger("mnuOldCopyDB");
     EXPECT_TRUE(reopened.fired());
+}
+
+// The job timer runs the saved copy job "nightly" (Track into another alias) while the user's
+// plan (Album into "tgt") stands at step 3: the task works on a plan of its own, so the
+// wizard's plan, its run and the job it saves are the user's.
+TEST_F(CopyWizardTest, ACopyJobRunAsATaskWhileStepThreeIsOpenLeavesTheWizardsPlan) {
+    engine->AddDbAlias("tgt", makeSqliteFile("tgt.db"));
+    engine->AddDbAlias("nightly_tgt", makeSqliteFile("nightly.db"));
+    {
+        CopyDatabase nightly;
+        nightly.CopyDBInit("1");
+        nightly.SetSrcDbAlias(*context, "src");
+        nightly.SetTgtDbAlias(*context, "nightly_tgt");
+        auto table = std::make_shared<CopyTable>();
+        table->Init(*context, nightly, "Track", false, true);
+        nightly.CopyTables.Add(table, table->name);
+        nightly.Save(*context, nullptr, "nightly");
+    }
+    double now = automation::DateSerial(2026, 12, 15) + automation::TimeSerial(3, 0, 0);
+    const double minute = 1.0 / 1440;
+    main->taskSchedule().setClock({[&now] { return now; }, [] {}});
+    JobStore store(*context, nullptr);
+    store.insertTask("nightly", home + "/nightly.log", "WAITING", now + minute);
+    main->taskSchedule().ScheduleNextTask();
+    main->taskSchedule().AutoRunSwitch();
+
+    WhenShown step1("DlgCopyDB1", [&](QWidget& window) {
+        pick(window, "DAliasCmb", "tgt");
+        pick(window, "SAliasCmb", "src");
+        findWidget<QListWidget>(window, "STableLst").findItems("Album", Qt::MatchExactly).at(0)->setSelected(true);
+        click(window, "NextCmd");
+    });
+    WhenShown step2("DlgCopyDB2", [&](QWidget& window) { click(window, "p1_nextCmd"); });
+    std::string planned;
+    WhenShown step3("DlgCopyDB3", [&](QWidget& window) {
+        planned = describePlan();
+        now += minute;
+        main->taskSchedule().JobTimer_Timer();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(store.readTask("nightly")->status, "DONE");
+        EXPECT_EQ(store.readTask("nightly")->notes, "");
+        EXPECT_EQ(describePlan(), planned);
+        grabWindow(window, "step3-after-task");
+
+        type(window, "LogFileTxt", QString::fromStdString(home + "/wizard.log"));
+        click(window, "Execute");
+        type(window, "jobNameTxt", "mine");
+        click(window, "saveCmd");
+        click(window, "ExitCmd");
+    });
+    trigger("mnuCopyDB");
+    ASSERT_TRUE(step3.fired());
+    EXPECT_EQ(planned, "src>tgt\nAlbum join{}: AlbumId=Album.AlbumId Title=Album.Title");
+
+    EXPECT_EQ(engine->SQLReadOne("select count(*) from [nightly_tgt].Track").toInt32(), copy_source::kTracks);
+    EXPECT_EQ(engine->SQLReadOne("select count(*) from [tgt].Album").toInt32(), copy_source::kAlbums);
+    EXPECT_THROW(engine->SQLReadOne("select count(*) from [tgt].Track"), std::exception);
+    EXPECT_EQ(fileContents(home + "/wizard.log").find("Failed"), std::string::npos)
+        << fileContents(home + "/wizard.log");
+    // the user's job as the user planned it
+    CopyDatabase mine;
+    mine.CopyDBInit("1");
+    ASSERT_TRUE(mine.LoadJob(*context, nullptr, "mine"));
+    EXPECT_EQ(mine.srcAlias, "src");
+    EXPECT_EQ(mine.tgtAlias, "tgt");
+    ASSERT_EQ(mine.CopyTables.Count(), 1);
+    EXPECT_EQ(mine.CopyTables.Item(automation::Variant(1))->name, "Album");
 }
 
 }  // namespace

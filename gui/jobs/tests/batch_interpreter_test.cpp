@@ -92,6 +92,7 @@ protected:
         engine->OpenLogFile(logName);
         ProgramBatchHost host(*context, *store, [this](JobTable table, const std::string& name) {
             engine->WriteLogFile(std::string(JobTableName(table)) + " " + name, false);
+            return JobOutcome::Worked();
         });
         const JobInfoCollection jobs = LoadUserJobs(*store);
         BatchInterpreter interpreter(host, jobs);
