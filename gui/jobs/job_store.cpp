@@ -166,10 +166,11 @@ bool JobStore::claimTask(const std::string& jobName) {
                       {boundUserId(), Variant(jobName)}) == 1;
 }
 
-void JobStore::finishInterruptedTasks(const std::string& notes) {
-    WriteAppDb(context_, owner_,
-               "UPDATE [zelk_default_dbalias].TASK SET STATUS = 'DONE', NOTES = ? WHERE USER_ID = ? AND STATUS = 'RUNNING'",
-               {Variant(notes), boundUserId()});
+void JobStore::finishInterruptedTasks(const std::string& reason) {
+    WriteAppDb(
+        context_, owner_,
+        "UPDATE [zelk_default_dbalias].TASK SET STATUS = 'DONE', NOTES = ? WHERE USER_ID = ? AND STATUS = 'RUNNING'",
+        {Variant(FailedRunNotes(reason)), boundUserId()});
 }
 
 void JobStore::markTaskDone(const std::string& jobName, const std::optional<std::string>& notes, double runTime,

@@ -133,8 +133,9 @@ public:
     // "RUNNING" for a waiting task: true when this call changed its row, so that of two
     // programs on one application database only one runs the task.
     bool claimTask(const std::string& jobName);
-    // Every task of the user left "RUNNING" (a run that was interrupted) made "DONE" with the notes.
-    void finishInterruptedTasks(const std::string& notes);
+    // Every task of the user left "RUNNING" (a run that was interrupted) made "DONE" as a failed
+    // run, the reason in its notes.
+    void finishInterruptedTasks(const std::string& reason);
     // "DONE", with the run's start and length and the run's notes (Null without any).
     void markTaskDone(const std::string& jobName, const std::optional<std::string>& notes, double runTime,
                       std::int32_t timeUsed);

@@ -94,7 +94,7 @@ TEST_F(TaskRunnerTest, ATaskClaimedElsewhereIsPassedOverAndABlankLogNameRunsWith
 
     other.finishInterruptedTasks("Run interrupted");
     EXPECT_EQ(store->readTask("B")->status, "DONE");
-    EXPECT_EQ(notesOf("B"), "Run interrupted");
+    EXPECT_EQ(notesOf("B"), "failed: Run interrupted");
 }
 
 TEST_F(TaskRunnerTest, AFailingScriptRunsUnattendedItsMessagesInTheLogAndItsFailureInTheNotes) {

@@ -154,7 +154,7 @@ TEST_F(MainWindowTest, ALogOnWithoutAnotherInstanceFinishesTheUsersInterruptedTa
         InstanceCount another;
         if (anotherRuns) another.EnterInstance(tempFolder());
         ASSERT_TRUE(startAs("alice", "Wonder 1"));
-        EXPECT_EQ(taskState("crashed"), anotherRuns ? "RUNNING " : "DONE Run interrupted");
+        EXPECT_EQ(taskState("crashed"), anotherRuns ? "RUNNING " : "DONE failed: Run interrupted");
         EXPECT_EQ(taskState("waiting"), "WAITING ");
         EXPECT_EQ(taskState("others"), "RUNNING ");
     }
