@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     tarnwick::TaskRunner runner(
         context, store,
         [&](tarnwick::JobTable table, const std::string& name, ui::UserInterface& userInterface) {
-            tarnwick::JobRunners(context, store, userInterface).Run(table, name);
+            return tarnwick::JobRunners(context, store, userInterface).Run(table, name);
         },
         [] { return automation::Now(); });
     const double taskRun = secondsOf([&] { runner.RunAllTasks(runner.LoadDueTasks()); });

@@ -4,7 +4,8 @@
 // quoted, and once more under a name of the target table's own when the target keeps the name
 // already. Names reach the statements only through the target's quoting, never read back out
 // of a statement. A table's failure is written to the log and the progress box and the run
-// goes on with the next table; a table that was not made gets no index.
+// goes on with the next table; a table that was not made gets no index. The run gives back
+// the first failure, so that a job run as a task is known to have failed.
 
 #include "copydb/copy_plan.h"
 
@@ -46,7 +47,7 @@ public:
             std::string errMsg;
             std::string read = table.MakeReadQuery(plan_, errMsg);
             if (!errMsg.empty()) {
-                write(errMsg);
+                fail(errMsg);
                 return true;
             }
             if (!createTable(target, read)) return !ado::cancellationRequested();
@@ -58,9 +59,18 @@ public:
                 }
             }
         } catch (...) {
-            write(zelk::CurrentErrorDescription());
+            fail(zelk::CurrentErrorDescription());
         }
         return !ado::cancellationRequested();
+    }
+
+    // The first failure written; "" while there is none.
+    const std::string& firstFailure() const { return firstFailure_; }
+
+    // A failure line, kept when it is the run's first.
+    void fail(const std::string& text) {
+        write(text);
+        if (firstFailure_.empty()) firstFailure_ = text;
     }
 
 private:
@@ -72,7 +82,7 @@ private:
             engine_.CreateTableAs(target, read);
         } catch (...) {
             const std::string text = zelk::CurrentErrorDescription();
-            write(text);
+            fail(text);
             return text.find(kCopyFailedMark) != std::string::npos;
         }
         return true;
@@ -99,7 +109,7 @@ private:
         } catch (...) {
             const std::string text = zelk::CurrentErrorDescription();
             write("failed to create index " + tail);
-            write(text);
+            fail(text);
         }
     }
 
@@ -132,6 +142,7 @@ private:
     CopyDatabase& plan_;
     zelk::ITarnwick& engine_;
     CopyProgressLabels* labels_;
+    std::string firstFailure_;
 };
 
 void CopyDatabase::ExecuteIndexDdl(zelk::ITarnwick& engine, std::string plain, std::string quoted) {
@@ -143,9 +154,10 @@ void CopyDatabase::ExecuteIndexDdl(zelk::ITarnwick& engine, std::string plain, s
     }
 }
 
-void CopyDatabase::CloneTables(ProgramContext& context, QWidget* owner, const std::string& logFile,
-                               const std::shared_ptr<zelk::ProgressTextBox>& progressTextBox,
-                               CopyProgressLabels* labels) {
+std::string CopyDatabase::CloneTables(ProgramContext& context, QWidget* owner, const std::string& logFile,
+                                      const std::shared_ptr<zelk::ProgressTextBox>& progressTextBox,
+                                      CopyProgressLabels* labels) {
+    std::string failure;
     context.engineCall().run(owner, "Copying tables", [&] {
         zelk::ITarnwick& engine = context.requireEngine();
         try {
@@ -172,13 +184,26 @@ void CopyDatabase::CloneTables(ProgramContext& context, QWidget* owner, const st
             }
         } closed{engine, logged};
         Run run(context, *this, labels);
+        if (CopyTables.Count() > 0) {
+            // an alias that is not defined (any more) is said once, and nothing is made
+            try {
+                engine.GetDbAlias(srcAlias);
+                engine.GetDbAlias(tgtAlias);
+            } catch (...) {
+                run.fail(zelk::CurrentErrorDescription());
+                failure = run.firstFailure();
+                return;
+            }
+        }
         for (std::int32_t i = 1; i <= CopyTables.Count(); ++i)
             if (!run.cloneTable(*CopyTables.Item(automation::Variant(i)))) break;
         if (ado::cancellationRequested()) {
             WriteLogAndProgress(context, kOperationCancelledText);
             RaiseCancellation();
         }
+        failure = run.firstFailure();
     });
+    return failure;
 }
 
 }  // namespace tarnwick

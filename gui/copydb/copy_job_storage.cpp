@@ -119,48 +119,54 @@ void CopyDatabase::Save(ProgramContext& context, QWidget* owner, const std::stri
 
 void CopyDatabase::Load(ProgramContext& context, QWidget* owner, ui::UserInterface& userInterface,
                         const std::string& jobName) {
-    CopyDBInit(context.userId());
-    jname = jobName;
-    ClosedRows rows;
+    uid = context.userId();
     try {
-        const Variant user = JobStore(context, owner, uid).boundUserId();
-        const std::vector<Variant> job = ReadAppDbRow(
-            context, owner,
-            "SELECT JOB_ID, TGT_DB_ALIAS, SRC_DB_ALIAS, DESCRIPTION FROM [zelk_default_dbalias].COPY_DB "
-            "WHERE USER_ID = ? AND JOB_NAME = ?",
-            {user, Variant(jname)});
-        if (job.empty()) return;
-        const Variant jobId = job[0];
-        tgtAlias = job[1].toString();
-        srcAlias = job[2].toString();
-        desc = job[3].toString();
-        rows.tables = ReadAppDbRows(context, owner,
-                                    "SELECT COPY_TABLE_ID, TGT_TABLE, COPY_INDEX, COPY_DATA, FILTER, JOINS FROM "
-                                    "[zelk_default_dbalias].COPY_TABLE WHERE USER_ID = ? AND JOB_ID = ? "
-                                    "ORDER BY COPY_TABLE_ID",
-                                    {user, jobId});
-        rows.columns = ReadAppDbRows(context, owner,
-                                     "SELECT COPY_TABLE_ID, TGT_COLUMN, SRC_COLUMN, SRC_TABLE, ORDINAL_NO FROM "
-                                     "[zelk_default_dbalias].COPY_COLUMN WHERE COPY_TABLE_ID IN (SELECT COPY_TABLE_ID "
-                                     "FROM [zelk_default_dbalias].COPY_TABLE WHERE USER_ID = ? AND JOB_ID = ?)",
-                                     {user, jobId});
-        MoveFirstIfNotBof(rows.tables);
-        for (; !rows.tables->eof(); rows.tables->moveNext()) {
-            ado::Fields& fields = rows.tables->fields();
-            rows.columns->setFilter("COPY_TABLE_ID=" + std::to_string(fields["COPY_TABLE_ID"].value().toInt64()));
-            rows.columns->setSort("ORDINAL_NO");
-            MoveFirstIfNotBof(rows.columns);
-            auto table = std::make_shared<CopyTable>();
-            table->init2(fields["TGT_TABLE"].value().toString(), fields["COPY_INDEX"].value().toBool(),
-                         fields["COPY_DATA"].value().toBool(), fields["FILTER"].value().toString(),
-                         fields["JOINS"].value().toString(), *rows.columns);
-            if (!CopyTables.Add(table, table->name))
-                automation::raiseRuntimeError(automation::vb_error::kDuplicateKey);
-        }
-        refuseUnwritableNames(*this);
+        LoadJob(context, owner, jobName);
     } catch (const std::exception& error) {
         userInterface.message(ErrorDescription(error), "", ui::Icon::None);
     }
+}
+
+bool CopyDatabase::LoadJob(ProgramContext& context, QWidget* owner, const std::string& jobName) {
+    const std::string user = uid;
+    CopyDBInit(user);
+    jname = jobName;
+    ClosedRows rows;
+    const Variant boundUser = JobStore(context, owner, uid).boundUserId();
+    const std::vector<Variant> job =
+        ReadAppDbRow(context, owner,
+                     "SELECT JOB_ID, TGT_DB_ALIAS, SRC_DB_ALIAS, DESCRIPTION FROM [zelk_default_dbalias].COPY_DB "
+                     "WHERE USER_ID = ? AND JOB_NAME = ?",
+                     {boundUser, Variant(jname)});
+    if (job.empty()) return false;
+    const Variant jobId = job[0];
+    tgtAlias = job[1].toString();
+    srcAlias = job[2].toString();
+    desc = job[3].toString();
+    rows.tables = ReadAppDbRows(context, owner,
+                                "SELECT COPY_TABLE_ID, TGT_TABLE, COPY_INDEX, COPY_DATA, FILTER, JOINS FROM "
+                                "[zelk_default_dbalias].COPY_TABLE WHERE USER_ID = ? AND JOB_ID = ? "
+                                "ORDER BY COPY_TABLE_ID",
+                                {boundUser, jobId});
+    rows.columns = ReadAppDbRows(context, owner,
+                                 "SELECT COPY_TABLE_ID, TGT_COLUMN, SRC_COLUMN, SRC_TABLE, ORDINAL_NO FROM "
+                                 "[zelk_default_dbalias].COPY_COLUMN WHERE COPY_TABLE_ID IN (SELECT COPY_TABLE_ID "
+                                 "FROM [zelk_default_dbalias].COPY_TABLE WHERE USER_ID = ? AND JOB_ID = ?)",
+                                 {boundUser, jobId});
+    MoveFirstIfNotBof(rows.tables);
+    for (; !rows.tables->eof(); rows.tables->moveNext()) {
+        ado::Fields& fields = rows.tables->fields();
+        rows.columns->setFilter("COPY_TABLE_ID=" + std::to_string(fields["COPY_TABLE_ID"].value().toInt64()));
+        rows.columns->setSort("ORDINAL_NO");
+        MoveFirstIfNotBof(rows.columns);
+        auto table = std::make_shared<CopyTable>();
+        table->init2(fields["TGT_TABLE"].value().toString(), fields["COPY_INDEX"].value().toBool(),
+                     fields["COPY_DATA"].value().toBool(), fields["FILTER"].value().toString(),
+                     fields["JOINS"].value().toString(), *rows.columns);
+        if (!CopyTables.Add(table, table->name)) automation::raiseRuntimeError(automation::vb_error::kDuplicateKey);
+    }
+    refuseUnwritableNames(*this);
+    return true;
 }
 
 }  // namespace tarnwick

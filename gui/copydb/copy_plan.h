@@ -2,7 +2,9 @@
 // A copy plan: which tables of a source alias are made again in a target alias, which source
 // column feeds each target column, how several source tables are joined, which rows go along,
 // and whether the indexes follow. The plan owns no window: the wizard, the job runner and the
-// tests work on it alike. CopyJob() is the program's one current plan.
+// tests work on it alike. CopyJob() is the copy wizard's plan; every other run (a saved copy
+// job run as a task) works on a plan of its own, so that it never changes what the wizard
+// shows, runs or saves.
 //
 // The statements built from a plan (read, write, index) are in copy_statements.cpp, the plan's
 // storage as a copy job in copy_job_storage.cpp, its run in copy_execution.cpp. Operations that
@@ -185,13 +187,18 @@ public:
     // The source alias's table names are not read (an unattended run needs none): the wizard
     // reads them with ReadSourceAlias.
     void Load(ProgramContext& context, QWidget* owner, ui::UserInterface& userInterface, const std::string& jobName);
+    // The same for the plan's user, its failures raised; false when the user has no copy job
+    // of that name.
+    bool LoadJob(ProgramContext& context, QWidget* owner, const std::string& jobName);
 
     // Runs the plan as one engine call: each table made and filled, then its indexes; a
-    // table's failure is written and the run goes on. Cancel stops the table in progress and
-    // ends the run, which then raises the cancellation; nothing else reaches the caller.
-    void CloneTables(ProgramContext& context, QWidget* owner, const std::string& logFile,
-                     const std::shared_ptr<zelk::ProgressTextBox>& progressTextBox,
-                     CopyProgressLabels* labels = nullptr);
+    // table's failure is written and the run goes on. A plan whose source or target alias is
+    // not defined tries no table. Cancel stops the table in progress and ends the run, which
+    // then raises the cancellation; nothing else reaches the caller. Returns the first failure
+    // written, "" when every table and index was made.
+    std::string CloneTables(ProgramContext& context, QWidget* owner, const std::string& logFile,
+                            const std::shared_ptr<zelk::ProgressTextBox>& progressTextBox,
+                            CopyProgressLabels* labels = nullptr);
 
     // The qualified target name of a table: "[" + tgtAlias + "]." and the table's name quoted
     // as the target needs it.

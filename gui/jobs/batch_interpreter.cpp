@@ -244,18 +244,24 @@ BatchInterpreter::BatchInterpreter(BatchHost& host, const JobInfoCollection& job
 
 void BatchInterpreter::PrintRunError(const std::string& text) { host_.writeLog(text); }
 
-bool BatchInterpreter::DoJob2(const std::string& jobName, JobStatus* jobStatus) {
+JobOutcome BatchInterpreter::NotFound(const std::string& jobName) {
+    host_.writeLog("RUN ERROR: Cannot find job " + jobName);
+    return JobOutcome::Failed("Cannot find job " + jobName);
+}
+
+JobOutcome BatchInterpreter::RunJob(const std::string& jobName, JobStatus* jobStatus) {
+    const bool fromScript = nesting_ > 0;
+    JobOutcome outcome = RunNamed(jobName, jobStatus);
+    if (fromScript && !outcome.ok && !firstJobFailure_) firstJobFailure_ = jobName + ": " + outcome.failure;
+    return outcome;
+}
+
+JobOutcome BatchInterpreter::RunNamed(const std::string& jobName, JobStatus* jobStatus) {
     const auto found = jobs_.find(automation::UCase(jobName));
-    if (found == jobs_.end()) {
-        host_.writeLog("RUN ERROR: Cannot find job " + jobName);
-        return false;
-    }
+    if (found == jobs_.end()) return NotFound(jobName);
     const std::optional<JobTable> table = JobTableNamed(automation::Trim(found->second));
-    if (!table) return true;
-    if (*table != JobTable::BatchJob) {
-        host_.runJob(*table, jobName);
-        return true;
-    }
+    if (!table) return JobOutcome::Worked();
+    if (*table != JobTable::BatchJob) return host_.runJob(*table, jobName);
     if (nesting_ >= kMaxBatchNesting)
         RaiseProgramError(kRunError, "Batch jobs nest deeper than " + std::to_string(kMaxBatchNesting) + " levels.");
     JobStatus ownStatus;
@@ -263,7 +269,11 @@ bool BatchInterpreter::DoJob2(const std::string& jobName, JobStatus* jobStatus) 
     try {
         const bool outcome = ScriptWalk(*this, jobName, jobStatus ? *jobStatus : ownStatus).walk();
         --nesting_;
-        return outcome;
+        if (outcome) return JobOutcome::Worked();
+        return JobOutcome::Failed("The script of " + jobName + " ended at an EXIT before its last statement.");
+    } catch (const JobNotFound&) {
+        --nesting_;  // deleted since the run read the user's jobs
+        return NotFound(jobName);
     } catch (...) {
         --nesting_;
         throw;

@@ -6,12 +6,14 @@
 // cannot go on raises, and the error ends every enclosing run too.
 
 #include "jobs/batch_script.h"
+#include "jobs/job_outcome.h"
 #include "jobs/job_status.h"
 #include "jobs/job_store.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,9 +33,9 @@ class BatchHost {
 public:
     virtual ~BatchHost() = default;
     virtual BatchStatements loadScript(const std::string& jobName, BatchLabels& labels) = 0;
-    // The job runner of the table's kind; it logs its own outcome and raises only for the
-    // user's Cancel.
-    virtual void runJob(JobTable table, const std::string& jobName) = 0;
+    // The job runner of the table's kind; it logs its own outcome, returns it, and raises only
+    // for the user's Cancel.
+    virtual JobOutcome runJob(JobTable table, const std::string& jobName) = 0;
     // A line to the engine's open log (dropped when none is open).
     virtual void writeLog(const std::string& line) = 0;
     virtual ui::UserInterface& userInterface() = 0;
@@ -60,9 +62,16 @@ public:
     BatchInterpreter(BatchHost& host, const JobInfoCollection& jobs);
 
     // The job's outcome as a script sees it: true at a script's end, at END JOB, at an EXIT on
-    // the last statement and for a job of any other kind; false for an unknown job and an
-    // earlier EXIT. Without a status table the run keeps its own.
-    bool DoJob2(const std::string& jobName, JobStatus* jobStatus);
+    // the last statement and for a job of any other kind that worked; false for an unknown
+    // (or deleted) job, an earlier EXIT and a job of another kind that failed. Without a status
+    // table the run keeps its own.
+    bool DoJob2(const std::string& jobName, JobStatus* jobStatus) { return RunJob(jobName, jobStatus).ok; }
+    // The same with the reason of a failure, for the task that runs the job.
+    JobOutcome RunJob(const std::string& jobName, JobStatus* jobStatus);
+    // The first job that a script of this interpreter ran and that failed, as "name: reason";
+    // none while every one worked. The task that ran the script has failed, even when the
+    // script went on and ended well.
+    const std::optional<std::string>& firstJobFailure() const { return firstJobFailure_; }
 
     // The run-error line to the engine's open log.
     void PrintRunError(const std::string& text);
@@ -71,10 +80,14 @@ public:
 private:
     friend class ScriptWalk;
 
+    JobOutcome NotFound(const std::string& jobName);
+    JobOutcome RunNamed(const std::string& jobName, JobStatus* jobStatus);
+
     BatchHost& host_;
     const JobInfoCollection& jobs_;
     int nesting_ = 0;
     RunReports reports_;
+    std::optional<std::string> firstJobFailure_;
 };
 
 }  // namespace tarnwick

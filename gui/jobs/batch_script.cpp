@@ -2,6 +2,7 @@
 
 #include "common/framework/shared_procedures.h"
 #include "common/helpers/sql_text_helpers.h"
+#include "jobs/job_outcome.h"
 #include "jobs/job_store.h"
 
 #include "automation/vb_text.h"
@@ -139,9 +140,10 @@ void ParseBatchScript(std::string_view text, BatchStatements& statements, BatchL
 
 BatchStatements LoadBatchScript(JobStore& store, const std::string& jobName, BatchLabels& labels,
                                 ui::UserInterface& userInterface) {
-    const std::string script = store.readBatchJobDef(jobName).value_or(std::string());
+    const std::optional<std::string> script = store.readBatchJobDef(jobName);
+    if (!script) throw JobNotFound(jobName);
     BatchStatements statements;
-    ParseBatchScript(script, statements, labels, userInterface);
+    ParseBatchScript(*script, statements, labels, userInterface);
     return statements;
 }
 

@@ -63,8 +63,8 @@ std::size_t FindFirstOf(std::string_view text, std::string_view characters);
 void ParseBatchScript(std::string_view text, BatchStatements& statements, BatchLabels& labels,
                       ui::UserInterface& userInterface);
 
-// The statements of the user's batch job jobName (an empty script when there is none, which
-// fails to parse); its labels are added to labels.
+// The statements of the user's batch job jobName; its labels are added to labels. A job the
+// user has no script row of raises JobNotFound.
 BatchStatements LoadBatchScript(JobStore& store, const std::string& jobName, BatchLabels& labels,
                                 ui::UserInterface& userInterface);
 

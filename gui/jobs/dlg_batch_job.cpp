@@ -170,7 +170,9 @@ void DlgBatchJob::SaveCmd_Click() {
         if (opened && userInterface.question("You have changed jobname. DO you want to save it as new job?", "",
                                              ui::Buttons::YesNo, ui::Icon::None) != ui::Answer::Yes)
             return;
-        if (nameIsFree(name)) store.insertBatchJob(name, script);
+        if (!nameIsFree(name)) return;
+        store.insertBatchJob(name, script);
+        openedJobName_ = name;  // the window holds the job it saved: the next save updates it
     } catch (...) {
         userInterface.message(zelk::CurrentErrorDescription());
     }

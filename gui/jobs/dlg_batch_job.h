@@ -2,9 +2,9 @@
 // The batch job editor: one window per opening, modeless, in which a registered user writes a
 // batch script and saves it as a BATCH_JOB row. The names of the user's saved jobs and the
 // keywords DOJOB and WRITE are inserted at the script's caret by a click. The editor only
-// writes text: it neither checks nor runs the script. The name it was opened with stays the
-// reference of every save for the window's whole life. Each window joins OpenForms as
-// "DlgBatchJob" followed by its running number.
+// writes text: it neither checks nor runs the script. The job it was opened with, or the one
+// it last saved as new, is the one a save updates. Each window joins OpenForms as "DlgBatchJob"
+// followed by its running number.
 
 #include "common/framework/dialog_form.h"
 

@@ -152,22 +152,24 @@ bool DlgDataTrans::Init(const std::string& uid, const std::string& jname, const 
     return true;
 }
 
+// Every box takes the job's value, an empty (Null) one as an empty box, so that nothing of a
+// job shown before stays to be run or saved with this one. A Null action code leaves the job
+// type's first checks.
 void DlgDataTrans::showJob(const DataTransJob& job, const std::string& jobName) {
-    // the row decides the source's kind: a table-source job unticks a query left ticked
-    QueryOption_->setChecked(job.sourceTable == kSourceByQuery);
+    const bool byQuery = job.sourceTable == kSourceByQuery;
+    QueryOption_->setChecked(byQuery);
     QueryOption_Click();
-    if (job.sourceTable == kSourceByQuery) {
-        TextQuery_->setPlainText(QString::fromStdString(job.sourceFields));
-    } else {
-        TxtStable_->setText(QString::fromStdString(job.sourceTable + "(" + job.sourceFields + ")"));
-        if (!job.nulls.sourceFilter) TxtSFilter_->setText(QString::fromStdString(job.sourceFilter));
-    }
+    TextQuery_->setPlainText(byQuery ? QString::fromStdString(job.sourceFields) : QString());
+    TxtStable_->setText(byQuery ? QString() : QString::fromStdString(job.sourceTable + "(" + job.sourceFields + ")"));
+    TxtSFilter_->setText(QString::fromStdString(job.sourceFilter));
     TxtDtable_->setText(QString::fromStdString(job.targetTable + "(" + job.targetFields + ")"));
-    if (!job.nulls.targetFilter) TxtDFilter_->setText(QString::fromStdString(job.targetFilter));
+    TxtDFilter_->setText(QString::fromStdString(job.targetFilter));
+    JobTypeCmb_->setCurrentIndex(-1);
+    options_->ShowNoJobType();
     SelectJobType(job.jobType);
     JobNameTxt_->setText(QString::fromStdString(jobName));
     if (!job.nulls.actionCode) options_->ChecksFromActionCode(jobType(), job.actionCode);
-    if (!job.nulls.description) DescTxt_->setPlainText(QString::fromStdString(job.description));
+    DescTxt_->setPlainText(QString::fromStdString(job.description));
 }
 
 void DlgDataTrans::EditorOn_Click() {
@@ -296,15 +298,15 @@ void DlgDataTrans::SaveCmd_Click() {
     }
     std::string error;
     try {
-        if (openedJobName_.empty()) {
-            error = InsertJob();
-        } else if (automation::UCase(name) == automation::UCase(openedJobName_)) {
+        if (!openedJobName_.empty() && automation::UCase(name) == automation::UCase(openedJobName_)) {
             error = UpdateJob();
         } else {
-            if (ui.question("Job name has been changed. Save it as a new job?", "", ui::Buttons::YesNo,
-                            ui::Icon::None) != ui::Answer::Yes)
+            if (!openedJobName_.empty() && ui.question("Job name has been changed. Save it as a new job?", "",
+                                                       ui::Buttons::YesNo, ui::Icon::None) != ui::Answer::Yes)
                 return;
             error = InsertJob();
+            // the window holds the job it saved: the next save updates it
+            if (error.empty()) openedJobName_ = name;
         }
     } catch (...) {
         // the name check could not read the job list: nothing was written

@@ -4,7 +4,9 @@
 // and a target table definition (or a query as the source), saves it in DATA_TRANS_JOB, loads
 // a saved one back, and runs it. Two pages share one place: the definition page (Frame1) and
 // the execution page (Frame2). The column editor stands beside it and writes table texts into
-// it. Each window joins OpenForms as "DlgDataTrans" followed by its running number.
+// it. Loading a job shows every field of it; after a save the window holds the saved job, so
+// that a later save updates it. Each window joins OpenForms as "DlgDataTrans" followed by its
+// running number.
 
 #include "common/framework/dialog_form.h"
 

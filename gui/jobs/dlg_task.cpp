@@ -4,6 +4,7 @@
 
 #include "main/form_main.h"
 
+#include "common/framework/open_forms.h"
 #include "common/framework/placed_controls.h"
 #include "common/framework/program_context.h"
 #include "common/helpers/date_time_patterns.h"
@@ -19,15 +20,20 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTreeWidget>
+
+#include <vector>
 
 namespace tarnwick {
 namespace {
 
 constexpr int kWidthTwips = 7800;
-constexpr int kHeightTwips = 5535;
+constexpr int kHeightTwips = 6345;
 constexpr const char* kCaption = "Task Management";
 // Digits in every field; an untouched box shows its prompt characters, "__-__-____ __:__:__".
 constexpr const char* kTimeMask = "00-00-0000 00:00:00;_";
@@ -69,24 +75,24 @@ DlgTask::DlgTask(ProgramContext& context, QWidget* parent) : DialogForm(context,
 }
 
 void DlgTask::buildControls() {
-    TaskFrame_ = &placedControl<QGroupBox>(*this, "TaskFrame", {120, 60, 3480, 5355});
+    TaskFrame_ = &placedControl<QGroupBox>(*this, "TaskFrame", {120, 60, 3480, 6165});
     TaskFrame_->setTitle("Task List");
-    TaskView_ = &placedControl<QTreeWidget>(*TaskFrame_, "TaskView", {120, 300, 3240, 4935});
+    TaskView_ = &placedControl<QTreeWidget>(*TaskFrame_, "TaskView", {120, 300, 3240, 5745});
     TaskView_->setSelectionMode(QAbstractItemView::SingleSelection);
     TaskView_->setAllColumnsShowFocus(true);
     float width = 0;
     AddListViewColumns(*TaskView_, {"JOB_NAME", "STATUS"}, width);
     TaskView_->header()->resizeSection(0, twipsToPixels(1980));
 
-    DefinitionFrame_ = &placedControl<QGroupBox>(*this, "DefinitionFrame", {3720, 60, 3960, 4380});
+    DefinitionFrame_ = &placedControl<QGroupBox>(*this, "DefinitionFrame", {3720, 60, 3960, 5190});
     DefinitionFrame_->setTitle("Task Definition");
     buildDefinitionControls(*DefinitionFrame_);
 
-    ReadLogCmd_ = &placedButton(*this, "ReadLogCmd", "View Log", {3720, 4560, 930, 375});
-    DelTaskCmd_ = &placedButton(*this, "DelTaskCmd", "Delete", {4730, 4560, 930, 375});
-    ApplyCmd_ = &placedButton(*this, "ApplyCmd", "Apply", {5740, 4560, 930, 375});
-    RefreshCmd_ = &placedButton(*this, "RefreshCmd", "Refresh", {6750, 4560, 930, 375});
-    ExitCmd_ = &placedButton(*this, "ExitCmd", "Exit", {6750, 5040, 930, 375});
+    ReadLogCmd_ = &placedButton(*this, "ReadLogCmd", "View Log", {3720, 5370, 930, 375});
+    DelTaskCmd_ = &placedButton(*this, "DelTaskCmd", "Delete", {4730, 5370, 930, 375});
+    ApplyCmd_ = &placedButton(*this, "ApplyCmd", "Apply", {5740, 5370, 930, 375});
+    RefreshCmd_ = &placedButton(*this, "RefreshCmd", "Refresh", {6750, 5370, 930, 375});
+    ExitCmd_ = &placedButton(*this, "ExitCmd", "Exit", {6750, 5850, 930, 375});
 }
 
 void DlgTask::buildDefinitionControls(QGroupBox& frame) {
@@ -105,6 +111,10 @@ void DlgTask::buildDefinitionControls(QGroupBox& frame) {
     placedCaption(frame, "Label6", "Time Used (seconds)", {120, 3600, 3720, 255});
     TimeUsedText_ = &placedControl<QLineEdit>(frame, "TimeUsedText", {120, 3855, 3720, 315});
     TimeUsedText_->setReadOnly(true);
+    // what the last run left: why it failed, when it did
+    placedCaption(frame, "Label7", "Notes", {120, 4260, 3720, 255});
+    NotesText_ = &placedControl<QPlainTextEdit>(frame, "NotesText", {120, 4515, 3720, 555});
+    NotesText_->setReadOnly(true);
 }
 
 void DlgTask::connectControls() {
@@ -120,6 +130,7 @@ void DlgTask::connectControls() {
     // a job selected by a command counts as the user's pick
     connect(JobNameCombo_, &QComboBox::currentIndexChanged, this, [this] { JobNameCombo_Click(); });
     connect(StatusCombo_, &QComboBox::activated, this, [this] { StatusCombo_Click(); });
+    connect(TaskView_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* entry) { TaskView_Click(entry); });
 }
 
 // --- opening and closing
@@ -188,9 +199,30 @@ void DlgTask::fillStatusChoices(std::initializer_list<const char*> statuses) {
 void DlgTask::fillTaskList() {
     const std::vector<TaskEntry> tasks = store().taskList();
     TaskView_->clear();
-    for (const TaskEntry& task : tasks) AddListViewRow(*TaskView_, {task.jobName, task.status});
+    for (const TaskEntry& task : tasks) {
+        AddListViewRow(*TaskView_, {task.jobName, task.status});
+        showEntryStatus(*TaskView_->topLevelItem(TaskView_->topLevelItemCount() - 1), task.status, task.notes);
+    }
+    selectTaskEntry(nullptr);
+}
+
+void DlgTask::showEntryStatus(QTreeWidgetItem& entry, const std::string& status, const std::string& notes) {
+    entry.setText(kStatusColumn, QString::fromStdString(status));
+    const bool failed = status == "DONE" && IsFailedRun(notes);
+    const QString why = failed ? QString::fromStdString(notes) : QString();
+    entry.setIcon(kStatusColumn,
+                  failed ? entry.treeWidget()->style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
+    for (int column : {0, kStatusColumn}) {
+        entry.setToolTip(column, why);
+        entry.setData(column, Qt::ForegroundRole, failed ? QVariant(QColor(Qt::darkRed)) : QVariant());
+    }
+}
+
+// The entry alone selected and current; none for no entry.
+void DlgTask::selectTaskEntry(QTreeWidgetItem* entry) {
     TaskView_->clearSelection();
-    TaskView_->setCurrentItem(nullptr);
+    TaskView_->setCurrentItem(entry);
+    if (entry) entry->setSelected(true);
 }
 
 // Keys are job names, which the store compares without regard to case.
@@ -222,6 +254,7 @@ void DlgTask::clearEntries() {
     AskingTimeText_->clear();
     RunTimeText_->clear();
     TimeUsedText_->clear();
+    NotesText_->clear();
 }
 
 // The job list on the job without the pick's handling; "" or a job not listed shows none.
@@ -249,9 +282,7 @@ void DlgTask::JobNameCombo_Click() {
     }
     DelTaskCmd_->show();
     ReadLogCmd_->show();
-    TaskView_->clearSelection();
-    TaskView_->setCurrentItem(entry);
-    entry->setSelected(true);
+    selectTaskEntry(entry);
     ShowSelectedTask();
     setSubmitMode(false);
     lastChosenJob_ = job;
@@ -262,7 +293,7 @@ void DlgTask::ShowSelectedTask() {
     if (name.empty()) return;
     if (selectedTaskEntry()->text(kStatusColumn) == "RUNNING") return showMessage(kExecutingNoEdit, true);
     // a task that cannot be loaded is the one an update addresses: never another job's row
-    const auto forgetTask = [this, &name] { task_ = Remembered{name, {}, {}, 0, std::nullopt, std::nullopt}; };
+    const auto forgetTask = [this, &name] { task_ = Remembered{name, {}, {}, 0, std::nullopt, std::nullopt, {}}; };
     std::optional<Task> row;
     try {
         row = store().readTask(name);
@@ -274,7 +305,8 @@ void DlgTask::ShowSelectedTask() {
         forgetTask();
         return showMessage(deletedElsewhere(name), true);
     }
-    task_ = Remembered{row->jobName, row->logFileName, row->status, row->askTime, row->runTime, row->timeUsed};
+    task_ =
+        Remembered{row->jobName, row->logFileName, row->status, row->askTime, row->runTime, row->timeUsed, row->notes};
     if (FindComboItem(*JobNameCombo_, task_.jobName) < 0) return showMessage(kJobNotListed);
 
     fillStatusChoices({"WAITING", "RUNNING", "DONE", "INACTIVE"});
@@ -286,6 +318,7 @@ void DlgTask::ShowSelectedTask() {
     RunTimeText_->setText(task_.runTime ? QString::fromStdString(FormatDateTime(userInterface, datePattern_, *task_.runTime))
                                         : QString());
     TimeUsedText_->setText(task_.timeUsed ? QString::number(*task_.timeUsed) : QString());
+    NotesText_->setPlainText(QString::fromStdString(task_.notes));
 
     const QSignalBlocker quiet(StatusCombo_);
     RemoveItemFromControl(*StatusCombo_, "RUNNING", userInterface);
@@ -294,10 +327,51 @@ void DlgTask::ShowSelectedTask() {
     enableViewLog();
 }
 
+// The job of the task clicked, picked in the job list; a task whose job is gone is loaded
+// as it stands, to tell the user why it cannot be edited.
+void DlgTask::TaskView_Click(QTreeWidgetItem* entry) {
+    if (!entry) return;
+    const std::string job = entry->text(0).toStdString();
+    if (FindComboItem(*JobNameCombo_, job) < 0) return ShowSelectedTask();
+    if (automation::equalsNoCase(JobNameCombo_->currentText().toStdString(), job)) {
+        lastChosenJob_.clear();  // the same job again: its task read afresh
+        return JobNameCombo_Click();
+    }
+    JobNameCombo_->setCurrentIndex(FindComboItem(*JobNameCombo_, job));
+}
+
+void DlgTask::TasksRan() {
+    try {
+        fillTaskList();
+    } catch (...) {
+        return showMessage(zelk::CurrentErrorDescription());
+    }
+    if (submitMode_ || lastChosenJob_.empty()) return;
+    QTreeWidgetItem* entry = taskEntry(lastChosenJob_);
+    if (entry && entry->text(kStatusColumn).toStdString() == task_.status) return selectTaskEntry(entry);
+    // the chosen task ran, or is gone: shown afresh
+    lastChosenJob_.clear();
+    JobNameCombo_Click();
+}
+
+// The windows taken first: a message of one may let another close.
+void ShowFinishedTaskRuns(ProgramContext& context) {
+    std::vector<QPointer<DlgTask>> windows;
+    for (const automation::Variant& item : context.openForms().collection()) {
+        const auto reference = item.object<FormReference>();
+        if (auto* window = dynamic_cast<DlgTask*>(reference ? reference->form() : nullptr))
+            windows.emplace_back(window);
+    }
+    for (const QPointer<DlgTask>& window : windows)
+        if (window) window->TasksRan();
+}
+
+// Choosing "WAITING" clears the figures of the last run from the boxes (not from the row).
 void DlgTask::StatusCombo_Click() {
     if (StatusCombo_->currentText() != "WAITING") return;
     RunTimeText_->clear();
     TimeUsedText_->clear();
+    NotesText_->clear();
 }
 
 void DlgTask::enableViewLog() { ReadLogCmd_->setEnabled(StatusCombo_->currentText() == "DONE"); }

@@ -1,11 +1,13 @@
 #pragma once
 // Task Management: the window in which the registered user sees, submits, changes and deletes
 // the tasks of his saved jobs (rows of TASK, one per job). The task list on the left shows every
-// task with its status; picking a job on the right loads its task ("Update") or offers a new one
+// task with its status, a run that failed marked; picking a job on the right, or its task in the
+// list, loads its task ("Update") with the notes of its last run, or offers a new one
 // ("Submit"). Each task saved, moved or deleted is reported to the main window's schedule, so
-// that the job timer fires at the earliest waiting task. Modeless, one window per opening, each
-// registered in OpenForms as "dlgTask" followed by its running number. The asking and run times
-// are typed and shown in the pattern of Label3's caption, "mm-dd-yyyy hh:mm:ss".
+// that the job timer fires at the earliest waiting task; when the timer's run ends, the list
+// shows what it did. Modeless, one window per opening, each registered in OpenForms as
+// "dlgTask" followed by its running number. The asking and run times are typed and shown in the
+// pattern of Label3's caption, "mm-dd-yyyy hh:mm:ss".
 
 #include "common/framework/dialog_form.h"
 
@@ -16,6 +18,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -44,6 +47,10 @@ public:
     // Exit: the window unloaded.
     void reject() override;
 
+    // A run of due tasks has ended: the list read again; the chosen task, when it ran, shown as
+    // the run left it. What the user typed for another task stays.
+    void TasksRan();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -59,6 +66,7 @@ private:
         double askTime = 0;
         std::optional<double> runTime;
         std::optional<std::int32_t> timeUsed;
+        std::string notes;
     };
 
     void buildControls();
@@ -67,12 +75,17 @@ private:
 
     // --- picking and showing (dlg_task.cpp)
     void JobNameCombo_Click();
+    // A click on a task in the list: its job picked, as in the job list.
+    void TaskView_Click(QTreeWidgetItem* entry);
     void StatusCombo_Click();
     void ShowSelectedTask();
     void SetEditMode();
     void setSubmitMode(bool submit);
     void fillStatusChoices(std::initializer_list<const char*> statuses);
     void fillTaskList();
+    // The entry's status, with the mark of a failed run for a DONE task whose notes say so.
+    static void showEntryStatus(QTreeWidgetItem& entry, const std::string& status, const std::string& notes);
+    void selectTaskEntry(QTreeWidgetItem* entry);
     void clearEntries();
     void showJobInList(const std::string& jobName);
     QTreeWidgetItem* taskEntry(const std::string& jobName) const;
@@ -117,11 +130,15 @@ private:
     QLineEdit* AskingTimeText_;
     QLineEdit* RunTimeText_;
     QLineEdit* TimeUsedText_;
+    QPlainTextEdit* NotesText_;
     QPushButton* ReadLogCmd_;
     QPushButton* DelTaskCmd_;
     QPushButton* ApplyCmd_;
     QPushButton* RefreshCmd_;
     QPushButton* ExitCmd_;
 };
+
+// Every open Task Management window told that a run of due tasks has ended.
+void ShowFinishedTaskRuns(ProgramContext& context);
 
 }  // namespace tarnwick

@@ -23,12 +23,25 @@ constexpr JobTypeOptions kJobTypeOptions[] = {
     {"DELETE_DATA", true, true, true, {false, false, true}, "Delete Extra", "Delete Unlike", "Delete Like"},
 };
 
+// The captions before any job type is applied.
+constexpr const char* kFirstExtraCaption = "Trasfer Extra";
+constexpr const char* kFirstUnlikeCaption = "Trasfer Unlike";
+constexpr const char* kFirstLikeCaption = "Trasfer Like";
+
 }  // namespace
 
 JobOptionBoxes::JobOptionBoxes(QWidget& page)
-    : ExtraCheck_(&placedCaption<QCheckBox>(page, "ExtraCheck", "Trasfer Extra", {1380, 3435, 1900, 315})),
-      UnlikeCheck_(&placedCaption<QCheckBox>(page, "UnlikeCheck", "Trasfer Unlike", {3330, 3435, 1900, 315})),
-      LikeCheck_(&placedCaption<QCheckBox>(page, "LikeCheck", "Trasfer Like", {5280, 3435, 1890, 315})) {}
+    : ExtraCheck_(&placedCaption<QCheckBox>(page, "ExtraCheck", kFirstExtraCaption, {1380, 3435, 1900, 315})),
+      UnlikeCheck_(&placedCaption<QCheckBox>(page, "UnlikeCheck", kFirstUnlikeCaption, {3330, 3435, 1900, 315})),
+      LikeCheck_(&placedCaption<QCheckBox>(page, "LikeCheck", kFirstLikeCaption, {5280, 3435, 1890, 315})) {}
+
+void JobOptionBoxes::ShowNoJobType() {
+    for (QCheckBox* box : {ExtraCheck_, UnlikeCheck_, LikeCheck_}) box->setVisible(true);
+    setChecks({});
+    ExtraCheck_->setText(kFirstExtraCaption);
+    UnlikeCheck_->setText(kFirstUnlikeCaption);
+    LikeCheck_->setText(kFirstLikeCaption);
+}
 
 void JobOptionBoxes::ApplyJobType(const std::string& jobType) {
     for (const JobTypeOptions& options : kJobTypeOptions) {

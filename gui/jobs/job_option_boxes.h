@@ -20,6 +20,8 @@ public:
     // The boxes that the job type shows, with its captions and first checks; a text of no job
     // type changes nothing.
     void ApplyJobType(const std::string& jobType);
+    // The boxes as a window without a job type shows them: all three, unchecked, first captions.
+    void ShowNoJobType();
     JobOptionChecks checks() const;
     void setChecks(const JobOptionChecks& checks);
     // The boxes of the job type set from a stored code.

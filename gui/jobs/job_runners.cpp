@@ -26,23 +26,35 @@ std::string SyncDefinitionOf(const std::string& table, const std::string& fields
 void JobRunners::WriteLog(const std::string& line) { context_.requireEngine().WriteLogFile(line, false); }
 
 template <typename Work>
-void JobRunners::Logged(Work&& work) {
+JobOutcome JobRunners::Logged(Work&& work) {
     try {
-        work();
+        return work();
     } catch (const automation::EngineError& error) {
         if (isCancellation(error)) throw;
         WriteLog(ErrorDescription(error));
+        return JobOutcome::Failed(ErrorDescription(error));
     } catch (const std::exception& error) {
         WriteLog(ErrorDescription(error));
+        return JobOutcome::Failed(ErrorDescription(error));
     }
 }
 
-void JobRunners::RunValidationJob(const std::string& jobName) {
-    Logged([&] {
+JobOutcome JobRunners::NotFound(const std::string& jobName) {
+    const std::string line = "Cannot find job " + jobName;
+    WriteLog(line);
+    return JobOutcome::Failed(line);
+}
+
+JobOutcome JobRunners::RunValidationJob(const std::string& jobName) {
+    return Logged([&] {
         const std::optional<ValidationJob> job = store_.readValidationJob(jobName);
-        if (!job) return WriteLog("Cannot find job " + jobName);
+        if (!job) return NotFound(jobName);
         const std::vector<ValidationRule> stored = store_.readValidationRules(job->jobId);
-        if (stored.empty()) return WriteLog("Cannot find validation rules for job " + jobName);
+        if (stored.empty()) {
+            const std::string line = "Cannot find validation rules for job " + jobName;
+            WriteLog(line);
+            return JobOutcome::Failed(line);
+        }
         std::vector<std::string> rules;
         std::vector<std::string> messages;
         for (const ValidationRule& rule : stored) {
@@ -61,13 +73,14 @@ void JobRunners::RunValidationJob(const std::string& jobName) {
             WriteLog(none ? "Validation check is ok" : report);
             if (failed) failed->close();
         });
+        return JobOutcome::Worked();
     });
 }
 
-void JobRunners::RunDataTransJob(const std::string& jobName) {
-    Logged([&] {
+JobOutcome JobRunners::RunDataTransJob(const std::string& jobName) {
+    return Logged([&] {
         const std::optional<DataTransJob> job = store_.readDataTransJob(jobName);
-        if (!job) return WriteLog("Cannot find job " + jobName);
+        if (!job) return NotFound(jobName);
         const std::string source = SyncDefinitionOf(job->sourceTable, job->sourceFields, job->sourceFilter, true);
         const std::string target = SyncDefinitionOf(job->targetTable, job->targetFields, job->targetFilter, false);
         std::int32_t taskType = job->actionCode;
@@ -81,24 +94,28 @@ void JobRunners::RunDataTransJob(const std::string& jobName) {
             service.RelocateBetweenAliases(source, target, errOut, "", nullptr);
         else if (job->jobType == "COMPARE_DATA")
             service.CompareAliases(source, target, errOut, "", nullptr);
+        return errOut.empty() ? JobOutcome::Worked() : JobOutcome::Failed(errOut);
     });
 }
 
-void JobRunners::RunCopyDbJob(const std::string& jobName) {
-    Logged([&] {
-        InitCopyDB(store_.userId());
-        CopyJob().Load(context_, nullptr, userInterface_, jobName);
-        CopyJob().CloneTables(context_, nullptr, "", nullptr);
+JobOutcome JobRunners::RunCopyDbJob(const std::string& jobName) {
+    return Logged([&] {
+        CopyDatabase plan;
+        plan.CopyDBInit(store_.userId());
+        if (!plan.LoadJob(context_, nullptr, jobName)) return NotFound(jobName);
+        const std::string failure = plan.CloneTables(context_, nullptr, "", nullptr);
+        return failure.empty() ? JobOutcome::Worked() : JobOutcome::Failed(failure);
     });
 }
 
-void JobRunners::Run(JobTable table, const std::string& jobName) {
+JobOutcome JobRunners::Run(JobTable table, const std::string& jobName) {
     switch (table) {
     case JobTable::DataTransJob: return RunDataTransJob(jobName);
     case JobTable::ValidationJob: return RunValidationJob(jobName);
     case JobTable::CopyDb: return RunCopyDbJob(jobName);
-    case JobTable::BatchJob: return;
+    case JobTable::BatchJob: break;
     }
+    return JobOutcome::Worked();
 }
 
 }  // namespace tarnwick

@@ -1,10 +1,11 @@
 #pragma once
 // The runners of saved jobs without a window, which batch runs hand every job of another kind
 // to: a validation job, a data-management job, a copy-database job. Each reads its job of the
-// user's store and writes everything it has to say, its failure included, to the engine's open
-// log (the task's); a failure never reaches the caller, except the user's Cancel, which ends
-// the run it belongs to.
+// user's store, writes everything it has to say, its failure included, to the engine's open log
+// (the task's) and returns its outcome; a failure never leaves a runner as an error, except the
+// user's Cancel, which ends the run it belongs to. A job that is not found has failed.
 
+#include "jobs/job_outcome.h"
 #include "jobs/job_store.h"
 
 #include <string>
@@ -22,15 +23,20 @@ public:
     JobRunners(ProgramContext& context, JobStore& store, ui::UserInterface& userInterface)
         : context_(context), store_(store), userInterface_(userInterface) {}
 
-    void RunValidationJob(const std::string& jobName);
-    void RunDataTransJob(const std::string& jobName);
-    void RunCopyDbJob(const std::string& jobName);
+    // Failed when the engine raised; rows that break the rules are the job's report, no failure.
+    JobOutcome RunValidationJob(const std::string& jobName);
+    // Failed when the operation gave back a failure.
+    JobOutcome RunDataTransJob(const std::string& jobName);
+    // The job on a plan of its own, so that an open copy wizard keeps its plan; failed when a
+    // table or an index could not be made.
+    JobOutcome RunCopyDbJob(const std::string& jobName);
     // The runner of the table's kind; a batch job has none.
-    void Run(JobTable table, const std::string& jobName);
+    JobOutcome Run(JobTable table, const std::string& jobName);
 
 private:
     template <typename Work>
-    void Logged(Work&& work);
+    JobOutcome Logged(Work&& work);
+    JobOutcome NotFound(const std::string& jobName);
     void WriteLog(const std::string& line);
 
     ProgramContext& context_;

@@ -20,6 +20,7 @@ using Values = std::vector<Variant>;
 
 constexpr std::array<const char*, 4> kJobTableNames{"DATA_TRANS_JOB", "VALIDATION_JOB", "BATCH_JOB", "COPY_DB"};
 constexpr const char* kUnregisteredText = "Jobs and tasks are kept only for a registered user.";
+constexpr std::string_view kFailedRun = "failed: ";
 
 Variant storedMoment(double moment) {
     return Variant(automation::isoDateText(moment) + " " + automation::isoTimeText(moment));
@@ -28,6 +29,10 @@ Variant storedMoment(double moment) {
 Variant textOrNull(const std::string& text) { return text.empty() ? Variant::null() : Variant(text); }
 
 }  // namespace
+
+std::string FailedRunNotes(const std::string& reason) { return std::string(kFailedRun) + reason; }
+
+bool IsFailedRun(const std::string& notes) { return notes.starts_with(kFailedRun); }
 
 const char* JobTableName(JobTable table) { return kJobTableNames[static_cast<std::size_t>(table)]; }
 
@@ -84,24 +89,31 @@ std::string text(ado::Fields& fields, const char* name) { return fields.item(nam
 // --- TASK
 
 std::vector<TaskEntry> JobStore::taskList() {
-    return readRows<TaskEntry>(context_, owner_,
-                               "SELECT JOB_NAME, STATUS FROM [zelk_default_dbalias].TASK WHERE USER_ID = ?",
-                               {boundUserId()},
-                               [](ado::Fields& f) { return TaskEntry{text(f, "JOB_NAME"), text(f, "STATUS")}; });
+    return readRows<TaskEntry>(
+        context_, owner_, "SELECT JOB_NAME, STATUS, NOTES FROM [zelk_default_dbalias].TASK WHERE USER_ID = ?",
+        {boundUserId()}, [](ado::Fields& f) {
+            return TaskEntry{text(f, "JOB_NAME"), text(f, "STATUS"), f.item("NOTES").value().textOrEmpty()};
+        });
 }
 
 std::optional<Task> JobStore::readTask(const std::string& jobName) {
-    return readFirst<Task>(
-        context_, owner_,
-        "SELECT JOB_NAME, LOG_FILE_NAME, STATUS, ASK_TIME, RUN_TIME, TIME_USED FROM [zelk_default_dbalias].TASK "
-        "WHERE USER_ID = ? AND JOB_NAME = ?",
-        {boundUserId(), Variant(jobName)}, [](ado::Fields& f) {
-            Task task{text(f, "JOB_NAME"), text(f, "LOG_FILE_NAME"), text(f, "STATUS"),
-                      f.item("ASK_TIME").value().toDate(), std::nullopt, std::nullopt};
-            if (const Variant run = f.item("RUN_TIME").value(); !run.isNull()) task.runTime = run.toDate();
-            if (const Variant used = f.item("TIME_USED").value(); !used.isNull()) task.timeUsed = used.toInt32();
-            return task;
-        });
+    return readFirst<Task>(context_, owner_,
+                           "SELECT JOB_NAME, LOG_FILE_NAME, STATUS, ASK_TIME, RUN_TIME, TIME_USED, NOTES FROM "
+                           "[zelk_default_dbalias].TASK WHERE USER_ID = ? AND JOB_NAME = ?",
+                           {boundUserId(), Variant(jobName)}, [](ado::Fields& f) {
+                               Task task{text(f, "JOB_NAME"),
+                                         text(f, "LOG_FILE_NAME"),
+                                         text(f, "STATUS"),
+                                         f.item("ASK_TIME").value().toDate(),
+                                         std::nullopt,
+                                         std::nullopt,
+                                         f.item("NOTES").value().textOrEmpty()};
+                               if (const Variant run = f.item("RUN_TIME").value(); !run.isNull())
+                                   task.runTime = run.toDate();
+                               if (const Variant used = f.item("TIME_USED").value(); !used.isNull())
+                                   task.timeUsed = used.toInt32();
+                               return task;
+                           });
 }
 
 void JobStore::insertTask(const std::string& jobName, const std::string& logFileName, const std::string& status,
@@ -154,25 +166,21 @@ bool JobStore::claimTask(const std::string& jobName) {
                       {boundUserId(), Variant(jobName)}) == 1;
 }
 
-void JobStore::finishInterruptedTasks(const std::string& notes) {
-    WriteAppDb(context_, owner_,
-               "UPDATE [zelk_default_dbalias].TASK SET STATUS = 'DONE', NOTES = ? WHERE USER_ID = ? AND STATUS = 'RUNNING'",
-               {Variant(notes), boundUserId()});
+void JobStore::finishInterruptedTasks(const std::string& reason) {
+    WriteAppDb(
+        context_, owner_,
+        "UPDATE [zelk_default_dbalias].TASK SET STATUS = 'DONE', NOTES = ? WHERE USER_ID = ? AND STATUS = 'RUNNING'",
+        {Variant(FailedRunNotes(reason)), boundUserId()});
 }
 
 void JobStore::markTaskDone(const std::string& jobName, const std::optional<std::string>& notes, double runTime,
                             std::int32_t timeUsed) {
-    if (notes) {
-        WriteAppDb(context_, owner_,
-                   "UPDATE [zelk_default_dbalias].TASK SET STATUS = 'DONE', NOTES = ?, RUN_TIME = ?, TIME_USED = ? "
-                   "WHERE USER_ID = ? AND JOB_NAME = ?",
-                   {Variant(*notes), storedMoment(runTime), Variant(timeUsed), boundUserId(), Variant(jobName)});
-        return;
-    }
+    // a run without notes clears those of an earlier run: a failure shown must be this run's
     WriteAppDb(context_, owner_,
-               "UPDATE [zelk_default_dbalias].TASK SET STATUS = 'DONE', RUN_TIME = ?, TIME_USED = ? "
+               "UPDATE [zelk_default_dbalias].TASK SET STATUS = 'DONE', NOTES = ?, RUN_TIME = ?, TIME_USED = ? "
                "WHERE USER_ID = ? AND JOB_NAME = ?",
-               {storedMoment(runTime), Variant(timeUsed), boundUserId(), Variant(jobName)});
+               {notes ? Variant(*notes) : Variant::null(), storedMoment(runTime), Variant(timeUsed), boundUserId(),
+                Variant(jobName)});
 }
 
 std::vector<DueTask> JobStore::waitingTasks() {

@@ -42,6 +42,7 @@ inline JobTypeFilter DataJobTypes() { return JobTypeFilter::like("%_DATA"); }
 struct TaskEntry {
     std::string jobName;
     std::string status;
+    std::string notes;  // "" when Null
 };
 
 struct Task {
@@ -51,7 +52,13 @@ struct Task {
     double askTime = 0;
     std::optional<double> runTime;          // none until the first run
     std::optional<std::int32_t> timeUsed;   // seconds; none until the first run
+    std::string notes;                      // what the last run left; "" when Null
 };
+
+// The notes of a task whose job failed: "failed: " and the reason. A task stays DONE after a
+// failed run; its notes tell the two apart.
+std::string FailedRunNotes(const std::string& reason);
+bool IsFailedRun(const std::string& notes);
 
 // What became of the task row that the task window changes or deletes: written, or left as it
 // is because a task runner has claimed it ("RUNNING") or because it is gone.
@@ -74,7 +81,8 @@ struct DataTransJob {
     std::string targetFields;
     std::string targetFilter;
     std::string description;
-    // Which of the columns that read as 0 or "" were Null: the editor keeps its boxes for them.
+    // Which of the columns that read as 0 or "" were Null (a Null code leaves the job type's
+    // first checks in the editor).
     struct Nulls {
         bool actionCode = false;
         bool sourceFilter = false;
@@ -125,9 +133,10 @@ public:
     // "RUNNING" for a waiting task: true when this call changed its row, so that of two
     // programs on one application database only one runs the task.
     bool claimTask(const std::string& jobName);
-    // Every task of the user left "RUNNING" (a run that was interrupted) made "DONE" with the notes.
-    void finishInterruptedTasks(const std::string& notes);
-    // "DONE", with the run's start and length; the notes only when given.
+    // Every task of the user left "RUNNING" (a run that was interrupted) made "DONE" as a failed
+    // run, the reason in its notes.
+    void finishInterruptedTasks(const std::string& reason);
+    // "DONE", with the run's start and length and the run's notes (Null without any).
     void markTaskDone(const std::string& jobName, const std::optional<std::string>& notes, double runTime,
                       std::int32_t timeUsed);
     // The user's waiting tasks, earliest first, for the main window's schedule: overdue ones

@@ -13,10 +13,11 @@ BatchStatements ProgramBatchHost::loadScript(const std::string& jobName, BatchLa
     return LoadBatchScript(store_, jobName, labels, userInterface());
 }
 
-void ProgramBatchHost::runJob(JobTable table, const std::string& jobName) {
-    if (runner_) runner_(table, jobName);
+JobOutcome ProgramBatchHost::runJob(JobTable table, const std::string& jobName) {
+    const JobOutcome outcome = runner_ ? runner_(table, jobName) : JobOutcome::Worked();
     // the runners log their failures and go on; the user's Cancel ends the whole run here
     if (ado::cancellationRequested()) RaiseCancellation();
+    return outcome;
 }
 
 void ProgramBatchHost::writeLog(const std::string& line) { context_.requireEngine().WriteLogFile(line, false); }

@@ -1,8 +1,8 @@
 #pragma once
 // The batch interpreter's host in the program: scripts come from the user's job store, lines go
 // to the engine's open log, messages to the program context's user interface (a logging one
-// during unattended runs) and every job of another kind to the given runner, after which the
-// user's Cancel, when it came, ends the run.
+// during unattended runs) and every job of another kind to the given runner, whose outcome
+// the script sees; the user's Cancel, when it came, ends the run instead.
 
 #include "jobs/batch_interpreter.h"
 
@@ -15,13 +15,13 @@ class ProgramContext;
 
 class ProgramBatchHost : public BatchHost {
 public:
-    using JobRunner = std::function<void(JobTable, const std::string& jobName)>;
+    using JobRunner = std::function<JobOutcome(JobTable, const std::string& jobName)>;
 
     ProgramBatchHost(ProgramContext& context, JobStore& store, JobRunner runner)
         : context_(context), store_(store), runner_(std::move(runner)) {}
 
     BatchStatements loadScript(const std::string& jobName, BatchLabels& labels) override;
-    void runJob(JobTable table, const std::string& jobName) override;
+    JobOutcome runJob(JobTable table, const std::string& jobName) override;
     void writeLog(const std::string& line) override;
     ui::UserInterface& userInterface() override;
     // The interface of the run's messages in place of the program's.

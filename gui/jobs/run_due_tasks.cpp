@@ -1,5 +1,6 @@
 #include "jobs/run_due_tasks.h"
 
+#include "jobs/dlg_task.h"
 #include "jobs/job_runners.h"
 #include "jobs/task_runner.h"
 
@@ -85,23 +86,30 @@ private:
     QPointer<myMsgBox> box_;
 };
 
-}  // namespace
-
-void RunDueTasks(ProgramContext& context, FormMain& main) {
-    if (main.ZelkIsBusy || !main.AutoRun) return;
+// The tasks run with the main window busy and the notice shown; false when none was due.
+bool RunTasksNow(ProgramContext& context, FormMain& main) {
     BusyRun busy(main);
     JobStore store(context, &main);
     TaskRunner runner(
         context, store,
         [&context, &store](JobTable table, const std::string& jobName, ui::UserInterface& userInterface) {
-            JobRunners(context, store, userInterface).Run(table, jobName);
+            return JobRunners(context, store, userInterface).Run(table, jobName);
         },
         [&main] { return main.taskClockNow(); }, &main);
     const std::vector<DueTask> tasks = runner.LoadDueTasks();
-    if (tasks.empty()) return;
+    if (tasks.empty()) return false;
     RunningTaskNotice notice(context, main, tasks.front().jobName);
     busy.holdTasks(tasks);
     runner.RunAllTasks(tasks);
+    return true;
+}
+
+}  // namespace
+
+void RunDueTasks(ProgramContext& context, FormMain& main) {
+    if (main.ZelkIsBusy || !main.AutoRun) return;
+    // the open task windows show what the run did once the main window is free again
+    if (RunTasksNow(context, main)) ShowFinishedTaskRuns(context);
 }
 
 }  // namespace tarnwick

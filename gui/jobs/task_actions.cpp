@@ -52,7 +52,7 @@ std::string DlgTask::deletedElsewhere(const std::string& jobName) {
 }
 
 void DlgTask::showRunning(const std::string& jobName) {
-    if (QTreeWidgetItem* entry = taskEntry(jobName)) entry->setText(kStatusColumn, kRunning);
+    if (QTreeWidgetItem* entry = taskEntry(jobName)) showEntryStatus(*entry, kRunning, {});
 }
 
 std::optional<double> DlgTask::readAskingTime(std::string& failure) const {
@@ -117,11 +117,8 @@ bool DlgTask::SubmitTask() {
     try {
         store().insertTask(job, logFileName, status, askTime);
         AddListViewRow(*TaskView_, {job, status});
-        QTreeWidgetItem* added = TaskView_->topLevelItem(TaskView_->topLevelItemCount() - 1);
-        TaskView_->clearSelection();
-        TaskView_->setCurrentItem(added);
-        added->setSelected(true);
-        task_ = Remembered{job, logFileName, status, askTime, std::nullopt, std::nullopt};
+        selectTaskEntry(TaskView_->topLevelItem(TaskView_->topLevelItemCount() - 1));
+        task_ = Remembered{job, logFileName, status, askTime, std::nullopt, std::nullopt, {}};
         if (status == kWaiting) main().UpdateTaskRunTime(job, askTime, false);
     } catch (...) {
         showMessage(zelk::CurrentErrorDescription());
@@ -152,7 +149,7 @@ bool DlgTask::UpdateTask() {
                 return false;
             }
             if (status != task_.status)
-                if (QTreeWidgetItem* entry = taskEntry(task_.jobName)) entry->setText(kStatusColumn, QString::fromStdString(status));
+                if (QTreeWidgetItem* entry = taskEntry(task_.jobName)) showEntryStatus(*entry, status, task_.notes);
             task_.logFileName = logFileName;
             task_.status = status;
             task_.askTime = askTime;

@@ -53,18 +53,25 @@ std::vector<DueTask> TaskRunner::LoadDueTasks() {
 bool TaskRunner::RunJobLogged(BatchInterpreter& interpreter, const std::string& jobName, JobStatus& jobStatus,
                               std::string& failure) {
     WriteLog("Job " + jobName + " started at " + automation::dateText(now_()));
+    bool failed = false;
     try {
-        interpreter.DoJob2(jobName, &jobStatus);
+        const JobOutcome outcome = interpreter.RunJob(jobName, &jobStatus);
+        // a job of the script that failed fails the task, even when the script went on
+        const std::optional<std::string>& inner = interpreter.firstJobFailure();
+        failed = !outcome.ok || inner.has_value();
+        failure = inner ? *inner : outcome.failure;
     } catch (const automation::EngineError& error) {
+        failed = true;
         failure = ErrorDescription(error);
         if (isCancellation(error)) {
             WriteLog("Job " + jobName + " failed. " + failure);
             throw;
         }
     } catch (const std::exception& error) {
+        failed = true;
         failure = ErrorDescription(error);
     }
-    if (!failure.empty()) {
+    if (failed) {
         WriteLog("Job " + jobName + " failed. " + failure);
         return false;
     }
@@ -79,8 +86,10 @@ void TaskRunner::RunAllTasks(const std::vector<DueTask>& tasks) {
     for (const DueTask& task : tasks) RunTask(task, jobs, jobStatus);
 }
 
-std::string TaskRunner::RunTaskJob(const DueTask& task, const JobInfoCollection& jobs, JobStatus& jobStatus) {
-    std::string failure;
+std::optional<std::string> TaskRunner::RunTaskJob(const DueTask& task, const JobInfoCollection& jobs,
+                                                  JobStatus& jobStatus) {
+    std::string logFailure;
+    std::optional<std::string> jobFailure;
     try {
         context_.engineCall().run(owner_, QString::fromStdString("Running the task " + task.jobName), [&] {
             zelk::ITarnwick& engine = context_.requireEngine();
@@ -88,7 +97,7 @@ std::string TaskRunner::RunTaskJob(const DueTask& task, const JobInfoCollection&
                 try {
                     engine.OpenLogFile(task.logFileName);
                 } catch (const std::exception& error) {
-                    failure = ErrorDescription(error);  // the job runs; its lines are dropped
+                    logFailure = ErrorDescription(error);  // the job runs; its lines are dropped
                 }
             }
             zelk::SetUserInterface(logging_);
@@ -96,30 +105,31 @@ std::string TaskRunner::RunTaskJob(const DueTask& task, const JobInfoCollection&
                 ProgramContext& context;
                 ~ProgramInterfaceBack() { zelk::SetUserInterface(context.sharedUserInterface()); }
             } back{context_};
-            ProgramBatchHost host(context_, store_,
-                                  [this](JobTable table, const std::string& name) { runner_(table, name, *logging_); });
+            ProgramBatchHost host(context_, store_, [this](JobTable table, const std::string& name) {
+                return runner_(table, name, *logging_);
+            });
             host.setUserInterface(*logging_);
             BatchInterpreter interpreter(host, jobs);
-            std::string jobFailure;
-            RunJobLogged(interpreter, task.jobName, jobStatus, jobFailure);
-            if (!jobFailure.empty()) failure = jobFailure;
+            std::string failure;
+            if (!RunJobLogged(interpreter, task.jobName, jobStatus, failure)) jobFailure = failure;
         });
     } catch (const automation::EngineError& error) {
-        failure = isCancellation(error) ? "cancelled" : ErrorDescription(error);
+        jobFailure = isCancellation(error) ? "cancelled" : ErrorDescription(error);
     } catch (const std::exception& error) {
-        failure = ErrorDescription(error);
+        jobFailure = ErrorDescription(error);
     }
-    return failure;
+    if (jobFailure) return FailedRunNotes(*jobFailure);
+    if (!logFailure.empty()) return logFailure;
+    return std::nullopt;
 }
 
 void TaskRunner::RunTask(const DueTask& task, const JobInfoCollection& jobs, JobStatus& jobStatus) {
     if (!store_.claimTask(task.jobName)) return;
     const double start = now_();
-    const std::string failure = RunTaskJob(task, jobs, jobStatus);
+    const std::optional<std::string> notes = RunTaskJob(task, jobs, jobStatus);
     const std::int32_t used = SecondsBetween(start, now_());
     try {
-        store_.markTaskDone(task.jobName, failure.empty() ? std::nullopt : std::optional<std::string>(failure), start,
-                            used);
+        store_.markTaskDone(task.jobName, notes, start, used);
     } catch (const std::exception& error) {
         // the row stays RUNNING until the next log-on finishes it; the task's log says why
         const std::string why = ErrorDescription(error);

@@ -2,9 +2,10 @@
 // The run of the user's due tasks without a window: each task is claimed (WAITING becomes
 // RUNNING, so no second program runs it), its log opened, its job run through the batch
 // interpreter between its "started" and "done" (or "failed.") lines, and the task made DONE
-// with its start and the seconds it took. Messages of the run become lines of the task's log
-// and questions take their default answers: nothing holds an unattended run. Each task's job
-// is one engine call, so its progress window's Cancel ends that task (DONE, "cancelled").
+// with its start and the seconds it took; a job that failed leaves "failed: " and the reason in
+// the task's notes. Messages of the run become lines of the task's log and questions take their
+// default answers: nothing holds an unattended run. Each task's job is one engine call, so its
+// progress window's Cancel ends that task (DONE, "failed: cancelled").
 
 #include "jobs/batch_interpreter.h"
 #include "jobs/job_status.h"
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,7 +48,7 @@ private:
 
 class TaskRunner {
 public:
-    using JobRunner = std::function<void(JobTable, const std::string& jobName, ui::UserInterface&)>;
+    using JobRunner = std::function<JobOutcome(JobTable, const std::string& jobName, ui::UserInterface&)>;
     using Clock = std::function<double()>;
 
     // owner: the window that a task's progress window belongs to.
@@ -59,15 +61,16 @@ public:
     // marked DONE stays RUNNING, with the failure in its log, and the run goes on.
     void RunAllTasks(const std::vector<DueTask>& tasks);
     // The job between its "started" and "done" lines; false, after a "failed." line, when it
-    // failed, with the failure's text in failure. The user's Cancel is raised.
+    // failed (raised, or came back failed) or a job that its script ran failed, with the reason
+    // in failure. The user's Cancel is raised.
     bool RunJobLogged(BatchInterpreter& interpreter, const std::string& jobName, JobStatus& jobStatus,
                       std::string& failure);
 
 private:
     void RunTask(const DueTask& task, const JobInfoCollection& jobs, JobStatus& jobStatus);
-    // The job of the task on the engine thread; the failure text of what went wrong, "" when
-    // nothing did.
-    std::string RunTaskJob(const DueTask& task, const JobInfoCollection& jobs, JobStatus& jobStatus);
+    // The job of the task on the engine thread; the task's notes: the failure of its job, else
+    // what else went wrong (a log that could not be opened), none when nothing did.
+    std::optional<std::string> RunTaskJob(const DueTask& task, const JobInfoCollection& jobs, JobStatus& jobStatus);
     void WriteLog(const std::string& line);
 
     ProgramContext& context_;

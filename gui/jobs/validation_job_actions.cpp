@@ -81,6 +81,7 @@ void DlgValidation::SaveCmd_Click() {
                 return showError("This job name is used already. CHoose another.");
         }
         saveJob(update, name, table, keyFields);
+        if (!update) loadedJobName_ = name;  // the window holds the job it saved: the next save updates it
     } catch (...) {
         showError(zelk::CurrentErrorDescription());
     }

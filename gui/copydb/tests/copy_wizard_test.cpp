@@ -1,15 +1,22 @@
 // The copy wizard from the main window's menu, end to end: the copy tests' SQLite source into
 // PostgreSQL, three tables chosen of which one cannot be read, a column renamed on the first
 // tab, a table of two source tables joined on the second, the run with its progress panel, the
-// saved job, and the job opened again at step 2 with the same plan.
+// saved job, and the job opened again at step 2 with the same plan; and a saved copy job run
+// as a task while step 3 is open, which leaves the wizard's plan, its run and its save alone; and
+// a copy job run as a task whose target alias has gone.
 
 #include "copydb/dlg_copy_db2.h"
 #include "wizard_fixture.h"
+
+#include "jobs/job_store.h"
+
+#include "main/task_schedule.h"
 
 #include "common/framework/shared_procedures.h"
 #include "common/store/app_db_statements.h"
 
 #include "ado/connection.h"
+#include "automation/vb_date.h"
 #include "automation/vb_text.h"
 
 #include <QEvent>
@@ -67,6 +74,34 @@ protected:
         std::string query = "select count(*) from [tgt]." + table;
         return engine->SQLReadOne(query).toInt32();
     }
+    // The saved copy job "nightly": the source's Track into the alias "nightly_tgt", on a plan of
+    // its own.
+    void saveNightlyTrackCopy() {
+        CopyDatabase nightly;
+        nightly.CopyDBInit("1");
+        nightly.SetSrcDbAlias(*context, "src");
+        nightly.SetTgtDbAlias(*context, "nightly_tgt");
+        auto table = std::make_shared<CopyTable>();
+        table->Init(*context, nightly, "Track", false, true);
+        nightly.CopyTables.Add(table, table->name);
+        nightly.Save(*context, nullptr, "nightly");
+    }
+    // A task for "nightly" due a minute from the test's moment, with the job timer on.
+    void scheduleNightlyTask() {
+        main->taskSchedule().setClock({[this] { return now; }, [] {}});
+        JobStore(*context, nullptr).insertTask("nightly", home + "/nightly.log", "WAITING", now + kMinute);
+        main->taskSchedule().ScheduleNextTask();
+        main->taskSchedule().AutoRunSwitch();
+    }
+    // A minute on, the job timer's tick, its click handled.
+    void runDueTasks() {
+        now += kMinute;
+        main->taskSchedule().JobTimer_Timer();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    static constexpr double kMinute = 1.0 / 1440;
+    double now = automation::DateSerial(2026, 12, 15) + automation::TimeSerial(3, 0, 0);
     std::shared_ptr<ado::Connection> target;
 };
 
@@ -159,6 +194,80 @@ TEST_F(CopyWizardTest, NewPlanFromTheMenuRunsSavesAndOpensAgain) {
     });
     trigger("mnuOldCopyDB");
     EXPECT_TRUE(reopened.fired());
+}
+
+// The job timer runs the saved copy job "nightly" (Track into another alias) while the user's
+// plan (Album into "tgt") stands at step 3: the task works on a plan of its own, so the
+// wizard's plan, its run and the job it saves are the user's.
+TEST_F(CopyWizardTest, ACopyJobRunAsATaskWhileStepThreeIsOpenLeavesTheWizardsPlan) {
+    engine->AddDbAlias("tgt", makeSqliteFile("tgt.db"));
+    engine->AddDbAlias("nightly_tgt", makeSqliteFile("nightly.db"));
+    saveNightlyTrackCopy();
+    scheduleNightlyTask();
+    JobStore store(*context, nullptr);
+
+    WhenShown step1("DlgCopyDB1", [&](QWidget& window) {
+        pick(window, "DAliasCmb", "tgt");
+        pick(window, "SAliasCmb", "src");
+        findWidget<QListWidget>(window, "STableLst").findItems("Album", Qt::MatchExactly).at(0)->setSelected(true);
+        click(window, "NextCmd");
+    });
+    WhenShown step2("DlgCopyDB2", [&](QWidget& window) { click(window, "p1_nextCmd"); });
+    std::string planned;
+    WhenShown step3("DlgCopyDB3", [&](QWidget& window) {
+        planned = describePlan();
+        runDueTasks();
+        EXPECT_EQ(store.readTask("nightly")->status, "DONE");
+        EXPECT_EQ(store.readTask("nightly")->notes, "");
+        EXPECT_EQ(describePlan(), planned);
+        grabWindow(window, "step3-after-task");
+
+        type(window, "LogFileTxt", QString::fromStdString(home + "/wizard.log"));
+        click(window, "Execute");
+        type(window, "jobNameTxt", "mine");
+        click(window, "saveCmd");
+        click(window, "ExitCmd");
+    });
+    trigger("mnuCopyDB");
+    ASSERT_TRUE(step3.fired());
+    EXPECT_EQ(planned, "src>tgt\nAlbum join{}: AlbumId=Album.AlbumId Title=Album.Title");
+
+    EXPECT_EQ(engine->SQLReadOne("select count(*) from [nightly_tgt].Track").toInt32(), copy_source::kTracks);
+    EXPECT_EQ(engine->SQLReadOne("select count(*) from [tgt].Album").toInt32(), copy_source::kAlbums);
+    EXPECT_THROW(engine->SQLReadOne("select count(*) from [tgt].Track"), std::exception);
+    EXPECT_EQ(fileContents(home + "/wizard.log").find("Failed"), std::string::npos)
+        << fileContents(home + "/wizard.log");
+    // the user's job as the user planned it
+    CopyDatabase mine;
+    mine.CopyDBInit("1");
+    ASSERT_TRUE(mine.LoadJob(*context, nullptr, "mine"));
+    EXPECT_EQ(mine.srcAlias, "src");
+    EXPECT_EQ(mine.tgtAlias, "tgt");
+    ASSERT_EQ(mine.CopyTables.Count(), 1);
+    EXPECT_EQ(mine.CopyTables.Item(automation::Variant(1))->name, "Album");
+}
+
+// The copy job's target alias has gone since the job was saved: its task fails with that
+// reason in its notes and its log, and nothing is made in the database the alias named.
+TEST_F(CopyWizardTest, ACopyJobTaskWhoseTargetAliasIsGoneFailsAndMakesNothing) {
+    const std::string targetFile = makeSqliteFile("nightly.db");
+    engine->AddDbAlias("nightly_tgt", targetFile);
+    saveNightlyTrackCopy();
+    engine->RemoveDbAlias("nightly_tgt");
+    scheduleNightlyTask();
+    runDueTasks();
+
+    const std::optional<Task> task = JobStore(*context, nullptr).readTask("nightly");
+    ASSERT_TRUE(task);
+    EXPECT_EQ(task->status, "DONE");
+    EXPECT_EQ(task->notes, "failed: Alias nightly_tgt is not defined yet");
+    const std::string log = fileContents(home + "/nightly.log");
+    EXPECT_TRUE(
+        log.ends_with("\r\nAlias nightly_tgt is not defined yet\r\n"
+                      "Job nightly failed. Alias nightly_tgt is not defined yet\r\n"))
+        << log;
+    engine->AddDbAlias("check", targetFile);
+    EXPECT_THROW(engine->SQLReadOne("select count(*) from [check].Track"), std::exception);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The batch interpreter on scripts stored in a fresh application database, writing to the
 // engine's real log: statement kinds, jobs run through the runner of their kind, IF blocks
-// and one-line IFs, GOTO, END JOB, EXIT, nesting, and the scripts that cannot run.
+// and one-line IFs, GOTO, END JOB, EXIT, nesting, the scripts that cannot run, and jobs that
+// failed as STATUS sees them.
 
 #include "jobs/batch_interpreter.h"
 
@@ -12,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
 #include <sstream>
 
 using namespace tarnwick;
@@ -92,6 +96,9 @@ protected:
         engine->OpenLogFile(logName);
         ProgramBatchHost host(*context, *store, [this](JobTable table, const std::string& name) {
             engine->WriteLogFile(std::string(JobTableName(table)) + " " + name, false);
+            if (whileRunning) whileRunning(name);
+            const auto failing = failures.find(name);
+            return failing == failures.end() ? JobOutcome::Worked() : JobOutcome::Failed(failing->second);
         });
         const JobInfoCollection jobs = LoadUserJobs(*store);
         BatchInterpreter interpreter(host, jobs);
@@ -105,6 +112,7 @@ protected:
         }
         engine->CloseLogFile();
         log = readLog(logName);
+        firstFailure = interpreter.firstJobFailure();
         return outcome;
     }
 
@@ -119,6 +127,9 @@ protected:
     }
 
     std::vector<std::string> log;
+    std::optional<std::string> firstFailure;               // of the last run
+    std::map<std::string, std::string> failures;           // the jobs whose runner fails, with the reason
+    std::function<void(const std::string&)> whileRunning;  // called by the runner with the job's name
 };
 
 TEST_F(BatchRunTest, ScriptsRunTheirStatementsAndLogExactly) {
@@ -255,6 +266,50 @@ TEST_F(BatchRunTest, JobsOfOtherKindsGoToTheirRunnersAndUnknownOnesAreLogged) {
     EXPECT_EQ(log, std::vector<std::string>{"DATA_TRANS_JOB a"});
     EXPECT_FALSE(run("missing"));
     EXPECT_EQ(log, std::vector<std::string>{"RUN ERROR: Cannot find job missing"});
+}
+
+// The runners' outcomes reach STATUS: a job that failed reads FALSE, and so do another user's
+// job and a batch job deleted while the run goes on, each with a log line naming it. The
+// script goes on; the first job that failed is kept with its reason for the task.
+TEST_F(BatchRunTest, AJobThatFailedOrCannotBeFoundReadsFalseAndTheFirstFailureIsKept) {
+    JobStore(*context, nullptr, "2")
+        .insertDataTransJob({"theirs", "TRANSFER_DATA", 1, "[pg].a", "*id", "", "[pg].b", "*id", "", ""});
+    addScript("inner", "WRITE inner ran");
+    failures = {{"B", "relation \"tgt\" does not exist"}};
+    const std::string branches =
+        "IF STATUS(A) THEN WRITE A true\r\nIF NOT STATUS(B) THEN WRITE B false\r\n"
+        "IF STATUS(theirs) THEN\r\n WRITE theirs true\r\nELSE\r\n WRITE theirs false\r\nEND IF";
+    struct Case {
+        std::string script;
+        std::vector<std::string> log;
+        std::optional<std::string> firstFailure;
+    };
+    const std::vector<Case> cases = {
+        {"DOJOB A\r\nDOJOB theirs\r\nDOJOB B\r\n" + branches,
+         {"DATA_TRANS_JOB A", "RUN ERROR: Cannot find job theirs", "VALIDATION_JOB B", "A TRUE", "B FALSE",
+          "theirs false"},
+         "theirs: Cannot find job theirs"},
+        {"DOJOB B\r\nDOJOB A\r\nDOJOB theirs\r\n" + branches,
+         {"VALIDATION_JOB B", "DATA_TRANS_JOB A", "RUN ERROR: Cannot find job theirs", "A TRUE", "B FALSE",
+          "theirs false"},
+         "B: relation \"tgt\" does not exist"},
+        {"DOJOB A\r\nIF STATUS(A) THEN WRITE all well", {"DATA_TRANS_JOB A", "ALL WELL"}, std::nullopt},
+        // the runner of A deletes "inner" after the run read the user's jobs
+        {"DOJOB A\r\nDOJOB inner\r\nIF NOT STATUS(inner) THEN WRITE inner false",
+         {"DATA_TRANS_JOB A", "RUN ERROR: Cannot find job inner", "INNER FALSE"},
+         "inner: Cannot find job inner"},
+    };
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE(cases[k].script);
+        const std::string name = "statuses" + std::to_string(k);
+        addScript(name, cases[k].script);
+        whileRunning = [this, k](const std::string& job) {
+            if (k == 3 && job == "A") store->deleteJob(JobTable::BatchJob, "inner");
+        };
+        EXPECT_TRUE(run(name));  // the script itself ran to its end
+        EXPECT_EQ(log, cases[k].log);
+        EXPECT_EQ(firstFailure, cases[k].firstFailure);
+    }
 }
 
 }  // namespace

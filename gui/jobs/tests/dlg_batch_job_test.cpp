@@ -154,12 +154,13 @@ TEST_F(DlgBatchJobTest, SaveRefusesMissingEntriesAndNamesInUse) {
     }
     EXPECT_EQ(store->jobNames(), std::vector<std::string>({"Copy Job"}));
 
-    // a new job is inserted once: the editor keeps its empty opening name
+    // a new job is inserted once; then the editor holds it, and the next save updates it
     write(w, " new one ", "  WRITE 'it''s' \"quoted\"  ");
     save(w);
     EXPECT_EQ(stored("new one"), "WRITE 'it''s' \"quoted\"");
-    ui->expectMessage(kUsedName);
+    scriptBox(w).setPlainText("WRITE edited");
     save(w);
+    EXPECT_EQ(stored("new one"), "WRITE edited");
     EXPECT_EQ(store->jobNames(), std::vector<std::string>({"Copy Job", "new one"}));
 }
 
@@ -184,11 +185,12 @@ TEST_F(DlgBatchJobTest, ALoadedJobIsUpdatedUnderItsNameOrSavedAsANewOneOnYes) {
     EXPECT_EQ(stored("Weekly"), "WRITE weekly");
     EXPECT_EQ(stored("Daily"), "WRITE \"new\" and 'newer'");
 
-    // the editor still refers to "Daily": a second save asks again, then finds the name taken
-    ui->expectQuestion(kRenamed, ui::Answer::Yes);
-    ui->expectMessage(kUsedName);
+    // the editor now holds "Weekly": the next save updates it without a question
+    scriptBox(w).setPlainText("WRITE weekly, edited");
     save(w);
     EXPECT_EQ(store->jobNames(), std::vector<std::string>({"Daily", "Weekly"}));
+    EXPECT_EQ(stored("Weekly"), "WRITE weekly, edited");
+    EXPECT_EQ(stored("Daily"), "WRITE \"new\" and 'newer'");
 }
 
 TEST_F(DlgBatchJobTest, AScriptTypedWithEnterRunsLineByLine) {
@@ -210,7 +212,8 @@ TEST_F(DlgBatchJobTest, AScriptTypedWithEnterRunsLineByLine) {
     const std::string log = home + "/typed.log";
     store->insertTask("typed", log, "WAITING", now - 1.0 / 1440);
     TaskRunner runner(
-        *context, *store, [](JobTable, const std::string&, ui::UserInterface&) {}, [now] { return now; });
+        *context, *store, [](JobTable, const std::string&, ui::UserInterface&) { return JobOutcome::Worked(); },
+        [now] { return now; });
     runner.RunAllTasks(runner.LoadDueTasks());
     const std::string time = automation::dateText(now);
     EXPECT_EQ(fileContents(log),

@@ -11,6 +11,7 @@
 #include "common/testing/when_shown.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -114,8 +115,15 @@ TEST_F(DlgDataTransTest, SaveInsertsUpdatesAndAsksBeforeANewName) {
     EXPECT_TRUE(job->nulls.targetFilter);
     EXPECT_EQ(job->description, "nightly");
 
-    // the opened name stays empty: the next save in this window inserts again
-    ui->expectMessage("This job name is used already. Job name must be unique.");
+    // the window holds the job it saved: the next save updates it, read back from the store
+    EXPECT_EQ(window.openedJobName(), "Move");
+    findWidget<QPlainTextEdit>(window, "DescTxt").setPlainText("weekly");
+    box(window, "TxtSFilter").clear();
+    press(window, "SaveCmd");
+    EXPECT_EQ(stored("Move")->description, "weekly");
+    EXPECT_TRUE(stored("Move")->nulls.sourceFilter);
+    EXPECT_EQ(JobStore(*context, nullptr, "1").jobNames(), std::vector<std::string>({"Move"}));
+    box(window, "TxtSFilter").setText(" name <> 'it''s' ");
     press(window, "SaveCmd");
 
     DlgDataTrans& loaded = openEditor("Move");
@@ -140,7 +148,12 @@ TEST_F(DlgDataTransTest, SaveInsertsUpdatesAndAsksBeforeANewName) {
     press(loaded, "SaveCmd");
     EXPECT_TRUE(stored("Copy"));
     EXPECT_EQ(stored("Move")->targetFilter, "id > 1");
-    EXPECT_EQ(loaded.openedJobName(), "Move");
+    // the window now holds the new job: the next save updates "Copy" and leaves "Move"
+    EXPECT_EQ(loaded.openedJobName(), "Copy");
+    box(loaded, "TxtDFilter").setText("id > 2");
+    press(loaded, "SaveCmd");
+    EXPECT_EQ(stored("Copy")->targetFilter, "id > 2");
+    EXPECT_EQ(stored("Move")->targetFilter, "id > 1");
 }
 
 TEST_F(DlgDataTransTest, AQuerySourceIsStoredAsTypedAndLoadedBack) {
@@ -169,14 +182,77 @@ TEST_F(DlgDataTransTest, AQuerySourceIsStoredAsTypedAndLoadedBack) {
     EXPECT_FALSE(box(other, "TxtStable").isVisibleTo(&other));
     EXPECT_EQ(other.openedJobName(), "Del");
 
-    // a table-source job takes the query option away again; its Null filter keeps the box
+    // a table-source job takes the query option away again; its Null filter empties the box
     JobStore(*context, nullptr, "1").insertDataTransJob({"Tab", "COMPARE_DATA", 0, "[A].S", "*id", "", "[B].T", "*id", "", ""});
     loadThroughPicker(other, "Tab");
     EXPECT_FALSE(check(other, "QueryOption").isChecked());
     EXPECT_TRUE(box(other, "TxtStable").isVisibleTo(&other));
     EXPECT_EQ(box(other, "TxtStable").text(), "[A].S(*id)");
-    EXPECT_EQ(box(other, "TxtSFilter").text(), "kept");
+    EXPECT_EQ(box(other, "TxtSFilter").text(), "");
+    EXPECT_EQ(findWidget<QPlainTextEdit>(other, "TextQuery").toPlainText(), "");
     EXPECT_FALSE(check(other, "ExtraCheck").isVisibleTo(&other));
+}
+
+// Jobs loaded one after the other into one window: each shows every field of its own, an
+// empty one as an empty box, so that neither Execute nor Save takes anything of the job before.
+TEST_F(DlgDataTransTest, EachLoadedJobShowsItsOwnFieldsAndSavesNoFilterItHasNot) {
+    JobStore jobs(*context, nullptr, "1");
+    jobs.insertDataTransJob(
+        {"A", "TRANSFER_DATA", 2, "[A].S", "*id, name", "id > 1", "[B].T", "*id, name", "name <> ''", "with filters"});
+    jobs.insertDataTransJob({"B", "COMPARE_DATA", 0, "[A].S2", "*id", "", "[B].T2", "*id", "", ""});
+    const char* query = "SELECT id FROM [A].S";
+    jobs.insertDataTransJob({"Q", "DELETE_DATA", 16, "SOURCE_BY_QUERY", query, "", "[B].T", "*id", "", ""});
+    jobs.insertDataTransJob({"odd", "transfer_data", 1, "[A].S3", "*id", "", "[B].T3", "*id", "", ""});
+    struct Shown {
+        const char* job;
+        const char* jobType;
+        const char* source;
+        const char* sourceFilter;
+        const char* query;
+        const char* target;
+        const char* targetFilter;
+        const char* description;
+        bool checks[3];  // ExtraCheck, UnlikeCheck, LikeCheck
+        bool shown[3];
+    };
+    const Shown a{"A",          "TRANSFER_DATA", "[A].S(*id, name)",   "id > 1",           "", "[B].T(*id, name)",
+                  "name <> ''", "with filters",  {false, true, false}, {true, true, false}};
+    const Shown b{"B", "COMPARE_DATA", "[A].S2(*id)", "", "", "[B].T2(*id)", "", "", {}, {false, false, false}};
+    const Shown q{"Q", "DELETE_DATA", "", "", query, "[B].T(*id)", "", "", {false, false, true}, {true, true, true}};
+    // a type the list does not hold: no type shown, the boxes as without one
+    const Shown odd{"odd", "", "[A].S3(*id)", "", "", "[B].T3(*id)", "", "", {false, false, false}, {true, true, true}};
+    const Shown loads[] = {a, b, q, a, odd, b};
+    DlgDataTrans& window = openEditor();
+    for (const Shown& c : loads) {
+        SCOPED_TRACE(c.job);
+        loadThroughPicker(window, c.job);
+        EXPECT_EQ(findWidget<QComboBox>(window, "JobTypeCmb").currentText(), c.jobType);
+        EXPECT_EQ(box(window, "JobNameTxt").text(), c.job);
+        EXPECT_EQ(box(window, "TxtStable").text(), c.source);
+        EXPECT_EQ(box(window, "TxtSFilter").text(), c.sourceFilter);
+        EXPECT_EQ(findWidget<QPlainTextEdit>(window, "TextQuery").toPlainText(), c.query);
+        EXPECT_EQ(check(window, "QueryOption").isChecked(), std::string(c.query) != "");
+        EXPECT_EQ(box(window, "TxtDtable").text(), c.target);
+        EXPECT_EQ(box(window, "TxtDFilter").text(), c.targetFilter);
+        EXPECT_EQ(findWidget<QPlainTextEdit>(window, "DescTxt").toPlainText(), c.description);
+        const char* boxes[] = {"ExtraCheck", "UnlikeCheck", "LikeCheck"};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(check(window, boxes[i]).isVisibleTo(&window), c.shown[i]) << boxes[i];
+            if (c.shown[i]) {
+                EXPECT_EQ(check(window, boxes[i]).isChecked(), c.checks[i]) << boxes[i];
+            }
+        }
+    }
+    window.grab().save(QString::fromStdString(testDir() + "/data-trans-loaded.png"));
+    // B's save stores no filter and no description of A's
+    press(window, "SaveCmd");
+    const std::optional<DataTransJob> saved = stored("B");
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->nulls.sourceFilter);
+    EXPECT_TRUE(saved->nulls.targetFilter);
+    EXPECT_TRUE(saved->nulls.description);
+    EXPECT_EQ(saved->sourceTable, "[A].S2");
+    EXPECT_EQ(stored("A")->sourceFilter, "id > 1");
 }
 
 TEST_F(DlgDataTransTest, AStoredCodeSetsTheBoxesAndANullCodeLeavesTheTypesDefaults) {

@@ -1,7 +1,8 @@
 // The task window on a fresh application database with the main window's schedule and a clock
 // of the test's own: the modes, the checks of its entries, submitting, updating and deleting
-// with what the schedule learns of each, rows changed elsewhere, and a task submitted here that
-// the job timer runs.
+// with what the schedule learns of each, rows changed elsewhere, tasks loaded by a click in the
+// list, and tasks that the job timer runs, shown when the run ends, a failed one marked with
+// its notes (a nightly batch on PostgreSQL whose second job fails).
 
 #include "job_windows_fixture.h"
 
@@ -16,15 +17,19 @@
 #include "common/testing/recording_program.h"
 #include "common/testing/scripted_file_chooser.h"
 
+#include "ado/connection.h"
 #include "automation/vb_date.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace tarnwick;
 using namespace tarnwick::testing;
@@ -113,6 +118,30 @@ protected:
     std::string storedStatus(const std::string& jobName) {
         const std::optional<Task> task = store->readTask(jobName);
         return task ? task->status : "none";
+    }
+    std::string storedNotes(const std::string& jobName) {
+        const std::optional<Task> task = store->readTask(jobName);
+        return task ? task->notes : "none";
+    }
+
+    // The job timer's tick at the test's moment, its click handled.
+    void tick() {
+        main->taskSchedule().JobTimer_Timer();
+        QCoreApplication::sendPostedEvents();
+    }
+    static QString notesShown(QWidget& w) { return findWidget<QPlainTextEdit>(w, "NotesText").toPlainText(); }
+    // The list's entry of the job: marked as a failed run, with the notes as its tip.
+    static bool markedFailed(QWidget& w, const QString& jobName) {
+        QTreeWidget& view = taskView(w);
+        for (int row = 0; row < view.topLevelItemCount(); ++row)
+            if (view.topLevelItem(row)->text(0) == jobName) return !view.topLevelItem(row)->icon(1).isNull();
+        throw WidgetNotFound("no task entry " + jobName.toStdString());
+    }
+    static QString tipOf(QWidget& w, const QString& jobName) {
+        QTreeWidget& view = taskView(w);
+        for (int row = 0; row < view.topLevelItemCount(); ++row)
+            if (view.topLevelItem(row)->text(0) == jobName) return view.topLevelItem(row)->toolTip(1);
+        throw WidgetNotFound("no task entry " + jobName.toStdString());
     }
 
     double now = automation::DateSerial(2026, 12, 15) + automation::TimeSerial(3, 0, 0);
@@ -311,7 +340,10 @@ TEST_F(DlgTaskTest, ARunningTaskCanBeNeitherEditedNorDeleted) {
     EXPECT_EQ(w.JobNameCombo().currentIndex(), -1);  // back on no job
     EXPECT_EQ(button(w, "ApplyCmd").text(), "Apply");
 
+    ui->expectMessage("This job is executing. It can't be edited.");  // the click loads it
     selectEntry(w, "busy");
+    ui->verify();
+    EXPECT_EQ(w.JobNameCombo().currentIndex(), -1);
     ui->expectMessage("This job is executing. It can't be edited.");
     ui->expectMessage("This job is executing. It can't be deleted.");
     press(w, "DelTaskCmd");
@@ -388,7 +420,10 @@ TEST_F(DlgTaskTest, ATaskWhoseJobIsGoneCanOnlyBeDeleted) {
     ui->expectMessage("No job name has been selected");
     press(w, "ApplyCmd");
     ui->verify();
+    // the click loads it as far as it can, and says why it cannot be edited
+    ui->expectMessage("Error! The selected JOB_NAME in the task list is not found in the job name ComboBox ");
     selectEntry(w, "ghost");
+    ui->verify();
     press(w, "DelTaskCmd");
     EXPECT_EQ(storedStatus("ghost"), "none");
     EXPECT_EQ(listed(w), QStringList());
@@ -441,8 +476,9 @@ TEST_F(DlgTaskTest, TheLogFileChooserSavesAndACancelPutsBackTheSharedName) {
     EXPECT_EQ(chooser->requests().front().filters, QStringList({"(*.log)"}));
 }
 
-// The whole road: submitted here, run by the job timer at its time, DONE after Refresh.
-TEST_F(DlgTaskTest, ATaskSubmittedHereRunsAtItsTimeAndShowsDoneAfterRefresh) {
+// The whole road: submitted here, run by the job timer at its time, shown DONE when the run
+// ends, and the same after Refresh.
+TEST_F(DlgTaskTest, ATaskSubmittedHereRunsAtItsTimeAndShowsDoneWhenTheRunEnds) {
     store->insertBatchJob("nightly", "WRITE ran by the timer");
     main->taskSchedule().AutoRunSwitch();
     const std::string log = home + "/nightly.log";
@@ -463,7 +499,8 @@ TEST_F(DlgTaskTest, ATaskSubmittedHereRunsAtItsTimeAndShowsDoneAfterRefresh) {
     tick();
     EXPECT_EQ(storedStatus("nightly"), "DONE");
     EXPECT_NE(fileContents(log).find("ran by the timer"), std::string::npos);
-    EXPECT_EQ(listed(w), QStringList({"nightly=WAITING"}));  // until Refresh
+    EXPECT_EQ(listed(w), QStringList({"nightly=DONE"}));
+    EXPECT_EQ(combo(w, "StatusCombo").currentText(), "DONE");
 
     press(w, "RefreshCmd");
     EXPECT_EQ(listed(w), QStringList({"nightly=DONE"}));
@@ -486,6 +523,167 @@ TEST_F(DlgTaskTest, ATaskSubmittedHereRunsAtItsTimeAndShowsDoneAfterRefresh) {
     EXPECT_EQ(storedStatus("nightly"), "WAITING");
     EXPECT_TRUE(store->readTask("nightly")->runTime.has_value());
     EXPECT_FALSE(button(w, "ReadLogCmd").isEnabled());
+}
+
+TEST_F(DlgTaskTest, AClickInTheListLoadsTheTaskAndAFinishedRunShowsWithoutRefresh) {
+    store->insertBatchJob("nightly", "WRITE ran");
+    store->insertBatchJob("weekly", "DOJOB missing");
+    store->insertBatchJob("fresh", "WRITE x");
+    store->insertTask("nightly", home + "/nightly.log", "WAITING", now + kMinute);
+    store->insertTask("weekly", home + "/weekly.log", "INACTIVE", now + kHour);
+    main->taskSchedule().ScheduleNextTask();
+    main->taskSchedule().AutoRunSwitch();
+    DlgTask& w = openWindow();
+
+    selectEntry(w, "weekly");
+    EXPECT_EQ(w.JobNameCombo().currentText(), "weekly");
+    EXPECT_EQ(button(w, "ApplyCmd").text(), "Update");
+    EXPECT_EQ(box(w, "LogFileText").text().toStdString(), home + "/weekly.log");
+    EXPECT_EQ(combo(w, "StatusCombo").currentText(), "INACTIVE");
+    // another status, then the entry clicked again: the stored task shown afresh
+    pick(combo(w, "StatusCombo"), "WAITING");
+    selectEntry(w, "weekly");
+    EXPECT_EQ(combo(w, "StatusCombo").currentText(), "INACTIVE");
+    pick(combo(w, "StatusCombo"), "WAITING");
+    typeTime(box(w, "AskingTimeText"), shown(now + kMinute));
+    press(w, "ApplyCmd");
+    ASSERT_EQ(storedStatus("weekly"), "WAITING");
+    selectEntry(w, "nightly");
+    EXPECT_EQ(w.JobNameCombo().currentText(), "nightly");
+    EXPECT_EQ(box(w, "LogFileText").text().toStdString(), home + "/nightly.log");
+    EXPECT_EQ(taskView(w).selectedItems().size(), 1);
+
+    // a second window keeps a new task typed for another job through the run
+    DlgTask& typing = openWindow();
+    pick(typing.JobNameCombo(), "fresh");
+    box(typing, "LogFileText").setText("typed.log");
+
+    now += kMinute;
+    tick();
+    ASSERT_EQ(storedStatus("nightly"), "DONE");
+    ASSERT_EQ(storedNotes("weekly"), "failed: missing: Cannot find job missing");
+    for (DlgTask* window : {&w, &typing}) {
+        EXPECT_EQ(listed(*window), QStringList({"nightly=DONE", "weekly=DONE"}));
+        EXPECT_FALSE(markedFailed(*window, "nightly"));
+        EXPECT_TRUE(markedFailed(*window, "weekly"));
+        EXPECT_EQ(tipOf(*window, "weekly"), "failed: missing: Cannot find job missing");
+    }
+    // the chosen task ran: shown as the run left it
+    EXPECT_EQ(combo(w, "StatusCombo").currentText(), "DONE");
+    EXPECT_EQ(box(w, "RunTimeText").text(), shown(now));
+    EXPECT_EQ(notesShown(w), "");
+    EXPECT_TRUE(button(w, "ReadLogCmd").isEnabled());
+    EXPECT_EQ(typing.JobNameCombo().currentText(), "fresh");
+    EXPECT_EQ(box(typing, "LogFileText").text(), "typed.log");
+    EXPECT_EQ(button(typing, "ApplyCmd").text(), "Submit");
+
+    selectEntry(w, "weekly");
+    EXPECT_EQ(notesShown(w), "failed: missing: Cannot find job missing");
+    // waiting again: the last run's figures leave the boxes
+    pick(combo(w, "StatusCombo"), "WAITING");
+    EXPECT_EQ(notesShown(w), "");
+}
+
+class NightlyBatchTest : public DlgTaskTest {
+protected:
+    void TearDown() override {
+        if (pg)
+            for (const std::string& table : {src, first, third}) {
+                try {
+                    pg->execute("DROP TABLE " + table);
+                } catch (...) {
+                }
+            }
+        pg.reset();
+        DlgTaskTest::TearDown();
+    }
+
+    std::int32_t rowsOf(const std::string& table) {
+        return engine->SQLReadOne("select count(*) from [pg]." + table).toInt32();
+    }
+    // A transfer job from a table of one alias to a table of another (the engine refuses one
+    // alias on both sides).
+    void transfer(const std::string& job, const std::string& from, const std::string& to) {
+        store->insertDataTransJob({job, "TRANSFER_DATA", 1, from, "*id, name", "", to, "*id, name", "", ""});
+    }
+
+    std::shared_ptr<ado::Connection> pg;
+    std::string src = serverTableName("nightly_src");
+    std::string first = serverTableName("nightly_first");
+    std::string third = serverTableName("nightly_third");
+};
+
+// A batch of three transfers whose second fails, once on a missing table and once on an
+// alias that is not defined: the script's branches see the failure, the third job still runs,
+// and the task fails with the second job's reason in its log, its notes and the open window.
+TEST_F(NightlyBatchTest, TheSecondJobFailsAndTheScriptTheLogTheNotesAndTheWindowSeeIt) {
+    TARNWICK_REQUIRE_SOURCE(source, Server::Postgres);
+    pg = addServerAlias("pg", source);
+    addServerAlias("pg2", source);  // the same database under another alias, as a target
+    for (const std::string& table : {src, first, third}) {
+        pg->execute("DROP TABLE IF EXISTS " + table);
+        pg->execute("CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, name VARCHAR(20))");
+    }
+    pg->execute("INSERT INTO " + src + " VALUES (1, 'a'), (2, 'b'), (3, 'c')");
+    transfer("first", "[pg]." + src, "[pg2]." + first);
+    transfer("third", "[pg]." + src, "[pg2]." + third);
+    store->insertBatchJob("nightly",
+                          "DOJOB first\r\nDOJOB second\r\nDOJOB third\r\n"
+                          "IF STATUS(first) THEN\r\n WRITE first worked\r\nELSE\r\n WRITE first failed\r\nEND IF\r\n"
+                          "IF NOT STATUS(second) THEN\r\n WRITE second failed\r\nELSE\r\n WRITE second worked\r\n"
+                          "END IF\r\nIF STATUS(second) THEN\r\n WRITE wrong turn\r\nELSE\r\n WRITE second else\r\n"
+                          "END IF");
+    main->taskSchedule().AutoRunSwitch();
+    DlgTask& w = openWindow();
+
+    struct Case {
+        std::string from, to;
+        std::string reason;  // a part of the second job's failure
+    };
+    const std::string missing = serverTableName("invoice_copy");
+    const Case cases[] = {
+        {"[pg]." + src, "[pg2]." + missing, missing},
+        {"[chinook]." + src, "[pg2]." + first, "Alias chinook is not defined yet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        pg->execute("DELETE FROM " + first);
+        pg->execute("DELETE FROM " + third);
+        WriteAppDb(*context, nullptr, "DELETE FROM [zelk_default_dbalias].DATA_TRANS_JOB WHERE JOB_NAME = 'second'",
+                   {});
+        transfer("second", c.from, c.to);
+        const std::string log = home + "/nightly.log";
+        std::filesystem::remove(log);
+        if (store->readTask("nightly"))
+            store->updateTask("nightly", log, "WAITING", now + kMinute);
+        else
+            store->insertTask("nightly", log, "WAITING", now + kMinute);
+        main->taskSchedule().ScheduleNextTask();
+        press(w, "RefreshCmd");
+        selectEntry(w, "nightly");
+        ASSERT_EQ(combo(w, "StatusCombo").currentText(), "WAITING");
+
+        now += kMinute;
+        tick();
+        const std::string lines = fileContents(log);
+        const auto at = [&lines](const std::string& line) { return lines.find("\r\n" + line + "\r\n"); };
+        EXPECT_LT(at("first worked"), at("second failed")) << lines;
+        EXPECT_LT(at("second failed"), at("second else")) << lines;
+        EXPECT_NE(at("second else"), std::string::npos) << lines;
+        for (const char* wrong : {"first failed", "second worked", "wrong turn"})
+            EXPECT_EQ(at(wrong), std::string::npos) << wrong;
+        EXPECT_EQ(rowsOf(first), 3);
+        EXPECT_EQ(rowsOf(third), 3);  // the script went on
+
+        const std::string notes = storedNotes("nightly");
+        EXPECT_EQ(storedStatus("nightly"), "DONE");
+        EXPECT_TRUE(notes.starts_with("failed: second: ")) << notes;
+        EXPECT_NE(notes.find(c.reason), std::string::npos) << notes;
+        EXPECT_TRUE(lines.ends_with("Job nightly failed. " + notes.substr(8) + "\r\n")) << lines;
+        EXPECT_TRUE(markedFailed(w, "nightly"));
+        EXPECT_EQ(notesShown(w).toStdString(), notes);
+        EXPECT_EQ(combo(w, "StatusCombo").currentText(), "DONE");
+    }
 }
 
 }  // namespace

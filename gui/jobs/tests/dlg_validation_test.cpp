@@ -218,8 +218,13 @@ TEST_F(DlgValidationTest, SavedJobsLoadBackWithTheirTypeAndRules) {
     addRule(w, "Other(NAME)", "");
     press(w, "SaveCmd");
     EXPECT_EQ(JobStore(*context, nullptr, "1").readValidationJob("Checks")->jobType, "VALIDATION_UDF");
-    ui->expectMessage("This job name is used already. CHoose another.");
-    press(w, "SaveCmd");  // a new job's name is not remembered: the second save is refused
+    // the window holds the job it saved: the second save updates it, rules and all
+    box(w, "KFieldTxt").setText("ID, NAME");
+    press(w, "SaveCmd");
+    EXPECT_EQ(w.loadedJobName(), "Checks");
+    EXPECT_EQ(JobStore(*context, nullptr, "1").readValidationJob("Checks")->keyFields, "ID, NAME");
+    EXPECT_EQ(storedRules("Checks").size(), 2u);
+    EXPECT_EQ(JobStore(*context, nullptr, "1").jobNames(), std::vector<std::string>({"Checks"}));
 
     DlgValidation& loaded = openEditor("Checks");
     EXPECT_TRUE(check(loaded, "UserFunOption").isChecked());
@@ -257,6 +262,11 @@ TEST_F(DlgValidationTest, SavedJobsLoadBackWithTheirTypeAndRules) {
     ui->expectQuestion("You have changed jobname. DO you want to save it as new job?", ui::Answer::Yes);
     press(loaded, "SaveCmd");
     EXPECT_EQ(storedRules("Copy").size(), 3u);
+    // and then holds "Copy": the next save updates it and leaves "Checks" as it was
+    doubleClickEntry(list(loaded, "RuleLst"), 0);
+    press(loaded, "SaveCmd");
+    EXPECT_EQ(storedRules("Copy").size(), 2u);
+    EXPECT_EQ(storedRules("Checks").size(), 3u);
 }
 
 TEST_F(DlgValidationTest, AnUnregisteredUserEditsAJobButCannotSaveIt) {

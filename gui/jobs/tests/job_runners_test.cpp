@@ -1,6 +1,7 @@
 // The job runners on PostgreSQL (and MariaDB as a copy job's target), writing to a real log:
 // a validation job's verdict and report, a data-management job whose source is a query, a null
-// ACTION_CODE, a copy job that makes its tables, and jobs that cannot be found.
+// ACTION_CODE, a copy job that makes its tables, and jobs that cannot be found; on SQLite, the
+// outcome each runner gives back, jobs that cannot start among them.
 
 #include "jobs/job_runners.h"
 
@@ -138,6 +139,81 @@ TEST_F(JobRunnersTest, ACopyJobMakesItsTablesOnMariaDb) {
     const std::string log = logged([](JobRunners& r) { r.RunCopyDbJob("copy them"); });
     EXPECT_TRUE(Contains(log, " is created.")) << log;
     EXPECT_EQ(rowsOf(maria, table->name), 6);
+}
+
+// Every kind of job on two SQLite databases, each case run through the runner of its table:
+// what worked, and what failed with the reason that the log also holds. A job that cannot
+// start (no such table, an alias not defined, the job gone) has failed; a validation whose rows
+// break its rules has worked (its report is the log's).
+TEST_F(JobRunnersTest, EachRunnerGivesBackItsOutcomeAndAJobThatCannotStartHasFailed) {
+    const std::string aFile = makeSqliteFile("a.db", {"CREATE TABLE S (id INTEGER PRIMARY KEY, name TEXT)",
+                                                      "INSERT INTO S VALUES (1, 'one'), (2, 'two'), (3, 'three')",
+                                                      "CREATE TABLE S2 (id INTEGER PRIMARY KEY)"});
+    engine->AddDbAlias("A", aFile);
+    engine->AddDbAlias("B", makeSqliteFile("b.db", {"CREATE TABLE T (id INTEGER PRIMARY KEY, name TEXT)"}));
+    store->insertDataTransJob({"moves", "TRANSFER_DATA", 1, "[A].S", "*id, name", "", "[B].T", "*id, name", "", ""});
+    store->insertDataTransJob(
+        {"no table", "TRANSFER_DATA", 1, "[A].S", "*id, name", "", "[B].gone", "*id, name", "", ""});
+    store->insertDataTransJob({"no alias", "COMPARE_DATA", 0, "[nowhere].S", "*id", "", "[B].T", "*id", "", ""});
+    store->insertValidationJob({0, "checks", "VALIDATION", "[A].S", "id"});
+    store->replaceValidationRules(*store->validationJobId("checks"), {{"id > 0", "not positive"}});
+    store->insertValidationJob({0, "breaks rules", "VALIDATION", "[A].S", "id"});
+    store->replaceValidationRules(*store->validationJobId("breaks rules"), {{"id > 1", "first"}});
+    store->insertValidationJob({0, "no rows", "VALIDATION", "[A].gone", "id"});
+    store->replaceValidationRules(*store->validationJobId("no rows"), {{"id > 0", "not positive"}});
+    for (const auto& [job, table] : {std::pair{"copies", "S"}, {"target gone", "S"}, {"source gone", "S2"}}) {
+        CopyDatabase plan;  // a plan of the test's own: the wizard's stays untouched
+        plan.CopyDBInit("1");
+        plan.SetSrcDbAlias(*context, "A");
+        plan.SetTgtDbAlias(*context, "B");
+        auto copied = std::make_shared<CopyTable>();
+        copied->Init(*context, plan, table, true, true);
+        plan.CopyTables.Add(copied, copied->name);
+        plan.Save(*context, nullptr, job);
+    }
+    WriteAppDb(*context, nullptr, "UPDATE [zelk_default_dbalias].COPY_DB SET TGT_DB_ALIAS = 'gone' WHERE JOB_NAME = ?",
+               {automation::Variant("target gone")});
+    tarnwick::testing::makeSqliteDatabase(aFile, {"DROP TABLE S2"});
+
+    struct Case {
+        const char* job;
+        JobTable table;
+        bool ok;
+        const char* reason;  // a part of the failure's text
+    };
+    const Case cases[] = {
+        {"moves", JobTable::DataTransJob, true, ""},
+        {"no table", JobTable::DataTransJob, false, "gone"},
+        {"no alias", JobTable::DataTransJob, false, "Alias nowhere is not defined yet"},
+        {"absent", JobTable::DataTransJob, false, "Cannot find job absent"},
+        {"checks", JobTable::ValidationJob, true, ""},
+        {"breaks rules", JobTable::ValidationJob, true, ""},
+        {"no rows", JobTable::ValidationJob, false, "gone"},
+        {"absent", JobTable::ValidationJob, false, "Cannot find job absent"},
+        {"target gone", JobTable::CopyDb, false, "Alias gone is not defined yet"},
+        {"source gone", JobTable::CopyDb, false, "S2"},
+        {"absent", JobTable::CopyDb, false, "Cannot find job absent"},
+        {"copies", JobTable::CopyDb, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(JobTableName(c.table)) + " " + c.job);
+        JobOutcome outcome;
+        const std::string log = logged([&](JobRunners& r) { outcome = r.Run(c.table, c.job); });
+        EXPECT_EQ(outcome.ok, c.ok) << outcome.failure;
+        if (c.ok) {
+            EXPECT_EQ(outcome.failure, "");
+            continue;
+        }
+        EXPECT_TRUE(Contains(outcome.failure, c.reason)) << outcome.failure;
+        EXPECT_TRUE(Contains(log, outcome.failure)) << log;
+        // a job that cannot start says so once and tries nothing
+        if (std::string(c.job) == "target gone") {
+            EXPECT_EQ(log, "Alias gone is not defined yet\r\n");
+        }
+    }
+    EXPECT_EQ(engine->SQLReadOne("select count(*) from [B].T").toInt32(), 3);
+    EXPECT_EQ(engine->SQLReadOne("select count(*) from [B].S").toInt32(), 3);
+    EXPECT_THROW(engine->SQLReadOne("select count(*) from [B].S2"), std::exception);
 }
 
 }  // namespace

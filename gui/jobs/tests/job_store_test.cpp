@@ -75,6 +75,13 @@ TEST_F(JobStoreTest, TasksRoundTripByAwkwardNamesInAnyCase) {
                              {automation::Variant("[x]")})
                   .toString(),
               "job not found");
+    EXPECT_EQ(store().readTask("[X]")->notes, "job not found");
+    // a later run without notes leaves none of the earlier run's
+    store().markTaskDone("[x]", std::nullopt, ask + 4, 1);
+    EXPECT_EQ(store().readTask("[X]")->notes, "");
+    store().markTaskDone("[x]", FailedRunNotes("gone"), ask + 5, 1);
+    for (const TaskEntry& entry : store().taskList())
+        EXPECT_EQ(IsFailedRun(entry.notes), entry.jobName == "[x]") << entry.jobName << ": " << entry.notes;
 
     store().deleteTask("A+B");
     EXPECT_FALSE(store().readTask("a+b"));

@@ -1,6 +1,7 @@
-// The validation editor (both views), the batch job editor, the expression editor and the
-// key-check windows at their fixed sizes: every named control they show lies whole inside its
-// window, and each window is grabbed to a picture in the run's folder for a look.
+// The validation editor (both views), the batch job editor, the expression editor, the
+// key-check windows and the task window (with a failed run) at their fixed sizes: every named
+// control they show lies whole inside its window, and each window is grabbed to a picture in the
+// run's folder for a look.
 
 #include "job_windows_fixture.h"
 
@@ -76,11 +77,17 @@ TEST_F(JobWindowLayoutTest, TheTaskWindowShowsItsControlsWhole) {
     JobStore store(*context, nullptr);
     store.insertBatchJob("a rather long nightly job name", "WRITE x");
     store.insertTask("a rather long nightly job name", "/tmp/nightly.log", "WAITING", 50000);
+    store.insertBatchJob("weekly", "DOJOB gone");
+    store.insertTask("weekly", "/tmp/weekly.log", "WAITING", 50000);
+    store.markTaskDone("weekly", FailedRunNotes("gone: Cannot find job gone, nor anything else it named"), 50000, 3);
     OpenTaskManagement(*context);
     auto& task = dynamic_cast<DlgTask&>(*context->openForms().Item("dlgTask1"));
     look(task, "task-management");
     task.JobNameCombo().setCurrentIndex(0);
     look(task, "task-management-update");
+    // a failed run: marked in the list, its notes under the figures
+    task.JobNameCombo().setCurrentIndex(task.JobNameCombo().findText("weekly"));
+    look(task, "task-management-failed-run");
 }
 
 }  // namespace

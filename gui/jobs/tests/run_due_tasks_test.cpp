@@ -299,7 +299,7 @@ TEST_F(RunDueTasksTest, CancelInATasksProgressWindowEndsThatTaskAsCancelled) {
 
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(store->readTask("long")->status, "DONE");
-    EXPECT_EQ(notesOf("long"), "cancelled");
+    EXPECT_EQ(notesOf("long"), "failed: cancelled");
     const std::string log = fileContents(logOf("long"));
     EXPECT_TRUE(log.starts_with("Job long started at ")) << log;
     EXPECT_TRUE(log.ends_with("Job long failed. The operation was cancelled.\r\n")) << log;

@@ -43,6 +43,7 @@ protected:
             [this](JobTable table, const std::string& name, ui::UserInterface&) {
                 ran.push_back(name);
                 engine->WriteLogFile(std::string(JobTableName(table)) + " " + name, false);
+                return JobOutcome::Worked();
             },
             [this] { return now; });
     }
@@ -93,7 +94,7 @@ TEST_F(TaskRunnerTest, ATaskClaimedElsewhereIsPassedOverAndABlankLogNameRunsWith
 
     other.finishInterruptedTasks("Run interrupted");
     EXPECT_EQ(store->readTask("B")->status, "DONE");
-    EXPECT_EQ(notesOf("B"), "Run interrupted");
+    EXPECT_EQ(notesOf("B"), "failed: Run interrupted");
 }
 
 TEST_F(TaskRunnerTest, AFailingScriptRunsUnattendedItsMessagesInTheLogAndItsFailureInTheNotes) {
@@ -105,14 +106,20 @@ TEST_F(TaskRunnerTest, AFailingScriptRunsUnattendedItsMessagesInTheLogAndItsFail
     tasks.RunAllTasks(tasks.LoadDueTasks());  // no message box: the scripted interface expects none
 
     const std::string broken = fileContents(logOf("broken"));
-    EXPECT_EQ(broken, "Job broken started at " + automation::dateText(now) + "\r\nInvalid job file\r\nJob broken failed. " +
-                          notesOf("broken") + "\r\n");
-    EXPECT_NE(notesOf("broken"), "");
+    const std::string started = " started at " + automation::dateText(now) + "\r\n";
+    ASSERT_TRUE(notesOf("broken").starts_with("failed: ")) << notesOf("broken");
+    EXPECT_EQ(broken, "Job broken" + started + "Invalid job file\r\nJob broken failed. " + notesOf("broken").substr(8) +
+                          "\r\n");
+    EXPECT_NE(notesOf("broken"), "failed: ");
     EXPECT_EQ(store->readTask("broken")->status, "DONE");
+    // the script goes on after a job it cannot find, but the task has failed
     EXPECT_EQ(fileContents(logOf("odd")),
-              startedDone("odd", "RUN_ERROR: UNKNOWN Command: DOJOBX A\r\nInvalid job command: DOJOBX A\r\n"
-                                 "DATA_TRANS_JOB A\r\nRUN ERROR: Cannot find job missing\r\n"));
-    EXPECT_EQ(notesOf("odd"), "");
+              "Job odd" + started +
+                  "RUN_ERROR: UNKNOWN Command: DOJOBX A\r\nInvalid job command: DOJOBX A\r\n"
+                  "DATA_TRANS_JOB A\r\nRUN ERROR: Cannot find job missing\r\n"
+                  "Job odd failed. missing: Cannot find job missing\r\n");
+    EXPECT_EQ(notesOf("odd"), "failed: missing: Cannot find job missing");
+    EXPECT_EQ(store->readTask("odd")->status, "DONE");
 }
 
 TEST_F(TaskRunnerTest, AUserWithoutARegisteredIdHasNoDueTasks) {
