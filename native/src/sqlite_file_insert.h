@@ -25,6 +25,8 @@ public:
 
 private:
     void bindRow(const std::vector<ColumnBuffer>& buffers, int32_t row);
+    // Binds the row's value of the buffer to the marker; SQLite's result code.
+    int bindValue(int marker, const ColumnBuffer& buffer, int32_t row);
 
     SqliteFile file_;
     SqliteStatement insert_;
