@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -107,6 +108,11 @@ std::string fileContents(const std::string& path) {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+std::string uniqueName(const std::string& stem) {
+    static std::atomic<unsigned> made{0};
+    return stem + "_" + std::to_string(::getpid()) + "_" + std::to_string(++made);
 }
 
 std::string makeTempFolder(const std::string& prefix) {
