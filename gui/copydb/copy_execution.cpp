@@ -81,7 +81,9 @@ public:
                 write(errMsg);
                 return true;
             }
-            if (!createTable(target, read)) return !ado::cancellationRequested();
+            // The target keeps the table's name as it is (capitals on PostgreSQL, blanks anywhere).
+            if (!createTable(target, "[" + plan_.tgtAlias + "]." + plan_.targetQuoting.table(table.name), read))
+                return !ado::cancellationRequested();
             if (makeIndexes) {
                 engine_.WriteProgressTextbox("Creating index for " + target);
                 for (const std::string& statement : indexes) {
@@ -97,10 +99,10 @@ public:
 
 private:
     // False when the table could not be made: its indexes are not tried.
-    bool createTable(const std::string& target, std::string& read) {
+    bool createTable(const std::string& target, const std::string& written, std::string& read) {
         if (labels_) labels_->SetProgressTask("Creating table " + target);
         try {
-            engine_.CreateTableAs(target, read);
+            engine_.CreateTableAs(written, read);
         } catch (...) {
             const std::string text = zelk::CurrentErrorDescription();
             write(text);

@@ -27,12 +27,7 @@ std::string NameQuoting::whenNeeded(std::string_view name) const {
 std::string NameQuoting::always(std::string_view name) const { return sqltext::quoteName(name, quoteChar); }
 
 std::string NameQuoting::table(std::string_view name) const {
-    std::string written;
-    for (const sqltext::NamePart& part : sqltext::splitQualifiedName(name)) {
-        if (!written.empty()) written += ".";
-        written += part.quoted ? always(part.name) : whenNeeded(part.name);
-    }
-    return written;
+    return sqltext::quoteQualifiedNameWhenNeeded(name, quoteChar, sqltext::dbmsKindOf(dbms));
 }
 
 NameQuoting AliasNameQuoting(ProgramContext& context, const std::string& aliasName) {

@@ -118,7 +118,7 @@ std::vector<std::string> CopyTable::MakeIndexQuery(const CopyDatabase& plan, con
         for (std::int32_t i = 1; i <= indexes->Count(); ++i) {
             const IndexDef& index = *indexes->Item(automation::Variant(i));
             std::string statement = index.isUnique || index.isPrimaryKey ? "CREATE UNIQUE INDEX " : "CREATE INDEX ";
-            statement += index.name + " on [" + plan.tgtAlias + "]." + name + "( ";
+            statement += index.name + " on [" + plan.tgtAlias + "]." + plan.targetQuoting.table(name) + "( ";
             bool complete = true;
             for (std::int32_t c = 1; c <= index.columns.Count() && complete; ++c) {
                 const IndexField& column = *index.columns.Item(automation::Variant(c));
@@ -132,7 +132,7 @@ std::vector<std::string> CopyTable::MakeIndexQuery(const CopyDatabase& plan, con
                     break;
                 }
                 if (c > 1) statement += ", ";
-                statement += target->name + (column.isDesc ? " DESC" : "");
+                statement += plan.targetQuoting.whenNeeded(target->name) + (column.isDesc ? " DESC" : "");
             }
             if (complete) statements.push_back(statement + ")");
         }

@@ -69,6 +69,11 @@ TEST(SqlTextNames, QualifiedNamesSplitAtDotsOutsideQuotes) {
     EXPECT_EQ(parts[1].name, "a.b");
     EXPECT_EQ(parts[2].name, "c]d");
     EXPECT_EQ(sqltext::splitQualifiedName("\"open").front().name, "open");
+    // Each part written as the server needs it; a part in quotes or brackets keeps its case.
+    EXPECT_EQ(sqltext::quoteQualifiedNameWhenNeeded("sales.InvoiceLine", "\"", DbmsKind::PostgreSql),
+              "sales.\"InvoiceLine\"");
+    EXPECT_EQ(sqltext::quoteQualifiedNameWhenNeeded("[Order Lines]", "\"", DbmsKind::PostgreSql), "\"Order Lines\"");
+    EXPECT_EQ(sqltext::quoteQualifiedNameWhenNeeded("InvoiceLine", "`", DbmsKind::MariaDb), "InvoiceLine");
 }
 
 TEST(SqlTextNames, DesktopIdentifiersQuoteAllButPlainNames) {
