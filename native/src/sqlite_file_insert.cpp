@@ -1,9 +1,9 @@
 #include "sqlite_file_insert.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "column_buffer.h"
+#include "odbc/sql_types.h"
 
 namespace vumo {
 namespace {
@@ -13,26 +13,6 @@ T elementAs(const ColumnBuffer& buffer, int32_t row) {
     T value;
     std::memcpy(&value, buffer.element(row), sizeof value);
     return value;
-}
-
-// The texts the SQLite3 ODBC driver stores for bound dates, times and timestamps.
-std::string storedDate(const SQL_DATE_STRUCT& d) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
-    return text;
-}
-
-std::string storedTime(const SQL_TIME_STRUCT& t) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour, t.minute, t.second);
-    return text;
-}
-
-std::string storedTimestamp(const SQL_TIMESTAMP_STRUCT& t) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second, static_cast<int>(t.fraction / 1000000));
-    return text;
 }
 
 }  // namespace
@@ -61,9 +41,9 @@ int SqliteFileInsert::bindValue(int marker, const ColumnBuffer& buffer, int32_t 
     case SQL_C_SBIGINT: return sqlite3_bind_int64(statement, marker, elementAs<SQLBIGINT>(buffer, row));
     case SQL_C_FLOAT: return sqlite3_bind_double(statement, marker, elementAs<SQLREAL>(buffer, row));
     case SQL_C_DOUBLE: return sqlite3_bind_double(statement, marker, elementAs<SQLDOUBLE>(buffer, row));
-    case SQL_C_TYPE_DATE: text_ = storedDate(elementAs<SQL_DATE_STRUCT>(buffer, row)); break;
-    case SQL_C_TYPE_TIME: text_ = storedTime(elementAs<SQL_TIME_STRUCT>(buffer, row)); break;
-    case SQL_C_TIMESTAMP: text_ = storedTimestamp(elementAs<SQL_TIMESTAMP_STRUCT>(buffer, row)); break;
+    case SQL_C_TYPE_DATE: text_ = odbc::dateTimeText(elementAs<SQL_DATE_STRUCT>(buffer, row)); break;
+    case SQL_C_TYPE_TIME: text_ = odbc::dateTimeText(elementAs<SQL_TIME_STRUCT>(buffer, row)); break;
+    case SQL_C_TIMESTAMP: text_ = odbc::dateTimeText(elementAs<SQL_TIMESTAMP_STRUCT>(buffer, row)); break;
     case SQL_C_NUMERIC: text_ = numericRecordText(elementAs<SQL_NUMERIC_STRUCT>(buffer, row)); break;
     default: throw SqliteFailure{"A value has no SQLite form.", SQLITE_ERROR};
     }
