@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +119,11 @@ std::string commandOutput(const std::string& command) {
     for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, program)) > 0;) output.append(buffer, read);
     ::pclose(program);
     return output;
+}
+
+std::string uniqueName(const std::string& stem) {
+    static std::atomic<unsigned> made{0};
+    return stem + "_" + std::to_string(::getpid()) + "_" + std::to_string(++made);
 }
 
 std::string makeTempFolder(const std::string& prefix) {

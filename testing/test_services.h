@@ -64,6 +64,11 @@ std::string commandOutput(const std::string& command);
 // A fresh folder below testDir() (or the system temporary folder) for one test.
 std::string makeTempFolder(const std::string& prefix);
 
+// stem + "_" + the process id + "_" + a number this process never gave before: a name for a
+// table (or other object on a server) that no other test shares, whether it runs beside it in
+// another process or before or after it in the same one.
+std::string uniqueName(const std::string& stem);
+
 }  // namespace tarnwick::testing
 
 // Yields the data source that lookup gives, or ends the test (failure in CI, skip elsewhere).

@@ -59,20 +59,14 @@ struct NameQuoting {
 
     // Quoted when the alias needs it (a blank, a reserved word, capitals on PostgreSQL).
     std::string whenNeeded(std::string_view name) const;
-    // Quoted only when the name cannot stand bare (a blank or a mark, a reserved word): a plain
-    // name is left to the target's folding, as the engine's CREATE TABLE writes the names it
-    // makes, so that later statements meet the names it made.
+    // Quoted only when the name cannot stand bare (a blank or a mark, a reserved word): an index
+    // name, which no later statement names, is left to the target's folding.
     std::string whenNotBare(std::string_view name) const;
     // Always quoted.
     std::string always(std::string_view name) const;
-    // A table name whose parts (schema.table) are each quoted when needed; a part written
-    // quoted keeps its exact text.
+    // A table name whose parts (schema.table) are each quoted when needed, as the engine's
+    // CREATE TABLE writes the tables it makes; a part written quoted keeps its exact text.
     std::string table(std::string_view name) const;
-    // The same with each part quoted only when it cannot stand bare (whenNotBare).
-    std::string tableAsMade(std::string_view name) const;
-
-private:
-    std::string qualified(std::string_view name, std::string (NameQuoting::*plainPart)(std::string_view) const) const;
 };
 
 // A source table and its letter in a read statement.

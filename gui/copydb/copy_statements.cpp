@@ -149,17 +149,17 @@ std::string IndexStatement::head() const { return unique ? "CREATE UNIQUE INDEX"
 
 std::string IndexStatement::onPart(const NameQuoting& quoting, const std::string& targetAlias, std::string_view table,
                                    bool quoteAll) const {
-    std::string part = " on [" + targetAlias + "]." + quoting.tableAsMade(table) + (quoteAll ? "(" : "( ");
+    std::string part = " on [" + targetAlias + "]." + quoting.table(table) + (quoteAll ? "(" : "( ");
     for (std::size_t c = 0; c < columns.size(); ++c) {
         if (c > 0) part += quoteAll ? "," : ", ";
-        part += (quoteAll ? quoting.always(columns[c].first) : quoting.whenNotBare(columns[c].first)) +
+        part += (quoteAll ? quoting.always(columns[c].first) : quoting.whenNeeded(columns[c].first)) +
                 (columns[c].second ? " DESC" : "");
     }
     return part + ")";
 }
 
 std::string CopyDatabase::TargetTableName(const CopyTable& table) const {
-    return "[" + tgtAlias + "]." + targetQuoting.tableAsMade(table.name);
+    return "[" + tgtAlias + "]." + targetQuoting.table(table.name);
 }
 
 }  // namespace tarnwick

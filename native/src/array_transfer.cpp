@@ -76,7 +76,7 @@ int32_t arrayTransfer(const TransferRequest& request) {
     source->execDirectPlain(request.readStatement);
     std::vector<ColumnDescription> columns = source->describeResultColumns();
     if (columns.empty()) raiseError(ErrorCode::CannotGetColumnInfo);
-    requireOneMarkerPerColumn(request.writeStatement, columns.size());
+    checkWriteAgainstSource(request.writeStatement, columns, request.reader.dataTypes());
     if (carriesLongValuesInRowsets(request.writer)) describeBlobsAsLong(*source, columns);
     if (hasLongColumn(columns)) {
         if (carriesLongValuesInRowsets(request.writer))

@@ -113,7 +113,7 @@ std::optional<int64_t> moveRows(const AttachedFiles& files, const std::string& s
     SqliteFile file(main);
     if (!files.sameFile) {
         SqliteStatement attach = file.prepare(std::string("ATTACH DATABASE ? AS ") + kDestinationSchema);
-        sqlite3_bind_text(attach.get(), 1, files.destination.path.c_str(), -1, SQLITE_TRANSIENT);
+        file.check(sqlite3_bind_text(attach.get(), 1, files.destination.path.c_str(), -1, SQLITE_TRANSIENT));
         file.check(sqlite3_step(attach.get()));
     }
     file.check(sqlite3_create_function(file.handle(), kRowMovedFunction, 1, SQLITE_UTF8, &moved, rowMoved, nullptr,
@@ -160,6 +160,9 @@ std::optional<int32_t> attachedTransfer(const TransferRequest& request, std::opt
     if (!files) return std::nullopt;
     stopWhenCancelled(request.writer);
     const std::vector<ColumnDescription> columns = describeSource(request);
+    // The statement below takes the source's columns as they are: the write statement must
+    // take them all, as on every other road.
+    checkWriteAgainstSource(request.writeStatement, columns, request.reader.dataTypes());
     const std::optional<std::string> sql = insertSelect(request, files->sameFile, columns);
     if (!sql) return std::nullopt;
     const TransferProgress progress(progressTotal(counted, columns));

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -19,7 +18,7 @@
 #include "odbc/long_value.h"
 #include "odbc/result_columns.h"
 #include "odbc/sql_types.h"
-#include "sql_clauses.h"
+#include "sqltext/scanner.h"
 
 namespace vumo {
 namespace {
@@ -30,25 +29,6 @@ constexpr SQLSMALLINT kLongBinary = SQL_LONGVARBINARY;
 constexpr SQLSMALLINT kDb2CharacterLob = -99;
 constexpr SQLSMALLINT kOracleCharacterLob = -401;
 constexpr SQLSMALLINT kOracleBinaryLob = -402;
-
-
-bool isWhite(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
-size_t skipWhite(std::string_view text, size_t at) {
-    while (at < text.size() && isWhite(text[at])) ++at;
-    return at;
-}
-
-// The first "SET" standing as a word of its own from position at on: white space after it,
-// and white space before it, so that a table named ASSET or RESET_LOG is no SET.
-size_t findSetKeyword(std::string_view text, size_t at) {
-    for (size_t found = text.find("SET", at); found != std::string_view::npos; found = text.find("SET", found + 1)) {
-        const bool spaceAfter = found + 3 < text.size() && isWhite(text[found + 3]);
-        const bool spaceBefore = found > 0 && isWhite(text[found - 1]);
-        if (spaceAfter && spaceBefore) return found;
-    }
-    return std::string_view::npos;
-}
 
 // The driver's DBMS name; empty when it does not give one.
 std::string dbmsName(DbConnection& connection) {
@@ -242,23 +222,32 @@ bool downloadValue(DbConnection& connection, const std::string& select, const st
 
 }  // namespace
 
-// The keywords are found in an upper-case copy; the table and column keep the caller's
+// The words are found outside quoted text and quoted or bracketed names, so that a table
+// named "price set 2" or [ASSET] keeps its name; the table and column keep the caller's
 // spelling, since MariaDB on Linux, and quoted names anywhere, tell the case apart.
 std::optional<std::string> blobSizingStatement(std::string_view update) {
-    const std::string text = automation::UCase(update);
-    const std::string_view view(text);
-    size_t at = skipWhite(view, 0);
-    if (view.substr(at, 6) != "UPDATE") return std::nullopt;
-    const size_t tableStart = skipWhite(view, at + 6);
-    const size_t set = findSetKeyword(view, tableStart);
-    if (set == std::string_view::npos) return std::nullopt;
-    const size_t columnStart = skipWhite(view, set + 3);
-    if (view.find('=', columnStart) == std::string_view::npos) return std::nullopt;
-    // A quoted or bracketed column name keeps its blanks.
-    const size_t columnEnd = wordEnd(update, columnStart, " \t\r\n\v\f=");
-    if (set == tableStart || columnEnd == columnStart) return std::nullopt;
-    const std::string_view table = update.substr(tableStart, set - tableStart);
-    const std::string_view column = update.substr(columnStart, columnEnd - columnStart);
+    const std::vector<sqltext::Token> tokens = sqltext::tokenize(update);
+    const size_t first = tokens.empty() || tokens.front().kind != sqltext::TokenKind::Space ? 0 : 1;
+    if (first >= tokens.size() || !sqltext::isWord(update, tokens[first], "UPDATE")) return std::nullopt;
+    const size_t tableAt = sqltext::nextSignificant(tokens, first);
+    size_t set = tableAt;
+    while (set < tokens.size() && !sqltext::isWord(update, tokens[set], "SET")) ++set;
+    const size_t columnAt = set < tokens.size() ? sqltext::nextSignificant(tokens, set) : tokens.size();
+    if (set == tableAt || columnAt >= tokens.size()) return std::nullopt;
+    // The column runs to the first blank or "=" after it; an "=" must follow.
+    size_t columnEnd = columnAt;
+    while (columnEnd < tokens.size() && tokens[columnEnd].kind != sqltext::TokenKind::Space &&
+           !sqltext::isPunct(update, tokens[columnEnd], '='))
+        ++columnEnd;
+    const size_t assign = columnEnd < tokens.size() && tokens[columnEnd].kind == sqltext::TokenKind::Space
+                              ? sqltext::nextSignificant(tokens, columnEnd)
+                              : columnEnd;
+    if (columnEnd == columnAt || assign >= tokens.size() || !sqltext::isPunct(update, tokens[assign], '='))
+        return std::nullopt;
+    const size_t tableStart = tokens[tableAt].begin;
+    const std::string_view table = update.substr(tableStart, tokens[set].begin - tableStart);
+    const size_t columnStart = tokens[columnAt].begin;
+    const std::string_view column = update.substr(columnStart, tokens[columnEnd - 1].end - columnStart);
     return "SELECT " + std::string(column) + " FROM " + std::string(table) + " WHERE 1=2";
 }
 

@@ -171,11 +171,11 @@ int32_t chosenTransfer(const ChosenTransferRequest& request) {
     prepareReadBesideWrites(*source, transfer.writer);
     if (control->execDirectCommitted(request.controlStatement) < 0) raiseError(ErrorCode::SqlError);
     source->prepare(transfer.readStatement);
-    requireOneMarkerPerColumn(transfer.writeStatement, source->resultColumnCount());
-    std::vector<ColumnDescription> parameters = destination->describeWriteParameters(transfer.writeStatement);
-    keys.bind(keysPerFetch);
     std::vector<ColumnDescription> columns = source->describeResultColumns();
     if (columns.empty()) raiseError(ErrorCode::CannotGetColumnInfo);
+    checkWriteAgainstSource(transfer.writeStatement, columns, transfer.reader.dataTypes());
+    std::vector<ColumnDescription> parameters = destination->describeWriteParameters(transfer.writeStatement);
+    keys.bind(keysPerFetch);
     describeBlobsAsLong(*source, columns);
     // A statement refused inside a transaction would end it on some servers: a source in one
     // is read one control row at a time. The SQLite3 ODBC driver took several times longer over

@@ -32,26 +32,47 @@ bool fixedTagShape(int16_t tag, TagShape& shape) {
     }
 }
 
-// The tag and width of one described column.
-std::pair<int16_t, int32_t> bufferShape(ColumnDescription& column, const std::vector<DataTypeInfo>& driverTypes) {
+// The tag and width of one described column, and the SQL type it is bound as; none for a type
+// that no buffer takes.
+struct BufferShape {
+    int16_t tag;
+    int32_t width;
+    int16_t boundType;
+};
+
+std::optional<BufferShape> shapeOf(const ColumnDescription& column, const std::vector<DataTypeInfo>& driverTypes) {
     const int32_t size = static_cast<int32_t>(column.columnSize);
     switch (column.sqlType) {
-    case 1: case 12: case -2: case -3: case -8: case -9:
-        return {column.sqlType, size + 1};
-    case 2: case 3:
-        return {1, size == 0 ? 41 : size + 5};
-    case 9: return {1, 12};
-    case 10: return {1, 10};
-    case -11: return {1, 38};
+    case 1:
+    case 12:
+    case -2:
+    case -3:
+    case -8:
+    case -9: return BufferShape{column.sqlType, size + 1, column.sqlType};
+    case 2:
+    case 3: return BufferShape{1, size == 0 ? 41 : size + 5, column.sqlType};
+    case 9: return BufferShape{1, 12, column.sqlType};
+    case 10: return BufferShape{1, 10, column.sqlType};
+    case -11: return BufferShape{1, 38, column.sqlType};
     default: break;
     }
     int32_t textSize = size;
     const int16_t tag = convType(column, textSize, driverTypes);
-    column.sqlType = tag;
-    if (tag == 1) return {1, textSize + 2};
+    if (tag == 1) return BufferShape{1, textSize + 2, tag};
     const bool fixed = tag == -6 || tag == -5 || (tag >= 2 && tag <= 11);
-    if (!fixed) raiseError(ErrorCode::UnknownDataType, errorPlaceText(tag, "bind_param constructor."));
-    return {tag, 0};
+    if (!fixed) return std::nullopt;
+    return BufferShape{tag, 0, tag};
+}
+
+std::pair<int16_t, int32_t> bufferShape(ColumnDescription& column, const std::vector<DataTypeInfo>& driverTypes) {
+    const std::optional<BufferShape> shape = shapeOf(column, driverTypes);
+    if (!shape) {
+        int32_t size = static_cast<int32_t>(column.columnSize);
+        raiseError(ErrorCode::UnknownDataType,
+                   errorPlaceText(convType(column, size, driverTypes), "bind_param constructor."));
+    }
+    column.sqlType = shape->boundType;
+    return {shape->tag, shape->width};
 }
 
 }  // namespace
@@ -144,6 +165,14 @@ std::vector<std::optional<ColumnBuffer>> makeRowBuffers(std::vector<ColumnDescri
         buffers.emplace_back(ColumnBuffer(1, width, tag));
     }
     return buffers;
+}
+
+std::optional<size_t> firstColumnWithoutBuffer(const std::vector<ColumnDescription>& columns,
+                                               const std::vector<DataTypeInfo>& driverTypes) {
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (!odbc::isLongType(columns[i].sqlType) && !shapeOf(columns[i], driverTypes)) return i;
+    }
+    return std::nullopt;
 }
 
 int countLongColumns(const std::vector<ColumnDescription>& columns) {

@@ -77,6 +77,11 @@ std::vector<std::optional<ColumnBuffer>> makeRowBuffers(std::vector<ColumnDescri
 // with size set to the column size.
 int16_t convType(const ColumnDescription& column, int32_t& size, const std::vector<DataTypeInfo>& driverTypes);
 
+// The first column that is not long and whose type no buffer takes (makeColumnBuffers and
+// makeRowBuffers would raise -12 for it); none when every column can be bound.
+std::optional<size_t> firstColumnWithoutBuffer(const std::vector<ColumnDescription>& columns,
+                                               const std::vector<DataTypeInfo>& driverTypes);
+
 // How many of the columns have a long type.
 int countLongColumns(const std::vector<ColumnDescription>& columns);
 

@@ -18,10 +18,6 @@ bool isValidTime(int hour, int minute, int second) {
     return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
 }
 
-bool isValidStamp(const SQL_TIMESTAMP_STRUCT& stamp) {
-    return isValidDate(stamp.year, stamp.month, stamp.day) && isValidTime(stamp.hour, stamp.minute, stamp.second);
-}
-
 // The value's last width digits, with leading zeros (values are checked to fit first).
 void appendDigits(std::string& out, unsigned value, int width) {
     char digits[10];
@@ -65,6 +61,10 @@ void appendTimeOfStamp(std::string& out, const SQL_TIMESTAMP_STRUCT& stamp) {
 
 }  // namespace
 
+bool isValidTimestamp(const SQL_TIMESTAMP_STRUCT& stamp) {
+    return isValidDate(stamp.year, stamp.month, stamp.day) && isValidTime(stamp.hour, stamp.minute, stamp.second);
+}
+
 std::string dateText(const SQL_DATE_STRUCT& date) {
     std::string text;
     if (isValidDate(date.year, date.month, date.day)) appendDate(text, date.year, date.month, date.day);
@@ -79,7 +79,7 @@ std::string timeText(const SQL_TIME_STRUCT& time) {
 
 std::string timestampText(const SQL_TIMESTAMP_STRUCT& stamp) {
     std::string text;
-    if (!isValidStamp(stamp)) return text;
+    if (!isValidTimestamp(stamp)) return text;
     const bool dayZero = stamp.year == 1899 && stamp.month == 12 && stamp.day == 30;
     const bool midnight = stamp.hour == 0 && stamp.minute == 0 && stamp.second == 0 && stamp.fraction == 0;
     if (!dayZero) appendDate(text, stamp.year, stamp.month, stamp.day);
@@ -92,7 +92,7 @@ std::string timestampText(const SQL_TIMESTAMP_STRUCT& stamp) {
 }
 
 bool appendFullTimestampText(std::string& out, const SQL_TIMESTAMP_STRUCT& stamp) {
-    if (!isValidStamp(stamp)) return false;
+    if (!isValidTimestamp(stamp)) return false;
     appendDate(out, stamp.year, stamp.month, stamp.day);
     out += ' ';
     appendTimeOfStamp(out, stamp);

@@ -5,9 +5,16 @@
 
 #include <sql.h>
 
+#include <cstddef>
 #include <string>
 
 namespace vumo {
+
+// The longest text of a timestamp in the program's one form ("yyyy-mm-dd hh:mm:ss.ffffff").
+constexpr size_t kTimestampTextWidth = 26;
+
+// A real moment: year 1 to 9999, a day of its month, a time of day.
+bool isValidTimestamp(const SQL_TIMESTAMP_STRUCT& timestamp);
 
 std::string dateText(const SQL_DATE_STRUCT& date);
 std::string timeText(const SQL_TIME_STRUCT& time);

@@ -288,4 +288,24 @@ int64_t DbConnection::countRows(const std::string& table) noexcept {
     return indicator == SQL_NULL_DATA ? -1 : count;
 }
 
+int64_t DbConnection::packetLimit() noexcept {
+    if (!mariaDbDriver_) return 0;
+    if (packetLimit_) return *packetLimit_;
+    packetLimit_ = 0;
+    try {
+        const odbc::StatementHandle statement = odbc::allocateStatement(connection_.get());
+        std::string query = "SELECT @@max_allowed_packet";
+        SQLHSTMT raw = statement.get();
+        SQLBIGINT limit = 0;
+        SQLLEN indicator = 0;
+        odbc::check(SQLExecDirect(raw, reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS), statement, "SQLExecDirect");
+        odbc::check(SQLBindCol(raw, 1, SQL_C_SBIGINT, &limit, 0, &indicator), statement, "SQLBindCol");
+        if (odbc::check(SQLFetch(raw), statement, "SQLFetch") != SQL_NO_DATA && indicator != SQL_NULL_DATA)
+            packetLimit_ = limit;
+    } catch (...) {
+        // a session that does not tell is written to as before
+    }
+    return *packetLimit_;
+}
+
 }  // namespace vumo

@@ -115,6 +115,12 @@ public:
     // The table's row count, or -1 when counting fails; records nothing.
     int64_t countRows(const std::string& table) noexcept;
 
+    // The largest message the server takes from this session (MariaDB's max_allowed_packet,
+    // fixed when the session starts), asked once; 0 where the library knows of no such limit
+    // or the server does not tell. A statement's values must fit one such message, unless they
+    // are sent in pieces.
+    int64_t packetLimit() noexcept;
+
 private:
     [[noreturn]] void reportFailure(const odbc::Error& failure, SQLHSTMT statement, std::string* callerText);
     void connectSource(const ConnectionTarget& target);
@@ -130,6 +136,7 @@ private:
     std::optional<odbc::Transactions> transactions_;
     odbc::DriverFetching fetching_;
     std::optional<sqltext::LiteralRules> literalRules_;
+    std::optional<int64_t> packetLimit_;
     std::vector<DataTypeInfo> dataTypes_;
     std::array<std::unique_ptr<QueryObject>, kStatementSlots> statements_;
     std::string errorText_;

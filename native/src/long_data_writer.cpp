@@ -41,10 +41,24 @@ int32_t destinationLongType(int32_t sqlType, const std::string& destinationDbms)
 
 LongDataWriter::LongDataWriter(QueryObject& source, QueryObject& destination, std::vector<LongColumn> columns,
                                bool holdValues)
-    : source_(source), destination_(destination), columns_(std::move(columns)),
-      atExecution_(columns_.size(), SQL_DATA_AT_EXEC), tokens_(columns_.size(), 0),
-      inPieces_(destination.owner().takesLongDataInPieces()), holdValues_(holdValues),
-      wholeValues_(columns_.size()), wholeIndicators_(columns_.size(), SQL_NULL_DATA) {}
+    : source_(&source),
+      destination_(destination),
+      columns_(std::move(columns)),
+      atExecution_(columns_.size(), SQL_DATA_AT_EXEC),
+      tokens_(columns_.size(), 0),
+      inPieces_(destination.owner().takesLongDataInPieces()),
+      holdValues_(holdValues),
+      wholeValues_(columns_.size()),
+      wholeIndicators_(columns_.size(), SQL_NULL_DATA) {}
+
+LongDataWriter::LongDataWriter(QueryObject& destination, std::vector<LongColumn> columns)
+    : source_(nullptr),
+      destination_(destination),
+      columns_(std::move(columns)),
+      atExecution_(columns_.size(), SQL_DATA_AT_EXEC),
+      tokens_(columns_.size(), 0),
+      inPieces_(true),
+      holdValues_(false) {}
 
 bool LongDataWriter::bindAtExecution() {
     for (size_t k = 0; k < columns_.size(); ++k) {
@@ -69,12 +83,12 @@ const LongColumn* LongDataWriter::columnOfToken(SQLPOINTER token) const {
 bool LongDataWriter::readWhole(const LongColumn& column, std::string& value, SQLLEN& indicator) {
     const SQLSMALLINT cType = odbc::isBinaryLongType(column.sqlType) ? SQL_C_BINARY : SQL_C_CHAR;
     try {
-        std::optional<std::string> read = odbc::readWhole(source_.handle(), column.column, cType, kLongDataChunk);
+        std::optional<std::string> read = odbc::readWhole(source_->handle(), column.column, cType, kLongDataChunk);
         value = read ? std::move(*read) : std::string();
         indicator = read ? static_cast<SQLLEN>(value.size()) : SQL_NULL_DATA;
         return true;
     } catch (const odbc::Error& failure) {
-        reportDriverFailure(failure, handlesOf(source_), &message_);
+        reportDriverFailure(failure, handlesOf(*source_), &message_);
         return false;
     }
 }
@@ -86,14 +100,13 @@ bool LongDataWriter::stream(const LongColumn& column) {
                               handlesOf(destination_), &message_) != SQL_ERROR;
     };
     try {
-        const odbc::PiecesRead read =
-            odbc::readPieces(source_.handle(), column.column, cType, kLongDataChunk, [&](std::string_view piece) {
-                return send(piece.data(), static_cast<SQLLEN>(piece.size()));
-            });
+        const odbc::PiecesRead read = odbc::readPieces(
+            source_->handle(), column.column, cType, kLongDataChunk,
+            [&](std::string_view piece) { return send(piece.data(), static_cast<SQLLEN>(piece.size())); });
         if (read == odbc::PiecesRead::Null) return send(nullptr, SQL_NULL_DATA);
         return read == odbc::PiecesRead::Whole;
     } catch (const odbc::Error& failure) {
-        reportDriverFailure(failure, handlesOf(source_), &message_);
+        reportDriverFailure(failure, handlesOf(*source_), &message_);
         return false;
     }
 }
@@ -105,21 +118,25 @@ bool LongDataWriter::readAllWhole() {
     return true;
 }
 
-// Sends a held value in chunks, or NULL.
-bool LongDataWriter::sendHeld(size_t k) {
-    auto send = [&](char* data, SQLLEN length) {
-        return checkReporting(SQLPutData(destination_.handle(), data, length), "SQLPutData", handlesOf(destination_),
-                              &message_) != SQL_ERROR;
+// Sends a value in chunks, or NULL.
+bool LongDataWriter::sendPieces(std::optional<std::string_view> value) {
+    auto send = [&](const char* data, SQLLEN length) {
+        return checkReporting(SQLPutData(destination_.handle(), const_cast<char*>(data), length), "SQLPutData",
+                              handlesOf(destination_), &message_) != SQL_ERROR;
     };
-    if (wholeIndicators_[k] == SQL_NULL_DATA) return send(nullptr, SQL_NULL_DATA);
-    std::string& value = wholeValues_[k];
+    if (!value) return send(nullptr, SQL_NULL_DATA);
     size_t sent = 0;
     do {
-        const size_t piece = std::min(kLongDataChunk, value.size() - sent);
-        if (!send(value.data() + sent, static_cast<SQLLEN>(piece))) return false;
+        const size_t piece = std::min(kLongDataChunk, value->size() - sent);
+        if (!send(value->data() + sent, static_cast<SQLLEN>(piece))) return false;
         sent += piece;
-    } while (sent < value.size());
+    } while (sent < value->size());
     return true;
+}
+
+bool LongDataWriter::sendHeld(size_t k) {
+    if (wholeIndicators_[k] == SQL_NULL_DATA) return sendPieces(std::nullopt);
+    return sendPieces(wholeValues_[k]);
 }
 
 LongDataWriter::Result LongDataWriter::executeWithWholeValues() {
@@ -148,6 +165,18 @@ LongDataWriter::Result LongDataWriter::writeRow() {
     message_.clear();
     if ((!inPieces_ || holdValues_) && !readAllWhole()) return Failed;
     if (!inPieces_) return executeWithWholeValues();
+    return executeInPieces();
+}
+
+LongDataWriter::Result LongDataWriter::writeRowOf(const std::vector<std::optional<std::string_view>>& values) {
+    message_.clear();
+    given_ = &values;
+    const Result result = executeInPieces();
+    given_ = nullptr;
+    return result;
+}
+
+LongDataWriter::Result LongDataWriter::executeInPieces() {
     if (!bindAtExecution()) return Failed;
     SQLFreeStmt(destination_.handle(), SQL_CLOSE);
     SQLRETURN rc = SQLExecute(destination_.handle());
@@ -171,7 +200,8 @@ LongDataWriter::Result LongDataWriter::writeRow() {
             message_ = "Unknow long var column";
             return cancelled();
         }
-        const bool sent = holdValues_ ? sendHeld(static_cast<size_t>(column - columns_.data())) : stream(*column);
+        const auto k = static_cast<size_t>(column - columns_.data());
+        const bool sent = given_ ? sendPieces((*given_)[k]) : holdValues_ ? sendHeld(k) : stream(*column);
         if (!sent) return cancelled();
         sentAny = true;
     }

@@ -10,7 +10,9 @@
 #include <sqlext.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vumo {
@@ -31,6 +33,8 @@ public:
     // The statements stay the caller's; source is positioned on a row before each writeRow.
     LongDataWriter(QueryObject& source, QueryObject& destination, std::vector<LongColumn> columns,
                    bool holdValues = false);
+    // A writer of values the caller holds (writeRowOf); the columns' source columns play no part.
+    LongDataWriter(QueryObject& destination, std::vector<LongColumn> columns);
 
     enum Result : int32_t { Written = 0, Refused = -1, Failed = -2 };
 
@@ -39,6 +43,9 @@ public:
     // row. Failed: binding, executing, reading or sending went wrong; the execution is
     // cancelled, so no part of the row is written.
     Result writeRow();
+    // The same for values the caller holds, one per long column (none for NULL), each sent in
+    // pieces of kLongDataChunk bytes.
+    Result writeRowOf(const std::vector<std::optional<std::string_view>>& values);
 
     // The driver's message of the last failure (255 characters at most).
     const std::string& message() const { return message_; }
@@ -54,13 +61,15 @@ private:
     bool bindAtExecution();
     bool stream(const LongColumn& column);
     bool sendHeld(size_t k);
+    bool sendPieces(std::optional<std::string_view> value);
+    Result executeInPieces();
     bool readWhole(const LongColumn& column, std::string& value, SQLLEN& indicator);
     bool readAllWhole();
     Result executeWithWholeValues();
     const LongColumn* columnOfToken(SQLPOINTER token) const;
     Result cancelled();
 
-    QueryObject& source_;
+    QueryObject* source_;  // none for a writer of held values
     QueryObject& destination_;
     std::vector<LongColumn> columns_;
     std::vector<SQLLEN> atExecution_;
@@ -71,6 +80,7 @@ private:
     bool holdValues_;
     std::vector<std::string> wholeValues_;
     std::vector<SQLLEN> wholeIndicators_;
+    const std::vector<std::optional<std::string_view>>* given_ = nullptr;  // writeRowOf's values
     std::string message_;
 };
 

@@ -68,7 +68,9 @@ int32_t rowTransfer(const TransferRequest& request) {
     prepareReadBesideWrites(*source, request.writer);
     if (source->execDirectCommitted(reordered ? reordered->text : request.readStatement) < 0)
         raiseError(ErrorCode::SqlError);
-    requireOneMarkerPerColumn(request.writeStatement, source->resultColumnCount());
+    const std::vector<ColumnDescription> columns = source->describeResultColumns();
+    if (columns.empty()) raiseError(ErrorCode::CannotGetColumnInfo);
+    checkWriteAgainstSource(request.writeStatement, columns, request.reader.dataTypes());
     const std::vector<ColumnDescription> parameters = destination->describeWriteParameters(request.writeStatement);
     destination->prepare(request.writeStatement);
     SingleRowBinding binding =

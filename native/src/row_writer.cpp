@@ -2,11 +2,15 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
+#include <cstring>
+
+#include "date_time_text.h"
 #include "db_connection.h"
 #include "driver_info.h"
+#include "odbc/sql_types.h"
 #include "query_object.h"
 #include "record_files.h"
-#include "odbc/sql_types.h"
 #include "statement_results.h"
 #include "transfer_commits.h"
 #include "vumo_error.h"
@@ -60,8 +64,13 @@ std::string cutValueMessage(const ColumnDescription& column) {
 
 RowWriter::RowWriter(QueryObject& source, QueryObject& destination, const std::string& writeStatement,
                      TransferCommits& commits, SingleRowBinding& binding)
-    : destination_(destination), commits_(commits), binding_(binding), views_(binding.bufferViews()),
+    : destination_(destination),
+      writeStatement_(writeStatement),
+      commits_(commits),
+      binding_(binding),
+      views_(binding.bufferViews()),
       check_(destination.owner(), writeStatement) {
+    bindTimestampTexts();
     if (binding.longColumns.empty()) return;
     const std::vector<bool> recorded = recordedColumns(binding.columns);
     for (const LongColumn& column : binding.longColumns)
@@ -79,6 +88,43 @@ std::vector<std::optional<LongValue>> RowWriter::heldLongValues() const {
     return values;
 }
 
+// The SQLite3 ODBC driver writes a timestamp structure with three digits of fraction always:
+// into SQLite the row's timestamps go as texts of the program's one form instead.
+void RowWriter::bindTimestampTexts() {
+    if (!destination_.owner().isSqliteDriver()) return;
+    for (const BoundParameter& parameter : binding_.parameters) {
+        if (binding_.buffers[parameter.column]->cType() == SQL_C_TIMESTAMP)
+            timestampTexts_.push_back({&parameter, ColumnBuffer(1, kTimestampTextWidth + 1, SQL_VARCHAR)});
+    }
+    for (TimestampText& stamp : timestampTexts_)
+        destination_.bindInputParameter(stamp.parameter->number, stamp.text, stamp.parameter->description);
+}
+
+void RowWriter::fillTimestampTexts() {
+    for (TimestampText& stamp : timestampTexts_) {
+        const ColumnBuffer& stamps = *binding_.buffers[stamp.parameter->column];
+        if (stamps.indicator(0) == SQL_NULL_DATA) {
+            stamp.text.indicator(0) = SQL_NULL_DATA;
+            continue;
+        }
+        const std::string text = odbc::dateTimeText(*static_cast<const SQL_TIMESTAMP_STRUCT*>(stamps.element(0)));
+        const size_t length = std::min<size_t>(text.size(), kTimestampTextWidth);
+        std::memcpy(stamp.text.element(0), text.data(), length);
+        static_cast<char*>(stamp.text.element(0))[length] = '\0';
+        stamp.text.indicator(0) = static_cast<SQLLEN>(length);
+    }
+}
+
+// MariaDB keeps a refused long value's state on the server's statement (a value over its limit
+// refuses every later row too): the statement is prepared afresh, its parameters bound again.
+void RowWriter::renewStatement() {
+    destination_.prepare(writeStatement_);
+    for (const BoundParameter& parameter : binding_.parameters)
+        destination_.bindInputParameter(parameter.number, *binding_.buffers[parameter.column], parameter.description);
+    for (TimestampText& stamp : timestampTexts_)
+        destination_.bindInputParameter(stamp.parameter->number, stamp.text, stamp.parameter->description);
+}
+
 // The SQLite driver keeps the length a binary parameter had at its first execution: binding
 // it again makes it take the current one.
 void RowWriter::rebindBinaryParameters() {
@@ -92,6 +138,7 @@ void RowWriter::rebindBinaryParameters() {
 
 int32_t RowWriter::execute() {
     rebindBinaryParameters();
+    fillTimestampTexts();
     if (!longData_) {
         const int32_t affected = executePrepared(destination_);
         // An UPDATE that finds no row is no failure.
@@ -124,6 +171,7 @@ SQLUSMALLINT RowWriter::write() {
     const std::string failure = longData_ ? longData_->message() : destination_.errorText();
     commits_.rollback();
     check_.afterFailedWrite(destination_, failure);
+    if (longData_ && destination_.owner().isMariaDbDriver()) renewStatement();
     return refused(failure);
 }
 

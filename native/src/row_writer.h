@@ -68,13 +68,24 @@ public:
 private:
     int32_t execute();
     void rebindBinaryParameters();
+    void bindTimestampTexts();
+    void fillTimestampTexts();
+    void renewStatement();
     SQLUSMALLINT refused(std::string reason);
     // The long values of the current row that the log and the record files show, by column.
     std::vector<std::optional<LongValue>> heldLongValues() const;
 
+    // A timestamp parameter sent as text, in the one form the program writes into SQLite.
+    struct TimestampText {
+        const BoundParameter* parameter;
+        ColumnBuffer text;
+    };
+
     QueryObject& destination_;
+    std::string writeStatement_;
     TransferCommits& commits_;
     SingleRowBinding& binding_;
+    std::vector<TimestampText> timestampTexts_;
     std::vector<const ColumnBuffer*> views_;
     std::optional<LongDataWriter> longData_;
     bool holdsLongValues_ = false;

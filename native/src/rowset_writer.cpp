@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "db_connection.h"
+#include "long_data_writer.h"
 #include "query_object.h"
 #include "row_batch.h"
 #include "row_writer.h"
@@ -28,10 +29,16 @@ std::vector<ColumnDescription> parameterDescriptions(std::vector<ColumnDescripti
 RowsetWriter::RowsetWriter(QueryObject& destination, const std::string& writeStatement,
                            std::vector<ColumnDescription> parameters, const std::vector<ColumnDescription>& columns,
                            int32_t batchRows, TransferCommits& commits, bool arraysWhole)
-    : destination_(destination), parameters_(parameterDescriptions(std::move(parameters), columns)), columns_(columns),
-      commits_(commits), arraysWhole_(arraysWhole), check_(destination.owner(), writeStatement),
+    : destination_(destination),
+      writeStatement_(writeStatement),
+      parameters_(parameterDescriptions(std::move(parameters), columns)),
+      columns_(columns),
+      commits_(commits),
+      arraysWhole_(arraysWhole),
+      check_(destination.owner(), writeStatement),
       driverStatuses_(static_cast<size_t>(batchRows), kNotReported),
-      outcomes_(static_cast<size_t>(batchRows), SQL_PARAM_UNUSED), reasons_(static_cast<size_t>(batchRows)),
+      outcomes_(static_cast<size_t>(batchRows), SQL_PARAM_UNUSED),
+      reasons_(static_cast<size_t>(batchRows)),
       pending_(static_cast<size_t>(batchRows), false) {
     destination_.setParamArrayMode(batchRows, driverStatuses_.data(), &processed_);
     // Prepared once: the server parses the statement once, not once per row set.
@@ -99,8 +106,9 @@ int64_t RowsetWriter::write(std::vector<ColumnBuffer>& buffers, int32_t rows) {
     int64_t affected = 0;
     bool anyCut = false;
     for (int32_t row = 0; row < rows && !anyCut; ++row) anyCut = firstCutColumn(views_, row).has_value();
-    // Rows with a value cut short are never sent as they are; their row set goes row by row.
-    const bool whole = !anyCut && commits_.carriesManyRows();
+    // Rows with a value cut short are never sent as they are, and a row set larger than the
+    // server takes in one message is not sent in one: their row set goes row by row.
+    const bool whole = !anyCut && commits_.carriesManyRows() && fitsOneMessage(0, rows);
     bool written = false, retried = false;
     if (whole && multiRow_) {
         written = writeMultiRow(buffers, rows, affected);
@@ -117,7 +125,12 @@ int64_t RowsetWriter::write(std::vector<ColumnBuffer>& buffers, int32_t rows) {
 }
 
 bool RowsetWriter::writeMultiRow(std::vector<ColumnBuffer>& buffers, int32_t rows, int64_t& affected) {
-    if (multiRow_->write(buffers, rows, affected)) {
+    bool written = false;
+    {
+        const TimestampTexts::InPlace texts(*timestampTexts_, buffers, stampsAsTexts_);
+        written = multiRow_->write(buffers, rows, affected);
+    }
+    if (written) {
         std::fill_n(outcomes_.begin(), rows, SQL_PARAM_SUCCESS);
         commits_.commit();
         multiRow_->roadCount(use_) += rows;
@@ -175,6 +188,14 @@ void RowsetWriter::writeRowByRow(int32_t rows, int64_t& affected, bool retried) 
             outcome = SQL_PARAM_ERROR;
             continue;
         }
+        if (!fitsOneMessage(row, 1)) {
+            const bool written = writeRowInPieces(row, reason);
+            if (commitEachRow && written) commits_.commit();
+            if (commitEachRow && !written) commits_.rollback();
+            affected += written ? 1 : 0;
+            outcome = written ? SQL_PARAM_SUCCESS : SQL_PARAM_ERROR;
+            continue;
+        }
         bindFromRow(row);
         try {
             execute();
@@ -191,6 +212,56 @@ void RowsetWriter::writeRowByRow(int32_t rows, int64_t& affected, bool retried) 
     }
     if (!commitEachRow) commits_.commit();
     bindFromRow(0);
+}
+
+int64_t RowsetWriter::rowBytes(int32_t row) const {
+    int64_t bytes = 0;
+    for (const ColumnBuffer* buffer : views_) {
+        const SQLLEN length = buffer->indicator(row);
+        if (length == SQL_NULL_DATA) continue;
+        bytes += buffer->isText() ? std::max<SQLLEN>(length, 0) : static_cast<int64_t>(buffer->elementSize());
+    }
+    return bytes;
+}
+
+// An eighth of the server's limit is left for what a message carries besides the values (the
+// statement, each value's length and type).
+bool RowsetWriter::fitsOneMessage(int32_t firstRow, int32_t rows) {
+    const int64_t limit = destination_.owner().packetLimit();
+    if (limit <= 0) return true;
+    int64_t bytes = 0;
+    for (int32_t row = firstRow; row < firstRow + rows; ++row) bytes += rowBytes(row);
+    return bytes <= limit - limit / 8;
+}
+
+// A row larger than the server takes in one message goes alone, on a statement of its own, its
+// text and binary values sent in pieces: the server takes each value up to its limit and refuses
+// a larger one with its reason, the session going on (a message too large would end it). The
+// statement is dropped after the row, since the server keeps a refused value's state on it.
+bool RowsetWriter::writeRowInPieces(int32_t row, std::string& reason) {
+    std::unique_ptr<QueryObject> statement = destination_.owner().newStatement();
+    statement->prepare(writeStatement_);
+    std::vector<LongColumn> longColumns;
+    std::vector<std::optional<std::string_view>> values;
+    for (size_t i = 0; i < buffers_->size(); ++i) {
+        ColumnBuffer& buffer = timestampTexts_->bound(*buffers_, i, stampsAsTexts_);
+        const auto number = static_cast<SQLUSMALLINT>(i + 1);
+        const SQLLEN length = buffer.indicator(row);
+        if (!buffer.isText() || length == SQL_NULL_DATA) {
+            statement->bindInputParameter(number, buffer, parameters_[i], row);
+            continue;
+        }
+        const bool binary = buffer.cType() == SQL_C_BINARY;
+        longColumns.push_back({0, number, binary ? SQL_LONGVARBINARY : SQL_LONGVARCHAR, static_cast<uint32_t>(length)});
+        values.emplace_back(
+            std::string_view(static_cast<const char*>(buffer.element(row)), static_cast<size_t>(length)));
+    }
+    LongDataWriter pieces(*statement, std::move(longColumns));
+    if (pieces.writeRowOf(values) == LongDataWriter::Written) return true;
+    reason = pieces.message();
+    destination_.owner().setErrorText(reason);
+    check_.afterFailedWrite(*statement, reason);
+    return false;
 }
 
 }  // namespace vumo

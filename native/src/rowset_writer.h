@@ -69,8 +69,14 @@ private:
     bool writeArray(int32_t rows, int64_t& affected);
     void writeRowByRow(int32_t rows, int64_t& affected, bool retried);
     int64_t rowCount();
+    // The bytes the values of the row take.
+    int64_t rowBytes(int32_t row) const;
+    // Whether the values of those rows fit one message of the destination's server.
+    bool fitsOneMessage(int32_t firstRow, int32_t rows);
+    bool writeRowInPieces(int32_t row, std::string& reason);
 
     QueryObject& destination_;
+    std::string writeStatement_;
     std::vector<ColumnBuffer>* buffers_ = nullptr;
     BufferBinding binding_;
     std::optional<TimestampTexts> timestampTexts_;

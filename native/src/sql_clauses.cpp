@@ -12,13 +12,16 @@ namespace {
 
 bool isWordCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 bool isAlnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
-// The last position of the quoted text, quoted name or comment at pos, or pos when none begins there.
+// The last position of the quoted text, quoted or bracketed name or comment at pos, or pos when
+// none begins there.
 size_t quotedStretchLast(std::string_view text, size_t pos) {
-    const size_t end = sqltext::quotedStretchEnd(text, pos);
+    const size_t end = sqltext::quotedOrBracketedAt(text, pos).end;
     return end == pos ? pos : end - 1;
 }
 
-bool opensQuotedStretch(std::string_view text, size_t pos) { return sqltext::quotedStretchEnd(text, pos) != pos; }
+bool opensQuotedStretch(std::string_view text, size_t pos) {
+    return sqltext::quotedOrBracketedAt(text, pos).end != pos;
+}
 
 size_t skipBlanks(std::string_view text, size_t pos) {
     while (pos < text.size() && isBlank(text[pos])) ++pos;
@@ -60,13 +63,7 @@ size_t findKeyword(std::string_view text, std::string_view word, size_t start) {
 size_t wordEnd(std::string_view text, size_t start, std::string_view stops) {
     for (size_t pos = start; pos < text.size(); ++pos) {
         if (stops.find(text[pos]) != stops.npos) return pos;
-        if (text[pos] == '[') {
-            const size_t close = text.find(']', pos + 1);
-            if (close == text.npos) return text.size();
-            pos = close;
-        } else if (opensQuotedStretch(text, pos)) {
-            pos = quotedStretchLast(text, pos);
-        }
+        if (opensQuotedStretch(text, pos)) pos = quotedStretchLast(text, pos);
     }
     return text.size();
 }

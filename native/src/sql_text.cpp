@@ -51,11 +51,7 @@ bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) || c =
 
 int countOutsideQuotes(std::string_view text, char c) {
     int count = 0;
-    for (size_t pos = 0; pos < text.size(); ++pos) {
-        const size_t end = sqltext::quotedStretchEnd(text, pos);
-        if (end != pos) pos = end - 1;
-        else if (text[pos] == c) ++count;
-    }
+    for (const sqltext::Token& token : sqltext::tokenize(text)) count += sqltext::isPunct(text, token, c) ? 1 : 0;
     return count;
 }
 

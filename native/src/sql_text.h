@@ -13,7 +13,7 @@ namespace vumo {
 bool isBlank(char c);
 
 // How often c stands outside quoted parts ('...', "..." or MariaDB's `...`, an unclosed quote
-// running to the end) and comments.
+// running to the end), bracketed names ([...]) and comments. c is no letter, digit or blank.
 int countOutsideQuotes(std::string_view text, char c);
 
 // The columns compared with each "?" in a clause (column = ?), joined by ", "; none when a

@@ -1,9 +1,9 @@
 #include "sqlite_file_insert.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "column_buffer.h"
+#include "odbc/sql_types.h"
 
 namespace vumo {
 namespace {
@@ -13,26 +13,6 @@ T elementAs(const ColumnBuffer& buffer, int32_t row) {
     T value;
     std::memcpy(&value, buffer.element(row), sizeof value);
     return value;
-}
-
-// The texts the SQLite3 ODBC driver stores for bound dates, times and timestamps.
-std::string storedDate(const SQL_DATE_STRUCT& d) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
-    return text;
-}
-
-std::string storedTime(const SQL_TIME_STRUCT& t) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour, t.minute, t.second);
-    return text;
-}
-
-std::string storedTimestamp(const SQL_TIMESTAMP_STRUCT& t) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second, static_cast<int>(t.fraction / 1000000));
-    return text;
 }
 
 }  // namespace
@@ -47,40 +27,33 @@ SqliteFileInsert::SqliteFileInsert(const SqliteFileLocation& location, const std
         throw SqliteFailure{"The statement does not take one value per column.", SQLITE_ERROR};
 }
 
-void SqliteFileInsert::bindRow(const std::vector<ColumnBuffer>& buffers, int32_t row) {
+int SqliteFileInsert::bindValue(int marker, const ColumnBuffer& buffer, int32_t row) {
     sqlite3_stmt* statement = insert_.get();
-    for (size_t i = 0; i < buffers.size(); ++i) {
-        const ColumnBuffer& buffer = buffers[i];
-        const int marker = static_cast<int>(i + 1);
-        const SQLLEN indicator = buffer.indicator(row);
-        if (indicator == SQL_NULL_DATA) {
-            sqlite3_bind_null(statement, marker);
-            continue;
-        }
-        const auto* bytes = static_cast<const char*>(buffer.element(row));
-        switch (buffer.cType()) {
-        case SQL_C_BINARY:
-            sqlite3_bind_blob(statement, marker, bytes, static_cast<int>(indicator), SQLITE_STATIC);
-            break;
-        case SQL_C_CHAR:
-            sqlite3_bind_text(statement, marker, bytes, static_cast<int>(indicator), SQLITE_STATIC);
-            break;
-        case SQL_C_STINYINT: sqlite3_bind_int64(statement, marker, elementAs<signed char>(buffer, row)); break;
-        case SQL_C_SSHORT: sqlite3_bind_int64(statement, marker, elementAs<SQLSMALLINT>(buffer, row)); break;
-        case SQL_C_SLONG: sqlite3_bind_int64(statement, marker, elementAs<SQLINTEGER>(buffer, row)); break;
-        case SQL_C_SBIGINT: sqlite3_bind_int64(statement, marker, elementAs<SQLBIGINT>(buffer, row)); break;
-        case SQL_C_FLOAT: sqlite3_bind_double(statement, marker, elementAs<SQLREAL>(buffer, row)); break;
-        case SQL_C_DOUBLE: sqlite3_bind_double(statement, marker, elementAs<SQLDOUBLE>(buffer, row)); break;
-        case SQL_C_TYPE_DATE: text_ = storedDate(elementAs<SQL_DATE_STRUCT>(buffer, row)); break;
-        case SQL_C_TYPE_TIME: text_ = storedTime(elementAs<SQL_TIME_STRUCT>(buffer, row)); break;
-        case SQL_C_TIMESTAMP: text_ = storedTimestamp(elementAs<SQL_TIMESTAMP_STRUCT>(buffer, row)); break;
-        case SQL_C_NUMERIC: text_ = numericRecordText(elementAs<SQL_NUMERIC_STRUCT>(buffer, row)); break;
-        default: throw SqliteFailure{"A value has no SQLite form.", SQLITE_ERROR};
-        }
-        const SQLSMALLINT cType = buffer.cType();
-        if (cType == SQL_C_TYPE_DATE || cType == SQL_C_TYPE_TIME || cType == SQL_C_TIMESTAMP || cType == SQL_C_NUMERIC)
-            sqlite3_bind_text(statement, marker, text_.data(), static_cast<int>(text_.size()), SQLITE_TRANSIENT);
+    const SQLLEN indicator = buffer.indicator(row);
+    if (indicator == SQL_NULL_DATA) return sqlite3_bind_null(statement, marker);
+    const auto* bytes = static_cast<const char*>(buffer.element(row));
+    switch (buffer.cType()) {
+    case SQL_C_BINARY: return sqlite3_bind_blob(statement, marker, bytes, static_cast<int>(indicator), SQLITE_STATIC);
+    case SQL_C_CHAR: return sqlite3_bind_text(statement, marker, bytes, static_cast<int>(indicator), SQLITE_STATIC);
+    case SQL_C_STINYINT: return sqlite3_bind_int64(statement, marker, elementAs<signed char>(buffer, row));
+    case SQL_C_SSHORT: return sqlite3_bind_int64(statement, marker, elementAs<SQLSMALLINT>(buffer, row));
+    case SQL_C_SLONG: return sqlite3_bind_int64(statement, marker, elementAs<SQLINTEGER>(buffer, row));
+    case SQL_C_SBIGINT: return sqlite3_bind_int64(statement, marker, elementAs<SQLBIGINT>(buffer, row));
+    case SQL_C_FLOAT: return sqlite3_bind_double(statement, marker, elementAs<SQLREAL>(buffer, row));
+    case SQL_C_DOUBLE: return sqlite3_bind_double(statement, marker, elementAs<SQLDOUBLE>(buffer, row));
+    case SQL_C_TYPE_DATE: text_ = odbc::dateTimeText(elementAs<SQL_DATE_STRUCT>(buffer, row)); break;
+    case SQL_C_TYPE_TIME: text_ = odbc::dateTimeText(elementAs<SQL_TIME_STRUCT>(buffer, row)); break;
+    case SQL_C_TIMESTAMP: text_ = odbc::dateTimeText(elementAs<SQL_TIMESTAMP_STRUCT>(buffer, row)); break;
+    case SQL_C_NUMERIC: text_ = numericRecordText(elementAs<SQL_NUMERIC_STRUCT>(buffer, row)); break;
+    default: throw SqliteFailure{"A value has no SQLite form.", SQLITE_ERROR};
     }
+    return sqlite3_bind_text(statement, marker, text_.data(), static_cast<int>(text_.size()), SQLITE_TRANSIENT);
+}
+
+// A marker SQLite does not have, or a value it does not take, fails the row instead of
+// leaving the marker NULL.
+void SqliteFileInsert::bindRow(const std::vector<ColumnBuffer>& buffers, int32_t row) {
+    for (size_t i = 0; i < buffers.size(); ++i) file_.check(bindValue(static_cast<int>(i + 1), buffers[i], row));
 }
 
 void SqliteFileInsert::write(const std::vector<ColumnBuffer>& buffers, int32_t rows) {

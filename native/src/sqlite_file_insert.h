@@ -1,7 +1,8 @@
 #pragma once
 // The transfer's INSERT compiled once on a connection of SQLite's own to the destination file,
 // and run for each row of a row set with the row's values bound from the column buffers. The
-// values are stored as the SQLite3 ODBC driver stores the same bound values.
+// values are stored as the ODBC roads store them: dates and times in the one text form of the
+// program's SQLite date-times.
 
 #include <cstdint>
 #include <string>
@@ -25,6 +26,8 @@ public:
 
 private:
     void bindRow(const std::vector<ColumnBuffer>& buffers, int32_t row);
+    // Binds the row's value of the buffer to the marker; SQLite's result code.
+    int bindValue(int marker, const ColumnBuffer& buffer, int32_t row);
 
     SqliteFile file_;
     SqliteStatement insert_;

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "column_description.h"
+#include "data_type_info.h"
 
 namespace vumo {
 
@@ -21,8 +25,13 @@ struct TransferRequest {
 // Rows per row set of the array path.
 constexpr int32_t kTransferBatchRows = 500;
 
-// Raises -16 unless the write statement has one "?" marker (outside quotes) per source column:
-// with fewer, values would go into the wrong columns or be dropped.
-void requireOneMarkerPerColumn(const std::string& writeStatement, size_t sourceColumns);
+// What every road checks before its first row, so that a statement that cannot take the
+// source's rows fails whole instead of part-way: raises -16 unless the write statement has
+// one "?" marker (outside quoted text and names) per source column (with fewer, values would
+// go into the wrong columns or be dropped; with more, markers would stay unbound), and -12
+// naming the first column whose type no buffer takes. sourceTypes: the source driver's
+// data-type list.
+void checkWriteAgainstSource(const std::string& writeStatement, const std::vector<ColumnDescription>& columns,
+                             const std::vector<DataTypeInfo>& sourceTypes);
 
 }  // namespace vumo

@@ -34,6 +34,12 @@ TEST(BlobSizingStatement, DescribesTheColumnAnUpdateWrites) {
         {"UPDATE Docs SET \"the body\" = ? WHERE Id = 1", "SELECT \"the body\" FROM Docs  WHERE 1=2"},
         {"UPDATE Docs SET [the body]=?", "SELECT [the body] FROM Docs  WHERE 1=2"},
         {"UPDATE Docs SET `the = body`\t= ?", "SELECT `the = body` FROM Docs  WHERE 1=2"},
+        // " set " inside a quoted or bracketed name is part of the name
+        {"UPDATE \"price set 2\" SET Body = ?", "SELECT Body FROM \"price set 2\"  WHERE 1=2"},
+        {"update [Old Set Of Docs] set [Set Body]=? where Id = 1",
+         "SELECT [Set Body] FROM [Old Set Of Docs]  WHERE 1=2"},
+        {"UPDATE `a set b` SET `c set d` = ?", "SELECT `c set d` FROM `a set b`  WHERE 1=2"},
+        {"UPDATE s.\"x SET y\" SET Body = ?", "SELECT Body FROM s.\"x SET y\"  WHERE 1=2"},
         {"DELETE FROM T", nullptr},
         {"UPDATE T SET Body", nullptr},
         {"UPDATE T", nullptr},

@@ -184,6 +184,85 @@ TEST_F(LongValuesStoppedServer, TheRowsCountedAreTheCommittedOnes) {
     EXPECT_LT(held, 2000u);
 }
 
+// A value larger than MariaDB takes in one packet (max_allowed_packet, 16 MB for the target's
+// session here) is that row's failure, listed in the bad-record file and logged with the
+// server's reason; the rows before and after it arrive, by every road into MariaDB.
+struct OversizeCase {
+    Road road;
+    Export which;
+    const char* name;
+};
+
+class ValueOverThePacketLimit : public ::testing::TestWithParam<OversizeCase>, public TransferFixture {
+protected:
+    void SetUp() override {
+        useFreshFiles();
+        openOnly(GetParam().road);
+    }
+    void TearDown() override {
+        roadSettings() = RoadSettings{};
+        closeFiles();
+    }
+};
+
+constexpr int kOversizeRows = 5;
+constexpr int kOversizeRow = 3;
+
+TEST_P(ValueOverThePacketLimit, IsThatRowsFailureAlone) {
+    Side source, admin, target;
+    OPEN_SIDE(source, Server::Sqlite);
+    OPEN_SIDE(admin, Server::MariaDb);
+    // The server's limit is read when a session starts: the target's alone gets the small one.
+    const auto serverLimit = queryValues(admin.conn(), "SELECT @@GLOBAL.max_allowed_packet");
+    ASSERT_EQ(serverLimit.size(), 1u);
+    ASSERT_TRUE(serverLimit[0][0].has_value());
+    ASSERT_TRUE(executeSql(admin.conn(), "SET GLOBAL max_allowed_packet = 16777216"));
+    OPEN_SIDE(target, Server::MariaDb);
+    ASSERT_TRUE(executeSql(admin.conn(), "SET GLOBAL max_allowed_packet = " + *serverLimit[0][0]));
+    ASSERT_EQ(queryValues(target.conn(), "SELECT @@max_allowed_packet"),
+              (std::vector<std::vector<std::optional<std::string>>>{{"16777216"}}));
+
+    const std::string from = source.table("oversize_src"), to = target.table("oversize_dst");
+    // Declared so that the SQLite driver reports a long binary column (a BLOB column it
+    // reports as 255 bytes wide).
+    ASSERT_TRUE(executeSql(source.conn(), "CREATE TABLE " + from + " (id INTEGER PRIMARY KEY, body LONGVARBINARY)"));
+    ASSERT_TRUE(executeSql(source.conn(), "INSERT INTO " + from +
+                                              " WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
+                                              "WHERE i < " +
+                                              std::to_string(kOversizeRows) +
+                                              ") SELECT i, randomblob(CASE WHEN i = " + std::to_string(kOversizeRow) +
+                                              " THEN 20 * 1048576 ELSE 70000 END) FROM s"));
+    ASSERT_TRUE(executeSql(target.conn(), "CREATE TABLE " + to + " (id INTEGER PRIMARY KEY, body LONGBLOB)"));
+    ASSERT_EQ(OpenLogFile(path("oversize.log").c_str()), 0);
+    ASSERT_EQ(SetLogFields("id"), 0);
+    ASSERT_EQ(OpenBadRecordFile(path("bad.xml").c_str(), "id"), 0);
+
+    int32_t ok = -1, bad = -1;
+    const int32_t result = transferBy(GetParam().which, insertStatement(to, "id, body"), target.conn(),
+                                      "SELECT id, body FROM " + from, from, source.conn(), ok, bad);
+    closeFiles();
+    EXPECT_GE(result, 0) << lastSqlError(target.conn());
+    EXPECT_EQ(ok, kOversizeRows - 1);
+    EXPECT_EQ(bad, 1);
+    const Rows ids = readRows(target.conn(), "SELECT id FROM " + to + " ORDER BY id");
+    EXPECT_EQ(ids, (Rows{{"1"}, {"2"}, {"4"}, {"5"}}));
+    const std::string badRows = fileText(path("bad.xml"));
+    EXPECT_EQ(occurrences(badRows, "<z:row "), 1u) << badRows;
+    EXPECT_EQ(occurrences(badRows, "id='3'"), 1u) << badRows;
+    const std::string log = fileText(path("oversize.log"));
+    EXPECT_EQ(log.find("3 -- "), 0u) << log;
+    EXPECT_NE(log.find("max_allowed_packet"), std::string::npos) << "the server's reason: " << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ValueOverThePacketLimit,
+                         ::testing::Values(OversizeCase{Road::MultiRow, Export::Data, "MultiRowIntoMariaDB"},
+                                           OversizeCase{Road::ParameterArrays, Export::Data, "ArraysIntoMariaDB"},
+                                           OversizeCase{Road::ParameterArrays, Export::BlobData, "RowPathIntoMariaDB"},
+                                           OversizeCase{Road::MultiRow, Export::ChosenData, "ChosenRowsIntoMariaDB"}),
+                         [](const ::testing::TestParamInfo<OversizeCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // The SQLite driver says a BLOB column holds 255 bytes; its values of any length arrive
 // whole, by TransferData and by the chosen-data transfer.
 class SqliteBlobs : public IntoDriverTest {};

@@ -56,8 +56,7 @@ TEST(SqlClauses, QuotedNamesKeepTheirBlanks) {
         {"INSERT INTO \"order details\"(id, v) VALUES(?, ?)", "\"order details\"",
          "SELECT id, v FROM \"order details\" WHERE 1=2"},
         {"INSERT INTO `order details` VALUES(?)", "`order details`", "SELECT * FROM `order details` WHERE 1=2"},
-        {"INSERT INTO [order details] (id) VALUES(?)", "[order details]",
-         "SELECT id FROM [order details] WHERE 1=2"},
+        {"INSERT INTO [order details] (id) VALUES(?)", "[order details]", "SELECT id FROM [order details] WHERE 1=2"},
         {"INSERT INTO \"a\"\"(b\" (id) VALUES(?)", "\"a\"\"(b\"", "SELECT id FROM \"a\"\"(b\" WHERE 1=2"},
         {"UPDATE \"order, details\" SET v = ? WHERE id = ?", "\"order, details\"",
          "SELECT v, id FROM \"order, details\" WHERE 1=2"},
@@ -68,6 +67,10 @@ TEST(SqlClauses, QuotedNamesKeepTheirBlanks) {
         {"UPDATE t SET \"x\"\"y z\" = ? WHERE \"a = ?\" = ?", "t", "SELECT \"x\"\"y z\", \"a = ?\" FROM t WHERE 1=2"},
         {"DELETE FROM t WHERE (\"unit, price\" = ?) AND [a(b] = ?", "t",
          "SELECT \"unit, price\", [a(b] FROM t WHERE 1=2"},
+        // a bracketed name holds no keyword, marker or pattern
+        {"UPDATE [t set u] SET [a = ?b] = ? WHERE [c]]d] = ?", "[t set u]",
+         "SELECT [a = ?b], [c]]d] FROM [t set u] WHERE 1=2"},
+        {"SELECT [x from y], z FROM [order details] o", "[order details]", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(statementTableName(c.statement), std::string(c.table)) << c.statement;

@@ -50,6 +50,7 @@ TEST(SqlText, MarkersInsideQuotesDoNotCount) {
     EXPECT_EQ(countOutsideQuotes("a = \"it's ?\" and b = ? or c = ?", '?'), 2);
     EXPECT_EQ(countOutsideQuotes("a = 'unclosed ?", '?'), 0);
     EXPECT_EQ(countOutsideQuotes("", '?'), 0);
+    EXPECT_EQ(countOutsideQuotes("UPDATE [a?b] SET c = ? -- or ?\n", '?'), 1);
 }
 
 TEST(SqlText, MarkerColumnsNeedAColumnBeforeEachMarker) {

@@ -2,7 +2,6 @@
 
 #include <sql.h>
 #include <sqlext.h>
-#include <unistd.h>
 
 #include <fstream>
 
@@ -40,7 +39,7 @@ void useFreshResultFolder() {
     PassSetting("TempDir", (tarnwick::testing::makeTempFolder("vumo-results-") + "/").c_str());
 }
 
-std::string uniqueTableName(const std::string& stem) { return "vumo_" + stem + "_" + std::to_string(::getpid()); }
+std::string uniqueTableName(const std::string& stem) { return tarnwick::testing::uniqueName("vumo_" + stem); }
 
 ::testing::AssertionResult executeSql(int32_t conn, const std::string& sql) {
     DbConnection* connection = connectionTable().find(conn);

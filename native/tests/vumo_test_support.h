@@ -38,7 +38,7 @@ std::string connectionStringFor(const tarnwick::testing::DataSource& source);
 // Points the TempDir setting at a fresh folder, so result schema files stay out of the way.
 void useFreshResultFolder();
 
-// A table name of this test process.
+// A table name no other call gives, in this process or another one running beside it.
 std::string uniqueTableName(const std::string& stem);
 
 // Runs SQL on an open channel through the driver; the driver's message on failure.

@@ -127,12 +127,14 @@ void removeFolder(const std::string& folder) {
 }
 
 // What programs of the folder that were killed left behind: the file writer's staging folders
-// and the temporary tables in the application database. From now on this process records its
+// (also those left before staging folders were recorded) and the temporary tables in the
+// application database. From now on this process records its
 // own staging folders there too.
 void sweepLeftovers(const EngineShared& shared) {
     const std::string records = shared.RootDir() + kStagingRecordsFolder;
     automation::keepStagingRecordsIn(records);
     automation::sweepLeftoverStagingFolders(records);
+    automation::sweepUnrecordedStagingFolders(shared.RootDir(), records);
     TempTableNames::DropTablesOfEndedOwners(*shared.AppDbConnection());
 }
 

@@ -3,17 +3,15 @@
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "automation/vb_text.h"
-#include "base/file_errors.h"
-#include "zelk/engine_errors.h"
-#include "storage/result_helpers.h"
-#include "zelk/sql_lists.h"
 #include "sqltext/dbms_kind.h"
+#include "storage/result_helpers.h"
+#include "system/file_replacement.h"
+#include "zelk/engine_errors.h"
+#include "zelk/sql_lists.h"
 
 #include "vumo/vumo.h"
 
 #include <array>
-#include <cerrno>
-#include <cstdio>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -104,47 +102,24 @@ std::string joinedPieces(ado::Field& field) {
     return whole;
 }
 
-// A file opened for writing, closed when it goes; a failed write or close raises.
-class BlobFile {
-public:
-    explicit BlobFile(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "wb")) {
-        if (!file_) RaiseFileError("Cannot create", path, errno);
-    }
-    BlobFile(const BlobFile&) = delete;
-    BlobFile& operator=(const BlobFile&) = delete;
-    ~BlobFile() {
-        if (file_) std::fclose(file_);
-    }
-    void write(const std::uint8_t* bytes, std::size_t count) {
-        if (count > 0 && std::fwrite(bytes, 1, count, file_) != count) RaiseFileError("Cannot write", path_, errno);
-    }
-    void close() {
-        std::FILE* file = std::exchange(file_, nullptr);
-        if (std::fclose(file) != 0) RaiseFileError("Cannot write", path_, errno);
-    }
-
-private:
-    std::string path_;
-    std::FILE* file_;
-};
-
 // Writes the value piece by piece into the file of its cell, less the header of a wrapped
 // bitmap at its start, and returns the cell's reference to the file: its name as bytes. An
 // empty value gives an empty file; a Null value no file and a Null cell.
 automation::Variant blobToFile(ado::Field& field, const std::string& folder, std::size_t row, std::size_t column) {
     if (field.value().isNull()) return automation::Variant::null();
     const std::string name = "BLOB" + std::to_string(row) + "_" + std::to_string(column);
-    BlobFile file(folder + name);
+    // Written whole or not at all: a value cut short never lies under the cell's name.
+    FileReplacement file(folder + name);
     bool first = true;
     for (automation::Variant piece = field.getChunk(kPieceSize); !piece.isNull(); piece = field.getChunk(kPieceSize)) {
         const automation::ByteArray bytes = piece.toBytes();
         std::size_t skip = 0;
         // Only a piece long enough to hold the whole header is looked at.
         if (first && bytes.size() >= kOleHeaderSize && IsOleBmp(bytes.data()) == 1) skip = kOleHeaderSize;
-        file.write(bytes.data() + skip, bytes.size() - skip);
+        file.write(std::string_view(reinterpret_cast<const char*>(bytes.data()) + skip, bytes.size() - skip));
         first = false;
     }
-    file.close();
+    file.replaceExisting();
     return automation::Variant(automation::Variant(name).toBytes());
 }
 

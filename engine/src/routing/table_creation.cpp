@@ -13,9 +13,10 @@
 #include "routing/query_formatting.h"
 #include "routing/statement_classifier.h"
 #include "sql/literal_placeholders.h"
-#include "sql/qualified_names.h"
 #include "sql/select_lists.h"
 #include "sql/table_qualification.h"
+#include "sqltext/dbms_kind.h"
+#include "sqltext/identifiers.h"
 #include "storage/result_helpers.h"
 #include "types/provider_types_rowset.h"
 #include "zelk/engine_errors.h"
@@ -76,8 +77,10 @@ void TableCreation::CreateTableAs(const std::string& tableName, std::string& que
         if (msg) *msg = automation::Variant(std::string());
         return;
     }
+    // The table is made and filled under one name, written as the target needs it.
+    const std::string target = targetKind == kChannelOdbc ? writtenTableName(tableName, targetAlias) : tableName;
     try {
-        createTable(tableName, text, targetKind);
+        createTable(target, text, targetKind);
     } catch (...) {
         engine_.LogProgress("Failed to create table " + tableName + ".");
         reRaisePrefixed(kCreateFailed);
@@ -85,7 +88,7 @@ void TableCreation::CreateTableAs(const std::string& tableName, std::string& que
 
     engine_.LogProgress("Copying rows to " + tableName);
     std::string select = text;
-    std::string insert = "INSERT INTO " + tableName;
+    std::string insert = "INSERT INTO " + target;
     try {
         BareSelectList(select);
         if (msg) RemoveLongField(select, insert, *msg);
@@ -93,6 +96,18 @@ void TableCreation::CreateTableAs(const std::string& tableName, std::string& que
     } catch (...) {
         reRaisePrefixed(kCopyFailed);
     }
+}
+
+// PostgreSQL folds unquoted names to lower case: a table "InvoiceLine" made there is quoted, so
+// that it keeps its name, as is a name with a blank or a reserved word on any server.
+std::string TableCreation::writtenTableName(const std::string& tableName, const std::string& targetAlias) {
+    const auto target = engine_.FindAlias(targetAlias);
+    const std::size_t qualifier = tableName.find("].");
+    if (qualifier == std::string::npos) RaiseEngineError(28);
+    const std::string quote = automation::Trim(target->NativeLink()->GetProperty("IDENTIFIER_QUOTE_CHAR"));
+    return tableName.substr(0, qualifier + 2) +
+           sqltext::quoteQualifiedNameWhenNeeded(ExtractTableName(tableName), quote.empty() ? "\"" : quote,
+                                                 sqltext::dbmsKindOf(target->DbmsName()));
 }
 
 void TableCreation::createTable(const std::string& tableName, const std::string& query, std::int32_t targetKind) {
@@ -121,11 +136,9 @@ bool TableCreation::hasLongField(const std::string& query) {
 
 std::int32_t TableCreation::CreateTableFromQuery(const std::string& query, const std::string& tableName) {
     const std::string targetAlias = ExtractAliasName(engine_.Aliases().RequireTableName(tableName));
-    const std::size_t qualifier = tableName.find("].");
-    if (qualifier == std::string::npos) RaiseEngineError(28);
-    // the name itself, quoted parts (which may hold blanks) whole
-    const std::string_view named = std::string_view(tableName).substr(qualifier + 2);
-    const std::string table = automation::Trim(named.substr(0, ObjectNameLength(named)));
+    if (tableName.find("].") == std::string::npos) RaiseEngineError(28);
+    // The name was checked to be an object name (RequireTableName): a quoted one keeps its blanks.
+    const std::string table = ExtractTableName(tableName);
 
     const ClassifiedStatement probe = ClassifyStatement(engine_.Aliases(), EmptyResultQuery(query));
     std::shared_ptr<ado::Connection> connection = engine_.Shared().AppDbConnection();
@@ -144,7 +157,7 @@ std::int32_t TableCreation::CreateTableFromQuery(const std::string& query, const
     const std::string quote = target->ChannelType() == kChannelOdbc
                                   ? automation::Trim(target->NativeLink()->GetProperty("IDENTIFIER_QUOTE_CHAR"))
                                   : "\"";
-    ColumnNameQuoting quoting{quote.empty() ? '"' : quote.front(), false};
+    ColumnNameQuoting quoting{quote.empty() ? '"' : quote.front(), false, sqltext::dbmsKindOf(target->DbmsName())};
     const std::string bare = BuildCreateTable(*result, types, table, &flags, quoting);
     quoting.quoteAll = true;
     const std::string quoted = BuildCreateTable(*result, types, table, &flags, quoting);

@@ -30,6 +30,8 @@ private:
     void createTableBySelectInto(const std::string& tableName, std::string& query);
     bool hasLongField(const std::string& query);
     void createTable(const std::string& tableName, const std::string& query, std::int32_t targetKind);
+    // "[alias].name" with the name quoted where the target needs it.
+    std::string writtenTableName(const std::string& tableName, const std::string& targetAlias);
     void runCreateTable(const std::string& text, const std::string& targetAlias);
 
     EngineServices& engine_;

@@ -16,10 +16,10 @@ using automation::InStrB;
 
 namespace {
 
-// An upper-case copy in which every character inside quoted text, quoted names and comments is
-// replaced by "x"; the quote characters stay.
+// An upper-case copy in which every character inside quoted text, quoted or bracketed names and
+// comments is replaced by "x"; the quote characters and brackets stay.
 std::string maskQuotedText(std::string_view text) {
-    return automation::UCase(sqltext::maskQuotedStretches(text, 'x'));
+    return automation::UCase(sqltext::maskQuotedAndBracketed(text, 'x'));
 }
 
 bool boundaryHolds(std::string_view masked, std::size_t pos, std::string_view word) {

@@ -3,6 +3,7 @@
 #include "automation/engine_error.h"
 #include "automation/vb_number.h"
 #include "automation/vb_text.h"
+#include "sqltext/literals.h"
 
 #include <cmath>
 
@@ -21,6 +22,14 @@ int orderOf(const T& a, const T& b) {
 bool isWholeKind(VarType type) {
     return type == VarType::Integer || type == VarType::Long || type == VarType::LongLong || type == VarType::Byte ||
            type == VarType::Boolean;
+}
+
+// Two texts of one moment whose fractions of a second are written with more or fewer digits
+// ("10:30:00.5" and "10:30:00.500", "10:30:00" and "10:30:00.000"): SQLite keeps date-times as
+// texts, which other programs write otherwise than this one.
+bool sameMomentTexts(std::string_view a, std::string_view b) {
+    return a.find(':') != std::string_view::npos &&
+           sqltext::canonicalDateTimeText(a) == sqltext::canonicalDateTimeText(b);
 }
 
 // A conversion that fails makes the two values differ.
@@ -144,7 +153,11 @@ bool ValuesEqual(const Variant& a, const Variant& b) {
         case VarType::Single:
         case VarType::Double: return NumbersEqual(a, b);
         // without their trailing blanks, compared in place: the walk compares every text column
-        case VarType::String: return automation::rtrimView(*a.stringValue()) == automation::rtrimView(*b.stringValue());
+        case VarType::String: {
+            const std::string_view x = automation::rtrimView(*a.stringValue()),
+                                   y = automation::rtrimView(*b.stringValue());
+            return x == y || sameMomentTexts(x, y);
+        }
         case VarType::Decimal:
         case VarType::Currency: return compare(a.toDecimal(), b.toDecimal()) == 0;
         default: return a == b;

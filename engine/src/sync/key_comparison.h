@@ -50,7 +50,8 @@ private:
 int CompareKeyValues(const automation::Variant& source, const automation::Variant& target, int conversionSide);
 
 // Whether two values of a non-key column are the same: Null only equals Null; texts without
-// their trailing blanks, by their bytes; numbers of any kind (a number and a numeric text
+// their trailing blanks, by their bytes, or as one moment when they are date-times that differ
+// only in the zeros ending their fractions of a second; numbers of any kind (a number and a numeric text
 // too) by value, within 1.2e-7 where one is single precision and 3e-14 where one is double;
 // a truth value or a date against the other value converted to a truth value or a date; any
 // other pair by their texts.

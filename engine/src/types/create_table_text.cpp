@@ -4,6 +4,7 @@
 #include "zelk/sql_char_classes.h"
 
 #include "jet/text_file_format.h"
+#include "sqltext/identifiers.h"
 
 namespace zelk {
 namespace {
@@ -17,7 +18,10 @@ bool mayHoldNull(const ado::Field& field) {
 }  // namespace
 
 void AppendColumnName(std::string& out, const std::string& name, const ColumnNameQuoting& quoting) {
-    if (!quoting.quoteAll && IsPlainIdentifier(name)) out += name;
+    const bool bare = !quoting.quoteAll && IsPlainIdentifier(name) &&
+                      sqltext::quoteNameWhenNeeded(name, std::string(1, quoting.identifierQuote), quoting.kind) == name;
+    if (bare)
+        out += name;
     else jet::appendQuoted(out, name, quoting.identifierQuote);
 }
 

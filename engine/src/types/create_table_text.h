@@ -4,6 +4,8 @@
 
 #include "types/target_type_choice.h"
 
+#include "sqltext/dbms_kind.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +22,9 @@ struct ColumnNameQuoting {
     // the statement is never written bare.
     char identifierQuote = '"';
     bool quoteAll = false;  // every name between identifierQuote
+    // The target's kind: names that it would fold or read as keywords are quoted too (a name
+    // with capitals on PostgreSQL keeps its case).
+    sqltext::DbmsKind kind = sqltext::DbmsKind::Other;
 };
 
 // The field as the type choice reads it: the widest numeric precision (28) for a numeric

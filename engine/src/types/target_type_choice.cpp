@@ -212,10 +212,21 @@ private:
     std::string dateType() {
         for (;;) {
             const Rows rows = rowsOfType(types_, column_.adoType);
-            if (rows.size() == 1) return rows.front()->typeName;
-            if (rows.size() > 1) return widestRow(rows)->typeName;
+            if (rows.size() == 1) return withoutZone(rows.front()->typeName);
+            if (rows.size() > 1) return withoutZone(widestRow(rows)->typeName);
             if (!otherDateType()) return characterFallback(23);
         }
+    }
+
+    // A source's dates and times carry no zone, and a zone the target added would be made up
+    // from its session's. psqlODBC lists PostgreSQL's timestamps only as timestamptz: the same
+    // type without zone is timestamp.
+    static std::string withoutZone(const std::string& name) {
+        const std::string upper = UCase(name);
+        constexpr std::string_view kWithZone = " WITH TIME ZONE";
+        if (upper.ends_with(kWithZone)) return name.substr(0, name.size() - kWithZone.size());
+        if (upper == "TIMESTAMPTZ" || upper == "TIMETZ") return name.substr(0, name.size() - 2);
+        return name;
     }
 
     // Tries the date types from the widest down. A time type is skipped: it would drop the

@@ -116,6 +116,40 @@ TEST_F(TableCreation, AColumnNameTheDriverRefusesIsQuotedOnTheSecondTry) {
               sourceRows(*pgServer_, "select id, name from " + source + " order by 1"));
 }
 
+// A SQLite table copied into PostgreSQL keeps its names, capitals and blanks too, and reads back
+// under them; its DATETIME column, whose values carry no zone, becomes a timestamp without zone.
+TEST_F(TableCreation, APostgresCopyKeepsItsNamesAndItsTimesWithoutZone) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    const std::string source = uniqueName("tw_invoice");
+    createTable(*liteServer_, "lite", source, "\"InvoiceId\" integer, \"Unit Price\" numeric(10,2), placed DATETIME",
+                {"1, 2.5, '2024-02-29 13:45:10'", "2, null, '1999-12-31 23:59:59'"});
+    for (const std::string& name : {uniqueName("InvoiceLine"), uniqueName("Invoice Line set")}) {
+        SCOPED_TRACE(name);
+        const std::string quoted = "\"" + name + "\"";
+        struct Dropped {
+            ado::Connection& server;
+            std::string table;
+            ~Dropped() {
+                try {
+                    server.execute("drop table if exists " + table, nullptr, ado::adExecuteNoRecords);
+                } catch (...) {
+                }
+            }
+        } dropped{*pgServer_, quoted};
+        const bool plain = name.find(' ') == std::string::npos;
+        std::string query = "select * from [lite]." + source;
+        engine_->CreateTableAs("[pg]." + (plain ? name : quoted), query, nullptr);
+        EXPECT_EQ(
+            sourceRows(*pgServer_,
+                       "select column_name, data_type from information_schema.columns where "
+                       "table_name = '" +
+                           name + "' order by ordinal_position"),
+            (Rows{{"InvoiceId", "integer"}, {"Unit Price", "numeric"}, {"placed", "timestamp without time zone"}}));
+        EXPECT_EQ(sourceRows(*pgServer_, "select \"InvoiceId\", \"Unit Price\", placed from " + quoted + " order by 1"),
+                  (Rows{{"1", "2.5", "2024-02-29 13:45:10"}, {"2", std::nullopt, "1999-12-31 23:59:59"}}));
+    }
+}
+
 TEST_F(TableCreation, FailuresSayWhichHalfFailed) {
     TARNWICK_REQUIRE_SERVER_ALIASES();
     const std::string source = sourceWithNotes();

@@ -20,7 +20,9 @@ TEST(FindSqlKeywordTest, Cases) {
         {1, "x.from y", "from", 3},
         {1, "SELECT a FROM t", "from", 10},
         {1, "select \"from\" from t", "from", 15},
-        {1, "select [from x] from t", "from", 9},  // brackets are no quotes
+        {1, "select [from x] from t", "from", 17},  // a bracketed name holds no keyword
+        {1, "select a from [pg].[order into] into t", "into", 33},
+        {1, "update [my set] set x = 1", "set", 17},
         {1, "select 'it''s from here' from t", "from", 26},
         {1, "select \"a'b\" from t where c = 'x\"y'", "where", 21},
         {1, "select a\r\nfrom t\r\nwhere b = 1", "where", 19},

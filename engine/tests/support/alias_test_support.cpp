@@ -8,9 +8,8 @@
 #include "automation/vb_text.h"
 
 #include <sqlite3.h>
-#include <unistd.h>
+#include "test_services.h"
 
-#include <atomic>
 #include <stdexcept>
 
 namespace zelk::test_support {
@@ -20,10 +19,7 @@ void useFreshNativeTempDir() {
     PassSetting("TempDir", (folder + "/").c_str());
 }
 
-std::string uniqueName(const std::string& stem) {
-    static std::atomic<unsigned> made{0};
-    return stem + "_" + std::to_string(::getpid()) + "_" + std::to_string(++made);
-}
+std::string uniqueName(const std::string& stem) { return tarnwick::testing::uniqueName(stem); }
 
 std::string freshSqliteFile(const std::vector<std::string>& statements) {
     const std::string path = tarnwick::testing::makeTempFolder("sqlite") + "/test.db";

@@ -65,15 +65,19 @@ TEST(ClassificationRules, OtherValuesAreEqualByValueNotByKind) {
         bool equal;
     };
     const Case cases[] = {
-        {Variant("abc "), Variant("abc"), true},   {Variant("ABC"), Variant("abc"), false},
-        {Variant(" abc"), Variant("abc"), false},  {Variant::null(), Variant::null(), true},
-        {Variant("   "), Variant(""), true},       {Variant("   "), Variant("a"), false},
-        {Variant("a\t"), Variant("a"), false},     // only blanks are trailing blanks
-        {Variant::null(), Variant(""), false},     {Variant(1.0), Variant(1.0 + 2e-14), true},
+        {Variant("abc "), Variant("abc"), true},
+        {Variant("ABC"), Variant("abc"), false},
+        {Variant(" abc"), Variant("abc"), false},
+        {Variant::null(), Variant::null(), true},
+        {Variant("   "), Variant(""), true},
+        {Variant("   "), Variant("a"), false},
+        {Variant("a\t"), Variant("a"), false},  // only blanks are trailing blanks
+        {Variant::null(), Variant(""), false},
+        {Variant(1.0), Variant(1.0 + 2e-14), true},
         {Variant(1.0), Variant(1.0 + 5e-14), false},
-        {Variant(0.1f), Variant(0.1), true},       // single precision decides the tolerance
+        {Variant(0.1f), Variant(0.1), true},  // single precision decides the tolerance
         {Variant(true), Variant(std::int64_t{5}), true},
-        {Variant(true), Variant("abc"), false},    // a value that is no truth value differs
+        {Variant(true), Variant("abc"), false},  // a value that is no truth value differs
         {Variant(std::int64_t{12}), Variant("12.0"), true},
         {Variant(std::int64_t{12}), Variant("12a"), false},
         {Variant(Decimal::parse("5.00").value()), Variant(std::int64_t{5}), true},
@@ -84,6 +88,14 @@ TEST(ClassificationRules, OtherValuesAreEqualByValueNotByKind) {
         {date("2020-01-02"), Variant("2020-01-03"), false},
         {Variant(automation::ByteArray{1, 2}), Variant(automation::ByteArray{1, 2}), true},
         {Variant(automation::ByteArray{1, 2}), Variant(automation::ByteArray{1, 3}), false},
+        // date-time texts that differ only in the zeros ending their fractions of a second
+        {Variant("2024-02-29 13:45:10.5"), Variant("2024-02-29 13:45:10.500"), true},
+        {Variant("2024-02-29 13:45:10"), Variant("2024-02-29 13:45:10.000000"), true},
+        {Variant("13:45:10.250"), Variant("13:45:10.25"), true},
+        {Variant("2024-02-29 13:45:10.5"), Variant("2024-02-29 13:45:10.05"), false},
+        {Variant("2024-02-29 13:45:10.5"), Variant("2024-02-29 13:45:11"), false},
+        {Variant("v1.50"), Variant("v1.5"), false},  // no time of day before the point
+        {Variant("12:00:00.5x"), Variant("12:00:00.5"), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(zelk::ValuesEqual(c.a, c.b), c.equal) << c.a.textOrEmpty() << " / " << c.b.textOrEmpty();

@@ -7,6 +7,8 @@
 #include "ado/command.h"
 #include "ado/connection.h"
 #include "aliases/db_alias.h"
+#include "automation/collection.h"
+#include "automation/vb_date.h"
 #include "facade/tarnwick.h"
 #include "sync/method_choice.h"
 #include "sync/overlapped_update.h"
@@ -318,6 +320,37 @@ TEST_F(SynchronisationEdges, ARunWrittenInPartsTellsWhatOneWriteTells) {
             EXPECT_EQ(sourceNow(p), sourceBefore);
         }
     }
+}
+
+// A moment with half a second, written into SQLite by the data-access layer (a parameter of the
+// desktop provider) and by the native library (a transfer from PostgreSQL through the SQLite data
+// source): both tables hold the same text, and a comparison of the two finds no difference.
+TEST_F(SynchronisationEdges, AMomentWrittenByEitherLayerReadsTheSameInSqlite) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    TARNWICK_REQUIRE_SOURCE(sqliteSource, tarnwick::testing::Server::Sqlite);
+    addSqliteDsnAlias(sqliteSource);
+    const std::string byProvider = uniqueName("tw_moment_a"), fromPg = uniqueName("tw_moment_p"),
+                      byLibrary = uniqueName("tw_moment_n");
+    createTable(*liteServer_, "", byProvider, "id integer primary key, at timestamp", {});
+    auto insert = ado::Command::create();
+    insert->setActiveConnection(liteServer_);
+    insert->setCommandText("INSERT INTO " + byProvider + " (id, at) VALUES (?, ?)");
+    insert->parameters().append(insert->createParameter("id", ado::adInteger));
+    insert->parameters().append(insert->createParameter("at", ado::adDBTimeStamp));
+    insert->execute(nullptr, {automation::Variant(std::int32_t{1}),
+                              automation::Variant::date(automation::dateFromParts({2024, 2, 29, 13, 45, 10}, 500000))});
+    createTable(*pgServer_, "", fromPg, "id integer primary key, at timestamp(3)", {"1, '2024-02-29 13:45:10.5'"});
+    createTable(*sqliteServer_, "", byLibrary, "id integer primary key, at timestamp", {});
+    std::string write = "insert into [sqlite]." + byLibrary + " select id, at from [pg]." + fromPg;
+    EXPECT_EQ(engine_->SQLWrite(write), 1);
+
+    const Rows oneForm{{"2024-02-29 13:45:10.500"}};
+    EXPECT_EQ(sourceRows(*liteServer_, "select at || '' from " + byProvider), oneForm);
+    EXPECT_EQ(sourceRows(*sqliteServer_, "select at || '' from " + byLibrary), oneForm);
+    const auto compared =
+        engine_->CompareData("[lite]." + byProvider + "(*id, at)", "[sqlite]." + byLibrary + "(*id, at)");
+    ASSERT_EQ(compared->count(), 1u);
+    EXPECT_EQ(compared->item(1).toString(), "No difference found.");
 }
 
 }  // namespace

@@ -20,10 +20,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
 
 namespace {
 
 using zelk::test_support::raisedError;
+using zelk::test_support::Rows;
 using zelk::test_support::SyncFixture;
 
 constexpr int kRows = 6000;
@@ -180,6 +183,101 @@ TEST_F(TransferFailuresLive, AClassifiedRunLostPartWayTellsTheRowsItCommitted) {
             std::to_string(committed) + (c.updates ? " rows updated" : " rows inserted") + " before the failure.";
         EXPECT_NE(std::find(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(), line), lines.end())
             << "no line \"" << line << "\"";
+    }
+}
+
+// Stops the spare server at the stopAt-th report of rows written (phase 2) after it was set,
+// counting only the reports of transfers of fewer rows than writesBelow: those into the target,
+// not the removal of every source row at the end of a relocation.
+int reportsToStop = 0;
+int writesBelow = 0;
+int currentTotal = 0;
+bool spareStopped = false;
+
+std::int32_t stopSpareAtReport(std::int32_t count, std::int32_t phase) {
+    if (phase == 1) currentTotal = count;
+    if (phase == 2 && currentTotal < writesBelow && reportsToStop > 0 && --reportsToStop == 0)
+        spareStopped = tarnwick::testing::stopSparePostgres();
+    return 0;
+}
+
+struct SpareStopAdvice {
+    SpareStopAdvice(int stopAt, int below) {
+        writesBelow = below;
+        currentTotal = 0;
+        reportsToStop = stopAt;
+        spareStopped = false;
+        VumoAdvise(stopSpareAtReport);
+    }
+    ~SpareStopAdvice() {
+        VumoUnadvise(stopSpareAtReport);
+        reportsToStop = 0;
+        if (spareStopped) tarnwick::testing::startSparePostgres();
+    }
+};
+
+// The target's server stops part-way through a relocation into a target that holds rows
+// already (a thousand equal, three thousand changed, three thousand missing), five times at
+// different points: each run fails, the rows it reports as updated and inserted are the rows
+// the target committed, and no source row is removed that did not arrive equal.
+TEST_F(TransferFailuresLive, ARelocationWhoseTargetStopsRemovesOnlyWhatArrived) {
+    TARNWICK_REQUIRE_SPARE_POSTGRES(spare);
+    // The changed rows are written in parts of 500, each reported once it is committed: the
+    // stops fall after the first, second... part, the last one after the updates, as the inserts
+    // begin.
+    constexpr int kEqual = 1000, kChanged = 3000, kSource = 7000;
+    for (const int stopAt : {1, 2, 3, 5, 6}) {
+        SCOPED_TRACE("stopped at report " + std::to_string(stopAt));
+        const std::string alias = "spare_reloc" + std::to_string(stopAt);
+        engine_->AddDbAlias(alias, "", spare.name, spare.user, spare.password);
+        otherServers_.push_back(zelk::test_support::openConnection(spare));
+        ado::Connection& targetServer = *otherServers_.back();
+        const std::string source = fillRowsTable(*liteServer_, "tw_reloc_s", kSource);
+        const std::string target = fillRowsTable(targetServer, "tw_reloc_t", kEqual + kChanged);
+        targetServer.execute("update " + target + " set name = 'old' where id > " + std::to_string(kEqual));
+        const Rows sourceBefore = comparableRows(*liteServer_, source);
+
+        std::int32_t updated = -1, inserted = -1, deleted = -1;
+        std::optional<automation::EngineError> error;
+        {
+            const SpareStopAdvice stop(stopAt, kSource);
+            error = raisedError([&] {
+                engine_->RelocateData("[lite]." + source + "(*id, name, amount, day)",
+                                      "[" + alias + "]." + target + "(*id, name, amount, day)", updated, inserted,
+                                      deleted);
+            });
+            ASSERT_TRUE(spareStopped) << "the spare server was stopped";
+        }
+        EXPECT_TRUE(error) << "the run reports its failure";
+
+        otherServers_.push_back(zelk::test_support::openConnection(spare));
+        ado::Connection& after = *otherServers_.back();
+        const Rows targetAfter = comparableRows(after, target);
+        std::map<long, std::vector<std::optional<std::string>>> inTarget;
+        for (const auto& row : targetAfter) inTarget[std::stol(*row[0])] = row;
+        std::int32_t committedUpdates = 0, committedInserts = 0;
+        for (const auto& row : targetAfter) {
+            const long id = std::stol(*row[0]);
+            if (id > kEqual + kChanged)
+                ++committedInserts;
+            else if (id > kEqual && row[1] != std::optional<std::string>("old"))
+                ++committedUpdates;
+        }
+        EXPECT_EQ(updated, committedUpdates) << "the updates reported are the committed ones";
+        EXPECT_EQ(inserted, committedInserts) << "the inserts reported are the committed ones";
+        const Rows sourceAfter = comparableRows(*liteServer_, source);
+        std::set<long> kept;
+        for (const auto& row : sourceAfter) kept.insert(std::stol(*row[0]));
+        int removed = 0;
+        for (const auto& row : sourceBefore) {
+            const long id = std::stol(*row[0]);
+            if (kept.contains(id)) continue;
+            ++removed;
+            const auto found = inTarget.find(id);
+            EXPECT_TRUE(found != inTarget.end() && found->second == row) << "row " << id << " removed, not arrived";
+        }
+        EXPECT_LE(removed, committedUpdates + committedInserts + kEqual);
+        EXPECT_LE(deleted, removed);
     }
 }
 

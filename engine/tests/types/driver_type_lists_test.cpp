@@ -68,7 +68,8 @@ TEST(DriverTypeListsTest, ChoicesOnEachServer) {
         {"currency", {t::kCurrency, 8, 4, 19, fixed}, "char(21)", "numeric(20,2)", "NUMERIC(20,2)"},
         {"date", {t::kDBDate, 6, 0, 0, fixed}, "date", "date", "DATE"},
         {"time", {t::kDBTime, 6, 0, 0, fixed}, "time", "time", "TIME"},
-        {"timestamp", {t::kDBTimeStamp, 16, 0, 0, fixed}, "timestamp", "timestamptz", "DATETIME"},
+        // a timestamp without zone stays without one (psqlODBC lists only timestamptz)
+        {"timestamp", {t::kDBTimeStamp, 16, 0, 0, fixed}, "timestamp", "timestamp", "DATETIME"},
         {"guid", {t::kGuid, 16, 0, 0, fixed}, "char(38)", "char(38)", "CHAR(38)"},
         {"varchar(50)", {t::kVarChar, 50, 0, 0, 0}, "varchar(50)", "varchar(50)", "VARCHAR(50)"},
         {"char(10)", {t::kChar, 10, 0, 0, fixed}, "char(10)", "char(10)", "CHAR(10)"},

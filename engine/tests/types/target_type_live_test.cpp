@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <unistd.h>
 
 using namespace zelk;
 using tarnwick::testing::Server;
@@ -55,7 +54,7 @@ const std::vector<Fixture>& fixtures() {
     return all;
 }
 
-std::string tableName(const std::string& part) { return "zt" + std::to_string(::getpid()) + "_" + part; }
+std::string tableName(const std::string& part) { return tarnwick::testing::uniqueName("zt_" + part); }
 
 bool sameValue(const automation::Variant& source, const automation::Variant& copy) {
     if (source.isNull() || copy.isNull()) return source.isNull() && copy.isNull();

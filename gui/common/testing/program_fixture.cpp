@@ -5,7 +5,7 @@
 
 #include <sqlite3.h>
 
-#include <unistd.h>
+#include "test_services.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -57,8 +57,6 @@ std::shared_ptr<ado::Connection> ProgramFixture::addServerAlias(const std::strin
     return engine->GetDbAlias(alias)->GetConnection();
 }
 
-std::string ProgramFixture::serverTableName(const std::string& stem) {
-    return stem + "_" + std::to_string(::getpid());
-}
+std::string ProgramFixture::serverTableName(const std::string& stem) { return uniqueName(stem); }
 
 }  // namespace tarnwick::testing

@@ -16,13 +16,14 @@
 #include "ado/recordset.h"
 #include "automation/engine_error.h"
 #include "automation/vb_text.h"
+#include "sqltext/identifiers.h"
 #include "vumo/vumo.h"
 
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include "test_services.h"
 
 #include <mutex>
 
@@ -74,13 +75,20 @@ protected:
     // ODBC driver on the run's database file); table names carry the process id, as the
     // sources are shared by the tests of the run.
     void connectTarget(Server server) {
-        suffix = "_" + std::to_string(::getpid());
+        suffix = tarnwick::testing::uniqueName("");
         target = addServerAlias("tgt", *tarnwick::testing::dataSource(server));
+        targetServer = server;
+    }
+
+    // A target table's name as a statement on the target writes it: the copy keeps the
+    // source's names, their capitals too (quoted on PostgreSQL).
+    std::string onTarget(const std::string& table) const {
+        return sqltext::quoteName(table, targetServer == Server::MariaDb ? "`" : "\"");
     }
 
     void dropTarget(const std::string& table) {
         try {
-            target->execute("DROP TABLE " + table);
+            target->execute("DROP TABLE " + onTarget(table));
         } catch (...) {
         }
     }
@@ -123,14 +131,13 @@ protected:
     }
 
     std::int32_t targetRows(const std::string& table) {
-        std::string query = "select count(*) from [tgt]." + table;
+        std::string query = "select count(*) from [tgt]." + onTarget(table);
         return engine->SQLReadOne(query).toInt32();
     }
 
-    // PostgreSQL keeps the names that the engine's CREATE TABLE writes bare in lower case.
+    // Every server keeps the table under the source's name, capitals included.
     std::int32_t targetIndexes(const std::string& table) {
-        const std::string stored = GetParam() == Server::Postgres ? automation::LCase(table) : table;
-        std::shared_ptr<Index_Collection> indexes = ReadTableIndexes(*context, "tgt", stored);
+        std::shared_ptr<Index_Collection> indexes = ReadTableIndexes(*context, "tgt", table);
         return indexes ? indexes->Count() : 0;
     }
 
@@ -138,6 +145,7 @@ protected:
     Labels labels;
     std::shared_ptr<ado::Connection> target;
     std::string suffix;
+    Server targetServer = Server::Sqlite;
     std::vector<std::string> made;
 };
 
@@ -156,7 +164,7 @@ TEST_P(CopyExecutionTest, TablesRowsAndIndexesArrive) {
     (void)source;
     connectTarget(GetParam());
     plan.srcAlias = "src";
-    plan.tgtAlias = "tgt";
+    plan.SetTgtDbAlias(*context, "tgt");  // quoting as the alias needs
     addWhole("Album");
     addWhole("Track");
     addWhole("PlaylistTrack");
@@ -174,9 +182,13 @@ TEST_P(CopyExecutionTest, TablesRowsAndIndexesArrive) {
     EXPECT_EQ(targetIndexes(playlist), 2) << text;  // the composite key and the foreign key's
     EXPECT_GE(targetIndexes(album), 1) << text;
 
-    expectInOrder(text, {"Creating index for [tgt]." + album, "Creating index for [tgt]." + track,
-                         "IFK_TrackAlbumId", " on [tgt]." + track, "created successfully",
-                         "Creating index for [tgt]." + playlist, "IFK_PlaylistTrackTrackId", " on [tgt]." + playlist});
+    // The index statements write names as the target needs them: capitals quoted on PostgreSQL.
+    const auto written = [](const std::string& name) {
+        return GetParam() == Server::Postgres ? "\"" + name + "\"" : name;
+    };
+    expectInOrder(text, {"Creating index for [tgt]." + album, "Creating index for [tgt]." + track, "IFK_TrackAlbumId",
+                         " on [tgt]." + written(track), "created successfully", "Creating index for [tgt]." + playlist,
+                         "IFK_PlaylistTrackTrackId", " on [tgt]." + written(playlist)});
     EXPECT_EQ(text.find("failed"), std::string::npos) << text;
     // the source's primary keys all read as "PrimaryKey": index names are per schema on
     // SQLite and PostgreSQL, per table on MariaDB
@@ -187,10 +199,15 @@ TEST_P(CopyExecutionTest, TablesRowsAndIndexesArrive) {
             << text;
     }
     EXPECT_EQ(text.find("Creating index for [tgt].TrackAlbum"), std::string::npos) << text;
-    expectInOrder(::testing::PrintToString(labels.lines),
-                  {"task: Creating table [tgt]." + album, "task: Creating table [tgt]." + track,
-                   "action: Creating index IFK_TrackAlbumId on [tgt]." + track + "( AlbumId)",
-                   "task: Creating table [tgt]." + playlist, "task: Creating table [tgt].TrackAlbum"});
+    // The same in the printed list of the labels, its quotes escaped.
+    const auto printed = [](const std::string& name) {
+        return GetParam() == Server::Postgres ? "\\\"" + name + "\\\"" : name;
+    };
+    expectInOrder(
+        ::testing::PrintToString(labels.lines),
+        {"task: Creating table [tgt]." + album, "task: Creating table [tgt]." + track,
+         "action: Creating index IFK_TrackAlbumId on [tgt]." + printed(track) + "( " + printed("AlbumId") + ")",
+         "task: Creating table [tgt]." + playlist, "task: Creating table [tgt].TrackAlbum"});
 
     // The one transfer of more than 500 rows on the native library's road: start, a step
     // for each array of rows that passes a twentieth of the total, end. A SQLite target
@@ -275,9 +292,9 @@ TEST_F(CopyFailuresTest, EachTableFailsAloneAndTheRunGoesOn) {
     (void)source;
     connectTarget(Server::Postgres);
     plan.srcAlias = "src";
-    plan.tgtAlias = "tgt";
+    plan.SetTgtDbAlias(*context, "tgt");  // quoting as the alias needs
     CopyTable& exists = addWhole("Album");
-    target->execute("CREATE TABLE " + exists.name + " (x INTEGER)");
+    target->execute("CREATE TABLE " + onTarget(exists.name) + " (x INTEGER)");
     CopyTable& rowsFail = addWhole("PlaylistTrack");
     rowsFail.filter = "abs(-9223372036854775807 - PlaylistId) > 0";
     CopyTable& unique = addJoined("TrackTitles", "Track.AlbumId = Album.AlbumId");

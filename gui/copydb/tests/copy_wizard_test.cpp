@@ -63,15 +63,16 @@ protected:
     }
     void dropTargets() {
         if (!target) return;
-        for (const char* table : {"album", "track", "albumtrack"}) {
+        for (const char* table : {"Album", "Track", "AlbumTrack"}) {
             try {
-                target->execute(std::string("DROP TABLE ") + table);
+                target->execute(std::string("DROP TABLE \"") + table + "\"");
             } catch (...) {
             }
         }
     }
+    // The copies keep the names the wizard gave them, capitals too.
     std::int32_t targetRows(const std::string& table) {
-        std::string query = "select count(*) from [tgt]." + table;
+        std::string query = "select count(*) from [tgt].\"" + table + "\"";
         return engine->SQLReadOne(query).toInt32();
     }
     // The saved copy job "nightly": the source's Track into the alias "nightly_tgt", on a plan of
@@ -158,13 +159,14 @@ TEST_F(CopyWizardTest, NewPlanFromTheMenuRunsSavesAndOpensAgain) {
     trigger("mnuCopyDB");
     ASSERT_TRUE(step3.fired());
 
-    EXPECT_EQ(targetRows("album"), copy_source::kAlbums);
-    EXPECT_EQ(targetRows("track"), copy_source::kTracks);
-    EXPECT_EQ(targetRows("albumtrack"), copy_source::kTracks);
-    EXPECT_EQ(engine->SQLReadOne("select count(*) from [tgt].album where AlbumTitle = 'Album 7'").toInt32(), 1);
-    EXPECT_EQ(engine->SQLReadOne("select count(*) from [tgt].albumtrack where AlbumTitle = 'Album ' || AlbumId")
-                  .toInt32(),
-              copy_source::kTracks);
+    EXPECT_EQ(targetRows("Album"), copy_source::kAlbums);
+    EXPECT_EQ(targetRows("Track"), copy_source::kTracks);
+    EXPECT_EQ(targetRows("AlbumTrack"), copy_source::kTracks);
+    EXPECT_EQ(engine->SQLReadOne("select count(*) from [tgt].\"Album\" where \"AlbumTitle\" = 'Album 7'").toInt32(), 1);
+    EXPECT_EQ(
+        engine->SQLReadOne("select count(*) from [tgt].\"AlbumTrack\" where \"AlbumTitle\" = 'Album ' || \"AlbumId\"")
+            .toInt32(),
+        copy_source::kTracks);
     EXPECT_GE(panelShows.shown, 1);  // the tracks are more than the panel's 500 rows
     // the target alias's lists were read again
     bool listed = false;

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include "test_services.h"
 
 using namespace tarnwick;
 using tarnwick::testing::Server;
@@ -130,17 +130,17 @@ TEST_F(ProgressRunTest, CopyRunDrivesThePanelOnlyForLargeTransfers) {
                                                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
                                                           "FROM n WHERE i < 500) INSERT INTO Small SELECT i FROM n"}));
     std::shared_ptr<ado::Connection> target = addServerAlias("tgt", source);
-    const std::string suffix = "_" + std::to_string(::getpid());
+    const std::string suffix = tarnwick::testing::uniqueName("");
     CopyDatabase plan;
     plan.CopyDBInit("1");
     plan.srcAlias = "src";
-    plan.tgtAlias = "tgt";
+    plan.SetTgtDbAlias(*context, "tgt");
     auto add = [&](const std::string& name) {
         auto table = std::make_shared<CopyTable>();
         table->Init(*context, plan, name, false, true);
         table->name += suffix;
         try {
-            target->execute("DROP TABLE " + table->name);
+            target->execute("DROP TABLE \"" + table->name + "\"");
         } catch (...) {
         }
         plan.CopyTables.Add(table, table->name);
@@ -168,7 +168,7 @@ TEST_F(ProgressRunTest, CopyRunDrivesThePanelOnlyForLargeTransfers) {
         EXPECT_EQ(host.window.TaskName->text().toStdString(), "Creating table [tgt].Big" + suffix);
     }
     EXPECT_FALSE(host.window.BaseFrame->isVisible());
-    for (const char* table : {"Small", "Big"}) target->execute(std::string("DROP TABLE ") + table + suffix);
+    for (const char* table : {"Small", "Big"}) target->execute(std::string("DROP TABLE \"") + table + suffix + "\"");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include "test_services.h"
 
 using namespace tarnwick;
 using tarnwick::testing::fileContents;
@@ -27,7 +27,7 @@ class JobRunnersTest : public tarnwick::testing::StoreFixture {
 protected:
     void SetUp() override {
         StoreFixture::SetUp();
-        suffix = "_" + std::to_string(::getpid());
+        suffix = tarnwick::testing::uniqueName("");
         src = "runners_src" + suffix;
         tgt = "runners_tgt" + suffix;
     }

@@ -25,7 +25,6 @@
 #include <QToolBar>
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -376,8 +375,8 @@ TEST_F(QueryPaneServerTest, ThreeResultsAreShownOneAfterTheOther) {
 TEST_F(QueryPaneServerTest, LongCellsOfAServerResultAndTheRowGuard) {
     TARNWICK_REQUIRE_SOURCE(source, Server::Postgres);
     engine->AddDbAlias("pg", "", source.name, source.user, source.password);
-    const std::string shapes = "shapes_" + std::to_string(::getpid());
-    const std::string big = "big_" + std::to_string(::getpid());
+    const std::string shapes = tarnwick::testing::uniqueName("shapes");
+    const std::string big = tarnwick::testing::uniqueName("big");
     run("pg: drop table if exists " + shapes + "; create table " + shapes +
         " (id integer, memo text, name varchar(6000), pic bytea); insert into " + shapes +
         " values (1, 'x', repeat('v', 6000), '\\x00010203040506070809'), (2, repeat('s', 400), null, ''),"

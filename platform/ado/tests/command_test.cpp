@@ -147,16 +147,13 @@ TEST_P(CommandTest, TimestampsKeepTheirFractionsThroughReadsAndWrites) {
     for (std::size_t i = 0; i < written.size(); ++i)
         EXPECT_EQ(automation::preciseDateTimeText(read[i]), automation::preciseDateTimeText(written[i])) << "row " << i;
 
-    // SQLite keeps texts: the desktop provider's own, and the ODBC driver's (milliseconds always;
-    // microseconds sent as text where the driver would cut them).
-    const std::map<Source, std::vector<std::string>> stored = {
-        {Source::Desktop,
-         {"2024-02-29 13:45:07.123456", "2026-12-15 23:59:59.999999", "2024-02-29 13:45:07.5",
-          "2024-02-29 13:45:07.001", "1850-06-01 06:00:00.25", "2024-02-29 13:45:07"}},
-        {Source::OdbcSqlite,
-         {"2024-02-29 13:45:07.123456", "2026-12-15 23:59:59.999999", "2024-02-29 13:45:07.500",
-          "2024-02-29 13:45:07.001", "1850-06-01 06:00:00.250", "2024-02-29 13:45:07.000"}},
-    };
+    // SQLite keeps texts: one form through the desktop provider and through the ODBC driver (a
+    // fraction of three digits for whole milliseconds, else six; none for whole seconds).
+    const std::vector<std::string> oneForm = {"2024-02-29 13:45:07.123456", "2026-12-15 23:59:59.999999",
+                                              "2024-02-29 13:45:07.500",    "2024-02-29 13:45:07.001",
+                                              "1850-06-01 06:00:00.250",    "2024-02-29 13:45:07"};
+    const std::map<Source, std::vector<std::string>> stored = {{Source::Desktop, oneForm},
+                                                               {Source::OdbcSqlite, oneForm}};
     if (const auto texts = stored.find(GetParam()); texts != stored.end()) {
         std::vector<std::string> held;
         for (auto rows = connection->execute("SELECT at || '' FROM moment ORDER BY id"); !rows->eof(); rows->moveNext())

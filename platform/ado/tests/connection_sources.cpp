@@ -1,9 +1,8 @@
 #include "connection_sources.h"
 
 #include <sqlite3.h>
-#include <unistd.h>
+#include "test_services.h"
 
-#include <atomic>
 #include <filesystem>
 
 namespace ado::testing {
@@ -17,10 +16,7 @@ std::string createSqliteFile() {
     return path;
 }
 
-std::string uniqueSchemaName() {
-    static std::atomic<int> counter{0};
-    return "ado_t" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-}
+std::string uniqueSchemaName() { return tarnwick::testing::uniqueName("ado_t"); }
 
 }  // namespace
 

@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +27,9 @@ namespace {
 constexpr std::string_view kStagingMark = ".partial-";
 constexpr std::size_t kStagingSuffixSize = 6;  // mkdtemp's "XXXXXX"
 constexpr std::size_t kLongestRecord = 8192;
+// Unrecorded staging folders untouched for this long belong to no running writer.
+constexpr auto kUnrecordedAge = std::chrono::hours(24);
+constexpr int kUnrecordedDepth = 3;
 
 struct RecordsPlace {
     std::mutex mutex;
@@ -166,6 +171,37 @@ int sweepLeftoverStagingFolders(const std::string& folder) noexcept {
             removed += existed;
             ::unlink(recordPath.c_str());
         }
+    } catch (...) {
+        // what was not swept now is swept at a later start
+    }
+    return removed;
+}
+
+int sweepUnrecordedStagingFolders(const std::string& place, const std::string& recordsFolder) noexcept {
+    int removed = 0;
+    try {
+        if (!isOwnRealFolder(place)) return 0;
+        std::set<std::string> recorded;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(recordsFolder, error)) {
+            if (const std::optional<Record> record = readRecord(entry.path().string()))
+                recorded.insert(record->stagingFolder);
+        }
+        const auto changedBefore = std::filesystem::file_time_type::clock::now() - kUnrecordedAge;
+        std::vector<std::string> leftovers;
+        std::filesystem::recursive_directory_iterator walk(
+            place, std::filesystem::directory_options::skip_permission_denied, error);
+        for (; !error && walk != std::filesystem::recursive_directory_iterator(); walk.increment(error)) {
+            const std::filesystem::directory_entry& entry = *walk;
+            if (entry.is_symlink(error) || !entry.is_directory(error)) continue;
+            const std::string path = std::filesystem::absolute(entry.path()).lexically_normal().string();
+            const bool staging = stagedNameOf(path).has_value();
+            if (staging || walk.depth() >= kUnrecordedDepth - 1) walk.disable_recursion_pending();
+            if (staging && !recorded.contains(path) && entry.last_write_time(error) < changedBefore && !error)
+                leftovers.push_back(path);
+            error.clear();
+        }
+        for (const std::string& folder : leftovers) removed += removeStagingFolder(folder) ? 1 : 0;
     } catch (...) {
         // what was not swept now is swept at a later start
     }

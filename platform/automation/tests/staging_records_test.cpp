@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -183,6 +184,36 @@ TEST_F(StagingRecords, ARecordOfAFolderAlreadyGoneGoesAndBadRecordsStay) {
     EXPECT_EQ(automation::sweepLeftoverStagingFolders(records_), 0);
     EXPECT_FALSE(fs::exists(records_ + "/gone"));
     EXPECT_TRUE(fs::exists(records_ + "/bad"));
+}
+
+// Folders of writers killed before their folders were recorded: found in the program folder
+// and below it, and removed once nothing changed them for a day.
+TEST_F(StagingRecords, UnrecordedFoldersUntouchedForADayGoFromThePlace) {
+    const auto dayAndAHalfAgo = fs::file_time_type::clock::now() - std::chrono::hours(36);
+    const struct {
+        const char* what;
+        std::string folder;
+        std::string inside;
+        bool aged;
+        bool recorded;
+        bool swept;
+    } cases[] = {
+        {"a workspace's", ".w.zelk.partial-Ab12Cd", "w.zelk", true, false, true},
+        {"a database's, below the place", "mdb/.Lab.mdb.partial-Ab12Cd", "Lab.mdb-journal", true, false, true},
+        {"one changed today", ".new.zelk.partial-Ab12Cd", "new.zelk", false, false, false},
+        {"a recorded one (its owner runs)", ".rec.zelk.partial-Ab12Cd", "rec.zelk", true, true, false},
+        {"another file inside", ".odd.zelk.partial-Ab12Cd", "notes.txt", true, false, false},
+        {"too deep below the place", "a/b/c/.deep.zelk.partial-Ab12Cd", "deep.zelk", true, false, false},
+        {"not of the writer's form", "plain.zelk.partial-Ab12Cd", "plain.zelk", true, false, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string folder = leftover(c.folder, c.inside);
+        if (c.recorded) record(ProcessOwner::current(), fs::absolute(folder).string(), "case-" + std::to_string(++n));
+        if (c.aged) fs::last_write_time(folder, dayAndAHalfAgo);
+    }
+    EXPECT_EQ(automation::sweepUnrecordedStagingFolders((base_ / "files").string(), records_), 2);
+    for (const auto& c : cases) EXPECT_EQ(!fs::exists(files(c.folder)), c.swept) << c.what;
 }
 
 TEST_F(StagingRecords, WithoutARecordsFolderNothingIsRecorded) {

@@ -11,6 +11,7 @@
 
 #include "automation/vb_date.h"
 #include "automation/vb_text.h"
+#include "file_writes.h"
 #include "jet/error.h"
 #include "jet/worksheet_writer.h"
 #include "memory_table.h"
@@ -109,8 +110,8 @@ std::vector<SheetColumn> sheetColumns(const NewSheet& vtab) {
     return columns;
 }
 
-void writeSheet(const NewSheet& vtab, WorksheetWriter::Target target) {
-    WorksheetWriter sheet(vtab.file, vtab.sheet, sheetColumns(vtab), target);
+void writeSheet(const NewSheet& vtab, const std::string& file, WorksheetWriter::Target target) {
+    WorksheetWriter sheet(file, vtab.sheet, sheetColumns(vtab), target);
     for (const auto& row : vtab.table.rows) {
         sheet.startRow();
         for (std::size_t c = 0; c < row.size(); ++c) {
@@ -127,12 +128,18 @@ int xBegin(sqlite3_vtab*) { return SQLITE_OK; }
 int xSync(sqlite3_vtab* base) {
     return reportingErrors(base, [&] {
         const auto& vtab = *static_cast<NewSheet*>(base);
+        // Written beside the workbook and put in place whole: a workbook is never half written.
+        FileReplacement file(vtab.file);
         if (vtab.original) {
-            std::ofstream(vtab.file, std::ios::binary | std::ios::trunc) << *vtab.original;
-            writeSheet(vtab, WorksheetWriter::Target::ExistingWorkbook);
+            std::ofstream copy(file.stagedPath(), std::ios::binary);
+            copy << *vtab.original;
+            copy.close();
+            if (!copy) throw Error("cannot write the workbook " + vtab.file);
+            writeSheet(vtab, file.stagedPath(), WorksheetWriter::Target::ExistingWorkbook);
         } else {
-            writeSheet(vtab, WorksheetWriter::Target::NewWorkbook);
+            writeSheet(vtab, file.stagedPath(), WorksheetWriter::Target::NewWorkbook);
         }
+        file.replaceExisting();
         return SQLITE_OK;
     });
 }

@@ -15,13 +15,15 @@
 #include "source_registry.h"
 #include "sql_scanner.h"
 #include "sqltext/identifiers.h"
+#include "sqltext/literals.h"
 #include "table_modules.h"
 #include "vtab_support.h"
 
 namespace jet {
 namespace {
 
-enum class Fetch { Integer, Real, Text, Binary };
+// Timestamps are fetched as text too, their fractions of a second put in the one form.
+enum class Fetch { Integer, Real, Text, Timestamp, Binary };
 
 struct RemoteColumn {
     std::string name;
@@ -54,6 +56,11 @@ RemoteColumn classify(std::string name, SQLSMALLINT type, SQLULEN size, SQLSMALL
         break;
     case SQL_DECIMAL: case SQL_NUMERIC:
         c.fetch = digits == 0 && size <= 18 ? Fetch::Integer : size <= 15 ? Fetch::Real : Fetch::Text;
+        break;
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP:
+        c.fetch = Fetch::Timestamp;
+        c.isLong = size == 0 || size > kLongThreshold;
         break;
     case SQL_BINARY: case SQL_VARBINARY: case SQL_LONGVARBINARY:
         c.fetch = Fetch::Binary;
@@ -267,7 +274,8 @@ void prepareScan(OdbcCursor& cursor, const char* idxStr) {
     case Fetch::Integer: return {SQL_C_SBIGINT, sizeof(sqlite3_int64)};
     case Fetch::Real: return {SQL_C_DOUBLE, sizeof(double)};
     case Fetch::Binary: return {SQL_C_BINARY, c.size, c.isLong};
-    case Fetch::Text: break;
+    case Fetch::Text:
+    case Fetch::Timestamp: break;
     }
     return {SQL_C_CHAR, std::max<SQLULEN>(c.size, 40) * 4 + 1, c.isLong};
 }
@@ -290,6 +298,7 @@ CellValue cellOf(::odbc::BlockFetcher& rows, std::size_t column, Fetch fetch) {
     switch (fetch) {
     case Fetch::Integer: return rows.fixed<sqlite3_int64>(column);
     case Fetch::Real: return rows.fixed<double>(column);
+    case Fetch::Timestamp: return sqltext::canonicalDateTimeText(rows.bytes(column));
     case Fetch::Binary: case Fetch::Text: break;
     }
     return std::string(rows.bytes(column));
@@ -393,6 +402,11 @@ void resultValue(sqlite3_context* ctx, ::odbc::BlockFetcher& rows, std::size_t c
     case Fetch::Binary: {
         const std::string_view bytes = rows.bytes(column);
         sqlite3_result_blob64(ctx, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+        return;
+    }
+    case Fetch::Timestamp: {
+        const std::string text = sqltext::canonicalDateTimeText(rows.bytes(column));
+        sqlite3_result_text64(ctx, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
         return;
     }
     case Fetch::Text: {

@@ -9,10 +9,11 @@
 #include <charconv>
 #include <fstream>
 
+#include "automation/vb_text.h"
+#include "file_writes.h"
 #include "jet/error.h"
 #include "jet/text_file_format.h"
 #include "sql_scanner.h"
-#include "automation/vb_text.h"
 
 namespace jet {
 namespace fs = std::filesystem;
@@ -288,12 +289,14 @@ void RecordWriter::add(sqlite3_value** values) {
     pending_ += lineEnd_;
 }
 
+// The file is rewritten with the records at its end and put in place whole: records are never
+// half there, and a file that cannot take them keeps what it held.
 void RecordWriter::flush() {
     if (pending_.empty()) return;
-    std::ofstream out(path_, std::ios::binary | std::ios::app);
-    out.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
-    out.flush();
-    if (!out) throw Error("cannot append to the text file " + path_.filename().string());
+    FileReplacement file(path_.string());
+    file.writeCopyOf(path_.string());
+    file.write(pending_);
+    file.replaceExisting();
     discard();
 }
 

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "automation/vb_text.h"
+#include "file_writes.h"
 #include "jet/error.h"
 #include "jet/text_file_format.h"
 #include "sql_scanner.h"
@@ -38,9 +39,9 @@ std::vector<std::string> readLines(const fs::path& path) {
 }
 
 void writeLines(const fs::path& path, const std::vector<std::string>& lines) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    for (const std::string& line : lines) out << line << "\r\n";
-    if (!out) throw Error("cannot write " + path.string());
+    FileReplacement file(path.string());
+    for (const std::string& line : lines) file.write(line + "\r\n");
+    file.replaceExisting();
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ using tarnwick::testing::Server;
 class PostgresTable {
 public:
     PostgresTable(const tarnwick::testing::DataSource& pg, const std::string& stem)
-        : connection_(pg.odbcConnectionString()), name_(stem + "_" + std::to_string(::getpid())) {
+        : connection_(pg.odbcConnectionString()), name_(tarnwick::testing::uniqueName(stem)) {
         jet::testing::odbcExec(connection_, "DROP TABLE IF EXISTS " + name_);
         jet::testing::odbcExec(connection_, "CREATE TABLE " + name_ +
                                                 " (id integer PRIMARY KEY, name varchar(40), price numeric(10,2),"
@@ -162,7 +162,7 @@ TEST_F(OdbcTableTest, AReferenceReachesAKeptConnectStringByItsNumber) {
 TEST_F(OdbcTableTest, ReadsEveryLongValueOfAMariaDbTable) {
     TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
     jet::odbc::Connection connection(maria.odbcConnectionString());
-    const std::string table = "jet_long_" + std::to_string(::getpid());
+    const std::string table = tarnwick::testing::uniqueName("jet_long");
     jet::testing::odbcExec(connection, "DROP TABLE IF EXISTS " + table);
     jet::testing::odbcExec(connection, "CREATE TABLE " + table + " (id INTEGER, note LONGTEXT)");
     jet::testing::odbcExec(connection, "INSERT INTO " + table + " VALUES (1, REPEAT('a', 2001)), (2, REPEAT('b', 2002)),"
@@ -180,7 +180,7 @@ TEST_F(OdbcTableTest, ReadsASqliteDataSourceWithoutCuttingValues) {
     (void)lite;
     const std::string source = "DRIVER=SQLite3;Database=" + tarnwick::testing::sqliteFile();
     jet::odbc::Connection connection(source);
-    const std::string table = "jet_short_" + std::to_string(::getpid());
+    const std::string table = tarnwick::testing::uniqueName("jet_short");
     jet::testing::odbcExec(connection, "DROP TABLE IF EXISTS " + table);
     jet::testing::odbcExec(connection, "CREATE TABLE " + table + " (id INTEGER, code VARCHAR(3), price REAL)");
     jet::testing::odbcExec(connection, "INSERT INTO " + table + " VALUES (1, 'abc', 1.5), (2, printf('%.300c', 'x'), NULL)");
@@ -197,7 +197,7 @@ TEST_F(OdbcTableTest, ReadsASqliteDataSourceWithoutCuttingValues) {
 TEST_F(OdbcTableTest, ManyProbesByIntegerKeysReadTheRemoteTableOnce) {
     TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
     jet::odbc::Connection connection(pg.odbcConnectionString());
-    const std::string table = "jet_probed_" + std::to_string(::getpid());
+    const std::string table = tarnwick::testing::uniqueName("jet_probed");
     jet::testing::odbcExec(connection, "DROP TABLE IF EXISTS " + table);
     jet::testing::odbcExec(connection, "CREATE TABLE " + table + " (k integer, v varchar(20), b bytea, r double precision)");
     jet::testing::odbcExec(connection, "INSERT INTO " + table + " SELECT i, 'Grüße ' || i, decode(to_hex(i), 'escape'),"

@@ -2,7 +2,7 @@
 
 #include "odbc/diagnostics.h"
 
-#include <unistd.h>
+#include "test_services.h"
 
 namespace odbc::testing {
 
@@ -17,7 +17,7 @@ std::optional<std::string> connectionStringFor(Server server) {
 std::unique_ptr<ScratchTable> ScratchTable::make(Server server, const std::string& stem) {
     auto text = connectionStringFor(server);
     if (!text) return nullptr;
-    std::string name = stem + "_" + std::to_string(::getpid());
+    std::string name = tarnwick::testing::uniqueName(stem);
     auto table = std::unique_ptr<ScratchTable>(new ScratchTable(server, connectByString(*text), name));
     try {
         table->execute("DROP TABLE " + name);

@@ -81,6 +81,16 @@ std::string quoteNameWhenNeeded(std::string_view name, std::string_view quote, D
     return needsQuotes || foldsCapitals ? quoteName(name, quote) : std::string(name);
 }
 
+std::string quoteQualifiedNameWhenNeeded(std::string_view name, std::string_view quote, DbmsKind kind) {
+    std::string written;
+    for (const NamePart& part : splitQualifiedName(name)) {
+        if (!written.empty()) written += ".";
+        written += part.quoted ? quoteName(part.name, quote.empty() ? "\"" : quote)
+                               : quoteNameWhenNeeded(part.name, quote, kind);
+    }
+    return written;
+}
+
 std::string unquoteName(std::string_view written) {
     if (written.size() < 2 || !closingOf(written.front()) || written.back() != closingOf(written.front()))
         return std::string(written);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 
 namespace sqltext {
 namespace {
@@ -128,6 +129,31 @@ std::string dateTimeText(const DateTimeValue& value) {
     if (!value.hasTime) return datePart(value);
     if (!value.hasDate) return time;
     return datePart(value) + " " + time;
+}
+
+std::string canonicalDateTimeText(std::string_view text) {
+    const auto isDigit = [&](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    const auto digitsAt = [&](std::initializer_list<std::size_t> places) {
+        return std::all_of(places.begin(), places.end(), isDigit);
+    };
+    std::size_t time = 0;  // where "hh:mm:ss" starts
+    if (text.size() > 10 && text[4] == '-' && text[7] == '-' && text[10] == ' ' && digitsAt({0, 1, 2, 3, 5, 6, 8, 9}))
+        time = 11;
+    const std::size_t point = time + 8;
+    if (text.size() <= point + 1 || text[point] != '.' || text[time + 2] != ':' || text[time + 5] != ':' ||
+        !digitsAt({time, time + 1, time + 3, time + 4, time + 6, time + 7}))
+        return std::string(text);
+    int microsecond = 0;
+    for (std::size_t at = point + 1; at < text.size(); ++at) {
+        if (!isDigit(at)) return std::string(text);
+        const int digit = text[at] - '0';
+        if (at <= point + 6)
+            microsecond = microsecond * 10 + digit;
+        else if (digit != 0)
+            return std::string(text);
+    }
+    for (std::size_t at = text.size(); at < point + 7; ++at) microsecond *= 10;
+    return std::string(text.substr(0, point)) + fractionText(microsecond);
 }
 
 std::string dateTimeLiteral(const DateTimeValue& value, const LiteralRules& rules) {

@@ -63,6 +63,12 @@ Stretch quotedStretchAt(std::string_view text, std::size_t pos) {
 
 std::size_t quotedStretchEnd(std::string_view text, std::size_t pos) { return quotedStretchAt(text, pos).end; }
 
+Stretch quotedOrBracketedAt(std::string_view text, std::size_t pos) {
+    if (pos >= text.size() || text[pos] != '[') return quotedStretchAt(text, pos);
+    const std::size_t end = quotedEnd(text, pos, ']');
+    return end == std::string_view::npos ? Stretch{text.size(), false} : Stretch{end, true};
+}
+
 std::string maskQuotedStretches(std::string_view text, char fill) {
     std::string masked(text);
     for (std::size_t i = 0; i < text.size();) {
@@ -79,6 +85,21 @@ std::string maskQuotedStretches(std::string_view text, char fill) {
         else if (comment && text[stretch.end - 1] == '\n') closing = 1;
         for (std::size_t j = i + opening; j + closing < stretch.end; ++j) masked[j] = fill;
         i = stretch.end;
+    }
+    return masked;
+}
+
+std::string maskQuotedAndBracketed(std::string_view text, char fill) {
+    // By tokens, so that a quote inside brackets ("[it's]") opens no quoted text.
+    std::string masked(text);
+    for (const Token& token : tokenize(text)) {
+        if (token.kind == TokenKind::Space) {
+            masked.replace(token.begin, token.size(), maskQuotedStretches(textOf(text, token), fill));
+        } else if (token.kind == TokenKind::String || token.kind == TokenKind::QuotedName ||
+                   token.kind == TokenKind::Bracket) {
+            const std::size_t last = token.closed ? token.end - 1 : token.end;
+            for (std::size_t j = token.begin + 1; j < last; ++j) masked[j] = fill;
+        }
     }
     return masked;
 }

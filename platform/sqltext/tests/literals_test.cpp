@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -198,6 +199,29 @@ TEST(SqlTextLiterals, FractionsAreThreeDigitsForMillisecondsAndSixOtherwise) {
     EXPECT_EQ(sqltext::fractionText(999000), ".999");
     EXPECT_EQ(sqltext::fractionText(10), ".000010");
     EXPECT_EQ(sqltext::fractionText(999999), ".999999");
+}
+
+// Texts of moments written by drivers and other programs, in the one form; other texts kept.
+TEST(SqlTextLiterals, DateTimeTextsTakeTheOneFormOfTheirFraction) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2024-02-29 13:45:10.5", "2024-02-29 13:45:10.500"},
+        {"2024-02-29 13:45:10.000", "2024-02-29 13:45:10"},
+        {"2024-02-29 13:45:10.123450", "2024-02-29 13:45:10.123450"},
+        {"2024-02-29 13:45:10.12345", "2024-02-29 13:45:10.123450"},
+        {"2024-02-29 13:45:10.250000000", "2024-02-29 13:45:10.250"},
+        {"13:45:10.25", "13:45:10.250"},
+        {"13:45:10.000001", "13:45:10.000001"},
+        // kept as they are
+        {"2024-02-29 13:45:10.1234567", "2024-02-29 13:45:10.1234567"},
+        {"2024-02-29 13:45:10", "2024-02-29 13:45:10"},
+        {"2024-02-29", "2024-02-29"},
+        {"2024-02-29 13:45:10.", "2024-02-29 13:45:10."},
+        {"12:00:00.5x", "12:00:00.5x"},
+        {"v1.50", "v1.50"},
+        {"ab:cd:ef.5", "ab:cd:ef.5"},
+        {"", ""},
+    };
+    for (const auto& [text, canonical] : cases) EXPECT_EQ(sqltext::canonicalDateTimeText(text), canonical) << text;
 }
 
 }  // namespace

@@ -116,6 +116,11 @@ TEST(SqlTextNames, QualifiedNamesSplitAtDotsOutsideQuotes) {
     EXPECT_EQ(parts[1].name, "a.b");
     EXPECT_EQ(parts[2].name, "c]d");
     EXPECT_EQ(sqltext::splitQualifiedName("\"open").front().name, "open");
+    // Each part written as the server needs it; a part in quotes or brackets keeps its case.
+    EXPECT_EQ(sqltext::quoteQualifiedNameWhenNeeded("sales.InvoiceLine", "\"", DbmsKind::PostgreSql),
+              "sales.\"InvoiceLine\"");
+    EXPECT_EQ(sqltext::quoteQualifiedNameWhenNeeded("[Order Lines]", "\"", DbmsKind::PostgreSql), "\"Order Lines\"");
+    EXPECT_EQ(sqltext::quoteQualifiedNameWhenNeeded("InvoiceLine", "`", DbmsKind::MariaDb), "InvoiceLine");
 }
 
 TEST(SqlTextNames, DesktopIdentifiersQuoteAllButPlainNames) {
@@ -172,20 +177,28 @@ TEST(SqlTextScanner, TokensCoverTheTextAndMarkWhatIsUnclosed) {
     }
 }
 
+// Quoted text, quoted names and comments masked; bracketed names too where asked.
 TEST(SqlTextScanner, QuotedStretchesMaskedTheirDelimitersKept) {
     const struct {
-        std::string_view text, masked;
+        std::string_view text, masked, bracketsMasked;
     } cases[] = {
-        {"a 'b c' d", "a 'xxx' d"},
-        {"\"x\"\"y\" `z` [w]", "\"xxxx\" `x` [w]"},
-        {"a -- b\nc", "a --xx\nc"},
-        {"a /* 'b */ c", "a /*xxxx*/ c"},
-        {"'-- x' y", "'xxxx' y"},
-        {"a 'open", "a 'xxxx"},
-        {"a /* open", "a /*xxxxx"},
-        {"[x].'y'", "[x].'x'"},
+        {"a 'b c' d", "a 'xxx' d", "a 'xxx' d"},
+        {"\"x\"\"y\" `z` [w]", "\"xxxx\" `x` [w]", "\"xxxx\" `x` [x]"},
+        {"a -- b\nc", "a --xx\nc", "a --xx\nc"},
+        {"a /* 'b */ c", "a /*xxxx*/ c", "a /*xxxx*/ c"},
+        {"'-- x' y", "'xxxx' y", "'xxxx' y"},
+        {"a 'open", "a 'xxxx", "a 'xxxx"},
+        {"a /* open", "a /*xxxxx", "a /*xxxxx"},
+        {"[x].'y'", "[x].'x'", "[x].'x'"},
+        {"[a b].[c]] d] e", "[a b].[c]] d] e", "[xxx].[xxxxx] e"},
+        {"'[x]' \"[w]\"", "'xxx' \"xxx\"", "'xxx' \"xxx\""},
+        {"a [open", "a [open", "a [xxxx"},
+        {"[it's] 'x' -- [c]\nd", "[it'xxx'x'xxxxxxxxx", "[xxxx] 'x' --xxxx\nd"},
     };
-    for (const auto& c : cases) EXPECT_EQ(sqltext::maskQuotedStretches(c.text, 'x'), c.masked) << c.text;
+    for (const auto& c : cases) {
+        EXPECT_EQ(sqltext::maskQuotedStretches(c.text, 'x'), c.masked) << c.text;
+        EXPECT_EQ(sqltext::maskQuotedAndBracketed(c.text, 'x'), c.bracketsMasked) << c.text;
+    }
     EXPECT_EQ(sqltext::quotedStretchEnd("ab", 0), 0u);
     EXPECT_FALSE(sqltext::quotedStretchAt("'ab", 0).closed);
     EXPECT_TRUE(sqltext::quotedStretchAt("-- ab", 0).closed);

@@ -1,6 +1,7 @@
 #include "odbc_parameters.h"
 
 #include "automation/vb_date.h"
+#include "odbc/sql_types.h"
 #include "odbc_core.h"
 #include "odbc_types.h"
 
@@ -146,18 +147,6 @@ SQLSMALLINT fractionDigitsOf(SQLSMALLINT cType, const std::vector<char>& data) {
     return fraction == 0 ? 0 : (fraction % 1000000 == 0 ? kMillisecondDigits : kMicrosecondDigits);
 }
 
-// A timestamp as the SQLite3 driver writes one, its fraction to the microsecond where it
-// needs more digits than milliseconds.
-std::string stampText(const SQL_TIMESTAMP_STRUCT& stamp) {
-    const bool microseconds = stamp.fraction % 1000000 != 0;
-    char text[48];
-    const int length = std::snprintf(
-        text, sizeof text, microseconds ? "%04d-%02d-%02d %02d:%02d:%02d.%06u" : "%04d-%02d-%02d %02d:%02d:%02d.%03u",
-        stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second,
-        static_cast<unsigned>(stamp.fraction / (microseconds ? 1000 : 1000000)));
-    return std::string(text, static_cast<std::size_t>(length));
-}
-
 struct ColumnSize {
     SQLULEN columnSize = 0;
     SQLSMALLINT digits = 0;
@@ -204,9 +193,11 @@ void BoundParameters::bind(const StatementHandle& statement, SQLUSMALLINT number
     buffer.cType = cTypeOf(parameter.type);
     const bool sendsNull = !parameter.sendsValue() || parameter.value.isNull() || parameter.value.isEmpty();
     if (!sendsNull) storeValue(buffer.data, buffer.cType, parameter.value);
+    // The SQLite3 driver writes a timestamp with three digits of fraction always: it is given
+    // the text of the program's one form instead, which it stores as it is.
     if (!sendsNull && !parameter.receivesValue() && writing.stampsToMilliseconds &&
-        fractionDigitsOf(buffer.cType, buffer.data) == kMicrosecondDigits) {
-        const std::string text = stampText(load<SQL_TIMESTAMP_STRUCT>(buffer.data));
+        buffer.cType == SQL_C_TYPE_TIMESTAMP) {
+        const std::string text = ::odbc::dateTimeText(load<SQL_TIMESTAMP_STRUCT>(buffer.data));
         buffer.data.assign(text.begin(), text.end());
         buffer.data.push_back('\0');
         buffer.cType = SQL_C_CHAR;
@@ -280,8 +271,7 @@ std::size_t ParameterArrays::gather(const NextRow& nextRow) {
 }
 
 bool ParameterArrays::sendsStampTexts(const Column& column) const {
-    return writing_.stampsToMilliseconds && column.cType == SQL_C_TYPE_TIMESTAMP &&
-           column.fractionDigits == kMicrosecondDigits;
+    return writing_.stampsToMilliseconds && column.cType == SQL_C_TYPE_TIMESTAMP;
 }
 
 ParameterArrays::Column ParameterArrays::stampTexts(const Column& stamps) {
@@ -293,7 +283,7 @@ ParameterArrays::Column ParameterArrays::stampTexts(const Column& stamps) {
         SQL_TIMESTAMP_STRUCT stamp{};
         std::memcpy(&stamp, stamps.bytes.data() + at, sizeof stamp);
         at += sizeof stamp;
-        const std::string text = stampText(stamp);
+        const std::string text = ::odbc::dateTimeText(stamp);
         texts.bytes += text;
         texts.lengths.back() = static_cast<SQLLEN>(text.size());
         texts.longest = std::max(texts.longest, text.size());

@@ -1,6 +1,7 @@
 #include "sqlite_types.h"
 
 #include "automation/vb_date.h"
+#include "sqltext/literals.h"
 
 #include <algorithm>
 #include <charconv>
@@ -197,9 +198,15 @@ Variant storedValueOf(const Variant& value) {
     case VarType::Empty: return Variant::null();
     case VarType::Boolean: return Variant(std::int64_t{value.toBool() ? 1 : 0});
     case VarType::Date: {
-        double date = value.toDate();
-        if (automation::isTimeOnly(date) && !automation::isDateOnly(date)) return Variant(automation::isoTimeText(date));
-        return Variant(automation::preciseDateTimeText(date));
+        // The one text form of the program's SQLite date-times, whichever layer writes them.
+        const double date = value.toDate();
+        const automation::PreciseDateParts precise = automation::preciseDateParts(date);
+        sqltext::DateTimeValue moment;
+        moment.year = precise.parts.year, moment.month = precise.parts.month, moment.day = precise.parts.day;
+        moment.hour = precise.parts.hour, moment.minute = precise.parts.minute, moment.second = precise.parts.second;
+        moment.microsecond = precise.microsecond;
+        moment.hasDate = !(automation::isTimeOnly(date) && !automation::isDateOnly(date));
+        return Variant(sqltext::dateTimeText(moment));
     }
     case VarType::Currency:
     case VarType::Decimal: return Variant(value.toString());

@@ -19,6 +19,13 @@ void keepStagingRecordsIn(const std::string& folder) noexcept;
 // records; returns how many staging folders went. Never fails towards its caller.
 int sweepLeftoverStagingFolders(const std::string& folder) noexcept;
 
+// Staging folders that no record names: those of writers killed before their folders were
+// recorded, in place (the program folder and the folders below it, a few levels deep, links
+// never followed). Removes those of the writer's own form and content (as above) that no record
+// in recordsFolder names and that nothing changed for a day, so that no running writer's folder
+// goes; returns how many went. Never fails towards its caller.
+int sweepUnrecordedStagingFolders(const std::string& place, const std::string& recordsFolder) noexcept;
+
 // The record of one staging folder while it exists.
 class StagingRecord {
 public:

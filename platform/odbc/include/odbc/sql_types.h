@@ -4,6 +4,7 @@
 
 #include <sql.h>
 
+#include <string>
 #include <string_view>
 
 namespace odbc {
@@ -27,5 +28,12 @@ bool isBinaryType(int code) noexcept;
 bool isCharacterType(int code) noexcept;
 // Long and binary: long varbinary and the binary large objects.
 inline bool isBinaryLongType(int code) noexcept { return isLongType(code) && isBinaryType(code); }
+
+// A date, time or timestamp value in the one text form that every layer writes into SQLite
+// (sqltext::dateTimeText): its fraction to the microsecond, none when it is zero, so that equal
+// moments are equal texts whoever wrote them.
+std::string dateTimeText(const SQL_DATE_STRUCT& date);
+std::string dateTimeText(const SQL_TIME_STRUCT& time);
+std::string dateTimeText(const SQL_TIMESTAMP_STRUCT& stamp);
 
 }  // namespace odbc

@@ -35,6 +35,11 @@ std::string quoteNameWhenNeeded(std::string_view name, std::string_view quote, D
 // The empty name counts as bare: there is nothing to quote.
 bool isBareName(std::string_view name);
 
+// A qualified name (schema.table) with each part written as quoteNameWhenNeeded writes it; a
+// part written in quotes or brackets keeps its own case and is quoted with quote.
+std::string quoteQualifiedNameWhenNeeded(std::string_view name, std::string_view quote,
+                                         DbmsKind kind = DbmsKind::Other);
+
 // The name inside [..], ".." or `..` with doubled closing characters undone; anything else as it is.
 std::string unquoteName(std::string_view written);
 

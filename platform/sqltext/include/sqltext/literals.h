@@ -76,6 +76,10 @@ std::string fractionText(int microsecond);
 // own date functions give, and the one form in which the program writes a date-time into SQLite,
 // so that equal moments are equal texts. A value without its time is the date alone.
 std::string dateTimeText(const DateTimeValue& value);
+// A date-time or time of day in text whose fraction of a second is written with more or fewer
+// digits (a driver's "10:30:00.5", another program's "2024-02-29 10:30:00.000") in the form of
+// dateTimeText; any other text, and a fraction finer than a microsecond, as it is.
+std::string canonicalDateTimeText(std::string_view text);
 
 // The literal of the moment for the server: Oracle TO_DATE (TO_TIMESTAMP for a fraction) with
 // its mask, DB2's "yyyy-mm-dd-hh.mm.ss" and "hh.mm.ss" forms, and dateTimeText between quotes

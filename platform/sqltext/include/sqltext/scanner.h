@@ -58,10 +58,16 @@ struct Stretch {
     bool closed;
 };
 Stretch quotedStretchAt(std::string_view text, std::size_t pos);
+// The same, and a bracketed name ("[...]", "]]" inside) too: for reading a statement's words,
+// where "[alias]." references count as names.
+Stretch quotedOrBracketedAt(std::string_view text, std::size_t pos);
 std::size_t quotedStretchEnd(std::string_view text, std::size_t pos);
 // A copy of the text of the same length in which every byte inside those stretches is fill;
 // their opening and closing characters stay.
 std::string maskQuotedStretches(std::string_view text, char fill);
+// The same, and bracketed names ("[order details]", "[alias]") masked too, their brackets
+// kept: for finding the words of a statement, which no name in brackets holds.
+std::string maskQuotedAndBracketed(std::string_view text, char fill);
 
 // ASCII letter case ignored; other bytes compared as they are.
 bool equalsAsciiNoCase(std::string_view a, std::string_view b);
