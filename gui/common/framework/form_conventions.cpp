@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFont>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QMdiSubWindow>
 #include <QPalette>
@@ -21,6 +23,9 @@ namespace {
 constexpr const char* kTagProperty = "Tag";
 constexpr const char* kPointerProperty = "MousePointer";
 constexpr const char* kUnloadingProperty = "Unloading";
+// The title bar beside its caption: four boxes of about 28 pixels and the margins at both ends.
+constexpr int kTitleBarBoxesWidth = 4 * 28 + 2 * 12;
+constexpr double kTitleTypeScale = 1.15;
 
 }  // namespace
 
@@ -66,6 +71,16 @@ void KeepCaptionWhole(QWidget& control) {
     const int needed = control.sizeHint().width();
     if (needed <= control.width()) return;
     control.setGeometry(control.x() - (needed - control.width()), control.y(), needed, control.height());
+}
+
+int CaptionBarWidth(const QWidget& window) {
+    QFont title = window.font();
+    title.setBold(true);
+    if (title.pointSizeF() > 0)
+        title.setPointSizeF(title.pointSizeF() * kTitleTypeScale);
+    else
+        title.setPixelSize(static_cast<int>(title.pixelSize() * kTitleTypeScale + 0.5));
+    return QFontMetrics(title).horizontalAdvance(window.windowTitle()) + kTitleBarBoxesWidth;
 }
 
 void setTwipWidth(QWidget& widget, float width) {

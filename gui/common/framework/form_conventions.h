@@ -66,6 +66,12 @@ QPushButton& addCommandButton(QWidget& parent, const char* name, const QString& 
 // widens to the left, its right edge kept.
 void KeepCaptionWhole(QWidget& control);
 
+// The width a top-level window needs for its whole caption in the title bar: the caption in
+// the bold, slightly larger type that window managers draw titles in, beside the room of the
+// window icon and the minimise, maximise and close boxes (which many managers draw whatever
+// the window asks for).
+int CaptionBarWidth(const QWidget& window);
+
 // One side of a control's size changed, in twips; its place and the other side stay.
 void setTwipWidth(QWidget& widget, float width);
 void setTwipHeight(QWidget& widget, float height);
