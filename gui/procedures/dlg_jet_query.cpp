@@ -2,6 +2,7 @@
 
 #include "procedures/dlg_jet_query_def.h"
 #include "procedures/jet_db.h"
+#include "procedures/jet_query_execution.h"
 #include "procedures/procedure_results.h"
 
 #include "common/framework/engine_call.h"
@@ -70,7 +71,7 @@ DlgJetQuery::DlgJetQuery(ProgramContext& context, QWidget* parent)
     QueryList_->setInsertPolicy(QComboBox::NoInsert);
     TextSQL_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     TextQueryType_->setReadOnly(true);
-    ParameterGrid_->recordsetModel().setEditable(true);
+    ParameterGrid_->setEditableFields({"Value"});
     auto* line = &placedControl<QFrame>(*this, "Line1", {120, 6960, 9120, 15});
     line->setFrameShape(QFrame::HLine);
 
@@ -221,14 +222,14 @@ void DlgJetQuery::ExeQ_Click() {
         std::string msg;
         if (failed(Jdb->GetQueryParamCount(name, inCount, outCount, msg), msg)) message(msg);
         if (inCount > 0 && !sendParameterValues(name)) return;
-        msg.clear();
-        std::int64_t affected = 0;
-        JetDB& jdb = *Jdb;
-        std::shared_ptr<ado::Recordset> rows = context().engineCall().run(
-            this, QString::fromStdString("Running " + name), [&] { return jdb.RunQuery(name, affected, msg); });
-        if (!msg.empty()) return message(msg);
+        JetQueryRun run = RunJetQuery(context(), this, *Jdb, name);
+        if (!run.msg.empty()) return message(run.msg);
+        if (!run.ran) return;
+        std::shared_ptr<ado::Recordset> rows = std::move(run.rows);
         const std::string output = outCount > 0 ? outputText(name) : std::string();
-        if (!rows) return message((output.empty() ? "" : output + "\r\n\r\n") + std::to_string(affected) + " rows affected");
+        if (!rows)
+            return message((output.empty() ? "" : output + "\r\n\r\n") + std::to_string(run.affected) +
+                           " rows affected");
         if (!output.empty()) message(output);
         Dg1Label_->setText("Result Recordset");
         ColumnGrid_->setDataSource(std::move(rows));
