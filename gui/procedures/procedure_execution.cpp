@@ -66,6 +66,18 @@ std::shared_ptr<ado::Parameter> parameterOfRow(ado::Command& cmd, ado::Fields& f
                                size.isNull() ? 0 : static_cast<std::int32_t>(size.toInt64()));
 }
 
+// A driver may leave a function's value and its unnamed arguments without a name (psqlODBC
+// does): each is named by what it is, so that its row in the dialog has a label to read and to
+// find it by.
+void nameNamelessParameters(ado::Parameters& parameters) {
+    int place = 0;
+    for (const auto& parameter : parameters) {
+        const bool value = parameter->direction() == ado::adParamReturnValue;
+        if (!value) ++place;
+        if (parameter->name().empty()) parameter->setName(value ? "RETURN_VALUE" : "$" + std::to_string(place));
+    }
+}
+
 }  // namespace
 
 ProcedureReference SplitProcedureReference(const std::string& pname) {
@@ -94,6 +106,7 @@ bool PrepareProcedureParameters(ProgramContext& context, FormSubMain& window, ad
     if (ParamsRefreshOk(context, window, cmd.parameters())) {
         if (cmd.parameters().count() > 0) {
             flags.refreshTrusted = true;
+            nameNamelessParameters(cmd.parameters());
             return true;
         }
         if (flags.refreshTrusted) return true;
