@@ -54,6 +54,8 @@ namespace {
 
 const QByteArray kGif = gifBytes();
 const QByteArray kPdf = pdfBytes();
+// the ground of the image frame's "no image" placeholder
+const QColor kNoImageBackground(0xf0, 0xf0, 0xf0);
 
 std::string notes(int record) { return "notes of record " + std::to_string(record) + " " + std::string(600, 'n'); }
 
@@ -261,10 +263,11 @@ TEST_F(RecordBrowserTest, TypeFrameChooserMainImageAndNullPhoto) {
         EXPECT_EQ(browser.controls().Image1().pixmap().toImage().pixelColor(2, 2), QColor(Qt::red));
         grab(browser, "browser-main-image");
 
-        ui->expectMessage("photo is invalid or NULL");
+        // a record whose photo is NULL shows "no image" in the frame, without a message box
         pick(browser, 1);
         EXPECT_EQ(GetGridCell(browser.controls().Fg1(), 1, 1), "row 2");
-        EXPECT_NE(browser.controls().Image1().pixmap().toImage().pixelColor(2, 2), QColor(Qt::red));
+        EXPECT_EQ(browser.controls().Image1().pixmap().toImage().pixelColor(2, 2), kNoImageBackground);
+        grab(browser, "browser-no-image");
         pick(browser, 2);
         EXPECT_EQ(browser.controls().Image1().pixmap().toImage().pixelColor(2, 2), QColor(Qt::green));
 
@@ -286,8 +289,8 @@ TEST_F(RecordBrowserTest, NullItemIsMarkedAndIgnored) {
             "The types of 3 blob fields are not given yet. A Blob filed of unknown type will not "
             "show up in the browser. Is this OK?",
             ui::Answer::Yes);
-        ui->expectMessage("photo is invalid or NULL");
-        clickButton(browser, "cmdLonVarOK");
+        clickButton(browser, "cmdLonVarOK");  // the NULL photo: "no image", without a message box
+        EXPECT_EQ(browser.controls().Image1().pixmap().toImage().pixelColor(2, 2), kNoImageBackground);
         EXPECT_EQ(DlgDoZoDoreri::iconKey(listItem(browser, "photo")), "imageNull");
         EXPECT_EQ(DlgDoZoDoreri::iconKey(listItem(browser, "notes")), "text");
         clickItem(browser, "photo");  // nothing shown, no message
