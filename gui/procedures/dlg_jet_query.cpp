@@ -37,8 +37,7 @@ constexpr const char* kParameterGridFields = "Name,Value,Direction,Type";
 // A caption wider than its place in this font keeps its whole text; the labels stand at the
 // window's left edge, so they widen to the right.
 void placedLabel(QWidget& parent, const char* name, const TwipRect& place, const char* text) {
-    QLabel& label = placedCaption(parent, name, text, place);
-    label.resize(std::max(label.width(), label.sizeHint().width()), label.height());
+    KeepCaptionWhole(placedCaption(parent, name, text, place), GrowTo::Right);
 }
 
 bool isInputDirection(const std::string& direction) { return direction == "Input" || direction == "InputOutput"; }
@@ -90,8 +89,10 @@ DlgJetQuery::DlgJetQuery(ProgramContext& context, QWidget* parent)
             &DlgJetQuery::Command1_Click);
     connect(&placedButton(*this, "Read", "Do SQL Read", {7680, 7320, 1695, 375}), &QPushButton::clicked, this,
             &DlgJetQuery::Read_Click);
-    // the strip below the first area comes into view when the window is made taller
+    // the strip below the first area comes into view when the window is made taller; smaller
+    // than its first area, the window would hide its buttons
     resize(twipsToPixels(9375), twipsToPixels(5865));
+    setMinimumSize(size());
 }
 
 DlgJetQuery::~DlgJetQuery() = default;

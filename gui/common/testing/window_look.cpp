@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOption>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTableView>
@@ -110,14 +111,10 @@ private:
         texts_.push_back({&label, QStyle::alignedRect(label.layoutDirection(), label.alignment(), text, label.rect())});
     }
 
-    // A command button needs its text and the style's margins, not the style's wider preferred
-    // width.
     void lookAtCommandButton(const QAbstractButton& button) {
         if (button.text().isEmpty()) return;
         const int margin = button.style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &button);
-        const int text = button.fontMetrics().horizontalAdvance(shownText(button.text()));
-        const int iconRoom = button.icon().isNull() ? 0 : button.iconSize().width() + margin / 2;
-        const int needed = std::min(button.sizeHint().width(), text + iconRoom + 2 * margin);
+        const int needed = CaptionWidthNeeded(button);
         if (needed > button.width()) cut(button, "", needed, button.width());
         if (button.fontMetrics().height() > button.height())
             cut(button, "high", button.fontMetrics().height(), button.height());
@@ -130,7 +127,19 @@ private:
         if (needed.width() > button.width()) cut(button, "", needed.width(), button.width());
         if (button.fontMetrics().height() > button.height())
             cut(button, "high", button.fontMetrics().height(), button.height());
-        texts_.push_back({&button, button.rect()});
+        // the caption's own place beside the box
+        QStyleOptionButton option;
+        option.initFrom(&button);
+        option.text = button.text();
+        const bool radio = qobject_cast<const QRadioButton*>(&button) != nullptr;
+        QRect caption = button.style()->subElementRect(
+            radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, &button);
+        const int text = std::min(caption.width(), button.fontMetrics().horizontalAdvance(shownText(button.text())));
+        if (button.layoutDirection() == Qt::RightToLeft)
+            caption.setLeft(caption.right() - text);
+        else
+            caption.setWidth(text);
+        texts_.push_back({&button, caption});
     }
 
     void lookAtFrame(const QGroupBox& frame) {

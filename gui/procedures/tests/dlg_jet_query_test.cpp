@@ -10,6 +10,7 @@
 #include "jet_window_fixture.h"
 
 #include "common/testing/widget_finder.h"
+#include "common/testing/window_look.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -122,10 +123,10 @@ TEST_F(DlgJetQueryTest, OpensWithTheSortedListAndShowsAChosenQuery) {
 
         QWidget* strip = &testing::findWidget<QPushButton>(dialog, "Read");
         EXPECT_GT(strip->geometry().top(), dialog.height());  // below the first area
-        std::filesystem::path folder = testing::testDir();
-        EXPECT_TRUE(dialog.grab().save(QString::fromStdString((folder / "query-objects.png").string())));
+        EXPECT_EQ(testing::LookAtWindow(dialog, "query-objects"), std::vector<std::string>{});
+        EXPECT_EQ(dialog.minimumSize(), dialog.size());  // smaller, it would hide its buttons
         dialog.resize(dialog.width(), 560);
-        EXPECT_TRUE(dialog.grab().save(QString::fromStdString((folder / "query-objects-tall.png").string())));
+        EXPECT_EQ(testing::LookAtWindow(dialog, "query-objects-tall"), std::vector<std::string>{});
     });
     ui->verify();
 }
@@ -158,7 +159,7 @@ TEST_F(DlgJetQueryTest, AddDeleteAndUpdateWorkOnTheNameInTheBox) {
             EXPECT_EQ(definition.TextSQL().toPlainText(), "SELECT qty FROM stock");
             EXPECT_EQ(definition.QueryName().text(), "");
             definition.QueryName().setText("Quantities");
-            EXPECT_TRUE(definition.grab().save(QString::fromStdString(testing::testDir() + "/new-query.png")));
+            EXPECT_EQ(testing::LookAtWindow(definition, "new-query"), std::vector<std::string>{});
             definition.OKButton().click();
         });
         click(dialog, "AddQ");

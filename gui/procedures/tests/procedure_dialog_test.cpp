@@ -46,10 +46,10 @@ protected:
 
     static TwipRect place(const QWidget& control) { return twipGeometry(control); }
 
+    // The dialog looked at as the user sees it and grabbed to the build folder's pictures: every
+    // text shows whole.
     static void saveScreenshot(QWidget& dialog, const std::string& name) {
-        const std::string folder = QCoreApplication::applicationDirPath().toStdString() + "/screenshots";
-        std::filesystem::create_directories(folder);
-        EXPECT_TRUE(dialog.grab().save(QString::fromStdString(folder + "/" + name + ".png")));
+        EXPECT_EQ(testing::LookAtWindow(dialog, name), std::vector<std::string>{}) << name;
     }
 };
 

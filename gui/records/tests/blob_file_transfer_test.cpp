@@ -68,7 +68,7 @@ TEST_P(BlobFileTransferTest, MegabyteRoundTripChangesOnlyTheSelectedRow) {
         EXPECT_EQ(entries(dialog, "ColLongVar"), (QStringList{"data", "body"}));
         clickButton(dialog, "Command1");
         EXPECT_EQ(findWidget<QLineEdit>(dialog, "FileNameText").text().toStdString(), source);
-        grab(dialog, ("blob-file2-" + alias).c_str());
+        look(dialog, ("blob-file2-" + alias).c_str());
         clickButton(dialog, "OKButton");
     }));
     EXPECT_EQ(storedLength(store(), "data", 2), std::to_string(kMegabyte));
@@ -179,7 +179,7 @@ TEST_F(BlobFileDialogTest, OkChecksInOrder) {
         files->expectOpen(std::nullopt);
         clickButton(dialog, "Command1");
         EXPECT_TRUE(findWidget<QLineEdit>(dialog, "FileNameText").text().isEmpty());
-        grab(dialog, "blob-file2-checks");
+        look(dialog, "blob-file2-checks");
     }));
     EXPECT_FALSE(context->openForms().Exists("DlgBlobFile2"));
     EXPECT_EQ(storedLength("blob_store", "data", 1), std::to_string(storeData()[0].size()));
