@@ -32,7 +32,8 @@ void addFixedItems(PopupPlan& plan, DbmsFamily family, const CatalogueFunctions&
     case DbmsFamily::Access:
         addFixed(plan.table, {"Index", "PK/FK", "Select Query", "Data"});
         addFixed(plan.view, {"Definition", "Select Query", "Data"});
-        addFixed(plan.proc, {"Definition", "Execute"});
+        // a stored query with parameters shows its rows through its parameter dialog
+        addFixed(plan.proc, {"Definition", "Execute", "Data"});
         break;
     case DbmsFamily::Oracle:
         for (int n = 1; n <= kOverloadItems; ++n)

@@ -121,7 +121,8 @@ void ObjectTree::showPopup(const std::string& folder, const std::string& schema,
     NodeActionObject_ = nodeActionObject(folder, quotedSchema, objectName);
     if (dbms().isOracle() && !schema.empty() && NodeActionName_ == "Columns")
         NodeActionObject_ = quotedSchema + "," + objectName;
-    if (form_.Jdb() && NodeActionName_ == "Data" && folder == "View") NodeActionName_ = "DataV";
+    if (form_.Jdb() && NodeActionName_ == "Data" && (folder == "View" || folder == "Procedure"))
+        NodeActionName_ = "DataV";
     if (!NodeActionName_.empty() && NodeActionIndex_ != kNothingChosen && doNodeAction_)
         doNodeAction_(NodeActionIndex_, NodeActionName_, NodeActionObject_);
     NodeActionObject_.clear();

@@ -116,8 +116,11 @@ void KeyCheckWindow::buildInputPane(float heightScale, bool withForeignKey) {
     const auto addRows = [&](const auto& rows) {
         for (const InputRow& row : rows) {
             QLabel& label = placedCaption(pane, row.labelName, row.caption, row.label);
+            KeepCaptionWhole(label, GrowTo::Right);  // the pane keeps the width it needs
+            TwipRect labelPlace = row.label;
+            labelPlace.width = twipGeometry(label).width;
             QLineEdit& box = placedControl<QLineEdit>(pane, row.boxName, row.box);
-            setTag(label, originTag(row.label));
+            setTag(label, originTag(labelPlace));
             setTag(box, originTag(row.box));
             for (QWidget* control : {static_cast<QWidget*>(&label), static_cast<QWidget*>(&box)}) {
                 TwipRect place = twipGeometry(*control);

@@ -93,6 +93,7 @@ void DlgTask::buildControls() {
     ApplyCmd_ = &placedButton(*this, "ApplyCmd", "Apply", {5740, 5370, 930, 375});
     RefreshCmd_ = &placedButton(*this, "RefreshCmd", "Refresh", {6750, 5370, 930, 375});
     ExitCmd_ = &placedButton(*this, "ExitCmd", "Exit", {6750, 5850, 930, 375});
+    FitButtonRow({ReadLogCmd_, DelTaskCmd_, ApplyCmd_, RefreshCmd_});
 }
 
 void DlgTask::buildDefinitionControls(QGroupBox& frame) {

@@ -71,6 +71,7 @@ void DlgValidation::buildControls() {
     QPushButton* made[6];
     for (int i = 0; i < 6; ++i)
         made[i] = &placedButton(*this, buttons[i][0], buttons[i][1], {120.0F + 1265.0F * static_cast<float>(i), 6270, 1170, 375});
+    FitButtonRow({made, made + 6});
     SaveCmd_ = made[0];
     LoadCmd_ = made[1];
     DoCmd_ = made[2];
@@ -246,8 +247,11 @@ void DlgValidation::showView(bool execution) {
     ResultTxt_->setVisible(execution);
     for (QWidget* control : std::initializer_list<QWidget*>{RuleTxt_, MessageTxt_, AddRuleCmd_, DeleteCmd_, EditCmd_,
                                                             cmdNewRule_, LoadCmd_, SaveCmd_, UserFunOption_, EditorOn_,
-                                                            ExprEditorOn_})
+                                                            ExprEditorOn_, RuleLst_, ErrorLst_})
         control->setVisible(!execution);
+    // the captions of the rule boxes and lists go with them, not left under the result
+    for (const char* caption : {"LabelRule", "LabelMessage", "LabelRules", "LabelMessages"})
+        ResultFrame_->findChild<QLabel*>(caption)->setVisible(!execution);
     if (execution) {
         heldJobName_ = JobNameTxt_->text().toStdString();
         JobNameTxt_->setText(QString::fromStdString(logFileName_));

@@ -1,11 +1,11 @@
 #include "procedures/dlg_exe_jet_proc.h"
 
 #include "procedures/jet_db.h"
+#include "procedures/jet_query_execution.h"
 #include "procedures/procedure_results.h"
 
 #include "dbwindow/form_sub_main.h"
 
-#include "common/framework/engine_call.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
 #include "common/store/ado_helpers.h"
@@ -33,17 +33,15 @@ void dlgExeJetProc::OKButton_Click() {
     std::shared_ptr<ado::Recordset> rows;
     try {
         if (!sendInputValues()) return;
-        std::string msg;
-        std::int64_t affected = 0;
-        JetDB& jdb = *Jdb;
         // a hidden dialog (a query without parameters) lends the window to the progress window
         QWidget* owner = isVisible() ? static_cast<QWidget*>(this) : parent_form.data();
-        rows = context().engineCall().run(owner, QString::fromStdString("Running " + procName),
-                                          [&] { return jdb.RunQuery(procName, affected, msg); });
-        if (!msg.empty()) {
-            context().userInterface().message(msg);
+        JetQueryRun run = RunJetQuery(context(), owner, *Jdb, procName);
+        rows = std::move(run.rows);
+        if (!run.msg.empty()) {
+            context().userInterface().message(run.msg);
             return;
         }
+        if (!run.ran) return;
         if (!OutParNames.empty()) showOutputValues();
         if (rows) showRows(std::move(rows));
     } catch (const std::exception& error) {

@@ -2,6 +2,7 @@
 
 #include "procedures/dlg_jet_query_def.h"
 #include "procedures/jet_db.h"
+#include "procedures/jet_query_execution.h"
 #include "procedures/procedure_results.h"
 
 #include "common/framework/engine_call.h"
@@ -36,8 +37,7 @@ constexpr const char* kParameterGridFields = "Name,Value,Direction,Type";
 // A caption wider than its place in this font keeps its whole text; the labels stand at the
 // window's left edge, so they widen to the right.
 void placedLabel(QWidget& parent, const char* name, const TwipRect& place, const char* text) {
-    QLabel& label = placedCaption(parent, name, text, place);
-    label.resize(std::max(label.width(), label.sizeHint().width()), label.height());
+    KeepCaptionWhole(placedCaption(parent, name, text, place), GrowTo::Right);
 }
 
 bool isInputDirection(const std::string& direction) { return direction == "Input" || direction == "InputOutput"; }
@@ -70,7 +70,7 @@ DlgJetQuery::DlgJetQuery(ProgramContext& context, QWidget* parent)
     QueryList_->setInsertPolicy(QComboBox::NoInsert);
     TextSQL_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     TextQueryType_->setReadOnly(true);
-    ParameterGrid_->recordsetModel().setEditable(true);
+    ParameterGrid_->setEditableFields({"Value"});
     auto* line = &placedControl<QFrame>(*this, "Line1", {120, 6960, 9120, 15});
     line->setFrameShape(QFrame::HLine);
 
@@ -89,8 +89,10 @@ DlgJetQuery::DlgJetQuery(ProgramContext& context, QWidget* parent)
             &DlgJetQuery::Command1_Click);
     connect(&placedButton(*this, "Read", "Do SQL Read", {7680, 7320, 1695, 375}), &QPushButton::clicked, this,
             &DlgJetQuery::Read_Click);
-    // the strip below the first area comes into view when the window is made taller
+    // the strip below the first area comes into view when the window is made taller; smaller
+    // than its first area, the window would hide its buttons
     resize(twipsToPixels(9375), twipsToPixels(5865));
+    setMinimumSize(size());
 }
 
 DlgJetQuery::~DlgJetQuery() = default;
@@ -221,14 +223,14 @@ void DlgJetQuery::ExeQ_Click() {
         std::string msg;
         if (failed(Jdb->GetQueryParamCount(name, inCount, outCount, msg), msg)) message(msg);
         if (inCount > 0 && !sendParameterValues(name)) return;
-        msg.clear();
-        std::int64_t affected = 0;
-        JetDB& jdb = *Jdb;
-        std::shared_ptr<ado::Recordset> rows = context().engineCall().run(
-            this, QString::fromStdString("Running " + name), [&] { return jdb.RunQuery(name, affected, msg); });
-        if (!msg.empty()) return message(msg);
+        JetQueryRun run = RunJetQuery(context(), this, *Jdb, name);
+        if (!run.msg.empty()) return message(run.msg);
+        if (!run.ran) return;
+        std::shared_ptr<ado::Recordset> rows = std::move(run.rows);
         const std::string output = outCount > 0 ? outputText(name) : std::string();
-        if (!rows) return message((output.empty() ? "" : output + "\r\n\r\n") + std::to_string(affected) + " rows affected");
+        if (!rows)
+            return message((output.empty() ? "" : output + "\r\n\r\n") + std::to_string(run.affected) +
+                           " rows affected");
         if (!output.empty()) message(output);
         Dg1Label_->setText("Result Recordset");
         ColumnGrid_->setDataSource(std::move(rows));

@@ -135,8 +135,14 @@ public:
     // type without a word.
     std::string GetQueryType(const std::string& qname, std::string& msg);
     // A query that returns rows: a copy of them (rowAffected untouched). An action query: no
-    // object, an empty msg and the count of records it changed in rowAffected.
-    std::shared_ptr<ado::Recordset> RunQuery(const std::string& qname, std::int64_t& rowAffected, std::string& msg);
+    // object, an empty msg and the count of records it changed in rowAffected (the rows of the
+    // table made, for a make-table query). A make-table query whose table the file holds
+    // already fails with "Table 'name' already exists." unless replaceMadeTable.
+    std::shared_ptr<ado::Recordset> RunQuery(const std::string& qname, std::int64_t& rowAffected, std::string& msg,
+                                             bool replaceMadeTable = false);
+    // The table that the make-table query would make and the file holds already; "" for any
+    // other query, or when the table is still to be made.
+    std::string MadeTableInTheWay(const std::string& qname, std::string& msg);
     // A copy of the rows of a query that returns rows, with its parameter values.
     std::shared_ptr<ado::Recordset> OpenRecordset(const std::string& qname, std::string& msg);
 

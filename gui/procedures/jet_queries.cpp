@@ -162,14 +162,21 @@ std::string JetDB::GetQueryType(const std::string& qname, std::string& msg) {
     return query ? QueryTypeName(query->type) : std::string();
 }
 
-std::shared_ptr<ado::Recordset> JetDB::RunQuery(const std::string& qname, std::int64_t& rowAffected, std::string& msg) {
+std::shared_ptr<ado::Recordset> JetDB::RunQuery(const std::string& qname, std::int64_t& rowAffected, std::string& msg,
+                                                bool replaceMadeTable) {
     const auto query = FindQueryDef(qname, msg);
     if (!query) return nullptr;
     return guarded(msg, [&]() -> std::shared_ptr<ado::Recordset> {
         if (!database_->queryDefinitions().fields(query->name).empty()) return queryRows(*database_, query->name);
-        rowAffected = database_->queryDefinitions().run(query->name).recordsAffected;
+        rowAffected = database_->queryDefinitions().run(query->name, replaceMadeTable).recordsAffected;
         return nullptr;
     });
+}
+
+std::string JetDB::MadeTableInTheWay(const std::string& qname, std::string& msg) {
+    const auto query = FindQueryDef(qname, msg);
+    if (!query) return "";
+    return guarded(msg, [&] { return database_->queryDefinitions().madeTableInTheWay(query->name).value_or(""); });
 }
 
 std::shared_ptr<ado::Recordset> JetDB::OpenRecordset(const std::string& qname, std::string& msg) {

@@ -5,6 +5,7 @@
 
 #include "dbwindow/form_sub_main.h"
 
+#include "common/framework/engine_call.h"
 #include "common/framework/form_conventions.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
@@ -28,6 +29,21 @@ ParameterNameLists JetParameterLists(ado::Recordset& parameters) {
         if (direction != "Input") lists.outputs.push_back(name);
     }
     return lists;
+}
+
+JetQueryRun RunJetQuery(ProgramContext& context, QWidget* owner, JetDB& jdb, const std::string& qname) {
+    JetQueryRun run;
+    const std::string inTheWay = jdb.MadeTableInTheWay(qname, run.msg);
+    if (!run.msg.empty()) return run;
+    if (!inTheWay.empty() &&
+        context.userInterface().question("The existing table '" + inTheWay +
+                                             "' will be deleted before you run the query.\r\nDo you want to continue?",
+                                         {}, ui::Buttons::YesNo, ui::Icon::Exclamation) != ui::Answer::Yes)
+        return run;
+    run.rows = context.engineCall().run(owner, QString::fromStdString("Running " + qname),
+                                        [&] { return jdb.RunQuery(qname, run.affected, run.msg, !inTheWay.empty()); });
+    run.ran = run.msg.empty();
+    return run;
 }
 
 void ExecJetQuery(ProgramContext& context, FormSubMain& window, const std::string& qname) {

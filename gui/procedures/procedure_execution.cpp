@@ -73,6 +73,18 @@ std::string exactName(const std::string& part) {
     return sqltext::unquoteName(part) != part ? part : sqltext::quoteName(part);
 }
 
+// A driver may leave a function's value and its unnamed arguments without a name (psqlODBC
+// does): each is named by what it is, so that its row in the dialog has a label to read and to
+// find it by.
+void nameNamelessParameters(ado::Parameters& parameters) {
+    int place = 0;
+    for (const auto& parameter : parameters) {
+        const bool value = parameter->direction() == ado::adParamReturnValue;
+        if (!value) ++place;
+        if (parameter->name().empty()) parameter->setName(value ? "RETURN_VALUE" : "$" + std::to_string(place));
+    }
+}
+
 }  // namespace
 
 ProcedureReference SplitProcedureReference(const std::string& pname) {
@@ -101,6 +113,7 @@ bool PrepareProcedureParameters(ProgramContext& context, FormSubMain& window, ad
     if (ParamsRefreshOk(context, window, cmd.parameters())) {
         if (cmd.parameters().count() > 0) {
             flags.refreshTrusted = true;
+            nameNamelessParameters(cmd.parameters());
             return true;
         }
         if (flags.refreshTrusted) return true;

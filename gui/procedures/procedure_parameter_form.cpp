@@ -9,29 +9,57 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QPolygonF>
 #include <QPushButton>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace tarnwick {
 namespace {
 
 constexpr const char* kNotesDesignText = "Result recordset is in base window ";
+// What the notes box says after a run.
+constexpr const char* kNotesTexts[] = {kNotesDesignText, "Result recordset is in base window",
+                                       "Multiple results in base window"};
+// The least room kept between the notes box and the button to its right.
+constexpr float kNotesGap = 120;
 
-// The splitter's handle: a small left-right arrow.
-QPixmap handleImage() {
+// The splitter's handle, a grip on the frame's border above the line between the names and the
+// values: a short upright bar with an arrow to each side, in the colour of the frame's text.
+QPixmap handleImage(const QColor& colour) {
     const QRect box = pixelRect(TwipRect{0, 0, kSplitterDesign.width, kSplitterDesign.height});
     QPixmap image(box.size());
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, 1.5));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
     const qreal middle = image.height() / 2.0;
-    const qreal right = image.width() - 1.5;
-    painter.drawLine(QPointF(1.5, middle), QPointF(right, middle));
-    painter.drawLine(QPointF(1.5, middle), QPointF(5, middle - 3.5));
-    painter.drawLine(QPointF(1.5, middle), QPointF(5, middle + 3.5));
-    painter.drawLine(QPointF(right, middle), QPointF(right - 3.5, middle - 3.5));
-    painter.drawLine(QPointF(right, middle), QPointF(right - 3.5, middle + 3.5));
+    const qreal centre = image.width() / 2.0;
+    painter.drawRect(QRectF(centre - 1, 0, 2, image.height()));
+    painter.drawPolygon(
+        QPolygonF({QPointF(centre - 2.5, middle - 3.5), QPointF(centre - 2.5, middle + 3.5), QPointF(0.5, middle)}));
+    painter.drawPolygon(QPolygonF({QPointF(centre + 2.5, middle - 3.5), QPointF(centre + 2.5, middle + 3.5),
+                                   QPointF(image.width() - 0.5, middle)}));
     return image;
+}
+
+// A frame as the design draws it: its caption on its top border, so that the splitter's handle,
+// placed on that border, is a grip of the frame's line rather than a mark beside the caption.
+void drawCaptionOnBorder(QGroupBox& frame) {
+    frame.setStyleSheet(
+        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 1ex; }"
+        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 8px;"
+        " padding: 0px 3px; }");
+}
+
+// The width the notes box needs to show each of its texts whole.
+float notesWidthNeeded(const QLineEdit& notes) {
+    const int frame = notes.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &notes);
+    int widest = 0;
+    for (const char* text : kNotesTexts) widest = std::max(widest, notes.fontMetrics().horizontalAdvance(text));
+    return pixelsToTwips(widest + 2 * (frame + 2) + 2);
 }
 
 // The read-only boxes have the colour of the system's menus.
@@ -65,7 +93,7 @@ ProcedureParameterForm::ProcedureParameterForm(ProgramContext& context, QWidget*
     setWindowTitle("Procedure Excuting");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     buildDesign();
-    setFixedSize(twipsToPixels(design.dialogWidth), twipsToPixels(kDesignDialogHeight));
+    setFixedSize(twipsToPixels(design.dialogWidth + buttonShift_), twipsToPixels(kDesignDialogHeight));
 }
 
 ProcedureParameterForm::~ProcedureParameterForm() = default;
@@ -92,15 +120,23 @@ void ProcedureParameterForm::buildDesign() {
     Notes_->home(false);
     makeReadOnlyBox(*Notes_);
     Notes_->hide();
+    // the design's box was made for a narrower font: it takes the room up to the next button,
+    // and what it needs beyond that moves the buttons right and widens the dialog
+    const float nextLeft = design_.hasNextButton ? kNextLeft : design_.okLeft;
+    const float needed = notesWidthNeeded(*Notes_);
+    const float room = nextLeft - kNotesGap - kNotesLeft;
+    setTwipWidth(*Notes_, std::max(design_.notesWidth, needed));
+    buttonShift_ = std::max(0.0F, needed - room);
     if (design_.hasNextButton) {
         CmdNext_ = &addCommandButton(*this, "CmdNext", "Next Result");
-        setTwipGeometry(*CmdNext_, {kNextLeft, kButtonsDesignTop, kButtonWidth, kButtonHeight});
+        setTwipGeometry(*CmdNext_, {kNextLeft + buttonShift_, kButtonsDesignTop, kButtonWidth, kButtonHeight});
         CmdNext_->hide();
     }
     OKButton_ = &addCommandButton(*this, "OKButton", "Execute");
-    setTwipGeometry(*OKButton_, {design_.okLeft, kOkDesignTop, kButtonWidth, kButtonHeight});
+    setTwipGeometry(*OKButton_, {design_.okLeft + buttonShift_, kOkDesignTop, kButtonWidth, kButtonHeight});
     CancelButton_ = &addCommandButton(*this, "CancelButton", "Exit");
-    setTwipGeometry(*CancelButton_, {design_.cancelLeft, kButtonsDesignTop, kButtonWidth, kButtonHeight});
+    setTwipGeometry(*CancelButton_,
+                    {design_.cancelLeft + buttonShift_, kButtonsDesignTop, kButtonWidth, kButtonHeight});
     connect(OKButton_, &QPushButton::clicked, this, [this] { OKButton_Click(); });
     connect(CancelButton_, &QPushButton::clicked, this, [this] { CancelButton_Click(); });
 
@@ -109,9 +145,11 @@ void ProcedureParameterForm::buildDesign() {
 }
 
 QLabel& ProcedureParameterForm::addSplitterHandle(QGroupBox& frame, const char* name) {
+    drawCaptionOnBorder(frame);
     QLabel& handle = place<QLabel>(frame, name, kSplitterDesign);
-    handle.setPixmap(handleImage());
+    handle.setPixmap(handleImage(frame.palette().color(QPalette::WindowText)));
     handle.setCursor(Qt::SizeHorCursor);
+    handle.setToolTip("Drag to move the border between the names and the values");
     handle.installEventFilter(this);
     return handle;
 }
@@ -134,8 +172,10 @@ void ProcedureParameterForm::ensureLoaded() {
               outTexts_, true);
     if (layout_.inputShown) setTwipGeometry(*FrameInput_, layout_.inputFrame);
     if (layout_.outputShown) setTwipGeometry(*FrameOutput_, layout_.outputFrame);
+    fitNameColumn(inputSplitter_);
+    fitNameColumn(outputSplitter_);
     placeButtons();
-    setFixedSize(twipsToPixels(design_.dialogWidth), twipsToPixels(layout_.dialogHeight));
+    setFixedSize(twipsToPixels(design_.dialogWidth + buttonShift_), twipsToPixels(layout_.dialogHeight));
     update();
 }
 
@@ -161,6 +201,22 @@ void ProcedureParameterForm::buildRows(QGroupBox& frame, const char* labelArray,
     }
     labels.apply();
     values.apply();
+}
+
+// A name wider than the design's column moves the frame's splitter right, as the user would, so
+// that every name shows whole; the values keep at least the tenth of the frame that the
+// splitter's bound leaves them.
+void ProcedureParameterForm::fitNameColumn(FrameSplitter& splitter) {
+    int widest = 0;
+    for (std::size_t i = 0; i < splitter.labels->size(); ++i)
+        widest = std::max(widest, splitter.labels->control(i).sizeHint().width());
+    const float bound = 0.9F * design_.frameWidth - splitter.left;
+    const float dx = std::min(pixelsToTwips(widest) - kLabelDesign.width, bound);
+    if (dx <= 0) return;
+    SepMoveIngroup(*splitter.labels, *splitter.values, dx);
+    splitter.left += dx;
+    setTwipGeometry(*splitter.handle,
+                    {splitter.left, kSplitterDesign.top, kSplitterDesign.width, kSplitterDesign.height});
 }
 
 void ProcedureParameterForm::placeButtons() {

@@ -112,12 +112,14 @@ private:
                    const std::vector<std::string>& names, const std::vector<TwipRect>& labelPlaces,
                    const std::vector<TwipRect>& textPlaces, ControlColumn& labels, ControlColumn& values,
                    bool readOnly);
+    void fitNameColumn(FrameSplitter& splitter);
     void placeButtons();
     bool handleSplitterEvent(FrameSplitter& splitter, QEvent& event);
 
     const ProcedureFormDesign& design_;
     ProcedureFormLayout layout_;
     bool loaded_ = false;
+    float buttonShift_ = 0;  // twips the buttons and the dialog's width give the notes box
 
     QGroupBox* FrameInput_ = nullptr;
     QGroupBox* FrameOutput_ = nullptr;

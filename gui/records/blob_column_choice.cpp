@@ -41,6 +41,19 @@ std::string BlobUpdateStatement(const NameQuoting& quoting, const BlobChoice& ch
            whereClause(choice.condition);
 }
 
+std::int64_t CountChosenRows(ProgramContext& context, QWidget* owner, const BlobChoice& choice) {
+    const std::string statement = "SELECT count(*) FROM " +
+                                  aliasTable(AliasNameQuoting(context, choice.alias), choice) +
+                                  whereClause(choice.condition);
+    return context.engineCall().run(owner, "Counting the rows", [&] {
+        std::shared_ptr<ado::Recordset> rows = context.requireEngine().SQLRead(statement);
+        RaiseIfClosed(rows, "The count of the rows cannot be read.");
+        const std::int64_t count = rows->eof() ? 0 : rows->fields().item(std::size_t{0}).value().toInt64();
+        CloseAdoObject(rows);
+        return count;
+    });
+}
+
 std::string LongColumnProbe(const NameQuoting& quoting, const std::string& alias, const std::string& table) {
     return "SELECT * FROM [ " + alias + " ]." + quoting.table(table) + " WHERE 1=2";
 }

@@ -4,6 +4,7 @@
 // table and column go into the statements quoted as their alias needs (a blank in a name,
 // capitals on PostgreSQL); the condition is the user's own SQL and goes in as typed.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ std::string BlobSelectStatement(const NameQuoting& quoting, const BlobChoice& ch
 // "UPDATE [alias].table SET column=? ", then " WHERE " and the condition as typed unless it is
 // blank; the "?" stands for the file's content.
 std::string BlobUpdateStatement(const NameQuoting& quoting, const BlobChoice& choice);
+
+// The count of the rows that the chosen condition selects, read through the engine ("SELECT
+// count(*) FROM [alias].table" and the condition). Failures reach the caller.
+std::int64_t CountChosenRows(ProgramContext& context, QWidget* owner, const BlobChoice& choice);
 
 // The long columns of the table in field order, each once, read without rows ("WHERE 1=2")
 // through the engine. Failures reach the caller.

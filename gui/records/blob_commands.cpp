@@ -1,5 +1,6 @@
 #include "records/blob_commands.h"
 
+#include "records/blob_column_choice.h"
 #include "records/blob_launch.h"
 #include "records/dlg_blob_file2.h"
 #include "records/dlg_blob_view.h"
@@ -49,15 +50,34 @@ std::optional<FileTransfer> askFileTransfer(ProgramContext& context, const char*
     return FileTransfer{dialog.choice(), automation::Trim(dialog.fileName())};
 }
 
-// The statement and the file handed to the engine as one call; a transfer that the engine
-// reports as failed has shown its own message.
+std::string rowsText(std::int64_t rows) { return std::to_string(rows) + (rows == 1 ? " row" : " rows"); }
+
+// The statement and the file handed to the engine as one call, once the rows that the
+// condition selects are counted: the user is told how many rows the transfer touched, and that
+// none were when the condition selects none (then the engine is not called). A transfer that
+// the engine reports as failed has shown its own message.
 void transferBlob(ProgramContext& context, const FileTransfer& transfer, const std::string& statement,
                   Transfer direction) {
     HourGlassOn2 busy(context.screenPointer());
     busy.SetForm(context.frame(), nullptr);
+    const bool loading = direction == &zelk::ITarnwick::FileToBlob;
+    const BlobChoice& choice = transfer.choice;
+    const std::int64_t rows = CountChosenRows(context, context.frame(), choice);
+    if (rows == 0) {
+        busy.TurnOff();
+        return context.userInterface().message("No row of " + choice.table + " meets the condition: " +
+                                               (loading ? "the file was loaded into none." : "nothing was saved."));
+    }
     zelk::ITarnwick& engine = context.requireEngine();
-    context.engineCall().run(context.frame(), "Moving the long value",
-                             [&] { return (engine.*direction)(statement, transfer.file); });
+    if (!context.engineCall().run(context.frame(), "Moving the long value",
+                                  [&] { return (engine.*direction)(statement, transfer.file); }))
+        return;
+    busy.TurnOff();
+    if (loading)
+        return context.userInterface().message("The file " + transfer.file + " was loaded into " + choice.column +
+                                               " of " + rowsText(rows) + " of " + choice.table + ".");
+    context.userInterface().message("The value of " + choice.column + " was saved to " + transfer.file +
+                                    (rows > 1 ? " (the first of " + rowsText(rows) + " selected)." : "."));
 }
 
 void reportFailure(ProgramContext& context, const char* prefix, const std::exception& error) {

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace tarnwick {
 namespace {
 
@@ -22,6 +24,8 @@ QLabel& addWrappedLabel(QWidget& parent, const QString& text, const TwipRect& pl
     font.setPointSizeF(8.25);  // the dialogs' design font size
     label.setFont(font);
     setTwipGeometry(label, place);
+    // a font that wraps into one more line than the design's takes the room below
+    label.resize(label.width(), std::max(label.height(), label.heightForWidth(label.width())));
     return label;
 }
 

@@ -27,6 +27,7 @@ DlgConfirm::DlgConfirm(ProgramContext& context, QWidget* parent) : DialogForm(co
     bold.setBold(true);
     note.setFont(bold);
     setTwipGeometry(note, {120, 2280, 3600, 615});
+    KeepCaptionWhole(note, GrowTo::Right);
 
     QPushButton& okButton = addCommandButton(*this, "OKButton", "OK");
     setTwipGeometry(okButton, {4680, 2280, 1215, 375});

@@ -199,12 +199,7 @@ void DlgDoZoDoreri::showPickedRecord() {
         Refilling = false;
         shownPosition_ = BrowseRecordset->absolutePosition();
         failedField = MainImageField_;
-        try {
-            ShowBlobField(MainImageField_, true);
-        } catch (...) {
-            showDefaultPicture();
-            throw;
-        }
+        showMainImage();
         if (TextSource.empty()) return;
         if (std::all_of(TextSource.begin(), TextSource.end(), [](unsigned char c) { return std::isdigit(c); })) {
             controls_->DragText1().setText(GetGridCell(controls_->Fg1(), std::stoi(TextSource), 1));

@@ -96,6 +96,7 @@ private:
     void cmdSwitch_Click();
     std::string GetBlobFile(const std::string& key) const;
     std::string GetLongText(const std::string& key) const;
+    void showMainImage();
     void showDefaultPicture();
 
     // parts

@@ -51,6 +51,7 @@ KeyChooser::KeyChooser(QWidget& parent, const QString& explanation, const KeyCho
     cmdDoKey_ = &addCommandButton(*this, "cmdDoKey", "Help Me");
     cmdDoKey_->setToolTip("need information on fields that can serve as unique row identifier ");
     setTwipGeometry(*cmdDoKey_, layout.doKey);
+    KeepCaptionWhole(*cmdDoKey_);  // "Help Me", the wider of its two captions
 
     connect(cmdDoKey_, &QPushButton::clicked, this, [this] { doKey(); });
     connect(cmdQuit_, &QPushButton::clicked, this, [this] { showBoxes(false); });
@@ -82,6 +83,11 @@ void KeyChooser::offerFields(const QStringList& names, bool keysKnown) {
     ScrolledWindow2_->Refresh();
     showBoxes(false);
     setVisible(!keysKnown);
+}
+
+void KeyChooser::setVisible(bool visible) {
+    QFrame::setVisible(visible);
+    if (heading_) heading_->setVisible(!visible);
 }
 
 void KeyChooser::offerGridFields(const QTableWidget& grid, bool keysKnown) {

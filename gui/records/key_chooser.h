@@ -7,6 +7,7 @@
 #include "common/framework/form_conventions.h"
 
 #include <QFrame>
+#include <QPointer>
 #include <QStringList>
 
 class QCheckBox;
@@ -43,6 +44,10 @@ public:
     void offerFields(const QStringList& names, bool keysKnown);
     // The field names of a record grid's rows (column 0) offered, the chooser brought to the front.
     void offerGridFields(const QTableWidget& grid, bool keysKnown);
+    // The selection grid's heading, which the chooser covers: it is hidden while the chooser
+    // shows, rather than left under it.
+    void coverHeading(QWidget& heading) { heading_ = &heading; }
+    void setVisible(bool visible) override;
 
     QPlainTextEdit& Text3() const { return *Text3_; }
     ScrolledWindow& ScrolledWindow2() const { return *ScrolledWindow2_; }
@@ -63,6 +68,7 @@ private:
     std::vector<QCheckBox*> Check2_;
     QPushButton* cmdDoKey_;
     QPushButton* cmdQuit_;
+    QPointer<QWidget> heading_;
 };
 
 }  // namespace tarnwick

@@ -166,7 +166,7 @@ void DlgDoZoDoreri::cmdLonVarOK_Click() {
             controls_->cmdSwitch().show();
         }
         MarkNullBlobItems();
-        ShowBlobField(MainImageField_, true);
+        showMainImage();
     } catch (const std::exception& error) {
         showDefaultPicture();
         showFailure(error, MainImageField_);
@@ -227,7 +227,9 @@ void DlgDoZoDoreri::ShowBlob(std::int64_t blobRow, std::int64_t blobCol, const s
     if (blobtype == "text" ? !LongTextGroup : !BlobGroup) return;
     const std::string key = CellKey(blobRow, static_cast<std::size_t>(blobCol));
     if (blobtype == "text") {
-        controls_->DragText1().setText(QString::fromStdString(GetLongText(key)));
+        // a NULL text leaves the box empty, as a NULL value of an ordinary field does
+        const bool null = !LongTextGroup->contains(key);
+        controls_->DragText1().setText(null ? QString() : QString::fromStdString(GetLongText(key)));
     } else if (blobtype == "image" && isDefaultImage) {
         controls_->Image1().resize(ImageHomeWidth, ImageHomeHeight);
         int width = controls_->Image1().width();
@@ -255,6 +257,17 @@ std::string DlgDoZoDoreri::GetLongText(const std::string& key) const {
 
 void DlgDoZoDoreri::showFailure(const std::exception& error, const std::string& fieldName) {
     context().userInterface().message(isFieldNull(error) ? fieldName + " is invalid or NULL" : ErrorDescription(error));
+}
+
+// A record whose main image is NULL shows the placeholder ("no image") without a message: the
+// panel says so itself. Any other failure goes to the caller.
+void DlgDoZoDoreri::showMainImage() {
+    try {
+        ShowBlobField(MainImageField_, true);
+    } catch (const std::exception& error) {
+        showDefaultPicture();
+        if (!isFieldNull(error)) throw;
+    }
 }
 
 void DlgDoZoDoreri::showDefaultPicture() {

@@ -26,6 +26,8 @@ constexpr TwipRect kSelectionGrid{120, 240, 3615, 2055};
 constexpr TwipRect kFieldGrid{120, 2880, 7335, 3375};
 constexpr TwipRect kBottomPanel{120, 6240, 7335, 1815};
 constexpr TwipRect kDragText{1680, 6240, 5775, 375};
+// pixels kept between a caption and the text box beside it
+constexpr int kCaptionGap = 6;
 constexpr float kButtonTop = 1320;
 
 const char* const kExplanation =
@@ -54,10 +56,11 @@ QPixmap placeholderPicture(int width, int height) {
 }  // namespace
 
 RecordBrowserControls::RecordBrowserControls(QWidget& window) {
-    AddLabel(window, "Label2", "Select Record", {240, 0, 1335, 255});
+    QLabel& heading = AddLabel(window, "Label2", "Select Record", {240, 0, 1335, 255});
     SelectionGrid_ = &addControl<DataGrid>(window, "SelectionGrid");
     setTwipGeometry(*SelectionGrid_, kSelectionGrid);
     Frame3_ = new KeyChooser(window, kExplanation);
+    Frame3_->coverHeading(heading);
 
     AddLabel(window, "Label1", "Fields", {120, 2640, 975, 255});
     Fg1_ = &AddFieldGrid(window, 2, kFieldGrid);
@@ -65,6 +68,11 @@ RecordBrowserControls::RecordBrowserControls(QWidget& window) {
     buildBottomPanel(window);
     buildBlobArea(window);
     DragText1_ = &AddDragText(window, kDragText);
+    // the text box's home begins right of the "BLOB/CLOB Fields" caption, its right edge kept
+    const int captionRight = BlobLabel_->mapTo(&window, QPoint(BlobLabel_->width(), 0)).x();
+    if (captionRight + kCaptionGap > DragText1_->x())
+        DragText1_->setGeometry(captionRight + kCaptionGap, DragText1_->y(),
+                                DragText1_->geometry().right() + 1 - captionRight - kCaptionGap, DragText1_->height());
 }
 
 void RecordBrowserControls::buildBottomPanel(QWidget& window) {
@@ -115,10 +123,11 @@ void RecordBrowserControls::buildBlobArea(QWidget& window) {
     cmdSwitch_ = &addCommandButton(window, "cmdSwitch", "Image On Top");
     cmdSwitch_->setToolTip("place image above text");
     setTwipGeometry(*cmdSwitch_, {2640, 2400, 1215, 375});
-    const QString caption = cmdSwitch_->text();
-    cmdSwitch_->setText("Text On Top");  // the wider of its two captions
-    KeepCaptionWhole(*cmdSwitch_);
-    cmdSwitch_->setText(caption);
+    // wide enough for both of its captions
+    for (const char* caption : {"Text On Top", "Image On Top"}) {
+        cmdSwitch_->setText(caption);
+        KeepCaptionWhole(*cmdSwitch_);
+    }
 }
 
 }  // namespace tarnwick

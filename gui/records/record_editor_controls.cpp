@@ -58,10 +58,11 @@ QPushButton& addButton(QWidget& parent, const char* name, const QString& caption
 }  // namespace
 
 RecordEditorControls::RecordEditorControls(QWidget& window) {
-    AddLabel(window, "Label2", "Select Record", {120, 0, 2000, 240});
+    QLabel& heading = AddLabel(window, "Label2", "Select Record", {120, 0, 2000, 240});
     SelectionGrid_ = &addControl<DataGrid>(window, "SelectionGrid");
     setTwipGeometry(*SelectionGrid_, kSelectionGrid);
     Frame3_ = new KeyChooser(window, kExplanation, chooserLayout());
+    Frame3_->coverHeading(heading);
     buildQueryTypeFrame(window);
 
     AddLabel(window, "Label1", "Fields", {120, 2010, 1000, 240});
@@ -114,6 +115,7 @@ void RecordEditorControls::buildBottomPanel(QWidget& window) {
     CmdUpdateQuery_ = &addButton(*Frame4_, "CmdUpdateQuery", "Update Qry", "update query", 3705, top);
     cmdExecute_ = &addButton(*Frame4_, "cmdExecute", "Execute", "execute query", 4815, top);
     cmdExit_ = &addButton(*Frame4_, "cmdExit", "Exit", {}, 5925, top);
+    FitButtonRow({cmdDragControl_, cmdPaste_, cmdCopy_, CmdUpdateQuery_, cmdExecute_, cmdExit_});
 
     StatusBar1_ = &addControl<QStatusBar>(window, "StatusBar1");
     StatusBar1_->setSizeGripEnabled(false);

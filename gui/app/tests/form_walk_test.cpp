@@ -1,6 +1,6 @@
 // Every dialog of the program, shown at its design size: each control lies inside its parent,
-// no button, label or box is narrower or lower than its text needs, and the dialog is as wide
-// as its caption.
+// every text shows whole (no button, label or box narrower or lower than its text needs) and
+// the dialog is as wide as its caption needs in the title bar.
 
 #include "common/dialogs/dlg_delete.h"
 #include "common/dialogs/dlg_file_name.h"
@@ -14,6 +14,7 @@
 #include "common/dialogs/dlg_save_ws.h"
 #include "common/framework/my_msg_box.h"
 #include "common/testing/program_fixture.h"
+#include "common/testing/window_look.h"
 #include "copydb/dlg_copy_db1.h"
 #include "copydb/dlg_copy_db2.h"
 #include "copydb/dlg_copy_db3.h"
@@ -42,17 +43,11 @@
 #include "records/dlg_blob_view.h"
 #include "records/dlg_long_text.h"
 
-#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QDialog>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QStyle>
 #include <QTest>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -76,35 +71,14 @@ bool insideCompositeControl(const QWidget& widget, const QWidget& form) {
     return widget.objectName().startsWith(QLatin1String("qt_"));
 }
 
-// A command button needs its text and the style's margins (not the style's wider preferred
-// width); a label, check box or option button its size hint.
-bool showsItsTextWhole(const QWidget& control) {
-    if (auto* button = qobject_cast<const QPushButton*>(&control)) {
-        const int margin = control.style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &control);
-        const QString text = QString(button->text()).remove(QLatin1Char('&'));
-        const int needed = std::min(control.sizeHint().width(), control.fontMetrics().horizontalAdvance(text) + 2 * margin);
-        return control.width() >= needed &&
-               control.height() >= control.fontMetrics().height();
-    }
-    if (auto* label = qobject_cast<const QLabel*>(&control); label && (label->wordWrap() || !label->pixmap().isNull()))
-        return true;
-    if (!qobject_cast<const QAbstractButton*>(&control) && !qobject_cast<const QLabel*>(&control)) return true;
-    return control.width() >= control.sizeHint().width() && control.height() >= control.minimumSizeHint().height();
-}
-
 std::vector<std::string> faultsOf(QDialog& form) {
-    std::vector<std::string> faults;
-    const int captionWidth = form.fontMetrics().horizontalAdvance(form.windowTitle());
-    if (form.width() < captionWidth) faults.push_back("narrower than its caption");
+    std::vector<std::string> faults = testing::CutTexts(form);
     for (QWidget* control : form.findChildren<QWidget*>()) {
         if (!control->isVisibleTo(&form) || control->isWindow() || insideCompositeControl(*control, form)) continue;
         const std::string name = control->objectName().isEmpty() ? control->metaObject()->className()
                                                                   : control->objectName().toStdString();
         if (!control->parentWidget()->rect().contains(control->geometry()))
             faults.push_back(name + " lies outside its parent");
-        if (!showsItsTextWhole(*control))
-            faults.push_back(name + " is clipped (" + std::to_string(control->width()) + " of " +
-                             std::to_string(control->sizeHint().width()) + " pixels)");
     }
     return faults;
 }

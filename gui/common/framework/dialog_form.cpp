@@ -17,9 +17,6 @@ namespace tarnwick {
 namespace {
 
 constexpr int kFileNameWidth = 320;
-// The room the title bar takes beside the caption: the window icon and the close box, with
-// the window manager's margins.
-constexpr int kTitleBarButtonsWidth = 96;
 
 Qt::WindowFlags dialogFlags(DialogForm::CloseBox closeBox) {
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -68,12 +65,24 @@ void DialogForm::fixBorder() {
 }
 
 void DialogForm::holdCaption() {
-    if (!captionRoom_) return;
-    const int captionWidth = fontMetrics().horizontalAdvance(windowTitle()) + kTitleBarButtonsWidth;
-    const QMargins margins = layout()->contentsMargins();
-    captionRoom_->changeSize(std::max(captionWidth - margins.left() - margins.right(), 0), 0, QSizePolicy::Fixed,
-                             QSizePolicy::Fixed);
-    layout()->invalidate();
+    const int captionWidth = CaptionBarWidth(*this);
+    if (captionRoom_) {
+        const QMargins margins = layout()->contentsMargins();
+        captionRoom_->changeSize(std::max(captionWidth - margins.left() - margins.right(), 0), 0, QSizePolicy::Fixed,
+                                 QSizePolicy::Fixed);
+        layout()->invalidate();
+        return;
+    }
+    const bool fixedWidth = minimumWidth() == maximumWidth();
+    // a design of fixed size grows to the right, where its controls leave room
+    if (fixedWidth && width() < captionWidth) setFixedWidth(captionWidth);
+    if (!fixedWidth && minimumWidth() < captionWidth)
+        setMinimumWidth(std::max(captionWidth, minimumSizeHint().width()));
+}
+
+void DialogForm::showEvent(QShowEvent* event) {
+    holdCaption();
+    QDialog::showEvent(event);
 }
 
 void DialogForm::changeEvent(QEvent* event) {

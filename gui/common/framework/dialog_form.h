@@ -46,8 +46,8 @@ protected:
     // The key the dialog joined OpenForms under; "" when it did not.
     const std::string& formKey() const { return key_; }
 
-    // The dialog keeps the size its layout asks for, and is never narrower than its caption
-    // with the title bar's buttons.
+    // The dialog keeps the size its layout asks for. Every dialog is at least as wide as its
+    // caption needs in the title bar (CaptionBarWidth): a dialog of fixed size grows to it.
     void fixBorder();
 
     // A "..." button: the shared file dialog with the filter, for opening or saving; the file
@@ -66,6 +66,7 @@ protected:
     // Leaves OpenForms when the dialog is unloaded (not when it is only closed).
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void holdCaption();

@@ -4,14 +4,18 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFont>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QMdiSubWindow>
 #include <QPalette>
 #include <QPushButton>
 #include <QRect>
+#include <QStyle>
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarnwick {
@@ -21,6 +25,9 @@ namespace {
 constexpr const char* kTagProperty = "Tag";
 constexpr const char* kPointerProperty = "MousePointer";
 constexpr const char* kUnloadingProperty = "Unloading";
+// The title bar beside its caption: four boxes of about 28 pixels and the margins at both ends.
+constexpr int kTitleBarBoxesWidth = 4 * 28 + 2 * 12;
+constexpr double kTitleTypeScale = 1.15;
 
 }  // namespace
 
@@ -62,10 +69,54 @@ TwipRect twipGeometry(const QWidget& widget) { return twipRect(widget.geometry()
 
 void setTwipGeometry(QWidget& widget, const TwipRect& rect) { widget.setGeometry(pixelRect(rect)); }
 
-void KeepCaptionWhole(QWidget& control) {
-    const int needed = control.sizeHint().width();
+int CaptionWidthNeeded(const QWidget& control) {
+    if (auto* button = qobject_cast<const QPushButton*>(&control)) {
+        if (button->text().isEmpty()) return 0;
+        const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        const int text = button->fontMetrics().horizontalAdvance(QString(button->text()).remove(QLatin1Char('&')));
+        const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + margin / 2;
+        return std::min(button->sizeHint().width(), text + icon + 2 * margin);
+    }
+    return control.sizeHint().width();
+}
+
+void KeepCaptionWhole(QWidget& control, GrowTo side) {
+    const int needed = CaptionWidthNeeded(control);
     if (needed <= control.width()) return;
-    control.setGeometry(control.x() - (needed - control.width()), control.y(), needed, control.height());
+    const int left = side == GrowTo::Left ? control.x() - (needed - control.width()) : control.x();
+    control.setGeometry(left, control.y(), needed, control.height());
+}
+
+void FitButtonRow(const std::vector<QWidget*>& row) {
+    const bool allFit = std::all_of(
+        row.begin(), row.end(), [](const QWidget* button) { return CaptionWidthNeeded(*button) <= button->width(); });
+    if (allFit || row.empty()) return;
+    constexpr int kLeastGap = 4;
+    const int left = row.front()->x();
+    const int span = row.back()->geometry().right() + 1 - left;
+    std::vector<int> widths;
+    int total = 0;
+    for (const QWidget* button : row) {
+        widths.push_back(std::max(button->width(), CaptionWidthNeeded(*button)));
+        total += widths.back();
+    }
+    const int gaps = static_cast<int>(row.size()) - 1;
+    const int gap = gaps > 0 ? std::max(kLeastGap, (span - total) / gaps) : 0;
+    int x = left;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        row[i]->setGeometry(x, row[i]->y(), widths[i], row[i]->height());
+        x += widths[i] + gap;
+    }
+}
+
+int CaptionBarWidth(const QWidget& window) {
+    QFont title = window.font();
+    title.setBold(true);
+    if (title.pointSizeF() > 0)
+        title.setPointSizeF(title.pointSizeF() * kTitleTypeScale);
+    else
+        title.setPixelSize(static_cast<int>(title.pixelSize() * kTitleTypeScale + 0.5));
+    return QFontMetrics(title).horizontalAdvance(window.windowTitle()) + kTitleBarBoxesWidth;
 }
 
 void setTwipWidth(QWidget& widget, float width) {

@@ -8,6 +8,7 @@
 #include <Qt>
 
 #include <cstdint>
+#include <vector>
 
 class QColor;
 class QFrame;
@@ -62,9 +63,27 @@ Control& addControl(QWidget& parent, const char* name, const char* tagText = nul
 // buttons otherwise do (Default is a property of its own).
 QPushButton& addCommandButton(QWidget& parent, const char* name, const QString& caption);
 
+// The width a control needs for its whole caption in its font: a command button its text and
+// the style's margins (not the style's wider preferred width), a label, check box or option
+// button its size hint; 0 for a control without a caption.
+int CaptionWidthNeeded(const QWidget& control);
+
 // The designs' widths were made for a narrower font: a control whose caption does not fit
-// widens to the left, its right edge kept.
-void KeepCaptionWhole(QWidget& control);
+// widens, to the left with its right edge kept, or to the right (a label at a row's start).
+enum class GrowTo { Left, Right };
+void KeepCaptionWhole(QWidget& control, GrowTo side = GrowTo::Left);
+
+// A row of buttons (left to right) of which one or more cannot hold their captions: each takes
+// the width its caption needs (at least its own), and the row spreads them with equal gaps
+// over its span, from the first's left to the last's right (or further, when they need more).
+// A row whose captions all fit stays as it is.
+void FitButtonRow(const std::vector<QWidget*>& row);
+
+// The width a top-level window needs for its whole caption in the title bar: the caption in
+// the bold, slightly larger type that window managers draw titles in, beside the room of the
+// window icon and the minimise, maximise and close boxes (which many managers draw whatever
+// the window asks for).
+int CaptionBarWidth(const QWidget& window);
 
 // One side of a control's size changed, in twips; its place and the other side stay.
 void setTwipWidth(QWidget& widget, float width);

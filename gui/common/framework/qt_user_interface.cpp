@@ -1,12 +1,17 @@
 #include "common/framework/qt_user_interface.h"
 
+#include "common/framework/form_conventions.h"
 #include "common/framework/gui_thread.h"
 #include "common/helpers/text_boxes.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSpacerItem>
+
+#include <algorithm>
 
 namespace tarnwick {
 namespace {
@@ -69,10 +74,21 @@ QWidget* ownerWindow() {
     return QApplication::activeWindow();
 }
 
+// A short message makes a narrow box: it is kept as wide as its title needs in the title bar.
+void holdTitle(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    const QMargins margins = grid->contentsMargins();
+    const int room = std::max(CaptionBarWidth(box) - margins.left() - margins.right(), 0);
+    grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());  // the layout owns it
+}
+
 ui::Answer showBox(const std::string& text, const std::string& title, ui::Buttons buttons, ui::Icon icon,
                    int defaultButton) {
     QMessageBox box(messageIcon(icon), titleOf(title), widgetText(text), standardButtons(buttons), ownerWindow());
     box.setObjectName(QStringLiteral("MsgBox"));
+    holdTitle(box);
     const ui::Answer preferred = ui::defaultAnswer(buttons, defaultButton);
     box.setDefaultButton(standardButton(preferred));
     // Closing the box by its close box or Escape answers as its Cancel button, else as its default.

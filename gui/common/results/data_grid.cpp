@@ -47,6 +47,11 @@ void DataGrid::setDataSource(std::shared_ptr<ado::Recordset> recordset) {
     followRecordset();
 }
 
+void DataGrid::setEditableFields(std::vector<std::string> names) {
+    setEditTriggers(names.empty() ? QAbstractItemView::NoEditTriggers : QAbstractItemView::AllEditTriggers);
+    model_->setEditableFields(std::move(names));
+}
+
 void DataGrid::sizeColumnsAnew() {
     sized_.assign(static_cast<std::size_t>(model_->columnCount()), false);
     sizeColumnsInView();
@@ -97,6 +102,10 @@ void DataGrid::followRecordset() {
     if (!recordset || recordset->state() != ado::adStateOpen) return;
     const std::int64_t position = recordset->absolutePosition();
     following_ = true;
+    // a cell the recordset's move makes current is not opened for editing, as one the user
+    // chooses is
+    const EditTriggers triggers = editTriggers();
+    setEditTriggers(triggers & ~QAbstractItemView::CurrentChanged);
     if (position >= 1 && position <= model_->rowCount()) {
         const int column = std::max(currentIndex().column(), 0);
         const QModelIndex row = model_->index(static_cast<int>(position - 1), column);
@@ -105,6 +114,7 @@ void DataGrid::followRecordset() {
     } else {
         setCurrentIndex({});
     }
+    setEditTriggers(triggers);
     following_ = false;
 }
 

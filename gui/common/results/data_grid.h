@@ -15,6 +15,7 @@
 #include <QTableView>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tarnwick {
@@ -29,6 +30,9 @@ public:
     void setDataSource(std::shared_ptr<ado::Recordset> recordset);
     const std::shared_ptr<ado::Recordset>& dataSource() const { return model_->recordset(); }
     RecordsetModel& recordsetModel() { return *model_; }
+    // The columns the user may type into, by field name: a click, a double click, F2 or a key
+    // typed on such a cell edits it; the other columns stay read-only.
+    void setEditableFields(std::vector<std::string> names);
 
     // The long cells of the shown result, kept by the window that owns both; copies of the
     // result that leave the grid take their whole values from them.

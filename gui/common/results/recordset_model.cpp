@@ -5,6 +5,8 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+
 namespace tarnwick {
 namespace {
 
@@ -67,13 +69,21 @@ QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, in
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
+bool RecordsetModel::isEditableColumn(int column) const {
+    if (editableFields_.empty() || column < 0 || column >= columns_) return false;
+    const std::string& name = recordset_->fields()[static_cast<std::size_t>(column)].name();
+    return std::any_of(editableFields_.begin(), editableFields_.end(),
+                       [&](const std::string& editable) { return automation::equalsNoCase(editable, name); });
+}
+
 Qt::ItemFlags RecordsetModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | (editable_ ? Qt::ItemIsEditable : Qt::NoItemFlags);
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled |
+           (isEditableColumn(index.column()) ? Qt::ItemIsEditable : Qt::NoItemFlags);
 }
 
 bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!editable_ || role != Qt::EditRole || !index.isValid() || !recordset_ ||
+    if (role != Qt::EditRole || !index.isValid() || !isEditableColumn(index.column()) || !recordset_ ||
         index.row() >= recordset_->recordCount())
         return false;
     try {

@@ -12,6 +12,8 @@
 #include <QAbstractTableModel>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace tarnwick {
 
@@ -22,9 +24,11 @@ public:
     // None shows nothing; so does a closed recordset.
     void setRecordset(std::shared_ptr<ado::Recordset> recordset);
     const std::shared_ptr<ado::Recordset>& recordset() const { return recordset_; }
-    // An editable grid writes a typed cell into its row of the recordset (as text, which the
-    // field converts to its type); off by default.
-    void setEditable(bool editable) { editable_ = editable; }
+    // The fields (by name, in any case) whose cells the user may type into: a typed cell is
+    // written into its row of the recordset (as text, which the field converts to its type).
+    // None by default.
+    void setEditableFields(std::vector<std::string> names) { editableFields_ = std::move(names); }
+    bool isEditableColumn(int column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -45,7 +49,7 @@ private:
     int rows_ = 0;
     int columns_ = 0;
     bool resetQueued_ = false;
-    bool editable_ = false;
+    std::vector<std::string> editableFields_;
 };
 
 }  // namespace tarnwick

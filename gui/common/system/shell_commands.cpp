@@ -15,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -130,10 +131,13 @@ std::string GetOpenCommand(const std::string& extension, const std::string& file
 }
 
 std::string FillOpenCommand(std::string command, const std::string& file) {
+    const std::string quoted = "\"" + file + "\"";
     std::size_t at = command.find("%1");
     if (at == std::string::npos) at = command.find("%L");
-    if (at == std::string::npos) return command + " " + file;
-    return command.replace(at, 2, file);
+    if (at == std::string::npos) return command + " " + quoted;
+    // a placeholder that the command does not put in quotes itself
+    const bool inQuotes = std::count(command.begin(), command.begin() + static_cast<std::ptrdiff_t>(at), '"') % 2 == 1;
+    return command.replace(at, 2, inQuotes ? file : quoted);
 }
 
 std::vector<std::string> SplitCommandLine(const std::string& commandLine) {

@@ -38,7 +38,9 @@ std::string ExecutableLookupMessage(int code, const std::string& file);
 // the type has no open command, or when the file name holds a double quote, which no command
 // line could carry intact.
 std::string GetOpenCommand(const std::string& extension, const std::string& file);
-// The command with the file in place of its first "%1" (else "%L"), or after a blank at its end.
+// The command with the file in place of its first "%1" (else "%L"), or after a blank at its end,
+// in double quotes unless the command quotes the placeholder itself: a path with blanks stays
+// one word of the command line whatever the registered command looks like.
 std::string FillOpenCommand(std::string command, const std::string& file);
 
 // The words of a command line: separated by blanks and tabs, a double-quoted stretch kept

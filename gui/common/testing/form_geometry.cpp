@@ -12,14 +12,14 @@ std::string nameOf(const QWidget& widget) {
     return widget.objectName().isEmpty() ? widget.metaObject()->className() : widget.objectName().toStdString();
 }
 
-std::string pathOf(const QWidget& widget, const QWidget& form) {
+}  // namespace
+
+std::string ControlPath(const QWidget& widget, const QWidget& form) {
     std::string path = nameOf(widget);
     for (const QWidget* parent = widget.parentWidget(); parent && parent != &form; parent = parent->parentWidget())
         path = nameOf(*parent) + "/" + path;
     return path;
 }
-
-}  // namespace
 
 QRect shownRect(const QWidget& widget, const QWidget& form) {
     QRect shown(widget.mapTo(&form, QPoint(0, 0)), widget.size());
@@ -38,9 +38,9 @@ std::vector<std::string> StatusBarEdgeFaults(const QWidget& form) {
         const QRect shown = shownRect(*widget, form);
         if (shown.isEmpty()) continue;
         if (shown.bottom() >= bar.y())
-            faults.push_back(pathOf(*widget, form) + " shows beside or below the status bar");
+            faults.push_back(ControlPath(*widget, form) + " shows beside or below the status bar");
         if (qobject_cast<const QScrollBar*>(widget) && shown.size() != widget->size())
-            faults.push_back(pathOf(*widget, form) + " shows only in part");
+            faults.push_back(ControlPath(*widget, form) + " shows only in part");
     }
     return faults;
 }

@@ -1,6 +1,7 @@
 #include "common/framework/qt_user_interface.h"
 
 #include "common/testing/when_shown.h"
+#include "common/testing/window_look.h"
 
 #include <QDialogButtonBox>
 #include <QInputDialog>
@@ -35,6 +36,22 @@ WhenShown pressWhenShown(ShownBox& shown, QMessageBox::StandardButton button) {
                  QThread::currentThread() == qApp->thread()};
         QTest::mouseClick(box.button(button), Qt::LeftButton);
     });
+}
+
+// A box of a short message is as wide as its title needs: its title and text show whole.
+TEST(QtUserInterfaceTest, AShortMessageKeepsItsTitleWhole) {
+    QtUserInterface ui;
+    for (const char* title : {"", "Procedure Excuting"}) {
+        SCOPED_TRACE(title);
+        std::vector<std::string> cut{"not looked at"};
+        WhenShown look("MsgBox", [&](QWidget& box) {
+            cut = tarnwick::testing::LookAtWindow(box, std::string("message-box") + (*title ? "-titled" : ""));
+            QTest::mouseClick(static_cast<QMessageBox&>(box).button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        ui.message("Type mismatch", title);
+        EXPECT_TRUE(look.fired());
+        EXPECT_EQ(cut, std::vector<std::string>{});
+    }
 }
 
 TEST(QtUserInterfaceTest, QuestionShowsTheButtonsIconDefaultAndTitleAndAnswersWithVbsNumbers) {

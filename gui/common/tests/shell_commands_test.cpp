@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -41,10 +42,17 @@ TEST(GetOpenCommandTest, TheFileTakesThePlaceOfThePlaceholder) {
         const char* command;
         const char* filled;
     };
-    for (const Case& c : {Case{"viewer \"%1\" %1", "viewer \"/t/a b\" %1"}, Case{"viewer %L -x", "viewer /t/a b -x"},
-                          Case{"viewer %L \"%1\"", "viewer %L \"/t/a b\""}, Case{"viewer -x", "viewer -x /t/a b"}}) {
+    // the path is one word of the command line, however the command writes its placeholder
+    for (const Case& c :
+         {Case{"viewer \"%1\" %1", "viewer \"/t/a b\" %1"}, Case{"viewer %L -x", "viewer \"/t/a b\" -x"},
+          Case{"viewer %L \"%1\"", "viewer %L \"/t/a b\""}, Case{"viewer -x", "viewer -x \"/t/a b\""},
+          Case{"viewer %1", "viewer \"/t/a b\""},
+          Case{"\"/opt/my viewer/run\" -o %1", "\"/opt/my viewer/run\" -o \"/t/a b\""}}) {
         SCOPED_TRACE(c.command);
-        EXPECT_EQ(FillOpenCommand(c.command, "/t/a b"), c.filled);
+        const std::string filled = FillOpenCommand(c.command, "/t/a b");
+        EXPECT_EQ(filled, c.filled);
+        const std::vector<std::string> words = SplitCommandLine(filled);
+        EXPECT_NE(std::find(words.begin(), words.end(), "/t/a b"), words.end());
     }
 }
 

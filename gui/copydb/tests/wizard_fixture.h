@@ -2,7 +2,7 @@
 // The copy wizard on the job windows' real engine (application database, main window with the
 // entries, a stand-in frame, user 1 logged on), with the wizard's entries too and the source
 // alias "src" on the copy tests' SQLite database.
-// Helpers drive the windows' controls as a user does and grab them to pictures.
+// Helpers drive the windows' controls as a user does and look at them.
 
 #include "copy_source.h"
 #include "copydb/copy_plan.h"
@@ -17,13 +17,13 @@
 #include "common/testing/program_fixture.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
+#include "common/testing/window_look.h"
 
 #include "zelk/db_alias.h"
 #include "zelk/tarnwick.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -58,11 +58,10 @@ protected:
         JobWindowsFixture::TearDown();
     }
 
-    // The window grabbed to a picture in the run's folder of pictures.
+    // The window looked at as the user sees it, at its size and its smallest, and grabbed to the
+    // build folder's pictures: every text shows whole.
     static void grabWindow(QWidget& window, const std::string& name) {
-        const QString folder = QString::fromStdString(testDir() + "/copydb-windows");
-        QDir().mkpath(folder);
-        window.grab().save(folder + "/" + QString::fromStdString(name) + ".png");
+        EXPECT_EQ(LookAtWindow(window, "copydb-" + name), std::vector<std::string>{}) << name;
     }
 
     // A plan of the source's whole tables, as step 1 makes it.

@@ -16,6 +16,7 @@
 #include "common/dialogs/dlg_filter_sort.h"
 #include "common/testing/form_geometry.h"
 #include "common/testing/when_shown.h"
+#include "common/testing/window_look.h"
 
 #include "test_services.h"
 
@@ -44,12 +45,23 @@ std::vector<std::string> clippedControls(const QWidget& window) {
 
 class JobWindowLayoutTest : public JobWindowsFixture {
 protected:
-    void look(QWidget& window, const std::string& picture) {
+    void look(QWidget& window, const std::string& picture, bool fixed = true) {
         window.show();
         QCoreApplication::processEvents();
-        EXPECT_EQ(window.minimumSize(), window.maximumSize()) << picture << ": a fixed dialog border";
+        if (fixed) {
+            EXPECT_EQ(window.minimumSize(), window.maximumSize()) << picture << ": a fixed dialog border";
+        }
         EXPECT_EQ(clippedControls(window), std::vector<std::string>{}) << picture;
-        EXPECT_TRUE(window.grab().save(QString::fromStdString(testDir() + "/" + picture + ".png"))) << picture;
+        EXPECT_EQ(LookAtWindow(window, picture), std::vector<std::string>{}) << picture;
+    }
+    // The picker that the main window's Job item shows, looked at and cancelled.
+    void lookAtPicker(const char* item, const char* formName, const std::string& picture) {
+        WhenShown shown(formName, [&](QWidget& picker) {
+            look(picker, picture);
+            clickButton(picker, "ExitCmd");
+        });
+        trigger(item);
+        EXPECT_TRUE(shown.fired()) << picture;
     }
 };
 
@@ -71,6 +83,22 @@ TEST_F(JobWindowLayoutTest, EveryWindowShowsItsControlsWhole) {
     look(dynamic_cast<DlgBatchJob&>(*context->openForms().Item("DlgBatchJob1")), "batch-job");
     DlgFilter filter(*context, frame.get());
     look(filter, "filter-dialog");
+}
+
+// The pickers of the Job menu, with a name longer than their design's list, the data-management
+// editor on both its pages and the column editor beside it.
+TEST_F(JobWindowLayoutTest, ThePickersAndTheDataManagementWindowsShowTheirTextsWhole) {
+    JobStore store(*context, nullptr);
+    store.insertBatchJob("a rather long nightly job name", "WRITE x");
+    lookAtPicker("mnuEditJob", "DlgGetJobItem", "edit-job-picker");
+    lookAtPicker("mnuSubmitJob", "DlgGetJobItem", "submit-job-picker");
+    lookAtPicker("mnuDeleteJob", "DlgDeleteJob", "delete-job-picker");
+
+    DlgDataTrans& editor = openEditor();  // the column editor opens beside it
+    look(editor, "data-management");
+    look(columnEditor(), "column-editor");
+    clickButton(editor, "SwitchCmd");
+    look(editor, "data-management-execution");
 }
 
 TEST_F(JobWindowLayoutTest, TheTaskWindowShowsItsControlsWhole) {

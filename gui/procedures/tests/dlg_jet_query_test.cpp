@@ -6,15 +6,19 @@
 
 #include "procedures/dlg_jet_query_def.h"
 
+#include "jet_fixture.h"
 #include "jet_window_fixture.h"
 
 #include "common/testing/widget_finder.h"
+#include "common/testing/window_look.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <filesystem>
 
@@ -62,6 +66,37 @@ protected:
         return names;
     }
     static std::int64_t rowsOf(const DataGrid& grid) { return grid.dataSource() ? grid.dataSource()->recordCount() : -1; }
+
+    static constexpr int kValueColumn = 1;
+    enum class EditStart { Click, DoubleClick, F2, Typing };
+
+    // Edits the cell as the user does (a click, a double click, F2 or a key typed on the cell
+    // once it is chosen), types the text and presses Enter. On a cell that cannot be edited the
+    // keys go nowhere.
+    static void typeIntoCell(DataGrid& grid, int row, int column, EditStart start, const QString& text) {
+        grid.window()->activateWindow();
+        grid.setFocus();
+        const QPoint cell = grid.visualRect(grid.model()->index(row, column)).center();
+        if (start == EditStart::DoubleClick) {
+            QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cell);
+        } else {
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell);
+            if (start != EditStart::Click) QTest::keyClick(&keyTarget(grid), Qt::Key_Escape);
+            if (start == EditStart::F2) QTest::keyClick(&keyTarget(grid), Qt::Key_F2);
+        }
+        for (const QChar key : text) QTest::keyClicks(&keyTarget(grid), QString(key));
+        QTest::keyClick(&keyTarget(grid), Qt::Key_Return);
+        QCoreApplication::processEvents();  // the editor hands its text over once the loop runs
+    }
+    // Where the keyboard's keys go: the cell's editor while one is open, else the grid.
+    static QWidget& keyTarget(DataGrid& grid) {
+        for (QLineEdit* editor : grid.viewport()->findChildren<QLineEdit*>())
+            if (editor->isVisible()) return *editor;
+        return grid;
+    }
+    static QString cellText(const DataGrid& grid, int row, int column) {
+        return grid.model()->index(row, column).data().toString();
+    }
 };
 
 TEST_F(DlgJetQueryTest, OpensWithTheSortedListAndShowsAChosenQuery) {
@@ -88,10 +123,10 @@ TEST_F(DlgJetQueryTest, OpensWithTheSortedListAndShowsAChosenQuery) {
 
         QWidget* strip = &testing::findWidget<QPushButton>(dialog, "Read");
         EXPECT_GT(strip->geometry().top(), dialog.height());  // below the first area
-        std::filesystem::path folder = testing::testDir();
-        EXPECT_TRUE(dialog.grab().save(QString::fromStdString((folder / "query-objects.png").string())));
+        EXPECT_EQ(testing::LookAtWindow(dialog, "query-objects"), std::vector<std::string>{});
+        EXPECT_EQ(dialog.minimumSize(), dialog.size());  // smaller, it would hide its buttons
         dialog.resize(dialog.width(), 560);
-        EXPECT_TRUE(dialog.grab().save(QString::fromStdString((folder / "query-objects-tall.png").string())));
+        EXPECT_EQ(testing::LookAtWindow(dialog, "query-objects-tall"), std::vector<std::string>{});
     });
     ui->verify();
 }
@@ -124,7 +159,7 @@ TEST_F(DlgJetQueryTest, AddDeleteAndUpdateWorkOnTheNameInTheBox) {
             EXPECT_EQ(definition.TextSQL().toPlainText(), "SELECT qty FROM stock");
             EXPECT_EQ(definition.QueryName().text(), "");
             definition.QueryName().setText("Quantities");
-            EXPECT_TRUE(definition.grab().save(QString::fromStdString(testing::testDir() + "/new-query.png")));
+            EXPECT_EQ(testing::LookAtWindow(definition, "new-query"), std::vector<std::string>{});
             definition.OKButton().click();
         });
         click(dialog, "AddQ");
@@ -157,20 +192,18 @@ TEST_F(DlgJetQueryTest, AddDeleteAndUpdateWorkOnTheNameInTheBox) {
 TEST_F(DlgJetQueryTest, ExecuteAsksForValuesAndShowsRowsOrTheCount) {
     withQueryObjects([&](DlgJetQuery& dialog) {
         choose(dialog, "At least");
-        RecordsetModel& model = dialog.ParameterGrid().recordsetModel();
-        const QModelIndex value = model.index(0, 1);
-        ASSERT_TRUE(model.flags(value) & Qt::ItemIsEditable);
+        DataGrid& parameters = dialog.ParameterGrid();
 
         ui->expectMessage("Please enter value for minqty");
-        ASSERT_TRUE(model.setData(value, QString("   ")));
+        typeIntoCell(parameters, 0, kValueColumn, EditStart::DoubleClick, "   ");
         click(dialog, "ExeQ");
         EXPECT_EQ(dialog.Dg1Label().text(), "Fields");
 
-        ASSERT_TRUE(model.setData(value, QString(" 3 ")));  // handed over without its blanks
+        typeIntoCell(parameters, 0, kValueColumn, EditStart::DoubleClick, " 3 ");  // handed over without its blanks
         click(dialog, "ExeQ");
         EXPECT_EQ(dialog.Dg1Label().text(), "Result Recordset");
         EXPECT_EQ(rowsOf(dialog.ColumnGrid()), 2);
-        EXPECT_EQ(model.data(value).toString(), " 3 ");  // the grid keeps what was typed
+        EXPECT_EQ(cellText(parameters, 0, kValueColumn), " 3 ");  // the grid keeps what was typed
 
         ui->expectMessage("3 rows affected");
         choose(dialog, "Restock");
@@ -181,12 +214,97 @@ TEST_F(DlgJetQueryTest, ExecuteAsksForValuesAndShowsRowsOrTheCount) {
         // output values come before the rows
         choose(dialog, "Echo");
         const std::pair<int, const char*> values[] = {{0, "5"}, {1, "-2.5"}, {4, "1"}};
-        for (const auto& [row, text] : values) ASSERT_TRUE(model.setData(model.index(row, 1), QString(text)));
+        for (const auto& [row, text] : values) typeIntoCell(parameters, row, kValueColumn, EditStart::Click, text);
         ui->expectMessage("whole:  5\r\npart: -2.5\r\nnote: \r\nret: ");
         click(dialog, "ExeQ");
         EXPECT_EQ(dialog.Dg1Label().text(), "Result Recordset");
     });
     EXPECT_EQ(qtyOf("cup"), 2);
+    ui->verify();
+}
+
+// However the user starts editing the value cell, the value typed runs the query; the names,
+// directions and types and the Fields grid cannot be typed into.
+TEST_F(DlgJetQueryTest, AValueTypedIntoTheParamsGridRunsTheQueryWithIt) {
+    withQueryObjects([&](DlgJetQuery& dialog) {
+        choose(dialog, "At least");
+        DataGrid& parameters = dialog.ParameterGrid();
+        const struct {
+            EditStart start;
+            const char* value;
+            std::int64_t rows;
+        } cases[] = {{EditStart::Click, "3", 2},
+                     {EditStart::DoubleClick, "5", 1},
+                     {EditStart::F2, "1", 3},
+                     {EditStart::Typing, "6", 0}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.value);
+            typeIntoCell(parameters, 0, kValueColumn, c.start, c.value);
+            EXPECT_EQ(cellText(parameters, 0, kValueColumn), c.value);
+            click(dialog, "ExeQ");
+            EXPECT_EQ(dialog.Dg1Label().text(), "Result Recordset");
+            EXPECT_EQ(rowsOf(dialog.ColumnGrid()), c.rows);
+            choose(dialog, "At least");  // the value set last comes back with the query's parameters
+            EXPECT_EQ(cellText(parameters, 0, kValueColumn), c.value);
+        }
+
+        for (const int column : {0, 2, 3}) {
+            SCOPED_TRACE(column);
+            const QString before = cellText(parameters, 0, column);
+            typeIntoCell(parameters, 0, column, EditStart::DoubleClick, "zz");
+            typeIntoCell(parameters, 0, column, EditStart::F2, "zz");
+            EXPECT_EQ(cellText(parameters, 0, column), before);
+        }
+        choose(dialog, "All stock");
+        typeIntoCell(dialog.ColumnGrid(), 0, 0, EditStart::DoubleClick, "zz");
+        EXPECT_EQ(cellText(dialog.ColumnGrid(), 0, 0), "item");
+        EXPECT_TRUE(dialog.ColumnGrid().viewport()->findChildren<QLineEdit*>().isEmpty());  // no editor opened
+    });
+    ui->verify();
+}
+
+// A make-table query reports the rows it made; run again, it asks before it replaces its table,
+// and No leaves the table as it was.
+TEST_F(DlgJetQueryTest, AMakeTableQueryRunTwiceAsksBeforeItReplacesItsTable) {
+    std::string msg;
+    ASSERT_TRUE(window->Jdb()->AddQuery("Keep", "SELECT item, qty INTO kept FROM stock WHERE qty >= 3", msg)) << msg;
+    withQueryObjects([&](DlgJetQuery& dialog) {
+        choose(dialog, "Keep");
+        EXPECT_EQ(dialog.TextQueryType().text(), "MakeTable");
+        ui->expectMessage("2 rows affected");
+        click(dialog, "ExeQ");
+        ui->verify();
+
+        window->Jdb()->database()->execute("UPDATE stock SET qty = 9");
+        const std::string question =
+            "The existing table 'kept' will be deleted before you run the query.\r\n"
+            "Do you want to continue?";
+        ui->expectQuestion(question, ui::Answer::No);
+        click(dialog, "ExeQ");
+        ui->verify();
+        EXPECT_EQ(testing::rowTexts(*window->Jdb()->SQLRead("SELECT count(*) FROM kept", msg)),
+                  std::vector<std::string>{"2"});
+
+        ui->expectQuestion(question, ui::Answer::Yes).expectMessage("3 rows affected");
+        click(dialog, "ExeQ");
+        ui->verify();
+        EXPECT_EQ(testing::rowTexts(*window->Jdb()->SQLRead("SELECT count(*) FROM kept", msg)),
+                  std::vector<std::string>{"3"});
+    });
+    ui->verify();
+}
+
+// A value that is not of its parameter's type: the message names the parameter and nothing runs.
+TEST_F(DlgJetQueryTest, AValueOfTheWrongTypeNamesItsParameterAndRunsNothing) {
+    std::string msg;
+    ASSERT_TRUE(window->Jdb()->AddQuery("Set qty", "PARAMETERS [new qty] Long; UPDATE stock SET qty = [new qty]", msg));
+    withQueryObjects([&](DlgJetQuery& dialog) {
+        choose(dialog, "Set qty");
+        typeIntoCell(dialog.ParameterGrid(), 0, kValueColumn, EditStart::DoubleClick, "many");
+        ui->expectMessage("Data type mismatch in parameter 'new qty'.");
+        click(dialog, "ExeQ");
+    });
+    EXPECT_EQ(qtyOf("tea"), 3);
     ui->verify();
 }
 

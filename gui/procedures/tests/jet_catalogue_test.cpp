@@ -104,6 +104,32 @@ TEST_F(JetCatalogueTest, AMissingTableIsNamedByEveryMember) {
     EXPECT_EQ(msg, "");
 }
 
+// A table is found by its name in any ASCII case, as SQLite's statements find it.
+TEST_F(JetCatalogueTest, TablesAreFoundByTheirNameInAnyCase) {
+    const auto viewText = [](const std::shared_ptr<ado::Recordset>& rows) {
+        return rows ? testing::rowTexts(*rows) : std::vector<std::string>{"<none>"};
+    };
+    const auto nullability = [](const std::shared_ptr<automation::Collection>& columns) {
+        return columns ? testing::itemTexts(*columns) : std::vector<std::string>{"<none>"};
+    };
+    const std::string table = "order_lines";
+    for (const std::string written : {"ORDER_LINES", "Order_Lines"}) {
+        SCOPED_TRACE(written);
+        EXPECT_EQ(viewText(jdb.GetColumns(written, msg)), viewText(jdb.GetColumns(table, msg)));
+        EXPECT_EQ(msg, "");
+        EXPECT_EQ(viewText(jdb.GetIndex(written, msg)), viewText(jdb.GetIndex(table, msg)));
+        EXPECT_EQ(viewText(jdb.GetPkFk(written, msg)), viewText(jdb.GetPkFk(table, msg)));
+        EXPECT_EQ(jdb.GetPrimaryKey(written, msg), jdb.GetPrimaryKey(table, msg));
+        EXPECT_EQ(jdb.GetForeignKey(written, msg), jdb.GetForeignKey(table, msg));
+        EXPECT_EQ(nullability(jdb.GetFieldNullability(written, msg)), nullability(jdb.GetFieldNullability(table, msg)));
+        EXPECT_EQ(jdb.FindSourceTable(written, msg), "");
+        EXPECT_EQ(msg, "");
+        EXPECT_EQ(viewText(jdb.SQLRead(written, msg)), viewText(jdb.SQLRead(table, msg)));
+        EXPECT_EQ(msg, "");
+    }
+    EXPECT_EQ(jdb.GetForeignKey("ORDER_LINES", msg), "customersorder_lines: customer_id\r\nproductsorder_lines: sku");
+}
+
 TEST_F(JetCatalogueTest, ColumnsGiveDaoTypesRequiredAndDefaults) {
     auto columns = jdb.GetColumns("customers", msg);
     ASSERT_NE(columns, nullptr) << msg;

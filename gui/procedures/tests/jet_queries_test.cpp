@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -250,6 +252,91 @@ TEST_F(JetQueriesTest, AnActionQueryCountsItsRowsAndASelectGivesACopy) {
     EXPECT_EQ(rowTexts(*rows)[1], "2|seen");
     EXPECT_EQ(jdb.OpenRecordset("Mark", msg), nullptr);
     EXPECT_EQ(msg, "Invalid operation.");
+}
+
+// SQLite counts no changes for CREATE TABLE ... AS: the count is that of the rows made. A second
+// run finds its table made and replaces it only when asked to.
+TEST_F(JetQueriesTest, AMakeTableQueryCountsTheRowsItMadeAndReplacesItsTableOnlyWhenAsked) {
+    add("Keep tea", "PARAMETERS [what] Text; SELECT id, qty INTO [Tea orders] FROM orders WHERE product = [what]");
+    std::string msg;
+    EXPECT_EQ(jdb.GetQueryType("Keep tea", msg), "MakeTable");
+    EXPECT_EQ(jdb.MadeTableInTheWay("Keep tea", msg), "");
+    automation::Collection names;
+    names.add(Variant("what"));
+    automation::Collection values;
+    values.add(Variant("tea"));
+    ASSERT_TRUE(jdb.SetQueryInputParam("Keep tea", names, values, msg)) << msg;
+    std::int64_t affected = -1;
+    EXPECT_EQ(jdb.RunQuery("Keep tea", affected, msg), nullptr);
+    EXPECT_EQ(msg, "");
+    EXPECT_EQ(affected, 2);
+
+    // the table is there: named as the file names it, whatever case the query writes
+    jdb.database()->execute("DELETE FROM orders WHERE id = 1");
+    EXPECT_EQ(jdb.MadeTableInTheWay("keep TEA", msg), "Tea orders");
+    affected = -1;
+    EXPECT_EQ(jdb.RunQuery("Keep tea", affected, msg), nullptr);
+    EXPECT_EQ(msg, "Table 'Tea orders' already exists.");
+    EXPECT_EQ(affected, -1);
+    EXPECT_EQ(rowTexts(*jdb.SQLRead("SELECT id FROM [Tea orders] ORDER BY id", msg)),
+              (std::vector<std::string>{"1", "3"}));
+    EXPECT_EQ(jdb.RunQuery("Keep tea", affected, msg, true), nullptr);
+    EXPECT_EQ(msg, "");
+    EXPECT_EQ(affected, 1);
+    EXPECT_EQ(rowTexts(*jdb.SQLRead("SELECT id FROM [Tea orders]", msg)), std::vector<std::string>{"3"});
+
+    // other queries have no table in the way
+    add("All", "SELECT id FROM orders");
+    EXPECT_EQ(jdb.MadeTableInTheWay("All", msg), "");
+    EXPECT_EQ(msg, "");
+    EXPECT_EQ(jdb.MadeTableInTheWay("nothing", msg), "");
+    EXPECT_EQ(msg, "Cannot find Query nothing");
+}
+
+// A file the user may only read: its queries are listed and run, and every change says why it
+// cannot be made. The user is a process of its own that may not write the file (a test run as
+// root hands the file to "nobody", as root may write any file).
+TEST_F(JetQueriesTest, TheQueriesOfAReadOnlyFileCannotBeChangedAndSaySo) {
+    add("All", "SELECT id FROM orders");
+    std::string msg;
+    ASSERT_TRUE(jdb.DbClose(msg));
+    // a folder that every user may pass through, below the system's temporary folder
+    namespace fs = std::filesystem;
+    std::string shared = (fs::temp_directory_path() / "jetdb-read-only-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(shared.data()), nullptr);
+    const std::string readOnly = shared + "/shop.db";
+    fs::copy_file(path, readOnly);
+    fs::permissions(shared, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string why = " the database file " + readOnly + " is read-only.";
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (getuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(100);
+        JetDB reader;
+        std::string error;
+        if (!reader.DbOpen(readOnly, error)) _exit(101);
+        int faults = 0;
+        const auto expectRefusal = [&](bool done, const std::string& expected) {
+            if (done || error != expected) {
+                std::fprintf(stderr, "got \"%s\", wanted \"%s\"\n", error.c_str(), expected.c_str());
+                ++faults;
+            }
+        };
+        expectRefusal(reader.AddQuery("More", "SELECT 1", error), "The query cannot be added:" + why);
+        expectRefusal(reader.UpdateQuery("All", "SELECT 2", error), "The query cannot be updated:" + why);
+        expectRefusal(reader.DeleteQuery("All", error), "The query cannot be deleted:" + why);
+        std::int64_t affected = 0;
+        if (!reader.RunQuery("All", affected, error) || reader.GetQuerySQL("All", error) != "SELECT id FROM orders")
+            ++faults;
+        _exit(faults);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    fs::remove_all(shared);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(JetQueriesTest, OutputParametersOfStoreRowsAreCountedAndGiveTheirValues) {

@@ -7,6 +7,7 @@
 #include "procedures/jet_db.h"
 
 #include "jet_window_fixture.h"
+#include "procedure_dialog_rows.h"
 
 #include "dbwindow/node_actions.h"
 #include "dbwindow/object_tree.h"
@@ -15,6 +16,7 @@
 #include "main/program_entries.h"
 
 #include "common/results/data_grid.h"
+#include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
 
 #include "ado/connection.h"
@@ -84,14 +86,16 @@ TEST_F(JetQueryExecutionTest, TheTreeOpensTheDialogAndEachExecuteReplacesTheRows
     EXPECT_EQ(panel("ResCount"), "At least");
     EXPECT_EQ(shownCount(), 2);
 
-    // the data view of a query with parameters asks for them too
-    testing::WhenShown again("dlgExeJetProc", [](QWidget& widget) {
-        static_cast<dlgExeJetProc&>(widget).CancelButton().click();
+    // the data view of a query with parameters asks for them too, chosen on its node
+    testing::WhenShown again("dlgExeJetProc", [&](QWidget& widget) {
+        auto& dialog = static_cast<dlgExeJetProc&>(widget);
+        testing::typeInto(dialog.InText(0), "5");
+        testing::clickButton(dialog, "OKButton");
+        dialog.CancelButton().click();
     });
-    std::int16_t tag = 0;
-    std::string action = "DataV";
-    window->nodeActions()->doNodeAction(tag, action, "\"At least\"");
+    rightClickChoosing(childNamed(folder, "At least"), "pmnuProc", "Data");
     EXPECT_TRUE(again.fired());
+    EXPECT_EQ(panel("RowCount"), "Record Count: 1");
     ui->verify();
 }
 

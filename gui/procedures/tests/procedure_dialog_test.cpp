@@ -12,6 +12,7 @@
 #include "common/testing/program_fixture.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
+#include "common/testing/window_look.h"
 
 #include "ado/command.h"
 
@@ -45,10 +46,10 @@ protected:
 
     static TwipRect place(const QWidget& control) { return twipGeometry(control); }
 
+    // The dialog looked at as the user sees it and grabbed to the build folder's pictures: every
+    // text shows whole.
     static void saveScreenshot(QWidget& dialog, const std::string& name) {
-        const std::string folder = QCoreApplication::applicationDirPath().toStdString() + "/screenshots";
-        std::filesystem::create_directories(folder);
-        EXPECT_TRUE(dialog.grab().save(QString::fromStdString(folder + "/" + name + ".png")));
+        EXPECT_EQ(testing::LookAtWindow(dialog, name), std::vector<std::string>{}) << name;
     }
 };
 
@@ -98,8 +99,20 @@ TEST_F(ProcedureDialogTest, DialogsWithoutInputsOrOutputsHideTheirFrames) {
     EXPECT_EQ(inputsOnly->FrameInput().y(), twipsToPixels(120));
     EXPECT_EQ(inputsOnly->OKButton().y(), twipsToPixels(1055));
 
+    // the notes box shows its texts whole: the buttons and the dialog's width give it the room
     auto design = openDialog({"in_value"}, {"out_value"});
-    EXPECT_EQ(design->size(), QSize(twipsToPixels(6990), twipsToPixels(2885)));
+    const int shift = design->OKButton().x() - twipsToPixels(4320);
+    EXPECT_GT(shift, 0);
+    EXPECT_EQ(design->size(), QSize(twipsToPixels(6990) + shift, twipsToPixels(2885)));
+    EXPECT_EQ(design->CancelButton().x(), twipsToPixels(5640) + shift);
+    EXPECT_EQ(design->CmdNext().x(), twipsToPixels(3000) + shift);
+    EXPECT_LT(design->Notes().geometry().right(), design->CmdNext().x());
+    for (const char* notes : {"Result recordset is in base window ", "Multiple results in base window"}) {
+        design->Notes().setText(notes);
+        design->Notes().show();
+        design->CmdNext().show();
+        EXPECT_EQ(testing::CutTexts(*design), std::vector<std::string>{}) << notes;
+    }
     saveScreenshot(*design, "dlgExeProc-design");
 }
 
@@ -173,7 +186,11 @@ TEST_F(ProcedureDialogTest, TheOracleAndDesktopDialogsHaveTheirOwnSizes) {
         EXPECT_EQ(c.dialog->InText(0).width(), twipsToPixels(c.valueWidth));
         EXPECT_EQ(c.dialog->FrameInput().width(), twipsToPixels(c.width - 345));
         EXPECT_EQ(c.dialog->OKButton().x(), twipsToPixels(c.okLeft));
-        EXPECT_EQ(c.dialog->Notes().width(), twipsToPixels(c.notesWidth));
+        // the notes box takes the room before Execute that its text needs
+        EXPECT_GE(c.dialog->Notes().width(), twipsToPixels(c.notesWidth));
+        EXPECT_LT(c.dialog->Notes().geometry().right(), c.dialog->OKButton().x());
+        c.dialog->Notes().show();
+        EXPECT_EQ(testing::CutTexts(*c.dialog), std::vector<std::string>{});
         EXPECT_EQ(c.dialog->findChild<QPushButton*>("CmdNext"), nullptr);
         saveScreenshot(*c.dialog, c.name);
     }

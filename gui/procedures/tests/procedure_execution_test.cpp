@@ -16,6 +16,7 @@
 #include "common/results/data_grid.h"
 #include "common/testing/recording_program.h"
 #include "common/testing/widget_finder.h"
+#include "common/testing/window_look.h"
 
 #include "ado/command.h"
 #include "ado/connection.h"
@@ -189,7 +190,8 @@ TEST_F(ProcedureExecutionTest, PostgreSqlFunctionFromTheTreeShowsItsOutputsAndKe
 
         // a letter for an integer: the conversion's message, and the dialog stays with its values
         testing::typeInto(dialog.InText(0), "x");
-        ui->expectMessage("Type mismatch");  // the text is turned into the parameter's type before it is sent
+        // the text is turned into the parameter's type before anything is sent: the message names it
+        ui->expectMessage("Type mismatch in parameter factor: \"x\" is no value of its type.");
         testing::clickButton(dialog, "OKButton");
         ui->verify();
         EXPECT_TRUE(dialog.isVisible());
@@ -248,6 +250,25 @@ TEST_F(ProcedureExecutionTest, AnEmptyRefreshIsBelievedOnlyAfterARefreshWithPara
     EXPECT_TRUE(PrepareProcedureParameters(*context, *window, *command, {schema, "add_one"}, true));
     EXPECT_EQ(schemaLookups(), 2);
     EXPECT_EQ(ParameterLists(command->parameters(), false).inputs, (std::vector<std::string>{"v"}));
+    ui->verify();
+}
+
+// psqlODBC names neither a function's value nor its unnamed arguments: their rows are labelled
+// by what they are, and the value comes back in its row.
+TEST_F(ProcedureExecutionTest, AFunctionsValueAndUnnamedArgumentsHaveLabelledRows) {
+    TARNWICK_REQUIRE_SOURCE(source, testing::Server::Postgres);
+    const std::string schema = openPostgresWindow(
+        source, {"CREATE FUNCTION S.add_up(v integer, integer) RETURNS integer LANGUAGE sql AS 'SELECT $1 + $2'"});
+    EXPECT_TRUE(execute(schema + ",add_up", [&](dlgExeProc& dialog) {
+        EXPECT_EQ(testing::rowLabels(dialog, true), (std::vector<std::string>{"v", "$2"}));
+        EXPECT_EQ(testing::rowLabels(dialog, false), std::vector<std::string>{"RETURN_VALUE"});
+        testing::typeInto(dialog.InText(0), "40");
+        testing::typeInto(dialog.InText(1), "2");
+        testing::clickButton(dialog, "OKButton");
+        EXPECT_EQ(dialog.OutText(0).text(), "42");
+        EXPECT_EQ(testing::LookAtWindow(dialog, "dlgExeProc-function-value"), std::vector<std::string>{});
+        testing::clickButton(dialog, "CancelButton");
+    }));
     ui->verify();
 }
 

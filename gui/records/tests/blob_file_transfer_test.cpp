@@ -60,6 +60,7 @@ TEST_P(BlobFileTransferTest, MegabyteRoundTripChangesOnlyTheSelectedRow) {
     const std::string source = folder + "/big.bin";
     writeFile(source, big);
     files->expectOpen(QString::fromStdString(source));
+    ui->expectMessage("The file " + source + " was loaded into data of 1 row of " + store() + ".");
     ASSERT_TRUE(runItem("mnuLoadBlob", "DlgBlobFile2", [&](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Load Blob From File");
         EXPECT_EQ(entries(dialog, "ColLongVar"), QStringList{});
@@ -67,7 +68,7 @@ TEST_P(BlobFileTransferTest, MegabyteRoundTripChangesOnlyTheSelectedRow) {
         EXPECT_EQ(entries(dialog, "ColLongVar"), (QStringList{"data", "body"}));
         clickButton(dialog, "Command1");
         EXPECT_EQ(findWidget<QLineEdit>(dialog, "FileNameText").text().toStdString(), source);
-        grab(dialog, ("blob-file2-" + alias).c_str());
+        look(dialog, ("blob-file2-" + alias).c_str());
         clickButton(dialog, "OKButton");
     }));
     EXPECT_EQ(storedLength(store(), "data", 2), std::to_string(kMegabyte));
@@ -75,8 +76,29 @@ TEST_P(BlobFileTransferTest, MegabyteRoundTripChangesOnlyTheSelectedRow) {
     EXPECT_EQ(storedLength(store(), "data", 3), std::to_string(storeData()[2].size()));
 
     const std::string saved = folder + "/saved.bin";
+    ui->expectMessage("The value of data was saved to " + saved + ".");
     ASSERT_TRUE(save(store(), "data", "name = 'row 2'\nAND id = 2", saved));
     EXPECT_TRUE(fileBytes(saved) == big);
+    ui->verify();
+}
+
+// A condition that selects no row: the user is told that nothing was loaded or saved, and no
+// row and no file changes.
+TEST_P(BlobFileTransferTest, AConditionThatSelectsNoRowSaysSo) {
+    const std::string source = folder + "/source.bin";
+    writeFile(source, "bytes");
+    ui->expectMessage("No row of " + store() + " meets the condition: the file was loaded into none.");
+    ASSERT_TRUE(runItem("mnuLoadBlob", "DlgBlobFile2", [&](QDialog& dialog) {
+        fill(dialog, store(), "data", "id = 99", source);
+        clickButton(dialog, "OKButton");
+    }));
+    for (int id = 1; id <= 3; ++id)
+        EXPECT_EQ(storedLength(store(), "data", id), std::to_string(storeData()[id - 1].size())) << id;
+    const std::string saved = folder + "/none.bin";
+    ui->expectMessage("No row of " + store() + " meets the condition: nothing was saved.");
+    ASSERT_TRUE(save(store(), "data", "id = 99", saved));
+    EXPECT_EQ(fileBytes(saved), "");
+    ui->verify();
 }
 
 // A table whose name holds a blank (on the server with capitals in it and in its column) is
@@ -84,13 +106,16 @@ TEST_P(BlobFileTransferTest, MegabyteRoundTripChangesOnlyTheSelectedRow) {
 TEST_P(BlobFileTransferTest, TableNameWithABlankIsQuoted) {
     const std::string source = folder + "/picture.gif";
     writeFile(source, gifBytes());
+    ui->expectMessage("The file " + source + " was loaded into " + shelfColumn() + " of 1 row of " + shelf() + ".");
     ASSERT_TRUE(runItem("mnuLoadBlob", "DlgBlobFile2", [&](QDialog& dialog) {
         fill(dialog, shelf(), shelfColumn(), "id = 1", source);
         clickButton(dialog, "OKButton");
     }));
     const std::string saved = folder + "/shelf.bin";
+    ui->expectMessage("The value of " + shelfColumn() + " was saved to " + saved + ".");
     ASSERT_TRUE(save(shelf(), shelfColumn(), "id = 1", saved));
     EXPECT_TRUE(fileBytes(saved) == gifBytes());
+    ui->verify();
 }
 
 INSTANTIATE_TEST_SUITE_P(Aliases, BlobFileTransferTest, ::testing::Values("lite", "pg"),
@@ -154,7 +179,7 @@ TEST_F(BlobFileDialogTest, OkChecksInOrder) {
         files->expectOpen(std::nullopt);
         clickButton(dialog, "Command1");
         EXPECT_TRUE(findWidget<QLineEdit>(dialog, "FileNameText").text().isEmpty());
-        grab(dialog, "blob-file2-checks");
+        look(dialog, "blob-file2-checks");
     }));
     EXPECT_FALSE(context->openForms().Exists("DlgBlobFile2"));
     EXPECT_EQ(storedLength("blob_store", "data", 1), std::to_string(storeData()[0].size()));
@@ -166,6 +191,7 @@ TEST_F(BlobFileDialogTest, OkChecksInOrder) {
 TEST_F(BlobFileDialogTest, BlankConditionOverwriteAndUnwritableFile) {
     const std::string saved = folder + "/whole.bin";
     ui->expectQuestion("Warning: no condition is geven. Continue?", ui::Answer::Yes);
+    ui->expectMessage("The value of data was saved to " + saved + " (the first of 3 rows selected).");
     ASSERT_TRUE(submit("mnySaveBlob", "", saved));
     EXPECT_TRUE(fileBytes(saved) == storeData()[0]);
 

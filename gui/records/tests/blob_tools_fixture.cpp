@@ -138,11 +138,6 @@ std::string BlobToolsFixture::storedLength(const std::string& tableName, const s
     return valueOf("SELECT length(\"" + column + "\") FROM \"" + tableName + "\" WHERE id = " + std::to_string(id));
 }
 
-void BlobToolsFixture::grab(QWidget& window, const char* name) const {
-    const QString grabFolder = qEnvironmentVariable("TARNWICK_GRAB_DIR");
-    if (!grabFolder.isEmpty()) window.grab().save(grabFolder + "/" + name + ".png");
-}
-
 QByteArray fileBytes(const std::string& path) {
     QFile file(QString::fromStdString(path));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

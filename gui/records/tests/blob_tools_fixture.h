@@ -50,7 +50,6 @@ protected:
 
     std::shared_ptr<ScriptedFileChooser> files = std::make_shared<ScriptedFileChooser>();
     std::string folder;  // a fresh folder for the test's files
-    void grab(QWidget& window, const char* name) const;
 };
 
 // The bytes of the file.

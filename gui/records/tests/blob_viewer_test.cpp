@@ -209,7 +209,7 @@ TEST_F(BlobViewerTest, CategoriesShowTheirFormatAreas) {
         auto& typed = findWidget<QPlainTextEdit>(dialog, "TxtExt");
         EXPECT_TRUE(typed.isHidden());
         EXPECT_EQ(formats.count(), 0);
-        grab(dialog, "blob-view-empty");
+        look(dialog, "blob-view-empty");
         chooseCategory(dialog, "OptText");
         EXPECT_EQ(label.text(), "Format (please choose one)");
         EXPECT_EQ(formats.count(), 2);
@@ -223,7 +223,7 @@ TEST_F(BlobViewerTest, CategoriesShowTheirFormatAreas) {
         chooseCategory(dialog, "OptSound");
         EXPECT_EQ(label.text(), "Format");
         EXPECT_TRUE(typed.toPlainText().startsWith("Support\n   WAV\n   AVI"));
-        grab(dialog, "blob-view-sound");
+        look(dialog, "blob-view-sound");
         chooseCategory(dialog, "OptOther");
         EXPECT_EQ(label.text(), "Format (please specify)");
         EXPECT_TRUE(formats.isHidden());

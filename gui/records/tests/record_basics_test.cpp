@@ -9,6 +9,7 @@
 #include "common/testing/program_fixture.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
+#include "common/testing/window_look.h"
 #include "test_services.h"
 
 #include "ado/connection.h"
@@ -123,8 +124,7 @@ TEST(DlgLongText, TwoViewsCopyOfText1AndOneInstance) {
     EXPECT_FALSE(window->Text1().isReadOnly());
     EXPECT_TRUE(window->Text2().isHidden());
 
-    if (const QString grabs = qEnvironmentVariable("TARNWICK_GRAB_DIR"); !grabs.isEmpty())
-        window->grab().save(grabs + "/long-text.png");
+    EXPECT_EQ(LookAtWindow(*window, "long-text"), std::vector<std::string>{});
     clickButton(*window, "WordWrapCmd");
     EXPECT_EQ(window->WordWrapCmd().text(), "Word Wrap Off");
     EXPECT_TRUE(window->Text2().isVisible());

@@ -54,6 +54,8 @@ namespace {
 
 const QByteArray kGif = gifBytes();
 const QByteArray kPdf = pdfBytes();
+// the ground of the image frame's "no image" placeholder
+const QColor kNoImageBackground(0xf0, 0xf0, 0xf0);
 
 std::string notes(int record) { return "notes of record " + std::to_string(record) + " " + std::string(600, 'n'); }
 
@@ -155,10 +157,6 @@ protected:
             if (!grid.isColumnHidden(column)) shown << grid.model()->headerData(column, Qt::Horizontal).toString();
         return shown;
     }
-    void grab(QWidget& window, const char* name) {
-        const QString folder = qEnvironmentVariable("TARNWICK_GRAB_DIR");
-        if (!folder.isEmpty()) window.grab().save(folder + "/" + name + ".png");
-    }
 };
 
 // No long field: the BLOB/CLOB area is gone and the buttons and the window move up by the
@@ -173,7 +171,7 @@ TEST_F(RecordBrowserTest, ResultWithoutLongFieldsHidesTheBlobAreaAndExitRestores
         EXPECT_NEAR(pixelsToTwips(browser.height()), grid.bottom() + (8010 - 2880 - 3375) - 915, 30);
         EXPECT_EQ(shownColumns(browser.controls().SelectionGrid()), QStringList{"id"});
         EXPECT_TRUE(browser.controls().Frame3().isHidden());
-        grab(browser, "browser-smallest");
+        look(browser, "browser-smallest");
         pick(browser, 2);
         EXPECT_EQ(GetGridCell(browser.controls().Fg1(), 1, 1), "plum");
     }));
@@ -219,7 +217,7 @@ TEST_F(RecordBrowserTest, KeyChooserAndTheSingleKeyGuess) {
 TEST_F(RecordBrowserTest, TypeFrameChooserMainImageAndNullPhoto) {
     ASSERT_TRUE(browse("SELECT * FROM rec_media ORDER BY a", [&](DlgDoZoDoreri& browser) {
         EXPECT_TRUE(browser.controls().LongVarFrame().isVisible());
-        grab(browser, "browser-design");
+        look(browser, "browser-design");
         EXPECT_TRUE(browser.controls().ImageFrame().isHidden());
         EXPECT_EQ(browser.controls().LongVarName(4).text(), "clip");
         EXPECT_TRUE(browser.controls().LongVarName(5).isHidden());
@@ -238,14 +236,14 @@ TEST_F(RecordBrowserTest, TypeFrameChooserMainImageAndNullPhoto) {
         EXPECT_TRUE(browser.controls().LongVarFrame().isVisible());
 
         WhenShown other("DlgOtherBlobType", [this](QWidget& dialog) {
-            grab(dialog, "other-blob-type");
+            look(dialog, "other-blob-type");
             QTest::keyClicks(&findWidget<QLineEdit>(dialog, "Text1"), " pdf ");
             clickButton(dialog, "OKButton");
         });
         setType(browser, 4, "other");
         EXPECT_TRUE(other.fired());
         WhenShown chooser("DlgChooseImage", [this](QWidget& dialog) {
-            grab(dialog, "choose-image");
+            look(dialog, "choose-image");
             EXPECT_TRUE(findWidget<QRadioButton>(dialog, "Option1(0)").isChecked());
             EXPECT_EQ(findWidget<QRadioButton>(dialog, "Option1(2)").text(), "scan");
             EXPECT_EQ(dialog.findChildren<QRadioButton*>().size(), 3);
@@ -259,12 +257,13 @@ TEST_F(RecordBrowserTest, TypeFrameChooserMainImageAndNullPhoto) {
         EXPECT_EQ(listed(browser), (QStringList{"photo", "thumb", "scan", "notes", "clip"}));
         EXPECT_EQ(DlgDoZoDoreri::iconKey(listItem(browser, "notes")), "text");
         EXPECT_EQ(browser.controls().Image1().pixmap().toImage().pixelColor(2, 2), QColor(Qt::red));
-        grab(browser, "browser-main-image");
+        look(browser, "browser-main-image");
 
-        ui->expectMessage("photo is invalid or NULL");
+        // a record whose photo is NULL shows "no image" in the frame, without a message box
         pick(browser, 1);
         EXPECT_EQ(GetGridCell(browser.controls().Fg1(), 1, 1), "row 2");
-        EXPECT_NE(browser.controls().Image1().pixmap().toImage().pixelColor(2, 2), QColor(Qt::red));
+        EXPECT_EQ(browser.controls().Image1().pixmap().toImage().pixelColor(2, 2), kNoImageBackground);
+        look(browser, "browser-no-image");
         pick(browser, 2);
         EXPECT_EQ(browser.controls().Image1().pixmap().toImage().pixelColor(2, 2), QColor(Qt::green));
 
@@ -286,8 +285,8 @@ TEST_F(RecordBrowserTest, NullItemIsMarkedAndIgnored) {
             "The types of 3 blob fields are not given yet. A Blob filed of unknown type will not "
             "show up in the browser. Is this OK?",
             ui::Answer::Yes);
-        ui->expectMessage("photo is invalid or NULL");
-        clickButton(browser, "cmdLonVarOK");
+        clickButton(browser, "cmdLonVarOK");  // the NULL photo: "no image", without a message box
+        EXPECT_EQ(browser.controls().Image1().pixmap().toImage().pixelColor(2, 2), kNoImageBackground);
         EXPECT_EQ(DlgDoZoDoreri::iconKey(listItem(browser, "photo")), "imageNull");
         EXPECT_EQ(DlgDoZoDoreri::iconKey(listItem(browser, "notes")), "text");
         clickItem(browser, "photo");  // nothing shown, no message
@@ -337,7 +336,7 @@ TEST_F(RecordBrowserTest, EightLongFieldsOfferTheFirstSix) {
         EXPECT_TRUE(browser.controls().LongVarName(5).isVisible());
         const float rowHeight = twipGeometry(browser.controls().LongVarName(0)).height;
         EXPECT_NEAR(twipGeometry(browser.controls().LongVarScrollWin()).height, rowHeight * 6 * 1.05F, 15);
-        grab(browser, "browser-eight");
+        look(browser, "browser-eight");
     }));
 }
 
@@ -351,7 +350,7 @@ TEST_F(RecordBrowserTest, ManyFieldsGrowTheWindowToMostOfTheScreen) {
         // the buttons below the grid stay inside the window
         QWidget& exit = findWidget<QPushButton>(browser, "CmdExit");
         EXPECT_LE(exit.mapTo(&browser, QPoint(0, exit.height())).y(), browser.height());
-        grab(browser, "browser-many-fields");
+        look(browser, "browser-many-fields");
     }));
 }
 

@@ -1,5 +1,7 @@
 #include "record_editor_fixture.h"
 
+#include "common/testing/window_look.h"
+
 #include "records/record_editor_entry.h"
 
 #include "common/results/data_grid.h"
@@ -174,5 +176,9 @@ void RecordEditorFixture::execute(DlgZiRaDuviza& editor, bool confirm) {
 }
 
 QString RecordEditorFixture::statement(const DlgZiRaDuviza& editor) { return editor.controls().Text1().toPlainText(); }
+
+void RecordEditorFixture::look(QWidget& window, const std::string& picture) {
+    EXPECT_EQ(LookAtWindow(window, picture), std::vector<std::string>{}) << picture;
+}
 
 }  // namespace tarnwick::testing

@@ -56,6 +56,10 @@ protected:
     static int rowOf(const DlgZiRaDuviza& editor, const QString& field);
     static QString valueShown(const DlgZiRaDuviza& editor, const QString& field);
 
+    // The window looked at as the user sees it (at its size and its smallest, grabbed to the build
+    // folder's pictures): every text shows whole.
+    static void look(QWidget& window, const std::string& picture);
+
     std::string alias;
     FormMain* main = nullptr;
     std::unique_ptr<FormSubMain> databaseWindow;

@@ -10,6 +10,7 @@
 #include "common/results/data_grid.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
+#include "common/testing/window_look.h"
 #include "controls/draggable_text.h"
 #include "controls/record_grid_helpers.h"
 #include "controls/scrolled_window.h"
@@ -644,25 +645,27 @@ TEST_F(RecordEditorTest, WindowFitsItsFieldRows) {
         EXPECT_EQ(twipGeometry(editor.controls().Fg1()).height, 810);
         EXPECT_EQ(pixelsToTwips(editor.height()), 8310 + 810 - 3375);
         EXPECT_EQ(twipGeometry(editor.controls().Frame4()).top, 5670 + 810 - 3375);
-        grab(editor, "editor-smallest");
+        look(editor, "editor-smallest");
         clickButton(editor, "cmdDragControl");
-        grab(editor, "editor-drag-frame");
+        // the pop-up frame lies over the panel as a menu does: what it covers is all that is hidden
+        for (const std::string& fault : LookAtWindow(editor, "editor-drag-frame"))
+            EXPECT_NE(fault.find("lies under FrameDrag"), std::string::npos) << fault;
         clickButton(editor, "DragQuit");
     }));
     showInMain("select * from rec_items_nokey");
     ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
         EXPECT_EQ(twipGeometry(editor.controls().Fg1()).height, 6 * 240 + 90);
-        grab(editor, "editor-keyless");
+        look(editor, "editor-keyless");
         clickButton(editor.controls().Frame3(), "cmdDoKey");
-        grab(editor, "editor-chooser");
+        look(editor, "editor-chooser");
         WhenShown confirmation("DlgConfirm", [&](QWidget& dialog) {
-            grab(dialog, "confirm");
+            look(dialog, "confirm");
             clickButton(dialog, "CancelButton");
         });
         editor.controls().Text1().setPlainText("DELETE FROM rec_items_nokey WHERE id=1");
         clickButton(editor, "cmdExecute");
         WhenShown help("DlgDragHelp", [&](QWidget& dialog) {
-            grab(dialog, "drag-help");
+            look(dialog, "drag-help");
             clickButton(dialog, "OKButton");
         });
         clickButton(editor, "cmdDragControl");
@@ -677,7 +680,7 @@ TEST_F(RecordEditorTest, WindowFitsItsFieldRows) {
         // more rows than the screen holds: the grid keeps 95 % of the screen and scrolls
         EXPECT_LT(editor.height(), editor.screen()->geometry().height());
         EXPECT_EQ(editor.controls().Fg1().rowCount(), 60);
-        grab(editor, "editor-largest");
+        look(editor, "editor-largest");
     }));
 }
 

@@ -232,6 +232,17 @@ DaoQueryType typeOf(const Tokens& tokens, const std::string& sqliteText) {
     throw Error("A query definition is a SELECT, INSERT, UPDATE, DELETE or data-definition statement.");
 }
 
+// The table name of a translated make-table query: the text between "CREATE TABLE" and "AS".
+std::string madeTableOf(const std::string& sqliteText) {
+    const Tokens tokens(sqliteText);
+    const std::size_t name = tokens.next(tokens.next(tokens.first()));
+    std::size_t as = name;
+    while (!tokens.isEnd(as) && !tokens.isWord(as, "as")) as = tokens.next(as);
+    if (tokens.isEnd(name) || tokens.isEnd(as)) return "";
+    const std::size_t end = tokens.all()[tokens.previous(as)].end;
+    return std::string(tokens.text().substr(tokens.all()[name].begin, end - tokens.all()[name].begin));
+}
+
 }  // namespace
 
 QueryText parseQueryText(std::string_view entered) {
@@ -242,6 +253,7 @@ QueryText parseQueryText(std::string_view entered) {
     // the forms are translated after numbering, so that [name] references are gone first
     query.sqliteText = rewriteJetForms(sql::trimBlanks(numberReferences(body, query.parameters)));
     query.type = typeOf(body, query.sqliteText);
+    if (query.type == dbQMakeTable) query.madeTable = madeTableOf(query.sqliteText);
     return query;
 }
 

@@ -65,6 +65,18 @@ TEST(QueryText, ParametersAreNumberedAndTheStatementTyped) {
     }
 }
 
+// A make-table query names the table it makes as the statement writes it; no other query does.
+TEST(QueryText, AMakeTableQueryNamesItsTable) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT TOP 2 id INTO best FROM o ORDER BY qty DESC", "best"},
+        {"PARAMETERS [w] Text; SELECT id, qty INTO [Tea orders] FROM o WHERE p = [w]", "[Tea orders]"},
+        {"SELECT * INTO main.\"kept rows\" FROM o", "main.\"kept rows\""},
+        {"SELECT * FROM o", ""},
+        {"INSERT INTO a SELECT * FROM b", ""},
+    };
+    for (const auto& [entered, table] : cases) EXPECT_EQ(parseQueryText(entered).madeTable, table) << entered;
+}
+
 TEST(QueryText, DeclaredParametersComeFirstAndKnowTheirTypes) {
     const QueryText parsed = parseQueryText(
         "PARAMETERS a Bit, b Byte, c Integer, d Currency, e Single, f Double, g Memo, h Decimal, i BigInt; SELECT 1");

@@ -72,7 +72,8 @@ public:
     // The query of that name (any case), with the values set on its parameters.
     std::optional<QueryDefinition> find(const std::string& name);
 
-    // "Object 'name' already exists." when a table, view or query has the name.
+    // "Object 'name' already exists." when a table, view or query has the name. Adding,
+    // changing and removing a query of a read-only file fail with a message that says so.
     void add(const std::string& name, const std::string& sql);
     // "Cannot find Query name" when there is none; the query's parameter values are dropped.
     void update(const std::string& name, const std::string& sql);
@@ -86,9 +87,16 @@ public:
     // its value; an unknown name raises "Item not found in this collection.".
     void setParameterValue(const std::string& query, const std::string& parameter, const automation::Variant& value);
 
+    // The table that a make-table query makes and that the file holds already, by the name the
+    // file gives it; none for another query, or while the table is still to be made.
+    std::optional<std::string> madeTableInTheWay(const std::string& name);
+
     // Runs the query with its parameter values ("Too few parameters. Expected n." when n input
-    // parameters have none): its rows, or the count of records an action query changed.
-    QueryRun run(const std::string& name);
+    // parameters have none): its rows, or the count of records an action query changed; for a
+    // make-table query the rows of the table it made. A make-table query whose table is there
+    // already fails with "Table 'name' already exists." unless replaceMadeTable, which drops
+    // that table first, in one transaction with the making.
+    QueryRun run(const std::string& name, bool replaceMadeTable = false);
 
 private:
     sqlite3* database_;

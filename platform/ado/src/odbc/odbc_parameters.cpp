@@ -1,5 +1,6 @@
 #include "odbc_parameters.h"
 
+#include "automation/engine_error.h"
 #include "automation/vb_date.h"
 #include "odbc/sql_types.h"
 #include "odbc_core.h"
@@ -181,6 +182,24 @@ SQLSMALLINT ioTypeOf(ParameterDirection direction) {
 
 }  // namespace
 
+namespace {
+
+// The value in the parameter's type before anything is sent: a value of another type is
+// refused with the parameter's name (or its place), so that the user knows which box to mend.
+void storeTypedValue(std::vector<char>& data, SQLSMALLINT cType, const ParameterInfo& parameter, SQLUSMALLINT number) {
+    try {
+        storeValue(data, cType, parameter.value);
+    } catch (const automation::EngineError& error) {
+        if (error.number() != automation::vb_error::kTypeMismatch) throw;
+        const std::string name = parameter.name.empty() ? std::to_string(number) : parameter.name;
+        const std::string* text = parameter.value.stringValue();
+        throw error.withDescription("Type mismatch in parameter " + name +
+                                    (text ? ": \"" + *text + "\" is no value of its type." : "."));
+    }
+}
+
+}  // namespace
+
 BoundParameters::BoundParameters(const StatementHandle& statement, std::vector<ParameterInfo>& parameters,
                                  const ::odbc::DriverWriting& writing)
     : parameters_(parameters), buffers_(parameters.size()) {
@@ -192,7 +211,7 @@ void BoundParameters::bind(const StatementHandle& statement, SQLUSMALLINT number
                            Buffer& buffer, const ::odbc::DriverWriting& writing) {
     buffer.cType = cTypeOf(parameter.type);
     const bool sendsNull = !parameter.sendsValue() || parameter.value.isNull() || parameter.value.isEmpty();
-    if (!sendsNull) storeValue(buffer.data, buffer.cType, parameter.value);
+    if (!sendsNull) storeTypedValue(buffer.data, buffer.cType, parameter, number);
     // The SQLite3 driver writes a timestamp with three digits of fraction always: it is given
     // the text of the program's one form instead, which it stores as it is.
     if (!sendsNull && !parameter.receivesValue() && writing.stampsToMilliseconds &&

@@ -40,6 +40,14 @@ bool tableOrViewNamed(sqlite3* database, const std::string& name) {
                 .rows.empty();
 }
 
+// Query definitions live in the file: a file opened read-only keeps them as they are.
+void requireWritableFile(sqlite3* database, const std::string& change) {
+    if (sqlite3_db_readonly(database, "main") != 1) return;
+    const char* file = sqlite3_db_filename(database, "main");
+    fail("The query cannot be " + change + ": the database file " + std::string(file && *file ? file : "") +
+         " is read-only.");
+}
+
 jet::QueryText parsed(const std::string& sql) {
     try {
         return jet::parseQueryText(sql);
@@ -223,6 +231,7 @@ void QueryDefinitions::add(const std::string& name, const std::string& sql) {
     if (sqltext::trimBlanks(name).empty()) fail("A query definition needs a name.");
     if (sqltext::startsWithAsciiNoCase(name, "sqlite_")) fail("object name reserved for internal use: " + name);
     if (tableOrViewNamed(database_, name) || find(name)) fail("Object '" + name + "' already exists.");
+    requireWritableFile(database_, "added");
     const jet::QueryText text = parsed(sql);
     prepareChecked(database_, text.sqliteText);
     WriteTransaction transaction(database_);
@@ -236,6 +245,7 @@ void QueryDefinitions::add(const std::string& name, const std::string& sql) {
 void QueryDefinitions::update(const std::string& name, const std::string& sql) {
     const auto definition = find(name);
     if (!definition) fail("Cannot find Query " + name);
+    requireWritableFile(database_, "updated");
     const jet::QueryText text = parsed(sql);
     prepareChecked(database_, text.sqliteText);
     WriteTransaction transaction(database_);
@@ -251,6 +261,7 @@ void QueryDefinitions::update(const std::string& name, const std::string& sql) {
 void QueryDefinitions::remove(const std::string& name) {
     const auto definition = find(name);
     if (!definition) fail("Cannot find Query " + name);
+    requireWritableFile(database_, "deleted");
     WriteTransaction transaction(database_);
     if (definition->stored) query(database_, "DELETE FROM " + kStore + " WHERE name = ?1", {definition->name});
     dropView(database_, definition->name);
@@ -301,7 +312,44 @@ void QueryDefinitions::setParameterValue(const std::string& queryName, const std
     values_[keyOf(definition->name)][keyOf(parameter->name)] = std::move(converted);
 }
 
-QueryRun QueryDefinitions::run(const std::string& name) {
+namespace {
+
+// The name the file gives the table that a make-table query makes, when the file holds it.
+std::optional<std::string> existingTable(sqlite3* database, const std::string& madeTable) {
+    const auto parts = sqltext::splitQualifiedName(madeTable);
+    if (parts.empty()) return std::nullopt;
+    const auto rows =
+        query(database, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
+              {parts.back().name});
+    if (rows.rows.empty()) return std::nullopt;
+    return rows.rows.front()[0].textOrEmpty();
+}
+
+// SQLite counts no changes for CREATE TABLE ... AS: the rows are counted in the table made.
+QueryRun makeTable(sqlite3* database, const jet::QueryText& text, const std::string& sql,
+                   std::vector<ParameterInfo>& bound, bool replaceExisting) {
+    const std::optional<std::string> existing = existingTable(database, text.madeTable);
+    if (existing && !replaceExisting) fail("Table '" + *existing + "' already exists.");
+    WriteTransaction transaction(database);
+    if (existing) sqlite::runWaiting(database, ("DROP TABLE " + sqltext::quoteName(*existing)).c_str());
+    sqlite::runStatements(database, sql, bound);
+    QueryRun outcome;
+    outcome.recordsAffected = query(database, "SELECT count(*) FROM " + text.madeTable).rows.front()[0].toInt64();
+    transaction.commit();
+    return outcome;
+}
+
+}  // namespace
+
+std::optional<std::string> QueryDefinitions::madeTableInTheWay(const std::string& name) {
+    const auto definition = find(name);
+    if (!definition) fail("Cannot find Query " + name);
+    const jet::QueryText text = runnableText(*definition);
+    if (text.madeTable.empty()) return std::nullopt;
+    return existingTable(database_, text.madeTable);
+}
+
+QueryRun QueryDefinitions::run(const std::string& name, bool replaceMadeTable) {
     const auto definition = find(name);
     if (!definition) fail("Cannot find Query " + name);
     const jet::QueryText text = runnableText(*definition);
@@ -320,6 +368,7 @@ QueryRun QueryDefinitions::run(const std::string& name) {
     }
     if (missing > 0) fail("Too few parameters. Expected " + std::to_string(missing) + ".");
     const PreparedStatementText prepared = desktopDatabasePreparation()->prepareStatement(database_, text.sqliteText);
+    if (!text.madeTable.empty()) return makeTable(database_, text, prepared.sql, bound, replaceMadeTable);
     auto results = sqlite::runStatements(database_, prepared.sql, bound);
     QueryRun outcome;
     if (results.front().rowset)

@@ -29,6 +29,9 @@ struct QueryText {
     std::vector<QueryTextParameter> parameters;
     std::string sqliteText;
     DaoQueryType type = dbQSelect;
+    // The table a make-table query (SELECT ... INTO t) makes, as its text names it: "t",
+    // "[my table]", "main.t"; empty for other queries.
+    std::string madeTable;
 };
 
 // Throws jet::Error for a malformed PARAMETERS clause ("Syntax error in PARAMETER clause."),
