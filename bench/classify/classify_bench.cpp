@@ -80,9 +80,17 @@ public:
             print(what.c_str(), 2 * part, seconds);
             std::printf("  peak memory after: %ld MB\n", bench::peakMegabytes());
         }
+        const std::string differences = source.substr(0, source.size() - 9) + "sqldiff.sql";
         const double sqldiff = bench::secondsOf(
-            [&] { bench::runShell("sqldiff --table t '" + source + "' '" + target + "' > /dev/null"); });
+            [&] { bench::runShell("sqldiff --table t '" + source + "' '" + target + "' > '" + differences + "'"); });
+        // Its statements read back and counted: one per row that is not in both files alike.
+        long long statements = 0;
+        for (const char* verb : {"UPDATE ", "INSERT ", "DELETE "})
+            statements += bench::countInOutput("cat '" + differences + "'", verb);
+        const long long expected = rows / 100 + rows / 200 + rows / 200;
         print("sqldiff --table t, the same two files", 2 * rows, sqldiff);
+        std::printf("  sqldiff's statements: %lld (%s)\n", statements,
+                    statements == expected ? "one per differing, new and missing row" : "rows missing!");
         std::printf("  the classification takes %.2f times sqldiff's time\n\n", last_ / sqldiff);
         sourceFile_ = source;
         targetFile_ = target;

@@ -23,6 +23,17 @@ long peakMegabytes() {
     return usage.ru_maxrss / 1024;
 }
 
+double cpuSeconds() {
+    double seconds = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        seconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return seconds;
+}
+
 long long bareTextBlockRead(const std::string& odbcConnection, const std::string& select, std::size_t columns,
                             std::size_t textRoom) {
     constexpr SQLULEN kBlockRows = 1000;

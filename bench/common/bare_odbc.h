@@ -58,6 +58,10 @@ double millisecondsOf(const std::function<void()>& work);
 
 // The process's peak resident memory so far, in megabytes (getrusage).
 long peakMegabytes();
+// The CPU time (user and system, in seconds) taken so far by this process's threads and by the
+// child processes it has waited for (a reference tool run through the shell). On a busy
+// machine the CPU time of a piece of work tells its cost better than the time it took.
+double cpuSeconds();
 
 // Reads every row of a query with its columns bound as texts of up to textRoom bytes, a block
 // of 1000 rows per fetch, touching each value: the floor of any reader of those rows. The rows.

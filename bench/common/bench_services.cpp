@@ -121,6 +121,23 @@ std::string shellOutput(const std::string& command) {
     return output;
 }
 
+long long countInOutput(const std::string& command, const std::string& text) {
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) throw std::runtime_error("cannot start: " + command.substr(0, 120));
+    long long count = 0;
+    std::string carry;
+    char buffer[1 << 16];
+    for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        carry.append(buffer, read);
+        for (std::size_t at = carry.find(text); at != std::string::npos; at = carry.find(text, at + text.size()))
+            ++count;
+        // What could still start an occurrence stays for the next piece.
+        carry.erase(0, carry.size() >= text.size() ? carry.size() - (text.size() - 1) : 0);
+    }
+    if (::pclose(pipe) != 0) throw std::runtime_error("failed: " + command.substr(0, 120));
+    return count;
+}
+
 std::string freshEngineHome(const TestServers& servers, const std::string& folderName, const std::string& liteFileName) {
     const std::string home = servers.folder + "/" + folderName;
     std::filesystem::remove_all(home);

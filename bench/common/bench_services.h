@@ -40,6 +40,9 @@ struct TestServers {
 void runShell(const std::string& command);
 // Runs a shell command line and gives what it printed, the last line break cut; a failure throws.
 std::string shellOutput(const std::string& command);
+// Runs a shell command line and counts how often the text occurs in what it prints, read as
+// it comes (a reference tool's rows read back, never assumed); a failure throws.
+long long countInOutput(const std::string& command, const std::string& text);
 
 // A fresh program folder below the run's folder, made the engine's (TARNWICK_HOME), holding an
 // empty file of the given name for a SQLite alias; gives that file's path.

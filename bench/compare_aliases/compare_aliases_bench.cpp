@@ -9,6 +9,9 @@
 
 #include "jobs/data_service.h"
 
+#include "bare_odbc.h"
+#include "bench_services.h"
+
 #include "common/results/fixed_width_text.h"
 #include "common/framework/program_context.h"
 
@@ -94,7 +97,9 @@ int main(int argc, char** argv) {
     std::printf("CompareAliases of two tables of %lld rows differing in every row\n", rows);
     std::string errOut;
     const std::string log = folder + "/compare.log";
+    double cpu = bench::cpuSeconds();
     const double logOnly = secondsOf([&] { service.CompareAliases(sourceDef, targetDef, errOut, log, nullptr); });
+    const double logOnlyCpu = bench::cpuSeconds() - cpu;
     if (!errOut.empty()) {
         std::fprintf(stderr, "CompareAliases failed: %s\n", errOut.c_str());
         return 1;
@@ -104,12 +109,15 @@ int main(int argc, char** argv) {
                 static_cast<double>(std::filesystem::file_size(log)) / 1e6, peakMegabytes());
 
     QPlainTextEdit box;
+    cpu = bench::cpuSeconds();
     const double withBox = secondsOf([&] {
         service.CompareAliases(sourceDef, targetDef, errOut, log, &box);
         QCoreApplication::processEvents();
     });
+    const double withBoxCpu = bench::cpuSeconds() - cpu;
     print("CompareAliases into the log and a text box", 2 * rows, withBox);
-    std::printf("  box: %d lines, peak memory %ld MB\n", box.blockCount(), peakMegabytes());
+    std::printf("  box: %lld lines, peak memory %ld MB\n",
+                static_cast<long long>(box.toPlainText().count(QLatin1Char('\n'))) + 1, peakMegabytes());
 
     const double engineOnly = secondsOf([&] {
         const std::shared_ptr<automation::Collection> result = context.requireEngine().CompareData(sourceDef, targetDef);
@@ -121,12 +129,22 @@ int main(int argc, char** argv) {
     });
     print("ITarnwick::CompareData and its text tables, no log", 2 * rows, engineOnly);
 
-    const double sqldiff = secondsOf([&] {
-        if (std::system(("sqldiff --table t '" + source + "' '" + target + "' > '" + folder + "/sqldiff.sql'").c_str()) != 0)
-            std::fprintf(stderr, "sqldiff failed (is sqlite3-tools installed?)\n");
-    });
-    print("sqldiff --table t, the same two files", 2 * rows, sqldiff);
-    std::printf("  CompareAliases into the log takes %.2f times sqldiff's time\n", logOnly / sqldiff);
+    // sqldiff's statements read back and counted: one UPDATE per differing row.
+    long long updates = 0;
+    cpu = bench::cpuSeconds();
+    const double sqldiff = secondsOf(
+        [&] { updates = bench::countInOutput("sqldiff --table t '" + source + "' '" + target + "'", "UPDATE "); });
+    const double sqldiffCpu = bench::cpuSeconds() - cpu;
+    print("sqldiff --table t, the same two files (UPDATEs counted)", 2 * updates, sqldiff);
+    if (updates != rows) std::fprintf(stderr, "sqldiff gave %lld differing rows, not %lld\n", updates, rows);
+    std::printf(
+        "  CompareAliases into the log takes %.2f times sqldiff's time, into the log and the box %.2f "
+        "(goal at most 2)\n",
+        logOnly / sqldiff, withBox / sqldiff);
+    std::printf(
+        "  CPU time: CompareAliases into the log %.2f s, into the log and the box %.2f s, sqldiff %.2f s: "
+        "%.2f and %.2f times sqldiff's\n",
+        logOnlyCpu, withBoxCpu, sqldiffCpu, logOnlyCpu / sqldiffCpu, withBoxCpu / sqldiffCpu);
 
     std::filesystem::remove_all(folder);
     return 0;

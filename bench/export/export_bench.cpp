@@ -17,6 +17,8 @@
 // rows grow (bench/export/run.sh runs 100,000, 1,000,000 and 3,000,000 rows). A sheet holds
 // at most 1,048,575 rows beside its header, so the .xlsx export refuses the largest size.
 
+#include "bench_services.h"
+
 #include "ado/command.h"
 #include "ado/connection.h"
 #include "ado/recordset.h"
@@ -96,20 +98,9 @@ void makeTable(const std::string& path, long rows) {
     sqlite3_close(db);
 }
 
-// How often the text occurs in what the shell command writes.
+// How often the text occurs in what the shell command writes (read back, never assumed).
 long countInOutput(const std::string& command, const std::string& text) {
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    long count = 0;
-    std::string carry;
-    char buffer[1 << 16];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        carry.append(buffer, n);
-        for (std::size_t at = carry.find(text); at != std::string::npos; at = carry.find(text, at + text.size())) ++count;
-        carry.erase(0, carry.size() >= text.size() ? carry.size() - (text.size() - 1) : 0);
-    }
-    ::pclose(pipe);
-    return count;
+    return static_cast<long>(bench::countInOutput(command, text));
 }
 
 long sqliteCount(const std::string& database, const std::string& table) {
@@ -257,6 +248,8 @@ int main(int argc, char** argv) {
     const double load = secondsOf([&] { rst = connection->execute("select * from t"); });
     const long loaded = statusKilobytes("VmRSS:");
 
+    double delimitedSeconds = 0;
+    long delimitedPeakKb = 0;
     // counted: the rows the written file holds.
     auto exportTo = [&](const char* what, const std::string& name, const std::function<long(const std::string&)>& counted) {
         const std::string path = (folder / name).string();
@@ -269,6 +262,10 @@ int main(int argc, char** argv) {
             std::printf("%-38s refused (%.3f s)\n", what, seconds);
         } else {
             report(what, counted(path), seconds, path, peak);
+        }
+        if (name == "rows.txt") {
+            delimitedSeconds = seconds;
+            delimitedPeakKb = peak;
         }
         std::printf("%-38s %+8.1f MB above the loaded recordset\n", "", static_cast<double>(peak - start) / 1024);
         std::error_code ec;
@@ -283,6 +280,16 @@ int main(int argc, char** argv) {
                 static_cast<double>(loaded - before) / 1024);
     exportTo("delimited text (SaveRecordsetToFile)", "rows.txt",
              [&](const std::string& path) { return countInOutput("cat " + quoted(path), "\r\n") - 1; });
+    {
+        // The user's work beside the shell's: the query's rows loaded and written as delimited
+        // text, and the process's peak memory beside the CSV file's size.
+        const double csvMb = static_cast<double>(fs::file_size(sqliteCsv)) / 1e6;
+        std::printf("%-38s %8.3f s beside sqlite3 -csv %.3f s: %.2f times (goal at most 1.5)\n",
+                    "load + delimited text", load + delimitedSeconds, shell, (load + delimitedSeconds) / shell);
+        std::printf("%-38s %8.1f MB beside the CSV file's %.1f MB: %.2f times (goal at most 2)\n",
+                    "peak memory of load + write", static_cast<double>(delimitedPeakKb - before) / 1024, csvMb,
+                    static_cast<double>(delimitedPeakKb - before) / 1024 / csvMb);
+    }
     exportTo("XML rowset", "rows.xml", [&](const std::string& path) { return countInOutput("cat " + quoted(path), "<z:row"); });
     exportTo(".xlsx workbook", "rows.xlsx", [&](const std::string& path) {
         return countInOutput("unzip -p " + quoted(path) + " xl/worksheets/sheet1.xml", "<row ") - 1;

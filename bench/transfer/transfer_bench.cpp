@@ -44,9 +44,11 @@ void printMemory(const char* road, long smallMb, long largeMb, long long rows, l
 }
 
 // The roads rows with long values may take into PostgreSQL, each run in turns.
-const std::string kLongTaken = "multi-row INSERT (the road taken)";
-const std::string kLongCopy = "COPY";
-
+const std::string kLongTaken = "COPY (the road taken)";
+const std::string kLongCopy = "multi-row INSERT";
+// Plain rows into PostgreSQL: the road taken and the pipe, in turns.
+const std::string kCopyTaken = "COPY (the road taken)";
+const std::string kPipe = "sqlite3 -csv | psql \\copy (the pipe)";
 
 }  // namespace
 
@@ -92,12 +94,13 @@ int main(int argc, char** argv) {
         auto throughDriver = [](vumo::RoadSettings roads) {
             roads.sqliteFile = false;
             roads.attach = false;
+            roads.sqliteSource = false;
             return roads;
         };
         const vumo::RoadSettings before = throughDriver({false, false, 10000, false}), now{},
                                  multiRow = throughDriver({false, true}), driverRoads = throughDriver({});
-        vumo::RoadSettings longCopy;
-        longCopy.copyLongBinary = true;
+        vumo::RoadSettings longMultiRow;
+        longMultiRow.copy = false;
         vumo::RoadSettings sqliteInterface;
         sqliteInterface.attach = false;
         auto road = [](std::string title, std::function<long long()> work, long long limit = 0) {
@@ -107,20 +110,35 @@ int main(int argc, char** argv) {
             return Road{std::move(title), [command, moved] { return runTool(command, moved); }, 0, true, std::move(table)};
         };
 
+        vumo::RoadSettings driverSource;
+        driverSource.sqliteSource = false;
+        // The COPY road and the pipe a user would run instead (the CSV made and loaded in one
+        // go), in turns.
+        const std::vector<Road> copyAndPipe =
+            inTurns({road(kCopyTaken, [&] { return transfer(sqlite.native, pg.native, fromSqlite, insert, now); }),
+                     tool(kPipe,
+                          "sqlite3 -csv '" + sourceFile + "' 'SELECT " + kColumns + " FROM bench_source' | " +
+                              servers.psql("\\copy bench_pipe FROM STDIN CSV"),
+                          "bench_pipe", rows)},
+                    rounds);
         std::vector<Road> intoPostgres = {
             road("as before: whole-result source, parameter arrays",
                  [&] { return transfer(sqlite.nativeWhole, pg.native, fromSqlite, insert, before); }),
             road("COPY (the road taken)", [&] { return transfer(sqlite.native, pg.native, fromSqlite, insert, now); }),
+            road("COPY, rows read through the SQLite driver (as before)",
+                 [&] { return transfer(sqlite.native, pg.native, fromSqlite, insert, driverSource); }),
             road("multi-row INSERT", [&] { return transfer(sqlite.native, pg.native, fromSqlite, insert, multiRow); }),
-            road("bare ODBC loop, 500-row arrays", [&] { return bareArrayCopy(sqlite.odbc, pg.odbc, fromSqlite, insert); }),
+            road("bare ODBC loop, 500-row arrays",
+                 [&] { return bareArrayCopy(sqlite.odbc, pg.odbc, fromSqlite, insert); }),
             tool("psql \\copy of the same rows (CSV made beforehand)",
                  servers.psql("\\copy bench_copy FROM '" + csv + "' CSV"), "bench_copy", rows),
-            road("row path (TransferBlobData)",
-                 [&] {
-                     return transfer(sqlite.native, pg.native, fromSqlite + " WHERE id <= " + std::to_string(fewRows),
-                                     insert, now, true);
-                 },
-                 fewRows),
+            road(
+                "row path (TransferBlobData)",
+                [&] {
+                    return transfer(sqlite.native, pg.native, fromSqlite + " WHERE id <= " + std::to_string(fewRows),
+                                    insert, now, true);
+                },
+                fewRows),
         };
         if (std::system("command -v pgloader > /dev/null") == 0) {
             Road loader = tool("pgloader " + std::string("(SQLite file to PostgreSQL)"),
@@ -130,8 +148,9 @@ int main(int argc, char** argv) {
                                "bench_source", rows);
             loader.toolMakesTable = true;
             execute(pg, "DROP TABLE bench_source", true);
-            intoPostgres.insert(intoPostgres.begin() + 5, loader);
+            intoPostgres.insert(intoPostgres.begin() + 6, loader);
         }
+        intoPostgres.insert(intoPostgres.end(), copyAndPipe.begin(), copyAndPipe.end());
         const Results postgres = runSection({"SQLite to PostgreSQL", &sqlite, "bench_source", &pg, intoPostgres});
         execute(pg, "DROP TABLE bench_back_source", true);
         if (postgres.empty()) {
@@ -190,12 +209,12 @@ int main(int argc, char** argv) {
             // The two roads for such rows, in turns on the same rows.
             for (int round = 1; round <= rounds; ++round) {
                 const std::string run = ", run " + std::to_string(round);
-                longRoads.insert(longRoads.begin() + 2 * round - 1,
-                                 {road(kLongTaken + run,
-                                       [&] { return transfer(sqliteLong.native, pg.native, fromLong, longInsert, now); }),
-                                  road(kLongCopy + run, [&] {
-                                      return transfer(sqliteLong.native, pg.native, fromLong, longInsert, longCopy);
-                                  })});
+                longRoads.insert(
+                    longRoads.begin() + 2 * round - 1,
+                    {road(kLongTaken + run,
+                          [&] { return transfer(sqliteLong.native, pg.native, fromLong, longInsert, now); }),
+                     road(kLongCopy + run,
+                          [&] { return transfer(sqliteLong.native, pg.native, fromLong, longInsert, longMultiRow); })});
             }
             if (std::system("command -v pgloader > /dev/null") == 0) {
                 Road loader = tool("pgloader (SQLite file to PostgreSQL)",
@@ -363,6 +382,18 @@ int main(int argc, char** argv) {
         std::printf("\nGoals\n");
         if (loaderRate > 0) std::printf("  into PostgreSQL: %.1f times pgloader's rate (at least 3)\n", copyRate / loaderRate);
         if (psqlSeconds > 0) std::printf("  into PostgreSQL: %.2f times psql \\copy's time (at most 1.5)\n", copySeconds / psqlSeconds);
+        const double pipeSeconds = medianSeconds(postgres, kPipe);
+        if (pipeSeconds > 0) {
+            printTurns(postgres, "plain rows", kCopyTaken, kPipe);
+            std::printf(
+                "  into PostgreSQL: %.2f times the sqlite3 -csv | psql \\copy pipe's time, medians of the turns "
+                "(at most 1.1)\n",
+                medianSeconds(postgres, kCopyTaken) / pipeSeconds);
+        }
+        const double driverRate = rateOf(postgres, "COPY, rows read through the SQLite driver (as before)");
+        if (driverRate > 0)
+            std::printf("  into PostgreSQL: %.2f times the rate with the rows read through the SQLite driver\n",
+                        copyRate / driverRate);
         const double longRate = medianRate(longPostgres, kLongTaken);
         if (longRate > 0) {
             printTurns(longPostgres, "with long columns", kLongTaken, kLongCopy);
@@ -371,8 +402,18 @@ int main(int argc, char** argv) {
                         copyRate / longRate);
             const double longPsql = rateOf(longPostgres, "psql \\copy of the same rows (CSV made beforehand)");
             const double longLoader = rateOf(longPostgres, "pgloader (SQLite file to PostgreSQL)");
-            if (longPsql > 0) std::printf("  with long columns: %.2f times psql \\copy's rate\n", longRate / longPsql);
-            if (longLoader > 0) std::printf("  with long columns: %.2f times pgloader's rate\n", longRate / longLoader);
+            if (longPsql > 0)
+                std::printf("  with long columns: %.2f times psql's CSV \\copy's rate (at least 1.5)\n",
+                            longRate / longPsql);
+            const double longBinary = rateOf(longPostgres, "psql \\copy in binary form (file made beforehand)");
+            if (longBinary > 0)
+                std::printf("  with long columns: %.2f times psql's binary \\copy's rate\n", longRate / longBinary);
+            if (longLoader > 0)
+                std::printf("  with long columns: %.2f times pgloader's rate\n", longRate / longLoader);
+            else
+                std::printf(
+                    "  with long columns: pgloader's rows differ from the source's (or it did not run): no goal "
+                    "is measured against it\n");
             const double inside = rateOf(longPostgres, "INSERT ... SELECT inside the server");
             if (inside > 0)
                 std::printf("  with long columns: the server itself takes in %.0f rows/s, the COPY road without them %.1f "

@@ -148,6 +148,8 @@ Results runSection(const Section& section) {
                     figures.rows / figures.seconds, figures.maxResidentKb / 1024, figures.cpuSeconds);
         if (measuresServer) std::printf(" + server %6.2f s", figures.serverCpuSeconds);
         std::printf("  %s\n", same ? "same rows" : "ROWS DIFFER");
+        // A road whose rows differ is shown, and no goal is measured against it.
+        figures.ok = same;
         results.emplace_back(road.title, figures);
     }
     return results;
@@ -155,7 +157,7 @@ Results runSection(const Section& section) {
 
 double rateOf(const Results& results, const std::string& title) {
     for (const auto& [name, figures] : results) {
-        if (name == title) return figures.rows / figures.seconds;
+        if (name == title && figures.ok) return figures.rows / figures.seconds;
     }
     return 0;
 }
@@ -180,7 +182,7 @@ void fillLongSource(const Database& sqlite, long long rows) {
 
 long maxResidentMbOf(const Results& results, const std::string& title) {
     for (const auto& [name, figures] : results) {
-        if (name == title) return figures.maxResidentKb / 1024;
+        if (name == title && figures.ok) return figures.maxResidentKb / 1024;
     }
     return 0;
 }
@@ -188,7 +190,7 @@ long maxResidentMbOf(const Results& results, const std::string& title) {
 double medianRate(const Results& results, const std::string& road) {
     std::vector<double> rates;
     for (const auto& [name, figures] : results) {
-        if (name.rfind(road + ", run ", 0) == 0) rates.push_back(figures.rows / figures.seconds);
+        if (name.rfind(road + ", run ", 0) == 0 && figures.ok) rates.push_back(figures.rows / figures.seconds);
     }
     if (rates.empty()) return 0;
     std::sort(rates.begin(), rates.end());
@@ -238,9 +240,19 @@ void printTurns(const Results& results, const std::string& label, const std::str
 
 double secondsOf(const Results& results, const std::string& title) {
     for (const auto& [name, figures] : results) {
-        if (name == title) return figures.seconds;
+        if (name == title && figures.ok) return figures.seconds;
     }
     return 0;
+}
+
+double medianSeconds(const Results& results, const std::string& road) {
+    std::vector<double> seconds;
+    for (const auto& [name, figures] : results) {
+        if (name.rfind(road + ", run ", 0) == 0 && figures.ok) seconds.push_back(figures.seconds);
+    }
+    if (seconds.empty()) return 0;
+    std::sort(seconds.begin(), seconds.end());
+    return seconds[seconds.size() / 2];
 }
 
 }  // namespace transfer_bench

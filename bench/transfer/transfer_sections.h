@@ -85,11 +85,14 @@ Results runSection(const Section& section);
 // "title, run N".
 std::vector<Road> inTurns(const std::vector<Road>& roads, int rounds);
 
+// The figures of a road whose rows matched the source's (0 for any other): rate, seconds,
+// maximum resident size.
 double rateOf(const Results& results, const std::string& title);
 double secondsOf(const Results& results, const std::string& title);
 long maxResidentMbOf(const Results& results, const std::string& title);
-// The median rate of the runs of a road run in turns.
+// The median rate and time of the runs of a road run in turns.
 double medianRate(const Results& results, const std::string& road);
+double medianSeconds(const Results& results, const std::string& road);
 // Each run of road a beside the same run of road b, under a label: rates, and the
 // CPU time of the transfer and of the server together (which a busy machine disturbs less);
 // then the medians and the runs in which a moved rows faster.

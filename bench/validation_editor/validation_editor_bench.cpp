@@ -7,6 +7,7 @@
 // the lines in the box and the log's size.
 
 #include "bare_odbc.h"
+#include "bench_services.h"
 #include "jobs/dlg_validation.h"
 
 #include "common/framework/program_context.h"
@@ -95,23 +96,30 @@ int main(int argc, char** argv) {
         control<QLineEdit>(*window, "JobNameTxt").setText(QString::fromStdString(log));
 
         auto& result = control<QPlainTextEdit>(*window, "ResultTxt");
+        const double runCpu = bench::cpuSeconds();
         const double runMs = bench::millisecondsOf([&] { control<QPushButton>(*window, "DoCmd").click(); });
+        const double runCpuMs = 1000 * (bench::cpuSeconds() - runCpu);
         const double paintMs = bench::millisecondsOf([&] { result.repaint(); });
-        const long lines = result.document()->blockCount();
+        const long lines = static_cast<long>(result.toPlainText().count(QLatin1Char('\n'))) + 1;
         const auto logBytes = std::filesystem::file_size(log);
 
         const std::string shellOut = home + "/shell.txt";
+        const double shellCpu = bench::cpuSeconds();
         const double shellMs = bench::millisecondsOf([&] {
             const std::string command = "sqlite3 '" + data + "' \"SELECT 'Row(' || id || '): negative quantity' FROM items "
                                         "WHERE NOT (qty >= 0)\" > '" + shellOut + "'";
             if (std::system(command.c_str()) != 0) std::fprintf(stderr, "sqlite3 failed\n");
         });
+        const double shellCpuMs = 1000 * (bench::cpuSeconds() - shellCpu);
+        // The shell's lines read back and counted.
+        const long long shellLines = bench::countInOutput("cat '" + shellOut + "'", "\n");
         std::printf("Validation job editor, %ld failing rows on SQLite\n", rows);
-        std::printf("  editor: run (engine, result box, log)   %10.1f ms\n", runMs);
+        std::printf("  editor: run (engine, result box, log)   %10.1f ms  (CPU %7.1f ms)\n", runMs, runCpuMs);
         std::printf("  editor: result box painted              %10.1f ms\n", paintMs);
         std::printf("  lines in the result box: %ld, log: %ju bytes\n", lines, static_cast<std::uintmax_t>(logBytes));
-        std::printf("  sqlite3: the same lines into a file     %10.1f ms (%ju bytes)\n", shellMs,
-                    static_cast<std::uintmax_t>(std::filesystem::file_size(shellOut)));
+        std::printf("  sqlite3: the same lines into a file     %10.1f ms  (CPU %7.1f ms; %lld lines, %ju bytes)\n",
+                    shellMs, shellCpuMs, shellLines, static_cast<std::uintmax_t>(std::filesystem::file_size(shellOut)));
+        std::printf("  editor / sqlite3: %.2f, CPU %.2f (goal at most 2)\n", runMs / shellMs, runCpuMs / shellCpuMs);
     }
     zelk::SetUserInterface(nullptr);
     std::filesystem::remove_all(home);

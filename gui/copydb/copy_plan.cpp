@@ -10,7 +10,11 @@
 #include "automation/vb_text.h"
 #include "sqltext/dbms_kind.h"
 #include "sqltext/identifiers.h"
+#include "zelk/db_alias.h"
 #include "zelk/tarnwick.h"
+
+#include <algorithm>
+#include <map>
 
 namespace tarnwick {
 
@@ -138,6 +142,80 @@ std::shared_ptr<automation::Collection> CopyDatabase::getSourceTableColumns(Prog
     });
     columnCache_.add(automation::Variant(columns), tbl);
     return columns;
+}
+
+namespace {
+
+// The columns of one table as the catalogue lists them, under the name compared without
+// regard to case.
+struct CatalogueTable {
+    std::string name;
+    std::string schema;
+    bool ambiguous = false;
+    std::vector<std::pair<std::int64_t, std::string>> columns;  // ordinal, name
+};
+
+std::map<std::string, CatalogueTable> catalogueTables(ado::Recordset& rows) {
+    std::map<std::string, CatalogueTable> tables;
+    ado::Fields& fields = rows.fields();
+    const int schemaField = fields.indexOf("TABLE_SCHEMA");
+    const auto tableField = static_cast<std::size_t>(fields.indexOf("TABLE_NAME"));
+    const auto columnField = static_cast<std::size_t>(fields.indexOf("COLUMN_NAME"));
+    const auto ordinalField = static_cast<std::size_t>(fields.indexOf("ORDINAL_POSITION"));
+    for (; !rows.eof(); rows.moveNext()) {
+        const std::string name = fields.item(tableField).value().textOrEmpty();
+        const std::string schema =
+            schemaField < 0 ? std::string() : fields.item(static_cast<std::size_t>(schemaField)).value().textOrEmpty();
+        auto [at, added] = tables.try_emplace(automation::UCase(name));
+        CatalogueTable& table = at->second;
+        if (added) {
+            table.name = name;
+            table.schema = schema;
+        } else if (table.name != name || table.schema != schema) {
+            table.ambiguous = true;
+        }
+        const automation::Variant ordinal = fields.item(ordinalField).value();
+        table.columns.emplace_back(ordinal.isNull() ? 0 : ordinal.toInt64(),
+                                   fields.item(columnField).value().textOrEmpty());
+    }
+    return tables;
+}
+
+}  // namespace
+
+void CopyDatabase::ReadSourceColumns(ProgramContext& context, const std::vector<std::string>& tables) {
+    std::vector<std::string> missing;
+    for (const std::string& table : tables)
+        if (table.find('.') == std::string::npos && !CollectionHasKey(columnCache_, table)) missing.push_back(table);
+    if (missing.size() < 2) return;
+    std::map<std::string, CatalogueTable> catalogue;
+    try {
+        context.engineCall().run(nullptr, "Reading the columns", [&] {
+            const std::shared_ptr<zelk::IDbAlias> alias = context.requireEngine().GetDbAlias(srcAlias);
+            if (!alias) return;
+            std::shared_ptr<ado::Recordset> rows = alias->GetColumnsOfAllTables();
+            if (!rows) return;
+            try {
+                catalogue = catalogueTables(*rows);
+            } catch (...) {
+                CloseAdoObject(rows);
+                throw;
+            }
+            CloseAdoObject(rows);
+        });
+    } catch (...) {
+        // The alias has no catalogue to read this way: each table is read by its own statement.
+        return;
+    }
+    for (const std::string& table : missing) {
+        const auto found = catalogue.find(automation::UCase(table));
+        if (found == catalogue.end() || found->second.ambiguous) continue;
+        std::vector<std::pair<std::int64_t, std::string>>& listed = found->second.columns;
+        std::stable_sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        auto columns = std::make_shared<automation::Collection>();
+        for (const auto& column : listed) columns->add(automation::Variant(column.second));
+        columnCache_.add(automation::Variant(columns), table);
+    }
 }
 
 void CopyDatabase::ReadQuoting(ProgramContext& context) {

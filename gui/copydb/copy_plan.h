@@ -171,6 +171,11 @@ public:
     void ReadSourceAlias(ProgramContext& context);
     // The column names of a source table, read once per table name until CopyDBInit.
     std::shared_ptr<automation::Collection> getSourceTableColumns(ProgramContext& context, const std::string& tbl);
+    // The column names of the source tables not read yet, read for all of them in one pass over
+    // the source alias's catalogue (one engine call), as getSourceTableColumns then gives
+    // them. A table the catalogue does not tell apart (a name of several schemas or letter
+    // cases, a qualified name, an alias without catalogue) is left to getSourceTableColumns.
+    void ReadSourceColumns(ProgramContext& context, const std::vector<std::string>& tables);
 
     // Stores the plan as the copy job jobName of uid, in one transaction: a failure leaves
     // the old job as it was. Asks before it replaces a copy job; a name that another kind of

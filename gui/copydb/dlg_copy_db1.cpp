@@ -140,6 +140,10 @@ int DlgCopyDB1::planChosenTables(int& errors) {
     CopyDatabase& plan = CopyJob();
     int planned = 0;
     errors = 0;
+    std::vector<std::string> chosen;
+    for (int row = 0; row < STableLst_->count(); ++row)
+        if (STableLst_->item(row)->isSelected()) chosen.push_back(STableLst_->item(row)->text().toStdString());
+    plan.ReadSourceColumns(context(), chosen);
     for (int row = 0; row < STableLst_->count(); ++row) {
         if (!STableLst_->item(row)->isSelected()) continue;
         try {

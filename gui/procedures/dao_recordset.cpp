@@ -71,7 +71,7 @@ bool fitsNarrowedType(int daoType, const Variant& value) {
 bool columnFits(const ado::Recordset& rows, std::size_t column, int daoType) {
     if (daoType != dbByte && daoType != dbInteger && daoType != dbCurrency) return true;
     for (std::int64_t row = 1; row <= rows.recordCount(); ++row)
-        if (!fitsNarrowedType(daoType, rows.valueAt(row, column))) return false;
+        if (!fitsNarrowedType(daoType, rows.valueCopyAt(row, column))) return false;
     return true;
 }
 
@@ -146,16 +146,8 @@ std::shared_ptr<ado::Recordset> CopyDaoRecordset(const DaoRecordset& source) {
         copy->fields().append(field.Name, type, size, attributes);
     }
     copy->open();
-    const ado::Recordset& rows = *source.rows;
-    std::vector<std::vector<Variant>> values;
-    values.reserve(static_cast<std::size_t>(rows.recordCount()));
-    for (std::int64_t row = 1; row <= rows.recordCount(); ++row) {
-        std::vector<Variant> cells(source.fields.size(), Variant::null());
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            if (const Variant& value = rows.valueAt(row, i); !value.isNull()) cells[i] = value;
-        values.push_back(std::move(cells));
-    }
-    copy->loadRows(std::move(values));
+    // The copy reads the provider's rows where they are kept, each value when it is first used.
+    copy->loadRowsOf(*source.rows);
     if (copy->recordCount() > 0) copy->moveFirst();
     return copy;
 }

@@ -8,30 +8,43 @@
 #include "bulk_writer.h"
 #include "db_connection.h"
 #include "gathered_rows.h"
+#include "odbc/sql_types.h"
 #include "progress_notifier.h"
 #include "query_object.h"
 #include "reading_beside_writes.h"
 #include "record_files.h"
 #include "row_transfer.h"
 #include "source_count.h"
+#include "sqlite_file.h"
 #include "sqlite_file_road.h"
-#include "odbc/sql_types.h"
+#include "sqlite_source.h"
 #include "transfer_roads.h"
 #include "vumo_error.h"
 
 namespace vumo {
 namespace {
 
+// The source's rows read through SQLite's own interface where the reader is a SQLite file that
+// the transfer does not write into.
+std::unique_ptr<SqliteSource> openFileSource(const TransferRequest& request) {
+    if (!roadSettings().sqliteSource || !request.reader.isSqliteDriver()) return nullptr;
+    if (const std::optional<SqliteFileLocation> written = sqliteFileOf(request.writer)) {
+        const std::optional<SqliteFileLocation> read = sqliteFileToRead(request.reader);
+        if (!read || isSameFile(read->path, written->path)) return nullptr;
+    }
+    return SqliteSource::open(request.reader, request.readStatement);
+}
+
 // A result with a long column, read a row at a time (long values whole) and written in row
 // sets by the same roads. It stands for the row path: its result is the rows read, and it
 // reports progress as the row path does, for every counted total.
-int32_t gatheredTransfer(const TransferRequest& request, QueryObject& source, std::unique_ptr<QueryObject> destination,
-                         std::vector<ColumnDescription> parameters, std::vector<ColumnDescription>& columns,
-                         const std::optional<int32_t>& counted) {
+int32_t gatheredTransfer(const TransferRequest& request, QueryObject& source, SqliteSource* file,
+                         std::unique_ptr<QueryObject> destination, std::vector<ColumnDescription> parameters,
+                         std::vector<ColumnDescription>& columns, const std::optional<int32_t>& counted) {
     const TransferProgress progress(counted.value_or(0));
     std::vector<SQLUSMALLINT> status(1);
     SQLULEN fetched = 0;
-    source.setRowArrayMode(1, status.data(), &fetched);
+    if (!file) source.setRowArrayMode(1, status.data(), &fetched);
     GatheredRows gathered(columns, request.reader.dataTypes(), kTransferBatchRows);
     BulkWriter bulk(request, std::move(destination), std::move(parameters), columns, gathered.shape(),
                     kTransferBatchRows, !counted || *counted > kTransferBatchRows,
@@ -42,13 +55,19 @@ int32_t gatheredTransfer(const TransferRequest& request, QueryObject& source, st
     int32_t total = 0;
     for (;;) {
         stopWhenCancelled(request.writer);
-        if (source.fetch() == SQL_NO_DATA) break;
-        gathered.addCurrentRow(source);
+        if (file) {
+            if (!file->next()) break;
+            gathered.addCurrentRow(*file);
+        } else {
+            if (source.fetch() == SQL_NO_DATA) break;
+            gathered.addCurrentRow(source);
+        }
         progress.advance(++total);
         gathered.sendTo(bulk.sink());
     }
     gathered.sendTo(bulk.sink(), true);
     bulk.finish();
+    if (file) lastRoadUse().readFromFile = total;
     writeRecordFooters();
     progress.finish();
     return total;
@@ -71,16 +90,24 @@ int32_t arrayTransfer(const TransferRequest& request) {
     SQLULEN fetched = 0;
     std::vector<ColumnDescription> parameters = destination->describeWriteParameters(request.writeStatement);
 
-    source->setRowArrayMode(batchRows, fetchStatuses.data(), &fetched);
-    prepareReadBesideWrites(*source, request.writer);
-    source->execDirectPlain(request.readStatement);
+    // From a SQLite file the driver only describes the result; SQLite's own interface reads it.
+    std::unique_ptr<SqliteSource> file = openFileSource(request);
+    if (file) {
+        source->prepare(request.readStatement);
+    } else {
+        source->setRowArrayMode(batchRows, fetchStatuses.data(), &fetched);
+        prepareReadBesideWrites(*source, request.writer);
+        source->execDirectPlain(request.readStatement);
+    }
     std::vector<ColumnDescription> columns = source->describeResultColumns();
     if (columns.empty()) raiseError(ErrorCode::CannotGetColumnInfo);
     checkWriteAgainstSource(request.writeStatement, columns, request.reader.dataTypes());
     if (carriesLongValuesInRowsets(request.writer)) describeBlobsAsLong(*source, columns);
     if (hasLongColumn(columns)) {
         if (carriesLongValuesInRowsets(request.writer))
-            return gatheredTransfer(request, *source, std::move(destination), std::move(parameters), columns, counted);
+            return gatheredTransfer(request, *source, file.get(), std::move(destination), std::move(parameters),
+                                    columns, counted);
+        file.reset();
         source.reset();
         destination.reset();
         return rowTransfer(request);
@@ -94,18 +121,27 @@ int32_t arrayTransfer(const TransferRequest& request) {
     progress.start();
     writeRecordHeaders(columns);
     const std::vector<ColumnBuffer>* bound = nullptr;
+    int64_t readFromFile = 0;
     for (;;) {
         stopWhenCancelled(request.writer);
         std::vector<ColumnBuffer>& set = bulk.sink().nextBuffers();
-        if (&set != bound) {
-            for (size_t i = 0; i < set.size(); ++i) source->bindColumn(static_cast<SQLUSMALLINT>(i + 1), set[i]);
-            bound = &set;
+        int32_t rows = 0;
+        if (file) {
+            rows = file->fill(set);
+            if (rows == 0) break;
+            readFromFile += rows;
+        } else {
+            if (&set != bound) {
+                for (size_t i = 0; i < set.size(); ++i) source->bindColumn(static_cast<SQLUSMALLINT>(i + 1), set[i]);
+                bound = &set;
+            }
+            if (source->fetch() == SQL_NO_DATA) break;
+            rows = static_cast<int32_t>(fetched);
         }
-        if (source->fetch() == SQL_NO_DATA) break;
-        const auto rows = static_cast<int32_t>(fetched);
         if (rows > 0) bulk.sink().add(rows);
     }
     bulk.finish();
+    lastRoadUse().readFromFile = readFromFile;
     writeRecordFooters();
     progress.finish();
     return static_cast<int32_t>(std::min<int64_t>(bulk.affected(), INT32_MAX));

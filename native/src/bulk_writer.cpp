@@ -13,6 +13,7 @@
 #include "rowset_writer.h"
 #include "set_update.h"
 #include "sqlite_file_road.h"
+#include "transfer_log.h"
 
 namespace vumo {
 namespace {
@@ -42,13 +43,20 @@ std::unique_ptr<CopySession> openCopySession(const TransferRequest& request, con
     if (!insert || !roadSettings().copy || !severalRowsets || !request.writer.isPostgresDriver() ||
         !request.writer.autocommit())
         return nullptr;
-    if (!readsBeside && multiRowRoadOpen(request, insert, columns) && MultiRowInsert::fits(parameters.size(), batchRows) &&
-        prefersMultiRowToCopy(columns))
-        return nullptr;
     for (size_t i = 0; i < buffers.size(); ++i) {
-        if (!copyCarries(buffers[i], parameters[i])) return nullptr;
+        if (copyCarries(buffers[i], parameters[i])) continue;
+        // The rows go by the next road, whole; the log tells why they do not go by COPY.
+        transferLog().writeLine("COPY cannot carry the values of column " + std::to_string(i + 1) + " (" +
+                                    columns[i].name + ") into " + insert->table + ": the rows go by INSERT.",
+                                false);
+        return nullptr;
     }
-    return CopySession::open(request.writer, *insert);
+    std::unique_ptr<CopySession> session = CopySession::open(request.writer, *insert);
+    if (session && !readsBeside && multiRowRoadOpen(request, insert, columns) &&
+        MultiRowInsert::fits(parameters.size(), batchRows) &&
+        prefersMultiRowToCopy(columns, copiesInBinary(buffers, session->columnTypes())))
+        return nullptr;
+    return session;
 }
 
 std::unique_ptr<MultiRowInsert> prepareMultiRowInsert(const TransferRequest& request,

@@ -1,15 +1,21 @@
 #include "copy_road.h"
 
+#include "copy_binary.h"
 #include "copy_text.h"
 #include "rowset_writer.h"
 #include "write_target_check.h"
 
 namespace vumo {
 
-CopyRoad::CopyRoad(std::unique_ptr<CopySession> session, const std::vector<ColumnBuffer>& buffers,
-                   RowsetWriter& writer, RowsetRecorder record)
-    : session_(std::move(session)), writer_(writer), record_(std::move(record)), groupSets_(rowsetsPerGroup(buffers)),
-      sets_(2 * groupSets_, buffers) {}
+CopyRoad::CopyRoad(std::unique_ptr<CopySession> session, const std::vector<ColumnBuffer>& buffers, RowsetWriter& writer,
+                   RowsetRecorder record)
+    : session_(std::move(session)),
+      writer_(writer),
+      record_(std::move(record)),
+      groupSets_(rowsetsPerGroup(buffers)),
+      sets_(2 * groupSets_, buffers),
+      format_(copiesInBinary(buffers, session_->columnTypes()) ? CopySession::Format::Binary
+                                                               : CopySession::Format::Text) {}
 
 CopyRoad::~CopyRoad() {
     // A transfer ended by a failure elsewhere (its reading, most often) while a COPY was in
@@ -31,7 +37,10 @@ std::vector<ColumnBuffer>& CopyRoad::nextBuffers() {
 void CopyRoad::add(int32_t rows) {
     const size_t set = session_ ? gathering_ * groupSets_ + gathered_.size() : 0;
     if (!session_) return writeByStatement(sets_[set], rows);
-    if (!appendCopyRows(lines_, sets_[set], rows)) {
+    const bool appended = format_ == CopySession::Format::Binary
+                              ? appendBinaryCopyRows(lines_, sets_[set], rows, session_->columnTypes())
+                              : appendCopyRows(lines_, sets_[set], rows);
+    if (!appended) {
         // A value COPY cannot carry (cut short, or no text of its type): what came before
         // goes first, then this row set by statement.
         settle();
@@ -59,7 +68,7 @@ void CopyRoad::send() {
         gathered_.clear();
         return;
     }
-    session_->send(std::move(lines_));
+    session_->send(std::move(lines_), format_);
     lines_.clear();
     inFlight_ = std::move(gathered_);
     gathered_.clear();

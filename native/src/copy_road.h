@@ -53,6 +53,7 @@ private:
     std::vector<Rowset> gathered_;
     std::vector<Rowset> inFlight_;
     std::string lines_;
+    CopySession::Format format_ = CopySession::Format::Text;
 };
 
 }  // namespace vumo

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "copy_binary.h"
 #include "db_connection.h"
 #include "odbc/data_sources.h"
 #include "odbc/long_value.h"
@@ -161,6 +162,16 @@ bool seesSameTable(PGconn* connection, const Row& found) {
     return true;
 }
 
+// The type numbers of the columns the COPY writes, as the server describes a query of them.
+std::vector<uint32_t> columnTypesOf(PGconn* connection, const std::string& table, const std::string& columns) {
+    CopySession::Link::Result described{
+        PQexec(connection, ("SELECT " + columns + " FROM " + table + " LIMIT 0").c_str())};
+    std::vector<uint32_t> types;
+    if (PQresultStatus(described.get()) != PGRES_TUPLES_OK) return types;
+    for (int i = 0; i < PQnfields(described.get()); ++i) types.push_back(PQftype(described.get(), i));
+    return types;
+}
+
 }  // namespace
 
 std::unique_ptr<CopySession> CopySession::open(DbConnection& destination, const PlainInsert& insert) {
@@ -172,19 +183,27 @@ std::unique_ptr<CopySession> CopySession::open(DbConnection& destination, const 
     std::string copy = "COPY " + *(*found)[Qualified];
     if (insert.columns) copy += " (" + *insert.columns + ")";
     copy += " FROM STDIN";
-    return std::make_unique<CopySession>(std::move(link), std::move(copy));
+    std::vector<uint32_t> types =
+        columnTypesOf(link->connection.get(), *(*found)[Qualified], insert.columns ? *insert.columns : "*");
+    return std::make_unique<CopySession>(std::move(link), std::move(copy), std::move(types));
 }
 
-CopyOutcome CopySession::copy(const std::string& lines) {
+CopyOutcome CopySession::copy(const std::string& rows, Format format) {
     PGconn* connection = link_->connection.get();
-    Link::Result started{PQexec(connection, copyStatement_.c_str())};
+    const bool binary = format == Format::Binary;
+    const std::string statement = binary ? copyStatement_ + " (FORMAT binary)" : copyStatement_;
+    Link::Result started{PQexec(connection, statement.c_str())};
     if (PQresultStatus(started.get()) != PGRES_COPY_IN) {
         CopyOutcome refused = link_->failure(started.get());
         link_->drain();
         return refused;
     }
     // A failed put makes the server refuse the COPY; the outcome tells why.
-    const bool put = PQputCopyData(connection, lines.data(), static_cast<int>(lines.size())) == 1;
+    auto putData = [connection](const std::string& data) {
+        return PQputCopyData(connection, data.data(), static_cast<int>(data.size())) == 1;
+    };
+    const bool put =
+        binary ? putData(binaryCopyHeader()) && putData(rows) && putData(binaryCopyTrailer()) : putData(rows);
     if (PQputCopyEnd(connection, put ? nullptr : "the rows could not be sent") != 1) return link_->failure(nullptr);
     Link::Result result{PQgetResult(connection)};
     CopyOutcome outcome = PQresultStatus(result.get()) == PGRES_COMMAND_OK ? CopyOutcome{true, {}, {}}
@@ -198,18 +217,18 @@ CopyOutcome CopySession::copy(const std::string& lines) {
 struct CopySession::Link {};
 
 std::unique_ptr<CopySession> CopySession::open(DbConnection&, const PlainInsert&) { return nullptr; }
-CopyOutcome CopySession::copy(const std::string&) { return {}; }
+CopyOutcome CopySession::copy(const std::string&, Format) { return {}; }
 
 #endif
 
-void CopySession::send(std::string lines) {
-    inFlight_ = std::async(std::launch::async, [this, sent = std::move(lines)] { return copy(sent); });
+void CopySession::send(std::string rows, Format format) {
+    inFlight_ = std::async(std::launch::async, [this, sent = std::move(rows), format] { return copy(sent, format); });
 }
 
 CopyOutcome CopySession::outcome() { return inFlight_.valid() ? inFlight_.get() : CopyOutcome{}; }
 
-CopySession::CopySession(std::unique_ptr<Link> link, std::string copyStatement)
-    : link_(std::move(link)), copyStatement_(std::move(copyStatement)) {}
+CopySession::CopySession(std::unique_ptr<Link> link, std::string copyStatement, std::vector<uint32_t> columnTypes)
+    : link_(std::move(link)), copyStatement_(std::move(copyStatement)), columnTypes_(std::move(columnTypes)) {}
 
 CopySession::~CopySession() = default;
 

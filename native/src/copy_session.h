@@ -5,10 +5,12 @@
 // connection (the data source's settings, the password as OpenDatabase was given it) and is
 // used only when it finds the very table the ODBC session writes into.
 
+#include <cstdint>
 #include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vumo {
 
@@ -34,22 +36,28 @@ public:
     CopySession(const CopySession&) = delete;
     CopySession& operator=(const CopySession&) = delete;
 
-    // Sends the lines as one COPY on a thread of its own, so that the caller reads on while
-    // the server takes them in (a blocking send waits for the server to read nearly all).
-    void send(std::string lines);
+    // The type numbers (OIDs) of the COPY's columns, in its column order.
+    const std::vector<uint32_t>& columnTypes() const { return columnTypes_; }
+
+    enum class Format { Text, Binary };
+    // Sends the rows (lines of text, or tuples of the binary form without its header and
+    // trailer) as one COPY on a thread of its own, so that the caller reads on while the server
+    // takes them in (a blocking send waits for the server to read nearly all).
+    void send(std::string rows, Format format = Format::Text);
     // Waits for the COPY sent last.
     CopyOutcome outcome();
 
     struct Link;
     // A session on a logged-on link: open() gives one that writes where the ODBC session does.
-    CopySession(std::unique_ptr<Link> link, std::string copyStatement);
+    CopySession(std::unique_ptr<Link> link, std::string copyStatement, std::vector<uint32_t> columnTypes = {});
     ~CopySession();
 
 private:
-    CopyOutcome copy(const std::string& lines);
+    CopyOutcome copy(const std::string& rows, Format format);
 
     std::unique_ptr<Link> link_;
-    std::string copyStatement_;
+    std::string copyStatement_;  // without its options: the text form
+    std::vector<uint32_t> columnTypes_;
     // Declared after the link: it is waited for before the link is closed.
     std::future<CopyOutcome> inFlight_;
 };

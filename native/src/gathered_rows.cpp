@@ -8,6 +8,7 @@
 #include "odbc/result_columns.h"
 #include "odbc/sql_types.h"
 #include "query_object.h"
+#include "sqlite_source.h"
 #include "sqltext/scanner.h"
 
 namespace vumo {
@@ -59,27 +60,43 @@ GatheredRows::GatheredRows(std::vector<ColumnDescription>& columns, const std::v
     }
 }
 
-void GatheredRows::addCurrentRow(QueryObject& source) {
+template <typename Whole, typename Store>
+void GatheredRows::addRow(Whole&& whole, Store&& store) {
     const auto row = rows_;
     size_t nextLong = 0;
     for (size_t i = 0; i < set_.size(); ++i) {
-        const auto number = static_cast<SQLUSMALLINT>(i + 1);
         if (nextLong < longColumns_.size() && longColumns_[nextLong].column == i) {
             LongColumn& column = longColumns_[nextLong++];
-            const SQLSMALLINT cType = column.binary ? SQL_C_BINARY : SQL_C_CHAR;
             std::optional<std::string>& value = column.values[static_cast<size_t>(row)];
-            value = source.guarded([&] { return odbc::readWhole(source.handle(), number, cType); });
+            value = whole(i, column.binary);
             if (value) column.longest = std::max(column.longest, value->size());
             continue;
         }
-        ColumnBuffer& buffer = set_[i];
-        const SQLRETURN rc = SQLGetData(source.handle(), number, buffer.cType(), buffer.element(row),
-                                        buffer.isText() ? buffer.bufferLength() : 0, &buffer.indicator(row));
-        // A text longer than its buffer comes cut short with information: the row then
-        // shows as cut, as a fetched one does.
-        if (rc != SQL_SUCCESS_WITH_INFO) source.check(rc, "SQLGetData");
+        store(i, set_[i], row);
     }
     ++rows_;
+}
+
+void GatheredRows::addCurrentRow(QueryObject& source) {
+    addRow(
+        [&](size_t i, bool binary) {
+            const auto number = static_cast<SQLUSMALLINT>(i + 1);
+            return source.guarded(
+                [&] { return odbc::readWhole(source.handle(), number, binary ? SQL_C_BINARY : SQL_C_CHAR); });
+        },
+        [&](size_t i, ColumnBuffer& buffer, int32_t row) {
+            const SQLRETURN rc =
+                SQLGetData(source.handle(), static_cast<SQLUSMALLINT>(i + 1), buffer.cType(), buffer.element(row),
+                           buffer.isText() ? buffer.bufferLength() : 0, &buffer.indicator(row));
+            // A text longer than its buffer comes cut short with information: the row then
+            // shows as cut, as a fetched one does.
+            if (rc != SQL_SUCCESS_WITH_INFO) source.check(rc, "SQLGetData");
+        });
+}
+
+void GatheredRows::addCurrentRow(SqliteSource& source) {
+    addRow([&](size_t i, bool binary) { return source.whole(i, binary); },
+           [&](size_t i, ColumnBuffer& buffer, int32_t row) { source.store(i, buffer, row); });
 }
 
 void GatheredRows::dropLastRow() {
@@ -108,10 +125,14 @@ size_t GatheredRows::longRoom() const {
 
 bool GatheredRows::full() const { return rows_ >= batchRows_ || (!longColumns_.empty() && longRoom() > kSetRoom); }
 
-ColumnBuffer GatheredRows::longBuffer(const LongColumn& column, int32_t rows) const {
+void GatheredRows::fillLongBuffer(ColumnBuffer& buffer, const LongColumn& column, int32_t rows) const {
     const size_t longest = longestValue(column, rows);
-    ColumnBuffer buffer(rows, static_cast<int32_t>(column.binary ? std::max<size_t>(longest, 1) : longest + 1),
-                        column.binary ? kLongBinaryTag : kLongTextTag);
+    const auto width = static_cast<int32_t>(column.binary ? std::max<size_t>(longest, 1) : longest + 1);
+    const int16_t tag = column.binary ? kLongBinaryTag : kLongTextTag;
+    // A buffer that holds the values already is filled again: a new one for each row set would
+    // be allocated, cleared and faulted in anew.
+    if (buffer.typeTag() != tag || buffer.rows() < rows || buffer.width() < width)
+        buffer = ColumnBuffer(rows, width, tag);
     for (int32_t row = 0; row < rows; ++row) {
         const std::optional<std::string>& value = column.values[static_cast<size_t>(row)];
         if (!value) {
@@ -121,7 +142,6 @@ ColumnBuffer GatheredRows::longBuffer(const LongColumn& column, int32_t rows) co
         std::memcpy(buffer.element(row), value->data(), value->size());
         buffer.indicator(row) = static_cast<SQLLEN>(value->size());
     }
-    return buffer;
 }
 
 int32_t GatheredRows::moveInto(std::vector<ColumnBuffer>& buffers) {
@@ -129,7 +149,7 @@ int32_t GatheredRows::moveInto(std::vector<ColumnBuffer>& buffers) {
     size_t nextLong = 0;
     for (size_t i = 0; i < set_.size(); ++i) {
         if (nextLong < longColumns_.size() && longColumns_[nextLong].column == i) {
-            buffers[i] = longBuffer(longColumns_[nextLong++], moved);
+            fillLongBuffer(buffers[i], longColumns_[nextLong++], moved);
             continue;
         }
         std::swap(buffers[i], set_[i]);

@@ -18,6 +18,7 @@
 namespace vumo {
 
 class QueryObject;
+class SqliteSource;
 
 // The SQLite driver reports a column declared BLOB, whose values have no size, as binary of
 // 255 bytes, and a longer value would be refused as cut short: such columns of the source's
@@ -36,6 +37,7 @@ public:
 
     // Reads the source's current row after the rows gathered so far.
     void addCurrentRow(QueryObject& source);
+    void addCurrentRow(SqliteSource& source);
     // Forgets the row read last (one the transfer does not write).
     void dropLastRow();
     int32_t rows() const { return rows_; }
@@ -56,10 +58,16 @@ private:
         size_t longest = 0;  // of the gathered rows
     };
 
+    // Adds a row: whole(i, binary) gives long column i's value, store(i, buffer, row) puts
+    // column i's value into the buffer's row.
+    template <typename Whole, typename Store>
+    void addRow(Whole&& whole, Store&& store);
     static size_t longestValue(const LongColumn& column, int32_t rows);
     // The room the long values of all gathered rows take in buffers of one set.
     size_t longRoom() const;
-    ColumnBuffer longBuffer(const LongColumn& column, int32_t rows) const;
+    // Puts the long column's first rows values into the buffer, made anew only where it is of
+    // another kind or too small.
+    void fillLongBuffer(ColumnBuffer& buffer, const LongColumn& column, int32_t rows) const;
 
     int32_t batchRows_;
     std::vector<ColumnBuffer> shape_;

@@ -31,13 +31,29 @@ std::optional<SqliteFileLocation> writableFileOf(const SqliteDataSourceSettings&
     return SqliteFileLocation{settings.database, false, settings.foreignKeys};
 }
 
-std::optional<SqliteFileLocation> sqliteFileOf(const DbConnection& connection) {
+std::optional<SqliteFileLocation> readableFileOf(SqliteDataSourceSettings settings) {
+    settings.readOnly = false;
+    return writableFileOf(settings);
+}
+
+namespace {
+
+std::optional<SqliteFileLocation> fileOf(const DbConnection& connection, bool toRead) {
     if (!connection.isSqliteDriver()) return std::nullopt;
     const ConnectionTarget& target = connection.target();
-    if (!target.desktopFile) return writableFileOf(dataSourceSettings(target.dataSource));
+    if (!target.desktopFile) {
+        const SqliteDataSourceSettings settings = dataSourceSettings(target.dataSource);
+        return toRead ? readableFileOf(settings) : writableFileOf(settings);
+    }
     if (!isPlainFile(target.dataSource)) return std::nullopt;
     return SqliteFileLocation{target.dataSource, true, false};
 }
+
+}  // namespace
+
+std::optional<SqliteFileLocation> sqliteFileOf(const DbConnection& connection) { return fileOf(connection, false); }
+
+std::optional<SqliteFileLocation> sqliteFileToRead(const DbConnection& connection) { return fileOf(connection, true); }
 
 bool isSameFile(const std::string& first, const std::string& second) {
     struct stat one {}, two {};
@@ -49,9 +65,10 @@ bool SqliteFailure::isRowsOwnReason() const {
     return code == SQLITE_CONSTRAINT || code == SQLITE_MISMATCH || code == SQLITE_TOOBIG || code == SQLITE_RANGE;
 }
 
-SqliteFile::SqliteFile(const SqliteFileLocation& location) {
+SqliteFile::SqliteFile(const SqliteFileLocation& location, Access access) {
     sqlite3* opened = nullptr;
-    const int rc = sqlite3_open_v2(location.path.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int flags = access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    const int rc = sqlite3_open_v2(location.path.c_str(), &opened, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     database_.reset(opened);
     if (rc != SQLITE_OK) throw SqliteFailure{opened ? sqlite3_errmsg(opened) : sqlite3_errstr(rc), rc & 0xff};
     sqlite3_extended_result_codes(handle(), 0);

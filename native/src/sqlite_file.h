@@ -39,9 +39,15 @@ struct SqliteDataSourceSettings {
 // missing file, or a data source that is read-only, stores Julian days or loads extensions.
 std::optional<SqliteFileLocation> writableFileOf(const SqliteDataSourceSettings& settings);
 
+// The data source's file when it may be read beside the driver: as writableFileOf, a
+// read-only data source's file too.
+std::optional<SqliteFileLocation> readableFileOf(SqliteDataSourceSettings settings);
+
 // The file of a SQLite3 ODBC connection (a desktop file, or a data source's file as above);
 // none for another driver.
 std::optional<SqliteFileLocation> sqliteFileOf(const DbConnection& connection);
+// The same for reading the file.
+std::optional<SqliteFileLocation> sqliteFileToRead(const DbConnection& connection);
 
 // Both paths name one file.
 bool isSameFile(const std::string& first, const std::string& second);
@@ -65,11 +71,13 @@ private:
     ado::sqlite::StatementPtr statement_;
 };
 
-// One connection on the file, open for reading and writing (never creating it). Calls that
-// fail raise SqliteFailure.
+// One connection on the file, open for reading and writing, or for reading only (never
+// creating it). Calls that fail raise SqliteFailure.
 class SqliteFile {
 public:
-    explicit SqliteFile(const SqliteFileLocation& location);
+    enum class Access { ReadWrite, ReadOnly };
+
+    explicit SqliteFile(const SqliteFileLocation& location, Access access = Access::ReadWrite);
 
     sqlite3* handle() const { return database_.get(); }
     // Runs a statement that returns no rows.

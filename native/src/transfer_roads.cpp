@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "copy_binary.h"
 #include "db_connection.h"
 #include "odbc/sql_types.h"
 
@@ -47,10 +48,21 @@ bool prefersMultiRowInsert(const DbConnection& destination, const std::vector<Co
 // rows took 8.0 to 8.7 s of CPU (the transfer's and the server's together), COPY 9.5 to 12.9 s,
 // and the INSERT moved the rows faster in three runs of four. COPY's text carries each byte as
 // two hexadecimal digits, which the transfer writes and the server reads back.
-bool prefersMultiRowToCopy(const std::vector<ColumnDescription>& columns) {
-    return !roadSettings().copyLongBinary &&
+bool prefersMultiRowToCopy(const std::vector<ColumnDescription>& columns, bool binaryCopy) {
+    return !binaryCopy && !roadSettings().copyLongBinary &&
            std::any_of(columns.begin(), columns.end(),
                        [](const ColumnDescription& c) { return odbc::isBinaryLongType(c.sqlType); });
+}
+
+// Measured with bench/transfer on 20,000 rows of a 2 KB text and a 10 KB binary value from
+// SQLite into PostgreSQL: COPY's binary form carries the binary values as they are, where the
+// text form doubles them into hexadecimal digits that the server reads back.
+bool copiesInBinary(std::span<const ColumnBuffer> buffers, std::span<const uint32_t> types) {
+    const CopyFormat format = roadSettings().copyFormat;
+    if (format == CopyFormat::Text || !binaryCopyCarries(buffers, types)) return false;
+    return format == CopyFormat::Binary || std::any_of(buffers.begin(), buffers.end(), [](const ColumnBuffer& b) {
+               return b.typeTag() == -2 || b.typeTag() == -3;
+           });
 }
 
 // Into SQLite the row path stays: measured with bench/transfer, rows of a 2 KB text and a

@@ -23,6 +23,10 @@ class DbConnection;
 // one of the two.
 enum class MariaDbRowsets { Measured, ParameterArrays, MultiRowInsert };
 
+// The form of COPY's data into PostgreSQL: the one measured faster for the rows' columns, or
+// always text or (where the columns take it) binary.
+enum class CopyFormat { Measured, Text, Binary };
+
 // The roads the library may take: all by default. Tests and benchmarks close one to reach
 // or measure another. Each thread has settings of its own, for the transfers it calls.
 struct RoadSettings {
@@ -39,14 +43,18 @@ struct RoadSettings {
     bool sqliteFile = true;
     // From a SQLite file into a SQLite file, one INSERT ... SELECT inside SQLite.
     bool attach = true;
-    // Rows with long binary values by COPY, even where one INSERT of many rows would carry them
-    // (which bench/transfer measured faster for them).
+    // Rows with long binary values by COPY in text form, even where one INSERT of many rows
+    // would carry them (which bench/transfer measured faster than COPY's text form for them).
     bool copyLongBinary = false;
+    // The form of COPY's data.
+    CopyFormat copyFormat = CopyFormat::Measured;
     // The road row sets take into MariaDB.
     MariaDbRowsets mariaDbRowsets = MariaDbRowsets::Measured;
     // From SQLite, the chosen-data transfer's sets read by a join with the control values
     // where that serves (else by CASEs over the control rows).
     bool keyValuesJoin = true;
+    // From a SQLite file, the array path's rows read through SQLite's own interface.
+    bool sqliteSource = true;
 };
 RoadSettings& roadSettings();
 
@@ -58,6 +66,8 @@ struct RoadUse {
     int64_t setUpdated = 0;
     int64_t sqliteFile = 0;
     int64_t attached = 0;
+    // Not a road: the rows read from a SQLite file through SQLite's own interface.
+    int64_t readFromFile = 0;
     // Not a road: the rows the chosen-data transfer found by reading sets of control rows,
     // and those of them read by a join with the control values.
     int64_t foundBySets = 0;
@@ -76,8 +86,13 @@ bool carriesLongValuesInRowsets(const DbConnection& destination);
 bool prefersMultiRowInsert(const DbConnection& destination, const std::vector<ColumnDescription>& columns = {});
 
 // Whether rows of these source columns go faster by one INSERT of many rows than by COPY: rows
-// with a long binary value, unless the settings ask for COPY.
-bool prefersMultiRowToCopy(const std::vector<ColumnDescription>& columns);
+// with a long binary value that COPY would carry in text form, unless the settings ask for
+// COPY.
+bool prefersMultiRowToCopy(const std::vector<ColumnDescription>& columns, bool binaryCopy);
+
+// Whether COPY carries rows of these buffers in binary form into columns of these types: where
+// the form can carry them and was measured faster for them, or the settings ask for it.
+bool copiesInBinary(std::span<const ColumnBuffer> buffers, std::span<const uint32_t> types);
 
 // What happened to a row set, for the log, the record files, the counts and the progress: its
 // buffers, rows, each row's status and refusal reason, and the rows affected.

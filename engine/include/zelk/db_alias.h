@@ -51,6 +51,10 @@ public:
     // tableName: a table, or "schema.table"; databaseName, when not empty, the catalog.
     virtual std::shared_ptr<ado::Recordset> GetColumns(const std::string& tableName,
                                                        const std::string& databaseName = {}) = 0;
+    // The columns of every table and view of the alias's database in one catalogue read, as
+    // GetColumns gives them for one table (TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME,
+    // ORDINAL_POSITION, ...). Raises when the catalogue cannot be read.
+    virtual std::shared_ptr<ado::Recordset> GetColumnsOfAllTables() = 0;
     virtual std::shared_ptr<automation::Collection> GetPrimarykey(const std::string& tableName,
                                                                   const std::string& databaseName = {}) = 0;
     virtual bool TableExist(const std::string& tableName) = 0;

@@ -24,6 +24,9 @@ public:
     virtual std::string text() const = 0;
     // Puts the caret at the end of the text and inserts there.
     virtual void insertAtEnd(const std::string& text) = 0;
+    // Appends the line at the end, after a CR LF unless the box is empty. A box may gather
+    // lines and show them together; it shows the same text.
+    virtual void appendLine(const std::string& line) { insertAtEnd(text().empty() ? line : "\r\n" + line); }
 };
 
 // Shows the text in a message box with an OK button.

@@ -181,6 +181,11 @@ std::shared_ptr<ado::Recordset> DbAlias::ReadColumns(const std::string& tableNam
     return GetSchemaColumns(*connection, name, catalogOfTable(name, databaseName));
 }
 
+std::shared_ptr<ado::Recordset> DbAlias::ReadAllColumns() {
+    auto connection = requireConnection();
+    return connection->openSchema(ado::adSchemaColumns, {catalogRestriction(), schemaRestriction()});
+}
+
 std::shared_ptr<automation::Collection> DbAlias::ReadPrimaryKey(const std::string& tableName,
                                                                 const std::string& databaseName) {
     const std::string name = tableNameForSource(tableName);

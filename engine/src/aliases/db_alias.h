@@ -48,6 +48,7 @@ public:
     std::shared_ptr<ado::Recordset> GetColumns(const std::string& tableName, const std::string& databaseName) override {
         return ReadColumns(tableName, databaseName);
     }
+    std::shared_ptr<ado::Recordset> GetColumnsOfAllTables() override { return ReadAllColumns(); }
     std::shared_ptr<automation::Collection> GetPrimarykey(const std::string& tableName,
                                                           const std::string& databaseName) override {
         return ReadPrimaryKey(tableName, databaseName);
@@ -164,6 +165,7 @@ public:
     std::shared_ptr<automation::Collection> ReadSynonyms();
     void RefreshLists();
     std::shared_ptr<ado::Recordset> ReadColumns(const std::string& tableName, const std::string& databaseName);
+    std::shared_ptr<ado::Recordset> ReadAllColumns();
     std::shared_ptr<automation::Collection> ReadPrimaryKey(const std::string& tableName,
                                                            const std::string& databaseName);
     bool FindTable(const std::string& tableName);

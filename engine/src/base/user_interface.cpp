@@ -22,7 +22,7 @@ void ShowMessage(const std::string& text) { CurrentUserInterface().message(text)
 
 void WriteProgressLine(ProgressTextBox* box, const std::string& line) {
     if (!box) return;
-    box->insertAtEnd(box->text().empty() ? line : "\r\n" + line);
+    box->appendLine(line);
 }
 
 }  // namespace zelk

@@ -11,6 +11,8 @@
 #include "zelk/sql_lists.h"
 #include "zelk/user_interface.h"
 
+#include <utility>
+
 namespace zelk {
 namespace {
 
@@ -18,6 +20,7 @@ using automation::Variant;
 
 constexpr const char* kFirstMaskField = "FailedRuleNoGroup1";   // rules 1 to 32
 constexpr const char* kSecondMaskField = "FailedRuleNoGroup2";  // rules 33 to 64
+constexpr std::size_t kRowsLoadedTogether = 4096;
 
 // The failed-rows recordset: the key fields of the validation query's result, then the two
 // mask words.
@@ -59,10 +62,14 @@ std::shared_ptr<ado::Recordset> Validation::Validate(const std::string& TableOrQ
     for (const auto& state : parsed.states)
         lookupFields.push_back(state.isLookup() ? RuleFieldPositions(*rows, state) : std::vector<std::size_t>{});
 
+    std::vector<bool> broken;
+    std::string messages;
+    // The failed rows go into their recordset some thousand at a time.
+    std::vector<std::vector<Variant>> loading;
     for (; !rows->eof(); rows->moveNext()) {
-        std::vector<bool> broken(rules.size(), false);
+        broken.assign(rules.size(), false);
         bool anyBroken = false;
-        std::string messages;
+        messages.clear();
         for (std::size_t r = 0; r < rules.size(); ++r) {
             const RuleState& state = parsed.states[r];
             const bool passes = state.isLookup() ? RowPassesRule(*rows, lookupFields[r], state)
@@ -77,13 +84,19 @@ std::shared_ptr<ado::Recordset> Validation::Validate(const std::string& TableOrQ
         std::int32_t high = 0;
         PackFlags(broken, low, high);
         std::vector<Variant> values;
+        values.reserve(keys.size() + 2);
         for (std::size_t i = 0; i < keys.size() && i < rows->fields().count(); ++i)
             values.push_back(rows->fields().item(i).value());
         values.push_back(maskWord(low));
         values.push_back(maskWord(high));
-        failed->loadRow(std::move(values));
-        AppendItem(logMessage, RowText(*rows, keys.size(), false) + ": " + messages, "\r\n");
+        loading.push_back(std::move(values));
+        if (loading.size() == kRowsLoadedTogether) failed->loadRows(std::exchange(loading, {}));
+        if (!logMessage.empty()) logMessage += "\r\n";
+        AppendRowText(logMessage, *rows, keys.size(), false);
+        logMessage += ": ";
+        logMessage += messages;
     }
+    if (!loading.empty()) failed->loadRows(std::move(loading));
     rows->close();
     if (failed->recordCount() > 0) failed->moveFirst();
     return failed;

@@ -93,13 +93,18 @@ std::vector<std::optional<std::size_t>> ExpressionRuleColumns(const ado::Records
     return columns;
 }
 
-std::string RowText(const ado::Recordset& rows, std::size_t keyCount, bool closeAlways) {
-    std::string text = "Row(";
+void AppendRowText(std::string& out, const ado::Recordset& rows, std::size_t keyCount, bool closeAlways) {
+    out += "Row(";
     for (std::size_t i = 0; i < keyCount && i < rows.fields().count(); ++i) {
-        if (i > 0) text += ", ";
-        text += VariantText(rows.fields().item(i).value());
+        if (i > 0) out += ", ";
+        out += VariantText(rows.fields().item(i).value());
     }
-    if (closeAlways || text.back() != ')') text += ")";
+    if (closeAlways || out.back() != ')') out += ")";
+}
+
+std::string RowText(const ado::Recordset& rows, std::size_t keyCount, bool closeAlways) {
+    std::string text;
+    AppendRowText(text, rows, keyCount, closeAlways);
     return text;
 }
 

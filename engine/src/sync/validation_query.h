@@ -61,5 +61,7 @@ std::vector<std::optional<std::size_t>> ExpressionRuleColumns(const ado::Records
 // "Row(" and the current row's first keyCount values as texts (NULL for a null value) joined by
 // ", ", and ")"; when closeAlways is False no ")" is added to a text that ends with one.
 std::string RowText(const ado::Recordset& rows, std::size_t keyCount, bool closeAlways);
+// The same text appended to out.
+void AppendRowText(std::string& out, const ado::Recordset& rows, std::size_t keyCount, bool closeAlways);
 
 }  // namespace zelk

@@ -3,23 +3,51 @@
 #include "common/framework/gui_thread.h"
 #include "common/helpers/text_boxes.h"
 
-#include <QTextCursor>
-
 namespace tarnwick {
 
 std::string TextBoxProgress::text() const {
+    // Queued after every hand-over of what was written before, so the text holds it.
     return runOnGuiThread([box = box_] { return box ? box->toPlainText().toStdString() : std::string(); });
 }
 
-void TextBoxProgress::insertAtEnd(const std::string& text) {
-    postToGuiThread([box = box_, text = widgetText(text)] {
-        if (!box) return;
-        QTextCursor caret = box->textCursor();
-        caret.movePosition(QTextCursor::End);
-        box->setTextCursor(caret);
-        box->insertPlainText(text);
-        box->ensureCursorVisible();
-    });
+void TextBoxProgress::insertAtEnd(const std::string& text) { gather(widgetText(text), false); }
+
+void TextBoxProgress::appendLine(const std::string& line) { gather(widgetText(line), true); }
+
+void TextBoxProgress::gather(QString text, bool ownLine) {
+    {
+        const std::lock_guard<std::mutex> lock(gathered_->mutex);
+        gathered_->pieces.push_back({std::move(text), ownLine});
+        if (gathered_->handedOver) return;
+        gathered_->handedOver = true;
+    }
+    postToGuiThread([box = box_, gathered = gathered_] { showGathered(box, *gathered); });
+}
+
+void TextBoxProgress::showGathered(QPlainTextEdit* box, Gathered& gathered) {
+    std::vector<Gathered::Piece> pieces;
+    {
+        const std::lock_guard<std::mutex> lock(gathered.mutex);
+        pieces.swap(gathered.pieces);
+        gathered.handedOver = false;
+    }
+    if (!box) return;
+    bool empty = box->document()->isEmpty();
+    bool afterLineBreak = false;
+    QString text;
+    for (Gathered::Piece& piece : pieces) {
+        const bool separated = piece.ownLine && !empty;
+        if (text.isEmpty() && !afterLineBreak) {
+            // Most often the only piece: taken, not copied.
+            afterLineBreak = separated;
+            text = std::move(piece.text);
+        } else {
+            if (separated) text += QLatin1Char('\n');
+            text += piece.text;
+        }
+        empty = empty && !afterLineBreak && text.isEmpty();
+    }
+    appendInBlocks(*box, std::move(text), afterLineBreak);
 }
 
 }  // namespace tarnwick

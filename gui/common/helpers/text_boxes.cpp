@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
 
 namespace tarnwick {
@@ -21,9 +23,26 @@ const QLineEdit* lineEditOf(const QWidget& control) {
     return nullptr;
 }
 
+// A block holds at most this many lines or characters: a block is laid out whole when any of
+// its lines is shown.
+constexpr int kLinesPerBlock = 100;
+constexpr qsizetype kCharactersPerBlock = 8192;
+
 }  // namespace
 
-QString widgetText(const std::string& text) { return QString::fromStdString(text).replace("\r\n", "\n"); }
+QString widgetText(const std::string& text) {
+    QString widget = QString::fromStdString(text);
+    if (!widget.contains(QLatin1Char('\r'))) return widget;
+    // Each CR LF becomes LF, in place: a long report is not searched and copied again.
+    QChar* to = widget.data();
+    const QChar* const end = to + widget.size();
+    for (const QChar* from = to; from != end; ++from) {
+        if (*from == QLatin1Char('\r') && from + 1 != end && from[1] == QLatin1Char('\n')) continue;
+        *to++ = *from;
+    }
+    widget.truncate(to - widget.data());
+    return widget;
+}
 
 bool isTextBox(const QWidget& control) {
     return lineEditOf(control) || qobject_cast<const QPlainTextEdit*>(&control) ||
@@ -62,6 +81,36 @@ void insertAtCaret(QWidget& control, const QString& text) {
         plain->insertPlainText(text);
     else if (auto* rich = qobject_cast<QTextEdit*>(&control))
         rich->insertPlainText(text);
+}
+
+void appendInBlocks(QPlainTextEdit& box, QString text, bool afterLineBreak) {
+    QTextCursor caret(box.document());
+    caret.movePosition(QTextCursor::End);
+    // The lines and characters of the block the text goes on from.
+    const QString last = caret.block().text();
+    int lines = static_cast<int>(last.count(QChar::LineSeparator)) + 1;
+    qsizetype characters = last.size();
+    // A line break within a block joins its lines; the others end it.
+    auto lineBreak = [&] {
+        if (lines < kLinesPerBlock && characters < kCharactersPerBlock) {
+            ++lines;
+            return QChar(QChar::LineSeparator);
+        }
+        lines = 1;
+        characters = 0;
+        return QChar(QLatin1Char('\n'));
+    };
+    caret.beginEditBlock();
+    if (afterLineBreak) caret.insertText(QString(lineBreak()));
+    QChar* at = text.data();
+    for (QChar* const end = at + text.size(); at != end; ++at) {
+        ++characters;
+        if (*at == QLatin1Char('\n')) *at = lineBreak();
+    }
+    caret.insertText(text);
+    caret.endEditBlock();
+    box.setTextCursor(caret);
+    box.ensureCursorVisible();
 }
 
 }  // namespace tarnwick

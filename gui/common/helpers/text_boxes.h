@@ -6,6 +6,7 @@
 
 #include <string>
 
+class QPlainTextEdit;
 class QWidget;
 
 namespace tarnwick {
@@ -28,5 +29,12 @@ void setTextBoxText(QWidget& control, const QString& text);
 // Inserts the text at the text box's caret, replacing its selection; nothing for any other
 // widget.
 void insertAtCaret(QWidget& control, const QString& text);
+
+// Appends the text (lines broken by LF) at the end of the plain text box and moves the caret
+// there. Its lines go in blocks of some lines each, joined by line separators, and not one
+// paragraph per line: Qt keeps, indexes and lays out every paragraph on its own, which for a
+// hundred thousand lines took most of the time of showing them. The box's plain text reads
+// the same. afterLineBreak: a line break comes first.
+void appendInBlocks(QPlainTextEdit& box, QString text, bool afterLineBreak = false);
 
 }  // namespace tarnwick

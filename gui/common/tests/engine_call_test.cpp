@@ -186,6 +186,35 @@ TEST_F(EngineCallTest, ProgressLinesOfTheEngineThreadArriveInOrder) {
     engine->DetachProgressTextBox();
 }
 
+// A long report and many lines go into the box in blocks of lines: its text is the lines in
+// their order, with far fewer paragraphs than lines, and the caret ends after the last line.
+TEST_F(EngineCallTest, ManyProgressLinesGoIntoTheBoxInBlocks) {
+    QPlainTextEdit box;
+    box.resize(400, 300);
+    box.setPlainText("already there");
+    automation::Variant attached(std::static_pointer_cast<automation::Object>(TextBoxProgress::of(box)));
+    engine->AttachProgressTextbox(attached);
+    std::string report;
+    for (int row = 1; row <= 3000; ++row)
+        report += (row > 1 ? "\r\n" : "") + ("Row(" + std::to_string(row) + "): failed");
+    QString expected = "already there\n" + QString::fromStdString(report).replace("\r\n", "\n");
+    calls().run(nullptr, "Validating", [&] {
+        engine->WriteProgressTextbox(report);
+        for (int line = 1; line <= 2000; ++line) engine->WriteProgressTextbox("line " + std::to_string(line));
+        engine->WriteProgressTextbox("");
+        engine->WriteProgressTextbox("last");
+    });
+    for (int line = 1; line <= 2000; ++line) expected += "\nline " + QString::number(line);
+    expected += "\n\nlast";
+    EXPECT_EQ(box.toPlainText(), expected);
+    EXPECT_LE(box.blockCount(), 5004 / 50) << "lines go in blocks, not a paragraph each";
+    EXPECT_TRUE(box.textCursor().atEnd());
+    box.show();
+    QTest::qWait(50);
+    box.grab().save(QString::fromStdString(tarnwick::testing::makeTempFolder("progress_box") + "/box.png"));
+    engine->DetachProgressTextBox();
+}
+
 TEST_F(EngineCallTest, AnotherCallWhileOneRunsIsRefused) {
     std::promise<void> release;
     std::optional<automation::EngineError> refused;

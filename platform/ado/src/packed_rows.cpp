@@ -1,5 +1,7 @@
 #include "packed_rows.h"
 
+#include "field_value.h"
+
 #include <atomic>
 #include <cstring>
 #include <stdexcept>
@@ -105,10 +107,14 @@ struct ReadPosition {
 PackedRows::PackedRows(std::size_t fieldCount)
     : LazyRowSource(true), fieldCount_(fieldCount), serial_(nextSerial()) {}
 
-void PackedRows::append(const std::vector<Variant>& values) {
+const void* PackedRows::append(const std::vector<Variant>& values) {
+    if (values.size() != fieldCount_) throw std::invalid_argument("a packed row needs one value per field");
+    for (const Variant& value : values)
+        if (value.type() == VarType::Object)
+            throw std::invalid_argument("an object reference cannot be kept in a packed row");
     beginRow();
     for (const Variant& value : values) put(value);
-    endRow();
+    return endRow();
 }
 
 void PackedRows::beginRow() {
@@ -203,13 +209,16 @@ void PackedRows::put(const Variant& value) {
     throw std::invalid_argument("an object reference cannot be kept in a packed row");
 }
 
-void PackedRows::endRow() {
+const void* PackedRows::endRow() {
     if (recordValues_ != fieldCount_) throw std::invalid_argument("a packed row needs one value per field");
     // A row of no fields still takes a byte, so that records stand apart.
     if (recordBytes_ == 0) *grow(1) = std::byte{0};
-    blocks_.back().used += recordBytes_;
+    Block& block = blocks_.back();
+    const std::byte* record = block.bytes.get() + block.used;
+    block.used += recordBytes_;
     recordBytes_ = 0;
     ++rows_;
+    return record;
 }
 
 const std::byte* PackedRows::skipRecord(const std::byte* record) const {
@@ -254,5 +263,15 @@ Variant PackedRows::value(const void* record, std::size_t field) const {
 std::vector<Variant> PackedRows::valuesOf(const Row& row) const { return values(row.lazyItem); }
 
 Variant PackedRows::valueOf(const Row& row, std::size_t field) const { return value(row.lazyItem, field); }
+
+std::vector<Variant> ConvertedPackedRows::valuesOf(const Row& row) const {
+    std::vector<Variant> values = rows_->values(row.lazyItem);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = toFieldValue(fields_[i], std::move(values[i]));
+    return values;
+}
+
+Variant ConvertedPackedRows::valueOf(const Row& row, std::size_t field) const {
+    return toFieldValue(fields_.at(field), rows_->value(row.lazyItem, field));
+}
 
 }  // namespace ado

@@ -18,9 +18,10 @@ class PackedRows final : public LazyRowSource {
 public:
     explicit PackedRows(std::size_t fieldCount);
 
-    // Adds a row of fieldCount values. Raises std::invalid_argument for a row of another
-    // length and for an object reference, which has no bytes to keep.
-    void append(const std::vector<automation::Variant>& values);
+    // Adds a row of fieldCount values and gives its record. Raises std::invalid_argument for a
+    // row of another length and for an object reference (which has no bytes to keep), nothing
+    // added.
+    const void* append(const std::vector<automation::Variant>& values);
 
     // Adds a row value by value, without making Variants: beginRow, one put per field in
     // field order, endRow (std::invalid_argument unless the row has fieldCount values).
@@ -35,7 +36,8 @@ public:
     void putDate(double serial);
     void putText(std::string_view text);
     void putBytes(std::string_view bytes);
-    void endRow();
+    // Gives the row's record.
+    const void* endRow();
 
     std::size_t size() const noexcept { return rows_; }
     std::size_t fieldCount() const noexcept { return fieldCount_; }
@@ -84,6 +86,23 @@ private:
     std::size_t recordValues_ = 0;
     // Tells this store's records from those of a store that once lived at the same address.
     std::uint64_t serial_;
+};
+
+// Rows of another recordset's packed rows, each value converted to the type of its field here
+// as it is read (toFieldValue): a copy of a recordset into fields of other types without a
+// value made for any row before it is read.
+class ConvertedPackedRows final : public LazyRowSource {
+public:
+    ConvertedPackedRows(std::shared_ptr<const PackedRows> rows, std::vector<FieldInfo> fields)
+        : LazyRowSource(true), rows_(std::move(rows)), fields_(std::move(fields)) {}
+
+    const PackedRows& rows() const noexcept { return *rows_; }
+    std::vector<automation::Variant> valuesOf(const Row& row) const override;
+    automation::Variant valueOf(const Row& row, std::size_t field) const override;
+
+private:
+    std::shared_ptr<const PackedRows> rows_;
+    std::vector<FieldInfo> fields_;
 };
 
 }  // namespace ado

@@ -10,6 +10,7 @@
 #include "sort_order.h"
 
 #include <algorithm>
+#include <map>
 
 namespace ado {
 
@@ -160,7 +161,7 @@ Row& Recordset::addLoadedRow(std::vector<Variant> values) {
     if (values.size() != store_->fields.size())
         raiseRecordsetError(error::adErrInvalidArgument, "A row needs one value per field.");
     for (std::size_t i = 0; i < values.size(); ++i) values[i] = toFieldValue(store_->fields[i], std::move(values[i]));
-    return store_->add(std::move(values), adRecUnmodified);
+    return store_->addLoaded(std::move(values));
 }
 
 void Recordset::loadRow(std::vector<Variant> values) {
@@ -180,6 +181,39 @@ void Recordset::loadRows(std::shared_ptr<const PackedRows> rows) {
     if (rows->fieldCount() != store_->fields.size())
         raiseRecordsetError(error::adErrInvalidArgument, "A row needs one value per field.");
     store_->addPacked(std::move(rows));
+    notifyAllViews({RecordsetEventKind::RowsReset});
+}
+
+void Recordset::loadRowsOf(const Recordset& source) {
+    requireOpen();
+    source.requireOpen();
+    if (source.store_->fields.size() != store_->fields.size())
+        raiseRecordsetError(error::adErrInvalidArgument, "A row needs one value per field.");
+    source.syncView();
+    store_->rows.reserve(store_->rows.size() + source.view_.size());
+    std::map<const LazyRowSource*, std::shared_ptr<const ConvertedPackedRows>> converted;
+    for (const Row* row : source.view_) {
+        const bool edited = source.editMode_ != adEditNone && row->bookmark == source.editBookmark_;
+        const auto* packed = dynamic_cast<const PackedRows*>(row->lazySource);
+        if (!packed || edited) {
+            addLoadedRow(edited ? source.editBuffer_ : row->values());
+            continue;
+        }
+        std::shared_ptr<const ConvertedPackedRows>& rows = converted[packed];
+        if (!rows) {
+            for (const auto& kept : source.store_->packedSources) {
+                if (kept.get() != packed) continue;
+                rows = std::make_shared<ConvertedPackedRows>(std::static_pointer_cast<const PackedRows>(kept),
+                                                             store_->fields);
+                store_->keepSource(rows);
+            }
+        }
+        if (!rows) {  // not one of the source's own: its values are copied
+            addLoadedRow(row->values());
+            continue;
+        }
+        store_->addLazy(*rows, row->lazyItem);
+    }
     notifyAllViews({RecordsetEventKind::RowsReset});
 }
 

@@ -104,13 +104,23 @@ std::int64_t Recordset::positionOfBookmark(std::size_t bookmark) const {
 }
 
 const Variant& Recordset::valueAt(std::int64_t position, std::size_t field) const {
+    const Row& row = rowAt(position);
+    if (editMode_ != adEditNone && row.bookmark == editBookmark_) return editBuffer_.at(field);
+    return row.values().at(field);
+}
+
+Variant Recordset::valueCopyAt(std::int64_t position, std::size_t field) const {
+    const Row& row = rowAt(position);
+    if (editMode_ != adEditNone && row.bookmark == editBookmark_) return editBuffer_.at(field);
+    return row.value(field);
+}
+
+const Row& Recordset::rowAt(std::int64_t position) const {
     requireOpen();
     syncView();
     if (position < 1 || position > static_cast<std::int64_t>(view_.size()))
         raiseRecordsetError(error::adErrInvalidArgument, "Row " + std::to_string(position));
-    const Row& row = *view_[static_cast<std::size_t>(position - 1)];
-    if (editMode_ != adEditNone && row.bookmark == editBookmark_) return editBuffer_.at(field);
-    return row.values().at(field);
+    return *view_[static_cast<std::size_t>(position - 1)];
 }
 
 }  // namespace ado

@@ -23,6 +23,18 @@ Row& RowStore::add(std::vector<automation::Variant> values, RecordStatus status)
     return row;
 }
 
+Row& RowStore::addLoaded(std::vector<automation::Variant> values) {
+    const bool packs = std::none_of(values.begin(), values.end(), [](const automation::Variant& value) {
+        return value.type() == automation::VarType::Object;
+    });
+    if (!packs || values.size() != fields.size()) return add(std::move(values), adRecUnmodified);
+    if (!loaded_) {
+        loaded_ = std::make_shared<PackedRows>(fields.size());
+        packedSources.push_back(loaded_);
+    }
+    return addLazy(*loaded_, loaded_->append(values));
+}
+
 void RowStore::addPacked(std::shared_ptr<const PackedRows> packed) {
     rows.reserve(rows.size() + packed->size());
     packed->forEachRecord([&](const void* record) {
@@ -31,6 +43,13 @@ void RowStore::addPacked(std::shared_ptr<const PackedRows> packed) {
         row.lazyItem = record;
     });
     packedSources.push_back(std::move(packed));
+}
+
+Row& RowStore::addLazy(const LazyRowSource& source, const void* item) {
+    Row& row = newRow(adRecUnmodified);
+    row.lazySource = &source;
+    row.lazyItem = item;
+    return row;
 }
 
 void RowStore::markDeleted(Row& row) {
@@ -56,6 +75,7 @@ void RowStore::clear() {
     deletedRows = 0;
     lazySource.reset();
     packedSources.clear();
+    loaded_.reset();
     ++version;
 }
 

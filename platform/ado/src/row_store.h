@@ -76,14 +76,22 @@ struct RowStore {
     std::size_t deletedRows = 0;
     // The file that rows not yet used read their values from.
     std::shared_ptr<const LazyRowSource> lazySource;
-    // The compact rows read from databases that rows not yet used read their values from.
-    std::vector<std::shared_ptr<const PackedRows>> packedSources;
+    // The compact rows read from databases (or another recordset's, converted) that rows not
+    // yet used read their values from.
+    std::vector<std::shared_ptr<const LazyRowSource>> packedSources;
 
     // A new row at the end, with the next bookmark.
     Row& newRow(RecordStatus status);
     Row& add(std::vector<automation::Variant> values, RecordStatus status);
+    // An unmodified row at the end whose values (of the field types) are kept packed with the
+    // other rows loaded so; a row that holds an object reference keeps its Variants.
+    Row& addLoaded(std::vector<automation::Variant> values);
     // Unmodified rows at the end for every row of `rows`, reading their values from it.
     void addPacked(std::shared_ptr<const PackedRows> rows);
+    // An unmodified row at the end that reads its values from the item of the source, which
+    // keepSource has kept.
+    Row& addLazy(const LazyRowSource& source, const void* item);
+    void keepSource(std::shared_ptr<const LazyRowSource> source) { packedSources.push_back(std::move(source)); }
     void markDeleted(Row& row);
     void erase(const Row* row);
     void clear();
@@ -96,6 +104,8 @@ private:
     // place is not reused.
     static constexpr std::size_t kBlockSize = 4096;
     std::vector<std::vector<Row>> blocks_;
+    // Where addLoaded packs rows; also among packedSources.
+    std::shared_ptr<PackedRows> loaded_;
 };
 
 }  // namespace ado

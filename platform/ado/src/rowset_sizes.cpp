@@ -25,12 +25,17 @@ std::size_t valueLength(const automation::Variant& value) {
     return 0;
 }
 
+void fitSizeToLongest(FieldInfo& field, std::size_t longest, std::int32_t minimum) {
+    if ((!isTextType(field.type) && !isBinaryType(field.type)) || field.isLong() || isLongType(field.type)) return;
+    field.definedSize =
+        std::max({field.definedSize, static_cast<std::int32_t>(std::min<std::size_t>(longest, INT_MAX)), minimum});
+}
+
 void fitSizesToValues(Rowset& rowset, std::int32_t minimum) {
     for (std::size_t i = 0; i < rowset.fields.size(); ++i) {
-        auto& field = rowset.fields[i];
+        FieldInfo& field = rowset.fields[i];
         if ((!isTextType(field.type) && !isBinaryType(field.type)) || field.isLong() || isLongType(field.type)) continue;
-        auto longest = static_cast<std::int32_t>(std::min<std::size_t>(longestValue(rowset, i), INT_MAX));
-        field.definedSize = std::max({field.definedSize, longest, minimum});
+        fitSizeToLongest(field, longestValue(rowset, i), minimum);
     }
 }
 

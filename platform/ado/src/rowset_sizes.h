@@ -13,5 +13,7 @@ std::size_t valueLength(const automation::Variant& value);
 // Enlarges the defined size of every text and binary field that is not long to its longest
 // value, and to at least `minimum`.
 void fitSizesToValues(Rowset& rowset, std::int32_t minimum = 0);
+// The same for one field whose longest value has that length.
+void fitSizeToLongest(FieldInfo& field, std::size_t longest, std::int32_t minimum = 0);
 
 }  // namespace ado

@@ -168,8 +168,13 @@ SchemaRows& SchemaRows::add() {
     return *this;
 }
 
+std::size_t SchemaRows::column(std::string_view name) const { return columnIndex(rowset_, name); }
+
 SchemaRows& SchemaRows::set(std::string_view column, automation::Variant value) {
-    auto index = columnIndex(rowset_, column);
+    return set(columnIndex(rowset_, column), std::move(value));
+}
+
+SchemaRows& SchemaRows::set(std::size_t index, automation::Variant value) {
     // drivers give -1 and the like for "unknown" sizes; an unsigned column holds Null then
     const DataType type = rowset_.fields[index].type;
     if (isUnsigned(type) && value.isNumberKind() && value.toDouble() < 0) value = automation::Variant::null();

@@ -18,6 +18,9 @@ public:
     // Starts a new row of Nulls.
     SchemaRows& add();
     SchemaRows& set(std::string_view column, automation::Variant value);
+    // The same by the column's place (see column), for rows set by the thousand.
+    std::size_t column(std::string_view name) const;
+    SchemaRows& set(std::size_t column, automation::Variant value);
     // The rows, with text sizes that hold them.
     Rowset take();
 

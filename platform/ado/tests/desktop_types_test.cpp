@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using ado::testing::Source;
@@ -91,6 +93,38 @@ TEST(DesktopTypes, ColumnsWhoseValuesDoNotFitTheirDeclaredTypeAreWidened) {
     EXPECT_EQ(rows->fields()["expr"].type(), ado::adBigInt);
     EXPECT_EQ(rows->fields()["lit"].type(), ado::adVarWChar);
     EXPECT_TRUE(rows->fields()["empty_value"].value().isNull());
+}
+
+// The rows are kept as they are read, typed by the declared types (an expression's by its
+// first value); a value that does not fit, however late it comes, types its column by all the
+// values, as a column that holds it from the first row is typed.
+TEST(DesktopTypes, AValueThatDoesNotFitLateInTheRowsTypesItsColumnByAllValues) {
+    ado::testing::TestDatabase db(Source::Desktop);
+    auto connection = db.connect();
+    connection->execute("CREATE TABLE late (id INTEGER, n INTEGER, d DATETIME)");
+    connection->execute(
+        "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 3000) "
+        "INSERT INTO late SELECT i, i, '2024-01-02 03:04:05' FROM s");
+    connection->execute("UPDATE late SET n = 'three thousand', d = 'never' WHERE id = 3000");
+    struct Case {
+        const char* select;
+        ado::DataType type;
+        const char* first;
+        const char* last;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"SELECT n AS v FROM late ORDER BY id", ado::adVarWChar, "1", "three thousand"},
+             {"SELECT d AS v FROM late ORDER BY id", ado::adVarWChar, "2024-01-02 03:04:05", "never"},
+             {"SELECT id * 1000000 AS v FROM late ORDER BY id", ado::adBigInt, "1000000", "3000000000"},
+             {"SELECT id AS v FROM late ORDER BY id", ado::adInteger, "1", "3000"},
+         }) {
+        auto rows = connection->execute(c.select);
+        EXPECT_EQ(rows->fields()["v"].type(), c.type) << c.select;
+        EXPECT_EQ(rows->recordCount(), 3000) << c.select;
+        EXPECT_EQ(rows->fields()["v"].value().toString(), c.first) << c.select;
+        rows->moveLast();
+        EXPECT_EQ(rows->fields()["v"].value().toString(), c.last) << c.select;
+    }
 }
 
 }  // namespace

@@ -79,6 +79,9 @@ public:
     // buffer. The reference holds until the recordset changes. A position outside the view
     // raises adErrInvalidArgument.
     const automation::Variant& valueAt(std::int64_t position, std::size_t field) const;
+    // The same value by copy: a row whose values still wait in their source reads this one
+    // alone there and keeps waiting.
+    automation::Variant valueCopyAt(std::int64_t position, std::size_t field) const;
 
     // --- editing
     void addNew();
@@ -118,6 +121,11 @@ public:
     // Adds rows that a provider read compact and already of the field types; each reads its
     // values from them when they are first used.
     void loadRows(std::shared_ptr<const PackedRows> rows);
+    // Adds the rows of the source's view as loadRows adds values (converted to these fields'
+    // types, one field per field of the source): a row whose values still wait in the compact
+    // rows a provider read reads them from there when they are first used, so that no value is
+    // made or held for the copy before then.
+    void loadRowsOf(const Recordset& source);
     // Drops every row (for a connection that reads them again).
     void removeAllRows();
     std::vector<PendingChange> pendingChanges() const;
@@ -158,6 +166,8 @@ private:
     void syncView() const;
     void rebuildView() const;
     Row* currentRow() const;
+    // The row at a position (1-based) of the view; raises adErrInvalidArgument outside it.
+    const Row& rowAt(std::int64_t position) const;
     Row& requireCurrentRow() const;
     void moveTo(std::ptrdiff_t position);
     void finishEdit();

@@ -2,6 +2,7 @@
 
 #include "../execution_source.h"
 #include "../field_value.h"
+#include "../packed_rows.h"
 #include "../rowset_sizes.h"
 #include "ado/connection_errors.h"
 #include "ado/forward_cursor.h"
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <typeinfo>
 
 namespace ado::sqlite {
@@ -119,6 +122,101 @@ Rowset readRows(sqlite3* database, sqlite3_stmt* statement, int rc,
         for (std::size_t i = 0; i < byColumn.size(); ++i)
             rowset.rows[r].push_back(valueOf(rowset.fields[i], std::move(byColumn[i][r])));
     fitSizesToValues(rowset);  // SQLite keeps longer values than a VARCHAR(n) declares
+    return rowset;
+}
+
+// Puts the current row's value of the column into the row being packed, in the field's type,
+// and keeps the longest text or byte array; false when the field cannot give the value.
+bool packColumn(sqlite3_stmt* statement, int column, const FieldInfo& field, PackedRows& rows, std::size_t& longest) {
+    const int stored = sqlite3_column_type(statement, column);
+    if (stored == SQLITE_NULL) {
+        rows.putNull();
+        return true;
+    }
+    // The values that most columns hold go in without a Variant made for them.
+    if (stored == SQLITE_TEXT || stored == SQLITE_BLOB) {
+        const auto* bytes = static_cast<const char*>(stored == SQLITE_TEXT ? sqlite3_column_text(statement, column)
+                                                                           : sqlite3_column_blob(statement, column));
+        const std::string_view value(bytes ? bytes : "",
+                                     static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+        if (stored == SQLITE_TEXT && (field.type == adVarWChar || field.type == adLongVarWChar)) {
+            longest = std::max(longest, value.size());
+            rows.putText(value);
+            return true;
+        }
+        if (stored == SQLITE_BLOB && field.type == adLongVarBinary) {
+            rows.putBytes(value);
+            return true;
+        }
+        if (stored == SQLITE_TEXT && field.type == adDBTimeStamp) {
+            const std::optional<double> date = automation::parsePreciseDate(value);
+            if (!date) return false;
+            rows.putDate(*date);
+            return true;
+        }
+    } else if (stored == SQLITE_INTEGER && (field.type == adInteger || field.type == adBigInt)) {
+        const sqlite3_int64 number = sqlite3_column_int64(statement, column);
+        if (field.type == adBigInt) {
+            rows.putLongLong(number);
+            return true;
+        }
+        if (number < std::numeric_limits<std::int32_t>::min() || number > std::numeric_limits<std::int32_t>::max())
+            return false;
+        rows.putLong(static_cast<std::int32_t>(number));
+        return true;
+    }
+    std::optional<Variant> value = fittedValue(field, storedColumn(statement, column));
+    if (!value) return false;
+    longest = std::max(longest, valueLength(*value));
+    rows.put(*value);
+    return true;
+}
+
+// The fields of the statement's columns before its rows are read: a column's declared type
+// (declaredTypes[i] where given) makes its field; a column that declares none (an expression)
+// is typed by its value in the first row, as readRows types it by all its values. None when an
+// undeclared column's first value is Null: its type then takes all the values to tell.
+std::optional<std::vector<FieldInfo>> fieldsBeforeRows(sqlite3* database, sqlite3_stmt* statement, int rc,
+                                                       const std::vector<std::string>& declaredTypes) {
+    std::vector<FieldInfo> fields;
+    for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+        const auto index = static_cast<std::size_t>(i);
+        const char* declared = index < declaredTypes.size() && !declaredTypes[index].empty()
+                                   ? declaredTypes[index].c_str()
+                                   : sqlite3_column_decltype(statement, i);
+        std::vector<Variant> first;
+        if (!declared && rc == SQLITE_ROW) {
+            first.push_back(storedColumn(statement, i));
+            if (first.front().isNull()) return std::nullopt;
+        }
+        fields.push_back(describeColumn(database, statement, i, first, declared));
+    }
+    return fields;
+}
+
+// The rows of a query kept as a recordset keeps them: packed, each value in the type of its
+// field, without a Variant held per value. None, with the statement reset, when a value does
+// not fit its field (readRows then types such a column by all its values).
+std::optional<Rowset> readPackedRows(sqlite3* database, sqlite3_stmt* statement, int rc,
+                                     std::vector<FieldInfo> fields) {
+    const int columns = sqlite3_column_count(statement);
+    Rowset rowset;
+    rowset.fields = std::move(fields);
+    rowset.packed = std::make_shared<PackedRows>(rowset.fields.size());
+    PackedRows& rows = *rowset.packed;
+    std::vector<std::size_t> longest(rowset.fields.size(), 0);
+    for (; rc == SQLITE_ROW; rc = check(sqlite3_step(statement), database, "sqlite3_step")) {
+        rows.beginRow();
+        for (int i = 0; i < columns; ++i) {
+            const auto index = static_cast<std::size_t>(i);
+            if (!packColumn(statement, i, rowset.fields[index], rows, longest[index])) {
+                sqlite3_reset(statement);
+                return std::nullopt;
+            }
+        }
+        rows.endRow();
+    }
+    for (std::size_t i = 0; i < rowset.fields.size(); ++i) fitSizeToLongest(rowset.fields[i], longest[i]);
     return rowset;
 }
 
@@ -264,11 +362,25 @@ private:
     bool done_ = false;
 };
 
-Result runOne(sqlite3* database, sqlite3_stmt* statement) {
+// The rows of a query: packed when `packed` (a recordset's), else as Variants (the provider's
+// own catalogue queries read them so).
+std::optional<Rowset> readResultRows(sqlite3* database, sqlite3_stmt* statement, int rc, bool packed,
+                                     const std::vector<std::string>& declaredTypes = {}) {
+    // A statement that changes the database is never run twice.
+    if (packed && sqlite3_stmt_readonly(statement)) {
+        if (std::optional<std::vector<FieldInfo>> fields = fieldsBeforeRows(database, statement, rc, declaredTypes)) {
+            if (std::optional<Rowset> rows = readPackedRows(database, statement, rc, std::move(*fields))) return rows;
+            rc = firstStepWaiting(database, statement);
+        }
+    }
+    return readRows(database, statement, rc, declaredTypes);
+}
+
+Result runOne(sqlite3* database, sqlite3_stmt* statement, bool packRows) {
     int rc = firstStepWaiting(database, statement);
     Result result;
     if (sqlite3_column_count(statement) > 0)
-        result.rowset = readRows(database, statement, rc);
+        result.rowset = readResultRows(database, statement, rc, packRows);
     else
         result.recordsAffected = changesRows(statement) ? sqlite3_changes64(database) : -1;
     return result;
@@ -277,7 +389,7 @@ Result runOne(sqlite3* database, sqlite3_stmt* statement) {
 }  // namespace
 
 std::vector<Result> runStatements(sqlite3* database, const std::string& sql,
-                                  const std::vector<ParameterInfo>& parameters) {
+                                  const std::vector<ParameterInfo>& parameters, bool packRows) {
     std::vector<Result> results;
     std::size_t nextParameter = 0;
     const char* rest = sql.c_str();
@@ -299,7 +411,7 @@ std::vector<Result> runStatements(sqlite3* database, const std::string& sql,
             else
                 check(sqlite3_bind_null(statement.get(), i), database, "sqlite3_bind");
         }
-        results.push_back(runOne(database, statement.get()));
+        results.push_back(runOne(database, statement.get(), packRows));
     }
     if (results.empty()) results.push_back(Result{std::nullopt, -1});
     return results;
@@ -355,7 +467,7 @@ Rowset query(sqlite3* database, const std::string& sql, const std::vector<std::s
     std::vector<ParameterInfo> values;
     for (const auto& text : parameters)
         values.push_back(ParameterInfo{{}, adVarWChar, adParamInput, 0, 0, 0, Variant(text)});
-    auto results = runStatements(database, sql, values);
+    auto results = runStatements(database, sql, values, false);
     return results.front().rowset ? std::move(*results.front().rowset) : Rowset{};
 }
 
@@ -366,7 +478,7 @@ namespace ado {
 std::shared_ptr<Recordset> readStatementRows(sqlite3* database, sqlite3_stmt* statement,
                                              const std::vector<std::string>& declaredTypes) {
     const int rc = sqlite::firstStepWaiting(database, statement);
-    return recordsetOf(sqlite::readRows(database, statement, rc, declaredTypes));
+    return recordsetOf(std::move(*sqlite::readResultRows(database, statement, rc, true, declaredTypes)));
 }
 
 }  // namespace ado

@@ -12,7 +12,9 @@
 
 namespace ado::sqlite {
 
-std::vector<Result> runStatements(sqlite3* database, const std::string& sql, const std::vector<ParameterInfo>& parameters);
+// A query's rows are packed (as a recordset keeps them) unless packRows is false.
+std::vector<Result> runStatements(sqlite3* database, const std::string& sql,
+                                  const std::vector<ParameterInfo>& parameters, bool packRows = true);
 
 // One statement without results that takes parameterCount markers, prepared to be run for
 // each row; any other statement raises.

@@ -53,30 +53,67 @@ Rowset tables(sqlite3* database, const Restrictions& restrictions, bool viewsOnl
     return result.take();
 }
 
+// Every table's columns come from one statement over the schema: a catalogue of ten thousand
+// tables is read in one pass, not one prepared statement per table.
 Rowset columns(sqlite3* database, const Restrictions& restrictions) {
     SchemaRows result(adSchemaColumns);
-    for (const auto& entry : tableEntries(database, restrictionText(restrictions, 2))) {
-        // table_xinfo lists generated columns too, which a SELECT * gives; the hidden columns
-        // of a virtual table (hidden = 1) are left out, as the SELECT * leaves them out.
-        auto info = query(database,
-                          "SELECT cid, name, type, \"notnull\", dflt_value FROM pragma_table_xinfo(?1) "
-                          "WHERE hidden <> 1 ORDER BY cid",
-                          {entry.name});
-        std::int64_t ordinal = 0;
-        for (const auto& row : info.rows) {
-            auto field = fieldInfoOfDeclared(row[1].toString(), row[2].textOrEmpty(), row[3].toInt64() == 0);
-            result.add().set("TABLE_NAME", Variant(entry.name)).set("COLUMN_NAME", row[1]);
-            result.set("TYPE_NAME", Variant(row[2].textOrEmpty()));
-            result.set("ORDINAL_POSITION", Variant(++ordinal)).set("DATA_TYPE", Variant(std::int32_t{field.type}));
-            result.set("IS_NULLABLE", Variant(row[3].toInt64() == 0)).set("COLUMN_FLAGS", Variant(field.attributes));
-            result.set("COLUMN_HASDEFAULT", Variant(!row[4].isNull())).set("COLUMN_DEFAULT", row[4]);
-            if (isTextType(field.type) || isBinaryType(field.type)) {
-                result.set("CHARACTER_MAXIMUM_LENGTH", Variant(std::int64_t{field.definedSize}));
-                result.set("CHARACTER_OCTET_LENGTH", Variant(std::int64_t{field.definedSize} * 2));
-            } else if (field.type == adNumeric) {
-                result.set("NUMERIC_PRECISION", Variant(std::int32_t{field.precision}));
-                result.set("NUMERIC_SCALE", Variant(std::int32_t{field.numericScale}));
-            }
+    // table_xinfo lists generated columns too, which a SELECT * gives; the hidden columns of a
+    // virtual table (hidden = 1) are left out, as the SELECT * leaves them out.
+    auto info = query(database,
+                      "SELECT m.name, c.name, c.type, c.\"notnull\", c.dflt_value FROM sqlite_schema AS m, "
+                      "pragma_table_xinfo(m.name) AS c WHERE m.type IN ('table', 'view') "
+                      "AND (?1 = '' OR m.name = ?1 COLLATE NOCASE) AND c.hidden <> 1 ORDER BY m.name, c.cid",
+                      {restrictionText(restrictions, 2).value_or("")});
+    enum Column {
+        Table,
+        Name,
+        TypeName,
+        Ordinal,
+        DataType,
+        Nullable,
+        Flags,
+        HasDefault,
+        Default,
+        MaxLength,
+        OctetLength,
+        Precision,
+        Scale,
+        kColumns
+    };
+    constexpr const char* kNames[kColumns] = {"TABLE_NAME",
+                                              "COLUMN_NAME",
+                                              "TYPE_NAME",
+                                              "ORDINAL_POSITION",
+                                              "DATA_TYPE",
+                                              "IS_NULLABLE",
+                                              "COLUMN_FLAGS",
+                                              "COLUMN_HASDEFAULT",
+                                              "COLUMN_DEFAULT",
+                                              "CHARACTER_MAXIMUM_LENGTH",
+                                              "CHARACTER_OCTET_LENGTH",
+                                              "NUMERIC_PRECISION",
+                                              "NUMERIC_SCALE"};
+    std::size_t at[kColumns];
+    for (int i = 0; i < kColumns; ++i) at[i] = result.column(kNames[i]);
+    std::string table;
+    std::int64_t ordinal = 0;
+    for (const auto& row : info.rows) {
+        const std::string name = row[0].toString();
+        if (sqltext::equalsAsciiNoCase(name, kQueryStoreTable)) continue;  // hidden
+        if (name != table) ordinal = 0;
+        table = name;
+        auto field = fieldInfoOfDeclared(row[1].toString(), row[2].textOrEmpty(), row[3].toInt64() == 0);
+        result.add().set(at[Table], Variant(name)).set(at[Name], row[1]);
+        result.set(at[TypeName], Variant(row[2].textOrEmpty()));
+        result.set(at[Ordinal], Variant(++ordinal)).set(at[DataType], Variant(std::int32_t{field.type}));
+        result.set(at[Nullable], Variant(row[3].toInt64() == 0)).set(at[Flags], Variant(field.attributes));
+        result.set(at[HasDefault], Variant(!row[4].isNull())).set(at[Default], row[4]);
+        if (isTextType(field.type) || isBinaryType(field.type)) {
+            result.set(at[MaxLength], Variant(std::int64_t{field.definedSize}));
+            result.set(at[OctetLength], Variant(std::int64_t{field.definedSize} * 2));
+        } else if (field.type == adNumeric) {
+            result.set(at[Precision], Variant(std::int32_t{field.precision}));
+            result.set(at[Scale], Variant(std::int32_t{field.numericScale}));
         }
     }
     return result.take();

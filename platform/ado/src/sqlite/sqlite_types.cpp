@@ -4,10 +4,10 @@
 #include "sqltext/literals.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <regex>
 
 namespace ado::sqlite {
 namespace {
@@ -23,15 +23,34 @@ std::string upper(std::string text) {
 
 bool has(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
 
-// The numbers in parentheses after a type name: "VARCHAR(40)", "NUMERIC(10, 2)".
+// The numbers in parentheses after a type name: "VARCHAR(40)", "NUMERIC(10, 2)": the first
+// "(", one or two whole numbers separated by a comma, ")" in the text, blanks allowed between.
+// Read by hand: a catalogue of ten thousand tables types every column with it.
 std::vector<int> typeArguments(const std::string& declared) {
-    static const std::regex numbers(R"(\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\))");
-    std::smatch match;
-    std::vector<int> arguments;
-    if (!std::regex_search(declared, match, numbers)) return arguments;
-    for (std::size_t i = 1; i < match.size(); ++i)
-        if (match[i].matched) arguments.push_back(std::min(std::stoi(match[i].str().substr(0, 9)), 1 << 30));
-    return arguments;
+    auto isBlank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t open = declared.find('('); open != std::string::npos; open = declared.find('(', open + 1)) {
+        std::vector<int> arguments;
+        std::size_t at = open + 1;
+        bool closed = false;
+        while (arguments.size() < 2) {
+            while (at < declared.size() && isBlank(declared[at])) ++at;
+            const std::size_t digits = at;
+            while (at < declared.size() && isDigit(declared[at])) ++at;
+            if (at == digits) break;
+            arguments.push_back(
+                std::min(std::stoi(declared.substr(digits, std::min<std::size_t>(at - digits, 9))), 1 << 30));
+            while (at < declared.size() && isBlank(declared[at])) ++at;
+            if (at < declared.size() && declared[at] == ')') {
+                closed = true;
+                break;
+            }
+            if (at >= declared.size() || declared[at] != ',' || arguments.size() == 2) break;
+            ++at;
+        }
+        if (closed) return arguments;
+    }
+    return {};
 }
 
 void setText(FieldInfo& field, std::int32_t size) {
@@ -190,6 +209,12 @@ bool valuesFit(const FieldInfo& field, const std::vector<Variant>& values) {
 
 Variant valueOf(const FieldInfo& field, Variant stored) {
     Fitting fitting = fittingOf(field, stored);
+    return fitting.converted ? std::move(*fitting.converted) : std::move(stored);
+}
+
+std::optional<Variant> fittedValue(const FieldInfo& field, Variant stored) {
+    Fitting fitting = fittingOf(field, stored);
+    if (!fitting.fits) return std::nullopt;
     return fitting.converted ? std::move(*fitting.converted) : std::move(stored);
 }
 

@@ -24,6 +24,8 @@ FieldInfo fieldInfoOfValues(const std::string& name, const std::vector<automatio
 bool valuesFit(const FieldInfo& field, const std::vector<automation::Variant>& values);
 // The value in the field's type; one the field cannot give stays as SQLite holds it.
 automation::Variant valueOf(const FieldInfo& field, automation::Variant stored);
+// The value in the field's type; none when the field cannot give it.
+std::optional<automation::Variant> fittedValue(const FieldInfo& field, automation::Variant stored);
 // The value as SQLite stores it: dates in the one text form of the program's SQLite date-times
 // (sqltext::dateTimeText: "yyyy-mm-dd hh:mm:ss", a fraction of a second where there is one, of
 // three digits or six), Booleans as 1 and 0.
