@@ -91,11 +91,12 @@ std::string TaskRunner::RunTaskJob(const DueTask& task, const JobInfoCollection&
                     failure = ErrorDescription(error);  // the job runs; its lines are dropped
                 }
             }
-            zelk::SetUserInterface(logging_);
+            // the engine object's messages go to the task's log while the task runs
+            engine.SetUserInterface(logging_);
             struct ProgramInterfaceBack {
-                ProgramContext& context;
-                ~ProgramInterfaceBack() { zelk::SetUserInterface(context.sharedUserInterface()); }
-            } back{context_};
+                zelk::ITarnwick& engine;
+                ~ProgramInterfaceBack() { engine.SetUserInterface(nullptr); }
+            } back{engine};
             ProgramBatchHost host(context_, store_,
                                   [this](JobTable table, const std::string& name) { runner_(table, name, *logging_); });
             host.setUserInterface(*logging_);
