@@ -200,6 +200,7 @@ void CopyDatabase::CloneTables(ProgramContext& context, QWidget* owner, const st
                     if (logged) engine.CloseLogFile();
                     engine.DetachProgressTextBox();
                 } catch (...) {
+                    // a destructor: the copy's own outcome stands whatever closing the log meets
                 }
             }
         } closed{engine, logged};

@@ -243,6 +243,7 @@ void AliasRegistry::CloseAll() noexcept {
         try {
             CloseAliasConnections(*aliasAt(*aliases_, index));
         } catch (...) {
+            // every alias is let go, whatever closing one of them meets
         }
     }
     aliases_->clear();
