@@ -5,6 +5,7 @@
 #include "ado/recordset.h"
 #include "automation/engine_error.h"
 #include "automation/vb_text.h"
+#include "zelk/text_values.h"
 
 #include <QComboBox>
 
@@ -136,7 +137,7 @@ DbSpecInfo* SpecInfoGroups::find(const std::string& typeName) const {
 
 void ReadSpecInfoGroups(ado::Recordset& catalogue, const std::string& word, SpecInfoGroups& groups,
                         const std::function<void(const DbSpecInfo&)>& onEach) {
-    catalogue.setFilter("DBMS='" + word + "'");
+    catalogue.setFilter("DBMS=" + zelk::TextLiteral(word));
     if (catalogue.recordCount() == 0) return;
     for (catalogue.moveFirst(); !catalogue.eof(); catalogue.moveNext()) {
         auto group = std::make_unique<DbSpecInfo>();

@@ -4,6 +4,7 @@
 
 #include "automation/vb_text.h"
 #include "zelk/sql_keyword_search.h"
+#include "zelk/text_values.h"
 
 namespace tarnwick {
 namespace {
@@ -28,9 +29,8 @@ std::optional<std::string> OracleDescribeQuery(const std::string& text) {
     std::string rest = TrimWhitespace(text.substr(kDescribe.size()));
     if (const std::size_t blank = rest.find_first_of(" \t\r\n"); blank != std::string::npos)
         rest = TrimWhitespace(rest.substr(0, blank));
-    const std::string name = ReplaceAll(automation::UCase(rest), "'", "''");
-    return "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, NULLABLE FROM ALL_TAB_COLUMNS WHERE TABLE_NAME='" + name +
-           "' ORDER BY COLUMN_ID";
+    return "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, NULLABLE FROM ALL_TAB_COLUMNS WHERE TABLE_NAME=" +
+           zelk::TextLiteral(automation::UCase(rest)) + " ORDER BY COLUMN_ID";
 }
 
 std::string OmittedLongFieldsMessage(const std::vector<std::string>& longColumns) {

@@ -14,6 +14,7 @@
 #include "common/helpers/sql_text_helpers.h"
 
 #include "zelk/engine_errors.h"
+#include "zelk/text_values.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -63,8 +64,8 @@ void showRowStatement(ProgramContext& context, const NamedRows& rows, const std:
         if (!dialog->Init(caption, label, listStatement(rows, userId))) return;
         dialog->exec();
         if (!dialog->ok) return;
-        context.userInterface().message("SELECT *" + ofUser(rows, userId) + " AND JOB_NAME='" +
-                                        ReplaceAll(dialog->SelectedItem, "'", "''") + "'");
+        context.userInterface().message("SELECT *" + ofUser(rows, userId) +
+                                        " AND JOB_NAME=" + zelk::TextLiteral(dialog->SelectedItem));
     } catch (...) {
         context.userInterface().message(zelk::CurrentErrorDescription());
     }

@@ -39,6 +39,21 @@ namespace {
 constexpr float kWindowWidth = 7110;
 constexpr float kWindowHeight = 8310;
 
+// How the alias's session reads literals and quotes names. Without an answer the statements
+// follow the server's defaults: backslashes doubled on MariaDB, names in double quotes.
+StatementTarget readStatementTarget(zelk::ITarnwick& engine, const std::string& aliasName,
+                                    const std::string& dbmsName) {
+    StatementTarget target = StatementTarget::of(dbmsName);
+    try {
+        const std::shared_ptr<zelk::IDbAlias> alias = engine.GetDbAlias(aliasName);
+        target.rules = zelk::AliasLiteralRules(*alias);
+        target.identifierQuote = alias->GetDbProperty("IDENTIFIER_QUOTE_CHAR");
+    } catch (const std::exception&) {
+        target = StatementTarget::of(dbmsName);
+    }
+    return target;
+}
+
 }  // namespace
 
 DlgZiRaDuviza::DlgZiRaDuviza(ProgramContext& context, QWidget* parent)
@@ -113,6 +128,10 @@ bool DlgZiRaDuviza::Init(std::shared_ptr<zelk::ITarnwick> con, DataGrid& InParen
     } catch (const std::exception&) {
         DbmsName.clear();
     }
+    Target = StatementTarget::of(DbmsName);
+    if (Engine)
+        Target = context().engineCall().run(this, "Reading the alias's properties",
+                                            [&] { return readStatementTarget(*Engine, AliasName, DbmsName); });
     const std::string channel = aliasProperty("ZELK_CHANNEL_TYPE");
     const std::size_t jet = channel.find("THROUGH_JET:");
     const std::string isamType = jet == std::string::npos ? std::string() : channel.substr(jet + 12);
@@ -159,7 +178,7 @@ void DlgZiRaDuviza::Form_Load() {
             }
         }
         Refilling = true;
-        model_ = std::make_unique<EditorStatementModel>(TableName, DbmsName, KeyFields);
+        model_ = std::make_unique<EditorStatementModel>(TableName, Target, KeyFields);
         FillRecordRows(loadedValues_, *EditRecordset, controls_->Fg1(), "W", true, DescribeField, longFields_,
                        context().userInterface());
         model_->loadRecord(*EditRecordset);

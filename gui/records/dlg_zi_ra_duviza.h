@@ -104,6 +104,11 @@ private:
     void beep() const;
 
     // --- execution (record_editor_execute.cpp)
+    struct ShownRecord {
+        automation::Variant bookmark;
+        std::int64_t position = 0;  // none
+    };
+    bool followShownRecord(const std::string& kind, bool mirrored, const ShownRecord& before);
     void cmdExecute_Click();
     void ResetLoadedValues();
     std::shared_ptr<ado::Recordset> readRows(const std::string& select);
@@ -125,6 +130,7 @@ private:
     std::string TableName;
     std::string AliasName;
     std::string DbmsName;
+    StatementTarget Target;  // what the statements are written for
     std::string Query;
     std::vector<std::string> loadedValues_;
     std::unique_ptr<EditorStatementModel> model_;

@@ -5,6 +5,8 @@
 // rows read from the database. A change that cannot be shown faithfully is not shown: the
 // caller then tells the user to run the query again.
 
+#include "records/editor_statement_model.h"
+
 #include "ui/user_interface.h"
 
 #include <cstdint>
@@ -29,6 +31,9 @@ struct MirrorTarget {
     std::string table;
     RowReader read;
     ui::UserInterface& userInterface;
+    // How the statement's literals were read and its names quoted: the local result reads
+    // them so (LocalStatementText), and the re-reads quote the key names so.
+    StatementTarget dialect;
 };
 
 // The statement's kind: its first word (up to the first blank), upper-cased.

@@ -1,12 +1,15 @@
 #include "records/editor_statement_model.h"
 
 #include "common/helpers/date_time_patterns.h"
+#include "common/helpers/sql_text_helpers.h"
 #include "records/result_helpers.h"
 #include "records/value_literals.h"
 
 #include "ado/recordset.h"
 #include "ado/value_text.h"
 #include "automation/vb_text.h"
+
+#include <cstdlib>
 
 namespace tarnwick {
 namespace {
@@ -19,7 +22,15 @@ std::string joined(const std::vector<std::string>& items, const char* separator)
 
 }  // namespace
 
-StatementTemplates BuildStatementTemplates(const std::string& table, const std::vector<std::string>& fieldNames) {
+StatementTarget StatementTarget::of(const std::string& dbmsName) {
+    return {dbmsName, sqltext::literalRulesOf(sqltext::dbmsKindOf(dbmsName)), "\""};
+}
+
+StatementTemplates BuildStatementTemplates(const std::string& table, const std::vector<std::string>& names,
+                                           const StatementTarget& target) {
+    std::vector<std::string> fieldNames;
+    for (const std::string& name : names)
+        fieldNames.push_back(QuoteIdentifier(name, target.identifierQuote, target.dbmsName));
     StatementTemplates pieces;
     pieces.updateTemplate = "UPDATE " + table + " SET ? WHERE ?";
     pieces.updateHead = "UPDATE " + table + " SET ";
@@ -32,9 +43,9 @@ StatementTemplates BuildStatementTemplates(const std::string& table, const std::
     return pieces;
 }
 
-EditorStatementModel::EditorStatementModel(std::string table, std::string dbmsName,
+EditorStatementModel::EditorStatementModel(std::string table, StatementTarget target,
                                            std::shared_ptr<const automation::Collection> keyFields)
-    : table_(std::move(table)), dbmsName_(std::move(dbmsName)), keyFields_(std::move(keyFields)) {
+    : table_(std::move(table)), target_(std::move(target)), keyFields_(std::move(keyFields)) {
     if (!keyFields_) keyFields_ = std::make_shared<automation::Collection>();
 }
 
@@ -48,21 +59,23 @@ void EditorStatementModel::loadRecord(ado::Recordset& recordset) {
         row.name = field.name();
         row.typeText = DescribeField(field);
         if (!empty) {
-            const automation::Variant value = field.value();
-            row.loadedNull = value.isNull();
-            row.loadedValue = ado::displayText(value);
+            row.loaded = field.value();
+            row.loadedNull = row.loaded.isNull();
+            row.loadedValue = ado::displayText(row.loaded);
         }
         row.value = row.loadedValue;
         names.push_back(row.name);
         rows_.push_back(std::move(row));
     }
-    templates_ = BuildStatementTemplates(table_, names);
+    templates_ = BuildStatementTemplates(table_, names, target_);
 }
 
 void EditorStatementModel::resetLoadedValues() {
     for (EditorRow& row : rows_) {
+        if (row.value == row.loadedValue) continue;
         row.loadedValue = row.value;
         row.loadedNull = row.value.empty();
+        row.loaded = row.loadedNull ? automation::Variant::null() : automation::Variant(row.value);
     }
 }
 
@@ -81,8 +94,36 @@ bool EditorStatementModel::isChanged(std::size_t index) const {
     return !isBlank(row.loadedValue);
 }
 
+bool EditorStatementModel::writesValueOf(std::size_t row) const {
+    if (queryType_ == QueryType::Insert) return true;
+    return queryType_ == QueryType::Update && (defineRestriction_ || !isKeyRow(row)) && isChanged(row);
+}
+
+std::vector<std::string> EditorStatementModel::ColumnsOfFailure(const std::string& errorText) const {
+    std::vector<std::string> columns;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const EditorRow& row = rows_[i];
+        if (!writesValueOf(i) || row.value.empty()) continue;
+        const std::size_t open = row.typeText.rfind('(');
+        const std::size_t size =
+            open == std::string::npos ? 0 : std::strtoul(row.typeText.c_str() + open + 1, nullptr, 10);
+        const bool tooLong = size > 0 && automation::Len(row.value) > size;
+        const auto quotedInError = [&errorText](const std::string& text) {
+            return errorText.find('"' + text + '"') != std::string::npos ||
+                   errorText.find('\'' + text + '\'') != std::string::npos;
+        };
+        if (tooLong || quotedInError(row.name) || quotedInError(row.value)) columns.push_back(row.name);
+    }
+    return columns;
+}
+
 std::string EditorStatementModel::literalOf(const EditorRow& row, const std::string& value) const {
-    return SqlLiteral(automation::Variant(value), row.typeText, row.name, dbmsName_);
+    const bool asRead = !row.loadedNull && value == row.loadedValue;
+    return SqlLiteral(asRead ? row.loaded : automation::Variant(value), row.typeText, row.name, target_.rules);
+}
+
+std::string EditorStatementModel::nameOf(const EditorRow& row) const {
+    return QuoteIdentifier(row.name, target_.identifierQuote, target_.dbmsName);
 }
 
 std::string EditorStatementModel::restriction() const {
@@ -91,11 +132,11 @@ std::string EditorStatementModel::restriction() const {
         const EditorRow& row = rows_[i];
         if (defineRestriction_ ? !row.checked : !isKeyRow(i)) continue;
         if (row.loadedNull) {
-            items.push_back(row.name + " IS NULL");
+            items.push_back(nameOf(row) + " IS NULL");
+        } else if (row.loadedValue.empty()) {
+            items.push_back(nameOf(row) + "=''");  // an empty text that is not NULL: only a text field holds one
         } else {
-            // an empty text that is not NULL: only a text field holds one
-            const std::string literal = row.loadedValue.empty() ? "''" : literalOf(row, row.loadedValue);
-            items.push_back(row.name + "=" + literal);
+            items.push_back(RestrictionTerm(nameOf(row), row.loaded, row.typeText, row.name, target_.rules));
         }
     }
     return joined(items, " AND ");
@@ -104,8 +145,8 @@ std::string EditorStatementModel::restriction() const {
 std::string EditorStatementModel::setList() const {
     std::vector<std::string> items;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if ((!defineRestriction_ && isKeyRow(i)) || !isChanged(i)) continue;
-        items.push_back(rows_[i].name + "=" + literalOf(rows_[i], rows_[i].value));
+        if (!writesValueOf(i)) continue;
+        items.push_back(nameOf(rows_[i]) + "=" + literalOf(rows_[i], rows_[i].value));
     }
     return joined(items, ", ");
 }

@@ -184,13 +184,14 @@ bool SetFieldValues(const automation::Collection& values, ado::Recordset* record
     }
 }
 
-bool PrepareDeleteMirror(ado::Recordset* shadow, const std::string& statement, const std::string& table,
-                         const std::vector<std::string>& keyFields, std::string& select) {
+bool PrepareDeleteMirror(ado::Recordset* shadow, const std::string& statement, const std::string& localStatement,
+                         const std::string& table, const std::vector<std::string>& keyFields, std::string& select) {
     if (!shadow) return false;
     try {
+        std::string local = localStatement;
+        if (FilterIsValid(CutWhereClause(local), shadow)) return true;
         std::string cut = statement;
         const std::string where = CutWhereClause(cut);
-        if (FilterIsValid(where, shadow)) return true;
         select = "SELECT " + JoinItems(keyFields, ",") + " FROM " + table + (where.empty() ? "" : " WHERE " + where);
         return false;
     } catch (const std::exception&) {

@@ -33,10 +33,11 @@ bool FilterIsValid(const std::string& filter, ado::Recordset* recordset);
 // alone); false for no recordset or at the first value the field refuses.
 bool SetFieldValues(const automation::Collection& values, ado::Recordset* recordset);
 
-// True when the DELETE's WHERE text filters the shadow; otherwise select receives the SELECT of
-// the key columns of the rows it deletes ("" after a failure).
-bool PrepareDeleteMirror(ado::Recordset* shadow, const std::string& statement, const std::string& table,
-                         const std::vector<std::string>& keyFields, std::string& select);
+// True when the DELETE's WHERE text, as the local result reads it (localStatement), filters the
+// shadow; otherwise select receives the SELECT of the key columns (names as the server takes
+// them) of the rows the statement deletes ("" after a failure).
+bool PrepareDeleteMirror(ado::Recordset* shadow, const std::string& statement, const std::string& localStatement,
+                         const std::string& table, const std::vector<std::string>& keyFields, std::string& select);
 
 // The statement's own change, applied to the rows that its WHERE text selects as a filter.
 // Nothing when the filter is refused. The recordset ends without a filter.

@@ -26,6 +26,8 @@
 #include <QScopedValueRollback>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace tarnwick {
 namespace {
 
@@ -34,6 +36,20 @@ const char* const kRefreshAdvice =
     "You'd better leave ZiRaDuviza and execute the data-retrieving query again.";
 
 enum class Outcome { None, DatabaseOk, RecordsetOk };
+
+// What the status line shows of a refused statement: the fields the error speaks of, where the
+// editor can tell them, and the error on one line, without the driver's bracketed tags before
+// it ("[ma-3.1.15][10.11.19-MariaDB]"); the message box shows it whole.
+std::string failureStatus(const EditorStatementModel* model, const std::string& failure) {
+    std::string line = failure;
+    while (line.starts_with('[') && line.find(']') != std::string::npos) line.erase(0, line.find(']') + 1);
+    for (char& c : line)
+        if (c == '\r' || c == '\n') c = ' ';
+    line = automation::Trim(line);
+    const std::vector<std::string> columns = model ? model->ColumnsOfFailure(failure) : std::vector<std::string>();
+    if (columns.empty()) return line;
+    return automation::Join(columns, ", ") + ": " + line;
+}
 
 std::vector<std::string> keyNames(const automation::Collection& keyFields) {
     std::vector<std::string> names;
@@ -59,6 +75,28 @@ void DlgZiRaDuviza::ResetLoadedValues() {
     model_->resetLoadedValues();
 }
 
+// The selection grid highlights the record the fields show once a statement ran: the edited
+// record after an UPDATE (or a change the result could not show), the new one after an
+// INSERT, and after a DELETE the record that took the deleted one's place, whose rows and
+// statement are then shown. True when the field rows were refilled.
+bool DlgZiRaDuviza::followShownRecord(const std::string& kind, bool mirrored, const ShownRecord& before) {
+    bool refill = false;
+    if (mirrored && kind == "DELETE") {
+        const std::int64_t rows = RecordsetIsEmpty(*EditRecordset) ? 0 : EditRecordset->recordCount();
+        if (rows > 0) EditRecordset->setAbsolutePosition(std::clamp<std::int64_t>(before.position, 1, rows));
+        refill = true;
+    } else if (!(mirrored && kind == "INSERT") && before.position > 0) {
+        EditRecordset->setBookmark(before.bookmark);
+    }
+    BindSelectionGrid();
+    shownPosition_ = EditRecordset->absolutePosition();
+    if (!refill) return false;
+    QScopedValueRollback<bool> executing(Executing, true);
+    ShowSelectedRecord();
+    ShowQueryType(model_->queryType());  // Delete, or Insert once no record is left
+    return true;
+}
+
 void DlgZiRaDuviza::cmdExecute_Click() {
     {
         DlgConfirm confirm(context(), this);
@@ -68,6 +106,9 @@ void DlgZiRaDuviza::cmdExecute_Click() {
     }
     const std::string statement = automation::Trim(controls_->Text1().toPlainText().toStdString());
     const std::string kind = StatementKind(statement);
+    const ShownRecord shown = RecordsetIsEmpty(*EditRecordset) || EditRecordset->bof() || EditRecordset->eof()
+                                  ? ShownRecord{}
+                                  : ShownRecord{EditRecordset->bookmark(), EditRecordset->absolutePosition()};
     if (!ShadowRecordset)
         ShadowRecordset = MakeShadowRecordset(*EditRecordset, LongFieldNames, context().userInterface());
     const MirrorTarget target{*EditRecordset,
@@ -75,7 +116,8 @@ void DlgZiRaDuviza::cmdExecute_Click() {
                               keyNames(*KeyFields),
                               TableName,
                               [this](const std::string& select) { return readRows(select); },
-                              context().userInterface()};
+                              context().userInterface(),
+                              Target};
     QScopedValueRollback<bool> ownMoves(executionRunning_, true);
     const DeleteMirrorPlan plan = kind == "DELETE" ? PlanDeleteMirror(target, statement) : DeleteMirrorPlan{};
 
@@ -102,20 +144,12 @@ void DlgZiRaDuviza::cmdExecute_Click() {
         outcome = Outcome::DatabaseOk;
         const std::int64_t rowsBefore = RecordsetIsEmpty(*EditRecordset) ? 0 : EditRecordset->recordCount();
         if (MirrorExecutedStatement(target, kind, statement, rowsAffected, plan)) outcome = Outcome::RecordsetOk;
-        bool refilled = false;
-        if (kind == "DELETE" && outcome == Outcome::RecordsetOk) {
-            QScopedValueRollback<bool> executing(Executing, true);
-            ShowSelectedRecord();
-            refilled = true;
-        }
         if (kind == "INSERT" && rowsBefore == 0 && !RecordsetIsEmpty(*EditRecordset)) {
             controls_->Option1().setEnabled(true);
             controls_->Option2().setEnabled(true);
         }
         executed_ = true;
-        if (!RecordsetIsEmpty(*EditRecordset) && !EditRecordset->bof()) EditRecordset->moveFirst();
-        BindSelectionGrid();
-        shownPosition_ = EditRecordset->absolutePosition();
+        const bool refilled = followShownRecord(kind, outcome == Outcome::RecordsetOk, shown);
         busy.TurnOff();
         if (outcome == Outcome::DatabaseOk) context().userInterface().message(kRefreshAdvice);
         Executing = false;
@@ -123,9 +157,13 @@ void DlgZiRaDuviza::cmdExecute_Click() {
     } catch (const std::exception& error) {
         busy.TurnOff();
         beep();
-        context().userInterface().message(outcome == Outcome::DatabaseOk ? std::string(kRefreshAdvice)
-                                                                         : ErrorDescription(error));
-        setStatus({});
+        const std::string failure = ErrorDescription(error);
+        context().userInterface().message(outcome == Outcome::DatabaseOk ? std::string(kRefreshAdvice) : failure);
+        // a refused statement's error stays in view, naming the column where the editor can tell it
+        if (model_) syncModel();
+        setStatus(outcome == Outcome::DatabaseOk ? std::string() : failureStatus(model_.get(), failure));
+        controls_->StatusPanel(1).setToolTip(outcome == Outcome::DatabaseOk ? QString()
+                                                                            : QString::fromStdString(failure));
         Executing = false;
     }
 }

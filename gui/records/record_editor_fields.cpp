@@ -135,7 +135,11 @@ bool DlgZiRaDuviza::txtEditKey(QKeyEvent& event) {
     ValueTyped = true;
     switch (event.key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: return true;  // neither a commit nor a new line
+    case Qt::Key_Enter:
+        // commits the cell and rebuilds the statement, as leaving the cell does; no new line
+        MyStopGridEdit();
+        controls_->Fg1().setFocus();
+        return true;
     case Qt::Key_Escape:
     case Qt::Key_Up:
     case Qt::Key_Down:

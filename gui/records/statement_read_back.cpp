@@ -6,7 +6,9 @@
 #include "automation/engine_error.h"
 #include "automation/vb_date.h"
 #include "automation/vb_text.h"
+#include "sqltext/scanner.h"
 #include "zelk/sql_keyword_search.h"
+#include "zelk/text_values.h"
 
 #include <algorithm>
 
@@ -33,7 +35,7 @@ bool isNullWord(std::string_view text) { return automation::equalsNoCase(automat
 std::pair<std::string, std::string> assignment(std::string_view item, std::string_view statement) {
     const std::size_t equals = item.find('=');
     if (equals == std::string_view::npos) raiseMalformed("An item of the SET list has no \"=\"", statement);
-    return {automation::Trim(item.substr(0, equals)), automation::Trim(item.substr(equals + 1))};
+    return {UnquoteName(automation::Trim(item.substr(0, equals))), automation::Trim(item.substr(equals + 1))};
 }
 
 }  // namespace
@@ -57,7 +59,8 @@ std::vector<std::string> SplitOutsideQuotes(std::string_view text, std::string_v
 }
 
 std::string NormaliseToDate(const std::string& item, ui::UserInterface& userInterface) {
-    const std::size_t call = automation::InStr(item, "TO_DATE", automation::CompareMethod::Text);
+    std::size_t call = automation::InStr(item, "TO_DATE", automation::CompareMethod::Text);
+    if (call == 0) call = automation::InStr(item, "TO_TIMESTAMP", automation::CompareMethod::Text);
     if (call == 0) return item;
     const std::size_t open = item.find('(', call - 1);
     if (open == std::string::npos) return item;
@@ -65,12 +68,15 @@ std::string NormaliseToDate(const std::string& item, ui::UserInterface& userInte
     const std::size_t secondQuote = firstQuote == std::string::npos ? firstQuote : item.find('\'', firstQuote + 1);
     if (secondQuote == std::string::npos) return item;
     const std::string quoted = item.substr(firstQuote + 1, secondQuote - firstQuote - 1);
-    const std::optional<double> moment = automation::parseDate(quoted);
+    const std::optional<double> moment = automation::parsePreciseDate(quoted);
     if (!moment) {
         userInterface.message("Type mismatch: \"" + quoted + "\" is no date.");
         return item;
     }
-    return item.substr(0, call - 1) + "'" + automation::dateText(*moment) + "'";
+    // a fraction of a second (TO_TIMESTAMP) is kept
+    const bool whole = automation::preciseDateParts(*moment).microsecond == 0;
+    return item.substr(0, call - 1) + "'" +
+           (whole ? automation::dateText(*moment) : automation::preciseDateTimeText(*moment)) + "'";
 }
 
 automation::Variant StripQuotes(std::string_view text) {
@@ -93,6 +99,32 @@ automation::Variant StripQuotes(std::string_view text) {
     if (!value.empty() && (value.back() == '\'' || value.back() == '"' || value.back() == '#')) value.pop_back();
     if (singleQuoted) value = ReplaceAll(value, "''", "'");
     return automation::Variant(value);
+}
+
+std::string LocalStatementText(std::string_view statement, const sqltext::LiteralRules& rules,
+                               std::string_view identifierQuote) {
+    // a bracketed name is already the filter's form
+    const char nameQuote = identifierQuote == "\"" || identifierQuote == "`" ? identifierQuote.front() : '\0';
+    std::string local;
+    local.reserve(statement.size());
+    for (std::size_t i = 0; i < statement.size();) {
+        if (statement[i] == '\'') {
+            const sqltext::LiteralText literal = sqltext::readTextLiteral(statement, i, rules);
+            if (!literal.closed) {  // the rest as it stands: the filter refuses it
+                local += statement.substr(i);
+                break;
+            }
+            local += zelk::TextLiteral(literal.text);
+            i = literal.end;
+        } else if (statement[i] == nameQuote && nameQuote != '\0') {
+            const std::size_t end = sqltext::quotedStretchAt(statement, i).end;
+            local += "[" + UnquoteName(statement.substr(i, end - i)) + "]";
+            i = end;
+        } else {
+            local += statement[i++];
+        }
+    }
+    return local;
 }
 
 std::string CutWhereClause(std::string& statement) {
@@ -137,8 +169,9 @@ void ParseInsertStatement(std::string statement, automation::Collection& values,
     const std::vector<std::string> raw = SplitOutsideQuotes(valuesText, ",", userInterface);
     if (raw.size() < columns.size()) raiseMalformed("The statement has fewer values than columns", original);
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        values.add(StripQuotes(raw[i]), columns[i]);
-        if (written) written->add(automation::Variant(automation::Trim(raw[i])), columns[i]);
+        const std::string column = UnquoteName(columns[i]);
+        values.add(StripQuotes(raw[i]), column);
+        if (written) written->add(automation::Variant(automation::Trim(raw[i])), column);
     }
 }
 

@@ -6,6 +6,7 @@
 // recordset changes.
 
 #include "automation/collection.h"
+#include "sqltext/literals.h"
 #include "ui/user_interface.h"
 
 #include <string>
@@ -20,8 +21,9 @@ namespace tarnwick {
 std::vector<std::string> SplitOutsideQuotes(std::string_view text, std::string_view separators,
                                             ui::UserInterface& userInterface);
 
-// An item holding TO_DATE(...) with the date between its first quotes written as the general
-// date text, between single quotes, in place of the call. An unreadable date is shown and the
+// An item holding TO_DATE(...) or TO_TIMESTAMP(...) with the date between its first quotes
+// written as the general date text (with its fraction of a second), between single quotes, in
+// place of the call. An unreadable date is shown and the
 // item is returned unchanged.
 std::string NormaliseToDate(const std::string& item, ui::UserInterface& userInterface);
 
@@ -31,16 +33,23 @@ std::string NormaliseToDate(const std::string& item, ui::UserInterface& userInte
 // number, TRUE or FALSE is an expression and gives an error value that no field takes.
 automation::Variant StripQuotes(std::string_view text);
 
+// The statement as the local result reads it: each quoted text as the session read it (its
+// backslash escapes undone where the session reads them), written with only its quotes doubled,
+// and each name quoted with the identifier quote in brackets, as a recordset filter names a
+// field. The parsers and filters below then read the values the server stored.
+std::string LocalStatementText(std::string_view statement, const sqltext::LiteralRules& rules,
+                               std::string_view identifierQuote);
+
 // The condition after the keyword WHERE (""), the statement cut before it.
 std::string CutWhereClause(std::string& statement);
 
 // The values of the SET list by column name (Null for NULL), where receives the WHERE text,
-// names (when given) the columns in order. A column named twice raises.
+// names (when given) the columns in order, without their quotes. A column named twice raises.
 void ParseUpdateStatement(std::string statement, std::string& where, automation::Collection& values,
                           std::vector<std::string>* names, ui::UserInterface& userInterface);
 
-// The values of the VALUES list by column name; written (when given) receives each value as
-// the statement writes it. Values beyond the columns are ignored.
+// The values of the VALUES list by column name (without its quotes); written (when given)
+// receives each value as the statement writes it. Values beyond the columns are ignored.
 void ParseInsertStatement(std::string statement, automation::Collection& values, automation::Collection* written,
                           ui::UserInterface& userInterface);
 

@@ -1,10 +1,13 @@
 #pragma once
-// The SQL literal of one value as the record editor shows it in its field grid: NULL, a quoted
-// text, a hexadecimal binary literal, a date literal in the form the alias's database expects,
-// or a checked number written as typed. The type name inside the field's description decides;
-// the field's name never does.
+// The SQL literal of one value of the record editor: NULL, a quoted text, a hexadecimal binary
+// literal, a date literal in the form the alias's database expects, or a checked number. The
+// value is either the text the user typed into the field grid, written as typed, or the value
+// as it was read, written whole (a moment to the microsecond, a real number to its last
+// digit). The type name inside the field's description decides; the field's name never does.
+// Texts and dates follow the rules of the session that will read them (sqltext::LiteralRules).
 
 #include "automation/variant.h"
+#include "sqltext/literals.h"
 
 #include <string>
 #include <string_view>
@@ -12,9 +15,20 @@
 namespace tarnwick {
 
 // The invalid-value error: number 0x80040101, source "ZELK", and "Error: Invalid date in ",
-// "Error: Invalid integer in ", ... followed by the field name.
+// "Error: Invalid integer in ", ... followed by the field name; a text holding a NUL, which no
+// statement carries, gives "Error: Invalid text in " and the field name with the reason.
+std::string SqlLiteral(const automation::Variant& value, std::string_view description, std::string_view fieldName,
+                       const sqltext::LiteralRules& rules);
+// For a DBMS name, by the rules of its kind with the server's default sql_mode.
 std::string SqlLiteral(const automation::Variant& value, std::string_view description, std::string_view fieldName,
                        std::string_view dbmsName);
+
+// The restriction of a field (name, as the statement writes it) to the value: "name=literal",
+// and on SQLite, which keeps a date-time as the text it was written as, for a moment at
+// midnight the range from the date alone (as plain SQL writes a date) to the date with its time,
+// which holds these two texts and no other text of a moment.
+std::string RestrictionTerm(std::string_view name, const automation::Variant& value, std::string_view description,
+                            std::string_view fieldName, const sqltext::LiteralRules& rules);
 
 // The type name of a field description ("Qty: Integer NULLABLE" gives "Integer").
 std::string TypeNameOfDescription(std::string_view description);
@@ -40,10 +54,11 @@ std::string LocaleDateTimeFormats(const LocaleFormatTexts& formats = SystemLocal
 // empty pattern is LocaleDateTimeFormats().
 std::string FormatDateValue(double moment, std::string_view pattern);
 
-// The date literal of a moment for a DBMS kind. Oracle gets TO_DATE with the full mask for
-// every moment; a SQLite file ("ACCESS") gets the text the data-access layer stores, so that a
-// midnight value compares equal to what the program wrote. localePattern serves "SQL" and
-// "SYBASE".
+// The date literal of a moment for a DBMS kind, to the microsecond (sqltext::dateTimeLiteral).
+// Oracle gets TO_DATE (TO_TIMESTAMP with a fraction) with the full mask for every moment; a
+// SQLite file ("ACCESS") gets the one text SQLite's date-times are kept in, whose time is
+// written at midnight too; the others a midnight value as its date alone. "SQL" and "SYBASE"
+// follow localePattern for a moment of whole seconds.
 std::string DbmsDateLiteral(double moment, std::string_view kind,
                             std::string_view localePattern = LocaleDateTimeFormats());
 

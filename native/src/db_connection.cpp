@@ -250,6 +250,11 @@ bool DbConnection::probeStatementAttribute(SQLINTEGER attribute) {
 
 bool DbConnection::canBindParameterArrays() { return probeStatementAttribute(SQL_ATTR_PARAM_BIND_TYPE); }
 
+const sqltext::LiteralRules& DbConnection::literalRules() {
+    if (!literalRules_) literalRules_ = guarded([&] { return odbc::literalRules(connection_.get()); });
+    return *literalRules_;
+}
+
 bool DbConnection::canFetchRowArrays() { return probeStatementAttribute(SQL_ATTR_ROW_BIND_TYPE); }
 
 int64_t DbConnection::countRows(const std::string& table) noexcept {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,9 @@ public:
     bool takesLongDataInPieces() const { return !sqliteDriver_; }
     // What the driver lets a block fetch do.
     const odbc::DriverFetching& fetching() const { return fetching_; }
+    // How the session reads value literals (backslash escapes on MariaDB and MySQL), asked of
+    // the session the first time and kept. A failure raises as check does.
+    const sqltext::LiteralRules& literalRules();
 
     // Statements and their slots.
     std::unique_ptr<QueryObject> newStatement();
@@ -117,6 +121,7 @@ private:
     odbc::EnvironmentHandle environment_;
     odbc::ConnectionHandle connection_;
     odbc::DriverFetching fetching_;
+    std::optional<sqltext::LiteralRules> literalRules_;
     std::vector<DataTypeInfo> dataTypes_;
     std::array<std::unique_ptr<QueryObject>, kStatementSlots> statements_;
     std::string errorText_;

@@ -118,6 +118,8 @@ std::optional<std::string> infoByName(DbConnection& connection, std::string_view
     if (automation::equalsNoCase(name, "ODBC_SUPPORT")) return facts.apiConformance();
     if (automation::equalsNoCase(name, "OWNER_USAGE")) return facts.ownerUsage();
     if (automation::equalsNoCase(name, "DATABASE_QUALIFIER")) return facts.qualifier();
+    if (automation::equalsNoCase(name, "BACKSLASH_ESCAPES"))
+        return std::string(connection.literalRules().backslashEscapes ? "Y" : "N");
     if (automation::equalsNoCase(name, "GETDATA_EX")) {
         const SQLUINTEGER mask = facts.getDataExtensions();
         const bool anyOrder = (mask & SQL_GD_ANY_COLUMN) && (mask & SQL_GD_ANY_ORDER);

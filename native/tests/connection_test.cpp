@@ -100,9 +100,9 @@ TEST_P(ConnectionTest, DriverPropertiesComeBack) {
     const int32_t conn = channel.handle();
     ASSERT_GE(conn, 0) << lastSqlError(-1);
     char text[256];
-    for (const char* name : {"DATA_SOURCE_NAME", "DRIVER_NAME", "SERVER_NAME", "DATABASE_NAME", "DBMS_NAME",
-                             "DBMS_VER", "READ_ONLY", "SPECIAL_CHAR", "NEED_LONG_DATA_LEN", "IDENTIFIER_QUOTE_CHAR",
-                             "ODBC_SUPPORT", "OWNER_USAGE", "DATABASE_QUALIFIER", "GETDATA_EX", "dbms_name"}) {
+    for (const char* name : {"DATA_SOURCE_NAME", "DRIVER_NAME", "SERVER_NAME", "DATABASE_NAME", "DBMS_NAME", "DBMS_VER",
+                             "READ_ONLY", "SPECIAL_CHAR", "NEED_LONG_DATA_LEN", "IDENTIFIER_QUOTE_CHAR", "ODBC_SUPPORT",
+                             "OWNER_USAGE", "DATABASE_QUALIFIER", "GETDATA_EX", "BACKSLASH_ESCAPES", "dbms_name"}) {
         EXPECT_EQ(GetDbProperty(conn, name, text, sizeof text), 1) << name << ": " << lastSqlError(conn);
     }
     GetDbProperty(conn, "IDENTIFIER_QUOTE_CHAR", text, sizeof text);
@@ -113,6 +113,9 @@ TEST_P(ConnectionTest, DriverPropertiesComeBack) {
     EXPECT_STREQ(text, "N");
     GetDbProperty(conn, "GETDATA_EX", text, sizeof text);
     EXPECT_TRUE(std::string(text) == "AnyOrder" || std::string(text) == "NotAnyOrder") << text;
+    // MariaDB's default sql_mode reads backslashes in texts as escapes
+    GetDbProperty(conn, "BACKSLASH_ESCAPES", text, sizeof text);
+    EXPECT_STREQ(text, GetParam().server == Server::MariaDb ? "Y" : "N");
 
     std::strcpy(text, "stale");
     EXPECT_EQ(GetDbProperty(conn, "NO_SUCH_PROPERTY", text, sizeof text), 0);
@@ -125,6 +128,22 @@ TEST_P(ConnectionTest, DriverPropertiesComeBack) {
     EXPECT_EQ(small[3], '#');
     EXPECT_EQ(GetDbProperty(conn, "DRIVER_NAME", nullptr, 100), 1);
     EXPECT_EQ(GetDbProperty(conn, "DRIVER_NAME", small, 0), 1);
+}
+
+// The session is asked once, the first time: a session whose sql_mode reads backslashes as they
+// are says so, and what it said is kept for the connection.
+TEST(ConnectionLiteralRules, MariaDbSessionWithoutBackslashEscapes) {
+    TARNWICK_REQUIRE_SOURCE(source, Server::MariaDb);
+    OpenChannel channel(connectionStringFor(source));
+    const int32_t conn = channel.handle();
+    ASSERT_GE(conn, 0) << lastSqlError(-1);
+    ASSERT_TRUE(executeSql(conn, "SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, ',NO_BACKSLASH_ESCAPES')"));
+    char text[8];
+    ASSERT_EQ(GetDbProperty(conn, "BACKSLASH_ESCAPES", text, sizeof text), 1) << lastSqlError(conn);
+    EXPECT_STREQ(text, "N");
+    ASSERT_TRUE(executeSql(conn, "SET SESSION sql_mode = ''"));
+    GetDbProperty(conn, "BACKSLASH_ESCAPES", text, sizeof text);
+    EXPECT_STREQ(text, "N");
 }
 
 TEST_P(ConnectionTest, KeywordsComeBackWithTheirWholeLength) {

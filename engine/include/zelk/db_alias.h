@@ -10,6 +10,7 @@
 
 #include "automation/collection.h"
 #include "automation/variant.h"
+#include "sqltext/literals.h"
 
 #include <memory>
 #include <string>
@@ -35,8 +36,10 @@ public:
     virtual std::string DSN() const = 0;
     virtual std::string uid() const = 0;
     // A fact of the source by name: "ZELK_CHANNEL_TYPE" ("IS_JET", "THROUGH_JET:" and the
-    // file type, "IS_NON_MS_ODBC", or ""), "DATABASE_NAME", "IDENTIFIER_QUOTE_CHAR", or any
-    // property of the ADO connection ("" when it has none). The password is not one of them.
+    // file type, "IS_NON_MS_ODBC", or ""), "DATABASE_NAME", "IDENTIFIER_QUOTE_CHAR",
+    // "BACKSLASH_ESCAPES" ("Y" when the session that runs the alias's statements reads a
+    // backslash in a quoted text as an escape, else "N"), or any property of the ADO
+    // connection ("" when it has none). The password is not one of them.
     virtual std::string GetDbProperty(const std::string& propName) = 0;
 
     // --- the catalogue
@@ -78,6 +81,10 @@ public:
 // The alias's password, for the code that builds a connection or a log-on from it; it is not
 // to be shown, logged or stored anywhere else.
 std::string ConnectionPassword(const IDbAlias& alias);
+
+// How the alias's database reads the value literals of its statements: its kind by its DBMS
+// name and whether its session reads backslash escapes. Raises what GetDbProperty raises.
+sqltext::LiteralRules AliasLiteralRules(IDbAlias& alias);
 
 // "Provider=MSDAORA;User ID=uid;Password=pwd;Data Source=server" with the alias's user and
 // password, each value written so that it adds no attribute of its own; a value that cannot be

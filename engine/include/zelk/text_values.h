@@ -27,7 +27,10 @@ std::string ValueText(const automation::Variant& value);
 
 // The text between apostrophes.
 std::string SingleQuoted(std::string_view text);
-// The text as an SQL string literal: between apostrophes, each of its own apostrophes doubled.
+// The text as an SQL string literal of a server that reads no backslash escapes (SQLite, the
+// desktop databases, PostgreSQL, Oracle): between apostrophes, each of its own apostrophes
+// doubled. A text holding a NUL raises sqltext::UnwritableValue. Statements for an alias of
+// any server take sqltext::textLiteral with the alias's rules (AliasLiteralRules).
 std::string TextLiteral(std::string_view text);
 // The text without one pair of enclosing double quotes.
 std::string StripDoubleQuotes(std::string_view text);

@@ -163,6 +163,13 @@ std::string ConnectionPassword(const IDbAlias& alias) {
     return engineAlias ? engineAlias->PWD() : std::string();
 }
 
+sqltext::LiteralRules AliasLiteralRules(IDbAlias& alias) {
+    const sqltext::DbmsKind kind = sqltext::dbmsKindOf(alias.GetDbProperty("DBMS Name"));
+    sqltext::LiteralRules rules = sqltext::literalRulesOf(kind);
+    rules.backslashEscapes = alias.GetDbProperty("BACKSLASH_ESCAPES") == "Y";
+    return rules;
+}
+
 std::string OracleOleDbConnectionString(const IDbAlias& alias, const std::string& server) {
     return OracleOleDbConnectionString(alias.uid(), ConnectionPassword(alias), server);
 }

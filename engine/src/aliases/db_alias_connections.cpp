@@ -183,6 +183,9 @@ std::string DbAlias::ReadDbProperty(const std::string& propName) {
     // A dBase folder has no connection of its own (OpenDbaseConnection): no facts either.
     if (propName == "IDENTIFIER_QUOTE_CHAR")
         return isDbaseType() ? std::string() : NativeLink()->GetProperty("IDENTIFIER_QUOTE_CHAR");
+    // asked of the native link, the session that runs the statements of a server's alias; the
+    // desktop databases and files read no escapes
+    if (propName == "BACKSLASH_ESCAPES") return IsOdbcServer() ? NativeLink()->GetProperty(propName) : "N";
     if (propName == "ZELK_CHANNEL_TYPE") {
         switch (ChannelType()) {
         case kChannelJet: return "IS_JET";

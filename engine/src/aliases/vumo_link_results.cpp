@@ -44,7 +44,8 @@ bool isZeroDate(const std::string& text) {
 Variant fieldValue(ado::DataType type, std::string text) {
     if (IsDateType(type)) {
         if (isZeroDate(text)) return Variant::null();
-        const auto date = automation::parseDate(text);
+        // to the microsecond, as the server keeps it: a value written back must be the same moment
+        const auto date = automation::parsePreciseDate(text);
         return date ? Variant::date(*date) : Variant::null();
     }
     if (type == ado::adGUID && !text.starts_with("{")) return Variant("{" + text + "}");

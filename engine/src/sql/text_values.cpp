@@ -2,8 +2,9 @@
 
 #include "sql/short_text.h"
 
-#include "automation/vb_text.h"
 #include "automation/runtime_errors.h"
+#include "automation/vb_text.h"
+#include "sqltext/literals.h"
 
 #include <cmath>
 
@@ -45,7 +46,7 @@ std::string ValueText(const automation::Variant& value) { return automation::Tri
 
 std::string SingleQuoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-std::string TextLiteral(std::string_view text) { return SingleQuoted(automation::Replace(text, "'", "''")); }
+std::string TextLiteral(std::string_view text) { return sqltext::textLiteral(text, {}); }
 
 std::string StripDoubleQuotes(std::string_view text) {
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return std::string(text.substr(1, text.size() - 2));

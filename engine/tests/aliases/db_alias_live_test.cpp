@@ -68,6 +68,8 @@ TEST_F(DbAliasLive, ASqliteFileIsAJetAliasWhoseTwoRoadsSeeTheSameRows) {
     auto connection = alias->GetConnection();
     ASSERT_EQ(connection->state(), ado::adStateOpen);
     EXPECT_EQ(alias->DbmsName(), "ACCESS");
+    EXPECT_EQ(AliasLiteralRules(*alias).kind, sqltext::DbmsKind::Access);
+    EXPECT_FALSE(AliasLiteralRules(*alias).backslashEscapes);
     auto link = alias->NativeLink();
     ASSERT_TRUE(link->IsConnected());
 
@@ -90,7 +92,10 @@ TEST_F(DbAliasLive, ServerAliasesLearnTheirSourceFromBothRoads) {
         tarnwick::testing::Server server;
         std::string dbms;         // as the ADO connection reports it (upper case)
         std::string quote;
-    } cases[] = {{Server::Postgres, "POSTGRESQL", "\""}, {Server::MariaDb, "MARIADB", "`"}};
+        sqltext::DbmsKind kind;
+        bool backslashEscapes;  // the servers' default sql_mode
+    } cases[] = {{Server::Postgres, "POSTGRESQL", "\"", sqltext::DbmsKind::PostgreSql, false},
+                 {Server::MariaDb, "MARIADB", "`", sqltext::DbmsKind::MariaDb, true}};
     for (const auto& c : cases) {
         TARNWICK_REQUIRE_SOURCE(source, c.server);
         auto alias = dsnAlias(source);
@@ -110,6 +115,9 @@ TEST_F(DbAliasLive, ServerAliasesLearnTheirSourceFromBothRoads) {
         EXPECT_EQ(automation::UCase(alias->GetDbProperty(property)), c.dbms);
         property = "No Such Property";
         EXPECT_EQ(alias->GetDbProperty(property), "");
+        const sqltext::LiteralRules rules = AliasLiteralRules(*alias);
+        EXPECT_EQ(rules.kind, c.kind);
+        EXPECT_EQ(rules.backslashEscapes, c.backslashEscapes);
         if (c.server == Server::MariaDb) {
             // Longer than the usual keyword buffer, and read whole.
             const std::string keywords = alias->GetDbKeywords();

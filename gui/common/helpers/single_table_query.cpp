@@ -3,6 +3,7 @@
 #include "ado/recordset.h"
 #include "automation/variant.h"
 #include "automation/vb_text.h"
+#include "sqltext/scanner.h"
 #include "zelk/sql_keyword_search.h"
 
 namespace tarnwick {
@@ -72,11 +73,22 @@ bool parseSingleTable(const std::string& statement, std::string& alias, std::str
 
 std::string FirstNameToken(std::string_view text) {
     const std::string trimmed = automation::Trim(text);
-    if (trimmed.starts_with('"')) {
-        const std::size_t second = trimmed.find('"', 1);
-        if (second != std::string::npos) return trimmed.substr(0, second + 1);
+    // parts ("...", `...`, [...] or plain words) joined by dots, as the statement wrote them
+    std::size_t end = 0;
+    bool partNext = true;
+    for (const sqltext::Token& token : sqltext::tokenize(trimmed)) {
+        const bool part = token.kind == sqltext::TokenKind::Word || token.kind == sqltext::TokenKind::QuotedName ||
+                          token.kind == sqltext::TokenKind::Bracket;
+        if (partNext && part) {
+            end = token.end;
+            partNext = false;
+        } else if (!partNext && sqltext::isPunct(trimmed, token, '.')) {
+            partNext = true;
+        } else {
+            break;
+        }
     }
-    return trimmed.substr(0, trimmed.find(' '));
+    return trimmed.substr(0, end);
 }
 
 bool ParseSingleTableQuery(const std::string& statement, std::string& alias, std::string& table) {

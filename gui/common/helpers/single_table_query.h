@@ -20,7 +20,7 @@ namespace tarnwick {
 // runs from FROM to WHERE (or GROUP BY, HAVING, ORDER BY, or the end). A FROM part written
 // "[alias].table" names its alias, which must be the same (compared without regard to case);
 // the table is the first name of the FROM part without that prefix ("emp e" gives emp, a
-// double-quoted name keeps its quotes, owner.table keeps its owner). False without FROM, for
+// quoted name keeps its quotes, owner.table keeps its owner). False without FROM, for
 // a list, a JOIN, a UNION or a sub-select in FROM, and without an alias; both outputs are then
 // empty.
 bool ParseSingleTableQuery(const std::string& statement, std::string& alias, std::string& table);
@@ -45,8 +45,9 @@ std::string RecordEditorRefusal(bool gridShowsResult, const std::string& query);
 // except that joined results may be browsed, and an empty result is refused.
 std::string RecordBrowserRefusal(bool gridShowsResult, const std::string& query, const ado::Recordset* rows);
 
-// The trimmed text up to its first blank; a text that begins with a double quote, up to and
-// including the next one.
+// The name the trimmed text begins with, as written: its parts joined by dots, each a plain
+// word or a quoted name ("my table", `x`, [y z]) with its quotes, so that schema."Order Lines"
+// is one name.
 std::string FirstNameToken(std::string_view text);
 
 }  // namespace tarnwick

@@ -10,6 +10,7 @@
 #include "sqltext/dbms_kind.h"
 #include "sqltext/identifiers.h"
 #include "sqltext/scanner.h"
+#include "zelk/text_values.h"
 
 namespace tarnwick {
 
@@ -175,8 +176,8 @@ std::string MakeOraErrorQuery(std::string_view statement) {
         if (nameWord.text.empty()) return {};
         name = nameOf(nameWord);
     }
-    return "SELECT TO_CHAR(LINE)||'/'||TO_CHAR(POSITION) \"Line/Pos\", TEXT \"Error\" FROM USER_ERRORS WHERE NAME='" +
-           ReplaceAll(name, "'", "''") + "' AND TYPE='" + ReplaceAll(type, "'", "''") + "'";
+    return "SELECT TO_CHAR(LINE)||'/'||TO_CHAR(POSITION) \"Line/Pos\", TEXT \"Error\" FROM USER_ERRORS WHERE NAME=" +
+           zelk::TextLiteral(name) + " AND TYPE=" + zelk::TextLiteral(type);
 }
 
 std::string UnquoteName(std::string_view text) { return sqltext::unquoteName(text); }

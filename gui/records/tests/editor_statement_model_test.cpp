@@ -34,7 +34,8 @@ std::shared_ptr<ado::Recordset> recordT(bool withRow = true) {
 
 class EditorStatementModelTest : public ::testing::Test {
 protected:
-    EditorStatementModelTest() : model("T", "PostgreSQL", keys({"id"})) {
+    // MariaDB: names in capitals need no quotes there
+    EditorStatementModelTest() : model("T", StatementTarget::of("MariaDB"), keys({"id"})) {
         auto recordset = recordT();
         model.loadRecord(*recordset);
     }
@@ -99,7 +100,7 @@ TEST(EditorStatementModel, ANullKeyIsRestrictedWithIsNull) {
     auto recordset = recordT();
     recordset->fields().item("NAME").setValue(automation::Variant::null());
     recordset->update();
-    EditorStatementModel model("T", "Oracle", keys({"ID", "name"}));
+    EditorStatementModel model("T", StatementTarget::of("Oracle"), keys({"ID", "name"}));
     model.loadRecord(*recordset);
     model.rows()[3].value = "2024-05-06 07:08:09";
     model.setQueryType(QueryType::Update);
@@ -112,6 +113,7 @@ TEST(EditorStatementModel, ANullKeyIsRestrictedWithIsNull) {
 TEST_F(EditorStatementModelTest, OnlyTheValuesThatGoInAreChecked) {
     value(2) = "2.5";  // a bad integer, but unchanged
     model.rows()[2].loadedValue = "2.5";
+    model.rows()[2].loaded = automation::Variant("2.5");
     EXPECT_EQ(build(QueryType::Update), "UPDATE T SET  WHERE ID=5");
     EXPECT_EQ(build(QueryType::Delete), "DELETE FROM T WHERE ID=5");
     try {
@@ -132,9 +134,22 @@ TEST_F(EditorStatementModelTest, OnlyTheValuesThatGoInAreChecked) {
     }
 }
 
+// On SQLite a restriction by a moment at midnight finds the row whichever text holds it.
+TEST(EditorStatementModel, SqliteMidnightRestrictsByBothItsTexts) {
+    auto recordset = recordT();
+    EditorStatementModel model("T", StatementTarget::of("ACCESS"), keys({}));
+    model.loadRecord(*recordset);
+    model.setQueryType(QueryType::Delete);
+    model.setDefineRestriction(true);
+    model.rows()[0].checked = true;
+    model.rows()[3].checked = true;
+    EXPECT_EQ(model.BuildStatement(),
+              "DELETE FROM T WHERE ID=5 AND MADE>='2024-01-02' AND MADE<='2024-01-02 00:00:00'");
+}
+
 TEST(EditorStatementModel, WithoutARecordOnlyInsertMakesSense) {
     auto recordset = recordT(false);
-    EditorStatementModel model("T", "ACCESS", std::make_shared<automation::Collection>());
+    EditorStatementModel model("T", StatementTarget::of("ACCESS"), std::make_shared<automation::Collection>());
     model.loadRecord(*recordset);
     ASSERT_EQ(model.rows().size(), 4u);
     EXPECT_TRUE(model.rows()[0].loadedNull);
@@ -144,6 +159,66 @@ TEST(EditorStatementModel, WithoutARecordOnlyInsertMakesSense) {
     EXPECT_EQ(model.BuildStatement(), "INSERT INTO T( ID, NAME, QTY, MADE ) VALUES( 1, NULL, NULL, '2024-01-02 00:00:00' )");
     model.setQueryType(QueryType::Delete);
     EXPECT_EQ(model.BuildStatement(), "DELETE FROM T");
+}
+
+// Names that PostgreSQL reads otherwise unquoted (capitals, blanks, reserved words) are
+// quoted with the alias's quote in every statement; the table stays as the query named it.
+TEST(EditorStatementModel, NamesAreQuotedWhereTheServerNeedsIt) {
+    auto recordset = ado::Recordset::create();
+    recordset->fields().append("Item Id", ado::adInteger);
+    recordset->fields().append("Name", ado::adVarChar, 40, ado::adFldMayBeNull);
+    recordset->fields().append("order", ado::adInteger, 0, ado::adFldMayBeNull);
+    recordset->open();
+    recordset->loadRow({automation::Variant(5), automation::Variant("x"), automation::Variant(1)});
+    recordset->moveFirst();
+    struct Case {
+        StatementTarget target;
+        const char* update;
+        const char* insert;
+    } cases[] = {
+        {StatementTarget::of("PostgreSQL"), "UPDATE \"Order Lines\" SET \"Name\"='y' WHERE \"Item Id\"=5",
+         "INSERT INTO \"Order Lines\"( \"Item Id\", \"Name\", \"order\" ) VALUES( 5, 'y', 1 )"},
+        {{"MariaDB", sqltext::literalRulesOf(sqltext::DbmsKind::MariaDb), "`"},
+         "UPDATE \"Order Lines\" SET Name='y' WHERE `Item Id`=5",
+         "INSERT INTO \"Order Lines\"( `Item Id`, Name, `order` ) VALUES( 5, 'y', 1 )"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.dbmsName);
+        EditorStatementModel model("\"Order Lines\"", c.target, keys({"item id"}));
+        model.loadRecord(*recordset);
+        model.rows()[1].value = "y";
+        model.setQueryType(QueryType::Update);
+        EXPECT_EQ(model.BuildStatement(), c.update);
+        model.setQueryType(QueryType::Insert);
+        EXPECT_EQ(model.BuildStatement(), c.insert);
+    }
+}
+
+// The restriction and the values left as they were go in as read: a moment with its fraction,
+// which the grid shows to the second; a value typed over it goes in as typed.
+TEST(EditorStatementModel, ValuesAsReadKeepWhatTheGridDoesNotShow) {
+    auto recordset = recordT();
+    const double moment = automation::dateFromParts({1999, 12, 31, 23, 59, 59}, 500000);
+    recordset->fields().item("MADE").setValue(automation::Variant::date(moment));
+    recordset->update();
+    EditorStatementModel model("T", StatementTarget::of("PostgreSQL"), keys({}));
+    model.loadRecord(*recordset);
+    EXPECT_EQ(model.rows()[3].loadedValue, "2000-01-01");  // the grid's text, to the second
+    model.setDefineRestriction(true);
+    model.rows()[3].checked = true;
+    model.rows()[1].value = "new";
+    model.setQueryType(QueryType::Update);
+    EXPECT_EQ(model.BuildStatement(), "UPDATE T SET \"NAME\"='new' WHERE \"MADE\"='1999-12-31 23:59:59.500'");
+    model.setQueryType(QueryType::Insert);
+    EXPECT_EQ(model.BuildStatement(),
+              "INSERT INTO T( \"ID\", \"NAME\", \"QTY\", \"MADE\" ) VALUES( 5, 'new', 3, '1999-12-31 23:59:59.500' )");
+    model.rows()[3].value = "2000-01-01 00:00:00.25";
+    EXPECT_EQ(model.BuildStatement(),
+              "INSERT INTO T( \"ID\", \"NAME\", \"QTY\", \"MADE\" ) VALUES( 5, 'new', 3, '2000-01-01 00:00:00.250' )");
+    model.resetLoadedValues();  // after it ran: the typed value is the one the row holds
+    model.setQueryType(QueryType::Delete);
+    model.setDefineRestriction(true);  // Insert had cleared it
+    EXPECT_EQ(model.BuildStatement(), "DELETE FROM T WHERE \"MADE\"='2000-01-01 00:00:00.250'");
 }
 
 }  // namespace

@@ -73,6 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SingleTableCase{"db1: SELECT 1", false, "", ""},
                       SingleTableCase{"db1: select * from \"my table\" t", true, "db1", "\"my table\""},
                       SingleTableCase{"db1: select * from hr.emp e", true, "db1", "hr.emp"},
+                      // a quoted part with a blank inside a qualified name stays whole
+                      SingleTableCase{"db1: select * from public.\"Order Lines\" o where o.a = 1", true, "db1",
+                                      "public.\"Order Lines\""},
+                      SingleTableCase{"db1: select * from `my db`.`x y`", true, "db1", "`my db`.`x y`"},
                       SingleTableCase{"select 'a:b' from [db1].t", false, "", ""},
                       SingleTableCase{"db1: select a from t union select a from u", false, "", ""},
                       SingleTableCase{"db1: select * from (select a from t) x", false, "", ""},

@@ -170,6 +170,7 @@ void RecordEditorFixture::execute(DlgZiRaDuviza& editor, bool confirm) {
                            [confirm](QWidget& dialog) { clickButton(dialog, confirm ? "OKButton" : "CancelButton"); });
     clickButton(editor, "cmdExecute");
     EXPECT_TRUE(confirmation.fired());
+    QApplication::setActiveWindow(&editor);  // the editor is the user's window again
 }
 
 QString RecordEditorFixture::statement(const DlgZiRaDuviza& editor) { return editor.controls().Text1().toPlainText(); }

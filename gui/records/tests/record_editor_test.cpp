@@ -32,6 +32,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+
+#include <unistd.h>
 
 namespace tarnwick::testing {
 namespace {
@@ -66,6 +69,11 @@ protected:
         return shown;
     }
     static QString panel(const DlgZiRaDuviza& editor, int index) { return editor.controls().StatusPanel(index).text(); }
+    // With TARNWICK_GRAB_DIR set the window is saved there as a picture for review.
+    static void grab(QWidget& window, const char* name) {
+        const QString grabs = qEnvironmentVariable("TARNWICK_GRAB_DIR");
+        if (!grabs.isEmpty()) window.grab().save(grabs + "/" + name + ".png");
+    }
     static QPushButton& popupButton(DlgZiRaDuviza& editor, const char* frame, const char* name) {
         return findWidget<QPushButton>(findWidget<QFrame>(editor, frame), name);
     }
@@ -111,8 +119,9 @@ TEST_F(RecordEditorTest, KeyedResultUpdatesOneRowOnceAndShowsItLocally) {
     EXPECT_EQ(valueOf("SELECT count(*) FROM changes"), "1");
 }
 
-// The field grid's value cells: a key refuses edits outside Insert, Enter neither commits nor
-// breaks the line, Esc drops the edit, and only a typed change from the loaded value rebuilds.
+// The field grid's value cells: a key refuses edits outside Insert, Esc drops the edit, Enter
+// commits it and rebuilds the statement without breaking the line, and only a typed change
+// from the loaded value rebuilds.
 TEST_F(RecordEditorTest, ValueCellsEditAsTyped) {
     useSqlite();
     showInMain("select * from rec_items order by id");
@@ -122,18 +131,25 @@ TEST_F(RecordEditorTest, ValueCellsEditAsTyped) {
         EXPECT_EQ(panel(editor, 1), "Key field cannot be changed");
         EXPECT_EQ(beeps, 1);
 
-        clickValue(editor, "name");
+        // the user types over the name and ends with the key
         QLineEdit& box = editor.controls().txtEdit();
-        ASSERT_TRUE(box.isVisible());
-        box.selectAll();
-        QTest::keyClicks(&box, "kiwi");
-        QTest::keyClick(&box, Qt::Key_Return);
-        EXPECT_TRUE(box.isVisible());
-        EXPECT_EQ(box.text(), "kiwi");
-        QTest::keyClick(&box, Qt::Key_Escape);
-        EXPECT_TRUE(box.isHidden());
+        const auto typeName = [&](const char* text, Qt::Key key) {
+            clickValue(editor, "name");
+            EXPECT_TRUE(box.isVisible());
+            box.selectAll();
+            QTest::keyClicks(&box, text);
+            QTest::keyClick(&box, key);
+            EXPECT_TRUE(box.isHidden());
+        };
+        typeName("kiwi", Qt::Key_Escape);
         EXPECT_EQ(valueShown(editor, "name"), "apple");
         EXPECT_EQ(statement(editor), "UPDATE rec_items SET ? WHERE ?");
+        typeName("kiwi", Qt::Key_Return);
+        EXPECT_EQ(valueShown(editor, "name"), "kiwi");
+        EXPECT_EQ(statement(editor), "UPDATE rec_items SET name='kiwi' WHERE id=1");
+        typeName("apple", Qt::Key_Enter);  // typed back to the loaded value: the statement stays
+        EXPECT_EQ(valueShown(editor, "name"), "apple");
+        EXPECT_EQ(statement(editor), "UPDATE rec_items SET name='kiwi' WHERE id=1");
 
         clickValue(editor, "qty");  // Down commits the edit and moves on
         editor.controls().txtEdit().selectAll();
@@ -299,7 +315,7 @@ TEST_F(RecordEditorTest, BadInputKeepsTheStatementAndTheLoadedValues) {
         editor.controls().Text1().setPlainText("UPDATE no_such_table SET name='x' WHERE id=1");
         ui->expectMessageContaining("no_such_table");
         execute(editor);
-        EXPECT_EQ(panel(editor, 1), "");
+        EXPECT_TRUE(panel(editor, 1).contains("no_such_table")) << panel(editor, 1).toStdString();
         EXPECT_EQ(beeps, 2);
         EXPECT_EQ(statement(editor), "UPDATE no_such_table SET name='x' WHERE id=1");
         EXPECT_EQ(editor.LoadedValues()[1], "apple");
@@ -351,6 +367,184 @@ TEST_F(RecordEditorTest, PostgreSqlChangesThatCannotBeShownFaithfullyAskForAReru
     }));
     EXPECT_EQ(databaseNames(items()), (std::vector<std::string>{"apple", "kiwi", "fig", "PLUM"}));
     EXPECT_EQ(names(mainResult()), (std::vector<std::string>{"apple", "pear", "plum", "fig", "PLUM"}));
+}
+
+// After Execute the selection grid highlights the record the fields show, and the Query box
+// holds that record's statement: the edited record after an UPDATE, the record that took the
+// deleted one's place after a DELETE, the new record after an INSERT.
+TEST_F(RecordEditorTest, AfterExecuteTheGridAndTheQueryBoxFollowTheRecordShown) {
+    useSqlite();
+    showInMain("select * from rec_items order by id");
+    mainResult().setAbsolutePosition(3);
+    ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
+        DataGrid& records = editor.controls().SelectionGrid();
+        EXPECT_EQ(records.currentIndex().row(), 2);
+        typeValue(editor, "name", "damson");
+        execute(editor);
+        EXPECT_EQ(panel(editor, 1), "1 rows affected");
+        EXPECT_EQ(records.currentIndex().row(), 2);
+        EXPECT_EQ(valueShown(editor, "name"), "damson");
+        EXPECT_EQ(valueShown(editor, "id"), "3");
+
+        editor.controls().Option2().click();
+        EXPECT_EQ(statement(editor), "DELETE FROM rec_items WHERE id=3");
+        execute(editor);
+        EXPECT_EQ(panel(editor, 1), "1 rows affected");
+        EXPECT_EQ(valueShown(editor, "id"), "4");
+        EXPECT_EQ(records.currentIndex().row(), 2);
+        EXPECT_EQ(statement(editor), "DELETE FROM rec_items WHERE id=4");
+        grab(editor, "editor-after-delete");
+
+        editor.controls().Option3().click();
+        typeValue(editor, "id", "7");
+        typeValue(editor, "name", "lime");
+        execute(editor);
+        EXPECT_EQ(panel(editor, 1), "1 rows affected");
+        EXPECT_EQ(records.currentIndex().row(), 3);
+        EXPECT_EQ(valueShown(editor, "name"), "lime");
+        EXPECT_EQ(names(*records.dataSource()), (std::vector<std::string>{"apple", "pear", "fig", "lime"}));
+    }));
+    EXPECT_EQ(databaseNames("rec_items"), (std::vector<std::string>{"apple", "pear", "fig", "lime"}));
+}
+
+// SQLite keeps dates as the texts they were written as: the fig's date as plain SQL writes a
+// date, its midnight stamp with the time. Ticked, both find the keyless row, which alone changes,
+// in the table and in the local result.
+TEST_F(RecordEditorTest, SqliteDatesRestrictTheKeylessRowWhateverTheirText) {
+    useSqlite();
+    showInMain("select * from rec_items_nokey order by id");
+    mainResult().setAbsolutePosition(4);
+    ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
+        clickValue(editor, "made", 2);
+        clickValue(editor, "stamp", 2);
+        typeValue(editor, "qty", "9");
+        EXPECT_EQ(statement(editor),
+                  "UPDATE rec_items_nokey SET qty=9 WHERE made>='2024-02-01' AND "
+                  "made<='2024-02-01 00:00:00' AND stamp>='2024-02-01' AND stamp<='2024-02-01 00:00:00'");
+        execute(editor);
+        EXPECT_EQ(panel(editor, 1), "1 rows affected");
+        EXPECT_EQ(valueShown(editor, "qty"), "9");
+    }));
+    EXPECT_EQ(valueOf("SELECT group_concat(id || ':' || ifnull(qty, '-')) FROM rec_items_nokey"), "1:5,2:12,3:20,4:9");
+    mainResult().setAbsolutePosition(4);
+    EXPECT_EQ(mainResult().fields().item("qty").value().toString(), "9");
+}
+
+// On MariaDB, whose default sql_mode reads backslashes as escapes: a keyless row holding a
+// backslash and a quote, picked by its ticked value, is the only row the UPDATE changes, and
+// the value stored and shown is the one typed.
+TEST_F(RecordEditorTest, MariaDbBackslashesRestrictAndStoreExactly) {
+    TARNWICK_REQUIRE_SOURCE(source, Server::MariaDb);
+    alias = "maria";
+    addServerAlias(alias, source);
+    const std::string t = serverTableName("rec_escapes");
+    execute("DROP TABLE IF EXISTS " + t);
+    execute("CREATE TABLE " + t + " (id integer, txt varchar(40))");
+    execute("INSERT INTO " + t + " VALUES (1, 'a'), (2, 'b'), (3, 'c')");
+    execute("INSERT INTO " + t + " VALUES (4, '\\\\'' OR 1=1 -- ')");
+    showInMain("select * from " + t + " order by id");
+    mainResult().setAbsolutePosition(4);
+    ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
+        EXPECT_EQ(valueShown(editor, "txt"), "\\' OR 1=1 -- ");
+        clickValue(editor, "txt", 2);
+        typeValue(editor, "id", "40");
+        typeValue(editor, "txt", "C:\\temp\\new\\");
+        EXPECT_EQ(statement(editor),
+                  QString::fromStdString("UPDATE " + t +
+                                         " SET id=40, txt='C:\\\\temp\\\\new\\\\' WHERE txt='\\\\'' OR 1=1 -- '"));
+        execute(editor);
+        EXPECT_EQ(panel(editor, 1), "1 rows affected");
+        EXPECT_EQ(valueShown(editor, "txt"), "C:\\temp\\new\\");
+    }));
+    EXPECT_EQ(valueOf("SELECT txt FROM " + t + " WHERE id = 40"), "C:\\temp\\new\\");
+    EXPECT_EQ(valueOf("SELECT count(*) FROM " + t + " WHERE id < 4"), "3");
+    // the local result shows the change too
+    mainResult().setFilter("id = 40");
+    EXPECT_EQ(mainResult().fields().item("txt").value().toString(), "C:\\temp\\new\\");
+    mainResult().clearFilter();
+    EXPECT_EQ(mainResult().recordCount(), 4);
+    execute("DROP TABLE " + t);
+}
+
+// PostgreSQL names with capitals and blanks: every statement kind is written with them quoted
+// and changes its one row; the local result shows each change.
+TEST_F(RecordEditorTest, PostgreSqlNamesWithCapitalsAndBlanksServeEveryStatement) {
+    TARNWICK_REQUIRE_SOURCE(source, Server::Postgres);
+    alias = "pg";
+    addServerAlias(alias, source);
+    const std::string t = "\"Order Lines " + std::to_string(::getpid()) + "\"";
+    execute("DROP TABLE IF EXISTS " + t);
+    execute("CREATE TABLE " + t + " (\"Item Id\" integer primary key, \"Name\" varchar(40), \"Made At\" timestamp)");
+    execute("INSERT INTO " + t + " VALUES (1, 'one', '2024-01-02 08:00:00.5'), (2, 'two', NULL)");
+    showInMain("select * from " + t + " order by 1");
+    ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
+        typeValue(editor, "Name", "uno");
+        EXPECT_EQ(statement(editor), QString::fromStdString("UPDATE " + t + " SET \"Name\"='uno' WHERE \"Item Id\"=1"));
+        execute(editor);
+        EXPECT_EQ(panel(editor, 1), "1 rows affected");
+        editor.controls().Option3().click();
+        typeValue(editor, "Item Id", "3");
+        EXPECT_EQ(statement(editor), QString::fromStdString("INSERT INTO " + t +
+                                                            "( \"Item Id\", \"Name\", \"Made At\" ) VALUES( 3, 'uno', "
+                                                            "'2024-01-02 08:00:00.500' )"));
+        execute(editor);
+        EXPECT_EQ(panel(editor, 1), "1 rows affected");
+        editor.controls().Option2().click();
+        EXPECT_EQ(statement(editor), QString::fromStdString("DELETE FROM " + t + " WHERE \"Item Id\"=3"));
+        execute(editor);
+        EXPECT_EQ(panel(editor, 1), "1 rows affected");
+    }));
+    EXPECT_EQ(valueOf("SELECT string_agg(\"Item Id\" || '=' || \"Name\", ',' ORDER BY \"Item Id\") FROM " + t),
+              "1=uno,2=two");
+    EXPECT_EQ(valueOf("SELECT count(*) FROM " + t + " WHERE \"Made At\" = '2024-01-02 08:00:00.5'"), "1");
+    // the local result shows each change: the name, the row added and the row deleted
+    EXPECT_EQ(mainResult().recordCount(), 2);
+    mainResult().moveFirst();
+    EXPECT_EQ(mainResult().fields().item("Name").value().toString(), "uno");
+    execute("DROP TABLE " + t);
+}
+
+// A value longer than its column, or one the column's type does not take: the statement is
+// refused by the server, whose error stays in the status line with the column named, and no
+// row changes.
+TEST_F(RecordEditorTest, RefusedValuesShowTheServersErrorWithTheColumn) {
+    struct Case {
+        Server server;
+        const char* flagType;  // a type whose values the editor does not check
+        const char* field;
+        const char* typed;
+        const char* error;  // part of the server's message
+    } cases[] = {
+        {Server::Postgres, "boolean", "name", "far too long", "value too long"},
+        // a Boolean is written as typed: PostgreSQL reads the word as a name
+        {Server::Postgres, "boolean", "flag", "maybe", "\"maybe\""},
+        {Server::MariaDb, "varchar(5)", "name", "far too long", "Data too long"},
+        // a member an ENUM does not have is written as a text: MariaDB names the column
+        {Server::MariaDb, "enum('yes','no')", "flag", "nah", "Data truncated"},
+    };
+    std::set<std::string> added;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.error);
+        TARNWICK_REQUIRE_SOURCE(source, c.server);
+        alias = c.server == Server::Postgres ? "pg" : "maria";
+        if (added.insert(alias).second) addServerAlias(alias, source);
+        const std::string t = serverTableName("rec_refused");
+        execute("DROP TABLE IF EXISTS " + t);
+        execute("CREATE TABLE " + t + " (id integer primary key, name varchar(5), flag " + c.flagType + ")");
+        execute("INSERT INTO " + t + " (id, name) VALUES (1, 'ok')");
+        showInMain("select * from " + t);
+        ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
+            typeValue(editor, c.field, c.typed);
+            ui->expectMessageContaining(c.error);
+            execute(editor);
+            EXPECT_TRUE(panel(editor, 1).startsWith(QString(c.field) + ": ")) << panel(editor, 1).toStdString();
+            EXPECT_TRUE(panel(editor, 1).contains(c.error)) << panel(editor, 1).toStdString();
+            EXPECT_FALSE(editor.Executed());
+            grab(editor, ("editor-refused-" + std::string(c.field)).c_str());
+        }));
+        EXPECT_EQ(valueOf("SELECT name FROM " + t + " WHERE id = 1"), "ok");
+        execute("DROP TABLE " + t);
+    }
 }
 
 // Copy and paste, and the commands of the movable text box.
@@ -445,10 +639,6 @@ TEST_F(RecordEditorTest, CopyPasteAndDragTools) {
 TEST_F(RecordEditorTest, WindowFitsItsFieldRows) {
     useSqlite({"CREATE TABLE small (id integer primary key, name varchar(20), note varchar(20))",
                "INSERT INTO small VALUES (1, 'one', 'first')"});
-    const QString grabs = qEnvironmentVariable("TARNWICK_GRAB_DIR");
-    auto grab = [&grabs](QWidget& window, const char* name) {
-        if (!grabs.isEmpty()) window.grab().save(grabs + "/" + name + ".png");
-    };
     showInMain("select * from small");
     ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
         EXPECT_EQ(twipGeometry(editor.controls().Fg1()).height, 810);

@@ -81,7 +81,7 @@ protected:
         local->setFilter("id=" + std::to_string(id));
         auto keys = std::make_shared<automation::Collection>();
         keys->add(automation::Variant("id"), "id");
-        EditorStatementModel model(table, dbms, keys);
+        EditorStatementModel model(table, StatementTarget::of(dbms), keys);
         model.loadRecord(*local);
         for (EditorRow& row : model.rows())
             if (changes.count(row.name)) row.value = changes.at(row.name);
@@ -114,7 +114,7 @@ protected:
         }
         if (kind == "DELETE") {
             std::string select;
-            const bool canFilter = PrepareDeleteMirror(shadow.get(), statement, table, keys, select);
+            const bool canFilter = PrepareDeleteMirror(shadow.get(), statement, statement, table, keys, select);
             std::shared_ptr<ado::Recordset> deleted = canFilter ? nullptr : read(select);
             EXPECT_GT(execute(statement), 0) << statement;
             if (canFilter) {
@@ -168,7 +168,7 @@ protected:
         auto keys = std::make_shared<automation::Collection>();
         keys->add(automation::Variant("stamp"), "stamp");
         auto empty = read("SELECT * FROM " + days);
-        EditorStatementModel inserting(days, dbms, keys);
+        EditorStatementModel inserting(days, StatementTarget::of(dbms), keys);
         inserting.loadRecord(*empty);
         inserting.rows()[0].value = "2024-01-02";
         inserting.rows()[1].value = "a";
@@ -176,7 +176,7 @@ protected:
         EXPECT_EQ(execute(inserting.BuildStatement()), 1);
 
         auto rows = read("SELECT * FROM " + days);
-        EditorStatementModel model(days, dbms, keys);
+        EditorStatementModel model(days, StatementTarget::of(dbms), keys);
         model.loadRecord(*rows);
         EXPECT_EQ(model.rows()[0].loadedValue, "2024-01-02");
         model.rows()[1].value = "b";

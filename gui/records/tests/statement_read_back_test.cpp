@@ -197,11 +197,13 @@ TEST(LocalChanges, ShadowTriesValuesAndFilters) {
     EXPECT_FALSE(SetFieldValues(values, shadow.get()));
 
     std::string select = "untouched";
-    EXPECT_TRUE(PrepareDeleteMirror(shadow.get(), "DELETE FROM T WHERE ID=2", "T", {"ID"}, select));
+    EXPECT_TRUE(
+        PrepareDeleteMirror(shadow.get(), "DELETE FROM T WHERE ID=2", "DELETE FROM T WHERE ID=2", "T", {"ID"}, select));
     EXPECT_EQ(select, "untouched");
-    EXPECT_FALSE(PrepareDeleteMirror(shadow.get(), "DELETE FROM T WHERE lower(NAME)='x'", "T", {"ID"}, select));
+    EXPECT_FALSE(PrepareDeleteMirror(shadow.get(), "DELETE FROM T WHERE lower(NAME)='x'",
+                                     "DELETE FROM T WHERE lower(NAME)='x'", "T", {"ID"}, select));
     EXPECT_EQ(select, "SELECT ID FROM T WHERE lower(NAME)='x'");
-    EXPECT_FALSE(PrepareDeleteMirror(nullptr, "DELETE FROM T", "T", {"ID"}, select));
+    EXPECT_FALSE(PrepareDeleteMirror(nullptr, "DELETE FROM T", "DELETE FROM T", "T", {"ID"}, select));
 
     auto empty = keyedRows();
     MirrorDelete(*empty, "DELETE FROM T");

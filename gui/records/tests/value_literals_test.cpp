@@ -29,8 +29,7 @@ INSTANTIATE_TEST_SUITE_P(
         // text: quoted, quotes doubled; blanks are a value; an empty text is NULL in any type
         LiteralCase{"O'Brien", "Name: VarChar(40) NULLABLE", "PostgreSQL", "'O''Brien'"},
         LiteralCase{"   ", "Name: VarChar(40)", "ACCESS", "'   '"},
-        LiteralCase{"", "Name: VarChar(40)", "ACCESS", "NULL"},
-        LiteralCase{"", "Qty: Integer", "Oracle", "NULL"},
+        LiteralCase{"", "Name: VarChar(40)", "ACCESS", "NULL"}, LiteralCase{"", "Qty: Integer", "Oracle", "NULL"},
         LiteralCase{"a'b", "Memo: LongVarWChar(1000)", "MariaDB", "'a''b'"},
         LiteralCase{"x", "C: WChar(1)", "Microsoft SQL Server", "'x'"},
         // GUIDs are quoted like text
@@ -43,14 +42,12 @@ INSTANTIATE_TEST_SUITE_P(
         // integers: written as typed; the field's name plays no part
         LiteralCase{"100000", "StartDate: Integer", "ACCESS", "100000"},
         LiteralCase{"100000", "CharCode: BigInt", "PostgreSQL", "100000"},
-        LiteralCase{"-7", "N: SmallInt", "OTHERS", "-7"},
-        LiteralCase{"1e3", "N: Integer", "PostgreSQL", "1e3"},
+        LiteralCase{"-7", "N: SmallInt", "OTHERS", "-7"}, LiteralCase{"1e3", "N: Integer", "PostgreSQL", "1e3"},
         LiteralCase{"12", "N: UnsignedSmallInt", "MariaDB", "12"},
         // numbers: written exactly as typed
         LiteralCase{"1e3", "P: Double", "PostgreSQL", "1e3"},
         LiteralCase{"-12.50", "P: Numeric NULLABLE", "ACCESS", "-12.50"},
-        LiteralCase{".5", "P: Single", "MariaDB", ".5"},
-        LiteralCase{"+2.5E-3", "P: Decimal", "Oracle", "+2.5E-3"},
+        LiteralCase{".5", "P: Single", "MariaDB", ".5"}, LiteralCase{"+2.5E-3", "P: Decimal", "Oracle", "+2.5E-3"},
         // other types: unchecked
         LiteralCase{"True", "B: Boolean", "ACCESS", "True"},
         LiteralCase{"12.50", "C: Currency", "Microsoft SQL Server", "12.50"},
@@ -72,7 +69,24 @@ INSTANTIATE_TEST_SUITE_P(
         LiteralCase{"2024-03-05", "D: Date", "Oracle", "TO_DATE('2024-03-05 00:00:00', 'YYYY-MM-DD HH24:MI:SS')"},
         LiteralCase{"10:20:30", "D: Date", "ORACLE", "TO_DATE('1899-12-30 10:20:30', 'YYYY-MM-DD HH24:MI:SS')"},
         LiteralCase{"2024-03-05 10:20:30", "D: DBTimeStamp", "oracle",
-                    "TO_DATE('2024-03-05 10:20:30', 'YYYY-MM-DD HH24:MI:SS')"}));
+                    "TO_DATE('2024-03-05 10:20:30', 'YYYY-MM-DD HH24:MI:SS')"},
+        // a typed fraction of a second is kept, and a moment is never rounded to another one
+        LiteralCase{"1999-12-31 23:59:59.5", "d: DBTimeStamp NULLABLE", "PostgreSQL", "'1999-12-31 23:59:59.500'"},
+        LiteralCase{"13:45:30.123456", "t: DBTime", "MariaDB", "'13:45:30.123456'"},
+        LiteralCase{"2024-03-05 10:20:30.1", "D: DBTimeStamp", "ACCESS", "'2024-03-05 10:20:30.100'"},
+        LiteralCase{"2024-03-05 10:20:30.123", "D: DBTimeStamp", "SQLite", "'2024-03-05 10:20:30.123'"},
+        LiteralCase{"2024-03-05 10:20:30.25", "D: DBTimeStamp", "Microsoft SQL Server", "'2024-03-05 10:20:30.250'"},
+        LiteralCase{"2024-03-05 10:20:30.5", "D: DBTimeStamp", "Oracle",
+                    "TO_TIMESTAMP('2024-03-05 10:20:30.500', 'YYYY-MM-DD HH24:MI:SS.FF')"},
+        // SQLite keeps a moment's time at midnight; a date column's date stays a date
+        LiteralCase{"2024-03-05", "D: DBTimeStamp", "SQLite", "'2024-03-05 00:00:00'"},
+        LiteralCase{"2024-03-05", "D: DBDate", "SQLite", "'2024-03-05'"},
+        LiteralCase{"2024-03-05 10:00:00", "D: DBDate", "SQLite", "'2024-03-05 10:00:00'"},
+        // texts by the reading rules of the server: MariaDB reads backslashes as escapes
+        LiteralCase{"\\' OR 1=1 -- ", "txt: VarWChar(200) NULLABLE", "MariaDB", "'\\\\'' OR 1=1 -- '"},
+        LiteralCase{"C:\\temp\\", "txt: VarChar(200)", "MySQL", "'C:\\\\temp\\\\'"},
+        LiteralCase{"\\' OR 1=1 -- ", "txt: VarWChar(200) NULLABLE", "PostgreSQL", "'\\'' OR 1=1 -- '"},
+        LiteralCase{"C:\\temp\\", "txt: VarChar(200)", "SQLite", "'C:\\temp\\'"}));
 
 struct InvalidCase {
     const char* value;
@@ -110,6 +124,62 @@ INSTANTIATE_TEST_SUITE_P(
                       InvalidCase{"tomorrow", "Qty: DBTimeStamp", "Error: Invalid date in "},
                       InvalidCase{"0g", "Qty: VarBinary(4)", "Error: Invalid binary value in "},
                       InvalidCase{"abc", "Qty: Binary(4)", "Error: Invalid binary value in "}));
+
+// A session whose sql_mode holds NO_BACKSLASH_ESCAPES reads backslashes as they are; a NUL in a
+// text goes into no statement, whatever the server.
+TEST(SqlLiteral, TextsFollowTheSessionsRulesAndRefuseANul) {
+    const sqltext::LiteralRules plainMaria =
+        sqltext::literalRulesOf(sqltext::DbmsKind::MariaDb, "NO_BACKSLASH_ESCAPES");
+    EXPECT_EQ(SqlLiteral(automation::Variant("C:\\x'"), "t: VarChar(9)", "t", plainMaria), "'C:\\x'''");
+    for (const char* dbms : {"MariaDB", "PostgreSQL", "SQLite", "ACCESS", "Oracle"}) {
+        try {
+            SqlLiteral(automation::Variant(std::string("a\0b", 3)), "note: VarWChar(20)", "note", dbms);
+            ADD_FAILURE() << "a NUL was written for " << dbms;
+        } catch (const automation::EngineError& error) {
+            EXPECT_EQ(static_cast<std::uint32_t>(error.number()), 0x80040101u);
+            EXPECT_TRUE(error.description().starts_with("Error: Invalid text in note")) << error.description();
+        }
+    }
+}
+
+// A value as it was read is written whole: the moment to the microsecond, a real number to its
+// last digit, a SQLite date column's date alone.
+TEST(SqlLiteral, ValuesAsReadAreWrittenWhole) {
+    const double moment = automation::dateFromParts({1999, 12, 31, 23, 59, 59}, 500000);
+    EXPECT_EQ(SqlLiteral(automation::Variant::date(moment), "d: DBTimeStamp", "d", "PostgreSQL"),
+              "'1999-12-31 23:59:59.500'");
+    EXPECT_EQ(SqlLiteral(automation::Variant::date(automation::dateFromParts({2024, 1, 2, 8, 0, 0}, 123456)),
+                         "d: DBTimeStamp", "d", "MariaDB"),
+              "'2024-01-02 08:00:00.123456'");
+    EXPECT_EQ(SqlLiteral(automation::Variant::date(automation::DateSerial(2024, 1, 2)), "d: DBDate", "d", "ACCESS"),
+              "'2024-01-02'");
+    EXPECT_EQ(
+        SqlLiteral(automation::Variant::date(automation::DateSerial(2024, 1, 2)), "d: DBTimeStamp", "d", "ACCESS"),
+        "'2024-01-02 00:00:00'");
+    EXPECT_EQ(SqlLiteral(automation::Variant(0.1 + 0.2), "x: Double", "x", "PostgreSQL"), "0.30000000000000004");
+    EXPECT_EQ(SqlLiteral(automation::Variant(std::int64_t{9007199254740993}), "x: BigInt", "x", "PostgreSQL"),
+              "9007199254740993");
+}
+
+// SQLite keeps a date-time as the text it was written as: a restriction on a moment at midnight
+// finds it as the date alone (what plain SQL writes for a DATE) and with its time, and as no
+// later moment.
+TEST(RestrictionTerm, SqliteMidnightIsFoundInBothItsTexts) {
+    const auto rules = [](sqltext::DbmsKind kind) { return sqltext::literalRulesOf(kind); };
+    const automation::Variant midnight = automation::Variant::date(automation::DateSerial(2024, 1, 2));
+    const std::string both = "d>='2024-01-02' AND d<='2024-01-02 00:00:00'";
+    for (const char* type : {"d: DBTimeStamp", "d: DBDate", "d: Date"}) {
+        EXPECT_EQ(RestrictionTerm("d", midnight, type, "d", rules(sqltext::DbmsKind::Access)), both) << type;
+        EXPECT_EQ(RestrictionTerm("d", midnight, type, "d", rules(sqltext::DbmsKind::Sqlite)), both) << type;
+    }
+    EXPECT_EQ(RestrictionTerm("d", midnight, "d: DBTimeStamp", "d", rules(sqltext::DbmsKind::PostgreSql)),
+              "d='2024-01-02'");
+    const automation::Variant later = automation::Variant::date(automation::dateFromParts({2024, 1, 2, 0, 0, 1}, 0));
+    EXPECT_EQ(RestrictionTerm("\"D\"", later, "d: DBTimeStamp", "d", rules(sqltext::DbmsKind::Sqlite)),
+              "\"D\"='2024-01-02 00:00:01'");
+    EXPECT_EQ(RestrictionTerm("t", automation::Variant("x"), "t: VarChar(4)", "t", rules(sqltext::DbmsKind::Sqlite)),
+              "t='x'");
+}
 
 TEST(SqlLiteral, NullIsNullInEveryType) {
     for (const char* description : {"A: VarChar(5)", "A: Integer", "A: DBDate", "A: Boolean", "A: VarBinary(2)"})
@@ -160,6 +230,8 @@ TEST(DbmsDateLiteral, SqlServerFollowsTheLocalePattern) {
     EXPECT_EQ(DbmsDateLiteral(automation::DateSerial(2004, 1, 2), "SYBASE", pattern), "'Jan 02, 2004'");
     // midnight of 30 December 1899 counts as a date
     EXPECT_EQ(DbmsDateLiteral(0, "OTHERS"), "'1899-12-30'");
+    // a fraction of a second, which the pattern has no place for, takes the form that keeps it
+    EXPECT_EQ(DbmsDateLiteral(moment + 0.5 / 86400, "SQL", pattern), "'2004-01-02 13:05:09.500'");
     EXPECT_EQ(FormatDateValue(automation::TimeSerial(7, 8, 9), "hh.mm.ss"), "07.08.09");
     EXPECT_EQ(FormatDateValue(moment, "dd.mmm.yy"), "02.Jan.04");
 }

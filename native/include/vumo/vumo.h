@@ -79,7 +79,8 @@ VUMO_EXPORT int32_t CommitTrans(int32_t conn);   /* commit, autocommit on */
 VUMO_EXPORT int32_t RollbackTrans(int32_t conn); /* roll back, autocommit on */
 
 /* Driver property by name ("DBMS_NAME", "DRIVER_NAME", "OWNER_USAGE", ...): 1 known name,
- * 0 unknown name (buffer empty), or an error code. */
+ * 0 unknown name (buffer empty), or an error code. "BACKSLASH_ESCAPES" is "Y" when the session
+ * reads a backslash in a quoted text as an escape (MariaDB and MySQL by default), else "N". */
 VUMO_EXPORT int32_t GetDbProperty(int32_t conn, const char* name, char* buffer, int32_t size);
 
 /* The driver's keyword list, cut to the buffer; result its whole length, or an error code. */

@@ -3,6 +3,7 @@
 #include "ado/xml_rowset_text.h"
 
 #include "ado/ado_error.h"
+#include "automation/vb_date.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,6 +98,10 @@ Variant toNumberOrDate(const FieldInfo& field, Variant value, VarType kind) {
     } catch (const automation::EngineError&) {
         raiseConversion(field, value, kind);
     }
+    // a text given to a date field keeps its fraction of a second, which CDate rounds away
+    if (kind == VarType::Date && value.isString())
+        if (const auto precise = automation::parsePreciseDate(*value.stringValue()))
+            converted = Variant::date(*precise);
     if (!withinRange(field.type, converted)) raiseConversion(field, value, kind);
     // A database date has no time of day and a database time no date.
     if (field.type == adDBDate) return Variant::date(std::trunc(converted.toDate()));

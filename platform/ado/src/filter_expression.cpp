@@ -253,7 +253,7 @@ private:
         switch (literal.kind) {
         case TokenKind::Text: return Variant(literal.text);
         case TokenKind::DateLiteral: {
-            auto date = automation::parseDate(literal.text);
+            auto date = automation::parsePreciseDate(literal.text);
             if (!date) date = usDate(literal.text);
             if (!date) refuse("'" + literal.text + "' is not a date");
             return Variant::date(*date);

@@ -55,6 +55,30 @@ TEST(FilterTest, CriteriaSelectTheExpectedRows) {
     }
 }
 
+// A moment given as text keeps its fraction of a second, in a field and in a filter: the row
+// half a second later, or a second away, is another row.
+TEST(FilterTest, MomentsKeepTheirFractionOfASecond) {
+    auto rs = Recordset::create();
+    rs->fields().append("id", adInteger, 4, adFldFixed);
+    rs->fields().append("at", adDBTimeStamp, 16, adFldMayBeNull);
+    rs->open();
+    const double moment = automation::dateFromParts({1999, 12, 31, 23, 59, 59}, 0);
+    rs->loadRow({Variant(1), Variant::date(moment)});
+    rs->loadRow({Variant(2), Variant::date(moment + 1.0 / 86400)});
+    rs->loadRow({Variant(3), Variant::null()});
+    rs->moveLast();
+    rs->fields().item("at").setValue(Variant("1999-12-31 23:59:59.5"));
+    rs->update();
+    EXPECT_EQ(automation::preciseDateParts(rs->fields().item("at").value().toDate()).microsecond, 500000);
+    for (const char* criteria : {"at = '1999-12-31 23:59:59.500'", "at = #1999-12-31 23:59:59.5#"}) {
+        SCOPED_TRACE(criteria);
+        rs->setFilter(criteria);
+        EXPECT_EQ(bookmarks(*rs), Bookmarks{3});
+    }
+    rs->setFilter("at = '1999-12-31 23:59:59'");
+    EXPECT_EQ(bookmarks(*rs), Bookmarks{1});
+}
+
 TEST(FilterTest, RefusesWhatTheGrammarDoesNotAllow) {
     struct Case {
         const char* criteria;

@@ -1,6 +1,8 @@
 #include "odbc/driver_info.h"
 
 #include "odbc/diagnostics.h"
+#include "odbc/handle.h"
+#include "odbc/long_value.h"
 
 #include <sqlext.h>
 
@@ -80,6 +82,19 @@ DriverWriting driverWriting(SQLHDBC connection) {
     DriverWriting writing;
     writing.stampsToMilliseconds = driverFileIs(driverNameOf(connection), "sqlite3odbc");
     return writing;
+}
+
+sqltext::LiteralRules literalRules(SQLHDBC connection) {
+    const sqltext::DbmsKind kind = sqltext::dbmsKindOf(infoText(connection, SQL_DBMS_NAME), driverNameOf(connection));
+    const std::string_view question = sqltext::sessionModeQuery(kind);
+    if (question.empty()) return sqltext::literalRulesOf(kind);
+    const StatementHandle statement = allocateStatement(connection);
+    check(SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(question.data())),
+                        static_cast<SQLINTEGER>(question.size())),
+          SQL_HANDLE_STMT, statement.get(), "SQLExecDirect");
+    check(SQLFetch(statement.get()), SQL_HANDLE_STMT, statement.get(), "SQLFetch");
+    const std::optional<std::string> mode = readWhole(statement.get(), 1, SQL_C_CHAR);
+    return sqltext::literalRulesOf(kind, mode.value_or(std::string()));
 }
 
 }  // namespace odbc

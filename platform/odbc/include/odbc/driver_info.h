@@ -2,6 +2,8 @@
 // What a connection's driver tells about itself (SQLGetInfo), and what a block fetch may ask
 // of it.
 
+#include "sqltext/literals.h"
+
 #include <sql.h>
 
 #include <cstdint>
@@ -43,5 +45,11 @@ struct DriverWriting {
 };
 
 DriverWriting driverWriting(SQLHDBC connection);
+
+// How the connection's session reads value literals: the server's kind from its DBMS and
+// driver names and, on MariaDB and MySQL, whether its sql_mode lets backslashes escape (asked
+// of the session on a statement of its own). The owner of a connection asks once and keeps the
+// answer. Raises odbc::Error when the driver refuses.
+sqltext::LiteralRules literalRules(SQLHDBC connection);
 
 }  // namespace odbc
