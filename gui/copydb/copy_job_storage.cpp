@@ -11,6 +11,7 @@
 
 #include "ado/recordset.h"
 #include "automation/vb_text.h"
+#include "sqltext/identifiers.h"
 #include "ui/user_interface.h"
 
 namespace tarnwick {
@@ -19,6 +20,7 @@ namespace {
 using automation::Variant;
 
 constexpr std::int16_t kNameTaken = 5;
+constexpr std::int16_t kNotAName = 6;
 constexpr const char* kNameTakenText = "This job name is used already. CHoose another.";
 constexpr const char* kReplaceQuestion = "Job with this name exists already. Do you want to replace it?";
 
@@ -35,6 +37,29 @@ struct ClosedRows {
         CloseAdoObject(columns);
     }
 };
+
+// A store edited by hand may hold a name that no statement can carry (blank, or with a
+// control character): the whole job is refused and its plan emptied, so that nothing of it
+// runs.
+void refuseUnwritableNames(CopyDatabase& plan) {
+    const auto check = [&](std::string_view what, const std::string& name, bool qualified) {
+        if (sqltext::isWritableName(name, qualified)) return;
+        const std::string text = "The copy job " + plan.jname + " cannot be used: " + std::string(what) + " \"" + name +
+                                 "\" is not a valid name.";
+        plan.CopyTables.Clear();  // the name goes with its table
+        RaiseProgramError(kNotAName, text);
+    };
+    for (std::int32_t i = 1; i <= plan.CopyTables.Count(); ++i) {
+        const CopyTable& table = *plan.CopyTables.Item(Variant(i));
+        check("the target table", table.name, true);
+        for (std::int32_t c = 1; c <= table.copyFields.Count(); ++c) {
+            const CopyField& field = *table.copyFields.Item(Variant(c));
+            check("the target column", field.name, false);
+            check("the source column", field.scolumn, false);
+            check("the source table", field.stable, true);
+        }
+    }
+}
 
 }  // namespace
 
@@ -132,6 +157,7 @@ void CopyDatabase::Load(ProgramContext& context, QWidget* owner, ui::UserInterfa
             if (!CopyTables.Add(table, table->name))
                 automation::raiseRuntimeError(automation::vb_error::kDuplicateKey);
         }
+        refuseUnwritableNames(*this);
     } catch (const std::exception& error) {
         userInterface.message(ErrorDescription(error), "", ui::Icon::None);
     }

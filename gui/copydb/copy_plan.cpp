@@ -24,13 +24,22 @@ std::string NameQuoting::whenNeeded(std::string_view name) const {
     return sqltext::quoteNameWhenNeeded(name, quoteChar, sqltext::dbmsKindOf(dbms));
 }
 
+std::string NameQuoting::whenNotBare(std::string_view name) const {
+    return sqltext::quoteNameWhenNeeded(name, quoteChar, sqltext::DbmsKind::Other);
+}
+
 std::string NameQuoting::always(std::string_view name) const { return sqltext::quoteName(name, quoteChar); }
 
-std::string NameQuoting::table(std::string_view name) const {
+std::string NameQuoting::table(std::string_view name) const { return qualified(name, &NameQuoting::whenNeeded); }
+
+std::string NameQuoting::tableAsMade(std::string_view name) const { return qualified(name, &NameQuoting::whenNotBare); }
+
+std::string NameQuoting::qualified(std::string_view name,
+                                   std::string (NameQuoting::*plainPart)(std::string_view) const) const {
     std::string written;
     for (const sqltext::NamePart& part : sqltext::splitQualifiedName(name)) {
         if (!written.empty()) written += ".";
-        written += part.quoted ? always(part.name) : whenNeeded(part.name);
+        written += part.quoted ? always(part.name) : (this->*plainPart)(part.name);
     }
     return written;
 }

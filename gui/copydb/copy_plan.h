@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -56,16 +57,42 @@ struct NameQuoting {
 
     // Quoted when the alias needs it (a blank, a reserved word, capitals on PostgreSQL).
     std::string whenNeeded(std::string_view name) const;
+    // Quoted only when the name cannot stand bare (a blank or a mark, a reserved word): a plain
+    // name is left to the target's folding, as the engine's CREATE TABLE writes the names it
+    // makes, so that later statements meet the names it made.
+    std::string whenNotBare(std::string_view name) const;
     // Always quoted.
     std::string always(std::string_view name) const;
-    // A table name whose parts (schema.table) are each quoted when needed.
+    // A table name whose parts (schema.table) are each quoted when needed; a part written
+    // quoted keeps its exact text.
     std::string table(std::string_view name) const;
+    // The same with each part quoted only when it cannot stand bare (whenNotBare).
+    std::string tableAsMade(std::string_view name) const;
+
+private:
+    std::string qualified(std::string_view name, std::string (NameQuoting::*plainPart)(std::string_view) const) const;
 };
 
 // A source table and its letter in a read statement.
 struct LetteredTable {
     std::string table;
     char letter = 'A';
+};
+
+// One index statement of a target table, kept as names: each form of the statement quotes
+// them itself, and nothing is read back out of a statement's text.
+struct IndexStatement {
+    bool unique = false;                                // unique, or the source's primary key
+    std::string name;                                   // the source index's name
+    std::vector<std::pair<std::string, bool>> columns;  // target column, descending
+
+    // "CREATE INDEX" or "CREATE UNIQUE INDEX".
+    std::string head() const;
+    // " on [alias].table( c1, c2 DESC)" with the names quoted only where they cannot stand bare
+    // (as the engine made them), or (quoteAll) " on [alias].table(\"c1\",\"c2\" DESC)" with the
+    // columns always quoted.
+    std::string onPart(const NameQuoting& quoting, const std::string& targetAlias, std::string_view table,
+                       bool quoteAll) const;
 };
 
 // The indexes of a source table of the plan's source alias; none when it has none.
@@ -92,11 +119,14 @@ public:
     std::string MakeReadQuery(const CopyDatabase& plan, std::string& errMsg) const;
     // A parameterised insert of the target columns.
     std::string MakeWriteQuery(std::string& errMsg) const;
-    // The index statements for the target table, from the source tables' indexes.
+    // The index statements for the target table, from the source tables' indexes; names are
+    // quoted as the target needs them.
     std::vector<std::string> MakeIndexQuery(ProgramContext& context, const CopyDatabase& plan,
                                             std::string& errMsg) const;
     std::vector<std::string> MakeIndexQuery(const CopyDatabase& plan, const IndexReader& readIndexes,
                                             std::string& errMsg) const;
+    // The same statements as names.
+    std::vector<IndexStatement> IndexStatements(const IndexReader& readIndexes) const;
 
     static bool found(std::string_view nm, const CopyField_Collection& col) { return col.Exists(nm); }
 
@@ -163,7 +193,9 @@ public:
                      const std::shared_ptr<zelk::ProgressTextBox>& progressTextBox,
                      CopyProgressLabels* labels = nullptr);
 
-    static std::string AddObjectMarkToIndexCmd(std::string_view s, std::string_view quoteChar = "\"");
+    // The qualified target name of a table: "[" + tgtAlias + "]." and the table's name quoted
+    // as the target needs it.
+    std::string TargetTableName(const CopyTable& table) const;
 
 private:
     class Run;

@@ -112,13 +112,20 @@ std::vector<std::string> CopyTable::MakeIndexQuery(const CopyDatabase& plan, con
                                                    std::string& errMsg) const {
     errMsg.clear();
     std::vector<std::string> statements;
+    for (const IndexStatement& index : IndexStatements(readIndexes))
+        statements.push_back(index.head() + " " + plan.targetQuoting.whenNotBare(index.name) +
+                             index.onPart(plan.targetQuoting, plan.tgtAlias, name, false));
+    return statements;
+}
+
+std::vector<IndexStatement> CopyTable::IndexStatements(const IndexReader& readIndexes) const {
+    std::vector<IndexStatement> statements;
     for (const LetteredTable& source : Letters()) {
         const std::shared_ptr<Index_Collection> indexes = readIndexes(source.table);
         if (!indexes) continue;
         for (std::int32_t i = 1; i <= indexes->Count(); ++i) {
             const IndexDef& index = *indexes->Item(automation::Variant(i));
-            std::string statement = index.isUnique || index.isPrimaryKey ? "CREATE UNIQUE INDEX " : "CREATE INDEX ";
-            statement += index.name + " on [" + plan.tgtAlias + "]." + name + "( ";
+            IndexStatement statement{index.isUnique || index.isPrimaryKey, index.name, {}};
             bool complete = true;
             for (std::int32_t c = 1; c <= index.columns.Count() && complete; ++c) {
                 const IndexField& column = *index.columns.Item(automation::Variant(c));
@@ -127,17 +134,32 @@ std::vector<std::string> CopyTable::MakeIndexQuery(const CopyDatabase& plan, con
                     const CopyField& field = *copyFields.Item(automation::Variant(f));
                     if (field.stable == source.table && field.scolumn == column.name.toString()) target = &field;
                 }
-                if (!target) {
+                if (target)
+                    statement.columns.emplace_back(target->name, column.isDesc);
+                else
                     complete = false;
-                    break;
-                }
-                if (c > 1) statement += ", ";
-                statement += target->name + (column.isDesc ? " DESC" : "");
             }
-            if (complete) statements.push_back(statement + ")");
+            if (complete) statements.push_back(std::move(statement));
         }
     }
     return statements;
+}
+
+std::string IndexStatement::head() const { return unique ? "CREATE UNIQUE INDEX" : "CREATE INDEX"; }
+
+std::string IndexStatement::onPart(const NameQuoting& quoting, const std::string& targetAlias, std::string_view table,
+                                   bool quoteAll) const {
+    std::string part = " on [" + targetAlias + "]." + quoting.tableAsMade(table) + (quoteAll ? "(" : "( ");
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (c > 0) part += quoteAll ? "," : ", ";
+        part += (quoteAll ? quoting.always(columns[c].first) : quoting.whenNotBare(columns[c].first)) +
+                (columns[c].second ? " DESC" : "");
+    }
+    return part + ")";
+}
+
+std::string CopyDatabase::TargetTableName(const CopyTable& table) const {
+    return "[" + tgtAlias + "]." + targetQuoting.tableAsMade(table.name);
 }
 
 }  // namespace tarnwick

@@ -97,10 +97,8 @@ void ObjectTree::DBOTree_NodeClick(QTreeWidgetItem* node) {
 }
 
 std::string ObjectTree::nodeObjectName(const std::string& text) const {
-    if (!dbms().isUnknownODBC()) {
-        const bool needsQuotes = text.find_first_of(" \"`[]") != std::string::npos;
-        return needsQuotes ? sqltext::quoteName(text) : text;
-    }
+    // a name that could end itself in a statement stays one name
+    if (!dbms().isUnknownODBC()) return sqltext::isBareName(text) ? text : sqltext::quoteName(text);
     // other ODBC sources: the driver's quote, which MariaDB makes a back-quote; PostgreSQL folds
     // unquoted capitals, so those names are quoted too
     return QuoteIdentifier(text, IdentifierQuote_, dbms().name);

@@ -5,6 +5,7 @@
 
 #include "automation/vb_text.h"
 #include "ui/user_interface.h"
+#include "zelk/blank_trimming.h"
 #include "zelk/sql_keyword_search.h"
 
 namespace tarnwick {
@@ -15,8 +16,6 @@ constexpr std::int16_t kRunError = 3;
 
 std::string Normalized(std::string_view statement) { return automation::UCase(TrimWhitespace(statement)); }
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
 [[noreturn]] void FailBlockNotEnded(const RunReports& reports) {
@@ -26,21 +25,32 @@ bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 }
 
 // The first statement of kind ElseIf, Else or EndIf (answers) from index + 1, or the END IF
-// (endIfOnly), block IFs on the way skipped whole.
+// (endIfOnly), block IFs on the way skipped whole: a count of the blocks entered on the way
+// stands in for a search per block.
 std::size_t FindAtThisLevel(const BatchStatements& statements, std::size_t index, const RunReports& reports,
                             bool endIfOnly) {
-    std::size_t k = index + 1;
-    while (k <= statements.size()) {
+    std::size_t innerBlocks = 0;
+    for (std::size_t k = index + 1; k <= statements.size(); ++k) {
         const LineKindCode kind = LineKind(statements[k - 1]);
         if (kind == LineKindCode::BlockIf) {
-            k = SkipToEndIf(statements, k, reports) + 1;
-            continue;
+            ++innerBlocks;
+        } else if (kind == LineKindCode::EndIf) {
+            if (innerBlocks == 0) return k;
+            --innerBlocks;
+        } else if (innerBlocks == 0 && !endIfOnly && (kind == LineKindCode::ElseIf || kind == LineKindCode::Else)) {
+            return k;
         }
-        if (kind == LineKindCode::EndIf) return k;
-        if (!endIfOnly && (kind == LineKindCode::ElseIf || kind == LineKindCode::Else)) return k;
-        ++k;
     }
     FailBlockNotEnded(reports);
+}
+
+// A one-line IF's condition and THEN statement in a stripped, upper-cased statement; both
+// empty without " THEN ".
+std::pair<std::string_view, std::string_view> SplitNormalizedIf(std::string_view s) {
+    const std::string_view rest = zelk::TrimmedBlankChars(s.substr(std::min<std::size_t>(3, s.size())));
+    const std::size_t then = rest.find(" THEN ");
+    if (then == std::string_view::npos) return {};
+    return {zelk::TrimmedBlankChars(rest.substr(0, then)), zelk::TrimmedBlankChars(rest.substr(then + 6))};
 }
 
 }  // namespace
@@ -49,25 +59,6 @@ JobInfoCollection LoadUserJobs(JobStore& store) {
     JobInfoCollection jobs;
     for (const JobEntry& entry : store.allJobs()) jobs.try_emplace(automation::UCase(entry.jobName), entry.tbl);
     return jobs;
-}
-
-LineKindCode LineKind(std::string_view statement) {
-    const std::string s = Normalized(statement);
-    if (s.empty()) return LineKindCode::Blank;
-    if (s.starts_with('\'')) return LineKindCode::Comment;
-    if (s.starts_with("IF ")) {
-        if (!Contains(s, " THEN")) return LineKindCode::IfWithoutThen;
-        return s.ends_with(" THEN") ? LineKindCode::BlockIf : LineKindCode::OneLineIf;
-    }
-    if (s.starts_with("ELSEIF ")) return Contains(s, " THEN") ? LineKindCode::ElseIf : LineKindCode::IfWithoutThen;
-    if (s.starts_with("ELSE")) return Contains(s, " IF ") ? LineKindCode::ElseIf : LineKindCode::Else;
-    if (s.starts_with("END ")) {
-        if (Contains(s, " IF")) return LineKindCode::EndIf;
-        return Contains(s, " JOB") ? LineKindCode::EndJob : LineKindCode::OneLineIf;
-    }
-    if (s.starts_with("ENDIF")) return LineKindCode::EndIf;
-    if (s.starts_with("GOTO ")) return LineKindCode::Goto;
-    return LineKindCode::Command;
 }
 
 std::string NextToken(std::size_t& start, std::string_view text) {
@@ -83,10 +74,8 @@ std::string NextToken(std::size_t& start, std::string_view text) {
 
 std::pair<std::string, std::string> SplitSingleIf(std::string_view statement) {
     const std::string s = Normalized(statement);
-    const std::string rest = TrimWhitespace(std::string_view(s).substr(std::min<std::size_t>(3, s.size())));
-    const std::size_t then = rest.find(" THEN ");
-    if (then == std::string::npos) return {};
-    return {TrimWhitespace(std::string_view(rest).substr(0, then)), TrimWhitespace(std::string_view(rest).substr(then + 6))};
+    const auto [condition, then] = SplitNormalizedIf(s);
+    return {std::string(condition), std::string(then)};
 }
 
 std::string ExtractCondition(std::string_view statement) {
@@ -134,20 +123,33 @@ private:
     }
     bool holds(const std::string& condition) { return status_.ConditionIsOk(condition, run_.reports()); }
 
+    // A one-line IF carries out its THEN statement (upper-cased) in its place; one-line IFs
+    // inside one another are taken one after the other, on views of one upper-cased copy.
     Step dispatch(const std::string& statement) {
-        switch (LineKind(statement)) {
+        const std::string upper = Normalized(statement);
+        std::string_view carried = upper;
+        LineKindCode kind = KindOfNormalized(carried);
+        bool isThenStatement = false;
+        while (kind == LineKindCode::OneLineIf) {
+            const auto [condition, then] = SplitNormalizedIf(carried);
+            if (then.empty() || !holds(std::string(condition))) return Step::Next;
+            carried = then;
+            kind = KindOfNormalized(carried);
+            isThenStatement = true;
+        }
+        return dispatch(kind, isThenStatement ? std::string(carried) : statement);
+    }
+
+    Step dispatch(LineKindCode kind, const std::string& statement) {
+        switch (kind) {
         case LineKindCode::Blank:
-        case LineKindCode::Comment: return Step::Next;
+        case LineKindCode::Comment:
+        case LineKindCode::OneLineIf: return Step::Next;
         case LineKindCode::EndJob: return endJob();
         case LineKindCode::IfWithoutThen:
             report("RUN_ERROR: IF without THEN", "if statement Missing then: " + statement);
             return Step::Next;
         case LineKindCode::Command: return command(statement);
-        case LineKindCode::OneLineIf: {
-            const auto [condition, then] = SplitSingleIf(statement);
-            if (!then.empty() && holds(condition)) return dispatch(then);
-            return Step::Next;
-        }
         case LineKindCode::BlockIf: blockIf(statement); return Step::Next;
         case LineKindCode::ElseIf:
         case LineKindCode::Else: i_ = SkipToEndIf(statements_, i_, run_.reports()) - 1; return Step::Next;
@@ -231,7 +233,8 @@ private:
     BatchLabels labels_;
     BatchStatements statements_;
     std::size_t i_ = 0;
-    std::int16_t ifDepth_ = 0;
+    // counts up to the number of statements: a GOTO out of a branch leaves it raised
+    std::int32_t ifDepth_ = 0;
 };
 
 BatchInterpreter::BatchInterpreter(BatchHost& host, const JobInfoCollection& jobs) : host_(host), jobs_(jobs) {

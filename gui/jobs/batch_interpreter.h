@@ -39,22 +39,6 @@ public:
     virtual ui::UserInterface& userInterface() = 0;
 };
 
-// Statement kinds.
-enum class LineKindCode : std::int16_t {
-    OneLineIf = 0,
-    BlockIf = 1,
-    ElseIf = 2,
-    Else = 3,
-    EndIf = 4,
-    EndJob = 5,
-    IfWithoutThen = 6,
-    Command = 7,
-    Comment = 8,
-    Blank = 9,
-    Goto = 10,
-};
-LineKindCode LineKind(std::string_view statement);
-
 // The word (ended by a blank or a tab) at start, blanks before it skipped; start moves to its
 // first position. "" when only white space is left.
 std::string NextToken(std::size_t& start, std::string_view text);

@@ -6,6 +6,7 @@
 
 #include "automation/vb_text.h"
 #include "ui/user_interface.h"
+#include "zelk/blank_trimming.h"
 #include "zelk/sql_keyword_search.h"
 
 #include <algorithm>
@@ -30,7 +31,44 @@ void CheckWrapper(const std::string& logicalLine, std::string& openBlock, ui::Us
     }
 }
 
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+std::string WithThousands(std::size_t number) {
+    std::string digits = std::to_string(number);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+}
+
+// Shows which line passes which limit and ends the parse with the same text.
+[[noreturn]] void RefuseScript(std::size_t line, const std::string& what, ui::UserInterface& userInterface) {
+    const std::string text = "The script is refused at line " + std::to_string(line) + ": " + what;
+    userInterface.message(text);
+    RaiseProgramError(kScriptError, text);
+}
+
 }  // namespace
+
+LineKindCode LineKind(std::string_view statement) {
+    return KindOfNormalized(automation::UCase(zelk::TrimmedBlankChars(statement)));
+}
+
+LineKindCode KindOfNormalized(std::string_view s) {
+    if (s.empty()) return LineKindCode::Blank;
+    if (s.starts_with('\'')) return LineKindCode::Comment;
+    if (s.starts_with("IF ")) {
+        if (!Contains(s, " THEN")) return LineKindCode::IfWithoutThen;
+        return s.ends_with(" THEN") ? LineKindCode::BlockIf : LineKindCode::OneLineIf;
+    }
+    if (s.starts_with("ELSEIF ")) return Contains(s, " THEN") ? LineKindCode::ElseIf : LineKindCode::IfWithoutThen;
+    if (s.starts_with("ELSE")) return Contains(s, " IF ") ? LineKindCode::ElseIf : LineKindCode::Else;
+    if (s.starts_with("END ")) {
+        if (Contains(s, " IF")) return LineKindCode::EndIf;
+        return Contains(s, " JOB") ? LineKindCode::EndJob : LineKindCode::OneLineIf;
+    }
+    if (s.starts_with("ENDIF")) return LineKindCode::EndIf;
+    if (s.starts_with("GOTO ")) return LineKindCode::Goto;
+    return LineKindCode::Command;
+}
 
 std::size_t SplitLines(std::string_view text, std::vector<std::string>& lines) {
     std::size_t start = 0;
@@ -60,8 +98,10 @@ void ParseBatchScript(std::string_view text, BatchStatements& statements, BatchL
     SplitLines(text, lines);
     statements.clear();
     std::string openBlock;
+    int ifNesting = 0;
     for (std::size_t n = 0; n < lines.size(); ++n) {
-        std::string line = lines[n];
+        const std::size_t lineNumber = n + 1;
+        std::string line = std::move(lines[n]);
         const std::size_t first = zelk::NextNonBlank(line, 1);
         if (first == 0 || line[first - 1] == '\'') continue;
         while (EndsWithContinuation(line)) {
@@ -71,7 +111,14 @@ void ParseBatchScript(std::string_view text, BatchStatements& statements, BatchL
             }
             line.pop_back();
             line += lines[++n];
+            if (line.size() > kMaxBatchStatementLength) break;
         }
+        if (line.size() > kMaxBatchStatementLength)
+            RefuseScript(lineNumber,
+                         "a statement longer than " + WithThousands(kMaxBatchStatementLength) + " characters.",
+                         userInterface);
+        if (statements.size() == kMaxBatchStatements)
+            RefuseScript(lineNumber, "more than " + WithThousands(kMaxBatchStatements) + " statements.", userInterface);
         const std::size_t mark = FindFirstOf(line, ":'\"");
         if (mark != 0 && line[mark - 1] == ':') {
             statements.push_back(automation::Trim(std::string_view(line).substr(mark)));
@@ -80,6 +127,11 @@ void ParseBatchScript(std::string_view text, BatchStatements& statements, BatchL
         } else {
             statements.push_back(line);
         }
+        const LineKindCode kind = LineKind(statements.back());
+        if (kind == LineKindCode::BlockIf && ++ifNesting > kMaxBatchIfNesting)
+            RefuseScript(lineNumber, "IF blocks nested deeper than " + WithThousands(kMaxBatchIfNesting) + ".",
+                         userInterface);
+        if (kind == LineKindCode::EndIf && ifNesting > 0) --ifNesting;
         CheckWrapper(line, openBlock, userInterface);
     }
     if (statements.empty()) RaiseProgramError(kScriptError, "The script holds no statement.");

@@ -25,6 +25,29 @@ using BatchStatements = std::vector<std::string>;
 // Upper-cased label to the number (from 1) of the statement that stands on its line.
 using BatchLabels = std::map<std::string, std::int32_t, std::less<>>;
 
+// What a script may hold; the parse refuses a script that passes a limit, naming the line.
+inline constexpr std::size_t kMaxBatchStatements = 1'000'000;
+inline constexpr std::size_t kMaxBatchStatementLength = 4 * 1024 * 1024;  // characters of one statement
+inline constexpr int kMaxBatchIfNesting = 1'000;                          // IF blocks inside one another
+
+// Statement kinds.
+enum class LineKindCode : std::int16_t {
+    OneLineIf = 0,
+    BlockIf = 1,
+    ElseIf = 2,
+    Else = 3,
+    EndIf = 4,
+    EndJob = 5,
+    IfWithoutThen = 6,
+    Command = 7,
+    Comment = 8,
+    Blank = 9,
+    Goto = 10,
+};
+LineKindCode LineKind(std::string_view statement);
+// The kind of a statement already stripped of white space and upper-cased.
+LineKindCode KindOfNormalized(std::string_view statement);
+
 // Appends the lines of text to lines and returns how many lines then holds. A line break at the
 // very end gives one more, empty line; an empty text gives none.
 std::size_t SplitLines(std::string_view text, std::vector<std::string>& lines);
@@ -35,7 +58,8 @@ std::size_t FindFirstOf(std::string_view text, std::string_view characters);
 
 // Fills statements and labels (the first of a repeated label wins). A misplaced JOB or END JOB
 // line shows "invalid job file" and the parse goes on. A continuation on the last line shows
-// "Invalid job file" and raises; so does a script without any statement.
+// "Invalid job file" and raises; so does a script without any statement. A script beyond the
+// limits above shows which line passes which limit and raises with the same text.
 void ParseBatchScript(std::string_view text, BatchStatements& statements, BatchLabels& labels,
                       ui::UserInterface& userInterface);
 

@@ -6,8 +6,9 @@
 #include "automation/vb_text.h"
 #include "zelk/sql_char_classes.h"
 
-#include <array>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace tarnwick {
 
@@ -15,40 +16,168 @@ namespace {
 
 constexpr std::int16_t kConditionError = 2;
 constexpr const char* kBracketRunError = "RUN_ERROR: unbalanced bracket";
+constexpr std::string_view kStatusTerm = "STATUS(";
 
-struct Rewrite {
-    std::string_view pattern;
-    std::string_view replacement;
-};
-constexpr std::array<Rewrite, 10> kRewrites = {{
-    {"NOT TRUE", "FALSE"},
-    {"NOT FALSE", "TRUE"},
-    {"FALSE AND FALSE", "FALSE"},
-    {"FALSE AND TRUE", "FALSE"},
-    {"TRUE AND FALSE", "FALSE"},
-    {"TRUE AND TRUE", "TRUE"},
-    {"FALSE OR FALSE", "FALSE"},
-    {"FALSE OR TRUE", "TRUE"},
-    {"TRUE OR FALSE", "TRUE"},
-    {"TRUE OR TRUE", "TRUE"},
-}};
+enum class Token : std::uint8_t { True, False, Not, And, Or, Open, Close, Other };
 
 void ReportBracket(const RunReports& reports, const std::string& message) {
     if (reports.runError) reports.runError(kBracketRunError);
     if (reports.message) reports.message(message);
 }
 
-// Every STATUS(job) term replaced by the job's word.
-std::string ReplaceStatusTerms(std::string text, const JobStatus& table) {
-    for (std::size_t at = text.find("STATUS("); at != std::string::npos; at = text.find("STATUS(")) {
+// Every STATUS(job) term replaced by the job's word in one walk. A replacement (TRUE or FALSE)
+// cannot complete a new term with the text around it, so this is the same as replacing the
+// first term again and again.
+std::string ReplaceStatusTerms(std::string_view text, const JobStatus& table) {
+    std::string replaced;
+    replaced.reserve(text.size());
+    std::size_t from = 0;
+    for (std::size_t at = text.find(kStatusTerm); at != std::string_view::npos; at = text.find(kStatusTerm, from)) {
         const std::size_t close = text.find(')', at);
-        if (close == std::string::npos)
+        if (close == std::string_view::npos)
             RaiseProgramError(kConditionError, "A STATUS term of a condition has no closing bracket.");
-        const std::size_t nameStart = at + 7;
-        const std::string name = TrimWhitespace(std::string_view(text).substr(nameStart, close - nameStart));
-        text.replace(at, close + 1 - at, table.status(name));
+        const std::size_t nameStart = at + kStatusTerm.size();
+        replaced.append(text.substr(from, at - from));
+        replaced += table.status(TrimWhitespace(text.substr(nameStart, close - nameStart)));
+        from = close + 1;
     }
-    return text;
+    replaced.append(text.substr(from));
+    return replaced;
+}
+
+Token TokenOf(std::string_view word) {
+    if (word == "TRUE") return Token::True;
+    if (word == "FALSE") return Token::False;
+    if (word == "NOT") return Token::Not;
+    if (word == "AND") return Token::And;
+    if (word == "OR") return Token::Or;
+    return Token::Other;
+}
+
+bool EndsWord(char c) { return zelk::isWhitespaceChar(c) || c == '(' || c == ')'; }
+
+// Brackets stand alone; any other word ends at white space or a bracket.
+std::vector<Token> Tokens(std::string_view text) {
+    std::vector<Token> tokens;
+    for (std::size_t at = 0; at < text.size();) {
+        const char c = text[at];
+        if (zelk::isWhitespaceChar(c)) {
+            ++at;
+        } else if (c == '(' || c == ')') {
+            tokens.push_back(c == '(' ? Token::Open : Token::Close);
+            ++at;
+        } else {
+            const std::size_t start = at;
+            while (at < text.size() && !EndsWord(text[at])) ++at;
+            tokens.push_back(TokenOf(text.substr(start, at - start)));
+        }
+    }
+    return tokens;
+}
+
+// "Unbalanced bracket" when the brackets do not add up; again, and the evaluation fails, at a
+// ")" that no "(" opens; "unbalanced bracket" besides when nothing but empty brackets stands
+// before the first "(" that is never closed.
+void CheckBrackets(const std::vector<Token>& tokens, const RunReports& reports) {
+    long balance = 0;
+    for (const Token token : tokens) balance += token == Token::Open ? 1 : token == Token::Close ? -1 : 0;
+    if (balance != 0) ReportBracket(reports, "Unbalanced bracket");
+    std::vector<char> groupHasWords;  // one entry per open bracket
+    bool wordsOutside = false;
+    bool wordsBeforeOutermostOpen = false;
+    const auto noteWords = [&](bool words) {
+        if (!words) return;
+        if (groupHasWords.empty())
+            wordsOutside = true;
+        else
+            groupHasWords.back() = 1;
+    };
+    for (const Token token : tokens) {
+        if (token == Token::Open) {
+            if (groupHasWords.empty()) wordsBeforeOutermostOpen = wordsOutside;
+            groupHasWords.push_back(0);
+        } else if (token == Token::Close) {
+            if (groupHasWords.empty()) {
+                ReportBracket(reports, "Unbalanced bracket");
+                RaiseProgramError(kConditionError, "A condition closes a bracket that it never opened.");
+            }
+            const bool words = groupHasWords.back() != 0;
+            groupHasWords.pop_back();
+            noteWords(words);
+        } else {
+            noteWords(true);
+        }
+    }
+    if (!groupHasWords.empty() && !wordsBeforeOutermostOpen) ReportBracket(reports, "unbalanced bracket");
+}
+
+int PrecedenceOf(Token op) {
+    switch (op) {
+    case Token::Not: return 3;
+    case Token::And: return 2;
+    case Token::Or: return 1;
+    default: return 0;
+    }
+}
+
+// The value of a well-formed condition: NOT before AND before OR, brackets first. Anything
+// else (an unknown word, a missing operand, an unclosed bracket) does not hold. The operators
+// and values wait on stacks of their own, so no length of chain or depth of brackets reaches
+// the call stack.
+bool Holds(const std::vector<Token>& tokens) {
+    std::vector<Token> operators;
+    std::vector<char> values;
+    const auto apply = [&](Token op) {
+        if (op == Token::Not) {
+            values.back() = values.back() ? 0 : 1;
+            return;
+        }
+        const char right = values.back();
+        values.pop_back();
+        values.back() = op == Token::And ? (values.back() && right) : (values.back() || right);
+    };
+    bool operandNext = true;
+    for (const Token token : tokens) {
+        switch (token) {
+        case Token::True:
+        case Token::False:
+            if (!operandNext) return false;
+            values.push_back(token == Token::True ? 1 : 0);
+            operandNext = false;
+            break;
+        case Token::Not:
+        case Token::Open:
+            if (!operandNext) return false;
+            operators.push_back(token);
+            break;
+        case Token::And:
+        case Token::Or:
+            if (operandNext) return false;
+            while (!operators.empty() && PrecedenceOf(operators.back()) >= PrecedenceOf(token)) {
+                apply(operators.back());
+                operators.pop_back();
+            }
+            operators.push_back(token);
+            operandNext = true;
+            break;
+        case Token::Close:
+            if (operandNext) return false;
+            while (!operators.empty() && operators.back() != Token::Open) {
+                apply(operators.back());
+                operators.pop_back();
+            }
+            if (operators.empty()) return false;
+            operators.pop_back();
+            break;
+        case Token::Other: return false;
+        }
+    }
+    if (operandNext) return false;
+    for (; !operators.empty(); operators.pop_back()) {
+        if (operators.back() == Token::Open) return false;
+        apply(operators.back());
+    }
+    return values.size() == 1 && values.back() != 0;
 }
 
 }  // namespace
@@ -69,57 +198,9 @@ void JobStatus::add(std::string ok, std::string_view jobName) {
 }
 
 bool JobStatus::ConditionIsOk(std::string_view condition, const RunReports& reports) const {
-    const std::string text = ReplaceStatusTerms(automation::UCase(condition), *this);
-    return ReduceExpression(text, reports) == "TRUE";
-}
-
-std::string CollapseWhite(std::string_view text) {
-    const std::string stripped = TrimWhitespace(text);
-    std::string result;
-    bool inWhite = false;
-    for (char c : stripped) {
-        if (!zelk::isWhitespaceChar(c)) {
-            result += c;
-            inWhite = false;
-        } else if (!inWhite) {
-            result += ' ';
-            inWhite = true;
-        }
-    }
-    return result;
-}
-
-std::string ReplaceRepeatedly(std::string text, std::string_view pattern, std::string_view replacement) {
-    for (std::size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern))
-        text = CollapseWhite(text.substr(0, at) + std::string(replacement) + text.substr(at + pattern.size()));
-    return text;
-}
-
-std::string ReduceSimple(std::string_view text, const RunReports& reports) {
-    std::string s = automation::Trim(text);
-    const bool opens = s.starts_with('(');
-    if (opens != s.ends_with(')')) ReportBracket(reports, "unbalanced bracket");
-    if (opens) s = automation::Trim(std::string_view(s).substr(1, s.size() >= 2 ? s.size() - 2 : 0));
-    s = CollapseWhite(s);
-    for (const Rewrite& rewrite : kRewrites) s = ReplaceRepeatedly(std::move(s), rewrite.pattern, rewrite.replacement);
-    return s;
-}
-
-std::string ReduceExpression(std::string_view text, const RunReports& reports) {
-    std::string s = automation::UCase(TrimWhitespace(text));
-    int depth = 0;
-    for (char c : s) depth += c == '(' ? 1 : c == ')' ? -1 : 0;
-    if (depth != 0) ReportBracket(reports, "Unbalanced bracket");
-    for (std::size_t close = s.find(')'); close != std::string::npos; close = s.find(')')) {
-        const std::size_t open = close == 0 ? std::string::npos : s.rfind('(', close - 1);
-        if (open == std::string::npos) {
-            ReportBracket(reports, "Unbalanced bracket");
-            RaiseProgramError(kConditionError, "A condition closes a bracket that it never opened.");
-        }
-        s = s.substr(0, open) + ReduceSimple(std::string_view(s).substr(open, close + 1 - open), reports) +
-            s.substr(close + 1);
-    }
-    return TrimWhitespace(ReduceSimple(s, reports));
+    const std::vector<Token> tokens = Tokens(ReplaceStatusTerms(automation::UCase(condition), *this));
+    CheckBrackets(tokens, reports);
+    return Holds(tokens);
 }
 
 }  // namespace tarnwick

@@ -1,9 +1,11 @@
 #pragma once
 // The outcome of each job a batch script has run, "TRUE" or "FALSE" under the job's name (any
 // letter case), and the script's conditions over them: STATUS(job) terms and the words TRUE
-// and FALSE combined with NOT, AND, OR and brackets. A condition is reduced as text: each
-// STATUS(job) becomes the job's word, then the innermost brackets first, NOT before AND before
-// OR, until one word is left; the condition holds when that word is TRUE.
+// and FALSE combined with NOT, AND, OR and brackets. Each STATUS(job) becomes the job's word,
+// then the condition is read once and evaluated with NOT before AND before OR and brackets
+// first; it holds when it comes to TRUE. A condition that is not well formed (an unknown
+// word, a missing operand, a bracket left open) does not hold. The time taken grows with the
+// length of the condition alone, whatever its nesting.
 
 #include <functional>
 #include <map>
@@ -26,19 +28,13 @@ public:
     void setStatus(std::string_view jobName, std::string ok);
     // Raises when the job has a status already.
     void add(std::string ok, std::string_view jobName);
+    // Unbalanced brackets are reported: "Unbalanced bracket" when they do not add up, again
+    // for a ")" that no "(" opens, which raises; "unbalanced bracket" besides when nothing but
+    // empty brackets stands before the first "(" left open. A job without a status raises.
     bool ConditionIsOk(std::string_view condition, const RunReports& reports) const;
 
 private:
     std::map<std::string, std::string, std::less<>> statuses_;  // upper-cased name
 };
-
-// White space stripped at both ends and every run inside it made one blank.
-std::string CollapseWhite(std::string_view text);
-// Replaces the first exact occurrence of pattern and collapses white space until none is left.
-std::string ReplaceRepeatedly(std::string text, std::string_view pattern, std::string_view replacement);
-// A text without inner brackets (it may be wrapped in one pair) rewritten NOT, AND, OR in turn.
-std::string ReduceSimple(std::string_view text, const RunReports& reports);
-// The innermost brackets first, then the rest. A ")" without "(" raises.
-std::string ReduceExpression(std::string_view text, const RunReports& reports);
 
 }  // namespace tarnwick

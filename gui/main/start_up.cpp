@@ -104,6 +104,7 @@ void StartUp::startFoldersAndEngine() {
     const std::string& tempFolder = context_.programTempDir();
     context_.instanceCount().EnterInstance(tempFolder);
     if (context_.instanceCount().OtherInstances(tempFolder) == 0) DeleteStaleTempFiles();
+    context_.programFolderInstances().EnterInstance(ProgramFolderInstanceDir(context_.programDir()));
     context_.setCopyFormat("FixedText");
     layOutPanes();
     context_.winMenu().AddWindow(form_, kMainWindowCaption);
@@ -264,6 +265,7 @@ void StartUp::ShutDown() {
     shutDown_ = true;
     form_.hide();
     context_.instanceCount().LeaveInstance(context_.programTempDir());
+    context_.programFolderInstances().LeaveInstance(ProgramFolderInstanceDir(context_.programDir()));
     form_.ResultCollection.reset();
     context_.setAppDbConnection(nullptr);
     context_.setEngine(nullptr);

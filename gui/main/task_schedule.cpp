@@ -82,9 +82,14 @@ void TaskSchedule::scheduleNextUntriedTask(std::optional<double> triedUpTo) {
     }
 }
 
+// Another program of this program folder holds the same application database, whatever its
+// temporary folder, and its task run may be going on.
 void TaskSchedule::finishInterruptedTaskRuns() {
     const std::string userId = form_.GetUserID();
-    if (userId.empty() || context_.instanceCount().OtherInstances(context_.programTempDir()) != 0) return;
+    const std::string instances = ProgramFolderInstanceDir(context_.programDir());
+    if (userId.empty() || instances.empty() || !context_.programFolderInstances().holdsInstanceUnit() ||
+        context_.programFolderInstances().OtherInstances(instances) != 0)
+        return;
     try {
         JobStore(context_, &form_, userId).finishInterruptedTasks("Run interrupted");
     } catch (...) {

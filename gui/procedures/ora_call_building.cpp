@@ -3,11 +3,18 @@
 #include "ado/command.h"
 #include "ado/recordset.h"
 #include "automation/vb_text.h"
+#include "sqltext/identifiers.h"
 
 #include <algorithm>
 
 namespace tarnwick {
 namespace {
+
+// A name of the dictionary as the call writes it: a part that is no bare name in double quotes,
+// so that it stays one name.
+std::string catalogueName(std::string_view name) {
+    return sqltext::writeQualifiedName(name, [](std::string_view part) { return sqltext::quoteName(part); });
+}
 
 constexpr const char* kRefCursorType = "REF CURSOR";
 constexpr const char* kRecordType = "PL/SQL RECORD";
@@ -143,12 +150,12 @@ std::string BuildCallWithResultset(const std::string& procName, ado::Recordset& 
                 items += "{resultset 1000";
                 inResultset = true;
             }
-            items += "," + name;
+            items += "," + catalogueName(name);
         }
         first = false;
     }
     if (inResultset) items += "}";
-    return "{call " + procName + "(" + items + ")}";
+    return "{call " + catalogueName(procName) + "(" + items + ")}";
 }
 
 void AddProcParameters(ado::Command& cmd, ado::Recordset& arguments, bool& hasResultSet, bool& hasOutput,

@@ -14,6 +14,7 @@
 #include "ado/recordset.h"
 #include "ado/schema.h"
 #include "automation/vb_text.h"
+#include "sqltext/identifiers.h"
 
 #include <QPointer>
 
@@ -66,6 +67,12 @@ std::shared_ptr<ado::Parameter> parameterOfRow(ado::Command& cmd, ado::Fields& f
                                size.isNull() ? 0 : static_cast<std::int32_t>(size.toInt64()));
 }
 
+// A part of a procedure's reference as one exact name in double quotes: the tree gives a name
+// quoted already when it needs quotes, and as the catalogue spells it otherwise.
+std::string exactName(const std::string& part) {
+    return sqltext::unquoteName(part) != part ? part : sqltext::quoteName(part);
+}
+
 }  // namespace
 
 ProcedureReference SplitProcedureReference(const std::string& pname) {
@@ -110,8 +117,11 @@ void ExecProc(ProgramContext& context, FormSubMain& window, const std::string& p
         auto cmd = ado::Command::create();
         cmd->setActiveConnection(window.con());
         // the owner qualifies the name: the catalogue lists the procedures of every schema, and
-        // the bare name would reach whichever procedure of that name the connection finds first
-        cmd->setCommandText(procedure.owner.empty() ? procedure.name : procedure.owner + "." + procedure.name);
+        // the bare name would reach whichever procedure of that name the connection finds first.
+        // Both are the catalogue's names, exact: written quoted, the command writes them with
+        // the data source's quotes, and nothing of them runs as statement text.
+        const std::string name = exactName(procedure.name);
+        cmd->setCommandText(procedure.owner.empty() ? name : exactName(procedure.owner) + "." + name);
         cmd->setCommandType(ado::adCmdStoredProc);
         if (!PrepareProcedureParameters(context, window, *cmd, procedure, window.IsSybase())) return;
         const ParameterNameLists lists = ParameterLists(cmd->parameters(), window.IsSqlServer());

@@ -28,6 +28,12 @@ inline void createOwnerOnlyFile(const std::string& path) {
     if (descriptor >= 0) ::close(descriptor);
 }
 
+// Hands what was written to the operating system and has it put on disk; false when either fails.
+inline bool syncCFile(CFile& file) {
+    if (!file) return true;
+    return std::fflush(file.get()) == 0 && ::fsync(::fileno(file.get())) == 0;
+}
+
 // Closes the file now; false when the close reported an error. The owner is empty afterwards.
 inline bool closeCFile(CFile& file) {
     if (!file) return true;

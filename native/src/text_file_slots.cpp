@@ -43,7 +43,10 @@ void TextFileSlotTable::writeLine(std::string_view path, std::string_view text) 
     const std::lock_guard lock(mutex_);
     TextFileSlot* slot = findOpen(path);
     if (slot == nullptr) raiseError(ErrorCode::FileNotOpened, path);
-    if (!writeAll(slot->file.get(), text) || !writeAll(slot->file.get(), "\r\n")) {
+    // each line reaches the file at once: these files are logs, read while the program runs
+    // and after it is killed
+    if (!writeAll(slot->file.get(), text) || !writeAll(slot->file.get(), "\r\n") ||
+        std::fflush(slot->file.get()) != 0) {
         ++slot->errorCount;
         std::clearerr(slot->file.get());
         raiseError(ErrorCode::CannotWriteFile, path);

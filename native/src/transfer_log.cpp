@@ -36,24 +36,25 @@ TransferLog& transferLog() {
 
 bool TransferLog::open(const std::string& path) {
     if (isOpen()) close();
-    file_.clear();
     createOwnerOnlyFile(path);
-    file_.open(path, std::ios::binary | std::ios::trunc);
+    file_ = openCFile(path, "wb");
     return isOpen();
 }
 
 void TransferLog::close() {
     if (!isOpen()) return;
-    file_.close();
+    syncCFile(file_);
+    closeCFile(file_);
     head_.clear();
     fields_.clear();
 }
 
 int32_t TransferLog::writeLine(std::string_view text, bool withHead) {
     if (!isOpen()) return -1;
-    if (withHead) file_ << head_;
-    file_ << text << "\r\n";
-    return file_.fail() ? -2 : 0;
+    std::string line = withHead ? head_ : std::string();
+    line.append(text).append("\r\n");
+    const bool written = std::fwrite(line.data(), 1, line.size(), file_.get()) == line.size();
+    return written && std::fflush(file_.get()) == 0 ? 0 : -2;
 }
 
 bool TransferLog::setHead(std::string_view head) {

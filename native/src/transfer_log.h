@@ -1,14 +1,16 @@
 #pragma once
 // The library's one log file: callers write their own lines into it, and the transfers add
 // one line for every row they could not write, made of that row's values in the log fields.
+// Each line reaches the file when it is written, so that a process killed afterwards leaves
+// it in the log; closing the log also has it put on disk.
 
 #include <cstdint>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "c_file.h"
 #include "field_list.h"
 #include "row_batch.h"
 
@@ -19,7 +21,7 @@ public:
     // Creates (empties) the file; a log open before is closed first, losing head and fields.
     bool open(const std::string& path);
     void close();
-    bool isOpen() const { return file_.is_open(); }
+    bool isOpen() const { return file_ != nullptr; }
 
     // 0 written, -1 no log open, -2 the file reports a write error.
     int32_t writeLine(std::string_view text, bool withHead);
@@ -37,7 +39,7 @@ public:
     std::vector<ChosenColumn> shownColumns(std::span<const ColumnDescription> columns) const;
 
 private:
-    std::ofstream file_;
+    CFile file_;
     std::string head_;
     std::vector<std::string> fields_;
 };

@@ -116,12 +116,13 @@ TEST_F(TextFileSlots, AFileThatCannotBeOpenedLeavesTheSlotsAsTheyAre) {
     for (int32_t i = 0; i < kSlots; ++i) ASSERT_EQ(open(path("g" + std::to_string(i))), 0) << i;
 }
 
-TEST_F(TextFileSlots, AFailingCloseFreesTheSlotAndGivesMinus33) {
-    // /dev/full takes the line into the buffer; writing it out on close fails.
+// Each line goes to the file as it is written, so a full disk shows at the line's write (it
+// used to wait in the buffer until the close failed with -33); the close then has nothing left
+// to write and frees the slot.
+TEST_F(TextFileSlots, ALineThatCannotReachTheFileFailsAtItsWrite) {
     ASSERT_EQ(open("/dev/full"), 0);
-    EXPECT_EQ(WriteFile2("/dev/full", "lost"), 0);
-    EXPECT_EQ(CloseFile2("/dev/full"), -33);
-    EXPECT_EQ(renderedMessage(-33), "Cannot close file /dev/full");
+    EXPECT_EQ(WriteFile2("/dev/full", "lost"), -31);
+    EXPECT_EQ(CloseFile2("/dev/full"), 0);
     EXPECT_EQ(CloseFile2("/dev/full"), -32);
 }
 

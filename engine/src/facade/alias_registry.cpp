@@ -134,12 +134,19 @@ void AliasRegistry::Add(const std::string& aliasName, const std::string& databas
     aliases_->add(automation::Variant(std::move(alias)), key);
 }
 
+// The password the secret store keeps for the alias goes with it: a new alias of the name
+// must not come into it.
 void AliasRegistry::Remove(const std::string& aliasName) {
     for (std::size_t index = 1; index <= aliases_->count(); ++index) {
         const auto alias = aliasAt(*aliases_, index);
         if (!automation::equalsNoCase(alias->Name(), aliasName)) continue;
         aliases_->remove(aliases_->keyAt(index));
         CloseAliasConnections(*alias);
+        const auto kept = passwordWorkspaces_.find(automation::LCase(alias->Name()));
+        if (kept != passwordWorkspaces_.end()) {
+            ForgetAliasPassword(kept->second, alias->Name());
+            passwordWorkspaces_.erase(kept);
+        }
         return;
     }
     RaiseEngineError(40, aliasName, "Alias List");
@@ -167,12 +174,19 @@ const std::string& AliasRegistry::RequireTableName(const std::string& text) cons
     return text;
 }
 
-std::string AliasRegistry::storePasswords(const std::string& filename) const {
+// Each password is kept bound to the alias's connection as the file's line describes it; what
+// the store kept for the alias before (another connection, or a password now gone) goes.
+std::string AliasRegistry::storePasswords(const std::string& filename) {
     const std::string key = WorkspaceSecretKey(filename);
     std::string unsaved;
     for (std::size_t index = 1; index <= aliases_->count(); ++index) {
         const auto alias = aliasAt(*aliases_, index);
-        if (!alias->PWD().empty() && !StoreAliasPassword(key, alias->Name(), alias->PWD()))
+        ForgetAliasPassword(key, alias->Name());
+        if (alias->PWD().empty()) continue;
+        passwordWorkspaces_[automation::LCase(alias->Name())] = key;
+        const PasswordBinding binding =
+            BindingOf(alias->DSN(), alias->Database() + databaseSuffix(alias->DbType()), alias->UID());
+        if (!StoreAliasPassword(key, alias->Name(), binding, alias->PWD()))
             unsaved += (unsaved.empty() ? "" : ", ") + alias->Name();
     }
     return unsaved;
@@ -222,18 +236,23 @@ void AliasRegistry::Load(const std::string& filename, std::shared_ptr<automation
     if (!refused.empty()) messages_->Show("These aliases of " + filename + " could not be loaded:" + refused);
 }
 
-// A password in the line itself comes from a file written before passwords left the file.
+// A password in the line itself comes from a file written before passwords left the file. A
+// kept password is handed out only when the line still names the connection it was given for.
 void AliasRegistry::addAliasLine(const std::string& line, const std::string& filename) {
     const auto value = [&](std::string_view tag) { return UnescapeTaggedValue(GetTaggedValue(line, tag)); };
     const std::string name = value("DBALIAS");
     std::string password = value("PWD");
-    if (password.empty() && GetTaggedValue(line, kSecretTag) == "1") password = keptPassword(filename, name);
+    const bool keptOutside = password.empty() && GetTaggedValue(line, kSecretTag) == "1";
+    if (keptOutside) password = keptPassword(filename, name, BindingOf(value("DSN"), value("DATABASE"), value("UID")));
     Add(name, value("DATABASE"), value("DSN"), value("UID"), password);
+    if (keptOutside) passwordWorkspaces_[automation::LCase(automation::Trim(name))] = WorkspaceSecretKey(filename);
 }
 
-// The secret store's password of the alias; without one, the user's (none when cancelled).
-std::string AliasRegistry::keptPassword(const std::string& filename, const std::string& alias) const {
-    if (auto kept = LookUpAliasPassword(WorkspaceSecretKey(filename), alias)) return *kept;
+// The secret store's password of the alias for that connection; without one, the user's
+// (none when cancelled).
+std::string AliasRegistry::keptPassword(const std::string& filename, const std::string& alias,
+                                        const PasswordBinding& binding) const {
+    if (auto kept = LookUpAliasPassword(WorkspaceSecretKey(filename), alias, binding)) return *kept;
     return messages_->Password("Password of the alias " + alias + " of " + filename + ":", "Alias password")
         .value_or(std::string());
 }

@@ -4,9 +4,11 @@
 // lines of workspace files, which the file writer and reader exchange with the registry line
 // by line.
 
+#include "storage/password_store.h"
 #include "zelk/workspace_file.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -94,9 +96,10 @@ public:
 
 private:
     // The names of the aliases whose passwords no secret store took, separated by ", ".
-    std::string storePasswords(const std::string& filename) const;
+    std::string storePasswords(const std::string& filename);
     void addAliasLine(const std::string& line, const std::string& filename);
-    std::string keptPassword(const std::string& filename, const std::string& alias) const;
+    std::string keptPassword(const std::string& filename, const std::string& alias,
+                             const PasswordBinding& binding) const;
 
     std::shared_ptr<const MessageSink> messages_;
     std::shared_ptr<automation::Collection> aliases_;
@@ -105,6 +108,8 @@ private:
     bool restartLines_ = false;
     std::int32_t lineCounter_ = 0;
     std::vector<std::string> loadedLines_;
+    // Lower-cased alias name to the workspace key under which the secret store keeps its password.
+    std::map<std::string, std::string> passwordWorkspaces_;
 };
 
 }  // namespace zelk

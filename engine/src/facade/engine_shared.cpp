@@ -2,6 +2,7 @@
 
 #include "ado/connection.h"
 #include "aliases/vumo_link.h"
+#include "automation/process_owner.h"
 #include "automation/staging_records.h"
 #include "facade/temp_table_names.h"
 #include "sync/db_reporter.h"
@@ -10,19 +11,28 @@
 
 #include "vumo/vumo.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <charconv>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <system_error>
+#include <utility>
 
 namespace zelk {
 namespace {
 
 constexpr const char* kProgramFile = "Tarnwick.exe";
 constexpr const char* kProductFolder = "Tarnwick";
+// The process folders: "<prefix><pid>-<start ticks>-XXXXXX" in the product's temporary folder,
+// or in /tmp when that is too long a path.
+constexpr const char* kProcessFolderPrefix = "engine-";
+constexpr const char* kShortProcessFolderPrefix = "tarnwick-engine-";
+constexpr const char* kShortParent = "/tmp";
 // Where the file writer records its staging folders, in the program folder.
 constexpr const char* kStagingRecordsFolder = ".partial-records";
 constexpr std::size_t kTempDirSettingSize = 100;  // the native library's buffer, with its NUL
@@ -52,12 +62,63 @@ std::string withTrailingSlash(std::string folder) {
 }
 
 // A new folder of this process's own (mode 0700) in parent, with its trailing slash; "" when
-// it cannot be made.
+// it cannot be made. Its name tells its owner, so that a later start can remove it when the
+// owner was killed.
 std::string makeOwnFolderIn(const std::string& parent, const std::string& prefix) {
-    std::string pattern = parent + "/" + prefix + std::to_string(::getpid()) + "-XXXXXX";
+    const automation::ProcessOwner& self = automation::ProcessOwner::current();
+    std::string pattern =
+        parent + "/" + prefix + std::to_string(self.pid) + "-" + std::to_string(self.startTicks) + "-XXXXXX";
     if (!::mkdtemp(pattern.data())) return "";
     return pattern + "/";
 }
+
+// The leading number of text and the rest after the "-" that follows it; none without both.
+std::optional<std::pair<unsigned long long, std::string_view>> numberAndRest(std::string_view text) {
+    unsigned long long number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end == text.data() || end == text.data() + text.size() || *end != '-')
+        return std::nullopt;
+    return std::make_pair(number, text.substr(static_cast<std::size_t>(end - text.data()) + 1));
+}
+
+// Whether the process folder named so (without its prefix) belongs to a process that has
+// surely ended. Folders made before the names carried the start ticks ("<pid>-XXXXXX") count
+// as ended when no process of their id runs.
+bool ownerHasEnded(std::string_view name) {
+    const auto pid = numberAndRest(name);
+    if (!pid) return false;
+    automation::ProcessOwner owner = automation::ProcessOwner::current();
+    owner.pid = static_cast<long>(pid->first);
+    if (const auto ticks = numberAndRest(pid->second)) {
+        owner.startTicks = ticks->first;
+        return !owner.isRunning();
+    }
+    return !automation::processStartTicks(owner.pid).has_value();
+}
+
+}  // namespace
+
+int SweepEndedProcessFolders(const std::string& parent, std::string_view prefix) noexcept {
+    int removed = 0;
+    try {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(parent, error)) {
+            const std::string name = entry.path().filename().string();
+            if (!name.starts_with(prefix) || !ownerHasEnded(std::string_view(name).substr(prefix.size()))) continue;
+            struct stat info {};
+            // only a real folder of this user's: never through a link, never another user's
+            if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+                continue;
+            if (std::filesystem::remove_all(entry.path(), error) != static_cast<std::uintmax_t>(-1) && !error)
+                ++removed;
+        }
+    } catch (...) {
+        // what is not swept now is swept at a later start
+    }
+    return removed;
+}
+
+namespace {
 
 void removeFolder(const std::string& folder) {
     if (folder.empty()) return;
@@ -144,12 +205,14 @@ const std::shared_ptr<IReporter>& EngineShared::Reporter() const { return proces
 EngineProcessState::EngineProcessState() : reporter(std::make_shared<DbReporter>()) {
     const std::string productFolder = GetProductTempFolder(kProductFolder);
     if (productFolder.empty()) return;
-    std::string folder = makeOwnFolderIn(productFolder, "engine-");
+    SweepEndedProcessFolders(productFolder, kProcessFolderPrefix);
+    SweepEndedProcessFolders(kShortParent, kShortProcessFolderPrefix);
+    std::string folder = makeOwnFolderIn(productFolder, kProcessFolderPrefix);
     // A long temporary folder leaves no room for the result files' paths in the native
     // library's buffer: the system's own temporary folder is short.
     if (folder.size() + kResultFileNameRoom >= kTempDirSettingSize) {
         removeFolder(folder);
-        folder = makeOwnFolderIn("/tmp", "tarnwick-engine-");
+        folder = makeOwnFolderIn(kShortParent, kShortProcessFolderPrefix);
     }
     if (folder.empty() || folder.size() + kResultFileNameRoom >= kTempDirSettingSize) {
         removeFolder(folder);

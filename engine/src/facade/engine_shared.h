@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace ado {
 class Connection;
@@ -19,6 +20,11 @@ namespace zelk {
 class IReporter;
 class VumoLink;
 struct EngineProcessState;
+
+// Removes the process folders in parent ("<prefix><pid>-<start ticks>-XXXXXX") whose process
+// has ended: the folders of programs that were killed. Only real folders of this user go;
+// returns how many. Never fails towards its caller.
+int SweepEndedProcessFolders(const std::string& parent, std::string_view prefix) noexcept;
 
 class EngineShared {
 public:

@@ -6,18 +6,19 @@
 #include "aliases/vumo_link.h"
 #include "automation/variant.h"
 #include "automation/vb_text.h"
+#include "base/engine_services.h"
 #include "facade/alias_registry.h"
 #include "facade/engine_shared.h"
-#include "base/engine_services.h"
 #include "routing/create_table_text.h"
 #include "routing/query_formatting.h"
 #include "routing/statement_classifier.h"
 #include "sql/literal_placeholders.h"
+#include "sql/qualified_names.h"
 #include "sql/select_lists.h"
 #include "sql/table_qualification.h"
-#include "zelk/engine_errors.h"
-#include "types/provider_types_rowset.h"
 #include "storage/result_helpers.h"
+#include "types/provider_types_rowset.h"
+#include "zelk/engine_errors.h"
 #include "zelk/sql_alias_prefixes.h"
 #include "zelk/sql_keyword_search.h"
 
@@ -122,8 +123,9 @@ std::int32_t TableCreation::CreateTableFromQuery(const std::string& query, const
     const std::string targetAlias = ExtractAliasName(engine_.Aliases().RequireTableName(tableName));
     const std::size_t qualifier = tableName.find("].");
     if (qualifier == std::string::npos) RaiseEngineError(28);
-    const std::string table = automation::Trim(tableName.substr(qualifier + 2, tableName.find(' ', qualifier) -
-                                                                               (qualifier + 2)));
+    // the name itself, quoted parts (which may hold blanks) whole
+    const std::string_view named = std::string_view(tableName).substr(qualifier + 2);
+    const std::string table = automation::Trim(named.substr(0, ObjectNameLength(named)));
 
     const ClassifiedStatement probe = ClassifyStatement(engine_.Aliases(), EmptyResultQuery(query));
     std::shared_ptr<ado::Connection> connection = engine_.Shared().AppDbConnection();

@@ -67,6 +67,20 @@ bool IsObjectName(std::string_view text, bool fileNames) {
     return false;
 }
 
+std::size_t ObjectNameLength(std::string_view text, bool fileNames) {
+    constexpr int kMostParts = 3;
+    std::size_t at = 0;
+    std::size_t end = 0;
+    for (int part = 1; part <= kMostParts; ++part) {
+        if (!skipNamePart(text, at, fileNames)) return end;
+        end = at;
+        while (end > 0 && isBlank(text[end - 1])) --end;  // the blanks after the name are not its own
+        if (at == text.size() || text[at] != '.') return end;
+        ++at;
+    }
+    return end;
+}
+
 std::vector<NamePart> SplitQualifiedName(std::string_view text) { return sqltext::splitQualifiedName(text); }
 
 std::string DesktopIdentifier(std::string_view name) { return sqltext::desktopIdentifier(name); }

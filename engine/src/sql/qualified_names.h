@@ -24,6 +24,10 @@ std::vector<NamePart> SplitQualifiedName(std::string_view text);
 // after its first character: the desktop database names a file "name#ext".
 bool IsObjectName(std::string_view text, bool fileNames = false);
 
+// The length of the object name (as IsObjectName reads one) at the start of the text, up to
+// what follows it (a blank outside quotes, a bracket); 0 when the text begins with none.
+std::size_t ObjectNameLength(std::string_view text, bool fileNames = false);
+
 // A column name as a statement of the desktop database (SQLite) names it: a plain identifier
 // (a letter or "_" first, then letters, digits and "_") as it is, any other name in double
 // quotes with its own double quotes doubled.

@@ -2,7 +2,9 @@
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
+#include "aliases/db_alias.h"
 #include "base/engine_services.h"
+#include "facade/alias_registry.h"
 #include "storage/result_helpers.h"
 #include "sync/key_comparison.h"
 #include "sync/side_reading.h"
@@ -86,6 +88,11 @@ KeyRange firstKeyRange(EngineServices& engine, std::string_view templ, const Par
     return {range->fields()[0].value(), range->fields()[1].value()};
 }
 
+// How the server of the side's alias reads the literals of the side's statements.
+sqltext::LiteralRules sideLiteralRules(EngineServices& engine, const std::string& table) {
+    return AliasLiteralRules(*engine.FindAlias(ExtractAliasName(table)));
+}
+
 // Values compare as what they are: numbers by value, texts by their bytes, dates in time order.
 bool notAfter(const Variant& a, const Variant& b) { return CompareKeyValues(a, b, 1) <= 0; }
 
@@ -104,8 +111,10 @@ void measureCommonRange(EngineServices& engine, const ParsedSyncPair& pair, Meth
     choice.upper = notAfter(source.largest, target.largest) ? source.largest : target.largest;
     choice.lower = notAfter(source.smallest, target.smallest) ? target.smallest : source.smallest;
     ParsedSyncPair narrowed = pair;
-    narrowed.sourceFilter = AddKeyRangeFilter(pair.sourceFilter, pair.sourceColumns[0], "s", choice.upper, choice.lower);
-    narrowed.targetFilter = AddKeyRangeFilter(pair.targetFilter, pair.targetColumns[0], "t", choice.upper, choice.lower);
+    narrowed.sourceFilter = AddKeyRangeFilter(pair.sourceFilter, pair.sourceColumns[0], "s", choice.upper, choice.lower,
+                                              sideLiteralRules(engine, pair.sourceTable));
+    narrowed.targetFilter = AddKeyRangeFilter(pair.targetFilter, pair.targetColumns[0], "t", choice.upper, choice.lower,
+                                              sideLiteralRules(engine, pair.targetTable));
     choice.sourceRows = countRows(engine, statements::kCountSourceRows, narrowed);
     choice.targetRows = countRows(engine, statements::kCountTargetRows, narrowed);
 }
@@ -135,17 +144,17 @@ bool SameKeyTypeGroup(std::int16_t a, std::int16_t b) {
     return a == b || bothIn(integers) || bothIn(floats) || bothIn(dates) || bothIn(texts);
 }
 
-std::string RangeLiteral(const Variant& value) {
-    if (value.isString()) return TextLiteral(*value.stringValue());
+std::string RangeLiteral(const Variant& value, const sqltext::LiteralRules& rules) {
+    if (value.isString()) return sqltext::textLiteral(*value.stringValue(), rules);
     if (IsNumericType(value)) return value.toString();
-    return TextLiteral(value.toString());  // dates as ISO texts, anything else as its text
+    return sqltext::textLiteral(value.toString(), rules);  // dates as ISO texts, anything else as its text
 }
 
 std::string AddKeyRangeFilter(std::string_view filter, std::string_view column, std::string_view letter,
-                              const Variant& upper, const Variant& lower) {
+                              const Variant& upper, const Variant& lower, const sqltext::LiteralRules& rules) {
     const std::string qualified = letter.empty() ? std::string(column) : std::string(letter) + "." + std::string(column);
-    const std::string condition =
-        "(" + qualified + ">=" + RangeLiteral(lower) + ") AND (" + qualified + "<=" + RangeLiteral(upper) + ")";
+    const std::string condition = "(" + qualified + ">=" + RangeLiteral(lower, rules) + ") AND (" + qualified +
+                                  "<=" + RangeLiteral(upper, rules) + ")";
     const std::string trimmed = TrimBlankChars(filter);
     return trimmed.empty() ? "(" + condition + ")" : "(" + trimmed + ") AND (" + condition + ")";
 }

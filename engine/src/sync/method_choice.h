@@ -7,6 +7,7 @@
 // are first measured on the common range of their first key; one that stays large is refused.
 
 #include "automation/variant.h"
+#include "sqltext/literals.h"
 #include "sync/class_tables.h"
 
 #include <cstdint>
@@ -48,10 +49,13 @@ MethodChoice ChooseClassificationMethod(EngineServices& engine, ClassTableMask m
 bool SameKeyTypeGroup(std::int16_t a, std::int16_t b);
 // "(filter) AND ((c>=lower) AND (c<=upper))", the column qualified by the letter when there is
 // one; without a filter the range condition alone, in parentheses.
+// The bounds are written as literals by the rules of the server that reads the filter.
 std::string AddKeyRangeFilter(std::string_view filter, std::string_view column, std::string_view letter,
-                              const automation::Variant& upper, const automation::Variant& lower);
-// A value as an SQL literal: a text quoted (its quotes doubled), a number as it is with "." as
-// its decimal point, a date as an ISO text quoted.
-std::string RangeLiteral(const automation::Variant& value);
+                              const automation::Variant& upper, const automation::Variant& lower,
+                              const sqltext::LiteralRules& rules = {});
+// A value as an SQL literal of a server read by rules: a text quoted (its quotes doubled, and
+// its backslashes where the server reads escapes), a number as it is with "." as its decimal
+// point, a date as an ISO text quoted.
+std::string RangeLiteral(const automation::Variant& value, const sqltext::LiteralRules& rules = {});
 
 }  // namespace zelk

@@ -15,21 +15,6 @@ namespace {
 
 using automation::Variant;
 
-bool quotesLiteral(ado::DataType type) {
-    switch (type) {
-    case ado::adChar: case ado::adVarChar: case ado::adWChar: case ado::adVarWChar:
-    case ado::adDate: case ado::adDBDate: case ado::adDBTime: case ado::adDBTimeStamp:
-        return true;
-    default: return false;
-    }
-}
-
-// The literal of a constant key value: texts and dates between single quotes.
-std::string keyValueLiteral(const Variant& value, ado::DataType type) {
-    if (value.isNull()) return "NULL";
-    return quotesLiteral(type) ? TextLiteral(value.toString()) : value.toString();
-}
-
 // The chain's condition goes after the query's own, or is the query's condition.
 std::string joinCondition(const std::string& query, const std::string& condition) {
     return query + (query.find(" WHERE ") == std::string::npos ? " WHERE " : " AND ") + condition;
@@ -101,7 +86,7 @@ void RecordsetChain::readKeyColumns(const std::string& keyTable) {
     if (shape->fields().count() > kMaxKeyColumns)
         RaiseTextError("The key table " + keyTable + " has more than " + std::to_string(kMaxKeyColumns) + " columns.");
     keys_.clear();
-    for (auto& field : shape->fields()) keys_.push_back({field.name(), {}, false, {}, {}});
+    for (auto& field : shape->fields()) keys_.push_back({field.name(), {}, false, {}});
 }
 
 // A column whose smallest and largest value are the same holds one value: a fixed condition.
@@ -114,10 +99,15 @@ void RecordsetChain::findConstantColumns(const std::string& keyTable) {
         const Variant smallest = range->fields()[2 * i].value();
         keys_[i].constant = !smallest.isNull() && smallest == range->fields()[2 * i + 1].value();
         keys_[i].fixedValue = smallest;
-        if (keys_[i].constant)
-            keys_[i].fixedCondition =
-                "(" + keys_[i].queryField.name + "=" + keyValueLiteral(smallest, keys_[i].queryField.type) + ")";
     }
+}
+
+// The fixed values, in key order: the first parameters of every execution.
+std::vector<Variant> RecordsetChain::fixedValues() const {
+    std::vector<Variant> values;
+    for (const KeyColumn& key : keys_)
+        if (key.constant) values.push_back(key.fixedValue);
+    return values;
 }
 
 std::size_t RecordsetChain::varyingCount() const {
@@ -129,7 +119,7 @@ std::size_t RecordsetChain::varyingCount() const {
 std::string RecordsetChain::conditionText() const {
     std::vector<std::string> parts;
     for (const KeyColumn& key : keys_)
-        if (key.constant) parts.push_back(key.fixedCondition);
+        if (key.constant) parts.push_back("(" + key.queryField.name + "=? )");
     std::size_t varying = 0;
     const std::size_t last = varyingCount();
     for (const KeyColumn& key : keys_) {
@@ -148,6 +138,10 @@ void RecordsetChain::makeCommand(const std::string& statement) {
     command_->setActiveConnection(connection_);
     command_->setCommandText(statement);
     command_->setCommandType(ado::adCmdText);
+    for (const KeyColumn& key : keys_)
+        if (key.constant)
+            command_->parameters().append(command_->createParameter(key.queryField.name, key.queryField.type,
+                                                                    ado::adParamInput, key.queryField.definedSize));
     std::size_t varying = 0;
     const std::size_t last = varyingCount();
     for (const KeyColumn& key : keys_) {
@@ -205,7 +199,7 @@ bool RecordsetChain::fetchNextBatch() {
         if (executions_ > 0) return false;
         keepBatchKeys({}, {Variant()});
         CloseRecordset(current_);
-        current_ = command_->execute();
+        current_ = command_->execute(nullptr, fixedValues());
         ++executions_;
         return !current_->eof();
     }
@@ -215,9 +209,11 @@ bool RecordsetChain::fetchNextBatch() {
         if (!collectBatch(leading, batch)) return false;
         keepBatchKeys(leading, batch);
         batch.resize(static_cast<std::size_t>(batchSize_), batch.back());  // the places no key filled
-        leading.insert(leading.end(), batch.begin(), batch.end());
+        std::vector<Variant> values = fixedValues();
+        values.insert(values.end(), leading.begin(), leading.end());
+        values.insert(values.end(), batch.begin(), batch.end());
         CloseRecordset(current_);
-        current_ = command_->execute(nullptr, leading);
+        current_ = command_->execute(nullptr, values);
         ++executions_;
         if (!current_->eof()) return true;
     }

@@ -5,8 +5,9 @@
 // from the key table, so that the caller walks a chain of small results as if they were one.
 // The key table's columns, in order, are the key columns; the query's first columns are the
 // same keys under the query's own names. A key column that holds one value only becomes a
-// fixed condition; of the others, the last takes up to the batch size values per execution
-// (IN), the rest one value each.
+// fixed condition, its value bound like the others' (a key is never written into the
+// statement, whatever the data source makes of quotes and backslashes); of the others, the
+// last takes up to the batch size values per execution (IN), the rest one value each.
 
 #include "ado/field_info.h"
 #include "automation/variant.h"
@@ -69,14 +70,14 @@ private:
         std::string keyName;    // in the key table
         ado::FieldInfo queryField;  // the query's column of the key
         bool constant = false;
-        std::string fixedCondition;  // of a constant column: "(name=literal)"
-        automation::Variant fixedValue;
+        automation::Variant fixedValue;  // of a constant column
     };
 
     void prepareChain(std::string& query, const std::string& keyTable, const Orders& orders);
     void readKeyColumns(const std::string& keyTable);
     void findConstantColumns(const std::string& keyTable);
     std::string conditionText() const;
+    std::vector<automation::Variant> fixedValues() const;
     void makeCommand(const std::string& statement);
     // Runs the next batch of keys whose result has rows; false when no key is left.
     bool fetchNextBatch();

@@ -111,6 +111,64 @@ TEST_F(AliasPasswords, AnOldScrambledFileLoadsAndIsRewrittenWithoutItsPasswords)
     EXPECT_EQ(user_->prompts, std::vector<std::string>{});
 }
 
+// A kept password is bound to the connection it was given for: a workspace edited to point the
+// alias at another data source, or another user, gets no password; the user is asked.
+TEST_F(AliasPasswords, AKeptPasswordGoesOnlyToTheConnectionItWasGivenFor) {
+    REQUIRE_SECRET_SERVICE();
+    const std::string maria = "tarnwick_maria", pg = "tarnwick_pg", user = "tw";
+    AliasRegistry saving;
+    saving.Add("db", "", maria, user, "maria-secret");
+    saving.Save(file("w.zelk"), false, nullptr);
+    const std::string line = "DBALIAS(db):DSN(" + maria + ");DATABASE();UID(" + user + ");PWD();SECRET(1)";
+    ASSERT_EQ(tarnwick::testing::fileContents(file("w.zelk")), kHeader + line);
+
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string edited = line;
+        edited.replace(edited.find(from), from.size(), to);
+        return edited;
+    };
+    struct Case {
+        std::string what;
+        std::string line;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"as saved", line, true},
+        {"another data source", replaced("DSN(" + maria + ")", "DSN(" + pg + ")"), false},
+        {"another user", replaced("UID(" + user + ")", "UID(someone_else)"), false},
+        {"a database file instead", replaced("DSN(" + maria + ");DATABASE()", "DSN();DATABASE(" + file("x.db") + ")"),
+         false},
+    };
+    std::ofstream(file("x.db")) << "";  // a database file names an existing file
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        user_->prompts.clear();
+        std::ofstream(file("w.zelk"), std::ios::binary | std::ios::trunc) << kHeader + c.line;
+        AliasRegistry loading;
+        loading.Load(file("w.zelk"), nullptr);
+        EXPECT_EQ(passwordOf(loading, "db"), c.kept ? "maria-secret" : "typed-pw");
+        EXPECT_EQ(user_->prompts.size(), c.kept ? 0u : 1u);
+    }
+}
+
+// Removing an alias removes the password kept for it: an alias of that name loaded again from
+// the workspace does not come into it.
+TEST_F(AliasPasswords, RemovingAnAliasRemovesItsKeptPassword) {
+    REQUIRE_SECRET_SERVICE();
+    AliasRegistry saving;
+    saving.Add("pg", "", "", "tw", "pw-1");
+    saving.Save(file("w.zelk"), false, nullptr);
+    AliasRegistry loaded;
+    loaded.Load(file("w.zelk"), nullptr);
+    EXPECT_EQ(passwordOf(loaded, "pg"), "pw-1");
+    loaded.Remove("PG");
+
+    AliasRegistry again;
+    again.Load(file("w.zelk"), nullptr);
+    EXPECT_EQ(passwordOf(again, "pg"), "typed-pw");
+    EXPECT_EQ(user_->prompts, std::vector<std::string>{"Password of the alias pg of " + file("w.zelk") + ":"});
+}
+
 // A user who cancels the password box gets the alias without a password.
 TEST_F(AliasPasswords, ACancelledPasswordBoxLeavesTheAliasWithoutOne) {
     REQUIRE_SECRET_SERVICE();

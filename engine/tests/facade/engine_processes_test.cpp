@@ -1,6 +1,7 @@
 // Two programs that use one program folder at once keep to their own temporary tables and
 // files: each makes its own names, and one ending drops only what it made. What a killed
-// program left is swept when the next one starts, never what a running one still uses.
+// program left (its temporary tables, staging folders and temporary folder) is swept when the
+// next one starts, never what a running one still uses.
 
 #include "engine_test_support.h"
 
@@ -72,6 +73,8 @@ public:
         toHelper_ = nullptr;
     }
 
+    pid_t pid() const { return pid_; }
+
 private:
     pid_t pid_ = 0;
     std::FILE* toHelper_ = nullptr;
@@ -126,10 +129,21 @@ TEST(EngineProcesses, AStartSweepsWhatKilledProgramsLeftAndKeepsWhatRunningOnesU
     const fs::path goneStaging = fs::path(gone.staged).parent_path();
     ASSERT_TRUE(fs::exists(goneStaging)) << "a killed save leaves its staging folder";
     ASSERT_TRUE(zelk::test_support::applicationTableExists(fixture.home(), gone.table));
+    ASSERT_TRUE(fs::exists(gone.folder + "VUMO_00_00_01.XML")) << "a killed program leaves its temporary folder";
+    // a folder named as programs named theirs before the names carried the start, of a
+    // process that has ended (the helper)
+    const fs::path goneFolder = fs::path(gone.folder).parent_path();
+    const std::string prefix = goneFolder.filename().string().starts_with("tarnwick-") ? "tarnwick-engine-" : "engine-";
+    const fs::path oldForm = goneFolder.parent_path() / (prefix + std::to_string(killed.pid()) + "-aB3dE9");
+    fs::create_directory(oldForm);
 
     Helper next;
     const Made started = readMade(next);
     ASSERT_EQ(started.table.rfind("TEMP_", 0), 0u) << started.table;
+    EXPECT_FALSE(fs::exists(gone.folder));
+    EXPECT_FALSE(fs::exists(oldForm));
+    EXPECT_TRUE(fs::exists(kept.folder + "VUMO_00_00_01.XML"));
+    EXPECT_TRUE(fs::exists(started.folder));
     EXPECT_FALSE(fs::exists(goneStaging));
     EXPECT_FALSE(zelk::test_support::applicationTableExists(fixture.home(), gone.table));
     EXPECT_TRUE(fs::exists(kept.staged));

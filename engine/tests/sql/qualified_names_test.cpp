@@ -64,3 +64,22 @@ TEST(QualifiedNames, ObjectNamesAreNamesAndNothingElse) {
 }
 
 }  // namespace
+
+namespace {
+
+// The name at the start of a text, its quoted parts whole whatever blanks they hold.
+TEST(QualifiedNames, TheObjectNameAtTheStartIsMeasuredWhole) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"orders", "orders"},
+        {"orders A", "orders"},
+        {"\"N(id); drop table canary; --\" x", "\"N(id); drop table canary; --\""},
+        {"sales . \"Order Lines\"( a)", "sales . \"Order Lines\""},
+        {"`a b`.`c`", "`a b`.`c`"},
+        {"N(id); drop table canary; --", "N"},
+        {"(x)", ""},
+        {"\"unclosed name", ""},
+    };
+    for (const auto& [text, name] : cases) EXPECT_EQ(text.substr(0, zelk::ObjectNameLength(text)), name) << text;
+}
+
+}  // namespace

@@ -115,4 +115,16 @@ TEST(ClassificationRules, RangeLiteralsAreTheSameInEveryLocale) {
               "((id>=1) AND (id<=2))");
 }
 
+// A server that reads backslash escapes (MariaDB by default) gets the bounds' backslashes
+// doubled; the others read them as they are.
+TEST(ClassificationRules, RangeLiteralsFollowTheServersRules) {
+    const sqltext::LiteralRules maria{sqltext::DbmsKind::MariaDb, true};
+    const sqltext::LiteralRules noEscapes{sqltext::DbmsKind::MariaDb, false};
+    EXPECT_EQ(zelk::RangeLiteral(Variant("a\\'b"), maria), "'a\\\\''b'");
+    EXPECT_EQ(zelk::RangeLiteral(Variant("a\\'b"), noEscapes), "'a\\''b'");
+    EXPECT_EQ(zelk::RangeLiteral(Variant("a\\'b")), "'a\\''b'");
+    EXPECT_EQ(zelk::AddKeyRangeFilter("", "code", "t", Variant("z\\"), Variant("\\"), maria),
+              "((t.code>='\\\\') AND (t.code<='z\\\\'))");
+}
+
 }  // namespace

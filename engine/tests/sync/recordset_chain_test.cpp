@@ -100,9 +100,21 @@ TEST_F(RecordsetChainTest, ColumnsOfOneValueBecomeFixedConditions) {
             std::string statement = query;
             const auto first = chain.OpenRecordset(statement, keyTable("g integer, id integer", {"7, 1", "7, 3", "7, 4"}),
                                                    liteServer_, connection, 0, {" ORDER BY id", " ORDER BY id"});
-            EXPECT_NE(statement.find(" WHERE v <> 'v3' AND (g=7) AND (id IN (?,"), std::string::npos) << statement;
+            EXPECT_NE(statement.find(" WHERE v <> 'v3' AND (g=? ) AND (id IN (?,"), std::string::npos) << statement;
             EXPECT_EQ(ids(walk(chain, first)), (std::vector<std::string>{"1", "4"}));
             EXPECT_EQ(chain.executions(), 1);
+        }
+        {
+            // MariaDB reads a backslash in a literal as an escape: written into the statement,
+            // this key ended the literal early and the statement failed
+            SCOPED_TRACE("a constant text holding a backslash and a quote, bound: no such row, no failure");
+            RecordsetChain chain;
+            std::string statement = "SELECT id, code, v FROM " + table;
+            const auto first =
+                chain.OpenRecordset(statement, keyTable("id integer, code varchar(10)", {"5, 'a\\''b'", "9, 'a\\''b'"}),
+                                    liteServer_, connection, 1, {" ORDER BY id", " ORDER BY id"});
+            EXPECT_NE(statement.find("(code=? ) AND (id IN (?))"), std::string::npos) << statement;
+            EXPECT_EQ(ids(walk(chain, first)), std::vector<std::string>{});
         }
         {
             SCOPED_TRACE("a constant text holding a quote after a varying column");
@@ -111,7 +123,7 @@ TEST_F(RecordsetChainTest, ColumnsOfOneValueBecomeFixedConditions) {
             const auto first = chain.OpenRecordset(statement,
                                                    keyTable("id integer, code varchar(10)", {"2, 'it''s'", "8, 'it''s'"}),
                                                    liteServer_, connection, 1, {" ORDER BY id", " ORDER BY id"});
-            EXPECT_NE(statement.find("(code='it''s') AND (id IN (?))"), std::string::npos) << statement;
+            EXPECT_NE(statement.find("(code=? ) AND (id IN (?))"), std::string::npos) << statement;
             EXPECT_EQ(ids(walk(chain, first)), (std::vector<std::string>{"2", "8"}));
         }
         {

@@ -4,7 +4,11 @@
 
 #include "synchronisation_live_fixture.h"
 
+#include "ado/command.h"
+#include "ado/connection.h"
+#include "aliases/db_alias.h"
 #include "facade/tarnwick.h"
+#include "sync/method_choice.h"
 #include "sync/overlapped_update.h"
 #include "vumo/vumo.h"
 #include "zelk/engine_errors.h"
@@ -86,6 +90,71 @@ TEST_F(SynchronisationEdges, ARelocationFromAQueryIsRefusedBeforeAnythingIsWritt
         engine_->TransferData(query, target, task, updated, inserted, deleted);
         EXPECT_EQ(comparableRows(*pgServer_, to).size(), emptyTarget ? 6u : 8u) << "ids 3..8 written, 1 and 2 kept";
         EXPECT_EQ(inserted, emptyTarget ? 6 : 5);
+    }
+}
+
+// Text keys that hold backslashes, quotes and control characters, synchronised into MariaDB
+// (which reads a backslash in a literal as an escape), the largest key on both sides among
+// them: every row arrives under its own key, and the target's row of its own stays.
+TEST_F(SynchronisationEdges, TextKeysWithBackslashesAndQuotesReachMariaDbAsTheyAre) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    const SideEngine lite{"lite", liteServer_.get()}, pgSide{"pg", pgServer_.get()},
+        mariaSide{"maria", mariaServer_.get()};
+    const std::vector<std::string> keys = {"\\'", "\\", "'", "\"", "a\\'b\\\\", "\x01\x02\x7f bin", "plain", "zz\\'"};
+    // every row written with bound values, as no literal reads the same on every server
+    const auto insertRows = [](const SideEngine& side, const std::string& table, const Rows& rows) {
+        auto command = ado::Command::create();
+        command->setActiveConnection(std::shared_ptr<ado::Connection>(side.server, [](ado::Connection*) {}));
+        command->setCommandText("insert into " + table + " (code, name) values (?, ?)");
+        command->setCommandType(ado::adCmdText);
+        for (const auto& row : rows)
+            command->execute(nullptr, {automation::Variant(*row[0]), automation::Variant(*row[1])});
+    };
+    const auto rowsOf = [](const SideEngine& side, const std::string& table) {
+        Rows rows = sourceRows(*side.server, "select code, name from " + table);
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    for (const SideEngine& source : {lite, pgSide}) {
+        SCOPED_TRACE(source.alias + " -> maria");
+        const std::string from = uniqueName("tw_keys_s"), to = uniqueName("tw_keys_t");
+        createTable(*source.server, "", from, "code varchar(20) primary key, name varchar(20)", {});
+        createTable(*mariaSide.server, "", to, "code varchar(20) primary key, name varchar(20)", {});
+        Rows sourceRowsMade, targetRowsMade;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            sourceRowsMade.push_back({keys[i], "s" + std::to_string(i)});
+            if (i < 3 || i + 1 == keys.size()) targetRowsMade.push_back({keys[i], "old"});
+        }
+        targetRowsMade.push_back({std::string("t\\only'"), std::string("mine")});
+        insertRows(source, from, sourceRowsMade);
+        insertRows(mariaSide, to, targetRowsMade);
+        {
+            Rows made = sourceRowsMade, madeTarget = targetRowsMade;
+            std::sort(made.begin(), made.end());
+            std::sort(madeTarget.begin(), madeTarget.end());
+            ASSERT_EQ(rowsOf(source, from), made);
+            ASSERT_EQ(rowsOf(mariaSide, to), madeTarget);
+        }
+
+        // a range of the first key, as the choice of the classification method counts it on
+        // MariaDB: bounds holding backslashes are read back as written (a range of one key each,
+        // whatever the collation)
+        for (const std::string key : {"zz\\'", "\\"}) {
+            const std::string range =
+                zelk::AddKeyRangeFilter("", "code", "t", automation::Variant(key), automation::Variant(key),
+                                        zelk::AliasLiteralRules(*engine_->FindAlias("maria")));
+            EXPECT_EQ(engine_->SQLReadOne("SELECT COUNT(*) FROM [maria]." + to + " t WHERE " + range).toInt32(), 1)
+                << range;
+        }
+
+        std::int32_t task = 3, updated = -1, inserted = -1, deleted = -1;
+        engine_->TransferData("[" + source.alias + "]." + from + "(*code, name)", "[maria]." + to + "(*code, name)",
+                              task, updated, inserted, deleted);
+        Rows expected = sourceRowsMade;
+        expected.push_back(targetRowsMade.back());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(rowsOf(mariaSide, to), expected);
+        EXPECT_EQ(inserted, static_cast<std::int32_t>(keys.size()) - 4);
     }
 }
 

@@ -81,8 +81,10 @@ public:
     // Filled by the program at start-up (by a test with its scripted dialogs); none before.
     ResultDialogs* resultDialogs() const { return resultDialogs_.get(); }
     void setResultDialogs(std::shared_ptr<ResultDialogs> dialogs);
-    // This instance's place among the program's running instances.
+    // This instance's place among the program's running instances: those of its temporary
+    // folder, and those of its program folder (ProgramFolderInstanceDir).
     InstanceCount& instanceCount() { return instanceCount_; }
+    InstanceCount& programFolderInstances() { return programFolderInstances_; }
     // The report share: whether the print engine failed to start in this run.
     CrystalReports& crystalReports() { return crystalReports_; }
 
@@ -126,6 +128,7 @@ private:
     SharedFileDialog fileDialog_;
     std::shared_ptr<ResultDialogs> resultDialogs_;
     InstanceCount instanceCount_;
+    InstanceCount programFolderInstances_;
     CrystalReports crystalReports_{*userInterface_};
     JobTypeNames jobTypeNames_;
     std::string userId_;

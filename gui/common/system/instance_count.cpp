@@ -19,6 +19,7 @@ namespace {
 constexpr std::string_view kInstanceFilePrefix = ".instance-";
 constexpr const char* kGateFile = ".instance-gate";
 constexpr std::string_view kLockFilePrefix = ".instance-lock-";
+constexpr const char* kProgramFolderInstances = "/.instances";
 
 // A file descriptor that is closed when it goes.
 class FileHandle {
@@ -179,6 +180,16 @@ void InstanceCount::ClearProgramTempDir(const std::string& programTempDir) noexc
         if (::fstatat(folder.get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(info.st_mode)) continue;
         ::unlinkat(folder.get(), entry->d_name, 0);  // a file in use goes all the same; a failure is passed over
     }
+}
+
+std::string ProgramFolderInstanceDir(const std::string& programDir) {
+    if (programDir.empty()) return "";
+    const std::string folder = programDir + kProgramFolderInstances;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return "";
+    struct stat info {};
+    // the folder itself, never through a link
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return "";
+    return folder;
 }
 
 }  // namespace tarnwick

@@ -5,6 +5,9 @@
 // a crashed instance is never counted. A gate lock (".instance-gate") is held around
 // entering, leaving and counting, so that an instance entering while the last one leaves is
 // either counted or comes after the folder is emptied.
+//
+// The same count in a folder of the program folder tells the programs that use one program
+// folder, and so one application database, whatever their temporary folders.
 
 #include <string>
 
@@ -43,5 +46,9 @@ private:
     int folder_ = -1;    // the folder of the lock file
     std::string lockName_;
 };
+
+// The folder in which the programs of one program folder count one another:
+// "<programDir>/.instances", made (mode 0700) when missing; "" when it cannot be had.
+std::string ProgramFolderInstanceDir(const std::string& programDir);
 
 }  // namespace tarnwick

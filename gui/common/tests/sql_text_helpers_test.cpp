@@ -121,13 +121,14 @@ TEST(QuoteIdentifierTest, Cases) {
         {"orders", "\"", "orders"},
         {"my_table", "\"", "my_table"},
         {"\"my table\"", "\"", "\"my table\""},  // already quoted
-        {"my\ttable", "\"", "my\ttable"},        // only a blank triggers quoting
+        {"my\ttable", "\"", "\"my\ttable\""},    // a tab ends a bare name as a blank does
+        {"t(id);--", "\"", "\"t(id);--\""},      // so do brackets, a semicolon and dashes
         {"a \"b", "\"", "\"a \"\"b\""},          // an inner quote is doubled
         {"order", "`", "`order`"},               // MariaDB without ANSI_QUOTES
         {"my `x` table", "`", "`my ``x`` table`"},
         {"`order`", "`", "`order`"},
         {"order", "", "\"order\""},
-        {"my table", " ", "my table"},           // the driver quotes nothing
+        {"my table", " ", "my table"},  // the driver quotes nothing
     };
     for (const Case& c : cases) EXPECT_EQ(QuoteIdentifier(c.name, c.quote), c.quoted) << c.name;
     EXPECT_EQ(QuoteIdentifier("order"), "\"order\"");

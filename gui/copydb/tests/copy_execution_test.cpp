@@ -215,6 +215,54 @@ TEST_P(CopyExecutionTest, TablesRowsAndIndexesArrive) {
     EXPECT_LE(calls.size() - 2, 21u);
 }
 
+// Names of the source's catalogue that would end themselves in a statement (a table, a
+// column and an index whose names go on as "; drop table canary"), copied with their rows and
+// indexes: the canary stays, and the table, its column and its indexes are made under their
+// own names. A plain table of the name the odd ones begin with waits on the target, so that
+// any of them written bare would run.
+TEST_P(CopyExecutionTest, CatalogueNamesThatWouldEndThemselvesStayNames) {
+    TARNWICK_REQUIRE_SOURCE(source, GetParam());
+    (void)source;
+    connectTarget(GetParam());
+    const std::string id = std::to_string(::getpid());
+    const std::string canary = "canary_" + id, plain = "N_" + id;
+    const std::string table = plain + "(id); drop table " + canary + "; --";
+    const std::string column = "id); drop table " + canary + "; --";
+    // within MariaDB's 64 characters of an index name
+    const std::string index = "ix on " + plain + "(id); drop table " + canary + "; create index i9";
+    engine->AddDbAlias(
+        "odd", makeSqliteFile("odd.db", {"CREATE TABLE \"" + table + "\" (id INTEGER, \"" + column + "\" INTEGER)",
+                                         "CREATE INDEX \"" + index + "\" ON \"" + table + "\" (id)",
+                                         "CREATE INDEX ix_column_" + id + " ON \"" + table + "\" (\"" + column + "\")",
+                                         "INSERT INTO \"" + table + "\" VALUES (1, 2)"}));
+    plan.srcAlias = "odd";
+    plan.tgtAlias = "tgt";
+    const NameQuoting quoting = AliasNameQuoting(*context, "tgt");
+    for (const std::string& name : {canary, plain}) {
+        made.push_back(name);
+        dropTarget(name);
+        target->execute("CREATE TABLE " + name + " (id INTEGER)");
+    }
+    auto copied = std::make_shared<CopyTable>();
+    copied->Init(*context, plan, table, true, true);
+    copied->name += suffix;
+    plan.CopyTables.Add(copied, copied->name);
+    made.push_back(quoting.always(copied->name));
+    dropTarget(made.back());
+
+    const std::string text = run();
+    SCOPED_TRACE(text);
+    EXPECT_NO_THROW(target->execute("SELECT COUNT(*) FROM " + canary));
+    EXPECT_EQ(engine->SQLReadOne("select count(*) from [tgt]." + quoting.always(copied->name)).toInt32(), 1) << text;
+    EXPECT_EQ(engine->SQLReadOne("select " + quoting.always(column) + " from [tgt]." + quoting.always(copied->name))
+                  .toInt32(),
+              2)
+        << text;
+    const std::shared_ptr<Index_Collection> indexes = ReadTableIndexes(*context, "tgt", copied->name);
+    EXPECT_EQ(indexes ? indexes->Count() : 0, 2) << text;
+    EXPECT_EQ(text.find("failed"), std::string::npos) << text;
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, CopyExecutionTest, ::testing::Values(Server::Sqlite, Server::Postgres, Server::MariaDb),
                          [](const auto& info) { return tarnwick::testing::serverName(info.param); });
 

@@ -145,6 +145,32 @@ TEST_F(CopyJobStorageTest, EmptyPlansAndMissingJobs) {
     EXPECT_TRUE(CopyListEmpty());
 }
 
+// A store edited by hand to hold a name that no statement can carry: the job is refused with
+// a message naming it, and its plan is empty, so that a run of it does nothing.
+TEST_F(CopyJobStorageTest, ANameEditedByHandThatIsNoNameRefusesTheWholeJob) {
+    struct Case {
+        std::string edit;
+        std::string what;
+    };
+    const std::vector<Case> cases{
+        {"UPDATE COPY_TABLE SET TGT_TABLE = 'Ze' || char(10) || 'ta' WHERE TGT_TABLE = 'Zeta'",
+         "the target table \"Ze\nta\""},
+        {"UPDATE COPY_COLUMN SET TGT_COLUMN = '  ' WHERE TGT_COLUMN = 'title'", "the target column \"  \""},
+        {"UPDATE COPY_COLUMN SET SRC_COLUMN = 'na' || char(9) || 'me' WHERE SRC_COLUMN = 'name'",
+         "the source column \"na\tme\""},
+        {"UPDATE COPY_COLUMN SET SRC_TABLE = 'sales..t2' WHERE SRC_TABLE = 't2'", "the source table \"sales..t2\""},
+    };
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const std::string job = "job" + std::to_string(k);
+        plan.Save(*context, nullptr, job);
+        ASSERT_EQ(loaded(job).CopyTables.Count(), 2);
+        context->appDbConnection()->execute(cases[k].edit);
+        ui->expectMessage("The copy job " + job + " cannot be used: " + cases[k].what + " is not a valid name.");
+        EXPECT_EQ(loaded(job).CopyTables.Count(), 0) << cases[k].edit;
+        ui->verify();
+    }
+}
+
 TEST_F(CopyJobStorageTest, LoadFailureIsShownAndKeepsWhatWasRead) {
     plan.Save(*context, nullptr, "job");
     context->appDbConnection()->execute("ALTER TABLE COPY_COLUMN RENAME TO COPY_COLUMN_GONE");

@@ -123,14 +123,83 @@ TEST(CopyStatementsTest, IndexStatements) {
     EXPECT_EQ(errMsg, "");
 }
 
+// The two forms of an index statement's tail: names as the target needs them, and every name
+// quoted (the index name by the caller, the columns here).
 TEST(CopyStatementsTest, IndexTailsQuoted) {
-    const std::vector<std::tuple<std::string, std::string, std::string>> cases{
-        {"IX_Name on [tgt].Tracks( TrackName, TrackId DESC)", "\"",
-         "\"IX_Name\" on [tgt].Tracks(\"TrackName\",\"TrackId\" DESC)"},
-        {"PK ON [tgt].T( a)", "`", "`PK` ON [tgt].T(`a`)"},
-        {"odd\"name on [t].x( c\"d)", "\"", "\"odd\"\"name\" on [t].x(\"c\"\"d\")"},
+    struct Case {
+        IndexStatement index;
+        NameQuoting quoting;
+        std::string table;
+        std::string plain;
+        std::string quoted;
     };
-    for (const auto& [tail, quote, quoted] : cases) EXPECT_EQ(CopyDatabase::AddObjectMarkToIndexCmd(tail, quote), quoted);
+    const std::vector<Case> cases{
+        {{true, "IX_Name", {{"TrackName", false}, {"TrackId", true}}},
+         {"\"", ""},
+         "Tracks",
+         "IX_Name on [tgt].Tracks( TrackName, TrackId DESC)",
+         "\"IX_Name\" on [tgt].Tracks(\"TrackName\",\"TrackId\" DESC)"},
+        {{false, "PK", {{"a", false}}}, {"`", "MySQL"}, "T", "PK on [tgt].T( a)", "`PK` on [tgt].T(`a`)"},
+        {{false, "odd\"name", {{"c\"d", false}}},
+         {"\"", ""},
+         "x",
+         "\"odd\"\"name\" on [tgt].x( \"c\"\"d\")",
+         "\"odd\"\"name\" on [tgt].x(\"c\"\"d\")"},
+        {{false, "a`b", {{"Key", true}}},
+         {"`", "MariaDB"},
+         "sales.T",
+         "`a``b` on [tgt].sales.T( `Key` DESC)",
+         "`a``b` on [tgt].sales.T(`Key` DESC)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.quoting.whenNeeded(c.index.name) + c.index.onPart(c.quoting, "tgt", c.table, false), c.plain);
+        EXPECT_EQ(c.quoting.always(c.index.name) + c.index.onPart(c.quoting, "tgt", c.table, true), c.quoted);
+    }
+    EXPECT_EQ(cases[0].index.head(), "CREATE UNIQUE INDEX");
+    EXPECT_EQ(cases[1].index.head(), "CREATE INDEX");
+}
+
+// Names read from the source's catalogue that would end themselves in a statement stay names
+// in every statement: quoted for the source in the read statement, for the target in the
+// index statements and the target table's name.
+TEST(CopyStatementsTest, CatalogueNamesThatWouldEndThemselvesAreQuoted) {
+    const std::string index = "ix on T(id); drop table canary; create index ix9";
+    const std::string column = "id); drop table canary; --";
+    const std::string table = "N(id); drop table canary; --";
+    struct Case {
+        NameQuoting quoting;
+        std::string read;
+        std::string indexStatement;
+        std::string target;
+    };
+    const std::vector<Case> cases{
+        {{"\"", "PostgreSQL"},
+         "SELECT A.\"id); drop table canary; --\" AS \"id); drop table canary; --\" FROM [src].\"N(id); drop table "
+         "canary; --\" A",
+         "CREATE INDEX \"ix on T(id); drop table canary; create index ix9\" on [tgt].\"N(id); drop table canary; "
+         "--\"( \"id); drop table canary; --\")",
+         "[tgt].\"N(id); drop table canary; --\""},
+        {{"`", "MariaDB"},
+         "SELECT A.`id); drop table canary; --` AS `id); drop table canary; --` FROM [src].`N(id); drop table "
+         "canary; --` A",
+         "CREATE INDEX `ix on T(id); drop table canary; create index ix9` on [tgt].`N(id); drop table canary; "
+         "--`( `id); drop table canary; --`)",
+         "[tgt].`N(id); drop table canary; --`"},
+    };
+    for (const Case& c : cases) {
+        CopyDatabase plan = planOf();
+        plan.sourceQuoting = c.quoting;
+        plan.targetQuoting = c.quoting;
+        const auto target = tableOf(table, {{column, column, table}});
+        std::string errMsg;
+        EXPECT_EQ(target->MakeReadQuery(plan, errMsg), c.read);
+        auto indexes = std::make_shared<Index_Collection>();
+        indexes->Add(indexOf(index, {{column, false}}), index);
+        EXPECT_EQ(target->MakeIndexQuery(
+                      plan, [&](const std::string&) { return indexes; }, errMsg),
+                  std::vector<std::string>{c.indexStatement});
+        EXPECT_EQ(plan.TargetTableName(*target), c.target);
+    }
 }
 
 TEST(CopyStatementsTest, WriteStatement) {

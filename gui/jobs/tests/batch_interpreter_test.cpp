@@ -225,6 +225,31 @@ TEST_F(BatchRunTest, ASelfCallingScriptStopsAtTheNestingBound) {
     EXPECT_EQ(log, std::vector<std::string>(kMaxBatchNesting, "level"));
 }
 
+// Blocks as deep as a script may nest them, and one-line IFs inside one another however many,
+// run with loops: nothing of the script's size reaches the call stack. A deeper script is
+// refused at its parse, before anything runs.
+TEST_F(BatchRunTest, DeepScriptsRunAndTooDeepOnesAreRefusedBeforeTheyRun) {
+    std::string blocks;
+    for (int i = 0; i < kMaxBatchIfNesting; ++i) blocks += i % 2 ? "IF FALSE THEN\r\n" : "IF TRUE THEN\r\n";
+    blocks += "WRITE never\r\n";
+    for (int i = 0; i < kMaxBatchIfNesting; ++i) blocks += "ELSE\r\nWRITE else " + std::to_string(i) + "\r\nEND IF\r\n";
+    addScript("deep blocks", blocks + "WRITE after");
+    EXPECT_TRUE(run("deep blocks"));
+    EXPECT_EQ(log, (std::vector<std::string>{"else " + std::to_string(kMaxBatchIfNesting - 2), "after"}));
+
+    std::string chain;
+    constexpr int kOneLineIfs = 100'000;
+    for (int i = 0; i < kOneLineIfs; ++i) chain += "if true then ";
+    addScript("deep one-line ifs", chain + "write inner\r\n" + chain + "if false then write never");
+    EXPECT_TRUE(run("deep one-line ifs"));
+    EXPECT_EQ(log, std::vector<std::string>{"INNER"});
+
+    addScript("too deep", "WRITE before\r\n" + std::string("IF TRUE THEN\r\n") + blocks + "END IF");
+    ui->expectMessage("The script is refused at line 1002: IF blocks nested deeper than 1,000.");
+    EXPECT_THROW(run("too deep"), automation::EngineError);
+    EXPECT_EQ(log, std::vector<std::string>{});
+}
+
 TEST_F(BatchRunTest, JobsOfOtherKindsGoToTheirRunnersAndUnknownOnesAreLogged) {
     EXPECT_TRUE(run("a"));
     EXPECT_EQ(log, std::vector<std::string>{"DATA_TRANS_JOB a"});

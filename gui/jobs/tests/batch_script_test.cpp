@@ -103,6 +103,64 @@ TEST_F(ParseBatchScriptTest, ScriptsWithoutStatementsOrEndingInAContinuationFail
     }
 }
 
+// A script past a limit is refused, with a message that names the line where it passes it
+// and the limit; a script at the limits parses.
+TEST_F(ParseBatchScriptTest, ScriptsPastALimitAreRefusedNamingTheLine) {
+    const auto nestedIfs = [](int depth) {
+        std::string script = "DOJOB A\r\n";
+        for (int i = 0; i < depth; ++i) script += "IF TRUE THEN\r\n";
+        script += "WRITE x\r\n";
+        for (int i = 0; i < depth; ++i) script += "END IF\r\n";
+        return script;
+    };
+    const std::string longCondition = "IF TRUE" + std::string(kMaxBatchStatementLength, ' ') + "THEN";
+    struct Case {
+        std::string what;
+        std::string script;
+        std::string message;  // "" when the script parses
+    };
+    const std::vector<Case> cases = {
+        {"IF blocks at the limit", nestedIfs(kMaxBatchIfNesting), ""},
+        {"IF blocks one deeper", nestedIfs(kMaxBatchIfNesting + 1),
+         "The script is refused at line 1002: IF blocks nested deeper than 1,000."},
+        {"IF blocks one after another",
+         [] {
+             std::string script;
+             for (int i = 0; i < 2 * kMaxBatchIfNesting; ++i) script += "IF TRUE THEN\r\nEND IF\r\n";
+             return script;
+         }(),
+         ""},
+        {"a statement too long", "DOJOB A\r\n' note\r\n" + longCondition + "\r\nEND IF",
+         "The script is refused at line 3: a statement longer than 4,194,304 characters."},
+        {"a statement too long through continuation lines",
+         "DOJOB A\r\nIF TRUE _\r\n" + std::string(kMaxBatchStatementLength / 2, ' ') + " _\r\n" +
+             std::string(kMaxBatchStatementLength / 2, ' ') + " THEN\r\nEND IF",
+         "The script is refused at line 2: a statement longer than 4,194,304 characters."},
+        {"too many statements",
+         [] {
+             std::string script;
+             for (std::size_t i = 0; i <= kMaxBatchStatements; ++i) script += "W\n";
+             return script;
+         }(),
+         "The script is refused at line 1000001: more than 1,000,000 statements."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.message.empty()) {
+            EXPECT_NO_THROW(ParseBatchScript(c.script, statements, labels, ui));
+        } else {
+            ui.expectMessage(c.message);
+            try {
+                ParseBatchScript(c.script, statements, labels, ui);
+                ADD_FAILURE() << "parsed";
+            } catch (const automation::EngineError& error) {
+                EXPECT_EQ(error.description(), c.message);
+            }
+        }
+        ui.verify();
+    }
+}
+
 using LoadBatchScriptTest = tarnwick::testing::StoreFixture;
 
 TEST_F(LoadBatchScriptTest, TheUsersScriptIsReadAndParsedAndAMissingOneFails) {

@@ -127,7 +127,9 @@ TEST_F(MainWindowTest, AWrongPasswordLeavesTheUserUnregisteredAndTheRightOneRegi
 }
 
 // A run that ended with its program leaves its task RUNNING: the user's next log-on finishes
-// such tasks, unless another instance of the program runs (its run may be going on).
+// such tasks, unless another program of the same program folder (and so the same application
+// database) runs, whatever its temporary folder: its run may be going on. A program that only
+// shares the temporary folder holds another application database.
 TEST_F(MainWindowTest, ALogOnWithoutAnotherInstanceFinishesTheUsersInterruptedTaskRuns) {
     ASSERT_TRUE(startCancelled());
     const std::int32_t userId = registerUser("alice", "Wonder 1");
@@ -146,15 +148,21 @@ TEST_F(MainWindowTest, ALogOnWithoutAnotherInstanceFinishesTheUsersInterruptedTa
             {automation::Variant(name)});
         return row.at(0).toString() + " " + row.at(1).toString();
     };
-    for (const bool anotherRuns : {true, false}) {
-        SCOPED_TRACE(anotherRuns ? "another instance runs" : "the only instance");
+    enum class Another { OnTheProgramFolder, OnTheTemporaryFolderOnly, None };
+    for (const Another another : {Another::OnTheProgramFolder, Another::OnTheTemporaryFolderOnly, Another::None}) {
+        SCOPED_TRACE(static_cast<int>(another));
+        WriteAppDb(*context, nullptr,
+                   "UPDATE [zelk_default_dbalias].TASK SET STATUS = 'RUNNING', NOTES = NULL WHERE JOB_NAME = 'crashed'",
+                   {});
+        const std::string programFolder = context->programDir();
         closeFrame();
         context.reset();
         openFrame();
-        InstanceCount another;
-        if (anotherRuns) another.EnterInstance(tempFolder());
+        InstanceCount other;
+        if (another == Another::OnTheProgramFolder) other.EnterInstance(ProgramFolderInstanceDir(programFolder));
+        if (another == Another::OnTheTemporaryFolderOnly) other.EnterInstance(tempFolder());
         ASSERT_TRUE(startAs("alice", "Wonder 1"));
-        EXPECT_EQ(taskState("crashed"), anotherRuns ? "RUNNING " : "DONE Run interrupted");
+        EXPECT_EQ(taskState("crashed"), another == Another::OnTheProgramFolder ? "RUNNING " : "DONE Run interrupted");
         EXPECT_EQ(taskState("waiting"), "WAITING ");
         EXPECT_EQ(taskState("others"), "RUNNING ");
     }

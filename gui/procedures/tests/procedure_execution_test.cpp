@@ -341,6 +341,68 @@ TEST_F(ProcedureExecutionTest, PostgreSqlProcedureWithAnInOutParameter) {
     ui->verify();
 }
 
+// Names of the catalogue that would end themselves in the call (a function whose name goes on
+// as "; drop table canary", a schema whose name does): each is called under its own name, and
+// the canary stays. A plain function of the name the odd one begins with exists, so that the
+// name written bare would run. psqlODBC lists no parameters of a function named so: its value
+// comes back as a row in the window; the function of the odd schema has its return value.
+TEST_F(ProcedureExecutionTest, PostgreSqlCatalogueNamesThatWouldEndThemselvesAreCalledAsNames) {
+    TARNWICK_REQUIRE_SOURCE(source, testing::Server::Postgres);
+    const std::string odd = "h8f() ; drop table S.canary; select * from S.h8f";
+    const std::string schema =
+        openPostgresWindow(source, {"CREATE TABLE S.canary (x integer)",
+                                    "CREATE FUNCTION S.h8f() RETURNS integer LANGUAGE sql AS 'SELECT 1'",
+                                    "CREATE FUNCTION S.\"" + odd + "\"() RETURNS integer LANGUAGE sql AS 'SELECT 7'"});
+    const std::string canary = schema + ".canary";
+    const std::string oddFunction = "h8f() ; drop table " + canary + "; select * from " + schema + ".h8f";
+    const std::string oddSchema = schema + "; drop table " + canary + "; --";
+    cleanUp.push_back("DROP SCHEMA IF EXISTS \"" + oddSchema + "\" CASCADE");
+    run({cleanUp.back(), "CREATE SCHEMA \"" + oddSchema + "\"",
+         "CREATE FUNCTION \"" + oddSchema + "\".h8f() RETURNS integer LANGUAGE sql AS 'SELECT 8'"});
+
+    const std::pair<std::string, std::string> calls[] = {{schema + "," + oddFunction, "7"}, {oddSchema + ",h8f", "8"}};
+    for (const auto& [pname, value] : calls) {
+        EXPECT_TRUE(execute(pname, [&](dlgExeProc& dialog) {
+            testing::clickButton(dialog, "OKButton");
+            if (value == "8")  // its parameter is listed: the return value shows in the dialog
+                EXPECT_EQ(dialog.OutText(0).text().toStdString(), value);
+            else
+                EXPECT_EQ(window->DataGridQuery().dataSource()->fields()[0].value().toString(), value);
+            if (value == "7") {  // for review by eye: the odd name in the caption, at design and smallest size
+                const std::string folder = QCoreApplication::applicationDirPath().toStdString() + "/screenshots";
+                std::filesystem::create_directories(folder);
+                EXPECT_TRUE(dialog.grab().save(QString::fromStdString(folder + "/dlgExeProc-odd-name-design.png")));
+                dialog.resize(dialog.minimumSize());
+                EXPECT_TRUE(dialog.grab().save(QString::fromStdString(folder + "/dlgExeProc-odd-name-smallest.png")));
+            }
+            testing::clickButton(dialog, "CancelButton");
+        }));
+        EXPECT_NO_THROW(server->execute("SELECT COUNT(*) FROM " + canary)) << pname;
+    }
+    ui->verify();
+}
+
+TEST_F(ProcedureExecutionTest, MariaDbProcedureWhoseNameWouldEndItselfIsCalledAsAName) {
+    TARNWICK_REQUIRE_SOURCE(source, testing::Server::MariaDb);
+    server = addServerAlias("maria", source);
+    const std::string plain = serverTableName("p");
+    const std::string canary = serverTableName("canary");
+    const std::string odd = plain + "(); drop table " + canary + "; --";
+    cleanUp = {"DROP PROCEDURE IF EXISTS `" + odd + "`", "DROP PROCEDURE IF EXISTS " + plain,
+               "DROP TABLE IF EXISTS " + canary};
+    run({cleanUp[0], cleanUp[1], cleanUp[2], "CREATE TABLE " + canary + " (x integer)",
+         "CREATE PROCEDURE " + plain + "() BEGIN SELECT 1 AS v; END",
+         "CREATE PROCEDURE `" + odd + "`() BEGIN SELECT 7 AS v; END"});
+    openWindow("maria", false);
+    EXPECT_TRUE(execute(odd, [&](dlgExeProc& dialog) {
+        testing::clickButton(dialog, "OKButton");
+        EXPECT_EQ(window->DataGridQuery().dataSource()->fields()["v"].value().toInt32(), 7);
+        testing::clickButton(dialog, "CancelButton");
+    }));
+    EXPECT_NO_THROW(server->execute("SELECT COUNT(*) FROM " + canary));
+    ui->verify();
+}
+
 TEST_F(ProcedureExecutionTest, MariaDbProcedureWithOutAndInOutParameters) {
     TARNWICK_REQUIRE_SOURCE(source, testing::Server::MariaDb);
     server = addServerAlias("maria", source);

@@ -8,6 +8,8 @@
 #include "running_statement.h"
 #include "schema_rowsets.h"
 
+#include "sqltext/identifiers.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -29,11 +31,14 @@ ParameterDirection directionOf(const automation::Variant& parameterType) {
     }
 }
 
-// "schema.name" splits into its schema and name; a name alone has no schema.
+// "schema.name" splits into its schema and name, each without its quotes (a dot inside a
+// quoted part belongs to the name); a name alone has no schema.
 std::pair<automation::Variant, std::string> splitProcedureName(const std::string& text) {
-    auto dot = text.rfind('.');
-    if (dot == std::string::npos) return {automation::Variant(), text};
-    return {automation::Variant(text.substr(0, dot)), text.substr(dot + 1)};
+    const std::vector<sqltext::NamePart> parts = sqltext::splitQualifiedName(text);
+    if (parts.size() < 2) return {automation::Variant(), parts.front().name};
+    std::string schema;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) schema += (i ? "." : "") + parts[i].name;
+    return {automation::Variant(schema), parts.back().name};
 }
 
 bool refusedAsWrongObjectType(const ProviderError& failure) {
@@ -103,29 +108,25 @@ std::string Command::statementText() const {
         markers += markers.empty() ? "?" : ", ?";
     }
     // empty parentheses too: without them psqlODBC takes the name for a table's
-    return std::string(returnsValue ? "{? = call " : "{call ") + text_ + "(" + markers + ")}";
+    return std::string(returnsValue ? "{? = call " : "{call ") + qualifiedName(false) + "(" + markers + ")}";
 }
 
 std::string Command::procedureCallText() const {
     std::string markers;
     for (const auto& parameter : parameters_)
         if (parameter->direction() != adParamReturnValue) markers += markers.empty() ? "?" : ", ?";
-    return "CALL " + text_ + "(" + markers + ")";
+    return "CALL " + qualifiedName(false) + "(" + markers + ")";
 }
 
-// Each part of "schema.table" is quoted as the data source quotes names; a name that the
-// caller quoted already is taken as written.
-std::string Command::quotedTableName() const {
-    if (text_.find_first_of("\"`[") != std::string::npos) return text_;
+std::string Command::quotedTableName() const { return qualifiedName(true); }
+
+// The parts of "schema.name" as the data source quotes names: every part for a table; for a
+// procedure the parts written quoted and those that are no bare names, so that a plain name
+// the user typed is still folded as the data source folds it.
+std::string Command::qualifiedName(bool everyPart) const {
     auto& provider = requireConnection().core()->requireProvider();
-    std::string quoted;
-    std::size_t start = 0;
-    for (auto dot = text_.find('.'); ; dot = text_.find('.', start)) {
-        quoted += provider.quoteIdentifier(text_.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
-        if (dot == std::string::npos) return quoted;
-        quoted += '.';
-        start = dot + 1;
-    }
+    return sqltext::writeQualifiedName(
+        text_, [&](std::string_view name) { return provider.quoteIdentifier(std::string(name)); }, everyPart);
 }
 
 std::shared_ptr<Recordset> Command::execute(std::int64_t* recordsAffected,

@@ -214,6 +214,34 @@ TEST_F(PostgresProcedureTest, FunctionWithInOutAndInOutParametersRunsThroughACom
     EXPECT_EQ(parameters["total"].value().toInt32(), 121);
 }
 
+// A procedure's name that would end itself in the call escape: written quoted, it is called
+// under its own name; given bare, its parts are quoted and no part of it runs as statement text.
+// psqlODBC's catalogue lists no parameter of a function named so (not even by a pattern): the
+// call has no return-value marker, and the driver's SELECT of the function gives the value as
+// a row.
+TEST_F(PostgresProcedureTest, ANameThatWouldEndItselfIsCalledAsOneName) {
+    ADO_REQUIRE_DATABASE(db, Source::Postgres);
+    auto connection = db.connect();
+    const std::string schema = db.schema().toString();
+    const std::string odd = "h8f() ; drop table " + schema + ".canary; select * from " + schema + ".h8f";
+    connection->execute("CREATE TABLE canary (x integer)");
+    connection->execute("CREATE FUNCTION h8f() RETURNS integer LANGUAGE sql AS 'SELECT 1'");
+    connection->execute("CREATE FUNCTION \"" + odd + "\"() RETURNS integer LANGUAGE sql AS 'SELECT 7'");
+    ado::Command command;
+    prepareProcedure(command, connection, "\"" + schema + "\".\"" + odd + "\"");
+    EXPECT_EQ(command.statementText(), "{call \"" + schema + "\".\"" + odd + "\"()}");
+    EXPECT_EQ(command.execute()->fields()[0].value().toInt32(), 7);
+
+    ado::Command bare;
+    bare.setActiveConnection(connection);
+    bare.setCommandText(schema + "." + odd);
+    bare.setCommandType(ado::adCmdStoredProc);
+    EXPECT_EQ(bare.statementText(), "{call " + schema + ".\"h8f() ; drop table " + schema +
+                                        "\".\"canary; select * from " + schema + "\".h8f()}");
+    EXPECT_ANY_THROW(bare.execute());
+    EXPECT_NO_THROW(connection->execute("SELECT COUNT(*) FROM canary"));
+}
+
 TEST_F(PostgresProcedureTest, FunctionResultComesBackAsTheReturnValue) {
     ADO_REQUIRE_DATABASE(db, Source::Postgres);
     auto connection = db.connect();

@@ -71,10 +71,11 @@ bool isReservedWord(std::string_view word) { return reservedWords().contains(asc
 
 std::string quoteNameWhenNeeded(std::string_view name, std::string_view quote, DbmsKind kind) {
     if (quote.empty()) quote = "\"";
-    if (quote == " " || name.starts_with(quote)) return std::string(name);
-    const char closing = closingOf(quote.front()) ? closingOf(quote.front()) : quote.front();
-    const bool needsQuotes = name.find_first_of(" \"`[]") != std::string_view::npos ||
-                             name.find(closing) != std::string_view::npos || isReservedWord(name);
+    // a name written quoted already, whole, stays; one that only begins with the quote is a
+    // name like any other
+    if (quote == " " || (name.starts_with(quote) && quoteName(unquoteName(name), quote) == name))
+        return std::string(name);
+    const bool needsQuotes = !isBareName(name) || isReservedWord(name);
     const bool foldsCapitals =
         kind == DbmsKind::PostgreSql && std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
     return needsQuotes || foldsCapitals ? quoteName(name, quote) : std::string(name);
@@ -110,6 +111,34 @@ std::vector<NamePart> splitQualifiedName(std::string_view text) {
     }
     endPart();
     return parts;
+}
+
+std::string writeQualifiedName(std::string_view text, const std::function<std::string(std::string_view)>& quote,
+                               bool everyPart) {
+    std::string written;
+    for (const NamePart& part : splitQualifiedName(text)) {
+        if (!written.empty()) written += '.';
+        written += everyPart || part.quoted || !isBareName(part.name) ? quote(part.name) : part.name;
+    }
+    return written;
+}
+
+bool isWritableName(std::string_view name, bool qualified) {
+    if (trimBlanks(name).empty()) return false;
+    const bool controls =
+        std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+    if (controls) return false;
+    if (!qualified) return true;
+    const std::vector<NamePart> parts = splitQualifiedName(name);
+    return std::all_of(parts.begin(), parts.end(), [](const NamePart& part) { return !trimBlanks(part.name).empty(); });
+}
+
+bool isBareName(std::string_view name) {
+    if (name.empty()) return true;
+    if (isAsciiDigit(name.front()) || name.front() == '$') return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return isAsciiLetter(c) || isAsciiDigit(c) || c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
+    });
 }
 
 bool isPlainName(std::string_view name) {

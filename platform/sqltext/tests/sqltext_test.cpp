@@ -61,6 +61,53 @@ TEST(SqlTextNames, DriversThatQuoteNothingKeepTheName) {
     EXPECT_EQ(sqltext::quoteNameWhenNeeded("a\"b", "`", DbmsKind::MariaDb), "`a\"b`");
 }
 
+// A name from a database's catalogue is text of the database's choosing: whatever could end
+// the name and go on as statement text is quoted, so that it stays one name.
+TEST(SqlTextNames, ANameThatCouldEndItselfIsQuoted) {
+    struct Case {
+        std::string_view name;
+        std::string_view whenNeeded;  // with '"' on a product without case folding
+    };
+    const Case cases[] = {
+        {"ix on T(id); drop table canary; create index ix9", "\"ix on T(id); drop table canary; create index ix9\""},
+        {"id);drop table canary;--", "\"id);drop table canary;--\""},
+        {"N(id)", "\"N(id)\""},
+        {"a-b", "\"a-b\""},
+        {"a.b", "\"a.b\""},
+        {"x'y", "\"x'y\""},
+        {"1st", "\"1st\""},
+        {"$x", "\"$x\""},
+        {"\"x\"; drop table canary; --", "\"\"\"x\"\"; drop table canary; --\""},
+        {"\"x\" \"y\"", "\"\"\"x\"\" \"\"y\"\"\""},
+        {"tab\tname", "\"tab\tname\""},
+        {"Order_2$", "Order_2$"},
+        {"\xc3\xa9t\xc3\xa9_1", "\xc3\xa9t\xc3\xa9_1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sqltext::quoteNameWhenNeeded(c.name, "\""), c.whenNeeded) << c.name;
+        EXPECT_EQ(sqltext::isBareName(c.name), c.whenNeeded == c.name) << c.name;
+    }
+    EXPECT_EQ(sqltext::quoteNameWhenNeeded("a`b;c", "`", DbmsKind::MariaDb), "`a``b;c`");
+}
+
+TEST(SqlTextNames, NamesThatNoStatementCanCarryAreTold) {
+    const std::pair<std::string_view, bool> names[] = {
+        {"N(id); drop table canary; --", true},
+        {"\xc3\xa9t\xc3\xa9", true},
+        {"", false},
+        {"  \t", false},
+        {"line\nbreak", false},
+        {std::string_view("nul\0x", 5), false},
+        {"bell\x07", false},
+        {"del\x7f", false},
+    };
+    for (const auto& [name, writable] : names) EXPECT_EQ(sqltext::isWritableName(name), writable) << name;
+    EXPECT_TRUE(sqltext::isWritableName("sales.\"Order Lines\"", true));
+    EXPECT_TRUE(sqltext::isWritableName("a.b", false));
+    EXPECT_FALSE(sqltext::isWritableName("sales..t", true));
+    EXPECT_FALSE(sqltext::isWritableName("sales. ", true));
+}
+
 TEST(SqlTextNames, QualifiedNamesSplitAtDotsOutsideQuotes) {
     const auto parts = sqltext::splitQualifiedName(" dbo . \"a.b\".[c]]d]");
     ASSERT_EQ(parts.size(), 3u);

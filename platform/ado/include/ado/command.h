@@ -59,7 +59,8 @@ public:
     void openInto(const std::shared_ptr<Recordset>& recordset);
 
     // The statement that the provider runs: the text, "SELECT * FROM" the table, or the ODBC
-    // call escape of the procedure with one marker per parameter.
+    // call escape of the procedure with one marker per parameter. The table's or procedure's
+    // name is written with the data source's quotes (each part of "schema.name" on its own).
     std::string statementText() const;
 
 private:
@@ -71,6 +72,7 @@ private:
                                    const std::shared_ptr<Recordset>& into);
     Connection& requireConnection() const;
     std::string quotedTableName() const;
+    std::string qualifiedName(bool everyPart) const;
 
     std::shared_ptr<Connection> connection_;
     std::string text_;

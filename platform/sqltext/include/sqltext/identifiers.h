@@ -5,6 +5,7 @@
 
 #include "sqltext/dbms_kind.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -22,10 +23,17 @@ const std::set<std::string, std::less<>>& reservedWords();
 bool isReservedWord(std::string_view word);
 
 // The name quoted with quote (the double quote when none is given) when a statement needs it:
-// it holds a blank, a quote or bracket character, or is a reserved word; on PostgreSQL, which folds
-// unquoted names to lower case, also when it holds a capital. A name that begins with the quote
-// already, and any name on a driver that quotes nothing (a blank quote), stay as they are.
+// it is not a bare name (isBareName) or is a reserved word; on PostgreSQL, which folds unquoted
+// names to lower case, also when it holds a capital. A name written quoted already (the whole of
+// it one quoted name), and any name on a driver that quotes nothing (a blank quote), stay as
+// they are.
 std::string quoteNameWhenNeeded(std::string_view name, std::string_view quote, DbmsKind kind = DbmsKind::Other);
+
+// A name that a statement can hold without quotes: ASCII letters, digits, "_" and "$" and any
+// byte of a multi-byte character, not beginning with a digit or "$". Anything else (a blank,
+// a bracket, a quote, a semicolon, a dash) could end the name and go on as statement text.
+// The empty name counts as bare: there is nothing to quote.
+bool isBareName(std::string_view name);
 
 // The name inside [..], ".." or `..` with doubled closing characters undone; anything else as it is.
 std::string unquoteName(std::string_view written);
@@ -39,6 +47,18 @@ struct NamePart {
 // Blanks around parts are dropped; a doubled closing quote inside a quoted part is one
 // character. An unclosed quote takes the rest of the text into the part.
 std::vector<NamePart> splitQualifiedName(std::string_view text);
+
+// A qualified name ("schema.name", parts quoted or not) written again for a statement: each
+// part that was written quoted, or is no bare name, or every part (everyPart), goes through
+// quote (the data source's quoting of one name); the others stay as written, so that the
+// data source folds them as it does. The text itself never runs as statement text.
+std::string writeQualifiedName(std::string_view text, const std::function<std::string(std::string_view)>& quote,
+                               bool everyPart = false);
+
+// Whether a statement can carry the text as a name, quoted as needed: not blank and without
+// control characters (a name read from a store that was edited by hand may be anything). As a
+// qualified name (qualified), every part of it.
+bool isWritableName(std::string_view name, bool qualified = false);
 
 // A letter or "_" first, then letters, digits and "_" (ASCII).
 bool isPlainName(std::string_view name);
