@@ -1,3 +1,5 @@
+// The program's entry: the application object and the message boxes the engine asks through.
+
 #include "app/program.h"
 
 #include "common/framework/qt_user_interface.h"

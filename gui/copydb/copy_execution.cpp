@@ -180,6 +180,7 @@ std::string CopyDatabase::CloneTables(ProgramContext& context, QWidget* owner, c
                     if (logged) engine.CloseLogFile();
                     engine.DetachProgressTextBox();
                 } catch (...) {
+                    // a destructor: the copy's own outcome stands whatever closing the log meets
                 }
             }
         } closed{engine, logged};

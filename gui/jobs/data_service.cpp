@@ -107,10 +107,12 @@ private:
         try {
             if (openedLog_) engine.CloseLogFile();
         } catch (...) {
+            // cleanup after the work: its failure must not hide the work's own outcome
         }
         try {
             if (attachedBox_) engine.DetachProgressTextBox();
         } catch (...) {
+            // cleanup after the work: its failure must not hide the work's own outcome
         }
     }
 
@@ -118,6 +120,7 @@ private:
         try {
             write(line);
         } catch (...) {
+            // a line of the log is a report, not the job: a log that cannot be written loses it
         }
     }
 

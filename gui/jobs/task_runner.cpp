@@ -100,11 +100,12 @@ std::optional<std::string> TaskRunner::RunTaskJob(const DueTask& task, const Job
                     logFailure = ErrorDescription(error);  // the job runs; its lines are dropped
                 }
             }
-            zelk::SetUserInterface(logging_);
+            // the engine object's messages go to the task's log while the task runs
+            engine.SetUserInterface(logging_);
             struct ProgramInterfaceBack {
-                ProgramContext& context;
-                ~ProgramInterfaceBack() { zelk::SetUserInterface(context.sharedUserInterface()); }
-            } back{context_};
+                zelk::ITarnwick& engine;
+                ~ProgramInterfaceBack() { engine.SetUserInterface(nullptr); }
+            } back{engine};
             ProgramBatchHost host(context_, store_, [this](JobTable table, const std::string& name) {
                 return runner_(table, name, *logging_);
             });

@@ -138,10 +138,12 @@ void DlgValidation::RunValidation() {
                 try {
                     if (logOpened) engine.CloseLogFile();
                 } catch (...) {
+                    // cleanup after the work: its failure must not hide the work's own outcome
                 }
                 try {
                     if (boxAttached) engine.DetachProgressTextBox();
                 } catch (...) {
+                    // cleanup after the work: its failure must not hide the work's own outcome
                 }
             };
             try {

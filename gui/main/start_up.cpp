@@ -275,6 +275,7 @@ void StartUp::ShutDown() {
         try {
             form_.AllSchemaRst->close();
         } catch (...) {
+            // the program is unloading: a schema rowset that cannot close goes with it
         }
         form_.AllSchemaRst.reset();
     }

@@ -1,5 +1,7 @@
 #pragma once
 // The frame around every export that raises inside: no exception ever crosses the C boundary.
+// Only the exports that merely compute on their arguments or store one (DebugPrint, Mimiz,
+// PointerToLong, IsOleBmp, VumoSetCancelCheck) run without it.
 
 #include <cstdint>
 #include <utility>
@@ -30,10 +32,17 @@ int32_t guardExport(Work&& work) noexcept {
     });
 }
 
+// Runs the export's work; any failure at all, VumoError included, gives failureResult: for the
+// exports whose failure is a plain answer ("no", "not done") rather than an error code.
+template <typename Work>
+int32_t guardExportOr(int32_t failureResult, Work&& work) noexcept {
+    return guardExportWith(std::forward<Work>(work), [failureResult](const VumoError*) { return failureResult; });
+}
+
 // Runs the export's work; any failure at all, VumoError included, becomes failureCode.
 template <typename Work>
 int32_t guardExportAs(ErrorCode failureCode, Work&& work) noexcept {
-    return guardExportWith(std::forward<Work>(work), [failureCode](const VumoError*) { return codeValue(failureCode); });
+    return guardExportOr(codeValue(failureCode), std::forward<Work>(work));
 }
 
 }  // namespace vumo

@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "automation/vb_text.h"
 #include "catalogue_files.h"
 #include "connection_table.h"
+#include "export_guard.h"
 #include "odbc_functions.h"
 #include "query_description.h"
 #include "text_copy.h"
 #include "vumo/vumo.h"
-#include "automation/vb_text.h"
 
 using namespace vumo;
 
@@ -25,18 +26,19 @@ constexpr size_t kQueryColumnsSize = 6000;
 template <typename Writer>
 int32_t runCatalogueExport(int32_t conn, char* err, Writer&& writer) {
     std::string message;
-    int32_t result = -1;
-    try {
-        DbConnection* connection = connectionTable().find(conn);
-        if (connection == nullptr) {
-            message = "Cannot find channel handle";
-        } else {
-            result = writer(*connection, message);
-        }
-    } catch (...) {
-        result = -1;
-        if (message.empty()) message = "Internal error.";
-    }
+    const int32_t result = guardExportWith(
+        [&] {
+            DbConnection* connection = connectionTable().find(conn);
+            if (connection == nullptr) {
+                message = "Cannot find channel handle";
+                return -1;
+            }
+            return writer(*connection, message);
+        },
+        [&](const VumoError*) {
+            if (message.empty()) message = "Internal error.";
+            return -1;
+        });
     if (!message.empty()) copyBounded(err, message, kCatalogueMessageSize);
     return result;
 }
@@ -119,7 +121,7 @@ int32_t GetSqlForengnKey(int32_t conn, const char* schema, const char* table, co
 }
 
 int32_t IsOdbcFunOk(int32_t conn, const char* name, char* msg) {
-    try {
+    return guardExportOr(0, [&] {
         DbConnection* connection = connectionTable().find(conn);
         if (connection == nullptr) {
             copyBounded(msg, "Cannot find channel handle", kCatalogueMessageSize);
@@ -132,9 +134,7 @@ int32_t IsOdbcFunOk(int32_t conn, const char* name, char* msg) {
         }
         const std::optional<SQLUSMALLINT> known = catalogueFunctionNamed(function);
         return known && driverSupports(*connection, *known) ? 1 : 0;
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 }  // extern "C"

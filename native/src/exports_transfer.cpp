@@ -107,14 +107,18 @@ int32_t TransferChosenData(const char* writeStatement, int32_t writeConn, const 
 }
 
 int32_t VumoAdvise(VumoProgressCallback callback) {
-    const std::lock_guard recording(recordingMutex());
-    return progressNotifier().advise(callback) ? 0 : -1;
+    return guardExportOr(-1, [&] {
+        const std::lock_guard recording(recordingMutex());
+        return progressNotifier().advise(callback) ? 0 : -1;
+    });
 }
 
 int32_t VumoUnadvise(VumoProgressCallback callback) {
-    const std::lock_guard recording(recordingMutex());
-    progressNotifier().unadvise(callback);
-    return 0;
+    return guardExport([&] {
+        const std::lock_guard recording(recordingMutex());
+        progressNotifier().unadvise(callback);
+        return 0;
+    });
 }
 
 int32_t VumoSetCancelCheck(VumoCancelCheck check) {

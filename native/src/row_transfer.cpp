@@ -41,6 +41,7 @@ public:
         try {
             finish();
         } catch (...) {
+            // the transfer's own failure is the one reported
         }
         destination_.setErrorText(failure);
     }

@@ -6,9 +6,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "event_log.h"
 #include "vumo/vumo.h"
 #include "vumo_test_support.h"
 
@@ -190,7 +193,8 @@ TEST_P(ConnectionTest, InformationLinesComeBackAsFarAsTheyFit) {
 
 TEST_P(ConnectionTest, WaitForTableReadyCountsUntilTheRowsAreThere) {
     REQUIRE_DRIVER(source);
-    OpenChannel channel(connectionStringFor(source));
+    const std::string connectionString = connectionStringFor(source);
+    OpenChannel channel(connectionString);
     const int32_t conn = channel.handle();
     ASSERT_GE(conn, 0) << lastSqlError(-1);
     const std::string table = uniqueTableName("wait");
@@ -199,9 +203,7 @@ TEST_P(ConnectionTest, WaitForTableReadyCountsUntilTheRowsAreThere) {
     ASSERT_TRUE(executeSql(conn, "INSERT INTO " + table + " VALUES (2)"));
 
     EXPECT_EQ(WaitForTableReady(conn, table.c_str(), 2, 1), 0);
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(WaitForTableReady(conn, table.c_str(), 3, 50), -1);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
     EXPECT_EQ(WaitForTableReady(conn, table.c_str(), 2, 0), -1);
     EXPECT_EQ(WaitForTableReady(conn, "no_such_table_here", 0, 20), -1);
     EXPECT_EQ(WaitForTableReady(conn, "no_such_table_here", -1, 20), -1);
@@ -210,6 +212,23 @@ TEST_P(ConnectionTest, WaitForTableReadyCountsUntilTheRowsAreThere) {
     EXPECT_EQ(WaitForTableReady(49, table.c_str(), 2, 20), -1);
     // The driver's message of the failing count is not recorded.
     EXPECT_EQ(lastSqlError(conn), "");
+
+    // A wait goes on counting until another channel inserts the row it waits for.
+    OpenChannel other(connectionString);
+    ASSERT_GE(other.handle(), 0) << lastSqlError(-1);
+    tarnwick::testing::EventLog log;
+    auto waiting = std::async(std::launch::async, [&] {
+        log.note("waiting");
+        const int32_t result = WaitForTableReady(conn, table.c_str(), 3, 60000);
+        log.note("wait ended");
+        return result;
+    });
+    log.waitFor("waiting");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a few counts of two rows
+    log.note("third row inserted");
+    EXPECT_TRUE(executeSql(other.handle(), "INSERT INTO " + table + " VALUES (3)"));
+    EXPECT_EQ(waiting.get(), 0);
+    EXPECT_EQ(log.events(), (std::vector<std::string>{"waiting", "third row inserted", "wait ended"}));
     executeSql(conn, "DROP TABLE " + table);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+// Checks of the paths the engine is given: files, folders and desktop database files.
 
 #include <string>
 #include <string_view>

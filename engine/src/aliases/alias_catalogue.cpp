@@ -52,6 +52,7 @@ struct RowsetCloser {
         try {
             if (rowset.state() == ado::adStateOpen) rowset.close();
         } catch (...) {
+            // a destructor: the catalogue read has its outcome already
         }
     }
 };

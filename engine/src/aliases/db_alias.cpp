@@ -78,6 +78,7 @@ DbAlias::~DbAlias() {
         try {
             if (*connection && (*connection)->state() == ado::adStateOpen) (*connection)->close();
         } catch (...) {
+            // a destructor: the alias goes whatever closing its own connections meets
         }
     }
 }

@@ -1,3 +1,5 @@
+// The texts of the engine's numbered messages, each at the index of its code.
+
 #include "base/engine_library.h"
 
 namespace zelk {

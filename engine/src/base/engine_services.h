@@ -20,6 +20,7 @@ namespace zelk {
 class AliasRegistry;
 class DbAlias;
 class EngineShared;
+class MessageSink;
 
 class AliasLookup {
 public:
@@ -85,6 +86,8 @@ class EngineLog {
 public:
     // Shows the text in a message box on the engine object's own interface.
     virtual void ShowMessage(const std::string& text) = 0;
+    // The engine object's own messages, for the helpers that show one.
+    virtual const MessageSink& Messages() const = 0;
     virtual void LogProgress(const std::string& text) = 0;
     virtual bool SetLogHead(const std::string& logHead) = 0;
     virtual bool OpenOkRecordFile(const std::string& fname, const std::string& flds) = 0;

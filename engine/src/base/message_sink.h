@@ -24,6 +24,8 @@ public:
     void Show(const std::string& text) const;
     // An input box; none when it is cancelled.
     std::optional<std::string> Input(const std::string& prompt, const std::string& title) const;
+    // An input box that hides what is typed; none when it is cancelled.
+    std::optional<std::string> Password(const std::string& prompt, const std::string& title) const;
 
 private:
     std::atomic<std::shared_ptr<ui::UserInterface>> own_;

@@ -110,6 +110,7 @@ void rollbackQuietly(ado::Connection& connection) noexcept {
     try {
         connection.rollbackTrans();
     } catch (...) {
+        // the failure that ended the save is the one reported
     }
 }
 

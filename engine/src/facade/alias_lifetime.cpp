@@ -18,10 +18,12 @@ void CloseAliasConnections(DbAlias& alias) noexcept {
     try {
         alias.CloseAdoConnection();
     } catch (...) {
+        // the native link is closed too, whatever closing the connection meets
     }
     try {
         alias.CloseNativeLink();
     } catch (...) {
+        // the alias is let go whatever closing its link meets
     }
 }
 

@@ -6,12 +6,11 @@
 #include "base/message_sink.h"
 #include "facade/alias_lifetime.h"
 #include "sql/qualified_names.h"
-#include "storage/password_store.h"
-#include "zelk/engine_errors.h"
-#include "system/odbc_dsn_classification.h"
-#include "zelk/text_values.h"
-#include "zelk/user_interface.h"
 #include "sqltext/alias_reference.h"
+#include "storage/password_store.h"
+#include "system/odbc_dsn_classification.h"
+#include "zelk/engine_errors.h"
+#include "zelk/text_values.h"
 
 #include <glob.h>
 #include <sys/stat.h>
@@ -206,8 +205,8 @@ void AliasRegistry::Save(const std::string& filename, bool encrypt,
     // Reported, so that nobody believes a workspace saved that is not.
     if (!saved) RaiseTextError(errorText);
     if (!unsaved.empty())
-        ShowMessage("No secret store is available: the passwords of " + unsaved +
-                    " were not saved. They will be asked for when " + filename + " is loaded.");
+        messages_->Show("No secret store is available: the passwords of " + unsaved +
+                        " were not saved. They will be asked for when " + filename + " is loaded.");
 }
 
 void AliasRegistry::Load(const std::string& filename, std::shared_ptr<automation::Collection> attachment) {
@@ -234,7 +233,7 @@ void AliasRegistry::Load(const std::string& filename, std::shared_ptr<automation
             refused += "\r\n" + name + ": " + error.description();
         }
     }
-    if (!refused.empty()) ShowMessage("These aliases of " + filename + " could not be loaded:" + refused);
+    if (!refused.empty()) messages_->Show("These aliases of " + filename + " could not be loaded:" + refused);
 }
 
 // A password in the line itself comes from a file written before passwords left the file. A
@@ -252,10 +251,9 @@ void AliasRegistry::addAliasLine(const std::string& line, const std::string& fil
 // The secret store's password of the alias for that connection; without one, the user's
 // (none when cancelled).
 std::string AliasRegistry::keptPassword(const std::string& filename, const std::string& alias,
-                                        const PasswordBinding& binding) {
+                                        const PasswordBinding& binding) const {
     if (auto kept = LookUpAliasPassword(WorkspaceSecretKey(filename), alias, binding)) return *kept;
-    return CurrentUserInterface()
-        .password("Password of the alias " + alias + " of " + filename + ":", "Alias password")
+    return messages_->Password("Password of the alias " + alias + " of " + filename + ":", "Alias password")
         .value_or(std::string());
 }
 
@@ -264,6 +262,7 @@ void AliasRegistry::CloseAll() noexcept {
         try {
             CloseAliasConnections(*aliasAt(*aliases_, index));
         } catch (...) {
+            // every alias is let go, whatever closing one of them meets
         }
     }
     aliases_->clear();

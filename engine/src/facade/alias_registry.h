@@ -98,8 +98,8 @@ private:
     // The names of the aliases whose passwords no secret store took, separated by ", ".
     std::string storePasswords(const std::string& filename);
     void addAliasLine(const std::string& line, const std::string& filename);
-    static std::string keptPassword(const std::string& filename, const std::string& alias,
-                                    const PasswordBinding& binding);
+    std::string keptPassword(const std::string& filename, const std::string& alias,
+                             const PasswordBinding& binding) const;
 
     std::shared_ptr<const MessageSink> messages_;
     std::shared_ptr<automation::Collection> aliases_;

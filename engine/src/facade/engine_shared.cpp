@@ -188,10 +188,12 @@ EngineShared::~EngineShared() {
     try {
         if (connection_->state() == ado::adStateOpen) connection_->close();
     } catch (...) {
+        // a destructor: the process ends its work with the engine whatever closing meets
     }
     try {
         if (link_ && link_->IsConnected()) link_->Disconnect();
     } catch (...) {
+        // a destructor: the process ends its work with the engine whatever closing meets
     }
 }
 

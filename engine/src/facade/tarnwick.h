@@ -132,6 +132,7 @@ public:
     std::string NewTempTableName() override;
     void LogProgress(const std::string& text) override;
     void ShowMessage(const std::string& text) override;
+    const MessageSink& Messages() const override { return *messages_; }
     // force: True takes the cross-engine write route.
     std::int32_t SQLWrite(std::string query, bool force) override;
     void RemoveLongField(std::string& qryR, std::string& qryW, automation::Variant& msg);

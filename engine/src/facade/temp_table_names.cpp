@@ -110,6 +110,7 @@ void TempTableNames::DropAll(ado::Connection& connection) noexcept {
     try {
         deleteOwnerRow(connection, stamp_);
     } catch (...) {
+        // the tables are gone already: an owner row left behind names none of them
     }
 }
 

@@ -100,7 +100,6 @@ NotNullFlagList NotNullFlags(const std::string& query, ado::Connection& connecti
     for (const FromItem& from : fromItems(query)) {
         const auto candidates = keyCandidates(from, connection, alias, aliases);
         if (!candidates) continue;
-        const automation::Variant group(candidates);
         for (std::size_t i = 0; i < items.size() && i < flags.size(); ++i) {
             std::string column = items[i];
             if (!from.correlation.empty()) {
@@ -108,7 +107,7 @@ NotNullFlagList NotNullFlags(const std::string& query, ado::Connection& connecti
                 if (!automation::equalsNoCase(column.substr(0, prefix.size()), prefix)) continue;
                 column = column.substr(prefix.size());
             }
-            if (InGroup(column, group, false)) flags[i] = 1;
+            if (InGroup(column, *candidates, false)) flags[i] = 1;
         }
     }
     return flags;

@@ -41,6 +41,7 @@ public:
         try {
             link_.CloseQuery(handle_);
         } catch (...) {
+            // a destructor: the statement's outcome stands whatever closing its handle meets
         }
     }
     PreparedNativeStatement(const PreparedNativeStatement&) = delete;

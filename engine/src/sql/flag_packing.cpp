@@ -1,6 +1,6 @@
 #include "sql/flag_packing.h"
 
-#include "zelk/user_interface.h"
+#include "base/message_sink.h"
 
 namespace zelk {
 
@@ -12,12 +12,12 @@ std::int32_t PackFlags32(const std::vector<bool>& flags, std::int16_t from, std:
     return static_cast<std::int32_t>(word);
 }
 
-void PackFlags(const std::vector<bool>& flags, std::int32_t& low, std::int32_t& high) {
+void PackFlags(const std::vector<bool>& flags, std::int32_t& low, std::int32_t& high, const MessageSink& messages) {
     low = 0;
     high = 0;
     const int upper = static_cast<int>(flags.size()) - 1;
     if (upper >= 64) {
-        ShowMessage("In Pack logical: Too many conditions");
+        messages.Show("In Pack logical: Too many conditions");
         return;
     }
     if (upper < 32) {

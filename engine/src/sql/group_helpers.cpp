@@ -1,7 +1,7 @@
 #include "sql/group_helpers.h"
 
 #include "automation/vb_text.h"
-#include "zelk/user_interface.h"
+#include "base/message_sink.h"
 
 namespace zelk {
 namespace {
@@ -40,13 +40,17 @@ std::string plainText(const std::string& item) { return item; }
 
 }  // namespace
 
-bool InGroup(const std::string& text, const automation::Variant& group, bool exact) {
+bool InGroup(const std::string& text, const automation::Variant& group, bool exact, const MessageSink& messages) {
     auto collection = collectionOf(group);
     if (!collection) {
-        ShowMessage(kInvalidGroup);
+        messages.Show(kInvalidGroup);
         return false;
     }
-    return anyEquals(text, *collection, exact, variantText);
+    return InGroup(text, *collection, exact);
+}
+
+bool InGroup(const std::string& text, const automation::Collection& group, bool exact) {
+    return anyEquals(text, group, exact, variantText);
 }
 
 bool InGroup(const std::string& text, const std::vector<automation::Variant>& group, bool exact) {
@@ -57,10 +61,10 @@ bool InGroup(const std::string& text, const std::vector<std::string>& group, boo
     return anyEquals(text, group, exact, plainText);
 }
 
-std::string JoinGroup(const automation::Variant& group, const std::string& separator) {
+std::string JoinGroup(const automation::Variant& group, const std::string& separator, const MessageSink& messages) {
     auto collection = collectionOf(group);
     if (!collection) {
-        ShowMessage(kInvalidGroup);
+        messages.Show(kInvalidGroup);
         return "";
     }
     return joined(*collection, separator, variantText);

@@ -11,15 +11,19 @@
 
 namespace zelk {
 
+class MessageSink;
+
 // True when the text equals an item of the group; without regard to case unless exact.
-// A Variant that holds no Collection shows "Invalid entry in InGroup" and gives False.
-bool InGroup(const std::string& text, const automation::Variant& group, bool exact);
+// A Variant that holds no Collection shows "Invalid entry in InGroup" on the sink and gives
+// False.
+bool InGroup(const std::string& text, const automation::Variant& group, bool exact, const MessageSink& messages);
+bool InGroup(const std::string& text, const automation::Collection& group, bool exact);
 bool InGroup(const std::string& text, const std::vector<automation::Variant>& group, bool exact);
 bool InGroup(const std::string& text, const std::vector<std::string>& group, bool exact);
 
 // The group's items as texts joined by the separator. A Variant that holds no Collection
-// shows "Invalid entry in InGroup" and gives "".
-std::string JoinGroup(const automation::Variant& group, const std::string& separator);
+// shows "Invalid entry in InGroup" on the sink and gives "".
+std::string JoinGroup(const automation::Variant& group, const std::string& separator, const MessageSink& messages);
 std::string JoinGroup(const std::vector<automation::Variant>& group, const std::string& separator);
 std::string JoinGroup(const std::vector<std::string>& group, const std::string& separator);
 

@@ -13,6 +13,7 @@ OpenRowset::~OpenRowset() {
     try {
         if (ado::isOpen(rowset_)) rowset_->close();
     } catch (...) {
+        // a destructor: the rowset's reader has its outcome already
     }
 }
 

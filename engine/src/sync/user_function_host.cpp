@@ -40,6 +40,7 @@ UserFunctionHost::~UserFunctionHost() {
     try {
         DetachDatabase();
     } catch (...) {
+        // a destructor: a database left attached goes with the session
     }
     EndSession();
 }

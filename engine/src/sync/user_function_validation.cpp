@@ -101,6 +101,7 @@ std::shared_ptr<ado::Recordset> RunUserFunctionQuery(const std::string& statemen
         try {
             host.DetachDatabase();
         } catch (...) {
+            // the query's failure is the one reported
         }
         host.EndSession();
         ReRaiseError();

@@ -82,7 +82,7 @@ std::shared_ptr<ado::Recordset> Validation::Validate(const std::string& TableOrQ
         if (!anyBroken) continue;
         std::int32_t low = 0;
         std::int32_t high = 0;
-        PackFlags(broken, low, high);
+        PackFlags(broken, low, high, engine_.Messages());
         std::vector<Variant> values;
         values.reserve(keys.size() + 2);
         for (std::size_t i = 0; i < keys.size() && i < rows->fields().count(); ++i)

@@ -1,4 +1,5 @@
 #pragma once
+// The provider's data types read from its schema rowset, for the type choice of new tables.
 
 #include "types/provider_types.h"
 

@@ -1,23 +1,34 @@
-#include "ui/headless_user_interface.h"
-#include "zelk/blank_trimming.h"
+#include "base/message_sink.h"
+#include "base/native_error_text.h"
 #include "sql/flag_packing.h"
 #include "sql/group_helpers.h"
-#include "base/native_error_text.h"
+#include "ui/headless_user_interface.h"
+#include "zelk/blank_trimming.h"
 #include "zelk/user_interface.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Installs a headless interface for one test and keeps what it was shown.
+// An engine object's message sink with a headless interface of its own, and what it was shown;
+// the process's interface, also headless for one test, must be shown nothing.
 class RecordedMessages {
 public:
-    RecordedMessages() : ui_(std::make_shared<ui::HeadlessUserInterface>()) { zelk::SetUserInterface(ui_); }
+    RecordedMessages() {
+        sink_.SetUserInterface(ui_);
+        zelk::SetUserInterface(process_);
+    }
     ~RecordedMessages() { zelk::SetUserInterface(nullptr); }
-    std::vector<std::string> shown() const { return ui_->messages(); }
+    const zelk::MessageSink& sink() const { return sink_; }
+    std::vector<std::string> shown() const {
+        EXPECT_EQ(process_->messages(), std::vector<std::string>{}) << "shown on the process's interface";
+        return ui_->messages();
+    }
 
 private:
-    std::shared_ptr<ui::HeadlessUserInterface> ui_;
+    std::shared_ptr<ui::HeadlessUserInterface> ui_ = std::make_shared<ui::HeadlessUserInterface>();
+    std::shared_ptr<ui::HeadlessUserInterface> process_ = std::make_shared<ui::HeadlessUserInterface>();
+    zelk::MessageSink sink_;
 };
 
 TEST(SharedHelpers, Trimming) {
@@ -44,7 +55,7 @@ TEST(SharedHelpers, PackFlags) {
         std::vector<bool> flags(c.size);
         for (int i : c.set) flags[static_cast<std::size_t>(i)] = true;
         std::int32_t low = -7, high = -7;
-        zelk::PackFlags(flags, low, high);
+        zelk::PackFlags(flags, low, high, zelk::MessageSink());
         EXPECT_EQ(low, c.low) << c.size;
         EXPECT_EQ(high, c.high) << c.size;
     }
@@ -53,7 +64,7 @@ TEST(SharedHelpers, PackFlags) {
 
     RecordedMessages messages;
     std::int32_t low = -7, high = -7;
-    zelk::PackFlags(std::vector<bool>(65, true), low, high);
+    zelk::PackFlags(std::vector<bool>(65, true), low, high, messages.sink());
     EXPECT_EQ(low, 0);
     EXPECT_EQ(high, 0);
     EXPECT_EQ(messages.shown(), std::vector<std::string>{"In Pack logical: Too many conditions"});
@@ -64,18 +75,20 @@ TEST(SharedHelpers, GroupsOfTexts) {
     collection->add(std::string("Alpha"), "a");
     collection->add(std::int32_t(42));
     const automation::Variant group(collection);
-    EXPECT_TRUE(zelk::InGroup("ALPHA", group, false));
-    EXPECT_FALSE(zelk::InGroup("ALPHA", group, true));
-    EXPECT_TRUE(zelk::InGroup("42", group, true));
-    EXPECT_EQ(zelk::JoinGroup(group, ", "), "Alpha, 42");
+    const zelk::MessageSink none;
+    EXPECT_TRUE(zelk::InGroup("ALPHA", group, false, none));
+    EXPECT_FALSE(zelk::InGroup("ALPHA", group, true, none));
+    EXPECT_TRUE(zelk::InGroup("42", group, true, none));
+    EXPECT_TRUE(zelk::InGroup("alpha", *collection, false));
+    EXPECT_EQ(zelk::JoinGroup(group, ", ", none), "Alpha, 42");
     EXPECT_TRUE(zelk::InGroup("b", std::vector<std::string>{"a", "B"}, false));
     EXPECT_EQ(zelk::JoinGroup(std::vector<automation::Variant>{std::string("x"), 1.5}, ";"), "x;1.5");
     EXPECT_TRUE(zelk::CollectionKeyExists(*collection, "A"));
     EXPECT_FALSE(zelk::CollectionKeyExists(*collection, "b"));
 
     RecordedMessages messages;
-    EXPECT_FALSE(zelk::InGroup("x", automation::Variant(std::string("x")), false));
-    EXPECT_EQ(zelk::JoinGroup(automation::Variant(), ","), "");
+    EXPECT_FALSE(zelk::InGroup("x", automation::Variant(std::string("x")), false, messages.sink()));
+    EXPECT_EQ(zelk::JoinGroup(automation::Variant(), ",", messages.sink()), "");
     EXPECT_EQ(messages.shown(), (std::vector<std::string>{"Invalid entry in InGroup", "Invalid entry in InGroup"}));
 }
 

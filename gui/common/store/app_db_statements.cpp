@@ -30,6 +30,7 @@ void rollBackQuietly(ado::Connection& connection) noexcept {
     try {
         connection.rollbackTrans();
     } catch (...) {
+        // the failure that ended the transaction is the one reported
     }
 }
 

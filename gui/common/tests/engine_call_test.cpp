@@ -91,10 +91,10 @@ TEST_F(EngineCallTest, ACallThatThrowsLeavesPointerAndGridRestored) {
 }
 
 // What a long statement on an alias does while the call waits, and when Cancel is pressed: the
-// events in the order the GUI thread saw them.
+// events in the order the GUI thread saw them. A timer that ticks on the GUI thread until the
+// progress window shows notes its ticks, a run of them as one "tick".
 struct CancelledRun {
     std::vector<std::string> events;
-    int ticksBeforeProgress = 0;
     std::optional<automation::EngineError> error;
 };
 
@@ -103,16 +103,17 @@ constexpr int kHalfTheProgressDelayMs = 200;
 
 CancelledRun cancelAfterProgress(EngineCall& calls, const std::function<void()>& work) {
     CancelledRun run;
-    int ticks = 0;
     QTimer ticking;
-    QObject::connect(&ticking, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(&ticking, &QTimer::timeout, [&] {
+        if (run.events.empty() || run.events.back() != "tick") run.events.push_back("tick");
+    });
     ticking.start(20);
     QTimer halfway;
     halfway.setSingleShot(true);
     QObject::connect(&halfway, &QTimer::timeout, [&] { run.events.push_back("halfway"); });
     halfway.start(kHalfTheProgressDelayMs);
     WhenShown progress("EngineProgress", [&](QWidget& window) {
-        run.ticksBeforeProgress = ticks;
+        ticking.stop();
         run.events.push_back("progress shown");
         clickButton(window, "cmdCancel");
         run.events.push_back("Cancel pressed");
@@ -127,10 +128,11 @@ CancelledRun cancelAfterProgress(EngineCall& calls, const std::function<void()>&
 }
 
 // The statement runs for minutes unless it is interrupted, so the call's ending with the
-// cancellation after Cancel was pressed shows that Cancel stopped it.
+// cancellation after Cancel was pressed shows that Cancel stopped it. The GUI thread serves its
+// timers before and after the halfway point, while the call waits for the statement.
 void expectCancelledInTime(const CancelledRun& run) {
-    EXPECT_GE(run.ticksBeforeProgress, 5) << "the timer stopped ticking while the call ran";
-    EXPECT_EQ(run.events, (std::vector<std::string>{"halfway", "progress shown", "Cancel pressed", "call ended"}));
+    EXPECT_EQ(run.events,
+              (std::vector<std::string>{"tick", "halfway", "tick", "progress shown", "Cancel pressed", "call ended"}));
     ASSERT_TRUE(run.error.has_value());
     EXPECT_EQ(run.error->description(), kOperationCancelledText);
     EXPECT_EQ(run.error->number(), ado::error::adErrOperationCancelled);

@@ -1,3 +1,6 @@
+// The parameters of a command: their values (appended piece by piece too) and the collection
+// that finds them by position or by name.
+
 #include "ado/ado_error.h"
 #include "ado/command.h"
 #include "ado/connection_errors.h"

@@ -1,3 +1,6 @@
+// A data source whose rows and answers a test scripts: a provider the connection opens like
+// any other.
+
 #include "ado/scripted_data_source.h"
 
 #include "connection_string.h"

@@ -4,13 +4,16 @@
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "connection_sources.h"
+#include "event_log.h"
 #include "raised_error.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -39,9 +42,11 @@ struct StatementRun {
     std::shared_ptr<ado::Cancellation> cancellation = std::make_shared<ado::Cancellation>();
     std::int32_t runError = 0;
     std::int32_t nextError = 0;
+    tarnwick::testing::EventLog log;
 };
 
-// Far beyond what any driver needs: only a hang reaches them.
+// Far beyond what any driver needs: only a hang reaches them, and then the test fails rather
+// than wait for ever.
 constexpr auto kStartBound = 60s;
 constexpr auto kEndBound = 60s;
 
@@ -56,6 +61,7 @@ TEST_P(CancellationTest, CancelInterruptsTheRunningStatementAndRefusesTheNext) {
             {
                 ado::CancellationScope scope(state->cancellation);
                 state->runError = raisedErrorNumber([&] { state->connection->execute(statement); });
+                state->log.note("statement ended");
                 state->nextError = raisedErrorNumber([&] { state->connection->execute("SELECT 1"); });
             }
             endedPromise.set_value();
@@ -65,8 +71,8 @@ TEST_P(CancellationTest, CancelInterruptsTheRunningStatementAndRefusesTheNext) {
            std::chrono::steady_clock::now() < startBy) {
     }
     const bool started = state->cancellation->statementRunning();
-    const auto cancelled = std::chrono::steady_clock::now();
-    const auto endBy = cancelled + kEndBound;
+    state->log.note("Cancel");
+    const auto endBy = std::chrono::steady_clock::now() + kEndBound;
     do state->cancellation->cancel();
     while (ended.wait_for(50ms) != std::future_status::ready && std::chrono::steady_clock::now() < endBy);
     if (ended.wait_for(0s) != std::future_status::ready) {
@@ -76,7 +82,9 @@ TEST_P(CancellationTest, CancelInterruptsTheRunningStatementAndRefusesTheNext) {
     }
     worker.join();
     ASSERT_TRUE(started) << "the statement ended before it was cancelled";
-    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 5s);
+    // the statement runs for minutes unless interrupted: its ending after Cancel with the
+    // cancellation shows that Cancel stopped it
+    EXPECT_EQ(state->log.events(), (std::vector<std::string>{"Cancel", "statement ended"}));
     EXPECT_EQ(state->runError, ado::error::adErrOperationCancelled);
     EXPECT_EQ(state->nextError, ado::error::adErrOperationCancelled);
     EXPECT_TRUE(state->cancellation->stoppedStatement());

@@ -5,6 +5,7 @@
 #include "ado/forward_cursor.h"
 #include "ado/recordset.h"
 #include "connection_sources.h"
+#include "event_log.h"
 #include "test_services.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,19 @@
 #include <future>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 using ado::testing::Source;
+using tarnwick::testing::EventLog;
+using Events = std::vector<std::string>;
+
+// Gives a statement started on another thread the time to reach the lock it waits for. A
+// statement that does not wait ends meanwhile, and the event order shows it.
+void letItReachTheLock() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
 
 std::int32_t countRows(ado::Connection& connection) {
     return connection.execute("SELECT COUNT(*) AS n FROM shared")->fields()[0].value().toInt32();
@@ -87,12 +96,16 @@ TEST_F(SharedFile, WriterWaitsForTheOthersTransaction) {
     for (auto [holder, waiter] : {std::pair{desktop, odbc}, std::pair{odbc, desktop}}) {
         holder->beginTrans();
         holder->execute("INSERT INTO shared (v) VALUES (1)");
-        auto write = std::async(std::launch::async, [waiter = waiter] {
+        EventLog log;
+        auto write = std::async(std::launch::async, [waiter = waiter, &log] {
             waiter->execute("INSERT INTO shared (v) VALUES (2)");
+            log.note("write ended");
         });
-        EXPECT_EQ(write.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+        letItReachTheLock();
+        log.note("commit");
         holder->commitTrans();
         EXPECT_NO_THROW(write.get());
+        EXPECT_EQ(log.events(), (Events{"commit", "write ended"}));
     }
     EXPECT_EQ(countRows(*desktop), 4);
     EXPECT_EQ(countRows(*odbc), 4);
@@ -129,14 +142,21 @@ TEST(DesktopFile, ReadThroughASecondConnectionWhileAWriteWaitsForTheFirst) {
 
     auto reading = first->openForwardCursor("SELECT v FROM kept");
     ASSERT_TRUE(reading->moveNext());
-    auto write = std::async(std::launch::async, [&] { writer->execute("INSERT INTO kept (v) VALUES ('z')"); });
+    EventLog log;
+    auto write = std::async(std::launch::async, [&] {
+        writer->execute("INSERT INTO kept (v) VALUES ('z')");
+        log.note("write ended");
+    });
     // The write holds its pending lock and waits for the first read; the second read meets it.
-    ASSERT_EQ(write.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    letItReachTheLock();
+    log.note("second read");
     EXPECT_EQ(second->execute("SELECT COUNT(*) FROM kept")->fields()[0].value().toInt32(), 2);
     EXPECT_TRUE(reading->moveNext());
     EXPECT_FALSE(reading->moveNext());
+    log.note("first read ended");
     reading.reset();
     EXPECT_NO_THROW(write.get());
+    EXPECT_EQ(log.events(), (Events{"second read", "first read ended", "write ended"}));
     EXPECT_EQ(second->execute("SELECT COUNT(*) FROM kept")->fields()[0].value().toInt32(), 3);
 }
 
@@ -153,12 +173,17 @@ TEST(DesktopFile, ATableMadeElsewhereIsFoundWhileTheFileIsLocked) {
     ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> other(raw, &sqlite3_close);
     ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE later (v TEXT); BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EventLog log;
     auto read = std::async(std::launch::async, [&] {
-        return reader->execute("SELECT COUNT(*) FROM later")->fields()[0].value().toInt32();
+        const std::int32_t count = reader->execute("SELECT COUNT(*) FROM later")->fields()[0].value().toInt32();
+        log.note("read ended");
+        return count;
     });
-    EXPECT_EQ(read.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout) << "the read waits";
+    letItReachTheLock();
+    log.note("commit");
     ASSERT_EQ(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_EQ(read.get(), 0);
+    EXPECT_EQ(log.events(), (Events{"commit", "read ended"})) << "the read waits";
 }
 
 // A statement that names a table of another database file attaches that file, reading its
@@ -174,12 +199,18 @@ TEST(DesktopFile, AnotherFilesTableIsReadWhileThatFileIsLocked) {
     ASSERT_EQ(sqlite3_open(other.c_str(), &raw), SQLITE_OK);
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> holder(raw, &sqlite3_close);
     ASSERT_EQ(sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EventLog log;
     auto read = std::async(std::launch::async, [&] {
-        return reader->execute("SELECT COUNT(*) FROM [;database=" + other + "].kept")->fields()[0].value().toInt32();
+        const std::int32_t count =
+            reader->execute("SELECT COUNT(*) FROM [;database=" + other + "].kept")->fields()[0].value().toInt32();
+        log.note("read ended");
+        return count;
     });
-    EXPECT_EQ(read.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout) << "the read waits";
+    letItReachTheLock();
+    log.note("commit");
     ASSERT_EQ(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_EQ(read.get(), 1);
+    EXPECT_EQ(log.events(), (Events{"commit", "read ended"})) << "the read waits";
 }
 
 }  // namespace

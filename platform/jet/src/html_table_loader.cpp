@@ -1,3 +1,6 @@
+// The HTML-table loader of the memory-table module: finds the named table of a page and
+// reads its rows.
+
 #include <fstream>
 #include <sstream>
 

@@ -1,3 +1,5 @@
+// Whether the tags of an HTML page open and close in balance, outside comments and quotes.
+
 #include "jet/html_tables.h"
 
 namespace jet {

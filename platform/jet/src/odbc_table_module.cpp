@@ -1,3 +1,8 @@
+// The table module over a table of an ODBC data source. A scan runs one SELECT with its "="
+// conditions passed to the server and reads the rows in blocks; after many probes by integer
+// keys the table is read once and the probes are answered from memory. Inserts and
+// transactions go to the server.
+
 #include <algorithm>
 #include <cstring>
 #include <memory>

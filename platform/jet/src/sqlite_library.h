@@ -1,4 +1,5 @@
 #pragma once
+// Whether a host that loads this layer uses the same SQLite library as the layer itself.
 
 namespace jet {
 

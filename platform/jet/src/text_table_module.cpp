@@ -1,3 +1,6 @@
+// The table module over a delimited or fixed-width text file: reads its records and
+// appends new ones.
+
 #include <charconv>
 #include <memory>
 

@@ -1,4 +1,5 @@
 #pragma once
+// The Jet and VBA functions that queries of the desktop databases call, as SQLite functions.
 
 struct sqlite3;
 

@@ -1,3 +1,5 @@
+// The key='value' arguments that a module's CREATE VIRTUAL TABLE statement gives it.
+
 #include "automation/vb_text.h"
 #include "jet/error.h"
 #include "sql_scanner.h"
