@@ -33,7 +33,7 @@ public:
         ParseBatchScript(script_, statements, labels, ui_);
         return statements;
     }
-    void runJob(JobTable, const std::string&) override {}
+    JobOutcome runJob(JobTable, const std::string&) override { return JobOutcome::Worked(); }
     void writeLog(const std::string&) override { ++lines_; }
     ui::UserInterface& userInterface() override { return ui_; }
 
