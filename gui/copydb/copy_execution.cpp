@@ -50,7 +50,9 @@ public:
                 fail(errMsg);
                 return true;
             }
-            if (!createTable(target, read)) return !ado::cancellationRequested();
+            // the target keeps the table's name as it is (capitals on PostgreSQL, blanks anywhere)
+            if (!createTable(target, "[" + plan_.tgtAlias + "]." + plan_.targetQuoting.table(table.name), read))
+                return !ado::cancellationRequested();
             if (table.copyIndex) {
                 engine_.WriteProgressTextbox("Creating index for " + target);
                 for (const IndexStatement& index : indexes) {
@@ -76,10 +78,10 @@ public:
 private:
     // False when the table is not there: a table that the engine could not make, or whose name
     // it refused, gets no index statement.
-    bool createTable(const std::string& target, std::string& read) {
+    bool createTable(const std::string& target, const std::string& written, std::string& read) {
         if (labels_) labels_->SetProgressTask("Creating table " + target);
         try {
-            engine_.CreateTableAs(target, read);
+            engine_.CreateTableAs(written, read);
         } catch (...) {
             const std::string text = zelk::CurrentErrorDescription();
             fail(text);
@@ -91,7 +93,7 @@ private:
     void makeIndex(const CopyTable& table, const IndexStatement& index) {
         const NameQuoting& quoting = plan_.targetQuoting;
         const std::string plainTail =
-            quoting.whenNotBare(index.name) + index.onPart(quoting, plan_.tgtAlias, table.name, false);
+            quoting.whenNeeded(index.name) + index.onPart(quoting, plan_.tgtAlias, table.name, false);
         const std::string quotedTail =
             quoting.always(index.name) + index.onPart(quoting, plan_.tgtAlias, table.name, true);
         std::string tail = plainTail;

@@ -28,14 +28,14 @@ std::string NameQuoting::whenNeeded(std::string_view name) const {
     return sqltext::quoteNameWhenNeeded(name, quoteChar, sqltext::dbmsKindOf(dbms));
 }
 
-std::string NameQuoting::whenNotBare(std::string_view name) const {
-    return sqltext::quoteNameWhenNeeded(name, quoteChar, sqltext::DbmsKind::Other);
-}
-
 std::string NameQuoting::always(std::string_view name) const { return sqltext::quoteName(name, quoteChar); }
 
 std::string NameQuoting::table(std::string_view name) const {
     return sqltext::quoteQualifiedNameWhenNeeded(name, quoteChar, sqltext::dbmsKindOf(dbms));
+}
+
+std::string NameQuoting::shownTable(std::string_view name) const {
+    return sqltext::quoteQualifiedNameWhenNeeded(name, quoteChar, sqltext::DbmsKind::Other);
 }
 
 NameQuoting AliasNameQuoting(ProgramContext& context, const std::string& aliasName) {

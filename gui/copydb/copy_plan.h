@@ -59,14 +59,14 @@ struct NameQuoting {
 
     // Quoted when the alias needs it (a blank, a reserved word, capitals on PostgreSQL).
     std::string whenNeeded(std::string_view name) const;
-    // Quoted only when the name cannot stand bare (a blank or a mark, a reserved word): an index
-    // name, which no later statement names, is left to the target's folding.
-    std::string whenNotBare(std::string_view name) const;
     // Always quoted.
     std::string always(std::string_view name) const;
     // A table name whose parts (schema.table) are each quoted when needed, as the engine's
     // CREATE TABLE writes the tables it makes; a part written quoted keeps its exact text.
     std::string table(std::string_view name) const;
+    // A table name as the log and the progress panel show it: its parts quoted only where they
+    // cannot stand bare (a blank or a mark, a reserved word), whatever the target's folding.
+    std::string shownTable(std::string_view name) const;
 };
 
 // A source table and its letter in a read statement.
@@ -199,8 +199,8 @@ public:
                             const std::shared_ptr<zelk::ProgressTextBox>& progressTextBox,
                             CopyProgressLabels* labels = nullptr);
 
-    // The qualified target name of a table: "[" + tgtAlias + "]." and the table's name quoted
-    // as the target needs it.
+    // The qualified target name of a table as the log and the progress panel show it:
+    // "[" + tgtAlias + "]." and the table's name (NameQuoting::shownTable).
     std::string TargetTableName(const CopyTable& table) const;
 
 private:

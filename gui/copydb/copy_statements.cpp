@@ -113,7 +113,7 @@ std::vector<std::string> CopyTable::MakeIndexQuery(const CopyDatabase& plan, con
     errMsg.clear();
     std::vector<std::string> statements;
     for (const IndexStatement& index : IndexStatements(readIndexes))
-        statements.push_back(index.head() + " " + plan.targetQuoting.whenNotBare(index.name) +
+        statements.push_back(index.head() + " " + plan.targetQuoting.whenNeeded(index.name) +
                              index.onPart(plan.targetQuoting, plan.tgtAlias, name, false));
     return statements;
 }
@@ -159,7 +159,7 @@ std::string IndexStatement::onPart(const NameQuoting& quoting, const std::string
 }
 
 std::string CopyDatabase::TargetTableName(const CopyTable& table) const {
-    return "[" + tgtAlias + "]." + targetQuoting.table(table.name);
+    return "[" + tgtAlias + "]." + targetQuoting.shownTable(table.name);
 }
 
 }  // namespace tarnwick

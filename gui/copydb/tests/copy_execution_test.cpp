@@ -206,7 +206,7 @@ TEST_P(CopyExecutionTest, TablesRowsAndIndexesArrive) {
     expectInOrder(
         ::testing::PrintToString(labels.lines),
         {"task: Creating table [tgt]." + album, "task: Creating table [tgt]." + track,
-         "action: Creating index IFK_TrackAlbumId on [tgt]." + printed(track) + "( " + printed("AlbumId") + ")",
+         "action: Creating index " + printed("IFK_TrackAlbumId") + " on [tgt]." + printed(track) + "( " + printed("AlbumId") + ")",
          "task: Creating table [tgt]." + playlist, "task: Creating table [tgt].TrackAlbum"});
 
     // The one transfer of more than 500 rows on the native library's road: start, a step
