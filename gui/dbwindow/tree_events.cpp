@@ -97,8 +97,17 @@ void ObjectTree::DBOTree_NodeClick(QTreeWidgetItem* node) {
 }
 
 std::string ObjectTree::nodeObjectName(const std::string& text) const {
-    // a name that could end itself in a statement stays one name
-    if (!dbms().isUnknownODBC()) return sqltext::isBareName(text) ? text : sqltext::quoteName(text);
+    // a name that could end itself in a statement stays one name; an Oracle packaged
+    // procedure's node reads "package.procedure", two names that each stand bare
+    if (!dbms().isUnknownODBC()) {
+        bool bare = sqltext::isBareName(text);
+        if (!bare && dbms().isOracle()) {
+            bare = true;
+            for (const sqltext::NamePart& part : sqltext::splitQualifiedName(text))
+                bare = bare && !part.quoted && sqltext::isBareName(part.name);
+        }
+        return bare ? text : sqltext::quoteName(text);
+    }
     // other ODBC sources: the driver's quote, which MariaDB makes a back-quote; PostgreSQL folds
     // unquoted capitals, so those names are quoted too
     return QuoteIdentifier(text, IdentifierQuote_, dbms().name);

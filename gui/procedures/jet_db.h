@@ -140,9 +140,6 @@ public:
     // already fails with "Table 'name' already exists." unless replaceMadeTable.
     std::shared_ptr<ado::Recordset> RunQuery(const std::string& qname, std::int64_t& rowAffected, std::string& msg,
                                              bool replaceMadeTable = false);
-    // The table that the make-table query would make and the file holds already; "" for any
-    // other query, or when the table is still to be made.
-    std::string MadeTableInTheWay(const std::string& qname, std::string& msg);
     // A copy of the rows of a query that returns rows, with its parameter values.
     std::shared_ptr<ado::Recordset> OpenRecordset(const std::string& qname, std::string& msg);
 
@@ -158,5 +155,9 @@ private:
     std::shared_ptr<ado::Connection> database_;
     std::string dbName_;
 };
+
+// The table that the make-table query qname of the database would make and the file holds
+// already; "" for any other query, or when the table is still to be made.
+std::string MadeTableInTheWay(JetDB& jdb, const std::string& qname, std::string& msg);
 
 }  // namespace tarnwick

@@ -173,11 +173,6 @@ std::shared_ptr<ado::Recordset> JetDB::RunQuery(const std::string& qname, std::i
     });
 }
 
-std::string JetDB::MadeTableInTheWay(const std::string& qname, std::string& msg) {
-    const auto query = FindQueryDef(qname, msg);
-    if (!query) return "";
-    return guarded(msg, [&] { return database_->queryDefinitions().madeTableInTheWay(query->name).value_or(""); });
-}
 
 std::shared_ptr<ado::Recordset> JetDB::OpenRecordset(const std::string& qname, std::string& msg) {
     const auto query = FindQueryDef(qname, msg);
@@ -187,6 +182,12 @@ std::shared_ptr<ado::Recordset> JetDB::OpenRecordset(const std::string& qname, s
             throw automation::EngineError(kInvalidOperation, "DAO.QueryDef", "Invalid operation.");
         return queryRows(*database_, query->name);
     });
+}
+
+std::string MadeTableInTheWay(JetDB& jdb, const std::string& qname, std::string& msg) {
+    const auto query = jdb.FindQueryDef(qname, msg);
+    if (!query) return "";
+    return guarded(msg, [&] { return jdb.database()->queryDefinitions().madeTableInTheWay(query->name).value_or(""); });
 }
 
 }  // namespace tarnwick

@@ -33,7 +33,7 @@ ParameterNameLists JetParameterLists(ado::Recordset& parameters) {
 
 JetQueryRun RunJetQuery(ProgramContext& context, QWidget* owner, JetDB& jdb, const std::string& qname) {
     JetQueryRun run;
-    const std::string inTheWay = jdb.MadeTableInTheWay(qname, run.msg);
+    const std::string inTheWay = MadeTableInTheWay(jdb, qname, run.msg);
     if (!run.msg.empty()) return run;
     if (!inTheWay.empty() &&
         context.userInterface().question("The existing table '" + inTheWay +

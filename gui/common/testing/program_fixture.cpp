@@ -5,10 +5,15 @@
 
 #include <sqlite3.h>
 
+#include <gtest/gtest.h>
+
 #include "test_services.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <utility>
 
 namespace tarnwick::testing {
 
@@ -57,6 +62,18 @@ std::shared_ptr<ado::Connection> ProgramFixture::addServerAlias(const std::strin
     return engine->GetDbAlias(alias)->GetConnection();
 }
 
-std::string ProgramFixture::serverTableName(const std::string& stem) { return uniqueName(stem); }
+std::string ProgramFixture::serverTableName(const std::string& stem) {
+    // one name per stem within a test (a test names its table more than once), a fresh one in
+    // each test, so that two tests of one process never share a table
+    static std::mutex guard;
+    static std::map<std::pair<std::string, std::string>, std::string> names;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::pair<std::string, std::string> key{test ? std::string(test->test_suite_name()) + "." + test->name() : "",
+                                            stem};
+    const std::lock_guard lock(guard);
+    const auto [named, added] = names.try_emplace(std::move(key));
+    if (added) named->second = uniqueName(stem);
+    return named->second;
+}
 
 }  // namespace tarnwick::testing

@@ -31,7 +31,8 @@ protected:
     std::string makeSqliteFile(const std::string& name, const std::vector<std::string>& statements = {}) const;
     // Registers the server's data source as the alias and returns the alias's connection.
     std::shared_ptr<ado::Connection> addServerAlias(const std::string& alias, const DataSource& source) const;
-    // A table name of this test process on a shared server ("stem_<pid>").
+    // A table name of this test on a shared server ("stem_<pid>_<n>"): the same for one stem
+    // throughout the test.
     static std::string serverTableName(const std::string& stem);
 
     std::string home;

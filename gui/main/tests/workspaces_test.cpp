@@ -147,7 +147,9 @@ TEST_F(WorkspaceTest, ALoadOpensTheConnectedAliasesInFileOrderAndDropsTheOthers)
     const std::string file = writeWorkspace("three.zelk", {{"first", sqliteCopy("first"), "", "", ""},
                                                            {"second", "", kClosedDsn, "", ""},
                                                            {"third", "", pg.name, pg.user, pg.password}});
-    ui->expectMessageContaining("Connection refused")
+    // writing the file removed the aliases from this session, and their kept passwords with them
+    ui->expectInput("Password of the alias third of " + file + ":", pg.password)
+        .expectMessageContaining("Connection refused")
         .expectMessage("\r\nsecond cannot be connected and is not loaded.");
     loadWorkspace(file);
     EXPECT_EQ(listed(), (Names{"first", "third"}));

@@ -260,7 +260,7 @@ TEST_F(JetQueriesTest, AMakeTableQueryCountsTheRowsItMadeAndReplacesItsTableOnly
     add("Keep tea", "PARAMETERS [what] Text; SELECT id, qty INTO [Tea orders] FROM orders WHERE product = [what]");
     std::string msg;
     EXPECT_EQ(jdb.GetQueryType("Keep tea", msg), "MakeTable");
-    EXPECT_EQ(jdb.MadeTableInTheWay("Keep tea", msg), "");
+    EXPECT_EQ(MadeTableInTheWay(jdb, "Keep tea", msg), "");
     automation::Collection names;
     names.add(Variant("what"));
     automation::Collection values;
@@ -273,7 +273,7 @@ TEST_F(JetQueriesTest, AMakeTableQueryCountsTheRowsItMadeAndReplacesItsTableOnly
 
     // the table is there: named as the file names it, whatever case the query writes
     jdb.database()->execute("DELETE FROM orders WHERE id = 1");
-    EXPECT_EQ(jdb.MadeTableInTheWay("keep TEA", msg), "Tea orders");
+    EXPECT_EQ(MadeTableInTheWay(jdb, "keep TEA", msg), "Tea orders");
     affected = -1;
     EXPECT_EQ(jdb.RunQuery("Keep tea", affected, msg), nullptr);
     EXPECT_EQ(msg, "Table 'Tea orders' already exists.");
@@ -287,9 +287,9 @@ TEST_F(JetQueriesTest, AMakeTableQueryCountsTheRowsItMadeAndReplacesItsTableOnly
 
     // other queries have no table in the way
     add("All", "SELECT id FROM orders");
-    EXPECT_EQ(jdb.MadeTableInTheWay("All", msg), "");
+    EXPECT_EQ(MadeTableInTheWay(jdb, "All", msg), "");
     EXPECT_EQ(msg, "");
-    EXPECT_EQ(jdb.MadeTableInTheWay("nothing", msg), "");
+    EXPECT_EQ(MadeTableInTheWay(jdb, "nothing", msg), "");
     EXPECT_EQ(msg, "Cannot find Query nothing");
 }
 
