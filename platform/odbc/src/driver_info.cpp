@@ -3,11 +3,10 @@
 #include "odbc/diagnostics.h"
 #include "odbc/handle.h"
 #include "odbc/long_value.h"
+#include "sqltext/scanner.h"
 
 #include <sqlext.h>
 
-#include <algorithm>
-#include <cctype>
 #include <vector>
 
 namespace odbc {
@@ -18,10 +17,7 @@ constexpr SQLSMALLINT kLargestInfoText = 32767;
 // Driver files are named in small letters ("libmaodbc.so", "psqlodbcw.so"); a name is
 // compared in small letters all the same.
 bool driverFileIs(std::string_view driverName, std::string_view stem) {
-    std::string lower(driverName);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower.find(stem) != std::string::npos;
+    return sqltext::containsAsciiNoCase(driverName, stem);
 }
 
 // The driver's file name; empty when the driver does not tell.

@@ -185,6 +185,12 @@ bool endsWithAsciiNoCase(std::string_view text, std::string_view ending) {
     return text.size() >= ending.size() && equalsAsciiNoCase(text.substr(text.size() - ending.size()), ending);
 }
 
+bool containsAsciiNoCase(std::string_view text, std::string_view part) {
+    for (std::size_t at = 0; at + part.size() <= text.size(); ++at)
+        if (equalsAsciiNoCase(text.substr(at, part.size()), part)) return true;
+    return false;
+}
+
 std::string_view trimBlanks(std::string_view text) {
     while (!text.empty() && isSpaceByte(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
     while (!text.empty() && isSpaceByte(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);

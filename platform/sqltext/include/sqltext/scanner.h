@@ -73,6 +73,7 @@ std::string maskQuotedAndBracketed(std::string_view text, char fill);
 bool equalsAsciiNoCase(std::string_view a, std::string_view b);
 bool startsWithAsciiNoCase(std::string_view text, std::string_view prefix);
 bool endsWithAsciiNoCase(std::string_view text, std::string_view ending);
+bool containsAsciiNoCase(std::string_view text, std::string_view part);
 // The text without blanks, TABs, line ends, form feeds and vertical tabs at either end.
 std::string_view trimBlanks(std::string_view text);
 
