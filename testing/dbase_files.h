@@ -46,7 +46,9 @@ inline void writePeopleTable(const std::filesystem::path& folder) {
     DBFWriteLogicalAttribute(dbf, 0, 4, 'T');
     DBFWriteStringAttribute(dbf, 0, 5, "1");
     DBFWriteIntegerAttribute(dbf, 1, 0, 2);
-    DBFWriteStringAttribute(dbf, 1, 1, "Stra\xDF" "e");
+    DBFWriteStringAttribute(dbf, 1, 1,
+                            "Stra\xDF"
+                            "e");
     for (int field = 2; field < 6; ++field) DBFWriteNULLAttribute(dbf, 1, field);
     DBFWriteIntegerAttribute(dbf, 2, 0, 3);
     DBFWriteStringAttribute(dbf, 2, 1, "Gone");

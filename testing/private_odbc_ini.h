@@ -36,8 +36,10 @@ public:
     ScopedEnv() = default;
     ~ScopedEnv() {
         for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            else ::unsetenv(it->first.c_str());
+            if (it->second)
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                ::unsetenv(it->first.c_str());
         }
     }
     ScopedEnv(const ScopedEnv&) = delete;
@@ -47,8 +49,10 @@ public:
     ScopedEnv& set(const std::string& name, const std::optional<std::string>& value) {
         const char* old = std::getenv(name.c_str());
         saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        if (value) ::setenv(name.c_str(), value->c_str(), 1);
-        else ::unsetenv(name.c_str());
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
         return *this;
     }
 
@@ -86,9 +90,7 @@ public:
     const std::string& folder() const { return folder_; }
 
 private:
-    void write(const std::string& name, const std::string& text) {
-        std::ofstream(folder_ + "/" + name) << text;
-    }
+    void write(const std::string& name, const std::string& text) { std::ofstream(folder_ + "/" + name) << text; }
     std::string folder_;
     ScopedEnv env_;
 };

@@ -14,7 +14,7 @@ enum class Server { Sqlite, Postgres, MariaDb };
 
 struct DataSource {
     Server server;
-    std::string name;      // ODBC data-source name
+    std::string name;  // ODBC data-source name
     std::string user;
     std::string password;
 
@@ -50,8 +50,8 @@ private:
 bool stopSparePostgres();
 bool startSparePostgres();
 std::string serverName(Server server);
-std::string testDir();              // the run's private temporary folder
-std::string sqliteFile();           // the file behind the SQLite data source
+std::string testDir();     // the run's private temporary folder
+std::string sqliteFile();  // the file behind the SQLite data source
 bool inCi();
 
 // The bytes of a file; "" when it cannot be read.
@@ -72,19 +72,17 @@ std::string uniqueName(const std::string& stem);
 }  // namespace tarnwick::testing
 
 // Yields the data source that lookup gives, or ends the test (failure in CI, skip elsewhere).
-#define TARNWICK_REQUIRE_SOURCE_FROM(var, lookup, name)                                          \
-    auto var##_opt = lookup;                                                                     \
-    if (!var##_opt) {                                                                            \
-        if (::tarnwick::testing::inCi())                                                         \
-            FAIL() << name << " test server is not running (scripts/test.sh starts it)";         \
-        GTEST_SKIP() << name << " test server is not running; run scripts/test.sh";              \
-    }                                                                                            \
+#define TARNWICK_REQUIRE_SOURCE_FROM(var, lookup, name)                                                               \
+    auto var##_opt = lookup;                                                                                          \
+    if (!var##_opt) {                                                                                                 \
+        if (::tarnwick::testing::inCi()) FAIL() << name << " test server is not running (scripts/test.sh starts it)"; \
+        GTEST_SKIP() << name << " test server is not running; run scripts/test.sh";                                   \
+    }                                                                                                                 \
     const ::tarnwick::testing::DataSource& var = *var##_opt
 
-#define TARNWICK_REQUIRE_SOURCE(var, server)                                                     \
-    TARNWICK_REQUIRE_SOURCE_FROM(var, ::tarnwick::testing::dataSource(server),                   \
-                                 ::tarnwick::testing::serverName(server))
+#define TARNWICK_REQUIRE_SOURCE(var, server) \
+    TARNWICK_REQUIRE_SOURCE_FROM(var, ::tarnwick::testing::dataSource(server), ::tarnwick::testing::serverName(server))
 
-#define TARNWICK_REQUIRE_SPARE_POSTGRES(var)                                                     \
-    const ::tarnwick::testing::SpareServerLease var##_lease;                                     \
+#define TARNWICK_REQUIRE_SPARE_POSTGRES(var)                 \
+    const ::tarnwick::testing::SpareServerLease var##_lease; \
     TARNWICK_REQUIRE_SOURCE_FROM(var, ::tarnwick::testing::sparePostgres(), "Spare PostgreSQL")

@@ -126,15 +126,16 @@ int main(int argc, char** argv) {
             const double list = bench::secondsOf([&] { names = aliasTables(*source.alias); });
             const double columnRowsets = bench::secondsOf([&] { columns = aliasColumns(*source.alias, names); });
             source.alias->NativeLink();
-            const double driverFiles = bench::secondsOf([&] { driverColumns = aliasDriverColumns(*source.alias, names); });
+            const double driverFiles =
+                bench::secondsOf([&] { driverColumns = aliasDriverColumns(*source.alias, names); });
             printFigure("bare SQLTables", static_cast<long long>(bareNames.size()), "tables", bareList, 0);
             printFigure("bare SQLColumns, one call per table", perTable, "cols", barePerTable, 0);
             printFigure("bare SQLColumns, one call for all", atOnce, "cols", bareAtOnce, 0);
             printFigure("alias GetTables", static_cast<long long>(names.size()), "tables", list, bareList);
             printFigure("alias GetColumns for each table", columns, "cols", columnRowsets, barePerTable);
             printFigure("alias GetColumnsFromODBC for each table", driverColumns, "cols", driverFiles, barePerTable);
-            std::printf("  alias tables and all their columns: %.3f s (bare, per table: %.3f s)\n", list + columnRowsets,
-                        bareList + barePerTable);
+            std::printf("  alias tables and all their columns: %.3f s (bare, per table: %.3f s)\n",
+                        list + columnRowsets, bareList + barePerTable);
         }
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "alias_catalogue_bench: %s\n", failure.what());

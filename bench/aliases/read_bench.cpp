@@ -28,7 +28,8 @@ void fillTable(const BenchSource& source, long long rows) {
     if (source.title == "PostgreSQL") {
         runStatements(source, {"INSERT INTO bench_read SELECT g, 'customer ' || g, g * 1.25, "
                                "TIMESTAMP '2024-01-01' + g * INTERVAL '1 second', repeat('note ', 8) || g "
-                               "FROM generate_series(1, " + count + ") g"});
+                               "FROM generate_series(1, " +
+                               count + ") g"});
     } else {
         runStatements(source, {"WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < " + count +
                                ") INSERT INTO bench_read SELECT n, 'customer ' || n, round(n * 1.25, 2), "

@@ -57,15 +57,17 @@ void print(const char* what, double megabytes, double seconds) {
                 seconds > 0 ? megabytes / seconds : 0.0);
 }
 
-void singleValue(zelk::ITarnwick& engine, const bench::TestServers& servers, const std::string& liteFile, std::size_t megabytes) {
+void singleValue(zelk::ITarnwick& engine, const bench::TestServers& servers, const std::string& liteFile,
+                 std::size_t megabytes) {
     std::printf("One value of %zu MB, file -> cell -> file\n", megabytes);
     std::string in = servers.folder + "/blob-in.bin", out = servers.folder + "/blob-out.bin";
     const std::string bytes = randomBytes(megabytes << 20);
     std::ofstream(in, std::ios::binary) << bytes;
     const double size = static_cast<double>(megabytes);
 
-    bench::runShell("sqlite3 '" + liteFile + "' 'create table bench_one (id integer primary key, body blob); "
-                                   "insert into bench_one (id) values (1)'");
+    bench::runShell("sqlite3 '" + liteFile +
+                    "' 'create table bench_one (id integer primary key, body blob); "
+                    "insert into bench_one (id) values (1)'");
     std::string update = "update [lite].bench_one set body=? where id = 1";
     std::string select = "select body from [lite].bench_one where id = 1";
     std::string target = out;
@@ -75,10 +77,12 @@ void singleValue(zelk::ITarnwick& engine, const bench::TestServers& servers, con
           bench::secondsOf([&] { require(engine.BlobToFile(select, target), "BlobToFile"); }));
     std::printf("  peak resident size %ld MB\n", bench::peakMegabytes());
     print("sqlite3 readfile()", size, bench::secondsOf([&] {
-              bench::runShell("sqlite3 '" + liteFile + "' \"update bench_one set body = readfile('" + in + "') where id = 1\"");
+              bench::runShell("sqlite3 '" + liteFile + "' \"update bench_one set body = readfile('" + in +
+                              "') where id = 1\"");
           }));
     print("sqlite3 writefile()", size, bench::secondsOf([&] {
-              bench::runShell("sqlite3 '" + liteFile + "' \"select writefile('" + out + "', body) from bench_one\" >/dev/null");
+              bench::runShell("sqlite3 '" + liteFile + "' \"select writefile('" + out +
+                              "', body) from bench_one\" >/dev/null");
           }));
 
     const std::int32_t pg = OpenDatabase(servers.pgNative().c_str());
@@ -109,8 +113,10 @@ void manyRows(zelk::ITarnwick& engine, const bench::TestServers& servers, const 
     std::printf("Read of %lld rows with a 100 KB blob and a 10 KB long text each\n", rows);
     const std::string fill = "with recursive s(i) as (select 1 union all select i + 1 from s where i < " +
                              std::to_string(rows) + ") select i, printf('%.*c', 10240, 't'), randomblob(102400) from s";
-    bench::runShell("sqlite3 '" + liteFile + "' \"create table bench_many (id integer primary key, note clob, body blob); "
-                                   "insert into bench_many " + fill + "\"");
+    bench::runShell("sqlite3 '" + liteFile +
+                    "' \"create table bench_many (id integer primary key, note clob, body blob); "
+                    "insert into bench_many " +
+                    fill + "\"");
     const double megabytes = static_cast<double>(rows) * 110 / 1024;
     std::string query = "select id, note, body from [lite].bench_many";
     print("engine SQLReadBlob, SQLite", megabytes, bench::secondsOf([&] { engine.SQLReadBlob(query)->close(); }));
@@ -119,15 +125,17 @@ void manyRows(zelk::ITarnwick& engine, const bench::TestServers& servers, const 
     std::filesystem::create_directories(files);
     print("sqlite3 writefile() of every blob", megabytes, bench::secondsOf([&] {
               bench::runShell("sqlite3 '" + liteFile + "' \"select writefile('" + files +
-                    "/BLOB' || id || '_3', body) from bench_many\" >/dev/null");
+                              "/BLOB' || id || '_3', body) from bench_many\" >/dev/null");
           }));
 
     const std::int32_t pg = OpenDatabase(servers.pgNative().c_str());
     if (pg < 0) throw std::runtime_error("cannot open PostgreSQL");
     ExecuteDirect(pg, "drop table bench_many");
     execute(pg, "create table bench_many (id integer primary key, note text, body bytea)");
-    execute(pg, "insert into bench_many select i, repeat('t', 10240), decode(repeat(md5(i::text), 6400), 'hex') "
-                "from generate_series(1, " + std::to_string(rows) + ") i");
+    execute(pg,
+            "insert into bench_many select i, repeat('t', 10240), decode(repeat(md5(i::text), 6400), 'hex') "
+            "from generate_series(1, " +
+                std::to_string(rows) + ") i");
     query = "select id, note, body from [pg].bench_many";
     print("engine SQLReadBlob, PostgreSQL", megabytes, bench::secondsOf([&] { engine.SQLReadBlob(query)->close(); }));
     std::printf("  peak resident size %ld MB\n", bench::peakMegabytes());

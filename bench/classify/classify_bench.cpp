@@ -45,17 +45,22 @@ void sqlite(const std::string& file, const std::string& sql) {
 // 200th row left out (id % 200 = 0), rows/200 rows added after the last.
 void makeFiles(const std::string& source, const std::string& target, long long rows) {
     const std::string n = std::to_string(rows);
-    sqlite(source, "CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(40), amount NUMERIC(12,2), stamp TIMESTAMP);"
-                   "INSERT INTO t WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " + n +
-                       ") SELECT i, 'name-' || i, (i % 100000) * 1.25, datetime(1600000000 + i * 37, 'unixepoch') "
-                       "FROM s;");
-    sqlite(target, "ATTACH '" + source + "' AS a;"
-                   "CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(40), amount NUMERIC(12,2), stamp TIMESTAMP);"
-                   "INSERT INTO t SELECT id, CASE WHEN id % 100 = 1 THEN name || '!' ELSE name END, amount, stamp "
-                   "FROM a.t WHERE id % 200 <> 0;"
-                   "INSERT INTO t WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " +
-                       std::to_string(rows / 200) + ") SELECT " + n + " + i, 'added-' || i, 2.5, "
-                       "'2021-01-01 00:00:00' FROM s;");
+    sqlite(source,
+           "CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(40), amount NUMERIC(12,2), stamp TIMESTAMP);"
+           "INSERT INTO t WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " +
+               n +
+               ") SELECT i, 'name-' || i, (i % 100000) * 1.25, datetime(1600000000 + i * 37, 'unixepoch') "
+               "FROM s;");
+    sqlite(target,
+           "ATTACH '" + source +
+               "' AS a;"
+               "CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(40), amount NUMERIC(12,2), stamp TIMESTAMP);"
+               "INSERT INTO t SELECT id, CASE WHEN id % 100 = 1 THEN name || '!' ELSE name END, amount, stamp "
+               "FROM a.t WHERE id % 200 <> 0;"
+               "INSERT INTO t WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " +
+               std::to_string(rows / 200) + ") SELECT " + n +
+               " + i, 'added-' || i, 2.5, "
+               "'2021-01-01 00:00:00' FROM s;");
 }
 
 class Bench {
@@ -74,8 +79,8 @@ public:
         std::printf("  peak memory before: %ld MB\n", bench::peakMegabytes());
         for (const long long part : {rows / 10, rows}) {
             const std::string filter = part < rows ? " on id <= " + std::to_string(part) : "";
-            const double seconds = classify("[src].t" + std::string(kColumns) + filter,
-                                            "[tgt].t" + std::string(kColumns) + filter, part);
+            const double seconds =
+                classify("[src].t" + std::string(kColumns) + filter, "[tgt].t" + std::string(kColumns) + filter, part);
             const std::string what = "engine: merge classification of " + std::to_string(part) + " rows a side";
             print(what.c_str(), 2 * part, seconds);
             std::printf("  peak memory after: %ld MB\n", bench::peakMegabytes());
@@ -104,19 +109,21 @@ public:
         bench::runShell("sqlite3 -csv '" + sourceFile_ + "' 'SELECT * FROM t' > '" + folder + "/source.csv'");
         bench::runShell("sqlite3 -csv '" + targetFile_ + "' 'SELECT * FROM t' > '" + folder + "/target.csv'");
         bench::runShell(servers_.psql("DROP TABLE IF EXISTS classify_source"));
-        bench::runShell(servers_.psql("CREATE TABLE classify_source (id INTEGER PRIMARY KEY, name VARCHAR(40), "
-                                      "amount NUMERIC(12,2), stamp TIMESTAMP)"));
+        bench::runShell(
+            servers_.psql("CREATE TABLE classify_source (id INTEGER PRIMARY KEY, name VARCHAR(40), "
+                          "amount NUMERIC(12,2), stamp TIMESTAMP)"));
         bench::runShell(servers_.psql() + " -c \"\\copy classify_source FROM '" + folder + "/source.csv' CSV\"");
         bench::runShell(servers_.mariadb("DROP TABLE IF EXISTS classify_target"));
-        bench::runShell(servers_.mariadb("CREATE TABLE classify_target (id INTEGER PRIMARY KEY, name VARCHAR(40), "
-                                         "amount NUMERIC(12,2), stamp DATETIME)"));
+        bench::runShell(
+            servers_.mariadb("CREATE TABLE classify_target (id INTEGER PRIMARY KEY, name VARCHAR(40), "
+                             "amount NUMERIC(12,2), stamp DATETIME)"));
         bench::runShell(servers_.mariadb("LOAD DATA LOCAL INFILE '" + folder +
                                          "/target.csv' INTO TABLE classify_target FIELDS TERMINATED BY ',' "
                                          "OPTIONALLY ENCLOSED BY '\\\"'"));
         engine_->AddDbAlias("pg", "", servers_.pgDsn, servers_.pgUser, servers_.pgPassword);
         engine_->AddDbAlias("maria", "", servers_.mariaDsn, servers_.mariaUser, servers_.mariaPassword);
-        const double seconds =
-            classify("[pg].classify_source" + std::string(kColumns), "[maria].classify_target" + std::string(kColumns), rows);
+        const double seconds = classify("[pg].classify_source" + std::string(kColumns),
+                                        "[maria].classify_target" + std::string(kColumns), rows);
         print("engine: merge classification", 2 * rows, seconds);
         std::printf("  peak memory after: %ld MB\n", bench::peakMegabytes());
         long long read = 0;
@@ -136,7 +143,8 @@ private:
     // The classification of a comparison; its classes are checked against how the rows were made.
     double classify(std::string source, std::string target, long long rows) {
         bool longColumns = false;
-        const zelk::ParsedSyncPair pair = zelk::SyncPreparation(*engine_).PrepareSyncDefinitions(source, target, longColumns);
+        const zelk::ParsedSyncPair pair =
+            zelk::SyncPreparation(*engine_).PrepareSyncDefinitions(source, target, longColumns);
         zelk::RowClassification classification(*engine_);
         classification.Tables().DropClassTables();
         const zelk::ClassTableMask mask = zelk::ClassTableMaskFor(zelk::kTaskCompare);

@@ -14,7 +14,8 @@ namespace bench {
 
 std::string requiredEnv(const char* name) {
     const char* value = std::getenv(name);
-    if (value == nullptr) throw std::runtime_error(std::string(name) + " is not set: start the benchmark with its run.sh");
+    if (value == nullptr)
+        throw std::runtime_error(std::string(name) + " is not set: start the benchmark with its run.sh");
     return value;
 }
 
@@ -31,16 +32,14 @@ TestServers::TestServers()
         mariaUser = requiredEnv("TARNWICK_TEST_MARIADB_UID");
         mariaPassword = requiredEnv("TARNWICK_TEST_MARIADB_PWD");
         mariaSocket = requiredEnv("TARNWICK_TEST_MARIADB_SOCKET");
-        mariaDatabase = std::getenv("TARNWICK_TEST_MARIADB_DATABASE") ? std::getenv("TARNWICK_TEST_MARIADB_DATABASE")
-                                                                      : "tarnwick";
+        mariaDatabase =
+            std::getenv("TARNWICK_TEST_MARIADB_DATABASE") ? std::getenv("TARNWICK_TEST_MARIADB_DATABASE") : "tarnwick";
     }
 }
 
 std::string TestServers::pgOdbc() const { return "DSN=" + pgDsn + ";UID=" + pgUser + ";PWD=" + pgPassword; }
 
-std::string TestServers::mariaOdbc() const {
-    return "DSN=" + mariaDsn + ";UID=" + mariaUser + ";PWD=" + mariaPassword;
-}
+std::string TestServers::mariaOdbc() const { return "DSN=" + mariaDsn + ";UID=" + mariaUser + ";PWD=" + mariaPassword; }
 
 std::string TestServers::mariadb(const std::string& command) const {
     std::string line = "MYSQL_PWD='" + mariaPassword + "' mariadb --no-defaults --local-infile=1 -S '" + mariaSocket +
@@ -90,7 +89,8 @@ double TestServers::pgCpuSeconds() const {
     double ticks = ticksOf(statFields(main), true);
     // Processes come and go while the folder is read.
     std::error_code error;
-    for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end; entry.increment(error)) {
+    for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
+         entry.increment(error)) {
         const std::string pid = entry->path().filename().string();
         if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
         const std::vector<std::string> fields = statFields(pid);
@@ -138,7 +138,8 @@ long long countInOutput(const std::string& command, const std::string& text) {
     return count;
 }
 
-std::string freshEngineHome(const TestServers& servers, const std::string& folderName, const std::string& liteFileName) {
+std::string freshEngineHome(const TestServers& servers, const std::string& folderName,
+                            const std::string& liteFileName) {
     const std::string home = servers.folder + "/" + folderName;
     std::filesystem::remove_all(home);
     std::filesystem::create_directories(home);

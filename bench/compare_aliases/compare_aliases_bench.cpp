@@ -12,8 +12,8 @@
 #include "bare_odbc.h"
 #include "bench_services.h"
 
-#include "common/results/fixed_width_text.h"
 #include "common/framework/program_context.h"
+#include "common/results/fixed_width_text.h"
 
 #include "ado/recordset.h"
 #include "automation/collection.h"
@@ -26,6 +26,7 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +34,6 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -105,8 +105,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     print("CompareAliases into the log", 2 * rows, logOnly);
-    std::printf("  log: %.1f MB, peak memory %ld MB\n",
-                static_cast<double>(std::filesystem::file_size(log)) / 1e6, peakMegabytes());
+    std::printf("  log: %.1f MB, peak memory %ld MB\n", static_cast<double>(std::filesystem::file_size(log)) / 1e6,
+                peakMegabytes());
 
     QPlainTextEdit box;
     cpu = bench::cpuSeconds();
@@ -120,7 +120,8 @@ int main(int argc, char** argv) {
                 static_cast<long long>(box.toPlainText().count(QLatin1Char('\n'))) + 1, peakMegabytes());
 
     const double engineOnly = secondsOf([&] {
-        const std::shared_ptr<automation::Collection> result = context.requireEngine().CompareData(sourceDef, targetDef);
+        const std::shared_ptr<automation::Collection> result =
+            context.requireEngine().CompareData(sourceDef, targetDef);
         std::size_t textTables = 0;
         for (const automation::Variant& item : *result)
             if (item.type() == automation::VarType::Object)

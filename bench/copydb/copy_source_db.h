@@ -21,9 +21,7 @@ inline std::string tableName(int i) {
     return name;
 }
 
-inline long long rowsOf(int i, long long most) {
-    return kFewestRows + (most - kFewestRows) * (i - 1) / (kTables - 1);
-}
+inline long long rowsOf(int i, long long most) { return kFewestRows + (most - kFewestRows) * (i - 1) / (kTables - 1); }
 
 inline double secondsOf(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
@@ -50,9 +48,15 @@ inline long long makeSource(const std::string& file, long long most) {
         total += rows;
         execOrExit(database, "CREATE TABLE " + t +
                                  " (id INTEGER PRIMARY KEY, name VARCHAR(40), qty INTEGER, note VARCHAR(100));"
-                                 "CREATE INDEX ix_" + t + "_qty ON " + t + " (qty);"
-                                 "INSERT INTO " + t + " WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
-                                 "WHERE i < " + std::to_string(rows) + ") SELECT i, 'name-' || i, i % 997, "
+                                 "CREATE INDEX ix_" +
+                                 t + "_qty ON " + t +
+                                 " (qty);"
+                                 "INSERT INTO " +
+                                 t +
+                                 " WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
+                                 "WHERE i < " +
+                                 std::to_string(rows) +
+                                 ") SELECT i, 'name-' || i, i % 997, "
                                  "'a note of some length for row ' || i FROM s;");
     }
     sqlite3_close(database);

@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
     engine.AddDbAlias("src", source);
     engine.AddDbAlias("lite", liteTarget);
     engine.AddDbAlias("pg", "", servers.pgDsn, servers.pgUser, servers.pgPassword);
-    if (!servers.mariaDsn.empty()) engine.AddDbAlias("maria", "", servers.mariaDsn, servers.mariaUser, servers.mariaPassword);
+    if (!servers.mariaDsn.empty())
+        engine.AddDbAlias("maria", "", servers.mariaDsn, servers.mariaUser, servers.mariaPassword);
 
     tarnwick::CopyDatabase plan;
     plan.CopyDBInit("1");
@@ -85,7 +86,8 @@ int main(int argc, char** argv) {
         plan.CopyTables.Add(table, table->name);
     }
 
-    std::printf("Copy of %d SQLite tables, %lld to %lld rows each, %lld rows in all\n", kTables, kFewestRows, most, total);
+    std::printf("Copy of %d SQLite tables, %lld to %lld rows each, %lld rows in all\n", kTables, kFewestRows, most,
+                total);
     for (const char* target : {"pg", "maria", "lite"}) {
         if (std::string(target) == "maria" && servers.mariaDsn.empty()) continue;
         dropAll(engine, target);

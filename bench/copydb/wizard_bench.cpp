@@ -118,9 +118,9 @@ int main(int argc, char** argv) {
     dropAll(engine);
     if (std::system("command -v pgloader > /dev/null") == 0) {
         const double loader = secondsOf([&] {
-            bench::runShell("pgloader --quiet --root-dir '" + folder + "/pgloader' 'sqlite://" + source + "' 'pgsql://" +
-                            servers.pgUser + ":" + servers.pgPassword + "@127.0.0.1:" + servers.pgPort + "/" +
-                            servers.pgDatabase + "' > /dev/null");
+            bench::runShell("pgloader --quiet --root-dir '" + folder + "/pgloader' 'sqlite://" + source +
+                            "' 'pgsql://" + servers.pgUser + ":" + servers.pgPassword + "@127.0.0.1:" + servers.pgPort +
+                            "/" + servers.pgDatabase + "' > /dev/null");
         });
         print("pgloader (tables, rows, indexes)", loader, std::to_string(countAll(engine)) + " rows");
         dropAll(engine);

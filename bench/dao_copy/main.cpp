@@ -41,8 +41,9 @@ void exec(sqlite3* db, const std::string& sql) {
 void makeTable(const std::string& path, long rows) {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
-    exec(db, "CREATE TABLE big (id INTEGER PRIMARY KEY, code VARCHAR(12) NOT NULL, name TEXT, qty SMALLINT, "
-             "flag TINYINT, price MONEY, amount DOUBLE, placed DATETIME)");
+    exec(db,
+         "CREATE TABLE big (id INTEGER PRIMARY KEY, code VARCHAR(12) NOT NULL, name TEXT, qty SMALLINT, "
+         "flag TINYINT, price MONEY, amount DOUBLE, placed DATETIME)");
     exec(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows) +
                  ") INSERT INTO big SELECT i, 'C' || (i % 1000), 'name ' || (i * 7), i % 300, i % 2, "
                  "(i % 1000) / 4.0, i / 3.0, '2024-03-05 ' || printf('%02d:%02d:%02d', i % 24, i % 60, i % 60) FROM n");

@@ -27,9 +27,9 @@
 #include <malloc.h>
 #include <sqlite3.h>
 
+#include <stdio.h>
 #include <chrono>
 #include <cstdio>
-#include <stdio.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,7 +75,9 @@ void exec(sqlite3* db, const std::string& sql) {
 void makeTable(const std::string& path, long rows) {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
-    exec(db, "create table t (id integer not null, name varchar(40), amount numeric(12,2), placed timestamp, note varchar(200))");
+    exec(db,
+         "create table t (id integer not null, name varchar(40), amount numeric(12,2), placed timestamp, note "
+         "varchar(200))");
     exec(db, "begin");
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "insert into t values (?, ?, ?, ?, ?)", -1, &insert, nullptr);
@@ -87,9 +89,13 @@ void makeTable(const std::string& path, long rows) {
         sqlite3_bind_double(insert, 3, static_cast<double>(i % 100000) / 100.0);
         std::snprintf(text, sizeof text, "2024-%02ld-%02ld 10:11:%02ld", i % 12 + 1, i % 28 + 1, i % 60);
         sqlite3_bind_text(insert, 4, text, -1, SQLITE_TRANSIENT);
-        if (i % 10 == 0) sqlite3_bind_null(insert, 5);
-        else sqlite3_bind_text(insert, 5, i % 3 ? "a plain note of some length, as an order's remark would be written by a clerk"
-                                                : "note, with \"quotes\"", -1, SQLITE_STATIC);
+        if (i % 10 == 0)
+            sqlite3_bind_null(insert, 5);
+        else
+            sqlite3_bind_text(insert, 5,
+                              i % 3 ? "a plain note of some length, as an order's remark would be written by a clerk"
+                                    : "note, with \"quotes\"",
+                              -1, SQLITE_STATIC);
         sqlite3_step(insert);
         sqlite3_reset(insert);
     }
@@ -140,7 +146,8 @@ void saveRowByRow(ado::Recordset& rst, const std::shared_ptr<ado::Connection>& c
     auto insert = ado::Command::create();
     insert->setActiveConnection(connection);
     insert->setCommandText("insert into " + table + " values (?, ?, ?, ?, ?)");
-    const ado::DataType types[] = {ado::adInteger, ado::adVarWChar, ado::adNumeric, ado::adDBTimeStamp, ado::adVarWChar};
+    const ado::DataType types[] = {ado::adInteger, ado::adVarWChar, ado::adNumeric, ado::adDBTimeStamp,
+                                   ado::adVarWChar};
     const std::int32_t sizes[] = {0, 40, 0, 0, 200};
     for (std::size_t i = 0; i < 5; ++i) {
         auto parameter = insert->createParameter(rst.fields().item(i).name(), types[i], ado::adParamInput, sizes[i]);
@@ -173,12 +180,15 @@ void saveBothWays(zelk::ITarnwick& engine, ado::Recordset& rst, std::shared_ptr<
         }
     }
     const double before = secondsOf([&] { saveRowByRow(rst, connection, "bench_before", kTableColumns); });
-    report((std::string(what) + ", as before (INSERT per row)").c_str(), tableCount(*connection, "bench_before"), before, {}, -1);
+    report((std::string(what) + ", as before (INSERT per row)").c_str(), tableCount(*connection, "bench_before"),
+           before, {}, -1);
     std::string errmsg;
     const double seconds = secondsOf([&] {
-        if (!engine.SaveRecordsetToTable(shared, "[" + alias + "].bench_saved", errmsg)) throw std::runtime_error(errmsg);
+        if (!engine.SaveRecordsetToTable(shared, "[" + alias + "].bench_saved", errmsg))
+            throw std::runtime_error(errmsg);
     });
-    report((std::string(what) + " (SaveRecordsetToTable)").c_str(), tableCount(*connection, "bench_saved"), seconds, {}, -1);
+    report((std::string(what) + " (SaveRecordsetToTable)").c_str(), tableCount(*connection, "bench_saved"), seconds, {},
+           -1);
     std::printf("%-38s %8.1f times as fast as before\n", "", before / seconds);
     for (const char* table : {"bench_before", "bench_saved"})
         connection->execute(std::string("drop table ") + table, nullptr, ado::adExecuteNoRecords);
@@ -251,7 +261,8 @@ int main(int argc, char** argv) {
     double delimitedSeconds = 0;
     long delimitedPeakKb = 0;
     // counted: the rows the written file holds.
-    auto exportTo = [&](const char* what, const std::string& name, const std::function<long(const std::string&)>& counted) {
+    auto exportTo = [&](const char* what, const std::string& name,
+                        const std::function<long(const std::string&)>& counted) {
         const std::string path = (folder / name).string();
         resetPeak();
         const long start = statusKilobytes("VmRSS:");
@@ -274,7 +285,8 @@ int main(int argc, char** argv) {
     auto quoted = [](const std::string& path) { return "'" + path + "'"; };
 
     std::printf("export of %ld rows (integer, varchar(40), numeric(12,2), timestamp, varchar(200))\n", rows);
-    report("sqlite3 -csv (reads the table too)", countInOutput("cat " + quoted(sqliteCsv), "\n") - 1, shell, sqliteCsv, -1);
+    report("sqlite3 -csv (reads the table too)", countInOutput("cat " + quoted(sqliteCsv), "\n") - 1, shell, sqliteCsv,
+           -1);
     report("sqlite3 .import of that CSV", sqliteCount(shellTable, "t"), shellImport, shellTable, -1);
     std::printf("%-38s %8ld rows %8.3f s   recordset %.1f MB\n", "recordset load (desktop database)", rows, load,
                 static_cast<double>(loaded - before) / 1024);
@@ -290,7 +302,8 @@ int main(int argc, char** argv) {
                     "peak memory of load + write", static_cast<double>(delimitedPeakKb - before) / 1024, csvMb,
                     static_cast<double>(delimitedPeakKb - before) / 1024 / csvMb);
     }
-    exportTo("XML rowset", "rows.xml", [&](const std::string& path) { return countInOutput("cat " + quoted(path), "<z:row"); });
+    exportTo("XML rowset", "rows.xml",
+             [&](const std::string& path) { return countInOutput("cat " + quoted(path), "<z:row"); });
     exportTo(".xlsx workbook", "rows.xlsx", [&](const std::string& path) {
         return countInOutput("unzip -p " + quoted(path) + " xl/worksheets/sheet1.xml", "<row ") - 1;
     });

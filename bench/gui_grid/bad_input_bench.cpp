@@ -95,11 +95,13 @@ double bindItemModel(const std::shared_ptr<ado::Recordset>& rs) {
         const int columns = static_cast<int>(rs->fields().count());
         model.setColumnCount(columns);
         for (int c = 0; c < columns; ++c)
-            model.setHeaderData(c, Qt::Horizontal, QString::fromStdString(rs->fields().item(static_cast<std::size_t>(c)).name()));
+            model.setHeaderData(c, Qt::Horizontal,
+                                QString::fromStdString(rs->fields().item(static_cast<std::size_t>(c)).name()));
         for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
             QList<QStandardItem*> row;
             for (int c = 0; c < columns; ++c)
-                row << new QStandardItem(QString::fromStdString(rs->fields().item(static_cast<std::size_t>(c)).value().textOrEmpty()));
+                row << new QStandardItem(
+                    QString::fromStdString(rs->fields().item(static_cast<std::size_t>(c)).value().textOrEmpty()));
             model.appendRow(row);
         }
         view.setModel(&model);

@@ -21,6 +21,7 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,7 +29,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -126,8 +126,8 @@ void showGridFigures(tarnwick::DataGrid& grid, const std::shared_ptr<ado::Record
     });
     std::printf("DataGrid over the recordset:   bind + first paint %7.1f ms (goal < 300), memory +%.1f MB\n", bind,
                 grown);
-    std::printf("                               scroll end to end %7.0f ms (%d pages, %.2f ms a page)\n", scroll,
-                pages, scroll / pages);
+    std::printf("                               scroll end to end %7.0f ms (%d pages, %.2f ms a page)\n", scroll, pages,
+                scroll / pages);
     std::printf("                               sort c6 DESC + paint %7.1f ms\n", sort);
 }
 
@@ -147,7 +147,8 @@ void showCopyingGridFigures(const std::shared_ptr<ado::Recordset>& rs) {
         for (int row = 0; !rs->eof(); rs->moveNext(), ++row)
             for (int c = 0; c < kColumns; ++c)
                 model.setItem(row, c,
-                              new QStandardItem(QString::fromStdString(rs->fields()[static_cast<std::size_t>(c)].value().textOrEmpty())));
+                              new QStandardItem(QString::fromStdString(
+                                  rs->fields()[static_cast<std::size_t>(c)].value().textOrEmpty())));
         view.setModel(&model);
         view.show();
         paint(view);
@@ -167,9 +168,10 @@ void showCopyingGridFigures(const std::shared_ptr<ado::Recordset>& rs) {
 }
 
 void showShellFigures(const std::string& path) {
-    const double all = bench::millisecondsOf([&] { std::system(("sqlite3 '" + path + "' 'SELECT * FROM t' > /dev/null").c_str()); });
-    const double sorted =
-        bench::millisecondsOf([&] { std::system(("sqlite3 '" + path + "' 'SELECT * FROM t ORDER BY c6 DESC' > /dev/null").c_str()); });
+    const double all =
+        bench::millisecondsOf([&] { std::system(("sqlite3 '" + path + "' 'SELECT * FROM t' > /dev/null").c_str()); });
+    const double sorted = bench::millisecondsOf(
+        [&] { std::system(("sqlite3 '" + path + "' 'SELECT * FROM t ORDER BY c6 DESC' > /dev/null").c_str()); });
     std::printf("sqlite3 shell:                 all rows to /dev/null %7.1f ms, sorted by c6 DESC %7.1f ms\n", all,
                 sorted);
 }

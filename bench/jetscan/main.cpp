@@ -48,13 +48,16 @@ void runShell(const std::string& command) {
 }
 
 std::string scanThroughExtension(sqlite3* db, const std::string& table) {
-    auto resolved = jet::resolveStatement(
-        db, "SELECT count(*), sum(length(name)), sum(amount), max(placed) FROM " + table);
+    auto resolved =
+        jet::resolveStatement(db, "SELECT count(*), sum(length(name)), sum(amount), max(placed) FROM " + table);
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, resolved.sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+    if (sqlite3_prepare_v2(db, resolved.sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
     std::string result;
-    if (sqlite3_step(stmt) == SQLITE_ROW) result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    else result = sqlite3_errmsg(db);
+    if (sqlite3_step(stmt) == SQLITE_ROW)
+        result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    else
+        result = sqlite3_errmsg(db);
     sqlite3_finalize(stmt);
     return result;
 }
@@ -95,12 +98,16 @@ void benchOdbc(sqlite3* db, long rows) {
     }
     const std::string user = env("TARNWICK_TEST_PG_UID");
     const std::string psql = "PGPASSWORD='" + env("TARNWICK_TEST_PG_PWD") + "' " + env("TARNWICK_TEST_PG_BIN") +
-                             "/psql -q -h 127.0.0.1 -p " + env("TARNWICK_TEST_PG_PORT") + " -U " + user + " -d tarnwick";
-    runShell(psql + " -c 'DROP TABLE IF EXISTS jetscan_big' -c \"CREATE TABLE jetscan_big AS SELECT i AS id,"
-                    " 'name ' || (i * 7) AS name, ((i % 1000) + (i % 100) / 100.0)::numeric(10,2) AS amount,"
-                    " timestamp '2024-01-01 10:11:12' + (i % 300) * interval '1 day' AS placed"
-                    " FROM generate_series(1, " + std::to_string(rows) + ") AS i\" >/dev/null");
-    const std::string table = "[ODBC;DSN=" + dsn + ";UID=" + user + ";PWD=" + env("TARNWICK_TEST_PG_PWD") + "].jetscan_big";
+                             "/psql -q -h 127.0.0.1 -p " + env("TARNWICK_TEST_PG_PORT") + " -U " + user +
+                             " -d tarnwick";
+    runShell(psql +
+             " -c 'DROP TABLE IF EXISTS jetscan_big' -c \"CREATE TABLE jetscan_big AS SELECT i AS id,"
+             " 'name ' || (i * 7) AS name, ((i % 1000) + (i % 100) / 100.0)::numeric(10,2) AS amount,"
+             " timestamp '2024-01-01 10:11:12' + (i % 300) * interval '1 day' AS placed"
+             " FROM generate_series(1, " +
+             std::to_string(rows) + ") AS i\" >/dev/null");
+    const std::string table =
+        "[ODBC;DSN=" + dsn + ";UID=" + user + ";PWD=" + env("TARNWICK_TEST_PG_PWD") + "].jetscan_big";
     std::string count;
     const double scan = secondsOf([&] { count = scanThroughExtension(db, table); });
     report("ODBC module: scan of the PostgreSQL table", std::atol(count.c_str()), scan);

@@ -141,14 +141,15 @@ int main(int argc, char** argv) {
         const std::string outFile = (folder / "out.bin").string();
         const std::string text = valueText(size);
         const ByteArray bytes = valueBytes(size);
-        std::ofstream(inFile, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                      static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(inFile, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         std::printf("One %zu MB text and one %zu MB byte array, pieces of %zu bytes\n", megabytes, megabytes, kPiece);
 
         bench::runShell("sqlite3 '" + file + "' 'CREATE TABLE longs (id INTEGER PRIMARY KEY, image BLOB)'");
-        print("sqlite3 shell: readfile() into a cell", static_cast<double>(megabytes), bench::secondsOf([&] {
-                  bench::runShell("sqlite3 '" + file + "' \"INSERT INTO longs VALUES (1, readfile('" + inFile + "'))\"");
-              }));
+        print(
+            "sqlite3 shell: readfile() into a cell", static_cast<double>(megabytes), bench::secondsOf([&] {
+                bench::runShell("sqlite3 '" + file + "' \"INSERT INTO longs VALUES (1, readfile('" + inFile + "'))\"");
+            }));
         print("sqlite3 shell: writefile() from the cell", static_cast<double>(megabytes), bench::secondsOf([&] {
                   bench::runShell("sqlite3 '" + file + "' \"SELECT writefile('" + outFile +
                                   "', image) FROM longs\" >/dev/null");

@@ -13,8 +13,8 @@
 
 #include "controls/stretchable.h"
 
-#include "common/store/db_infor_store.h"
 #include "common/framework/program_context.h"
+#include "common/store/db_infor_store.h"
 
 #include "ui/headless_user_interface.h"
 #include "zelk/tarnwick.h"
@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
         const double fill = bench::millisecondsOf([&] { tarnwick::FillTableLists(main.DBO_Stretch(), *names); });
         const double oneByOne = bench::millisecondsOf([&] { fillOneByOne(*names); });
         const double shell = bench::millisecondsOf([&] {
-            std::system(("sqlite3 '" + path + "' \"SELECT name FROM sqlite_master WHERE type='table'\" > /dev/null").c_str());
+            std::system(
+                ("sqlite3 '" + path + "' \"SELECT name FROM sqlite_master WHERE type='table'\" > /dev/null").c_str());
         });
         std::printf("%d tables (%d listed)\n", tables, listed);
         std::printf("object pane: alias chosen, catalogue read   %8.1f ms\n", uncached);

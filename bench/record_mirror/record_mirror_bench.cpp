@@ -56,7 +56,8 @@ std::size_t readAll(sqlite3* db) {
     sqlite3_prepare_v2(db, "SELECT id, grp, name, qty FROM t ORDER BY id", -1, &statement, nullptr);
     std::size_t bytes = 0;
     while (sqlite3_step(statement) == SQLITE_ROW)
-        for (int column = 0; column < 4; ++column) bytes += static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+        for (int column = 0; column < 4; ++column)
+            bytes += static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
     sqlite3_finalize(statement);
     return bytes;
 }
@@ -69,12 +70,15 @@ int main(int argc, char** argv) {
     const std::vector<std::string> keys = {"id"};
 
     auto local = result(rows);
-    const double updateByFilter = secondsOf([&] { tarnwick::MirrorUpdate(*local, "UPDATE t SET qty=0, name='x' WHERE grp=3", ui); });
+    const double updateByFilter =
+        secondsOf([&] { tarnwick::MirrorUpdate(*local, "UPDATE t SET qty=0, name='x' WHERE grp=3", ui); });
     const double deleteByFilter = secondsOf([&] { tarnwick::MirrorDelete(*local, "DELETE FROM t WHERE grp=4"); });
 
     local = result(rows);
     auto touched = result(rows, 3);
-    const double updateByKey = secondsOf([&] { tarnwick::UpdateMatchingRows(*touched, *local, keys, {"qty", "name"}); });
+    const double updateByKey = secondsOf([&] {
+        tarnwick::UpdateMatchingRows(*touched, *local, keys, {"qty", "name"});
+    });
     auto deleted = result(rows, 4);
     const double deleteByKey = secondsOf([&] { tarnwick::DeleteMatchingRows(*deleted, *local, keys); });
 

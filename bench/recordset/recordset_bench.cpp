@@ -69,9 +69,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 7; ++i) {
         rs.reset();
         auto document = std::make_unique<pugi::xml_document>();
-        parse = std::min(parse, secondsOf([&] {
-            if (!document->load_file(path.c_str())) std::abort();
-        }, 1));
+        parse = std::min(parse, secondsOf(
+                                    [&] {
+                                        if (!document->load_file(path.c_str())) std::abort();
+                                    },
+                                    1));
         document.reset();
         rs = ado::Recordset::create();
         open = std::min(open, secondsOf([&] { rs->openFile(path); }, 1));

@@ -6,8 +6,8 @@
 // the same run, the sqlite3 shell writing the same blobs to files with writefile() and
 // printing the memos cut with substr().
 
-#include "common/results/data_grid.h"
 #include "common/framework/program_context.h"
+#include "common/results/data_grid.h"
 #include "common/results/recordset_utilities.h"
 #include "common/results/result_cells.h"
 
@@ -57,8 +57,7 @@ std::shared_ptr<ado::Recordset> makeResult(int rows, bool withBlobs = true) {
     for (int r = 1; r <= rows; ++r)
         values.push_back({Variant(r), Variant("customer " + std::to_string(r)), Variant(r * 0.5), Variant(memoOf(r)),
                           Variant("C" + std::to_string(r % 97)), Variant(r % 13),
-                          withBlobs ? Variant(blobOf(r)) : Variant::null(),
-                          Variant(std::string("note"))});
+                          withBlobs ? Variant(blobOf(r)) : Variant::null(), Variant(std::string("note"))});
     result->loadRows(std::move(values));
     return result;
 }

@@ -75,7 +75,8 @@ void nativeExecute(std::int32_t connection, const std::string& sql) {
     if (ExecuteDirect(connection, sql.c_str()) < 0) throw std::runtime_error("failed: " + sql.substr(0, 80));
 }
 
-void insertSelect(zelk::ITarnwick& engine, const bench::TestServers& servers, const std::string& liteFile, long long rows) {
+void insertSelect(zelk::ITarnwick& engine, const bench::TestServers& servers, const std::string& liteFile,
+                  long long rows) {
     std::printf("INSERT ... SELECT of %lld rows, SQLite alias -> PostgreSQL alias\n", rows);
     SqliteFile lite(liteFile);
     lite.run(std::string("CREATE TABLE bench_source ") + kTable);
@@ -96,7 +97,8 @@ void insertSelect(zelk::ITarnwick& engine, const bench::TestServers& servers, co
     for (int round = 0; round < 2; ++round) {
         fresh();
         std::int32_t ok = 0, failed = 0;
-        const double native = bench::secondsOf([&] { TransferData(write.c_str(), pg, read.c_str(), source, &ok, &failed); });
+        const double native =
+            bench::secondsOf([&] { TransferData(write.c_str(), pg, read.c_str(), source, &ok, &failed); });
         bench::printRate("native TransferData", ok, native, 46);
         fresh();
         std::string statement =
@@ -139,7 +141,8 @@ void compareWithLocalJoin(const std::string& copies, const std::string& join, co
     std::printf("  the routed join takes %.1f times the local copies and join (goal: at most 5)\n\n", routed / inside);
 }
 
-void crossJoin(zelk::ITarnwick& engine, const bench::TestServers& servers, const std::string& liteFile, long long rows) {
+void crossJoin(zelk::ITarnwick& engine, const bench::TestServers& servers, const std::string& liteFile,
+               long long rows) {
     std::printf("Join of %lld PostgreSQL rows with %lld SQLite rows\n", rows, rows);
     const std::string count = std::to_string(rows);
     SqliteFile lite(liteFile);
@@ -178,10 +181,11 @@ void serverJoin(zelk::ITarnwick& engine, const bench::TestServers& servers, long
     std::printf("Join of %lld PostgreSQL rows with %lld MariaDB rows\n", rows, rows);
     const std::string count = std::to_string(rows);
     const std::int32_t pg = makePgJoinTable(servers, count);
-    bench::runShell(servers.mariadb("DROP TABLE IF EXISTS bench_join_maria; "
-                                    "CREATE TABLE bench_join_maria (id INTEGER PRIMARY KEY, w VARCHAR(40)); "
-                                    "INSERT INTO bench_join_maria SELECT seq, CONCAT('maria-', seq) FROM seq_1_to_" +
-                                    count));
+    bench::runShell(
+        servers.mariadb("DROP TABLE IF EXISTS bench_join_maria; "
+                        "CREATE TABLE bench_join_maria (id INTEGER PRIMARY KEY, w VARCHAR(40)); "
+                        "INSERT INTO bench_join_maria SELECT seq, CONCAT('maria-', seq) FROM seq_1_to_" +
+                        count));
 
     std::string join = "select p.id, p.v, m.w from [pg].bench_join_pg p, [maria].bench_join_maria m where p.id = m.id";
     long long routedRows = 0;
@@ -226,8 +230,8 @@ void longTextRead(zelk::ITarnwick& engine, const bench::TestServers& servers, lo
     auto connection = ado::Connection::create();
     connection->open("DSN=" + servers.pgDsn + ";UID=" + servers.pgUser + ";PWD=" + servers.pgPassword);
     long long adoRows = 0;
-    const double alone = bench::secondsOf(
-        [&] { adoRows = connection->execute("select id, body from bench_long_pg")->recordCount(); });
+    const double alone =
+        bench::secondsOf([&] { adoRows = connection->execute("select id, body from bench_long_pg")->recordCount(); });
     bench::printRate("the ODBC provider's read alone", adoRows, alone, 46);
     std::printf("  the engine's read takes %.2f times the provider's\n\n", routed / alone);
     connection->close();

@@ -52,9 +52,9 @@ const std::string kSourceDefinition = "[lite].bench_sync_source(*id, name, amoun
 const std::string kTargetDefinition = "[pg].bench_sync_target(*id, name, amount, stamp, note)";
 // The same figures of a table in SQLite and in PostgreSQL: the rows, and sums that a changed
 // name, amount or note, or a lost row, moves.
-const char* const kChecksum = "SELECT count(*), sum(id), sum(id * length(name)), CAST(sum(amount * 100) AS BIGINT), "
-                              "sum(length(note)), max(stamp) FROM ";
-
+const char* const kChecksum =
+    "SELECT count(*), sum(id), sum(id * length(name)), CAST(sum(amount * 100) AS BIGINT), "
+    "sum(length(note)), max(stamp) FROM ";
 
 class Bench {
 public:
@@ -76,10 +76,12 @@ public:
 
     void fill(long long rows) {
         execute(lite_, std::string("CREATE TABLE bench_sync_source ") + kTable);
-        execute(lite_, "INSERT INTO bench_sync_source WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
-                       "WHERE i < " + std::to_string(rows) +
-                           ") SELECT i, 'name-' || i, (i % 100000) * 1.25, datetime(1600000000 + i * 37, "
-                           "'unixepoch'), printf('%.*c', 20 + i % 180, 'x') FROM s");
+        execute(lite_,
+                "INSERT INTO bench_sync_source WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
+                "WHERE i < " +
+                    std::to_string(rows) +
+                    ") SELECT i, 'name-' || i, (i % 100000) * 1.25, datetime(1600000000 + i * 37, "
+                    "'unixepoch'), printf('%.*c', 20 + i % 180, 'x') FROM s");
     }
 
     void insertStep(long long rows) {
@@ -104,7 +106,8 @@ public:
             engine += prepared + step;
             native += bare;
         }
-        std::printf("  the engine's step adds %.1f%% to the native transfer (two rounds)\n", 100.0 * (engine - native) / native);
+        std::printf("  the engine's step adds %.1f%% to the native transfer (two rounds)\n",
+                    100.0 * (engine - native) / native);
         const double copy = bench::secondsOf([&] { copyThroughCsv(); });
         bench::printRate("sqlite3 -csv export, then psql \\copy", rows, copy);
         std::printf("\n");
@@ -157,7 +160,8 @@ public:
         pair.classTableSuffix = "_bench_walk";
         const zelk::SideConnection sourceSide = zelk::ConnectSide(*engine_, pair.sourceTable);
         const zelk::SideConnection targetSide = zelk::ConnectSide(*engine_, pair.targetTable);
-        const auto read = [&](const zelk::SideConnection& side, const zelk::SideConnection& other, zelk::SyncSide which) {
+        const auto read = [&](const zelk::SideConnection& side, const zelk::SideConnection& other,
+                              zelk::SyncSide which) {
             return zelk::ReadSideInKeyOrder(*engine_, side, pair, which, zelk::SideColumns::All,
                                             zelk::FetchingFor(*engine_, side, other));
         };
@@ -166,11 +170,13 @@ public:
                 const bool isSource = which == zelk::SyncSide::Source;
                 long long rows = 0;
                 const double seconds = bench::secondsOf([&] {
-                    const auto side = isSource ? read(sourceSide, targetSide, which) : read(targetSide, sourceSide, which);
+                    const auto side =
+                        isSource ? read(sourceSide, targetSide, which) : read(targetSide, sourceSide, which);
                     for (; !side->atEnd(); side->advance()) ++rows;
                 });
-                bench::printRate(isSource ? "  the source side read in key order" : "  the target side read in key order",
-                                 rows, seconds);
+                bench::printRate(
+                    isSource ? "  the source side read in key order" : "  the target side read in key order", rows,
+                    seconds);
             }
             NoRows nowhere;
             const double walked = bench::secondsOf([&] {
@@ -189,9 +195,10 @@ public:
                              classified);
             const double dropped =
                 bench::secondsOf([&] { zelk::ClassTables(*engine_).DropClassTables(pair.classTableSuffix); });
-            std::printf("  the run's classification tables dropped, %d other tables in the application database: "
-                        "%.1f ms\n",
-                        round == 0 ? 0 : kOtherTables, dropped * 1000);
+            std::printf(
+                "  the run's classification tables dropped, %d other tables in the application database: "
+                "%.1f ms\n",
+                round == 0 ? 0 : kOtherTables, dropped * 1000);
             tableLookUp(round == 0 ? 0 : kOtherTables);
             // The second round finds the application database as a user's may be, full of tables.
             if (round == 0) otherAppDbTables("CREATE TABLE", " (id INTEGER)");
@@ -238,13 +245,17 @@ public:
         const std::string count = std::to_string(keys);
         appDb->execute("DROP TABLE IF EXISTS SourceLikeKey", nullptr, ado::adExecuteNoRecords);
         appDb->execute("CREATE TABLE SourceLikeKey (id INTEGER)", nullptr, ado::adExecuteNoRecords);
-        appDb->execute("INSERT INTO SourceLikeKey WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
-                       "WHERE i < " + count + ") SELECT i * 7 FROM s",
-                       nullptr, ado::adExecuteNoRecords);
+        appDb->execute(
+            "INSERT INTO SourceLikeKey WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
+            "WHERE i < " +
+                count + ") SELECT i * 7 FROM s",
+            nullptr, ado::adExecuteNoRecords);
         const std::string changedRows = " WHERE id % 7 = 0 AND id <= " + std::to_string(keys * 7);
         execute(lite_, "UPDATE bench_sync_source SET name = 'changed-' || id" + changedRows);
         // Each road below starts from a target without the changes and must bring every one.
-        const auto unchangedTarget = [&] { execute(pg_, "UPDATE bench_sync_target SET name = 'name-' || id" + changedRows); };
+        const auto unchangedTarget = [&] {
+            execute(pg_, "UPDATE bench_sync_target SET name = 'name-' || id" + changedRows);
+        };
         const auto checkChanged = [&] {
             const std::string listed = bench::shellOutput(
                 servers_.psql() + " -At -c \"SELECT count(*) FROM bench_sync_target WHERE name LIKE 'changed-%'\"");
@@ -271,9 +282,10 @@ public:
         appDb->execute("DROP TABLE IF EXISTS SourceUnlikeAll", nullptr, ado::adExecuteNoRecords);
         appDb->execute("ATTACH DATABASE '" + liteFile_ + "' AS lite", nullptr, ado::adExecuteNoRecords);
         appDb->execute(std::string("CREATE TABLE SourceUnlikeAll ") + kTable, nullptr, ado::adExecuteNoRecords);
-        appDb->execute("INSERT INTO SourceUnlikeAll SELECT * FROM lite.bench_sync_source WHERE id IN "
-                       "(SELECT id FROM SourceLikeKey)",
-                       nullptr, ado::adExecuteNoRecords);
+        appDb->execute(
+            "INSERT INTO SourceUnlikeAll SELECT * FROM lite.bench_sync_source WHERE id IN "
+            "(SELECT id FROM SourceLikeKey)",
+            nullptr, ado::adExecuteNoRecords);
         appDb->execute("DETACH DATABASE lite", nullptr, ado::adExecuteNoRecords);
         std::string write = zelk::ExpandTemplate(statements::kUpdateTargetRow, pair);
         std::string read = zelk::ExpandTemplate(statements::kSourceUnlikeValues, pair);
@@ -293,8 +305,8 @@ public:
     void copyThroughCsv() {
         freshTarget();
         const std::string csv = servers_.folder + "/bench_sync.csv";
-        bench::runShell("sqlite3 -csv '" + liteFile_ + "' 'SELECT id, name, amount, stamp, note FROM bench_sync_source' > '" +
-                        csv + "'");
+        bench::runShell("sqlite3 -csv '" + liteFile_ +
+                        "' 'SELECT id, name, amount, stamp, note FROM bench_sync_source' > '" + csv + "'");
         bench::runShell(servers_.psql() + " -c \"\\copy bench_sync_target FROM '" + csv + "' CSV\"");
     }
 
@@ -425,8 +437,9 @@ private:
     // Every tenth target row changed and every thousandth one removed, the two apart.
     ChangedTarget changeTarget() {
         ChangedTarget changed;
-        changed.rows = execute(pg_, "UPDATE bench_sync_target SET name = 'changed-' || id, amount = amount + 1, "
-                                    "note = note || 'y' WHERE id % 10 = 3");
+        changed.rows = execute(pg_,
+                               "UPDATE bench_sync_target SET name = 'changed-' || id, amount = amount + 1, "
+                               "note = note || 'y' WHERE id % 10 = 3");
         changed.missing = execute(pg_, "DELETE FROM bench_sync_target WHERE id % 1000 = 7");
         execute(pg_, "VACUUM ANALYZE bench_sync_target");
         return changed;
@@ -437,8 +450,9 @@ private:
     // transaction every column of the rows that differ updated and the missing rows inserted.
     void copyUpdateInsertPipeline(const std::string& condition) {
         const std::string csv = servers_.folder + "/bench_sync_pipeline.csv";
-        bench::runShell("sqlite3 -csv '" + liteFile_ + "' 'SELECT id, name, amount, stamp, note FROM bench_sync_source" +
-                        condition + "' > '" + csv + "'");
+        bench::runShell("sqlite3 -csv '" + liteFile_ +
+                        "' 'SELECT id, name, amount, stamp, note FROM bench_sync_source" + condition + "' > '" + csv +
+                        "'");
         const std::string script = servers_.folder + "/bench_sync_pipeline.sql";
         std::ofstream(script)
             << "BEGIN;\n"
@@ -454,12 +468,13 @@ private:
     }
 
     void checkTargetEqualsSource() {
-        const std::string source = bench::shellOutput("sqlite3 '" + liteFile_ + "' '" + kChecksum + "bench_sync_source'");
-        const std::string target =
-            bench::shellOutput(servers_.psql() + " -At -c '" + kChecksum + "bench_sync_target'");
-        std::printf("  target checked against the source: %s (rows, sums of id, id * length(name), amount * 100, "
-                    "length(note), latest stamp)\n",
-                    target.c_str());
+        const std::string source =
+            bench::shellOutput("sqlite3 '" + liteFile_ + "' '" + kChecksum + "bench_sync_source'");
+        const std::string target = bench::shellOutput(servers_.psql() + " -At -c '" + kChecksum + "bench_sync_target'");
+        std::printf(
+            "  target checked against the source: %s (rows, sums of id, id * length(name), amount * 100, "
+            "length(note), latest stamp)\n",
+            target.c_str());
         if (source != target) throw std::runtime_error("the target differs from the source: " + source);
     }
 
@@ -472,9 +487,9 @@ private:
         }
         const std::string commands = servers_.folder + "/bench_sync.load";
         const std::string log = servers_.folder + "/bench_sync_pgloader.log";
-        std::ofstream(commands) << "LOAD DATABASE FROM sqlite://" << liteFile_ << " INTO postgresql://" << servers_.pgUser
-                                << ":" << servers_.pgPassword << "@127.0.0.1:" << servers_.pgPort << "/"
-                                << servers_.pgDatabase << "\n"
+        std::ofstream(commands) << "LOAD DATABASE FROM sqlite://" << liteFile_ << " INTO postgresql://"
+                                << servers_.pgUser << ":" << servers_.pgPassword << "@127.0.0.1:" << servers_.pgPort
+                                << "/" << servers_.pgDatabase << "\n"
                                 << "WITH include drop, create tables, create indexes\n"
                                 << "INCLUDING ONLY TABLE NAMES LIKE 'bench_sync_source';\n";
         int status = 0;

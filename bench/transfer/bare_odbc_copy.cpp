@@ -38,8 +38,10 @@ int64_t bareArrayCopy(const std::string& sourceConnection, const std::string& ta
     SQLSetStmtAttr(writer, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0);
     SQLSetStmtAttr(writer, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0);
     std::string read = select, write = insert;
-    checkOdbc(SQLExecDirect(reader, reinterpret_cast<SQLCHAR*>(read.data()), SQL_NTS), SQL_HANDLE_STMT, reader, "select");
-    checkOdbc(SQLPrepare(writer, reinterpret_cast<SQLCHAR*>(write.data()), SQL_NTS), SQL_HANDLE_STMT, writer, "prepare");
+    checkOdbc(SQLExecDirect(reader, reinterpret_cast<SQLCHAR*>(read.data()), SQL_NTS), SQL_HANDLE_STMT, reader,
+              "select");
+    checkOdbc(SQLPrepare(writer, reinterpret_cast<SQLCHAR*>(write.data()), SQL_NTS), SQL_HANDLE_STMT, writer,
+              "prepare");
     SQLBindCol(reader, 1, SQL_C_SLONG, a.id.data(), 0, a.indicator(0));
     SQLBindCol(reader, 2, SQL_C_CHAR, a.name.data(), 41, a.indicator(1));
     SQLBindCol(reader, 3, SQL_C_CHAR, a.amount.data(), 20, a.indicator(2));

@@ -43,10 +43,12 @@ vumo::RoadSettings mariaDbOtherRoad() { return roadsFor(kMultiRow); }
 
 Results mariaDbTurns(const Database& source, const std::string& table, const Database& maria, long long rows,
                      bool longColumns, int rounds) {
-    const std::string select = "SELECT " + columnsOf(longColumns) + " FROM " + table + " WHERE id <= " + std::to_string(rows);
+    const std::string select =
+        "SELECT " + columnsOf(longColumns) + " FROM " + table + " WHERE id <= " + std::to_string(rows);
     std::vector<Road> roads;
     for (const std::string& road : {kMultiRow, kArrays}) {
-        roads.push_back({road, [=, &source, &maria] {
+        roads.push_back({road,
+                         [=, &source, &maria] {
                              return checkedRoad(road, transfer(source.native, maria.native, select,
                                                                insertOf(longColumns), roadsFor(road)));
                          },
@@ -64,9 +66,9 @@ Results mariaDbChosenTurns(const Database& source, const std::string& table, con
     for (const std::string& road : {kMultiRow, kArrays}) {
         roads.push_back({road,
                          [=, &source, &maria] {
-                             return checkedRoad(road, chosenTransfer(source.native, maria.native, table, rows,
-                                                                     insertOf(longColumns), columnsOf(longColumns).c_str(),
-                                                                     false, roadsFor(road)));
+                             return checkedRoad(
+                                 road, chosenTransfer(source.native, maria.native, table, rows, insertOf(longColumns),
+                                                      columnsOf(longColumns).c_str(), false, roadsFor(road)));
                          },
                          rows});
     }
@@ -84,16 +86,18 @@ Results mariaDbSetUpdateTurns(const Database& sqlite, const Database& maria, lon
     };
     std::vector<Road> roads;
     for (const std::string& road : {kMultiRow, kArrays}) {
-        Road staged{road, [=, &sqlite, &maria] {
+        Road staged{road,
+                    [=, &sqlite, &maria] {
                         return transfer(sqlite.native, maria.native, "SELECT name, amount, stamp, note, id" + first,
                                         update, roadsFor(road));
-                    }, rows};
+                    },
+                    rows};
         staged.before = before;
         roads.push_back(staged);
     }
     const std::string label = "set update into MariaDB, staged by";
-    return runTurns(label, {"SQLite to MariaDB, set update of " + std::to_string(rows) + " rows, roads in turns", &sqlite,
-                            "bench_source", &maria, inTurns(roads, rounds)});
+    return runTurns(label, {"SQLite to MariaDB, set update of " + std::to_string(rows) + " rows, roads in turns",
+                            &sqlite, "bench_source", &maria, inTurns(roads, rounds)});
 }
 
 }  // namespace transfer_bench

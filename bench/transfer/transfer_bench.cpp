@@ -39,8 +39,8 @@ std::string env(const char* name) { return bench::requiredEnv(name); }
 
 void printMemory(const char* road, long smallMb, long largeMb, long long rows, long long largeRows) {
     if (smallMb <= 0 || largeMb <= 0) return;
-    std::printf("  %-40s max RSS %5ld MB at %lld rows, %5ld MB at %lld rows (%+.0f%%, at most 10%%)\n", road, smallMb, rows,
-                largeMb, largeRows, 100.0 * (static_cast<double>(largeMb) - smallMb) / smallMb);
+    std::printf("  %-40s max RSS %5ld MB at %lld rows, %5ld MB at %lld rows (%+.0f%%, at most 10%%)\n", road, smallMb,
+                rows, largeMb, largeRows, 100.0 * (static_cast<double>(largeMb) - smallMb) / smallMb);
 }
 
 // The roads rows with long values may take into PostgreSQL, each run in turns.
@@ -64,25 +64,37 @@ int main(int argc, char** argv) {
         const std::string sourceFile = env("TARNWICK_TEST_SQLITE_FILE");
         const bench::TestServers servers;
         const std::string pgLogOn = ";uid=" + servers.pgUser + ";pwd=" + servers.pgPassword;
-        const std::string mariaLogOn = ";uid=" + env("TARNWICK_TEST_MARIADB_UID") + ";pwd=" + env("TARNWICK_TEST_MARIADB_PWD");
+        const std::string mariaLogOn =
+            ";uid=" + env("TARNWICK_TEST_MARIADB_UID") + ";pwd=" + env("TARNWICK_TEST_MARIADB_PWD");
         const std::string targetFile = servers.folder + "/bench_target.sqlite";
         std::fclose(std::fopen(targetFile.c_str(), "w"));
 
-        const Database sqlite{"SQLite", "DRIVER=SQLite3;Database=" + sourceFile, sourceFile,
-                              "dsn=" + env("TARNWICK_TEST_SQLITE_DSN"), "TIMESTAMP", "length"};
-        const Database sqliteTarget{"SQLite", "DRIVER=SQLite3;Database=" + targetFile, targetFile, targetFile,
-                                    "TIMESTAMP", "length"};
-        const Database pg{"PostgreSQL", "DSN=" + servers.pgDsn + pgLogOn,
+        const Database sqlite{"SQLite",    "DRIVER=SQLite3;Database=" + sourceFile,
+                              sourceFile,  "dsn=" + env("TARNWICK_TEST_SQLITE_DSN"),
+                              "TIMESTAMP", "length"};
+        const Database sqliteTarget{
+            "SQLite", "DRIVER=SQLite3;Database=" + targetFile, targetFile, targetFile, "TIMESTAMP", "length"};
+        const Database pg{"PostgreSQL",
+                          "DSN=" + servers.pgDsn + pgLogOn,
                           "dsn=" + servers.pgDsn + pgLogOn,
-                          "dsn=" + env("TARNWICK_TEST_PG_WHOLE_RESULTS_DSN") + pgLogOn, "TIMESTAMP", "char_length",
-                          "BYTEA", [&servers] { return servers.pgCpuSeconds(); }};
-        const Database maria{"MariaDB", "DSN=" + env("TARNWICK_TEST_MARIADB_DSN") + mariaLogOn,
-                             "dsn=" + env("TARNWICK_TEST_MARIADB_DSN") + mariaLogOn, "", "DATETIME", "char_length", "BLOB",
+                          "dsn=" + env("TARNWICK_TEST_PG_WHOLE_RESULTS_DSN") + pgLogOn,
+                          "TIMESTAMP",
+                          "char_length",
+                          "BYTEA",
+                          [&servers] { return servers.pgCpuSeconds(); }};
+        const Database maria{"MariaDB",
+                             "DSN=" + env("TARNWICK_TEST_MARIADB_DSN") + mariaLogOn,
+                             "dsn=" + env("TARNWICK_TEST_MARIADB_DSN") + mariaLogOn,
+                             "",
+                             "DATETIME",
+                             "char_length",
+                             "BLOB",
                              [&servers] { return servers.mariaCpuSeconds(); }};
 
-        std::printf("%lld rows of (integer, varchar(40), numeric(12,2), timestamp, varchar(200)); row path and chosen "
-                    "rows on %lld\n",
-                    rows, fewRows);
+        std::printf(
+            "%lld rows of (integer, varchar(40), numeric(12,2), timestamp, varchar(200)); row path and chosen "
+            "rows on %lld\n",
+            rows, fewRows);
         fillSource(sqlite, rows);
         const std::string csv = servers.folder + "/bench.csv";
         runTool("sqlite3 -csv '" + sourceFile + "' 'SELECT " + kColumns + " FROM bench_source' > '" + csv + "'", 0);
@@ -107,7 +119,8 @@ int main(int argc, char** argv) {
             return Road{std::move(title), std::move(work), limit};
         };
         auto tool = [&](std::string title, std::string command, std::string table, long long moved) {
-            return Road{std::move(title), [command, moved] { return runTool(command, moved); }, 0, true, std::move(table)};
+            return Road{std::move(title), [command, moved] { return runTool(command, moved); }, 0, true,
+                        std::move(table)};
         };
 
         vumo::RoadSettings driverSource;
@@ -143,8 +156,8 @@ int main(int argc, char** argv) {
         if (std::system("command -v pgloader > /dev/null") == 0) {
             Road loader = tool("pgloader " + std::string("(SQLite file to PostgreSQL)"),
                                "pgloader --quiet --root-dir '" + servers.folder + "/pgloader' 'sqlite://" + sourceFile +
-                                   "' 'pgsql://" + servers.pgUser + ":" + servers.pgPassword + "@127.0.0.1:" + servers.pgPort + "/" +
-                                   servers.pgDatabase + "' > /dev/null",
+                                   "' 'pgsql://" + servers.pgUser + ":" + servers.pgPassword +
+                                   "@127.0.0.1:" + servers.pgPort + "/" + servers.pgDatabase + "' > /dev/null",
                                "bench_source", rows);
             loader.toolMakesTable = true;
             execute(pg, "DROP TABLE bench_source", true);
@@ -166,16 +179,20 @@ int main(int argc, char** argv) {
         std::fclose(std::fopen(longFile.c_str(), "w"));
         // Declared LONGVARBINARY, which the SQLite driver reports as long (BLOB it reports as 255
         // bytes), so that the row path as before can move the rows.
-        const Database sqliteLong{"SQLite", "DRIVER=SQLite3;Database=" + longFile, longFile, longFile, "TIMESTAMP",
-                                  "length", "LONGVARBINARY"};
+        const Database sqliteLong{
+            "SQLite",       "DRIVER=SQLite3;Database=" + longFile, longFile, longFile, "TIMESTAMP", "length",
+            "LONGVARBINARY"};
         Results longPostgres, longIntoSqlite, longBackIntoSqlite;
         const char* const longTaken[2] = {"the road taken (ATTACH, INSERT ... SELECT inside SQLite)",
                                           "TransferData (the road taken: the row path)"};
         if (longRows > 0) {
             fillLongSource(sqliteLong, longRows);
             const std::string longCsv = servers.folder + "/bench_long.csv";
-            runTool("sqlite3 -csv '" + longFile + "' \"SELECT id, name, amount, stamp, note, body, '\\x' || hex(data) "
-                    "FROM bench_long\" > '" + longCsv + "'", 0);
+            runTool("sqlite3 -csv '" + longFile +
+                        "' \"SELECT id, name, amount, stamp, note, body, '\\x' || hex(data) "
+                        "FROM bench_long\" > '" +
+                        longCsv + "'",
+                    0);
             // The server's own intake of such rows, the bound of every road: the same rows in a
             // table of the server copied into another inside it, and sent by psql's \copy in
             // binary form (raw bytes instead of hex text), its file made beforehand.
@@ -188,15 +205,17 @@ int main(int argc, char** argv) {
             const std::string longInsert = std::string("INSERT INTO bench_target") + kLongInsert;
             const std::string few = " WHERE id <= " + std::to_string(std::min(fewRows, longRows));
             std::vector<Road> longRoads = {
-                road("row path (TransferBlobData), as before",
-                     [&] { return transfer(sqliteLong.native, pg.native, fromLong + few, longInsert, now, true); },
-                     std::min(fewRows, longRows)),
-                road("chosen rows (TransferChosenData)",
-                     [&] {
-                         return chosenTransfer(sqliteLong.native, pg.native, "bench_long", std::min(fewRows, longRows),
-                                               longInsert, kLongColumns);
-                     },
-                     std::min(fewRows, longRows)),
+                road(
+                    "row path (TransferBlobData), as before",
+                    [&] { return transfer(sqliteLong.native, pg.native, fromLong + few, longInsert, now, true); },
+                    std::min(fewRows, longRows)),
+                road(
+                    "chosen rows (TransferChosenData)",
+                    [&] {
+                        return chosenTransfer(sqliteLong.native, pg.native, "bench_long", std::min(fewRows, longRows),
+                                              longInsert, kLongColumns);
+                    },
+                    std::min(fewRows, longRows)),
                 tool("psql \\copy of the same rows (CSV made beforehand)",
                      servers.psql("\\copy bench_long_copy FROM '" + longCsv + "' CSV"), "bench_long_copy", longRows),
                 tool("psql \\copy in binary form (file made beforehand)",
@@ -220,9 +239,9 @@ int main(int argc, char** argv) {
                 Road loader = tool("pgloader (SQLite file to PostgreSQL)",
                                    "pgloader --quiet --with 'batch rows = 1000' --with 'prefetch rows = 1000' "
                                    "--cast 'type longvarbinary to bytea drop typemod' --root-dir '" +
-                                       servers.folder + "/pgloader' 'sqlite://" + longFile +
-                                       "' 'pgsql://" + servers.pgUser + ":" + servers.pgPassword + "@127.0.0.1:" +
-                                       servers.pgPort + "/" + servers.pgDatabase + "' > /dev/null",
+                                       servers.folder + "/pgloader' 'sqlite://" + longFile + "' 'pgsql://" +
+                                       servers.pgUser + ":" + servers.pgPassword + "@127.0.0.1:" + servers.pgPort +
+                                       "/" + servers.pgDatabase + "' > /dev/null",
                                    "bench_long", longRows);
                 loader.toolMakesTable = true;
                 execute(pg, "DROP TABLE bench_long", true);
@@ -243,7 +262,8 @@ int main(int argc, char** argv) {
             // psql \copy filled with them.
             const std::string longInto = " rows with a 2 KB text and a 10 KB binary value into SQLite";
             const std::string longShell = "sqlite3 '" + targetFile + "' \"ATTACH '" + longFile +
-                                          "' AS s; INSERT INTO bench_target SELECT " + kLongColumns + " FROM s.bench_long\"";
+                                          "' AS s; INSERT INTO bench_target SELECT " + kLongColumns +
+                                          " FROM s.bench_long\"";
             // Chosen rows: every source row, read in sets and, as before, once per control row.
             auto withChosenRows = [&](std::vector<Road> roads, const std::string& source, const char* table) {
                 for (const bool oneByOne : {false, true})
@@ -259,12 +279,20 @@ int main(int argc, char** argv) {
             longIntoSqlite = runSection(
                 {"SQLite to SQLite, " + std::to_string(longRows) + longInto, &sqliteLong, "bench_long", &sqliteTarget,
                  withChosenRows(
-                     {road("row path (TransferBlobData), as before",
-                           [&] { return transfer(sqliteLong.native, sqliteTarget.native, fromLong + few, longInsert, now, true); },
-                           std::min(fewRows, longRows)),
+                     {road(
+                          "row path (TransferBlobData), as before",
+                          [&] {
+                              return transfer(sqliteLong.native, sqliteTarget.native, fromLong + few, longInsert, now,
+                                              true);
+                          },
+                          std::min(fewRows, longRows)),
                       road("TransferData without ATTACH (the row path)",
-                           [&] { return transfer(sqliteLong.native, sqliteTarget.native, fromLong, longInsert, sqliteInterface); }),
-                      road(longTaken[0], [&] { return transfer(sqliteLong.native, sqliteTarget.native, fromLong, longInsert, now); }),
+                           [&] {
+                               return transfer(sqliteLong.native, sqliteTarget.native, fromLong, longInsert,
+                                               sqliteInterface);
+                           }),
+                      road(longTaken[0],
+                           [&] { return transfer(sqliteLong.native, sqliteTarget.native, fromLong, longInsert, now); }),
                       tool("sqlite3 shell: ATTACH, INSERT ... SELECT", longShell, "bench_target", longRows)},
                      sqliteLong.native, "bench_long"),
                  true});
@@ -277,7 +305,8 @@ int main(int argc, char** argv) {
             longBackIntoSqlite = runSection(
                 {longBack, &pg, "bench_long_back", &sqliteTarget,
                  withChosenRows(
-                     {road(longTaken[1], [&] { return transfer(pg.native, sqliteTarget.native, fromLongBack, longInsert, now); })},
+                     {road(longTaken[1],
+                           [&] { return transfer(pg.native, sqliteTarget.native, fromLongBack, longInsert, now); })},
                      pg.native, "bench_long_back"),
                  true});
             execute(pg, "DROP TABLE bench_long_back", true);
@@ -287,7 +316,10 @@ int main(int argc, char** argv) {
 
         const std::string mariaTaken = mariaDbRoadTaken();
         const Results mariadb = runSection(
-            {"SQLite to MariaDB", &sqlite, "bench_source", &maria,
+            {"SQLite to MariaDB",
+             &sqlite,
+             "bench_source",
+             &maria,
              {road("as before: whole-result source, parameter arrays",
                    [&] { return transfer(sqlite.nativeWhole, maria.native, fromSqlite, insert, before); }),
               road(mariaTaken, [&] { return transfer(sqlite.native, maria.native, fromSqlite, insert, now); }),
@@ -303,7 +335,10 @@ int main(int argc, char** argv) {
         mariaDbSetUpdateTurns(sqlite, maria, fewRows, rounds);
 
         const Results intoSqlite = runSection(
-            {"SQLite to SQLite", &sqlite, "bench_source", &sqliteTarget,
+            {"SQLite to SQLite",
+             &sqlite,
+             "bench_source",
+             &sqliteTarget,
              {road("as before: whole-result source, parameter arrays",
                    [&] { return transfer(sqlite.nativeWhole, sqliteTarget.native, fromSqlite, insert, before); }),
               road("multi-row INSERT through the driver",
@@ -322,7 +357,10 @@ int main(int argc, char** argv) {
         const std::string fromPostgres = std::string("SELECT ") + kColumns + " FROM bench_back_source";
         const std::string few = std::to_string(fewRows);
         const Results back = runSection(
-            {"PostgreSQL to SQLite", &pg, "bench_back_source", &sqliteTarget,
+            {"PostgreSQL to SQLite",
+             &pg,
+             "bench_back_source",
+             &sqliteTarget,
              {road("as before: whole-result source, parameter arrays",
                    [&] { return transfer(pg.nativeWhole, sqliteTarget.native, fromPostgres, insert, before); }),
               road("source in blocks, multi-row INSERT through the driver",
@@ -331,23 +369,30 @@ int main(int argc, char** argv) {
                    [&] { return transfer(pg.native, sqliteTarget.native, fromPostgres, insert, now); }),
               road("bare ODBC loop, 500-row arrays",
                    [&] { return bareArrayCopy(pg.odbc, sqliteTarget.odbc, fromPostgres, insert); }),
-              road("row path (TransferBlobData)",
-                   [&] {
-                       return transfer(pg.native, sqliteTarget.native, fromPostgres + " WHERE id <= " + few, insert, now, true);
-                   },
-                   fewRows),
-              road("chosen rows (TransferChosenData), source read whole",
-                   [&] { return chosenTransfer(pg.nativeWhole, sqliteTarget.native, "bench_back_source", fewRows, insert); },
-                   fewRows),
-              road("chosen rows (TransferChosenData), source in blocks",
-                   [&] { return chosenTransfer(pg.native, sqliteTarget.native, "bench_back_source", fewRows, insert); },
-                   fewRows),
-              road("chosen rows, source read once per control row (as before)",
-                   [&] {
-                       return chosenTransfer(pg.native, sqliteTarget.native, "bench_back_source", fewRows, insert,
-                                             kColumns, true);
-                   },
-                   fewRows)}});
+              road(
+                  "row path (TransferBlobData)",
+                  [&] {
+                      return transfer(pg.native, sqliteTarget.native, fromPostgres + " WHERE id <= " + few, insert, now,
+                                      true);
+                  },
+                  fewRows),
+              road(
+                  "chosen rows (TransferChosenData), source read whole",
+                  [&] {
+                      return chosenTransfer(pg.nativeWhole, sqliteTarget.native, "bench_back_source", fewRows, insert);
+                  },
+                  fewRows),
+              road(
+                  "chosen rows (TransferChosenData), source in blocks",
+                  [&] { return chosenTransfer(pg.native, sqliteTarget.native, "bench_back_source", fewRows, insert); },
+                  fewRows),
+              road(
+                  "chosen rows, source read once per control row (as before)",
+                  [&] {
+                      return chosenTransfer(pg.native, sqliteTarget.native, "bench_back_source", fewRows, insert,
+                                            kColumns, true);
+                  },
+                  fewRows)}});
         execute(pg, "DROP TABLE bench_back_source", true);
         execute(pg, "DROP TABLE bench_target", true);
 
@@ -359,18 +404,22 @@ int main(int argc, char** argv) {
         if (largeRows > 0) {
             fillSource(sqlite, largeRows);
             const std::string title = " (" + std::to_string(largeRows) + " rows)";
-            large[0] = runSection({"SQLite to PostgreSQL" + title, &sqlite, "bench_source", &pg,
-                                   {road(taken[0], [&] { return transfer(sqlite.native, pg.native, fromSqlite, insert, now); })}});
-            large[1] = runSection({"SQLite to MariaDB" + title, &sqlite, "bench_source", &maria,
-                                   {road(taken[1], [&] { return transfer(sqlite.native, maria.native, fromSqlite, insert, now); })}});
-            large[2] = runSection(
-                {"SQLite to SQLite" + title, &sqlite, "bench_source", &sqliteTarget,
-                 {road(taken[2], [&] { return transfer(sqlite.native, sqliteTarget.native, fromSqlite, insert, now); })}});
+            large[0] = runSection({"SQLite to PostgreSQL" + title, &sqlite, "bench_source", &pg, {road(taken[0], [&] {
+                                       return transfer(sqlite.native, pg.native, fromSqlite, insert, now);
+                                   })}});
+            large[1] = runSection({"SQLite to MariaDB" + title, &sqlite, "bench_source", &maria, {road(taken[1], [&] {
+                                       return transfer(sqlite.native, maria.native, fromSqlite, insert, now);
+                                   })}});
+            large[2] =
+                runSection({"SQLite to SQLite" + title, &sqlite, "bench_source", &sqliteTarget, {road(taken[2], [&] {
+                                return transfer(sqlite.native, sqliteTarget.native, fromSqlite, insert, now);
+                            })}});
             execute(pg, "DROP TABLE bench_back_source", true);
             execute(pg, "ALTER TABLE bench_target RENAME TO bench_back_source");
             large[3] = runSection(
-                {"PostgreSQL to SQLite" + title, &pg, "bench_back_source", &sqliteTarget,
-                 {road(taken[3], [&] { return transfer(pg.native, sqliteTarget.native, fromPostgres, insert, now); })}});
+                {"PostgreSQL to SQLite" + title, &pg, "bench_back_source", &sqliteTarget, {road(taken[3], [&] {
+                     return transfer(pg.native, sqliteTarget.native, fromPostgres, insert, now);
+                 })}});
             execute(pg, "DROP TABLE bench_back_source", true);
             execute(maria, "DROP TABLE bench_target", true);
         }
@@ -380,8 +429,10 @@ int main(int argc, char** argv) {
         const double copySeconds = secondsOf(postgres, "COPY (the road taken)");
         const double psqlSeconds = secondsOf(postgres, "psql \\copy of the same rows (CSV made beforehand)");
         std::printf("\nGoals\n");
-        if (loaderRate > 0) std::printf("  into PostgreSQL: %.1f times pgloader's rate (at least 3)\n", copyRate / loaderRate);
-        if (psqlSeconds > 0) std::printf("  into PostgreSQL: %.2f times psql \\copy's time (at most 1.5)\n", copySeconds / psqlSeconds);
+        if (loaderRate > 0)
+            std::printf("  into PostgreSQL: %.1f times pgloader's rate (at least 3)\n", copyRate / loaderRate);
+        if (psqlSeconds > 0)
+            std::printf("  into PostgreSQL: %.2f times psql \\copy's time (at most 1.5)\n", copySeconds / psqlSeconds);
         const double pipeSeconds = medianSeconds(postgres, kPipe);
         if (pipeSeconds > 0) {
             printTurns(postgres, "plain rows", kCopyTaken, kPipe);
@@ -397,9 +448,10 @@ int main(int argc, char** argv) {
         const double longRate = medianRate(longPostgres, kLongTaken);
         if (longRate > 0) {
             printTurns(longPostgres, "with long columns", kLongTaken, kLongCopy);
-            std::printf("  into PostgreSQL with long columns: the COPY road without them moves rows %.2f times as fast "
-                        "(at most 2)\n",
-                        copyRate / longRate);
+            std::printf(
+                "  into PostgreSQL with long columns: the COPY road without them moves rows %.2f times as fast "
+                "(at most 2)\n",
+                copyRate / longRate);
             const double longPsql = rateOf(longPostgres, "psql \\copy of the same rows (CSV made beforehand)");
             const double longLoader = rateOf(longPostgres, "pgloader (SQLite file to PostgreSQL)");
             if (longPsql > 0)
@@ -416,9 +468,10 @@ int main(int argc, char** argv) {
                     "is measured against it\n");
             const double inside = rateOf(longPostgres, "INSERT ... SELECT inside the server");
             if (inside > 0)
-                std::printf("  with long columns: the server itself takes in %.0f rows/s, the COPY road without them %.1f "
-                            "times as many\n",
-                            inside, copyRate / inside);
+                std::printf(
+                    "  with long columns: the server itself takes in %.0f rows/s, the COPY road without them %.1f "
+                    "times as many\n",
+                    inside, copyRate / inside);
         }
         const char* asBefore = "as before: whole-result source, parameter arrays";
         if (!mariadb.empty())
@@ -428,9 +481,10 @@ int main(int argc, char** argv) {
             std::printf("  into SQLite: %.1f times the road as before (at least 2)\n",
                         rateOf(intoSqlite, taken[2]) / rateOf(intoSqlite, asBefore));
         if (!longIntoSqlite.empty())
-            std::printf("  long values SQLite to SQLite: %.0f rows/s (at least 100,000); the sqlite3 shell %.0f rows/s\n",
-                        rateOf(longIntoSqlite, longTaken[0]),
-                        rateOf(longIntoSqlite, "sqlite3 shell: ATTACH, INSERT ... SELECT"));
+            std::printf(
+                "  long values SQLite to SQLite: %.0f rows/s (at least 100,000); the sqlite3 shell %.0f rows/s\n",
+                rateOf(longIntoSqlite, longTaken[0]),
+                rateOf(longIntoSqlite, "sqlite3 shell: ATTACH, INSERT ... SELECT"));
         if (!longBackIntoSqlite.empty())
             std::printf("  long values PostgreSQL to SQLite: %.0f rows/s (at least 100,000)\n",
                         rateOf(longBackIntoSqlite, longTaken[1]));
@@ -439,9 +493,11 @@ int main(int argc, char** argv) {
             std::printf("  SQLite to SQLite: %.2f times the sqlite3 shell's time (at most 2)\n",
                         secondsOf(intoSqlite, taken[2]) / shellSeconds);
         const Results* const small[4] = {&postgres, &mariadb, &intoSqlite, &back};
-        const char* const pairs[4] = {"SQLite to PostgreSQL", "SQLite to MariaDB", "SQLite to SQLite", "PostgreSQL to SQLite"};
+        const char* const pairs[4] = {"SQLite to PostgreSQL", "SQLite to MariaDB", "SQLite to SQLite",
+                                      "PostgreSQL to SQLite"};
         for (int i = 0; i < 4 && largeRows > 0; ++i)
-            printMemory(pairs[i], maxResidentMbOf(*small[i], taken[i]), maxResidentMbOf(large[i], taken[i]), rows, largeRows);
+            printMemory(pairs[i], maxResidentMbOf(*small[i], taken[i]), maxResidentMbOf(large[i], taken[i]), rows,
+                        largeRows);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "transfer_bench: %s\n", error.what());

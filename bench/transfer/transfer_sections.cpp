@@ -79,7 +79,8 @@ void execute(const Database& database, const std::string& sql, bool mayFail) {
 
 void freshTable(const Database& database, const std::string& table, bool longColumns) {
     execute(database, "DROP TABLE " + table, true);
-    execute(database, "CREATE TABLE " + table + tableDefinition(database.stampType, longColumns ? database.binaryType : nullptr));
+    execute(database,
+            "CREATE TABLE " + table + tableDefinition(database.stampType, longColumns ? database.binaryType : nullptr));
 }
 
 long long transfer(const std::string& source, const std::string& target, const std::string& select,
@@ -89,13 +90,13 @@ long long transfer(const std::string& source, const std::string& target, const s
     int32_t ok = 0, bad = 0;
     const int32_t moved = rowPath ? TransferBlobData(insert.c_str(), writer, select.c_str(), reader, &ok, &bad)
                                   : TransferData(insert.c_str(), writer, select.c_str(), reader, &ok, &bad);
-    if (moved < 0 || bad != 0) throw std::runtime_error("transfer failed (" + std::to_string(moved) + "): " + lastError(writer));
+    if (moved < 0 || bad != 0)
+        throw std::runtime_error("transfer failed (" + std::to_string(moved) + "): " + lastError(writer));
     return ok;
 }
 
-long long chosenTransfer(const std::string& source, const std::string& target, const std::string& table,
-                         long long rows, const std::string& insert, const char* columns, bool oneByOne,
-                         vumo::RoadSettings roads) {
+long long chosenTransfer(const std::string& source, const std::string& target, const std::string& table, long long rows,
+                         const std::string& insert, const char* columns, bool oneByOne, vumo::RoadSettings roads) {
     vumo::roadSettings() = roads;
     const int32_t reader = open(source), writer = open(target);
     int32_t ok = 0, bad = 0;
@@ -121,7 +122,10 @@ Results runSection(const Section& section) {
     Results results;
     for (const Road& road : section.roads) {
         if (!road.toolMakesTable) freshTable(*section.target, road.target, section.longColumns);
-        if (road.before && !bench::inChild([&] { road.before(); return 0LL; }).ok) {
+        if (road.before && !bench::inChild([&] {
+                                road.before();
+                                return 0LL;
+                            }).ok) {
             std::printf("  %-56s failed to start\n", road.title.c_str());
             continue;
         }
@@ -164,10 +168,11 @@ double rateOf(const Results& results, const std::string& title) {
 
 void fillSource(const Database& sqlite, long long rows) {
     freshTable(sqlite, "bench_source");
-    execute(sqlite, "INSERT INTO bench_source WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " +
-                        std::to_string(rows) +
-                        ") SELECT i, 'name-' || i || '-ñ', (i % 100000) * 1.25, "
-                        "datetime(1600000000 + i * 37, 'unixepoch'), printf('%.*c', 20 + i % 180, 'x') FROM s");
+    execute(sqlite,
+            "INSERT INTO bench_source WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " +
+                std::to_string(rows) +
+                ") SELECT i, 'name-' || i || '-ñ', (i % 100000) * 1.25, "
+                "datetime(1600000000 + i * 37, 'unixepoch'), printf('%.*c', 20 + i % 180, 'x') FROM s");
 }
 
 void fillLongSource(const Database& sqlite, long long rows) {
@@ -232,10 +237,11 @@ void printTurns(const Results& results, const std::string& label, const std::str
     }
     const double medianA = medianRate(results, a), medianB = medianRate(results, b);
     if (medianA > 0 && medianB > 0)
-        std::printf("  %s, medians: %s %.0f rows/s, %s %.0f rows/s (%+.0f%%); %s faster in %d of %d runs, "
-                    "with less CPU in %d\n",
-                    label.c_str(), a.c_str(), medianA, b.c_str(), medianB, 100.0 * (medianA - medianB) / medianB,
-                    a.c_str(), faster, rounds, cheaper);
+        std::printf(
+            "  %s, medians: %s %.0f rows/s, %s %.0f rows/s (%+.0f%%); %s faster in %d of %d runs, "
+            "with less CPU in %d\n",
+            label.c_str(), a.c_str(), medianA, b.c_str(), medianB, 100.0 * (medianA - medianB) / medianB, a.c_str(),
+            faster, rounds, cheaper);
 }
 
 double secondsOf(const Results& results, const std::string& title) {

@@ -27,7 +27,7 @@ struct Database {
     std::string native;       // what OpenDatabase takes: the library's own reading
     std::string nativeWhole;  // ... through a data source whose driver holds whole results
     const char* stampType;
-    const char* charLength;   // the function that counts a text's characters
+    const char* charLength;           // the function that counts a text's characters
     const char* binaryType = "BLOB";  // of long binary values
     // The CPU seconds its server has taken so far, where they are measured.
     std::function<double()> serverCpu = {};
@@ -46,9 +46,9 @@ long long transfer(const std::string& source, const std::string& target, const s
                    const std::string& insert, vumo::RoadSettings roads, bool rowPath = false);
 // TransferChosenData of the rows with id up to rows, chosen by a control statement on the
 // source. oneByOne: the source read once per control row, as before reading in sets.
-long long chosenTransfer(const std::string& source, const std::string& target, const std::string& table,
-                         long long rows, const std::string& insert, const char* columns = kColumns,
-                         bool oneByOne = false, vumo::RoadSettings roads = {});
+long long chosenTransfer(const std::string& source, const std::string& target, const std::string& table, long long rows,
+                         const std::string& insert, const char* columns = kColumns, bool oneByOne = false,
+                         vumo::RoadSettings roads = {});
 // A reference tool's command line; a failure throws.
 long long runTool(const std::string& command, long long rows);
 

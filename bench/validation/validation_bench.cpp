@@ -51,9 +51,10 @@ public:
         engine_->AddDbAlias("lite", liteFile_, "", "", "");
         auto userFunctions = ado::Connection::create();
         userFunctions->open("Driver={Microsoft Access Driver (*.mdb)};DBQ=" + engine_->Shared().UserFunDbPath());
-        userFunctions->execute("INSERT INTO UserFunctions (FunctionName, Parameters, ResultType, Expression) "
-                               "VALUES ('GoodRow', 'qty, name', 'Boolean', 'qty >= 0 AND Len(name) > 3')",
-                               nullptr, ado::adExecuteNoRecords);
+        userFunctions->execute(
+            "INSERT INTO UserFunctions (FunctionName, Parameters, ResultType, Expression) "
+            "VALUES ('GoodRow', 'qty, name', 'Boolean', 'qty >= 0 AND Len(name) > 3')",
+            nullptr, ado::adExecuteNoRecords);
     }
 
     void fill() {
@@ -61,12 +62,16 @@ public:
         bench::runShell("sqlite3 '" + liteFile_ +
                         "' \"CREATE TABLE bench_items (id INTEGER PRIMARY KEY, code VARCHAR(10), name VARCHAR(40), "
                         "qty INTEGER); INSERT INTO bench_items WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
-                        "FROM s WHERE i < " + count + ") " + kRowsSelect + " FROM s; CREATE TABLE bench_codes (code "
+                        "FROM s WHERE i < " +
+                        count + ") " + kRowsSelect +
+                        " FROM s; CREATE TABLE bench_codes (code "
                         "VARCHAR(10)); INSERT INTO bench_codes WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 "
                         "FROM s WHERE i < 99) SELECT 'C' || i FROM s;\"");
-        bench::runShell(servers_.psql() + " -c 'DROP TABLE IF EXISTS bench_items, bench_codes' -c 'CREATE TABLE "
+        bench::runShell(servers_.psql() +
+                        " -c 'DROP TABLE IF EXISTS bench_items, bench_codes' -c 'CREATE TABLE "
                         "bench_items (id INTEGER PRIMARY KEY, code VARCHAR(10), name VARCHAR(40), qty INTEGER)' -c "
-                        "\"INSERT INTO bench_items " + std::string(kRowsSelect) + " FROM generate_series(1, " + count +
+                        "\"INSERT INTO bench_items " +
+                        std::string(kRowsSelect) + " FROM generate_series(1, " + count +
                         ") i\" -c 'CREATE TABLE bench_codes (code VARCHAR(10))' -c \"INSERT INTO bench_codes SELECT "
                         "'C' || i FROM generate_series(0, 99) i\" -c 'ANALYZE' >/dev/null");
     }
@@ -83,9 +88,8 @@ public:
         std::string keys = "id";
         std::string log;
         long long failed = 0;
-        double seconds = bench::secondsOf([&] {
-            failed = engine_->Validate(table, keys, rules, messages, log)->recordCount();
-        });
+        double seconds =
+            bench::secondsOf([&] { failed = engine_->Validate(table, keys, rules, messages, log)->recordCount(); });
         check(failed, expected, "Validate");
         bench::printRate("engine: Validate", rows_, seconds);
 
@@ -97,14 +101,12 @@ public:
         bench::printRate("engine: Validate2 with a user function", rows_, seconds);
 
         if (alias == "pg") {
-            seconds = bench::secondsOf([&] {
-                bench::runShell(servers_.psql() + " -c \"" + referenceQuery() + "\" >/dev/null");
-            });
+            seconds = bench::secondsOf(
+                [&] { bench::runShell(servers_.psql() + " -c \"" + referenceQuery() + "\" >/dev/null"); });
             bench::printRate("psql: the same checks as one query", rows_, seconds);
         } else {
-            seconds = bench::secondsOf([&] {
-                bench::runShell("sqlite3 '" + liteFile_ + "' \"" + referenceQuery() + "\" >/dev/null");
-            });
+            seconds = bench::secondsOf(
+                [&] { bench::runShell("sqlite3 '" + liteFile_ + "' \"" + referenceQuery() + "\" >/dev/null"); });
             bench::printRate("sqlite3: the same checks as one query", rows_, seconds);
         }
         std::printf("  failed rows: %lld\n\n", expected);

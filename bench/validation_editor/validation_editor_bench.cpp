@@ -38,9 +38,10 @@ namespace {
 void fill(const std::string& path, long rows) {
     sqlite3* database = nullptr;
     if (sqlite3_open(path.c_str(), &database) != SQLITE_OK) std::exit(1);
-    const std::string sql = "CREATE TABLE items (id INTEGER PRIMARY KEY, qty INTEGER);"
-                            "INSERT INTO items WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " +
-                            std::to_string(rows) + ") SELECT i, -1 FROM s;";
+    const std::string sql =
+        "CREATE TABLE items (id INTEGER PRIMARY KEY, qty INTEGER);"
+        "INSERT INTO items WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " +
+        std::to_string(rows) + ") SELECT i, -1 FROM s;";
     char* message = nullptr;
     if (sqlite3_exec(database, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
         std::fprintf(stderr, "%s\n", message);
@@ -65,7 +66,8 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     const long rows = argc > 1 ? std::atol(argv[1]) : 100000;
-    const std::string home = std::filesystem::temp_directory_path() / ("validation-editor-bench-" + std::to_string(::getpid()));
+    const std::string home =
+        std::filesystem::temp_directory_path() / ("validation-editor-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(home);
     ::setenv("TARNWICK_HOME", home.c_str(), 1);
     const std::string data = home + "/items.db";
@@ -106,8 +108,10 @@ int main(int argc, char** argv) {
         const std::string shellOut = home + "/shell.txt";
         const double shellCpu = bench::cpuSeconds();
         const double shellMs = bench::millisecondsOf([&] {
-            const std::string command = "sqlite3 '" + data + "' \"SELECT 'Row(' || id || '): negative quantity' FROM items "
-                                        "WHERE NOT (qty >= 0)\" > '" + shellOut + "'";
+            const std::string command = "sqlite3 '" + data +
+                                        "' \"SELECT 'Row(' || id || '): negative quantity' FROM items "
+                                        "WHERE NOT (qty >= 0)\" > '" +
+                                        shellOut + "'";
             if (std::system(command.c_str()) != 0) std::fprintf(stderr, "sqlite3 failed\n");
         });
         const double shellCpuMs = 1000 * (bench::cpuSeconds() - shellCpu);

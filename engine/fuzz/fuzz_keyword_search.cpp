@@ -10,8 +10,8 @@
 
 namespace {
 
-const std::string_view kWords[] = {"from", "select", "into", " FROM ", "values()", "where", "set", "x", "'", "\"",
-                                   "count(", "$$", "]."};
+const std::string_view kWords[] = {"from", "select", "into", " FROM ", "values()", "where", "set",
+                                   "x",    "'",      "\"",   "count(", "$$",       "]."};
 
 void check(bool condition) {
     if (!condition) std::abort();

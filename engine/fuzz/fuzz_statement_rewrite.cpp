@@ -2,10 +2,10 @@
 // engine errors only.
 #include "fuzz_input.h"
 
-#include "zelk/sql_alias_prefixes.h"
 #include "sql/sql_clauses.h"
 #include "sql/sql_distributed_split.h"
 #include "sql/sql_statement_kinds.h"
+#include "zelk/sql_alias_prefixes.h"
 
 #include "automation/engine_error.h"
 

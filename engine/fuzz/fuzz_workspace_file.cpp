@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string escaped = zelk::EscapeTaggedValue(input.text);
     check(escaped.find_first_of("()\r\n") == std::string::npos);
 
-    const std::string content = input.choice % 2 ? std::string(zelk::WorkspaceHeader) + "\r\n" + input.text : input.text;
+    const std::string content =
+        input.choice % 2 ? std::string(zelk::WorkspaceHeader) + "\r\n" + input.text : input.text;
     std::ofstream(filePath(), std::ios::binary | std::ios::trunc) << content;
     CollectedLines lines;
     try {

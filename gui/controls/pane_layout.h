@@ -23,7 +23,7 @@ std::string WithTagToken(std::string_view tag, std::string_view token, std::stri
 struct Pane {
     bool present = false;  // a control holds this pane number
     bool visible = false;
-    TwipRect rect;         // the control's place in the container
+    TwipRect rect;  // the control's place in the container
     float PaneMin = 0;
     float PaneMax = 10000;
     float Size = 0;

@@ -32,8 +32,8 @@ struct ControlRecord {
 struct Placement {
     enum class Kind { Rect, RectKeepHeight, Line };
     Kind kind = Kind::Rect;
-    TwipRect rect;   // Rect; RectKeepHeight leaves the height as the control chooses it
-    LineEnds line;   // Line
+    TwipRect rect;  // Rect; RectKeepHeight leaves the height as the control chooses it
+    LineEnds line;  // Line
 };
 
 class ProportionalLayout {

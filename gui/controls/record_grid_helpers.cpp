@@ -43,7 +43,8 @@ protected:
 
 std::string longFieldMessage(const std::string& names, bool several) {
     if (names.empty()) return {};
-    return several ? "BLOB/CLOB fields " + names + " are not included" : "BLOB/CLOB field " + names + " is not included";
+    return several ? "BLOB/CLOB fields " + names + " are not included"
+                   : "BLOB/CLOB field " + names + " is not included";
 }
 
 void reportLongFields(ado::Recordset& recordset, std::string_view mode, OmittedLongFieldReport& omitted,
@@ -56,7 +57,8 @@ void reportLongFields(ado::Recordset& recordset, std::string_view mode, OmittedL
         ++position;
         if (!isLongField(field)) continue;
         if (mode == "R") {
-            if (!omitted.OmittedLongFieldIndex) omitted.OmittedLongFieldIndex = std::make_shared<automation::Collection>();
+            if (!omitted.OmittedLongFieldIndex)
+                omitted.OmittedLongFieldIndex = std::make_shared<automation::Collection>();
             omitted.OmittedLongFieldIndex->add(automation::Variant(position), field.name());
         }
         if (!omitted.OmittedLongFields.empty()) omitted.OmittedLongFields += ", ";
@@ -73,8 +75,8 @@ void reportLongFields(ado::Recordset& recordset, std::string_view mode, OmittedL
 }  // namespace
 
 bool FillRecordRows(std::vector<std::string>& loadedValues, ado::Recordset& recordset, QTableWidget& grid,
-                    std::string_view mode, bool report, const FieldDescriber& describe,
-                    OmittedLongFieldReport& omitted, ui::UserInterface& userInterface) {
+                    std::string_view mode, bool report, const FieldDescriber& describe, OmittedLongFieldReport& omitted,
+                    ui::UserInterface& userInterface) {
     loadedValues.clear();
     const bool empty = recordset.bof() && recordset.eof();
     int rows = 0;
@@ -122,7 +124,8 @@ void SetRecordGridLayout(QTableWidget& grid, bool showCheck, float& valueWidth) 
     SetColumnWidth(grid, 0, kFieldNameWidth);
     if (grid.columnCount() > kTypeColumn) {
         SetColumnWidth(grid, kTypeColumn, 0);
-        for (int row = 0; row < grid.rowCount(); ++row) cellItem(grid, row, kCheckColumn).setData(kCheckStateRole, false);
+        for (int row = 0; row < grid.rowCount(); ++row)
+            cellItem(grid, row, kCheckColumn).setData(kCheckStateRole, false);
     }
     SetCheckColumn(grid, showCheck, valueWidth, {}, {}, nullptr);
     if (!fit.overflow) grid.resize(grid.width(), twipsToPixels(fit.height));

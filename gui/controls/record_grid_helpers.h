@@ -42,8 +42,8 @@ using FieldDescriber = std::function<std::string(const ado::Field&)>;
 // left out and, in mode "W", shows which they are and that a filter was removed. False for an
 // empty recordset. Failures of the recordset reach the caller.
 bool FillRecordRows(std::vector<std::string>& loadedValues, ado::Recordset& recordset, QTableWidget& grid,
-                    std::string_view mode, bool report, const FieldDescriber& describe,
-                    OmittedLongFieldReport& omitted, ui::UserInterface& userInterface);
+                    std::string_view mode, bool report, const FieldDescriber& describe, OmittedLongFieldReport& omitted,
+                    ui::UserInterface& userInterface);
 
 // Fits the grid's height to its rows (or makes room for a bar), sets the column widths and
 // clears every check; valueWidth receives the width left for the value column, in twips.

@@ -28,7 +28,9 @@ void showBar(QScrollBar& bar, const ScrollBarPlace& place) {
 }  // namespace
 
 ScrolledWindow::ScrolledWindow(QWidget* parent)
-    : QFrame(parent), HBar_(new QScrollBar(Qt::Horizontal, this)), VBar_(new QScrollBar(Qt::Vertical, this)),
+    : QFrame(parent),
+      HBar_(new QScrollBar(Qt::Horizontal, this)),
+      VBar_(new QScrollBar(Qt::Vertical, this)),
       Plug_(new QWidget(this)) {
     HBar_->setObjectName("HBar");
     VBar_->setObjectName("VBar");
@@ -53,9 +55,8 @@ void ScrolledWindow::setBorderStyle(std::int16_t style) {
 
 std::vector<QWidget*> ScrolledWindow::containedControls() const {
     std::vector<QWidget*> controls = tarnwick::containedControls(*this);
-    std::erase_if(controls, [this](const QWidget* control) {
-        return control == HBar_ || control == VBar_ || control == Plug_;
-    });
+    std::erase_if(controls,
+                  [this](const QWidget* control) { return control == HBar_ || control == VBar_ || control == Plug_; });
     return controls;
 }
 
@@ -79,8 +80,8 @@ void ScrolledWindow::Refresh() {
         places.push_back(place);
     }
     const TwipRect inner = innerArea(*this);
-    const ScrollLayout layout = ArrangeScrollBars(places, inner.width, inner.height,
-                                                  placeInContainer(*HBar_).height, placeInContainer(*VBar_).width);
+    const ScrollLayout layout = ArrangeScrollBars(places, inner.width, inner.height, placeInContainer(*HBar_).height,
+                                                  placeInContainer(*VBar_).width);
     showBar(*HBar_, layout.horizontal);
     showBar(*VBar_, layout.vertical);
     if (layout.plugNeeded) {

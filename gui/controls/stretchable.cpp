@@ -174,8 +174,8 @@ void Stretchable::RelayoutControl(QWidget& ctl, float pw, float ph) {
     if (!record) return;
     const QRect inner = contentsRect();
     const ControlKind kind = controlKind(ctl);
-    const Placement placement = layout_.RelayoutControl(*record, kind, pixelsToTwips(inner.width()),
-                                                        pixelsToTwips(inner.height()), pw, ph);
+    const Placement placement =
+        layout_.RelayoutControl(*record, kind, pixelsToTwips(inner.width()), pixelsToTwips(inner.height()), pw, ph);
     const TwipRect current = placeInContainer(ctl);
     TwipRect place = placement.rect;
     if (placement.kind == Placement::Kind::Line) place = lineRect(static_cast<QFrame&>(ctl), placement.line, current);

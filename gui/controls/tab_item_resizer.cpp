@@ -34,8 +34,8 @@ TabItemPlacement TabItemResizer::Placement(ControlKind kind, float w, float h, f
 void TabItemResizer::SetPosition(QWidget& ctl, float w, float h, float topMin) const {
     const TabItemPlacement placement = Placement(controlKind(ctl), w, h, topMin);
     const TwipRect current = placeInContainer(ctl);
-    moveInContainer(ctl, {current.left, placement.top, placement.width,
-                          placement.keepHeight ? current.height : placement.height});
+    moveInContainer(
+        ctl, {current.left, placement.top, placement.width, placement.keepHeight ? current.height : placement.height});
 }
 
 }  // namespace tarnwick

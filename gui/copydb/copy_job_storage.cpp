@@ -80,8 +80,9 @@ std::vector<AppDbStatement> CopyTable::MakeSaveColumnQuery(const Variant& uid, c
     std::vector<AppDbStatement> statements;
     for (std::int32_t i = 1; i <= copyFields.Count(); ++i) {
         const CopyField& field = *copyFields.Item(Variant(i));
-        statements.push_back({text, {uid, Variant(jobName), Variant(name), Variant(field.name), Variant(field.scolumn),
-                                     Variant(field.stable), Variant(i)}});
+        statements.push_back({text,
+                              {uid, Variant(jobName), Variant(name), Variant(field.name), Variant(field.scolumn),
+                               Variant(field.stable), Variant(i)}});
     }
     return statements;
 }
@@ -101,14 +102,16 @@ void CopyDatabase::Save(ProgramContext& context, QWidget* owner, const std::stri
             .toInt32();
     std::vector<AppDbStatement> statements;
     if (held > 0) {
-        if (context.userInterface().question(kReplaceQuestion, "", ui::Buttons::YesNo, ui::Icon::None) != ui::Answer::Yes)
+        if (context.userInterface().question(kReplaceQuestion, "", ui::Buttons::YesNo, ui::Icon::None) !=
+            ui::Answer::Yes)
             return;
         statements.push_back(
             {"DELETE FROM [zelk_default_dbalias].COPY_DB WHERE USER_ID = ? AND JOB_NAME = ?", {user, name}});
     }
-    statements.push_back({"INSERT INTO [zelk_default_dbalias].COPY_DB (USER_ID, JOB_NAME, TGT_DB_ALIAS, SRC_DB_ALIAS, "
-                          "DESCRIPTION) VALUES (?, ?, ?, ?, ?)",
-                          {user, name, Variant(tgtAlias), Variant(srcAlias), Variant(desc)}});
+    statements.push_back(
+        {"INSERT INTO [zelk_default_dbalias].COPY_DB (USER_ID, JOB_NAME, TGT_DB_ALIAS, SRC_DB_ALIAS, "
+         "DESCRIPTION) VALUES (?, ?, ?, ?, ?)",
+         {user, name, Variant(tgtAlias), Variant(srcAlias), Variant(desc)}});
     for (std::int32_t i = 1; i <= CopyTables.Count(); ++i) {
         const CopyTable& table = *CopyTables.Item(Variant(i));
         statements.push_back(table.MakeSaveTableQuery(user, jname));

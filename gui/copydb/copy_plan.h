@@ -35,7 +35,7 @@ class UserInterface;
 namespace zelk {
 class ITarnwick;
 class ProgressTextBox;
-}
+}  // namespace zelk
 
 namespace tarnwick {
 

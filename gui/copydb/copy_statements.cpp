@@ -48,9 +48,8 @@ std::vector<LetteredTable> CopyTable::Letters() const {
 
 std::string CopyTable::ReplaceTableNamesWithLetters(std::string_view text, const std::vector<LetteredTable>& letters) {
     std::vector<LetteredTable> longestFirst = letters;
-    std::stable_sort(longestFirst.begin(), longestFirst.end(), [](const LetteredTable& a, const LetteredTable& b) {
-        return a.table.size() > b.table.size();
-    });
+    std::stable_sort(longestFirst.begin(), longestFirst.end(),
+                     [](const LetteredTable& a, const LetteredTable& b) { return a.table.size() > b.table.size(); });
     std::string result(text);
     for (const LetteredTable& entry : longestFirst)
         result = ReplaceWholeWord(result, entry.table + ".", std::string(1, entry.letter) + ".");
@@ -65,8 +64,8 @@ std::string CopyTable::MakeReadQuery(const CopyDatabase& plan, std::string& errM
     for (std::int32_t i = 1; i <= copyFields.Count(); ++i) {
         const CopyField& field = *copyFields.Item(automation::Variant(i));
         if (i > 1) statement += ", ";
-        statement += std::string(1, letterOf(letters, field.stable)) + "." + quoting.whenNeeded(field.scolumn) + " AS " +
-                     quoting.always(field.name);
+        statement += std::string(1, letterOf(letters, field.stable)) + "." + quoting.whenNeeded(field.scolumn) +
+                     " AS " + quoting.always(field.name);
     }
     statement += " FROM ";
     for (std::size_t i = 0; i < letters.size(); ++i) {

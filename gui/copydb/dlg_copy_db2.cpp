@@ -34,8 +34,10 @@ constexpr int kHeightTwips = 7500;
 void fillNames(QWidget& list, const CopyTable_Collection& tables) {
     for (std::int32_t i = 1; i <= tables.Count(); ++i) {
         const QString name = QString::fromStdString(tables.Item(automation::Variant(i))->name);
-        if (auto* box = qobject_cast<QComboBox*>(&list)) box->addItem(name);
-        else if (auto* entries = qobject_cast<QListWidget*>(&list)) entries->addItem(name);
+        if (auto* box = qobject_cast<QComboBox*>(&list))
+            box->addItem(name);
+        else if (auto* entries = qobject_cast<QListWidget*>(&list))
+            entries->addItem(name);
     }
 }
 
@@ -140,9 +142,12 @@ void DlgCopyDB2::tabChanged(int index) {
     const std::size_t slot = static_cast<std::size_t>(index);
     if (slot >= tabStale_.size() || !tabStale_[slot]) return;
     try {
-        if (index == 0) oneToOne_->Fill();
-        else if (index == 1) manyToOne_->Fill();
-        else FillReviewTab();
+        if (index == 0)
+            oneToOne_->Fill();
+        else if (index == 1)
+            manyToOne_->Fill();
+        else
+            FillReviewTab();
     } catch (const std::exception& error) {
         context().userInterface().message(ErrorDescription(error));
     }

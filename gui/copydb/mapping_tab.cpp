@@ -31,9 +31,7 @@ std::string textOf(const QComboBox& box) { return box.currentText().toStdString(
 std::string textOf(const QLineEdit& box) { return box.text().toStdString(); }
 
 // The first entry equal to the text selected; false and the selection kept when there is none.
-bool selectEntry(QComboBox& box, const std::string& text) {
-    return SelectListItem(box, automation::Variant(text));
-}
+bool selectEntry(QComboBox& box, const std::string& text) { return SelectListItem(box, automation::Variant(text)); }
 
 void fillBox(QComboBox& box, const automation::Collection& names) {
     for (const automation::Variant& name : names) box.addItem(QString::fromStdString(name.toString()));
@@ -76,13 +74,15 @@ void MappingTab::buildControls(QWidget& page) {
     QGroupBox& result =
         placedControl<QGroupBox>(page, name("Frame2").c_str(), {4440, 120, 5220, columnFrameHeight + 680});
     result.setTitle("result of column editing");
-    COlDefLv_ = &placedControl<QTreeWidget>(result, name("COlDefLv").c_str(), {120, 300, 4980, columnFrameHeight + 260});
+    COlDefLv_ =
+        &placedControl<QTreeWidget>(result, name("COlDefLv").c_str(), {120, 300, 4980, columnFrameHeight + 260});
 
     const float otherTop = columnFrameHeight + 900;
     QGroupBox& other = placedControl<QGroupBox>(page, name("Frame3").c_str(), {120, otherTop, 9540, 6300 - otherTop});
     other.setTitle("other editing");
     placedCaption(other, name("Label6").c_str(), "rename target table", {120, 280, 1950, 255});
-    dTableTxt_ = &placedControl<QLineEdit>(other, manyToOne() ? "p2_dtableTxt" : "p1_dTableTxt", {2100, 240, 3000, 315});
+    dTableTxt_ =
+        &placedControl<QLineEdit>(other, manyToOne() ? "p2_dtableTxt" : "p1_dTableTxt", {2100, 240, 3000, 315});
     copyIndex_ = &placedCaption<QCheckBox>(other, name("copyIndex").c_str(), "copy index", {5400, 240, 1700, 315});
     copyData_ = &placedCaption<QCheckBox>(other, name("copyData").c_str(), "copy data", {7300, 240, 1700, 315});
     const float boxHeight = 6300 - otherTop - 1000;
@@ -161,8 +161,10 @@ std::string MappingTab::sourceTableOf(const std::string& tableName, bool& severa
     several = false;
     for (std::int32_t i = 1; i <= table.copyFields.Count(); ++i) {
         const std::string& stable = table.copyFields.Item(automation::Variant(i))->stable;
-        if (source.empty()) source = stable;
-        else if (stable != source) several = true;
+        if (source.empty())
+            source = stable;
+        else if (stable != source)
+            several = true;
         if (several) break;
     }
     return source;
@@ -179,8 +181,9 @@ void MappingTab::loadTable(const std::string& tableName) {
     const std::string source = sourceTableOf(tableName, several);
     ui::UserInterface& userInterface = dialog_.programContext().userInterface();
     if (!manyToOne() && several) {
-        userInterface.message("More than one source tables involved in this table copy.\r\n"
-                              "Please edit it in n-to-1 mapping mode.");
+        userInterface.message(
+            "More than one source tables involved in this table copy.\r\n"
+            "Please edit it in n-to-1 mapping mode.");
         dialog_.selectTab(2);
         return;
     }

@@ -92,29 +92,28 @@ std::int32_t ProgressCallback(std::int32_t count, std::int32_t phase) {
     if (!panel.window || count < 0 || !panel.window->PicStatus) return 0;
     ProgressWindow& window = *panel.window;
     switch (phase) {
-        case kStart:
-            if (!panel.shown) {
-                ShowProgressPanel();
-                panel.shown = true;
-            }
-            panel.total = count;
-            DrawPercentBar(*window.PicStatus, 0);
-            setAction(window, recordsText(0, count));
-            if (window.TaskName) window.TaskName->repaint();
-            break;
-        case kProgress:
-            // a report without a start, or of an empty transfer, has nothing to measure by
-            if (panel.total <= 0) break;
-            DrawPercentBar(*window.PicStatus, static_cast<float>(static_cast<double>(count) / panel.total));
-            setAction(window, recordsText(count, panel.total));
-            break;
-        case kEnd:
-            if (panel.total <= 0) break;
-            DrawPercentBar(*window.PicStatus, 1);
-            setAction(window, recordsText(panel.total, panel.total));
-            break;
-        default:
-            break;
+    case kStart:
+        if (!panel.shown) {
+            ShowProgressPanel();
+            panel.shown = true;
+        }
+        panel.total = count;
+        DrawPercentBar(*window.PicStatus, 0);
+        setAction(window, recordsText(0, count));
+        if (window.TaskName) window.TaskName->repaint();
+        break;
+    case kProgress:
+        // a report without a start, or of an empty transfer, has nothing to measure by
+        if (panel.total <= 0) break;
+        DrawPercentBar(*window.PicStatus, static_cast<float>(static_cast<double>(count) / panel.total));
+        setAction(window, recordsText(count, panel.total));
+        break;
+    case kEnd:
+        if (panel.total <= 0) break;
+        DrawPercentBar(*window.PicStatus, 1);
+        setAction(window, recordsText(panel.total, panel.total));
+        break;
+    default: break;
     }
     return 0;
 }

@@ -27,9 +27,9 @@ std::shared_ptr<ado::Command> definitionCommand(const std::shared_ptr<ado::Conne
     command->setActiveConnection(con);
     command->setCommandText(query);
     for (const std::string& name : names)
-        command->parameters().append(command->createParameter({}, ado::adVarWChar, ado::adParamInput,
-                                                              static_cast<std::int32_t>(std::max<std::size_t>(name.size(), 1)),
-                                                              automation::Variant(name)));
+        command->parameters().append(command->createParameter(
+            {}, ado::adVarWChar, ado::adParamInput, static_cast<std::int32_t>(std::max<std::size_t>(name.size(), 1)),
+            automation::Variant(name)));
     return command;
 }
 
@@ -54,8 +54,8 @@ void DbSpecInfo::Load(ado::Connection& con) {
 
 void DbSpecInfo::addSubItem(const std::string& key, const std::string& value, std::string& previous) {
     if (subItemList.empty() || key != previous) {
-        const bool known = std::any_of(subItemList.begin(), subItemList.end(),
-                                       [&](const auto& entry) { return entry.first == key; });
+        const bool known =
+            std::any_of(subItemList.begin(), subItemList.end(), [&](const auto& entry) { return entry.first == key; });
         if (known)
             throw automation::EngineError(kDuplicateKeyError, "DbSpecInfo",
                                           "This key is already associated with an element of this collection");
@@ -79,7 +79,7 @@ void DbSpecInfo::LoadList(QComboBox& list, const std::string& root) const {
 }
 
 std::shared_ptr<ado::Recordset> DbSpecInfo::GetObjectDefAsRst(const std::shared_ptr<ado::Connection>& con,
-                                                               const std::vector<std::string>& names) const {
+                                                              const std::vector<std::string>& names) const {
     auto recordset = ado::Recordset::create();
     recordset->setCursorLocation(ado::adUseClient);
     recordset->setCursorType(ado::adOpenStatic);
@@ -88,7 +88,8 @@ std::shared_ptr<ado::Recordset> DbSpecInfo::GetObjectDefAsRst(const std::shared_
     return isOpen(recordset) ? recordset : nullptr;
 }
 
-std::string DbSpecInfo::GetObjectDefAsTxt(const std::shared_ptr<ado::Connection>& con, const std::vector<std::string>& names) const {
+std::string DbSpecInfo::GetObjectDefAsTxt(const std::shared_ptr<ado::Connection>& con,
+                                          const std::vector<std::string>& names) const {
     auto rows = definitionCommand(con, SQLGetOne, names)->execute();
     if (!isOpen(rows))
         throw automation::EngineError(kClosedRecordsetError, "ZELK", "Cannot find definition for this object");

@@ -49,10 +49,12 @@ public:
 
     // The definition query with the names bound as text, read into a client-side static
     // read-only recordset; none when the statement returns no rows.
-    std::shared_ptr<ado::Recordset> GetObjectDefAsRst(const std::shared_ptr<ado::Connection>& con, const std::vector<std::string>& names) const;
+    std::shared_ptr<ado::Recordset> GetObjectDefAsRst(const std::shared_ptr<ado::Connection>& con,
+                                                      const std::vector<std::string>& names) const;
     // The first field of every row, joined by CR LF where a row does not end in LF already.
     // A statement without rows raises "Cannot find definition for this object".
-    std::string GetObjectDefAsTxt(const std::shared_ptr<ado::Connection>& con, const std::vector<std::string>& names) const;
+    std::string GetObjectDefAsTxt(const std::shared_ptr<ado::Connection>& con,
+                                  const std::vector<std::string>& names) const;
 
 private:
     void addSubItem(const std::string& key, const std::string& value, std::string& previous);

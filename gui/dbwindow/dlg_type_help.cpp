@@ -28,8 +28,8 @@ constexpr float kCodeColumnWidth = 650;
 
 // The ADO type codes in the order the list shows them, each with its name.
 constexpr std::array<std::int32_t, 31> kTypeCodes{
-    16, 2, 3, 20, 17, 18, 19, 21, 4, 5, 6, 14, 131, 11, 132, 12,
-    7, 133, 134, 135, 8, 129, 200, 201, 130, 202, 203, 128, 204, 205, 139,
+    16, 2,   3,   20,  17, 18,  19,  21,  4,   5,   6,   14,  131, 11,  132, 12,
+    7,  133, 134, 135, 8,  129, 200, 201, 130, 202, 203, 128, 204, 205, 139,
 };
 
 }  // namespace
@@ -73,7 +73,8 @@ void DlgTypeHelp::closeEvent(QCloseEvent* event) {
         // the close box unloads the dialog, unlike Hide; the unload closes it again, so it
         // runs once this close has ended
         event->ignore();
-        QMetaObject::invokeMethod(this, [this] { Unload(*this); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Unload(*this); }, Qt::QueuedConnection);
         return;
     }
     DialogForm::closeEvent(event);

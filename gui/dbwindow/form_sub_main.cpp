@@ -260,7 +260,8 @@ void FormSubMain::closeEvent(QCloseEvent* event) {
 bool FormSubMain::IsOracle() const { return objectTree_->dbms().isOracle(); }
 bool FormSubMain::IsSqlServer() const { return objectTree_->dbms().isSqlServer(); }
 bool FormSubMain::IsSybase() const { return objectTree_->dbms().isSybase(); }
-std::shared_ptr<ado::Recordset> FormSubMain::OpenSchema(std::int16_t kind, const std::optional<Restrictions>& restrictions) {
+std::shared_ptr<ado::Recordset> FormSubMain::OpenSchema(std::int16_t kind,
+                                                        const std::optional<Restrictions>& restrictions) {
     return objectTree_->OpenSchema(kind, restrictions);
 }
 void FormSubMain::ShowRecordset(const automation::Variant& value) { queryResults_->ShowRecordset(value); }

@@ -42,7 +42,9 @@ namespace {
 
 constexpr const char* kTreeTip = "In a single database window, Right Mouse Click provides easy access to schema/data.";
 
-std::string recordCountText(const ado::Recordset& rows) { return "Record Count: " + std::to_string(rows.recordCount()); }
+std::string recordCountText(const ado::Recordset& rows) {
+    return "Record Count: " + std::to_string(rows.recordCount());
+}
 
 // The items that start a procedure call an entry of the stored-procedure support: without it
 // they stay disabled.
@@ -100,7 +102,8 @@ void NodeActions::doNodeAction(std::int16_t& tag, std::string& action, const std
         case NodeRoute::Jet: return runJetAction(action, reference, busy);
         case NodeRoute::Execute:
             busy.TurnOff();
-            if (family_ == DbmsFamily::Oracle) return runProcedureEntry("ExecOraProc", &ProgramEntries::ExecOraProc, reference);
+            if (family_ == DbmsFamily::Oracle)
+                return runProcedureEntry("ExecOraProc", &ProgramEntries::ExecOraProc, reference);
             return runProcedureEntry("ExecProc", &ProgramEntries::ExecProc, reference);
         case NodeRoute::CatalogueFunction:
             busy.SetForm(&window_, &window_.objectTree().DBOTreeControl());
@@ -161,7 +164,8 @@ void NodeActions::runJetAction(const std::string& action, const std::string& ref
 
 // The parameter dialog of a procedure or query, through its entry of the program; without the
 // entry its item is disabled, and a chosen action says why.
-void NodeActions::runProcedureEntry(const char* entry, ProcedureEntry ProgramEntries::*member, const std::string& name) {
+void NodeActions::runProcedureEntry(const char* entry, ProcedureEntry ProgramEntries::*member,
+                                    const std::string& name) {
     const FormMain* main = context_.loadedInstance<FormMain>();
     const ProgramEntries entries = main ? main->entries() : ProgramEntries{};
     if (!entries.has(entry)) {
@@ -297,9 +301,13 @@ void NodeActions::showGroupDefinition(DbSpecInfo& group, const std::vector<std::
 
 // --- the window's results
 
-void NodeActions::showRecordset(std::shared_ptr<ado::Recordset> rows) { window_.ShowRecordset(automation::Variant(std::move(rows))); }
+void NodeActions::showRecordset(std::shared_ptr<ado::Recordset> rows) {
+    window_.ShowRecordset(automation::Variant(std::move(rows)));
+}
 
-void NodeActions::showText(const std::string& text) { window_.queryResults().ShowTextResult(automation::Variant(text)); }
+void NodeActions::showText(const std::string& text) {
+    window_.queryResults().ShowTextResult(automation::Variant(text));
+}
 
 void NodeActions::makeSelectQuery(const std::string& reference) {
     window_.txtQuery().setPlainText(QString::fromStdString("SELECT * FROM " + reference));

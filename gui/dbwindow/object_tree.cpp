@@ -50,7 +50,7 @@ ObjectTree::ObjectTree(FormSubMain& form, DBOTree& tree)
 }
 
 std::shared_ptr<ado::Recordset> ObjectTree::OpenSchema(std::int16_t kind,
-                                                        const std::optional<Restrictions>& restrictions) {
+                                                       const std::optional<Restrictions>& restrictions) {
     const std::shared_ptr<ado::Connection>& con = form_.con();
     if (!con) return nullptr;
     HourGlassOn2 busy(context_.screenPointer());
@@ -117,7 +117,8 @@ std::string ObjectTree::DefaultDatabase() const {
     const std::shared_ptr<ado::Connection>& con = form_.con();
     if (!con) return {};
     try {
-        return context_.engineCall().run(&form_, "Reading the default database", [&] { return con->defaultDatabase(); });
+        return context_.engineCall().run(&form_, "Reading the default database",
+                                         [&] { return con->defaultDatabase(); });
     } catch (...) {
         return {};
     }
@@ -213,15 +214,16 @@ void ObjectTree::fillFolder(QTreeWidgetItem& node) {
     if (folder == "Procedure") {
         // psqlODBC lists no procedure at all when it is given its own catalog's name
         const automation::Variant procedureCatalog = dbms().isPostgreSql() ? automation::Variant() : catalog;
-        auto rowset = dbms().isJetServer() ? OpenSchema(ado::adSchemaProcedures)
-                                    : OpenSchema(ado::adSchemaProcedures, Restrictions{procedureCatalog, schemaRestriction});
+        auto rowset = dbms().isJetServer()
+                          ? OpenSchema(ado::adSchemaProcedures)
+                          : OpenSchema(ado::adSchemaProcedures, Restrictions{procedureCatalog, schemaRestriction});
         if (rowset) addRowsetNames(node, *rowset, "PROCEDURE_NAME", added);
         return;
     }
     const std::string type = automation::UCase(folder);
     const auto tables = [&](const std::string& tableType) {
-        return OpenSchema(
-            ado::adSchemaTables, Restrictions{catalog, schemaRestriction, automation::Variant(), automation::Variant(tableType)});
+        return OpenSchema(ado::adSchemaTables, Restrictions{catalog, schemaRestriction, automation::Variant(),
+                                                            automation::Variant(tableType)});
     };
     if (auto rowset = tables(type)) addRowsetNames(node, *rowset, "TABLE_NAME", added);
     if (type == "TABLE") {
@@ -230,7 +232,7 @@ void ObjectTree::fillFolder(QTreeWidgetItem& node) {
 }
 
 void ObjectTree::addRowsetNames(QTreeWidgetItem& node, ado::Recordset& rowset, const char* nameField,
-                                 std::unordered_set<std::string>& added) {
+                                std::unordered_set<std::string>& added) {
     auto& fields = rowset.fields();
     const bool tablesRowset = fields.count() > 0 && fields.item(std::size_t{0}).name() == "TABLE_CATALOG";
     const bool hidesSystemTables = dbms().isJetServer() || dbms().isSybase() || dbms().isSqlServer();
@@ -242,7 +244,8 @@ void ObjectTree::addRowsetNames(QTreeWidgetItem& node, ado::Recordset& rowset, c
         for (; !rowset.eof(); rowset.moveNext()) {
             if (tablesRowset && hidesSystemTables) {
                 if (fields["TABLE_TYPE"].value().textOrEmpty() == "SYSTEM TABLE") continue;
-                if (dbms().isSqlServer() && fields["TABLE_SCHEMA"].value().textOrEmpty() == "INFORMATION_SCHEMA") continue;
+                if (dbms().isSqlServer() && fields["TABLE_SCHEMA"].value().textOrEmpty() == "INFORMATION_SCHEMA")
+                    continue;
             }
             const std::string name =
                 automation::Trim(fields[static_cast<std::size_t>(nameIndex)].value().textOrEmpty());

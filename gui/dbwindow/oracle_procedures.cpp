@@ -35,7 +35,8 @@ void OracleTools::OpenOraOleDbConnection() {
     if (OraCon_ || !alias) return;
     const std::string password = zelk::ConnectionPassword(*alias);
     try {
-        const std::string text = zelk::OracleOleDbConnectionString(*alias, ConnProperty(form_.con().get(), "Server Name"));
+        const std::string text =
+            zelk::OracleOleDbConnectionString(*alias, ConnProperty(form_.con().get(), "Server Name"));
         auto con = ado::Connection::create();
         con->setCursorLocation(ado::adUseClient);
         context_.engineCall().run(&form_, "Connecting to Oracle", [&] { con->open(text); });
@@ -67,14 +68,16 @@ void OracleTools::chooseOverload(const std::string& schema, const std::string& o
     for (QAction* item : popup.actions()) {
         const int index = controlArrayIndex(item->objectName(), QString(kProcVersionPopup) + "_Items");
         const bool used = index >= 1 && static_cast<std::size_t>(index) <= std::min(overloads.size(), kOverloadItems);
-        if (used) item->setText(QString::fromStdString(kOverloadCaption + overloads[static_cast<std::size_t>(index) - 1]));
+        if (used)
+            item->setText(QString::fromStdString(kOverloadCaption + overloads[static_cast<std::size_t>(index) - 1]));
         item->setVisible(used);
     }
     if (QAction* chosen = popup.exec(at)) pmnuProcVersion_Items_Click(chosen->text().toStdString());
 }
 
 void OracleTools::pmnuProcVersion_Items_Click(const std::string& caption) {
-    OverloadNo_ = caption.starts_with(kOverloadCaption) ? caption.substr(std::string_view(kOverloadCaption).size()) : caption;
+    OverloadNo_ =
+        caption.starts_with(kOverloadCaption) ? caption.substr(std::string_view(kOverloadCaption).size()) : caption;
 }
 
 }  // namespace tarnwick

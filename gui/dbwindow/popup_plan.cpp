@@ -14,8 +14,8 @@ namespace {
 
 constexpr int kOverloadItems = 20;
 
-constexpr std::array kTableGroups{"Checks", "Constraint", "Constraints", "FK", "Index", "Keys", "PK", "PK/FK",
-                                  "References"};
+constexpr std::array kTableGroups{"Checks", "Constraint", "Constraints", "FK",        "Index",
+                                  "Keys",   "PK",         "PK/FK",       "References"};
 
 void addFixed(std::vector<PopupItem>& items, std::initializer_list<const char*> captions) {
     for (const char* caption : captions) items.push_back({caption, static_cast<std::int16_t>(items.size() + 1)});
@@ -84,8 +84,8 @@ std::string CatalogueWord(DbmsFamily family) {
     }
 }
 
-PopupPlan PlanPopups(DbmsFamily family, const CatalogueFunctions& functions,
-                     const std::vector<std::string>& groupNames, bool complete) {
+PopupPlan PlanPopups(DbmsFamily family, const CatalogueFunctions& functions, const std::vector<std::string>& groupNames,
+                     bool complete) {
     PopupPlan plan;
     addFixedItems(plan, family, functions);
     if (CatalogueWord(family).empty()) return plan;
@@ -96,7 +96,8 @@ PopupPlan PlanPopups(DbmsFamily family, const CatalogueFunctions& functions,
     if (!complete) return plan;
     if (!plan.table.empty()) addFixed(plan.table, {"Select Query", "Data"});
     if (!plan.view.empty()) addFixed(plan.view, {"Select Query", "Data"});
-    if (family == DbmsFamily::Oracle) plan.specInfoEntries.insert(plan.specInfoEntries.end(), {"Dictionary", "Invalid Object"});
+    if (family == DbmsFamily::Oracle)
+        plan.specInfoEntries.insert(plan.specInfoEntries.end(), {"Dictionary", "Invalid Object"});
     return plan;
 }
 

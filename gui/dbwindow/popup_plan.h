@@ -51,8 +51,8 @@ struct PopupPlan {
 
 // The popups of a window whose object groups are groupNames, in catalogue order. A group pass
 // that ended early (complete false) keeps what its groups added and gets no closing items.
-PopupPlan PlanPopups(DbmsFamily family, const CatalogueFunctions& functions,
-                     const std::vector<std::string>& groupNames, bool complete = true);
+PopupPlan PlanPopups(DbmsFamily family, const CatalogueFunctions& functions, const std::vector<std::string>& groupNames,
+                     bool complete = true);
 
 // Where the node-action dispatcher carries a chosen item.
 enum class NodeRoute {

@@ -20,8 +20,7 @@ std::optional<std::string> OracleDescribeQuery(const std::string& text);
 
 // "SELECT a, b FROM table": the columns in order, each quoted by quoteName.
 template <typename QuoteName>
-std::string SelectColumnsQuery(const std::vector<std::string>& columns, const std::string& table,
-                               QuoteName quoteName) {
+std::string SelectColumnsQuery(const std::vector<std::string>& columns, const std::string& table, QuoteName quoteName) {
     std::string list;
     for (const std::string& column : columns) list += (list.empty() ? "" : ", ") + quoteName(column);
     return "SELECT " + list + " FROM " + table;

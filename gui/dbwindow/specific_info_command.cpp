@@ -39,8 +39,7 @@
 namespace tarnwick {
 namespace {
 
-constexpr const char* kPackageBodyQuestion =
-    "It is time consuming to retrieve packabe body. Do you want to continue?";
+constexpr const char* kPackageBodyQuestion = "It is time consuming to retrieve packabe body. Do you want to continue?";
 
 std::vector<std::shared_ptr<ado::Recordset>> recordsetsNamed(const automation::Collection& results,
                                                              const std::string& columnName) {
@@ -65,10 +64,11 @@ void NodeActions::ExecuteKeepMatchingResults(const std::string& columnName, cons
     try {
         QAction* switchButton = window_.Toolbar1().findChild<QAction*>("switch");
         if (switchButton) switchButton->setEnabled(false);
-        std::string text = statement.empty() ? automation::Trim(window_.txtQuery().toPlainText().toStdString()) : statement;
+        std::string text =
+            statement.empty() ? automation::Trim(window_.txtQuery().toPlainText().toStdString()) : statement;
         kept_.clear();
-        auto results = RunSafeQuery(context_, &window_, WithAliasPrefix(text, window_.dbAlias()->name()), context_.requireEngine(),
-                                    &window_.DataGridQuery(), true);
+        auto results = RunSafeQuery(context_, &window_, WithAliasPrefix(text, window_.dbAlias()->name()),
+                                    context_.requireEngine(), &window_.DataGridQuery(), true);
         setPanel("dT", context_.queryTimeText());
         StatusWriter& status = *window_.commands().statusWriter();
         if (!results) {
@@ -153,7 +153,8 @@ void NodeActions::runSpecInfoEntry(const std::string& caption, HourGlassOn2& bus
     }
     if (family_ == DbmsFamily::Oracle && caption == "Invalid Object") {
         busy.TurnOff();
-        std::string count = window_.dbAlias()->name() + ": SELECT count(*) cnt FROM USER_OBJECTS WHERE STATUS='INVALID'";
+        std::string count =
+            window_.dbAlias()->name() + ": SELECT count(*) cnt FROM USER_OBJECTS WHERE STATUS='INVALID'";
         const auto value = context_.engineCall().run(&window_, "Counting invalid objects",
                                                      [&] { return context_.requireEngine().SQLReadOne(count); });
         if (value.toString() == "0")
@@ -192,7 +193,8 @@ void NodeActions::runSpecInfoEntry(const std::string& caption, HourGlassOn2& bus
 bool NodeActions::chooseObjects(DbSpecInfo& group, HourGlassOn2& busy) {
     const auto con = window_.con();
     try {
-        context_.engineCall().run(&window_, "Listing " + QString::fromStdString(group.TypeName), [&] { group.Load(*con); });
+        context_.engineCall().run(&window_, "Listing " + QString::fromStdString(group.TypeName),
+                                  [&] { group.Load(*con); });
     } catch (const ObjectListError& error) {
         context_.userInterface().message(error.what());
     }

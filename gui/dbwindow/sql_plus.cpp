@@ -53,7 +53,8 @@ std::string FindSqlPlus() {
 
 std::string GetDsnServerName(const std::string& dsn) {
     std::string server;
-    if (dsn.empty() || !zelk::ReadRegistryPath("HKEY_LOCAL_MACHINE\\SOFTWARE\\ODBC\\ODBC.INI\\" + dsn + "\\ServerName", server))
+    if (dsn.empty() ||
+        !zelk::ReadRegistryPath("HKEY_LOCAL_MACHINE\\SOFTWARE\\ODBC\\ODBC.INI\\" + dsn + "\\ServerName", server))
         return {};
     return server;
 }
@@ -63,13 +64,15 @@ std::string SqlPlusConnectScript(const SqlPlusRun& run) {
 }
 
 std::string StartSqlPlus(const SqlPlusRun& run, const std::string& privateFolder) {
-    const QString folder = QString::fromStdString(privateFolder.empty() ? QDir::tempPath().toStdString() : privateFolder);
+    const QString folder =
+        QString::fromStdString(privateFolder.empty() ? QDir::tempPath().toStdString() : privateFolder);
     // made readable and writable by the user only
     QTemporaryFile script(folder + "/sqlplus_XXXXXX.sql");
     script.setAutoRemove(false);
     if (!script.open()) raiseStartFailure("Cannot write the SQL*Plus connect script in " + folder.toStdString());
     const std::string text = SqlPlusConnectScript(run);
-    const bool written = script.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+    const bool written =
+        script.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
     script.close();
     const std::string scriptPath = script.fileName().toStdString();
     if (!written) {

@@ -175,7 +175,8 @@ void SubMainCommands::openEntry(const char* entry, const std::function<void(cons
 void SubMainCommands::showQueryObjects() {
     JetDB* jet = form_.Jdb();
     if (!jet) return;
-    openEntry("DlgJetQuery", [this, jet](const ProgramEntries& entries) { entries.DlgJetQuery(context_, form_, *jet); });
+    openEntry("DlgJetQuery",
+              [this, jet](const ProgramEntries& entries) { entries.DlgJetQuery(context_, form_, *jet); });
 }
 
 void SubMainCommands::ShowDbProperties() {

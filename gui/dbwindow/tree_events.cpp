@@ -139,14 +139,15 @@ void ObjectTree::showPopup(const std::string& folder, const std::string& schema,
 }
 
 std::string ObjectTree::nodeActionObject(const std::string& folder, const std::string& schema,
-                                          const std::string& objectName) const {
+                                         const std::string& objectName) const {
     if (schema.empty()) return objectName;
     if ((folder == "Table" || folder == "View") && (NodeActionName_ == "Data" || NodeActionName_ == "Select Query"))
         return schema + "." + objectName;
     // the catalogue functions need the schema: psqlODBC searches only the visible schemas
     // without one
     if (dbms().isDB2() || dbms().isUnknownODBC()) return schema + "," + objectName;
-    if (dbms().isOracle() && (NodeActionName_ == "Execute" || (NodeActionName_ == "Arguments" && !form_.OverloadNo().empty())))
+    if (dbms().isOracle() &&
+        (NodeActionName_ == "Execute" || (NodeActionName_ == "Arguments" && !form_.OverloadNo().empty())))
         return schema + "," + objectName;
     return objectName;
 }

@@ -177,7 +177,8 @@ private:
             const bool ok = run_.DoJob2(name, nullptr);
             status_.setStatus(automation::UCase(name), ok ? "TRUE" : "FALSE");
         } else if (word == "WRITE") {
-            run_.host_.writeLog(WriteText(std::string_view(statement).substr(std::min(afterWord - 1, statement.size()))));
+            run_.host_.writeLog(
+                WriteText(std::string_view(statement).substr(std::min(afterWord - 1, statement.size()))));
         } else if (word == "EXIT") {
             return i_ == statements_.size() ? Step::ReturnTrue : Step::ReturnFalse;
         } else if (word != "JOB") {  // a JOB wrapper's opening line has nothing to do
@@ -190,7 +191,8 @@ private:
         const std::string text = TrimWhitespace(afterWrite);
         if (!text.starts_with('"')) return text.substr(0, text.find('\''));
         const std::size_t close = text.find('"', 1);
-        return TrimWhitespace(std::string_view(text).substr(1, close == std::string::npos ? std::string::npos : close - 1));
+        return TrimWhitespace(
+            std::string_view(text).substr(1, close == std::string::npos ? std::string::npos : close - 1));
     }
 
     void blockIf(const std::string& statement) {

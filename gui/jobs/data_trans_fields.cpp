@@ -13,9 +13,12 @@ TableText SplitTableText(const std::string& text) {
         return split;
     }
     const std::size_t p = automation::InStrB(s, "(");
-    if (p == 0) split.error = "Missing '('.";
-    else if (p == 1) split.error = "Missig table name.";
-    else if (p == s.size()) split.error = "Missig fields.";
+    if (p == 0)
+        split.error = "Missing '('.";
+    else if (p == 1)
+        split.error = "Missig table name.";
+    else if (p == s.size())
+        split.error = "Missig fields.";
     if (!split.error.empty()) return split;
     split.table = automation::Trim(s.substr(0, p - 1));
     const std::string rest = automation::Trim(s.substr(p));

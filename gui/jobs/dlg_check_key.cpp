@@ -139,9 +139,7 @@ void KeyCheckWindow::buildInputPane(float heightScale, bool withForeignKey) {
     TxtPkFilter_ = pane.findChild<QLineEdit*>("TxtPkFilter");
 }
 
-void KeyCheckWindow::EditorOn_Click() {
-    ShowColumnEditor(context(), *this, *this, EditorOn_->isChecked());
-}
+void KeyCheckWindow::EditorOn_Click() { ShowColumnEditor(context(), *this, *this, EditorOn_->isChecked()); }
 
 void KeyCheckWindow::hideColumnEditor() {
     if (DlgColEdit2* editor = context().loadedInstance<DlgColEdit2>()) editor->hide();
@@ -223,7 +221,8 @@ void DlgCheckMapping::CmdCheckKey_Click() {
     const std::string fkDefinition = Definition(*TxtFkTable_, *TxtFkFilter_);
     const std::string pkDefinition = Definition(*TxtPkTable_, *TxtPkFilter_);
     runCheck([&](zelk::ITarnwick& engine, std::shared_ptr<ado::Recordset>& badRows) {
-        if (engine.CheckKeyMapping(fkDefinition, badRows, pkDefinition, "", "", "", "")) return std::string("Key mapping check OK");
+        if (engine.CheckKeyMapping(fkDefinition, badRows, pkDefinition, "", "", "", ""))
+            return std::string("Key mapping check OK");
         const std::int64_t count = badRows ? badRows->recordCount() : 0;
         return "Key mapping check failed, There are " + std::to_string(count) + " bad records as follows" +
                automation::vbCrLf + (badRows ? RecordsetToTextTable(*badRows) : std::string());

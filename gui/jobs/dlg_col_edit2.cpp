@@ -41,9 +41,7 @@ constexpr int kPrefixLength = 3;
 std::string itemText(const QListWidget& list, int row) { return list.item(row)->text().toStdString(); }
 
 // A click number as a reorder prefix: padded with blanks to three characters.
-QString numberPrefix(std::int32_t number) {
-    return QString::number(number).leftJustified(kPrefixLength, ' ', true);
-}
+QString numberPrefix(std::int32_t number) { return QString::number(number).leftJustified(kPrefixLength, ' ', true); }
 
 void unselectAll(QListWidget& list) { list.clearSelection(); }
 
@@ -86,9 +84,8 @@ void DlgColEdit2::buildControls() {
         });
     }
     const auto move = [this](QPushButton& control, bool all, QListWidget& from, QListWidget& to) {
-        connect(&control, &QPushButton::clicked, this, [this, all, &from, &to] {
-            guardListWork([&] { all ? moveAll(from, to) : moveChosen(from, to); });
-        });
+        connect(&control, &QPushButton::clicked, this,
+                [this, all, &from, &to] { guardListWork([&] { all ? moveAll(from, to) : moveChosen(from, to); }); });
     };
     move(placedButton(frame, "sAddAll", ">>", {2280, 1500, 600, 345}), true, *LstRemoved_, *LstSelected_);
     move(placedButton(frame, "sAdd", ">", {2280, 1920, 600, 345}), false, *LstRemoved_, *LstSelected_);
@@ -242,7 +239,8 @@ void DlgColEdit2::fetchColumns(const std::string& stem) {
         if (!rows) return names;
         names.emplace();
         try {
-            for (; !rows->eof(); rows->moveNext()) names->push_back(rows->fields().item("COLUMN_NAME").value().toString());
+            for (; !rows->eof(); rows->moveNext())
+                names->push_back(rows->fields().item("COLUMN_NAME").value().toString());
         } catch (...) {
             CloseAdoObject(rows);
             throw;
@@ -269,7 +267,8 @@ void DlgColEdit2::markKeyColumns(const std::string& stem) {
     if (!keys) return;
     bool marked = false;
     for (const automation::Variant& key : *keys) {
-        const QList<QListWidgetItem*> equal = LstRemoved_->findItems(QString::fromStdString(key.toString()), Qt::MatchExactly);
+        const QList<QListWidgetItem*> equal =
+            LstRemoved_->findItems(QString::fromStdString(key.toString()), Qt::MatchExactly);
         if (equal.isEmpty()) continue;
         equal.front()->setText("*" + equal.front()->text());
         marked = true;
@@ -290,7 +289,9 @@ const MyList& DlgColEdit2::clickOrder(const QListWidget& list) const {
     return &list == LstSelected_ ? selectedOrder_ : removedOrder_;
 }
 
-MyList& DlgColEdit2::recordOf(const QListWidget& list) { return &list == LstSelected_ ? selectedOrder_ : removedOrder_; }
+MyList& DlgColEdit2::recordOf(const QListWidget& list) {
+    return &list == LstSelected_ ? selectedOrder_ : removedOrder_;
+}
 
 template <typename Work>
 void DlgColEdit2::guardListWork(Work&& work) {
@@ -311,8 +312,10 @@ void DlgColEdit2::trackClick(QListWidget& list) {
         const auto index = static_cast<std::size_t>(row);
         const std::int32_t number = record.order(index);
         if (!record.reordering()) {
-            if (item.isSelected() && number == 0) record.setOrder(index, ++record.lastIndex);
-            else if (!item.isSelected() && number != 0) record.setOrder(index, 0);
+            if (item.isSelected() && number == 0)
+                record.setOrder(index, ++record.lastIndex);
+            else if (!item.isSelected() && number != 0)
+                record.setOrder(index, 0);
             continue;
         }
         if (!item.isSelected()) continue;
@@ -374,7 +377,8 @@ void DlgColEdit2::CmdReorderDone_Click() {
     QStringList ordered;
     for (std::int32_t number = 1; number <= record.lastIndex; ++number)
         for (std::size_t row = 0; row < record.size(); ++row)
-            if (record.order(row) == number) ordered << LstSelected_->item(static_cast<int>(row))->text().mid(kPrefixLength);
+            if (record.order(row) == number)
+                ordered << LstSelected_->item(static_cast<int>(row))->text().mid(kPrefixLength);
     {
         const QSignalBlocker quiet(*LstSelected_);
         LstSelected_->clear();
@@ -415,8 +419,10 @@ void DlgColEdit2::CmdApply_Click() {
     switch (bound->hostKind()) {
     case Kind::DataTrans: applyToDataTrans(definition); break;
     case Kind::CheckMapping:
-        if (target == "FK Table") setHostText("TxtFkTable", definition);
-        else if (target == "PK Table") setHostText("TxtPkTable", definition);
+        if (target == "FK Table")
+            setHostText("TxtFkTable", definition);
+        else if (target == "PK Table")
+            setHostText("TxtPkTable", definition);
         break;
     case Kind::CheckKey: setHostText("TxtPkTable", definition); break;
     case Kind::Validation: {
@@ -459,8 +465,10 @@ void DlgColEdit2::applyToNewTable(const std::string& stem, const std::string& co
     auto* box = host()->hostWindow().findChild<QWidget*>("txtQuery");
     if (!box) return;
     const QString target = editingTarget();
-    if (target == "Insert Table") SendKeysTo(stem, *box);
-    else if (target == "Insert Field") SendKeysTo(columns, *box);
+    if (target == "Insert Table")
+        SendKeysTo(stem, *box);
+    else if (target == "Insert Field")
+        SendKeysTo(columns, *box);
 }
 
 void DlgColEdit2::setHostText(const char* boxName, const std::string& text) {

@@ -36,13 +36,13 @@ constexpr int kHeightTwips = 5160;
 constexpr const char* kInside = "Inside()";
 constexpr const char* kUnique = "Unique()";
 
-constexpr std::array kOperators{"+", "-", "*", "/", "=",  ">",       "<",   "<>",  "LIKE",
+constexpr std::array kOperators{"+",       "-",   "*",  "/",   "=", ">", "<",    "<>",   "LIKE",
                                 "BETWEEN", "AND", "OR", "NOT", "(", ")", "NULL", "TRUE", "FALSE"};
 // The functions of the application database's expression syntax.
-constexpr std::array kFunctions{"IsNULL()", "Now()",    "IIF()",   "CDate()",  "CStr()",   "InStr()", "LCase()",
-                                "UCase()",  "Trim()",   "Len()",   "Left()",   "Mid()",    "Right()", "CDbl()",
-                                "CLng()",   "Day()",    "Hour()",  "Minute()", "Month()",  "Second()", "Year()",
-                                "Date()",   "IsDate()", "Time()",  "Weekday"};
+constexpr std::array kFunctions{"IsNULL()", "Now()",    "IIF()",  "CDate()",  "CStr()",  "InStr()",  "LCase()",
+                                "UCase()",  "Trim()",   "Len()",  "Left()",   "Mid()",   "Right()",  "CDbl()",
+                                "CLng()",   "Day()",    "Hour()", "Minute()", "Month()", "Second()", "Year()",
+                                "Date()",   "IsDate()", "Time()", "Weekday"};
 
 QClipboard& clipboard() { return *QApplication::clipboard(); }
 
@@ -132,8 +132,7 @@ void dlgExprEditor::fillOperatorsAndFunctions() {
 bool dlgExprEditor::Init() {
     const std::shared_ptr<automation::Collection> names = AllAliasNames(context(), this);
     DBAliasCmb_->clear();
-    for (const automation::Variant& name : *names)
-        DBAliasCmb_->addItem(QString::fromStdString(name.toString()));
+    for (const automation::Variant& name : *names) DBAliasCmb_->addItem(QString::fromStdString(name.toString()));
     lastAlias_.clear();
     lastTable_.clear();
     return true;

@@ -316,14 +316,16 @@ void DlgTask::ShowSelectedTask() {
     SelectListItem(*StatusCombo_, automation::Variant(task_.status));
     ui::UserInterface& userInterface = context().userInterface();
     AskingTimeText_->setText(QString::fromStdString(FormatDateTime(userInterface, datePattern_, task_.askTime)));
-    RunTimeText_->setText(task_.runTime ? QString::fromStdString(FormatDateTime(userInterface, datePattern_, *task_.runTime))
-                                        : QString());
+    RunTimeText_->setText(task_.runTime
+                              ? QString::fromStdString(FormatDateTime(userInterface, datePattern_, *task_.runTime))
+                              : QString());
     TimeUsedText_->setText(task_.timeUsed ? QString::number(*task_.timeUsed) : QString());
     NotesText_->setPlainText(QString::fromStdString(task_.notes));
 
     const QSignalBlocker quiet(StatusCombo_);
     RemoveItemFromControl(*StatusCombo_, "RUNNING", userInterface);
-    if (task_.status == "INACTIVE" || task_.status == "WAITING") RemoveItemFromControl(*StatusCombo_, "DONE", userInterface);
+    if (task_.status == "INACTIVE" || task_.status == "WAITING")
+        RemoveItemFromControl(*StatusCombo_, "DONE", userInterface);
     ApplyCmd_->setEnabled(true);
     enableViewLog();
 }

@@ -66,11 +66,12 @@ void DlgValidation::buildControls() {
     ResultFrame_->setTitle("Validation Rules");
     buildRuleControls(*ResultFrame_);
 
-    const char* buttons[][2] = {{"SaveCmd", "Save"},       {"LoadCmd", "Load"},   {"DoCmd", "Execute"},
+    const char* buttons[][2] = {{"SaveCmd", "Save"},           {"LoadCmd", "Load"},   {"DoCmd", "Execute"},
                                 {"SwitchCmd", "Show Results"}, {"ClearCmd", "Clear"}, {"ExitCmd", "Exit"}};
     QPushButton* made[6];
     for (int i = 0; i < 6; ++i)
-        made[i] = &placedButton(*this, buttons[i][0], buttons[i][1], {120.0F + 1265.0F * static_cast<float>(i), 6270, 1170, 375});
+        made[i] = &placedButton(*this, buttons[i][0], buttons[i][1],
+                                {120.0F + 1265.0F * static_cast<float>(i), 6270, 1170, 375});
     FitButtonRow({made, made + 6});
     SaveCmd_ = made[0];
     LoadCmd_ = made[1];
@@ -148,9 +149,7 @@ void DlgValidation::reject() {
     Unload(*this);
 }
 
-void DlgValidation::EditorOn_Click() {
-    ShowColumnEditor(context(), *this, *this, EditorOn_->isChecked());
-}
+void DlgValidation::EditorOn_Click() { ShowColumnEditor(context(), *this, *this, EditorOn_->isChecked()); }
 
 void DlgValidation::ExprEditorOn_Click() {
     if (!ExprEditorOn_->isChecked()) {

@@ -32,9 +32,7 @@ constexpr const char* kNewTableHostName = "ColumnEditorHost";
 // A child of the dialog, made at the first binding, so it goes with the dialog.
 class NewTableHost : public QObject, public ColumnEditorHost {
 public:
-    explicit NewTableHost(DlgNewTable& dialog) : QObject(&dialog), dialog_(dialog) {
-        setObjectName(kNewTableHostName);
-    }
+    explicit NewTableHost(DlgNewTable& dialog) : QObject(&dialog), dialog_(dialog) { setObjectName(kNewTableHostName); }
 
     static NewTableHost& of(DlgNewTable& dialog) {
         for (QObject* child : dialog.children())

@@ -43,8 +43,7 @@ void JobPicker::forget(const std::string& jobName) {
     dropListed(*ObjectCmb_, QString::fromStdString(jobName));
 }
 
-DlgGetJobItem::DlgGetJobItem(ProgramContext& context, QWidget* parent)
-    : JobPicker(context, parent, "DlgGetJobItem") {
+DlgGetJobItem::DlgGetJobItem(ProgramContext& context, QWidget* parent) : JobPicker(context, parent, "DlgGetJobItem") {
     layOutWithOkCancel(ObjectCmb());
 }
 

@@ -184,7 +184,8 @@ bool Holds(const std::vector<Token>& tokens) {
 
 const std::string& JobStatus::status(std::string_view jobName) const {
     const auto found = statuses_.find(automation::UCase(jobName));
-    if (found == statuses_.end()) RaiseProgramError(kConditionError, "The job " + std::string(jobName) + " has no status.");
+    if (found == statuses_.end())
+        RaiseProgramError(kConditionError, "The job " + std::string(jobName) + " has no status.");
     return found->second;
 }
 

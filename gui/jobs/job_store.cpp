@@ -50,8 +50,8 @@ JobStore::JobStore(ProgramContext& context, QWidget* owner) : JobStore(context, 
 // The id as the number the tables hold; an id that is empty or no whole number is no
 // registered user, and binding 0 in its place would reach another user's rows or none silently.
 Variant JobStore::boundUserId() const {
-    const bool digitsOnly = !userId_.empty() && userId_.size() <= 18 &&
-                            userId_.find_first_not_of("0123456789") == std::string::npos;
+    const bool digitsOnly =
+        !userId_.empty() && userId_.size() <= 18 && userId_.find_first_not_of("0123456789") == std::string::npos;
     if (!digitsOnly) RaiseProgramError(3, kUnregisteredText);
     return Variant(std::int64_t{std::stoll(userId_)});
 }
@@ -203,29 +203,30 @@ std::optional<DataTransJob> JobStore::readDataTransJob(const std::string& jobNam
         {boundUserId(), Variant(jobName)}, [&](ado::Fields& f) {
             const Variant action = f.item("ACTION_CODE").value();
             const auto isNull = [&f](const char* column) { return f.item(column).value().isNull(); };
-            return DataTransJob{jobName,
-                                text(f, "JOB_TYPE"),
-                                action.isNull() ? 0 : action.toInt32(),
-                                text(f, "SOURCE_TABLE"),
-                                text(f, "SOURCE_FIELDS"),
-                                f.item("SOURCE_FILTER").value().textOrEmpty(),
-                                text(f, "TARGET_TABLE"),
-                                text(f, "TARGET_FIELDS"),
-                                f.item("TARGET_FILTER").value().textOrEmpty(),
-                                f.item("DESCRIPTION").value().textOrEmpty(),
-                                {action.isNull(), isNull("SOURCE_FILTER"), isNull("TARGET_FILTER"), isNull("DESCRIPTION")}};
+            return DataTransJob{
+                jobName,
+                text(f, "JOB_TYPE"),
+                action.isNull() ? 0 : action.toInt32(),
+                text(f, "SOURCE_TABLE"),
+                text(f, "SOURCE_FIELDS"),
+                f.item("SOURCE_FILTER").value().textOrEmpty(),
+                text(f, "TARGET_TABLE"),
+                text(f, "TARGET_FIELDS"),
+                f.item("TARGET_FILTER").value().textOrEmpty(),
+                f.item("DESCRIPTION").value().textOrEmpty(),
+                {action.isNull(), isNull("SOURCE_FILTER"), isNull("TARGET_FILTER"), isNull("DESCRIPTION")}};
         });
 }
 
 void JobStore::insertDataTransJob(const DataTransJob& job) {
-    WriteAppDb(context_, owner_,
-               "INSERT INTO [zelk_default_dbalias].DATA_TRANS_JOB (USER_ID, JOB_NAME, JOB_TYPE, ACTION_CODE, "
-               "SOURCE_TABLE, SOURCE_FIELDS, SOURCE_FILTER, TARGET_TABLE, TARGET_FIELDS, TARGET_FILTER, DESCRIPTION) "
-               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-               {boundUserId(), Variant(job.jobName), Variant(job.jobType), Variant(job.actionCode),
-                Variant(job.sourceTable), Variant(job.sourceFields), textOrNull(job.sourceFilter),
-                Variant(job.targetTable), Variant(job.targetFields), textOrNull(job.targetFilter),
-                textOrNull(job.description)});
+    WriteAppDb(
+        context_, owner_,
+        "INSERT INTO [zelk_default_dbalias].DATA_TRANS_JOB (USER_ID, JOB_NAME, JOB_TYPE, ACTION_CODE, "
+        "SOURCE_TABLE, SOURCE_FIELDS, SOURCE_FILTER, TARGET_TABLE, TARGET_FIELDS, TARGET_FILTER, DESCRIPTION) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {boundUserId(), Variant(job.jobName), Variant(job.jobType), Variant(job.actionCode), Variant(job.sourceTable),
+         Variant(job.sourceFields), textOrNull(job.sourceFilter), Variant(job.targetTable), Variant(job.targetFields),
+         textOrNull(job.targetFilter), textOrNull(job.description)});
 }
 
 void JobStore::updateDataTransJob(const DataTransJob& job) {
@@ -255,23 +256,25 @@ std::vector<ValidationRule> JobStore::readValidationRules(std::int32_t jobId) {
     return readRows<ValidationRule>(
         context_, owner_,
         "SELECT RULE, ERROR_MESSAGE FROM [zelk_default_dbalias].VALIDATION_RULE WHERE JOB_ID = ? ORDER BY RULE_NO",
-        {Variant(jobId)}, [](ado::Fields& f) { return ValidationRule{text(f, "RULE"), text(f, "ERROR_MESSAGE")}; });
+        {Variant(jobId)}, [](ado::Fields& f) {
+            return ValidationRule{text(f, "RULE"), text(f, "ERROR_MESSAGE")};
+        });
 }
 
 void JobStore::insertValidationJob(const ValidationJob& job) {
-    WriteAppDb(context_, owner_,
-               "INSERT INTO [zelk_default_dbalias].VALIDATION_JOB (USER_ID, JOB_NAME, JOB_TYPE, TABLE_NAME, KEY_FIELDS) "
-               "VALUES (?, ?, ?, ?, ?)",
-               {boundUserId(), Variant(job.jobName), Variant(job.jobType), Variant(job.tableName),
-                Variant(job.keyFields)});
+    WriteAppDb(
+        context_, owner_,
+        "INSERT INTO [zelk_default_dbalias].VALIDATION_JOB (USER_ID, JOB_NAME, JOB_TYPE, TABLE_NAME, KEY_FIELDS) "
+        "VALUES (?, ?, ?, ?, ?)",
+        {boundUserId(), Variant(job.jobName), Variant(job.jobType), Variant(job.tableName), Variant(job.keyFields)});
 }
 
 void JobStore::updateValidationJob(const ValidationJob& job) {
-    WriteAppDb(context_, owner_,
-               "UPDATE [zelk_default_dbalias].VALIDATION_JOB SET JOB_TYPE = ?, TABLE_NAME = ?, KEY_FIELDS = ? "
-               "WHERE USER_ID = ? AND JOB_NAME = ?",
-               {Variant(job.jobType), Variant(job.tableName), Variant(job.keyFields), boundUserId(),
-                Variant(job.jobName)});
+    WriteAppDb(
+        context_, owner_,
+        "UPDATE [zelk_default_dbalias].VALIDATION_JOB SET JOB_TYPE = ?, TABLE_NAME = ?, KEY_FIELDS = ? "
+        "WHERE USER_ID = ? AND JOB_NAME = ?",
+        {Variant(job.jobType), Variant(job.tableName), Variant(job.keyFields), boundUserId(), Variant(job.jobName)});
 }
 
 std::optional<std::int32_t> JobStore::validationJobId(const std::string& jobName) {
@@ -287,9 +290,10 @@ AppDbStatement deleteRulesStatement(std::int32_t jobId) {
 }
 
 AppDbStatement insertRuleStatement(std::int32_t jobId, std::int32_t ruleNo, const ValidationRule& rule) {
-    return {"INSERT INTO [zelk_default_dbalias].VALIDATION_RULE (JOB_ID, RULE_NO, RULE, ERROR_MESSAGE) "
-            "VALUES (?, ?, ?, ?)",
-            {Variant(jobId), Variant(ruleNo), Variant(rule.rule), Variant(rule.errorMessage)}};
+    return {
+        "INSERT INTO [zelk_default_dbalias].VALIDATION_RULE (JOB_ID, RULE_NO, RULE, ERROR_MESSAGE) "
+        "VALUES (?, ?, ?, ?)",
+        {Variant(jobId), Variant(ruleNo), Variant(rule.rule), Variant(rule.errorMessage)}};
 }
 
 }  // namespace
@@ -342,10 +346,11 @@ std::int32_t JobStore::countJobsNamed(const std::string& jobName) {
 }
 
 std::vector<JobEntry> JobStore::allJobs() {
-    return readRows<JobEntry>(
-        context_, owner_, "SELECT JOB_NAME, JOB_TYPE, TBL FROM [zelk_default_dbalias].Q_ALL_JOBS WHERE USER_ID = ?",
-        {boundUserId()},
-        [](ado::Fields& f) { return JobEntry{text(f, "JOB_NAME"), text(f, "JOB_TYPE"), text(f, "TBL")}; });
+    return readRows<JobEntry>(context_, owner_,
+                              "SELECT JOB_NAME, JOB_TYPE, TBL FROM [zelk_default_dbalias].Q_ALL_JOBS WHERE USER_ID = ?",
+                              {boundUserId()}, [](ado::Fields& f) {
+                                  return JobEntry{text(f, "JOB_NAME"), text(f, "JOB_TYPE"), text(f, "TBL")};
+                              });
 }
 
 std::vector<std::string> JobStore::jobNames() {
@@ -361,8 +366,9 @@ std::vector<JobEntry> JobStore::jobTables(const JobTypeFilter& filter) {
         statement += " AND JOB_TYPE LIKE ?";
         values.emplace_back(filter.likePattern);
     }
-    return readRows<JobEntry>(context_, owner_, statement, values,
-                              [](ado::Fields& f) { return JobEntry{text(f, "JOB_NAME"), {}, text(f, "TBL")}; });
+    return readRows<JobEntry>(context_, owner_, statement, values, [](ado::Fields& f) {
+        return JobEntry{text(f, "JOB_NAME"), {}, text(f, "TBL")};
+    });
 }
 
 // --- any job table

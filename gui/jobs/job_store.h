@@ -50,9 +50,9 @@ struct Task {
     std::string logFileName;
     std::string status;  // "WAITING", "INACTIVE", "DONE" or "RUNNING"
     double askTime = 0;
-    std::optional<double> runTime;          // none until the first run
-    std::optional<std::int32_t> timeUsed;   // seconds; none until the first run
-    std::string notes;                      // what the last run left; "" when Null
+    std::optional<double> runTime;         // none until the first run
+    std::optional<std::int32_t> timeUsed;  // seconds; none until the first run
+    std::string notes;                     // what the last run left; "" when Null
 };
 
 // The notes of a task whose job failed: "failed: " and the reason. A task stays DONE after a
@@ -123,7 +123,8 @@ public:
     // --- TASK
     std::vector<TaskEntry> taskList();
     std::optional<Task> readTask(const std::string& jobName);
-    void insertTask(const std::string& jobName, const std::string& logFileName, const std::string& status, double askTime);
+    void insertTask(const std::string& jobName, const std::string& logFileName, const std::string& status,
+                    double askTime);
     // Neither statement touches a running task: a runner may claim it after the window read it.
     TaskChange updateTask(const std::string& jobName, const std::string& logFileName, const std::string& status,
                           double askTime);

@@ -190,7 +190,8 @@ void DlgTask::DelTaskCmd_Click() {
             return showMessage(executingNoDelete);
         }
         std::string failure;
-        if (const std::optional<double> askTime = readAskingTime(failure)) main().UpdateTaskRunTime(job, *askTime, true);
+        if (const std::optional<double> askTime = readAskingTime(failure))
+            main().UpdateTaskRunTime(job, *askTime, true);
         std::unique_ptr<QTreeWidgetItem> taken(TaskView_->takeTopLevelItem(TaskView_->indexOfTopLevelItem(entry)));
         setSubmitMode(true);
     } catch (...) {

@@ -120,9 +120,7 @@ void doDeleteTask(ProgramContext& context) { deleteRows(context, kJobOrder, "Del
 
 void doDeleteTaskResult(ProgramContext& context) { deleteRows(context, kJobResult, "Delete Task Result"); }
 
-void doEditTask(ProgramContext& context) {
-    showRowStatement(context, kJobOrder, "Edit Task", "choose task to edit");
-}
+void doEditTask(ProgramContext& context) { showRowStatement(context, kJobOrder, "Edit Task", "choose task to edit"); }
 
 void doViewTaskResult(ProgramContext& context) {
     showRowStatement(context, kJobResult, "View Task Result", "choose task result to view");

@@ -21,8 +21,7 @@ std::vector<AliasWindowList::Entry>::const_iterator AliasWindowList::find(const 
 }
 
 void AliasWindowList::Add(const std::string& aliasName, DatabaseWindow& window, const std::string& caption) {
-    if (find(aliasName) != entries_.end())
-        automation::raiseRuntimeError(automation::vb_error::kDuplicateKey);
+    if (find(aliasName) != entries_.end()) automation::raiseRuntimeError(automation::vb_error::kDuplicateKey);
     std::erase_if(entries_, [](const Entry& entry) { return !entry.form; });
     entries_.push_back(Entry{aliasName, caption, &window, &window.form()});
 }
@@ -41,9 +40,8 @@ DatabaseWindow* AliasWindowList::Find(const std::string& aliasName) const {
 }
 
 std::size_t AliasWindowList::Count() const {
-    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& entry) {
-        return static_cast<bool>(entry.form);
-    }));
+    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                                  [](const Entry& entry) { return static_cast<bool>(entry.form); }));
 }
 
 std::vector<std::string> AliasWindowList::AliasNames() const {

@@ -17,8 +17,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <optional>
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace tarnwick {
@@ -39,8 +39,7 @@ Control& named(Control* control, const char* name) {
     return *control;
 }
 
-QLineEdit& addBox(QWidget& page, QGridLayout& grid, int row, const char* label, const char* name,
-                  bool masked = false) {
+QLineEdit& addBox(QWidget& page, QGridLayout& grid, int row, const char* label, const char* name, bool masked = false) {
     auto& box = named(new QLineEdit(&page), name);
     if (masked) box.setEchoMode(QLineEdit::Password);
     auto* caption = new QLabel(label, &page);
@@ -100,12 +99,26 @@ DlgAddAlias::SourceTab buildSourceTab(QTabWidget& tabs, const SourceTabDesign& d
     return tab;
 }
 
-constexpr SourceTabDesign kFileTab{"File Database", "Frame2", "Db Alias For HTML/XLS/MDB File ",
+constexpr SourceTabDesign kFileTab{"File Database",
+                                   "Frame2",
+                                   "Db Alias For HTML/XLS/MDB File ",
                                    {{{"HTML", "OptionHTML"}, {"XLS", "OptionXLS"}, {"MDB", "OptionMDB"}}},
-                                   "txtAliaName2", "File Name", "txtFileName", "cmdBrowseFile", "txtUID2", "txtPWD2"};
-constexpr SourceTabDesign kFolderTab{"Dir Database", "Frame3", "Db Alias for Text/Dbase/Paradox",
+                                   "txtAliaName2",
+                                   "File Name",
+                                   "txtFileName",
+                                   "cmdBrowseFile",
+                                   "txtUID2",
+                                   "txtPWD2"};
+constexpr SourceTabDesign kFolderTab{"Dir Database",
+                                     "Frame3",
+                                     "Db Alias for Text/Dbase/Paradox",
                                      {{{"txt", "OptionTXT"}, {"dBase", "OptionDbase"}, {"Paradox", "OptionParadox"}}},
-                                     "txtAliaName3", "Database Dir", "txtDirName", "cmdBrowse2", "txtUID3", "txtPWD3"};
+                                     "txtAliaName3",
+                                     "Database Dir",
+                                     "txtDirName",
+                                     "cmdBrowse2",
+                                     "txtUID3",
+                                     "txtPWD3"};
 
 }  // namespace
 

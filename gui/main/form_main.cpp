@@ -145,9 +145,7 @@ bool FormMain::Load() { return startUp_->Load(); }
 std::string FormMain::GetUserID() const { return context_.userId(); }
 void FormMain::SetUserID() { startUp_->SetUserID(); }
 
-QLabel& FormMain::StatusPanel(const char* key) const {
-    return *StatusBar1_->findChild<QLabel*>(QLatin1String(key));
-}
+QLabel& FormMain::StatusPanel(const char* key) const { return *StatusBar1_->findChild<QLabel*>(QLatin1String(key)); }
 
 void FormMain::SetTaskStatus(const std::string& text) { StatusPanel("AutoRun").setText(QString::fromStdString(text)); }
 

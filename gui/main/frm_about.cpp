@@ -40,8 +40,8 @@ frmAbout::frmAbout(ProgramContext& context, QWidget* owner) : DialogForm(context
     bold.setPointSizeF(9.75);
     bold.setBold(true);
     product.setFont(bold);
-    lblVersion_ = &addLabel(*this, "lblVersion",
-                            QString::fromStdString("Version " + VersionText(kMajorVersion, kMinorVersion)));
+    lblVersion_ =
+        &addLabel(*this, "lblVersion", QString::fromStdString("Version " + VersionText(kMajorVersion, kMinorVersion)));
     addLabel(*this, "lblDescription", "A tool to move, check and inspect data across database systems.");
     addLabel(*this, "Label1", "This program is provided as is, without warranty of any kind.");
 

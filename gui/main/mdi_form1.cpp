@@ -61,7 +61,8 @@ void MDIForm1::placeAsLastTime() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect free = screen->availableGeometry();
-    const QSize size(static_cast<int>(free.width() * kFirstStartShare), static_cast<int>(free.height() * kFirstStartShare));
+    const QSize size(static_cast<int>(free.width() * kFirstStartShare),
+                     static_cast<int>(free.height() * kFirstStartShare));
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, free));
 }
 
@@ -81,11 +82,13 @@ QMdiSubWindow& MDIForm1::addChild(QWidget& form) {
     window->installEventFilter(this);
     connect(window, &QMdiSubWindow::windowStateChanged, this, [this] { followCurrentChild(); });
     connect(&form, &QWidget::windowTitleChanged, this, [this] { followCurrentChild(); });
-    connect(window, &QObject::destroyed, this, [this] { followCurrentChild(); }, Qt::QueuedConnection);
+    connect(
+        window, &QObject::destroyed, this, [this] { followCurrentChild(); }, Qt::QueuedConnection);
     // the child window shows when its form has loaded, not with the frame
     window->hide();
     if (!menuOwner_) showMenusOf(&form);
-    connect(&form, &QObject::destroyed, this, [this] { showMenusOfActiveChild(); }, Qt::QueuedConnection);
+    connect(
+        &form, &QObject::destroyed, this, [this] { showMenusOfActiveChild(); }, Qt::QueuedConnection);
     return *window;
 }
 

@@ -88,7 +88,8 @@ std::string InstallHelpPage(const std::string& programDir, const std::string& pa
 
 void ShowHelpPage(const std::shared_ptr<ui::UserInterface>& userInterface, const std::string& programDir,
                   const std::string& page) {
-    OpenWithAppPathProgram(userInterface, "IEXPLORE.EXE", {InstallHelpPage(programDir, page), "the help page", "text/html"});
+    OpenWithAppPathProgram(userInterface, "IEXPLORE.EXE",
+                           {InstallHelpPage(programDir, page), "the help page", "text/html"});
 }
 
 void OpenOdbcAdministrator(const std::shared_ptr<ui::UserInterface>& userInterface) {

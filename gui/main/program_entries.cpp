@@ -13,7 +13,8 @@ constexpr const char* kBlobToolsMissing = "Not available: the blob tools are not
 constexpr const char* kRecordToolsMissing = "Not available: the record tools are not part of this build.";
 constexpr const char* kDatabaseWindowMissing = "Not available: the database windows are not part of this build.";
 constexpr const char* kProceduresMissing = "Not available: the procedure dialogs are not part of this build.";
-constexpr const char* kOracleProceduresMissing = "Not available: the Oracle procedure tools are not part of this build.";
+constexpr const char* kOracleProceduresMissing =
+    "Not available: the Oracle procedure tools are not part of this build.";
 constexpr const char* kJetQueriesMissing = "Not available: running query definitions is not part of this build.";
 constexpr const char* kQueryObjectsMissing = "Not available: the Access query objects are not part of this build.";
 

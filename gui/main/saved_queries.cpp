@@ -33,8 +33,10 @@ std::string ofUserAndName(const std::string& userId) { return " WHERE USER_ID=" 
 
 SavedQueries::SavedQueries(FormMain& form) : QObject(&form), form_(form), context_(form.context()) {
     const std::pair<const char*, std::function<void()>> commands[] = {
-        {"mnuSaveQuery", [this] { doSaveQuery(form_.txtQuery()); }}, {"save_qry", [this] { doSaveQuery(form_.txtQuery()); }},
-        {"mnuLoadQry", [this] { doLoadQuery(form_.txtQuery()); }},   {"load_qry", [this] { doLoadQuery(form_.txtQuery()); }},
+        {"mnuSaveQuery", [this] { doSaveQuery(form_.txtQuery()); }},
+        {"save_qry", [this] { doSaveQuery(form_.txtQuery()); }},
+        {"mnuLoadQry", [this] { doLoadQuery(form_.txtQuery()); }},
+        {"load_qry", [this] { doLoadQuery(form_.txtQuery()); }},
         {"mnuDeleteQuery", [this] { doDeleteQuery(); }},
     };
     for (const auto& [name, command] : commands) connectCommand(form_, name, ReportedCommand(context_, command));
@@ -49,9 +51,10 @@ void SavedQueries::doSaveQuery(QPlainTextEdit& queryBox) {
                      "SELECT COUNT(*) FROM [zelk_default_dbalias].QUERY" + ofUserAndName(userId));
         dialog->exec();
         if (!dialog->ok) return;
-        WriteAppDb(context_, &form_,
-                   "INSERT INTO [zelk_default_dbalias].QUERY(USER_ID, QUERY_NAME, QUERY_DEF) VALUES(" + userId + ", ?, ?)",
-                   {automation::Variant(dialog->objName), automation::Variant(queryBox.toPlainText().toStdString())});
+        WriteAppDb(
+            context_, &form_,
+            "INSERT INTO [zelk_default_dbalias].QUERY(USER_ID, QUERY_NAME, QUERY_DEF) VALUES(" + userId + ", ?, ?)",
+            {automation::Variant(dialog->objName), automation::Variant(queryBox.toPlainText().toStdString())});
     } catch (...) {
         context_.userInterface().message(zelk::CurrentErrorDescription());
     }
@@ -65,9 +68,9 @@ void SavedQueries::doLoadQuery(QPlainTextEdit& queryBox) {
     dialog->exec();
     if (!dialog->ok) return;
     try {
-        const automation::Variant statement =
-            ReadAppDbValue(context_, &form_, "SELECT QUERY_DEF FROM [zelk_default_dbalias].QUERY" + ofUserAndName(userId) + " ?",
-                           {automation::Variant(dialog->SelectedItem)});
+        const automation::Variant statement = ReadAppDbValue(
+            context_, &form_, "SELECT QUERY_DEF FROM [zelk_default_dbalias].QUERY" + ofUserAndName(userId) + " ?",
+            {automation::Variant(dialog->SelectedItem)});
         if (!statement.isNull()) queryBox.setPlainText(QString::fromStdString(statement.toString()));
     } catch (...) {
         // a statement that cannot be read leaves the box as it was

@@ -147,7 +147,8 @@ void StartUp::layOutPanes() {
     setTwipGeometry(resultSide, resultArea);
     const TwipRect results = twipGeometry(resultSide);
     const TwipRect view{0, 0, results.width - 10, results.height - 10};
-    for (QWidget* resultView : std::initializer_list<QWidget*>{&form_.txtQResult(), &form_.DataGridQuery(), &form_.ListVQuery()})
+    for (QWidget* resultView :
+         std::initializer_list<QWidget*>{&form_.txtQResult(), &form_.DataGridQuery(), &form_.ListVQuery()})
         setTwipGeometry(*resultView, view);
     form_.txtQResult().show();
     form_.DataGridQuery().hide();

@@ -97,7 +97,9 @@ void WorkspaceCommands::connectCommands() {
     wire({"mnuSubAlias", "delDA"}, [this] { doRemoveAlias(); });
 }
 
-DatabaseWindow* WorkspaceCommands::FindAliasWindow(const std::string& aliasName) const { return aliasWindows_.Find(aliasName); }
+DatabaseWindow* WorkspaceCommands::FindAliasWindow(const std::string& aliasName) const {
+    return aliasWindows_.Find(aliasName);
+}
 
 bool WorkspaceCommands::TestAliasConnection(const std::shared_ptr<zelk::IDbAlias>& alias) {
     try {
@@ -236,7 +238,6 @@ void WorkspaceCommands::closeAliasWindow(const std::string& aliasName) {
     context_.winMenu().DelWindow(entry->caption);
     if (entry->form && !IsUnloading(*entry->form)) Unload(*entry->form);
 }
-
 
 void WorkspaceCommands::doNewWorkspace() {
     try {

@@ -28,7 +28,6 @@ QLineEdit& addBox(QWidget& parent, const char* name) {
     return *box;
 }
 
-
 QFont waitingFont(QFont font) {
     font.setPointSizeF(9.75);
     font.setBold(true);
@@ -98,8 +97,7 @@ ZelkLogonDlg::ZelkLogonDlg(ProgramContext& context, QWidget* parent)
 }
 
 void ZelkLogonDlg::loadSavedEntries() {
-    LogOnEntries entries{"", "", kApplicationDatabaseStartName,
-                         context().programDir() + "/" + kWorkspaceStartName};
+    LogOnEntries entries{"", "", kApplicationDatabaseStartName, context().programDir() + "/" + kWorkspaceStartName};
     // an unreadable file leaves the start texts, without a message
     LoadLogOnEntries(context().programDir(), entries);
     UserTxt_->setText(QString::fromStdString(entries.userName));
@@ -133,8 +131,8 @@ void ZelkLogonDlg::resizeEvent(QResizeEvent* event) {
     DialogForm::resizeEvent(event);
     const QRect inside = rect().adjusted(8, 8, -8, -8);
     LoadMsgTxt_->setGeometry(inside);
-    LoadMsgCmd_->setGeometry(inside.adjusted(inside.width() / 4, inside.height() / 3, -inside.width() / 4,
-                                             -inside.height() / 3));
+    LoadMsgCmd_->setGeometry(
+        inside.adjusted(inside.width() / 4, inside.height() / 3, -inside.width() / 4, -inside.height() / 3));
 }
 
 }  // namespace tarnwick

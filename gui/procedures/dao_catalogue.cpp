@@ -35,8 +35,8 @@ std::vector<DaoRelation> relationsOf(ado::Connection& database, const std::vecto
     for (; !rows->eof(); rows->moveNext()) {
         const std::string name = text(*rows, "FK_NAME");
         if (relations.empty() || relations.back().Name != name)
-            relations.push_back({name, text(*rows, "PK_TABLE_NAME"), text(*rows, "FK_TABLE_NAME"),
-                                 relationAttributes(*rows), {}});
+            relations.push_back(
+                {name, text(*rows, "PK_TABLE_NAME"), text(*rows, "FK_TABLE_NAME"), relationAttributes(*rows), {}});
         relations.back().Fields.emplace_back(text(*rows, "PK_COLUMN_NAME"), text(*rows, "FK_COLUMN_NAME"));
     }
     return relations;
@@ -86,7 +86,8 @@ std::vector<DaoTableField> DaoCatalogue::fields(const std::string& table) const 
 
 std::vector<DaoIndex> DaoCatalogue::indexes(const std::string& table) const {
     requireTable(table);
-    auto rows = database_.openSchema(ado::adSchemaIndexes, {Variant(), Variant(), Variant(), Variant(), Variant(table)});
+    auto rows =
+        database_.openSchema(ado::adSchemaIndexes, {Variant(), Variant(), Variant(), Variant(), Variant(table)});
     std::vector<DaoIndex> indexes;
     for (; !rows->eof(); rows->moveNext()) {
         const std::string name = text(*rows, "INDEX_NAME");

@@ -118,7 +118,7 @@ DaoRecordset OpenDaoRecordset(ado::Connection& database, const std::string& stat
     {
         ReadOnlyGuard readOnly(database);
         rows = database.execute(tableNamed(database, statement) ? "SELECT * FROM " + sqltext::quoteName(statement)
-                                                               : statement);
+                                                                : statement);
     }
     return DescribeDaoRecordset(database, std::move(rows));
 }

@@ -16,16 +16,26 @@ struct TypeRow {
 };
 
 constexpr std::array<TypeRow, 21> kTypes{{
-    {dbBoolean, "Boolean", ado::adBoolean},          {dbByte, "Byte", ado::adUnsignedTinyInt},
-    {dbInteger, "Integer", ado::adInteger},          {dbLong, "Long", ado::adInteger},
-    {dbCurrency, "Currency", ado::adCurrency},       {dbSingle, "Single", ado::adSingle},
-    {dbDouble, "Double", ado::adDouble},             {dbDate, "Date", ado::adDate},
-    {dbBinary, "Binary", ado::adBinary},             {dbText, "Text", ado::adVarChar},
-    {dbLongBinary, "LongBinary", ado::adLongVarBinary}, {dbMemo, "Memo", ado::adLongVarChar},
-    {dbGUID, "GUID", ado::adGUID},                   {dbBigInt, "BigInt", ado::adBigInt},
-    {dbVarBinary, "VarBinary", ado::adVarBinary},    {dbChar, "Char", ado::adChar},
-    {dbNumeric, "Numeric", ado::adNumeric},          {dbDecimal, "Decimal", ado::adDecimal},
-    {dbFloat, "Float", ado::adDouble},               {dbTime, "Time", ado::adDBTime},
+    {dbBoolean, "Boolean", ado::adBoolean},
+    {dbByte, "Byte", ado::adUnsignedTinyInt},
+    {dbInteger, "Integer", ado::adInteger},
+    {dbLong, "Long", ado::adInteger},
+    {dbCurrency, "Currency", ado::adCurrency},
+    {dbSingle, "Single", ado::adSingle},
+    {dbDouble, "Double", ado::adDouble},
+    {dbDate, "Date", ado::adDate},
+    {dbBinary, "Binary", ado::adBinary},
+    {dbText, "Text", ado::adVarChar},
+    {dbLongBinary, "LongBinary", ado::adLongVarBinary},
+    {dbMemo, "Memo", ado::adLongVarChar},
+    {dbGUID, "GUID", ado::adGUID},
+    {dbBigInt, "BigInt", ado::adBigInt},
+    {dbVarBinary, "VarBinary", ado::adVarBinary},
+    {dbChar, "Char", ado::adChar},
+    {dbNumeric, "Numeric", ado::adNumeric},
+    {dbDecimal, "Decimal", ado::adDecimal},
+    {dbFloat, "Float", ado::adDouble},
+    {dbTime, "Time", ado::adDBTime},
     {dbTimeStamp, "TimeStamp", ado::adDBTimeStamp},
 }};
 
@@ -97,11 +107,21 @@ std::string DirectionName(int direction) {
 
 std::string QueryTypeName(int queryType) {
     static const std::array<std::pair<int, const char*>, 15> kWords{{
-        {jet::dbQSelect, "Select"}, {1, "Prepare"}, {2, "Unprepare"}, {jet::dbQCrosstab, "Crosstab"},
-        {jet::dbQDelete, "Delete"}, {jet::dbQUpdate, "Update"}, {jet::dbQAppend, "Append"},
-        {jet::dbQMakeTable, "MakeTable"}, {jet::dbQDDL, "DDL"}, {jet::dbQSQLPassThrough, "SQLPassThrough"},
-        {jet::dbQSetOperation, "SetOperation"}, {jet::dbQSPTBulk, "SPTBulk"}, {jet::dbQCompound, "Compound"},
-        {jet::dbQProcedure, "Procedure"}, {jet::dbQAction, "Action"},
+        {jet::dbQSelect, "Select"},
+        {1, "Prepare"},
+        {2, "Unprepare"},
+        {jet::dbQCrosstab, "Crosstab"},
+        {jet::dbQDelete, "Delete"},
+        {jet::dbQUpdate, "Update"},
+        {jet::dbQAppend, "Append"},
+        {jet::dbQMakeTable, "MakeTable"},
+        {jet::dbQDDL, "DDL"},
+        {jet::dbQSQLPassThrough, "SQLPassThrough"},
+        {jet::dbQSetOperation, "SetOperation"},
+        {jet::dbQSPTBulk, "SPTBulk"},
+        {jet::dbQCompound, "Compound"},
+        {jet::dbQProcedure, "Procedure"},
+        {jet::dbQAction, "Action"},
     }};
     for (const auto& [type, word] : kWords)
         if (type == queryType) return word;

@@ -136,7 +136,8 @@ void DlgJetQuery::RefreshQueryList() {
     QueryList_->clear();
     QueryList_->clearEditText();
     for (const automation::Variant& name : *names) addName(name.textOrEmpty());
-    const int found = remembered.isEmpty() ? -1 : QueryList_->findText(remembered, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int found =
+        remembered.isEmpty() ? -1 : QueryList_->findText(remembered, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (found < 0) return;
     QueryList_->setCurrentIndex(found);
     showSelection();
@@ -191,8 +192,7 @@ void DlgJetQuery::AddQ_Click() {
     if (!definition.ok) return;
     const std::string name = definition.QueryName().text().toStdString();
     std::string msg;
-    if (failed(Jdb->AddQuery(name, definition.TextSQL().toPlainText().toStdString(), msg), msg))
-        return message(msg);
+    if (failed(Jdb->AddQuery(name, definition.TextSQL().toPlainText().toStdString(), msg), msg)) return message(msg);
     message("Query " + name + " is added");
     RefreshQueryList();
 }
@@ -297,8 +297,8 @@ void DlgJetQuery::Read_Click() {
         std::string msg;
         const std::string statement = TextSQL_->toPlainText().toStdString();
         JetDB& jdb = *Jdb;
-        std::shared_ptr<ado::Recordset> rows = context().engineCall().run(
-            this, QString("Reading"), [&] { return jdb.SQLRead(statement, msg); });
+        std::shared_ptr<ado::Recordset> rows =
+            context().engineCall().run(this, QString("Reading"), [&] { return jdb.SQLRead(statement, msg); });
         if (!msg.empty()) return message(msg);
         Dg1Label_->setText("Result");
         ColumnGrid_->setDataSource(std::move(rows));

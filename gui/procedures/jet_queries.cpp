@@ -173,7 +173,6 @@ std::shared_ptr<ado::Recordset> JetDB::RunQuery(const std::string& qname, std::i
     });
 }
 
-
 std::shared_ptr<ado::Recordset> JetDB::OpenRecordset(const std::string& qname, std::string& msg) {
     const auto query = FindQueryDef(qname, msg);
     if (!query) return nullptr;

@@ -26,9 +26,9 @@ void JetTextRecordset::addRow(std::vector<std::string> values) { addCells(std::m
 
 void JetTextRecordset::addCells(std::vector<std::string> values, bool lastEmptyIsNull) {
     if (values.size() > names_.size())
-        ado::raiseRecordsetError(ado::error::adErrItemNotFound,
-                                 "A row of " + std::to_string(values.size()) + " values for " +
-                                     std::to_string(names_.size()) + " columns.");
+        ado::raiseRecordsetError(
+            ado::error::adErrItemNotFound,
+            "A row of " + std::to_string(values.size()) + " values for " + std::to_string(names_.size()) + " columns.");
     if (lastEmptyIsNull && !values.empty() && values.back().empty()) values.pop_back();
     std::vector<automation::Variant> row(names_.size(), automation::Variant::null());
     for (std::size_t i = 0; i < values.size(); ++i) {

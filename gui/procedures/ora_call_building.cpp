@@ -83,7 +83,9 @@ bool anyEqual(const std::vector<automation::Variant>& array, Read read) {
 
 }  // namespace
 
-void OraInputValues::set(const std::string& name, std::string value) { values_[automation::UCase(name)] = std::move(value); }
+void OraInputValues::set(const std::string& name, std::string value) {
+    values_[automation::UCase(name)] = std::move(value);
+}
 
 const std::string& OraInputValues::valueOf(const std::string& name) const {
     static const std::string none;
@@ -115,9 +117,8 @@ std::string CheckRecordsetParams(const std::vector<std::string>& types, std::str
     if ((tables > 0 && cursors > 0) || cursors > 1) return tooComplicated();
     if (types.back() != kRefCursorType && types.back() != kTableType) return tooComplicated();
     if (tables == 0) return kRefCursor;
-    const bool tablesCloseTheList =
-        std::all_of(types.end() - static_cast<std::ptrdiff_t>(tables), types.end(),
-                    [](const std::string& type) { return type == kTableType; });
+    const bool tablesCloseTheList = std::all_of(types.end() - static_cast<std::ptrdiff_t>(tables), types.end(),
+                                                [](const std::string& type) { return type == kTableType; });
     return tablesCloseTheList ? std::string(kPlsqlTable) : tooComplicated();
 }
 

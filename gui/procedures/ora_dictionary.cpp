@@ -132,10 +132,12 @@ std::string sourceText(const std::string& objectType, const std::string& objectN
 std::string ArgumentListQuery(const std::string& owner, const std::string& name, const std::string& overloadNo) {
     std::string query =
         "SELECT ARGUMENT_NAME, POSITION, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, IN_OUT "
-        "FROM ALL_ARGUMENTS WHERE " + procedureCondition(owner, name) + "AND DATA_LEVEL=0 ";
+        "FROM ALL_ARGUMENTS WHERE " +
+        procedureCondition(owner, name) + "AND DATA_LEVEL=0 ";
     if (!overloadNo.empty()) {
         if (!isWholeNumber(overloadNo))
-            throw automation::EngineError(kInvalidArgument, "Tarnwick", "Overload number is not a whole number: " + overloadNo);
+            throw automation::EngineError(kInvalidArgument, "Tarnwick",
+                                          "Overload number is not a whole number: " + overloadNo);
         query += " AND OVERLOAD=" + overloadNo + " ";
     }
     return query + "ORDER BY POSITION";
@@ -146,8 +148,8 @@ std::string OverloadListQuery(const std::string& owner, const std::string& name)
            "AND DATA_LEVEL=0 ORDER BY TO_NUMBER(OVERLOAD)";
 }
 
-std::shared_ptr<ado::Recordset> GetArgumentList(ado::Connection& con, const std::string& owner,
-                                                const std::string& name, const std::string& overloadNo) {
+std::shared_ptr<ado::Recordset> GetArgumentList(ado::Connection& con, const std::string& owner, const std::string& name,
+                                                const std::string& overloadNo) {
     return con.execute(ArgumentListQuery(owner, name, overloadNo));
 }
 

@@ -30,8 +30,8 @@ std::string OverloadListQuery(const std::string& owner, const std::string& name)
 // DATA_SCALE, IN_OUT) of the top-level arguments of the procedure, or of one overload of it,
 // by POSITION. An overload number that is not a whole number and errors of the query are
 // raised.
-std::shared_ptr<ado::Recordset> GetArgumentList(ado::Connection& con, const std::string& owner,
-                                                const std::string& name, const std::string& overloadNo);
+std::shared_ptr<ado::Recordset> GetArgumentList(ado::Connection& con, const std::string& owner, const std::string& name,
+                                                const std::string& overloadNo);
 
 // The procedure's overload numbers in numeric order; empty for a procedure with fewer than two.
 // A failure is shown in a message box and gives an empty list.

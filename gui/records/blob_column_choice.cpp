@@ -83,8 +83,7 @@ std::vector<std::string> ReadLongColumns(ProgramContext& context, QWidget* owner
 void FillAliasList(ProgramContext& context, QWidget* owner, QComboBox& list) {
     list.clear();
     const std::shared_ptr<automation::Collection> names = AllAliasNames(context, owner);
-    for (const automation::Variant& name : *names)
-        list.addItem(QString::fromStdString(name.toString()));
+    for (const automation::Variant& name : *names) list.addItem(QString::fromStdString(name.toString()));
     list.setCurrentIndex(-1);
 }
 

@@ -163,7 +163,8 @@ void startViewer(ProgramContext& context, const ViewedFile& viewed) {
 void doSaveBlobToFile(ProgramContext& context) {
     const std::optional<FileTransfer> transfer = askFileTransfer(context, "Save Blob To File");
     if (!transfer) return;
-    const std::string statement = BlobSelectStatement(AliasNameQuoting(context, transfer->choice.alias), transfer->choice);
+    const std::string statement =
+        BlobSelectStatement(AliasNameQuoting(context, transfer->choice.alias), transfer->choice);
     if (!CheckFile(context.userInterface(), transfer->file, "W")) return;
     try {
         transferBlob(context, *transfer, statement, &zelk::ITarnwick::BlobToFile);

@@ -17,9 +17,9 @@ namespace tarnwick {
 namespace {
 
 // Types that run what they hold when opened: programs, libraries, scripts and desktop launchers.
-constexpr std::array<std::string_view, 22> kRunnableTypes{
-    "exe", "com", "bat", "cmd", "pif", "scr", "msi", "vbs", "js", "jar", "so", "dll",
-    "sh",  "bash", "csh", "ksh", "zsh", "py", "pl", "run", "bin", "desktop"};
+constexpr std::array<std::string_view, 22> kRunnableTypes{"exe", "com", "bat", "cmd", "pif", "scr",    "msi", "vbs",
+                                                          "js",  "jar", "so",  "dll", "sh",  "bash",   "csh", "ksh",
+                                                          "zsh", "py",  "pl",  "run", "bin", "desktop"};
 
 }  // namespace
 
@@ -27,7 +27,8 @@ void RequireOpenableExtension(const std::string& extension) {
     const bool plain = !extension.empty() && std::all_of(extension.begin(), extension.end(), [](unsigned char c) {
         return std::isalnum(c) != 0 && c < 0x80;
     });
-    if (!plain) throw RefusedBlobType("The blob type \"" + extension + "\" is not a file extension of letters and digits.");
+    if (!plain)
+        throw RefusedBlobType("The blob type \"" + extension + "\" is not a file extension of letters and digits.");
     if (std::find(kRunnableTypes.begin(), kRunnableTypes.end(), automation::LCase(extension)) != kRunnableTypes.end())
         throw RefusedBlobType("A blob is not opened as a program or launcher (\"" + extension + "\").");
 }
@@ -59,7 +60,8 @@ void OpenBlobFile(const std::string& file, const std::string& type) {
     const std::string command = GetOpenCommand(opening.extension, opening.file);
     if (command.empty())
         throw std::runtime_error("No program is registered to open files of type \"" + opening.extension + "\".");
-    if (!StartCommandLine(command)) throw std::runtime_error("The program for \"" + opening.extension + "\" could not be started.");
+    if (!StartCommandLine(command))
+        throw std::runtime_error("The program for \"" + opening.extension + "\" could not be started.");
 }
 
 }  // namespace tarnwick

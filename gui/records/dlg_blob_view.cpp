@@ -330,9 +330,12 @@ void DlgBlobView::LoadStatus() {
     if (const int format = FindListIndex(*LstFormat_, status.format); format >= 0) LstFormat_->setCurrentRow(format);
 }
 
-int DlgBlobView::FindListIndex(const QComboBox& list, const std::string& text, const automation::Collection* positions) {
+int DlgBlobView::FindListIndex(const QComboBox& list, const std::string& text,
+                               const automation::Collection* positions) {
     if (automation::Trim(text).empty()) return -1;
-    if (!positions) return findEntry(list.count(), [&list](int i) { return list.itemText(i); }, text);
+    if (!positions)
+        return findEntry(
+            list.count(), [&list](int i) { return list.itemText(i); }, text);
     if (!positions->contains(text)) return -1;
     const std::int64_t position = positions->item(text).toInt64();
     return position >= 0 && position < list.count() ? static_cast<int>(position) : -1;
@@ -340,7 +343,8 @@ int DlgBlobView::FindListIndex(const QComboBox& list, const std::string& text, c
 
 int DlgBlobView::FindListIndex(const QListWidget& list, const std::string& text) {
     if (automation::Trim(text).empty()) return -1;
-    return findEntry(list.count(), [&list](int i) { return list.item(i)->text(); }, text);
+    return findEntry(
+        list.count(), [&list](int i) { return list.item(i)->text(); }, text);
 }
 
 }  // namespace tarnwick

@@ -22,8 +22,7 @@ DraggableText& AddDragText(QWidget& window, const TwipRect& place) {
     return box;
 }
 
-DragTools::DragTools(ProgramContext& context, QWidget& window, DraggableText& box, QPushButton& opener,
-                     Options options)
+DragTools::DragTools(ProgramContext& context, QWidget& window, DraggableText& box, QPushButton& opener, Options options)
     : QObject(&window), context_(context), window_(window), box_(box), opener_(opener), options_(std::move(options)) {
     std::vector<std::pair<const char*, QString>> buttons{{"DragStop", "Disable Drag"}, {"DragHide", "Hide"}};
     if (options_.fieldLink) buttons.emplace_back("DragLink", "No Field Link");

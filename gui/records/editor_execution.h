@@ -25,8 +25,8 @@ namespace tarnwick {
 using RowReader = std::function<std::shared_ptr<ado::Recordset>(const std::string& select)>;
 
 struct MirrorTarget {
-    ado::Recordset& local;    // the editor's result
-    ado::Recordset* shadow;   // its one-row copy; none when it could not be made
+    ado::Recordset& local;   // the editor's result
+    ado::Recordset* shadow;  // its one-row copy; none when it could not be made
     std::vector<std::string> keyFields;
     std::string table;
     RowReader read;

@@ -28,8 +28,8 @@ struct EditorRow {
     // The value as it was read, which the statement writes while the text shown is the loaded
     // one: a moment to the microsecond and a real number whole, where the text shows less.
     automation::Variant loaded;
-    std::string typeText;     // DescribeField's text
-    bool checked = false;     // picked for "Define Restriction"
+    std::string typeText;  // DescribeField's text
+    bool checked = false;  // picked for "Define Restriction"
 };
 
 // The fixed parts of the statements of one table, made once per editor.

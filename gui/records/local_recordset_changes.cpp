@@ -233,7 +233,8 @@ std::string KeyFilterText(ado::Recordset& recordset, const std::vector<std::stri
     std::vector<std::string> terms;
     for (const std::string& name : keyFields) {
         const ado::Field& field = recordset.fields().item(name);
-        terms.push_back(field.value().isNull() ? field.name() + " IS NULL" : field.name() + "=" + QuotedFieldValue(field));
+        terms.push_back(field.value().isNull() ? field.name() + " IS NULL"
+                                               : field.name() + "=" + QuotedFieldValue(field));
     }
     return JoinItems(terms, " AND ");
 }

@@ -141,7 +141,8 @@ void BindSelectionGrid(DataGrid& grid, std::shared_ptr<ado::Recordset> recordset
     grid.setDataSource(recordset);
     if (recordset)
         for (std::size_t column = 0; column < recordset->fields().count(); ++column)
-            grid.setColumnHidden(static_cast<int>(column), !keyFields.contains(recordset->fields().item(column).name()));
+            grid.setColumnHidden(static_cast<int>(column),
+                                 !keyFields.contains(recordset->fields().item(column).name()));
     setTwipWidth(grid, homeWidth);
     setTwipHeight(grid, homeHeight);
     float widthLeft = 0;

@@ -47,8 +47,7 @@ void FitWindowToFieldGrid(QWidget& window, float d, std::initializer_list<QWidge
 
 // A hidden pop-up frame of the window, 1815 twips wide, whose buttons (control name, caption)
 // stand top to bottom, 1575 x 375 twips each and 480 twips apart.
-QFrame& AddPopupFrame(QWidget& window, const char* name,
-                      const std::vector<std::pair<const char*, QString>>& buttons);
+QFrame& AddPopupFrame(QWidget& window, const char* name, const std::vector<std::pair<const char*, QString>>& buttons);
 // The window's field grid "Fg1": headerless, read-only, one row chosen at a time, unwrapped.
 QTableWidget& AddFieldGrid(QWidget& window, int columns, const TwipRect& place);
 

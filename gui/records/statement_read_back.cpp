@@ -141,7 +141,8 @@ void ParseUpdateStatement(std::string statement, std::string& where, automation:
     where = CutWhereClause(statement);
     const std::size_t set = findKeyword(statement, "SET");
     if (set == 0) raiseMalformed("The statement has no SET list", original);
-    for (const std::string& item : SplitOutsideQuotes(std::string_view(statement).substr(set - 1 + 3), ",", userInterface)) {
+    for (const std::string& item :
+         SplitOutsideQuotes(std::string_view(statement).substr(set - 1 + 3), ",", userInterface)) {
         const auto [name, literal] = assignment(item, original);
         values.add(StripQuotes(literal), name);
         if (names) names->push_back(name);
@@ -192,7 +193,8 @@ std::string StatementColumnList(std::string_view statement, std::string_view kin
     std::vector<std::string> names;
     for (const std::string& item : SplitOutsideQuotes(statement.substr(set + 2, end - set - 3), ",", userInterface)) {
         const std::size_t equals = findKeyword(item, "=");
-        const std::string name = automation::Trim(equals == 0 ? std::string_view(item) : std::string_view(item).substr(0, equals - 1));
+        const std::string name =
+            automation::Trim(equals == 0 ? std::string_view(item) : std::string_view(item).substr(0, equals - 1));
         if (!exclude || NotInCollection(*exclude, name)) names.push_back(name);
     }
     return JoinItems(names, ",");

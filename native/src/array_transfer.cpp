@@ -114,9 +114,10 @@ int32_t arrayTransfer(const TransferRequest& request) {
     }
     std::vector<ColumnBuffer> buffers = makeColumnBuffers(batchRows, columns, request.reader.dataTypes());
     const TransferProgress progress(counted && *counted > kTransferBatchRows ? *counted : 0);
-    BulkWriter bulk(request, std::move(destination), std::move(parameters), columns, buffers, batchRows,
-                    !counted || *counted > kTransferBatchRows, readsOnDestination(request.reader, request.writer),
-                    [&](int64_t affected) { progress.advance(static_cast<int32_t>(std::min<int64_t>(affected, INT32_MAX))); });
+    BulkWriter bulk(
+        request, std::move(destination), std::move(parameters), columns, buffers, batchRows,
+        !counted || *counted > kTransferBatchRows, readsOnDestination(request.reader, request.writer),
+        [&](int64_t affected) { progress.advance(static_cast<int32_t>(std::min<int64_t>(affected, INT32_MAX))); });
 
     progress.start();
     writeRecordHeaders(columns);

@@ -22,8 +22,8 @@ constexpr const char* kDestinationSchema = "tarnwick_destination";
 // the destination's table of that name, which the driver's reading would never see. The
 // destination's triggers read what they read.
 int readsOnlyTheSource(void*, int action, const char*, const char*, const char* schema, const char* trigger) {
-    const bool readsDestination = action == SQLITE_READ && schema && trigger == nullptr &&
-                                  std::string_view(schema) == kDestinationSchema;
+    const bool readsDestination =
+        action == SQLITE_READ && schema && trigger == nullptr && std::string_view(schema) == kDestinationSchema;
     return readsDestination ? SQLITE_DENY : SQLITE_OK;
 }
 
@@ -65,8 +65,8 @@ std::string cutCondition(const std::vector<ColumnDescription>& columns) {
         const bool binary = type == -2 || type == -3;
         if (!text && !binary) continue;
         const uint32_t room = columns[i].columnSize + (binary ? 1 : 0);
-        condition += (condition.empty() ? "" : " OR ") + std::string("length(CAST(") + rowColumn(i) +
-                     " AS BLOB)) > " + std::to_string(room);
+        condition += (condition.empty() ? "" : " OR ") + std::string("length(CAST(") + rowColumn(i) + " AS BLOB)) > " +
+                     std::to_string(room);
     }
     return condition.empty() ? "0" : condition;
 }
@@ -95,7 +95,8 @@ std::optional<std::string> insertSelect(const TransferRequest& request, bool sam
         request.writeStatement.find('{') != std::string::npos || request.readStatement.find('{') != std::string::npos)
         return std::nullopt;
     std::string read = request.readStatement;
-    while (!read.empty() && (read.back() == ';' || std::isspace(static_cast<unsigned char>(read.back())))) read.pop_back();
+    while (!read.empty() && (read.back() == ';' || std::isspace(static_cast<unsigned char>(read.back()))))
+        read.pop_back();
     std::string sql = std::string("WITH ") + kRows + "(";
     for (size_t i = 0; i < columns.size(); ++i) sql += (i ? ", " : "") + rowColumn(i);
     sql += ") AS (" + read + ") INSERT INTO ";
@@ -116,8 +117,8 @@ std::optional<int64_t> moveRows(const AttachedFiles& files, const std::string& s
         file.check(sqlite3_bind_text(attach.get(), 1, files.destination.path.c_str(), -1, SQLITE_TRANSIENT));
         file.check(sqlite3_step(attach.get()));
     }
-    file.check(sqlite3_create_function(file.handle(), kRowMovedFunction, 1, SQLITE_UTF8, &moved, rowMoved, nullptr,
-                                       nullptr));
+    file.check(
+        sqlite3_create_function(file.handle(), kRowMovedFunction, 1, SQLITE_UTF8, &moved, rowMoved, nullptr, nullptr));
     file.check(sqlite3_set_authorizer(file.handle(), readsOnlyTheSource, nullptr));
     SqliteStatement statement = file.prepare(sql);
     file.check(sqlite3_set_authorizer(file.handle(), nullptr, nullptr));

@@ -93,16 +93,13 @@ private:
 std::pair<SQLSMALLINT, SQLSMALLINT> uploadTypes(SQLSMALLINT described, DbConnection& connection) {
     switch (described) {
     case kOracleBinaryLob:
-    case kLongBinary:
-        return {kLongBinary, SQL_C_BINARY};
+    case kLongBinary: return {kLongBinary, SQL_C_BINARY};
     case kOracleCharacterLob:
-    case kLongChar:
-        return {kLongChar, SQL_C_CHAR};
+    case kLongChar: return {kLongChar, SQL_C_CHAR};
     case kDb2CharacterLob:
         if (dbmsName(connection).find("DB2") != std::string::npos) return {kDb2CharacterLob, SQL_C_CHAR};
         return {described, SQL_C_BINARY};
-    default:
-        return {described, SQL_C_BINARY};
+    default: return {described, SQL_C_BINARY};
     }
 }
 

@@ -26,7 +26,6 @@ bool loadBlobFromFile(DbConnection& connection, const std::string& update, const
 
 // Writes the first column of a SELECT's first row into the file. True when the value was
 // read to its end (a message may still tell of a write fault); false with a message.
-bool saveBlobToFile(DbConnection& connection, const std::string& select, const std::string& path,
-                    std::string& message);
+bool saveBlobToFile(DbConnection& connection, const std::string& select, const std::string& path, std::string& message);
 
 }  // namespace vumo

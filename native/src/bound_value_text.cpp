@@ -47,8 +47,10 @@ std::string elementText(const ColumnBuffer& buffer, int32_t row) {
         return hexText(std::string_view(reinterpret_cast<const char*>(bytes), count));
     }
     size_t count = 0;
-    if (indicator == SQL_NTS || indicator == SQL_NO_TOTAL) count = room;
-    else if (indicator > 0) count = std::min(room, static_cast<size_t>(indicator));
+    if (indicator == SQL_NTS || indicator == SQL_NO_TOTAL)
+        count = room;
+    else if (indicator > 0)
+        count = std::min(room, static_cast<size_t>(indicator));
     const void* end = std::memchr(bytes, 0, count);
     if (end != nullptr) count = static_cast<size_t>(static_cast<const unsigned char*>(end) - bytes);
     return std::string(reinterpret_cast<const char*>(bytes), count);
@@ -84,8 +86,10 @@ int32_t boundValueText(const ColumnBuffer& buffer, int32_t row, std::string& out
     if (!text && !hasFixedValueText(tag)) return codeValue(ErrorCode::TypeNotSupported);
     out.clear();
     if (buffer.indicator(row) == SQL_NULL_DATA) return 0;
-    if (text) out = elementText(buffer, row);
-    else fixedValueText(tag, buffer.element(row), out);
+    if (text)
+        out = elementText(buffer, row);
+    else
+        fixedValueText(tag, buffer.element(row), out);
     return 1;
 }
 

@@ -151,7 +151,7 @@ BulkWriter::BulkWriter(const TransferRequest& request, std::unique_ptr<QueryObje
         if (afterRowset_) afterRowset_(affected_);
     };
     sink_ = sqliteInsert ? std::make_unique<SqliteFileRoad>(std::move(sqliteInsert), shape, request.writer, *writer_,
-                                                           commits_, record)
+                                                            commits_, record)
                          : rowsetSink(std::move(copy_), request, commits_, shape, *writer_, record);
 }
 

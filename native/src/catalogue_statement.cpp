@@ -6,9 +6,9 @@
 #include <string>
 
 #include "automation/vb_text.h"
-#include "sqltext/scanner.h"
 #include "query_object.h"
 #include "sql_text.h"
+#include "sqltext/scanner.h"
 #include "text_copy.h"
 #include "vumo_error.h"
 

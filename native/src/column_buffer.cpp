@@ -93,7 +93,6 @@ int16_t convType(const ColumnDescription& column, int32_t& size, const std::vect
     return 1;
 }
 
-
 ColumnBuffer::ColumnBuffer(int32_t rows, int32_t width, int16_t typeTag)
     : rows_(rows), width_(width), typeTag_(typeTag) {
     values_.assign(static_cast<size_t>(rows) * elementSize(), 0);
@@ -176,8 +175,8 @@ std::optional<size_t> firstColumnWithoutBuffer(const std::vector<ColumnDescripti
 }
 
 int countLongColumns(const std::vector<ColumnDescription>& columns) {
-    return static_cast<int>(
-        std::count_if(columns.begin(), columns.end(), [](const ColumnDescription& c) { return odbc::isLongType(c.sqlType); }));
+    return static_cast<int>(std::count_if(columns.begin(), columns.end(),
+                                          [](const ColumnDescription& c) { return odbc::isLongType(c.sqlType); }));
 }
 
 std::string numericRecordText(const SQL_NUMERIC_STRUCT& record) {
@@ -203,7 +202,8 @@ std::string numericRecordText(const SQL_NUMERIC_STRUCT& record) {
         text = digits + std::string(static_cast<size_t>(-scale), '0');
         if (text.find_first_not_of('0') == std::string::npos) text = "0";
     } else {
-        if (static_cast<int>(digits.size()) <= scale) digits.insert(0, static_cast<size_t>(scale) - digits.size() + 1, '0');
+        if (static_cast<int>(digits.size()) <= scale)
+            digits.insert(0, static_cast<size_t>(scale) - digits.size() + 1, '0');
         text = digits.substr(0, digits.size() - static_cast<size_t>(scale)) + "." +
                digits.substr(digits.size() - static_cast<size_t>(scale));
     }

@@ -20,7 +20,8 @@ struct ColumnDescription {
 
 // Whether a column among these is long (text or binary values of any length).
 inline bool hasLongColumn(const std::vector<ColumnDescription>& columns) {
-    return std::any_of(columns.begin(), columns.end(), [](const ColumnDescription& c) { return odbc::isLongType(c.sqlType); });
+    return std::any_of(columns.begin(), columns.end(),
+                       [](const ColumnDescription& c) { return odbc::isLongType(c.sqlType); });
 }
 
 }  // namespace vumo

@@ -32,7 +32,8 @@ bool storePart(std::string_view part, ConnectionTarget& target) {
     const size_t keyStart = part.find_first_not_of('=');
     if (keyStart == std::string_view::npos) return false;
     const size_t equals = part.find('=', keyStart);
-    const std::string_view key = part.substr(keyStart, equals == std::string_view::npos ? part.npos : equals - keyStart);
+    const std::string_view key =
+        part.substr(keyStart, equals == std::string_view::npos ? part.npos : equals - keyStart);
     const std::string value(equals == std::string_view::npos ? std::string_view{} : part.substr(equals + 1));
     if (automation::equalsNoCase(key, "dsn")) {
         target.dataSource = value;
@@ -60,8 +61,9 @@ std::optional<ConnectionTarget> dataSourceParts(std::string_view text) {
 }  // namespace
 
 bool isDesktopDatabasePath(std::string_view text) {
-    return text.find(".mdb") != text.npos || text.find(".MDB") != text.npos || sqltext::endsWithAsciiNoCase(text, ".db") ||
-           sqltext::endsWithAsciiNoCase(text, ".sqlite") || sqltext::endsWithAsciiNoCase(text, ".sqlite3");
+    return text.find(".mdb") != text.npos || text.find(".MDB") != text.npos ||
+           sqltext::endsWithAsciiNoCase(text, ".db") || sqltext::endsWithAsciiNoCase(text, ".sqlite") ||
+           sqltext::endsWithAsciiNoCase(text, ".sqlite3");
 }
 
 std::optional<ConnectionTarget> parseConnectionString(std::string_view text) {

@@ -9,7 +9,7 @@
 namespace vumo {
 
 struct ConnectionTarget {
-    bool desktopFile = false;   // dataSource then holds the file's path
+    bool desktopFile = false;  // dataSource then holds the file's path
     std::string dataSource;
     std::string user;
     std::string password;

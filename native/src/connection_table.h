@@ -18,9 +18,9 @@ constexpr int32_t kConnectionSlots = 50;
 
 class ConnectionTable {
 public:
-    DbConnection* find(int32_t slot) const;                   // none for a bad or empty slot
-    int32_t add(std::unique_ptr<DbConnection> connection);    // the slot, or -1 when all are taken
-    std::unique_ptr<DbConnection> take(int32_t slot);         // empties the slot, once no export works on it
+    DbConnection* find(int32_t slot) const;                 // none for a bad or empty slot
+    int32_t add(std::unique_ptr<DbConnection> connection);  // the slot, or -1 when all are taken
+    std::unique_ptr<DbConnection> take(int32_t slot);       // empties the slot, once no export works on it
 
     // The slot's work lock (not yet taken): an export holds it while it works on the slot's
     // connection. A bad slot gives an empty lock.

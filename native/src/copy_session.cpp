@@ -25,8 +25,21 @@ namespace {
 using Row = std::vector<std::optional<std::string>>;
 
 // What the ODBC session finds for the table, in the column order of kOdbcProbe.
-enum ProbeColumn { Qualified, Oid, Kind, HasRules, Persistence, Columns, Database, User, Started, DateStyle,
-                   IntervalStyle, TimeZone, kProbeColumns };
+enum ProbeColumn {
+    Qualified,
+    Oid,
+    Kind,
+    HasRules,
+    Persistence,
+    Columns,
+    Database,
+    User,
+    Started,
+    DateStyle,
+    IntervalStyle,
+    TimeZone,
+    kProbeColumns
+};
 
 constexpr const char* kOdbcProbe =
     "SELECT quote_ident(n.nspname) || '.' || quote_ident(c.relname), c.oid::text, c.relkind::text, "
@@ -99,8 +112,8 @@ struct CopySession::Link {
         const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
         // A lost connection has no SQLSTATE of the server's: it is given the class of one.
         outcome.state = state ? state : PQstatus(connection.get()) == CONNECTION_BAD ? "08006" : "";
-        outcome.message = result && *PQresultErrorMessage(result) ? PQresultErrorMessage(result)
-                                                                  : PQerrorMessage(connection.get());
+        outcome.message =
+            result && *PQresultErrorMessage(result) ? PQresultErrorMessage(result) : PQerrorMessage(connection.get());
         while (!outcome.message.empty() && (outcome.message.back() == '\n' || outcome.message.back() == ' '))
             outcome.message.pop_back();
         return outcome;
@@ -206,8 +219,8 @@ CopyOutcome CopySession::copy(const std::string& rows, Format format) {
         binary ? putData(binaryCopyHeader()) && putData(rows) && putData(binaryCopyTrailer()) : putData(rows);
     if (PQputCopyEnd(connection, put ? nullptr : "the rows could not be sent") != 1) return link_->failure(nullptr);
     Link::Result result{PQgetResult(connection)};
-    CopyOutcome outcome = PQresultStatus(result.get()) == PGRES_COMMAND_OK ? CopyOutcome{true, {}, {}}
-                                                                            : link_->failure(result.get());
+    CopyOutcome outcome =
+        PQresultStatus(result.get()) == PGRES_COMMAND_OK ? CopyOutcome{true, {}, {}} : link_->failure(result.get());
     link_->drain();
     return outcome;
 }

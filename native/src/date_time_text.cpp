@@ -83,7 +83,8 @@ std::string timestampText(const SQL_TIMESTAMP_STRUCT& stamp) {
     const bool dayZero = stamp.year == 1899 && stamp.month == 12 && stamp.day == 30;
     const bool midnight = stamp.hour == 0 && stamp.minute == 0 && stamp.second == 0 && stamp.fraction == 0;
     if (!dayZero) appendDate(text, stamp.year, stamp.month, stamp.day);
-    if (dayZero) appendTimeOfStamp(text, stamp);
+    if (dayZero)
+        appendTimeOfStamp(text, stamp);
     else if (!midnight) {
         text += ' ';
         appendTimeOfStamp(text, stamp);

@@ -5,10 +5,10 @@
 #include <array>
 #include <functional>
 
+#include "automation/vb_text.h"
 #include "db_connection.h"
 #include "odbc/driver_info.h"
 #include "text_copy.h"
-#include "automation/vb_text.h"
 
 namespace vumo {
 namespace {
@@ -137,7 +137,8 @@ std::string driverInfoText(DbConnection& connection, int64_t size) {
         {"DBMS_NAME", [&] { return dbmsName(facts.text(SQL_DBMS_NAME)); }},
         {"ODBC_VER", [&] { return facts.text(SQL_ODBC_VER); }},
         {"IDENTIFIER_QUOTE_CHAR", [&] { return facts.text(SQL_IDENTIFIER_QUOTE_CHAR); }},
-        {"GET DATA AT ANY ORDER", [&] { return std::string(facts.getDataExtensions() & SQL_GD_ANY_ORDER ? "YES" : "NO"); }},
+        {"GET DATA AT ANY ORDER",
+         [&] { return std::string(facts.getDataExtensions() & SQL_GD_ANY_ORDER ? "YES" : "NO"); }},
         {"NEED_LONG_DATA_LEN", [&] { return facts.text(SQL_NEED_LONG_DATA_LEN); }},
         {"ODBC_API_SUPPORT", [&] { return facts.apiConformance(); }},
         {"OWNER_USAGE", [&] { return facts.ownerUsage(); }},

@@ -92,9 +92,8 @@ int32_t GetSqlProcedureColumns(int32_t conn, const char* schema, const char* pro
 
 int32_t GetSqlIndex(int32_t conn, const char* schema, const char* table, const char* path, char* err) {
     return runCatalogueExport(conn, err, [&](DbConnection& connection, std::string& message) {
-        return writeWhenSupported(connection, SQL_API_SQLSTATISTICS, "SQLStatistics", message, [&] {
-            return writeIndexFile(connection, targetOf(schema, table, path), message);
-        });
+        return writeWhenSupported(connection, SQL_API_SQLSTATISTICS, "SQLStatistics", message,
+                                  [&] { return writeIndexFile(connection, targetOf(schema, table, path), message); });
     });
 }
 

@@ -13,7 +13,8 @@ extern "C" {
 int32_t CreateCrystalRptFromRst(void* recordset, const char* reportFile, const char* fieldFile, int32_t overwrite,
                                 int32_t designer) {
     return guardExportOr(static_cast<int32_t>(CrystalResult::EntryFailed), [&] {
-        return static_cast<int32_t>(crystalBinding().createReport(recordset, reportFile, fieldFile, overwrite, designer));
+        return static_cast<int32_t>(
+            crystalBinding().createReport(recordset, reportFile, fieldFile, overwrite, designer));
     });
 }
 

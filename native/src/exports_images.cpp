@@ -39,7 +39,9 @@ int32_t SaveBytesAsImage(const uint8_t* bytes, int32_t count, const char* path, 
             const std::span<const uint8_t> value(bytes, static_cast<size_t>(count));
             return reportImageResult(saveBytesAsImage(value, path), message);
         },
-        [&](const VumoError*) { return reportImageResult({0, kImageCannotWriteTemporary}, message); });
+        [&](const VumoError*) {
+            return reportImageResult({0, kImageCannotWriteTemporary}, message);
+        });
 }
 
 int32_t OleBmpToBmp(const char* path, char* message) {
@@ -48,7 +50,9 @@ int32_t OleBmpToBmp(const char* path, char* message) {
             if (path == nullptr) return reportImageResult({-1, kImageCannotOpenFile}, message);
             return reportImageResult(stripOleBitmapFile(path), message);
         },
-        [&](const VumoError*) { return reportImageResult({-1, kImageCannotProcess}, message); });
+        [&](const VumoError*) {
+            return reportImageResult({-1, kImageCannotProcess}, message);
+        });
 }
 
 }  // extern "C"

@@ -1,8 +1,8 @@
 // Exports of statements: prepare, bind parameter arrays, execute, and read results.
 
 #include "connection_guard.h"
-#include "prepared_statements.h"
 #include "field_values.h"
+#include "prepared_statements.h"
 #include "query_description.h"
 #include "statement_results.h"
 #include "text_copy.h"
@@ -45,8 +45,9 @@ int32_t MakeSQL(int32_t conn, const char* statement) {
 int32_t BindParamArray(int32_t conn, int32_t stmt, int32_t parameter, const char* typeWord, void* values,
                        int32_t* lengths, int32_t arraySize, int32_t elementLength) {
     return guardConnectionExport(conn, [&](DbConnection& connection) {
-        return bindParameterArray(connection, stmt,
-                                  ParameterArray{parameter, textOrEmpty(typeWord), values, lengths, arraySize, elementLength});
+        return bindParameterArray(
+            connection, stmt,
+            ParameterArray{parameter, textOrEmpty(typeWord), values, lengths, arraySize, elementLength});
     });
 }
 
@@ -129,9 +130,8 @@ int32_t GetDoubleFieldByIndex(int32_t conn, int32_t stmt, int32_t column, double
 int32_t GetColumnType(int32_t conn, const char* statement, char* buffer, int32_t size) {
     DbConnection* connection = connectionTable().find(conn);
     if (connection == nullptr) return codeValue(ErrorCode::InvalidHandle);
-    const int32_t listed = guardExport([&] {
-        return statement != nullptr && columnTypeList(*connection, statement, buffer, size) ? 1 : 0;
-    });
+    const int32_t listed = guardExport(
+        [&] { return statement != nullptr && columnTypeList(*connection, statement, buffer, size) ? 1 : 0; });
     return listed == 1 ? 1 : 0;
 }
 

@@ -19,8 +19,10 @@ namespace {
 // finds it on either: the source's when it has one, else the destination's. A failure without
 // any driver message keeps its own code (-21, -22, -23 say what went wrong).
 int32_t shareFailure(const VumoError& error, DbConnection& reader, DbConnection& writer) {
-    if (!reader.errorText().empty()) writer.setErrorText(reader.errorText());
-    else if (!writer.errorText().empty()) reader.setErrorText(writer.errorText());
+    if (!reader.errorText().empty())
+        writer.setErrorText(reader.errorText());
+    else if (!writer.errorText().empty())
+        reader.setErrorText(writer.errorText());
     return error.code();
 }
 
@@ -64,8 +66,8 @@ int32_t transferRows(const char* writeStatement, int32_t writeConn, const char* 
         int32_t& okRef = okCount ? *okCount : ok;
         int32_t& badRef = badCount ? *badCount : bad;
         const TransferRequest request{write, *writer, read, *reader, okRef, badRef};
-        const bool arrays = path == Path::ArraysWhenPossible && reader->canFetchRowArrays() &&
-                            writer->canBindParameterArrays();
+        const bool arrays =
+            path == Path::ArraysWhenPossible && reader->canFetchRowArrays() && writer->canBindParameterArrays();
         return arrays ? arrayTransfer(request) : rowTransfer(request);
     });
     return loggedResult(result, writer);
@@ -77,7 +79,8 @@ extern "C" {
 
 int32_t TransferData(const char* writeStatement, int32_t writeConn, const char* readStatement, int32_t readConn,
                      int32_t* okCount, int32_t* badCount) {
-    return transferRows(writeStatement, writeConn, readStatement, readConn, okCount, badCount, Path::ArraysWhenPossible);
+    return transferRows(writeStatement, writeConn, readStatement, readConn, okCount, badCount,
+                        Path::ArraysWhenPossible);
 }
 
 int32_t TransferBlobData(const char* writeStatement, int32_t writeConn, const char* readStatement, int32_t readConn,

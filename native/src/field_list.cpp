@@ -1,8 +1,8 @@
 #include "field_list.h"
 
-#include "text_copy.h"
 #include "automation/vb_text.h"
 #include "sqltext/scanner.h"
+#include "text_copy.h"
 
 namespace vumo {
 

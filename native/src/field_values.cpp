@@ -15,7 +15,8 @@ namespace {
 // The current result's rows and the tag of the column (from 1), which must be there.
 ResultRow& resultWith(QueryObject& statement, int32_t column) {
     ResultRow* row = statement.result();
-    if (row == nullptr || column < 1 || column > static_cast<int32_t>(row->tags.size())) raiseError(ErrorCode::Internal);
+    if (row == nullptr || column < 1 || column > static_cast<int32_t>(row->tags.size()))
+        raiseError(ErrorCode::Internal);
     return *row;
 }
 
@@ -43,9 +44,12 @@ int32_t fieldText(QueryObject& statement, int32_t column, std::string& text) {
         raiseError(ErrorCode::TypeNotSupported, std::to_string(tag));
     return statement.guarded([&] {
         if (row.rows->isNull(index)) return 0;
-        if (tag == -2 || tag == -3) text = hexText(row.rows->bytes(index));
-        else if (ColumnBuffer::isTextTag(tag)) text = row.rows->bytes(index);
-        else fixedValueText(tag, row.rows->fixedElement(index), text);
+        if (tag == -2 || tag == -3)
+            text = hexText(row.rows->bytes(index));
+        else if (ColumnBuffer::isTextTag(tag))
+            text = row.rows->bytes(index);
+        else
+            fixedValueText(tag, row.rows->fixedElement(index), text);
         return 1;
     });
 }
@@ -62,15 +66,17 @@ int32_t fieldNumber(QueryObject& statement, int32_t column, double& value) {
     case 4: value = rows.fixed<int32_t>(index); return 1;
     case -5: value = static_cast<double>(rows.fixed<int64_t>(index)); return 1;
     case 7: value = rows.fixed<float>(index); return 1;
-    case 6: case 8: value = rows.fixed<double>(index); return 1;
-    case 1: case 2: case 3: {
+    case 6:
+    case 8: value = rows.fixed<double>(index); return 1;
+    case 1:
+    case 2:
+    case 3: {
         std::string text;
         fieldText(statement, column, text);
         if (!leadingNumber(text, value)) raiseError(ErrorCode::BadConversion, text.substr(0, 39));
         return 1;
     }
-    default:
-        raiseError(ErrorCode::BadConversion, std::string(odbc::sqlTypeName(tag)));
+    default: raiseError(ErrorCode::BadConversion, std::string(odbc::sqlTypeName(tag)));
     }
 }
 

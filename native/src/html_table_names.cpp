@@ -44,7 +44,8 @@ std::string joinHtmlTableNames(const std::vector<jet::HtmlTable>& tables) {
 void readHtmlTableNames(std::string_view path, std::string& names) {
     const std::string page = readWholeFile(path);
     const auto fault = jet::findTagFault(page, jet::TagBrackets::Plain);
-    names = joinHtmlTableNames(jet::readHtmlTables(std::string_view(page).substr(0, fault ? fault->offset : page.size())));
+    names =
+        joinHtmlTableNames(jet::readHtmlTables(std::string_view(page).substr(0, fault ? fault->offset : page.size())));
     if (fault) raiseError(ErrorCode::UnbalancedTag, path);
 }
 

@@ -3,10 +3,10 @@
 #include <sqlext.h>
 
 #include "db_connection.h"
-#include "sql_clauses.h"
 #include "odbc/driver_info.h"
 #include "odbc/result_columns.h"
 #include "odbc/sql_types.h"
+#include "sql_clauses.h"
 
 namespace vumo {
 namespace {

@@ -8,8 +8,8 @@
 #include "db_connection.h"
 #include "driver_failures.h"
 #include "odbc/long_value.h"
-#include "query_object.h"
 #include "odbc/sql_types.h"
+#include "query_object.h"
 
 namespace vumo {
 namespace {
@@ -65,9 +65,9 @@ bool LongDataWriter::bindAtExecution() {
         const LongColumn& column = columns_[k];
         atExecution_[k] = SQL_DATA_AT_EXEC;
         const SQLSMALLINT cType = odbc::isBinaryLongType(column.sqlType) ? SQL_C_BINARY : SQL_C_CHAR;
-        const SQLRETURN rc = SQLBindParameter(
-            destination_.handle(), column.parameter, SQL_PARAM_INPUT, cType, static_cast<SQLSMALLINT>(column.sqlType),
-            column.columnSize, 0, &tokens_[k], 0, &atExecution_[k]);
+        const SQLRETURN rc = SQLBindParameter(destination_.handle(), column.parameter, SQL_PARAM_INPUT, cType,
+                                              static_cast<SQLSMALLINT>(column.sqlType), column.columnSize, 0,
+                                              &tokens_[k], 0, &atExecution_[k]);
         if (checkReporting(rc, "SQLBindParameter", handlesOf(destination_), &message_) == SQL_ERROR) return false;
     }
     return true;

@@ -69,8 +69,10 @@ bool MultiRowInsert::write(std::vector<ColumnBuffer>& buffers, int32_t rows, int
     lastStatement_ = &prepared;
     try {
         prepareSlot(prepared, rows);
-        if (!prepared.bound.matches(buffers)) bind(prepared, buffers, false);
-        else if (!destination_.bindsBinaryParameterArraysWhole()) bind(prepared, buffers, true);
+        if (!prepared.bound.matches(buffers))
+            bind(prepared, buffers, false);
+        else if (!destination_.bindsBinaryParameterArraysWhole())
+            bind(prepared, buffers, true);
         prepared.statement->check(SQLExecute(prepared.statement->handle()), "SQLExecute");
     } catch (const VumoError&) {
         return false;

@@ -5,9 +5,9 @@
 #include <array>
 #include <utility>
 
+#include "automation/vb_text.h"
 #include "db_connection.h"
 #include "text_copy.h"
-#include "automation/vb_text.h"
 
 namespace vumo {
 namespace {

@@ -49,8 +49,8 @@ bool isWrappedBitmap(std::span<const uint8_t> bytes) {
     std::transform(bytes.begin(), bytes.begin() + kOleBitmapHeaderSize, header.begin(),
                    [](uint8_t byte) { return isPrintable(byte) ? static_cast<char>(byte) : '.'; });
     const std::string_view text(header.data(), header.size());
-    return text.find("Bitmap Image") != std::string_view::npos && text.find("Paint.Picture") != std::string_view::npos &&
-           text.find("PBrush") != std::string_view::npos;
+    return text.find("Bitmap Image") != std::string_view::npos &&
+           text.find("Paint.Picture") != std::string_view::npos && text.find("PBrush") != std::string_view::npos;
 }
 
 ImageResult saveBytesAsImage(std::span<const uint8_t> bytes, const std::string& path) {

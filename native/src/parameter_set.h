@@ -16,9 +16,9 @@ namespace vumo {
 
 // The type words of BindParamArray.
 struct ParameterType {
-    int16_t typeCode;    // the SQL type number of the word
-    SQLSMALLINT cType;   // the C type the caller's values have
-    bool characters;     // values are character arrays of the element length
+    int16_t typeCode;   // the SQL type number of the word
+    SQLSMALLINT cType;  // the C type the caller's values have
+    bool characters;    // values are character arrays of the element length
 };
 
 std::optional<ParameterType> parameterTypeOfWord(std::string_view word);
@@ -40,7 +40,9 @@ public:
     bool complete() const { return boundCount_ == count(); }
     bool anyBound() const { return boundCount_ > 0; }
     int32_t arraySize() const { return arraySize_; }
-    const ColumnDescription& description(int32_t number) const { return descriptions_[static_cast<size_t>(number - 1)]; }
+    const ColumnDescription& description(int32_t number) const {
+        return descriptions_[static_cast<size_t>(number - 1)];
+    }
     ParameterBinding& binding(int32_t number) { return bindings_[static_cast<size_t>(number - 1)]; }
 
     // The first binding fixes the array size and makes the status array.

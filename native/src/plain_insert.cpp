@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "sql_text.h"
 #include "automation/vb_text.h"
+#include "sql_text.h"
 
 namespace vumo {
 namespace {

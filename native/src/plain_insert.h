@@ -17,8 +17,8 @@ struct PlainInsert {
     std::string table;                   // as written: bare, quoted or qualified
     std::optional<std::string> columns;  // the column list as written, without its parentheses
     size_t markers = 0;
-    std::string head;                    // the text before the row of markers
-    std::string row;                     // the row of markers as written, with its parentheses
+    std::string head;  // the text before the row of markers
+    std::string row;   // the row of markers as written, with its parentheses
 
     // The same INSERT with rows rows of markers.
     std::string withRows(int rows) const;

@@ -19,12 +19,12 @@ int32_t prepareStatement(DbConnection& connection, const std::string& text);
 int32_t executeOnce(DbConnection& connection, const std::string& text) noexcept;
 
 struct ParameterArray {
-    int32_t number;            // parameter number, from 1
-    std::string_view typeWord; // "integer", "long", "double", "timestamp", "char", "bigint"
-    void* values;              // the value array; for "char" the caller's pointer to it
-    const int32_t* lengths;    // 32-bit lengths or indicators per row, or null
+    int32_t number;             // parameter number, from 1
+    std::string_view typeWord;  // "integer", "long", "double", "timestamp", "char", "bigint"
+    void* values;               // the value array; for "char" the caller's pointer to it
+    const int32_t* lengths;     // 32-bit lengths or indicators per row, or null
     int32_t arraySize;
-    int32_t elementLength;     // bytes per element of a "char" array
+    int32_t elementLength;  // bytes per element of a "char" array
 };
 
 // 0 bound; -1 for every failure (bad slot, no parameters, another array size, bad number,

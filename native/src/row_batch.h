@@ -23,7 +23,7 @@ struct LongValue {
 };
 
 struct RowBatch {
-    std::span<const SQLUSMALLINT> statuses;    // one per row
+    std::span<const SQLUSMALLINT> statuses;        // one per row
     std::span<const ColumnBuffer* const> buffers;  // one per column; null for a long column
     std::span<const ColumnDescription> columns;
     // One per column of a one-row batch (empty otherwise); none where no value was kept.
@@ -41,8 +41,7 @@ struct RowBatch {
 // Statuses 0 (success), 1 (diagnostics unavailable) and 6 (success with information) mean
 // the row was written; any other status means it was not.
 inline bool isWrittenStatus(SQLUSMALLINT status) {
-    return status == SQL_PARAM_SUCCESS || status == SQL_PARAM_DIAG_UNAVAILABLE ||
-           status == SQL_PARAM_SUCCESS_WITH_INFO;
+    return status == SQL_PARAM_SUCCESS || status == SQL_PARAM_DIAG_UNAVAILABLE || status == SQL_PARAM_SUCCESS_WITH_INFO;
 }
 
 int32_t countWrittenRows(const RowBatch& batch);

@@ -50,7 +50,8 @@ RowsetWriter::~RowsetWriter() = default;
 void RowsetWriter::execute() { destination_.check(SQLExecute(destination_.handle()), "SQLExecute"); }
 
 void RowsetWriter::bindTo(std::vector<ColumnBuffer>& buffers, int32_t rows) {
-    if (!timestampTexts_) timestampTexts_.emplace(destination_.owner(), buffers, static_cast<int32_t>(outcomes_.size()));
+    if (!timestampTexts_)
+        timestampTexts_.emplace(destination_.owner(), buffers, static_cast<int32_t>(outcomes_.size()));
     const bool asTexts = timestampTexts_->fill(buffers, rows);
     if (buffers_ == &buffers && binding_.matches(buffers) && asTexts == stampsAsTexts_) return;
     buffers_ = &buffers;

@@ -32,8 +32,8 @@ std::vector<ColumnDescription> parameterDescriptions(std::vector<ColumnDescripti
 
 class RowsetWriter {
 public:
-    // Parameter i + 1 is described by parameterDescriptions(parameters, columns)[i]. arraysWhole: the driver takes these buffers as whole
-    // arrays (the SQLite driver does not take binary arrays).
+    // Parameter i + 1 is described by parameterDescriptions(parameters, columns)[i]. arraysWhole: the driver takes
+    // these buffers as whole arrays (the SQLite driver does not take binary arrays).
     RowsetWriter(QueryObject& destination, const std::string& writeStatement, std::vector<ColumnDescription> parameters,
                  const std::vector<ColumnDescription>& columns, int32_t batchRows, TransferCommits& commits,
                  bool arraysWhole);

@@ -66,22 +66,25 @@ void writeRecordSchemaHead(std::ostream& out, const std::vector<ColumnDescriptio
 void writeDataTypeLine(std::ostream& out, const ColumnDescription& column) {
     const long long size = column.columnSize;
     switch (column.sqlType) {
-    case 1: case 12: case -8: case -9:
-        return line(out, numbered("     <s:datatype dt:type='string' dt:maxLength='%lld' />", size));
-    case -1: case -10:
-        return line(out, "     <s:datatype dt:type='string' dt:maxLength='1073741823' rs:long='true'/>");
+    case 1:
+    case 12:
+    case -8:
+    case -9: return line(out, numbered("     <s:datatype dt:type='string' dt:maxLength='%lld' />", size));
+    case -1:
+    case -10: return line(out, "     <s:datatype dt:type='string' dt:maxLength='1073741823' rs:long='true'/>");
     case -2:
-        return line(out, numbered("     <s:datatype dt:type='bin.hex' dt:maxLength='%lld' rs:fixedlength='true'/>", size));
-    case -3:
-        return line(out, numbered("     <s:datatype dt:type='bin.hex' dt:maxLength='%lld' />", size));
-    case -4: case -98: case -99:
-        return line(out, "     <s:datatype dt:type='bin.hex' dt:maxLength='2147483647' rs:long='true'/>");
-    case -401: case -402:
-        return line(out, "     <s:datatype dt:type='bin.hex' dt:maxLength='65535' rs:long='true'/>");
-    case -11:
-        return line(out, "     <s:datatype dt:type='uuid' dt:maxLength='16' rs:fixedlength='true'/>");
+        return line(out,
+                    numbered("     <s:datatype dt:type='bin.hex' dt:maxLength='%lld' rs:fixedlength='true'/>", size));
+    case -3: return line(out, numbered("     <s:datatype dt:type='bin.hex' dt:maxLength='%lld' />", size));
+    case -4:
+    case -98:
+    case -99: return line(out, "     <s:datatype dt:type='bin.hex' dt:maxLength='2147483647' rs:long='true'/>");
+    case -401:
+    case -402: return line(out, "     <s:datatype dt:type='bin.hex' dt:maxLength='65535' rs:long='true'/>");
+    case -11: return line(out, "     <s:datatype dt:type='uuid' dt:maxLength='16' rs:fixedlength='true'/>");
     case -7:
-        return line(out, "     <s:datatype dt:type='boolean' dt:maxLength='2' rs:fixedlength='true' rs:maybenull='false'/>");
+        return line(out,
+                    "     <s:datatype dt:type='boolean' dt:maxLength='2' rs:fixedlength='true' rs:maybenull='false'/>");
     case -6:
         return line(out, "     <s:datatype dt:type='ui1' dt:maxLength='1' rs:precision='3' rs:fixedlength='true'/>");
     case -5:
@@ -92,21 +95,26 @@ void writeDataTypeLine(std::ostream& out, const ColumnDescription& column) {
         return line(out, "     <s:datatype dt:type='int' dt:maxLength='4' rs:precision='10' rs:fixedlength='true' />");
     case 7:
         return line(out, "     <s:datatype dt:type='r4' dt:maxLength='4' rs:precision='7' rs:fixedlength='true' />");
-    case 6: case 8:
-        return line(out, "     <s:datatype dt:type='float' dt:maxLength='8' rs:precision='15' rs:fixedlength='true' />");
-    case 2: case 3:
+    case 6:
+    case 8:
+        return line(out,
+                    "     <s:datatype dt:type='float' dt:maxLength='8' rs:precision='15' rs:fixedlength='true' />");
+    case 2:
+    case 3:
         if (column.decimalDigits == 0 && column.columnSize == 0)
-            return line(out, "     <s:datatype dt:type='number' dt:maxLength='19' rs:scale='0' rs:precision='0' rs:fixedlength='false'/>");
-        return line(out, numbered("     <s:datatype dt:type='number' dt:maxLength='19' rs:scale='%lld' rs:precision='%lld' rs:fixedlength='true'/>",
+            return line(out,
+                        "     <s:datatype dt:type='number' dt:maxLength='19' rs:scale='0' rs:precision='0' "
+                        "rs:fixedlength='false'/>");
+        return line(out, numbered("     <s:datatype dt:type='number' dt:maxLength='19' rs:scale='%lld' "
+                                  "rs:precision='%lld' rs:fixedlength='true'/>",
                                   column.decimalDigits, size));
-    case 9:
-        return line(out, "     <s:datatype dt:type='date' dt:maxLength='6' rs:fixedlength='true'/>");
-    case 10:
-        return line(out, "     <s:datatype dt:type='time' dt:maxLength='6' rs:fixedlength='true'/>");
+    case 9: return line(out, "     <s:datatype dt:type='date' dt:maxLength='6' rs:fixedlength='true'/>");
+    case 10: return line(out, "     <s:datatype dt:type='time' dt:maxLength='6' rs:fixedlength='true'/>");
     case 11:
-        return line(out, "     <s:datatype dt:type='dateTime' dt:maxLength='16' rs:scale='0' rs:precision='19' rs:fixedlength='true' />");
-    default:
-        raiseError(ErrorCode::UnknownDataType, errorPlaceText(column.sqlType, "CreateXMLFile"));
+        return line(out,
+                    "     <s:datatype dt:type='dateTime' dt:maxLength='16' rs:scale='0' rs:precision='19' "
+                    "rs:fixedlength='true' />");
+    default: raiseError(ErrorCode::UnknownDataType, errorPlaceText(column.sqlType, "CreateXMLFile"));
     }
 }
 

@@ -1,7 +1,7 @@
 #include "settings.h"
 
-#include "text_copy.h"
 #include "automation/vb_text.h"
+#include "text_copy.h"
 
 #include <mutex>
 
@@ -21,9 +21,7 @@ Settings& settings() {
 
 size_t bufferSize(SettingName name) { return name == SettingName::RootDir ? kRootDirBufferSize : kTempDirBufferSize; }
 
-std::string& slot(SettingName name) {
-    return name == SettingName::RootDir ? settings().rootDir : settings().tempDir;
-}
+std::string& slot(SettingName name) { return name == SettingName::RootDir ? settings().rootDir : settings().tempDir; }
 
 }  // namespace
 

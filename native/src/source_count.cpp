@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
+#include "automation/vb_text.h"
 #include "db_connection.h"
 #include "sql_clauses.h"
 #include "text_copy.h"
 #include "vumo_error.h"
-#include "automation/vb_text.h"
 
 namespace vumo {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <cctype>
 
-#include "sql_text.h"
-#include "text_copy.h"
 #include "automation/vb_text.h"
+#include "sql_text.h"
 #include "sqltext/scanner.h"
+#include "text_copy.h"
 
 namespace vumo {
 namespace {
@@ -74,7 +74,8 @@ size_t findOutsideQuotes(std::string_view text, std::string_view word) {
             pos = quotedStretchLast(text, pos);
             continue;
         }
-        if (pos + word.size() <= text.size() && automation::equalsNoCase(text.substr(pos, word.size()), word)) return pos;
+        if (pos + word.size() <= text.size() && automation::equalsNoCase(text.substr(pos, word.size()), word))
+            return pos;
     }
     return kNone;
 }
@@ -93,7 +94,8 @@ std::optional<TextMatch> findPattern(std::string_view text, std::string_view pat
 
 bool startsWithKeyword(std::string_view text, std::string_view keyword) {
     const size_t start = skipBlanks(text, 0);
-    return text.size() - start >= keyword.size() && automation::equalsNoCase(text.substr(start, keyword.size()), keyword);
+    return text.size() - start >= keyword.size() &&
+           automation::equalsNoCase(text.substr(start, keyword.size()), keyword);
 }
 
 std::optional<std::string_view> clauseAfterKeyword(std::string_view text, std::string_view lead,
@@ -142,7 +144,8 @@ std::optional<std::string> describeQueryForWrite(std::string_view statement) {
         return "SELECT " + std::string(columns) + " FROM " + std::string(table) + " WHERE 1=2";
     };
     if (const auto table = clauseAfterKeyword(statement, "INSERT ", " INTO ", "( ")) {
-        const size_t after = skipBlanks(statement, static_cast<size_t>(table->data() + table->size() - statement.data()));
+        const size_t after =
+            skipBlanks(statement, static_cast<size_t>(table->data() + table->size() - statement.data()));
         if (after < statement.size() && statement[after] == '(') {
             const auto columns = clauseAfterKeyword(statement, "INSERT ", "(", ")");
             return describe(columns ? *columns : std::string_view{}, *table);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "text_copy.h"
 #include "automation/vb_text.h"
 #include "sqltext/scanner.h"
+#include "text_copy.h"
 
 namespace vumo {
 namespace {

@@ -56,7 +56,8 @@ std::optional<SqliteFileLocation> sqliteFileOf(const DbConnection& connection) {
 std::optional<SqliteFileLocation> sqliteFileToRead(const DbConnection& connection) { return fileOf(connection, true); }
 
 bool isSameFile(const std::string& first, const std::string& second) {
-    struct stat one {}, two {};
+    struct stat one {
+    }, two{};
     return ::stat(first.c_str(), &one) == 0 && ::stat(second.c_str(), &two) == 0 && one.st_dev == two.st_dev &&
            one.st_ino == two.st_ino;
 }

@@ -29,8 +29,8 @@ struct SqliteFileLocation {
 struct SqliteDataSourceSettings {
     std::string database;
     bool readOnly = false;
-    bool julianDays = false;       // the driver stores timestamps as Julian day numbers
-    bool ownExtensions = false;    // the driver loads extensions of the data source's own
+    bool julianDays = false;     // the driver stores timestamps as Julian day numbers
+    bool ownExtensions = false;  // the driver loads extensions of the data source's own
     bool foreignKeys = false;
 };
 

@@ -44,8 +44,12 @@ std::unique_ptr<SqliteFileInsert> openSqliteFileInsert(DbConnection& destination
 SqliteFileRoad::SqliteFileRoad(std::unique_ptr<SqliteFileInsert> insert, const std::vector<ColumnBuffer>& buffers,
                                DbConnection& destination, RowsetWriter& writer, TransferCommits& commits,
                                RowsetRecorder record)
-    : insert_(std::move(insert)), destination_(destination), writer_(writer), commits_(commits),
-      record_(std::move(record)), sets_(rowsetsPerGroup(buffers), buffers) {
+    : insert_(std::move(insert)),
+      destination_(destination),
+      writer_(writer),
+      commits_(commits),
+      record_(std::move(record)),
+      sets_(rowsetsPerGroup(buffers), buffers) {
     commits_.commitInGroups();
     commits_.yieldToAnotherConnection();
 }

@@ -6,9 +6,9 @@
 
 #include "catalogue_statement.h"
 #include "db_connection.h"
+#include "odbc/sql_types.h"
 #include "schema_file.h"
 #include "settings.h"
-#include "odbc/sql_types.h"
 #include "text_copy.h"
 #include "vumo_error.h"
 
@@ -125,7 +125,8 @@ int32_t failedRows(QueryObject& statement, int16_t* indexes, int32_t capacity) {
     int32_t failed = 0;
     for (int32_t row = 0; row < rows; ++row) {
         const SQLUSMALLINT status = parameters->status(row);
-        if (status == SQL_PARAM_SUCCESS || status == SQL_PARAM_SUCCESS_WITH_INFO || status == SQL_PARAM_DIAG_UNAVAILABLE)
+        if (status == SQL_PARAM_SUCCESS || status == SQL_PARAM_SUCCESS_WITH_INFO ||
+            status == SQL_PARAM_DIAG_UNAVAILABLE)
             continue;
         if (indexes && failed < capacity) indexes[failed] = static_cast<int16_t>(row);
         ++failed;

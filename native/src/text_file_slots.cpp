@@ -1,8 +1,8 @@
 #include "text_file_slots.h"
 
+#include "automation/vb_text.h"
 #include "text_copy.h"
 #include "vumo_error.h"
-#include "automation/vb_text.h"
 
 namespace vumo {
 namespace {

@@ -22,7 +22,6 @@ Diagnostic firstDiagnostic(SQLHSTMT statement) {
     return {records.front().sqlState, records.front().nativeError};
 }
 
-
 // SQLite's result codes of a refused value: constraint, data type mismatch, too big.
 bool isSqliteRowRefusal(SQLINTEGER native) {
     const int primary = static_cast<int>(native & 0xff);
@@ -31,9 +30,7 @@ bool isSqliteRowRefusal(SQLINTEGER native) {
 
 }  // namespace
 
-bool isRowRefusalState(std::string_view sqlState) {
-    return sqlState.starts_with("22") || sqlState.starts_with("23");
-}
+bool isRowRefusalState(std::string_view sqlState) { return sqlState.starts_with("22") || sqlState.starts_with("23"); }
 
 WriteTargetCheck::WriteTargetCheck(DbConnection& destination, const std::string& writeStatement)
     : destination_(destination), probe_(describeQueryForWrite(writeStatement)) {}

@@ -81,7 +81,9 @@ std::string randomBytes(size_t size, unsigned seed) {
 
 // A UTF-8 text of about size bytes whose multi-byte characters straddle every chunk border.
 std::string utf8Text(size_t size) {
-    const std::string pattern = "Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac \xf0\x9f\x98\x80 \xe6\x97\xa5\xe6\x9c\xac abc\r\n";
+    const std::string pattern =
+        "Gr\xc3\xbc\xc3\x9f"
+        "e \xe2\x82\xac \xf0\x9f\x98\x80 \xe6\x97\xa5\xe6\x9c\xac abc\r\n";
     std::string text;
     while (text.size() < size) text += pattern;
     return text;
@@ -95,8 +97,8 @@ protected:
         table_ = uniqueTableName("blobs");
         const BlobColumns columns = blobColumnsOf(GetParam().server);
         executeSql(conn(), "DROP TABLE " + table_);
-        ASSERT_TRUE(executeSql(conn(), "CREATE TABLE " + table_ + " (id INTEGER, body " + columns.binary +
-                                           ", note " + columns.text + ")"));
+        ASSERT_TRUE(executeSql(conn(), "CREATE TABLE " + table_ + " (id INTEGER, body " + columns.binary + ", note " +
+                                           columns.text + ")"));
         ASSERT_TRUE(executeSql(conn(), "INSERT INTO " + table_ + " (id) VALUES (1)"));
     }
     void TearDown() override {
@@ -138,9 +140,9 @@ protected:
     std::string folder_ = freshFolder();
 };
 
-#define OPEN_DRIVER()                                     \
-    TARNWICK_REQUIRE_SOURCE(source, GetParam().server);   \
-    open(source);                                         \
+#define OPEN_DRIVER()                                   \
+    TARNWICK_REQUIRE_SOURCE(source, GetParam().server); \
+    open(source);                                       \
     if (HasFatalFailure()) return
 
 TEST_P(BlobFiles, BinaryValuesGoBothWaysByteForByte) {
@@ -243,8 +245,7 @@ TEST_P(BlobFiles, AWriteFaultIsReportedThoughTheValueWasRead) {
     EXPECT_EQ(message, "Error: failed to write file /dev/full");
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, BlobFiles,
-                         ::testing::Values(allDrivers()[0], allDrivers()[1]), driverCaseName);
+INSTANTIATE_TEST_SUITE_P(Drivers, BlobFiles, ::testing::Values(allDrivers()[0], allDrivers()[1]), driverCaseName);
 
 // The names of blob columns, on every driver.
 using BlobColumnNames = BlobFiles;

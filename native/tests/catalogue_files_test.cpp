@@ -45,9 +45,11 @@ std::vector<std::string> fixtureSchema(Server server) {
         "CREATE TABLE " + customer +
             " (id INTEGER NOT NULL PRIMARY KEY, country CHAR(2), region INTEGER, email VARCHAR(80) NOT NULL,"
             " parent_id INTEGER, score NUMERIC(9,2), note TEXT,"
-            " CONSTRAINT " + named("customer_region") + " FOREIGN KEY (country, region) REFERENCES " + region +
+            " CONSTRAINT " +
+            named("customer_region") + " FOREIGN KEY (country, region) REFERENCES " + region +
             " (country, code) ON DELETE CASCADE,"
-            " CONSTRAINT " + named("customer_parent") + " FOREIGN KEY (parent_id) REFERENCES " + customer + " (id))",
+            " CONSTRAINT " +
+            named("customer_parent") + " FOREIGN KEY (parent_id) REFERENCES " + customer + " (id))",
         "CREATE UNIQUE INDEX " + named("customer_email") + " ON " + customer + " (email)",
         "CREATE INDEX " + named("customer_place") + " ON " + customer + " (country, region, email)",
         "CREATE TABLE " + order + " (id INTEGER NOT NULL PRIMARY KEY, customer_id INTEGER, CONSTRAINT " +
@@ -65,8 +67,8 @@ std::vector<std::string> fixtureSchema(Server server) {
 }
 
 std::vector<std::string> dropFixture(Server server) {
-    std::vector<std::string> sql = {"DROP TABLE " + named("transfer"), "DROP TABLE " + named("order"), "DROP TABLE " + named("customer"),
-                                    "DROP TABLE " + named("region")};
+    std::vector<std::string> sql = {"DROP TABLE " + named("transfer"), "DROP TABLE " + named("order"),
+                                    "DROP TABLE " + named("customer"), "DROP TABLE " + named("region")};
     if (server == Server::Postgres) sql.push_back("DROP FUNCTION " + named("split"));
     return sql;
 }
@@ -192,7 +194,8 @@ TEST_P(CatalogueFiles, QueryColumnsAreDescribedLineByLine) {
 
     // A query too wide for the callers' 6000 bytes is refused, never written past them.
     std::string wide = "SELECT ";
-    for (int i = 0; i < 200; ++i) wide += (i ? ", id AS a_rather_long_column_name_" : "id AS a_rather_long_column_name_") + std::to_string(i);
+    for (int i = 0; i < 200; ++i)
+        wide += (i ? ", id AS a_rather_long_column_name_" : "id AS a_rather_long_column_name_") + std::to_string(i);
     wide += " FROM " + named("customer");
     EXPECT_EQ(GetQryColumns(conn(), wide.c_str(), out.data(), err_), -1);
     EXPECT_STREQ(err_, "Column descriptions exceed 5999 characters.");
@@ -202,8 +205,7 @@ TEST_P(CatalogueFiles, QueryColumnsAreDescribedLineByLine) {
     EXPECT_STRNE(err_, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, CatalogueFiles, ::testing::Values(allDrivers()[0], allDrivers()[1]),
-                         driverCaseName);
+INSTANTIATE_TEST_SUITE_P(Drivers, CatalogueFiles, ::testing::Values(allDrivers()[0], allDrivers()[1]), driverCaseName);
 
 TEST(CatalogueExports, FailuresGiveTheirMessages) {
     char err[kMessageSize] = "";

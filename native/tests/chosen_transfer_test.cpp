@@ -34,9 +34,10 @@ TEST_F(ChosenTransfer, ControlRowsOnAThirdConnectionPickTheSourceRows) {
 
     const std::string columns = allColumnList();
     int32_t ok = -1, bad = -1;
-    const int32_t handled = TransferChosenData(
-        insertStatement(to, columns).c_str(), target.conn(), ("SELECT " + columns + " FROM " + from + " WHERE id = ?").c_str(),
-        source.conn(), ("SELECT k FROM " + keys).c_str(), control.conn(), &ok, &bad);
+    const int32_t handled =
+        TransferChosenData(insertStatement(to, columns).c_str(), target.conn(),
+                           ("SELECT " + columns + " FROM " + from + " WHERE id = ?").c_str(), source.conn(),
+                           ("SELECT k FROM " + keys).c_str(), control.conn(), &ok, &bad);
     ASSERT_EQ(handled, 4) << lastSqlError(target.conn());
     EXPECT_EQ(ok, 3);
     EXPECT_EQ(bad, 1);
@@ -95,7 +96,8 @@ TEST_P(TransferProgressTest, PhasesAndSteps) {
     ASSERT_EQ(VumoAdvise(recordProgress), 0);
     progressCalls.clear();
     int32_t ok = -1, bad = -1;
-    EXPECT_EQ(TransferData(insertStatement(to, columns).c_str(), side.conn(), read.c_str(), side.conn(), &ok, &bad), c.rows)
+    EXPECT_EQ(TransferData(insertStatement(to, columns).c_str(), side.conn(), read.c_str(), side.conn(), &ok, &bad),
+              c.rows)
         << lastSqlError(side.conn());
     EXPECT_EQ(ok, c.rows);
     EXPECT_EQ(progressCalls, c.calls);
@@ -108,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgressCase{"FiveHundredAndOne", 501, false, false, {{501, 1}, {500, 2}, {501, 3}}},
                       ProgressCase{"Thousand", 1000, false, false, {{1000, 1}, {500, 2}, {1000, 2}, {1000, 3}}},
                       ProgressCase{"UnionIsNotCounted", 1000, false, true, {}},
-                      ProgressCase{"RowPathReportsSmallTotals", 3, true, false, {{3, 1}, {1, 2}, {2, 2}, {3, 2}, {3, 3}}}),
+                      ProgressCase{
+                          "RowPathReportsSmallTotals", 3, true, false, {{3, 1}, {1, 2}, {2, 2}, {3, 2}, {3, 3}}}),
     [](const ::testing::TestParamInfo<ProgressCase>& info) { return std::string(info.param.name); });
 
 // A destination whose server drops the connection in the middle of a transfer.
@@ -168,8 +171,7 @@ TEST_P(LostDestination, EndsWithACodeAndALogLine) {
     EXPECT_EQ(occurrences(fileText(path("lost.log")), "Transfer failed (-5): "), 1u) << fileText(path("lost.log"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, LostDestination,
-                         ::testing::Values(allDrivers()[1], allDrivers()[2]), driverCaseName);
+INSTANTIATE_TEST_SUITE_P(Servers, LostDestination, ::testing::Values(allDrivers()[1], allDrivers()[2]), driverCaseName);
 
 }  // namespace
 }  // namespace vumo::testing

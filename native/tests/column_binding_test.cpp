@@ -20,7 +20,8 @@ class ColumnBindingTest : public ::testing::TestWithParam<DriverCase> {};
 
 TEST_P(ColumnBindingTest, BinaryValuesSurviveARowArrayCopyWhole) {
     TARNWICK_REQUIRE_SOURCE(source, GetParam().server);
-    if (GetParam().server == Server::Postgres) GTEST_SKIP() << "bytea is a long type there, copied by the blob transfer";
+    if (GetParam().server == Server::Postgres)
+        GTEST_SKIP() << "bytea is a long type there, copied by the blob transfer";
     OpenChannel channel(connectionStringFor(source));
     const int32_t conn = channel.handle();
     ASSERT_GE(conn, 0) << lastSqlError(-1);

@@ -170,9 +170,9 @@ TEST_P(ConnectionTest, InformationLinesComeBackAsFarAsTheyFit) {
     EXPECT_EQ(DbInfor(conn, text, sizeof text), 1);
     const std::string info = text;
     size_t position = 0;
-    for (const char* name : {"DATA_SOURCE_NAME:", "DBMS_NAME:", "ODBC_VER:", "IDENTIFIER_QUOTE_CHAR:",
-                             "GET DATA AT ANY ORDER:", "NEED_LONG_DATA_LEN:", "ODBC_API_SUPPORT:", "OWNER_USAGE:",
-                             "DATABASE_QUALIFIER:"}) {
+    for (const char* name :
+         {"DATA_SOURCE_NAME:", "DBMS_NAME:", "ODBC_VER:", "IDENTIFIER_QUOTE_CHAR:", "GET DATA AT ANY ORDER:",
+          "NEED_LONG_DATA_LEN:", "ODBC_API_SUPPORT:", "OWNER_USAGE:", "DATABASE_QUALIFIER:"}) {
         const size_t found = info.find(name, position);
         ASSERT_NE(found, std::string::npos) << name << " missing in " << info;
         position = found;
@@ -250,9 +250,9 @@ INSTANTIATE_TEST_SUITE_P(Drivers, ConnectionTest, ::testing::ValuesIn(allDrivers
 // ---- Connection strings and slots (driver-independent) ----
 
 TEST(OpenDatabase, RefusesWhatIsNoConnectionString) {
-    for (const char* text : {"uid=scott", "dsn=Sales;server=x", "dsn=Sales;=;uid=a", "",
-                             "DRIVER={SQLite3};Database=/tmp/x.sqlite3x", "DRIVER=SQLite3;Database=/tmp/x",
-                             "/data/Lab.Mdb", "/tmp/a;b.mdb"}) {
+    for (const char* text :
+         {"uid=scott", "dsn=Sales;server=x", "dsn=Sales;=;uid=a", "", "DRIVER={SQLite3};Database=/tmp/x.sqlite3x",
+          "DRIVER=SQLite3;Database=/tmp/x", "/data/Lab.Mdb", "/tmp/a;b.mdb"}) {
         EXPECT_EQ(OpenDatabase(text), -4) << text;
     }
     EXPECT_EQ(OpenDatabase(nullptr), -4);

@@ -58,17 +58,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ValueCase{"plain text", textBuffer("Grüße"), "Grüße\n"},
         ValueCase{"escapes", textBuffer("a\tb\nc\rd\\e"), "a\\tb\\nc\\rd\\\\e\n"},
-        ValueCase{"the NULL mark as text", textBuffer("\\N"), "\\\\N\n"},
-        ValueCase{"empty text", textBuffer(""), "\n"},
+        ValueCase{"the NULL mark as text", textBuffer("\\N"), "\\\\N\n"}, ValueCase{"empty text", textBuffer(""), "\n"},
         ValueCase{"NULL", nullBuffer(12), "\\N\n"},
         ValueCase{"NUL byte", textBuffer(std::string("a\0b", 3)), std::nullopt},
         ValueCase{"cut short", textBuffer("0123456789abcdefXYZ"), std::nullopt},
-        ValueCase{"binary", [] {
+        ValueCase{"binary",
+                  [] {
                       ColumnBuffer b(1, 4, -3);
                       std::memcpy(b.element(0), "\x00\xff\x41", 3);
                       b.indicator(0) = 3;
                       return b;
-                  }(), "\\\\x00ff41\n"},
+                  }(),
+                  "\\\\x00ff41\n"},
         ValueCase{"integer", fixedBuffer<int32_t>(4, -2147483647), "-2147483647\n"},
         ValueCase{"big integer", fixedBuffer<int64_t>(-5, 9007199254740993LL), "9007199254740993\n"},
         ValueCase{"double kept exactly", fixedBuffer<double>(8, 0.1 + 0.2), "0.30000000000000004\n"},

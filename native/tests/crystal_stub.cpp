@@ -6,9 +6,10 @@
 #include <fstream>
 
 #ifndef CRYSTAL_STUB_WITHOUT_ENTRY
-extern "C" __attribute__((visibility("default"))) int32_t CreateReportOnRuntimeDS(void* recordset, const char* reportFile,
-                                                                                  const char* fieldFile, int32_t overwrite,
-                                                                                  int32_t designer) {
+extern "C" __attribute__((visibility("default"))) int32_t CreateReportOnRuntimeDS(void* recordset,
+                                                                                  const char* reportFile,
+                                                                                  const char* fieldFile,
+                                                                                  int32_t overwrite, int32_t designer) {
     std::ofstream(reportFile) << (recordset ? "recordset" : "none") << "|" << fieldFile << "|" << overwrite;
     return designer;
 }

@@ -79,21 +79,26 @@ const PageCase kPages[] = {
      "<table><tr><td><table><caption>Inner</caption></table></td><td>Outer</td></tr></table>"
      "<table><caption>Last</caption></table>",
      0, "Outer,Last"},
-    {"EntitiesAreDecoded", "<table><caption>Fish &amp; Chips &#8364;</caption></table>", 0, "Fish & Chips \xe2\x82\xac"},
+    {"EntitiesAreDecoded", "<table><caption>Fish &amp; Chips &#8364;</caption></table>", 0,
+     "Fish & Chips \xe2\x82\xac"},
     {"NonAsciiNames", "<table><caption>Umsatz \xc3\xa4\xc3\xb6\xc3\xbc \xe2\x82\xac</caption></table>", 0,
      "Umsatz \xc3\xa4\xc3\xb6\xc3\xbc \xe2\x82\xac"},
     {"BlankAfterTheBracketIsNoTag", "< table><caption>Lost</caption></table>", 0, ""},
     {"ATableWithAnEmptyCaptionAndNoRowsHasNoName",
      "<table><caption>First</caption></table><table><caption></caption></table>", 0, "First"},
     // The separator goes in only after a non-empty list, so an empty first name leaves no trace.
-    {"AnEmptyFirstCaptionAddsNothing", "<table><caption></caption></table><table><caption>B</caption></table>", 0,
-     "B"},
+    {"AnEmptyFirstCaptionAddsNothing", "<table><caption></caption></table><table><caption>B</caption></table>", 0, "B"},
     {"GreaterThanInATextIsUnbalanced", "<table><caption>A</caption></table><p>3 > 2</p>", -34, "A"},
     {"LessThanInsideATagIsUnbalanced", "<table><caption>A</caption></table><b <i>x</i>", -34, "A"},
     {"CommentHoldingATagIsUnbalanced", "<!-- <table> -->", -34, ""},
     {"APageEndingInsideATagDropsIt", "<table><caption>A</caption></table><tab", 0, "A"},
     {"AnEmptyFile", "", 0, ""},
-    {"Byte255IsAnOrdinaryCharacter", "<table><caption>a\xff" "b</caption></table>", 0, "a\xff" "b"},
+    {"Byte255IsAnOrdinaryCharacter",
+     "<table><caption>a\xff"
+     "b</caption></table>",
+     0,
+     "a\xff"
+     "b"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, HtmlPages, ::testing::ValuesIn(kPages),
@@ -159,13 +164,15 @@ protected:
     // The values of the table's first column, joined by ",", or the error's text.
     std::string firstColumnOf(const std::string& table) {
         try {
-            const auto resolved = jet::resolveStatement(db_.get(), "SELECT * FROM [HTML Import;DATABASE=" + page_ + "].[" + table + "]");
+            const auto resolved =
+                jet::resolveStatement(db_.get(), "SELECT * FROM [HTML Import;DATABASE=" + page_ + "].[" + table + "]");
             sqlite3_stmt* statement = nullptr;
             if (sqlite3_prepare_v2(db_.get(), resolved.sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
                 return sqlite3_errmsg(db_.get());
             std::string values;
             while (sqlite3_step(statement) == SQLITE_ROW)
-                values += (values.empty() ? "" : ",") + std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+                values += (values.empty() ? "" : ",") +
+                          std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
             sqlite3_finalize(statement);
             return values;
         } catch (const std::exception& e) {
@@ -175,7 +182,8 @@ protected:
 
     static constexpr const char* kPage =
         "<html><body>\n"
-        "<table><caption>Sales &amp; Costs</caption><tr><th>id</th><th>what</th></tr><tr><td>1</td><td>s</td></tr></table>\n"
+        "<table><caption>Sales &amp; "
+        "Costs</caption><tr><th>id</th><th>what</th></tr><tr><td>1</td><td>s</td></tr></table>\n"
         "<table><thead><tr><th>id</th><th>Region <b>North</b></th></tr></thead>"
         "<tbody><tr><td>2</td><td>n</td></tr></tbody></table>\n"
         "<table><caption>\n  Umsatz   &#228;\n</caption><tr><td>id</td><td>x</td></tr>"
@@ -194,7 +202,8 @@ TEST_F(HtmlTablesThroughTheExtension, GiveTheSameNamesAndEachNameOpensItsTable) 
     EXPECT_EQ(names, "Sales & Costs,Region North,Umsatz \xc3\xa4,Fish & Chips");
 
     // The extension lists the tables it has when asked for one it has not.
-    EXPECT_NE(firstColumnOf("Inner").find("(it has Sales & Costs, Region North, Umsatz \xc3\xa4, Fish & Chips)"), std::string::npos)
+    EXPECT_NE(firstColumnOf("Inner").find("(it has Sales & Costs, Region North, Umsatz \xc3\xa4, Fish & Chips)"),
+              std::string::npos)
         << firstColumnOf("Inner");
 
     std::vector<std::string> opened;

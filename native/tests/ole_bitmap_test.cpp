@@ -94,16 +94,15 @@ TEST_P(SaveBytes, WritesTheValueWithoutAnOleHeader) {
     EXPECT_STREQ(message, "untouched");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, SaveBytes,
-    ::testing::Values(SaveCase{"WrappedBitmap", oleHeader() + bitmapFile(301), bitmapFile(301)},
-                      SaveCase{"WithoutPBrushWrittenWhole", oleHeader(false) + bitmapFile(301),
-                               oleHeader(false) + bitmapFile(301)},
-                      SaveCase{"PlainBitmap", bitmapFile(5), bitmapFile(5)},
-                      SaveCase{"JustTheHeader", oleHeader(), ""},
-                      SaveCase{"Empty", "", ""},
-                      SaveCase{"ShortBinary", std::string("\0\xff\x01", 3), std::string("\0\xff\x01", 3)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, SaveBytes,
+                         ::testing::Values(SaveCase{"WrappedBitmap", oleHeader() + bitmapFile(301), bitmapFile(301)},
+                                           SaveCase{"WithoutPBrushWrittenWhole", oleHeader(false) + bitmapFile(301),
+                                                    oleHeader(false) + bitmapFile(301)},
+                                           SaveCase{"PlainBitmap", bitmapFile(5), bitmapFile(5)},
+                                           SaveCase{"JustTheHeader", oleHeader(), ""}, SaveCase{"Empty", "", ""},
+                                           SaveCase{"ShortBinary", std::string("\0\xff\x01", 3),
+                                                    std::string("\0\xff\x01", 3)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SaveBytesAsImage, AFileThatCannotBeCreatedGivesZeroAndAMessage) {
     const std::string path = freshFolder() + "/no/such/cell.bmp";

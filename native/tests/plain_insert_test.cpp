@@ -34,28 +34,26 @@ TEST_P(PlainInsertTest, TellsPlainInsertsApart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Statements, PlainInsertTest,
-    ::testing::Values(
-        InsertCase{"INSERT INTO t (a, b) VALUES (?, ?)", true, "t", "a, b", 2},
-        InsertCase{"insert into t(a,b) values(?,?)", true, "t", "a,b", 2},
-        InsertCase{"  INSERT\r\n INTO\tsales.\"Order Lines\" (\"Qty\", `x y`, [z]) VALUES ( ? ,? , ? ) ; ", true,
-                   "sales.\"Order Lines\"", "\"Qty\", `x y`, [z]", 3},
-        InsertCase{"INSERT INTO \"a\"\"b\" VALUES (?)", true, "\"a\"\"b\"", nullptr, 1},
-        InsertCase{"INSERT INTO t VALUES (?, ?, ?)", true, "t", nullptr, 3},
-        InsertCase{"INSERT INTO tëst (ä) VALUES (?)", true, "tëst", "ä", 1},
-        InsertCase{"INSERT INTO t (a, b) VALUES (?, 7)", false},
-        InsertCase{"INSERT INTO t (a, b) VALUES (?, '?')", false},
-        InsertCase{"INSERT INTO t (a) VALUES (?), (?)", false},
-        InsertCase{"INSERT INTO t (a) VALUES (?) RETURNING a", false},
-        InsertCase{"INSERT INTO t (a) VALUES (?) ON CONFLICT DO NOTHING", false},
-        InsertCase{"INSERT INTO t (a) SELECT ?", false},
-        InsertCase{"INSERT INTO t (a) VALUES (?); DELETE FROM t", false},
-        InsertCase{"INSERT INTO t (a) VALUES ()", false},
-        InsertCase{"INSERT INTO t (a VALUES (?)", false},
-        InsertCase{"INSERT INTO \"t VALUES (?)", false},
-        InsertCase{"INSERT INTOt (a) VALUES (?)", false},
-        InsertCase{"INSERT OR REPLACE INTO t (a) VALUES (?)", false},
-        InsertCase{"UPDATE t SET a = ? WHERE b = ?", false},
-        InsertCase{"", false}));
+    ::testing::Values(InsertCase{"INSERT INTO t (a, b) VALUES (?, ?)", true, "t", "a, b", 2},
+                      InsertCase{"insert into t(a,b) values(?,?)", true, "t", "a,b", 2},
+                      InsertCase{
+                          "  INSERT\r\n INTO\tsales.\"Order Lines\" (\"Qty\", `x y`, [z]) VALUES ( ? ,? , ? ) ; ", true,
+                          "sales.\"Order Lines\"", "\"Qty\", `x y`, [z]", 3},
+                      InsertCase{"INSERT INTO \"a\"\"b\" VALUES (?)", true, "\"a\"\"b\"", nullptr, 1},
+                      InsertCase{"INSERT INTO t VALUES (?, ?, ?)", true, "t", nullptr, 3},
+                      InsertCase{"INSERT INTO tëst (ä) VALUES (?)", true, "tëst", "ä", 1},
+                      InsertCase{"INSERT INTO t (a, b) VALUES (?, 7)", false},
+                      InsertCase{"INSERT INTO t (a, b) VALUES (?, '?')", false},
+                      InsertCase{"INSERT INTO t (a) VALUES (?), (?)", false},
+                      InsertCase{"INSERT INTO t (a) VALUES (?) RETURNING a", false},
+                      InsertCase{"INSERT INTO t (a) VALUES (?) ON CONFLICT DO NOTHING", false},
+                      InsertCase{"INSERT INTO t (a) SELECT ?", false},
+                      InsertCase{"INSERT INTO t (a) VALUES (?); DELETE FROM t", false},
+                      InsertCase{"INSERT INTO t (a) VALUES ()", false},
+                      InsertCase{"INSERT INTO t (a VALUES (?)", false}, InsertCase{"INSERT INTO \"t VALUES (?)", false},
+                      InsertCase{"INSERT INTOt (a) VALUES (?)", false},
+                      InsertCase{"INSERT OR REPLACE INTO t (a) VALUES (?)", false},
+                      InsertCase{"UPDATE t SET a = ? WHERE b = ?", false}, InsertCase{"", false}));
 
 TEST(PlainInsert, RepeatsItsRowOfMarkers) {
     const std::optional<PlainInsert> insert = parsePlainInsert("INSERT INTO t (a, b) VALUES (?,?);");

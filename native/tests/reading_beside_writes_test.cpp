@@ -33,8 +33,9 @@ protected:
 
     Moved transfer(const Side& reader, const Side& writer, const std::string& columns) {
         Moved moved;
-        moved.result = TransferData(insertStatement(to_, columns).c_str(), writer.conn(),
-                                    ("SELECT " + columns + " FROM " + from_).c_str(), reader.conn(), &moved.ok, &moved.bad);
+        moved.result =
+            TransferData(insertStatement(to_, columns).c_str(), writer.conn(),
+                         ("SELECT " + columns + " FROM " + from_).c_str(), reader.conn(), &moved.ok, &moved.bad);
         return moved;
     }
 
@@ -44,10 +45,10 @@ protected:
                          int rows) {
         Moved moved;
         const std::string around = std::to_string(rows / 2 - 20) + " AND " + std::to_string(rows / 2 + 20);
-        moved.result = TransferChosenData(insertStatement(to_, columns).c_str(), writer.conn(),
-                                          ("SELECT " + columns + " FROM " + from_ + " WHERE id = ?").c_str(),
-                                          reader.conn(), ("SELECT id FROM " + from_ + " WHERE id BETWEEN " + around).c_str(),
-                                          control.conn(), &moved.ok, &moved.bad);
+        moved.result = TransferChosenData(
+            insertStatement(to_, columns).c_str(), writer.conn(),
+            ("SELECT " + columns + " FROM " + from_ + " WHERE id = ?").c_str(), reader.conn(),
+            ("SELECT id FROM " + from_ + " WHERE id BETWEEN " + around).c_str(), control.conn(), &moved.ok, &moved.bad);
         return moved;
     }
 

@@ -23,8 +23,9 @@ TEST_P(SetUpdateRoad, EveryFixtureValueArrives) {
     const std::string from = source_.table("set_src"), to = target_.table("set_dst");
     ASSERT_TRUE(createFixture(source_.conn(), source_.dialect, from, 1203, false));
     ASSERT_TRUE(createFixture(target_.conn(), target_.dialect, to, 1203, false));
-    ASSERT_TRUE(executeSql(target_.conn(), "UPDATE " + to + " SET small = 7, amount = NULL, ratio = 0.5, on_day = NULL, "
-                                           "clock = NULL, stamp = NULL, name = 'stale', code = NULL"));
+    ASSERT_TRUE(executeSql(target_.conn(), "UPDATE " + to +
+                                               " SET small = 7, amount = NULL, ratio = 0.5, on_day = NULL, "
+                                               "clock = NULL, stamp = NULL, name = 'stale', code = NULL"));
     const std::string columns = arrayColumnList(source_.dialect);
     std::vector<std::string> values = columnNames(columns);
     values.erase(values.begin());  // id, the key
@@ -71,9 +72,9 @@ void SetUpdateRoad::expectOnlyTheRefusedRowBad(int rowCount, int refused, int ho
     ASSERT_EQ(OpenBadRecordFile(path("bad.xml").c_str(), "id"), 0);
     ASSERT_EQ(OpenOkRecordFile(path("ok.xml").c_str(), "id"), 0);
     int32_t ok = -1, bad = -1;
-    const int32_t result = TransferData(("UPDATE " + to + " SET name = ?, n = ? WHERE id = ?").c_str(),
-                                        target_.conn(), ("SELECT name, n, id FROM " + from + " ORDER BY id").c_str(),
-                                        source_.conn(), &ok, &bad);
+    const int32_t result =
+        TransferData(("UPDATE " + to + " SET name = ?, n = ? WHERE id = ?").c_str(), target_.conn(),
+                     ("SELECT name, n, id FROM " + from + " ORDER BY id").c_str(), source_.conn(), &ok, &bad);
     closeFiles();
     ASSERT_GE(result, 0) << lastSqlError(target_.conn());
     EXPECT_EQ(ok, rowCount - 1);
@@ -95,9 +96,7 @@ void SetUpdateRoad::expectOnlyTheRefusedRowBad(int rowCount, int refused, int ho
     EXPECT_EQ(occurrences(fileText(path("ok.xml")), "<z:row "), static_cast<size_t>(rowCount - 1));
 }
 
-TEST_P(SetUpdateRoad, ARefusedRowInTheMiddleIsTheOnlyBadRow) {
-    expectOnlyTheRefusedRowBad(2500, 1250, 2400, 2000);
-}
+TEST_P(SetUpdateRoad, ARefusedRowInTheMiddleIsTheOnlyBadRow) { expectOnlyTheRefusedRowBad(2500, 1250, 2400, 2000); }
 
 // A long transfer's staging table is emptied whole from time to time (past 10,000 rows into
 // PostgreSQL); the set refused there is the first so emptied, and the sets after it stay sets.
@@ -109,7 +108,8 @@ TEST_P(SetUpdateRoad, ARefusedRowAfterTenThousandRowsIsTheOnlyBadRow) {
 // UPDATEs would leave it.
 TEST_P(SetUpdateRoad, AKeyReadTwiceEndsWithTheLaterRow) {
     const std::string from = source_.table("set_twice_src"), to = target_.table("set_twice_dst");
-    ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from + " (seq INTEGER PRIMARY KEY, id INTEGER, name VARCHAR(40))"));
+    ASSERT_TRUE(executeSql(source_.conn(),
+                           "CREATE TABLE " + from + " (seq INTEGER PRIMARY KEY, id INTEGER, name VARCHAR(40))"));
     ASSERT_TRUE(executeSql(target_.conn(), "CREATE TABLE " + to + " (id INTEGER PRIMARY KEY, name VARCHAR(40))"));
     std::string sourceRows, targetRows;
     for (int id = 1; id <= 600; ++id) {

@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "column_buffer.h"
+#include "odbc/sql_types.h"
 #include "schema_file.h"
 #include "sql_text.h"
-#include "column_buffer.h"
-#include "odbc/sql_types.h"
 #include "vumo_error.h"
 
 #include <sstream>
@@ -34,13 +33,13 @@ TEST_P(DerivedDescribeQueryTest, DescribesTheColumnsTheMarkersFeed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Statements, DerivedDescribeQueryTest,
-    ::testing::Values(DescribeCase{"INSERT INTO Orders(Id, Name) VALUES (?, ?)", "select id, name from orders where 1=2"},
+    ::testing::Values(DescribeCase{"INSERT INTO Orders(Id, Name) VALUES (?, ?)",
+                                   "select id, name from orders where 1=2"},
                       DescribeCase{"insert into t values (?,?)", "select * from t  where 1=2"},
                       DescribeCase{"  DELETE FROM t WHERE a = ? AND b = ?", "select a, b from t where 1=2"},
                       DescribeCase{"update t set a=?, b=? where c=?", "select a, b, c from t where 1=2"},
                       DescribeCase{"update t set x.a =? where [c]= ?", "select x.a, [c] from t where 1=2"},
-                      DescribeCase{"DELETE FROM t WHERE a > ?", nullptr},
-                      DescribeCase{"DELETE FROM t", nullptr},
+                      DescribeCase{"DELETE FROM t WHERE a > ?", nullptr}, DescribeCase{"DELETE FROM t", nullptr},
                       DescribeCase{"INSERT INTO t (a, b SELECT ?", nullptr},
                       DescribeCase{"INSERT t VALUES (?)", nullptr},
                       DescribeCase{"SELECT * FROM t WHERE a = ?", nullptr}));
@@ -122,8 +121,8 @@ TEST(ColumnBuffers, ShapesFollowTheDescribedTypes) {
 }
 
 TEST(ColumnBuffers, TheSingleRowFormLeavesLongColumnsOut) {
-    std::vector<ColumnDescription> columns = {{"i", 4, 10, 0, 0}, {"memo", -1, 0, 0, 0}, {"pic", -4, 0, 0, 0},
-                                              {"name", 12, 20, 0, 0}};
+    std::vector<ColumnDescription> columns = {
+        {"i", 4, 10, 0, 0}, {"memo", -1, 0, 0, 0}, {"pic", -4, 0, 0, 0}, {"name", 12, 20, 0, 0}};
     EXPECT_EQ(countLongColumns(columns), 2);
     const auto buffers = makeRowBuffers(columns, driverListing({4}));
     ASSERT_EQ(buffers.size(), 4u);
@@ -172,7 +171,8 @@ TEST(SchemaFile, NamesCarryTwoDigitsAtLeast) {
 TEST(SchemaFile, EveryTypeHasItsLineAndOthersAreRefused) {
     std::ostringstream out;
     writeDataTypeLine(out, ColumnDescription{"f", 8, 15, 0, 0});
-    EXPECT_EQ(out.str(), "     <s:datatype dt:type='float' dt:maxLength='8' rs:precision='15' rs:fixedlength='true' />\r\n");
+    EXPECT_EQ(out.str(),
+              "     <s:datatype dt:type='float' dt:maxLength='8' rs:precision='15' rs:fixedlength='true' />\r\n");
     out.str("");
     writeDataTypeLine(out, ColumnDescription{"n", 2, 0, 0, 0});
     EXPECT_NE(out.str().find("rs:scale='0' rs:precision='0' rs:fixedlength='false'"), std::string::npos);

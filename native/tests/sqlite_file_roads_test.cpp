@@ -34,7 +34,8 @@ void driversRoadsOnly() {
 Rows storedValues(int32_t conn, const std::string& table, const std::string& columnList) {
     std::string values;
     for (const std::string& column : columnNames(columnList))
-        values += (values.empty() ? "" : " || '|' || ") + std::string("typeof(") + column + ") || ':' || quote(" + column + ")";
+        values += (values.empty() ? "" : " || '|' || ") + std::string("typeof(") + column + ") || ':' || quote(" +
+                  column + ")";
     return readRows(conn, "SELECT " + values + " FROM " + table + " ORDER BY id");
 }
 
@@ -98,8 +99,10 @@ TEST_P(IntoSqliteFile, WritesWhatTheDriverWritesAndListsTheSame) {
         tables[road] = target_.table(road == 0 ? "file_driver" : "file_api");
         ASSERT_TRUE(createEmptyFixture(target_.conn(), target_.dialect, tables[road]));
         ASSERT_TRUE(executeSql(target_.conn(), "INSERT INTO " + tables[road] + " (id, name) VALUES (1250, 'taken')"));
-        if (road == 0) driversRoadsOnly();
-        else openOnly(Road::SqliteFile);
+        if (road == 0)
+            driversRoadsOnly();
+        else
+            openOnly(Road::SqliteFile);
         byRoad[road] = transferListed(source_, target_, tables[road], read, columns, tables[road]);
         ASSERT_GE(byRoad[road].result, 0) << lastSqlError(target_.conn());
     }
@@ -159,8 +162,8 @@ TEST_F(BetweenSqliteFiles, OneStatementMovesEveryValueWithItsProgress) {
     EXPECT_EQ(moved.ok, 1203);
     EXPECT_EQ(moved.bad, 0);
     EXPECT_EQ(moved.use.attached, 1203);
-    EXPECT_EQ(progressCalls, (std::vector<std::pair<int32_t, int32_t>>{
-                                 {1203, 1}, {500, 2}, {1000, 2}, {1203, 2}, {1203, 3}}));
+    EXPECT_EQ(progressCalls,
+              (std::vector<std::pair<int32_t, int32_t>>{{1203, 1}, {500, 2}, {1000, 2}, {1203, 2}, {1203, 3}}));
     EXPECT_TRUE(sameTables(from, to, columns));
 }
 
@@ -170,12 +173,13 @@ TEST_F(BetweenSqliteFiles, LongValuesNullsAndNonAsciiTextsArriveWhole) {
     const std::string table = " (id INTEGER PRIMARY KEY, name TEXT, note TEXT, data LONGVARBINARY)";
     ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from + table));
     ASSERT_TRUE(executeSql(target_.conn(), "CREATE TABLE " + to + table));
-    ASSERT_TRUE(executeSql(source_.conn(),
-                           "INSERT INTO " + from +
-                               " VALUES (1, 'Grüße – 東京', printf('%.*c', 1048576, 'ä'), zeroblob(1048576)),"
-                               " (2, NULL, '', X''), (3, '', NULL, NULL),"
-                               " (4, 'ñ', printf('%.*c', 1048576, 'x'), randomblob(1048576))"));
-    const Moved moved = transfer(source_, target_, to, "SELECT id, name, note, data FROM " + from, "id, name, note, data");
+    ASSERT_TRUE(
+        executeSql(source_.conn(), "INSERT INTO " + from +
+                                       " VALUES (1, 'Grüße – 東京', printf('%.*c', 1048576, 'ä'), zeroblob(1048576)),"
+                                       " (2, NULL, '', X''), (3, '', NULL, NULL),"
+                                       " (4, 'ñ', printf('%.*c', 1048576, 'x'), randomblob(1048576))"));
+    const Moved moved =
+        transfer(source_, target_, to, "SELECT id, name, note, data FROM " + from, "id, name, note, data");
     ASSERT_EQ(moved.result, 4) << lastSqlError(target_.conn());
     EXPECT_EQ(moved.use.attached, 4);
     EXPECT_EQ(readRows(target_.conn(), "SELECT id, name, note, data FROM " + to + " ORDER BY id"),

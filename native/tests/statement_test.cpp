@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "vumo/vumo.h"
 #include "connection_table.h"
 #include "query_description.h"
+#include "vumo/vumo.h"
 #include "vumo_test_support.h"
 
 namespace vumo::testing {
@@ -23,16 +23,16 @@ namespace {
 struct StatementDialect {
     const char* doubleType;
     const char* binaryType;
-    const char* binaryLiteral;       // the bytes 00 FF 00 41
-    const char* paddedChar;          // char(5) holding 'ab', as read back
-    bool binaryIsLong;               // the driver reports the binary type as a long type
-    bool enforcesDeclaredSizes;      // a text longer than its column is refused
-    bool failsWholeArray;            // one bad row fails every row of a parameter array
-    const char* numericLow;          // NUMERIC(10,2) -12345678.91 as read back
-    const char* numericHalf;         // NUMERIC(10,2) 0.5 as read back
-    const char* pi;                  // DOUBLE 3.141592653589793 as read back
-    const char* doubleTypeName;      // the SQL type the driver gives a double column
-    const char* numericSchemaLine;   // the schema file's line of a NUMERIC(10,2) column
+    const char* binaryLiteral;      // the bytes 00 FF 00 41
+    const char* paddedChar;         // char(5) holding 'ab', as read back
+    bool binaryIsLong;              // the driver reports the binary type as a long type
+    bool enforcesDeclaredSizes;     // a text longer than its column is refused
+    bool failsWholeArray;           // one bad row fails every row of a parameter array
+    const char* numericLow;         // NUMERIC(10,2) -12345678.91 as read back
+    const char* numericHalf;        // NUMERIC(10,2) 0.5 as read back
+    const char* pi;                 // DOUBLE 3.141592653589793 as read back
+    const char* doubleTypeName;     // the SQL type the driver gives a double column
+    const char* numericSchemaLine;  // the schema file's line of a NUMERIC(10,2) column
 };
 
 // SQLite's driver describes NUMERIC columns as doubles and reads every value through its text,
@@ -45,14 +45,14 @@ constexpr const char* kFloatLine =
 StatementDialect dialectOf(Server server) {
     switch (server) {
     case Server::Sqlite:
-        return {"DOUBLE", "BLOB", "X'00FF0041'", "ab", false, false, false,
+        return {"DOUBLE",           "BLOB",     "X'00FF0041'",      "ab",         false,     false, false,
                 "-12345678.910000", "0.500000", "3.14159265358979", "SQL_DOUBLE", kFloatLine};
     case Server::Postgres:
-        return {"DOUBLE PRECISION", "BYTEA", "'\\x00ff0041'::bytea", "ab   ", true, true, true,
-                "-12345678.91", "0.50", "3.141592653589793", "SQL_FLOAT", kNumberLine};
+        return {"DOUBLE PRECISION", "BYTEA", "'\\x00ff0041'::bytea", "ab   ",     true,       true, true,
+                "-12345678.91",     "0.50",  "3.141592653589793",    "SQL_FLOAT", kNumberLine};
     case Server::MariaDb:
-        return {"DOUBLE", "VARBINARY(16)", "X'00FF0041'", "ab", false, true, true,
-                "-12345678.91", "0.50", "3.141592653589793", "SQL_DOUBLE", kNumberLine};
+        return {"DOUBLE",       "VARBINARY(16)", "X'00FF0041'",       "ab",         false,      true, true,
+                "-12345678.91", "0.50",          "3.141592653589793", "SQL_DOUBLE", kNumberLine};
     }
     return {};
 }
@@ -78,11 +78,14 @@ protected:
     std::string table(const std::string& stem, const std::string& columns) {
         const std::string name = uniqueTableName(stem);
         ExecuteDirect(conn_, ("DROP TABLE " + name).c_str());
-        EXPECT_EQ(ExecuteDirect(conn_, ("CREATE TABLE " + name + " (" + columns + ")").c_str()), 0) << lastSqlError(conn_);
+        EXPECT_EQ(ExecuteDirect(conn_, ("CREATE TABLE " + name + " (" + columns + ")").c_str()), 0)
+            << lastSqlError(conn_);
         tables_.push_back(name);
         return name;
     }
-    void execute(const std::string& sql) { ASSERT_GE(ExecuteDirect(conn_, sql.c_str()), 0) << sql << ": " << lastSqlError(conn_); }
+    void execute(const std::string& sql) {
+        ASSERT_GE(ExecuteDirect(conn_, sql.c_str()), 0) << sql << ": " << lastSqlError(conn_);
+    }
 
     std::unique_ptr<OpenChannel> channel_;
     int32_t conn_ = -1;
@@ -93,22 +96,33 @@ protected:
 using Row = std::vector<std::optional<std::string>>;
 
 TEST_P(StatementTest, ValuesOfEveryTypeRoundTrip) {
-    const std::string t = table("types", std::string("s SMALLINT, i INTEGER, b BIGINT, n NUMERIC(10,2), f ") +
-                                              dialect_.doubleType + ", d DATE, tm TIME, ts TIMESTAMP, c CHAR(5), "
-                                              "v VARCHAR(40)");
-    execute("INSERT INTO " + t + " VALUES (-32768, -2147483648, -9223372036854775807, -12345678.91, "
+    const std::string t =
+        table("types", std::string("s SMALLINT, i INTEGER, b BIGINT, n NUMERIC(10,2), f ") + dialect_.doubleType +
+                           ", d DATE, tm TIME, ts TIMESTAMP, c CHAR(5), "
+                           "v VARCHAR(40)");
+    execute("INSERT INTO " + t +
+            " VALUES (-32768, -2147483648, -9223372036854775807, -12345678.91, "
             "3.141592653589793, '2024-02-29', '13:05:09', '1999-12-31 23:59:58', 'ab', 'Grüße – 日本')");
-    execute("INSERT INTO " + t + " VALUES (32767, 2147483647, 9223372036854775807, 0.5, 2.5, "
+    execute("INSERT INTO " + t +
+            " VALUES (32767, 2147483647, 9223372036854775807, 0.5, 2.5, "
             "'0001-01-01', '00:00:00', '2000-01-01 00:00:00', 'abcde', '')");
     execute("INSERT INTO " + t + " VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)");
     const auto rows = queryValues(conn_, "SELECT s, i, b, n, f, d, tm, ts, c, v FROM " + t + " ORDER BY i");
     ASSERT_EQ(rows.size(), 3u);
     // NULLs sort last on PostgreSQL and first elsewhere.
     const Row nulls(10, std::nullopt);
-    const Row low = {"-32768", "-2147483648", "-9223372036854775807", dialect_.numericLow, dialect_.pi,
-                     "2024-02-29", "13:05:09", "1999-12-31 23:59:58", dialect_.paddedChar, "Grüße – 日本"};
-    const Row high = {"32767", "2147483647", "9223372036854775807", dialect_.numericHalf, "2.500000",
-                      "0001-01-01", "00:00:00", "2000-01-01", "abcde", ""};
+    const Row low = {"-32768",     "-2147483648", "-9223372036854775807", dialect_.numericLow, dialect_.pi,
+                     "2024-02-29", "13:05:09",    "1999-12-31 23:59:58",  dialect_.paddedChar, "Grüße – 日本"};
+    const Row high = {"32767",
+                      "2147483647",
+                      "9223372036854775807",
+                      dialect_.numericHalf,
+                      "2.500000",
+                      "0001-01-01",
+                      "00:00:00",
+                      "2000-01-01",
+                      "abcde",
+                      ""};
     std::vector<Row> values(rows.begin(), rows.end());
     std::erase(values, nulls);
     ASSERT_EQ(values.size(), 2u) << "one row of NULLs expected";
@@ -168,8 +182,9 @@ TEST_P(StatementTest, RowsOfSeveralBlocksArriveWhole) {
     constexpr int kRows = 2500;
     const std::string t = table("blocks", "id INTEGER, v VARCHAR(12), f " + std::string(dialect_.doubleType));
     const bool sqlite = GetParam().server == Server::Sqlite;
-    const std::string text = sqlite ? "CASE WHEN i % 400 = 0 THEN 'long value ' || i || ' beyond twelve' ELSE 'v' || i END"
-                                    : "CONCAT('v', i)";
+    const std::string text = sqlite
+                                 ? "CASE WHEN i % 400 = 0 THEN 'long value ' || i || ' beyond twelve' ELSE 'v' || i END"
+                                 : "CONCAT('v', i)";
     const std::string select = "SELECT i, CASE WHEN i % 7 = 0 THEN NULL ELSE " + text + " END, i / 4.0 FROM ";
     const std::string count = std::to_string(kRows);
     if (GetParam().server == Server::Postgres)
@@ -177,8 +192,10 @@ TEST_P(StatementTest, RowsOfSeveralBlocksArriveWhole) {
     else if (GetParam().server == Server::MariaDb)
         execute("INSERT INTO " + t + " " + select + "(SELECT CAST(seq AS SIGNED) AS i FROM seq_1_to_" + count + ") n");
     else
-        execute("INSERT INTO " + t + " " + select + "(WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c "
-                "WHERE i < " + count + ") SELECT i FROM c) n");
+        execute("INSERT INTO " + t + " " + select +
+                "(WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c "
+                "WHERE i < " +
+                count + ") SELECT i FROM c) n");
     const auto rows = queryValues(conn_, "SELECT id, v, f FROM " + t + " ORDER BY id");
     ASSERT_EQ(rows.size(), static_cast<size_t>(kRows));
     for (int i = 1; i <= kRows; ++i) {
@@ -194,8 +211,8 @@ TEST_P(StatementTest, RowsOfSeveralBlocksArriveWhole) {
 TEST_P(StatementTest, ParameterArraysOfFiveHundredRowsInsert) {
     const std::string t = table("arrays", std::string("id INTEGER, small SMALLINT, amount ") + dialect_.doubleType +
                                               ", name VARCHAR(40), stamp TIMESTAMP, big BIGINT");
-    const int32_t stmt =
-        MakeSQL(conn_, ("INSERT INTO " + t + " (id, small, amount, name, stamp, big) VALUES (?, ?, ?, ?, ?, ?)").c_str());
+    const int32_t stmt = MakeSQL(
+        conn_, ("INSERT INTO " + t + " (id, small, amount, name, stamp, big) VALUES (?, ?, ?, ?, ?, ?)").c_str());
     ASSERT_GE(stmt, 0) << lastSqlError(conn_);
     constexpr int32_t kRows = 500;
     constexpr int32_t kNameLength = 41;
@@ -230,7 +247,8 @@ TEST_P(StatementTest, ParameterArraysOfFiveHundredRowsInsert) {
     EXPECT_EQ(GetActionStatus(conn_, stmt, failed, &capacity), 0);
     EXPECT_EQ(WaitForTableReady(conn_, t.c_str(), kRows, 10), 0);
     FreeSQL(conn_, stmt);
-    const auto rows = queryValues(conn_, "SELECT id, small, amount, name, stamp, big FROM " + t + " WHERE id IN (7, 499) ORDER BY id");
+    const auto rows = queryValues(
+        conn_, "SELECT id, small, amount, name, stamp, big FROM " + t + " WHERE id IN (7, 499) ORDER BY id");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0], (Row{"7", "-243", "1.750000", std::nullopt, "2020-01-08 12:30:15", "1099511627783"}));
     EXPECT_EQ(rows[1], (Row{"499", "249", "124.750000", "name-499-é", "2020-01-24 12:30:15", "1099511628275"}));
@@ -278,9 +296,12 @@ TEST_P(StatementTest, ARowCountResultHasAnEmptyPath) {
 TEST_P(StatementTest, RowCountsAboveSixteenBitsAreReportedWhole) {
     const std::string t = table("many", "id INTEGER");
     ASSERT_EQ(BeginTrans(conn_), 0);
-    EXPECT_EQ(ExecuteDirect(conn_, ("INSERT INTO " + t + " WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL "
-                                    "SELECT n + 1 FROM c WHERE n < 200) SELECT n FROM c").c_str()),
-              200) << lastSqlError(conn_);
+    EXPECT_EQ(ExecuteDirect(conn_, ("INSERT INTO " + t +
+                                    " WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL "
+                                    "SELECT n + 1 FROM c WHERE n < 200) SELECT n FROM c")
+                                       .c_str()),
+              200)
+        << lastSqlError(conn_);
     EXPECT_EQ(ExecuteDirect(conn_, ("INSERT INTO " + t + " SELECT a.id FROM " + t + " a, " + t + " b").c_str()), 40000)
         << lastSqlError(conn_);
     EXPECT_EQ(ExecuteDirect(conn_, ("UPDATE " + t + " SET id = id + 1").c_str()), 40200);
@@ -304,8 +325,9 @@ TEST_P(StatementTest, SchemaFilesAreNamedAndWrittenForEachResult) {
         EXPECT_EQ(NextRecord(conn_, stmt), 0);
         EXPECT_EQ(NextResult(conn_, stmt, path, &rows), 0);
     }
-    std::ifstream file(folder + "VUMO_" + (conn_ < 10 ? "0" : "") + std::to_string(conn_) + "_0" + std::to_string(stmt) + "_01.XML",
-                       std::ios::binary);
+    std::ifstream file(
+        folder + "VUMO_" + (conn_ < 10 ? "0" : "") + std::to_string(conn_) + "_0" + std::to_string(stmt) + "_01.XML",
+        std::ios::binary);
     std::stringstream content;
     content << file.rdbuf();
     const std::string text = content.str();
@@ -313,12 +335,15 @@ TEST_P(StatementTest, SchemaFilesAreNamedAndWrittenForEachResult) {
     EXPECT_EQ(text.substr(0, head.size()), head);
     EXPECT_NE(text.find("  <s:AttributeType name='id' rs:number='1' rs:nullable='true' rs:write='true'>\r\n"
                         "     <s:datatype dt:type='int' dt:maxLength='4' rs:precision='10' rs:fixedlength='true' />\r\n"
-                        "  </s:AttributeType>\r\n"), std::string::npos) << text;
+                        "  </s:AttributeType>\r\n"),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("name='name' rs:number='2'"), std::string::npos);
     EXPECT_NE(text.find("dt:type='string' dt:maxLength='30' />"), std::string::npos) << text;
     EXPECT_NE(text.find("  <s:AttributeType name='fld03' rs:number='3' rs:nullable='true' rs:write='true'>\r\n" +
                         std::string(dialect_.numericSchemaLine) + "\r\n"),
-              std::string::npos) << text;
+              std::string::npos)
+        << text;
     const std::string tail = "<rs:data>\r\n</rs:data>\r\n</xml>\r\n";
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
     FreeSQL(conn_, stmt);

@@ -231,7 +231,7 @@ TEST(LogFileModes, EveryFileTheLibraryMakesIsTheOwnersOnly) {
     ASSERT_EQ(OpenBadRecordFile(bad.c_str(), "id"), 0);
     CloseBadRecordFile();
     for (const auto& file : {text, log, ok, bad}) {
-        struct stat info{};
+        struct stat info {};
         ASSERT_EQ(::stat(file.c_str(), &info), 0) << file;
         EXPECT_EQ(info.st_mode & 0777, 0600u) << file;
     }

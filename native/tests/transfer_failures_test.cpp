@@ -26,7 +26,8 @@ protected:
 
     int32_t transfer(Export which, const std::string& write) {
         int32_t ok = 0, bad = 0;
-        return transferBy(which, write, target_.conn(), "SELECT id, name FROM " + from_, from_, source_.conn(), ok, bad);
+        return transferBy(which, write, target_.conn(), "SELECT id, name FROM " + from_, from_, source_.conn(), ok,
+                          bad);
     }
 
     size_t targetRows(const std::string& table) { return readRows(target_.conn(), "SELECT id FROM " + table).size(); }
@@ -39,9 +40,9 @@ TEST_P(FailingTransfer, MarkersThatDoNotMatchTheSourceColumnsGiveMinusSixteenAnd
     const std::string to = target_.table("fail_markers");
     ASSERT_TRUE(executeSql(target_.conn(), "CREATE TABLE " + to + " (id INTEGER, name VARCHAR(20), extra INTEGER)"));
     const std::vector<std::string> writes = {
-        "INSERT INTO " + to + " (id) VALUES (?)",                           // one marker for two columns
-        "INSERT INTO " + to + " (id, name, extra) VALUES (?, ?, ?)",        // three markers for two columns
-        "INSERT INTO " + to + " (id, name) VALUES (?, '?')",                // a quoted "?" is no marker
+        "INSERT INTO " + to + " (id) VALUES (?)",                     // one marker for two columns
+        "INSERT INTO " + to + " (id, name, extra) VALUES (?, ?, ?)",  // three markers for two columns
+        "INSERT INTO " + to + " (id, name) VALUES (?, '?')",          // a quoted "?" is no marker
     };
     for (const Export which : {Export::Data, Export::BlobData, Export::ChosenData}) {
         for (const std::string& write : writes) {

@@ -115,7 +115,8 @@ TEST_F(TransferFilesTest, RecordFilesListWrittenAndFailedRows) {
     CloseOkRecordFile();
     CloseBadRecordFile();
 
-    const std::string ok = std::string(kRecordHead) +
+    const std::string ok =
+        std::string(kRecordHead) +
         "  <s:AttributeType name='Name' rs:number='1' rs:nullable='true' rs:write='true'>\r\n"
         "     <s:datatype dt:type='string' dt:maxLength='10' />\r\n"
         "  </s:AttributeType>\r\n"
@@ -124,7 +125,8 @@ TEST_F(TransferFilesTest, RecordFilesListWrittenAndFailedRows) {
         "  </s:AttributeType>\r\n"
         "  <s:AttributeType name='c2' rs:number='4' rs:name='Id' rs:nullable='true' rs:write='true'>\r\n"
         "     <s:datatype dt:type='int' dt:maxLength='4' rs:precision='10' rs:fixedlength='true' />\r\n"
-        "  </s:AttributeType>\r\n" + kRecordSchemaEnd +
+        "  </s:AttributeType>\r\n" +
+        kRecordSchemaEnd +
         "\t<z:row Name=\"it's\" Id='1' c2='1'/>\r\n"
         "\t<z:row Name='plain' Id='3' c2='3'/>\r\n"
         "</rs:data>\r\n</xml>\r\n";
@@ -193,9 +195,12 @@ TEST(BoundValueText, TextsOfEachTag) {
 
     // Six decimals where they keep the value, else the shortest text that does.
     ColumnBuffer real(1, 0, 8);
-    for (const auto& [number, expected] : std::vector<std::pair<double, const char*>>{
-             {2.5, "2.500000"}, {1e-7, "1e-07"}, {3.141592653589793, "3.141592653589793"},
-             {123456.789012345, "123456.789012345"}, {-2.5e-10, "-2.5e-10"}}) {
+    for (const auto& [number, expected] :
+         std::vector<std::pair<double, const char*>>{{2.5, "2.500000"},
+                                                     {1e-7, "1e-07"},
+                                                     {3.141592653589793, "3.141592653589793"},
+                                                     {123456.789012345, "123456.789012345"},
+                                                     {-2.5e-10, "-2.5e-10"}}) {
         std::memcpy(real.element(0), &number, sizeof number);
         EXPECT_EQ(boundValueText(real, 0, text), 1);
         EXPECT_EQ(text, expected);

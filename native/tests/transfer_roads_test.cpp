@@ -31,10 +31,11 @@ TEST_P(TransferRoad, TextsAndBytesArriveWhole) {
     const std::string from = source_.table("road_bytes_src"), to = target_.table("road_bytes_dst");
     const std::string table = " (id INTEGER PRIMARY KEY, name VARCHAR(250), code " +
                               std::string(GetParam().server == Server::Postgres ? "BYTEA" : "VARBINARY(255)") + ")";
-    ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from + " (id INTEGER PRIMARY KEY, name VARCHAR(250), code VARBINARY(255))"));
+    ASSERT_TRUE(executeSql(
+        source_.conn(), "CREATE TABLE " + from + " (id INTEGER PRIMARY KEY, name VARCHAR(250), code VARBINARY(255))"));
     ASSERT_TRUE(executeSql(target_.conn(), "CREATE TABLE " + to + table));
-    const std::string texts[] = {"tab\there", "line\nbreak\r\nend", "back\\slash \\N \\x41", "\\N", "",
-                                 "Grüße – 東京 ñ", std::string(250, 'w'), "'quoted' \"double\""};
+    const std::string texts[] = {"tab\there", "line\nbreak\r\nend", "back\\slash \\N \\x41", "\\N",
+                                 "",          "Grüße – 東京 ñ",     std::string(250, 'w'),   "'quoted' \"double\""};
     std::string allBytes;
     for (int b = 0; b < 255; ++b) allBytes += "0123456789ABCDEF"[b >> 4], allBytes += "0123456789ABCDEF"[b & 15];
     const std::string bytes[] = {"X'" + allBytes + "'", "X''", "X'00'", "NULL", "X'5C4E'"};
@@ -101,8 +102,8 @@ TEST_F(RowPathIntoSqlite, CommitsInGroupsAndKeepsWhatItCounted) {
     const std::string read =
         "SELECT id, CASE WHEN id = 2200 THEN abs(-9223372036854775807 - 1) ELSE name END FROM " + from + " ORDER BY id";
     int32_t ok = -1, bad = -1;
-    const int32_t result = TransferBlobData(insertStatement(to, "id, name").c_str(), target.conn(), read.c_str(),
-                                            file.conn(), &ok, &bad);
+    const int32_t result =
+        TransferBlobData(insertStatement(to, "id, name").c_str(), target.conn(), read.c_str(), file.conn(), &ok, &bad);
     closeFiles();
     EXPECT_LT(result, 0);
     EXPECT_EQ(ok, 2198);
@@ -121,7 +122,8 @@ TEST(TimestampTexts, TimestampsArriveWholeInMariaDB) {
     const std::string from = source.table("stamp_src"), to = target.table("stamp_dst");
     ASSERT_TRUE(executeSql(source.conn(), "CREATE TABLE " + from + " (id INTEGER PRIMARY KEY, stamp TIMESTAMP)"));
     ASSERT_TRUE(executeSql(target.conn(), "CREATE TABLE " + to + " (id INTEGER PRIMARY KEY, stamp DATETIME(6))"));
-    const char* const stamps[] = {"'2024-02-29 13:45:10.123456'", "NULL", "'1999-12-31 23:59:59'", "'0001-01-01 00:00:00'"};
+    const char* const stamps[] = {"'2024-02-29 13:45:10.123456'", "NULL", "'1999-12-31 23:59:59'",
+                                  "'0001-01-01 00:00:00'"};
     std::string values;
     for (int id = 1; id <= 1200; ++id)
         values += (id == 1 ? "(" : ", (") + std::to_string(id) + ", " + stamps[id % 4] + ")";
@@ -162,8 +164,8 @@ protected:
     // Moves id and name by the write statement; the rows each road wrote.
     RoadUse transfer(const std::string& write, const std::string& read = "id, name") {
         int32_t ok = -1, bad = -1;
-        const int32_t result = TransferData(write.c_str(), target_.conn(), ("SELECT " + read + " FROM " + from_).c_str(),
-                                            source_.conn(), &ok, &bad);
+        const int32_t result = TransferData(write.c_str(), target_.conn(),
+                                            ("SELECT " + read + " FROM " + from_).c_str(), source_.conn(), &ok, &bad);
         EXPECT_GE(result, 0) << write << ": " << lastSqlError(target_.conn());
         EXPECT_EQ(ok, 1203) << write;
         EXPECT_EQ(bad, 0) << write;
@@ -227,10 +229,11 @@ TEST(CopyRoad, ATableTheSecondSessionCannotSeeTakesTheMultiRowInsert) {
     OPEN_SIDE(target, Server::Postgres);
     const std::string from = source.table("temp_src"), to = uniqueTableName("temp_dst");
     ASSERT_TRUE(createFixture(source.conn(), source.dialect, from, 1203, false));
-    ASSERT_TRUE(executeSql(target.conn(), "CREATE TEMPORARY TABLE " + to + " (id INTEGER PRIMARY KEY, name VARCHAR(40))"));
+    ASSERT_TRUE(
+        executeSql(target.conn(), "CREATE TEMPORARY TABLE " + to + " (id INTEGER PRIMARY KEY, name VARCHAR(40))"));
     int32_t ok = -1, bad = -1;
-    ASSERT_EQ(TransferData(insertStatement(to, "id, name").c_str(), target.conn(), ("SELECT id, name FROM " + from).c_str(),
-                           source.conn(), &ok, &bad),
+    ASSERT_EQ(TransferData(insertStatement(to, "id, name").c_str(), target.conn(),
+                           ("SELECT id, name FROM " + from).c_str(), source.conn(), &ok, &bad),
               1203)
         << lastSqlError(target.conn());
     EXPECT_EQ(lastRoadUse().copied, 0);

@@ -34,8 +34,8 @@ TEST_P(TransferBetweenServers, ParameterArraysMoveEveryValue) {
     EXPECT_EQ(ok, 1203);
     EXPECT_EQ(bad, 0);
     // Row sets of 500: a report after each of the three, and the end.
-    EXPECT_EQ(progressCalls, (std::vector<std::pair<int32_t, int32_t>>{
-                                 {1203, 1}, {500, 2}, {1000, 2}, {1203, 2}, {1203, 3}}));
+    EXPECT_EQ(progressCalls,
+              (std::vector<std::pair<int32_t, int32_t>>{{1203, 1}, {500, 2}, {1000, 2}, {1203, 2}, {1203, 3}}));
     expectSameRows(from, to, columns);
 }
 
@@ -69,8 +69,9 @@ TEST_P(TransferBetweenServers, BlobTransferMovesWholeRowsByTheRowPath) {
         ASSERT_EQ(VumoAdvise(recordProgress), 0);
         progressCalls.clear();
         int32_t ok = -1, bad = -1;
-        const int32_t moved = TransferBlobData(insertStatement(to, columns).c_str(), target_.conn(),
-                                               ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &ok, &bad);
+        const int32_t moved =
+            TransferBlobData(insertStatement(to, columns).c_str(), target_.conn(),
+                             ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &ok, &bad);
         ASSERT_EQ(moved, 40) << lastSqlError(target_.conn());
         EXPECT_EQ(ok, 40);
         EXPECT_EQ(bad, 0);
@@ -111,7 +112,8 @@ protected:
         const std::string from = source_.table("bad_src"), to = target_.table("bad_dst");
         ASSERT_TRUE(createFixture(source_.conn(), source_.dialect, from, rows, withLongValues));
         ASSERT_TRUE(createEmptyFixture(target_.conn(), target_.dialect, to));
-        for (int id : taken) ASSERT_TRUE(executeSql(target_.conn(), "INSERT INTO " + to + " (id) VALUES (" + std::to_string(id) + ")"));
+        for (int id : taken)
+            ASSERT_TRUE(executeSql(target_.conn(), "INSERT INTO " + to + " (id) VALUES (" + std::to_string(id) + ")"));
         ASSERT_EQ(OpenLogFile(path("t.log").c_str()), 0);
         ASSERT_EQ(SetLogHead("refused: "), 0);
         ASSERT_EQ(SetLogFields("ID, name"), 0);
@@ -160,8 +162,8 @@ TEST_P(TransferIntoServer, TheCallersTransactionIsLeftOpenAndUncommitted) {
     const std::string columns = arrayColumnList(source_.dialect);
     ASSERT_EQ(BeginTrans(target_.conn()), 0);
     int32_t ok = 0, bad = 0;
-    ASSERT_EQ(TransferData(insertStatement(to, columns).c_str(), target_.conn(), ("SELECT " + columns + " FROM " + from).c_str(),
-                           source_.conn(), &ok, &bad),
+    ASSERT_EQ(TransferData(insertStatement(to, columns).c_str(), target_.conn(),
+                           ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &ok, &bad),
               600)
         << lastSqlError(target_.conn());
     DbConnection* target = connectionTable().find(target_.conn());
@@ -170,8 +172,8 @@ TEST_P(TransferIntoServer, TheCallersTransactionIsLeftOpenAndUncommitted) {
     ASSERT_EQ(RollbackTrans(target_.conn()), 0);
     EXPECT_TRUE(readRows(target_.conn(), "SELECT id FROM " + to).empty()) << "the transfer committed nothing";
 
-    ASSERT_EQ(TransferData(insertStatement(to, columns).c_str(), target_.conn(), ("SELECT " + columns + " FROM " + from).c_str(),
-                           source_.conn(), &ok, &bad),
+    ASSERT_EQ(TransferData(insertStatement(to, columns).c_str(), target_.conn(),
+                           ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &ok, &bad),
               600);
     EXPECT_TRUE(target->autocommit()) << "autocommit mode as before";
     EXPECT_EQ(readRows(target_.conn(), "SELECT id FROM " + to).size(), 600u);
@@ -224,7 +226,8 @@ TEST_P(TransferIntoServer, AMissingTableEndsWithACodeAndALogLine) {
 TEST_P(TransferIntoServer, AValueLongerThanItsSourceSaysIsNeverCut) {
     const std::string from = source_.table("cut_src"), to = target_.table("cut_dst");
     ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from + " (id INTEGER, name VARCHAR(5), note TEXT)"));
-    ASSERT_TRUE(executeSql(source_.conn(), "INSERT INTO " + from + " VALUES (1, 'abc', 'x'), (2, 'abcdefgh', 'y'), (3, NULL, 'z')"));
+    ASSERT_TRUE(executeSql(source_.conn(),
+                           "INSERT INTO " + from + " VALUES (1, 'abc', 'x'), (2, 'abcdefgh', 'y'), (3, NULL, 'z')"));
     ASSERT_TRUE(executeSql(target_.conn(), "CREATE TABLE " + to + " (id INTEGER, name VARCHAR(50), note VARCHAR(50))"));
     ASSERT_EQ(OpenLogFile(path("cut.log").c_str()), 0);
     for (const std::string columns : {"id, name", "id, name, note"}) {  // the array path, then the row path

@@ -100,10 +100,12 @@ std::string TransferDialect::binaryLiteral(const std::string& hex) const {
 
 TransferDialect transferDialect(Server server) {
     switch (server) {
-    case Server::Sqlite: return {server, "SQLite", "DOUBLE", "TIMESTAMP", "TEXT", "VARBINARY(16)", "LONGVARBINARY", false};
+    case Server::Sqlite:
+        return {server, "SQLite", "DOUBLE", "TIMESTAMP", "TEXT", "VARBINARY(16)", "LONGVARBINARY", false};
     case Server::Postgres:
         return {server, "PostgreSQL", "DOUBLE PRECISION", "TIMESTAMP", "TEXT", "BYTEA", "BYTEA", true};
-    case Server::MariaDb: return {server, "MariaDB", "DOUBLE", "DATETIME", "LONGTEXT", "VARBINARY(16)", "LONGBLOB", false};
+    case Server::MariaDb:
+        return {server, "MariaDB", "DOUBLE", "DATETIME", "LONGTEXT", "VARBINARY(16)", "LONGBLOB", false};
     }
     return {};
 }
@@ -151,10 +153,10 @@ std::string insertStatement(const std::string& table, const std::string& columnL
 
 ::testing::AssertionResult createEmptyFixture(int32_t conn, const TransferDialect& d, const std::string& table) {
     executeSql(conn, "DROP TABLE " + table);
-    return executeSql(conn, "CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, small SMALLINT, amount NUMERIC(12,2), ratio " +
-                                d.floatType + ", on_day DATE, clock TIME, stamp " + d.stampType +
-                                ", name VARCHAR(40), code " + d.binaryType + ", note " + d.longTextType +
-                                ", picture " + d.longBinaryType + ")");
+    return executeSql(conn, "CREATE TABLE " + table +
+                                " (id INTEGER PRIMARY KEY, small SMALLINT, amount NUMERIC(12,2), ratio " + d.floatType +
+                                ", on_day DATE, clock TIME, stamp " + d.stampType + ", name VARCHAR(40), code " +
+                                d.binaryType + ", note " + d.longTextType + ", picture " + d.longBinaryType + ")");
 }
 
 ::testing::AssertionResult createFixture(int32_t conn, const TransferDialect& d, const std::string& table, int rows,
@@ -200,8 +202,10 @@ Rows readRows(int32_t conn, const std::string& sql) {
                 // Small pieces: psqlODBC pads the rest of a character buffer with zeros on every
                 // call, and nearly every value here is short.
                 const auto value = odbc::readWhole(statement.get(), i, bytes ? SQL_C_BINARY : SQL_C_CHAR, kReadPiece);
-                if (!value) row.emplace_back(std::nullopt);
-                else row.emplace_back(bytes ? hexOf(*value) : *value);
+                if (!value)
+                    row.emplace_back(std::nullopt);
+                else
+                    row.emplace_back(bytes ? hexOf(*value) : *value);
             }
         }
     } catch (const odbc::Error& failure) {
@@ -246,9 +250,9 @@ Rows normalized(Rows rows, const std::vector<std::string>& columns) {
     for (size_t r = 0; r < expected.size(); ++r) {
         for (size_t c = 0; c < names.size(); ++c) {
             if (actual[r][c] == expected[r][c]) continue;
-            return ::testing::AssertionFailure() << "row " << r + 1 << ", column " << names[c] << ": "
-                                                 << actual[r][c].value_or("NULL").substr(0, 80) << " instead of "
-                                                 << expected[r][c].value_or("NULL").substr(0, 80);
+            return ::testing::AssertionFailure()
+                   << "row " << r + 1 << ", column " << names[c] << ": " << actual[r][c].value_or("NULL").substr(0, 80)
+                   << " instead of " << expected[r][c].value_or("NULL").substr(0, 80);
         }
     }
     return ::testing::AssertionSuccess();

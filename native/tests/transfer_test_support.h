@@ -4,9 +4,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "transfer_roads.h"
@@ -49,7 +49,7 @@ enum class Kind { Integer, Decimal, Float, Date, Time, Stamp, Text, Binary };
 struct FixtureColumn {
     const char* name;
     Kind kind;
-    bool isLong;      // long text or long binary
+    bool isLong;  // long text or long binary
     bool isBinary;
 };
 const std::vector<FixtureColumn>& fixtureColumns();
@@ -142,12 +142,12 @@ protected:
 };
 
 // Opens a channel on the server, or ends the test as TARNWICK_REQUIRE_SOURCE does.
-#define OPEN_SIDE(side, server)                                                            \
-    do {                                                                                   \
-        TARNWICK_REQUIRE_SOURCE(src_##side, server);                                       \
-        side.channel = std::make_unique<OpenChannel>(connectionStringFor(src_##side));     \
-        ASSERT_GE(side.conn(), 0) << lastSqlError(-1);                                     \
-        side.dialect = transferDialect(server);                                            \
+#define OPEN_SIDE(side, server)                                                        \
+    do {                                                                               \
+        TARNWICK_REQUIRE_SOURCE(src_##side, server);                                   \
+        side.channel = std::make_unique<OpenChannel>(connectionStringFor(src_##side)); \
+        ASSERT_GE(side.conn(), 0) << lastSqlError(-1);                                 \
+        side.dialect = transferDialect(server);                                        \
     } while (0)
 
 // A test of one source and one destination server, each opened as a side, with fresh files.

@@ -29,7 +29,8 @@ TEST(TransferThreads, TwoThreadsIntoOneConnectionTakeTurns) {
     ASSERT_TRUE(fillSource(first.handle(), "s", 1));
     ASSERT_TRUE(fillSource(second.handle(), "s", 100001));
     for (const char* table : {"t1", "t2"})
-        ASSERT_TRUE(executeSql(destination.handle(), std::string("CREATE TABLE ") + table + " (id INTEGER, name VARCHAR(20))"));
+        ASSERT_TRUE(
+            executeSql(destination.handle(), std::string("CREATE TABLE ") + table + " (id INTEGER, name VARCHAR(20))"));
     const std::string log = freshSqliteFile() + ".log";
     ASSERT_EQ(OpenLogFile(log.c_str()), 0);
 
@@ -37,7 +38,8 @@ TEST(TransferThreads, TwoThreadsIntoOneConnectionTakeTurns) {
         const std::string write = std::string("INSERT INTO ") + table + " (id, name) VALUES (?, ?)";
         for (int round = 0; round < kRounds; ++round) {
             int32_t ok = 0, bad = 0;
-            results.push_back(TransferData(write.c_str(), destination.handle(), "SELECT id, name FROM s", source, &ok, &bad));
+            results.push_back(
+                TransferData(write.c_str(), destination.handle(), "SELECT id, name FROM s", source, &ok, &bad));
             WriteLogFile(table, 0);
         }
     };

@@ -85,10 +85,14 @@ std::vector<FetchedResult> runQuery(int32_t conn, const std::string& sql) {
             auto& row = result.values.emplace_back();
             for (int32_t column = 1; column <= columns; ++column) {
                 std::vector<char> text(4096);
-                const int32_t found = GetFieldByIndex(conn, stmt, column, text.data(), static_cast<int32_t>(text.size()));
-                if (found < 0) row.emplace_back("<error " + std::to_string(found) + ">");
-                else if (found == 0) row.emplace_back(std::nullopt);
-                else row.emplace_back(std::string(text.data()));
+                const int32_t found =
+                    GetFieldByIndex(conn, stmt, column, text.data(), static_cast<int32_t>(text.size()));
+                if (found < 0)
+                    row.emplace_back("<error " + std::to_string(found) + ">");
+                else if (found == 0)
+                    row.emplace_back(std::nullopt);
+                else
+                    row.emplace_back(std::string(text.data()));
             }
         }
         results.push_back(result);

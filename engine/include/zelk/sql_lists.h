@@ -22,10 +22,8 @@ automation::Collection SplitQuoted(std::string_view text, std::string_view separ
 
 // Each item put into the template in place of its first "$1", the results joined by the
 // separator (no separator while the result is still empty).
-std::string FillListTemplate(std::string_view templ, const std::vector<std::string>& items,
-                             std::string_view separator);
-std::string FillListTemplate(std::string_view templ, const automation::Collection& items,
-                             std::string_view separator);
+std::string FillListTemplate(std::string_view templ, const std::vector<std::string>& items, std::string_view separator);
+std::string FillListTemplate(std::string_view templ, const automation::Collection& items, std::string_view separator);
 // A list held in a Variant must be a Collection; anything else raises "Invalid argument.".
 std::string FillListTemplate(std::string_view templ, const automation::Variant& items, std::string_view separator);
 

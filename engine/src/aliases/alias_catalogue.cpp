@@ -11,13 +11,13 @@
 #include "aliases/schema_queries.h"
 #include "aliases/vumo_link.h"
 #include "automation/vb_text.h"
+#include "sql/group_helpers.h"
+#include "sqltext/dbms_kind.h"
 #include "zelk/blank_trimming.h"
 #include "zelk/engine_errors.h"
-#include "sql/group_helpers.h"
 #include "zelk/sql_lists.h"
 #include "zelk/text_values.h"
 #include "zelk/user_interface.h"
-#include "sqltext/dbms_kind.h"
 
 #include <utility>
 
@@ -246,9 +246,8 @@ std::shared_ptr<ado::Recordset> DbAlias::ReadIndexRst(const std::string& tableNa
 
 bool DbAlias::ReadPrimaryKeyByIndexes(const std::string& tableName, automation::Collection& keyColumns) {
     auto connection = requireConnection();
-    auto rowset = connection->openSchema(
-        ado::adSchemaIndexes,
-        {catalogRestriction(), schemaRestriction(), Variant(), Variant(), Variant(automation::UCase(tableName))});
+    auto rowset = connection->openSchema(ado::adSchemaIndexes, {catalogRestriction(), schemaRestriction(), Variant(),
+                                                                Variant(), Variant(automation::UCase(tableName))});
     RowsetCloser closer{*rowset};
     rowset->setFilter("PRIMARY_KEY=true");
     rowset->setSort("ORDINAL_POSITION");
@@ -283,8 +282,8 @@ auto DbAlias::nativeRoad(std::string& msg, Read read) -> decltype(read(std::decl
     return {};
 }
 
-std::shared_ptr<ado::Recordset> DbAlias::GetColumnsByODBC(const std::string& SchemaName,
-                                                          const std::string& tableName, std::string& msg) {
+std::shared_ptr<ado::Recordset> DbAlias::GetColumnsByODBC(const std::string& SchemaName, const std::string& tableName,
+                                                          std::string& msg) {
     return nativeRoad(msg, [&](VumoLink& link) { return link.GetColumns(SchemaName, tableName, msg); });
 }
 
@@ -303,8 +302,8 @@ std::shared_ptr<ado::Recordset> DbAlias::MyGetForeignKeyFromODBC(const std::stri
     return nativeRoad(msg, [&](VumoLink& link) { return link.GetFK(SchemaName, tableName, msg); });
 }
 
-std::shared_ptr<ado::Recordset> DbAlias::MyGetIndexFromODBC(const std::string& SchemaName,
-                                                            const std::string& tableName, std::string& msg) {
+std::shared_ptr<ado::Recordset> DbAlias::MyGetIndexFromODBC(const std::string& SchemaName, const std::string& tableName,
+                                                            std::string& msg) {
     return nativeRoad(msg, [&](VumoLink& link) { return link.GetIndex(SchemaName, tableName, msg); });
 }
 

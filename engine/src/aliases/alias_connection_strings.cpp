@@ -42,8 +42,8 @@ const std::string& plain(const Value& value) {
 
 bool IsDesktopDatabaseFile(std::string_view database) {
     const std::string text = automation::LCase(automation::Trim(database));
-    return text.find(".mdb") != std::string::npos || sqltext::endsWithAsciiNoCase(text, ".db") || sqltext::endsWithAsciiNoCase(text, ".sqlite") ||
-           sqltext::endsWithAsciiNoCase(text, ".sqlite3");
+    return text.find(".mdb") != std::string::npos || sqltext::endsWithAsciiNoCase(text, ".db") ||
+           sqltext::endsWithAsciiNoCase(text, ".sqlite") || sqltext::endsWithAsciiNoCase(text, ".sqlite3");
 }
 
 std::string DsnConnectionString(const std::string& dsn, const std::string& uid, const std::string& pwd) {
@@ -69,8 +69,8 @@ std::string OracleOleDbConnectionString(const std::string& uid, const std::strin
 }
 
 std::string OracleDsnConnectionString(const std::string& uid, const std::string& dsn, const std::string& pwd) {
-    return "Provider=MSDASQL.1;User ID=" + braced({"user id", uid}) + ";Data Source=" +
-           braced({"data-source name", dsn}) + ";Password=" + braced({"password", pwd, true}) + ";";
+    return "Provider=MSDASQL.1;User ID=" + braced({"user id", uid}) +
+           ";Data Source=" + braced({"data-source name", dsn}) + ";Password=" + braced({"password", pwd, true}) + ";";
 }
 
 std::string OdbcConnectString(const std::string& dsn, const std::string& database, const std::string& uid,

@@ -130,9 +130,13 @@ std::string DbAlias::DBMSToDbType(const std::string& name) {
     return "ODBC";
 }
 
-bool DbAlias::IsDbTypeName(const std::string& name) { return automation::isOneOf(name, {"JET", "SQL", "ORA", "DB2", "ODBC"}); }
+bool DbAlias::IsDbTypeName(const std::string& name) {
+    return automation::isOneOf(name, {"JET", "SQL", "ORA", "DB2", "ODBC"});
+}
 
-bool DbAlias::isFileType() const { return automation::isOneOf(dbType_, {"HTML", "Text", "Text;FMT=Fixed", "Excel 5.0"}); }
+bool DbAlias::isFileType() const {
+    return automation::isOneOf(dbType_, {"HTML", "Text", "Text;FMT=Fixed", "Excel 5.0"});
+}
 
 bool DbAlias::isDbaseType() const { return automation::isOneOf(dbType_, {"dBaseIII", "dBaseIV", "dBase 5.0"}); }
 

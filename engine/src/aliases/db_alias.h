@@ -73,12 +73,12 @@ public:
                                                           std::string& msg) override {
         return MyGetParametersFromODBC(SchemaName, procName, msg);
     }
-    std::shared_ptr<ado::Recordset> GetPrimaryKeyFromODBC(const std::string& SchemaName,
-                                                          const std::string& tableName, std::string& msg) override {
+    std::shared_ptr<ado::Recordset> GetPrimaryKeyFromODBC(const std::string& SchemaName, const std::string& tableName,
+                                                          std::string& msg) override {
         return MyGetPrimaryKeyFromODBC(SchemaName, tableName, msg);
     }
-    std::shared_ptr<ado::Recordset> GetForeignKeyFromODBC(const std::string& SchemaName,
-                                                          const std::string& tableName, std::string& msg) override {
+    std::shared_ptr<ado::Recordset> GetForeignKeyFromODBC(const std::string& SchemaName, const std::string& tableName,
+                                                          std::string& msg) override {
         return MyGetForeignKeyFromODBC(SchemaName, tableName, msg);
     }
     std::shared_ptr<ado::Recordset> GetIndexFromODBC(const std::string& SchemaName, const std::string& tableName,
@@ -93,12 +93,12 @@ public:
     // --- the catalogue as the ODBC driver gives it (failures go to msg)
     std::shared_ptr<ado::Recordset> GetColumnsByODBC(const std::string& SchemaName, const std::string& tableName,
                                                      std::string& msg);
-    std::shared_ptr<ado::Recordset> MyGetParametersFromODBC(const std::string& SchemaName,
-                                                            const std::string& procName, std::string& msg);
-    std::shared_ptr<ado::Recordset> MyGetPrimaryKeyFromODBC(const std::string& SchemaName,
-                                                            const std::string& tableName, std::string& msg);
-    std::shared_ptr<ado::Recordset> MyGetForeignKeyFromODBC(const std::string& SchemaName,
-                                                            const std::string& tableName, std::string& msg);
+    std::shared_ptr<ado::Recordset> MyGetParametersFromODBC(const std::string& SchemaName, const std::string& procName,
+                                                            std::string& msg);
+    std::shared_ptr<ado::Recordset> MyGetPrimaryKeyFromODBC(const std::string& SchemaName, const std::string& tableName,
+                                                            std::string& msg);
+    std::shared_ptr<ado::Recordset> MyGetForeignKeyFromODBC(const std::string& SchemaName, const std::string& tableName,
+                                                            std::string& msg);
     std::shared_ptr<ado::Recordset> MyGetIndexFromODBC(const std::string& SchemaName, const std::string& tableName,
                                                        std::string& msg);
     bool MyIsOdbcFunOk(const std::string& OdbcFunName, std::string& msg);
@@ -175,8 +175,7 @@ public:
     bool ReachesTable(const std::string& name);
     std::shared_ptr<automation::Collection> ReadAliasIndexes(const std::string& tableName,
                                                              const std::string& databaseName);
-    std::shared_ptr<automation::Collection> ReadIndexColumns(const std::string& tableName,
-                                                             const std::string& indexName,
+    std::shared_ptr<automation::Collection> ReadIndexColumns(const std::string& tableName, const std::string& indexName,
                                                              const std::string& databaseName);
     std::shared_ptr<ado::Recordset> ReadIndexRst(const std::string& tableName, const std::string& databaseName);
     bool SupportsCatalogs();

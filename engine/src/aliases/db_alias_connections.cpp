@@ -9,10 +9,10 @@
 #include "aliases/alias_connection_strings.h"
 #include "aliases/vumo_link.h"
 #include "automation/vb_text.h"
-#include "zelk/engine_errors.h"
-#include "system/odbc_dsn_classification.h"
-#include "zelk/registry_access.h"
 #include "storage/result_helpers.h"
+#include "system/odbc_dsn_classification.h"
+#include "zelk/engine_errors.h"
+#include "zelk/registry_access.h"
 #include "zelk/user_interface.h"
 
 namespace zelk {
@@ -67,7 +67,8 @@ void DbAlias::readConnectionFacts(std::string& step) {
     step = "Cannot get Data Source Name";
     if (dataSourceName_.empty()) dataSourceName_ = GetConnectionProperty(*adoConnection_, "Data Source Name");
     step = "Cannot get DBMS Name";
-    if (dbmsName_.empty()) dbmsName_ = automation::UCase(automation::Trim(GetConnectionProperty(*adoConnection_, "DBMS Name")));
+    if (dbmsName_.empty())
+        dbmsName_ = automation::UCase(automation::Trim(GetConnectionProperty(*adoConnection_, "DBMS Name")));
     step = "Cannot get Driver Name";
     if (driverName_.empty()) driverName_ = GetConnectionProperty(*adoConnection_, "Driver Name");
     if (HasDefaultDatabase(*adoConnection_)) {
@@ -227,8 +228,9 @@ void DbAlias::OpenOraConnection(std::shared_ptr<ado::Connection>& con, const std
         std::string message;
         const std::string oracleDsn = FindOracleDsnServer(dsn_, message);
         if (oracleDsn.empty())
-            RaiseTextError("Some fields might be CLOB/BLOB, which cannot be processed correctly by the ODBC driver "
-                           "for this DSN. Please redefine your DSN through Oracle ODBC driver and try again.");
+            RaiseTextError(
+                "Some fields might be CLOB/BLOB, which cannot be processed correctly by the ODBC driver "
+                "for this DSN. Please redefine your DSN through Oracle ODBC driver and try again.");
         con->open(OracleDsnConnectionString(uid_, oracleDsn, pwd_));
     } catch (const automation::EngineError& error) {
         errmsg = error.description();

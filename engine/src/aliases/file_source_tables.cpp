@@ -36,7 +36,8 @@ bool containsNoCase(const std::string& text, std::string_view part) {
 std::string textBefore(const std::string& text, std::string_view pattern) {
     std::size_t cut = std::string::npos;
     for (const char* separator : {"/", "\\"}) {
-        const std::size_t at = automation::InStr(text, std::string(separator) + std::string(pattern), CompareMethod::Text);
+        const std::size_t at =
+            automation::InStr(text, std::string(separator) + std::string(pattern), CompareMethod::Text);
         if (at != 0) cut = std::min(cut, at - 1);
     }
     return cut == std::string::npos ? text : text.substr(0, cut);
@@ -55,7 +56,8 @@ std::string catalogueTableName(const std::string& tableName) {
 
 // A driver's table catalogue of a file source, read the way the ODBC drivers' catalogues are
 // read: the source must open, its catalogue must be readable.
-std::shared_ptr<automation::Collection> readDriverCatalogue(const MessageSink& messages, const std::string& database, bool opens,
+std::shared_ptr<automation::Collection> readDriverCatalogue(const MessageSink& messages, const std::string& database,
+                                                            bool opens,
                                                             const std::function<std::vector<std::string>()>& read) {
     if (!opens) {
         messages.Show("Cannot open database " + database);
@@ -102,11 +104,13 @@ std::shared_ptr<automation::Collection> htmlTables(const MessageSink& messages, 
 
 std::shared_ptr<automation::Collection> GetFileSourceTables(const std::string& database, const MessageSink& messages) {
     if (containsNoCase(database, ".xls"))
-        return readDriverCatalogue(messages, database, fileOpens(database), [&] { return jet::workbookTables(database); });
+        return readDriverCatalogue(messages, database, fileOpens(database),
+                                   [&] { return jet::workbookTables(database); });
     // The text driver's way is told apart before the file-name way, which any "*" takes.
     if (containsNoCase(database, "*.txt2")) {
         const std::string folder = textBefore(database, "*.txt");
-        return readDriverCatalogue(messages, database, folderOpens(folder), [&] { return jet::textFolderTables(folder); });
+        return readDriverCatalogue(messages, database, folderOpens(folder),
+                                   [&] { return jet::textFolderTables(folder); });
     }
     if (containsNoCase(database, ".htm")) return htmlTables(messages, database);
     if (database.find('*') != std::string::npos) return ListFilesAsTables(database, messages);

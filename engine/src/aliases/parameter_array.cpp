@@ -1,8 +1,8 @@
 #include "aliases/parameter_array.h"
 
 #include "automation/engine_error.h"
-#include "automation/vb_date.h"
 #include "automation/runtime_errors.h"
+#include "automation/vb_date.h"
 #include "vumo/vumo.h"
 
 #include <algorithm>
@@ -18,8 +18,7 @@ constexpr std::int32_t kTerminatedText = -3;
 }
 
 std::int16_t countOf(std::size_t size) {
-    if (size > static_cast<std::size_t>(INT16_MAX))
-        automation::raiseRuntimeError(automation::vb_error::kOverflow);
+    if (size > static_cast<std::size_t>(INT16_MAX)) automation::raiseRuntimeError(automation::vb_error::kOverflow);
     return static_cast<std::int16_t>(size);
 }
 

@@ -3,8 +3,8 @@
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "automation/vb_text.h"
-#include "zelk/engine_errors.h"
 #include "storage/result_helpers.h"
+#include "zelk/engine_errors.h"
 #include "zelk/text_values.h"
 
 #include <vector>
@@ -33,9 +33,7 @@ bool isTrue(const ado::Field& field) {
 }
 
 // A filter that compares a text field with a value (quotes doubled).
-std::string textFilter(const std::string& field, const std::string& value) {
-    return field + "=" + TextLiteral(value);
-}
+std::string textFilter(const std::string& field, const std::string& value) { return field + "=" + TextLiteral(value); }
 
 void addColumnNames(ado::Recordset& rowset, automation::Collection& names) {
     for (; !rowset.eof(); rowset.moveNext()) names.add(rowset.fields().item("COLUMN_NAME").value());
@@ -75,8 +73,7 @@ std::shared_ptr<ado::Recordset> GetSchemaColumns(ado::Connection& connection, co
     }
 }
 
-std::shared_ptr<automation::Collection> GetKeyColumnsFromIndexes(ado::Connection& connection,
-                                                                 const std::string& name,
+std::shared_ptr<automation::Collection> GetKeyColumnsFromIndexes(ado::Connection& connection, const std::string& name,
                                                                  const std::string& databaseName) {
     try {
         OpenRowset rowset(OpenIndexSchema(connection, name, databaseName));
@@ -116,7 +113,8 @@ std::shared_ptr<automation::Collection> GetKeyCandidateColumns(ado::Connection& 
         }
         OpenRowset shape(connection.execute("SELECT * FROM " + name + " WHERE 1=2"));
         for (const auto& field : shape->fields())
-            if ((field.attributes() & (ado::adFldIsNullable | ado::adFldMayBeNull)) == 0) addOnce(Variant(field.name()));
+            if ((field.attributes() & (ado::adFldIsNullable | ado::adFldMayBeNull)) == 0)
+                addOnce(Variant(field.name()));
         return names;
     } catch (...) {
         return nullptr;

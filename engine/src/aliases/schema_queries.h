@@ -27,8 +27,7 @@ std::shared_ptr<ado::Recordset> GetSchemaColumns(ado::Connection& connection, co
 // The table's key columns in key order: those of its primary-key index, else of the index
 // Access names "Primarykey", else of its first unique index; an empty Collection when it
 // has none of these, none on any failure.
-std::shared_ptr<automation::Collection> GetKeyColumnsFromIndexes(ado::Connection& connection,
-                                                                 const std::string& name,
+std::shared_ptr<automation::Collection> GetKeyColumnsFromIndexes(ado::Connection& connection, const std::string& name,
                                                                  const std::string& databaseName);
 
 // Columns usable as a key: those of the primary and unique indexes, then every column that

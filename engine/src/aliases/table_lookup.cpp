@@ -13,10 +13,10 @@ namespace zelk {
 namespace {
 
 enum class IdentifierCase {
-    Insensitive,     // SQLite, Access, SQL Server, text files: any case reaches the table
-    LowerUnquoted,   // PostgreSQL: unquoted names are folded to lower case
-    UpperUnquoted,   // Oracle, DB2: unquoted names are folded to upper case
-    Exact,           // MariaDB and MySQL on a case-sensitive file system
+    Insensitive,    // SQLite, Access, SQL Server, text files: any case reaches the table
+    LowerUnquoted,  // PostgreSQL: unquoted names are folded to lower case
+    UpperUnquoted,  // Oracle, DB2: unquoted names are folded to upper case
+    Exact,          // MariaDB and MySQL on a case-sensitive file system
 };
 
 bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
@@ -74,8 +74,7 @@ bool inFileList(const automation::Collection* tables, const NamePart& table) {
     const std::string withoutExtension = table.name.substr(0, table.name.find_first_of("#."));
     for (const auto& item : *tables) {
         const std::string name = item.textOrEmpty();
-        if (automation::equalsNoCase(name, table.name) || automation::equalsNoCase(name, withoutExtension))
-            return true;
+        if (automation::equalsNoCase(name, table.name) || automation::equalsNoCase(name, withoutExtension)) return true;
     }
     return false;
 }

@@ -7,12 +7,12 @@
 #include "ado/recordset.h"
 #include "aliases/catalogue_file_reader.h"
 #include "automation/vb_text.h"
+#include "storage/result_helpers.h"
 #include "vumo/vumo.h"
 #include "zelk/engine_errors.h"
-#include "storage/result_helpers.h"
+#include "zelk/special_folders.h"
 #include "zelk/sql_keyword_search.h"
 #include "zelk/sql_lists.h"
-#include "zelk/special_folders.h"
 #include "zelk/text_values.h"
 
 #include <unistd.h>
@@ -90,8 +90,8 @@ std::shared_ptr<ado::Recordset> VumoLink::GetTableList(const std::string& TblTyp
 }
 
 std::shared_ptr<ado::Recordset> VumoLink::CatalogueFile(const CatalogueWriter& writer, const std::string& fileStem,
-                                                       char separator, const std::string& SchemaName,
-                                                       const std::string& name, std::string& msg) {
+                                                        char separator, const std::string& SchemaName,
+                                                        const std::string& name, std::string& msg) {
     msg.clear();
     const CatalogueFilePath file(fileStem);
     std::array<char, kMessageBufferSize> message{};
@@ -154,9 +154,8 @@ bool VumoLink::OdbcFunOk(const std::string& OdbcFunName, std::string& msg) {
     return result != 0;
 }
 
-std::string VumoLink::GetQryFields(const std::string& query, automation::Collection* FldDefs,
-                                   std::string& fldTypList, automation::Collection* ClobCol,
-                                   automation::Collection* BlobCol) {
+std::string VumoLink::GetQryFields(const std::string& query, automation::Collection* FldDefs, std::string& fldTypList,
+                                   automation::Collection* ClobCol, automation::Collection* BlobCol) {
     std::string descriptions(kDescriptionBufferSize, '\0');
     std::array<char, kMessageBufferSize> message{};
     GetQryColumns(handle_, query.c_str(), descriptions.data(), message.data());

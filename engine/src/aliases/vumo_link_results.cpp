@@ -33,7 +33,9 @@ constexpr const char* kLongColumnsText = "Do not include LongVarChar/LongVarBina
 // error is a value that does not fit in the buffer whole.
 constexpr std::int32_t kValueDoesNotFit = -5;
 
-bool IsDateType(ado::DataType type) { return type == ado::adDate || type == ado::adDBDate || type == ado::adDBTimeStamp; }
+bool IsDateType(ado::DataType type) {
+    return type == ado::adDate || type == ado::adDBDate || type == ado::adDBTimeStamp;
+}
 
 bool isZeroDate(const std::string& text) {
     const std::string day = text.substr(0, 10);
@@ -112,8 +114,7 @@ bool IsLongColumnsRefusal(const std::exception& failure) {
     return error && VumoLink::IsLongColumnsError(*error);
 }
 
-std::string VumoLink::FieldText(std::int16_t statement, std::int32_t field, std::vector<char>& buffer,
-                                bool& isNull) {
+std::string VumoLink::FieldText(std::int16_t statement, std::int32_t field, std::vector<char>& buffer, bool& isNull) {
     for (;;) {
         const std::int32_t result =
             GetFieldByIndex(handle_, statement, field, buffer.data(), static_cast<std::int32_t>(buffer.size()));

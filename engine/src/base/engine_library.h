@@ -13,7 +13,7 @@ namespace zelk {
 
 struct EngineLibrary {
     std::array<std::string, 67> messages;  // by EngineMessageCode
-    std::string quoteMarker;                // the character with code 1
+    std::string quoteMarker;               // the character with code 1
     AdoTypeTable adoTypes;
 };
 

@@ -3,8 +3,8 @@
 #include "ado/ado_error.h"
 #include "ado/recordset.h"
 #include "ado/value_text.h"
-#include "ado/xml_rowset_text.h"
 #include "ado/xml_rowset_names.h"
+#include "ado/xml_rowset_text.h"
 #include "automation/vb_text.h"
 #include "export/export_values.h"
 #include "system/file_replacement.h"
@@ -86,8 +86,10 @@ void appendHtmlRow(std::string& out, ado::Recordset& rst, const std::vector<cons
     for (auto& field : rst.fields()) {
         out += cellStarts[i++];
         const std::string text = automation::Trim(ExportText(field.value()));
-        if (text.empty()) out += "&nbsp;";
-        else ado::appendXmlEscaped(out, text, '"', true);
+        if (text.empty())
+            out += "&nbsp;";
+        else
+            ado::appendXmlEscaped(out, text, '"', true);
         line(out, "</TD>");
     }
     line(out, "</TR>");

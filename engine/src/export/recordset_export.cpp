@@ -4,11 +4,11 @@
 
 #include "ado/recordset.h"
 #include "automation/vb_text.h"
+#include "base/engine_services.h"
 #include "export/export_options.h"
 #include "export/export_values.h"
 #include "export/markup_exports.h"
 #include "export/text_exports.h"
-#include "base/engine_services.h"
 #include "system/path_parts.h"
 #include "zelk/engine_errors.h"
 
@@ -46,8 +46,9 @@ bool RecordsetExport::SaveRecordsetToFile(std::shared_ptr<ado::Recordset>& rst, 
     }
     if (kind == "xls") {
         // Workbooks are written in the .xlsx format only; it never goes under another's name.
-        engine_.ShowMessage("The workbook " + filename +
-                            " cannot be written: results are saved as .xlsx workbooks; give the file the extension .xlsx.");
+        engine_.ShowMessage(
+            "The workbook " + filename +
+            " cannot be written: results are saved as .xlsx workbooks; give the file the extension .xlsx.");
         return false;
     }
     if (kind == "xlsx") return SaveAsExcelSheet(*rst, filename, ReadSheetName(Supplement));

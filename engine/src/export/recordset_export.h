@@ -24,8 +24,7 @@ public:
                              const std::string& Supplement);
     // Creates the table "[alias].table" from the recordset's fields and copies its rows.
     // False with errmsg set when the table exists already.
-    bool SaveRecordsetToTable(std::shared_ptr<ado::Recordset>& rst, const std::string& tableName,
-                              std::string& errmsg);
+    bool SaveRecordsetToTable(std::shared_ptr<ado::Recordset>& rst, const std::string& tableName, std::string& errmsg);
     // A sheet of a new workbook, or one that an existing workbook gains, written from the
     // rows as they are read. Failures give False; their reason is shown to the user, and the
     // file stays as it was.

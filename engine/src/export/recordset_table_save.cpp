@@ -10,15 +10,15 @@
 #include "aliases/db_alias.h"
 #include "aliases/vumo_link.h"
 #include "automation/vb_text.h"
+#include "base/engine_services.h"
 #include "export/export_values.h"
 #include "facade/alias_registry.h"
 #include "facade/engine_shared.h"
-#include "base/engine_services.h"
-#include "types/create_table_text.h"
-#include "zelk/engine_errors.h"
-#include "types/provider_types_rowset.h"
-#include "storage/result_helpers.h"
 #include "sqltext/alias_reference.h"
+#include "storage/result_helpers.h"
+#include "types/create_table_text.h"
+#include "types/provider_types_rowset.h"
+#include "zelk/engine_errors.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -76,7 +76,7 @@ std::string insertText(ado::Recordset& rst, const std::string& table, const Colu
 // The INSERT with one parameter per field, typed as the new table's column of its name, so
 // that each value is converted as the table takes it.
 std::shared_ptr<ado::Command> insertCommand(const std::shared_ptr<ado::Connection>& connection, ado::Recordset& rst,
-                           const std::string& table, const ColumnNameQuoting& quoting) {
+                                            const std::string& table, const ColumnNameQuoting& quoting) {
     auto insert = ado::Command::create();
     insert->setActiveConnection(connection);
     insert->setCommandText(insertText(rst, table, quoting));
@@ -172,7 +172,9 @@ void RecordsetExport::createAndFill(ado::Recordset& rst, const std::string& tabl
         if (ownTransaction) rollbackQuietly(*connection);
         throw;
     }
-    if (alias.Name() == kBuiltInAliasName) engine_.Shared().AppDbLink()->WaitTableReady(table, static_cast<std::int32_t>(std::min<std::int64_t>(rows, INT32_MAX)));
+    if (alias.Name() == kBuiltInAliasName)
+        engine_.Shared().AppDbLink()->WaitTableReady(
+            table, static_cast<std::int32_t>(std::min<std::int64_t>(rows, INT32_MAX)));
 }
 
 void RecordsetExport::dropApplicationTable(const std::string& table) noexcept {

@@ -66,7 +66,8 @@ std::vector<std::string> SchemaIniSection(ado::Recordset& rst, const std::string
                                           const std::vector<std::int32_t>& widths) {
     std::vector<std::string> section{"[" + FileNameOf(path) + "]"};
     if (fixed)
-        section.insert(section.end(), {"ColNameHeader = False", "Format = FixedLength", "MaxScanRows = 5", kCharacterSet});
+        section.insert(section.end(),
+                       {"ColNameHeader = False", "Format = FixedLength", "MaxScanRows = 5", kCharacterSet});
     else
         section.insert(section.end(), {"ColNameHeader = True", kCharacterSet, "Format = CSVDelimited"});
     const auto& fields = rst.fields();

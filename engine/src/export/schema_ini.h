@@ -10,7 +10,7 @@
 namespace ado {
 class Field;
 class Recordset;
-}
+}  // namespace ado
 
 namespace zelk {
 

@@ -64,16 +64,19 @@ bool RecordsetExport::SaveAsExcelSheet(ado::Recordset& rst, const std::string& w
         FileReplacement file(workbook);
         const bool existing = PathTaken(workbook);
         if (existing) std::filesystem::copy_file(workbook, file.stagedPath());
-        jet::WorksheetWriter writer(file.stagedPath(), sheet, sheetColumns(rst),
-                                    existing ? jet::WorksheetWriter::Target::ExistingWorkbook
-                                             : jet::WorksheetWriter::Target::NewWorkbook);
+        jet::WorksheetWriter writer(
+            file.stagedPath(), sheet, sheetColumns(rst),
+            existing ? jet::WorksheetWriter::Target::ExistingWorkbook : jet::WorksheetWriter::Target::NewWorkbook);
         writeRows(rst, writer);
         writer.finish();
-        if (existing) file.replaceExisting();
-        else if (!file.placeNew()) RaiseTextError("The workbook " + workbook + " was made by another program meanwhile.");
+        if (existing)
+            file.replaceExisting();
+        else if (!file.placeNew())
+            RaiseTextError("The workbook " + workbook + " was made by another program meanwhile.");
         return true;
     } catch (...) {
-        engine_.ShowMessage("The recordset cannot be saved to the workbook " + workbook + ":\r\n" + CurrentErrorDescription());
+        engine_.ShowMessage("The recordset cannot be saved to the workbook " + workbook + ":\r\n" +
+                            CurrentErrorDescription());
         return false;
     }
 }

@@ -39,7 +39,7 @@ bool namesExistingFile(std::string pattern) {
     const bool matched = ::glob(pattern.c_str(), GLOB_NOSORT, nullptr, &found) == 0;
     bool anyFile = false;
     for (std::size_t i = 0; matched && i < found.gl_pathc && !anyFile; ++i) {
-        struct stat info{};
+        struct stat info {};
         anyFile = ::stat(found.gl_pathv[i], &info) == 0 && S_ISREG(info.st_mode);
     }
     ::globfree(&found);
@@ -100,7 +100,8 @@ const std::string& RequireColumnName(const std::string& name) {
 std::string WorkspaceAliasLine(const DbAlias& alias) {
     return "DBALIAS(" + EscapeTaggedValue(alias.Name()) + "):DSN(" + EscapeTaggedValue(alias.DSN()) + ");DATABASE(" +
            EscapeTaggedValue(alias.Database() + databaseSuffix(alias.DbType())) + ");UID(" +
-           EscapeTaggedValue(alias.UID()) + ");PWD()" + (alias.PWD().empty() ? "" : ";" + std::string(kSecretTag) + "(1)");
+           EscapeTaggedValue(alias.UID()) + ");PWD()" +
+           (alias.PWD().empty() ? "" : ";" + std::string(kSecretTag) + "(1)");
 }
 
 AliasRegistry::AliasRegistry(std::shared_ptr<const MessageSink> messages)
@@ -169,7 +170,8 @@ std::shared_ptr<DbAlias> AliasRegistry::FindExact(const std::string& aliasName) 
 
 const std::string& AliasRegistry::RequireTableName(const std::string& text) const {
     const std::string aliasName = ExtractAliasName(text);
-    const bool fileAlias = !aliasName.empty() && aliasName != kBuiltInAliasName && Get(aliasName)->ChannelType() == kChannelFile;
+    const bool fileAlias =
+        !aliasName.empty() && aliasName != kBuiltInAliasName && Get(aliasName)->ChannelType() == kChannelFile;
     if (!IsObjectName(ExtractTableName(text), fileAlias)) RaiseEngineError(24, text);
     return text;
 }

@@ -10,8 +10,8 @@
 #include "facade/alias_registry.h"
 #include "facade/tarnwick.h"
 #include "jet/odbc_sources.h"
-#include "zelk/engine_errors.h"
 #include "storage/result_helpers.h"
+#include "zelk/engine_errors.h"
 
 #include <algorithm>
 

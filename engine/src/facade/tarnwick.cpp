@@ -4,6 +4,7 @@
 #include "ado/recordset.h"
 #include "aliases/db_alias.h"
 #include "automation/vb_text.h"
+#include "base/engine_library.h"
 #include "export/recordset_export.h"
 #include "facade/alias_lifetime.h"
 #include "facade/alias_registry.h"
@@ -16,13 +17,12 @@
 #include "routing/statement_execution.h"
 #include "routing/table_creation.h"
 #include "routing/table_utilities.h"
+#include "storage/result_helpers.h"
 #include "sync/key_checks.h"
 #include "sync/synchronisation.h"
 #include "sync/validation.h"
 #include "zelk/application_database_setup.h"
 #include "zelk/engine_errors.h"
-#include "base/engine_library.h"
-#include "storage/result_helpers.h"
 
 #include "vumo/vumo.h"
 
@@ -181,7 +181,9 @@ std::shared_ptr<ado::Recordset> Tarnwick::SQLReadTop(const std::string& query, s
 
 std::int32_t Tarnwick::SQLWrite(const std::string& query) { return statements_->SQLWrite(query, false); }
 
-std::int32_t Tarnwick::SQLWrite(std::string query, bool force) { return statements_->SQLWrite(std::move(query), force); }
+std::int32_t Tarnwick::SQLWrite(std::string query, bool force) {
+    return statements_->SQLWrite(std::move(query), force);
+}
 
 std::shared_ptr<automation::Collection> Tarnwick::SQLExecute(const std::string& query) {
     return statements_->SQLExecute(query);

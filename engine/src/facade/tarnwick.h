@@ -151,7 +151,8 @@ public:
     std::string FormatQuery(std::string& statement, const std::string& exceptAlias) override;
     // Rows of readStatement written by writeStatement on the target alias, through the native
     // library; the rows written.
-    std::int32_t FastTransferRows(std::string& writeStatement, std::string& readStatement, const std::string& target) override;
+    std::int32_t FastTransferRows(std::string& writeStatement, std::string& readStatement,
+                                  const std::string& target) override;
     // The result of a routed read, not copied; none for a statement that is not a read.
     std::shared_ptr<ado::Recordset> OpenQueryCursor(const std::string& statement) override;
     // A copy of the statement's result in the application database, its alias references

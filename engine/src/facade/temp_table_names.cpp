@@ -30,8 +30,8 @@ std::string newStamp() {
 }
 
 bool tableExists(ado::Connection& connection, const std::string& name) {
-    auto rowset = connection.openSchema(ado::adSchemaTables, {automation::Variant(), automation::Variant(),
-                                                              automation::Variant(name)});
+    auto rowset = connection.openSchema(ado::adSchemaTables,
+                                        {automation::Variant(), automation::Variant(), automation::Variant(name)});
     const bool found = !rowset->eof();
     rowset->close();
     return found;

@@ -54,8 +54,9 @@ ado::FieldInfo resultField(const ado::FieldInfo& source, std::size_t index, cons
     if (oracle && listed == "CLOB") kind = ado::adLongVarChar;
     if (listed == "BLOB") kind = ado::adLongVarBinary;
     if (ado::isLongType(kind)) {
-        field.type = kind == ado::adLongVarChar ? ado::adVarChar : kind == ado::adLongVarWChar ? ado::adVarWChar
-                                                                                                : ado::adVarBinary;
+        field.type = kind == ado::adLongVarChar    ? ado::adVarChar
+                     : kind == ado::adLongVarWChar ? ado::adVarWChar
+                                                   : ado::adVarBinary;
         field.definedSize = kLongFieldSize;
         field.attributes |= ado::adFldLong;  // keeps the whole value however long it is
     } else if (kind == ado::adDBTimeStamp) {
@@ -154,8 +155,10 @@ void NormaliseLineBreaks(std::string& text) {
     std::string normalised;
     normalised.reserve(text.size());
     for (const char c : text) {
-        if (c == '\r' || c == '\n') normalised += "\r\n";
-        else normalised += c;
+        if (c == '\r' || c == '\n')
+            normalised += "\r\n";
+        else
+            normalised += c;
     }
     text = std::move(normalised);
 }

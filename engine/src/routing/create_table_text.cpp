@@ -6,12 +6,12 @@
 #include "aliases/schema_queries.h"
 #include "automation/vb_text.h"
 #include "facade/alias_registry.h"
-#include "sql/select_lists.h"
-#include "zelk/blank_trimming.h"
 #include "sql/group_helpers.h"
+#include "sql/select_lists.h"
 #include "sql/sql_clauses.h"
-#include "types/target_type_choice.h"
 #include "sqltext/dbms_kind.h"
+#include "types/target_type_choice.h"
+#include "zelk/blank_trimming.h"
 
 #include <algorithm>
 
@@ -65,7 +65,8 @@ std::vector<FromItem> fromItems(const std::string& query) {
     for (const std::string& text : SplitSelectItems(ExtractClause(query, "from", "where", start, end))) {
         const std::string item = TrimBlankChars(text);
         const std::size_t blank = item.find(' ');
-        FromItem from{item.substr(0, blank), blank == std::string::npos ? "" : automation::Trim(item.substr(blank + 1))};
+        FromItem from{item.substr(0, blank),
+                      blank == std::string::npos ? "" : automation::Trim(item.substr(blank + 1))};
         if (const std::size_t inner = from.correlation.find(' '); inner != std::string::npos)
             from.correlation = from.correlation.substr(inner + 1);
         if (!item.empty()) items.push_back(std::move(from));

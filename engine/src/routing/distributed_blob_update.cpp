@@ -2,16 +2,16 @@
 
 #include "ado/recordset.h"
 #include "automation/vb_text.h"
-#include "facade/alias_registry.h"
 #include "base/engine_services.h"
+#include "facade/alias_registry.h"
 #include "routing/parameterised_update.h"
 #include "routing/statement_executors.h"
 #include "sql/literal_placeholders.h"
+#include "sql/sql_clauses.h"
+#include "storage/result_helpers.h"
 #include "zelk/blank_trimming.h"
 #include "zelk/engine_errors.h"
-#include "storage/result_helpers.h"
 #include "zelk/sql_alias_prefixes.h"
-#include "sql/sql_clauses.h"
 #include "zelk/sql_keyword_search.h"
 #include "zelk/sql_lists.h"
 
@@ -42,8 +42,8 @@ UpdateClauses updateClauses(const std::string& text) {
     if (from > clauses.where) from = 0;
     const std::size_t set = FindSqlKeyword(1, text, "set");
     std::size_t start = 0, end = 0;
-    clauses.tableList = from != 0 ? ExtractClause(text, "from", "where", start, end)
-                                  : ExtractClause(text, "update", "set", start, end);
+    clauses.tableList =
+        from != 0 ? ExtractClause(text, "from", "where", start, end) : ExtractClause(text, "update", "set", start, end);
     clauses.assignments = from != 0 && set < from ? ExtractClause(text, "set", "from", start, end)
                                                   : ExtractClause(text, "set", "where", start, end);
     clauses.tables = trimmedItems(clauses.tableList);
@@ -81,9 +81,7 @@ std::vector<std::string> targetColumnNames(const std::vector<std::string>& colum
     return names;
 }
 
-std::string tableOfItem(const std::string& item) {
-    return item.substr(0, item.find_first_of(" \t\r\n"));
-}
+std::string tableOfItem(const std::string& item) { return item.substr(0, item.find_first_of(" \t\r\n")); }
 
 }  // namespace
 

@@ -5,11 +5,11 @@
 #include "ado/command.h"
 #include "ado/connection.h"
 #include "ado/recordset.h"
-#include "sql/select_lists.h"
-#include "zelk/engine_errors.h"
-#include "storage/result_helpers.h"
-#include "zelk/user_interface.h"
 #include "automation/runtime_errors.h"
+#include "sql/select_lists.h"
+#include "storage/result_helpers.h"
+#include "zelk/engine_errors.h"
+#include "zelk/user_interface.h"
 
 #include <climits>
 #include <vector>
@@ -77,8 +77,7 @@ std::int32_t RunParameterisedUpdate(const std::shared_ptr<ado::Connection>& read
 // Long text keeps a text type: its bytes sent as binary would reach a text column of these
 // databases as bytes of another encoding, or be refused.
 std::shared_ptr<ado::Parameter> ParameterForField(const ado::Command& command, const ado::FieldInfo& field) {
-    if (ado::isLongType(field.type))
-        return command.createParameter({}, field.type, ado::adParamInput, kUnboundedSize);
+    if (ado::isLongType(field.type)) return command.createParameter({}, field.type, ado::adParamInput, kUnboundedSize);
     return command.createParameter({}, ado::adBSTR, ado::adParamInput, field.definedSize);
 }
 
@@ -143,8 +142,10 @@ std::int32_t ApplyKeyedUpdates(EngineLog& log, ado::Recordset& keyPairs, const s
         for (std::size_t j = 0; j < s; ++j) {
             const ado::Field& key = keys.item(t + j);
             ado::Parameter& parameter = sourceRow->parameters().item(j);
-            if (ado::isLongType(key.type())) parameter.setValue(automation::Variant::null());
-            else SetParameterFromField(parameter, key);
+            if (ado::isLongType(key.type()))
+                parameter.setValue(automation::Variant::null());
+            else
+                SetParameterFromField(parameter, key);
         }
         const OpenRowset row(sourceRow->execute());
         if (!hasRows(row.get())) continue;

@@ -3,8 +3,8 @@
 #include "aliases/db_alias.h"
 #include "automation/collection.h"
 #include "automation/vb_text.h"
-#include "facade/alias_registry.h"
 #include "base/engine_services.h"
+#include "facade/alias_registry.h"
 #include "sql/literal_placeholders.h"
 #include "sql/short_text.h"
 #include "zelk/engine_errors.h"
@@ -23,10 +23,10 @@ struct IsamGroup {
 };
 
 constexpr std::array<IsamGroup, 20> kIsamTypes{{
-    {"Access", 1},     {"dBaseIII", 1},    {"dBaseIV", 1},     {"dBase 5.0", 1},   {"Lotus WJ2", 1},
-    {"Lotus WJ3", 1},  {"Lotus WK1", 1},   {"Lotus WK3", 1},   {"Lotus WK4", 1},   {"Paradox 3.X", 1},
-    {"Paradox 4.X", 1}, {"Paradox 5.X", 1}, {"Paradox 7.X", 1}, {"Excel 3.0", 2},   {"Excel 4.0", 2},
-    {"Excel 5.0", 2},  {"Excel 8.0", 2},   {"Text", 3},        {"HTML", 4},        {"Text;FMT=Fixed", 5},
+    {"Access", 1},      {"dBaseIII", 1},    {"dBaseIV", 1},     {"dBase 5.0", 1}, {"Lotus WJ2", 1},
+    {"Lotus WJ3", 1},   {"Lotus WK1", 1},   {"Lotus WK3", 1},   {"Lotus WK4", 1}, {"Paradox 3.X", 1},
+    {"Paradox 4.X", 1}, {"Paradox 5.X", 1}, {"Paradox 7.X", 1}, {"Excel 3.0", 2}, {"Excel 4.0", 2},
+    {"Excel 5.0", 2},   {"Excel 8.0", 2},   {"Text", 3},        {"HTML", 4},      {"Text;FMT=Fixed", 5},
 }};
 
 const char* templateOfGroup(int group) {
@@ -164,7 +164,8 @@ std::int32_t EngineKindOf(const EngineServices& engine, const std::string& name)
 }
 
 std::string FormatQuery(EngineServices& engine, std::string& statement, const std::string& exceptAlias) {
-    const std::string except = exceptAlias.find("].") != std::string::npos ? ExtractAliasName(exceptAlias) : exceptAlias;
+    const std::string except =
+        exceptAlias.find("].") != std::string::npos ? ExtractAliasName(exceptAlias) : exceptAlias;
     std::string text = statement;
     const ProtectedLiterals literals = ProtectedLiterals::Protect(text);
     text = ReferenceRewriter(engine, except).rewrite(text);

@@ -3,13 +3,13 @@
 #include "aliases/db_alias.h"
 #include "facade/alias_registry.h"
 #include "sql/literal_placeholders.h"
+#include "sql/sql_distributed_split.h"
+#include "sql/sql_statement_kinds.h"
 #include "sql/table_qualification.h"
 #include "zelk/blank_trimming.h"
 #include "zelk/engine_errors.h"
 #include "zelk/sql_alias_prefixes.h"
-#include "sql/sql_distributed_split.h"
 #include "zelk/sql_keyword_search.h"
-#include "sql/sql_statement_kinds.h"
 
 #include <vector>
 
@@ -53,9 +53,7 @@ void classifySelectInto(const AliasRegistry& aliases, ClassifiedStatement& c) {
     switch (kindOf(aliases, targetAlias)) {
     case kChannelJet: c.route = kRouteSelectIntoJet; break;
     case kChannelFile: c.route = kRouteSelectIntoFile; break;
-    default:
-        c.route = kRouteSelectIntoOdbc;
-        RemoveAliasReferences(c.writePart, targetAlias);
+    default: c.route = kRouteSelectIntoOdbc; RemoveAliasReferences(c.writePart, targetAlias);
     }
 }
 
@@ -122,8 +120,7 @@ void classifyByPrefix(const AliasRegistry& aliases, const std::string& prefix, C
 
 }  // namespace
 
-ClassifiedStatement ClassifyStatement(const AliasRegistry& aliases, std::string_view statement,
-                                      std::string_view mode) {
+ClassifiedStatement ClassifyStatement(const AliasRegistry& aliases, std::string_view statement, std::string_view mode) {
     ClassifiedStatement c;
     c.mode = mode;
     c.statement = TrimBlankChars(statement);
@@ -136,9 +133,12 @@ ClassifiedStatement ClassifyStatement(const AliasRegistry& aliases, std::string_
         for (const std::string& name : named) aliases.Get(name);
     }
     const std::string prefix = AliasPrefixOf(c.statement);
-    if (named.size() == 1) classifyOneAlias(aliases, named.front(), prefix, c);
-    else if (named.size() > 1) classifyDistributed(aliases, prefix, c);
-    else classifyByPrefix(aliases, prefix, c);
+    if (named.size() == 1)
+        classifyOneAlias(aliases, named.front(), prefix, c);
+    else if (named.size() > 1)
+        classifyDistributed(aliases, prefix, c);
+    else
+        classifyByPrefix(aliases, prefix, c);
     for (std::string* text : {&c.statement, &c.readPart, &c.writePart, &c.target}) literals.Restore(*text);
     return c;
 }

@@ -48,8 +48,8 @@ struct ClassifiedStatement {
 // stands before a distributed statement), 36 (an alias that names neither a database nor a
 // data source), 44 (an alias not registered), 46 (an invalid distributed statement), 47 (an
 // unclosed quote), 51 (a distributed SELECT INTO a table without alias), 53 (an unclosed "[",
-// an invalid distributed DELETE) and those of the statement splitters. Quoted literals and comments are never taken apart; they come back
-// unchanged in every output.
+// an invalid distributed DELETE) and those of the statement splitters. Quoted literals and comments are never taken
+// apart; they come back unchanged in every output.
 ClassifiedStatement ClassifyStatement(const AliasRegistry& aliases, std::string_view statement,
                                       std::string_view mode = {});
 

@@ -23,7 +23,8 @@ class EngineServices;
 
 class StatementExecution {
 public:
-    explicit StatementExecution(EngineServices& engine) : engine_(engine), executors_(engine), writes_(engine, executors_) {}
+    explicit StatementExecution(EngineServices& engine)
+        : engine_(engine), executors_(engine), writes_(engine, executors_) {}
 
     // A copy of the rows on its first row; none for a statement that is not a read.
     std::shared_ptr<ado::Recordset> SQLRead(std::string query);

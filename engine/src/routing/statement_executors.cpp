@@ -6,16 +6,16 @@
 #include "aliases/vumo_link.h"
 #include "automation/collection.h"
 #include "automation/vb_text.h"
-#include "facade/engine_shared.h"
 #include "base/engine_services.h"
+#include "facade/engine_shared.h"
 #include "routing/query_formatting.h"
 #include "sql/literal_placeholders.h"
 #include "sqltext/scanner.h"
+#include "storage/result_helpers.h"
+#include "system/odbc_dsn_classification.h"
 #include "zelk/blank_trimming.h"
 #include "zelk/engine_errors.h"
-#include "system/odbc_dsn_classification.h"
 #include "zelk/recordset_copy.h"
-#include "storage/result_helpers.h"
 #include "zelk/sql_alias_prefixes.h"
 #include "zelk/sql_char_classes.h"
 
@@ -63,7 +63,7 @@ private:
     std::string location;
     std::string driverFile;
     RaiseTextError(ClassifyOdbcDsn(alias.DSN(), location, driverFile) == kDsnOracle ? kOracleLongColumnsText
-                                                                                     : "Unknown error.");
+                                                                                    : "Unknown error.");
 }
 
 }  // namespace
@@ -165,8 +165,10 @@ std::shared_ptr<automation::Collection> StatementExecutors::ExecuteOnAliasConnec
     std::int64_t affected = -1;
     auto current = engine_.FindAlias(aliasName)->AdoConnection()->execute(statement, &affected);
     while (current) {
-        if (isOpen(current)) results->add(automation::Variant(copyOf(*current, -1)));
-        else results->add(automation::Variant(static_cast<std::int32_t>(affected)));
+        if (isOpen(current))
+            results->add(automation::Variant(copyOf(*current, -1)));
+        else
+            results->add(automation::Variant(static_cast<std::int32_t>(affected)));
         try {
             current = current->nextRecordset(&affected);
         } catch (...) {
@@ -195,8 +197,10 @@ std::shared_ptr<automation::Collection> StatementExecutors::ExecuteOnApplication
     auto results = std::make_shared<automation::Collection>();
     std::int64_t affected = -1;
     const auto live = engine_.Shared().AppDbConnection()->execute(statement, &affected);
-    if (isOpen(live)) results->add(automation::Variant(CopiedResult(live)));
-    else results->add(automation::Variant(static_cast<std::int32_t>(affected)));
+    if (isOpen(live))
+        results->add(automation::Variant(CopiedResult(live)));
+    else
+        results->add(automation::Variant(static_cast<std::int32_t>(affected)));
     return results;
 }
 

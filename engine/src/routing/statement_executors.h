@@ -10,7 +10,7 @@
 namespace ado {
 class Connection;
 class Recordset;
-}
+}  // namespace ado
 namespace automation {
 class Collection;
 }

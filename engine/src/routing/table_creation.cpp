@@ -216,8 +216,7 @@ void TableCreation::RemoveLongField(std::string& qryR, std::string& qryW, automa
     // Items that do not match the columns one to one ("*") give way to the columns' names.
     const bool byItem = items.size() == isLong.size();
     qryR = "SELECT " +
-           automation::Join(keptAt(isLong, [&](std::size_t i) { return byItem ? items[i] : fields[i]; }), ", ") +
-           tail;
+           automation::Join(keptAt(isLong, [&](std::size_t i) { return byItem ? items[i] : fields[i]; }), ", ") + tail;
 
     const std::size_t into = FindSqlKeyword(1, qryW, "into");
     const std::string target = automation::Trim(qryW.substr(into == 0 ? 0 : into + 3));
@@ -225,9 +224,8 @@ void TableCreation::RemoveLongField(std::string& qryR, std::string& qryW, automa
     const OpenRowset columns(engine_.SQLRead(targetProbe));
     if (!columns) RaiseEngineError(28);
     const ado::Fields& targetFields = columns->fields();
-    const std::vector<std::string> names = keptAt(isLong, [&](std::size_t i) {
-        return i < targetFields.count() ? targetFields.item(i).name() : fields[i];
-    });
+    const std::vector<std::string> names = keptAt(
+        isLong, [&](std::size_t i) { return i < targetFields.count() ? targetFields.item(i).name() : fields[i]; });
     qryW = "INSERT INTO " + target + "(" + automation::Join(names, ", ") + ")";
     msg = automation::Variant(automation::Join(longNames, ", "));
 }

@@ -6,13 +6,13 @@
 #include "aliases/alias_connection_strings.h"
 #include "aliases/db_alias.h"
 #include "aliases/vumo_link.h"
+#include "base/engine_services.h"
 #include "facade/alias_registry.h"
 #include "facade/engine_shared.h"
-#include "base/engine_services.h"
+#include "sqltext/alias_reference.h"
+#include "storage/result_helpers.h"
 #include "zelk/engine_errors.h"
 #include "zelk/recordset_copy.h"
-#include "storage/result_helpers.h"
-#include "sqltext/alias_reference.h"
 
 namespace zelk {
 

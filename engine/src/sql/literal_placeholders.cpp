@@ -34,9 +34,7 @@ std::string asBlockComment(std::string_view lineComment) {
     return "/* " + text + " */";
 }
 
-std::string placeholder(std::size_t number) {
-    return kLiteralMarker + std::to_string(number) + kLiteralEnd;
-}
+std::string placeholder(std::size_t number) { return kLiteralMarker + std::to_string(number) + kLiteralEnd; }
 
 }  // namespace
 

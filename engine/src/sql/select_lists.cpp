@@ -56,10 +56,10 @@ std::vector<Token> topLevelTokens(std::string_view item) {
 
 // A plain name, or a quoted one (as written or set aside as a placeholder).
 bool isName(std::string_view token) {
-    if (token.size() >= 2 && ((token.front() == '"' && token.back() == '"') ||
-                              (token.front() == kLiteralMarker && token.back() == kLiteralEnd) ||
-                              (token.front() == '[' && token.back() == ']') ||
-                              (token.front() == '`' && token.back() == '`')))
+    if (token.size() >= 2 &&
+        ((token.front() == '"' && token.back() == '"') ||
+         (token.front() == kLiteralMarker && token.back() == kLiteralEnd) ||
+         (token.front() == '[' && token.back() == ']') || (token.front() == '`' && token.back() == '`')))
         return true;
     return !token.empty() && std::all_of(token.begin(), token.end(), isIdentChar) && !isDigitChar(token.front());
 }

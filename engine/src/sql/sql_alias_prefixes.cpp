@@ -5,8 +5,8 @@
 #include "zelk/sql_char_classes.h"
 
 #include "automation/vb_text.h"
-#include "sqltext/scanner.h"
 #include "sqltext/alias_reference.h"
+#include "sqltext/scanner.h"
 
 #include <algorithm>
 #include <array>
@@ -132,14 +132,45 @@ namespace {
 // word before a quoted literal (DATE '...'), a function name and the parts of a qualified
 // name are none either.
 bool isExpressionWord(std::string_view name) {
-    static constexpr std::array<std::string_view, 37> kWords = {
-        "and",      "or",         "not",          "null",         "like",        "between",      "is",
-        "in",       "true",       "false",        "exists",       "case",        "when",         "then",
-        "else",     "end",        "escape",       "as",           "ilike",       "similar",      "glob",
-        "regexp",   "rlike",      "collate",      "any",          "some",        "all",          "unknown",
-        "distinct", "from",       "interval",     "current_date", "current_time", "current_timestamp",
-        "localtimestamp", "select", "where"};
-    return std::any_of(kWords.begin(), kWords.end(), [&](std::string_view w) { return automation::equalsNoCase(w, name); });
+    static constexpr std::array<std::string_view, 37> kWords = {"and",
+                                                                "or",
+                                                                "not",
+                                                                "null",
+                                                                "like",
+                                                                "between",
+                                                                "is",
+                                                                "in",
+                                                                "true",
+                                                                "false",
+                                                                "exists",
+                                                                "case",
+                                                                "when",
+                                                                "then",
+                                                                "else",
+                                                                "end",
+                                                                "escape",
+                                                                "as",
+                                                                "ilike",
+                                                                "similar",
+                                                                "glob",
+                                                                "regexp",
+                                                                "rlike",
+                                                                "collate",
+                                                                "any",
+                                                                "some",
+                                                                "all",
+                                                                "unknown",
+                                                                "distinct",
+                                                                "from",
+                                                                "interval",
+                                                                "current_date",
+                                                                "current_time",
+                                                                "current_timestamp",
+                                                                "localtimestamp",
+                                                                "select",
+                                                                "where"};
+    return std::any_of(kWords.begin(), kWords.end(),
+                       [&](std::string_view w) { return automation::equalsNoCase(w, name); });
 }
 
 bool isNameByte(char c) { return isIdentChar(c) || static_cast<unsigned char>(c) >= 0x80; }

@@ -7,8 +7,7 @@ namespace zelk {
 namespace {
 
 unsigned char firstCode(std::string_view character) {
-    if (character.empty())
-        automation::raiseRuntimeError(automation::vb_error::kInvalidProcedureCall);
+    if (character.empty()) automation::raiseRuntimeError(automation::vb_error::kInvalidProcedureCall);
     return static_cast<unsigned char>(character.front());
 }
 
@@ -19,9 +18,7 @@ bool IsDigit(std::string_view character) { return isDigitChar(static_cast<char>(
 bool IsLetterOrDigit(std::string_view character) { return IsLetter(character) || IsDigit(character); }
 bool IsIdentChar(std::string_view character) { return isIdentChar(static_cast<char>(firstCode(character))); }
 
-bool IsWhitespace(std::string_view character) {
-    return character.size() == 1 && isWhitespaceChar(character.front());
-}
+bool IsWhitespace(std::string_view character) { return character.size() == 1 && isWhitespaceChar(character.front()); }
 
 bool CharInRange(std::string_view character, std::string_view low, std::string_view high) {
     unsigned char code = firstCode(character);

@@ -1,13 +1,13 @@
 #include "sql/sql_clauses.h"
 
-#include "zelk/engine_errors.h"
 #include "zelk/blank_trimming.h"
+#include "zelk/engine_errors.h"
 #include "zelk/sql_char_classes.h"
 #include "zelk/sql_keyword_search.h"
 #include "zelk/sql_lists.h"
 
-#include "automation/vb_text.h"
 #include "automation/runtime_errors.h"
+#include "automation/vb_text.h"
 
 #include <algorithm>
 
@@ -62,8 +62,7 @@ std::size_t SplitSetClause(std::string_view setText, std::string& columns, std::
 }
 
 std::string CollectTableColumns(std::string_view text, std::string_view alias, std::size_t start) {
-    if (start == 0)
-        automation::raiseRuntimeError(automation::vb_error::kInvalidProcedureCall);
+    if (start == 0) automation::raiseRuntimeError(automation::vb_error::kInvalidProcedureCall);
     const std::string qualifier = std::string(alias) + ".";
     std::vector<std::string> names;
     for (std::size_t at = InStrB(start, text, qualifier); at != 0; at = InStrB(start, text, qualifier)) {

@@ -8,12 +8,12 @@
 namespace zelk {
 
 enum class SqlDialect {
-    Desktop,     // SQLite: the application database, desktop-database aliases and SQLite files
+    Desktop,  // SQLite: the application database, desktop-database aliases and SQLite files
     PostgreSql,
-    MariaDb,     // MariaDB and MySQL
+    MariaDb,  // MariaDB and MySQL
     Oracle,
     SqlServer,
-    Standard,    // any other ODBC source
+    Standard,  // any other ODBC source
 };
 
 // By the DBMS name of a connection ("ACCESS" for the desktop-database provider, "SQLite",

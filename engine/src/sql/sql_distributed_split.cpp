@@ -1,11 +1,11 @@
 #include "sql/sql_distributed_split.h"
 
-#include "zelk/engine_errors.h"
+#include "sql/select_lists.h"
 #include "sql/sql_clauses.h"
 #include "zelk/blank_trimming.h"
+#include "zelk/engine_errors.h"
 #include "zelk/sql_keyword_search.h"
 #include "zelk/sql_lists.h"
-#include "sql/select_lists.h"
 
 #include "automation/vb_text.h"
 
@@ -62,8 +62,7 @@ std::vector<std::string> unprefixedColumns(const std::string& columns, const std
 
 }  // namespace
 
-void SplitDistributedUpdate(std::string_view statement, std::string& select, std::string& update,
-                            std::string& table) {
+void SplitDistributedUpdate(std::string_view statement, std::string& select, std::string& update, std::string& table) {
     std::size_t a = 0, b = 0;
     const std::string target = ExtractTargetTable(statement, a, b);
 

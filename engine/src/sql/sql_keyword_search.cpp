@@ -4,8 +4,8 @@
 #include "zelk/blank_trimming.h"
 #include "zelk/sql_char_classes.h"
 
-#include "automation/vb_text.h"
 #include "automation/runtime_errors.h"
+#include "automation/vb_text.h"
 #include "sqltext/scanner.h"
 
 #include <algorithm>
@@ -47,8 +47,7 @@ std::size_t FindSqlKeyword(std::size_t start, std::string_view text, std::string
 }
 
 std::size_t FindSqlKeywordAnyLength(std::size_t start, std::string_view text, std::string_view word) {
-    if (word.empty())
-        automation::raiseRuntimeError(automation::vb_error::kInvalidProcedureCall);
+    if (word.empty()) automation::raiseRuntimeError(automation::vb_error::kInvalidProcedureCall);
     const std::string masked = maskQuotedText(text);
     const std::string upperWord = automation::UCase(word);
     for (std::size_t from = std::max<std::size_t>(start, 1); from <= text.size();) {

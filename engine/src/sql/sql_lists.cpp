@@ -1,7 +1,7 @@
 #include "zelk/sql_lists.h"
 
-#include "zelk/engine_errors.h"
 #include "zelk/blank_trimming.h"
+#include "zelk/engine_errors.h"
 #include "zelk/sql_keyword_search.h"
 
 #include "automation/vb_text.h"
@@ -50,8 +50,7 @@ automation::Collection SplitQuoted(std::string_view text, std::string_view separ
 
 namespace {
 
-void appendFilled(std::string& result, std::string_view templ, const std::string& item,
-                  std::string_view separator) {
+void appendFilled(std::string& result, std::string_view templ, const std::string& item, std::string_view separator) {
     std::string filled(templ);
     ReplaceFirst(filled, "$1", item);
     if (!result.empty()) result += separator;
@@ -67,8 +66,7 @@ std::string FillListTemplate(std::string_view templ, const std::vector<std::stri
     return result;
 }
 
-std::string FillListTemplate(std::string_view templ, const automation::Collection& items,
-                             std::string_view separator) {
+std::string FillListTemplate(std::string_view templ, const automation::Collection& items, std::string_view separator) {
     std::string result;
     for (const automation::Variant& item : items) appendFilled(result, templ, item.textOrEmpty(), separator);
     return result;

@@ -15,8 +15,7 @@ using automation::InStrB;
 bool SameText(std::string_view a, std::string_view b) { return automation::equalsNoCase(a, b); }
 
 std::string PadText(std::string_view text, std::int32_t width, std::string_view mode) {
-    if (width < 0)
-        automation::raiseRuntimeError(automation::vb_error::kInvalidProcedureCall);
+    if (width < 0) automation::raiseRuntimeError(automation::vb_error::kInvalidProcedureCall);
     if (width > static_cast<std::int32_t>(kShortTextLimit))
         automation::raiseRuntimeError(automation::vb_error::kOverflow);
     // Widths count characters, as VB's Len does, so that columns of non-ASCII texts line up.
@@ -49,7 +48,8 @@ std::string SingleQuoted(std::string_view text) { return "'" + std::string(text)
 std::string TextLiteral(std::string_view text) { return sqltext::textLiteral(text, {}); }
 
 std::string StripDoubleQuotes(std::string_view text) {
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return std::string(text.substr(1, text.size() - 2));
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        return std::string(text.substr(1, text.size() - 2));
     return std::string(text);
 }
 

@@ -16,10 +16,11 @@ constexpr const char* kPathFile = "zelk_path.txt";
 
 // What the user reads: the three lines of the system's message and the file with the cause.
 [[noreturn]] void raiseCannotOpen(const std::string& database, const std::string& cause) {
-    RaiseEngineError(65, "Cannot open Tarnwick's application database.\r\n"
-                         "Check that file Zelk.MDB is installed in the directory for Tarnwick.\r\n"
-                         "Make sure that Micorsoft Access (98 or later version) is installed on your machine.\r\n" +
-                             database + ": " + cause);
+    RaiseEngineError(65,
+                     "Cannot open Tarnwick's application database.\r\n"
+                     "Check that file Zelk.MDB is installed in the directory for Tarnwick.\r\n"
+                     "Make sure that Micorsoft Access (98 or later version) is installed on your machine.\r\n" +
+                         database + ": " + cause);
 }
 
 void writePathFile(const std::string& rootDir) {

@@ -21,7 +21,8 @@ std::vector<ado::Field*> chosenFields(ado::Recordset& source, const std::string&
     std::size_t start = 0;
     for (;;) {
         auto comma = fieldList.find(',', start);
-        auto name = TrimBlankChars(fieldList.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        auto name =
+            TrimBlankChars(fieldList.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         fields.push_back(&source.fields().item(name));
         if (comma == std::string::npos) return fields;
         start = comma + 1;

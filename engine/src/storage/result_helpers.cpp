@@ -4,8 +4,8 @@
 #include "ado/properties.h"
 #include "ado/recordset.h"
 
-#include "automation/vb_text.h"
 #include "automation/runtime_errors.h"
+#include "automation/vb_text.h"
 
 namespace zelk {
 

@@ -15,7 +15,8 @@ template <typename Rotate>
 std::string rotateEach(const std::string& text, const std::string& digitKey, Rotate rotate) {
     if (digitKey.empty()) return text;
     std::string result = text;
-    for (std::size_t i = 0; i < result.size(); ++i) result[i] = rotate(result[i], digitValue(digitKey[i % digitKey.size()]));
+    for (std::size_t i = 0; i < result.size(); ++i)
+        result[i] = rotate(result[i], digitValue(digitKey[i % digitKey.size()]));
     return result;
 }
 

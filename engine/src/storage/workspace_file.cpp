@@ -80,8 +80,10 @@ bool LoadItemsFile(const std::string& path, std::string& text, std::string& erro
     // whose lines an editor ended with LF alone included).
     if (const std::string_view lineBreak = automation::vbCrLf; rest.starts_with(lineBreak))
         rest.remove_prefix(lineBreak.size());
-    else if (!rest.empty() && rest.front() == '\n') rest.remove_prefix(1);
-    else if (!rest.empty()) return false;
+    else if (!rest.empty() && rest.front() == '\n')
+        rest.remove_prefix(1);
+    else if (!rest.empty())
+        return false;
     text = std::string(rest);
     return true;
 }

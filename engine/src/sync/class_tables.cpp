@@ -2,15 +2,15 @@
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
-#include "facade/alias_registry.h"
 #include "base/engine_services.h"
+#include "facade/alias_registry.h"
 #include "facade/engine_shared.h"
 #include "sql/qualified_names.h"
+#include "storage/result_helpers.h"
 #include "sync/classification_buffer.h"
 #include "sync/sync_statements.h"
 #include "sync/sync_templates.h"
 #include "zelk/engine_errors.h"
-#include "storage/result_helpers.h"
 
 namespace zelk {
 
@@ -50,9 +50,12 @@ ClassTableMask ClassTableMaskFor(std::int32_t taskType) {
     if (HasTaskBits(taskType, kTaskUpdate)) mask += kSourceUnlikeAll;
     if (HasTaskBits(taskType, kTaskRelocate)) mask = kSourceExtraAll | kSourceUnlikeAll | kSourceLikeKey;
     if (HasTaskBits(taskType, kClearTargetExtra)) mask += kTargetExtraKey;
-    if (HasTaskBits(taskType, kClearCommon)) mask += kTargetCommonKey;
-    else if (HasTaskBits(taskType, kClearLike)) mask += kTargetLikeKey;
-    else if (HasTaskBits(taskType, kClearUnlike)) mask += kTargetUnlikeKey;
+    if (HasTaskBits(taskType, kClearCommon))
+        mask += kTargetCommonKey;
+    else if (HasTaskBits(taskType, kClearLike))
+        mask += kTargetLikeKey;
+    else if (HasTaskBits(taskType, kClearUnlike))
+        mask += kTargetUnlikeKey;
     if (HasTaskBits(taskType, kListSourceExtra)) mask += kSourceExtraKey;
     if (HasTaskBits(taskType, kListTargetExtra)) mask += kTargetExtraKey;
     if (HasTaskBits(taskType, kListUnlike)) mask += kSourceUnlikeAll | kTargetUnlikeAll;
@@ -76,13 +79,16 @@ void ClassTables::CreateEmptyClassTable(std::int32_t bit, const ParsedSyncPair& 
     namespace statements = sync_statements;
     std::string_view shape;
     switch (bit) {
-    case kSourceExtraAll: case kSourceUnlikeAll: shape = statements::kSourceRowShape; break;
-    case kSourceExtraKey: case kSourceLikeKey: case kSuccessSourceExtra: case kSuccessUnlike:
-        shape = statements::kSourceKeyShape;
-        break;
-    case kTargetExtraKey: case kTargetUnlikeKey: case kTargetLikeKey: case kTargetCommonKey:
-        shape = statements::kTargetKeyShape;
-        break;
+    case kSourceExtraAll:
+    case kSourceUnlikeAll: shape = statements::kSourceRowShape; break;
+    case kSourceExtraKey:
+    case kSourceLikeKey:
+    case kSuccessSourceExtra:
+    case kSuccessUnlike: shape = statements::kSourceKeyShape; break;
+    case kTargetExtraKey:
+    case kTargetUnlikeKey:
+    case kTargetLikeKey:
+    case kTargetCommonKey: shape = statements::kTargetKeyShape; break;
     case kTargetUnlikeAll: shape = statements::kTargetRowShape; break;
     default: RaiseTextError("No classification table has the bit " + std::to_string(bit) + ".");
     }

@@ -16,32 +16,32 @@ namespace zelk {
 class EngineServices;
 
 enum ClassTableBit : std::int32_t {
-    kSourceExtraAll = 1,    // source rows whose key the target lacks, all source columns
-    kSourceExtraKey = 2,    // their keys
-    kTargetExtraKey = 4,    // keys of target rows whose key the source lacks
-    kSourceUnlikeAll = 8,   // source rows whose target row differs outside the key
-    kTargetUnlikeAll = 16,  // those target rows
-    kTargetUnlikeKey = 32,  // their keys
-    kSourceLikeKey = 64,    // keys of source rows equal to their target row
-    kTargetLikeKey = 128,   // keys of those target rows
-    kTargetCommonKey = 256, // keys of every target row whose key the source has
+    kSourceExtraAll = 1,        // source rows whose key the target lacks, all source columns
+    kSourceExtraKey = 2,        // their keys
+    kTargetExtraKey = 4,        // keys of target rows whose key the source lacks
+    kSourceUnlikeAll = 8,       // source rows whose target row differs outside the key
+    kTargetUnlikeAll = 16,      // those target rows
+    kTargetUnlikeKey = 32,      // their keys
+    kSourceLikeKey = 64,        // keys of source rows equal to their target row
+    kTargetLikeKey = 128,       // keys of those target rows
+    kTargetCommonKey = 256,     // keys of every target row whose key the source has
     kSuccessSourceExtra = 512,  // keys a relocation inserted
     kSuccessUnlike = 1024,      // keys a relocation updated
 };
 using ClassTableMask = std::int32_t;
 
 // The bits of the tables a classification fills, in the order they are made.
-inline constexpr std::array<ClassTableBit, 9> kClassifiedBits = {
-    kSourceExtraAll, kSourceExtraKey,  kTargetExtraKey, kSourceUnlikeAll, kTargetUnlikeAll,
-    kTargetUnlikeKey, kSourceLikeKey, kTargetLikeKey,  kTargetCommonKey};
+inline constexpr std::array<ClassTableBit, 9> kClassifiedBits = {kSourceExtraAll,  kSourceExtraKey,  kTargetExtraKey,
+                                                                 kSourceUnlikeAll, kTargetUnlikeAll, kTargetUnlikeKey,
+                                                                 kSourceLikeKey,   kTargetLikeKey,   kTargetCommonKey};
 
 // The key table of the key-region classification, dropped with the others.
 inline constexpr std::string_view kKeyRegionTable = "KEY_REGION";
 
 // Every table a classification or a relocation may leave, in the order they are dropped.
 inline constexpr std::array<std::string_view, 12> kClassTableDropList = {
-    "SourceExtraAll", "SourceExtraKey", "TargetExtraKey", "SourceUnlikeAll", "TargetUnlikeAll", "TargetUnlikeKey",
-    "SourceLikeKey",  "TargetLikeKey",  "TargetCommonKey", "SUCCESS_UNLIKE", "SUCCESS_SEXTRA", kKeyRegionTable};
+    "SourceExtraAll", "SourceExtraKey", "TargetExtraKey",  "SourceUnlikeAll", "TargetUnlikeAll", "TargetUnlikeKey",
+    "SourceLikeKey",  "TargetLikeKey",  "TargetCommonKey", "SUCCESS_UNLIKE",  "SUCCESS_SEXTRA",  kKeyRegionTable};
 
 // The table of a bit; "" for a value that is no single bit of a table.
 std::string_view ClassTableName(std::int32_t bit);

@@ -4,8 +4,8 @@
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "aliases/vumo_link.h"
-#include "facade/engine_shared.h"
 #include "base/engine_services.h"
+#include "facade/engine_shared.h"
 #include "sql/qualified_names.h"
 #include "sync/class_tables.h"
 #include "zelk/engine_errors.h"
@@ -198,6 +198,8 @@ void ScratchWriteGroup::Abandon() noexcept {
     }
 }
 
-std::string TempTable::GetTableName() const { return tableName_.empty() ? std::string() : ClassTableReference(tableName_); }
+std::string TempTable::GetTableName() const {
+    return tableName_.empty() ? std::string() : ClassTableReference(tableName_);
+}
 
 }  // namespace zelk

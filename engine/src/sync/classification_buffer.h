@@ -17,7 +17,7 @@
 namespace ado {
 class Command;
 class Recordset;
-}
+}  // namespace ado
 
 namespace zelk {
 
@@ -66,7 +66,7 @@ private:
     std::vector<std::size_t> positions_;  // the row's value of each column of the table
     std::shared_ptr<ado::Command> insert_;
     std::vector<automation::Variant> pending_;  // the collected rows' values, row after row
-    std::int64_t total_ = 0;  // rows handed to CopyOneRow while collecting
+    std::int64_t total_ = 0;                    // rows handed to CopyOneRow while collecting
     std::int32_t rowMax_ = kDefaultRowMax;
     Status status_ = Status::Created;
 };

@@ -2,8 +2,8 @@
 
 #include "ado/recordset.h"
 #include "automation/engine_error.h"
-#include "automation/vb_text.h"
 #include "automation/runtime_errors.h"
+#include "automation/vb_text.h"
 #include "zelk/text_values.h"
 
 #include <algorithm>
@@ -32,8 +32,7 @@ std::string tableLine(const std::vector<std::string>& cells, const std::vector<s
 std::string DbReporter::PrintResult(std::shared_ptr<ado::Recordset>& result) {
     if (!result || result->eof()) return msgFor0Row_ + automation::vbCrLf;
     const std::size_t columns = result->fields().count();
-    if (columns > kMaxColumns)
-        automation::raiseRuntimeError(automation::vb_error::kSubscriptOutOfRange);
+    if (columns > kMaxColumns) automation::raiseRuntimeError(automation::vb_error::kSubscriptOutOfRange);
 
     std::vector<std::string> names;
     std::vector<std::size_t> widths;

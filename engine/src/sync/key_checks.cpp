@@ -3,10 +3,10 @@
 #include "ado/recordset.h"
 #include "base/engine_services.h"
 #include "facade/alias_registry.h"
+#include "storage/result_helpers.h"
 #include "sync/sync_statements.h"
 #include "zelk/blank_trimming.h"
 #include "zelk/engine_errors.h"
-#include "storage/result_helpers.h"
 #include "zelk/sql_lists.h"
 #include "zelk/text_values.h"
 
@@ -18,8 +18,8 @@ KeyCheckDefinition ParseKeyCheckDefinition(std::string_view text) {
     const std::size_t open = text.find('(');
     const std::size_t close = text.find(')');
     if (open == std::string_view::npos || close == std::string_view::npos || close < open) RaiseEngineError(41);
-    KeyCheckDefinition definition{TrimBlankChars(text.substr(0, open)),
-                                  SplitList(text.substr(open + 1, close - open - 1), ","), {}};
+    KeyCheckDefinition definition{
+        TrimBlankChars(text.substr(0, open)), SplitList(text.substr(open + 1, close - open - 1), ","), {}};
     const std::string rest = TrimBlankChars(text.substr(close + 1));
     if (rest.empty()) return definition;
     if (rest.size() < 3 || !SameText(rest.substr(0, 3), "on ")) RaiseEngineError(41);

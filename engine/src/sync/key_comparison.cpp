@@ -9,8 +9,8 @@
 
 namespace zelk {
 
-using automation::VarType;
 using automation::Variant;
+using automation::VarType;
 
 namespace {
 
@@ -47,11 +47,21 @@ bool convertsEqual(Convert&& convert) {
 KeyKind KeyKindOfType(ado::DataType type) {
     if (ado::isDateType(type)) return KeyKind::Date;
     switch (type) {
-    case ado::adBoolean: case ado::adTinyInt: case ado::adSmallInt: case ado::adInteger: case ado::adBigInt:
-    case ado::adUnsignedTinyInt: case ado::adUnsignedSmallInt: case ado::adUnsignedInt: case ado::adUnsignedBigInt:
-    case ado::adSingle: case ado::adDouble: case ado::adCurrency: case ado::adDecimal: case ado::adNumeric:
-    case ado::adVarNumeric:
-        return KeyKind::Number;
+    case ado::adBoolean:
+    case ado::adTinyInt:
+    case ado::adSmallInt:
+    case ado::adInteger:
+    case ado::adBigInt:
+    case ado::adUnsignedTinyInt:
+    case ado::adUnsignedSmallInt:
+    case ado::adUnsignedInt:
+    case ado::adUnsignedBigInt:
+    case ado::adSingle:
+    case ado::adDouble:
+    case ado::adCurrency:
+    case ado::adDecimal:
+    case ado::adNumeric:
+    case ado::adVarNumeric: return KeyKind::Number;
     default: return KeyKind::Text;
     }
 }
@@ -82,7 +92,8 @@ KeyValue::KeyValue(const Variant& value, KeyKind kind) {
     } else if (type == VarType::Decimal || type == VarType::Currency) {
         form_ = Form::Exact;
         exact_ = value.toDecimal();
-    } else if (const auto decimal = value.isString() ? automation::Decimal::parse(*value.stringValue()) : std::nullopt) {
+    } else if (const auto decimal =
+                   value.isString() ? automation::Decimal::parse(*value.stringValue()) : std::nullopt) {
         form_ = Form::Exact;
         exact_ = *decimal;
     } else {

@@ -3,8 +3,8 @@
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "automation/vb_text.h"
-#include "facade/engine_shared.h"
 #include "base/engine_services.h"
+#include "facade/engine_shared.h"
 #include "sync/classification_buffer.h"
 #include "sync/key_comparison.h"
 #include "sync/merge_pass.h"
@@ -25,8 +25,7 @@ public:
               const std::shared_ptr<ado::Connection>& connection, bool single, const RecordsetChain::Orders& orders,
               std::vector<KeyKind> kinds)
         : kinds_(std::move(kinds)) {
-        rows_ = chain_.OpenRecordset(query, keyTable, keyConnection, connection, single ? 1 : 0,
-                                     orders);
+        rows_ = chain_.OpenRecordset(query, keyTable, keyConnection, connection, single ? 1 : 0, orders);
         readMatchingRow();
     }
 
@@ -122,8 +121,8 @@ void ClassifyByKeyRegion(EngineServices& engine, std::int64_t s, std::int64_t t,
         // The key rows come as the smaller side's walk read them (SQLite keeps a table's rows in
         // the order they were written); each batch in the larger side's key order.
         ChainRows largerRows(SideRowsStatement(larger, pair, largerSide), ClassTableName(kKeyRegionTable, pair),
-                             engine.Shared().AppDbConnection(),
-                             larger.connection, single, {" ORDER BY rowid", KeyOrderClause(larger, pair, largerSide)},
+                             engine.Shared().AppDbConnection(), larger.connection, single,
+                             {" ORDER BY rowid", KeyOrderClause(larger, pair, largerSide)},
                              keyKinds(*smallerRows, pair));
         if (sourceSmaller)
             MergePass(engine, *smallerRows, largerRows, pair, mask, kConvertTarget);

@@ -122,8 +122,8 @@ void measureCommonRange(EngineServices& engine, const ParsedSyncPair& pair, Meth
 Method byRatio(ClassTableMask mask, std::int64_t s, std::int64_t t) {
     // First keys whose ranges do not meet: every row is one-sided, which the merge finds.
     if (s == 0 || t == 0) return Method::Merge;
-    const double ratio = s < t ? static_cast<double>(t) / static_cast<double>(s)
-                               : static_cast<double>(s) / static_cast<double>(t);
+    const double ratio =
+        s < t ? static_cast<double>(t) / static_cast<double>(s) : static_cast<double>(s) / static_cast<double>(t);
     if (ratio <= kMaxSideRatio) return Method::Merge;
     const bool sourceLarger = s > t;
     if (!needsExtraRows(mask, sourceLarger)) return Method::KeyRegion;
@@ -152,7 +152,8 @@ std::string RangeLiteral(const Variant& value, const sqltext::LiteralRules& rule
 
 std::string AddKeyRangeFilter(std::string_view filter, std::string_view column, std::string_view letter,
                               const Variant& upper, const Variant& lower, const sqltext::LiteralRules& rules) {
-    const std::string qualified = letter.empty() ? std::string(column) : std::string(letter) + "." + std::string(column);
+    const std::string qualified =
+        letter.empty() ? std::string(column) : std::string(letter) + "." + std::string(column);
     const std::string condition = "(" + qualified + ">=" + RangeLiteral(lower, rules) + ") AND (" + qualified +
                                   "<=" + RangeLiteral(upper, rules) + ")";
     const std::string trimmed = TrimBlankChars(filter);

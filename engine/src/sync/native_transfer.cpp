@@ -2,9 +2,9 @@
 
 #include "aliases/db_alias.h"
 #include "aliases/vumo_link.h"
+#include "base/engine_services.h"
 #include "facade/alias_registry.h"
 #include "facade/engine_shared.h"
-#include "base/engine_services.h"
 #include "routing/link_statements.h"
 #include "routing/query_formatting.h"
 #include "sql/table_qualification.h"
@@ -72,8 +72,8 @@ void NativeTransfer::Run(const NativeTransferStatements& statements, const std::
                 writeLink.FastDataTransfer(write.sql, writeLink, read.sql, readLink, ok, bad);
             } else {
                 VumoLink& controlLink = connected(*engine_.Shared().AppDbLink());
-                writeLink.ChosenDataTransfer(write.sql, writeLink, read.sql, readLink, statements.control,
-                                             controlLink, ok, bad);
+                writeLink.ChosenDataTransfer(write.sql, writeLink, read.sql, readLink, statements.control, controlLink,
+                                             ok, bad);
             }
         } catch (...) {
             // What the target committed before the failure counts, and is told.

@@ -4,9 +4,9 @@
 #include "ado/connection.h"
 #include "ado/forward_cursor.h"
 #include "ado/recordset.h"
+#include "storage/result_helpers.h"
 #include "sync/side_reading.h"
 #include "zelk/engine_errors.h"
-#include "storage/result_helpers.h"
 #include "zelk/sql_lists.h"
 #include "zelk/text_values.h"
 
@@ -59,8 +59,8 @@ void RecordsetChain::MakeRecordsetMoveNext(std::shared_ptr<ado::Recordset>& rows
 void RecordsetChain::prepareChain(std::string& query, const std::string& keyTable, const Orders& orders) {
     readKeyColumns(keyTable);
     {
-        const std::string described = query.find(" WHERE ") == std::string::npos ? query + " WHERE 1=2"
-                                                                                  : query + " AND (1=2)";
+        const std::string described =
+            query.find(" WHERE ") == std::string::npos ? query + " WHERE 1=2" : query + " AND (1=2)";
         const OpenRowset shape(connection_->execute(described));
         queryFields_ = FieldInfosOf(*shape);
     }
@@ -93,8 +93,8 @@ void RecordsetChain::readKeyColumns(const std::string& keyTable) {
 void RecordsetChain::findConstantColumns(const std::string& keyTable) {
     std::vector<std::string> extremes;
     for (const KeyColumn& key : keys_) extremes.push_back("min(" + key.keyName + "), max(" + key.keyName + ")");
-    const OpenRowset range(keyConnection_->execute("SELECT " + FillListTemplate("$1", extremes, ", ") + " FROM " +
-                                                   keyTable));
+    const OpenRowset range(
+        keyConnection_->execute("SELECT " + FillListTemplate("$1", extremes, ", ") + " FROM " + keyTable));
     for (std::size_t i = 0; i < keys_.size(); ++i) {
         const Variant smallest = range->fields()[2 * i].value();
         keys_[i].constant = !smallest.isNull() && smallest == range->fields()[2 * i + 1].value();
@@ -149,9 +149,9 @@ void RecordsetChain::makeCommand(const std::string& statement) {
         const ado::FieldInfo& field = key.queryField;
         const std::int32_t copies = ++varying < last ? 1 : batchSize_;
         for (std::int32_t copy = 0; copy < copies; ++copy)
-            command_->parameters().append(command_->createParameter(
-                copy == 0 ? field.name : field.name + std::to_string(copy), field.type, ado::adParamInput,
-                field.definedSize));
+            command_->parameters().append(
+                command_->createParameter(copy == 0 ? field.name : field.name + std::to_string(copy), field.type,
+                                          ado::adParamInput, field.definedSize));
     }
 }
 
@@ -186,8 +186,10 @@ void RecordsetChain::keepBatchKeys(const std::vector<Variant>& leading, const st
         std::vector<Variant> key;
         std::size_t varying = 0;
         for (const KeyColumn& column : keys_) {
-            if (column.constant) key.push_back(column.fixedValue);
-            else key.push_back(varying < leading.size() ? leading[varying++] : last);
+            if (column.constant)
+                key.push_back(column.fixedValue);
+            else
+                key.push_back(varying < leading.size() ? leading[varying++] : last);
         }
         batchKeys_.push_back(std::move(key));
     }

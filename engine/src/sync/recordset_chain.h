@@ -67,7 +67,7 @@ public:
 
 private:
     struct KeyColumn {
-        std::string keyName;    // in the key table
+        std::string keyName;        // in the key table
         ado::FieldInfo queryField;  // the query's column of the key
         bool constant = false;
         automation::Variant fixedValue;  // of a constant column

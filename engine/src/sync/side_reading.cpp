@@ -5,14 +5,14 @@
 #include "ado/read_ahead_cursor.h"
 #include "ado/recordset.h"
 #include "aliases/db_alias.h"
+#include "base/engine_services.h"
 #include "facade/alias_registry.h"
 #include "facade/engine_shared.h"
-#include "base/engine_services.h"
 #include "routing/query_formatting.h"
+#include "storage/result_helpers.h"
 #include "sync/sync_statements.h"
 #include "sync/sync_templates.h"
 #include "zelk/engine_errors.h"
-#include "storage/result_helpers.h"
 #include "zelk/sql_alias_prefixes.h"
 
 #include <typeinfo>
@@ -45,7 +45,8 @@ private:
 // A side that the engine's routed read serves, held whole as a client-side recordset.
 class RecordsetRows final : public SideRows {
 public:
-    explicit RecordsetRows(std::shared_ptr<ado::Recordset> rows) : rows_(std::move(rows)), fields_(FieldInfosOf(*rows_)) {
+    explicit RecordsetRows(std::shared_ptr<ado::Recordset> rows)
+        : rows_(std::move(rows)), fields_(FieldInfosOf(*rows_)) {
         if (!rows_->eof()) ReadCurrentRow(*rows_, values_);
     }
     ~RecordsetRows() override { CloseRecordset(rows_); }
@@ -71,8 +72,7 @@ ParsedSyncPair namedForConnection(const SideConnection& side, const ParsedSyncPa
     return named;
 }
 
-std::string sideStatement(const SideConnection& side, const ParsedSyncPair& pair, SyncSide which,
-                          SideColumns columns) {
+std::string sideStatement(const SideConnection& side, const ParsedSyncPair& pair, SyncSide which, SideColumns columns) {
     const bool source = which == SyncSide::Source;
     const std::string_view templ = columns == SideColumns::All
                                        ? (source ? statements::kSideSourceRows : statements::kSideTargetRows)
@@ -144,8 +144,9 @@ std::string KeyOrderClause(const SideConnection& side, const ParsedSyncPair& pai
     return clause;
 }
 
-std::unique_ptr<SideRows> ReadSideInKeyOrder(EngineServices& engine, const SideConnection& side, const ParsedSyncPair& pair,
-                                             SyncSide which, SideColumns columns, SideFetching fetching) {
+std::unique_ptr<SideRows> ReadSideInKeyOrder(EngineServices& engine, const SideConnection& side,
+                                             const ParsedSyncPair& pair, SyncSide which, SideColumns columns,
+                                             SideFetching fetching) {
     const std::string statement = sideStatement(side, pair, which, columns) + KeyOrderClause(side, pair, which);
     if (side.connection) {
         auto cursor = side.connection->openForwardCursor(statement);
@@ -158,8 +159,8 @@ std::unique_ptr<SideRows> ReadSideInKeyOrder(EngineServices& engine, const SideC
 }
 
 SideFetching FetchingFor(EngineServices& engine, const SideConnection& side, const SideConnection& other) {
-    const bool apart = side.connection && side.connection != other.connection &&
-                       side.connection != engine.Shared().AppDbConnection();
+    const bool apart =
+        side.connection && side.connection != other.connection && side.connection != engine.Shared().AppDbConnection();
     return apart ? SideFetching::ReadAhead : SideFetching::InStep;
 }
 

@@ -29,9 +29,9 @@ enum class SideColumns { All, Keys };
 
 // The connection that reaches one side's table.
 struct SideConnection {
-    std::string reference;  // "[alias].TABLE", as the pair names it
+    std::string reference;                        // "[alias].TABLE", as the pair names it
     std::shared_ptr<ado::Connection> connection;  // none: the engine's routed read serves the side
-    std::string table;  // the name the connection knows the table by
+    std::string table;                            // the name the connection knows the table by
     SqlDialect dialect = SqlDialect::Standard;
 };
 
@@ -62,8 +62,8 @@ enum class SideFetching { InStep, ReadAhead };
 
 // The side's rows within its filter, its key columns or all its columns in the pair's order,
 // ordered by key.
-std::unique_ptr<SideRows> ReadSideInKeyOrder(EngineServices& engine, const SideConnection& side, const ParsedSyncPair& pair,
-                                             SyncSide which, SideColumns columns,
+std::unique_ptr<SideRows> ReadSideInKeyOrder(EngineServices& engine, const SideConnection& side,
+                                             const ParsedSyncPair& pair, SyncSide which, SideColumns columns,
                                              SideFetching fetching = SideFetching::InStep);
 // How a walk reads the side: ahead where the side's connection serves nothing else meanwhile
 // (it is neither the other side's nor the application database's, which the walk writes to).

@@ -72,8 +72,7 @@ void ParseTableInfo(const std::string& sourceText, const std::string& targetText
     pair.targetColumns.clear();
     bool keySeen = false;
     for (std::size_t i = 0; i < source.items.size(); ++i) {
-        if (i >= kMaxSyncColumns)
-            automation::raiseRuntimeError(automation::vb_error::kSubscriptOutOfRange);
+        if (i >= kMaxSyncColumns) automation::raiseRuntimeError(automation::vb_error::kSubscriptOutOfRange);
         const std::string& sourceItem = source.items[i];
         const std::string& targetItem = target.items[i];
         const bool sourceKey = hasKeyMarker(sourceItem);
@@ -133,9 +132,7 @@ std::pair<std::string, std::string> PutKeysFirst(const TableDefinition& source, 
     return {sourceText, targetText};
 }
 
-bool IsQuerySource(std::string_view text) {
-    return StartsWithWord(text, "select") || !AliasPrefixOf(text).empty();
-}
+bool IsQuerySource(std::string_view text) { return StartsWithWord(text, "select") || !AliasPrefixOf(text).empty(); }
 
 std::string CutDefinitionFilter(std::string& definition) {
     // The word is looked for after the column list, so that an alias or table named "on"

@@ -3,14 +3,14 @@
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "aliases/db_alias.h"
+#include "base/engine_services.h"
 #include "facade/alias_registry.h"
 #include "facade/engine_shared.h"
-#include "base/engine_services.h"
 #include "sql/qualified_names.h"
+#include "storage/result_helpers.h"
 #include "sync/sync_statements.h"
 #include "sync/sync_templates.h"
 #include "zelk/engine_errors.h"
-#include "storage/result_helpers.h"
 #include "zelk/sql_alias_prefixes.h"
 
 namespace zelk {
@@ -32,8 +32,7 @@ std::string queryCopyDefinition(const std::string& table, const std::vector<std:
 
 }  // namespace
 
-ParsedSyncPair SyncPreparation::PrepareSyncDefinitions(std::string& source, std::string& target,
-                                                       bool& longColumnMode) {
+ParsedSyncPair SyncPreparation::PrepareSyncDefinitions(std::string& source, std::string& target, bool& longColumnMode) {
     ParsedSyncPair pair;
     pair.tempTable = NormalizeSyncDefinitions(source, target);
     const std::string sourceFilter = CutDefinitionFilter(source);
@@ -50,8 +49,10 @@ ParsedSyncPair SyncPreparation::PrepareSyncDefinitions(std::string& source, std:
 
     bool anyKey = false;
     for (std::size_t i = 0; i < pair.columnCount(); ++i) {
-        if (pair.isKey(i)) anyKey = true;
-        else pair.hasNonKey = true;
+        if (pair.isKey(i))
+            anyKey = true;
+        else
+            pair.hasNonKey = true;
     }
     if (!anyKey) RaiseEngineError(58);
 

@@ -41,12 +41,11 @@ std::vector<std::string> subQueryColumns(std::size_t count) {
 
 }  // namespace
 
-std::string DuplicateOrNullKeys(std::string_view table, const std::vector<std::string>& keys,
-                                std::string_view filter) {
+std::string DuplicateOrNullKeys(std::string_view table, const std::vector<std::string>& keys, std::string_view filter) {
     const std::string k = keyList(keys);
     const std::string t(table);
-    return "select " + k + " from " + t + " where not (" + anyNull(keys) + ")" + filterTail(filter) + " group by " +
-           k + " having count(*)>1 union select distinct " + k + " from " + t + " where (" + anyNull(keys) + ")" +
+    return "select " + k + " from " + t + " where not (" + anyNull(keys) + ")" + filterTail(filter) + " group by " + k +
+           " having count(*)>1 union select distinct " + k + " from " + t + " where (" + anyNull(keys) + ")" +
            filterTail(filter);
 }
 

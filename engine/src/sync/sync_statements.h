@@ -110,8 +110,7 @@ std::string SourceKeyListed(std::string_view classTable);
 // references. Key and field names go in as the user wrote them.
 
 // Every complete key value that occurs more than once, and every key value with a null part.
-std::string DuplicateOrNullKeys(std::string_view table, const std::vector<std::string>& keys,
-                                std::string_view filter);
+std::string DuplicateOrNullKeys(std::string_view table, const std::vector<std::string>& keys, std::string_view filter);
 // The member of the referenced keys' union for one referenced table: its key columns named
 // "subQ_Fld_0", "subQ_Fld_1"... for the first member, bare for the later ones.
 std::string ReferencedKeys(std::string_view table, const std::vector<std::string>& keys, std::string_view filter,

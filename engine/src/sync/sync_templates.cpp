@@ -45,7 +45,6 @@ std::string targetKeysAsSourceKeys(const ParsedSyncPair& p) {
     return list;
 }
 
-
 // {t.TKEY=s.SKEY}: "t.$1=s.$2" over the key positions, each side's list chosen by its name.
 std::string keyPairCondition(std::string_view placeholder, const ParsedSyncPair& p) {
     const std::string_view inner = placeholder.substr(1, placeholder.size() - 2);
@@ -189,7 +188,8 @@ std::string ExpandTemplate(std::string_view templ, const ParsedSyncPair& pair) {
     for (std::size_t open = templ.find('{'); open != std::string_view::npos; open = templ.find('{', from)) {
         const std::size_t close = templ.find('}', open);
         if (close == std::string_view::npos)
-            RaiseTextError("The statement template \"" + std::string(templ) + "\" opens a placeholder it never closes.");
+            RaiseTextError("The statement template \"" + std::string(templ) +
+                           "\" opens a placeholder it never closes.");
         result.append(templ.substr(from, open - from));
         result += ExpandPlaceholder(templ.substr(open, close - open + 1), pair);
         from = close + 1;

@@ -34,8 +34,7 @@ std::string ListColumns(std::string_view templ, const std::vector<std::string>& 
 std::string ListColumnPairs(std::string_view templ, const std::vector<std::string>& first,
                             const std::vector<std::string>& second, const KeyFlags& keyFlags,
                             std::string_view separator, ColumnSelection selection);
-std::string ListAllColumns(std::string_view templ, const std::vector<std::string>& columns,
-                           std::string_view separator);
+std::string ListAllColumns(std::string_view templ, const std::vector<std::string>& columns, std::string_view separator);
 std::string ListAllColumnPairs(std::string_view templ, const std::vector<std::string>& first,
                                const std::vector<std::string>& second, std::string_view separator);
 

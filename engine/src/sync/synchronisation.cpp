@@ -5,8 +5,8 @@
 #include "aliases/db_alias.h"
 #include "automation/collection.h"
 #include "automation/vb_text.h"
-#include "facade/engine_shared.h"
 #include "base/engine_services.h"
+#include "facade/engine_shared.h"
 #include "sync/class_tables.h"
 #include "sync/row_classification.h"
 #include "sync/sync_statements.h"
@@ -113,8 +113,7 @@ std::shared_ptr<automation::Collection> Synchronisation::CompareData(const std::
     return result;
 }
 
-std::int16_t Synchronisation::ClearData(const std::string& Source, const std::string& target,
-                                        std::int32_t& TaskType) {
+std::int16_t Synchronisation::ClearData(const std::string& Source, const std::string& target, std::int32_t& TaskType) {
     const std::int64_t deleted = ClearRows(Source, target, TaskType);
     // The interface counts in 16 bits: a larger deletion is done and reported as the largest.
     return static_cast<std::int16_t>(std::min<std::int64_t>(deleted, std::numeric_limits<std::int16_t>::max()));
@@ -139,8 +138,8 @@ std::int64_t Synchronisation::deleteClassifiedTargetRows(const SyncRun& run, std
         std::vector<std::string> keyReads;
         for (const TargetKeyTable& table : tables) keyReads.push_back(ExpandTemplate(table.keyRead, pair));
         engine_.LogProgress("Delete from " + pair.targetTable);
-        return WriteThroughNativeLink(engine_, statements::kDeleteTargetRow, statements::UnionOfMembers(keyReads), pair, run.target.name,
-                                      "***Delete Failure: ");
+        return WriteThroughNativeLink(engine_, statements::kDeleteTargetRow, statements::UnionOfMembers(keyReads), pair,
+                                      run.target.name, "***Delete Failure: ");
     }
     std::vector<std::string> conditions;
     for (const TargetKeyTable& table : tables) conditions.push_back(statements::TargetKeyListed(table.name));

@@ -56,11 +56,12 @@ void UserFunctionHost::StartSession() {
     if (!std::filesystem::is_regular_file(applicationDatabasePath_, ignored))
         RaiseTextError("Cannot find the application database " + applicationDatabasePath_ + ".");
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(applicationDatabasePath_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(applicationDatabasePath_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     ado::sqlite::DatabasePtr database(raw);
     ado::sqlite::check(rc, database.get(), "sqlite3_open_v2");
-    ado::sqlite::check(sqlite3_busy_timeout(database.get(), ado::sqlite::kBusyTimeoutMs), database.get(), "sqlite3_busy_timeout");
+    ado::sqlite::check(sqlite3_busy_timeout(database.get(), ado::sqlite::kBusyTimeoutMs), database.get(),
+                       "sqlite3_busy_timeout");
     try {
         jet::registerExtension(database.get());
     } catch (const jet::Error& error) {
@@ -84,7 +85,8 @@ void UserFunctionHost::AttachDatabase(const std::string& path) {
     ado::sqlite::check(sqlite3_step(statement.get()), database, "ATTACH DATABASE");
     statement.reset();
     attached_ = true;
-    functions_ = std::make_unique<UserFunctions>(database, UserFunctions::ReadDefinitions(database, kUserFunctionSchema));
+    functions_ =
+        std::make_unique<UserFunctions>(database, UserFunctions::ReadDefinitions(database, kUserFunctionSchema));
 }
 
 std::shared_ptr<ado::Recordset> UserFunctionHost::RunQuery(const std::string& statement) {

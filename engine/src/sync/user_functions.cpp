@@ -67,8 +67,8 @@ ado::sqlite::StatementPtr compileEvaluation(sqlite3* database, const UserFunctio
     const int rc = sqlite3_prepare_v2(database, text.c_str(), static_cast<int>(text.size()), &raw, &tail);
     ado::sqlite::StatementPtr statement(raw);
     if (rc != SQLITE_OK) refuse(definition.name, sqlite3_errmsg(database));
-    const bool restIsBlank =
-        tail && std::all_of(tail, text.c_str() + text.size(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+    const bool restIsBlank = tail && std::all_of(tail, text.c_str() + text.size(),
+                                                 [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
     if (!statement || !restIsBlank || sqlite3_column_count(statement.get()) != 1)
         refuse(definition.name, "its expression is not one SQL expression.");
     if (!sqlite3_stmt_readonly(statement.get())) refuse(definition.name, "its expression changes data.");
@@ -148,14 +148,15 @@ void UserFunctions::registerFunction(const UserFunctionDefinition& definition) {
     function->name = definition.name;
     function->declaredType = declaredTypeOf(definition.resultType);
     if (function->declaredType.empty())
-        refuse(definition.name, "its result type \"" + definition.resultType + "\" is none of Text, Boolean and Integer.");
+        refuse(definition.name,
+               "its result type \"" + definition.resultType + "\" is none of Text, Boolean and Integer.");
     checkParameters(definition);
     function->parameterCount = static_cast<int>(definition.parameters.size());
     function->database = database_;
-    ado::sqlite::check(sqlite3_create_function_v2(database_, function->name.c_str(), function->parameterCount,
-                                                  SQLITE_UTF8, function.get(), callUserFunction, nullptr, nullptr,
-                                                  nullptr),
-                       database_, "sqlite3_create_function_v2");
+    ado::sqlite::check(
+        sqlite3_create_function_v2(database_, function->name.c_str(), function->parameterCount, SQLITE_UTF8,
+                                   function.get(), callUserFunction, nullptr, nullptr, nullptr),
+        database_, "sqlite3_create_function_v2");
     functions_.push_back(std::move(function));
 }
 
@@ -169,7 +170,8 @@ void UserFunctions::unregisterAll() noexcept {
 std::vector<UserFunctionDefinition> UserFunctions::ReadDefinitions(sqlite3* database, std::string_view schema) {
     const std::string prefix = std::string(schema) + ".";
     sqlite3_stmt* raw = nullptr;
-    const std::string probe = "SELECT count(*) FROM " + prefix + "sqlite_master WHERE type = 'table' AND name = 'UserFunctions' COLLATE NOCASE";
+    const std::string probe = "SELECT count(*) FROM " + prefix +
+                              "sqlite_master WHERE type = 'table' AND name = 'UserFunctions' COLLATE NOCASE";
     ado::sqlite::check(sqlite3_prepare_v2(database, probe.c_str(), -1, &raw, nullptr), database, "sqlite3_prepare_v2");
     ado::sqlite::StatementPtr exists(raw);
     if (ado::sqlite::check(sqlite3_step(exists.get()), database, "sqlite3_step") != SQLITE_ROW ||
@@ -182,7 +184,9 @@ std::vector<UserFunctionDefinition> UserFunctions::ReadDefinitions(sqlite3* data
     ado::sqlite::StatementPtr rows(raw);
     std::vector<UserFunctionDefinition> definitions;
     while (ado::sqlite::check(sqlite3_step(rows.get()), database, "sqlite3_step") == SQLITE_ROW) {
-        UserFunctionDefinition definition{TrimBlankChars(columnText(rows.get(), 0)), {}, TrimBlankChars(columnText(rows.get(), 2)),
+        UserFunctionDefinition definition{TrimBlankChars(columnText(rows.get(), 0)),
+                                          {},
+                                          TrimBlankChars(columnText(rows.get(), 2)),
                                           columnText(rows.get(), 3)};
         for (auto& parameter : SplitList(columnText(rows.get(), 1), ","))
             if (!parameter.empty()) definition.parameters.push_back(std::move(parameter));

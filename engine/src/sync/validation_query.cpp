@@ -34,7 +34,8 @@ std::string tableAfterFrom(std::string_view tail) {
 ValidationSource AnalyseValidationSource(std::string_view tableOrQuery) {
     const std::string text = TrimBlankChars(tableOrQuery);
     ValidationSource source;
-    if (text.size() < kQueryStart.size() || !SameText(std::string_view(text).substr(0, kQueryStart.size()), kQueryStart)) {
+    if (text.size() < kQueryStart.size() ||
+        !SameText(std::string_view(text).substr(0, kQueryStart.size()), kQueryStart)) {
         source.table = text;
         return source;
     }
@@ -61,7 +62,8 @@ ParsedRules ParseRules(EngineServices& engine, const std::vector<std::string>& r
     std::vector<std::string>& selected = keyNames;
     for (std::size_t r = 0; r < rules.size(); ++r) {
         RuleState state;
-        if (ParseRule(engine, rules[r], "Unique(", state, table) || ParseRule(engine, rules[r], "Inside(", state, table)) {
+        if (ParseRule(engine, rules[r], "Unique(", state, table) ||
+            ParseRule(engine, rules[r], "Inside(", state, table)) {
             for (const auto& field : state.fields) {
                 if (alreadySelected(selected, field)) continue;
                 parsed.extraFields.push_back(field);
@@ -77,7 +79,8 @@ ParsedRules ParseRules(EngineServices& engine, const std::vector<std::string>& r
 }
 
 std::string ValidationQuery(const ValidationSource& source, const std::string& keyFields, const ParsedRules& rules) {
-    const std::string extra = rules.extraFields.empty() ? std::string() : ", " + FillListTemplate("$1", rules.extraFields, " ,");
+    const std::string extra =
+        rules.extraFields.empty() ? std::string() : ", " + FillListTemplate("$1", rules.extraFields, " ,");
     std::string query = source.isQuery ? source.head + rules.ruleColumns + extra + source.tail
                                        : "SELECT " + keyFields + rules.ruleColumns + extra + " FROM " + source.table;
     LowerAliasPrefixes(query);

@@ -34,9 +34,9 @@ ValidationSource AnalyseValidationSource(std::string_view tableOrQuery);
 std::vector<std::string> SplitKeyFields(std::string_view keyFields);
 
 struct ParsedRules {
-    std::vector<RuleState> states;        // one per rule, in rule order
-    std::string ruleColumns;              // ", " and the column of each expression rule, in order
-    std::vector<std::string> extraFields; // look-up rules' fields the select list lacks
+    std::vector<RuleState> states;         // one per rule, in rule order
+    std::string ruleColumns;               // ", " and the column of each expression rule, in order
+    std::vector<std::string> extraFields;  // look-up rules' fields the select list lacks
     std::size_t expressionRules = 0;
 };
 

@@ -77,8 +77,9 @@ struct LookupRuleText {
 // The inner text of "Keyword(inner)": a field list, then optionally a quoted look-up query.
 LookupRuleText splitLookupRule(const std::string& text, std::size_t keywordLength) {
     const std::string inner =
-        text.size() > keywordLength ? TrimBlankChars(std::string_view(text).substr(keywordLength, text.size() - keywordLength - 1))
-                                    : std::string();
+        text.size() > keywordLength
+            ? TrimBlankChars(std::string_view(text).substr(keywordLength, text.size() - keywordLength - 1))
+            : std::string();
     LookupRuleText parts;
     std::string fieldPart = inner;
     std::size_t quote = inner.find('"');
@@ -126,7 +127,8 @@ bool LookupRows::contains(const std::vector<Variant>& values) const {
 
 std::string NormaliseRule(std::string_view rule) {
     std::string text(rule);
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
     return TrimBlankChars(text);
 }
 

@@ -14,7 +14,7 @@ bool FileFound(const std::string& path) {
 }
 
 bool FolderFound(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 

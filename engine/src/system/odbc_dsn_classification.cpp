@@ -51,9 +51,12 @@ std::uint8_t classifyJetSource(const std::string& name, std::string& location) {
     auto fileKind = dsnValue(name, "FIL");
     if (!fileKind) return kDsnDesktopFiles;
     const std::string kind = automation::LCase(*fileKind);
-    if (contains(kind, "text")) location += "/*.txt";
-    else if (contains(kind, "dbase")) location += "/*.dbf";
-    else if (contains(kind, "paradox")) location += "/*.db";
+    if (contains(kind, "text"))
+        location += "/*.txt";
+    else if (contains(kind, "dbase"))
+        location += "/*.dbf";
+    else if (contains(kind, "paradox"))
+        location += "/*.db";
     return kDsnDesktopFiles;
 }
 

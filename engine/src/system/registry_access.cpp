@@ -81,9 +81,7 @@ std::int32_t ReadRegistryValue(std::uint32_t hive, const std::string& keyPath, c
         text = first == std::string::npos ? "" : read.substr(first);
         return 0;
     }
-    case registry::ValueType::Number:
-        number = static_cast<std::int32_t>(value->number);
-        return 0;
+    case registry::ValueType::Number: number = static_cast<std::int32_t>(value->number); return 0;
     }
     return -1;
 }
@@ -196,7 +194,8 @@ std::vector<std::string> SplitKeyPath(const std::string& text, const std::string
         if (parts.size() == kMaxKeyNames)
             throw std::out_of_range(automation::runtimeErrorText(automation::vb_error::kSubscriptOutOfRange));
         auto at = text.find(sep, start);
-        parts.push_back(automation::Trim(std::string_view(text).substr(start, at == std::string::npos ? std::string::npos : at - start)));
+        parts.push_back(automation::Trim(
+            std::string_view(text).substr(start, at == std::string::npos ? std::string::npos : at - start)));
         if (at == std::string::npos) return parts;
         start = at + sep.size();
     }

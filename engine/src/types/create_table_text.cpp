@@ -22,7 +22,8 @@ void AppendColumnName(std::string& out, const std::string& name, const ColumnNam
                       sqltext::quoteNameWhenNeeded(name, std::string(1, quoting.identifierQuote), quoting.kind) == name;
     if (bare)
         out += name;
-    else jet::appendQuoted(out, name, quoting.identifierQuote);
+    else
+        jet::appendQuoted(out, name, quoting.identifierQuote);
 }
 
 SourceColumn SourceColumnOf(const ado::Field& field) {
@@ -31,7 +32,8 @@ SourceColumn SourceColumnOf(const ado::Field& field) {
     column.size = field.definedSize();
     column.scale = field.numericScale();
     column.precision = field.precision();
-    if (field.type() == ado::adNumeric || (field.type() == ado::adDecimal && column.precision > kWidestNumericPrecision))
+    if (field.type() == ado::adNumeric ||
+        (field.type() == ado::adDecimal && column.precision > kWidestNumericPrecision))
         column.precision = kWidestNumericPrecision;
     column.attributes = field.attributes();
     return column;

@@ -13,7 +13,7 @@
 namespace ado {
 class Field;
 class Recordset;
-}
+}  // namespace ado
 
 namespace zelk {
 

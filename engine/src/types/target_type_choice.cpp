@@ -1,8 +1,8 @@
 #include "types/target_type_choice.h"
 
+#include "base/engine_library.h"
 #include "types/ado_type_table.h"
 #include "zelk/engine_errors.h"
-#include "base/engine_library.h"
 #include "zelk/sql_lists.h"
 #include "zelk/text_values.h"
 
@@ -56,9 +56,8 @@ Rows plainNumberRows(const ProviderTypeList& types, std::int32_t dataType) {
 // The first row whose COLUMN_SIZE (its precision for numbers) covers the precision, else the
 // first row: MariaDB lists its single-precision FLOAT before DOUBLE under the same type.
 const ProviderType* firstCoveringRow(const Rows& rows, std::int32_t precision) {
-    auto covering = std::find_if(rows.begin(), rows.end(), [&](const ProviderType* p) {
-        return !p->columnSize || *p->columnSize >= precision;
-    });
+    auto covering = std::find_if(rows.begin(), rows.end(),
+                                 [&](const ProviderType* p) { return !p->columnSize || *p->columnSize >= precision; });
     return covering == rows.end() ? rows.front() : *covering;
 }
 

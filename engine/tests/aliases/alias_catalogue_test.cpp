@@ -1,8 +1,8 @@
 // What an alias's catalogue lists of one fixture schema on SQLite (a file alias: the
 // desktop-database provider and the SQLite3 ODBC driver), PostgreSQL and MariaDB, compared
 // with a golden file per database; and catalogues asked of aliases that cannot answer.
-#include "aliases/db_alias.h"
 #include "alias_test_support.h"
+#include "aliases/db_alias.h"
 #include "facade/alias_lifetime.h"
 
 #include "automation/engine_error.h"
@@ -28,7 +28,8 @@ std::string named(const std::string& stem) { return stem + suffix(); }
 
 std::string withoutSuffix(std::string text) {
     const std::string mark = suffix();
-    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) text.erase(at, mark.size());
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
+        text.erase(at, mark.size());
     return text;
 }
 
@@ -36,7 +37,9 @@ std::string withoutSuffix(std::string text) {
 // non-ASCII letters.
 const std::vector<std::string>& fixtureTables() {
     static const std::vector<std::string> tables{named("region"), named("Customer"), named("Order Lines"),
-                                                 named("Stra\xC3\x9F" "e's \"Tab\""), named("types")};
+                                                 named("Stra\xC3\x9F"
+                                                       "e's \"Tab\""),
+                                                 named("types")};
     return tables;
 }
 
@@ -44,7 +47,7 @@ struct Dialect {
     Server server;
     const char* title;
     char quote;
-    const char* types;  // the columns of the types table, one of each type the type mapping knows
+    const char* types;               // the columns of the types table, one of each type the type mapping knows
     std::vector<std::string> extra;  // the second schema's table, the procedure
     std::string procedure;           // its name for the catalogue ("" when the system has none)
     std::string secondSchemaTable;
@@ -63,16 +66,21 @@ std::vector<std::string> fixtureSchema(const Dialect& d) {
             " (country CHAR(2) NOT NULL, code INTEGER NOT NULL, name VARCHAR(40), PRIMARY KEY (country, code))",
         "CREATE TABLE " + customer +
             " (id INTEGER NOT NULL PRIMARY KEY, country CHAR(2), region INTEGER, email VARCHAR(80) NOT NULL,"
-            " parent_id INTEGER, CONSTRAINT " + q(named("fk_region")) + " FOREIGN KEY (country, region) REFERENCES " +
-            region + " (country, code), CONSTRAINT " + q(named("fk_parent")) + " FOREIGN KEY (parent_id) REFERENCES " +
+            " parent_id INTEGER, CONSTRAINT " +
+            q(named("fk_region")) + " FOREIGN KEY (country, region) REFERENCES " + region +
+            " (country, code), CONSTRAINT " + q(named("fk_parent")) + " FOREIGN KEY (parent_id) REFERENCES " +
             customer + " (id))",
         "CREATE UNIQUE INDEX " + q(named("ux_email")) + " ON " + customer + " (email)",
         "CREATE INDEX " + q(named("ix_place")) + " ON " + customer + " (country, region)",
-        "CREATE TABLE " + q(named("Order Lines")) + " (id INTEGER NOT NULL PRIMARY KEY, customer_id INTEGER," +
-            " " + q("Gr\xC3\xB6\xC3\x9F" "e") + " INTEGER, " + q("Mixed Case") + " VARCHAR(10), CONSTRAINT " +
-            q(named("fk_customer")) + " FOREIGN KEY (customer_id) REFERENCES " + customer + " (id))",
-        "CREATE TABLE " + q(named("Stra\xC3\x9F" "e's \"Tab\"")) + " (id INTEGER NOT NULL PRIMARY KEY, " +
-            q("Menge") + " NUMERIC(9,2))",
+        "CREATE TABLE " + q(named("Order Lines")) + " (id INTEGER NOT NULL PRIMARY KEY, customer_id INTEGER," + " " +
+            q("Gr\xC3\xB6\xC3\x9F"
+              "e") +
+            " INTEGER, " + q("Mixed Case") + " VARCHAR(10), CONSTRAINT " + q(named("fk_customer")) +
+            " FOREIGN KEY (customer_id) REFERENCES " + customer + " (id))",
+        "CREATE TABLE " +
+            q(named("Stra\xC3\x9F"
+                    "e's \"Tab\"")) +
+            " (id INTEGER NOT NULL PRIMARY KEY, " + q("Menge") + " NUMERIC(9,2))",
         std::string("CREATE TABLE ") + q(named("types")) + " (" + d.types + ")",
         "CREATE VIEW " + q(named("v_customer")) + " AS SELECT id, email FROM " + customer,
     };
@@ -94,13 +102,19 @@ std::vector<std::string> dropFixture(const Dialect& d) {
 }
 
 const Dialect& dialect(Server server) {
-    static const Dialect sqlite{Server::Sqlite, "SQLite", '"',
+    static const Dialect sqlite{Server::Sqlite,
+                                "SQLite",
+                                '"',
                                 "i INTEGER, bi BIGINT, si SMALLINT, ti TINYINT, r REAL, d DOUBLE, f FLOAT, "
                                 "n NUMERIC(12,2), dc DECIMAL(18,4), b BOOLEAN, c CHAR(10), vc VARCHAR(50), t TEXT, "
                                 "cl CLOB, dt DATE, tm TIME, ts TIMESTAMP, bl BLOB",
-                                {}, "", ""};
+                                {},
+                                "",
+                                ""};
     static const Dialect postgres{
-        Server::Postgres, "PostgreSQL", '"',
+        Server::Postgres,
+        "PostgreSQL",
+        '"',
         "i INTEGER, bi BIGINT, si SMALLINT, r REAL, d DOUBLE PRECISION, n NUMERIC(12,2), dc DECIMAL(18,4), "
         "b BOOLEAN, c CHAR(10), vc VARCHAR(50), t TEXT, dt DATE, tm TIME, ts TIMESTAMP, by BYTEA, u UUID",
         {"CREATE SCHEMA \"" + named("other") + "\"",
@@ -108,16 +122,20 @@ const Dialect& dialect(Server server) {
          "CREATE FUNCTION \"" + named("split") +
              "\" (IN whole NUMERIC, IN parts INTEGER, OUT share NUMERIC, INOUT rest NUMERIC)"
              " AS 'SELECT whole / parts, rest' LANGUAGE SQL"},
-        named("split"), named("other") + "." + named("elsewhere")};
+        named("split"),
+        named("other") + "." + named("elsewhere")};
     static const Dialect maria{
-        Server::MariaDb, "MariaDB", '`',
+        Server::MariaDb,
+        "MariaDB",
+        '`',
         "i INT, bi BIGINT, si SMALLINT, ti TINYINT, r FLOAT, d DOUBLE, n DECIMAL(12,2), b BOOLEAN, c CHAR(10), "
         "vc VARCHAR(50), t TEXT, lt LONGTEXT, dt DATE, tm TIME, ts DATETIME, bl BLOB, vb VARBINARY(20), "
         "ui INT UNSIGNED",
         {"CREATE PROCEDURE `" + named("split") +
          "` (IN whole DECIMAL(10,2), OUT share DECIMAL(10,2), INOUT rest INT) BEGIN SET share = whole; "
          "SET rest = rest + 1; END"},
-        named("split"), ""};
+        named("split"),
+        ""};
     return server == Server::Sqlite ? sqlite : server == Server::Postgres ? postgres : maria;
 }
 
@@ -253,7 +271,8 @@ TEST_P(AliasCatalogue, ListsTheFixtureAsTheGoldenFileHoldsIt) {
     CloseAliasConnections(*alias);
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, AliasCatalogue, ::testing::Values(Server::Sqlite, Server::Postgres, Server::MariaDb),
+INSTANTIATE_TEST_SUITE_P(Databases, AliasCatalogue,
+                         ::testing::Values(Server::Sqlite, Server::Postgres, Server::MariaDb),
                          [](const auto& info) { return tarnwick::testing::serverName(info.param); });
 
 // A table's key: its primary key, else the index Access names "Primarykey", else its first

@@ -56,10 +56,10 @@ protected:
     std::shared_ptr<TypingUser> user_ = std::make_shared<TypingUser>("typed-pw");
 };
 
-#define REQUIRE_SECRET_SERVICE()                                                                  \
-    if (!std::getenv("TARNWICK_TEST_SECRET_SERVICE")) {                                           \
-        if (tarnwick::testing::inCi()) FAIL() << "the private Secret Service is not running";    \
-        GTEST_SKIP() << "the private Secret Service is not running; run scripts/test.sh";         \
+#define REQUIRE_SECRET_SERVICE()                                                              \
+    if (!std::getenv("TARNWICK_TEST_SECRET_SERVICE")) {                                       \
+        if (tarnwick::testing::inCi()) FAIL() << "the private Secret Service is not running"; \
+        GTEST_SKIP() << "the private Secret Service is not running; run scripts/test.sh";     \
     }
 
 TEST_F(AliasPasswords, APasswordGoesToTheSecretStoreAndComesBackAtLoad) {
@@ -69,8 +69,9 @@ TEST_F(AliasPasswords, APasswordGoesToTheSecretStoreAndComesBackAtLoad) {
     saving.Add("open", "", "", "", "");
     saving.Save(file("w.zelk"), false, nullptr);
     EXPECT_EQ(tarnwick::testing::fileContents(file("w.zelk")),
-              std::string(kHeader) + "DBALIAS(pg):DSN();DATABASE();UID(tw);PWD();SECRET(1)\r\n"
-                                     "DBALIAS(open):DSN();DATABASE();UID();PWD()");
+              std::string(kHeader) +
+                  "DBALIAS(pg):DSN();DATABASE();UID(tw);PWD();SECRET(1)\r\n"
+                  "DBALIAS(open):DSN();DATABASE();UID();PWD()");
 
     AliasRegistry loading;
     loading.Load(file("w.zelk"), nullptr);
@@ -91,9 +92,8 @@ TEST_F(AliasPasswords, APasswordGoesToTheSecretStoreAndComesBackAtLoad) {
 TEST_F(AliasPasswords, AnOldScrambledFileLoadsAndIsRewrittenWithoutItsPasswords) {
     REQUIRE_SECRET_SERVICE();
     const zelk::ScrambleKeys keys = zelk::WorkspaceScrambleKeys();
-    std::ofstream(file("old.zelk"), std::ios::binary)
-        << zelk::ScrambleText(std::string(kHeader) + "DBALIAS(pg):DSN();DATABASE();UID(tw);PWD(old-pw-7)",
-                              keys.digitKey, keys.textKey);
+    std::ofstream(file("old.zelk"), std::ios::binary) << zelk::ScrambleText(
+        std::string(kHeader) + "DBALIAS(pg):DSN();DATABASE();UID(tw);PWD(old-pw-7)", keys.digitKey, keys.textKey);
     AliasRegistry old;
     old.Load(file("old.zelk"), nullptr);
     EXPECT_EQ(passwordOf(old, "pg"), "old-pw-7");
@@ -102,8 +102,9 @@ TEST_F(AliasPasswords, AnOldScrambledFileLoadsAndIsRewrittenWithoutItsPasswords)
     const std::string rewritten = tarnwick::testing::fileContents(file("old.zelk"));
     EXPECT_EQ(rewritten, std::string(kHeader) + "DBALIAS(pg):DSN();DATABASE();UID(tw);PWD();SECRET(1)");
     old.Save(file("scrambled.zelk"), true, nullptr);
-    EXPECT_EQ(zelk::UnscrambleText(tarnwick::testing::fileContents(file("scrambled.zelk")), keys.digitKey, keys.textKey),
-              rewritten);
+    EXPECT_EQ(
+        zelk::UnscrambleText(tarnwick::testing::fileContents(file("scrambled.zelk")), keys.digitKey, keys.textKey),
+        rewritten);
 
     AliasRegistry again;
     again.Load(file("old.zelk"), nullptr);
@@ -193,9 +194,10 @@ TEST_F(AliasPasswords, WithoutASecretStoreThePasswordIsNotKeptAndIsAskedFor) {
             AliasRegistry saving;
             saving.Add("pg", "", "", "tw", "never-kept");
             saving.Save(path, false, nullptr);
-            const bool told = user_->messages() ==
-                              std::vector<std::string>{"No secret store is available: the passwords of pg were not "
-                                                       "saved. They will be asked for when " + path + " is loaded."};
+            const bool told = user_->messages() == std::vector<std::string>{
+                                                       "No secret store is available: the passwords of pg were not "
+                                                       "saved. They will be asked for when " +
+                                                       path + " is loaded."};
             const bool fileHoldsNone = tarnwick::testing::fileContents(path).find("never-kept") == std::string::npos;
             AliasRegistry loading;
             loading.Load(path, nullptr);

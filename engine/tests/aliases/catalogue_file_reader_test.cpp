@@ -21,8 +21,13 @@ TEST(CatalogueFileReader, TokensOfALine) {
         std::string line;
         std::vector<std::string> tokens;
     } cases[] = {
-        {"a|b|c", {"a", "b", "c"}}, {"a|b|", {"a", "b"}}, {"|a", {"", "a"}}, {"a||b", {"a", "", "b"}},
-        {"", {}},                   {"|", {""}},           {"abc", {"abc"}},
+        {"a|b|c", {"a", "b", "c"}},
+        {"a|b|", {"a", "b"}},
+        {"|a", {"", "a"}},
+        {"a||b", {"a", "", "b"}},
+        {"", {}},
+        {"|", {""}},
+        {"abc", {"abc"}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> tokens;
@@ -35,15 +40,16 @@ TEST(CatalogueFileReader, TokensOfALine) {
 
 TEST(CatalogueFileReader, FilesBecomeRecordsetsOfTexts) {
     const std::string folder = tarnwick::testing::makeTempFolder("catalogue");
-    std::ofstream(folder + "/c.txt") << "ColumnName,DataType,Length,\r\nid,INTEGER,10\r\namount,NUMERIC(9,2),9\r\nx\r\n";
+    std::ofstream(folder + "/c.txt")
+        << "ColumnName,DataType,Length,\r\nid,INTEGER,10\r\namount,NUMERIC(9,2),9\r\nx\r\n";
     auto recordset = FileToRst(folder + "/c.txt", ',');
     ASSERT_TRUE(recordset);
     EXPECT_TRUE(recordset->eof());
     ASSERT_EQ(recordset->fields().count(), 3u);
     EXPECT_EQ(recordset->fields().item(1u).type(), ado::adVarChar);
     EXPECT_EQ(recordset->fields().item(1u).definedSize(), 255);
-    EXPECT_EQ(rowTexts(*recordset), (Rows{{"id", "INTEGER", "10"}, {"amount", "NUMERIC(9,2)", "9"},
-                                          {"x", std::nullopt, std::nullopt}}));
+    EXPECT_EQ(rowTexts(*recordset),
+              (Rows{{"id", "INTEGER", "10"}, {"amount", "NUMERIC(9,2)", "9"}, {"x", std::nullopt, std::nullopt}}));
     std::ofstream(folder + "/empty.txt");
     EXPECT_FALSE(FileToRst(folder + "/empty.txt", ','));
     EXPECT_THROW(FileToRst(folder + "/missing.txt", ','), automation::EngineError);

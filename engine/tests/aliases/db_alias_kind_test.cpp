@@ -1,9 +1,9 @@
 // What an alias makes of its definition: its database type and channel type, its file
 // pattern, the connection strings of each road (also for the servers this machine cannot
 // have: Oracle, SQL Server, DB2), and values that could add attributes to them.
+#include "alias_test_support.h"
 #include "aliases/alias_connection_strings.h"
 #include "aliases/db_alias.h"
-#include "alias_test_support.h"
 #include "facade/alias_lifetime.h"
 #include "private_odbc_ini.h"
 
@@ -34,7 +34,8 @@ TEST(DbAliasKind, DatabaseTextGivesTypeChannelAndFileSpec) {
         {"/data/book.xlsx", "/data/book.xlsx", "Excel 5.0", 3, "/data/book.xlsx", "THROUGH_JET:Excel 5.0"},
         {"/data/txt/*.txt", "/data/txt", "Text", 3, "/data/txt/*.txt", "THROUGH_JET:Text"},
         {"C:\\txt\\*.txt", "C:\\txt", "Text", 3, "C:\\txt/*.txt", "THROUGH_JET:Text"},
-        {"/data/fixed/*.txt;fixed", "/data/fixed", "Text;FMT=Fixed", 3, "/data/fixed/*.txt", "THROUGH_JET:Text;FMT=Fixed"},
+        {"/data/fixed/*.txt;fixed", "/data/fixed", "Text;FMT=Fixed", 3, "/data/fixed/*.txt",
+         "THROUGH_JET:Text;FMT=Fixed"},
         {"/data/dbf/*.dbf", "/data/dbf", "dBase 5.0", 3, "/data/dbf/*.dbf", "THROUGH_JET:dBase 5.0"},
         {"/data/pages/p.html", "/data/pages/p.html", "HTML", 3, "/data/pages/p.html", "THROUGH_JET:HTML"},
         {"/data/lab.mdb", "/data/lab.mdb", "Access", 2, "/data/lab.mdb", "IS_JET"},
@@ -75,9 +76,9 @@ TEST(DbAliasKind, AFolderTypeWithoutItsPatternIsRefused) {
 
 TEST(DbAliasKind, DbmsNamesGiveTypeWords) {
     const std::pair<std::string, std::string> cases[] = {
-        {"ACCESS", "JET"},          {"MICROSOFT SQL SERVER", "SQL"}, {"Microsoft SQL Server", "ODBC"},
-        {"ORACLE", "ORA"},          {"MY ORACLE 9", "ORA"},          {"Oracle", "ODBC"},
-        {"DB2/LINUXX8664", "DB2"},  {"POSTGRESQL", "ODBC"},         {"", "ODBC"},
+        {"ACCESS", "JET"},         {"MICROSOFT SQL SERVER", "SQL"}, {"Microsoft SQL Server", "ODBC"},
+        {"ORACLE", "ORA"},         {"MY ORACLE 9", "ORA"},          {"Oracle", "ODBC"},
+        {"DB2/LINUXX8664", "DB2"}, {"POSTGRESQL", "ODBC"},          {"", "ODBC"},
     };
     for (const auto& [dbms, word] : cases) EXPECT_EQ(DbAlias::DBMSToDbType(dbms), word) << dbms;
     for (const std::string word : {"JET", "SQL", "ORA", "DB2", "ODBC"}) EXPECT_TRUE(DbAlias::IsDbTypeName(word));
@@ -102,9 +103,9 @@ TEST(DbAliasKind, DataSourcesOfServersGiveTheirKindAndChannel) {
         std::int32_t channel;
         std::string channelWord;
     } cases[] = {
-        {"lab", "JET", 2, "IS_JET"},          {" pg ", "ODBC", 4, "IS_NON_MS_ODBC"},
-        {"ora", "ORA", 4, "IS_NON_MS_ODBC"},  {"mssql", "SQL", 4, "IS_NON_MS_ODBC"},
-        {"db2", "DB2", 4, "IS_NON_MS_ODBC"},  {"nosuch", "", 3, "THROUGH_JET:"},
+        {"lab", "JET", 2, "IS_JET"},         {" pg ", "ODBC", 4, "IS_NON_MS_ODBC"},
+        {"ora", "ORA", 4, "IS_NON_MS_ODBC"}, {"mssql", "SQL", 4, "IS_NON_MS_ODBC"},
+        {"db2", "DB2", 4, "IS_NON_MS_ODBC"}, {"nosuch", "", 3, "THROUGH_JET:"},
     };
     for (const auto& c : cases) {
         auto alias = CreateDbAlias({"a", "", c.dsn, "scott", "tiger"});

@@ -2,9 +2,9 @@
 // alias (the desktop-database provider and the SQLite3 ODBC driver), the PostgreSQL and
 // MariaDB data sources of the test services, a folder of text files; values read whole on
 // both roads; and sources that cannot be reached.
+#include "alias_test_support.h"
 #include "aliases/db_alias.h"
 #include "aliases/vumo_link.h"
-#include "alias_test_support.h"
 #include "facade/alias_lifetime.h"
 
 #include "automation/engine_error.h"
@@ -58,10 +58,9 @@ std::int32_t nextFreeSlot() {
     return slot;
 }
 
-
 TEST_F(DbAliasLive, ASqliteFileIsAJetAliasWhoseTwoRoadsSeeTheSameRows) {
-    const std::string file = freshSqliteFile({"create table t (id integer primary key, name varchar(20))",
-                                              "insert into t values (1, 'K\xC3\xB6ln')"});
+    const std::string file = freshSqliteFile(
+        {"create table t (id integer primary key, name varchar(20))", "insert into t values (1, 'K\xC3\xB6ln')"});
     auto alias = fileAlias(file);
     EXPECT_EQ(alias->DbType(), "Access");
     EXPECT_EQ(alias->ChannelType(), kChannelJet);
@@ -90,7 +89,7 @@ TEST_F(DbAliasLive, ASqliteFileIsAJetAliasWhoseTwoRoadsSeeTheSameRows) {
 TEST_F(DbAliasLive, ServerAliasesLearnTheirSourceFromBothRoads) {
     struct Case {
         tarnwick::testing::Server server;
-        std::string dbms;         // as the ADO connection reports it (upper case)
+        std::string dbms;  // as the ADO connection reports it (upper case)
         std::string quote;
         sqltext::DbmsKind kind;
         bool backslashEscapes;  // the servers' default sql_mode
@@ -157,7 +156,8 @@ TEST_F(DbAliasLive, ValuesComeBackWholeOnBothRoads) {
          "id, t, b",
          "id, n, ts, u, v",
          {{"1", longText, bytes}, {"2", std::nullopt, std::nullopt}},
-         {{"1", "12345678901234.123456", "2024-02-29 13:14:15", "{A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11}", "K\xC3\xB6ln"},
+         {{"1", "12345678901234.123456", "2024-02-29 13:14:15", "{A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11}",
+           "K\xC3\xB6ln"},
           {"2", std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
          {{"1", "12345678901234.123456", "2024-02-29 13:14:15", "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11", "K\xC3\xB6ln"},
           {"2", std::nullopt, std::nullopt, std::nullopt, std::nullopt}}},
@@ -236,7 +236,10 @@ TEST_F(DbAliasLive, SourcesThatCannotBeReachedLeaveNothingOpen) {
         bool nativeRefuses = true;
     };
     std::vector<Case> cases = {
-        {"no such data source", [] { return CreateDbAlias({"x", "", "tarnwick_nosuch", "", ""}); },
+        {"no such data source",
+         [] {
+             return CreateDbAlias({"x", "", "tarnwick_nosuch", "", ""});
+         },
          "Data source name not found", "Data source name not found"},
         {"missing file", [&] { return fileAlias(missingFile); }, "Could not find file '" + missingFile + "'", ""},
         // The native library opens such a file and refuses its first statement.
@@ -244,13 +247,17 @@ TEST_F(DbAliasLive, SourcesThatCannotBeReachedLeaveNothingOpen) {
     };
     if (auto pg = tarnwick::testing::dataSource(Server::Postgres))
         cases.push_back({"wrong password on PostgreSQL",
-                         [pg] { return CreateDbAlias({"x", "", pg->name, pg->user, "s3cret-wrong"}); },
+                         [pg] {
+                             return CreateDbAlias({"x", "", pg->name, pg->user, "s3cret-wrong"});
+                         },
                          "password authentication failed", "password authentication failed"});
     else if (tarnwick::testing::inCi())
         ADD_FAILURE() << "PostgreSQL test server is not running";
     if (auto maria = tarnwick::testing::dataSource(Server::MariaDb))
         cases.push_back({"wrong password on MariaDB",
-                         [maria] { return CreateDbAlias({"x", "", maria->name, maria->user, "s3cret-wrong"}); },
+                         [maria] {
+                             return CreateDbAlias({"x", "", maria->name, maria->user, "s3cret-wrong"});
+                         },
                          "Access denied", "Access denied"});
     else if (tarnwick::testing::inCi())
         ADD_FAILURE() << "MariaDB test server is not running";
@@ -263,7 +270,8 @@ TEST_F(DbAliasLive, SourcesThatCannotBeReachedLeaveNothingOpen) {
             alias->OpenConnection();
             ADD_FAILURE() << c.what << ": the ADO connection opened";
         } catch (const automation::EngineError& error) {
-            EXPECT_NE(error.description().find(c.driverText), std::string::npos) << c.what << ": " << error.description();
+            EXPECT_NE(error.description().find(c.driverText), std::string::npos)
+                << c.what << ": " << error.description();
             EXPECT_EQ(error.description().find("s3cret"), std::string::npos) << error.description();
         }
         EXPECT_FALSE(alias->HasAdoConnection()) << c.what;
@@ -279,8 +287,8 @@ TEST_F(DbAliasLive, SourcesThatCannotBeReachedLeaveNothingOpen) {
             EXPECT_EQ(error.number(), EngineErrorNumber(43));
             EXPECT_TRUE(error.description().starts_with("Cannot open database " + alias->DSN() + ": "))
                 << error.description();
-            EXPECT_NE(error.description().find(c.nativeDriverText), std::string::npos) << c.what << ": "
-                                                                                       << error.description();
+            EXPECT_NE(error.description().find(c.nativeDriverText), std::string::npos)
+                << c.what << ": " << error.description();
             EXPECT_EQ(error.description().find("s3cret"), std::string::npos) << error.description();
         }
         EXPECT_FALSE(alias->HasNativeLink()) << c.what;

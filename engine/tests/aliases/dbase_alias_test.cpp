@@ -28,9 +28,10 @@ protected:
     DbaseAlias() {
         tarnwick::testing::writePeopleTable(folder_);
         engine_->AddDbAlias("dbf", folder_ + "/*.dbf", "", "", "");
-        engine_->AddDbAlias("lite", zelk::test_support::freshSqliteFile(
-                                        {"create table cities (id integer, city varchar(20))",
-                                         "insert into cities values (1, 'Oslo'), (4, 'Bergen'), (9, 'Nowhere')"}),
+        engine_->AddDbAlias("lite",
+                            zelk::test_support::freshSqliteFile(
+                                {"create table cities (id integer, city varchar(20))",
+                                 "insert into cities values (1, 'Oslo'), (4, 'Bergen'), (9, 'Nowhere')"}),
                             "", "", "");
     }
     ~DbaseAlias() override {
@@ -50,7 +51,10 @@ TEST_F(DbaseAlias, ListsReadsAndJoinsItsTables) {
     auto read = engine_->SQLRead(people);
     ASSERT_TRUE(read);
     EXPECT_EQ(rowTexts(*read), (Rows{{"1", "Ann", "12.5", "1980-03-01", "True", "first line\r\nsecond"},
-                                     {"2", "Stra\xC3\x9F" "e", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+                                     {"2",
+                                      "Stra\xC3\x9F"
+                                      "e",
+                                      std::nullopt, std::nullopt, std::nullopt, std::nullopt},
                                      {"4", "Bob", "-3.25", "2024-02-29", "False", "Bob's \xC3\xA9t\xC3\xA9"}}));
 
     std::string join = "select p.name, c.city from [dbf].people p, [lite].cities c where c.id = p.id order by p.id";

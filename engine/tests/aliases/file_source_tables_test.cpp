@@ -1,8 +1,8 @@
 // The table lists of file data sources: a folder of text files with its "schema.ini", an
 // HTML page, an .xlsx workbook, a folder of dBase files; and the sources that fail.
-#include "aliases/db_alias.h"
 #include "aliases/file_source_tables.h"
 #include "alias_test_support.h"
+#include "aliases/db_alias.h"
 
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
@@ -61,11 +61,12 @@ TEST_F(FileSourceTables, TheTextDriversCatalogueOfAFolder) {
 }
 
 TEST_F(FileSourceTables, AnHtmlPageListsItsTables) {
-    const std::string page = write("p.htm",
-                                   "<html><body><table><caption>Sales</caption><tr><th>Id</th><th>Name</th></tr>"
-                                   "<tr><td>1</td><td>tea</td></tr></table>\n"
-                                   "<TABLE><TR><TD>Id</TD><TD>Name</TD></TR></TABLE>\n"
-                                   "<table><Caption>K\xC3\xB6ln Stock</Caption><tr><td>1</td></tr></table></body></html>");
+    const std::string page =
+        write("p.htm",
+              "<html><body><table><caption>Sales</caption><tr><th>Id</th><th>Name</th></tr>"
+              "<tr><td>1</td><td>tea</td></tr></table>\n"
+              "<TABLE><TR><TD>Id</TD><TD>Name</TD></TR></TABLE>\n"
+              "<table><Caption>K\xC3\xB6ln Stock</Caption><tr><td>1</td></tr></table></body></html>");
     auto alias = fileAlias(page);
     EXPECT_EQ(alias->DbType(), "HTML");
     EXPECT_EQ(namesOf(alias->GetTables()), (std::vector<std::string>{"Sales", "Name", "K\xC3\xB6ln Stock"}));

@@ -1,8 +1,8 @@
 // Parameter arrays: their values and indicators, and the rows they write when bound to a
 // statement of the native library on each driver.
 #include "aliases/parameter_array.h"
-#include "aliases/vumo_link.h"
 #include "alias_test_support.h"
+#include "aliases/vumo_link.h"
 
 #include "automation/engine_error.h"
 #include "automation/vb_date.h"
@@ -25,10 +25,19 @@ TEST(ParameterArray, BufferKindsGiveTypeSizeAndIndicators) {
         std::int16_t arraySize;
         std::string typeWord;
     } cases[] = {
-        {[](ParameterArray& a) { a.setBuffer(std::vector<std::int16_t>{1, 2, 3}); }, ParameterArray::kInteger, 2, 3, "integer"},
-        {[](ParameterArray& a) { a.setBuffer(std::vector<std::int32_t>{1, 2}); }, ParameterArray::kLong, 4, 2, "long"},
+        {[](ParameterArray& a) {
+             a.setBuffer(std::vector<std::int16_t>{1, 2, 3});
+         },
+         ParameterArray::kInteger, 2, 3, "integer"},
+        {[](ParameterArray& a) {
+             a.setBuffer(std::vector<std::int32_t>{1, 2});
+         },
+         ParameterArray::kLong, 4, 2, "long"},
         {[](ParameterArray& a) { a.setBuffer(std::vector<double>{1.5}); }, ParameterArray::kDouble, 8, 1, "double"},
-        {[](ParameterArray& a) { a.setBuffer(DateArray{{45000.0, 45001.5}}); }, ParameterArray::kTimestamp, 16, 2, "timestamp"},
+        {[](ParameterArray& a) {
+             a.setBuffer(DateArray{{45000.0, 45001.5}});
+         },
+         ParameterArray::kTimestamp, 16, 2, "timestamp"},
     };
     for (const auto& c : cases) {
         ParameterArray array;
@@ -81,12 +90,15 @@ TEST(ParameterArray, BoundArraysWriteTheirRowsOnEachDriver) {
         Server server;
         std::string create;
     } cases[] = {
-        {Server::Sqlite, "create table %t (id integer primary key, small smallint, amount double precision, "
-                         "at timestamp, word varchar(10))"},
-        {Server::Postgres, "create table %t (id integer primary key, small smallint, amount double precision, "
-                           "at timestamp, word varchar(10))"},
-        {Server::MariaDb, "create table %t (id integer primary key, small smallint, amount double, "
-                          "at datetime, word varchar(10))"},
+        {Server::Sqlite,
+         "create table %t (id integer primary key, small smallint, amount double precision, "
+         "at timestamp, word varchar(10))"},
+        {Server::Postgres,
+         "create table %t (id integer primary key, small smallint, amount double precision, "
+         "at timestamp, word varchar(10))"},
+        {Server::MariaDb,
+         "create table %t (id integer primary key, small smallint, amount double, "
+         "at datetime, word varchar(10))"},
     };
     for (const auto& c : cases) {
         VumoLink link;
@@ -106,7 +118,8 @@ TEST(ParameterArray, BoundArraysWriteTheirRowsOnEachDriver) {
         amounts.setBuffer(std::vector<double>{0.5, 1e-7, 3.141592653589793});
         dates.setBuffer(DateArray{{0, 0, 0}});
         for (std::int16_t i = 0; i < 3; ++i)
-            dates.SetElement(i, Variant::date(automation::DateSerial(2024, 1, 1 + i) + automation::TimeSerial(i, 30, 0)));
+            dates.SetElement(i,
+                             Variant::date(automation::DateSerial(2024, 1, 1 + i) + automation::TimeSerial(i, 30, 0)));
         words.setBuffer(std::string(30, 'Z'));
         words.SetArraySize(3);
         words.SetElementSize(10);
@@ -123,7 +136,8 @@ TEST(ParameterArray, BoundArraysWriteTheirRowsOnEachDriver) {
         EXPECT_TRUE(link.GetActionError(statement).empty());
         link.CloseQuery(statement);
 
-        const std::int16_t read = link.PrepareQuery("select id, small, amount, at, word from " + table + " order by id");
+        const std::int16_t read =
+            link.PrepareQuery("select id, small, amount, at, word from " + table + " order by id");
         std::int32_t one = 1;
         auto results = link.ExecuteQuery(read, one);
         link.CloseQuery(read);

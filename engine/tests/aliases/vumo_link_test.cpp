@@ -158,16 +158,16 @@ TEST_F(VumoLinkTest, TransfersRunOnTheWriteLinkAndCountTheirRows) {
     VumoLink source;
     source.Connect(sqliteWithRows(20));
     VumoLink target;
-    target.Connect(freshSqliteFile({"create table t (id integer primary key, name varchar(20))",
-                                    "insert into t values (5, 'taken')"}));
+    target.Connect(freshSqliteFile(
+        {"create table t (id integer primary key, name varchar(20))", "insert into t values (5, 'taken')"}));
     std::int32_t ok = -1, failed = -1;
     target.FastDataTransfer("insert into t values (?, ?)", target, "select id, name from t", source, ok, failed);
     EXPECT_EQ(ok, 19);
     EXPECT_EQ(failed, 1);
 
     VumoLink control;
-    control.Connect(freshSqliteFile({"create table c (id integer)", "insert into c values (3)",
-                                     "insert into c values (4)"}));
+    control.Connect(
+        freshSqliteFile({"create table c (id integer)", "insert into c values (3)", "insert into c values (4)"}));
     ok = failed = -1;
     target.ChosenDataTransfer("update t set name = ? where id = ?", target, "select 'chosen', id from t where id = ?",
                               source, "select id from c", control, ok, failed);

@@ -1,5 +1,5 @@
-#include "zelk/engine_errors.h"
 #include "base/engine_library.h"
+#include "zelk/engine_errors.h"
 
 #include "raised_error.h"
 
@@ -135,7 +135,8 @@ TEST(EngineMessagesTest, ReRaiseKeepsNumberAndSource) {
     EXPECT_EQ(unchanged.source(), "Quillmoor");
     EXPECT_EQ(unchanged.description(), "Alias sales is not defined yet");
 
-    EngineError described = raised([&] { cleanUpAndReRaise("Failed to create table: Alias sales is not defined yet"); });
+    EngineError described =
+        raised([&] { cleanUpAndReRaise("Failed to create table: Alias sales is not defined yet"); });
     EXPECT_EQ(described.number(), EngineErrorNumber(44));
     EXPECT_EQ(described.source(), "Quillmoor");
     EXPECT_EQ(described.description(), "Failed to create table: Alias sales is not defined yet");

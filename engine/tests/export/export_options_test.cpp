@@ -10,7 +10,7 @@ namespace {
 TEST(ExportOptions, FileKindIsTheTextAfterTheNamesFirstDot) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"/tmp/out.TXT", "txt"},         {"out.tar.txt", "tar.txt"}, {"/home/u/.local/share/out.xml", "xml"},
-        {"/tmp/my.data/out.htm", "htm"}, {"/tmp/README", "readme"}, {"book. xls ", "xls"},
+        {"/tmp/my.data/out.htm", "htm"}, {"/tmp/README", "readme"},  {"book. xls ", "xls"},
     };
     for (const auto& [name, kind] : cases) EXPECT_EQ(zelk::ExportFileKind(name), kind) << name;
 }
@@ -25,10 +25,10 @@ TEST(ExportOptions, SupplementOptionValues) {
         {"Sheet=Orders,x=1", "Sheet", "Orders"},
         {"x=1 sheet = Orders", "SHEET", "Orders"},
         {"x=1, Sheet=Orders", "Sheet", "Orders"},
-        {"WorkSheet=Orders", "Sheet", ""},           // a whole word only
-        {"Sheet Orders", "Sheet", ""},               // no "="
-        {"Sheet=,x=1", "Sheet", ""},                 // an empty value is absent
-        {"name='Sheet=Orders'", "Sheet", ""},        // inside quotes
+        {"WorkSheet=Orders", "Sheet", ""},     // a whole word only
+        {"Sheet Orders", "Sheet", ""},         // no "="
+        {"Sheet=,x=1", "Sheet", ""},           // an empty value is absent
+        {"name='Sheet=Orders'", "Sheet", ""},  // inside quotes
         {"fmt=fixed", "fmt", "fixed"},
         {"FieldDelimit=;", "FieldDelimit", ";"},
         {"", "Sheet", ""},

@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -98,9 +98,11 @@ TEST_P(HostileNames, EveryMethodThatTakesANameRefusesSqlInIt) {
         calls.emplace_back("TransferData source " + table, [&, table] {
             engine_->TransferData(table + "(*id, v)", goodTable + "(*id, v)", task, updated, inserted, deleted);
         });
-        calls.emplace_back("RelocateData " + table,
-                           [&, table] { engine_->RelocateData(goodTable + "(*id, v)", table + "(*id, v)", updated, inserted, deleted); });
-        calls.emplace_back("CompareData " + table, [&, table] { engine_->CompareData(goodTable + "(*id, v)", table + "(*id, v)"); });
+        calls.emplace_back("RelocateData " + table, [&, table] {
+            engine_->RelocateData(goodTable + "(*id, v)", table + "(*id, v)", updated, inserted, deleted);
+        });
+        calls.emplace_back("CompareData " + table,
+                           [&, table] { engine_->CompareData(goodTable + "(*id, v)", table + "(*id, v)"); });
         calls.emplace_back("ClearData " + table, [&, table] {
             std::int32_t clear = zelk::kClearTargetExtra;
             engine_->ClearData(goodTable + "(*id, v)", table + "(*id, v)", clear);
@@ -123,10 +125,12 @@ TEST_P(HostileNames, EveryMethodThatTakesANameRefusesSqlInIt) {
     }
     for (const auto& column : columns) {
         calls.emplace_back("TransferData column " + column, [&, column] {
-            engine_->TransferData(goodTable + "(*id, " + column + ")", otherTable + "(*id, v)", task, updated, inserted, deleted);
+            engine_->TransferData(goodTable + "(*id, " + column + ")", otherTable + "(*id, v)", task, updated, inserted,
+                                  deleted);
         });
-        calls.emplace_back("CompareData column " + column,
-                           [&, column] { engine_->CompareData(goodTable + "(*id, v)", otherTable + "(*" + column + ", v)"); });
+        calls.emplace_back("CompareData column " + column, [&, column] {
+            engine_->CompareData(goodTable + "(*id, v)", otherTable + "(*" + column + ", v)");
+        });
         calls.emplace_back("CheckUniqueness column " + column,
                            [&, column] { engine_->CheckUniqueness(goodTable + "(" + column + ")", rows); });
         calls.emplace_back("Validate column " + column, [&, column] {

@@ -188,7 +188,8 @@ TEST_F(RecordsetExport, UnknownKindIsShownAndRefused) {
     EXPECT_FALSE(save(rst, "README"));
     // A "." in a folder name does not make the kind: the file's own name does.
     EXPECT_TRUE(save(rst, "my.data/out.txt"));
-    EXPECT_EQ(shown_.texts(), (std::vector<std::string>{"csv file not supported yet", "readme file not supported yet"}));
+    EXPECT_EQ(shown_.texts(),
+              (std::vector<std::string>{"csv file not supported yet", "readme file not supported yet"}));
 }
 
 TEST_F(RecordsetExport, FolderThatCannotTakeTheFileIsAClearError) {

@@ -108,10 +108,12 @@ TEST_P(SaveToAtomicServerTable, ARefusedRowLeavesNoRowWritten) {
     connection->execute("drop table " + table, nullptr, ado::adExecuteNoRecords);
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, SaveToServerTable, ::testing::Values(Server::Sqlite, Server::Postgres, Server::MariaDb),
+INSTANTIATE_TEST_SUITE_P(Databases, SaveToServerTable,
+                         ::testing::Values(Server::Sqlite, Server::Postgres, Server::MariaDb),
                          [](const auto& info) { return tarnwick::testing::serverName(info.param); });
 
-INSTANTIATE_TEST_SUITE_P(Databases, SaveToAtomicServerTable, ::testing::Values(Server::Sqlite, Server::Postgres, Server::MariaDb),
+INSTANTIATE_TEST_SUITE_P(Databases, SaveToAtomicServerTable,
+                         ::testing::Values(Server::Sqlite, Server::Postgres, Server::MariaDb),
                          [](const auto& info) { return tarnwick::testing::serverName(info.param); });
 
 TEST_F(SaveToTable, ApplicationDatabaseShowsTheRowsWhenItReturns) {

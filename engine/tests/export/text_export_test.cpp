@@ -14,8 +14,8 @@ namespace {
 
 using tarnwick::testing::fileContents;
 using zelk::test_support::everyTypeRecordset;
-using zelk::test_support::ExportFixtureOptions;
 using zelk::test_support::expectSameRows;
+using zelk::test_support::ExportFixtureOptions;
 using zelk::test_support::folderEntries;
 
 class TextExport : public zelk::test_support::ExportFileTest {
@@ -60,7 +60,8 @@ TEST_F(TextExport, OtherDelimitersWriteNoSchemaSection) {
         std::string start;  // the file's first bytes
     };
     const std::vector<Case> cases = {
-        {"FieldDelimit=; RecordDelimit=|", "id;small;big;flag;real;single;money;amount;day;moment;name;notes;guid;bytes;blob\r\n1;"},
+        {"FieldDelimit=; RecordDelimit=|",
+         "id;small;big;flag;real;single;money;amount;day;moment;name;notes;guid;bytes;blob\r\n1;"},
         {"fielddelimit=;,recorddelimit=vbCrLf", "id;small"},
     };
     for (const auto& c : cases) {
@@ -106,15 +107,17 @@ TEST_F(TextExport, FixedWidthRefusesALineBreakAndWritesNothing) {
 // others; a file without a section gets it appended.
 TEST_F(TextExport, SchemaSectionsMergeWithTheOthers) {
     std::ofstream(path("schema.ini"), std::ios::binary)
-        << "; made by hand\r\n[a.txt]\r\nFormat = TabDelimited\r\n\r\n[DATA.TXT]\r\nColNameHeader = False\r\nCol1=x CHAR Width 3\r\n"
+        << "; made by hand\r\n[a.txt]\r\nFormat = TabDelimited\r\n\r\n[DATA.TXT]\r\nColNameHeader = False\r\nCol1=x "
+           "CHAR Width 3\r\n"
            "[b.txt]\r\nFormat = CSVDelimited\r\n[data.txt]\r\nkept = later repeat\r\n";
     auto rst = everyTypeRecordset();
     ASSERT_TRUE(save(rst, "data.txt"));
     const std::string ini = fileContents(path("schema.ini"));
     EXPECT_TRUE(ini.starts_with("; made by hand\r\n[a.txt]\r\nFormat = TabDelimited\r\n\r\n[data.txt]\r\n")) << ini;
-    EXPECT_NE(ini.find("Col15=blob LONGCHAR Width 2147483647\r\n[b.txt]\r\nFormat = CSVDelimited\r\n[data.txt]\r\nkept = "
-                       "later repeat\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        ini.find("Col15=blob LONGCHAR Width 2147483647\r\n[b.txt]\r\nFormat = CSVDelimited\r\n[data.txt]\r\nkept = "
+                 "later repeat\r\n"),
+        std::string::npos)
         << ini;
     EXPECT_EQ(ini.find("Col1=x"), std::string::npos);
 
@@ -185,8 +188,8 @@ TEST_F(TextExport, ExistingWorkbookGainsTheSheetAndKeepsItsOwn) {
     // the file as it was.
     const std::string twoSheets = fileContents(path("book.xlsx"));
     std::ofstream(path("mine.xlsx")) << "mine";
-    for (const auto& [file, sheet] : std::vector<std::pair<std::string, std::string>>{{"book.xlsx", "Sheet=orders"},
-                                                                                     {"mine.xlsx", "Sheet=S"}}) {
+    for (const auto& [file, sheet] :
+         std::vector<std::pair<std::string, std::string>>{{"book.xlsx", "Sheet=orders"}, {"mine.xlsx", "Sheet=S"}}) {
         SCOPED_TRACE(file);
         const std::string before = fileContents(path(file));
         EXPECT_FALSE(save(rst, file, sheet));

@@ -1,6 +1,6 @@
-#include "aliases/db_alias.h"
-#include "alias_test_support.h"
 #include "facade/alias_registry.h"
+#include "alias_test_support.h"
+#include "aliases/db_alias.h"
 #include "zelk/engine_errors.h"
 
 #include "automation/vb_text.h"
@@ -123,12 +123,13 @@ TEST_F(AliasRegistryTest, WorkspaceLinesAreTheAliasesThenTheAttachment) {
     auto attachment = std::make_shared<automation::Collection>();
     for (const char* line : {"A", "", "C"}) attachment->add(automation::Variant(line));
     registry_.Save(file("w.zelk"), false, attachment);
-    EXPECT_EQ(tarnwick::testing::fileContents(file("w.zelk")), "Workspace for Tarnwick\r\n"
-                                        "DBALIAS(one):DSN();DATABASE(" +
-                                            file("fixed") +
-                                            "/*.txt;fixed);UID();PWD()\r\n"
-                                            "DBALIAS(two):DSN();DATABASE();UID();PWD()\r\n"
-                                            "A\r\n\r\nC");
+    EXPECT_EQ(tarnwick::testing::fileContents(file("w.zelk")),
+              "Workspace for Tarnwick\r\n"
+              "DBALIAS(one):DSN();DATABASE(" +
+                  file("fixed") +
+                  "/*.txt;fixed);UID();PWD()\r\n"
+                  "DBALIAS(two):DSN();DATABASE();UID();PWD()\r\n"
+                  "A\r\n\r\nC");
 
     AliasRegistry loaded;
     auto lines = std::make_shared<automation::Collection>();
@@ -140,12 +141,13 @@ TEST_F(AliasRegistryTest, WorkspaceLinesAreTheAliasesThenTheAttachment) {
 }
 
 TEST_F(AliasRegistryTest, ALineThatCannotBeTakenIsSkipped) {
-    const std::string text = "Workspace for Tarnwick\r\n"
-                             "DBALIAS(a):DSN();DATABASE();UID();PWD()\r\n"
-                             "DBALIAS(A):DSN();DATABASE();UID();PWD()\r\n"
-                             "DBALIAS(bad-name):DSN();DATABASE();UID();PWD()\r\n"
-                             "DBALIAS(b):DSN();DATABASE();UID(u);PWD(p-1)\r\n"
-                             "other line";
+    const std::string text =
+        "Workspace for Tarnwick\r\n"
+        "DBALIAS(a):DSN();DATABASE();UID();PWD()\r\n"
+        "DBALIAS(A):DSN();DATABASE();UID();PWD()\r\n"
+        "DBALIAS(bad-name):DSN();DATABASE();UID();PWD()\r\n"
+        "DBALIAS(b):DSN();DATABASE();UID(u);PWD(p-1)\r\n"
+        "other line";
     std::ofstream(file("w.zelk"), std::ios::binary) << text;
     const zelk::test_support::ShownMessages shown;
     registry_.Load(file("w.zelk"), nullptr);  // no attachment: the other line is skipped too
@@ -193,8 +195,9 @@ TEST_F(AliasRegistryTest, ValuesWithTheLineSyntaxInThemComeBackExactly) {
 // second loads every alias.
 TEST_F(AliasRegistryTest, CutShortFilesLoadNothingAndLfOnlyFilesLoadEverything) {
     registry_.Add("keep", "", "", "", "");
-    const std::string whole = "Workspace for Tarnwick\r\nDBALIAS(a):DSN();DATABASE();UID();PWD()\r\n"
-                              "DBALIAS(b):DSN();DATABASE();UID(u);PWD(p)";
+    const std::string whole =
+        "Workspace for Tarnwick\r\nDBALIAS(a):DSN();DATABASE();UID();PWD()\r\n"
+        "DBALIAS(b):DSN();DATABASE();UID(u);PWD(p)";
     for (const std::size_t cut : {whole.size() - 1, whole.size() - 6, whole.size() - 20}) {
         std::ofstream(file("cut.zelk"), std::ios::binary) << whole.substr(0, cut);
         const auto error = raisedBy([&] { registry_.Load(file("cut.zelk"), nullptr); });

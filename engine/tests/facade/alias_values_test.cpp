@@ -38,14 +38,19 @@ TEST(AliasValues, TheCheckTakesLettersDigitsAndSevenMarks) {
 }
 
 TEST(AliasValues, PasswordsTakeAnythingAWorkspaceLineCanCarry) {
-    for (std::string good : {"tarnwick-pg-test", "p@ss w#rd$", "(x"}) EXPECT_TRUE(zelk::IsValidPasswordValue(good)) << good;
+    for (std::string good : {"tarnwick-pg-test", "p@ss w#rd$", "(x"})
+        EXPECT_TRUE(zelk::IsValidPasswordValue(good)) << good;
     for (std::string bad : {"a)b", "two\r\nlines", "new\nline"}) EXPECT_FALSE(zelk::IsValidPasswordValue(bad)) << bad;
 }
 
 TEST(AliasValues, ExtractAliasNameTakesTheBracketsBeforeTheFirstQualifier) {
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"[ Sales ].Orders", "sales"}, {"select * from [PG].t, [b].u", "pg"}, {"Orders", ""},
-        {"[open.t", ""},               {"x[y].z", "y"},                       {"[a]x].t", "a]x"},
+        {"[ Sales ].Orders", "sales"},
+        {"select * from [PG].t, [b].u", "pg"},
+        {"Orders", ""},
+        {"[open.t", ""},
+        {"x[y].z", "y"},
+        {"[a]x].t", "a]x"},
     };
     for (const auto& [text, alias] : cases) EXPECT_EQ(zelk::ExtractAliasName(text), alias) << text;
 }

@@ -3,12 +3,12 @@
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
-#include "aliases/db_alias.h"
 #include "alias_test_support.h"
+#include "aliases/db_alias.h"
+#include "automation/process_owner.h"
 #include "engine_test_support.h"
 #include "facade/engine_shared.h"
 #include "facade/temp_table_names.h"
-#include "automation/process_owner.h"
 #include "private_odbc_ini.h"
 #include "public/text_box.h"
 #include "zelk/engine_errors.h"
@@ -120,7 +120,8 @@ TEST(EngineMembers, OnlyTheTemporaryTablesOfEndedOwnersAreDropped) {
 
     EXPECT_EQ(zelk::TempTableNames::DropTablesOfEndedOwners(*connection), 2);
     for (const auto& table : tables)
-        EXPECT_EQ(!zelk::test_support::applicationTableExists(fixture.home(), table.table), table.dropped) << table.table;
+        EXPECT_EQ(!zelk::test_support::applicationTableExists(fixture.home(), table.table), table.dropped)
+            << table.table;
     auto rows = connection->execute("select STAMP from ZELK_TABLE_OWNER where STAMP = '" + endedStamp + "'");
     EXPECT_TRUE(rows->eof()) << "the ended owner's row goes with its tables";
     rows->close();

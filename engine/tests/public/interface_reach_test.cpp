@@ -96,7 +96,8 @@ std::vector<Call> everyMethod(const std::string& folder) {
         {"HasTable", [](auto& e) { EXPECT_FALSE(e.HasTable("[zelk_default_dbalias].MSysObjects")); }},
         {"DropTable", [=](auto& e) { EXPECT_TRUE(e.DropTable(saved)); }},
         {"DeleteTable", [=](auto& e) { EXPECT_FALSE(e.DeleteTable(saved)); }},
-        {"VariantToString", [](auto& e) {
+        {"VariantToString",
+         [](auto& e) {
              Variant value("text");
              EXPECT_EQ(e.VariantToString(value), "");
          }},

@@ -59,9 +59,9 @@ TEST_F(BlobReading, BlobsGoToFilesAndLongTextsComeWhole) {
         insertBlobRow(server, table, 2, Variant(text), bytesValue(large));
         insertBlobRow(server, table, 3, Variant::null(), Variant::null());
         insertBlobRow(server, table, 5, Variant("x"), bytesValue(oleBitmapHeader() + "BM picture"));
-        runStatements(*server.server, {"insert into " + table + " (id, note, body) values (4, '', " +
-                                           server.emptyBinary + ")",
-                                       "update " + table + " set day = '2024-02-29 10:11:12' where id <> 3"});
+        runStatements(*server.server,
+                      {"insert into " + table + " (id, note, body) values (4, '', " + server.emptyBinary + ")",
+                       "update " + table + " set day = '2024-02-29 10:11:12' where id <> 3"});
 
         std::string one = "select id, note, body from [" + server.alias + "]." + table + " where id = 2";
         const auto first = engine_->SQLReadBlob(one);
@@ -143,7 +143,8 @@ TEST_F(BlobReading, AScriptOfTheApplicationDatabaseComesWhole) {
     std::string script;
     for (int line = 1; script.size() < 100000; ++line) script += "run job " + std::to_string(line) + "\n";
     std::string insert =
-        "insert into [zelk_default_dbalias].BATCH_JOB (USER_ID, JOB_NAME, JOB_DEF) values (7, 'nightly', '" + script + "')";
+        "insert into [zelk_default_dbalias].BATCH_JOB (USER_ID, JOB_NAME, JOB_DEF) values (7, 'nightly', '" + script +
+        "')";
     ASSERT_EQ(engine_->SQLWrite(insert), 1);
     std::string read =
         "select JOB_DEF from [zelk_default_dbalias].BATCH_JOB where USER_ID = 7 and JOB_NAME = 'nightly'";

@@ -6,10 +6,10 @@
 #include "routing/distributed_blob_update.h"
 #include "sql/literal_placeholders.h"
 #include "sql/select_lists.h"
+#include "sql/sql_distributed_split.h"
 #include "sql/table_qualification.h"
 #include "zelk/engine_errors.h"
 #include "zelk/sql_alias_prefixes.h"
-#include "sql/sql_distributed_split.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +35,9 @@ TEST(ProtectedLiteralsTest, EachLiteralComesBackInItsOwnPlace) {
     EXPECT_EQ(literals.size(), 12u);
     EXPECT_EQ(statement.find('\''), std::string::npos);
     // Parts cut out of the statement may hold the placeholders in another order.
-    std::string reversed = statement.substr(statement.rfind(", ") + 2, statement.find(" from") - statement.rfind(", ") - 2) +
-                           " " + statement.substr(7, statement.find(',') - 7);
+    std::string reversed =
+        statement.substr(statement.rfind(", ") + 2, statement.find(" from") - statement.rfind(", ") - 2) + " " +
+        statement.substr(7, statement.find(',') - 7);
     literals.Restore(reversed);
     EXPECT_EQ(reversed, "'12' '1'");
     literals.Restore(statement);
@@ -76,7 +77,11 @@ TEST(AliasPrefixTest, OnlyALeadingAliasNameBeforeTheFirstColonIsAPrefix) {
         {"  PG_2 :\r\n select 1 ", "pg_2", "select 1"},
         {"lab.v2:select a::int from t", "lab.v2", "select a::int from t"},
         {"select a::int from t", "", "select a::int from t"},
-        {"\x01" "1\x02\nselect a: b", "", "\x01" "1\x02\nselect a: b"},
+        {"\x01"
+         "1\x02\nselect a: b",
+         "",
+         "\x01"
+         "1\x02\nselect a: b"},
         {"begin :x := 1; end;", "begin", "x := 1; end;"},
         {": select 1", "", ": select 1"},
         {"select 1", "", "select 1"},
@@ -106,7 +111,8 @@ TEST(TableQualificationTest, TheTablesOfEachVerbGetTheAlias) {
     const std::vector<Case> cases = {
         {"select * from a, b where x = 1", "select * from [t].a, [t].b where x = 1"},
         {"select * from a, b order by a, b", "select * from [t].a, [t].b order by a, b"},
-        {"select a.x from a join b on a.k = b.k\ngroup by a.x", "select a.x from [t].a join [t].b on a.k = b.k group by a.x"},
+        {"select a.x from a join b on a.k = b.k\ngroup by a.x",
+         "select a.x from [t].a join [t].b on a.k = b.k group by a.x"},
         {"select * into n from a", "select * into [t].n from [t].a"},
         {"select * from (select 1) s", "select * from (select 1) s"},
         {"insert into a (x, y) values (1, 2)", "insert into [t].a(x, y) values (1, 2)"},
@@ -130,9 +136,15 @@ TEST(SelectListTest, ItemsNamesAndProbes) {
     EXPECT_EQ(SplitSelectItems(" a, coalesce(b, ','), 'x, y' z , (c) "),
               (std::vector<std::string>{"a", "coalesce(b, ',')", "'x, y' z", "(c)"}));
     const std::vector<std::pair<std::string, std::string>> items = {
-        {"a AS x", "a"},         {"t.a x", "t.a"},      {"a + b", "a + b"},          {"count(*) n", "count(*)"},
-        {"a + b as s", "a + b"}, {"a \"Nice Name\"", "a"}, {"case when a then 1 else 2 end", "case when a then 1 else 2 end"},
-        {"a is null", "a is null"}, {"x", "x"},
+        {"a AS x", "a"},
+        {"t.a x", "t.a"},
+        {"a + b", "a + b"},
+        {"count(*) n", "count(*)"},
+        {"a + b as s", "a + b"},
+        {"a \"Nice Name\"", "a"},
+        {"case when a then 1 else 2 end", "case when a then 1 else 2 end"},
+        {"a is null", "a is null"},
+        {"x", "x"},
     };
     for (const auto& [item, bare] : items) EXPECT_EQ(BareSelectItem(item), bare) << item;
 

@@ -14,10 +14,10 @@
 
 namespace {
 
-using zelk::test_support::rowTexts;
-using zelk::test_support::runStatements;
 using zelk::test_support::RoutingFixture;
 using zelk::test_support::Rows;
+using zelk::test_support::rowTexts;
+using zelk::test_support::runStatements;
 
 class StatementExecution : public RoutingFixture {};
 
@@ -44,9 +44,7 @@ TEST_F(StatementExecution, SelectOnOneAliasOfEachKindGivesTheSourceRows) {
 
 namespace {
 
-std::int32_t engineCode(const automation::EngineError& error) {
-    return error.number() - zelk::EngineErrorNumber(0);
-}
+std::int32_t engineCode(const automation::EngineError& error) { return error.number() - zelk::EngineErrorNumber(0); }
 
 TEST_F(StatementExecution, LongTextOfPostgresComesWholeByTheAdoRoad) {
     TARNWICK_REQUIRE_SERVER_ALIASES();
@@ -79,16 +77,17 @@ TEST_F(StatementExecution, JoinAcrossSqlitePostgresAndATextFolder) {
                 {"1, 'Ada', 1", "2, 'Bo', 2", "3, 'Cy', 4", "4, 'Di', 3"});
     createTable(*pgServer_, "pg", orders, "id integer, customer integer, amount numeric(12,2)",
                 {"10, 1, 12.50", "11, 3, 7.25", "12, 1, 1.00", "13, 4, 9.99", "14, 2, 0.10"});
-    std::string query = "select c.name, o.amount, r.region\n"
-                        "  from [lite].customers c, [PG]." + orders + " o, [txt].regions r\n"
-                        " where o.customer = c.id and r.code = c.code -- Di's code has no region\n"
-                        " order by o.id";
+    std::string query =
+        "select c.name, o.amount, r.region\n"
+        "  from [lite].customers c, [PG]." +
+        orders +
+        " o, [txt].regions r\n"
+        " where o.customer = c.id and r.code = c.code -- Di's code has no region\n"
+        " order by o.id";
     const auto result = engine_->SQLRead(query);
     ASSERT_TRUE(result);
-    EXPECT_EQ(rowTexts(*result), (Rows{{"Ada", "12.5", "North"},
-                                        {"Cy", "7.25", "West"},
-                                        {"Ada", "1", "North"},
-                                        {"Bo", "0.1", "South"}}));
+    EXPECT_EQ(rowTexts(*result),
+              (Rows{{"Ada", "12.5", "North"}, {"Cy", "7.25", "West"}, {"Ada", "1", "North"}, {"Bo", "0.1", "South"}}));
 }
 
 TEST_F(StatementExecution, InsertSelectFromPostgresIntoMariaDbGoesThroughTheNativeTransfer) {
@@ -154,8 +153,8 @@ TEST_F(StatementExecution, SelectIntoATextFolderAndReadItBack) {
     std::string readBack = "txt: select id, name, region from joined order by id";
     const auto result = engine_->SQLRead(readBack);
     ASSERT_TRUE(result);
-    EXPECT_EQ(rowTexts(*result), (Rows{{"1", "K\xC3\xB6ln [x].y", "North"}, {"2", "it's: a colon", "South"},
-                                        {"4", "plain", "West"}}));
+    EXPECT_EQ(rowTexts(*result),
+              (Rows{{"1", "K\xC3\xB6ln [x].y", "North"}, {"2", "it's: a colon", "South"}, {"4", "plain", "West"}}));
 }
 
 TEST_F(StatementExecution, DistributedUpdatesOfADesktopAndAnOdbcTarget) {
@@ -184,8 +183,7 @@ TEST_F(StatementExecution, WritesIntoMariaDbFromAJoinOfPostgresAndSqlite) {
     createTable(*pgServer_, "pg", prices, "id integer, price numeric(12,2)", {"1, 1.50", "3, 3.50", "9, 9.50"});
     createTable(*liteServer_, "lite", "items", "id integer, label varchar(10)", {"1, 'a'", "2, 'b'", "3, 'c'"});
     const std::string target = zelk::test_support::uniqueName("tw_target");
-    createTable(*mariaServer_, "maria", target, "id integer, label varchar(10), price numeric(12,2)",
-                {"7, 'old', 0"});
+    createTable(*mariaServer_, "maria", target, "id integer, label varchar(10), price numeric(12,2)", {"7, 'old', 0"});
     // The rows are read in the application database, which reaches both sources.
     std::string insert = "insert into [maria]." + target + " select i.id, i.label, p.price from [lite].items i, [pg]." +
                          prices + " p where p.id = i.id";
@@ -193,10 +191,12 @@ TEST_F(StatementExecution, WritesIntoMariaDbFromAJoinOfPostgresAndSqlite) {
     EXPECT_EQ(sourceRows(*mariaServer_, "select id, label, price from " + target + " order by id"),
               (Rows{{"1", "a", "1.5"}, {"3", "c", "3.5"}, {"7", "old", "0"}}));
 
-    std::string remove = "delete from [maria]." + target + " t where exists (select 1 from [lite].items i where i.id = t.id)";
+    std::string remove =
+        "delete from [maria]." + target + " t where exists (select 1 from [lite].items i where i.id = t.id)";
     EXPECT_EQ(engine_->SQLWrite(remove), 2);
     EXPECT_EQ(sourceRows(*mariaServer_, "select id from " + target), (Rows{{"7"}}));
-    EXPECT_EQ(progressLines(), (std::vector<std::string>{"2 rows inserted successfully.", "2 rows deleted successfully."}));
+    EXPECT_EQ(progressLines(),
+              (std::vector<std::string>{"2 rows inserted successfully.", "2 rows deleted successfully."}));
 }
 
 // A DELETE across aliases whose only WHERE stands in a subquery has none of its own: it is
@@ -209,9 +209,9 @@ TEST_F(StatementExecution, DistributedDeleteWithoutItsOwnWhereDeletesNothing) {
     createTable(*liteServer_, "lite", target, "id integer", {"1", "2", "3"});
     for (const auto& [alias, server] : std::vector<std::pair<std::string, ado::Connection*>>{
              {"maria", mariaServer_.get()}, {"lite", liteServer_.get()}}) {
-        for (const std::string& statement :
-             {"delete from [" + alias + "]." + target + ", [pg].items",
-              "delete from [" + alias + "]." + target + " t join (select id from [pg].items where id > 1) i on t.id = i.id"}) {
+        for (const std::string& statement : {"delete from [" + alias + "]." + target + ", [pg].items",
+                                             "delete from [" + alias + "]." + target +
+                                                 " t join (select id from [pg].items where id > 1) i on t.id = i.id"}) {
             SCOPED_TRACE(statement);
             std::string text = statement;
             bool refused = false;

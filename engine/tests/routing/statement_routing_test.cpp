@@ -20,9 +20,9 @@ using tarnwick::testing::PrivateOdbcIni;
 using zelk::ClassifiedStatement;
 
 std::string odbcInst() {
-    return "[SQLite3]\nDriver=" + installedDriverFile("libsqlite3odbc.so") + "\n\n[PostgreSQL Unicode]\nDriver=" +
-           installedDriverFile("psqlodbcw.so") + "\n\n[MariaDB Unicode]\nDriver=" +
-           installedDriverFile("libmaodbc.so") + "\n";
+    return "[SQLite3]\nDriver=" + installedDriverFile("libsqlite3odbc.so") +
+           "\n\n[PostgreSQL Unicode]\nDriver=" + installedDriverFile("psqlodbcw.so") +
+           "\n\n[MariaDB Unicode]\nDriver=" + installedDriverFile("libmaodbc.so") + "\n";
 }
 
 class StatementRouting : public ::testing::Test {
@@ -58,9 +58,10 @@ protected:
         return engine_->FormatQuery(statement, except);
     }
 
-    PrivateOdbcIni ini_{odbcInst(), "[pg]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\n\n"
-                                    "[maria]\nDriver=MariaDB Unicode\nServer=127.0.0.1\n\n"
-                                    "[db2]\nDriver=/opt/ibm/db2/lib/libdb2o.so\nConnectString=DATABASE=sample\n"};
+    PrivateOdbcIni ini_{odbcInst(),
+                        "[pg]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\n\n"
+                        "[maria]\nDriver=MariaDB Unicode\nServer=127.0.0.1\n\n"
+                        "[db2]\nDriver=/opt/ibm/db2/lib/libdb2o.so\nConnectString=DATABASE=sample\n"};
     zelk::test_support::EngineFixture fixture_;
     std::shared_ptr<zelk::Tarnwick> engine_ = fixture_.makeEngine();
 };
@@ -100,8 +101,8 @@ TEST_F(StatementRouting, EveryRouteOfRealStatements) {
         {"select a into [maria].n from [pg].t where s = 'into [x].y'", kRouteSelectIntoOdbc,
          "select a into [maria].n from [pg].t where s = 'into [x].y'", "[maria].n",
          "select a from [pg].t where s = 'into [x].y'", "insert into n  values()"},
-        {"create table [maria].n as select a from [pg].t", kRouteSelectIntoOdbc,
-         "select a  into [maria].n from [pg].t", "[maria].n", "select a  from [pg].t", "insert into n  values()"},
+        {"create table [maria].n as select a from [pg].t", kRouteSelectIntoOdbc, "select a  into [maria].n from [pg].t",
+         "[maria].n", "select a  from [pg].t", "insert into n  values()"},
         {"create table [lite].n as select a from [pg].t", kRouteSelectIntoJet, "select a  into [lite].n from [pg].t",
          "[lite].n", "select a  from [pg].t", "insert into [lite].n  values()"},
         {"insert into [maria].t select " + twelve + " from [pg].s", kRouteWriteIntoOdbc,
@@ -116,8 +117,7 @@ TEST_F(StatementRouting, EveryRouteOfRealStatements) {
          "select y.v, x.k from [maria].t x, [pg].s y where x.k = y.k and y.n = 'a, b.c'", "update t set c=? where k=?"},
         {"delete from [maria].t x where exists (select 1 from [pg].s y where y.k = x.k)", kRouteWriteIntoOdbc,
          "delete from [maria].t x where exists (select 1 from [pg].s y where y.k = x.k)", "maria",
-         "select k from [maria].t x where exists (select 1 from [pg].s y where y.k = x.k)",
-         "delete from t where k=?"},
+         "select k from [maria].t x where exists (select 1 from [pg].s y where y.k = x.k)", "delete from t where k=?"},
         {"delete from [lite].t where exists (select 1 from [pg].s where s.k = t.k)", kRouteWriteIntoJet,
          "delete from [lite].t where exists (select 1 from [pg].s where s.k = t.k)", "lite"},
     };
@@ -176,7 +176,8 @@ TEST_F(StatementRouting, ExternalReferencesOfEveryKindOfAlias) {
         {"select * from [maria].t", "select * from " + odbcReference("maria") + "t"},
         {"select * from [db2].sch.tab x", "select * from " + odbcReference("db2") + "SCH.TAB x"},
         {"select * from [zelk_default_dbalias].TEMP_1", "select * from TEMP_1"},
-        {"select '[pg].t', \"[lite].y\" from [nosuch].t -- [txt].x", "select '[pg].t', \"[lite].y\" from [nosuch].t /*  [txt].x */"},
+        {"select '[pg].t', \"[lite].y\" from [nosuch].t -- [txt].x",
+         "select '[pg].t', \"[lite].y\" from [nosuch].t /*  [txt].x */"},
     };
     for (const auto& [statement, formatted] : cases) EXPECT_EQ(format(statement), formatted) << statement;
 

@@ -12,9 +12,9 @@
 
 namespace {
 
-using zelk::test_support::rowTexts;
 using zelk::test_support::RoutingFixture;
 using zelk::test_support::Rows;
+using zelk::test_support::rowTexts;
 using zelk::test_support::uniqueName;
 
 class TableCreation : public RoutingFixture {
@@ -29,7 +29,9 @@ protected:
         return table;
     }
 
-    void dropLater(ado::Connection& server, const std::string& table) { createTable(server, "", table, "x integer", {}); }
+    void dropLater(ado::Connection& server, const std::string& table) {
+        createTable(server, "", table, "x integer", {});
+    }
 };
 
 TEST_F(TableCreation, APostgresQueryBecomesAMariaDbTableWithAllItsValues) {
@@ -47,9 +49,9 @@ TEST_F(TableCreation, APostgresQueryBecomesAMariaDbTableWithAllItsValues) {
     EXPECT_EQ(sourceRows(*mariaServer_, "select column_type from information_schema.columns where table_name = '" +
                                             target + "' and table_schema = database() order by ordinal_position"),
               (Rows{{"int(11)"}, {"varchar(40)"}, {"decimal(28,2)"}, {"date"}, {"mediumtext"}}));
-    EXPECT_EQ(progressLines(), (std::vector<std::string>{"[maria]." + target + " is created.",
-                                                         "Copying rows to [maria]." + target,
-                                                         "3 rows inserted successfully."}));
+    EXPECT_EQ(progressLines(),
+              (std::vector<std::string>{"[maria]." + target + " is created.", "Copying rows to [maria]." + target,
+                                        "3 rows inserted successfully."}));
 }
 
 TEST_F(TableCreation, LongColumnsAreLeftOutWhenTheCallerAsks) {
@@ -96,9 +98,12 @@ TEST_F(TableCreation, KeyColumnsOfADesktopTableAreMadeNotNull) {
     mariaServer_->execute("drop table " + target, nullptr, ado::adExecuteNoRecords);
     std::string query = "select * from [lite].keyed";
     engine_->CreateTableAs("[maria]." + target, query, nullptr);
-    EXPECT_EQ(sourceRows(*mariaServer_, "select column_name, is_nullable from information_schema.columns where "
-                                        "table_name = '" + target + "' and table_schema = database() order by "
-                                        "ordinal_position"),
+    EXPECT_EQ(sourceRows(*mariaServer_,
+                         "select column_name, is_nullable from information_schema.columns where "
+                         "table_name = '" +
+                             target +
+                             "' and table_schema = database() order by "
+                             "ordinal_position"),
               (Rows{{"id", "NO"}, {"code", "NO"}, {"note", "YES"}}));
     EXPECT_EQ(sourceRows(*mariaServer_, "select id, code, note from " + target + " order by id"),
               sourceRows(*liteServer_, "select id, code, note from keyed order by id"));

@@ -5,11 +5,11 @@
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
-#include "aliases/db_alias.h"
 #include "alias_test_support.h"
+#include "aliases/db_alias.h"
+#include "automation/vb_text.h"
 #include "engine_test_support.h"
 #include "facade/engine_shared.h"
-#include "automation/vb_text.h"
 #include "zelk/engine_errors.h"
 
 #include <gtest/gtest.h>

@@ -38,10 +38,11 @@ protected:
             connection.execute("drop table " + table, nullptr, ado::adExecuteNoRecords);
         } catch (const automation::EngineError&) {
         }
-        zelk::test_support::runStatements(
-            connection, {"create table " + table + " (code varchar(10) not null, line int not null, qty int, "
-                                                   "primary key (code, line))",
-                         "insert into " + table + " values ('a', 1, 5)", "insert into " + table + " values ('a', 2, 7)"});
+        zelk::test_support::runStatements(connection, {"create table " + table +
+                                                           " (code varchar(10) not null, line int not null, qty int, "
+                                                           "primary key (code, line))",
+                                                       "insert into " + table + " values ('a', 1, 5)",
+                                                       "insert into " + table + " values ('a', 2, 7)"});
         std::string tableName = name;
         auto columns = engine_->GetTableColumns(tableName);
         ASSERT_NE(columns, nullptr);

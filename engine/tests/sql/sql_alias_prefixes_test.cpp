@@ -52,10 +52,15 @@ TEST(AliasPrefixesTest, PrefixIdentifiers) {
         {"x is null and y IS NOT true", "t.x is null and t.y IS NOT true"},
         {"Flag = FALSE or exists(select 1)", "t.Flag = FALSE or exists(select 1)"},
         {"case when a > 0 then b else c end = 1", "case when t.a > 0 then t.b else t.c end = 1"},
-        {"cast(a as integer) > 2 and b::date < DATE '2024-01-01'", "cast(t.a as integer) > 2 and t.b::date < DATE '2024-01-01'"},
-        {"day >= {d '2024-01-31'} and {fn ucase(name)} = 'X'", "t.day >= {d '2024-01-31'} and {fn ucase(t.name)} = 'X'"},
+        {"cast(a as integer) > 2 and b::date < DATE '2024-01-01'",
+         "cast(t.a as integer) > 2 and t.b::date < DATE '2024-01-01'"},
+        {"day >= {d '2024-01-31'} and {fn ucase(name)} = 'X'",
+         "t.day >= {d '2024-01-31'} and {fn ucase(t.name)} = 'X'"},
         {"u.x = 1 and [Order Id] > 2 and `a b` < 3", "u.x = 1 and t.[Order Id] > 2 and t.`a b` < 3"},
-        {"G\xC3\xB6\xC3\x9F" "e > 1 and _x < 2", "t.G\xC3\xB6\xC3\x9F" "e > 1 and t._x < 2"},
+        {"G\xC3\xB6\xC3\x9F"
+         "e > 1 and _x < 2",
+         "t.G\xC3\xB6\xC3\x9F"
+         "e > 1 and t._x < 2"},
         {"name like 'a%' escape '!' and t2 between 1 and 2", "t.name like 'a%' escape '!' and t.t2 between 1 and 2"},
         {"x collate nocase = 'a' and time > '10:30'", "t.x collate nocase = 'a' and t.time > '10:30'"},
         {"arr[1] = 2 and note = 'it''s'", "t.arr[1] = 2 and t.note = 'it''s'"},

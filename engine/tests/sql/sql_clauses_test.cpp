@@ -1,6 +1,6 @@
-#include "zelk/engine_errors.h"
 #include "sql/sql_clauses.h"
 #include "sql/sql_distributed_split.h"
+#include "zelk/engine_errors.h"
 
 #include "raised_error.h"
 

@@ -54,7 +54,8 @@ TEST(FindSqlKeywordTest, LongTextsOverflowAndEmptyWordIsAnInvalidArgument) {
 }
 
 TEST(FindSqlKeywordTest, TheAnyLengthFormSearchesPastTheShortTextLimit) {
-    const std::string statement = "select a from t where a in (" + std::string(40000, '1') + ") and 'from' <> b order by a";
+    const std::string statement =
+        "select a from t where a in (" + std::string(40000, '1') + ") and 'from' <> b order by a";
     EXPECT_EQ(FindSqlKeywordAnyLength(1, statement, "ORDER"), statement.rfind("order") + 1);
     EXPECT_EQ(FindSqlKeywordAnyLength(10, statement, "from"), 10u);
     EXPECT_EQ(FindSqlKeywordAnyLength(11, statement, "from"), 0u);
@@ -116,8 +117,8 @@ TEST(TextSearchTest, NextNonBlank) {
         std::size_t position;
     };
     const std::vector<Case> cases = {
-        {" \t\r\nx", 1, 5}, {"ab", 2, 2}, {"   ", 1, 0}, {"", 1, 0}, {"ab", 3, 0},
-        {"ab", 9, 0},        {"a b", 2, 3}, {"a\r\n", 2, 0},
+        {" \t\r\nx", 1, 5}, {"ab", 2, 2}, {"   ", 1, 0}, {"", 1, 0},
+        {"ab", 3, 0},       {"ab", 9, 0}, {"a b", 2, 3}, {"a\r\n", 2, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(NextNonBlank(c.text, c.start), c.position) << c.text << " from " << c.start;
 }

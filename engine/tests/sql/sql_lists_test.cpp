@@ -1,5 +1,5 @@
-#include "zelk/engine_errors.h"
 #include "zelk/sql_lists.h"
+#include "zelk/engine_errors.h"
 
 #include "raised_error.h"
 

@@ -1,6 +1,6 @@
+#include "zelk/text_values.h"
 #include "zelk/file_checks.h"
 #include "zelk/sql_char_classes.h"
-#include "zelk/text_values.h"
 
 #include "raised_error.h"
 #include "test_services.h"
@@ -20,9 +20,17 @@ TEST(PadTextTest, Cases) {
         std::string mode, result;
     };
     const std::vector<Case> cases = {
-        {"ab", 5, "c", " ab  "}, {"ab", 5, "l", "ab   "}, {"abcdef", 3, "r", "abc"}, {"ab", 3, "C", " ab"},
-        {"ab", 7, "center", "   ab  "}, {"ab", 5, "R", "   ab"}, {"ab", 2, "x", "ab"},  {"ab", 4, "x", ""},
-        {"", 0, "l", ""}, {"K\xC3\xB6ln", 6, "l", "K\xC3\xB6ln  "}, {"K\xC3\xB6ln", 2, "l", "K\xC3\xB6"},
+        {"ab", 5, "c", " ab  "},
+        {"ab", 5, "l", "ab   "},
+        {"abcdef", 3, "r", "abc"},
+        {"ab", 3, "C", " ab"},
+        {"ab", 7, "center", "   ab  "},
+        {"ab", 5, "R", "   ab"},
+        {"ab", 2, "x", "ab"},
+        {"ab", 4, "x", ""},
+        {"", 0, "l", ""},
+        {"K\xC3\xB6ln", 6, "l", "K\xC3\xB6ln  "},
+        {"K\xC3\xB6ln", 2, "l", "K\xC3\xB6"},
         {"\xC3\x85", 3, "c", " \xC3\x85 "},
     };
     for (const Case& c : cases) EXPECT_EQ(PadText(c.text, c.width, c.mode), c.result) << c.text << c.width << c.mode;

@@ -1,6 +1,6 @@
+#include "zelk/application_database_setup.h"
 #include "registry/user_folders.h"
 #include "test_services.h"
-#include "zelk/application_database_setup.h"
 
 #include <gtest/gtest.h>
 #include <sql.h>
@@ -29,7 +29,7 @@ struct FileState {
 };
 
 FileState stateOf(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
     return {info.st_ino, info.st_size, info.st_mtim};
 }
@@ -91,7 +91,7 @@ protected:
 
 TEST_F(ApplicationDatabaseSetup, FirstStartCreatesTheFolderAndTheDatabases) {
     ASSERT_TRUE(zelk::SetUpApplicationDatabase(root_ + "/"));
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(root_.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     for (const char* file : kDatabases) {
@@ -117,7 +117,8 @@ TEST_F(ApplicationDatabaseSetup, SecondStartChangesNothing) {
     std::vector<FileState> before;
     for (const char* file : kDatabases) before.push_back(stateOf(path(file)));
     ASSERT_TRUE(zelk::SetUpApplicationDatabase(root_));
-    for (std::size_t i = 0; i < before.size(); ++i) EXPECT_TRUE(stateOf(path(kDatabases[i])) == before[i]) << kDatabases[i];
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_TRUE(stateOf(path(kDatabases[i])) == before[i]) << kDatabases[i];
     EXPECT_EQ(Database(path(zelk::kApplicationDatabaseFile)).column("SELECT USER_NAME FROM USER"), "ann");
 }
 
@@ -206,8 +207,9 @@ TEST_F(ApplicationSchema, ValuesOutsideTheirFormsAreRefused) {
         "INSERT INTO USER (USER_NAME) VALUES ('" + std::string(51, 'u') + "')",
     };
     for (const auto& sql : refused) EXPECT_NE(db_->run(sql), "") << sql;
-    EXPECT_EQ(db_->run("INSERT INTO COPY_DB (USER_ID, JOB_NAME, TGT_DB_ALIAS, SRC_DB_ALIAS) VALUES ('7', 'j', 't', 's')"),
-              "");
+    EXPECT_EQ(
+        db_->run("INSERT INTO COPY_DB (USER_ID, JOB_NAME, TGT_DB_ALIAS, SRC_DB_ALIAS) VALUES ('7', 'j', 't', 's')"),
+        "");
     EXPECT_EQ(db_->column("SELECT typeof(USER_ID) || DESCRIPTION FROM COPY_DB"), "integer");
 }
 
@@ -228,18 +230,19 @@ TEST_F(ApplicationSchema, DueTasksAreFoundByTheirIsoTimes) {
 }
 
 TEST_F(ApplicationSchema, DeletingAJobDeletesWhatBelongsToIt) {
-    ASSERT_EQ(db_->run("INSERT INTO VALIDATION_JOB (USER_ID, JOB_NAME, JOB_TYPE, TABLE_NAME, KEY_FIELDS) VALUES "
-                       "(1, 'v', 'VALIDATION', 't', 'id'), (1, 'w', 'VALIDATION', 't', 'id');"
-                       "INSERT INTO VALIDATION_RULE VALUES (1, 1, 'a > 0', 'bad a'), (1, 2, 'b > 0', 'bad b'),"
-                       "(2, 1, 'c > 0', 'bad c');"
-                       "INSERT INTO COPY_DB (USER_ID, JOB_NAME, TGT_DB_ALIAS, SRC_DB_ALIAS) VALUES (1, 'c', 't', 's'),"
-                       "(1, 'd', 't', 's');"
-                       "INSERT INTO COPY_TABLE (USER_ID, JOB_ID, TGT_TABLE, COPY_INDEX, COPY_DATA) VALUES "
-                       "(1, 1, 'x', 1, 0), (1, 1, 'y', 0, 1), (1, 2, 'x', 1, 1);"
-                       "INSERT INTO COPY_COLUMN VALUES (1, 'a', 'a', 'sx', 1), (2, 'b', 'b', 'sy', 1), (3, 'c', 'c', 's', 1);"
-                       "INSERT INTO TASK (USER_ID, JOB_NAME, LOG_FILE_NAME, ASK_TIME) VALUES "
-                       "(1, 'v', 'l', '2026-01-01 00:00:00'), (1, 'c', 'l', '2026-01-01 00:00:00')"),
-              "");
+    ASSERT_EQ(
+        db_->run("INSERT INTO VALIDATION_JOB (USER_ID, JOB_NAME, JOB_TYPE, TABLE_NAME, KEY_FIELDS) VALUES "
+                 "(1, 'v', 'VALIDATION', 't', 'id'), (1, 'w', 'VALIDATION', 't', 'id');"
+                 "INSERT INTO VALIDATION_RULE VALUES (1, 1, 'a > 0', 'bad a'), (1, 2, 'b > 0', 'bad b'),"
+                 "(2, 1, 'c > 0', 'bad c');"
+                 "INSERT INTO COPY_DB (USER_ID, JOB_NAME, TGT_DB_ALIAS, SRC_DB_ALIAS) VALUES (1, 'c', 't', 's'),"
+                 "(1, 'd', 't', 's');"
+                 "INSERT INTO COPY_TABLE (USER_ID, JOB_ID, TGT_TABLE, COPY_INDEX, COPY_DATA) VALUES "
+                 "(1, 1, 'x', 1, 0), (1, 1, 'y', 0, 1), (1, 2, 'x', 1, 1);"
+                 "INSERT INTO COPY_COLUMN VALUES (1, 'a', 'a', 'sx', 1), (2, 'b', 'b', 'sy', 1), (3, 'c', 'c', 's', 1);"
+                 "INSERT INTO TASK (USER_ID, JOB_NAME, LOG_FILE_NAME, ASK_TIME) VALUES "
+                 "(1, 'v', 'l', '2026-01-01 00:00:00'), (1, 'c', 'l', '2026-01-01 00:00:00')"),
+        "");
     ASSERT_EQ(db_->run("DELETE FROM VALIDATION_JOB WHERE USER_ID = 1 AND JOB_NAME = 'V';"
                        "DELETE FROM COPY_DB WHERE USER_ID = 1 AND JOB_NAME = 'c'"),
               "");
@@ -248,15 +251,18 @@ TEST_F(ApplicationSchema, DeletingAJobDeletesWhatBelongsToIt) {
     EXPECT_EQ(db_->column("SELECT TGT_COLUMN FROM COPY_COLUMN"), "c");
     EXPECT_EQ(db_->column("SELECT JOB_NAME FROM TASK ORDER BY JOB_NAME"), "c,v");
     // A replaced copy job gets a new id, never the old one.
-    ASSERT_EQ(db_->run("INSERT INTO COPY_DB (USER_ID, JOB_NAME, TGT_DB_ALIAS, SRC_DB_ALIAS) VALUES (1, 'c', 't', 's')"), "");
-    EXPECT_EQ(db_->column("SELECT JOB_ID FROM COPY_DB WHERE JOB_NAME = 'c'"), "3");
-    EXPECT_NE(db_->run("INSERT INTO COPY_TABLE (USER_ID, JOB_ID, TGT_TABLE, COPY_INDEX, COPY_DATA) VALUES (1, 2, 'X', 0, 0)"),
+    ASSERT_EQ(db_->run("INSERT INTO COPY_DB (USER_ID, JOB_NAME, TGT_DB_ALIAS, SRC_DB_ALIAS) VALUES (1, 'c', 't', 's')"),
               "");
+    EXPECT_EQ(db_->column("SELECT JOB_ID FROM COPY_DB WHERE JOB_NAME = 'c'"), "3");
+    EXPECT_NE(
+        db_->run("INSERT INTO COPY_TABLE (USER_ID, JOB_ID, TGT_TABLE, COPY_INDEX, COPY_DATA) VALUES (1, 2, 'X', 0, 0)"),
+        "");
 }
 
 TEST_F(ApplicationSchema, JobListNamesTheTableOfEveryJob) {
     ASSERT_EQ(db_->run("INSERT INTO DATA_TRANS_JOB (USER_ID, JOB_NAME, JOB_TYPE) VALUES (1, 'd', 'TRANSFER_DATA');"
-                       "INSERT INTO VALIDATION_JOB (USER_ID, JOB_NAME, JOB_TYPE, KEY_FIELDS) VALUES (1, 'v', 'VALIDATION_UDF', 'id');"
+                       "INSERT INTO VALIDATION_JOB (USER_ID, JOB_NAME, JOB_TYPE, KEY_FIELDS) VALUES (1, 'v', "
+                       "'VALIDATION_UDF', 'id');"
                        "INSERT INTO BATCH_JOB (USER_ID, JOB_NAME, JOB_DEF) VALUES (1, 'b', 'RUN x');"
                        "INSERT INTO COPY_DB (USER_ID, JOB_NAME, TGT_DB_ALIAS, SRC_DB_ALIAS) VALUES (1, 'c', 't', 's');"
                        "INSERT INTO BATCH_JOB (USER_ID, JOB_NAME, JOB_DEF) VALUES (2, 'b2', 'RUN y')"),
@@ -287,9 +293,11 @@ std::string odbcDiagnostic(SQLSMALLINT type, SQLHANDLE handle) {
 }
 
 TEST_F(ApplicationSchema, DeletingAJobThroughTheSqliteOdbcDriver) {
-    ASSERT_EQ(db_->run("INSERT INTO VALIDATION_JOB (USER_ID, JOB_NAME, JOB_TYPE, KEY_FIELDS) VALUES (1, 'v', 'VALIDATION', 'id');"
-                       "INSERT INTO VALIDATION_RULE VALUES (1, 1, 'a > 0', 'bad a')"),
-              "");
+    ASSERT_EQ(
+        db_->run(
+            "INSERT INTO VALIDATION_JOB (USER_ID, JOB_NAME, JOB_TYPE, KEY_FIELDS) VALUES (1, 'v', 'VALIDATION', 'id');"
+            "INSERT INTO VALIDATION_RULE VALUES (1, 1, 'a > 0', 'bad a')"),
+        "");
     OdbcHandle env{SQL_HANDLE_ENV}, dbc{SQL_HANDLE_DBC}, stmt{SQL_HANDLE_STMT};
     ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env.handle)));
     SQLSetEnvAttr(env.handle, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
@@ -300,7 +308,8 @@ TEST_F(ApplicationSchema, DeletingAJobThroughTheSqliteOdbcDriver) {
     ASSERT_TRUE(SQL_SUCCEEDED(rc)) << odbcDiagnostic(SQL_HANDLE_DBC, dbc.handle);
     ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc.handle, &stmt.handle)));
     SQLCHAR* sql = reinterpret_cast<SQLCHAR*>(const_cast<char*>("DELETE FROM VALIDATION_JOB WHERE JOB_NAME = 'V'"));
-    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(stmt.handle, sql, SQL_NTS))) << odbcDiagnostic(SQL_HANDLE_STMT, stmt.handle);
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(stmt.handle, sql, SQL_NTS)))
+        << odbcDiagnostic(SQL_HANDLE_STMT, stmt.handle);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt.handle);
     stmt.handle = SQL_NULL_HANDLE;
     SQLDisconnect(dbc.handle);

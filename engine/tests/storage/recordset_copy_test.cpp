@@ -1,6 +1,6 @@
+#include "zelk/recordset_copy.h"
 #include "ado/recordset.h"
 #include "test_services.h"
-#include "zelk/recordset_copy.h"
 
 #include <filesystem>
 
@@ -19,8 +19,7 @@ std::shared_ptr<ado::Recordset> fiveRows() {
     amount.setPrecision(12);
     amount.setNumericScale(3);
     rs->open();
-    for (std::int32_t i = 1; i <= 5; ++i)
-        rs->loadRow({Variant(i), Variant("n" + std::to_string(i)), Variant(i * 1.5)});
+    for (std::int32_t i = 1; i <= 5; ++i) rs->loadRow({Variant(i), Variant("n" + std::to_string(i)), Variant(i * 1.5)});
     rs->moveFirst();
     return rs;
 }
@@ -60,8 +59,10 @@ TEST(RecordsetCopy, TopCopiesAtMostTheMaximumAndLeavesTheSourceOnTheLastCopiedRo
         auto copy = zelk::CloneRecordsetTop(*source, c.max, "");
         EXPECT_EQ(copy->state(), ado::adStateOpen) << c.max;
         EXPECT_EQ(ids(*copy), c.copied) << c.max;
-        if (c.sourcePosition == 0) EXPECT_TRUE(source->eof()) << c.max;
-        else EXPECT_EQ(source->absolutePosition(), c.sourcePosition) << c.max;
+        if (c.sourcePosition == 0)
+            EXPECT_TRUE(source->eof()) << c.max;
+        else
+            EXPECT_EQ(source->absolutePosition(), c.sourcePosition) << c.max;
     }
 }
 

@@ -1,6 +1,6 @@
+#include "zelk/text_scrambler.h"
 #include "private_odbc_ini.h"
 #include "zelk/scramble_keys.h"
-#include "zelk/text_scrambler.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +25,9 @@ TEST(TextScrambler, EveryByteRoundTripsWithBothKeyPairs) {
         EXPECT_EQ(zelk::UnscrambleText(scrambled, keys.digitKey, keys.textKey), text);
         for (int c = 0; c < 256; ++c) {
             std::string one(1, static_cast<char>(c));
-            EXPECT_EQ(zelk::UnscrambleText(zelk::ScrambleText(one, keys.digitKey, keys.textKey), keys.digitKey,
-                                           keys.textKey),
-                      one);
+            EXPECT_EQ(
+                zelk::UnscrambleText(zelk::ScrambleText(one, keys.digitKey, keys.textKey), keys.digitKey, keys.textKey),
+                one);
         }
     }
 }
@@ -38,9 +38,9 @@ TEST(TextScrambler, DigitKeyRotatesRightByItsDigits) {
         std::string key;
         unsigned char out;
     } cases[] = {
-        {3, "1", 0x81}, {128, "1", 64}, {0xA5, "8", 0xA5}, {0xA5, "0", 0xA5},
-        {0x01, "3", 0x20}, {0x01, "9", 0x80},  // 9 is a full turn and one more
-        {0x01, "/", 0x01},                     // a key character below "0" counts as 0
+        {3, "1", 0x81},    {128, "1", 64},    {0xA5, "8", 0xA5},
+        {0xA5, "0", 0xA5}, {0x01, "3", 0x20}, {0x01, "9", 0x80},  // 9 is a full turn and one more
+        {0x01, "/", 0x01},                                        // a key character below "0" counts as 0
     };
     for (const auto& c : cases)
         EXPECT_EQ(static_cast<unsigned char>(zelk::RotateByDigitKey(std::string(1, static_cast<char>(c.in)), c.key)[0]),

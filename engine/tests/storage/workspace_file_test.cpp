@@ -1,8 +1,8 @@
+#include "zelk/workspace_file.h"
 #include "automation/engine_error.h"
 #include "test_services.h"
 #include "zelk/scramble_keys.h"
 #include "zelk/text_scrambler.h"
-#include "zelk/workspace_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -93,7 +93,8 @@ TEST_F(WorkspaceFile, FilesWrittenByHandLoad) {
     } cases[] = {
         {"Workspace for Tarnwick\r\nDBALIAS(lab):DSN();DATABASE(/data/lab.mdb);UID();PWD()\r\n"
          "DBALIAS(pg):DSN(tarnwick_pg);DATABASE();UID(tw);PWD(secret)",
-         {"DBALIAS(lab):DSN();DATABASE(/data/lab.mdb);UID();PWD()", "DBALIAS(pg):DSN(tarnwick_pg);DATABASE();UID(tw);PWD(secret)"}},
+         {"DBALIAS(lab):DSN();DATABASE(/data/lab.mdb);UID();PWD()",
+          "DBALIAS(pg):DSN(tarnwick_pg);DATABASE();UID(tw);PWD(secret)"}},
         {"Workspace for Tarnwick\r\na\r\n\r\nb", {"a", "", "b"}},
         {"Workspace for Tarnwick\r\na\r\n", {"a"}},
         {"Workspace for Tarnwick", {}},
@@ -129,7 +130,8 @@ TEST_F(WorkspaceFile, FilesThatAreNotWorkspaceFilesGiveFalseAndNothing) {
         {"other header", "workspace for Tarnwick\r\na"},
         {"garbled after header", "Workspace for TarnwickXY\r\na"},
         {"binary", std::string("\x00\xff\x10garbage", 10)},
-        {"truncated scrambled", zelk::ScrambleText("Workspace for Tarnwick", keys.digitKey, keys.textKey).substr(0, 20)},
+        {"truncated scrambled",
+         zelk::ScrambleText("Workspace for Tarnwick", keys.digitKey, keys.textKey).substr(0, 20)},
         {"scrambled with other keys", zelk::ScrambleText("Workspace for Tarnwick\r\na", "1234567", "abcdefghijklm")},
     };
     for (const auto& [name, bytes] : cases) {
@@ -153,7 +155,7 @@ TEST_F(WorkspaceFile, SavedFileIsTheOwnersOnly) {
     ::chmod(path.c_str(), 0644);
     std::string error;
     ASSERT_TRUE(zelk::SaveItemsFile(path, "DBALIAS(a):DSN();DATABASE();UID(u);PWD(secret)", false, error));
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
@@ -177,7 +179,8 @@ TEST_F(WorkspaceFile, FailedSaveKeepsTheOldFile) {
     EXPECT_FALSE(saved_ok);
     EXPECT_NE(error.find(path), std::string::npos) << error;
     EXPECT_EQ(contents(path), old);
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1) << "a temporary file was left";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1)
+        << "a temporary file was left";
 
     EXPECT_FALSE(zelk::SaveItemsFile(file("no/such/folder.zelk"), "x", false, error));
     EXPECT_FALSE(error.empty());

@@ -80,8 +80,10 @@ std::vector<std::vector<std::optional<std::string>>> rowTexts(ado::Recordset& re
         const std::string line = recordset.getString(ado::adClipString, 1, column, "", null);
         std::vector<std::optional<std::string>> row;
         for (const auto& text : automation::Split(line, column)) {
-            if (text == null) row.emplace_back();
-            else row.emplace_back(text);
+            if (text == null)
+                row.emplace_back();
+            else
+                row.emplace_back(text);
         }
         row.resize(recordset.fields().count(), std::string());  // Split gives no item for ""
         rows.push_back(std::move(row));

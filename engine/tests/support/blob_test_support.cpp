@@ -40,8 +40,8 @@ void BlobFixture::insertBlobRow(const BlobServer& server, const std::string& tab
 
 automation::Variant BlobFixture::cell(const BlobServer& server, const std::string& table, int id,
                                       const std::string& column) {
-    const OpenRowset row(server.server->execute("select " + column + " from " + table + " where id = " +
-                                                std::to_string(id)));
+    const OpenRowset row(
+        server.server->execute("select " + column + " from " + table + " where id = " + std::to_string(id)));
     if (row->eof()) return {};
     return row->fields().item(std::size_t{0}).value();
 }

@@ -15,8 +15,8 @@ namespace zelk::test_support {
 struct BlobServer {
     std::string alias;
     std::shared_ptr<ado::Connection> server;
-    std::string longText;    // "clob", "text", "longtext"
-    std::string longBinary;  // "blob", "bytea", "longblob"
+    std::string longText;     // "clob", "text", "longtext"
+    std::string longBinary;   // "blob", "bytea", "longblob"
     std::string emptyBinary;  // a literal of an empty binary value
 };
 

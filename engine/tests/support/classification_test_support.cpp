@@ -16,8 +16,23 @@ namespace {
 // Distinct keys by their bytes: letters' cases differ, so do non-ASCII letters.
 const std::vector<std::string>& textKeyPool() {
     static const std::vector<std::string> pool = [] {
-        std::vector<std::string> keys = {"abc", "Abc", "ABC", "b", "B", "a1", "A1", "Zeta", "zeta",
-                                         "\xC3\xA9" "clair", "\xC3\x89" "clair", "k-1", "k_1", "x y", "it's"};
+        std::vector<std::string> keys = {"abc",
+                                         "Abc",
+                                         "ABC",
+                                         "b",
+                                         "B",
+                                         "a1",
+                                         "A1",
+                                         "Zeta",
+                                         "zeta",
+                                         "\xC3\xA9"
+                                         "clair",
+                                         "\xC3\x89"
+                                         "clair",
+                                         "k-1",
+                                         "k_1",
+                                         "x y",
+                                         "it's"};
         for (int i = 0; keys.size() < 200; ++i) {
             char key[16];
             std::snprintf(key, sizeof key, "t%03d", i * 7 % 997);
@@ -105,7 +120,9 @@ GeneratedPair GeneratePair(unsigned seed, KeyShape shape, Presence presence, int
         if (shape != KeyShape::Whole) row.code = textKeyPool()[static_cast<std::size_t>(k) % textKeyPool().size()];
         if (random() % 5 != 0) row.name = "Name " + std::to_string(random() % 50);
         if (random() % 4 != 0) row.amount = std::to_string(random() % 900) + "." + std::to_string(random() % 10);
-        if (random() % 3 != 0) row.day = "20" + std::to_string(10 + random() % 20) + "-0" + std::to_string(1 + random() % 9) + "-1" + std::to_string(random() % 10);
+        if (random() % 3 != 0)
+            row.day = "20" + std::to_string(10 + random() % 20) + "-0" + std::to_string(1 + random() % 9) + "-1" +
+                      std::to_string(random() % 10);
 
         int where = static_cast<int>(random() % 4);  // 0 source only, 1 target only, 2-3 both
         if (presence == Presence::SourceOnly) where = 0;

@@ -59,18 +59,17 @@ std::vector<std::vector<Variant>> fixtureRows(const ExportFixtureOptions& option
     std::vector<std::vector<Variant>> rows = {
         {Variant(1), Variant(std::int16_t{-32768}), Variant(std::int64_t{9007199254740993}), Variant(true),
          Variant(2.718281828459045), Variant(1.5f), Variant(automation::Currency::fromDouble(1234.56)),
-         Variant(*automation::Decimal::parse("1234567890.12")),
-         Variant::date(automation::DateSerial(2024, 2, 29)),
+         Variant(*automation::Decimal::parse("1234567890.12")), Variant::date(automation::DateSerial(2024, 2, 29)),
          Variant::date(automation::DateSerial(2024, 2, 29) + automation::TimeSerial(13, 14, 15)),
          Variant("K\xC3\xB6ln \"quoted\", <&> ok"), Variant(longText(options.lineBreaks)),
          Variant("{A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11}"), Variant(ByteArray{0x00, 0xFF, 0x10}),
          Variant(pattern(1000))},
         {Variant(2), Variant(std::int16_t{7}), Variant(std::int64_t{-1}), Variant(false), Variant(0.1 + 0.2),
-         Variant(-0.25f), Variant(automation::Currency::fromDouble(-0.01)), Variant(*automation::Decimal::parse("-0.5")),
-         Variant::date(automation::DateSerial(1999, 12, 31)),
+         Variant(-0.25f), Variant(automation::Currency::fromDouble(-0.01)),
+         Variant(*automation::Decimal::parse("-0.5")), Variant::date(automation::DateSerial(1999, 12, 31)),
          Variant::date(automation::DateSerial(1999, 12, 31) + automation::TimeSerial(23, 59, 59)), Variant(""),
-         Variant("semi;colon|pipe\ttab"), Variant("{5E0B8C2D-1F2A-4B3C-9D4E-0F1A2B3C4D5E}"),
-         Variant(ByteArray{0xAB}), Variant(ByteArray{0x01})},
+         Variant("semi;colon|pipe\ttab"), Variant("{5E0B8C2D-1F2A-4B3C-9D4E-0F1A2B3C4D5E}"), Variant(ByteArray{0xAB}),
+         Variant(ByteArray{0x01})},
         {Variant(3), null, null, null, null, null, null, null, null, null, null, null, null, null, null},
         {Variant(4), Variant(std::int16_t{0}), Variant(std::int64_t{0}), Variant(true), Variant(-1e-300),
          Variant(3.4e38f), Variant(automation::Currency::fromDouble(0)), Variant(*automation::Decimal::parse("0")),
@@ -135,29 +134,32 @@ std::shared_ptr<ado::Recordset> everyTypeRecordset(const ExportFixtureOptions& o
     return rs;
 }
 
-::testing::AssertionResult sameValue(ado::DataType type, const Variant& expected, const Variant& actual,
-                                     Keeps keeps) {
+::testing::AssertionResult sameValue(ado::DataType type, const Variant& expected, const Variant& actual, Keeps keeps) {
     auto differ = [&] {
-        return ::testing::AssertionFailure() << "expected " << automation::typeName(expected.type()) << " \""
-                                             << expected.textOrEmpty() << "\", got "
-                                             << automation::typeName(actual.type()) << " \"" << actual.textOrEmpty()
-                                             << "\"";
+        return ::testing::AssertionFailure()
+               << "expected " << automation::typeName(expected.type()) << " \"" << expected.textOrEmpty() << "\", got "
+               << automation::typeName(actual.type()) << " \"" << actual.textOrEmpty() << "\"";
     };
     if (keeps == Keeps::WorkbookCells && expected.isString() && expected.toString().empty() && actual.isNull())
         return ::testing::AssertionSuccess();
-    if (expected.isNull() || actual.isNull()) return expected.isNull() == actual.isNull() ? ::testing::AssertionSuccess() : differ();
+    if (expected.isNull() || actual.isNull())
+        return expected.isNull() == actual.isNull() ? ::testing::AssertionSuccess() : differ();
     bool same = false;
-    if (type == ado::adGUID) same = sameGuid(expected.toString(), actual.textOrEmpty());
+    if (type == ado::adGUID)
+        same = sameGuid(expected.toString(), actual.textOrEmpty());
     else if (expected.type() == automation::VarType::ByteArray)
-        same = actual.type() == automation::VarType::ByteArray ? actual.toBytes() == expected.toBytes()
-                                                               : automation::UCase(actual.textOrEmpty()) == hexOf(expected.toBytes());
+        same = actual.type() == automation::VarType::ByteArray
+                   ? actual.toBytes() == expected.toBytes()
+                   : automation::UCase(actual.textOrEmpty()) == hexOf(expected.toBytes());
     else if (expected.type() == automation::VarType::Boolean)
         same = (automation::IsNumeric(actual) || actual.type() == automation::VarType::Boolean ||
-                automation::equalsNoCase(actual.textOrEmpty(), "true") || automation::equalsNoCase(actual.textOrEmpty(), "false")) &&
+                automation::equalsNoCase(actual.textOrEmpty(), "true") ||
+                automation::equalsNoCase(actual.textOrEmpty(), "false")) &&
                actual.toBool() == expected.toBool();
     else if (expected.type() == automation::VarType::Date)
         same = automation::IsDate(actual) && std::fabs(actual.toDate() - expected.toDate()) < 0.5 / 86400;
-    else if (expected.isNumberKind()) same = sameNumber(type, expected, actual, keeps);
+    else if (expected.isNumberKind())
+        same = sameNumber(type, expected, actual, keeps);
     else {
         const bool trimmed = keeps == Keeps::TrimmedTexts;
         const std::string text = trimmed ? automation::Trim(expected.toString()) : expected.toString();
@@ -179,8 +181,10 @@ void expectSameRows(ado::Recordset& expected, ado::Recordset& actual, Keeps keep
                 keeps == Keeps::TrimmedTexts && !value.isNull() && automation::Trim(value.textOrEmpty()).empty();
             SCOPED_TRACE("row " + std::to_string(expected.absolutePosition()) + ", field " + field.name());
             const Variant got = actual.fields().item(field.name()).value();
-            if (blank) EXPECT_TRUE(got.isNull() || got.textOrEmpty().empty());
-            else EXPECT_TRUE(sameValue(field.type(), value, got, keeps));
+            if (blank)
+                EXPECT_TRUE(got.isNull() || got.textOrEmpty().empty());
+            else
+                EXPECT_TRUE(sameValue(field.type(), value, got, keeps));
         }
     }
 }
@@ -207,7 +211,8 @@ std::shared_ptr<ado::Connection> aliasTestDatabase(Tarnwick& engine, const DataS
 
 std::vector<std::string> folderEntries(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

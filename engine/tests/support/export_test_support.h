@@ -19,8 +19,8 @@
 namespace zelk::test_support {
 
 struct ExportFixtureOptions {
-    bool lineBreaks = true;   // a fixed-width file cannot hold them
-    bool binary = true;       // a workbook holds no binary cells
+    bool lineBreaks = true;  // a fixed-width file cannot hold them
+    bool binary = true;      // a workbook holds no binary cells
 };
 
 std::shared_ptr<ado::Recordset> everyTypeRecordset(const ExportFixtureOptions& options = {});

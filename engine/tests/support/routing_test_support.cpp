@@ -9,9 +9,7 @@
 namespace zelk::test_support {
 
 RoutingSetUp::RoutingSetUp()
-    : engine(fixture.makeEngine()),
-      liteFile(freshSqliteFile()),
-      textFolder(tarnwick::testing::makeTempFolder("txt")) {
+    : engine(fixture.makeEngine()), liteFile(freshSqliteFile()), textFolder(tarnwick::testing::makeTempFolder("txt")) {
     // A folder alias is taken when its pattern names a file.
     std::ofstream(textFolder + "/regions.txt") << "code,region\r\n1,North\r\n2,South\r\n4,West\r\n";
     engine->AddDbAlias("lite", liteFile, "", "", "");
@@ -32,9 +30,7 @@ RoutingFixture::RoutingFixture(std::shared_ptr<RoutingSetUp> shared) {
     engine_->AttachProgressTextbox(box);
 }
 
-std::vector<std::string> RoutingFixture::progressLines() const {
-    return automation::Split(progress_->text(), "\r\n");
-}
+std::vector<std::string> RoutingFixture::progressLines() const { return automation::Split(progress_->text(), "\r\n"); }
 
 RoutingFixture::~RoutingFixture() {
     for (auto it = made_.rbegin(); it != made_.rend(); ++it) {

@@ -75,7 +75,7 @@ private:
 
 // In a RoutingFixture test: both servers (or the test ends as TARNWICK_REQUIRE_SOURCE ends it)
 // and their aliases "pg" and "maria".
-#define TARNWICK_REQUIRE_SERVER_ALIASES()                                              \
-    TARNWICK_REQUIRE_SOURCE(pg, ::tarnwick::testing::Server::Postgres);                \
-    TARNWICK_REQUIRE_SOURCE(maria, ::tarnwick::testing::Server::MariaDb);              \
+#define TARNWICK_REQUIRE_SERVER_ALIASES()                                 \
+    TARNWICK_REQUIRE_SOURCE(pg, ::tarnwick::testing::Server::Postgres);   \
+    TARNWICK_REQUIRE_SOURCE(maria, ::tarnwick::testing::Server::MariaDb); \
     addServerAliases(pg, maria)

@@ -41,12 +41,14 @@ void SyncFixture::runOnAppDb(const std::vector<std::string>& statements) {
     runStatements(*engine_->Shared().AppDbConnection(), statements);
 }
 
-Rows SyncFixture::appDbRows(const std::string& query) { return sourceRows(*engine_->Shared().AppDbConnection(), query); }
+Rows SyncFixture::appDbRows(const std::string& query) {
+    return sourceRows(*engine_->Shared().AppDbConnection(), query);
+}
 
 void SyncFixture::dropClassTables() {
-    for (const char* table : {"SourceExtraAll", "SourceExtraKey", "TargetExtraKey", "SourceUnlikeAll", "TargetUnlikeAll",
-                              "TargetUnlikeKey", "SourceLikeKey", "TargetLikeKey", "TargetCommonKey", "SUCCESS_UNLIKE",
-                              "SUCCESS_SEXTRA", "KEY_REGION"})
+    for (const char* table :
+         {"SourceExtraAll", "SourceExtraKey", "TargetExtraKey", "SourceUnlikeAll", "TargetUnlikeAll", "TargetUnlikeKey",
+          "SourceLikeKey", "TargetLikeKey", "TargetCommonKey", "SUCCESS_UNLIKE", "SUCCESS_SEXTRA", "KEY_REGION"})
         runOnAppDb({std::string("drop table if exists ") + table});
 }
 

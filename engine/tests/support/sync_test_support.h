@@ -53,7 +53,7 @@ protected:
 }  // namespace zelk::test_support
 
 // In a SyncFixture test: all four engines (the test ends as TARNWICK_REQUIRE_SOURCE ends it).
-#define TARNWICK_REQUIRE_SYNC_ENGINES()                                        \
-    TARNWICK_REQUIRE_SERVER_ALIASES();                                         \
-    TARNWICK_REQUIRE_SOURCE(sqlite, ::tarnwick::testing::Server::Sqlite);      \
+#define TARNWICK_REQUIRE_SYNC_ENGINES()                                   \
+    TARNWICK_REQUIRE_SERVER_ALIASES();                                    \
+    TARNWICK_REQUIRE_SOURCE(sqlite, ::tarnwick::testing::Server::Sqlite); \
     addSqliteDsnAlias(sqlite)

@@ -1,8 +1,8 @@
 // The buffer of a classification table on the real application database: batches of its
 // row limit, the rest at the dump, every value kept, its states, and bounded waits.
 
-#include "engine_test_support.h"
 #include "alias_test_support.h"
+#include "engine_test_support.h"
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
@@ -49,7 +49,12 @@ protected:
     }
 
     std::int64_t rowsOf(const std::string& table) {
-        return engine_->Shared().AppDbConnection()->execute("select count(*) from " + table)->fields()[0].value().toInt64();
+        return engine_->Shared()
+            .AppDbConnection()
+            ->execute("select count(*) from " + table)
+            ->fields()[0]
+            .value()
+            .toInt64();
     }
 
     zelk::test_support::EngineFixture fixture_;
@@ -73,9 +78,9 @@ TEST_F(ClassificationBuffer, RowsGoInBatchesAndTheRestAtTheDump) {
     EXPECT_EQ(rowsOf("BufferRows"), 120);
     const auto first = engine_->Shared().AppDbConnection()->execute(
         "select id, name, amount, day, picture from BufferRows where id in (2, 3) order by id");
-    EXPECT_EQ(zelk::test_support::rowTexts(*first),
-              (std::vector<std::vector<std::optional<std::string>>>{{"2", "it's 2", "2.25", "2024-02-29 10:30:00", "00FF"},
-                                        {"3", std::nullopt, "3.25", "2024-02-29 10:30:00", "00FF"}}));
+    EXPECT_EQ(zelk::test_support::rowTexts(*first), (std::vector<std::vector<std::optional<std::string>>>{
+                                                        {"2", "it's 2", "2.25", "2024-02-29 10:30:00", "00FF"},
+                                                        {"3", std::nullopt, "3.25", "2024-02-29 10:30:00", "00FF"}}));
 
     // Once dumped it takes nothing more and clears nothing.
     EXPECT_FALSE(buffer.CopyOneRow(row(121)));

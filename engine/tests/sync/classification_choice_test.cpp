@@ -39,23 +39,20 @@ protected:
     }
     static void TearDownTestSuite() { shared_.reset(); }
 
-    ClassificationChoice()
-        : ClassificationFixture(shared_->routing), second_(shared_->second) {
-        dropClassTables();
-    }
+    ClassificationChoice() : ClassificationFixture(shared_->routing), second_(shared_->second) { dropClassTables(); }
 
     // A table of ids first + 1 .. first + rows (key type as given) on one of the two files,
     // made once per suite.
     std::string table(bool sourceFile, std::int64_t rows, const std::string& keyType = "integer",
                       std::int64_t first = 0) {
-        const std::string name = "t_" + std::to_string(rows) + "_" + std::to_string(first) + "_" +
-                                 (keyType == "integer" ? "int" : keyType);
+        const std::string name =
+            "t_" + std::to_string(rows) + "_" + std::to_string(first) + "_" + (keyType == "integer" ? "int" : keyType);
         ado::Connection& file = sourceFile ? *liteServer_ : *second_;
         if (shared_->made.emplace(name + (sourceFile ? "s" : "t"), true).second) {
             file.execute("create table " + name + " (id " + keyType + ", v integer)");
             file.execute("insert into " + name + " with recursive c(n) as (select 1 union all select n + 1 from c " +
-                         "where n < " + std::to_string(rows) + ") select n + " + std::to_string(first) +
-                         ", (n + " + std::to_string(first) + ") % 7 from c where " + std::to_string(rows) + " > 0");
+                         "where n < " + std::to_string(rows) + ") select n + " + std::to_string(first) + ", (n + " +
+                         std::to_string(first) + ") % 7 from c where " + std::to_string(rows) + " > 0");
         }
         return std::string(sourceFile ? "[lite]." : "[lite2].") + name + "(*id, v)";
     }
@@ -162,8 +159,7 @@ TEST_F(ClassificationChoice, RowsOutsideTheCommonKeyRangeAreClassifiedOneSided) 
     EXPECT_EQ(counts.differing, 0);
     EXPECT_EQ(counts.equal, -1);
     EXPECT_EQ(counts.common, -1);
-    EXPECT_EQ(appDbRows("select min(id), max(id) from SourceExtraKey"),
-              (zelk::test_support::Rows{{"1", "100"}}));
+    EXPECT_EQ(appDbRows("select min(id), max(id) from SourceExtraKey"), (zelk::test_support::Rows{{"1", "100"}}));
     EXPECT_EQ(appDbRows("select min(id), max(id) from TargetExtraKey"),
               (zelk::test_support::Rows{{"100101", "100200"}}));
 }
@@ -175,8 +171,8 @@ TEST_F(ClassificationChoice, EmptyTablesOfEachBitAndTheirCounts) {
     for (const std::int32_t bit : {1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024}) {
         SCOPED_TRACE(bit);
         tables.CreateEmptyClassTable(bit, pair);
-        const auto columns = appDbRows("select name from pragma_table_info('" +
-                                       std::string(zelk::ClassTableName(bit)) + "') order by cid");
+        const auto columns = appDbRows("select name from pragma_table_info('" + std::string(zelk::ClassTableName(bit)) +
+                                       "') order by cid");
         const bool allColumns = bit == 1 || bit == 8 || bit == 16;
         EXPECT_EQ(columns, allColumns ? (zelk::test_support::Rows{{"id"}, {"v"}}) : (zelk::test_support::Rows{{"id"}}));
     }

@@ -19,7 +19,7 @@ using automation::Variant;
 
 TEST(ClassificationRules, EachTaskAsksForItsTables) {
     const std::pair<std::int32_t, zelk::ClassTableMask> cases[] = {
-        {1, 1},   {2, 8},    {3, 9},    {4, 73},  {5, 73},  {8, 4},     {16, 128}, {32, 32},
+        {1, 1},    {2, 8},    {3, 9},   {4, 73},   {5, 73},   {8, 4},    {16, 128}, {32, 32},
         {48, 256}, {24, 132}, {40, 36}, {56, 260}, {448, 30}, {512, 66}, {513, 1},
     };
     for (const auto& [task, mask] : cases) EXPECT_EQ(zelk::ClassTableMaskFor(task), mask) << task;
@@ -37,13 +37,13 @@ TEST(ClassificationRules, KeysCompareInTheDecidingSidesKind) {
         int order;
     };
     const Case cases[] = {
-        {Variant("A1 "), Variant("A1"), 1, 0},                       // blanks around a text do not count
+        {Variant("A1 "), Variant("A1"), 1, 0},  // blanks around a text do not count
         {Variant("  A1"), Variant("A1"), 2, 0},
-        {Variant("abc"), Variant("ABC"), 1, 1},                      // case counts, by the bytes
-        {Variant("\xC3\xA9"), Variant("z"), 1, 1},                   // UTF-8 bytes: code point order
-        {Variant(std::int64_t{5}), Variant("5"), 1, 0},              // the target text becomes a number
+        {Variant("abc"), Variant("ABC"), 1, 1},          // case counts, by the bytes
+        {Variant("\xC3\xA9"), Variant("z"), 1, 1},       // UTF-8 bytes: code point order
+        {Variant(std::int64_t{5}), Variant("5"), 1, 0},  // the target text becomes a number
         {Variant(std::int64_t{10}), Variant("9"), 1, 1},
-        {Variant("10"), Variant(std::int64_t{9}), 1, -1},            // the target number becomes a text
+        {Variant("10"), Variant(std::int64_t{9}), 1, -1},  // the target number becomes a text
         {Variant("10"), Variant(std::int64_t{9}), 2, 1},
         {Variant(Decimal::parse("1.50").value()), Variant(1.5), 1, 0},
         {Variant(std::int64_t{9007199254740993}), Variant(Decimal::parse("9007199254740992").value()), 1, 1},
@@ -105,7 +105,7 @@ TEST(ClassificationRules, OtherValuesAreEqualByValueNotByKind) {
 
 TEST(ClassificationRules, KeyTypeGroups) {
     const std::tuple<std::int16_t, std::int16_t, bool> cases[] = {
-        {3, 131, false}, {3, 20, true},  {2, 21, true},   {4, 5, true},   {7, 135, true},  {133, 134, true},
+        {3, 131, false},  {3, 20, true},  {2, 21, true},    {4, 5, true},   {7, 135, true}, {133, 134, true},
         {202, 200, true}, {8, 129, true}, {131, 131, true}, {6, 14, false}, {11, 3, false}, {203, 202, false},
     };
     for (const auto& [a, b, same] : cases) EXPECT_EQ(zelk::SameKeyTypeGroup(a, b), same) << a << " " << b;

@@ -4,8 +4,8 @@
 #include "sync/db_reporter.h"
 
 #include "ado/recordset.h"
-#include "facade/engine_shared.h"
 #include "engine_test_support.h"
+#include "facade/engine_shared.h"
 #include "raised_error.h"
 
 #include <gtest/gtest.h>
@@ -52,19 +52,21 @@ TEST(DbReporter, Tables) {
     const Variant null = Variant::null();
     const std::string longText(1000, 'x');
     const std::vector<Case> cases = {
-        {"widths of names and values", {{"id", {1, 22}}, {"name", {"Ann", "Bo"}}},
+        {"widths of names and values",
+         {{"id", {1, 22}}, {"name", {"Ann", "Bo"}}},
          "id|name\r\n--|----\r\n1 |Ann \r\n22|Bo  \r\n"},
         {"three blanks missing: one before, two after", {{"ab", {"abcde"}}}, " ab  \r\n-----\r\nabcde\r\n"},
         {"five blanks missing: three before, two after", {{"a", {"abcdef"}}}, "   a  \r\n------\r\nabcdef\r\n"},
         {"NULL counts four", {{"x", {null, "y"}}}, " x  \r\n----\r\nNULL\r\ny   \r\n"},
-        {"a value holding | stays in its column", {{"a", {"1|2"}}, {"b", {"3"}}},
-         " a |b\r\n---|-\r\n1|2|3\r\n"},
-        {"non-ASCII letters count as one", {{"city", {"K\xC3\xB6ln", "\xC3\x85s"}}, {"n", {1, 2}}},
+        {"a value holding | stays in its column", {{"a", {"1|2"}}, {"b", {"3"}}}, " a |b\r\n---|-\r\n1|2|3\r\n"},
+        {"non-ASCII letters count as one",
+         {{"city", {"K\xC3\xB6ln", "\xC3\x85s"}}, {"n", {1, 2}}},
          "city|n\r\n----|-\r\nK\xC3\xB6ln|1\r\n\xC3\x85s  |2\r\n"},
         {"blanks count but are not printed", {{"v", {"  a  "}}}, "  v  \r\n-----\r\na    \r\n"},
-        {"a long text prints whole", {{"t", {longText, "s"}}},
-         std::string(499, ' ') + "t" + std::string(500, ' ') + "\r\n" + std::string(1000, '-') + "\r\n" + longText + "\r\ns" +
-             std::string(999, ' ') + "\r\n"},
+        {"a long text prints whole",
+         {{"t", {longText, "s"}}},
+         std::string(499, ' ') + "t" + std::string(500, ' ') + "\r\n" + std::string(1000, '-') + "\r\n" + longText +
+             "\r\ns" + std::string(999, ' ') + "\r\n"},
     };
     zelk::DbReporter reporter;
     reporter.SetIReporter_Title("Title");
@@ -90,7 +92,9 @@ TEST(DbReporter, EmptyResultsStartingRowsAndLimits) {
     EXPECT_TRUE(recordset->eof());
     EXPECT_EQ(recordset->state(), ado::adStateOpen);
 
-    EXPECT_EQ(raisedErrorNumber([&] { report(reporter, {{"t", {std::string(32768, 'x')}}}); }),
+    EXPECT_EQ(raisedErrorNumber([&] {
+                  report(reporter, {{"t", {std::string(32768, 'x')}}});
+              }),
               automation::vb_error::kOverflow);
     std::vector<Column> wide;
     for (int i = 0; i < 102; ++i) wide.push_back({"c" + std::to_string(i), {i}});

@@ -32,8 +32,7 @@ protected:
                      "null, null, null, null, 5", "3, 'c', 40, 1, 0", "3, 'c', 40, 1, 0", "4, 'd', 50, 9, 5"});
         createTable(*side.server, side.alias, customersName_, "cid integer, region integer, live integer",
                     {"10, 1, 1", "40, 1, 0", "null, null, 1"});
-        createTable(*side.server, side.alias, othersName_, "cid integer, region integer",
-                    {"20, 1", "30, 2", "50, 1"});
+        createTable(*side.server, side.alias, othersName_, "cid integer, region integer", {"20, 1", "30, 2", "50, 1"});
     }
 
     bool uniqueness(const std::string& definition, Rows& bad) {

@@ -44,8 +44,7 @@ protected:
         NativeTransferStatements step{"Insert", ExpandTemplate(statements::kReadSourceRows, pair),
                                       ExpandTemplate(statements::kInsertTargetRow, pair), "", ""};
         if (relocate)
-            step.removal =
-                ExpandTemplate(statements::RemoveSourceRows(transfer.SourceDialect(pair.sourceTable)), pair);
+            step.removal = ExpandTemplate(statements::RemoveSourceRows(transfer.SourceDialect(pair.sourceTable)), pair);
         TransferCounts counts{0, failedBefore};
         transfer.Run(step, pair.sourceTable, pair.targetTable, counts);
         return counts;
@@ -129,9 +128,10 @@ TEST_F(NativeTransferTest, RowsTheTargetRefusesAreCountedAndKeepTheSource) {
         const auto counts = insertAll(pair, true);
         EXPECT_EQ(counts.ok, 117);
         EXPECT_EQ(counts.bad, 3);
-        EXPECT_EQ(linesAfter(before), (std::vector<std::string>{"Insert " + pair.targetTable, "117 rows inserted successfully.",
-                                                   "3 rows failed to be inserted.",
-                                                   "Failed to remove rows from " + pair.sourceTable}));
+        EXPECT_EQ(linesAfter(before),
+                  (std::vector<std::string>{"Insert " + pair.targetTable, "117 rows inserted successfully.",
+                                            "3 rows failed to be inserted.",
+                                            "Failed to remove rows from " + pair.sourceTable}));
         EXPECT_EQ(comparableRows(*liteServer_, from).size(), 120u);
         EXPECT_EQ(sourceRows(*target.server, "select count(*) from " + to), (Rows{{"120"}}));
     }
@@ -150,10 +150,10 @@ TEST_F(NativeTransferTest, KeyListsOfTheApplicationDatabaseDriveInsertsUpdatesAn
     zelk::NativeTransfer transfer(*engine_);
 
     TransferCounts counts;
-    transfer.Run({"Insert", ExpandTemplate(statements::kReadSourceRowByKey, pair),
-                  ExpandTemplate(statements::kInsertTargetRow, pair), "",
-                  ExpandTemplate(statements::kSourceExtraKeyList, pair)},
-                 pair.sourceTable, pair.targetTable, counts);
+    transfer.Run(
+        {"Insert", ExpandTemplate(statements::kReadSourceRowByKey, pair),
+         ExpandTemplate(statements::kInsertTargetRow, pair), "", ExpandTemplate(statements::kSourceExtraKeyList, pair)},
+        pair.sourceTable, pair.targetTable, counts);
     EXPECT_EQ(counts.ok, 3);
 
     // The update step after an insert step that failed rows: nothing is removed.
@@ -165,7 +165,8 @@ TEST_F(NativeTransferTest, KeyListsOfTheApplicationDatabaseDriveInsertsUpdatesAn
                  pair.sourceTable, pair.targetTable, counts);
     EXPECT_EQ(counts.ok, 3);
     EXPECT_EQ(counts.bad, 0);
-    EXPECT_EQ(linesAfter(lineCount() - 1), (std::vector<std::string>{"Failed to remove rows from " + pair.sourceTable}));
+    EXPECT_EQ(linesAfter(lineCount() - 1),
+              (std::vector<std::string>{"Failed to remove rows from " + pair.sourceTable}));
     EXPECT_EQ(sourceRows(*pgServer_, "select count(*) from " + from), (Rows{{"40"}}));
 
     // A clearing of target-only keys: one parameterised DELETE per key row.
@@ -177,8 +178,10 @@ TEST_F(NativeTransferTest, KeyListsOfTheApplicationDatabaseDriveInsertsUpdatesAn
     Rows expected;
     for (const auto& row : source) {
         const int id = std::stoi(*row[0]);
-        if (id == 2 || id == 3 || id == 20 || id == 21 || id == 25 || id == 40) expected.push_back(row);
-        else if (id <= 20 && id != 1 && id != 19) expected.push_back({row[0], "stale", "1.00", "2001-01-01"});
+        if (id == 2 || id == 3 || id == 20 || id == 21 || id == 25 || id == 40)
+            expected.push_back(row);
+        else if (id <= 20 && id != 1 && id != 19)
+            expected.push_back({row[0], "stale", "1.00", "2001-01-01"});
     }
     EXPECT_EQ(comparableRows(*mariaServer_, to), expected);
     dropClassTables();

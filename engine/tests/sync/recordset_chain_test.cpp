@@ -77,8 +77,8 @@ TEST_F(RecordsetChainTest, BatchesOfTenOrOneKeyOnEveryEngine) {
             std::string statement = query;
             const auto first = chain.OpenRecordset(statement, table, liteServer_, connection, single,
                                                    {" ORDER BY id", " ORDER BY id"});
-            EXPECT_EQ(statement, query + " WHERE (id IN (" + (single ? "?" : "?, ?, ?, ?, ?, ?, ?, ?, ?, ?") +
-                                     ")) ORDER BY id");
+            EXPECT_EQ(statement,
+                      query + " WHERE (id IN (" + (single ? "?" : "?, ?, ?, ?, ?, ?, ?, ?, ?, ?") + ")) ORDER BY id");
             EXPECT_EQ(ids(walk(chain, first)), expected);
             // Ten keys: 6-15, 16-25, 26-30 (the last repeated in the places left). One key: 25
             // executions, the five without rows passed over.
@@ -98,8 +98,9 @@ TEST_F(RecordsetChainTest, ColumnsOfOneValueBecomeFixedConditions) {
             SCOPED_TRACE("a constant number before a varying column; the query's own WHERE");
             RecordsetChain chain;
             std::string statement = query;
-            const auto first = chain.OpenRecordset(statement, keyTable("g integer, id integer", {"7, 1", "7, 3", "7, 4"}),
-                                                   liteServer_, connection, 0, {" ORDER BY id", " ORDER BY id"});
+            const auto first =
+                chain.OpenRecordset(statement, keyTable("g integer, id integer", {"7, 1", "7, 3", "7, 4"}), liteServer_,
+                                    connection, 0, {" ORDER BY id", " ORDER BY id"});
             EXPECT_NE(statement.find(" WHERE v <> 'v3' AND (g=? ) AND (id IN (?,"), std::string::npos) << statement;
             EXPECT_EQ(ids(walk(chain, first)), (std::vector<std::string>{"1", "4"}));
             EXPECT_EQ(chain.executions(), 1);
@@ -120,9 +121,9 @@ TEST_F(RecordsetChainTest, ColumnsOfOneValueBecomeFixedConditions) {
             SCOPED_TRACE("a constant text holding a quote after a varying column");
             RecordsetChain chain;
             std::string statement = "SELECT id, code, v FROM " + table;
-            const auto first = chain.OpenRecordset(statement,
-                                                   keyTable("id integer, code varchar(10)", {"2, 'it''s'", "8, 'it''s'"}),
-                                                   liteServer_, connection, 1, {" ORDER BY id", " ORDER BY id"});
+            const auto first =
+                chain.OpenRecordset(statement, keyTable("id integer, code varchar(10)", {"2, 'it''s'", "8, 'it''s'"}),
+                                    liteServer_, connection, 1, {" ORDER BY id", " ORDER BY id"});
             EXPECT_NE(statement.find("(code=? ) AND (id IN (?))"), std::string::npos) << statement;
             EXPECT_EQ(ids(walk(chain, first)), (std::vector<std::string>{"2", "8"}));
         }
@@ -130,8 +131,8 @@ TEST_F(RecordsetChainTest, ColumnsOfOneValueBecomeFixedConditions) {
             SCOPED_TRACE("every column of one value: the fixed conditions alone, once");
             RecordsetChain chain;
             std::string statement = query;
-            const auto first = chain.OpenRecordset(statement, keyTable("g integer, id integer", {"7, 12"}),
-                                                   liteServer_, connection, 0);
+            const auto first = chain.OpenRecordset(statement, keyTable("g integer, id integer", {"7, 12"}), liteServer_,
+                                                   connection, 0);
             EXPECT_EQ(ids(walk(chain, first)), (std::vector<std::string>{"12"}));
             EXPECT_EQ(chain.executions(), 1);
         }
@@ -147,7 +148,8 @@ TEST_F(RecordsetChainTest, KeysWithTheSameLeadingValuesShareAnExecution) {
         RecordsetChain chain;
         std::string statement = query;
         const auto first = chain.OpenRecordset(
-            statement, keyTable("code varchar(10), id integer", {"'a', 1", "'a', 3", "'a', 4", "'it''s', 2", "'it''s', 4"}),
+            statement,
+            keyTable("code varchar(10), id integer", {"'a', 1", "'a', 3", "'a', 4", "'it''s', 2", "'it''s', 4"}),
             liteServer_, connection, 0, {" ORDER BY code, id", " ORDER BY code, id"});
         EXPECT_NE(statement.find("(code=? ) AND (id IN (?, "), std::string::npos) << statement;
         EXPECT_EQ(ids(walk(chain, first)), (std::vector<std::string>{"1", "3", "2", "4"}));

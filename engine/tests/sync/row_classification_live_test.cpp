@@ -132,7 +132,8 @@ TEST_F(RowClassificationLive, KeysGivenTwiceOrOutOfKeyOrderAreRefused) {
     };
     const Case cases[] = {
         {"'b' and 'b ' are one key", {"'a', 'x'", "'b', 'y'", "'b ', 'z'", "'c', 'w'"}, "more than once"},
-        {"' b' sorts first but compares after 'a'", {"'a', 'x'", "' b', 'y'", "'c', 'w'", "'d', 'w'"},
+        {"' b' sorts first but compares after 'a'",
+         {"'a', 'x'", "' b', 'y'", "'c', 'w'", "'d', 'w'"},
          "do not come in the order of their keys"},
     };
     for (std::size_t i = 0; i < all.size(); ++i) {

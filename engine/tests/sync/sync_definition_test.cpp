@@ -2,8 +2,8 @@
 // of cases: keys "*", several keys, filters after " on ", query sources, quoted and mixed-case
 // names, alias prefixes, and each malformed text with its engine message.
 
-#include "sync/key_checks.h"
 #include "sync/sync_definition.h"
+#include "sync/key_checks.h"
 #include "zelk/engine_errors.h"
 
 #include <gtest/gtest.h>
@@ -45,23 +45,57 @@ TEST(SyncDefinition, PairsParse) {
         std::string firstSourceKey, firstTargetKey;
     };
     const std::vector<Case> cases = {
-        {"[a].orders(*id, name, qty)", "[b].orders2(*oid, label, amount)", "[a].orders", "[b].orders2",
-         {"id", "name", "qty"}, {"oid", "label", "amount"}, {true, false, false}, "id", "oid"},
+        {"[a].orders(*id, name, qty)",
+         "[b].orders2(*oid, label, amount)",
+         "[a].orders",
+         "[b].orders2",
+         {"id", "name", "qty"},
+         {"oid", "label", "amount"},
+         {true, false, false},
+         "id",
+         "oid"},
         // The marker at either end; several keys, the first one by position.
-        {" [Sales] . Lines ( k1* , v , *k2 ) ", "[W].lines(*K1, V, K2*)", "[Sales] . Lines", "[W].lines",
-         {"k1", "v", "k2"}, {"K1", "V", "K2"}, {true, false, true}, "k1", "K1"},
+        {" [Sales] . Lines ( k1* , v , *k2 ) ",
+         "[W].lines(*K1, V, K2*)",
+         "[Sales] . Lines",
+         "[W].lines",
+         {"k1", "v", "k2"},
+         {"K1", "V", "K2"},
+         {true, false, true},
+         "k1",
+         "K1"},
         // Quoted and mixed-case names keep their quotes and case; the table keeps its case.
-        {"[pg].\"MixedCase\"(*\"Order Id\", `a b`, [c d])", "[maria].`Target`(\"Id\"*, x, y)", "[pg].\"MixedCase\"",
-         "[maria].`Target`", {"\"Order Id\"", "`a b`", "[c d]"}, {"\"Id\"", "x", "y"}, {true, false, false},
-         "\"Order Id\"", "\"Id\""},
+        {"[pg].\"MixedCase\"(*\"Order Id\", `a b`, [c d])",
+         "[maria].`Target`(\"Id\"*, x, y)",
+         "[pg].\"MixedCase\"",
+         "[maria].`Target`",
+         {"\"Order Id\"", "`a b`", "[c d]"},
+         {"\"Id\"", "x", "y"},
+         {true, false, false},
+         "\"Order Id\"",
+         "\"Id\""},
         // Text after the ")" is not the parse's business; an empty item is an empty name.
-        {"[a].t(*id, ) trailing", "[b].u(*id, x)", "[a].t", "[b].u", {"id", ""}, {"id", "x"}, {true, false}, "id",
+        {"[a].t(*id, ) trailing",
+         "[b].u(*id, x)",
+         "[a].t",
+         "[b].u",
+         {"id", ""},
+         {"id", "x"},
+         {true, false},
+         "id",
          "id"},
         // Only the first marker counts.
         {"[a].t(*id*)", "[b].u(*id)", "[a].t", "[b].u", {"id*"}, {"id"}, {true}, "id*", "id"},
         // A function call in the list ends the list at its ")".
-        {"[a].t(*id, upper(x), y)", "[b].u(*id, a)", "[a].t", "[b].u", {"id", "upper(x"}, {"id", "a"},
-         {true, false}, "id", "id"},
+        {"[a].t(*id, upper(x), y)",
+         "[b].u(*id, a)",
+         "[a].t",
+         "[b].u",
+         {"id", "upper(x"},
+         {"id", "a"},
+         {true, false},
+         "id",
+         "id"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
@@ -199,8 +233,8 @@ TEST(SyncDefinition, FiltersAreCutAfterTheColumnList) {
 
 TEST(SyncDefinition, TaskTypesOfClearData) {
     for (std::int32_t value = -1; value <= 600; ++value) {
-        const bool expected = value == 8 || value == 16 || value == 32 || value == 48 || value == 24 || value == 40 ||
-                              value == 56;
+        const bool expected =
+            value == 8 || value == 16 || value == 32 || value == 48 || value == 24 || value == 40 || value == 56;
         EXPECT_EQ(zelk::IsClearTask(value), expected) << value;
     }
     EXPECT_TRUE(zelk::HasTaskBits(zelk::kTaskCompare, zelk::kListSourceExtra + zelk::kListTargetExtra));

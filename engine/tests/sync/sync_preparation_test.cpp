@@ -104,9 +104,9 @@ TEST_F(SyncPreparationTest, TableSourcesGetTheirKeysFirstAndTheirFiltersPrefixed
               zelk::EngineErrorNumber(31));
     EXPECT_EQ(raised([&] { prepare("[lite]." + table + "(id, name)", "[lite]." + table + "_b(id, name)"); })->number,
               zelk::EngineErrorNumber(58));
-    EXPECT_EQ(raised([&] { prepare("[lite]." + table + "(*id, name, x)", "[lite]." + table + "_b(*id, name)"); })
-                  ->number,
-              zelk::EngineErrorNumber(30));
+    EXPECT_EQ(
+        raised([&] { prepare("[lite]." + table + "(*id, name, x)", "[lite]." + table + "_b(*id, name)"); })->number,
+        zelk::EngineErrorNumber(30));
 }
 
 TEST_F(SyncPreparationTest, LongColumnsWhereTheOperationCannotMoveThem) {
@@ -165,7 +165,8 @@ TEST_F(SyncPreparationTest, BadDefinitionsAreRefusedBeforeAnythingIsWritten) {
         SCOPED_TRACE(c.source + " / " + c.target);
         const auto error = raised([&] { prepare(c.source, c.target); });
         ASSERT_TRUE(error);
-        if (c.number != 0) EXPECT_EQ(error->number, c.number) << error->description;
+        if (c.number != 0)
+            EXPECT_EQ(error->number, c.number) << error->description;
         else
             for (const std::int32_t longCode : {62, 64, 66})
                 EXPECT_NE(error->number, zelk::EngineErrorNumber(longCode)) << error->description;

@@ -2,8 +2,8 @@
 // cases, one pass over the template's own placeholders (braces in filters and names stay as
 // they are), and the column-list builders.
 
-#include "sync/sync_statements.h"
 #include "sync/sync_templates.h"
+#include "sync/sync_statements.h"
 #include "zelk/engine_errors.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +74,8 @@ TEST(SyncTemplates, EveryPlaceholder) {
         {"{SALL }", ""},
         {"{}", ""},
     };
-    for (const auto& [placeholder, expansion] : cases) EXPECT_EQ(ExpandTemplate(placeholder, pair), expansion) << placeholder;
+    for (const auto& [placeholder, expansion] : cases)
+        EXPECT_EQ(ExpandTemplate(placeholder, pair), expansion) << placeholder;
 }
 
 TEST(SyncTemplates, TemplatesOfTheOperations) {
@@ -84,11 +85,13 @@ TEST(SyncTemplates, TemplatesOfTheOperations) {
     EXPECT_EQ(ExpandTemplate("SELECT {s.SALL} FROM {SOURCE} s WHERE {S_FILTER&} (1=2)", pair),
               "SELECT s.id, s.name FROM [a].T s WHERE (s.name > 'k') AND  (1=2)");
     pair.sourceFilter.clear();
-    EXPECT_EQ(ExpandTemplate(zelk::sync_statements::kSourceProbe, pair), "SELECT s.id, s.name FROM [a].T s WHERE  (1=2)");
+    EXPECT_EQ(ExpandTemplate(zelk::sync_statements::kSourceProbe, pair),
+              "SELECT s.id, s.name FROM [a].T s WHERE  (1=2)");
 
     ParsedSyncPair twoKeys;
     zelk::ParseTableInfo("[a].S(*k1, *k2, v)", "[b].T(*k1, *k2, v)", twoKeys);
-    EXPECT_EQ(ExpandTemplate(zelk::sync_statements::kUpdateTargetRow, twoKeys), "UPDATE T SET v = ? WHERE k1 = ? AND k2 = ?");
+    EXPECT_EQ(ExpandTemplate(zelk::sync_statements::kUpdateTargetRow, twoKeys),
+              "UPDATE T SET v = ? WHERE k1 = ? AND k2 = ?");
     EXPECT_EQ(ExpandTemplate(zelk::sync_statements::kTargetKeysIntoTargetExtra, twoKeys),
               "SELECT t.k1, t.k2 INTO [zelk_default_dbalias].TargetExtraKey FROM [b].T t ");
 
@@ -115,15 +118,15 @@ TEST(SyncTemplates, RemovalsAreWrittenForTheEngineThatRunsThem) {
     };
     for (const auto& [dialect, statement] : cases)
         EXPECT_EQ(ExpandTemplate(zelk::sync_statements::RemoveSourceRows(dialect), pair), statement);
-    for (const auto& [name, dialect] : std::vector<std::pair<std::string, zelk::SqlDialect>>{
-             {"ACCESS", zelk::SqlDialect::Desktop},
-             {"SQLite", zelk::SqlDialect::Desktop},
-             {"PostgreSQL", zelk::SqlDialect::PostgreSql},
-             {"MariaDB", zelk::SqlDialect::MariaDb},
-             {"MySQL", zelk::SqlDialect::MariaDb},
-             {"Oracle", zelk::SqlDialect::Oracle},
-             {"Microsoft SQL Server", zelk::SqlDialect::SqlServer},
-             {"DB2/LINUXX8664", zelk::SqlDialect::Standard}})
+    for (const auto& [name, dialect] :
+         std::vector<std::pair<std::string, zelk::SqlDialect>>{{"ACCESS", zelk::SqlDialect::Desktop},
+                                                               {"SQLite", zelk::SqlDialect::Desktop},
+                                                               {"PostgreSQL", zelk::SqlDialect::PostgreSql},
+                                                               {"MariaDB", zelk::SqlDialect::MariaDb},
+                                                               {"MySQL", zelk::SqlDialect::MariaDb},
+                                                               {"Oracle", zelk::SqlDialect::Oracle},
+                                                               {"Microsoft SQL Server", zelk::SqlDialect::SqlServer},
+                                                               {"DB2/LINUXX8664", zelk::SqlDialect::Standard}})
         EXPECT_EQ(zelk::DialectOfDbms(name), dialect) << name;
 }
 
@@ -170,9 +173,9 @@ TEST(KeyCheckStatements, NullTestsEveryEngineReads) {
               "select id, code from [a].t where not ((id IS NULL) or (code IS NULL)) and (qty > 0) group by id, code "
               "having count(*)>1 union select distinct id, code from [a].t where ((id IS NULL) or (code IS NULL)) "
               "and (qty > 0)");
-    const std::string referenced = statements::UnionOfMembers(
-        {statements::ReferencedKeys("[a].p", {"pid", "pcode"}, "", true),
-         statements::ReferencedKeys("[a].q", {"qid", "qcode"}, "live = 1", false)});
+    const std::string referenced =
+        statements::UnionOfMembers({statements::ReferencedKeys("[a].p", {"pid", "pcode"}, "", true),
+                                    statements::ReferencedKeys("[a].q", {"qid", "qcode"}, "live = 1", false)});
     EXPECT_EQ(statements::UnmappedKeys("[a].t", {"id", "code"}, "", referenced),
               "select id, code from [a].t as a left join (\r\n"
               "select pid as subQ_Fld_0, pcode as subQ_Fld_1 from [a].p where not((pid IS NULL) or (pcode IS NULL))\r\n"

@@ -64,7 +64,6 @@ Rows cleared(const Rows& source, const Rows& target, std::int32_t task) {
     return kept;
 }
 
-
 TEST_F(SynchronisationLive, EveryTransferTaskLeavesTheExpectedTargetOnEveryEnginePair) {
     TARNWICK_REQUIRE_SYNC_ENGINES();
     for (const auto& [source, target] : enginePairs()) {

@@ -28,13 +28,14 @@ class UserFunctionValidation : public SyncFixture {
 protected:
     UserFunctionValidation() {
         userFunctions_ = zelk::test_support::openSqliteFile(engine_->Shared().UserFunDbPath());
-        addFunctions({{"CheckCode", "code", "Text", "CASE WHEN code = 'ZZ' THEN 'bad code' WHEN code IS NULL THEN '   ' ELSE '' END"},
+        addFunctions({{"CheckCode", "code", "Text",
+                       "CASE WHEN code = 'ZZ' THEN 'bad code' WHEN code IS NULL THEN '   ' ELSE '' END"},
                       {"IsPositive", "qty", "Boolean", "qty > 0"},
                       {"QtyClass", "qty", "integer", "CASE WHEN qty = 0 THEN 4 ELSE 0 END"},
                       {"KnownCode", "c", "Boolean", "EXISTS (SELECT 1 FROM ValidCodes WHERE ValidCodes.code = c)"},
                       {"NameFlag", "name, qty", "Text", "IIf(IsPositive(qty), '', 'no ' || Nz(name, '?'))"}});
-        zelk::test_support::runStatements(*userFunctions_,
-                                          {"CREATE TABLE ValidCodes (code TEXT)", "INSERT INTO ValidCodes VALUES ('A1')"});
+        zelk::test_support::runStatements(
+            *userFunctions_, {"CREATE TABLE ValidCodes (code TEXT)", "INSERT INTO ValidCodes VALUES ('A1')"});
     }
 
     struct Definition {
@@ -55,7 +56,8 @@ protected:
     std::string makeTable(const zelk::test_support::SideEngine& side) {
         const std::string t = uniqueName("tw_udf");
         codes_ = "[" + side.alias + "]." + uniqueName("tw_udf_codes");
-        createTable(*side.server, side.alias, t, "id integer, code varchar(10), name varchar(20), qty integer, price numeric(10,2)",
+        createTable(*side.server, side.alias, t,
+                    "id integer, code varchar(10), name varchar(20), qty integer, price numeric(10,2)",
                     {"1, 'A1', 'Ann', 5, 1.5", "3, 'A1', 'Bo', 0, 2", "8, 'ZZ', 'Cy', 0, 3", "12, 'ZZ', 'Di', 5, 4",
                      "2, null, 'Ed', 1, 5"});
         createTable(*side.server, side.alias, codes_.substr(codes_.find("].") + 2), "code varchar(10)", {"'A1'"});
@@ -108,17 +110,19 @@ TEST_F(UserFunctionValidation, EachResultClassGivesItsLinesOnEachEngine) {
 
         // An integer code; 0 passes.
         outcome = validate(source, {"QtyClass(qty)", "CheckCode(code)"});
-        EXPECT_EQ(outcome.log, (std::vector<std::string>{"Row(3): Rule1broken, Value=4", "Row(8): Rule1broken, Value=4",
-                                                         "Row(8): Rule2broken, bad code", "Row(12): Rule2broken, bad code"}));
+        EXPECT_EQ(outcome.log,
+                  (std::vector<std::string>{"Row(3): Rule1broken, Value=4", "Row(8): Rule1broken, Value=4",
+                                            "Row(8): Rule2broken, bad code", "Row(12): Rule2broken, bad code"}));
         EXPECT_EQ(outcome.types[4], ado::adInteger);
 
         // A look-up rule between expression rules: each expression rule reads its own column;
         // functions read the user-function database's tables and call each other.
-        outcome = validate(source, {"Inside(code, 'SELECT code FROM " + codes_ + "')", "KnownCode(code)", "NameFlag(name, qty)"});
-        EXPECT_EQ(outcome.log, (std::vector<std::string>{"Row(2): Rule2broken", "Row(3): Rule3broken, no Bo",
-                                                         "Row(8): Rule1broken", "Row(8): Rule2broken",
-                                                         "Row(8): Rule3broken, no Cy", "Row(12): Rule1broken",
-                                                         "Row(12): Rule2broken"}));
+        outcome = validate(
+            source, {"Inside(code, 'SELECT code FROM " + codes_ + "')", "KnownCode(code)", "NameFlag(name, qty)"});
+        EXPECT_EQ(outcome.log,
+                  (std::vector<std::string>{"Row(2): Rule2broken", "Row(3): Rule3broken, no Bo", "Row(8): Rule1broken",
+                                            "Row(8): Rule2broken", "Row(8): Rule3broken, no Cy", "Row(12): Rule1broken",
+                                            "Row(12): Rule2broken"}));
         EXPECT_EQ(outcome.ids, (std::vector<std::int64_t>{2, 3, 8, 12}));
 
         // A rule column of a floating-point type: said once, before any row; that rule is not judged.

@@ -1,6 +1,6 @@
+#include "system/odbc_dsn_classification.h"
 #include "private_odbc_ini.h"
 #include "test_services.h"
-#include "system/odbc_dsn_classification.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "private_odbc_ini.h"
-#include "automation/collection.h"
 #include "zelk/registry_access.h"
+#include "automation/collection.h"
+#include "private_odbc_ini.h"
 
 #include <gtest/gtest.h>
 
@@ -98,9 +98,9 @@ TEST(RegistryAccess, OracleDataSourceOfTheSameServer) {
     struct Case {
         std::string dsn, result, message;
     } cases[] = {
-        {"ora_u2", "ora_u2", ""},        // already the Oracle driver
-        {"pg_orcl", "ora_u1", ""},       // user u1: the data source of the same user
-        {"pg_anon", "ora_u2", ""},       // no user: the first one listed
+        {"ora_u2", "ora_u2", ""},   // already the Oracle driver
+        {"pg_orcl", "ora_u1", ""},  // user u1: the data source of the same user
+        {"pg_anon", "ora_u2", ""},  // no user: the first one listed
         {"pg_noserver", "", "Cannot find ODBC DSN pg_noserver"},
         {"nosuch", "", "Cannot find ODBC DSN nosuch"},
     };

@@ -1,6 +1,6 @@
-#include "private_odbc_ini.h"
-#include "automation/engine_error.h"
 #include "zelk/special_folders.h"
+#include "automation/engine_error.h"
+#include "private_odbc_ini.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -26,7 +26,7 @@ TEST(SpecialFolders, ProductTempFolderIsMadeInTheSameCallAndPrivate) {
     env.set("XDG_RUNTIME_DIR", runtime);
     const std::string expected = runtime + "/Tarnwick";
     EXPECT_EQ(zelk::GetProductTempFolder("Tarnwick"), expected);
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(expected.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_EQ(zelk::GetProductTempFolder("Tarnwick"), expected);

@@ -32,8 +32,8 @@ ProviderTypeList driverTypes(const std::string& server) {
         std::vector<std::string> f;
         std::stringstream fields(line);
         for (std::string part; std::getline(fields, part, '\t');) f.push_back(part);
-        rows.push_back({f.at(0), std::stoi(f.at(1)), std::stoll(f.at(2)), field(f.at(3)), flag(f.at(4)),
-                        flag(f.at(5)), flag(f.at(6))});
+        rows.push_back({f.at(0), std::stoi(f.at(1)), std::stoll(f.at(2)), field(f.at(3)), flag(f.at(4)), flag(f.at(5)),
+                        flag(f.at(6))});
     }
     return NormaliseProviderTypes(std::move(rows));
 }

@@ -1,6 +1,6 @@
+#include "types/target_type_choice.h"
 #include "types/ado_type_table.h"
 #include "zelk/engine_errors.h"
-#include "types/target_type_choice.h"
 
 #include "raised_error.h"
 
@@ -49,8 +49,10 @@ TEST(ChooseTargetTypeTest, DecimalsAmongSeveralRowsAndNarrowing) {
     };
     EXPECT_EQ(choose(several, t::kNumeric, 19, 2, 28), "numeric(28,2)");
 
-    const ProviderTypeList noDecimals = {row("SMALLINT", t::kSmallInt, 5), row("REAL", t::kSingle, 7),
-                                         row("FLOAT", t::kDouble, 15), row("INT", t::kInteger, 10),
+    const ProviderTypeList noDecimals = {row("SMALLINT", t::kSmallInt, 5),
+                                         row("REAL", t::kSingle, 7),
+                                         row("FLOAT", t::kDouble, 15),
+                                         row("INT", t::kInteger, 10),
                                          row("CHAR", t::kChar, 255, "max length", false, true),
                                          row("VARCHAR", t::kChar, 255, "max length")};
     EXPECT_EQ(choose(noDecimals, t::kNumeric, 19, 0, 4), "SMALLINT");
@@ -77,8 +79,7 @@ TEST(ChooseTargetTypeTest, CurrencyDatesTimesAndGuids) {
     EXPECT_EQ(choose(types, t::kDate, 8), "DATETIME");
     EXPECT_EQ(choose(types, t::kDBTime, 6), "TIME");
 
-    const ProviderTypeList textsOnly = {row("VARCHAR", t::kChar, 255, "max length"),
-                                        row("TIME", t::kDBTime, 8)};
+    const ProviderTypeList textsOnly = {row("VARCHAR", t::kChar, 255, "max length"), row("TIME", t::kDBTime, 8)};
     SourceColumn time{t::kDBTime, 6, 0, 0, 0};
     EXPECT_EQ(ChooseTargetType({row("VARCHAR", t::kChar, 255, "max length")}, time), "VARCHAR(9)");
     EXPECT_EQ(time.adoType, t::kChar);
@@ -91,10 +92,8 @@ TEST(ChooseTargetTypeTest, CurrencyDatesTimesAndGuids) {
 
 TEST(ChooseTargetTypeTest, CharactersAndBinaries) {
     const ProviderTypeList types = {
-        row("CHAR", t::kChar, 255, "max length", false, true),
-        row("VARCHAR", t::kChar, 255, "max length"),
-        row("TEXT", t::kChar, 2147483647, "", true),
-        row("VARBINARY", t::kBinary, 8000, "max length"),
+        row("CHAR", t::kChar, 255, "max length", false, true), row("VARCHAR", t::kChar, 255, "max length"),
+        row("TEXT", t::kChar, 2147483647, "", true),           row("VARBINARY", t::kBinary, 8000, "max length"),
         row("IMAGE", t::kBinary, 2147483647, "", true),
     };
     EXPECT_EQ(choose(types, t::kVarChar, 50), "VARCHAR(50)");
@@ -141,8 +140,7 @@ TEST(ChooseTargetTypeTest, Failures) {
     EXPECT_EQ(failure(noLong, t::kLongVarChar, 2147483647, kAdFldLong), "destination does not support long var");
     EXPECT_EQ(failure(noLong, t::kVarChar, 300, 0), "destination does not support long var");
     EXPECT_EQ(failure(noLong, t::kLongVarChar, 300, kAdFldLong), "cannot find proper conversion");
-    const ProviderTypeList otherLongs = {row("XML", 141, 2147483647, "", true),
-                                         row("JSON", 141, 2147483647, "", true)};
+    const ProviderTypeList otherLongs = {row("XML", 141, 2147483647, "", true), row("JSON", 141, 2147483647, "", true)};
     EXPECT_EQ(failure(otherLongs, t::kLongVarChar, 2147483647, kAdFldLong), "can't find proper longVar type.");
     EXPECT_EQ(raisedErrorNumber([] { choose({}, 8); }), 3021);
 }

@@ -1,11 +1,11 @@
 // For every column type of a fixture table on each test server, the target type chosen from
 // the provider types that the server's driver reports creates a column that holds the
 // column's values.
+#include "types/create_table_text.h"
 #include "types/provider_types_rowset.h"
+#include "types/target_type_choice.h"
 #include "zelk/blank_trimming.h"
 #include "zelk/sql_keyword_search.h"
-#include "types/target_type_choice.h"
-#include "types/create_table_text.h"
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
@@ -24,7 +24,7 @@ namespace {
 
 struct Fixture {
     Server server;
-    std::string columns;  // of the source table, after "id integer"
+    std::string columns;            // of the source table, after "id integer"
     std::vector<std::string> rows;  // values lists, after the id
 };
 
@@ -63,8 +63,7 @@ bool sameValue(const automation::Variant& source, const automation::Variant& cop
     if (source.type() == automation::VarType::Date || copy.type() == automation::VarType::Date)
         return std::fabs(source.toDate() - copy.toDate()) < 1.0 / 86400;
     if (source.isNumberKind() && automation::IsNumeric(copy))
-        return source.toDecimal().toString() == copy.toDecimal().toString() ||
-               source.toDouble() == copy.toDouble();
+        return source.toDecimal().toString() == copy.toDecimal().toString() || source.toDouble() == copy.toDouble();
     return TrimBlankChars(source.textOrEmpty()) == TrimBlankChars(copy.textOrEmpty());
 }
 

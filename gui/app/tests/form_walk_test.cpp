@@ -75,8 +75,8 @@ std::vector<std::string> faultsOf(QDialog& form) {
     std::vector<std::string> faults = testing::CutTexts(form);
     for (QWidget* control : form.findChildren<QWidget*>()) {
         if (!control->isVisibleTo(&form) || control->isWindow() || insideCompositeControl(*control, form)) continue;
-        const std::string name = control->objectName().isEmpty() ? control->metaObject()->className()
-                                                                  : control->objectName().toStdString();
+        const std::string name =
+            control->objectName().isEmpty() ? control->metaObject()->className() : control->objectName().toStdString();
         if (!control->parentWidget()->rect().contains(control->geometry()))
             faults.push_back(name + " lies outside its parent");
     }
@@ -87,26 +87,45 @@ class FormWalkTest : public testing::ProgramFixture {};
 
 TEST_F(FormWalkTest, EveryDialogHoldsItsControlsAndCaption) {
     const std::vector<std::pair<const char*, FormMaker>> forms{
-        {"DlgSaveWS", maker<DlgSaveWS>()},         {"DlgSaveRst", maker<DlgSaveRst>()},
-        {"DlgRowMax", maker<DlgRowMax>()},         {"DlgLoadWS", maker<DlgLoadWS>()},
-        {"DlgDelete", maker<DlgDelete>()},         {"DlgFileName", maker<DlgFileName>()},
-        {"DlgPicture", maker<DlgPicture>()},       {"DlgRefresh", maker<DlgRefresh>()},
-        {"DlgGetObjName", maker<DlgGetObjName>()}, {"myMsgBox", maker<myMsgBox>()},
-        {"DlgGetItem", maker<DlgGetItem>()},       {"DlgChangeDB", maker<DlgChangeDB>()},
-        {"DlgTypeHelp", maker<DlgTypeHelp>()},     {"DlgOraBadObject", maker<DlgOraBadObject>()},
-        {"DlgSpecificInfo", maker<DlgSpecificInfo>()}, {"DlgRunOraScript", maker<DlgRunOraScript>()},
-        {"DlgDbProp", maker<DlgDbProp>()},         {"DlgDelAlias", maker<DlgDelAlias>()},
-        {"ZelkLogonDlg", maker<ZelkLogonDlg>()},   {"DlgAddUser", maker<DlgAddUser>()},
-        {"DlgContactInfo", maker<DlgContactInfo>()}, {"DlgNewTable", maker<DlgNewTable>()},
-        {"DlgAddAlias", maker<DlgAddAlias>()},     {"frmAbout", maker<frmAbout>()},
-        {"DlgLongText", maker<DlgLongText>()},     {"DlgColEdit2", maker<DlgColEdit2>()},
-        {"DlgDataTrans", maker<DlgDataTrans>()},   {"DlgBatchJob", maker<DlgBatchJob>()},
+        {"DlgSaveWS", maker<DlgSaveWS>()},
+        {"DlgSaveRst", maker<DlgSaveRst>()},
+        {"DlgRowMax", maker<DlgRowMax>()},
+        {"DlgLoadWS", maker<DlgLoadWS>()},
+        {"DlgDelete", maker<DlgDelete>()},
+        {"DlgFileName", maker<DlgFileName>()},
+        {"DlgPicture", maker<DlgPicture>()},
+        {"DlgRefresh", maker<DlgRefresh>()},
+        {"DlgGetObjName", maker<DlgGetObjName>()},
+        {"myMsgBox", maker<myMsgBox>()},
+        {"DlgGetItem", maker<DlgGetItem>()},
+        {"DlgChangeDB", maker<DlgChangeDB>()},
+        {"DlgTypeHelp", maker<DlgTypeHelp>()},
+        {"DlgOraBadObject", maker<DlgOraBadObject>()},
+        {"DlgSpecificInfo", maker<DlgSpecificInfo>()},
+        {"DlgRunOraScript", maker<DlgRunOraScript>()},
+        {"DlgDbProp", maker<DlgDbProp>()},
+        {"DlgDelAlias", maker<DlgDelAlias>()},
+        {"ZelkLogonDlg", maker<ZelkLogonDlg>()},
+        {"DlgAddUser", maker<DlgAddUser>()},
+        {"DlgContactInfo", maker<DlgContactInfo>()},
+        {"DlgNewTable", maker<DlgNewTable>()},
+        {"DlgAddAlias", maker<DlgAddAlias>()},
+        {"frmAbout", maker<frmAbout>()},
+        {"DlgLongText", maker<DlgLongText>()},
+        {"DlgColEdit2", maker<DlgColEdit2>()},
+        {"DlgDataTrans", maker<DlgDataTrans>()},
+        {"DlgBatchJob", maker<DlgBatchJob>()},
         {"dlgExeProc", maker<dlgExeProc>()},
-        {"dlgExeOraProc", maker<dlgExeOraProc>()}, {"dlgExeJetProc", maker<dlgExeJetProc>()},
-        {"DlgBlobFile2", maker<DlgBlobFile2>()},   {"DlgBlobView", maker<DlgBlobView>()},
-        {"DlgOtherBlobType", maker<DlgOtherBlobType>()}, {"DlgChooseImage", maker<DlgChooseImage>()},
-        {"DlgCopyDB1", maker<DlgCopyDB1>()},       {"DlgCopyDB2", maker<DlgCopyDB2>()},
-        {"DlgCopyDB3", maker<DlgCopyDB3>()},       {"DlgGetCopyDBJob", maker<DlgGetCopyDBJob>()},
+        {"dlgExeOraProc", maker<dlgExeOraProc>()},
+        {"dlgExeJetProc", maker<dlgExeJetProc>()},
+        {"DlgBlobFile2", maker<DlgBlobFile2>()},
+        {"DlgBlobView", maker<DlgBlobView>()},
+        {"DlgOtherBlobType", maker<DlgOtherBlobType>()},
+        {"DlgChooseImage", maker<DlgChooseImage>()},
+        {"DlgCopyDB1", maker<DlgCopyDB1>()},
+        {"DlgCopyDB2", maker<DlgCopyDB2>()},
+        {"DlgCopyDB3", maker<DlgCopyDB3>()},
+        {"DlgGetCopyDBJob", maker<DlgGetCopyDBJob>()},
     };
     for (const auto& [name, make] : forms) {
         SCOPED_TRACE(name);

@@ -35,9 +35,10 @@ protected:
         context->setProgramTempDir(home + "/temp");
         context->setAppDbConnection(engine->GetDbAlias("zelk_default_dbalias")->GetConnection());
         context->setResultDialogs(std::make_shared<ProgramResultDialogs>(*context));
-        engine->AddDbAlias("lite", makeSqliteFile("notes.db", {"CREATE TABLE notes (id integer primary key, body longtext)",
-                                                               "INSERT INTO notes VALUES (1, '" + longText('a') + "')",
-                                                               "INSERT INTO notes VALUES (2, '" + longText('b') + "')"}));
+        engine->AddDbAlias("lite",
+                           makeSqliteFile("notes.db", {"CREATE TABLE notes (id integer primary key, body longtext)",
+                                                       "INSERT INTO notes VALUES (1, '" + longText('a') + "')",
+                                                       "INSERT INTO notes VALUES (2, '" + longText('b') + "')"}));
         main = &context->defaultInstance<FormMain>();
         main->txtQuery().setPlainText("lite: SELECT id, body FROM notes ORDER BY id");
         main->Toolbar1().findChild<QAction*>("exe_qry")->trigger();

@@ -109,7 +109,8 @@ TEST_F(ProgramTest, TheFirstStartLandsOnTheExampleWorkspace) {
     EXPECT_EQ(aliases, QStringList{"lab"});
     // the database window, where the program has them
     if (LaterParts().has("newDatabaseWindow")) {
-        const QString caption = QString::fromStdString("lab: Database=" + root + "/home/DataExample/mdb/Lab.mdb DBMS= ACCESS");
+        const QString caption =
+            QString::fromStdString("lab: Database=" + root + "/home/DataExample/mdb/Lab.mdb DBMS= ACCESS");
         EXPECT_TRUE(windowTitles.contains(caption)) << windowTitles.join(" | ").toStdString();
     }
 }

@@ -16,8 +16,8 @@ public:
     DlgSaveRst(ProgramContext& context, QWidget* parent);
 
     // --- public fields, written by OK
-    std::string filename;  // the target file, trimmed
-    std::string supl;      // the option text of the chosen tab
+    std::string filename;   // the target file, trimmed
+    std::string supl;       // the option text of the chosen tab
     std::string tableName;  // "[alias].table" (TABLE tab only)
     bool saveAsTable = false;
 

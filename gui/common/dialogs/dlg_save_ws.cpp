@@ -13,9 +13,10 @@ namespace tarnwick {
 DlgSaveWS::DlgSaveWS(ProgramContext& context, QWidget* parent) : DialogForm(context, parent, "DlgSaveWS") {
     setWindowTitle("Save Workspace");
     auto* notice = new QGroupBox("Notice", this);
-    auto* noticeText = new QLabel("For maximum protection, leave encryption switch on and  keep your workspace file "
-                                  "in a secure place.",
-                                  notice);
+    auto* noticeText = new QLabel(
+        "For maximum protection, leave encryption switch on and  keep your workspace file "
+        "in a secure place.",
+        notice);
     noticeText->setWordWrap(true);
     (new QVBoxLayout(notice))->addWidget(noticeText);
 

@@ -74,7 +74,8 @@ QStringList qtFileFilters(std::string_view filter) {
         const std::string_view patterns = i + 1 < parts.size() ? std::string_view(parts[i + 1]) : std::string_view();
         QString description = descriptionWithoutPatterns(parts[i]);
         const QString qt = qtPatterns(patterns);
-        filters << (description.isEmpty() ? QStringLiteral("(%1)").arg(qt) : QStringLiteral("%1 (%2)").arg(description, qt));
+        filters << (description.isEmpty() ? QStringLiteral("(%1)").arg(qt)
+                                          : QStringLiteral("%1 (%2)").arg(description, qt));
     }
     return filters;
 }

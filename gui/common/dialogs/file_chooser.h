@@ -16,9 +16,9 @@ struct FileRequest {
     enum class Mode { Open, Save };
     Mode mode = Mode::Open;
     QString title;
-    QString folder;        // where the dialog starts
-    QString fileName;      // the name proposed
-    QStringList filters;   // in Qt's form, "Text (*.txt)"
+    QString folder;       // where the dialog starts
+    QString fileName;     // the name proposed
+    QStringList filters;  // in Qt's form, "Text (*.txt)"
     int selectedFilter = 0;
 };
 

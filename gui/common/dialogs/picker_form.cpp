@@ -67,9 +67,8 @@ bool PickerForm::fillList(QComboBox& list, std::string selectQuery, const std::s
                           const std::string& suffix) {
     std::vector<std::string> names;
     try {
-        std::shared_ptr<ado::Recordset> rows = context().engineCall().run(this, "Reading the list", [&] {
-            return context().requireEngine().SQLRead(selectQuery);
-        });
+        std::shared_ptr<ado::Recordset> rows = context().engineCall().run(
+            this, "Reading the list", [&] { return context().requireEngine().SQLRead(selectQuery); });
         RaiseIfClosed(rows, "The listing statement returned no records.");
         try {
             for (RewindRecordset(*rows); !rows->eof(); rows->moveNext())

@@ -55,17 +55,20 @@ std::string filterOf(const ado::Recordset& recordset) {
 void copyThroughEngineFile(ProgramContext& context, DataGrid& grid, const std::string& filter, bool html) {
     const QString base = QString::fromStdString(context.programTempDir());
     QTemporaryDir folder((base.isEmpty() ? QDir::tempPath() : base) + QStringLiteral("/clipboard-XXXXXX"));
-    if (!folder.isValid()) throw automation::EngineError(automation::vb_error::kPathFileAccessError, kProgramErrorSource,
-                                                         folder.errorString().toStdString());
-    const std::string file = folder.filePath(html ? QStringLiteral("ClipbrdRst.html") : QStringLiteral("ClipbrdRst.txt"))
-                                 .toStdString();
+    if (!folder.isValid())
+        throw automation::EngineError(automation::vb_error::kPathFileAccessError, kProgramErrorSource,
+                                      folder.errorString().toStdString());
+    const std::string file =
+        folder.filePath(html ? QStringLiteral("ClipbrdRst.html") : QStringLiteral("ClipbrdRst.txt")).toStdString();
     std::shared_ptr<ado::Recordset> copy = CopyGridResult(grid, filter);
     zelk::ITarnwick& engine = *context.engine();
     const bool saved = context.engineCall().run(grid.window(), "Copying the result",
                                                 [&] { return engine.SaveRecordsetToFile(copy, file, {}); });
     if (!saved) return;
-    if (html) CopyHtmlToClipboard(context.userInterface(), file);
-    else clipboard().setText(QString::fromStdString(ReadTextFile(file)));
+    if (html)
+        CopyHtmlToClipboard(context.userInterface(), file);
+    else
+        clipboard().setText(QString::fromStdString(ReadTextFile(file)));
 }
 
 void copyGrid(ProgramContext& context, DataGrid& grid) {

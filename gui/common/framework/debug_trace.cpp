@@ -4,12 +4,12 @@
 
 #include <QDir>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 namespace tarnwick {
 namespace {
@@ -17,8 +17,8 @@ namespace {
 constexpr std::int32_t kPathFileAccessError = 75;
 
 [[noreturn]] void raiseTraceFileError(const std::string& action, const std::string& path, int error) {
-    automation::raiseRuntimeError(kPathFileAccessError,
-                                  "Path/File access error: cannot " + action + " " + path + ": " + std::strerror(error));
+    automation::raiseRuntimeError(
+        kPathFileAccessError, "Path/File access error: cannot " + action + " " + path + ": " + std::strerror(error));
 }
 
 void writeAll(int file, const std::string& text, const std::string& path) {

@@ -87,7 +87,8 @@ void EngineCall::runJob(QWidget* owner, const QString& operation, const std::fun
                     call->failure = std::current_exception();
                 }
             }
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [call] { call->finish(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [call] { call->finish(); }, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
     waitFor(*call, owner, operation);

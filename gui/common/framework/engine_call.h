@@ -2,9 +2,9 @@
 // Engine calls of the windows, run one at a time on the program's one engine thread. The GUI
 // thread waits for the call: at first without handling user input, and once the call has run
 // for the progress delay (about 400 ms) with a modal EngineProgress whose Cancel interrupts the
-// running statement (a transfer of the native library stops before its next row set). Windows keep painting and timers keep ticking meanwhile (a timer that
-// starts engine work skips its tick while isRunning()). Message boxes that the engine shows
-// from its thread appear on the GUI thread (QtUserInterface).
+// running statement (a transfer of the native library stops before its next row set). Windows keep painting and timers
+// keep ticking meanwhile (a timer that starts engine work skips its tick while isRunning()). Message boxes that the
+// engine shows from its thread appear on the GUI thread (QtUserInterface).
 //
 // A call ends with the work's own outcome, with two exceptions: when Cancel stopped a statement
 // it raises "The operation was cancelled." (ADO's adErrOperationCancelled, source "ZELK")

@@ -49,8 +49,8 @@ void clearControls(QWidget& form, Entries entries) {
 void postMouseEvent(QWidget& control, QEvent::Type type, Qt::MouseButtons buttons) {
     const QPointF position = QRectF(control.rect()).center();
     // The event loop owns a posted event and deletes it once delivered.
-    QCoreApplication::postEvent(&control, new QMouseEvent(type, position, control.mapToGlobal(position),
-                                                          Qt::LeftButton, buttons, Qt::NoModifier));
+    QCoreApplication::postEvent(&control, new QMouseEvent(type, position, control.mapToGlobal(position), Qt::LeftButton,
+                                                          buttons, Qt::NoModifier));
 }
 
 }  // namespace

@@ -142,13 +142,12 @@ QPushButton& addCommandButton(QWidget& parent, const char* name, const QString& 
     return *button;
 }
 
-QString controlArrayName(const QString& arrayName, int index) {
-    return arrayName + '(' + QString::number(index) + ')';
-}
+QString controlArrayName(const QString& arrayName, int index) { return arrayName + '(' + QString::number(index) + ')'; }
 
 int controlArrayIndex(const QString& objectName, const QString& arrayName) {
     if (!objectName.startsWith(arrayName + '(') || !objectName.endsWith(')')) return -1;
-    const QStringView digits = QStringView(objectName).mid(arrayName.size() + 1, objectName.size() - arrayName.size() - 2);
+    const QStringView digits =
+        QStringView(objectName).mid(arrayName.size() + 1, objectName.size() - arrayName.size() - 2);
     bool number = false;
     const int index = digits.toInt(&number);
     return number && index >= 0 && !digits.startsWith(u'+') ? index : -1;

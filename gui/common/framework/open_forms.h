@@ -2,9 +2,9 @@
 // The program's registry of open windows (OpenForms): the small dialogs and editors that may
 // stay open beside the windows add themselves when they load, under their form name, or, for a
 // kind of window that can be open several times, under a running number of that kind followed
-// by the kind ("2DlgDataTrans") or the kind followed by the number; keys compare without regard to case. Each kind's counter
-// starts at 0 and only goes up. A window's key goes when the window is deleted, if it has not
-// removed it itself; the main window's shut-down unloads every window still registered.
+// by the kind ("2DlgDataTrans") or the kind followed by the number; keys compare without regard to case. Each kind's
+// counter starts at 0 and only goes up. A window's key goes when the window is deleted, if it has not removed it
+// itself; the main window's shut-down unloads every window still registered.
 
 #include "automation/collection.h"
 

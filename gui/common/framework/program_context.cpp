@@ -27,7 +27,8 @@ void ProgramContext::setAppDbConnection(std::shared_ptr<ado::Connection> connect
 }
 
 zelk::ITarnwick& ProgramContext::requireEngine() const {
-    if (!engine_) automation::raiseRuntimeError(kObjectVariableNotSet, "Object variable or With block variable not set");
+    if (!engine_)
+        automation::raiseRuntimeError(kObjectVariableNotSet, "Object variable or With block variable not set");
     return *engine_;
 }
 

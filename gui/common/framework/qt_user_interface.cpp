@@ -92,8 +92,7 @@ ui::Answer showBox(const std::string& text, const std::string& title, ui::Button
     const ui::Answer preferred = ui::defaultAnswer(buttons, defaultButton);
     box.setDefaultButton(standardButton(preferred));
     // Closing the box by its close box or Escape answers as its Cancel button, else as its default.
-    const ui::Answer whenClosed =
-        (standardButtons(buttons) & QMessageBox::Cancel) ? ui::Answer::Cancel : preferred;
+    const ui::Answer whenClosed = (standardButtons(buttons) & QMessageBox::Cancel) ? ui::Answer::Cancel : preferred;
     return answerOf(box.exec(), whenClosed);
 }
 

@@ -17,7 +17,7 @@
 
 namespace tarnwick {
 void InitJobTypes(JobTypeNames& names) {
-    names = {"COMPARE_DATA", "TRANSFER_DATA",  "DELETE_DATA", "DELETE_LIKE_DATA",
+    names = {"COMPARE_DATA", "TRANSFER_DATA", "DELETE_DATA", "DELETE_LIKE_DATA",
              "JOB_BATCH",    "RELOCATE_DATA", "VALIDATION",  "VALIDATION_UDF"};
 }
 

@@ -75,8 +75,7 @@ void bringToFront(QWidget& window) {
 }  // namespace
 
 void WinMenu::AddWindow(QWidget& newfrm, const std::string& menuName) {
-    if (entryByName_.contains(menuName))
-        automation::raiseRuntimeError(automation::vb_error::kDuplicateKey);
+    if (entryByName_.contains(menuName)) automation::raiseRuntimeError(automation::vb_error::kDuplicateKey);
     if (lastMenuIndex_ >= std::numeric_limits<std::int16_t>::max())
         automation::raiseRuntimeError(automation::vb_error::kOverflow);
     const auto menuIndex = static_cast<std::int16_t>(++lastMenuIndex_);

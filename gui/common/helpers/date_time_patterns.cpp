@@ -19,9 +19,7 @@ using automation::DateParts;
 constexpr std::array<const char*, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-bool isPatternLetter(char c) {
-    return std::string_view("ymdhsYMDHS").find(c) != std::string_view::npos;
-}
+bool isPatternLetter(char c) { return std::string_view("ymdhsYMDHS").find(c) != std::string_view::npos; }
 
 // Calls onRun(first letter, last letter, length, first position) for each run of pattern
 // letters and onLiteral(character) for every other character, in pattern order.
@@ -113,7 +111,8 @@ std::string ParseDateTime(std::string_view pattern, std::string_view text, doubl
                 parts.minute = wholeField(value, "minute", text);
             } else {
                 monthRead = true;
-                parts.month = automation::IsNumeric(value) ? wholeField(value, "month", text) : monthOfName(value, text);
+                parts.month =
+                    automation::IsNumeric(value) ? wholeField(value, "month", text) : monthOfName(value, text);
             }
             break;
         default: break;  // D, Y, H and S read nothing
@@ -141,9 +140,7 @@ std::optional<std::string> FormatDatePattern(std::string_view pattern, double mo
         const bool minuteRun = monthWritten || afterHour;
         afterHour = last == 'h';
         switch (last) {
-        case 'y':
-            result += length == 2 ? ZeroPad(parts.year % 100, 2) : ZeroPad(parts.year, length);
-            break;
+        case 'y': result += length == 2 ? ZeroPad(parts.year % 100, 2) : ZeroPad(parts.year, length); break;
         case 'm':
         case 'M':
             if (minuteRun) {

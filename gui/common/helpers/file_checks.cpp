@@ -90,9 +90,9 @@ std::optional<bool> checkOnce(ui::UserInterface& userInterface, const std::strin
         return false;
     }
     if (mode == 'R') {
-        const ui::Answer answer = userInterface.question(
-            "File " + path + " does not exist.\r\nChoose retry to repeat or cancel to quit", {}, ui::Buttons::RetryCancel,
-            ui::Icon::None);
+        const ui::Answer answer =
+            userInterface.question("File " + path + " does not exist.\r\nChoose retry to repeat or cancel to quit", {},
+                                   ui::Buttons::RetryCancel, ui::Icon::None);
         if (answer == ui::Answer::Retry) return std::nullopt;
         return false;
     }
@@ -107,14 +107,10 @@ std::optional<bool> checkOnce(ui::UserInterface& userInterface, const std::strin
 std::optional<bool> afterFailure(ui::UserInterface& userInterface, const std::string& path, const std::string& mode,
                                  const EngineError& error) {
     switch (error.number()) {
-    case vb_error::kDiskNotReady:
-        userInterface.message(error.description());
-        return std::nullopt;
+    case vb_error::kDiskNotReady: userInterface.message(error.description()); return std::nullopt;
     case vb_error::kBadFileNameOrNumber:
     case vb_error::kBadFileMode: return TryOpenFile(userInterface, path, mode);
-    case vb_error::kFileNotFound:
-        userInterface.message(path + " is not a file", {}, ui::Icon::Critical);
-        return false;
+    case vb_error::kFileNotFound: userInterface.message(path + " is not a file", {}, ui::Icon::Critical); return false;
     default:
         userInterface.message(error.description());
         userInterface.message(error.description() + std::to_string(error.number()));
@@ -181,8 +177,10 @@ std::string ShowFileDialog(SharedFileDialog& dialog, const std::string& descript
     if (dialog.InitDir().empty() && !initialFolder.empty()) dialog.setInitDir(initialFolder);
     dialog.setFilter(filterWithPatterns(description));
     dialog.setFileName({});
-    if (reading) dialog.ShowOpen();
-    else dialog.ShowSave();
+    if (reading)
+        dialog.ShowOpen();
+    else
+        dialog.ShowSave();
     if (!dialog.FileName().empty()) dialog.setInitDir(folderOf(dialog.FileName()));
     return dialog.FileName();
 }

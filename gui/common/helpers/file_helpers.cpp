@@ -52,8 +52,7 @@ void RenameTempFile(automation::Collection& files, const std::string& oldPath, c
 }
 
 std::string ByteArrayToText(const automation::ByteArray& bytes, std::int32_t count) {
-    const std::size_t length =
-        count <= 0 ? bytes.size() : std::min(bytes.size(), static_cast<std::size_t>(count));
+    const std::size_t length = count <= 0 ? bytes.size() : std::min(bytes.size(), static_cast<std::size_t>(count));
     std::string text;
     text.reserve(length);
     for (std::size_t i = 0; i < length; ++i)

@@ -70,9 +70,8 @@ public:
         return true;
     }
 
-    bool Replace(ItemPtr item, std::string_view newKey, std::string_view oldKey)
-        requires(kReplace == ReplaceSupport::With)
-    {
+    bool Replace(ItemPtr item, std::string_view newKey,
+                 std::string_view oldKey) requires(kReplace == ReplaceSupport::With) {
         if (!Exists(oldKey)) return Add(std::move(item), newKey);
         if (automation::equalsNoCase(newKey, oldKey)) {
             slots_[static_cast<std::size_t>(keyMap_.item(oldKey).toInt32())] = std::move(item);
@@ -101,8 +100,7 @@ public:
                 automation::raiseRuntimeError(automation::vb_error::kSubscriptOutOfRange);
             return slots_[static_cast<std::size_t>(slot)];
         }
-        if (index.isString())
-            return slots_[static_cast<std::size_t>(keyMap_.item(*index.stringValue()).toInt32())];
+        if (index.isString()) return slots_[static_cast<std::size_t>(keyMap_.item(*index.stringValue()).toInt32())];
         return nullptr;
     }
 
@@ -121,9 +119,7 @@ public:
 
     // The self-check: adds, removes by lower-case keys, looks up and clears a list that it keeps
     // between calls, showing each state.
-    static void Test(ui::UserInterface& userInterface)
-        requires std::default_initializable<ItemClass>
-    {
+    static void Test(ui::UserInterface& userInterface) requires std::default_initializable<ItemClass> {
         static KeyedList list;
         static const std::vector<std::string> samples = {"Alpha", "Beta", "Gamma", "Delta"};
         for (const std::string& sample : samples) list.Add(sampleItem(sample), sample);

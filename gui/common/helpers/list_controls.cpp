@@ -31,13 +31,17 @@ public:
     QString text(int index) const { return combo_ ? combo_->itemText(index) : list_->item(index)->text(); }
 
     void append(const QString& text) {
-        if (combo_) combo_->addItem(text);
-        else list_->addItem(text);
+        if (combo_)
+            combo_->addItem(text);
+        else
+            list_->addItem(text);
     }
 
     void insert(int index, const QString& text) {
-        if (combo_) combo_->insertItem(index, text);
-        else list_->insertItem(index, text);
+        if (combo_)
+            combo_->insertItem(index, text);
+        else
+            list_->insertItem(index, text);
     }
 
     void remove(int index) {
@@ -49,8 +53,10 @@ public:
     }
 
     void select(int index) {
-        if (combo_) combo_->setCurrentIndex(index);
-        else list_->setCurrentRow(index);
+        if (combo_)
+            combo_->setCurrentIndex(index);
+        else
+            list_->setCurrentRow(index);
     }
 
     // The index of the first entry equal to the text; -1 when there is none.

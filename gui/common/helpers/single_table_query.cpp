@@ -33,8 +33,8 @@ bool hasKeyword(std::string_view text, const char* word) { return zelk::FindSqlK
 
 // Several tables: a list, a join, a union, or a sub-select in place of the table.
 bool readsSeveralTables(std::string_view rest, std::string_view fromText) {
-    return fromText.find(',') != std::string_view::npos || hasKeyword(fromText, "JOIN") ||
-           hasKeyword(rest, "UNION") || fromText.starts_with("(") || hasKeyword(fromText, "SELECT");
+    return fromText.find(',') != std::string_view::npos || hasKeyword(fromText, "JOIN") || hasKeyword(rest, "UNION") ||
+           fromText.starts_with("(") || hasKeyword(fromText, "SELECT");
 }
 
 bool parseSingleTable(const std::string& statement, std::string& alias, std::string& table) {
@@ -52,7 +52,8 @@ bool parseSingleTable(const std::string& statement, std::string& alias, std::str
     const std::size_t from = zelk::FindSqlKeywordAnyLength(1, rest, "FROM");
     if (from == 0) return false;
     const std::size_t start = from + 4;
-    const std::string fromText = automation::Trim(std::string_view(rest).substr(start - 1, fromPartEnd(rest, start) - start));
+    const std::string fromText =
+        automation::Trim(std::string_view(rest).substr(start - 1, fromPartEnd(rest, start) - start));
     if (fromText.empty() || readsSeveralTables(rest, fromText)) return false;
 
     std::string_view tablePart = fromText;

@@ -77,7 +77,9 @@ std::string TrimWhitespaceLeft(std::string_view text) {
 }
 
 bool DbmsIsOracle(std::string_view dbmsName) { return sqltext::dbmsKindOf(dbmsName) == sqltext::DbmsKind::Oracle; }
-bool DbmsIsSqlServer(std::string_view dbmsName) { return sqltext::dbmsKindOf(dbmsName) == sqltext::DbmsKind::SqlServer; }
+bool DbmsIsSqlServer(std::string_view dbmsName) {
+    return sqltext::dbmsKindOf(dbmsName) == sqltext::DbmsKind::SqlServer;
+}
 bool DbmsIsAccess(std::string_view dbmsName) { return sqltext::dbmsKindOf(dbmsName) == sqltext::DbmsKind::Access; }
 bool DbmsIsDb2(std::string_view dbmsName) { return sqltext::dbmsKindOf(dbmsName) == sqltext::DbmsKind::Db2; }
 bool DbmsIsSybase(std::string_view dbmsName) { return sqltext::dbmsKindOf(dbmsName) == sqltext::DbmsKind::Sybase; }

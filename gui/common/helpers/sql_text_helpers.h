@@ -45,7 +45,7 @@ bool DbmsIsOracle(std::string_view dbmsName);
 bool DbmsIsSqlServer(std::string_view dbmsName);  // exactly "Microsoft SQL Server"
 bool DbmsIsAccess(std::string_view dbmsName);     // exactly "ACCESS"
 bool DbmsIsDb2(std::string_view dbmsName);
-bool DbmsIsSybase(std::string_view dbmsName);    // "SYBASE" or "ANYWHERE" in the upper-cased name
+bool DbmsIsSybase(std::string_view dbmsName);  // "SYBASE" or "ANYWHERE" in the upper-cased name
 
 // The 20 words that QuoteIdentifier quotes, in upper case.
 const std::set<std::string, std::less<>>& ReservedWords();

@@ -25,8 +25,10 @@ std::string ElapsedTimeText(std::chrono::duration<double> elapsed) {
     const long long hours = whole / 3600;
     const long long minutes = whole % 3600 / 60;
     std::string text;
-    if (hours > 0) text = std::to_string(hours) + "hr " + std::to_string(minutes) + "min ";
-    else if (minutes > 0) text = std::to_string(minutes) + "min ";
+    if (hours > 0)
+        text = std::to_string(hours) + "hr " + std::to_string(minutes) + "min ";
+    else if (minutes > 0)
+        text = std::to_string(minutes) + "min ";
     return text + std::to_string(whole % 60) + "sec " + std::to_string(milliseconds) + "ms";
 }
 

@@ -59,8 +59,10 @@ QString textBoxText(const QWidget& control) {
 QString selectedText(const QWidget& control) {
     if (const QLineEdit* edit = lineEditOf(control)) return edit->selectedText();
     QString selected;
-    if (auto* plain = qobject_cast<const QPlainTextEdit*>(&control)) selected = plain->textCursor().selectedText();
-    else if (auto* rich = qobject_cast<const QTextEdit*>(&control)) selected = rich->textCursor().selectedText();
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(&control))
+        selected = plain->textCursor().selectedText();
+    else if (auto* rich = qobject_cast<const QTextEdit*>(&control))
+        selected = rich->textCursor().selectedText();
     // the text cursor marks paragraph ends with U+2029
     return selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }

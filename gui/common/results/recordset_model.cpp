@@ -54,7 +54,8 @@ QVariant RecordsetModel::data(const QModelIndex& index, int role) const {
     // a row deleted a moment ago may still be counted until the reset that follows
     if (!recordset_ || index.row() >= recordset_->recordCount()) return {};
     try {
-        const automation::Variant& value = recordset_->valueAt(index.row() + 1, static_cast<std::size_t>(index.column()));
+        const automation::Variant& value =
+            recordset_->valueAt(index.row() + 1, static_cast<std::size_t>(index.column()));
         if (role == Qt::TextAlignmentRole)
             return isNumber(value) ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
         return shownText(value);
@@ -126,7 +127,11 @@ void RecordsetModel::resetSoon() {
     if (resetQueued_) return;
     resetQueued_ = true;
     QMetaObject::invokeMethod(
-        this, [this] { if (resetQueued_) resetNow(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            if (resetQueued_) resetNow();
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace tarnwick

@@ -138,7 +138,8 @@ private:
     void settleOldest() {
         Batch& oldest = inFlight_.front();
         const std::vector<std::string> failures = oldest.failures.get();
-        for (std::size_t i = 0; i < oldest.files.size(); ++i) cells_.settleBlobFile(context_, oldest.files[i], failures[i]);
+        for (std::size_t i = 0; i < oldest.files.size(); ++i)
+            cells_.settleBlobFile(context_, oldest.files[i], failures[i]);
         inFlight_.pop_front();
     }
 
@@ -268,7 +269,8 @@ void ResultCells::RestoreWholeValues(ado::Recordset& copy) const {
             std::optional<automation::Variant> whole;
             if (const std::string* text = value.stringValue())
                 whole = wholeText(*text);
-            else if (const automation::ByteArray* bytes = value.bytesValue(); bytes && field.type() == ado::adLongVarBinary)
+            else if (const automation::ByteArray* bytes = value.bytesValue();
+                     bytes && field.type() == ado::adLongVarBinary)
                 whole = wholeBlob(*bytes);
             if (!whole) continue;
             field.setValue(*whole);

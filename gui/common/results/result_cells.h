@@ -16,7 +16,7 @@
 namespace ado {
 class Field;
 class Recordset;
-}
+}  // namespace ado
 
 namespace tarnwick {
 

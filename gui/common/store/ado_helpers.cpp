@@ -11,22 +11,38 @@ namespace tarnwick {
 namespace {
 
 constexpr std::array<std::pair<std::int32_t, const char*>, 32> kTypeNames{{
-    {2, "SmallInt"},       {3, "Integer"},
-    {4, "Single"},         {5, "Double"},
-    {6, "Currency"},       {7, "Date"},
-    {8, "BSTR"},           {11, "Boolean"},
-    {12, "Variant"},       {14, "Decimal"},
-    {16, "TinyInt"},       {17, "UnsignedTinyInt"},
-    {18, "UnsignedSmallInt"}, {19, "UnsignedInt"},
-    {20, "BigInt"},        {21, "UnsignedBigInt"},
-    {72, "GUID"},          {128, "Binary"},
-    {129, "Char"},         {130, "WChar"},
-    {131, "Numeric"},      {132, "UserDefined"},
-    {133, "DBDate"},       {134, "DBTime"},
-    {135, "DBTimeStamp"},  {139, "VarNumeric"},
-    {200, "VarChar"},      {201, "LongVarChar"},
-    {202, "VarWChar"},     {203, "LongVarWChar"},
-    {204, "VarBinary"},    {205, "LongVarBinary"},
+    {2, "SmallInt"},
+    {3, "Integer"},
+    {4, "Single"},
+    {5, "Double"},
+    {6, "Currency"},
+    {7, "Date"},
+    {8, "BSTR"},
+    {11, "Boolean"},
+    {12, "Variant"},
+    {14, "Decimal"},
+    {16, "TinyInt"},
+    {17, "UnsignedTinyInt"},
+    {18, "UnsignedSmallInt"},
+    {19, "UnsignedInt"},
+    {20, "BigInt"},
+    {21, "UnsignedBigInt"},
+    {72, "GUID"},
+    {128, "Binary"},
+    {129, "Char"},
+    {130, "WChar"},
+    {131, "Numeric"},
+    {132, "UserDefined"},
+    {133, "DBDate"},
+    {134, "DBTime"},
+    {135, "DBTimeStamp"},
+    {139, "VarNumeric"},
+    {200, "VarChar"},
+    {201, "LongVarChar"},
+    {202, "VarWChar"},
+    {203, "LongVarWChar"},
+    {204, "VarBinary"},
+    {205, "LongVarBinary"},
 }};
 
 }  // namespace
@@ -39,8 +55,7 @@ std::string AdoTypeName(std::int32_t code) {
 
 std::shared_ptr<ado::Command> TextCommand(const std::shared_ptr<ado::Connection>& connection, const std::string& text) {
     constexpr std::int32_t kObjectNotSet = 91;
-    if (!connection)
-        automation::raiseRuntimeError(kObjectNotSet, "Object variable or With block variable not set");
+    if (!connection) automation::raiseRuntimeError(kObjectNotSet, "Object variable or With block variable not set");
     auto command = ado::Command::create();
     command->setActiveConnection(connection);
     command->setCommandText(text);

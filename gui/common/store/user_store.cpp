@@ -27,8 +27,8 @@ bool AddUser(const std::string& userName, const std::string& password,
     errorText.clear();
     try {
         auto command = TextCommand(connection, "INSERT INTO USER (USER_NAME, USER_CODE) VALUES (?, ?)");
-        command->parameters().append(command->createParameter("UNAME", ado::adVarChar, ado::adParamInput,
-                                                              kUserNameSize, userName));
+        command->parameters().append(
+            command->createParameter("UNAME", ado::adVarChar, ado::adParamInput, kUserNameSize, userName));
         command->parameters().append(command->createParameter("UPWD", ado::adVarBinary, ado::adParamInput,
                                                               kPasswordCodeFieldSize, HashPassword(password)));
         std::int64_t affected = 0;

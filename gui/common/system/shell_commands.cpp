@@ -180,7 +180,8 @@ std::string NoProgramMessage(const FileToOpen& file) {
            file.type;
 }
 
-void OpenWithAppPathProgram(const std::shared_ptr<ui::UserInterface>& userInterface, const std::string& exe, const FileToOpen& file) {
+void OpenWithAppPathProgram(const std::shared_ptr<ui::UserInterface>& userInterface, const std::string& exe,
+                            const FileToOpen& file) {
     std::vector<std::string> words = SplitCommandLine(GetAppPath(exe));
     const std::int32_t notFound = automation::vb_error::kFileNotFound;
     if (words.empty()) throw automation::EngineError(notFound, kProgramErrorSource, NoProgramMessage(file));
@@ -199,8 +200,9 @@ void StartAppPathProgram(const std::string& exe, const std::string& argument) {
     const std::string command = GetAppPath(exe);
     if (!command.empty() && StartCommandLine(command, {argument})) return;
     const std::int32_t notFound = automation::vb_error::kFileNotFound;
-    throw automation::EngineError(notFound, kProgramErrorSource,
-                                  automation::fileErrorDescription(notFound) + ": " + (command.empty() ? exe : command));
+    throw automation::EngineError(
+        notFound, kProgramErrorSource,
+        automation::fileErrorDescription(notFound) + ": " + (command.empty() ? exe : command));
 }
 
 }  // namespace tarnwick

@@ -64,6 +64,7 @@ void StartAppPathProgram(const std::string& exe, const std::string& argument);
 // Opens the file with the program registered under App Paths for that name, without waiting.
 // No program raises "File not found" (53) with NoProgramMessage; xdg-open that ends with a
 // failure (it found no application for the file) shows the message through the user interface.
-void OpenWithAppPathProgram(const std::shared_ptr<ui::UserInterface>& userInterface, const std::string& exe, const FileToOpen& file);
+void OpenWithAppPathProgram(const std::shared_ptr<ui::UserInterface>& userInterface, const std::string& exe,
+                            const FileToOpen& file);
 
 }  // namespace tarnwick

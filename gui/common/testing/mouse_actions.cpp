@@ -10,8 +10,7 @@ QPoint pixelPoint(double xTwips, double yTwips) { return {twipsToPixels(xTwips),
 
 void dragMouse(QWidget& widget, Qt::MouseButton button, QPoint from, QPoint to, int steps) {
     QTest::mousePress(&widget, button, Qt::NoModifier, from);
-    for (int step = 1; step <= steps; ++step)
-        QTest::mouseMove(&widget, from + (to - from) * step / steps);
+    for (int step = 1; step <= steps; ++step) QTest::mouseMove(&widget, from + (to - from) * step / steps);
     QTest::mouseRelease(&widget, button, Qt::NoModifier, to);
 }
 

@@ -12,8 +12,8 @@ namespace tarnwick::testing {
 
 RecordingProgram::RecordingProgram(const std::string& name)
     : folder_(makeTempFolder("recording")), path_(folder_ + "/" + name), record_(path_ + ".args") {
-    std::ofstream(path_) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << record_ << ".part'\nmv '" << record_
-                         << ".part' '" << record_ << "'\n";
+    std::ofstream(path_) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << record_ << ".part'\nmv '" << record_ << ".part' '"
+                         << record_ << "'\n";
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
 }
 
@@ -30,8 +30,10 @@ ScopedEnvironment::ScopedEnvironment(const char* name, const std::string& value)
 }
 
 ScopedEnvironment::~ScopedEnvironment() {
-    if (wasSet_) qputenv(name_, old_);
-    else qunsetenv(name_);
+    if (wasSet_)
+        qputenv(name_, old_);
+    else
+        qunsetenv(name_);
 }
 
 }  // namespace tarnwick::testing

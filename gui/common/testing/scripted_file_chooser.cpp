@@ -10,7 +10,8 @@ const char* modeName(FileRequest::Mode mode) { return mode == FileRequest::Mode:
 }  // namespace
 
 ScriptedFileChooser::~ScriptedFileChooser() {
-    for (const Expected& left : expected_) ADD_FAILURE() << "expected " << modeName(left.mode) << " dialog was never shown";
+    for (const Expected& left : expected_)
+        ADD_FAILURE() << "expected " << modeName(left.mode) << " dialog was never shown";
 }
 
 ScriptedFileChooser& ScriptedFileChooser::expectOpen(std::optional<QString> answer) {

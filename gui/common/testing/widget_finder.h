@@ -5,8 +5,8 @@
 
 #include <QComboBox>
 #include <QObject>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <stdexcept>

@@ -19,7 +19,8 @@ std::shared_ptr<ado::Recordset> numbers(std::initializer_list<int> values) {
     recordset->fields().append("d", ado::adDBTimeStamp, 0, ado::adFldMayBeNull);
     recordset->open();
     for (int value : values)
-        recordset->loadRow({Variant(value), value ? Variant::date(automation::DateSerial(2024, 2, value)) : Variant::null()});
+        recordset->loadRow(
+            {Variant(value), value ? Variant::date(automation::DateSerial(2024, 2, value)) : Variant::null()});
     if (values.size()) recordset->moveFirst();
     return recordset;
 }

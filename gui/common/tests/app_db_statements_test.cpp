@@ -29,17 +29,19 @@ protected:
     }
 
     static AppDbStatement insertTask(std::int32_t userId, const std::string& job, const std::string& askTime) {
-        return {"INSERT INTO [zelk_default_dbalias].TASK (USER_ID, JOB_NAME, LOG_FILE_NAME, ASK_TIME) VALUES (?, ?, ?, ?)",
-                {automation::Variant(userId), automation::Variant(job), automation::Variant("t.log"),
-                 automation::Variant(askTime)}};
+        return {
+            "INSERT INTO [zelk_default_dbalias].TASK (USER_ID, JOB_NAME, LOG_FILE_NAME, ASK_TIME) VALUES (?, ?, ?, ?)",
+            {automation::Variant(userId), automation::Variant(job), automation::Variant("t.log"),
+             automation::Variant(askTime)}};
     }
 };
 
 TEST_F(AppDbStatementsTest, RowsComeAsAClientRecordsetThatFiltersAndSorts) {
     for (const char* job : {"b'job", "a+job", "c[job"})
         WriteAppDbInTransaction(*context, nullptr, {insertTask(7, job, "2026-01-02 03:04:05")});
-    std::shared_ptr<ado::Recordset> rows = ReadAppDbRows(
-        *context, nullptr, "SELECT JOB_NAME, ASK_TIME FROM [zelk_default_dbalias].TASK WHERE USER_ID = ?", {automation::Variant(7)});
+    std::shared_ptr<ado::Recordset> rows =
+        ReadAppDbRows(*context, nullptr, "SELECT JOB_NAME, ASK_TIME FROM [zelk_default_dbalias].TASK WHERE USER_ID = ?",
+                      {automation::Variant(7)});
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->recordCount(), 3);
     rows->setSort("JOB_NAME DESC");

@@ -40,10 +40,10 @@ TEST(ParseDateTimeTest, Cases) {
         {"mm-dd-yy", "05-06-99", "", moment(2099, 5, 6)},
         {"mm-dd-yyyy", "05-06-1999", "Error: bad year."},
         {"mm-dd-yyyy", "05-06-3001", "Error: bad year."},
-        {"mm/dd", "05/06", "", moment(2000, 5, 6)},           // no year means 2000
-        {"mm-yyyy", "05-2004", "Error: bad day."},             // no day fails
-        {"yyyyMMdd", "2004", "Error: bad month."},             // one run: all of it is the year
-        {"DD-mm-dd-yyyy", "xx-05-06-2004", "", moment(2004, 5, 6)},  // D reads nothing
+        {"mm/dd", "05/06", "", moment(2000, 5, 6)},                    // no year means 2000
+        {"mm-yyyy", "05-2004", "Error: bad day."},                     // no day fails
+        {"yyyyMMdd", "2004", "Error: bad month."},                     // one run: all of it is the year
+        {"DD-mm-dd-yyyy", "xx-05-06-2004", "", moment(2004, 5, 6)},    // D reads nothing
         {"mm-dd-yyyy hh", "05-06-2004 1", "", moment(2004, 5, 6, 1)},  // a short text reads what is there
     };
     for (const Case& c : cases) {
@@ -99,10 +99,10 @@ TEST(FormatDateTimeTest, Cases) {
     const std::vector<Case> cases = {
         {"mm-dd-yyyy hh:mm:ss", feb7, "02-07-2004 13:05:09"},
         {"dd mmm yy", feb7, "07 Feb 04"},
-        {"m/d/yyyy", feb7, "/7/2004"},                 // a one-letter month run writes nothing
+        {"m/d/yyyy", feb7, "/7/2004"},  // a one-letter month run writes nothing
         {"yyyy-MM-dd hh:mm:ss", feb7, "2004-02-07 13:05:09"},
-        {"DD.yy", feb7, ".04"},                        // D writes nothing
-        {"yy", moment(1999, 1, 1), "99"},              // two-letter years: the year modulo 100
+        {"DD.yy", feb7, ".04"},            // D writes nothing
+        {"yy", moment(1999, 1, 1), "99"},  // two-letter years: the year modulo 100
         {"yy", moment(2105, 1, 1), "05"},
         {"yyyyyy h", moment(2004, 1, 1, 7), "002004 7"},
     };
@@ -117,8 +117,8 @@ TEST(FormatDateTimeTest, BadPatternOrMomentIsShownAndGivesNothing) {
     EXPECT_EQ(FormatDateTime(userInterface, "mm-dd-yyyy", std::nan("")), "");
     EXPECT_EQ(FormatDateTime(userInterface, "mm-dd-yyyy", 1e12), "");
     EXPECT_EQ(userInterface.messages(),
-              (std::vector<std::string>{"Bad date time format string: DD-YY HH:SS", "Bad date time format string: ",
-                                        "Bad date time format string: mm-dd-yyyy",
+              (std::vector<std::string>{"Bad date time format string: DD-YY HH:SS",
+                                        "Bad date time format string: ", "Bad date time format string: mm-dd-yyyy",
                                         "Bad date time format string: mm-dd-yyyy"}));
 }
 
@@ -140,7 +140,10 @@ TEST(DateTimePatternTest, DetectedPatternIsIsoWhateverTheLocale) {
     setenv("LC_TIME", "de_DE.UTF-8", 1);
     std::setlocale(LC_ALL, "");
     EXPECT_EQ(DetectDatePattern(), "yyyy-MM-dd hh:mm:ss");
-    if (saved) setenv("LC_TIME", saved, 1); else unsetenv("LC_TIME");
+    if (saved)
+        setenv("LC_TIME", saved, 1);
+    else
+        unsetenv("LC_TIME");
     std::setlocale(LC_ALL, "C");
 }
 

@@ -1,5 +1,5 @@
-#include "common/dialogs/dlg_refresh.h"
 #include "common/store/db_infor_store.h"
+#include "common/dialogs/dlg_refresh.h"
 
 #include "common/testing/program_fixture.h"
 #include "common/testing/widget_finder.h"

@@ -89,7 +89,9 @@ TEST_F(FileChecksTest, AnyOtherModeAnswersFalse) {
 }
 
 TEST_F(FileChecksTest, AFileInAMissingFolderCannotBeWritten) {
-    ui.expectMessage("Path not found").expectMessage("Path not found76").expectQuestion("Path not found", ui::Answer::Cancel);
+    ui.expectMessage("Path not found")
+        .expectMessage("Path not found76")
+        .expectQuestion("Path not found", ui::Answer::Cancel);
     EXPECT_FALSE(CheckFile(ui, path("no/such/x.txt"), "W"));
     EXPECT_EQ(ui.asked().at(2).request.title, "Warning");
 }

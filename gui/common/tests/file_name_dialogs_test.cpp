@@ -56,9 +56,15 @@ TEST_F(FileNameDialogsTest, ModesOfTheFileNameDialogAndTheirFileDialogs) {
     DlgFileName& dialog = context.defaultInstance<DlgFileName>();
     EXPECT_EQ(dialog.mode(), "");
     for (const auto& [given, mode] : std::vector<std::pair<std::string, std::string>>{
-             {"write", "W"}, {"open", "R"}, {"wx", "W"}, {"Read", "R"}, {"Save", "W"},
+             {"write", "W"},
+             {"open", "R"},
+             {"wx", "W"},
+             {"Read", "R"},
+             {"Save", "W"},
              {"xyz", "W"},  // neither word nor letter: kept
-             {"r", "R"},    {"", "R"},    {" w", "R"},
+             {"r", "R"},
+             {"", "R"},
+             {" w", "R"},
          }) {
         dialog.SetMode(given);
         EXPECT_EQ(dialog.mode(), mode) << "'" << given << "'";
@@ -110,7 +116,8 @@ TEST_F(FileNameDialogsTest, TheNameIsTrimmedAndKeptUntilUnloaded) {
 }
 
 TEST_F(FileNameDialogsTest, EnterInTheLoadDialogCancelsABlankNameAndAcceptsAName) {
-    for (const auto& [typed, accepted] : std::vector<std::pair<QString, bool>>{{"", false}, {"   ", false}, {"ws.zelk", true}}) {
+    for (const auto& [typed, accepted] :
+         std::vector<std::pair<QString, bool>>{{"", false}, {"   ", false}, {"ws.zelk", true}}) {
         DlgLoadWS& dialog = context.defaultInstance<DlgLoadWS>();
         dialog.txtFileName().setText("");
         bool focused = false;

@@ -55,9 +55,9 @@ TEST(FormConventionsTest, ControlArrayNames) {
         const char* name;
         int index;
     };
-    for (const Case& c : {Case{"WindowArray(12)", 12}, Case{"WindowArray(0)", 0}, Case{"WindowArray", -1},
-                          Case{"WindowArray()", -1}, Case{"WindowArray(+1)", -1}, Case{"WindowArrays(1)", -1},
-                          Case{"Other(1)", -1}}) {
+    for (const Case& c :
+         {Case{"WindowArray(12)", 12}, Case{"WindowArray(0)", 0}, Case{"WindowArray", -1}, Case{"WindowArray()", -1},
+          Case{"WindowArray(+1)", -1}, Case{"WindowArrays(1)", -1}, Case{"Other(1)", -1}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(controlArrayIndex(c.name, "WindowArray"), c.index);
     }

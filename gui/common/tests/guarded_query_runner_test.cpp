@@ -47,9 +47,9 @@ TEST(GuardedQueryTextTest, AggregateCalls) {
         bool calls;
     };
     const Case cases[] = {
-        {" COUNT(*) ", true},  {" A, MAX (B) ", true}, {" A,SUM\r\n(B) ", true}, {"AVG(X)", true},
-        {" MAXIMUM(A) ", false}, {" XCOUNT(A) ", false}, {" A, MIN", false},    {" MIN X (A)", false},
-        {" A.SUM(B) ", false}, {" 'X' ", false},
+        {" COUNT(*) ", true},    {" A, MAX (B) ", true}, {" A,SUM\r\n(B) ", true}, {"AVG(X)", true},
+        {" MAXIMUM(A) ", false}, {" XCOUNT(A) ", false}, {" A, MIN", false},       {" MIN X (A)", false},
+        {" A.SUM(B) ", false},   {" 'X' ", false},
     };
     for (const Case& c : cases) EXPECT_EQ(HasAggregateCall(c.list), c.calls) << c.list;
 }
@@ -81,8 +81,9 @@ class GuardedQueryRunnerTest : public tarnwick::testing::ProgramFixture {
 protected:
     void SetUp() override {
         ProgramFixture::SetUp();
-        const char* fill = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
-                           "INSERT INTO %2 SELECT x, 'row ' || x FROM c";
+        const char* fill =
+            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+            "INSERT INTO %2 SELECT x, 'row ' || x FROM c";
         engine->AddDbAlias("lab", makeSqliteFile("lab.db", {"CREATE TABLE t (a INTEGER, b TEXT)",
                                                             QString(fill).arg(3000).arg("t").toStdString(),
                                                             "CREATE TABLE u (a INTEGER, b TEXT)",

@@ -96,8 +96,8 @@ TEST(KeyedListTest, ReplaceCases) {
         std::string after;
     };
     const std::vector<Case> cases = {
-        {"t1", "T1", true, "3 items: t1 1, T2 2, T3 3\r\n"},  // same key: the item takes T1's place
-        {"t9", "T1", true, "3 items: T2 1, T3 2, t9 3\r\n"},  // another key: removed and appended
+        {"t1", "T1", true, "3 items: t1 1, T2 2, T3 3\r\n"},        // same key: the item takes T1's place
+        {"t9", "T1", true, "3 items: T2 1, T3 2, t9 3\r\n"},        // another key: removed and appended
         {"t9", "T7", true, "4 items: T1 1, T2 2, T3 3, t9 4\r\n"},  // old key not listed: appended
         {"T2", "T1", false, "2 items: T2 1, T3 2\r\n"},             // new key taken: old entry gone
     };
@@ -178,7 +178,9 @@ struct NoReplaceItem {
 };
 
 template <typename List>
-concept HasReplace = requires(List list) { list.Replace(nullptr, "a", "b"); };
+concept HasReplace = requires(List list) {
+    list.Replace(nullptr, "a", "b");
+};
 
 }  // namespace
 

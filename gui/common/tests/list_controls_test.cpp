@@ -64,13 +64,13 @@ TEST_P(ListControlsTest, SelectListItemByTextOrIndex) {
         int selection;  // afterwards; the previous selection was 1
     };
     const Case cases[] = {
-        {"c", true, 2},                      // the first equal entry
-        {"C", false, 1},                     // exact comparison: kept
-        {"zz", false, 1},                    // kept
+        {"c", true, 2},    // the first equal entry
+        {"C", false, 1},   // exact comparison: kept
+        {"zz", false, 1},  // kept
         {std::int32_t{4}, true, 4},
-        {std::int32_t{5}, false, -1},        // one past the last: none
+        {std::int32_t{5}, false, -1},  // one past the last: none
         {std::int32_t{-1}, false, -1},
-        {2.0, true, 2},                      // any number kind
+        {2.0, true, 2},  // any number kind
         {automation::Variant::null(), false, 1},
         {automation::Variant(), false, 1},
     };

@@ -40,8 +40,10 @@ protected:
     std::vector<std::string> load(std::size_t slotCount, std::string* errorText = nullptr) {
         std::vector<std::string> items(slotCount, "stale");
         std::string result = LoadItems(path(), "\r\n", kDigitKey, kTextKey, items);
-        if (errorText) *errorText = result;
-        else EXPECT_EQ(result, "");
+        if (errorText)
+            *errorText = result;
+        else
+            EXPECT_EQ(result, "");
         return items;
     }
 

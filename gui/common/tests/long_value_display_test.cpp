@@ -49,8 +49,8 @@ protected:
         fields.append("amount", ado::adDouble);
         fields.append("nothing", ado::adVarWChar, 20, ado::adFldMayBeNull);
         result->open();
-        result->loadRow({Variant(1), Variant(automation::ByteArray(picture.begin(), picture.end())), Variant(text(5000)),
-                         Variant(text(5001)), Variant(text(5001)), Variant("short memo"),
+        result->loadRow({Variant(1), Variant(automation::ByteArray(picture.begin(), picture.end())),
+                         Variant(text(5000)), Variant(text(5001)), Variant(text(5001)), Variant("short memo"),
                          Variant(text(500) + "...... " + kTruncatedMarker + kCellKey), Variant(2.5), Variant::null()});
         result->moveFirst();
         longTexts.add(Variant(text(9000)), kCellKey);

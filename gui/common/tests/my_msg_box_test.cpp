@@ -72,9 +72,8 @@ TEST_F(MyMsgBoxTest, TheTaskRunnersBoxIsReadyOncePaintedAndShowsItsButtonAgainAf
 TEST_F(MyMsgBoxTest, OkHidesANoticeAndTheNextNoticeReusesTheWindow) {
     myMsgBox& box = context.defaultInstance<myMsgBox>();
     box.SetText(" Pk not defined", 10);
-    tarnwick::testing::WhenShown answer("myMsgBox", [](QWidget& shown) {
-        tarnwick::testing::clickButton(shown, "OKButton");
-    });
+    tarnwick::testing::WhenShown answer("myMsgBox",
+                                        [](QWidget& shown) { tarnwick::testing::clickButton(shown, "OKButton"); });
     box.exec();
     EXPECT_TRUE(answer.fired());
     EXPECT_FALSE(box.isVisible());

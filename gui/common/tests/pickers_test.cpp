@@ -24,7 +24,8 @@ using tarnwick::testing::findWidget;
 
 namespace {
 
-constexpr const char* kCountQuery = "SELECT COUNT(*) FROM [zelk_default_dbalias].QUERY WHERE USER_ID=1 AND QUERY_NAME =";
+constexpr const char* kCountQuery =
+    "SELECT COUNT(*) FROM [zelk_default_dbalias].QUERY WHERE USER_ID=1 AND QUERY_NAME =";
 constexpr const char* kListQuery = "SELECT QUERY_NAME FROM [zelk_default_dbalias].QUERY WHERE USER_ID=1 ORDER BY 1";
 constexpr const char* kDeleteQuery = "DELETE FROM [zelk_default_dbalias].QUERY WHERE USER_ID=1 AND QUERY_NAME=";
 
@@ -35,11 +36,13 @@ protected:
         ProgramFixture::SetUp();
         context->setAppDbConnection(engine->GetDbAlias("zelk_default_dbalias")->GetConnection());
         for (const char* row : {"(1, 'q1', 'select 1')", "(1, 'q2', 'select 2')", "(2, 'q3', 'select 3')"})
-            context->appDbConnection()->execute(std::string("INSERT INTO QUERY (USER_ID, QUERY_NAME, QUERY_DEF) VALUES ") + row);
+            context->appDbConnection()->execute(
+                std::string("INSERT INTO QUERY (USER_ID, QUERY_NAME, QUERY_DEF) VALUES ") + row);
     }
 
     std::int32_t savedQueries(const std::string& name) {
-        return ReadAppDbValue(*context, nullptr, "SELECT COUNT(*) FROM QUERY WHERE QUERY_NAME = ?", {automation::Variant(name)})
+        return ReadAppDbValue(*context, nullptr, "SELECT COUNT(*) FROM QUERY WHERE QUERY_NAME = ?",
+                              {automation::Variant(name)})
             .toInt32();
     }
 
@@ -59,7 +62,6 @@ protected:
         return *new Dialog(*context, &owner);
     }
 
-
     static void click(QWidget& dialog, const char* button) {
         QTest::mouseClick(&findWidget<QPushButton>(dialog, button), Qt::LeftButton);
     }
@@ -77,9 +79,9 @@ TEST_F(PickersTest, ANewNameMustBeNeitherBlankNorInUse) {
         const char* typed;
         const char* message;  // none: accepted
     };
-    for (const Case& c : {Case{"   ", "Empty name"}, Case{"q1", "q1 is already used. Choose again."},
-                          Case{" Q2 ", "Q2 is already used. Choose again."}, Case{"q3", nullptr},
-                          Case{"O'Brien", nullptr}}) {
+    for (const Case& c :
+         {Case{"   ", "Empty name"}, Case{"q1", "q1 is already used. Choose again."},
+          Case{" Q2 ", "Q2 is already used. Choose again."}, Case{"q3", nullptr}, Case{"O'Brien", nullptr}}) {
         SCOPED_TRACE(c.typed);
         dialog.show();
         dialog.ok = false;
@@ -154,7 +156,8 @@ TEST_F(PickersTest, AnEmptyOrFailingListGivesFalse) {
     }
     ui->expectMessage("No Query to delete.");
     EXPECT_FALSE(load<DlgDelete>().Init("Delete Query", "choose query to delete",
-                                        "SELECT QUERY_NAME FROM [zelk_default_dbalias].QUERY WHERE USER_ID=9", kDeleteQuery));
+                                        "SELECT QUERY_NAME FROM [zelk_default_dbalias].QUERY WHERE USER_ID=9",
+                                        kDeleteQuery));
 }
 
 TEST_F(PickersTest, DeletingNamesOneAfterAnother) {

@@ -29,14 +29,17 @@ PrivateDesktop::PrivateDesktop() : folder_(makeTempFolder("desktop")) {
     setEnv("XDG_DATA_DIRS", folder_ + "/dirs");
     setEnv("XDG_CONFIG_DIRS", folder_ + "/dirs");
     setEnv("HOME", folder_);  // no ~/.mime.types of the user's
-    for (const char* desktop : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+    for (const char* desktop :
+         {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
         setEnv(desktop, "");
 }
 
 PrivateDesktop::~PrivateDesktop() {
     for (const auto& [name, value] : saved_) {
-        if (value) ::setenv(name.c_str(), value->c_str(), 1);
-        else ::unsetenv(name.c_str());
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
     }
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
@@ -47,8 +50,10 @@ void PrivateDesktop::setEnv(const std::string& name, const std::string& value) {
         const char* old = std::getenv(name.c_str());
         saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
     }
-    if (value.empty()) ::unsetenv(name.c_str());
-    else ::setenv(name.c_str(), value.c_str(), 1);
+    if (value.empty())
+        ::unsetenv(name.c_str());
+    else
+        ::setenv(name.c_str(), value.c_str(), 1);
 }
 
 }  // namespace tarnwick::testing

@@ -69,7 +69,8 @@ TEST(QtUserInterfaceTest, QuestionShowsTheButtonsIconDefaultAndTitleAndAnswersWi
     EXPECT_EQ(shown.icon, QMessageBox::Question);
 
     WhenShown retry = pressWhenShown(shown, QMessageBox::Retry);
-    EXPECT_EQ(ui.question("Cannot open", "Check File", ui::Buttons::RetryCancel, ui::Icon::Exclamation), ui::Answer::Retry);
+    EXPECT_EQ(ui.question("Cannot open", "Check File", ui::Buttons::RetryCancel, ui::Icon::Exclamation),
+              ui::Answer::Retry);
     EXPECT_EQ(shown.title, "Check File");
     EXPECT_EQ(shown.icon, QMessageBox::Warning);
     EXPECT_EQ(shown.defaultButton, QMessageBox::Retry);

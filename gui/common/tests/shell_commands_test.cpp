@@ -32,8 +32,8 @@ TEST(GetOpenCommandTest, TheExtensionWithOrWithoutItsPointGivesTheSameCommand) {
     EXPECT_EQ(GetOpenCommand("txt", file), expected);
     EXPECT_EQ(GetOpenCommand(".txt", file), expected);
     EXPECT_EQ(GetOpenCommand("  txt ", file), expected);
-    EXPECT_EQ(GetOpenCommand("zzz", file), "");  // no file type
-    EXPECT_EQ(GetOpenCommand("tar", file), "");  // a file type without an application
+    EXPECT_EQ(GetOpenCommand("zzz", file), "");              // no file type
+    EXPECT_EQ(GetOpenCommand("tar", file), "");              // a file type without an application
     EXPECT_EQ(GetOpenCommand("txt", "say \"hi\".txt"), "");  // no command line could carry it
 }
 

@@ -18,9 +18,9 @@ TEST(FillPlaceholdersTest, Cases) {
         std::string filled;
     };
     const std::vector<Case> cases = {
-        {"X=? AND Y='?'", {1, "a?b"}, "X=1 AND Y='a?b'"},       // a marker inside a value stays
-        {"X=? AND Y=? AND Z=?", {7}, "X=7 AND Y=? AND Z=?"},    // markers without a value
-        {"X=?", {1, 2, 3}, "X=1"},                               // extra values are ignored
+        {"X=? AND Y='?'", {1, "a?b"}, "X=1 AND Y='a?b'"},     // a marker inside a value stays
+        {"X=? AND Y=? AND Z=?", {7}, "X=7 AND Y=? AND Z=?"},  // markers without a value
+        {"X=?", {1, 2, 3}, "X=1"},                            // extra values are ignored
         {"F=? AND G=?", {true, false}, "F=True AND G=False"},
         {"N=?", {2.5}, "N=2.5"},
         {"no markers", {1}, "no markers"},
@@ -149,7 +149,8 @@ TEST(QuoteIdentifierTest, PostgreSqlQuotesCapitalsOtherDbmsDoNot) {
         {"Key", "\"", "SQLite", "\"Key\""},
         {"LineNo", "\"", "SQLite", "LineNo"},
     };
-    for (const Case& c : cases) EXPECT_EQ(QuoteIdentifier(c.name, c.quote, c.dbms), c.quoted) << c.name << " " << c.dbms;
+    for (const Case& c : cases)
+        EXPECT_EQ(QuoteIdentifier(c.name, c.quote, c.dbms), c.quoted) << c.name << " " << c.dbms;
 }
 
 TEST(PlSqlBlockTest, Cases) {
@@ -181,7 +182,8 @@ TEST(PlSqlBlockTest, Cases) {
 }
 
 TEST(OraErrorQueryTest, Cases) {
-    const std::string head = "SELECT TO_CHAR(LINE)||'/'||TO_CHAR(POSITION) \"Line/Pos\", TEXT \"Error\" FROM USER_ERRORS ";
+    const std::string head =
+        "SELECT TO_CHAR(LINE)||'/'||TO_CHAR(POSITION) \"Line/Pos\", TEXT \"Error\" FROM USER_ERRORS ";
     struct Case {
         std::string statement, query;
     };
@@ -209,11 +211,12 @@ TEST(FindLastOccurrenceTest, Cases) {
         std::int16_t position;
     };
     const std::vector<Case> cases = {
-        {1, "a.b.c", ".", 4}, {3, "a.b.c", ".", 4},  {5, "a.b.c", ".", 4},  // none after 5: start - 1
-        {1, "abcde", ".", 0}, {3, "abcde", ".", 2},  {0, "abcde", ".", 0},
-        {-4, "a.b", ".", 2},  {1, "x..y", "..", 2},  {1, "ä.ö", ".", 2},    // characters, not bytes
+        {1, "a.b.c", ".", 4}, {3, "a.b.c", ".", 4}, {5, "a.b.c", ".", 4},  // none after 5: start - 1
+        {1, "abcde", ".", 0}, {3, "abcde", ".", 2}, {0, "abcde", ".", 0},
+        {-4, "a.b", ".", 2},  {1, "x..y", "..", 2}, {1, "ä.ö", ".", 2},  // characters, not bytes
     };
-    for (const Case& c : cases) EXPECT_EQ(FindLastOccurrence(c.start, c.text, c.find), c.position) << c.text << " from " << c.start;
+    for (const Case& c : cases)
+        EXPECT_EQ(FindLastOccurrence(c.start, c.text, c.find), c.position) << c.text << " from " << c.start;
 
     std::string longText(40000, 'x');
     EXPECT_EQ(FindLastOccurrence(1, longText, "."), 0);

@@ -38,11 +38,16 @@ TEST(StopwatchTest, TextsOfIntervals) {
         const char* text;
     };
     const std::vector<Case> cases = {
-        {0.25, "0sec 250ms"},           {75.5, "1min 15sec 500ms"},
-        {60, "1min 0sec 0ms"},          {3600, "1hr 0min 0sec 0ms"},
-        {3725.25, "1hr 2min 5sec 250ms"}, {59.9996, "59sec 999ms"},
-        {0, "0sec 0ms"},                {-1.5, "0sec 0ms"},
-        {32768, "9hr 6min 8sec 0ms"},   {100000.001, "27hr 46min 40sec 1ms"},
+        {0.25, "0sec 250ms"},
+        {75.5, "1min 15sec 500ms"},
+        {60, "1min 0sec 0ms"},
+        {3600, "1hr 0min 0sec 0ms"},
+        {3725.25, "1hr 2min 5sec 250ms"},
+        {59.9996, "59sec 999ms"},
+        {0, "0sec 0ms"},
+        {-1.5, "0sec 0ms"},
+        {32768, "9hr 6min 8sec 0ms"},
+        {100000.001, "27hr 46min 40sec 1ms"},
     };
     for (const Case& c : cases) EXPECT_EQ(ElapsedTimeText(duration<double>(c.seconds)), c.text) << c.seconds;
 }

@@ -64,10 +64,8 @@ TEST_F(UserStoreTest, RegisteredUsersLogOnWithTheirPasswordOnly) {
     };
     const Case refused[] = {
         {"admin", "secret 1", "BadPassword"},  // letter case counts
-        {"admin", "Secret 1 ", "BadPassword"},
-        {"admin", "", "BadPassword"},
-        {"O'Brien", "Secret 1", "BadPassword"},
-        {"nobody", "Secret 1", "NoUser"},
+        {"admin", "Secret 1 ", "BadPassword"},      {"admin", "", "BadPassword"},
+        {"O'Brien", "Secret 1", "BadPassword"},     {"nobody", "Secret 1", "NoUser"},
         {"admin' OR '1'='1", "Secret 1", "NoUser"},
     };
     for (const Case& c : refused) {
@@ -115,7 +113,8 @@ TEST(PasswordHashTest, CodesOfAnotherFormNeverMatch) {
     otherVersion[0] = 2;
     PasswordCode changedKey = code;
     changedKey.back() ^= 1;
-    for (const PasswordCode& wrong : {otherVersion, changedKey, PasswordCode(code.begin(), code.end() - 1), PasswordCode{}})
+    for (const PasswordCode& wrong :
+         {otherVersion, changedKey, PasswordCode(code.begin(), code.end() - 1), PasswordCode{}})
         EXPECT_FALSE(PasswordMatches("pw", wrong));
 }
 

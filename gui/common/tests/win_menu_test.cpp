@@ -61,7 +61,9 @@ protected:
         menu.AddWindow(*mainWindow, kMainWindowCaption);
     }
 
-    QMdiSubWindow* subWindowOf(const QWidget& window) const { return qobject_cast<QMdiSubWindow*>(window.parentWidget()); }
+    QMdiSubWindow* subWindowOf(const QWidget& window) const {
+        return qobject_cast<QMdiSubWindow*>(window.parentWidget());
+    }
 
     QMainWindow frame;
     QMdiArea* area = new QMdiArea(&frame);

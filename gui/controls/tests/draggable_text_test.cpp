@@ -45,7 +45,7 @@ TEST(DragBoxTest, MovesAndResizesStayInsideTheParent) {
     };
     EXPECT_EQ(box.Move(place, -3000, 0, 9000, 6000), (TwipRect{0, 1500, 3000, 1500}));
     EXPECT_EQ(box.Move(place, 9000, 9000, 9000, 6000), (TwipRect{6000, 4500, 3000, 1500}));
-    EXPECT_EQ(box.Move(place, 0, 0, 10, 10), place);  // no move, nothing clamped
+    EXPECT_EQ(box.Move(place, 0, 0, 10, 10), place);            // no move, nothing clamped
     EXPECT_EQ(box.Move(place, 15, 0, 2000, 6000).left, -1000);  // larger than its parent: on its right edge
 
     EXPECT_EQ(box.Resize(place, 9000, 0, 9000, 6000).width, 7500);
@@ -79,9 +79,9 @@ protected:
 TEST_F(MovableText, LayoutFollowsTheSize) {
     EXPECT_EQ(findWidget(*box, "TheText").geometry(), QRect(3, 3, 194, 94));
     EXPECT_EQ(findWidget(*box, "Corner").geometry(), QRect(197, 97, 3, 3));
-    box->resize(200, 21);  // 315 twips
+    box->resize(200, 21);                                 // 315 twips
     EXPECT_EQ(findWidget(*box, "TheText").height(), 15);  // 225 twips
-    box->resize(200, 4);   // 60 twips
+    box->resize(200, 4);                                  // 60 twips
     EXPECT_EQ(findWidget(*box, "TheText").height(), 1);   // 8 twips
     box->setHandleSize(-5);
     EXPECT_EQ(box->HandleSize(), 0);
@@ -99,7 +99,7 @@ TEST_F(MovableText, TheTextMovesTheBoxInsideItsParent) {
     EXPECT_EQ(text().cursor().shape(), Qt::ArrowCursor);  // dragging
     EXPECT_EQ(box->pos(), QPoint(80, 110));
     QTest::mouseMove(&text(), QPoint(-200, 50));  // the text moved with the box: 10 further down
-    EXPECT_EQ(box->pos(), QPoint(0, 120));  // stops at the parent's left edge
+    EXPECT_EQ(box->pos(), QPoint(0, 120));        // stops at the parent's left edge
     QTest::mouseRelease(&text(), Qt::LeftButton, Qt::NoModifier, QPoint(-200, 50));
     EXPECT_FALSE(timer.isActive());
     EXPECT_EQ(text().cursor().shape(), Qt::IBeamCursor);
@@ -131,7 +131,7 @@ TEST_F(MovableText, BandsMoveAndResizeTheEdges) {
     for (int i = 0; i < 400; ++i) QTest::mouseMove(box, right + QPoint(300 + i, 0));
     EXPECT_EQ(box->width(), 500);  // reaches the parent's right edge
     QTest::mouseMove(box, QPoint(-500, 50));
-    EXPECT_EQ(box->width(), 16);   // inward at once, down to 240 twips
+    EXPECT_EQ(box->width(), 16);  // inward at once, down to 240 twips
     QTest::mouseRelease(box, Qt::LeftButton, Qt::NoModifier, QPoint(-500, 50));
 
     // The top band, and the corner that resizes freely.

@@ -30,7 +30,7 @@ TEST(PaneTagTest, TokensAreReadAndWritten) {
     const std::vector<Read> reads = {
         {"PaneNum=2;PaneMin=720;PaneMax=50000;", "PaneMax", "10000", "50000"},
         {"PaneNum=2;PaneMin=720;PaneMax=50000", "PaneMax", "10000", "10000"},  // no closing ";"
-        {"PaneNum=2;panemin=720;", "PaneMin", "0", "720"},                    // any letter case
+        {"PaneNum=2;panemin=720;", "PaneMin", "0", "720"},                     // any letter case
         {"PaneNum=2;", "PaneMin", "0", "0"},
         {"", "PaneNum", "", ""},
         {"Other=1;PaneNum=3;x", "PaneNum", "", "3"},
@@ -137,8 +137,8 @@ TEST(PaneSashTest, HitTestAndPointer) {
         int sash;
     };
     const std::vector<Case> cases = {
-        {100, 1235, 0}, {100, 1216, 0}, {100, 1254, 0}, {100, 1215, -1}, {100, 1255, -1},
-        {0, 1235, -1},  {3135, 1235, -1}, {100, 3020, -1},  // the last pane has no sash after it
+        {100, 1235, 0},  {100, 1216, 0}, {100, 1254, 0},   {100, 1215, -1},
+        {100, 1255, -1}, {0, 1235, -1},  {3135, 1235, -1}, {100, 3020, -1},  // the last pane has no sash after it
     };
     for (const Case& c : cases) EXPECT_EQ(layout.SashAt(c.x, c.y, 3135, 3000), c.sash) << c.x << "," << c.y;
     EXPECT_EQ(layout.SashPointer(100, 1235, 3135, 3000), MousePointer::SizeNS);
@@ -163,7 +163,7 @@ TEST(PaneSashTest, DragStopsAtTheLimitsAndResumesFromTheLastAppliedPoint) {
     EXPECT_FALSE(layout.DragSash(2600));  // further down: nothing, DragLast stays
     EXPECT_FALSE(layout.DragSash(2500));  // back, but not yet past the last applied point
     EXPECT_EQ(layout.DragLast, 2435);
-    EXPECT_TRUE(layout.DragSash(2400));   // past it: the sash follows by 35
+    EXPECT_TRUE(layout.DragSash(2400));  // past it: the sash follows by 35
     EXPECT_EQ(layout.Panes[0].rect.height, 2205);
     EXPECT_EQ(layout.Panes[1].rect, (TwipRect{0, 2245, 3135, 755}));
 

@@ -128,9 +128,9 @@ TEST_F(MainWindowPanes, TheSashKeepsItsPointerAtItsNewPlace) {
     const float height = static_cast<float>(querySide.height() * kTwipsPerPixel);
     EXPECT_EQ(querySide.layout().SashPointer(100 * kTwipsPerPixel, 82 * kTwipsPerPixel, width, height),
               MousePointer::Arrow);
-    EXPECT_EQ(querySide.layout().SashPointer(100 * kTwipsPerPixel, static_cast<float>(sash * kTwipsPerPixel), width,
-                                             height),
-              MousePointer::SizeNS);
+    EXPECT_EQ(
+        querySide.layout().SashPointer(100 * kTwipsPerPixel, static_cast<float>(sash * kTwipsPerPixel), width, height),
+        MousePointer::SizeNS);
 }
 
 TEST_F(MainWindowPanes, GrowthGoesToTheLastPane) {
@@ -149,7 +149,7 @@ TEST_F(MainWindowPanes, PanesFollowTheirTagsAndControlsComingAndGoing) {
     EXPECT_EQ(tag(widget("txtQuery")), "PaneNum=1;PaneMax=10000;PaneMin=1800;");
     EXPECT_EQ(PanedWindow::GetTagToken(widget("txtQuery"), "panemin", "0"), "1800");
     EXPECT_EQ(querySide.layout().Panes[0].PaneMin, 1800);  // read again at once
-    EXPECT_EQ(widget("txtQuery").height(), 81);  // a pane smaller than its minimum keeps its size
+    EXPECT_EQ(widget("txtQuery").height(), 81);            // a pane smaller than its minimum keeps its size
 
     // A control without a usable pane number stays where it is; the panes keep their places.
     auto* stray = new QLabel("stray", &querySide);

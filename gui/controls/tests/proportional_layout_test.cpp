@@ -74,11 +74,20 @@ TEST(ProportionalLayoutTest, InsideAFrame) {
     };
     const std::vector<Case> cases = {
         {"narrow text box widened", ControlKind::Other, {150, 300, 1000, 315}, 3000, 2000, {150, 300, 1900, 315}},
-        {"wide text box cut at the frame", ControlKind::Other, {100, 300, 2950, 315}, 3000, 2000, {100, 300, 2880, 315}},
+        {"wide text box cut at the frame",
+         ControlKind::Other,
+         {100, 300, 2950, 315},
+         3000,
+         2000,
+         {100, 300, 2880, 315}},
         {"cut below 1845 becomes 1900", ControlKind::Other, {1500, 300, 1600, 315}, 3000, 2000, {1500, 300, 1900, 315}},
         {"height cut at the frame", ControlKind::Other, {100, 1800, 2000, 500}, 3000, 2000, {100, 1800, 2000, 180}},
         {"height never negative", ControlKind::Other, {100, 2100, 2000, 500}, 3000, 2000, {100, 2100, 2000, 0}},
-        {"labels at least 10 from the frame's edge", ControlKind::Label, {0, 0, 735, 255}, 3000, 2000,
+        {"labels at least 10 from the frame's edge",
+         ControlKind::Label,
+         {0, 0, 735, 255},
+         3000,
+         2000,
          {10, 10, 735, 255}},
     };
     for (const Case& c : cases) {
@@ -115,7 +124,8 @@ TEST(LayoutLineTest, PartsAndErrors) {
         std::string line, description;
     };
     const std::vector<Bad> bad = {
-        {"DBO_Label1, 0, 0, 735", "Layout line \"DBO_Label1, 0, 0, 735\" has 4 parts; it needs a name and four numbers."},
+        {"DBO_Label1, 0, 0, 735",
+         "Layout line \"DBO_Label1, 0, 0, 735\" has 4 parts; it needs a name and four numbers."},
         {"", "Layout line \"\" has 1 parts; it needs a name and four numbers."},
         {parts51 + ",1", "Layout line \"" + parts51 + ",1\" has 52 parts; it needs a name and four numbers."},
         {"DBO_Label1, 0, top, 735, 255",
@@ -141,11 +151,23 @@ TEST(TabItemResizerTest, PlacesForTheTabControlsNewSize) {
     };
     const std::vector<Case> cases = {
         {"list box", ControlKind::ListBox, {120, 500, 2895, 645}, 4000, 5000, {580.72009f, 3760, 749.12891f, false}},
-        {"label keeps its width, stays below the tabs", ControlKind::Label, {120, 100, 735, 255}, 4000, 5000,
+        {"label keeps its width, stays below the tabs",
+         ControlKind::Label,
+         {120, 100, 735, 255},
+         4000,
+         5000,
          {320, 735, 255, false}},
-        {"list box cut at the bottom", ControlKind::ListBox, {120, 400, 2895, 3800}, 3135, 2000,
+        {"list box cut at the bottom",
+         ControlKind::ListBox,
+         {120, 400, 2895, 3800},
+         3135,
+         2000,
          {320, 2895, 1680, false}},
-        {"combo box keeps its height", ControlKind::ComboBox, {120, 800, 2895, 315}, 4000, 5000,
+        {"combo box keeps its height",
+         ControlKind::ComboBox,
+         {120, 800, 2895, 315},
+         4000,
+         5000,
          {929.15216f, 3760, 315, true}},
         {"text box keeps its height", ControlKind::Other, {120, 800, 2895, 315}, 2000, 4305, {800, 1760, 315, false}},
     };

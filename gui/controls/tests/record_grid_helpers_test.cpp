@@ -27,9 +27,8 @@ TEST(RecordGridLayoutTest, RowsThatFit) {
     const std::vector<Case> cases = {
         {14, 3375, false, 3450, 4400},  // (3375 - 90) / 240 = 13.69: 14 rows fit
         {15, 3375, true, 3375, 4152},   // a 15th row keeps the height and makes room for a bar
-        {0, 3375, false, 90, 4400},
-        {2, 450, false, 570, 4400},     // (450 - 90) / 240 = 1.5: halves to even, 2 fit
-        {3, 690, true, 690, 4152},      // 2.5 rounds to 2
+        {0, 3375, false, 90, 4400},    {2, 450, false, 570, 4400},  // (450 - 90) / 240 = 1.5: halves to even, 2 fit
+        {3, 690, true, 690, 4152},                                  // 2.5 rounds to 2
     };
     for (const Case& c : cases) {
         const RecordGridFit fit = FitRecordGrid(c.rows, 6000, c.height);
@@ -47,8 +46,8 @@ TEST(RecordGridLayoutTest, CaretIndexes) {
         std::size_t index;
     };
     const std::vector<Case> cases = {
-        {5, -1, 1},  {5, 0, 1},   {5, 49, 1},   {5, 50, 2},  {5, 149, 2}, {5, 250, 4},
-        {5, 499, 6}, {5, 500, 6}, {5, 501, 6},  {0, 0, 1},   {0, 7, 1},   {1, 60, 2},
+        {5, -1, 1},  {5, 0, 1},   {5, 49, 1},  {5, 50, 2}, {5, 149, 2}, {5, 250, 4},
+        {5, 499, 6}, {5, 500, 6}, {5, 501, 6}, {0, 0, 1},  {0, 7, 1},   {1, 60, 2},
     };
     for (const Case& c : cases) EXPECT_EQ(CaretIndexAt(c.length, c.x, width), c.index) << c.length << " at " << c.x;
     EXPECT_EQ(NearestCaret(100, 200, 150, 2), 3u);
@@ -70,7 +69,9 @@ protected:
         const std::string notes(300, 'n');
         const std::string script =
             "CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME VARCHAR(50), PHOTO BLOB, NOTES CLOB);"
-            "INSERT INTO T VALUES (1, 'one', X'" + photo + "', '" + notes + "');"
+            "INSERT INTO T VALUES (1, 'one', X'" +
+            photo + "', '" + notes +
+            "');"
             "INSERT INTO T VALUES (2, NULL, NULL, 'second');";
         ASSERT_EQ(sqlite3_exec(database, script.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(database);
@@ -96,13 +97,16 @@ protected:
     std::vector<std::string> loaded;
     OmittedLongFieldReport omitted;
     ui::HeadlessUserInterface userInterface;
-    FieldDescriber describe = [](const ado::Field& field) { return field.name() + " type " + std::to_string(field.type()); };
+    FieldDescriber describe = [](const ado::Field& field) {
+        return field.name() + " type " + std::to_string(field.type());
+    };
 };
 
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Roads, RecordFixture,
-                         ::testing::Values("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=", "DRIVER=SQLite3;Database="));
+                         ::testing::Values("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=",
+                                           "DRIVER=SQLite3;Database="));
 
 TEST_P(RecordFixture, LongFieldsAreLeftOutAndReported) {
     struct Case {
@@ -252,7 +256,8 @@ TEST_F(FieldGrid, CheckColumnShowsEachRowsState) {
     EXPECT_EQ(ColumnWidth(*grid, 2), 300);
     EXPECT_EQ(grid->columnWidth(1), twipsToPixels(valueWidth - 300));
     EXPECT_EQ(grid->item(1, 2)->data(Qt::DecorationRole).value<QPixmap>().toImage(), checked.toImage());
-    EXPECT_EQ(grid->item(0, 2)->data(kPictureAlignmentRole).toInt(), static_cast<int>(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_EQ(grid->item(0, 2)->data(kPictureAlignmentRole).toInt(),
+              static_cast<int>(Qt::AlignRight | Qt::AlignVCenter));
 
     SetCheckColumn(*grid, false, valueWidth, checked, unchecked, &checks);
     EXPECT_FALSE(grid->item(1, 2)->data(Qt::DecorationRole).isValid());

@@ -72,9 +72,7 @@ protected:
     }
 
     // Sizes the window so that its inside is width x height twips (inside a one-pixel border).
-    void setInside(float width, float height) {
-        window->resize(twipsToPixels(width) + 2, twipsToPixels(height) + 2);
-    }
+    void setInside(float width, float height) { window->resize(twipsToPixels(width) + 2, twipsToPixels(height) + 2); }
 
     QScrollBar& bar(const char* name) { return findWidget<QScrollBar>(*window, name); }
     QWidget& box(int i) { return findWidget(*window, QString("Check1(%1)").arg(i)); }

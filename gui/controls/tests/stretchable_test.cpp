@@ -34,18 +34,18 @@ T* add(QWidget* parent, const char* name, const TwipRect& place = {0, 0, 600, 30
 
 // The layout lines with which the main window initialises its database-object pane.
 const std::vector<std::string> kObjectPaneLines = {
-    "DBO_AliasCombo, 0, 240, 3135, 315",          "DBO_SSTab1, 0, 600, 3135, 4305",
-    "DBO_TableList, 120, 500, 2895, 3570",        "DBO_ColumnList, -74880, 1560, 2895, 2595",
-    "DBO_DsnText, -74880, 840, 2895, 315",        "DBO_DatabaseText, -74880, 1680, 2895, 315",
-    "DBO_DbmsText, -74880, 2640, 2895, 315",      "DBO_AliasText, -74880, 3600, 2895, 315",
-    "DBO_Label7, -74880, 360, 975, 255",          "DBO_Label8, -74880, 960, 735, 255",
-    "DBO_Label, -74880, 1560, 735, 255",          "DBO_Label9, -74880, 2160, 1215, 255",
+    "DBO_AliasCombo, 0, 240, 3135, 315",           "DBO_SSTab1, 0, 600, 3135, 4305",
+    "DBO_TableList, 120, 500, 2895, 3570",         "DBO_ColumnList, -74880, 1560, 2895, 2595",
+    "DBO_DsnText, -74880, 840, 2895, 315",         "DBO_DatabaseText, -74880, 1680, 2895, 315",
+    "DBO_DbmsText, -74880, 2640, 2895, 315",       "DBO_AliasText, -74880, 3600, 2895, 315",
+    "DBO_Label7, -74880, 360, 975, 255",           "DBO_Label8, -74880, 960, 735, 255",
+    "DBO_Label, -74880, 1560, 735, 255",           "DBO_Label9, -74880, 2160, 1215, 255",
     "DBO_IndexTableCombo, -74880, 600, 2895, 315", "DBO_IndexCombo, -74880, 1200, 2895, 315",
-    "DBO_IndexPropText, -74880, 1800, 2895, 315", "DBO_IndexColumnList, -74880, 2400, 2895, 1425",
-    "DBO_TableCombo, -74880, 760, 2895, 315",     "DBO_Label1, -74880, 1320, 855, 255",
-    "DBO_Label3, -74880, 600, 855, 255",          "DBO_Label10, -74880, 1440, 855, 255",
-    "DBO_Label11, -74880, 2400, 855, 255",        "DBO_Label2, -74880, 3360, 855, 255",
-    "DBO_Label4, -74880, 480, 855, 255",          "DBO_Label1, 0, 0, 735, 255",
+    "DBO_IndexPropText, -74880, 1800, 2895, 315",  "DBO_IndexColumnList, -74880, 2400, 2895, 1425",
+    "DBO_TableCombo, -74880, 760, 2895, 315",      "DBO_Label1, -74880, 1320, 855, 255",
+    "DBO_Label3, -74880, 600, 855, 255",           "DBO_Label10, -74880, 1440, 855, 255",
+    "DBO_Label11, -74880, 2400, 855, 255",         "DBO_Label2, -74880, 3360, 855, 255",
+    "DBO_Label4, -74880, 480, 855, 255",           "DBO_Label1, 0, 0, 735, 255",
 };
 
 // The main window's database-object pane: an alias box above a tab control of four pages.
@@ -63,10 +63,22 @@ protected:
         const std::vector<std::vector<std::pair<const char*, char>>> pages = {
             {{"DBO_TableList", 'L'}},
             {{"DBO_Label4", 'l'}, {"DBO_TableCombo", 'c'}, {"DBO_Label6", 'l'}, {"DBO_ColumnList", 'L'}},
-            {{"DBO_Label7", 'l'}, {"DBO_IndexTableCombo", 'c'}, {"DBO_Label8", 'l'}, {"DBO_IndexCombo", 'c'},
-             {"DBO_Label", 'l'}, {"DBO_IndexPropText", 't'}, {"DBO_Label9", 'l'}, {"DBO_IndexColumnList", 'L'}},
-            {{"DBO_Label2", 'l'}, {"DBO_AliasText", 't'}, {"DBO_Label3", 'l'}, {"DBO_DsnText", 't'},
-             {"DBO_Label10", 'l'}, {"DBO_DatabaseText", 't'}, {"DBO_Label11", 'l'}, {"DBO_DbmsText", 't'}},
+            {{"DBO_Label7", 'l'},
+             {"DBO_IndexTableCombo", 'c'},
+             {"DBO_Label8", 'l'},
+             {"DBO_IndexCombo", 'c'},
+             {"DBO_Label", 'l'},
+             {"DBO_IndexPropText", 't'},
+             {"DBO_Label9", 'l'},
+             {"DBO_IndexColumnList", 'L'}},
+            {{"DBO_Label2", 'l'},
+             {"DBO_AliasText", 't'},
+             {"DBO_Label3", 'l'},
+             {"DBO_DsnText", 't'},
+             {"DBO_Label10", 'l'},
+             {"DBO_DatabaseText", 't'},
+             {"DBO_Label11", 'l'},
+             {"DBO_DbmsText", 't'}},
         };
         const char* captions[] = {"Table", "Column", "Index", "Data Surce"};
         for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -227,7 +239,7 @@ TEST_F(StretchableArea, FramesTakeTheirControlsAlong) {
     auto* label = add<QLabel>(frame, "Label1", {0, 0, 600, 255});
     showHost();
     EXPECT_EQ(area->layout().RecordCount(), 3);
-    EXPECT_EQ(text->geometry(), QRect(10, 20, 127, 21));  // 1005 twips become 1900 in a frame
+    EXPECT_EQ(text->geometry(), QRect(10, 20, 127, 21));   // 1005 twips become 1900 in a frame
     EXPECT_EQ(label->geometry().topLeft(), QPoint(1, 1));  // at least 10 twips from the frame's edge
 
     setTwipGeometry(*area, {0, 0, 6000, 3000});

@@ -203,11 +203,11 @@ TEST_P(CopyExecutionTest, TablesRowsAndIndexesArrive) {
     const auto printed = [](const std::string& name) {
         return GetParam() == Server::Postgres ? "\\\"" + name + "\\\"" : name;
     };
-    expectInOrder(
-        ::testing::PrintToString(labels.lines),
-        {"task: Creating table [tgt]." + album, "task: Creating table [tgt]." + track,
-         "action: Creating index " + printed("IFK_TrackAlbumId") + " on [tgt]." + printed(track) + "( " + printed("AlbumId") + ")",
-         "task: Creating table [tgt]." + playlist, "task: Creating table [tgt].TrackAlbum"});
+    expectInOrder(::testing::PrintToString(labels.lines),
+                  {"task: Creating table [tgt]." + album, "task: Creating table [tgt]." + track,
+                   "action: Creating index " + printed("IFK_TrackAlbumId") + " on [tgt]." + printed(track) + "( " +
+                       printed("AlbumId") + ")",
+                   "task: Creating table [tgt]." + playlist, "task: Creating table [tgt].TrackAlbum"});
 
     // The one transfer of more than 500 rows on the native library's road: start, a step
     // for each array of rows that passes a twentieth of the total, end. A SQLite target
@@ -280,7 +280,8 @@ TEST_P(CopyExecutionTest, CatalogueNamesThatWouldEndThemselvesStayNames) {
     EXPECT_EQ(text.find("failed"), std::string::npos) << text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, CopyExecutionTest, ::testing::Values(Server::Sqlite, Server::Postgres, Server::MariaDb),
+INSTANTIATE_TEST_SUITE_P(Targets, CopyExecutionTest,
+                         ::testing::Values(Server::Sqlite, Server::Postgres, Server::MariaDb),
                          [](const auto& info) { return tarnwick::testing::serverName(info.param); });
 
 }  // namespace
@@ -340,9 +341,10 @@ TEST_F(CopyFailuresTest, UnreachableAliasesAndEmptyPlans) {
 }
 
 TEST_F(CopyFailuresTest, CancelEndsTheRunAfterTheTableInProgress) {
-    engine->AddDbAlias("big", makeSqliteFile("big.db", {"CREATE TABLE Big (id INTEGER, name TEXT)",
-                                                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                                                       "WHERE i < 300000) INSERT INTO Big SELECT i, 'name ' || i FROM n"}));
+    engine->AddDbAlias("big",
+                       makeSqliteFile("big.db", {"CREATE TABLE Big (id INTEGER, name TEXT)",
+                                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                                 "WHERE i < 300000) INSERT INTO Big SELECT i, 'name ' || i FROM n"}));
     engine->AddDbAlias("tgt", makeSqliteFile("target.db"));
     plan.srcAlias = "big";
     plan.tgtAlias = "tgt";

@@ -87,7 +87,8 @@ TEST_F(CopyJobStorageTest, SavedPlanLoadsInOrderWithItsTexts) {
 
 TEST_F(CopyJobStorageTest, ReplacingAsksAndNoKeepsTheOldJob) {
     plan.Save(*context, nullptr, "job");
-    const std::int32_t firstId = ReadAppDbValue(*context, nullptr, "SELECT JOB_ID FROM [zelk_default_dbalias].COPY_DB", {}).toInt32();
+    const std::int32_t firstId =
+        ReadAppDbValue(*context, nullptr, "SELECT JOB_ID FROM [zelk_default_dbalias].COPY_DB", {}).toInt32();
     const std::string first = describe(plan);
 
     plan.CopyTables.Remove(automation::Variant("Zeta"));
@@ -99,7 +100,8 @@ TEST_F(CopyJobStorageTest, ReplacingAsksAndNoKeepsTheOldJob) {
     ui->expectQuestion("Job with this name exists already. Do you want to replace it?", ui::Answer::Yes);
     plan.Save(*context, nullptr, "job");
     EXPECT_EQ(describe(loaded("job")), describe(plan));
-    EXPECT_NE(ReadAppDbValue(*context, nullptr, "SELECT JOB_ID FROM [zelk_default_dbalias].COPY_DB", {}).toInt32(), firstId);
+    EXPECT_NE(ReadAppDbValue(*context, nullptr, "SELECT JOB_ID FROM [zelk_default_dbalias].COPY_DB", {}).toInt32(),
+              firstId);
     EXPECT_EQ(rows("COPY_TABLE"), 1);
     EXPECT_EQ(rows("COPY_COLUMN"), 3);
 }

@@ -23,8 +23,8 @@ inline std::vector<std::string> sourceStatements() {
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kTracks) +
             ") INSERT INTO Track SELECT i, 1 + i % " + std::to_string(kAlbums) + ", 'Track ' || i FROM n",
         "INSERT INTO Album SELECT DISTINCT AlbumId, 'Album ' || AlbumId FROM Track",
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-            std::to_string(kPlaylistEntries) + ") INSERT INTO PlaylistTrack SELECT 1 + i % 3, i * 7 FROM n",
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kPlaylistEntries) +
+            ") INSERT INTO PlaylistTrack SELECT 1 + i % 3, i * 7 FROM n",
     };
     return statements;
 }

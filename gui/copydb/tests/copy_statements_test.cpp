@@ -43,13 +43,15 @@ TEST(CopyStatementsTest, ReadStatements) {
         {"blank filter", tableOf("T", one, {true, "   ", ""}), oneSelect, ""},
         {"no data, filter ignored", tableOf("T", one, {false, "TrackId > 5", ""}), oneSelect + " WHERE 1=2", ""},
         {"one source ignores its join", tableOf("T", one, {true, "", "x = y"}), oneSelect, ""},
-        {"two sources alternating", tableOf("T", alternating, {true, "album.Title <> 'Track.x'", "Track.AlbumId = Album.AlbumId"}),
+        {"two sources alternating",
+         tableOf("T", alternating, {true, "album.Title <> 'Track.x'", "Track.AlbumId = Album.AlbumId"}),
          twoSelect + " WHERE (A.AlbumId = B.AlbumId) AND (B.Title <> 'Track.x')", ""},
         {"two sources, no data", tableOf("T", alternating, {false, "Track.x = 1", "Track.AlbumId = Album.AlbumId"}),
          twoSelect + " WHERE (A.AlbumId = B.AlbumId) AND (1=2)", ""},
         {"blank join", tableOf("T", alternating, {true, "", "  "}), twoSelect, "ERROR: No join between tables"},
         {"blank join, no data", tableOf("T", alternating, {false, "", ""}), twoSelect, "ERROR: No join between tables"},
-        {"tail-name table", tableOf("T", {{"a", "a", "s.Track"}, {"b", "b", "Track"}}, {true, "", "s.Track.a = Track.b"}),
+        {"tail-name table",
+         tableOf("T", {{"a", "a", "s.Track"}, {"b", "b", "Track"}}, {true, "", "s.Track.a = Track.b"}),
          "SELECT A.a AS \"a\", B.b AS \"b\" FROM [src].s.Track A, [src].Track B WHERE (A.a = B.b)", ""},
     };
     const CopyDatabase plan = planOf();
@@ -204,7 +206,8 @@ TEST(CopyStatementsTest, CatalogueNamesThatWouldEndThemselvesAreQuoted) {
 
 TEST(CopyStatementsTest, WriteStatement) {
     std::string errMsg;
-    EXPECT_EQ(tableOf("T", {{"a", "x", "s"}, {"b", "y", "s"}})->MakeWriteQuery(errMsg), "INSERT INTO T(a, b) VALUES(?, ?)");
+    EXPECT_EQ(tableOf("T", {{"a", "x", "s"}, {"b", "y", "s"}})->MakeWriteQuery(errMsg),
+              "INSERT INTO T(a, b) VALUES(?, ?)");
 }
 
 }  // namespace

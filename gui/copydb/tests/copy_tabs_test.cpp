@@ -194,7 +194,8 @@ TEST_F(CopyTabsTest, ManyToOneColumnsKeepTheirSourceTablesAndTheJoin) {
 
     // the one-to-one tab refuses a table of two source tables and sends the user here
     dialog->selectTab(1);
-    ui->expectMessage("More than one source tables involved in this table copy.\r\nPlease edit it in n-to-1 mapping mode.");
+    ui->expectMessage(
+        "More than one source tables involved in this table copy.\r\nPlease edit it in n-to-1 mapping mode.");
     pick(*dialog, "p1_dTableCmb", "Track");
     EXPECT_EQ(dialog->SSTab1().currentIndex(), 1);
     EXPECT_EQ(dialog->oneToOneTab().loadedTable(), "");

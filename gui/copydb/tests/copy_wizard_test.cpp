@@ -117,7 +117,8 @@ TEST_F(CopyWizardTest, NewPlanFromTheMenuRunsSavesAndOpensAgain) {
         pick(window, "DAliasCmb", "tgt");
         pick(window, "SAliasCmb", "src");
         auto& list = findWidget<QListWidget>(window, "STableLst");
-        for (const char* name : {"Album", "Gone", "Track"}) list.findItems(name, Qt::MatchExactly).at(0)->setSelected(true);
+        for (const char* name : {"Album", "Gone", "Track"})
+            list.findItems(name, Qt::MatchExactly).at(0)->setSelected(true);
         makeSqliteDatabase(sourceFile, {"DROP TABLE Gone"});
         ui->expectMessageContaining("This source table will be removed from copy list.");
         click(window, "NextCmd");
@@ -175,9 +176,9 @@ TEST_F(CopyWizardTest, NewPlanFromTheMenuRunsSavesAndOpensAgain) {
     EXPECT_TRUE(listed);
     EXPECT_EQ(ReadAppDbValue(*context, nullptr, "SELECT COUNT(*) FROM [zelk_default_dbalias].COPY_TABLE", {}).toInt32(),
               3);
-    EXPECT_EQ(ReadAppDbValue(*context, nullptr, "SELECT COUNT(*) FROM [zelk_default_dbalias].COPY_COLUMN", {})
-                  .toInt32(),
-              2 + 3 + 4);
+    EXPECT_EQ(
+        ReadAppDbValue(*context, nullptr, "SELECT COUNT(*) FROM [zelk_default_dbalias].COPY_COLUMN", {}).toInt32(),
+        2 + 3 + 4);
 
     const std::string planned = describePlan();
     WhenShown picker("DlgGetCopyDBJob", [](QWidget& window) {

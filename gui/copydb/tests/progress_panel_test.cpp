@@ -44,7 +44,7 @@ struct Host {
 };
 
 TEST(ProgressPanelTest, PercentTexts) {
-    const std::vector<std::pair<float, const char*>> cases{{0.004f, "0%"}, {0.006f, "1%"},  {0.95f, "95%"},
+    const std::vector<std::pair<float, const char*>> cases{{0.004f, "0%"},   {0.006f, "1%"}, {0.95f, "95%"},
                                                            {0.996f, "100%"}, {1.0f, "100%"}, {-0.5f, "0%"},
                                                            {7.0f, "100%"}};
     for (const auto& [fraction, text] : cases) EXPECT_EQ(PercentText(fraction).toStdString(), text) << fraction;
@@ -87,7 +87,7 @@ TEST(ProgressPanelTest, BarFillAndInvertedText) {
     PercentBar& bar = *host.window.PicStatus;
     struct Case {
         float fraction;
-        double bluePart;   // the bar's share that is dark blue at its top row
+        double bluePart;  // the bar's share that is dark blue at its top row
     };
     for (const Case c : {Case{0.004f, 0.0}, Case{0.006f, 0.0}, Case{0.95f, 0.94}, Case{1.0f, 0.999}}) {
         DrawPercentBar(bar, c.fraction);
@@ -123,12 +123,13 @@ class ProgressRunTest : public tarnwick::testing::ProgramFixture {};
 
 TEST_F(ProgressRunTest, CopyRunDrivesThePanelOnlyForLargeTransfers) {
     TARNWICK_REQUIRE_SOURCE(source, Server::Postgres);
-    engine->AddDbAlias("src", makeSqliteFile("source.db", {"CREATE TABLE Big (id INTEGER, name TEXT)",
-                                                          "CREATE TABLE Small (id INTEGER)",
-                                                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
-                                                          "FROM n WHERE i < 1200) INSERT INTO Big SELECT i, 'n' || i FROM n",
-                                                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
-                                                          "FROM n WHERE i < 500) INSERT INTO Small SELECT i FROM n"}));
+    engine->AddDbAlias(
+        "src",
+        makeSqliteFile("source.db", {"CREATE TABLE Big (id INTEGER, name TEXT)", "CREATE TABLE Small (id INTEGER)",
+                                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                     "FROM n WHERE i < 1200) INSERT INTO Big SELECT i, 'n' || i FROM n",
+                                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                     "FROM n WHERE i < 500) INSERT INTO Small SELECT i FROM n"}));
     std::shared_ptr<ado::Connection> target = addServerAlias("tgt", source);
     const std::string suffix = tarnwick::testing::uniqueName("");
     CopyDatabase plan;

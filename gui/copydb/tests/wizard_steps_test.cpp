@@ -53,14 +53,16 @@ TEST_F(WizardStepsTest, StepOneRefusesIncompleteChoices) {
         const char* source;
         const char* message;
     };
-    for (const Case& c : {Case{"", "src", "Target Alias is missing."}, Case{"tgt", "", "Source Alias is missing."},
-                          Case{"src", "src", "Copy to oneself is not allowed."},
-                          Case{"SRC", "src", "Copy to oneself is not allowed."},
-                          Case{"tgt", "src", "Source Table is not selected."}}) {
+    for (const Case& c :
+         {Case{"", "src", "Target Alias is missing."}, Case{"tgt", "", "Source Alias is missing."},
+          Case{"src", "src", "Copy to oneself is not allowed."}, Case{"SRC", "src", "Copy to oneself is not allowed."},
+          Case{"tgt", "src", "Source Table is not selected."}}) {
         auto& target = findWidget<QComboBox>(step, "DAliasCmb");
         target.setCurrentIndex(target.findText(c.target));
-        if (*c.source) pick(step, "SAliasCmb", c.source);
-        else findWidget<QComboBox>(step, "SAliasCmb").setCurrentIndex(-1);
+        if (*c.source)
+            pick(step, "SAliasCmb", c.source);
+        else
+            findWidget<QComboBox>(step, "SAliasCmb").setCurrentIndex(-1);
         ui->expectMessage(c.message);
         click(step, "NextCmd");
         EXPECT_EQ(step.GetInfo("next").toString(), "no") << c.message;

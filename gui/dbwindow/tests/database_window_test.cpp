@@ -125,7 +125,8 @@ TEST_F(DatabaseWindowTest, AccessPropertyReportListsTheDataSourceInGroups) {
     const std::string version = ConnProperty(form.con().get(), "DBMS Version");
     ASSERT_FALSE(version.empty());
     EXPECT_EQ(form.commands().ConnectionPropertiesText(), "DBMS Name: ACCESS\r\nDBMS Version: " + version +
-                                                   "\r\n\r\nData Source: " + path + "\r\nRead Only: False\r\n\r\n");
+                                                              "\r\n\r\nData Source: " + path +
+                                                              "\r\nRead Only: False\r\n\r\n");
     EXPECT_EQ(ConnProperty(form.con().get(), "No Such Property"), "");
 }
 
@@ -204,7 +205,8 @@ TEST_F(DatabaseWindowTest, MariaDbWithSeveralDatabasesHasAServerRoot) {
 
     const std::string report = form.commands().ConnectionPropertiesText();
     EXPECT_EQ(report.rfind("DBMS Name: ", 0), 0u) << report;
-    EXPECT_NE(report.find("\r\nCurrent " + ConnProperty(form.con().get(), "Catalog Term") + ": " + form.objectTree().DefaultDbName()),
+    EXPECT_NE(report.find("\r\nCurrent " + ConnProperty(form.con().get(), "Catalog Term") + ": " +
+                          form.objectTree().DefaultDbName()),
               std::string::npos)
         << report;
 }

@@ -121,12 +121,14 @@ TEST_F(DbSpecInfoTest, AnObjectThatComesBackInATwoColumnListRaises) {
 }
 
 TEST_F(DbSpecInfoTest, NullFieldsAndRepeatedNamesEndThePassKeepingEarlierGroups) {
-    auto repeated = catalogue({row("DB2", "View", "View", "a", "b", "TEXT"), row("DB2", "View", "View", "a", "b", "TEXT")});
+    auto repeated =
+        catalogue({row("DB2", "View", "View", "a", "b", "TEXT"), row("DB2", "View", "View", "a", "b", "TEXT")});
     SpecInfoGroups groups;
     EXPECT_THROW(ReadSpecInfoGroups(*repeated, "DB2", groups, [](const DbSpecInfo&) {}), automation::EngineError);
     EXPECT_EQ(groups.size(), 1u);
 
-    auto withNull = catalogue({{Variant("DB2"), Variant("View"), Variant::null(), Variant("a"), Variant("b"), Variant("T")}});
+    auto withNull =
+        catalogue({{Variant("DB2"), Variant("View"), Variant::null(), Variant("a"), Variant("b"), Variant("T")}});
     SpecInfoGroups none;
     EXPECT_THROW(ReadSpecInfoGroups(*withNull, "DB2", none, [](const DbSpecInfo&) {}), automation::EngineError);
     EXPECT_TRUE(none.empty());
@@ -175,7 +177,9 @@ TEST_F(DbSpecInfoTest, ChooserFillsTheSubObjectsOfThePickAndRefusesBlankNames) {
 namespace tarnwick {
 namespace {
 
-std::size_t markers(const std::string& query) { return static_cast<std::size_t>(std::count(query.begin(), query.end(), '?')); }
+std::size_t markers(const std::string& query) {
+    return static_cast<std::size_t>(std::count(query.begin(), query.end(), '?'));
+}
 
 TEST_F(DbSpecInfoTest, TheShippedCatalogueGivesGroupsForEachWord) {
     zelk::SetUpApplicationDatabase(home);
@@ -187,7 +191,8 @@ TEST_F(DbSpecInfoTest, TheShippedCatalogueGivesGroupsForEachWord) {
         ASSERT_NO_THROW(ReadSpecInfoGroups(shipped, word, groups, [&](const DbSpecInfo& group) {
             names.push_back(group.TypeName);
             // each chosen name has its marker, in the order of the prompts
-            const std::size_t prompts = static_cast<std::size_t>(std::count(group.ParamName.begin(), group.ParamName.end(), ',')) + 1;
+            const std::size_t prompts =
+                static_cast<std::size_t>(std::count(group.ParamName.begin(), group.ParamName.end(), ',')) + 1;
             EXPECT_EQ(markers(group.SQLGetOne), prompts) << word << " " << group.TypeName;
         })) << word;
         EXPECT_GE(groups.size(), 4u) << word;

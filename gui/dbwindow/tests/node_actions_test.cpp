@@ -108,9 +108,13 @@ TEST_F(NodeActionsTest, AccessWindowShowsStoredQueriesAndNoStore) {
         JetDB writer;
         std::string msg;
         ASSERT_TRUE(writer.DbOpen(path, msg)) << msg;
-        ASSERT_TRUE(writer.AddQuery("Qty at least", "PARAMETERS [Min qty] Long; SELECT * FROM \"Order Details\" "
-                                                    "WHERE qty >= [Min qty]", msg)) << msg;
-        ASSERT_TRUE(writer.AddQuery("Tea orders", "SELECT order_id FROM \"Order Details\" WHERE product = 'tea'", msg)) << msg;
+        ASSERT_TRUE(writer.AddQuery("Qty at least",
+                                    "PARAMETERS [Min qty] Long; SELECT * FROM \"Order Details\" "
+                                    "WHERE qty >= [Min qty]",
+                                    msg))
+            << msg;
+        ASSERT_TRUE(writer.AddQuery("Tea orders", "SELECT order_id FROM \"Order Details\" WHERE product = 'tea'", msg))
+            << msg;
     }
     engine->AddDbAlias("shop", path, "", "", "");
     addUserDsn("[shop_odbc]\nDriver=SQLite3\nDatabase=" + path + "\n");
@@ -195,8 +199,8 @@ protected:
                  "DROP SCHEMA IF EXISTS " + schema + " CASCADE",
                  "CREATE SCHEMA " + schema,
                  "CREATE TABLE " + schema + ".orders (id integer PRIMARY KEY)",
-                 "CREATE TABLE " + schema + ".\"" + details +
-                     "\" (order_id integer REFERENCES " + schema + ".orders (id), product varchar(20), qty integer, "
+                 "CREATE TABLE " + schema + ".\"" + details + "\" (order_id integer REFERENCES " + schema +
+                     ".orders (id), product varchar(20), qty integer, "
                      "PRIMARY KEY (order_id, product))",
                  "CREATE INDEX ON " + schema + ".\"" + details + "\" (qty)",
                  "INSERT INTO " + schema + ".orders VALUES (1), (2)",
@@ -231,8 +235,10 @@ TEST_F(ServerNodeActionsTest, PostgreSqlTablePopupFollowsTheDriverAndListsCatalo
 
     const std::pair<const char*, const char*> counts[] = {
         // one row per index and per key, its columns listed in the row
-        {"Columns", "Record Count: 3"}, {"Index", "Record Count: 2"},
-        {"PrimaryKey", "Record Count: 1"}, {"ForeignKey", "Record Count: 1"},
+        {"Columns", "Record Count: 3"},
+        {"Index", "Record Count: 2"},
+        {"PrimaryKey", "Record Count: 1"},
+        {"ForeignKey", "Record Count: 1"},
     };
     for (const auto& [action, count] : counts) {
         rightClickChoosing(table, "pmnuTable", action);
@@ -259,9 +265,10 @@ TEST_F(ServerNodeActionsTest, ResultsAreKeptByTheNameOfTheirFirstColumn) {
     openWindow("pg", false);
     NodeActions& actions = *window->nodeActions();
     window->StatusPanel("ResCount").setText("earlier");
-    actions.ExecuteKeepMatchingResults(
-        "constraint_type", "SELECT CAST('PK' AS varchar(2)) AS \"CONSTRAINT_TYPE\"; SELECT 1 AS other; "
-        "SELECT CAST('FK' AS varchar(2)) AS constraint_type", "");
+    actions.ExecuteKeepMatchingResults("constraint_type",
+                                       "SELECT CAST('PK' AS varchar(2)) AS \"CONSTRAINT_TYPE\"; SELECT 1 AS other; "
+                                       "SELECT CAST('FK' AS varchar(2)) AS constraint_type",
+                                       "");
     EXPECT_EQ(panel("ResCount"), "Result Count: 1 of 2");
     EXPECT_EQ(actions.keptResults().size(), 2u);
     EXPECT_TRUE(window->Toolbar1().findChild<QAction*>("next_res")->isEnabled());

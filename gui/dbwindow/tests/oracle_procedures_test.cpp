@@ -62,7 +62,8 @@ TEST_F(OracleProceduresTest, TheChosenOverloadsArgumentsFillTheGrid) {
     EXPECT_EQ(form.StatusPanel("RowCount").text(), "Record Count: 2");
 
     // a procedure without overloads offers none, and its first item is the window's tip again
-    server.answerRows(OverloadListQuery("SALES", "ADD_ROW"), testing::columnRows("OVERLOAD", ado::adVarChar, {Variant::null()}));
+    server.answerRows(OverloadListQuery("SALES", "ADD_ROW"),
+                      testing::columnRows("OVERLOAD", ado::adVarChar, {Variant::null()}));
     ui->expectMessage("In a single database window, Right Mouse Click provides easy access to schema/data.");
     chooseProcedureAction(procedureNode("ADD_ROW"), "", "Arguments");
     EXPECT_EQ(form.OverloadNo(), "");
@@ -80,17 +81,19 @@ TEST_F(OracleProceduresTest, APackagedProceduresDefinitionIsItsPartOfThePackageB
                "WHERE ROWNUM<=1";
     };
     aliasSource.answerRows(header("PROC"), testing::columnRows("LINE", ado::adNumeric, {Variant(std::int32_t{2})}));
-    aliasSource.answerRows("SELECT LINE, TEXT" + where +
-                               " AND LINE>2 AND ( INSTR(UPPER(TEXT), 'PROCEDUR')>0 OR INSTR(UPPER(TEXT), 'FUNCTION')>0) "
-                               "ORDER BY LINE",
-                           {{ado::testing::Column("LINE", ado::adNumeric), ado::testing::Column("TEXT")}, {}});
+    aliasSource.answerRows(
+        "SELECT LINE, TEXT" + where +
+            " AND LINE>2 AND ( INSTR(UPPER(TEXT), 'PROCEDUR')>0 OR INSTR(UPPER(TEXT), 'FUNCTION')>0) "
+            "ORDER BY LINE",
+        {{ado::testing::Column("LINE", ado::adNumeric), ado::testing::Column("TEXT")}, {}});
     aliasSource.answerRows("SELECT MAX(LINE)" + where + " AND LINE>2 AND INSTR(UPPER(TEXT), 'END')>0",
                            testing::columnRows("MAX(LINE)", ado::adNumeric, {Variant(std::int32_t{5})}));
     aliasSource.answerRows("SELECT MAX(LINE)" + where + " AND LINE BETWEEN 2 AND 4 AND INSTR(UPPER(TEXT), 'END')>0",
                            testing::columnRows("MAX(LINE)", ado::adNumeric, {Variant(std::int32_t{4})}));
-    aliasSource.answerRows("SELECT TEXT" + where + " AND LINE>=2 AND LINE<=4 ORDER BY LINE",
-                           testing::columnRows("TEXT", ado::adVarChar,
-                                               {Variant("PROCEDURE PROC IS\n"), Variant("BEGIN NULL;\n"), Variant("END PROC;\n")}));
+    aliasSource.answerRows(
+        "SELECT TEXT" + where + " AND LINE>=2 AND LINE<=4 ORDER BY LINE",
+        testing::columnRows("TEXT", ado::adVarChar,
+                            {Variant("PROCEDURE PROC IS\n"), Variant("BEGIN NULL;\n"), Variant("END PROC;\n")}));
     aliasSource.answerRows(header("GONE"), testing::columnRows("LINE", ado::adNumeric, {}));
     for (const char* name : {"PKG.PROC", "PKG.GONE"})
         server.answerRows(OverloadListQuery("SALES", name), testing::columnRows("OVERLOAD", ado::adVarChar, {}));

@@ -51,10 +51,10 @@ protected:
     }
 
     void installSqlPlus(const std::string& where) {
-        writeScript(where + "/sqlplus",
-                    "printf '%s\\n' \"$@\" > '" + folder + "/sqlplus.args'\nenv > '" + folder +
-                        "/sqlplus.env'\nfor a in \"$@\"; do case \"$a\" in @*) cat \"${a#@}\" > '" + folder +
-                        "/sqlplus.script'; stat -c %a \"${a#@}\" > '" + folder + "/sqlplus.mode';; esac; done\n");
+        writeScript(where + "/sqlplus", "printf '%s\\n' \"$@\" > '" + folder + "/sqlplus.args'\nenv > '" + folder +
+                                            "/sqlplus.env'\nfor a in \"$@\"; do case \"$a\" in @*) cat \"${a#@}\" > '" +
+                                            folder + "/sqlplus.script'; stat -c %a \"${a#@}\" > '" + folder +
+                                            "/sqlplus.mode';; esac; done\n");
     }
 
     std::string recorded(const char* name) const { return testing::fileContents(folder + "/" + name); }
@@ -124,7 +124,8 @@ TEST_F(OracleToolsTest, RunScriptStartsSqlPlusWithTheLogonInAPrivateScript) {
     EXPECT_EQ(terminalArgs.rfind("-e\n" + folder + "/home/bin/sqlplus\n/nolog\n@", 0), 0u) << terminalArgs;
     for (const std::string& seen : {terminalArgs, sqlplusArgs, recorded("sqlplus.env")})
         EXPECT_EQ(seen.find("s3cret"), std::string::npos) << seen;
-    EXPECT_EQ(recorded("sqlplus.script"), "CONNECT scott/" + std::string(kPassword) + "@orcl east\n@\"" + file + "\"\n");
+    EXPECT_EQ(recorded("sqlplus.script"),
+              "CONNECT scott/" + std::string(kPassword) + "@orcl east\n@\"" + file + "\"\n");
     EXPECT_EQ(recorded("sqlplus.mode"), "600\n");
 
     // the connect script goes when SQL*Plus has ended
@@ -176,7 +177,8 @@ TEST_F(OracleToolsTest, InvalidObjectsAreListedByTypeWithTheirErrors) {
         choose(types, "PROCEDURE");
         EXPECT_EQ(items(names), (QStringList{"ADD_ROW", "O'BRIEN"}));
         choose(names, "O'BRIEN");
-        const QString expected = "LINE 3 POS 5: PLS-00201: identifier 'X' must be declared\r\nLINE 7 POS 1: PLS-00103: second\r\n";
+        const QString expected =
+            "LINE 3 POS 5: PLS-00201: identifier 'X' must be declared\r\nLINE 7 POS 1: PLS-00103: second\r\n";
         EXPECT_EQ(errors.toPlainText(), QString(expected).replace("\r\n", "\n"));
         testing::clickButton(dialog, "CmdCopy");
         EXPECT_TRUE(QApplication::clipboard()->text().startsWith("LINE 3 POS 5: PLS-00201"));
@@ -194,7 +196,8 @@ TEST_F(OracleToolsTest, InvalidObjectsAreListedByTypeWithTheirErrors) {
 }
 
 TEST_F(OracleToolsTest, NoInvalidObjectOrAFailingDictionaryShowsNoDialog) {
-    openSqlite("clean", {"CREATE TABLE USER_OBJECTS (OBJECT_NAME VARCHAR(30), OBJECT_TYPE VARCHAR(30), STATUS VARCHAR(10))"});
+    openSqlite("clean",
+               {"CREATE TABLE USER_OBJECTS (OBJECT_NAME VARCHAR(30), OBJECT_TYPE VARCHAR(30), STATUS VARCHAR(10))"});
     openSqlite("nodict", {"CREATE TABLE t (id INTEGER)"});
     WhenShown dialog("DlgOraBadObject", [](QWidget& shown) { shown.close(); });
     ui->expectMessage("No invalid object");

@@ -59,7 +59,8 @@ protected:
             throw std::runtime_error(std::string("the SQLite ODBC driver is not at ") + kSqliteDriver);
         const std::string driver = home + "/libscriptedodbc.so";
         std::filesystem::create_symlink(kSqliteDriver, driver);
-        addUserDsn("[ora_dsn]\nDriver=" + driver + "\nDatabase=" + makeSqliteFile("ora.db", {"CREATE TABLE t (id INTEGER)"}) + "\n");
+        addUserDsn("[ora_dsn]\nDriver=" + driver +
+                   "\nDatabase=" + makeSqliteFile("ora.db", {"CREATE TABLE t (id INTEGER)"}) + "\n");
         engine->AddDbAlias("ora", "", "ora_dsn", kUser, kPassword);
         return openWindow("ora", false);
     }

@@ -21,10 +21,14 @@ std::string joined(const std::vector<std::string>& parts) {
 
 TEST(PopupPlanTest, DbmsNamesChooseTheFamilyInTheOrderOfTheTests) {
     const std::pair<const char*, DbmsFamily> cases[] = {
-        {"ACCESS", DbmsFamily::Access},          {"Access", DbmsFamily::Other},
-        {"Microsoft SQL Server", DbmsFamily::SqlServer}, {"Microsoft SQL Server ", DbmsFamily::Other},
-        {"oracle", DbmsFamily::Oracle},          {"DB2/LINUXX8664", DbmsFamily::DB2},
-        {"Adaptive Server Anywhere", DbmsFamily::Sybase}, {"", DbmsFamily::Other},
+        {"ACCESS", DbmsFamily::Access},
+        {"Access", DbmsFamily::Other},
+        {"Microsoft SQL Server", DbmsFamily::SqlServer},
+        {"Microsoft SQL Server ", DbmsFamily::Other},
+        {"oracle", DbmsFamily::Oracle},
+        {"DB2/LINUXX8664", DbmsFamily::DB2},
+        {"Adaptive Server Anywhere", DbmsFamily::Sybase},
+        {"", DbmsFamily::Other},
         {"PostgreSQL", DbmsFamily::Other},
     };
     for (const auto& [name, family] : cases) EXPECT_EQ(FamilyOf(DbmsKind{name}), family) << name;
@@ -140,7 +144,8 @@ TEST(PopupPlanTest, RoutesByDbmsActionAndOverload) {
         {DbmsFamily::DB2, false, "Arguments", "", NodeRoute::Group},
     };
     for (const Route& c : cases)
-        EXPECT_EQ(RouteOf(c.family, c.jet, c.action, c.overload), c.route) << c.action << " " << static_cast<int>(c.family);
+        EXPECT_EQ(RouteOf(c.family, c.jet, c.action, c.overload), c.route)
+            << c.action << " " << static_cast<int>(c.family);
 }
 
 TEST(PopupPlanTest, ReferencesSplitAsEachRouteReadsThem) {

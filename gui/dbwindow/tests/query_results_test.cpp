@@ -1,8 +1,8 @@
+#include "dbwindow/query_results.h"
 #include "dbwindow/dbo_tree.h"
 #include "dbwindow/dlg_type_help.h"
 #include "dbwindow/form_sub_main.h"
 #include "dbwindow/object_tree.h"
-#include "dbwindow/query_results.h"
 #include "dbwindow/schema_views.h"
 #include "dbwindow/sub_main_commands.h"
 
@@ -103,8 +103,8 @@ TEST_F(QueryResultsTest, RecordToolsFollowTheFirstResult) {
 }
 
 TEST_F(QueryResultsTest, TextColumnOverSqliteOdbcIsReadOrdinarily) {
-    FormSubMain& form = openSqlite("labodbc", {"CREATE TABLE memo (id INTEGER, body TEXT)",
-                                               "INSERT INTO memo VALUES (1, 'short'), (2, NULL)"});
+    FormSubMain& form = openSqlite(
+        "labodbc", {"CREATE TABLE memo (id INTEGER, body TEXT)", "INSERT INTO memo VALUES (1, 'short'), (2, NULL)"});
     // the SQLite3 driver reports TEXT as a plain text column: the ordinary read takes it
     std::string ordinary = "labodbc: select id, body from memo order by id";
     EXPECT_EQ(engine->SQLRead(ordinary)->recordCount(), 2);
@@ -120,12 +120,11 @@ TEST_F(QueryResultsTest, TextColumnOverSqliteOdbcIsReadOrdinarily) {
 // The SQLite provider types TEXT as a plain text column: only a text beyond 5,000 characters
 // in a result that also has a long column counts as long there.
 TEST_F(QueryResultsTest, LongCellsAreKeptAsideAndTheirFilesCarryTheAliasName) {
-    FormSubMain& form = openSqlite("sales", {"CREATE TABLE cells (memo TEXT, name VARCHAR(6000), pic BLOB)",
-                                             "INSERT INTO cells VALUES ('a', 'b', NULL)",
-                                             "INSERT INTO cells VALUES (NULL, NULL, x'00010203')",
-                                             "INSERT INTO cells VALUES (NULL, NULL, x'')",
-                                             "INSERT INTO cells VALUES ('" + std::string(5000, 'v') + "', '" +
-                                                 std::string(5001, 'w') + "', NULL)"});
+    FormSubMain& form = openSqlite(
+        "sales",
+        {"CREATE TABLE cells (memo TEXT, name VARCHAR(6000), pic BLOB)", "INSERT INTO cells VALUES ('a', 'b', NULL)",
+         "INSERT INTO cells VALUES (NULL, NULL, x'00010203')", "INSERT INTO cells VALUES (NULL, NULL, x'')",
+         "INSERT INTO cells VALUES ('" + std::string(5000, 'v') + "', '" + std::string(5001, 'w') + "', NULL)"});
     run(form, "select * from cells");
     ASSERT_TRUE(form.DataGridQuery().isVisibleTo(&form));
     const ResultCells& cells = form.queryResults().resultCells();
@@ -361,9 +360,9 @@ TEST_F(QueryResultsTest, OneTypeHelpDialogServesEveryWindow) {
 TEST_F(QueryResultsTest, TreeTablesWithBlanksAndQuotesAreReadOnEverySource) {
     TARNWICK_REQUIRE_SOURCE(pg, testing::Server::Postgres);
     TARNWICK_REQUIRE_SOURCE(maria, testing::Server::MariaDb);
-    const std::vector<std::string> sqliteTables = {"CREATE TABLE \"Order Details\" (id INTEGER)",
-                                                   "INSERT INTO \"Order Details\" VALUES (1)",
-                                                   "CREATE TABLE \"a\"\"b\" (id INTEGER)", "INSERT INTO \"a\"\"b\" VALUES (1)"};
+    const std::vector<std::string> sqliteTables = {
+        "CREATE TABLE \"Order Details\" (id INTEGER)", "INSERT INTO \"Order Details\" VALUES (1)",
+        "CREATE TABLE \"a\"\"b\" (id INTEGER)", "INSERT INTO \"a\"\"b\" VALUES (1)"};
     struct Source {
         FormSubMain* form;
         std::vector<std::string> tables;

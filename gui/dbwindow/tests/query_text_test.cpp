@@ -1,5 +1,5 @@
-#include "common/store/ado_helpers.h"
 #include "dbwindow/query_text.h"
+#include "common/store/ado_helpers.h"
 #include "dbwindow/schema_views.h"
 
 #include "ado/recordset.h"

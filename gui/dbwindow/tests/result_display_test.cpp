@@ -89,11 +89,12 @@ TEST_F(ResultDisplayTest, ColumnsTakeTheWidthOfTheirHeaderAndWidestValueInView) 
 // A value wider than a third of the grid is cut to that third; a row out of view does not
 // widen its column.
 TEST_F(ResultDisplayTest, ColumnsAreCappedAndRowsOutOfViewAreNotRead) {
-    FormSubMain& form = openSqlite("lab", {"CREATE TABLE t (id INTEGER, wide TEXT, late TEXT)",
-                                           "INSERT INTO t VALUES (1, '" + std::string(300, 'w') + "', 'a')",
-                                           "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
-                                           "INSERT INTO t SELECT i, 'x', 'a' FROM n",
-                                           "INSERT INTO t VALUES (401, 'x', '" + std::string(200, 'L') + "')"});
+    FormSubMain& form =
+        openSqlite("lab", {"CREATE TABLE t (id INTEGER, wide TEXT, late TEXT)",
+                           "INSERT INTO t VALUES (1, '" + std::string(300, 'w') + "', 'a')",
+                           "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                           "INSERT INTO t SELECT i, 'x', 'a' FROM n",
+                           "INSERT INTO t VALUES (401, 'x', '" + std::string(200, 'L') + "')"});
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     run(form, "select * from t order by id");

@@ -90,9 +90,8 @@ TEST_F(ResultSavingTest, SqliteResultsAreSavedWhole) {
     const std::string values = "(1, '" + longText() + "', x'" + hexDigits(binaryValue()) + "', NULL)";
     for (const std::string alias : {"lab", "labodbc"}) {
         SCOPED_TRACE(alias);
-        FormSubMain& form =
-            openSqlite(alias, {"CREATE TABLE cells (id INTEGER, memo TEXT, pic BLOB, nulls TEXT)",
-                               "INSERT INTO cells VALUES " + values});
+        FormSubMain& form = openSqlite(alias, {"CREATE TABLE cells (id INTEGER, memo TEXT, pic BLOB, nulls TEXT)",
+                                               "INSERT INTO cells VALUES " + values});
         checkSavedWhole(form, "cells");
     }
 }
@@ -126,8 +125,7 @@ TEST_F(ResultSavingTest, ASortedResultKeepsEachValueWithItsRow) {
     const std::string file = home + "/sorted.txt";
     dialogs->expectSaveResult({true, file, "", false, ""});
     form.commands().doSaveResult();
-    EXPECT_EQ(fileContents(file),
-              "id,memo\r\n1," + std::string(600, 'a') + "\r\n2," + std::string(700, 'b') + "\r\n");
+    EXPECT_EQ(fileContents(file), "id,memo\r\n1," + std::string(600, 'a') + "\r\n2," + std::string(700, 'b') + "\r\n");
 }
 
 // Results no one designs for: 10,000 columns, one named with 1,000 characters, and a cell of

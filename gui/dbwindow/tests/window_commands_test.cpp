@@ -113,9 +113,11 @@ TEST_F(WindowCommandsTest, ToolbarButtonsAndMenuItemsReachTheirOperations) {
 
 TEST_F(WindowCommandsTest, HelpPagesOpenInTheBrowser) {
     FormSubMain& form = openSqlite("sales", kEmp);
-    for (const auto& [item, page] : {std::pair{"mnuGenH", "GHelpIndex.html"}, std::pair{"mnuSynH", "QStartIndex.html"}}) {
+    for (const auto& [item, page] :
+         {std::pair{"mnuGenH", "GHelpIndex.html"}, std::pair{"mnuSynH", "QStartIndex.html"}}) {
         testing::RecordingProgram browser("xdg-open");
-        testing::ScopedEnvironment searchPath("PATH", browser.folder() + ":" + qEnvironmentVariable("PATH").toStdString());
+        testing::ScopedEnvironment searchPath("PATH",
+                                              browser.folder() + ":" + qEnvironmentVariable("PATH").toStdString());
         action(form, item).trigger();
         EXPECT_EQ(browser.waitForArguments(), QStringList{QString::fromStdString(home + "/zelk_help/" + page)});
     }

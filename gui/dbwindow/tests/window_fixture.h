@@ -51,9 +51,10 @@ protected:
         auto alias = engine->GetDbAlias(aliasName);
         window->Initialize(alias);
         if (recordActions)
-            window->objectTree().setNodeActionHandler([this](std::int16_t& index, std::string& action, const std::string& object) {
-                chosen = {index, action, object, chosen.calls + 1};
-            });
+            window->objectTree().setNodeActionHandler(
+                [this](std::int16_t& index, std::string& action, const std::string& object) {
+                    chosen = {index, action, object, chosen.calls + 1};
+                });
         return *window;
     }
 

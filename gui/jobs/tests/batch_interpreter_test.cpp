@@ -58,7 +58,8 @@ TEST(BatchWordsTest, TokensConditionsAndThenStatements) {
     start = 6;
     EXPECT_EQ(NextToken(start, "DOJOB  "), "");
 
-    EXPECT_EQ(SplitSingleIf("if status(a) then write x"), std::make_pair(std::string("STATUS(A)"), std::string("WRITE X")));
+    EXPECT_EQ(SplitSingleIf("if status(a) then write x"),
+              std::make_pair(std::string("STATUS(A)"), std::string("WRITE X")));
     EXPECT_EQ(SplitSingleIf("IF STATUS(A) THENWRITE"), std::make_pair(std::string(), std::string()));
     EXPECT_EQ(ExtractCondition("if status(a) then ' why"), "STATUS(A)");
     EXPECT_EQ(ExtractCondition("ElseIf TRUE Then"), "TRUE");
@@ -66,8 +67,8 @@ TEST(BatchWordsTest, TokensConditionsAndThenStatements) {
 }
 
 TEST(BranchSearchTest, InnerBlocksAreSkippedWholeAndAMissingEndIfFails) {
-    const BatchStatements script = {"IF TRUE THEN", "IF FALSE THEN", "ELSE", "END IF", "ELSE IF TRUE THEN", "ELSE",
-                                    "END IF"};
+    const BatchStatements script = {"IF TRUE THEN",      "IF FALSE THEN", "ELSE",  "END IF",
+                                    "ELSE IF TRUE THEN", "ELSE",          "END IF"};
     std::vector<std::string> messages;
     RunReports reports{{}, [&](const std::string& text) { messages.push_back(text); }};
     EXPECT_EQ(FindNextBranch(script, 1, reports), 5u);
@@ -139,14 +140,17 @@ TEST_F(BatchRunTest, ScriptsRunTheirStatementsAndLogExactly) {
         std::vector<std::string> log;
     };
     const std::vector<Case> cases = {
-        {"DOJOB A\r\nDOJOB b\r\nIF STATUS(A) AND STATUS(B) THEN WRITE both ran", true,
+        {"DOJOB A\r\nDOJOB b\r\nIF STATUS(A) AND STATUS(B) THEN WRITE both ran",
+         true,
          {"DATA_TRANS_JOB A", "VALIDATION_JOB b", "BOTH RAN"}},
         {"DOJOB A\r\nIF STATUS(A) THEN\r\n WRITE x\r\nELSE\r\n WRITE y\r\nEND IF", true, {"DATA_TRANS_JOB A", "x"}},
-        {"DOJOB nobody\r\nIF STATUS(NOBODY) THEN\r\n WRITE x\r\nELSE IF TRUE THEN\r\n WRITE y\r\nENDIF", true,
+        {"DOJOB nobody\r\nIF STATUS(NOBODY) THEN\r\n WRITE x\r\nELSE IF TRUE THEN\r\n WRITE y\r\nENDIF",
+         true,
          {"RUN ERROR: Cannot find job nobody", "y"}},
         {"IF FALSE THEN\r\n IF TRUE THEN\r\n  WRITE inner\r\n ELSE\r\n  WRITE other\r\n END IF\r\n WRITE skipped\r\n"
          "ELSEIF TRUE THEN\r\n WRITE taken\r\nELSE\r\n WRITE not\r\nEND IF\r\nWRITE after",
-         true, {"taken", "after"}},
+         true,
+         {"taken", "after"}},
         {"IF FALSE THEN WRITE no\r\nIF TRUE THEN write \"yes: quoted\"", true, {"YES: QUOTED"}},
         {"GOTO Later\r\nWRITE skipped\r\nlater: WRITE landed", true, {"landed"}},
         {"IF TRUE THEN GOTO end\r\nWRITE skipped\r\nEND:", true, {}},
@@ -178,16 +182,18 @@ TEST_F(BatchRunTest, TheTopLevelStatusTableGetsTheOutcomesNestedScriptsKeepTheir
 }
 
 TEST_F(BatchRunTest, ProblemsAreLoggedAndReportedAndTheRunGoesOn) {
-    addScript("bad", "DOJOBX A\r\nIF STATUS(A)\r\nWRITE block runs\r\nEND IF\r\nIF TRUE THEN\r\nIF TRUE THEN\r\n"
-                     "END JOB\r\nWRITE never");
+    addScript("bad",
+              "DOJOBX A\r\nIF STATUS(A)\r\nWRITE block runs\r\nEND IF\r\nIF TRUE THEN\r\nIF TRUE THEN\r\n"
+              "END JOB\r\nWRITE never");
     ui->expectMessage("invalid job file");  // END JOB without JOB, at the parse
     ui->expectMessage("Invalid job command: DOJOBX A");
     ui->expectMessage("if statement Missing then: IF STATUS(A)");
     ui->expectMessage("Too many end if");
     ui->expectMessage("IF without ENDIF");
     EXPECT_TRUE(run("bad"));
-    EXPECT_EQ(log, (std::vector<std::string>{"RUN_ERROR: UNKNOWN Command: DOJOBX A", "RUN_ERROR: IF without THEN",
-                                             "block runs", "RUN_ERROR: ENDIF without IF", "RUN_ERROR: IF without ENDIF"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"RUN_ERROR: UNKNOWN Command: DOJOBX A", "RUN_ERROR: IF without THEN",
+                                        "block runs", "RUN_ERROR: ENDIF without IF", "RUN_ERROR: IF without ENDIF"}));
 
     addScript("closed too often", "END IF\r\nEND JOB");
     ui->expectMessage("invalid job file");
@@ -204,11 +210,18 @@ TEST_F(BatchRunTest, RunsThatCannotGoOnFailWithALogLine) {
     };
     const std::vector<Case> cases = {
         {"GOTO nowhere", "Invalid job command: NOWHERE", {"RUN_ERROR: GOTO unknown label"}},
-        {"back: WRITE once\r\nGOTO back", "Invalid job command: BACK", {"once", "RUN_ERROR: forward GOTO is not allowed."}},
-        {"IF FALSE THEN\r\nWRITE x", "if block not properly ended in function ", {"RUN_ERROR: If block not properly ended."}},
-        {"IF TRUE THEN\r\nWRITE x\r\nELSE", "if block not properly ended in function ",
+        {"back: WRITE once\r\nGOTO back",
+         "Invalid job command: BACK",
+         {"once", "RUN_ERROR: forward GOTO is not allowed."}},
+        {"IF FALSE THEN\r\nWRITE x",
+         "if block not properly ended in function ",
+         {"RUN_ERROR: If block not properly ended."}},
+        {"IF TRUE THEN\r\nWRITE x\r\nELSE",
+         "if block not properly ended in function ",
          {"x", "RUN_ERROR: If block not properly ended."}},
-        {"IF (TRUE)) THEN WRITE x", "Unbalanced bracket", {"RUN_ERROR: unbalanced bracket", "RUN_ERROR: unbalanced bracket"}},
+        {"IF (TRUE)) THEN WRITE x",
+         "Unbalanced bracket",
+         {"RUN_ERROR: unbalanced bracket", "RUN_ERROR: unbalanced bracket"}},
     };
     for (std::size_t k = 0; k < cases.size(); ++k) {
         const std::string name = "failing" + std::to_string(k);

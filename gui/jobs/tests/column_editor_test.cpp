@@ -72,7 +72,9 @@ protected:
         pick(findWidget<QComboBox>(editor, "TableNameCmb"), table);
     }
 
-    static void press(QWidget& window, const char* name) { QTest::mouseClick(&findWidget<QPushButton>(window, name), Qt::LeftButton); }
+    static void press(QWidget& window, const char* name) {
+        QTest::mouseClick(&findWidget<QPushButton>(window, name), Qt::LeftButton);
+    }
     static void choose(DlgColEdit2& editor, const char* option) { findWidget<QRadioButton>(editor, option).click(); }
 };
 
@@ -225,7 +227,8 @@ TEST_F(ColumnEditorTest, ApplyRefusesWithoutColumnsOrTargetAndAsksBeforeReplacin
     ASSERT_TRUE(findWidget<QPlainTextEdit>(window, "TextQuery").isVisibleTo(&window));
     choose(editor, "Option1");
     const std::string question =
-        "Currently, Data Service Dialog uses query to define source.\r\nThis action will replace it with source table. Continue?";
+        "Currently, Data Service Dialog uses query to define source.\r\nThis action will replace it with source table. "
+        "Continue?";
     ui->expectQuestion(question, ui::Answer::Cancel);
     press(editor, "CmdApply");
     EXPECT_TRUE(queryOption.isChecked());

@@ -72,7 +72,11 @@ protected:
     }
 
     std::int32_t rowsOf(const std::string& table, const std::string& where = "1 = 1") {
-        return server->execute("SELECT COUNT(*) FROM " + table + " WHERE " + where)->fields().item(std::size_t{0}).value().toInt32();
+        return server->execute("SELECT COUNT(*) FROM " + table + " WHERE " + where)
+            ->fields()
+            .item(std::size_t{0})
+            .value()
+            .toInt32();
     }
     std::int32_t targetRows(const std::string& where = "1 = 1") { return rowsOf(tgtTable, where); }
 
@@ -91,8 +95,8 @@ protected:
     std::string srcTable, tgtTable, sourceDef, targetDef;  // the tables and their definitions
 };
 
-#define REQUIRE_SERVER(stem)                                                                                 \
-    TARNWICK_REQUIRE_SOURCE(source, GetParam());                                                             \
+#define REQUIRE_SERVER(stem)                     \
+    TARNWICK_REQUIRE_SOURCE(source, GetParam()); \
     connect(source, stem)
 
 TEST_P(DataServiceTest, ComparisonTextsMatchTheStoredFilesByteForByte) {

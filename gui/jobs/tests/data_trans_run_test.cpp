@@ -15,10 +15,10 @@
 #include "vumo/vumo.h"
 
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -68,7 +68,8 @@ protected:
     static std::vector<std::string> sourceRows(const std::string& table) {
         std::vector<std::string> statements{"CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, name VARCHAR(20))"};
         for (int id = 1; id <= kSourceRows; ++id)
-            statements.push_back("INSERT INTO " + table + " VALUES (" + std::to_string(id) + ", 'row " + std::to_string(id) + "')");
+            statements.push_back("INSERT INTO " + table + " VALUES (" + std::to_string(id) + ", 'row " +
+                                 std::to_string(id) + "')");
         return statements;
     }
     static std::vector<std::string> targetRows(const std::string& table) {
@@ -114,7 +115,8 @@ TEST_F(DataTransRunTest, TheFirstExecuteOnlySwitchesAndARunNeedsItsLogAndBothSid
         const char* target;
         const char* message;
     };
-    for (const Case& c : {Case{"  ", "[B].T(*id)", "Source not defined"}, Case{"[A].S(*id)", "", "Target table not defined"}}) {
+    for (const Case& c :
+         {Case{"  ", "[B].T(*id)", "Source not defined"}, Case{"[A].S(*id)", "", "Target table not defined"}}) {
         box(window, "TxtStable").setText(c.source);
         box(window, "TxtDtable").setText(c.target);
         result(window).setPlainText("earlier run");
@@ -190,11 +192,16 @@ TEST_F(DataTransRunTest, ATransferFromPostgresToMariaDbInsertsTheMissingRows) {
     for (const std::string& statement : sourceRows(srcTable)) src->execute(statement);
     for (const std::string& statement : targetRows(tgtTable)) tgt->execute(statement);
 
-    DlgDataTrans& window = runWindow("TRANSFER_DATA", "[src]." + srcTable + "(*id, name)", "[tgt]." + tgtTable + "(*id, name)");
+    DlgDataTrans& window =
+        runWindow("TRANSFER_DATA", "[src]." + srcTable + "(*id, name)", "[tgt]." + tgtTable + "(*id, name)");
     setChecks(window, true, false, false);
     press(window, "RunCmd");
     const auto rows = [&](const std::string& where) {
-        return tgt->execute("SELECT COUNT(*) FROM " + tgtTable + " WHERE " + where)->fields().item(std::size_t{0}).value().toInt32();
+        return tgt->execute("SELECT COUNT(*) FROM " + tgtTable + " WHERE " + where)
+            ->fields()
+            .item(std::size_t{0})
+            .value()
+            .toInt32();
     };
     EXPECT_EQ(rows("1 = 1"), kSourceRows + 2);
     EXPECT_EQ(rows("name = 'changed'"), 2);  // task type 1: no updates
@@ -248,7 +255,8 @@ TEST_F(DataTransRunTest, CancelStopsALongTransferWithTheCancellationMessage) {
                  std::to_string(kLongRows) + ") g");
     tgt->execute("CREATE TABLE " + tgtTable + " (id INTEGER PRIMARY KEY, name VARCHAR(20))");
 
-    DlgDataTrans& window = runWindow("TRANSFER_DATA", "[src]." + srcTable + "(*id, name)", "[tgt]." + tgtTable + "(*id, name)");
+    DlgDataTrans& window =
+        runWindow("TRANSFER_DATA", "[src]." + srcTable + "(*id, name)", "[tgt]." + tgtTable + "(*id, name)");
     setChecks(window, true, false, false);
     context->engineCall().setProgressDelay(std::chrono::milliseconds(0));
     ASSERT_EQ(VumoAdvise(cancelAtFirstReport), 0);

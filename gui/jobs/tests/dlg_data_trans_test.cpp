@@ -38,7 +38,9 @@ protected:
         box(window, "TxtDtable").setText(target);
     }
 
-    std::optional<DataTransJob> stored(const std::string& name) { return JobStore(*context, nullptr, "1").readDataTransJob(name); }
+    std::optional<DataTransJob> stored(const std::string& name) {
+        return JobStore(*context, nullptr, "1").readDataTransJob(name);
+    }
 
     // Load: the picker shown, the job chosen and OK pressed.
     void loadThroughPicker(DlgDataTrans& window, const QString& name) {
@@ -61,12 +63,32 @@ TEST_F(DlgDataTransTest, EachDataServiceItemOpensAnEditorOfItsType) {
     };
     const Case cases[] = {
         {"mnuDataComp", "COMPARE_DATA", {false, false, false}, {}, {}},
-        {"mnuDataCopy", "TRANSFER_DATA", {true, true, false}, {true, true, false}, {"Transfer Extra", "Transfer Unlike", "Trasfer Like"}},
-        {"data_srv", "TRANSFER_DATA", {true, true, false}, {true, true, false}, {"Transfer Extra", "Transfer Unlike", "Trasfer Like"}},
+        {"mnuDataCopy",
+         "TRANSFER_DATA",
+         {true, true, false},
+         {true, true, false},
+         {"Transfer Extra", "Transfer Unlike", "Trasfer Like"}},
+        {"data_srv",
+         "TRANSFER_DATA",
+         {true, true, false},
+         {true, true, false},
+         {"Transfer Extra", "Transfer Unlike", "Trasfer Like"}},
         {"mnuDataMove", "RELOCATE_DATA", {false, false, false}, {}, {}},
-        {"mnuDeleteDiff", "DELETE_DATA", {true, true, true}, {false, false, true}, {"Delete Extra", "Delete Unlike", "Delete Like"}},
-        {"mnuDeleteRepeat", "", {true, true, true}, {false, false, false}, {"Trasfer Extra", "Trasfer Unlike", "Trasfer Like"}},
-        {"mnuNewDataTrans", "", {true, true, true}, {false, false, false}, {"Trasfer Extra", "Trasfer Unlike", "Trasfer Like"}},
+        {"mnuDeleteDiff",
+         "DELETE_DATA",
+         {true, true, true},
+         {false, false, true},
+         {"Delete Extra", "Delete Unlike", "Delete Like"}},
+        {"mnuDeleteRepeat",
+         "",
+         {true, true, true},
+         {false, false, false},
+         {"Trasfer Extra", "Trasfer Unlike", "Trasfer Like"}},
+        {"mnuNewDataTrans",
+         "",
+         {true, true, true},
+         {false, false, false},
+         {"Trasfer Extra", "Trasfer Unlike", "Trasfer Like"}},
     };
     EXPECT_FALSE(main->findChild<QAction*>("mnuDeleteRepeat")->isVisible());
     int number = 0;
@@ -183,7 +205,8 @@ TEST_F(DlgDataTransTest, AQuerySourceIsStoredAsTypedAndLoadedBack) {
     EXPECT_EQ(other.openedJobName(), "Del");
 
     // a table-source job takes the query option away again; its Null filter empties the box
-    JobStore(*context, nullptr, "1").insertDataTransJob({"Tab", "COMPARE_DATA", 0, "[A].S", "*id", "", "[B].T", "*id", "", ""});
+    JobStore(*context, nullptr, "1")
+        .insertDataTransJob({"Tab", "COMPARE_DATA", 0, "[A].S", "*id", "", "[B].T", "*id", "", ""});
     loadThroughPicker(other, "Tab");
     EXPECT_FALSE(check(other, "QueryOption").isChecked());
     EXPECT_TRUE(box(other, "TxtStable").isVisibleTo(&other));
@@ -256,11 +279,12 @@ TEST_F(DlgDataTransTest, EachLoadedJobShowsItsOwnFieldsAndSavesNoFilterItHasNot)
 }
 
 TEST_F(DlgDataTransTest, AStoredCodeSetsTheBoxesAndANullCodeLeavesTheTypesDefaults) {
-    WriteAppDb(*context, nullptr,
-               "INSERT INTO [zelk_default_dbalias].DATA_TRANS_JOB (USER_ID, JOB_NAME, JOB_TYPE, ACTION_CODE, SOURCE_TABLE, "
-               "SOURCE_FIELDS, TARGET_TABLE, TARGET_FIELDS) VALUES (1, 'no code', 'TRANSFER_DATA', NULL, '[A].S', 'id', "
-               "'[B].T', 'id'), (1, 'code 2', 'TRANSFER_DATA', 2, '[A].S', 'id', '[B].T', 'id')",
-               {});
+    WriteAppDb(
+        *context, nullptr,
+        "INSERT INTO [zelk_default_dbalias].DATA_TRANS_JOB (USER_ID, JOB_NAME, JOB_TYPE, ACTION_CODE, SOURCE_TABLE, "
+        "SOURCE_FIELDS, TARGET_TABLE, TARGET_FIELDS) VALUES (1, 'no code', 'TRANSFER_DATA', NULL, '[A].S', 'id', "
+        "'[B].T', 'id'), (1, 'code 2', 'TRANSFER_DATA', 2, '[A].S', 'id', '[B].T', 'id')",
+        {});
     DlgDataTrans& defaults = openEditor("no code");
     EXPECT_TRUE(check(defaults, "ExtraCheck").isChecked());
     EXPECT_TRUE(check(defaults, "UnlikeCheck").isChecked());

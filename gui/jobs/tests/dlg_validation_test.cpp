@@ -44,8 +44,12 @@ protected:
     static QListWidget& list(QWidget& w, const char* name) { return findWidget<QListWidget>(w, name); }
     static QCheckBox& check(QWidget& w, const char* name) { return findWidget<QCheckBox>(w, name); }
     static QPlainTextEdit& result(QWidget& w) { return findWidget<QPlainTextEdit>(w, "ResultTxt"); }
-    static void press(QWidget& w, const char* name) { QTest::mouseClick(&findWidget<QPushButton>(w, name), Qt::LeftButton); }
-    static void tick(QCheckBox& option) { QTest::mouseClick(&option, Qt::LeftButton, {}, QPoint(6, option.height() / 2)); }
+    static void press(QWidget& w, const char* name) {
+        QTest::mouseClick(&findWidget<QPushButton>(w, name), Qt::LeftButton);
+    }
+    static void tick(QCheckBox& option) {
+        QTest::mouseClick(&option, Qt::LeftButton, {}, QPoint(6, option.height() / 2));
+    }
 
     static void define(QWidget& w, const QString& table, const QString& keys) {
         box(w, "TableTxt").setText(table);
@@ -61,8 +65,8 @@ protected:
         std::vector<std::array<std::string, 3>> rows;
         std::shared_ptr<ado::Recordset> r = engine->SQLRead(
             "SELECT R.RULE_NO, R.RULE, R.ERROR_MESSAGE FROM [zelk_default_dbalias].VALIDATION_RULE R, "
-            "[zelk_default_dbalias].VALIDATION_JOB J WHERE R.JOB_ID = J.JOB_ID AND J.JOB_NAME = '" + name +
-            "' ORDER BY R.RULE_NO");
+            "[zelk_default_dbalias].VALIDATION_JOB J WHERE R.JOB_ID = J.JOB_ID AND J.JOB_NAME = '" +
+            name + "' ORDER BY R.RULE_NO");
         for (; !r->eof(); r->moveNext())
             rows.push_back({r->fields().item(std::size_t{0}).value().toString(), r->fields().item(1).value().toString(),
                             r->fields().item(2).value().toString()});
@@ -204,8 +208,9 @@ TEST_F(DlgValidationTest, SavedJobsLoadBackWithTheirTypeAndRules) {
         const char* keys;
         const char* says;
     };
-    for (const Missing& c : {Missing{" ", "[A].t", "ID", "Job name is missing"}, Missing{"j", "", "ID", "Table name is missing."},
-                             Missing{"j", "[A].t", "", "Key fields is missing."}}) {
+    for (const Missing& c :
+         {Missing{" ", "[A].t", "ID", "Job name is missing"}, Missing{"j", "", "ID", "Table name is missing."},
+          Missing{"j", "[A].t", "", "Key fields is missing."}}) {
         box(w, "JobNameTxt").setText(c.name);
         define(w, c.table, c.keys);
         ui->expectMessage(c.says);
@@ -239,8 +244,9 @@ TEST_F(DlgValidationTest, SavedJobsLoadBackWithTheirTypeAndRules) {
     const std::optional<ValidationJob> job = JobStore(*context, nullptr, "1").readValidationJob("Checks");
     EXPECT_EQ(job->jobName, "Checks");
     EXPECT_EQ(job->jobType, "VALIDATION");
-    EXPECT_EQ(storedRules("Checks"), (std::vector<std::array<std::string, 3>>{
-                                         {"1", "Other(NAME)", " "}, {"2", "AGE >= 0", "negative \"age\""}, {"3", "Len(NAME) > 0", "no name"}}));
+    EXPECT_EQ(storedRules("Checks"), (std::vector<std::array<std::string, 3>>{{"1", "Other(NAME)", " "},
+                                                                              {"2", "AGE >= 0", "negative \"age\""},
+                                                                              {"3", "Len(NAME) > 0", "no name"}}));
 
     // Load replaces the lists instead of adding to them
     press(loaded, "LoadCmd");

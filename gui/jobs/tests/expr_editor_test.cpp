@@ -30,10 +30,11 @@ using namespace tarnwick::testing;
 
 namespace {
 
-const QStringList kOperators{"+", "-", "*", "/", "=", ">", "<", "<>", "LIKE", "BETWEEN", "AND", "OR", "NOT", "(", ")", "NULL", "TRUE", "FALSE"};
-const QStringList kFunctions{"IsNULL()", "Now()",  "IIF()",    "CDate()", "CStr()",   "InStr()", "LCase()",
-                             "UCase()",  "Trim()", "Len()",    "Left()",  "Mid()",    "Right()", "CDbl()",
-                             "CLng()",   "Day()",  "Hour()",   "Minute()", "Month()", "Second()", "Year()",
+const QStringList kOperators{"+",       "-",   "*",  "/",   "=", ">", "<",    "<>",   "LIKE",
+                             "BETWEEN", "AND", "OR", "NOT", "(", ")", "NULL", "TRUE", "FALSE"};
+const QStringList kFunctions{"IsNULL()", "Now()",    "IIF()",  "CDate()",  "CStr()",  "InStr()",  "LCase()",
+                             "UCase()",  "Trim()",   "Len()",  "Left()",   "Mid()",   "Right()",  "CDbl()",
+                             "CLng()",   "Day()",    "Hour()", "Minute()", "Month()", "Second()", "Year()",
                              "Date()",   "IsDate()", "Time()", "Weekday"};
 
 class ExprEditorTest : public JobWindowsFixture {
@@ -72,7 +73,8 @@ TEST_F(ExprEditorTest, RuleFunctionsAreListedOnlyForTheValidationEditor) {
         EXPECT_FALSE(exprOn.isChecked());
         EXPECT_FALSE(editor().isVisible());
     }
-    EXPECT_EQ(entries(list("FunLst")), QStringList(kFunctions) << "Inside()" << "Unique()");
+    EXPECT_EQ(entries(list("FunLst")), QStringList(kFunctions) << "Inside()"
+                                                               << "Unique()");
 
     DlgFilter filter(*context, frame.get());
     editor().SetForm(&filter);
@@ -143,7 +145,7 @@ TEST_F(ExprEditorTest, HelpExplainsOnlyTheRuleFunctions) {
 
 TEST_F(ExprEditorTest, PickersListTablesAndColumnsAndInsertTheirNames) {
     engine->AddDbAlias("A", makeSqliteFile("a.db", {"CREATE TABLE \"my people\" (ID INTEGER, NAME TEXT)",
-                                                   "CREATE TABLE other (X INTEGER)"}));
+                                                    "CREATE TABLE other (X INTEGER)"}));
     engine->AddDbAlias("B", makeSqliteFile("b.db", {"CREATE TABLE other (Y INTEGER, Z INTEGER)"}));
     ASSERT_TRUE(editor().Init());
     auto& aliases = findWidget<QComboBox>(editor(), "DBAliasCmb");
@@ -173,18 +175,30 @@ TEST_F(ExprEditorTest, PickersListTablesAndColumnsAndInsertTheirNames) {
 
 TEST_F(ExprEditorTest, EveryListedFunctionRunsOnTheApplicationDatabase) {
     const std::pair<const char*, const char*> calls[] = {
-        {"IsNULL()", "IsNull(NULL)"},     {"Now()", "Now()"},
-        {"IIF()", "IIf(1 = 1, 'a', 'b')"}, {"CDate()", "CDate('2024-01-02')"},
-        {"CStr()", "CStr(12)"},           {"InStr()", "InStr('abc', 'b')"},
-        {"LCase()", "LCase('A')"},        {"UCase()", "UCase('a')"},
-        {"Trim()", "Trim(' a ')"},        {"Len()", "Len('abc')"},
-        {"Left()", "Left('abc', 1)"},     {"Mid()", "Mid('abc', 2, 1)"},
-        {"Right()", "Right('abc', 1)"},   {"CDbl()", "CDbl('1.5')"},
-        {"CLng()", "CLng('12')"},         {"Day()", "Day(Date())"},
-        {"Hour()", "Hour(Now())"},        {"Minute()", "Minute(Now())"},
-        {"Month()", "Month(Date())"},     {"Second()", "Second(Now())"},
-        {"Year()", "Year(Date())"},       {"Date()", "Date()"},
-        {"IsDate()", "IsDate('2024-01-02')"}, {"Time()", "Time()"},
+        {"IsNULL()", "IsNull(NULL)"},
+        {"Now()", "Now()"},
+        {"IIF()", "IIf(1 = 1, 'a', 'b')"},
+        {"CDate()", "CDate('2024-01-02')"},
+        {"CStr()", "CStr(12)"},
+        {"InStr()", "InStr('abc', 'b')"},
+        {"LCase()", "LCase('A')"},
+        {"UCase()", "UCase('a')"},
+        {"Trim()", "Trim(' a ')"},
+        {"Len()", "Len('abc')"},
+        {"Left()", "Left('abc', 1)"},
+        {"Mid()", "Mid('abc', 2, 1)"},
+        {"Right()", "Right('abc', 1)"},
+        {"CDbl()", "CDbl('1.5')"},
+        {"CLng()", "CLng('12')"},
+        {"Day()", "Day(Date())"},
+        {"Hour()", "Hour(Now())"},
+        {"Minute()", "Minute(Now())"},
+        {"Month()", "Month(Date())"},
+        {"Second()", "Second(Now())"},
+        {"Year()", "Year(Date())"},
+        {"Date()", "Date()"},
+        {"IsDate()", "IsDate('2024-01-02')"},
+        {"Time()", "Time()"},
         {"Weekday", "Weekday(Date())"},
     };
     QStringList covered;

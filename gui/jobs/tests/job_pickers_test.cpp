@@ -24,7 +24,6 @@ using namespace tarnwick;
 using tarnwick::testing::clickButton;
 using tarnwick::testing::findWidget;
 
-
 namespace {
 
 class JobPickersTest : public tarnwick::testing::ProgramFixture {
@@ -63,7 +62,8 @@ TEST_F(JobPickersTest, EditListsEveryKindAndLoadOnlyDataJobs) {
     ASSERT_TRUE(edit.Init("1", JobTypeFilter::all()));
     EXPECT_EQ(edit.windowTitle(), "Edit Job");
     EXPECT_EQ(findWidget<QLabel>(edit, "ObjectLbl").text(), "choose Job to edit");
-    EXPECT_EQ(tarnwick::testing::comboItems(edit.ObjectCmb()), QStringList({"compare", "Move 'A'", "check [x]", "nightly"}));
+    EXPECT_EQ(tarnwick::testing::comboItems(edit.ObjectCmb()),
+              QStringList({"compare", "Move 'A'", "check [x]", "nightly"}));
     EXPECT_FALSE(context->openForms().Exists("DlgGetJobItem"));
 
     DlgGetJobItem& loadJob = load<DlgGetJobItem>();

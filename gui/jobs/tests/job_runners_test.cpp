@@ -51,8 +51,8 @@ protected:
             made.emplace_back(pg, table);
         }
         for (int id = 1; id <= 6; ++id)
-            pg->execute("INSERT INTO " + src + " VALUES (" + std::to_string(id) + ", 'row " + std::to_string(id) + "', " +
-                        std::to_string(id * 10) + ")");
+            pg->execute("INSERT INTO " + src + " VALUES (" + std::to_string(id) + ", 'row " + std::to_string(id) +
+                        "', " + std::to_string(id * 10) + ")");
     }
 
     // The runner's work with the log open; the log afterwards.
@@ -97,11 +97,12 @@ TEST_F(JobRunnersTest, DataManagementJobsPassAQuerySourceUnchangedAndANullAction
     TARNWICK_REQUIRE_SOURCE(source, Server::Postgres);
     connectPostgres(source);
     const std::string query = "SELECT id, name, qty FROM [pg]." + src + " WHERE id <= 4";
-    store->insertDataTransJob({"by query", "TRANSFER_DATA", 1, "SOURCE_BY_QUERY", query, "", "[pg]." + tgt,
-                               "*id, name, qty", "  ", ""});
+    store->insertDataTransJob(
+        {"by query", "TRANSFER_DATA", 1, "SOURCE_BY_QUERY", query, "", "[pg]." + tgt, "*id, name, qty", "  ", ""});
     store->insertDataTransJob({"no action", "TRANSFER_DATA", 1, "[pg]." + src, "*id, name, qty", "", "[pg]." + tgt,
                                "*id, name, qty", "", ""});
-    WriteAppDb(*context, nullptr, "UPDATE [zelk_default_dbalias].DATA_TRANS_JOB SET ACTION_CODE = NULL WHERE JOB_NAME = ?",
+    WriteAppDb(*context, nullptr,
+               "UPDATE [zelk_default_dbalias].DATA_TRANS_JOB SET ACTION_CODE = NULL WHERE JOB_NAME = ?",
                {automation::Variant("no action")});
     store->insertDataTransJob({"odd", "transfer_data", 1, "[pg]." + src, "*id", "", "[pg]." + tgt, "*id", "", ""});
 

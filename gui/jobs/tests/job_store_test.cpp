@@ -54,10 +54,11 @@ TEST_F(JobStoreTest, TasksRoundTripByAwkwardNamesInAnyCase) {
     EXPECT_DOUBLE_EQ(task->askTime, ask);
     EXPECT_FALSE(task->runTime);
     EXPECT_FALSE(task->timeUsed);
-    EXPECT_EQ(ReadAppDbValue(*context, nullptr, "SELECT ASK_TIME || '' FROM [zelk_default_dbalias].TASK WHERE JOB_NAME = ?",
-                             {automation::Variant("a+b")})
-                  .toString(),
-              "2026-12-14 20:15:30");
+    EXPECT_EQ(
+        ReadAppDbValue(*context, nullptr, "SELECT ASK_TIME || '' FROM [zelk_default_dbalias].TASK WHERE JOB_NAME = ?",
+                       {automation::Variant("a+b")})
+            .toString(),
+        "2026-12-14 20:15:30");
 
     store().updateTask("{Y}", "/tmp/other.log", "INACTIVE", ask + 1);
     task = store().readTask("{y}");

@@ -19,8 +19,8 @@
 #include "zelk/tarnwick.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTest>

@@ -44,7 +44,9 @@ protected:
     }
     static QLineEdit& box(QWidget& w, const char* name) { return findWidget<QLineEdit>(w, name); }
     static QString result(QWidget& w) { return findWidget<QPlainTextEdit>(w, "TxtResult").toPlainText(); }
-    static void press(QWidget& w, const char* name) { QTest::mouseClick(&findWidget<QPushButton>(w, name), Qt::LeftButton); }
+    static void press(QWidget& w, const char* name) {
+        QTest::mouseClick(&findWidget<QPushButton>(w, name), Qt::LeftButton);
+    }
 
     // Presses Check expecting the message window with the text, answered with OK.
     void expectNotice(QWidget& w, const QString& text) {
@@ -176,7 +178,8 @@ TEST_F(KeyCheckTest, RefusalsAndFailuresKeepTheResult) {
 }
 
 TEST_F(KeyCheckTest, TheResultIsSavedWithCrLfAndExitKeepsTheInputs) {
-    engine->AddDbAlias("A", makeSqliteFile("a.db", {"CREATE TABLE t (ID INTEGER)", "INSERT INTO t VALUES (1), (1), (2)"}));
+    engine->AddDbAlias("A",
+                       makeSqliteFile("a.db", {"CREATE TABLE t (ID INTEGER)", "INSERT INTO t VALUES (1), (1), (2)"}));
     DlgCheckKey& unique = uniqueness();
     box(unique, "TxtPkTable").setText("[A].t(ID)");
     press(unique, "CmdCheckKey");

@@ -24,8 +24,8 @@ using namespace tarnwick::testing;
 
 namespace {
 
-constexpr const char* kHiddenItems[] = {"mnuNewTask",  "mnuDeleteTask",    "mnuEditTask",
-                                        "mnuTaskSep",  "mnuViewTaskRes",   "mnuDeleteTaskRes"};
+constexpr const char* kHiddenItems[] = {"mnuNewTask", "mnuDeleteTask",  "mnuEditTask",
+                                        "mnuTaskSep", "mnuViewTaskRes", "mnuDeleteTaskRes"};
 
 class TaskCommandsTest : public JobWindowsFixture {
 protected:
@@ -103,8 +103,8 @@ TEST_F(TaskCommandsTest, WithoutARegisteredUserNoCommandDoesAnything) {
     store->insertBatchJob("nightly", "WRITE x");
     context->setUserId("");
     const std::size_t openBefore = context->openForms().Count();
-    for (const char* name : {"mnuSubmitJob", "mnuTask", "task", "mnuDeleteTask", "mnuEditTask", "mnuViewTaskRes",
-                             "mnuDeleteTaskRes"})
+    for (const char* name :
+         {"mnuSubmitJob", "mnuTask", "task", "mnuDeleteTask", "mnuEditTask", "mnuViewTaskRes", "mnuDeleteTaskRes"})
         trigger(name);
     EXPECT_TRUE(ui->asked().empty());
     EXPECT_EQ(context->openForms().Count(), openBefore);
@@ -120,9 +120,9 @@ TEST_F(TaskCommandsTest, TheHiddenTaskItemsStayHiddenAndWorkOnTheUsersRows) {
         EXPECT_TRUE(main->entries().has(entry)) << entry;
     for (const char* table : {"JOB_ORDER", "JOB_RESULT"})
         for (const char* row : {"(1, 'Bob''s')", "(1, 'other')", "(2, 'Bob''s')"})
-            WriteAppDb(*context, nullptr,
-                       std::string("INSERT INTO [zelk_default_dbalias].") + table + " (USER_ID, JOB_NAME) VALUES " + row,
-                       {});
+            WriteAppDb(
+                *context, nullptr,
+                std::string("INSERT INTO [zelk_default_dbalias].") + table + " (USER_ID, JOB_NAME) VALUES " + row, {});
 
     ui->expectMessage("SELECT * FROM [zelk_default_dbalias].JOB_ORDER WHERE USER_ID=1 AND JOB_NAME='Bob''s'");
     auto answer = answerPicker("DlgGetItem", "Bob's", "OkCmd");

@@ -48,7 +48,9 @@ protected:
             [this] { return now; });
     }
 
-    std::string startedDone(const std::string& job, const std::string& middle) const { return ranLog(job, middle, now); }
+    std::string startedDone(const std::string& job, const std::string& middle) const {
+        return ranLog(job, middle, now);
+    }
 
     double now = automation::DateSerial(2026, 12, 14) + automation::TimeSerial(22, 0, 0);
     std::vector<std::string> ran;

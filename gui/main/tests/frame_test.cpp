@@ -104,8 +104,8 @@ TEST_F(FrameTest, AfterLogOnAndLoadTheAliasBoxChoosesAnAliasAndListsItsTables) {
     EXPECT_EQ(tablesListed(), (std::vector<std::string>{"LAB_SAMPLE", "LAB_SAMPLE_ARCHIVE"}));
 
     // the alias chosen last is chosen again after the next load (the file holds lab too)
-    const std::string workspace = writeWorkspace("two.zelk", {{"first", sqliteCopy("first"), "", "", ""},
-                                                              {"second", sqliteCopy("second"), "", "", ""}});
+    const std::string workspace = writeWorkspace(
+        "two.zelk", {{"first", sqliteCopy("first"), "", "", ""}, {"second", sqliteCopy("second"), "", "", ""}});
     loadWorkspace(workspace);
     EXPECT_EQ(listed(), (std::vector<std::string>{"lab", "first", "second"}));
     EXPECT_EQ(aliasBox().currentText(), "lab");
@@ -121,8 +121,8 @@ TEST_F(FrameTest, TheTitleFollowsTheCurrentChildAfterEachCommand) {
     EXPECT_EQ(frame->windowTitle(), expectedTitle());
     EXPECT_NE(frame->windowTitle(), "Tarnwick");
 
-    const std::string workspace = writeWorkspace("two.zelk", {{"first", sqliteCopy("first"), "", "", ""},
-                                                              {"second", sqliteCopy("second"), "", "", ""}});
+    const std::string workspace = writeWorkspace(
+        "two.zelk", {{"first", sqliteCopy("first"), "", "", ""}, {"second", sqliteCopy("second"), "", "", ""}});
     loadWorkspace(workspace);
     EXPECT_EQ(frame->windowTitle(), expectedTitle());
     EXPECT_NE(frame->windowTitle(), "Tarnwick");

@@ -162,7 +162,8 @@ TEST_F(MainWindowTest, ALogOnWithoutAnotherInstanceFinishesTheUsersInterruptedTa
         if (another == Another::OnTheProgramFolder) other.EnterInstance(ProgramFolderInstanceDir(programFolder));
         if (another == Another::OnTheTemporaryFolderOnly) other.EnterInstance(tempFolder());
         ASSERT_TRUE(startAs("alice", "Wonder 1"));
-        EXPECT_EQ(taskState("crashed"), another == Another::OnTheProgramFolder ? "RUNNING " : "DONE failed: Run interrupted");
+        EXPECT_EQ(taskState("crashed"),
+                  another == Another::OnTheProgramFolder ? "RUNNING " : "DONE failed: Run interrupted");
         EXPECT_EQ(taskState("waiting"), "WAITING ");
         EXPECT_EQ(taskState("others"), "RUNNING ");
     }

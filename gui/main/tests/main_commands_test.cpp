@@ -47,11 +47,15 @@ QAction& command(const QWidget& form, const char* name) {
 ProgramEntries recordingEntries(std::vector<std::string>& calls) {
     ProgramEntries entries;
     const auto record = [&calls](std::string call) { calls.push_back(std::move(call)); };
-    entries.DoDataService = [=](ProgramContext&, std::int16_t index) { record("DoDataService " + std::to_string(index)); };
+    entries.DoDataService = [=](ProgramContext&, std::int16_t index) {
+        record("DoDataService " + std::to_string(index));
+    };
     entries.OpenDataTransJob = [=](ProgramContext&, const std::string& name, const std::string& type) {
         record("OpenDataTransJob [" + name + "][" + type + "]");
     };
-    entries.OpenValidationJob = [=](ProgramContext&, const std::string& name) { record("OpenValidationJob [" + name + "]"); };
+    entries.OpenValidationJob = [=](ProgramContext&, const std::string& name) {
+        record("OpenValidationJob [" + name + "]");
+    };
     entries.OpenBatchJob = [=](ProgramContext&, const std::string& name) { record("OpenBatchJob [" + name + "]"); };
     entries.OpenTaskManagement = [=](ProgramContext&) { record("OpenTaskManagement"); };
     entries.doDeleteJob = [=](ProgramContext&) { record("doDeleteJob"); };
@@ -194,7 +198,8 @@ TEST_F(MainWindowTest, TheHelpItemsOpenTheirPagesInTheBrowserInstallingThem) {
     ScopedEnvironment secondPath("PATH", secondBrowser.folder() + ":" + qEnvironmentVariable("PATH").toStdString());
     std::ofstream(home + "/zelk_help/QStartIndex.html") << "<p>our own</p>";
     command(*main, "mnuSynH").trigger();
-    EXPECT_EQ(secondBrowser.waitForArguments(), QStringList{QString::fromStdString(home + "/zelk_help/QStartIndex.html")});
+    EXPECT_EQ(secondBrowser.waitForArguments(),
+              QStringList{QString::fromStdString(home + "/zelk_help/QStartIndex.html")});
     std::ifstream kept(home + "/zelk_help/QStartIndex.html");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "<p>our own</p>");
 }
@@ -210,8 +215,9 @@ TEST_F(MainWindowTest, AHelpPageThatCannotBeWrittenOrABrowserThatCannotStartIsRe
     std::filesystem::remove(home + "/zelk_help");
     const std::string emptyFolder = makeTempFolder("no-browser");
     ScopedEnvironment path("PATH", emptyFolder);
-    ui->expectMessage("No program is set to open the help page: set $VISUAL or $EDITOR, or a default application for "
-                      "text/html");
+    ui->expectMessage(
+        "No program is set to open the help page: set $VISUAL or $EDITOR, or a default application for "
+        "text/html");
     command(*main, "mnuSynH").trigger();
     ui->verify();
     std::filesystem::remove_all(emptyFolder);
@@ -268,8 +274,9 @@ TEST_F(MainWindowTest, AnOdbcIniThatCannotBeMadeOrAnEditorThatCannotStartIsRepor
     }
     ScopedEnvironment userIni("ODBCINI", folder + "/odbc.ini");
     ScopedEnvironment visual("VISUAL", folder + "/no-such-editor");
-    ui->expectMessage("No program is set to open odbc.ini: set $VISUAL or $EDITOR, or a default application for "
-                      "text/plain");
+    ui->expectMessage(
+        "No program is set to open odbc.ini: set $VISUAL or $EDITOR, or a default application for "
+        "text/plain");
     command(*main, "mnuNewODBC").trigger();
     ui->verify();
     std::filesystem::remove_all(folder);
@@ -281,9 +288,9 @@ class ChosenAliasCommandTest : public FormMainFixture {
 protected:
     void SetUp() override {
         FormMainFixture::SetUp();
-        const std::string path = makeSqliteFile("db1.db", {"CREATE TABLE customers (ID INTEGER PRIMARY KEY, NAME TEXT)",
-                                                           "INSERT INTO customers VALUES (1, 'xy')",
-                                                           "INSERT INTO customers VALUES (22, 'c')"});
+        const std::string path = makeSqliteFile(
+            "db1.db", {"CREATE TABLE customers (ID INTEGER PRIMARY KEY, NAME TEXT)",
+                       "INSERT INTO customers VALUES (1, 'xy')", "INSERT INTO customers VALUES (22, 'c')"});
         engine->AddDbAlias("db1", path);
         QComboBox& aliases = findWidget<QComboBox>(*main, "DBO_AliasCombo");
         aliases.addItem("db1");
@@ -305,14 +312,15 @@ protected:
 TEST_F(ChosenAliasCommandTest, TheSavedQueryItemsAndButtonsShowTheirDialogs) {
     context->setUserId("1");
     context->appDbConnection()->execute(
-        "INSERT INTO QUERY (USER_ID, QUERY_NAME, QUERY_DEF) VALUES (1, 'all customers', 'SELECT * FROM [db1].customers')");
+        "INSERT INTO QUERY (USER_ID, QUERY_NAME, QUERY_DEF) VALUES (1, 'all customers', 'SELECT * FROM "
+        "[db1].customers')");
     struct Case {
         const char* name;
         const char* dialog;
     };
-    for (const Case& c : {Case{"mnuSaveQuery", "DlgGetObjName"}, Case{"save_qry", "DlgGetObjName"},
-                          Case{"mnuLoadQry", "DlgGetItem"}, Case{"load_qry", "DlgGetItem"},
-                          Case{"mnuDeleteQuery", "DlgDelete"}}) {
+    for (const Case& c :
+         {Case{"mnuSaveQuery", "DlgGetObjName"}, Case{"save_qry", "DlgGetObjName"}, Case{"mnuLoadQry", "DlgGetItem"},
+          Case{"load_qry", "DlgGetItem"}, Case{"mnuDeleteQuery", "DlgDelete"}}) {
         SCOPED_TRACE(c.name);
         WhenShown dialog(c.dialog, [](QWidget& shown) { static_cast<QDialog&>(shown).reject(); });
         command(*main, c.name).trigger();

@@ -60,10 +60,11 @@ TEST_F(MainWindowTest, TheToolbarHasItsThirtyButtons) {
     const QList<QAction*> buttons = main->Toolbar1().actions();
     QStringList keys;
     for (const QAction* button : buttons) keys << button->objectName();
-    EXPECT_EQ(keys, QStringList({"refresh", "addDA", "delDA", "save_ws", "load_ws", "sep1", "cut", "copy", "paste",
-                                 "sep2", "new_qry", "exe_qry", "exe_blob", "save_qry", "load_qry", "sep3", "next_res",
-                                 "filterR", "sortR", "save_res", "picture", "sep4", "create_table", "data_srv",
-                                 "validation", "task", "copyDB", "sep5", "RiRoro", "RuZuzad"}));
+    EXPECT_EQ(keys, QStringList({"refresh",    "addDA",    "delDA",    "save_ws", "load_ws",      "sep1",
+                                 "cut",        "copy",     "paste",    "sep2",    "new_qry",      "exe_qry",
+                                 "exe_blob",   "save_qry", "load_qry", "sep3",    "next_res",     "filterR",
+                                 "sortR",      "save_res", "picture",  "sep4",    "create_table", "data_srv",
+                                 "validation", "task",     "copyDB",   "sep5",    "RiRoro",       "RuZuzad"}));
     for (const QAction* button : buttons) {
         SCOPED_TRACE(button->objectName().toStdString());
         EXPECT_EQ(button->property("Key").toString(), button->objectName());

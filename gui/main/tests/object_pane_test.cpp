@@ -23,7 +23,6 @@
 #include <QTest>
 #include <QToolButton>
 
-
 using namespace tarnwick;
 using namespace tarnwick::testing;
 
@@ -190,9 +189,12 @@ TEST(ObjectPaneEntriesTest, IndexEntriesGiveNameAndKind) {
         std::string entry, name, flag, kind;
     };
     const std::vector<Case> cases = {
-        {"PK_T P", "PK_T", "P", "primary key"}, {"IX_U PU", "IX_U", "PU", "primary key"},
-        {"IX2 U", "IX2", "U", "unique"},        {"IX3 ", "IX3", "", ""},
-        {"IXU", "IXU", "", ""},                 {"My Index U", "My Index", "U", "unique"},
+        {"PK_T P", "PK_T", "P", "primary key"},
+        {"IX_U PU", "IX_U", "PU", "primary key"},
+        {"IX2 U", "IX2", "U", "unique"},
+        {"IX3 ", "IX3", "", ""},
+        {"IXU", "IXU", "", ""},
+        {"My Index U", "My Index", "U", "unique"},
     };
     for (const Case& c : cases) {
         const IndexEntry entry = ParseIndexEntry(c.entry);
@@ -224,7 +226,6 @@ protected:
         rows->close();
         return value;
     }
-
 };
 
 TEST_F(ServerObjectPaneTest, SqliteOdbcTakesTheDesktopRouteKeepingLongTextAndLeavingTheBlobOut) {
@@ -253,7 +254,8 @@ TEST_F(ServerObjectPaneTest, PostgreSqlTableWithCapitalsReadsAndShowsItsKey) {
     clickTable(QString::fromStdString(table));
     EXPECT_EQ(main->ChosenTable, "[pg].\"" + table + "\"");
     chooseTab(1);
-    EXPECT_EQ(entriesOf(findWidget<QListWidget>(*main, "DBO_ColumnList")), QStringList({"LineNo  *", "qty   ", "note   "}));
+    EXPECT_EQ(entriesOf(findWidget<QListWidget>(*main, "DBO_ColumnList")),
+              QStringList({"LineNo  *", "qty   ", "note   "}));
     chooseTab(0);
     makeQuery().click();
     EXPECT_EQ(query().toStdString(), "SELECT \"LineNo\", qty, note FROM [pg].\"" + table + "\"");

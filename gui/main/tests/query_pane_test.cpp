@@ -15,8 +15,8 @@
 
 #include <QAction>
 #include <QBuffer>
-#include <QImage>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -115,9 +115,9 @@ TEST_F(QueryPaneTest, RecordEditorGetsTheKeysOfTheResultsTable) {
     const std::string path = home + "/keys.db";
     sqlite3* database = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &database), SQLITE_OK);
-    for (const char* statement : {"CREATE TABLE t (b TEXT, a INTEGER, c TEXT, PRIMARY KEY (b, a))",
-                                  "INSERT INTO t VALUES ('x', 1, 'y')", "CREATE TABLE n (v TEXT)",
-                                  "INSERT INTO n VALUES ('z')"})
+    for (const char* statement :
+         {"CREATE TABLE t (b TEXT, a INTEGER, c TEXT, PRIMARY KEY (b, a))", "INSERT INTO t VALUES ('x', 1, 'y')",
+          "CREATE TABLE n (v TEXT)", "INSERT INTO n VALUES ('z')"})
         ASSERT_EQ(sqlite3_exec(database, statement, nullptr, nullptr, nullptr), SQLITE_OK) << statement;
     sqlite3_close(database);
     engine->AddDbAlias("A", path);
@@ -131,8 +131,8 @@ TEST_F(QueryPaneTest, RecordEditorGetsTheKeysOfTheResultsTable) {
     };
     main->setEntries(entries);
 
-    for (const char* statement : {"select * from [A].t", "A: select * from t e", "A: select * from [a].t where a = 1",
-                                  "A: select * from n"}) {
+    for (const char* statement :
+         {"select * from [A].t", "A: select * from t e", "A: select * from [a].t where a = 1", "A: select * from n"}) {
         run(statement);
         main->resultArea().ShowZiRaDuviza();
     }
@@ -288,7 +288,7 @@ TEST_F(QueryPaneTest, SaveResultWritesTheChosenFileAndIgnoresRowCounts) {
 struct SavedFile {
     const char* name;
     const char* supl;
-    const char* holds;  // a text the written file holds
+    const char* holds;   // a text the written file holds
     const char* beside;  // a second file written beside it, or none
 };
 
@@ -380,8 +380,8 @@ TEST_F(QueryPaneServerTest, LongCellsOfAServerResultAndTheRowGuard) {
     run("pg: drop table if exists " + shapes + "; create table " + shapes +
         " (id integer, memo text, name varchar(6000), pic bytea); insert into " + shapes +
         " values (1, 'x', repeat('v', 6000), '\\x00010203040506070809'), (2, repeat('s', 400), null, ''),"
-        " (3, repeat('m', 1200), null, null); drop table if exists " + big + "; create table " + big +
-        " as select g as id from generate_series(1, 3000) g");
+        " (3, repeat('m', 1200), null, null); drop table if exists " +
+        big + "; create table " + big + " as select g as id from generate_series(1, 3000) g");
     run("pg: select * from " + shapes + " order by id");
     const automation::Collection& texts = *main->resultArea().resultCells().LongTextGroup();
     EXPECT_EQ(texts.item("3_2").toString(), std::string(1200, 'm'));

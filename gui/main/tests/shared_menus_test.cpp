@@ -107,8 +107,7 @@ TEST_F(SharedMenuCommands, TheToolbarsClipboardButtonsRunTheEditCommandsOnce) {
     auto* bar = new QMenuBar(&form);
     AddEditMenu(*bar, MenuOwner::DatabaseWindow);
     AddHelpMenu(*bar, MenuOwner::DatabaseWindow);
-    constexpr ToolbarButton buttons[] = {
-        {"cut", "cut", "cut"}, {"copy", "copy", "copy"}, {"paste", "paste", "paste"}};
+    constexpr ToolbarButton buttons[] = {{"cut", "cut", "cut"}, {"copy", "copy", "copy"}, {"paste", "paste", "paste"}};
     BuildToolbar(form, buttons, 450);
     auto* box = new QPlainTextEdit(&form);
     form.show();

@@ -60,7 +60,6 @@ std::string catalogueRowset(const std::string& folder) {
     return fileContents(path);
 }
 
-
 // The folder in which the native library writes its temporary files.
 std::string nativeTempDir() {
     char folder[100] = {};

@@ -23,7 +23,9 @@ namespace {
 // The text of a time as table TASK keeps it.
 std::string taskTime(double time) { return automation::isoDateText(time) + " " + automation::isoTimeText(time); }
 
-double at(int hour, int minute = 0) { return automation::DateSerial(2031, 3, 4) + automation::TimeSerial(hour, minute, 0); }
+double at(int hour, int minute = 0) {
+    return automation::DateSerial(2031, 3, 4) + automation::TimeSerial(hour, minute, 0);
+}
 
 class TaskScheduleTest : public FormMainFixture {
 protected:
@@ -34,8 +36,8 @@ protected:
         entries.RunDueTasks = [this](ProgramContext&, FormMain&) {
             ++runs;
             if (runnerFails) throw std::runtime_error("The task runner failed.");
-            context->appDbConnection()->execute("UPDATE TASK SET STATUS='DONE' WHERE ASK_TIME <= '" +
-                                                taskTime(now) + "'");
+            context->appDbConnection()->execute("UPDATE TASK SET STATUS='DONE' WHERE ASK_TIME <= '" + taskTime(now) +
+                                                "'");
         };
         main->setEntries(entries);
     }
@@ -177,7 +179,8 @@ TEST_F(TaskScheduleTest, ADueTaskIsTriedOncePerDueTime) {
         EXPECT_EQ(runs, 2);
         EXPECT_EQ(beeps, 2);
         ui->verify();
-        context->appDbConnection()->execute("UPDATE TASK SET ASK_TIME='" + taskTime(at(8)) + "' WHERE JOB_NAME='stuck'");
+        context->appDbConnection()->execute("UPDATE TASK SET ASK_TIME='" + taskTime(at(8)) +
+                                            "' WHERE JOB_NAME='stuck'");
         main->taskSchedule().ScheduleNextTask();
         now = at(9);
     }

@@ -44,7 +44,8 @@ TEST_F(WorkspaceTest, TheFirstStartLandsOnTheExampleWorkspaceAndALaterStartKeeps
     ASSERT_TRUE(start(pressOkWithTheProposedWorkspace));
     const std::string workspace = home + "/TestZelk.zelk";
     const std::string database = home + "/DataExample/mdb/Lab.mdb";
-    for (const std::string& file : {home + "/Zelk.mdb", database, workspace}) EXPECT_TRUE(fs::is_regular_file(file)) << file;
+    for (const std::string& file : {home + "/Zelk.mdb", database, workspace})
+        EXPECT_TRUE(fs::is_regular_file(file)) << file;
     EXPECT_EQ(listed(), Names{"lab"});
     EXPECT_EQ(windows->initialised, Names{"lab"});
     auto* window = dynamic_cast<TestDatabaseWindow*>(main->workspace().FindAliasWindow("LAB"));
@@ -60,7 +61,8 @@ TEST_F(WorkspaceTest, TheFirstStartLandsOnTheExampleWorkspaceAndALaterStartKeeps
 
     // the user's own workspace of that name stays as it is
     main->workspace().doNewWorkspace();
-    const std::string mine = writeWorkspace("TestZelk.zelk.new", {{"notes", folderWith(home + "/notes", "a.txt") + "/*.txt", "", "", ""}});
+    const std::string mine =
+        writeWorkspace("TestZelk.zelk.new", {{"notes", folderWith(home + "/notes", "a.txt") + "/*.txt", "", "", ""}});
     fs::rename(mine, workspace);
     const std::string edited = fileContents(workspace);
     closeFrame();
@@ -76,7 +78,8 @@ TEST_F(WorkspaceTest, ATextFolderAliasIsListedWithoutAWindowOrAConnection) {
     addAlias([&](DlgAddAlias& dialog) {
         dialog.SSTab1().setCurrentIndex(2);
         typeInto(*dialog.findChild<QLineEdit*>("txtAliaName3"), "Notes");
-        typeInto(*dialog.findChild<QLineEdit*>("txtDirName"), QString::fromStdString(folderWith(home + "/notes", "a.txt")));
+        typeInto(*dialog.findChild<QLineEdit*>("txtDirName"),
+                 QString::fromStdString(folderWith(home + "/notes", "a.txt")));
         findWidget<QRadioButton>(dialog, "OptionTXT").click();
     });
     EXPECT_EQ(listed(), Names{"notes"});
@@ -193,14 +196,16 @@ TEST_F(WorkspaceTest, RemovingTheOnlyAliasByAnotherCaseDisablesTheAliasMenus) {
     ASSERT_EQ(windowCaptions().size(), 1u);
     context->tableCache().GetCachedTables("db1");
     ASSERT_TRUE(context->tableCache().IsCached("db1"));
-    for (const char* menu : {"mnuQueryMenu", "mnuDataMenu", "mnuSaveSpace", "mnuSubAlias"}) EXPECT_TRUE(menuEnabled(menu));
+    for (const char* menu : {"mnuQueryMenu", "mnuDataMenu", "mnuSaveSpace", "mnuSubAlias"})
+        EXPECT_TRUE(menuEnabled(menu));
 
     removeAlias("DB1");
     EXPECT_TRUE(listed().empty());
     EXPECT_TRUE(registered().empty());
     EXPECT_TRUE(windowCaptions().empty());
     EXPECT_FALSE(context->tableCache().IsCached("db1"));
-    for (const char* menu : {"mnuQueryMenu", "mnuDataMenu", "mnuSaveSpace", "mnuSubAlias"}) EXPECT_FALSE(menuEnabled(menu));
+    for (const char* menu : {"mnuQueryMenu", "mnuDataMenu", "mnuSaveSpace", "mnuSubAlias"})
+        EXPECT_FALSE(menuEnabled(menu));
 
     // a name that no alias has: the engine's text, nothing changes
     addFileAlias("db2", sqliteCopy("db2"));
@@ -231,7 +236,8 @@ TEST_F(WorkspaceTest, ASavedWorkspaceLoadsTheSameAliasesAndEncryptionIsTickedAtE
     addAlias([&](DlgAddAlias& dialog) {
         dialog.SSTab1().setCurrentIndex(2);
         typeInto(*dialog.findChild<QLineEdit*>("txtAliaName3"), "s2");
-        typeInto(*dialog.findChild<QLineEdit*>("txtDirName"), QString::fromStdString(folderWith(home + "/dbf", "a.dbf")));
+        typeInto(*dialog.findChild<QLineEdit*>("txtDirName"),
+                 QString::fromStdString(folderWith(home + "/dbf", "a.dbf")));
         findWidget<QRadioButton>(dialog, "OptionDbase").click();
     });
     const std::string plain = home + "/plain.zelk";
@@ -269,9 +275,9 @@ TEST_F(WorkspaceTest, TheManagementItemsAndButtonsRunTheCommands) {
     const auto trigger = [this](const char* name) { main->findChild<QAction*>(QLatin1String(name))->trigger(); };
     ui->expectMessage("Workspace is empty");
     trigger("save_ws");
-    for (const auto& [action, dialogName] : {std::pair{"addDA", "DlgAddAlias"}, std::pair{"mnuAddAlias", "DlgAddAlias"},
-                                             std::pair{"load_ws", "DlgLoadWS"}, std::pair{"mnuLoadSpace", "DlgLoadWS"},
-                                             std::pair{"delDA", "DlgDelAlias"}}) {
+    for (const auto& [action, dialogName] :
+         {std::pair{"addDA", "DlgAddAlias"}, std::pair{"mnuAddAlias", "DlgAddAlias"}, std::pair{"load_ws", "DlgLoadWS"},
+          std::pair{"mnuLoadSpace", "DlgLoadWS"}, std::pair{"delDA", "DlgDelAlias"}}) {
         SCOPED_TRACE(action);
         WhenShown dialog(dialogName, [](QWidget& shown) { static_cast<QDialog&>(shown).reject(); });
         trigger(action);

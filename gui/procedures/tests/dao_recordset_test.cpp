@@ -53,10 +53,10 @@ TEST_F(DaoCopyTest, ValuesKeepTheirTypesAndWholeTexts) {
         const char* field;
         ado::DataType type;
     };
-    for (const Expected& e : {Expected{"id", ado::adInteger}, Expected{"b", ado::adUnsignedTinyInt},
-                              Expected{"at", ado::adDate}, Expected{"memo", ado::adLongVarChar},
-                              Expected{"note", ado::adLongVarChar}, Expected{"mixed", ado::adLongVarChar},
-                              Expected{"price", ado::adCurrency}})
+    for (const Expected& e :
+         {Expected{"id", ado::adInteger}, Expected{"b", ado::adUnsignedTinyInt}, Expected{"at", ado::adDate},
+          Expected{"memo", ado::adLongVarChar}, Expected{"note", ado::adLongVarChar},
+          Expected{"mixed", ado::adLongVarChar}, Expected{"price", ado::adCurrency}})
         EXPECT_EQ(rows->fields()[e.field].type(), e.type) << e.field;
     EXPECT_EQ(rows->fields()["b"].value().toInt32(), 200);
     EXPECT_EQ(rows->fields()["b"].attributes() & ado::adFldIsNullable, 0);  // Required
@@ -94,9 +94,9 @@ TEST_F(DaoCopyTest, ReadingNeverWritesToTheFile) {
         const char* statement;
         const char* message;
     };
-    for (const Refused& refused : {Refused{"UPDATE samples SET b = 1", "readonly database"},
-                                   Refused{"SELECT * INTO copied FROM samples", "readonly database"},
-                                   Refused{"nonsense", "syntax error"}}) {
+    for (const Refused& refused :
+         {Refused{"UPDATE samples SET b = 1", "readonly database"},
+          Refused{"SELECT * INTO copied FROM samples", "readonly database"}, Refused{"nonsense", "syntax error"}}) {
         EXPECT_EQ(jdb.SQLRead(refused.statement, msg), nullptr) << refused.statement;
         EXPECT_NE(msg.find(refused.message), std::string::npos) << refused.statement << ": " << msg;
     }
@@ -150,8 +150,8 @@ TEST(DaoTypes, WordsAndAdoTypes) {
 
 TEST(JetTextRecordsetRows, SeparatorsEmptyValuesAndWholeValues) {
     JetTextRecordset text("A|B|C");
-    text.addLine("x||z");   // an empty middle value is ""
-    text.addLine("x|y|");   // a final separator leaves the last cell Null
+    text.addLine("x||z");          // an empty middle value is ""
+    text.addLine("x|y|");          // a final separator leaves the last cell Null
     text.addRow({"a|b", "", ""});  // values taken whole; an empty last one is Null too
     text.addRow({std::string(300, 'v'), "b", "c"});
     EXPECT_THROW(text.addLine("1|2|3|4"), automation::EngineError);

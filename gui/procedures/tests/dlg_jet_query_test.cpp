@@ -57,7 +57,9 @@ protected:
         box.setCurrentIndex(at);
         emit box.activated(at);
     }
-    static void click(DlgJetQuery& dialog, const char* button) { testing::findWidget<QPushButton>(dialog, button).click(); }
+    static void click(DlgJetQuery& dialog, const char* button) {
+        testing::findWidget<QPushButton>(dialog, button).click();
+    }
     static std::vector<std::string> header(const DataGrid& grid) {
         std::vector<std::string> names;
         if (!grid.dataSource()) return names;
@@ -65,7 +67,9 @@ protected:
             names.push_back(grid.dataSource()->fields()[i].name());
         return names;
     }
-    static std::int64_t rowsOf(const DataGrid& grid) { return grid.dataSource() ? grid.dataSource()->recordCount() : -1; }
+    static std::int64_t rowsOf(const DataGrid& grid) {
+        return grid.dataSource() ? grid.dataSource()->recordCount() : -1;
+    }
 
     static constexpr int kValueColumn = 1;
     enum class EditStart { Click, DoubleClick, F2, Typing };
@@ -329,8 +333,9 @@ TEST_F(DlgJetQueryTest, TheLowerStripReadsStatementsAndOpensOnlyTheOpenFile) {
 
         dialog.Text3().setText(QString::fromStdString(window->Jdb()->DbName()));
         click(dialog, "Command1");
-        EXPECT_EQ(entries(dialog.QueryList()), (std::vector<std::string>{"All stock", "All stock", "At least", "At least",
-                                                                          "Echo", "Echo", "Restock", "Restock"}));
+        EXPECT_EQ(entries(dialog.QueryList()),
+                  (std::vector<std::string>{"All stock", "All stock", "At least", "At least", "Echo", "Echo", "Restock",
+                                            "Restock"}));
     });
     EXPECT_TRUE(window->Jdb()->ConnectionOk());
     ui->verify();

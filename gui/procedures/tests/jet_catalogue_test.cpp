@@ -77,9 +77,9 @@ TEST_F(JetCatalogueTest, IndexesLeaveOutTheForeignOnes) {
 TEST_F(JetCatalogueTest, KeysListThePrimaryIndexFirstThenTheForeignOnes) {
     auto keys = jdb.GetPkFk("order_lines", msg);
     ASSERT_NE(keys, nullptr) << msg;
-    EXPECT_EQ(rowsOf(*keys), (std::vector<std::string>{"PrimaryKey|PK|order_no, line_no",
-                                                       "customersorder_lines|FK|customer_id",
-                                                       "productsorder_lines|FK|sku"}));
+    EXPECT_EQ(rowsOf(*keys),
+              (std::vector<std::string>{"PrimaryKey|PK|order_no, line_no", "customersorder_lines|FK|customer_id",
+                                        "productsorder_lines|FK|sku"}));
     EXPECT_EQ(jdb.GetPrimaryKey("order_lines", msg), "PrimaryKey: order_no, line_no");
     EXPECT_EQ(jdb.GetPrimaryKey("customers", msg), "PrimaryKey: id");
     EXPECT_EQ(jdb.GetForeignKey("order_lines", msg), "customersorder_lines: customer_id\r\nproductsorder_lines: sku");
@@ -133,17 +133,17 @@ TEST_F(JetCatalogueTest, TablesAreFoundByTheirNameInAnyCase) {
 TEST_F(JetCatalogueTest, ColumnsGiveDaoTypesRequiredAndDefaults) {
     auto columns = jdb.GetColumns("customers", msg);
     ASSERT_NE(columns, nullptr) << msg;
-    EXPECT_EQ(rowsOf(*columns), (std::vector<std::string>{"id|Long|4|False|||<null>", "name|Text|40|True|||<null>",
-                                                          "email|Memo|0|False|||<null>",
-                                                          "city|Memo|0|False|'Oslo'||<null>"}));
+    EXPECT_EQ(rowsOf(*columns),
+              (std::vector<std::string>{"id|Long|4|False|||<null>", "name|Text|40|True|||<null>",
+                                        "email|Memo|0|False|||<null>", "city|Memo|0|False|'Oslo'||<null>"}));
     EXPECT_EQ(rowsOf(*jdb.GetColumns("order_lines", msg))[4], "qty|Integer|2|True|1||<null>");
 }
 
 TEST_F(JetCatalogueTest, NullabilityCountsIndexColumnsAsNotNullOnce) {
     auto columns = jdb.GetFieldNullability("customers", msg);
     ASSERT_NE(columns, nullptr) << msg;
-    EXPECT_EQ(testing::itemTexts(*columns), (std::vector<std::string>{"id: NOT NULL", "email: NOT NULL", "name: NOT NULL",
-                                                           "city: NULL"}));
+    EXPECT_EQ(testing::itemTexts(*columns),
+              (std::vector<std::string>{"id: NOT NULL", "email: NOT NULL", "name: NOT NULL", "city: NULL"}));
     EXPECT_EQ(columns->item("EMAIL").toString(), "email: NOT NULL");
 
     auto result = jdb.GetFieldNullability("  select name, city from customers", msg);
@@ -154,7 +154,8 @@ TEST_F(JetCatalogueTest, NullabilityCountsIndexColumnsAsNotNullOnce) {
 TEST_F(JetCatalogueTest, RelationsHaveStableNamesPropertiesAndFields) {
     auto relations = jdb.GetRelationList(msg);
     ASSERT_NE(relations, nullptr) << msg;
-    EXPECT_EQ(testing::itemTexts(*relations), (std::vector<std::string>{"customersorder_lines", "productsorder_lines"}));
+    EXPECT_EQ(testing::itemTexts(*relations),
+              (std::vector<std::string>{"customersorder_lines", "productsorder_lines"}));
     std::string props, fields;
     ASSERT_TRUE(jdb.GetRelation("customersorder_lines", props, fields, msg));
     EXPECT_EQ(props, "Name: customersorder_lines\r\nTable: customers\r\nForeignTable: order_lines\r\nAttributes: 4096");

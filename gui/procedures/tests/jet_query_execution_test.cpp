@@ -42,7 +42,8 @@ protected:
 
     // Runs the query; the action sees its dialog once it shows and must end it.
     bool execute(const std::string& qname, const std::function<void(dlgExeJetProc&)>& action) {
-        testing::WhenShown shown("dlgExeJetProc", [&](QWidget& dialog) { action(static_cast<dlgExeJetProc&>(dialog)); });
+        testing::WhenShown shown("dlgExeJetProc",
+                                 [&](QWidget& dialog) { action(static_cast<dlgExeJetProc&>(dialog)); });
         ExecJetQuery(*context, *window, qname);
         return shown.fired();
     }

@@ -14,8 +14,8 @@ namespace {
 class JetSharedFileTest : public testing::JetFileFixture {};
 
 TEST_F(JetSharedFileTest, WritesAreSeenBothWaysWithoutLocking) {
-    const std::string path = makeFile("shared.db", {"CREATE TABLE items (id INTEGER PRIMARY KEY, v TEXT)",
-                                                    "INSERT INTO items (v) VALUES ('one')"});
+    const std::string path = makeFile(
+        "shared.db", {"CREATE TABLE items (id INTEGER PRIMARY KEY, v TEXT)", "INSERT INTO items (v) VALUES ('one')"});
     auto odbc = ado::Connection::create();
     odbc->open("DRIVER=SQLite3;Database=" + path);
     JetDB jdb;

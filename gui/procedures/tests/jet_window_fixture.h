@@ -44,8 +44,9 @@ protected:
         ASSERT_TRUE(writer.DbOpen(path, msg)) << msg;
         for (const auto& [name, sql] : std::vector<std::pair<std::string, std::string>>{
                  {"All stock", "SELECT item, qty FROM stock ORDER BY item"},
-                 {"At least", "PARAMETERS [minqty] Text; SELECT item FROM stock WHERE qty >= [minqty] OR "
-                              "[minqty] = '' ORDER BY item"},
+                 {"At least",
+                  "PARAMETERS [minqty] Text; SELECT item FROM stock WHERE qty >= [minqty] OR "
+                  "[minqty] = '' ORDER BY item"},
                  {"Restock", "UPDATE stock SET qty = qty + 1"},
              })
             ASSERT_TRUE(writer.AddQuery(name, sql, msg)) << name << ": " << msg;

@@ -71,10 +71,18 @@ TEST(OraRulesTest, TypeNamesMapExactlyAndNumbersKeepTheirFractions) {
         bool shaped;
         ado::DataType type;
     } cases[] = {
-        {"VARCHAR2", false, ado::adVarChar}, {"DATE", false, ado::adDate},       {"NUMBER", true, ado::adNumeric},
-        {"NUMBER", false, ado::adDouble},    {"REF CURSOR", false, ado::adEmpty}, {"PL/SQL RECORD", false, ado::adEmpty},
-        {"PL/SQL TABLE", false, ado::adEmpty}, {"PL/SQL BOOLEAN", false, ado::adVarChar}, {"FLOAT", false, ado::adEmpty},
-        {"CHAR", false, ado::adEmpty},       {"", false, ado::adEmpty},          {"varchar2", false, ado::adEmpty},
+        {"VARCHAR2", false, ado::adVarChar},
+        {"DATE", false, ado::adDate},
+        {"NUMBER", true, ado::adNumeric},
+        {"NUMBER", false, ado::adDouble},
+        {"REF CURSOR", false, ado::adEmpty},
+        {"PL/SQL RECORD", false, ado::adEmpty},
+        {"PL/SQL TABLE", false, ado::adEmpty},
+        {"PL/SQL BOOLEAN", false, ado::adVarChar},
+        {"FLOAT", false, ado::adEmpty},
+        {"CHAR", false, ado::adEmpty},
+        {"", false, ado::adEmpty},
+        {"varchar2", false, ado::adEmpty},
     };
     for (const auto& c : cases) EXPECT_EQ(OraTypeToAdoType(c.name, c.shaped), c.type) << c.name;
     for (const char* type : {"REF CURSOR", "PL/SQL RECORD", "PL/SQL TABLE"}) EXPECT_TRUE(IsRecordsetType(type));
@@ -83,7 +91,7 @@ TEST(OraRulesTest, TypeNamesMapExactlyAndNumbersKeepTheirFractions) {
 
 TEST(OraRulesTest, ValuesAreFoundInTheirOwnKind) {
     using automation::Variant;
-    const std::vector<Variant> actions{Variant("Columns"), Variant("Index"),        Variant("PrimaryKey"),
+    const std::vector<Variant> actions{Variant("Columns"),    Variant("Index"),        Variant("PrimaryKey"),
                                        Variant("ForeignKey"), Variant("Select Query"), Variant("Data")};
     EXPECT_TRUE(ValueInArray(Variant("Data"), actions));
     EXPECT_FALSE(ValueInArray(Variant("data"), actions));
@@ -149,10 +157,14 @@ TEST_F(OraCallTest, ParametersTakeTheirDirectionsSizesAndValues) {
         ado::DataType type;
         std::int32_t size;
     } expected[] = {
-        {"", ado::adParamReturnValue, ado::adDouble, 0},     {"SHORT", ado::adParamInput, ado::adVarChar, 80},
-        {"LONGER", ado::adParamInput, ado::adVarChar, 81},   {"OUTTEXT", ado::adParamOutput, ado::adVarChar, 32767},
-        {"BOTH", ado::adParamInputOutput, ado::adVarChar, 32767}, {"AMOUNT", ado::adParamInput, ado::adNumeric, 0},
-        {"WHEN", ado::adParamInput, ado::adDate, 0},         {"EMPTYDATE", ado::adParamInput, ado::adDate, 0},
+        {"", ado::adParamReturnValue, ado::adDouble, 0},
+        {"SHORT", ado::adParamInput, ado::adVarChar, 80},
+        {"LONGER", ado::adParamInput, ado::adVarChar, 81},
+        {"OUTTEXT", ado::adParamOutput, ado::adVarChar, 32767},
+        {"BOTH", ado::adParamInputOutput, ado::adVarChar, 32767},
+        {"AMOUNT", ado::adParamInput, ado::adNumeric, 0},
+        {"WHEN", ado::adParamInput, ado::adDate, 0},
+        {"EMPTYDATE", ado::adParamInput, ado::adDate, 0},
         {"ODD", ado::adParamUnknown, ado::adDouble, 0},
     };
     ASSERT_EQ(cmd.parameters().count(), std::size(expected));

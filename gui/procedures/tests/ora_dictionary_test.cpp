@@ -26,21 +26,28 @@ protected:
 
 TEST(OraQueryTextTest, OwnersAndNamesAreLiteralsAndPackagesSplitAtTheFirstDot) {
     const char* select =
-        "SELECT ARGUMENT_NAME, POSITION, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, IN_OUT FROM ALL_ARGUMENTS WHERE ";
+        "SELECT ARGUMENT_NAME, POSITION, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, IN_OUT FROM ALL_ARGUMENTS "
+        "WHERE ";
     const struct {
         const char* owner;
         const char* name;
         const char* overload;
         std::string condition;
     } cases[] = {
-        {"SALES", "PKG.PROC", "", "OWNER='SALES' AND PACKAGE_NAME='PKG' AND OBJECT_NAME='PROC' AND DATA_LEVEL=0 ORDER BY POSITION"},
-        {"SALES", "A.B.C", "", "OWNER='SALES' AND PACKAGE_NAME='A' AND OBJECT_NAME='B.C' AND DATA_LEVEL=0 ORDER BY POSITION"},
-        {"SALES", "PROC", "", "OWNER='SALES' AND PACKAGE_NAME IS NULL AND OBJECT_NAME='PROC' AND DATA_LEVEL=0 ORDER BY POSITION"},
-        {"O'BRIEN", "IT'S", "", "OWNER='O''BRIEN' AND PACKAGE_NAME IS NULL AND OBJECT_NAME='IT''S' AND DATA_LEVEL=0 ORDER BY POSITION"},
+        {"SALES", "PKG.PROC", "",
+         "OWNER='SALES' AND PACKAGE_NAME='PKG' AND OBJECT_NAME='PROC' AND DATA_LEVEL=0 ORDER BY POSITION"},
+        {"SALES", "A.B.C", "",
+         "OWNER='SALES' AND PACKAGE_NAME='A' AND OBJECT_NAME='B.C' AND DATA_LEVEL=0 ORDER BY POSITION"},
+        {"SALES", "PROC", "",
+         "OWNER='SALES' AND PACKAGE_NAME IS NULL AND OBJECT_NAME='PROC' AND DATA_LEVEL=0 ORDER BY POSITION"},
+        {"O'BRIEN", "IT'S", "",
+         "OWNER='O''BRIEN' AND PACKAGE_NAME IS NULL AND OBJECT_NAME='IT''S' AND DATA_LEVEL=0 ORDER BY POSITION"},
         {"SALES", "PROC", "2",
-         "OWNER='SALES' AND PACKAGE_NAME IS NULL AND OBJECT_NAME='PROC' AND DATA_LEVEL=0  AND OVERLOAD=2 ORDER BY POSITION"},
+         "OWNER='SALES' AND PACKAGE_NAME IS NULL AND OBJECT_NAME='PROC' AND DATA_LEVEL=0  AND OVERLOAD=2 ORDER BY "
+         "POSITION"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ArgumentListQuery(c.owner, c.name, c.overload), select + c.condition) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(ArgumentListQuery(c.owner, c.name, c.overload), select + c.condition) << c.name;
     EXPECT_EQ(OverloadListQuery("SALES", "PKG.PROC"),
               "SELECT DISTINCT OVERLOAD FROM ALL_ARGUMENTS WHERE OWNER='SALES' AND PACKAGE_NAME='PKG' AND "
               "OBJECT_NAME='PROC' AND DATA_LEVEL=0 ORDER BY TO_NUMBER(OVERLOAD)");
@@ -54,7 +61,8 @@ TEST_F(OraDictionaryTest, OverloadsAreOfferedOnlyForTwoOrMore) {
         source.answerRows(query, testing::columnRows("OVERLOAD", ado::adVarChar, rows));
         EXPECT_TRUE(GetOverloadList(*con, "SALES", "PKG.PROC", ui).empty()) << rows.size();
     }
-    source.answerRows(query, testing::columnRows("OVERLOAD", ado::adVarChar, {Variant("1"), Variant("2"), Variant("10")}));
+    source.answerRows(query,
+                      testing::columnRows("OVERLOAD", ado::adVarChar, {Variant("1"), Variant("2"), Variant("10")}));
     EXPECT_EQ(GetOverloadList(*con, "SALES", "PKG.PROC", ui), (std::vector<std::string>{"1", "2", "10"}));
     EXPECT_TRUE(ui.messages().empty());
 
@@ -86,7 +94,8 @@ protected:
         return "SELECT LINE FROM (SELECT LINE" + where() + " AND (INSTR(UPPER(TEXT), '" + name +
                "(')>0 OR INSTR(UPPER(TEXT), '" + name +
                " ')>0) AND (INSTR(UPPER(TEXT), 'PROCEDUR')>0 OR INSTR(UPPER(TEXT), 'FUNCTION')>0) ORDER BY LINE) "
-               "WHERE ROWNUM<=" + std::to_string(n);
+               "WHERE ROWNUM<=" +
+               std::to_string(n);
     }
     std::string nextHeaderQuery(int start) const {
         return "SELECT LINE, TEXT" + where() + " AND LINE>" + std::to_string(start) +
@@ -107,7 +116,8 @@ protected:
         source.answerRows(query, testing::columnRows("LINE", ado::adNumeric, values));
     }
     void answerHeaders(int start, std::vector<int> lines) {
-        ado::testing::ScriptedRows rows{{ado::testing::Column("LINE", ado::adNumeric), ado::testing::Column("TEXT")}, {}};
+        ado::testing::ScriptedRows rows{{ado::testing::Column("LINE", ado::adNumeric), ado::testing::Column("TEXT")},
+                                        {}};
         for (int line : lines) rows.rows.push_back({Variant(std::int32_t{line}), Variant(body[line - 1])});
         source.answerRows(nextHeaderQuery(start), rows);
     }
@@ -139,7 +149,8 @@ TEST_F(PackageSourceTest, OverloadZeroReadsTheFirstHeaderUpToItsEnd) {
 
 TEST_F(PackageSourceTest, TheLastProcedureEndsBeforeTheBodysOwnEnd) {
     answerLines(headerQuery("P3", 1), {8});
-    source.answerRows(nextHeaderQuery(8), {{ado::testing::Column("LINE", ado::adNumeric), ado::testing::Column("TEXT")}, {}});
+    source.answerRows(nextHeaderQuery(8),
+                      {{ado::testing::Column("LINE", ado::adNumeric), ado::testing::Column("TEXT")}, {}});
     answerLines("SELECT MAX(LINE)" + where() + " AND LINE>8 AND INSTR(UPPER(TEXT), 'END')>0", {11});
     answerLines(endQuery(8, 10), {10});
     answerText(8, 10);

@@ -22,10 +22,9 @@ struct ArgumentRow {
 
 inline ado::testing::ScriptedRows argumentRows(const std::vector<ArgumentRow>& arguments) {
     using ado::testing::Column;
-    ado::testing::ScriptedRows rows{{Column("ARGUMENT_NAME"), Column("POSITION", ado::adNumeric),
-                                     Column("DATA_TYPE"), Column("DATA_LENGTH", ado::adNumeric),
-                                     Column("DATA_PRECISION", ado::adNumeric), Column("DATA_SCALE", ado::adNumeric),
-                                     Column("IN_OUT")},
+    ado::testing::ScriptedRows rows{{Column("ARGUMENT_NAME"), Column("POSITION", ado::adNumeric), Column("DATA_TYPE"),
+                                     Column("DATA_LENGTH", ado::adNumeric), Column("DATA_PRECISION", ado::adNumeric),
+                                     Column("DATA_SCALE", ado::adNumeric), Column("IN_OUT")},
                                     {}};
     const auto nullable = [](const std::optional<int>& value) {
         return value ? automation::Variant(std::int32_t{*value}) : automation::Variant::null();

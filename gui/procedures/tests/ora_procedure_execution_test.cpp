@@ -60,7 +60,7 @@ protected:
         return shown.fired();
     }
 
-        std::string panel(const char* key) const { return window->StatusPanel(key).text().toStdString(); }
+    std::string panel(const char* key) const { return window->StatusPanel(key).text().toStdString(); }
 };
 
 TEST_F(OraProcedureExecutionTest, ArgumentListsThatCannotBeCalledAreRefusedBeforeTheDialog) {
@@ -94,7 +94,8 @@ TEST_F(OraProcedureExecutionTest, WithoutAnOracleDataSourceTheReasonFollowsTheRe
     openOracleWindow();
     EXPECT_TRUE(window->OraConTried());
     const std::string refusal =
-        "Cannot find Microsoft OleDB provider for Oracle.\r\nProvider cannot be found. It may not be properly installed. "
+        "Cannot find Microsoft OleDB provider for Oracle.\r\nProvider cannot be found. It may not be properly "
+        "installed. "
         "No ODBC data source with an Oracle driver reaches the server 'ORCL'.";
     // the popup's Execute reaches the same refusal, each time
     ui->expectMessage(refusal).expectMessage(refusal);
@@ -139,7 +140,8 @@ TEST_F(OraProcedureExecutionTest, InputsAreSentAndOutputsShownByEachExecuteAnew)
 }
 
 TEST_F(OraProcedureExecutionTest, AFunctionsValueIsRetValAndANullOutputReadsNull) {
-    auto& server = serverWith("CALC", {{std::nullopt, "NUMBER", "OUT"}, {"X", "NUMBER", "IN", 10, 2}, {"NOTE", "VARCHAR2", "IN/OUT"}});
+    auto& server = serverWith(
+        "CALC", {{std::nullopt, "NUMBER", "OUT"}, {"X", "NUMBER", "IN", 10, 2}, {"NOTE", "VARCHAR2", "IN/OUT"}});
     server.answer("{? = call CALC(?, ?)}", [](std::vector<ado::ParameterInfo>& parameters) {
         parameters.at(0).value = Variant(42.25);
         parameters.at(2).value = Variant::null();

@@ -56,7 +56,8 @@ std::vector<std::string> storeRows(const std::string& table, const std::vector<Q
         const std::string hex = data[i].toHex().toStdString();
         const std::string value = server ? "decode('" + hex + "', 'hex')" : "X'" + hex + "'";
         const std::string id = std::to_string(i + 1);
-        rows.push_back("INSERT INTO " + table + " VALUES (" + id + ", 'row " + id + "', " + value + ", 'body " + id + "')");
+        rows.push_back("INSERT INTO " + table + " VALUES (" + id + ", 'row " + id + "', " + value + ", 'body " + id +
+                       "')");
     }
     return rows;
 }
@@ -64,10 +65,11 @@ std::vector<std::string> storeRows(const std::string& table, const std::vector<Q
 }  // namespace
 
 void BlobToolsFixture::useSqliteStore(const std::vector<QByteArray>& data) {
-    std::vector<std::string> statements{"CREATE TABLE blob_store (id integer primary key, name varchar(40), data blob, "
-                                        "body longtext)",
-                                        "CREATE TABLE \"blob shelf\" (id integer primary key, data blob)",
-                                        "INSERT INTO \"blob shelf\" VALUES (1, X'00')"};
+    std::vector<std::string> statements{
+        "CREATE TABLE blob_store (id integer primary key, name varchar(40), data blob, "
+        "body longtext)",
+        "CREATE TABLE \"blob shelf\" (id integer primary key, data blob)",
+        "INSERT INTO \"blob shelf\" VALUES (1, X'00')"};
     for (const std::string& row : storeRows("blob_store", data, false)) statements.push_back(row);
     useSqlite(statements);
 }

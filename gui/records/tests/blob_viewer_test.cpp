@@ -85,10 +85,10 @@ struct ViewCase {
     const char* column;
     int id;
     const char* category;
-    const char* typed;       // the format chosen, or the extension typed for Others
-    const char* mimeType;    // of the program that opens the file
-    const char* extension;   // of the file it opens
-    QByteArray (*bytes)();   // in the file it opens
+    const char* typed;      // the format chosen, or the extension typed for Others
+    const char* mimeType;   // of the program that opens the file
+    const char* extension;  // of the file it opens
+    QByteArray (*bytes)();  // in the file it opens
 };
 
 class BlobViewerCaseTest : public BlobViewerTest, public ::testing::WithParamInterface<ViewCase> {};
@@ -141,7 +141,8 @@ TEST_F(BlobToolsFixture, ServerValuesOpenInTheirPrograms) {
         const char* mimeType;
         const char* extension;
         QByteArray bytes;
-    } cases[] = {{"data", "OptImage", "image/jpeg", ".jpg", exifJpeg()}, {"body", "OptText", "text/plain", ".txt", "body 1"}};
+    } cases[] = {{"data", "OptImage", "image/jpeg", ".jpg", exifJpeg()},
+                 {"body", "OptText", "text/plain", ".txt", "body 1"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column);
         RecordingDesktop desktop({c.mimeType});

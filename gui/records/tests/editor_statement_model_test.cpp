@@ -26,7 +26,8 @@ std::shared_ptr<ado::Recordset> recordT(bool withRow = true) {
     recordset->open();
     if (withRow) {
         recordset->loadRow({automation::Variant(5), automation::Variant("old"), automation::Variant(3),
-                            automation::Variant::date(automation::DateSerial(2024, 1, 2)), automation::Variant::null()});
+                            automation::Variant::date(automation::DateSerial(2024, 1, 2)),
+                            automation::Variant::null()});
         recordset->moveFirst();
     }
     return recordset;
@@ -85,7 +86,7 @@ TEST_F(EditorStatementModelTest, RestrictsByTheValuesAsLoaded) {
     EXPECT_EQ(build(QueryType::Delete), "DELETE FROM T");
     model.rows()[0].checked = true;
     model.rows()[1].checked = true;
-    value(0) = "6";      // a checked row that is also changed
+    value(0) = "6";  // a checked row that is also changed
     value(1) = "O'Brien";
     EXPECT_EQ(build(QueryType::Update), "UPDATE T SET ID=6, NAME='O''Brien' WHERE ID=5 AND NAME='old'");
     EXPECT_EQ(build(QueryType::Delete), "DELETE FROM T WHERE ID=5 AND NAME='old'");
@@ -156,7 +157,8 @@ TEST(EditorStatementModel, WithoutARecordOnlyInsertMakesSense) {
     model.rows()[0].value = "1";
     model.rows()[3].value = "2024-01-02";
     model.setQueryType(QueryType::Insert);
-    EXPECT_EQ(model.BuildStatement(), "INSERT INTO T( ID, NAME, QTY, MADE ) VALUES( 1, NULL, NULL, '2024-01-02 00:00:00' )");
+    EXPECT_EQ(model.BuildStatement(),
+              "INSERT INTO T( ID, NAME, QTY, MADE ) VALUES( 1, NULL, NULL, '2024-01-02 00:00:00' )");
     model.setQueryType(QueryType::Delete);
     EXPECT_EQ(model.BuildStatement(), "DELETE FROM T");
 }

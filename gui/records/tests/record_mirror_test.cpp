@@ -55,8 +55,9 @@ protected:
     void makeItems() {
         table = alias == "pg" ? serverTableName("rec_items") : "rec_items";
         execute("DROP TABLE IF EXISTS " + table);
-        execute("CREATE TABLE " + table +
-                " (id integer primary key, name varchar(40), qty integer, price numeric(9,2), made date, stamp timestamp)");
+        execute(
+            "CREATE TABLE " + table +
+            " (id integer primary key, name varchar(40), qty integer, price numeric(9,2), made date, stamp timestamp)");
         const char* rows[] = {"1, 'apple', 5, 1.25, '2024-01-02', '2024-01-02 08:00:00'",
                               "2, 'pear', 12, 3.50, '2024-01-03', '2024-01-03 09:30:00'",
                               "3, 'plum', 20, 4.75, NULL, NULL",
@@ -152,9 +153,10 @@ protected:
         expectMirrored("UPDATE " + table + " SET price=2.5 WHERE price > 1.3", true);
         expectMirrored(edited(1, QueryType::Delete, {}), true);
         expectMirrored("DELETE FROM " + table + " WHERE lower(name)='plum'", false);
-        expectMirrored(edited(4, QueryType::Insert,
-                              {{"id", "10"}, {"name", "new"}, {"stamp", "2024-07-08 09:10:11"}, {"made", "2024-07-08"}}),
-                       true);
+        expectMirrored(
+            edited(4, QueryType::Insert,
+                   {{"id", "10"}, {"name", "new"}, {"stamp", "2024-07-08 09:10:11"}, {"made", "2024-07-08"}}),
+            true);
         // an expression is no value the shadow can try: the row is read back
         expectMirrored("INSERT INTO " + table + "( id, name, qty ) VALUES( 11, lower('KIWI'), 3 )", false);
         EXPECT_EQ(rowsOf(*local).size(), 4u);

@@ -75,7 +75,8 @@ TEST(RecordWindowLayoutTest, SelectionGridShowsItsKeysAndNarrowsToThem) {
         const float column = pixelsToTwips(grid.horizontalHeader()->sectionSize(0));
         // more rows than the grid shows: room for the scroll bar
         const float bar = count > 100 ? 260 : 0;
-        EXPECT_NEAR(twipGeometry(grid).width, edge + bar + column + pixelsToTwips(grid.frameWidth()), kTwipsPerPixel) << count;
+        EXPECT_NEAR(twipGeometry(grid).width, edge + bar + column + pixelsToTwips(grid.frameWidth()), kTwipsPerPixel)
+            << count;
         EXPECT_NEAR(widthLeft, twipGeometry(grid).width - edge - bar, kTwipsPerPixel) << count;
         EXPECT_EQ(twipGeometry(grid).height, 2055);
     }

@@ -6,10 +6,10 @@
 
 #include <QByteArray>
 
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sys/stat.h>
 
 namespace tarnwick::testing {
 
@@ -23,15 +23,17 @@ RecordingDesktop::RecordingDesktop(const std::vector<std::string>& mimeTypes) : 
         const std::string& type = mimeTypes[i];
         const std::string entry = "tarnwick-handler" + std::to_string(i) + ".desktop";
         auto& handler = handlers_[type] = std::make_unique<RecordingProgram>("handler" + std::to_string(i));
-        std::ofstream(root / "data/applications" / entry) << "[Desktop Entry]\nType=Application\nName=Recorder\nExec="
-                                                          << handler->path() << " %f\nMimeType=" << type << ";\n";
+        std::ofstream(root / "data/applications" / entry)
+            << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << handler->path() << " %f\nMimeType=" << type
+            << ";\n";
         defaults << type << "=" << entry << "\n";
     }
     const std::pair<const char*, std::string> variables[] = {{"XDG_DATA_HOME", folder_ + "/data"},
                                                              {"XDG_CONFIG_HOME", folder_ + "/config"},
                                                              {"DISPLAY", ":0"},
                                                              {"XDG_CURRENT_DESKTOP", "X-Tarnwick-Test"}};
-    for (const auto& [name, value] : variables) environment_.push_back(std::make_unique<ScopedEnvironment>(name, value));
+    for (const auto& [name, value] : variables)
+        environment_.push_back(std::make_unique<ScopedEnvironment>(name, value));
 }
 
 RecordingDesktop::~RecordingDesktop() {

@@ -91,7 +91,9 @@ TEST(DetectImageType, ReadsTheFirstBytes) {
     };
     const std::vector<Case> cases = {
         {"\xFF\xD8\xFF\xE0\x00\x10JFIF", "jpg"},
-        {"\xFF\xD8\xFF\xE1\x00\x10" "Exif", "jpg"},
+        {"\xFF\xD8\xFF\xE1\x00\x10"
+         "Exif",
+         "jpg"},
         {"\x89PNG\r\n\x1a\n", "png"},
         {"GIF89a", "gif"},
         {"BM", "bmp"},

@@ -1,5 +1,5 @@
-#include "records/local_recordset_changes.h"
 #include "records/statement_read_back.h"
+#include "records/local_recordset_changes.h"
 
 #include "common/testing/scripted_user_interface.h"
 
@@ -60,7 +60,8 @@ TEST(ParseUpdateStatement, ReadsTheSetListAndTheCondition) {
     std::string where;
     automation::Collection values;
     std::vector<std::string> names;
-    ParseUpdateStatement("UPDATE T SET a = 'x, y', b = NULL, C=7 WHERE id = 5 AND n = 'where'", where, values, &names, ui);
+    ParseUpdateStatement("UPDATE T SET a = 'x, y', b = NULL, C=7 WHERE id = 5 AND n = 'where'", where, values, &names,
+                         ui);
     EXPECT_EQ(where, "id = 5 AND n = 'where'");
     EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "C"}));
     EXPECT_EQ(values.item("A").toString(), "x, y");
@@ -80,9 +81,10 @@ TEST(ParseInsertStatement, PairsColumnsAndValues) {
     ScriptedUserInterface ui;
     automation::Collection values;
     automation::Collection written;
-    ParseInsertStatement("INSERT INTO T( ID, NAME, D, Q ) VALUES( 5, 'a, b', "
-                         "TO_DATE('2024-01-02 03:04:05', 'YYYY-MM-DD HH24:MI:SS'), f(1) )",
-                         values, &written, ui);
+    ParseInsertStatement(
+        "INSERT INTO T( ID, NAME, D, Q ) VALUES( 5, 'a, b', "
+        "TO_DATE('2024-01-02 03:04:05', 'YYYY-MM-DD HH24:MI:SS'), f(1) )",
+        values, &written, ui);
     ASSERT_EQ(values.count(), 4u);
     EXPECT_EQ(values.item("NAME").toString(), "a, b");
     EXPECT_EQ(values.item("D").toString(), "2024-01-02 03:04:05");
@@ -93,7 +95,8 @@ TEST(ParseInsertStatement, PairsColumnsAndValues) {
     automation::Collection extra;
     ParseInsertStatement("insert into T(a) values(1, 2);", extra, nullptr, ui);
     EXPECT_EQ(extra.count(), 1u);
-    for (const char* bad : {"INSERT INTO T( A, B ) VALUES( 1 )", "INSERT INTO T VALUES 1", "INSERT INTO T( A ) VALUES 1"}) {
+    for (const char* bad :
+         {"INSERT INTO T( A, B ) VALUES( 1 )", "INSERT INTO T VALUES 1", "INSERT INTO T( A ) VALUES 1"}) {
         automation::Collection none;
         EXPECT_THROW(ParseInsertStatement(bad, none, nullptr, ui), automation::EngineError) << bad;
     }
@@ -102,8 +105,9 @@ TEST(ParseInsertStatement, PairsColumnsAndValues) {
 TEST(BuildReselectQuery, ReadsTheTouchedRowsByTheirKeys) {
     ScriptedUserInterface ui;
     const std::vector<std::string> keys = {"ID", "K2"};
-    EXPECT_EQ(BuildReselectQuery("UPDATE T SET NAME='a', ID=3, Q=f(1, 2) WHERE upper(NAME)='X'", "T", "update", keys, ui),
-              "SELECT ID,K2,NAME,Q FROM T WHERE upper(NAME)='X'");
+    EXPECT_EQ(
+        BuildReselectQuery("UPDATE T SET NAME='a', ID=3, Q=f(1, 2) WHERE upper(NAME)='X'", "T", "update", keys, ui),
+        "SELECT ID,K2,NAME,Q FROM T WHERE upper(NAME)='X'");
     EXPECT_EQ(BuildReselectQuery("UPDATE T SET Q=1", "T", "update", keys, ui), "SELECT ID,K2,Q FROM T");
     EXPECT_EQ(BuildReselectQuery("UPDATE T SET ID=1 WHERE ID=2", "T", "update", keys, ui), "");
     EXPECT_EQ(BuildReselectQuery("INSERT INTO T( ID, NAME ) VALUES( 5, 'a' )", "T", "insert", {"ID=5", "K2='b'"}, ui),
@@ -145,7 +149,8 @@ TEST(KeyFilterText, FindsEachRowByItsKeysThroughTheFilter) {
             const std::string filter = KeyFilterText(*rows, keys);
             target->setFilter(filter);
             ASSERT_EQ(target->recordCount(), 1) << filter;
-            EXPECT_EQ(target->fields().item("ID").value().toInt32(), rows->fields().item("ID").value().toInt32()) << filter;
+            EXPECT_EQ(target->fields().item("ID").value().toInt32(), rows->fields().item("ID").value().toInt32())
+                << filter;
         }
     }
     rows->moveFirst();

@@ -108,22 +108,22 @@ TEST_P(InvalidValueTest, RaisesTheProgramErrorNamingTheField) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BadValues, InvalidValueTest,
-    ::testing::Values(InvalidCase{"2.5", "Qty: SmallInt", "Error: Invalid integer in "},
-                      InvalidCase{"-1", "Qty: UnsignedSmallInt", "Error: Invalid unsigned integer in "},
-                      InvalidCase{"12abc", "Qty: Double", "Error: Invalid number in "},
-                      // a decimal comma or a thousands separator would shift the values
-                      InvalidCase{"2,5", "Qty: Double", "Error: Invalid number in "},
-                      InvalidCase{"1,000", "Qty: Integer", "Error: Invalid integer in "},
-                      InvalidCase{"12,50", "Qty: Currency", "Error: Invalid number in "},
-                      InvalidCase{"&H10", "Qty: Integer", "Error: Invalid integer in "},
-                      InvalidCase{"   ", "Qty: Integer", "Error: Invalid integer in "},
-                      InvalidCase{"1e", "Qty: Numeric", "Error: Invalid number in "},
-                      InvalidCase{"2024-13-40", "Qty: DBDate", "Error: Invalid date in "},
-                      InvalidCase{"tomorrow", "Qty: DBTimeStamp", "Error: Invalid date in "},
-                      InvalidCase{"0g", "Qty: VarBinary(4)", "Error: Invalid binary value in "},
-                      InvalidCase{"abc", "Qty: Binary(4)", "Error: Invalid binary value in "}));
+INSTANTIATE_TEST_SUITE_P(BadValues, InvalidValueTest,
+                         ::testing::Values(InvalidCase{"2.5", "Qty: SmallInt", "Error: Invalid integer in "},
+                                           InvalidCase{"-1", "Qty: UnsignedSmallInt",
+                                                       "Error: Invalid unsigned integer in "},
+                                           InvalidCase{"12abc", "Qty: Double", "Error: Invalid number in "},
+                                           // a decimal comma or a thousands separator would shift the values
+                                           InvalidCase{"2,5", "Qty: Double", "Error: Invalid number in "},
+                                           InvalidCase{"1,000", "Qty: Integer", "Error: Invalid integer in "},
+                                           InvalidCase{"12,50", "Qty: Currency", "Error: Invalid number in "},
+                                           InvalidCase{"&H10", "Qty: Integer", "Error: Invalid integer in "},
+                                           InvalidCase{"   ", "Qty: Integer", "Error: Invalid integer in "},
+                                           InvalidCase{"1e", "Qty: Numeric", "Error: Invalid number in "},
+                                           InvalidCase{"2024-13-40", "Qty: DBDate", "Error: Invalid date in "},
+                                           InvalidCase{"tomorrow", "Qty: DBTimeStamp", "Error: Invalid date in "},
+                                           InvalidCase{"0g", "Qty: VarBinary(4)", "Error: Invalid binary value in "},
+                                           InvalidCase{"abc", "Qty: Binary(4)", "Error: Invalid binary value in "}));
 
 // A session whose sql_mode holds NO_BACKSLASH_ESCAPES reads backslashes as they are; a NUL in a
 // text goes into no statement, whatever the server.

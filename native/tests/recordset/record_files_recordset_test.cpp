@@ -91,7 +91,8 @@ TEST(RecordFilesRecordset, ControlCharactersAndQuotesReadBackThroughBothWriters)
     for (auto* rows : {read.get(), saved.get()}) {
         ASSERT_EQ(rows->recordCount(), 3);
         EXPECT_EQ(rows->fields()[0].name(), name);
-        for (int row = 0; row < 3; ++row, rows->moveNext()) EXPECT_EQ(rows->fields()[0].value().toString(), values[row]);
+        for (int row = 0; row < 3; ++row, rows->moveNext())
+            EXPECT_EQ(rows->fields()[0].value().toString(), values[row]);
     }
 }
 
@@ -130,8 +131,10 @@ TEST(RecordFilesRecordset, EveryValueAndNameReadsBackAsItWas) {
     for (int row = 0; row < 3; ++row, ok->moveNext()) {
         SCOPED_TRACE(row);
         const automation::Variant name = ok->fields()["first name"].value();
-        if (row == 1) EXPECT_TRUE(name.isNull());
-        else EXPECT_EQ(name.toString(), row == 2 ? "" : "Ann");
+        if (row == 1)
+            EXPECT_TRUE(name.isNull());
+        else
+            EXPECT_EQ(name.toString(), row == 2 ? "" : "Ann");
         EXPECT_EQ(ok->fields()["it's"].value().toString(), "it's");
         EXPECT_EQ(ok->fields()["ratio"].value().toDouble(), ratios[row]);
         const SQL_TIMESTAMP_STRUCT& s = stamps[row];

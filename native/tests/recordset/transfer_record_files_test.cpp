@@ -96,10 +96,10 @@ public:
 
     ::testing::AssertionResult create(const std::string& table, bool filled) const {
         executeSql(side_.conn(), "DROP TABLE " + table);
-        ::testing::AssertionResult made = executeSql(
-            side_.conn(), "CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, " + q("first name") + " VARCHAR(40), " +
-                              q("it's") + " VARCHAR(40), note " + d_.longText + ", ratio " + d_.doubleType +
-                              ", stamp " + d_.stampType + ")");
+        ::testing::AssertionResult made =
+            executeSql(side_.conn(), "CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, " + q("first name") +
+                                         " VARCHAR(40), " + q("it's") + " VARCHAR(40), note " + d_.longText +
+                                         ", ratio " + d_.doubleType + ", stamp " + d_.stampType + ")");
         if (!made || !filled) return made;
         for (const Person& p : people()) {
             const std::string values = std::to_string(p.id) + ", " + textLiteral(p.firstName) + ", " +
@@ -129,8 +129,10 @@ void expectPeople(const std::string& path, bool withNote) {
     ASSERT_EQ(rs->fields().count(), withNote ? 6u : 5u);
     auto expectText = [&](const char* field, const std::optional<std::string>& expected) {
         const automation::Variant value = rs->fields()[field].value();
-        if (!expected) EXPECT_TRUE(value.isNull()) << field << " holds " << value.textOrEmpty();
-        else EXPECT_EQ(value.isNull() ? std::string("NULL") : value.toString(), *expected) << field;
+        if (!expected)
+            EXPECT_TRUE(value.isNull()) << field << " holds " << value.textOrEmpty();
+        else
+            EXPECT_EQ(value.isNull() ? std::string("NULL") : value.toString(), *expected) << field;
     };
     for (const Person& p : people()) {
         SCOPED_TRACE("row " + std::to_string(p.id));
@@ -140,9 +142,12 @@ void expectPeople(const std::string& path, bool withNote) {
         if (withNote) expectText("note", p.note);
         EXPECT_EQ(rs->fields()["ratio"].value().toDouble(), p.ratio);
         const automation::Variant stamp = rs->fields()["stamp"].value();
-        if (!p.stamp) EXPECT_TRUE(stamp.isNull());
-        else if (stamp.isNull()) ADD_FAILURE() << "stamp is NULL";
-        else EXPECT_NEAR(stamp.toDate(), p.stamp->serial(), 1e-9) << automation::dateText(stamp.toDate());
+        if (!p.stamp)
+            EXPECT_TRUE(stamp.isNull());
+        else if (stamp.isNull())
+            ADD_FAILURE() << "stamp is NULL";
+        else
+            EXPECT_NEAR(stamp.toDate(), p.stamp->serial(), 1e-9) << automation::dateText(stamp.toDate());
         rs->moveNext();
     }
 }
@@ -161,10 +166,10 @@ protected:
         EXPECT_EQ(OpenLogFile(path(stem + ".log").c_str()), 0);
         EXPECT_EQ(SetLogFields("id"), 0);
         Run run{0, -1, -1};
-        run.result = TransferData(
-            insertStatement(to, targetTable.columnList(withNote)).c_str(), target_.conn(),
-            ("SELECT " + sourceTable.columnList(withNote) + " FROM " + from + " ORDER BY id").c_str(), source_.conn(),
-            &run.ok, &run.bad);
+        run.result =
+            TransferData(insertStatement(to, targetTable.columnList(withNote)).c_str(), target_.conn(),
+                         ("SELECT " + sourceTable.columnList(withNote) + " FROM " + from + " ORDER BY id").c_str(),
+                         source_.conn(), &run.ok, &run.bad);
         closeFiles();
         return run;
     }

@@ -24,7 +24,8 @@ struct Target {
 };
 
 [[noreturn]] void raiseNoBaseTable() {
-    raiseProviderError(kProviderFailure, kConnectionSource, "Insufficient base table information for updating or refreshing.");
+    raiseProviderError(kProviderFailure, kConnectionSource,
+                       "Insufficient base table information for updating or refreshing.");
 }
 
 Variant restrictionOf(const std::string& name) { return name.empty() ? Variant() : Variant(name); }
@@ -36,7 +37,8 @@ bool sameOrUnnamed(const Variant& value, const std::string& name) {
 }
 
 std::vector<std::string> primaryKeyOf(Provider& provider, const Target& target) {
-    std::vector<Variant> restrictions{restrictionOf(target.catalog), restrictionOf(target.schema), Variant(target.table)};
+    std::vector<Variant> restrictions{restrictionOf(target.catalog), restrictionOf(target.schema),
+                                      Variant(target.table)};
     auto rowset = provider.schema(adSchemaPrimaryKeys, restrictions);
     std::vector<std::string> names;
     for (const auto& row : rowset.rows)  // TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME
@@ -140,15 +142,16 @@ private:
 
 void writeChange(Provider& provider, const StatementBuilder& builder, const PendingChange& change) {
     std::vector<ParameterInfo> parameters;
-    std::string sql = change.status == adRecNew        ? builder.insert(change.current, parameters)
+    std::string sql = change.status == adRecNew       ? builder.insert(change.current, parameters)
                       : change.status == adRecDeleted ? builder.remove(change, parameters)
-                                                       : builder.update(change, parameters);
+                                                      : builder.update(change, parameters);
     if (sql.empty()) return;
     auto results = provider.execute(sql, parameters);
     auto affected = results.empty() ? -1 : results.front().recordsAffected;
     if (change.status != adRecNew && affected == 0)
-        raiseProviderError(kRowNotLocated, kConnectionSource,
-                           "Row cannot be located for updating. Some values may have been changed since it was last read.");
+        raiseProviderError(
+            kRowNotLocated, kConnectionSource,
+            "Row cannot be located for updating. Some values may have been changed since it was last read.");
 }
 
 std::vector<PendingChange> changesToSend(const Recordset& recordset, AffectEnum affect) {

@@ -70,12 +70,12 @@ std::vector<std::shared_ptr<Parameter>> Command::procedureParameters() const {
     if (type_ != adCmdStoredProc)
         raiseCommandError(error::adErrFeatureNotAvailable, "Only a stored procedure's parameters can be refreshed.");
     auto [schema, name] = splitProcedureName(text_);
-    auto rows = requireConnection().openSchema(adSchemaProcedureParameters, {automation::Variant(), schema,
-                                                                             automation::Variant(name)});
+    auto rows = requireConnection().openSchema(adSchemaProcedureParameters,
+                                               {automation::Variant(), schema, automation::Variant(name)});
     rows->setSort("PROCEDURE_CATALOG, PROCEDURE_SCHEMA, ORDINAL_POSITION");
     std::vector<std::shared_ptr<Parameter>> found;
     std::optional<std::pair<std::string, std::string>> owner;  // a name in several schemas: the first one's
-    if (rows->recordCount() > 0) rows->moveFirst();  // a procedure without parameters has no rows
+    if (rows->recordCount() > 0) rows->moveFirst();            // a procedure without parameters has no rows
     for (; !rows->eof(); rows->moveNext()) {
         auto& fields = rows->fields();
         std::pair<std::string, std::string> rowOwner{fields["PROCEDURE_CATALOG"].value().textOrEmpty(),
@@ -163,7 +163,8 @@ std::shared_ptr<Recordset> Command::run(std::int64_t* recordsAffected,
                                         const std::shared_ptr<Recordset>& into) {
     auto& connection = requireConnection();
     if (parameters_.count() == 0)
-        for (const auto& value : parameterValues) parameters_.append(createParameter({}, typeOfValue(value), adParamInput, 0, value));
+        for (const auto& value : parameterValues)
+            parameters_.append(createParameter({}, typeOfValue(value), adParamInput, 0, value));
     std::size_t nextValue = 0;
     for (const auto& parameter : parameters_)
         if (parameter->info().sendsValue() && nextValue < parameterValues.size())

@@ -39,7 +39,8 @@ std::string withDriverKeys(const ProviderChoice& choice) {
 }
 
 std::unique_ptr<Provider> openProvider(const ProviderChoice& choice) {
-    if (choice.kind == ProviderKind::DesktopDatabase) return std::make_unique<sqlite::SqliteProvider>(choice.dataSource);
+    if (choice.kind == ProviderKind::DesktopDatabase)
+        return std::make_unique<sqlite::SqliteProvider>(choice.dataSource);
     return std::make_unique<odbc::OdbcProvider>(withDriverKeys(choice), choice.dataSource);
 }
 
@@ -98,7 +99,8 @@ void Connection::open(const std::string& connectionString, const std::string& us
     core_->errors.clear();
     try {
         auto provider = openThroughOpener(connectionString_);
-        if (!provider) provider = openProvider(chooseProvider(connectionString_, user, password, odbc::findOracleDataSource));
+        if (!provider)
+            provider = openProvider(chooseProvider(connectionString_, user, password, odbc::findOracleDataSource));
         core_->properties = propertiesOf(*provider);
         core_->provider = std::move(provider);
     } catch (const ProviderError& failure) {
@@ -171,7 +173,8 @@ QueryDefinitions& Connection::queryDefinitions() {
 
 bool Connection::namesIgnoreCase() const { return core_->provider && core_->provider->namesIgnoreCase(); }
 
-std::shared_ptr<Recordset> Connection::openSchema(SchemaEnum schema, const std::vector<automation::Variant>& restrictions) {
+std::shared_ptr<Recordset> Connection::openSchema(SchemaEnum schema,
+                                                  const std::vector<automation::Variant>& restrictions) {
     auto rowset = core_->guarded([&](Provider& provider) {
         auto rows = provider.schema(schema, restrictions);
         applyRestrictions(schema, rows, restrictions, provider.namesIgnoreCase());

@@ -48,8 +48,8 @@ ConnectionString parseConnectionString(std::string_view text) {
     try {
         return ConnectionString::parse(text);
     } catch (const sqltext::ConnectionStringError& error) {
-        raiseProviderError(kProviderFailure, kConnectionSource, std::string("Invalid connection string: ") + error.what(),
-                           "08001");
+        raiseProviderError(kProviderFailure, kConnectionSource,
+                           std::string("Invalid connection string: ") + error.what(), "08001");
     }
 }
 
@@ -65,7 +65,8 @@ ProviderChoice chooseProvider(std::string_view text, const std::string& user, co
         if (!dataSource)
             raiseProviderError(adErrProviderNotFound, kConnectionSource,
                                "Provider cannot be found. It may not be properly installed. No ODBC data source with "
-                               "an Oracle driver reaches the server '" + server + "'.");
+                               "an Oracle driver reaches the server '" +
+                                   server + "'.");
         string.set("Provider", "MSDASQL");
         string.set("Data Source", *dataSource);
         provider = "msdasql";

@@ -14,9 +14,7 @@ bool isDateType(DataType type) {
     return type == adDate || type == adDBDate || type == adDBTime || type == adDBTimeStamp;
 }
 
-bool isLongType(DataType type) {
-    return type == adLongVarChar || type == adLongVarWChar || type == adLongVarBinary;
-}
+bool isLongType(DataType type) { return type == adLongVarChar || type == adLongVarWChar || type == adLongVarBinary; }
 
 bool isNumberType(DataType type) {
     switch (type) {

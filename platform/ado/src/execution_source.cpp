@@ -64,7 +64,8 @@ std::shared_ptr<Recordset> ExecutionSource::nextRecordset(Recordset&, std::int64
 void ExecutionSource::requery(Recordset& recordset) {
     auto parameters = execution_->parameters;
     auto results = core_->guarded([&](Provider& provider) {
-        return runInterruptibly(provider, [&](Provider& running) { return running.execute(execution_->sql, parameters); });
+        return runInterruptibly(provider,
+                                [&](Provider& running) { return running.execute(execution_->sql, parameters); });
     });
     if (index_ >= results.size() || !results[index_].rowset) return;
     recordset.removeAllRows();

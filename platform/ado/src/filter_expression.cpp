@@ -1,8 +1,8 @@
 #include "filter_expression.h"
 
 #include "ado/ado_error.h"
-#include "field_value.h"
 #include "ado/value_compare.h"
+#include "field_value.h"
 
 #include "automation/vb_date.h"
 #include "automation/vb_number.h"
@@ -291,7 +291,7 @@ private:
 };
 
 std::shared_ptr<const FilterExpression> FilterExpression::parse(const std::string& criteria,
-                                                                 const std::vector<FieldInfo>& fields) {
+                                                                const std::vector<FieldInfo>& fields) {
     auto expression = std::make_shared<FilterExpression>();
     expression->disjuncts_ = FilterParser(criteria, fields).parse();
     return expression;

@@ -34,7 +34,8 @@ struct Comparison {
 
 class FilterExpression {
 public:
-    static std::shared_ptr<const FilterExpression> parse(const std::string& criteria, const std::vector<FieldInfo>& fields);
+    static std::shared_ptr<const FilterExpression> parse(const std::string& criteria,
+                                                         const std::vector<FieldInfo>& fields);
 
     bool matches(const std::vector<automation::Variant>& values) const;
     // True when the criteria are one comparison (what Find accepts).

@@ -15,7 +15,22 @@ using automation::Variant;
 using automation::VarType;
 
 enum class Kind : std::uint8_t {
-    Empty, Null, False, True, Integer, Long, LongLong, Byte, Single, Double, Currency, Decimal, Date, Error, Text, Bytes
+    Empty,
+    Null,
+    False,
+    True,
+    Integer,
+    Long,
+    LongLong,
+    Byte,
+    Single,
+    Double,
+    Currency,
+    Decimal,
+    Date,
+    Error,
+    Text,
+    Bytes
 };
 
 static_assert(std::is_trivially_copyable_v<automation::Decimal>);
@@ -28,10 +43,14 @@ constexpr std::size_t kBlockBytes = 1u << 20;
 std::size_t fixedSize(Kind kind) {
     switch (kind) {
     case Kind::Integer: return sizeof(std::int16_t);
-    case Kind::Long: case Kind::Error: return sizeof(std::int32_t);
+    case Kind::Long:
+    case Kind::Error: return sizeof(std::int32_t);
     case Kind::Byte: return sizeof(std::uint8_t);
     case Kind::Single: return sizeof(float);
-    case Kind::LongLong: case Kind::Double: case Kind::Currency: case Kind::Date: return 8;
+    case Kind::LongLong:
+    case Kind::Double:
+    case Kind::Currency:
+    case Kind::Date: return 8;
     case Kind::Decimal: return sizeof(automation::Decimal);
     default: return 0;
     }
@@ -104,8 +123,7 @@ struct ReadPosition {
 
 }  // namespace
 
-PackedRows::PackedRows(std::size_t fieldCount)
-    : LazyRowSource(true), fieldCount_(fieldCount), serial_(nextSerial()) {}
+PackedRows::PackedRows(std::size_t fieldCount) : LazyRowSource(true), fieldCount_(fieldCount), serial_(nextSerial()) {}
 
 const void* PackedRows::append(const std::vector<Variant>& values) {
     if (values.size() != fieldCount_) throw std::invalid_argument("a packed row needs one value per field");
@@ -186,7 +204,10 @@ void PackedRows::putBytes(std::string_view bytes) { putVarying(static_cast<std::
 
 void PackedRows::put(const Variant& value) {
     switch (value.type()) {
-    case VarType::Empty: *grow(1) = static_cast<std::byte>(Kind::Empty); ++recordValues_; return;
+    case VarType::Empty:
+        *grow(1) = static_cast<std::byte>(Kind::Empty);
+        ++recordValues_;
+        return;
     case VarType::Null: return putNull();
     case VarType::Boolean: return putBool(value.toBool());
     case VarType::Integer: return putInteger(value.toInt16());

@@ -104,7 +104,8 @@ void Recordset::rebuildView() const {
     viewVersion_ = store_->version;
     // Stay on the current row when it is still there, else on the row that took its place.
     if (currentBookmark_ != 0) {
-        auto it = std::find_if(view_.begin(), view_.end(), [this](const Row* row) { return row->bookmark == currentBookmark_; });
+        auto it = std::find_if(view_.begin(), view_.end(),
+                               [this](const Row* row) { return row->bookmark == currentBookmark_; });
         if (it != view_.end()) {
             position_ = it - view_.begin();
             return;
@@ -240,7 +241,8 @@ std::vector<PendingChange> Recordset::pendingChanges() const {
 void Recordset::acceptChange(std::size_t bookmark) {
     requireOpen();
     Row* row = store_->find(bookmark);
-    if (!row) raiseRecordsetError(error::adErrInvalidArgument, "No row has the bookmark " + std::to_string(bookmark) + ".");
+    if (!row)
+        raiseRecordsetError(error::adErrInvalidArgument, "No row has the bookmark " + std::to_string(bookmark) + ".");
     if (row->isDeleted()) {
         store_->erase(row);
         return;

@@ -139,7 +139,8 @@ void Recordset::cancelUpdate() {
 void Recordset::deleteRecord(AffectEnum affect) {
     requireOpen();
     requireWritable(lockType_);
-    if (affect != adAffectCurrent) raiseRecordsetError(error::adErrFeatureNotAvailable, "Delete affects the current row only.");
+    if (affect != adAffectCurrent)
+        raiseRecordsetError(error::adErrFeatureNotAvailable, "Delete affects the current row only.");
     if (editMode_ == adEditAdd) {
         cancelUpdate();
         return;

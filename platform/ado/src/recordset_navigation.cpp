@@ -84,13 +84,12 @@ void Recordset::setAbsolutePosition(std::int64_t position) {
     moveTo(static_cast<std::ptrdiff_t>(position - 1));
 }
 
-Variant Recordset::bookmark() const {
-    return Variant(static_cast<double>(requireCurrentRow().bookmark));
-}
+Variant Recordset::bookmark() const { return Variant(static_cast<double>(requireCurrentRow().bookmark)); }
 
 void Recordset::setBookmark(const Variant& bookmark) {
     requireOpen();
-    std::int64_t position = bookmark.isNumberKind() ? positionOfBookmark(static_cast<std::size_t>(bookmark.toInt64())) : 0;
+    std::int64_t position =
+        bookmark.isNumberKind() ? positionOfBookmark(static_cast<std::size_t>(bookmark.toInt64())) : 0;
     if (position == 0) raiseRecordsetError(error::adErrInvalidArgument, "The bookmark is not in the recordset's view.");
     moveTo(static_cast<std::ptrdiff_t>(position - 1));
 }

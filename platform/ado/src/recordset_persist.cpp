@@ -18,7 +18,8 @@ void Recordset::openFile(const std::string& path) {
 
 void Recordset::save(const std::string& path, PersistFormat format) {
     requireOpen();
-    if (format != adPersistXML) raiseRecordsetError(error::adErrFeatureNotAvailable, "Recordsets are saved as XML only.");
+    if (format != adPersistXML)
+        raiseRecordsetError(error::adErrFeatureNotAvailable, "Recordsets are saved as XML only.");
     finishEdit();
     // Under a filter only the rows it lets through are saved; rows keep their delivered order.
     std::vector<const Row*> rows;

@@ -73,7 +73,8 @@ void Recordset::setSort(const std::string& sortText) {
     if (currentBookmark_ == 0) moveTo(0);
 }
 
-void Recordset::find(const std::string& criteria, std::int64_t skipRows, SearchDirection direction, const Variant& start) {
+void Recordset::find(const std::string& criteria, std::int64_t skipRows, SearchDirection direction,
+                     const Variant& start) {
     requireOpen();
     finishEdit();
     auto expression = FilterExpression::parse(criteria, store_->fields);
@@ -82,7 +83,8 @@ void Recordset::find(const std::string& criteria, std::int64_t skipRows, SearchD
     syncView();
     std::ptrdiff_t from = position_;
     if (!start.isEmpty()) {
-        std::int64_t position = start.isNumberKind() ? positionOfBookmark(static_cast<std::size_t>(start.toInt64())) : 0;
+        std::int64_t position =
+            start.isNumberKind() ? positionOfBookmark(static_cast<std::size_t>(start.toInt64())) : 0;
         if (position == 0) raiseRecordsetError(error::adErrInvalidArgument, "The start bookmark is not in the view.");
         from = static_cast<std::ptrdiff_t>(position - 1);
     } else if (!currentRow()) {
@@ -102,7 +104,8 @@ void Recordset::find(const std::string& criteria, std::int64_t skipRows, SearchD
 std::string Recordset::getString(StringFormat format, std::int64_t numRows, const std::string& columnDelimiter,
                                  const std::string& rowDelimiter, const std::string& nullExpr) {
     requireOpen();
-    if (format != adClipString) raiseRecordsetError(error::adErrFeatureNotAvailable, "GetString writes clip strings only.");
+    if (format != adClipString)
+        raiseRecordsetError(error::adErrFeatureNotAvailable, "GetString writes clip strings only.");
     finishEdit();
     if (!currentRow()) raiseRecordsetError(error::adErrNoCurrentRecord);
     std::string text;

@@ -34,7 +34,8 @@ void fitSizeToLongest(FieldInfo& field, std::size_t longest, std::int32_t minimu
 void fitSizesToValues(Rowset& rowset, std::int32_t minimum) {
     for (std::size_t i = 0; i < rowset.fields.size(); ++i) {
         FieldInfo& field = rowset.fields[i];
-        if ((!isTextType(field.type) && !isBinaryType(field.type)) || field.isLong() || isLongType(field.type)) continue;
+        if ((!isTextType(field.type) && !isBinaryType(field.type)) || field.isLong() || isLongType(field.type))
+            continue;
         fitSizeToLongest(field, longestValue(rowset, i), minimum);
     }
 }

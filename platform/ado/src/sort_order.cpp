@@ -1,8 +1,8 @@
 #include "sort_order.h"
 
 #include "ado/ado_error.h"
-#include "row_store.h"
 #include "ado/value_compare.h"
+#include "row_store.h"
 
 #include "automation/vb_text.h"
 
@@ -25,7 +25,8 @@ SortOrder::Key parseItem(const std::string& item, const std::vector<FieldInfo>& 
     bool descending = false;
     auto endsWithWord = [&](const char* word) {
         std::size_t n = std::char_traits<char>::length(word);
-        return text.size() > n && text[text.size() - n - 1] == ' ' && automation::equalsNoCase(text.substr(text.size() - n), word);
+        return text.size() > n && text[text.size() - n - 1] == ' ' &&
+               automation::equalsNoCase(text.substr(text.size() - n), word);
     };
     if (endsWithWord("DESC") || endsWithWord("ASC")) {
         descending = endsWithWord("DESC");

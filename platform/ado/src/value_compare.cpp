@@ -6,8 +6,8 @@
 
 namespace ado {
 
-using automation::VarType;
 using automation::Variant;
+using automation::VarType;
 
 namespace {
 
@@ -28,7 +28,9 @@ int compareNumbers(const Variant& a, const Variant& b) {
     return sign(a.toDouble() - b.toDouble());
 }
 
-bool isNumberOrDate(const Variant& v) { return v.type() == VarType::Date || (v.isNumberKind() && v.type() != VarType::Boolean); }
+bool isNumberOrDate(const Variant& v) {
+    return v.type() == VarType::Date || (v.isNumberKind() && v.type() != VarType::Boolean);
+}
 
 }  // namespace
 

@@ -59,7 +59,8 @@ const char* text(const pugi::xml_node& type, const pugi::xml_node& datatype, con
     return attribute.value();  // "" when missing
 }
 
-std::int64_t number(const std::string& path, const std::string& field, const char* name, const char* value, std::int64_t byDefault) {
+std::int64_t number(const std::string& path, const std::string& field, const char* name, const char* value,
+                    std::int64_t byDefault) {
     if (!*value) return byDefault;
     char* end = nullptr;
     long long parsed = std::strtoll(value, &end, 10);
@@ -88,21 +89,29 @@ SchemaField readField(const std::string& path, const pugi::xml_node& type) {
     auto dataType = dataTypeFromXml(word, text(type, datatype, "rs:dbtype"), fixed, isLong);
     if (!dataType) raiseInvalid(path, "field '" + info.name + "' has the unknown dt:type '" + word + "'.");
     info.type = *dataType;
-    std::int64_t size = number(path, info.name, "dt:maxLength", text(type, datatype, "dt:maxLength"), naturalSizeOf(info.type));
+    std::int64_t size =
+        number(path, info.name, "dt:maxLength", text(type, datatype, "dt:maxLength"), naturalSizeOf(info.type));
     info.definedSize = static_cast<std::int32_t>(std::clamp<std::int64_t>(size, 0, INT32_MAX));
-    info.precision = static_cast<std::uint8_t>(std::clamp<std::int64_t>(number(path, info.name, "rs:precision", text(type, datatype, "rs:precision"), 0), 0, 255));
-    info.numericScale = static_cast<std::uint8_t>(std::clamp<std::int64_t>(number(path, info.name, "rs:scale", text(type, datatype, "rs:scale"), 0), 0, 255));
+    info.precision = static_cast<std::uint8_t>(std::clamp<std::int64_t>(
+        number(path, info.name, "rs:precision", text(type, datatype, "rs:precision"), 0), 0, 255));
+    info.numericScale = static_cast<std::uint8_t>(
+        std::clamp<std::int64_t>(number(path, info.name, "rs:scale", text(type, datatype, "rs:scale"), 0), 0, 255));
     struct Flag {
         const char* name;
         bool byDefault;
         std::int32_t attribute;
     };
     static constexpr Flag flags[] = {
-        {"rs:maydefer", false, adFldMayDefer},  {"rs:write", false, adFldUpdatable},
-        {"rs:writeunknown", false, adFldUnknownUpdatable}, {"rs:fixedlength", false, adFldFixed},
-        {"rs:nullable", false, adFldIsNullable}, {"rs:maybenull", true, adFldMayBeNull},
-        {"rs:long", false, adFldLong},           {"rs:rowid", false, adFldRowID},
-        {"rs:rowver", false, adFldRowVersion},   {"rs:keycolumn", false, adFldKeyColumn},
+        {"rs:maydefer", false, adFldMayDefer},
+        {"rs:write", false, adFldUpdatable},
+        {"rs:writeunknown", false, adFldUnknownUpdatable},
+        {"rs:fixedlength", false, adFldFixed},
+        {"rs:nullable", false, adFldIsNullable},
+        {"rs:maybenull", true, adFldMayBeNull},
+        {"rs:long", false, adFldLong},
+        {"rs:rowid", false, adFldRowID},
+        {"rs:rowver", false, adFldRowVersion},
+        {"rs:keycolumn", false, adFldKeyColumn},
     };
     for (const Flag& f : flags)
         if (flag(type, datatype, f.name, f.byDefault)) info.attributes |= f.attribute;
@@ -132,14 +141,16 @@ public:
     XmlRowSource(std::string path, FileContent content) : path_(std::move(path)), content_(std::move(content)) {}
 
     pugi::xml_parse_result parse() {
-        return document_.load_buffer_inplace(content_.bytes.get(), content_.size, pugi::parse_default, pugi::encoding_utf8);
+        return document_.load_buffer_inplace(content_.bytes.get(), content_.size, pugi::parse_default,
+                                             pugi::encoding_utf8);
     }
     const pugi::xml_document& document() const { return document_; }
     const std::string& path() const { return path_; }
 
     void setFields(std::vector<SchemaField> fields) {
         fields_ = std::move(fields);
-        for (std::size_t i = 0; i < fields_.size(); ++i) byName_.emplace(fields_[i].xmlName, i);  // the first of a name wins
+        for (std::size_t i = 0; i < fields_.size(); ++i)
+            byName_.emplace(fields_[i].xmlName, i);  // the first of a name wins
         for (std::size_t i = 0; i < fields_.size(); ++i) {
             std::size_t first = byName_.at(fields_[i].xmlName);
             copyOf_.push_back(first == i ? -1 : static_cast<int>(first));
@@ -148,7 +159,8 @@ public:
     const std::vector<SchemaField>& fields() const { return fields_; }
 
     std::vector<Variant> valuesOf(const Row& row) const override {
-        return values(pugi::xml_node(static_cast<pugi::xml_node_struct*>(const_cast<void*>(row.lazyItem))), row.bookmark);
+        return values(pugi::xml_node(static_cast<pugi::xml_node_struct*>(const_cast<void*>(row.lazyItem))),
+                      row.bookmark);
     }
 
     // Reads a row's values; raises naming the file, the row and the field for a bad value.
@@ -184,8 +196,8 @@ private:
     }
 
     [[noreturn]] void raiseBadValue(std::size_t rowNumber, std::size_t field, const char* text) const {
-        raiseInvalid(path_, "row " + std::to_string(rowNumber) + ", field '" + fields_[field].info.name + "': '" + text +
-                                "' is not a value of its type.");
+        raiseInvalid(path_, "row " + std::to_string(rowNumber) + ", field '" + fields_[field].info.name + "': '" +
+                                text + "' is not a value of its type.");
     }
 
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
@@ -249,7 +261,8 @@ void readXmlRowset(const std::string& path, RowStore& store) {
     auto source = std::make_shared<XmlRowSource>(path, readWholeFile(path));
     pugi::xml_parse_result parsed = source->parse();
     if (!parsed)
-        raiseInvalid(path, std::string(parsed.description()) + " at line " + std::to_string(lineAt(path, parsed.offset)) + ".");
+        raiseInvalid(
+            path, std::string(parsed.description()) + " at line " + std::to_string(lineAt(path, parsed.offset)) + ".");
     bool first = true;
     for (pugi::xml_node root : source->document().children("xml")) {
         std::vector<SchemaField> schema = readSchema(path, root);

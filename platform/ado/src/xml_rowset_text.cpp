@@ -26,12 +26,16 @@ void appendXmlEscaped(std::string& out, std::string_view text, char quote, bool 
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '\'':
-            if (quote == '\'' || bothQuotes) out += "&apos;";
-            else out += c;
+            if (quote == '\'' || bothQuotes)
+                out += "&apos;";
+            else
+                out += c;
             break;
         case '"':
-            if (quote == '"' || bothQuotes) out += "&quot;";
-            else out += c;
+            if (quote == '"' || bothQuotes)
+                out += "&quot;";
+            else
+                out += c;
             break;
         default:
             if (static_cast<unsigned char>(c) < 0x20) {

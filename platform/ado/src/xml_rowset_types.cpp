@@ -54,11 +54,12 @@ std::optional<DataType> plainType(std::string_view word, bool fixed, bool isLong
         DataType type;
     };
     static constexpr Word words[] = {
-        {"uuid", adGUID},      {"boolean", adBoolean}, {"i1", adTinyInt},     {"ui1", adUnsignedTinyInt},
-        {"i2", adSmallInt},    {"ui2", adUnsignedSmallInt}, {"int", adInteger}, {"i4", adInteger},
-        {"ui4", adUnsignedInt}, {"i8", adBigInt},      {"ui8", adUnsignedBigInt}, {"r4", adSingle},
-        {"float", adDouble},   {"r8", adDouble},       {"number", adNumeric}, {"date", adDBDate},
-        {"time", adDBTime},    {"dateTime", adDBTimeStamp},
+        {"uuid", adGUID},           {"boolean", adBoolean},    {"i1", adTinyInt},
+        {"ui1", adUnsignedTinyInt}, {"i2", adSmallInt},        {"ui2", adUnsignedSmallInt},
+        {"int", adInteger},         {"i4", adInteger},         {"ui4", adUnsignedInt},
+        {"i8", adBigInt},           {"ui8", adUnsignedBigInt}, {"r4", adSingle},
+        {"float", adDouble},        {"r8", adDouble},          {"number", adNumeric},
+        {"date", adDBDate},         {"time", adDBTime},        {"dateTime", adDBTimeStamp},
     };
     for (const Word& entry : words)
         if (entry.word == word) return entry.type;

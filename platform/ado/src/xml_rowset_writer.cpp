@@ -28,8 +28,9 @@ std::vector<std::string> attributeNames(const std::vector<FieldInfo>& fields) {
 void appendFieldDeclaration(std::string& out, const FieldInfo& field, const std::string& xmlName, std::size_t number) {
     auto words = xmlTypeWords(field.type, field.isFixed(), field.isLong());
     if (!words)
-        raiseRecordsetError(error::adErrFeatureNotAvailable,
-                            "Field '" + field.name + "' of type " + std::to_string(field.type) + " cannot be saved as XML.");
+        raiseRecordsetError(
+            error::adErrFeatureNotAvailable,
+            "Field '" + field.name + "' of type " + std::to_string(field.type) + " cannot be saved as XML.");
     appendAttributeTypeStart(out, xmlName, number, field.name);
     auto appendFlag = [&](std::int32_t attribute, const char* name) {
         if (field.attributes & attribute) out += std::string(" ") + name + "='true'";
@@ -133,7 +134,8 @@ private:
 
 }  // namespace
 
-void writeXmlRowset(const std::string& path, const std::vector<FieldInfo>& fields, const std::vector<const Row*>& rows) {
+void writeXmlRowset(const std::string& path, const std::vector<FieldInfo>& fields,
+                    const std::vector<const Row*>& rows) {
     const std::vector<std::string> names = attributeNames(fields);
     std::string head(kRowsetHead);
     for (std::size_t i = 0; i < fields.size(); ++i) appendFieldDeclaration(head, fields[i], names[i], i + 1);
@@ -162,7 +164,8 @@ void writeXmlRowset(const std::string& path, const std::vector<FieldInfo>& field
             const char* indent = group ? "\t\t" : "\t";
             if (row->isDeleted()) appendRow(out, indent, fields, names, row->originalValues());
             // A row read from the database gives its values one by one, without keeping them.
-            else appendRow(out, indent, fields, names, [row](std::size_t i) { return row->value(i); });
+            else
+                appendRow(out, indent, fields, names, [row](std::size_t i) { return row->value(i); });
         }
         file.flushIfFull();
     }

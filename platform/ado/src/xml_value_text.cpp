@@ -26,7 +26,8 @@ std::optional<std::int64_t> wholeNumber(std::string_view text) {
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error == std::errc() && end == text.data() + text.size()) return value;
     auto number = automation::parseNumber(text);  // "5.000000", " 5 "
-    if (number && *number == std::trunc(*number) && std::fabs(*number) < 9.2e18) return static_cast<std::int64_t>(*number);
+    if (number && *number == std::trunc(*number) && std::fabs(*number) < 9.2e18)
+        return static_cast<std::int64_t>(*number);
     return std::nullopt;
 }
 

@@ -35,18 +35,22 @@ std::shared_ptr<ado::Command> itemInsert(const std::shared_ptr<ado::Connection>&
 
 void createItems(ado::Connection& connection, Source source) {
     const std::string text = source == Source::MariaDb ? "LONGTEXT" : "TEXT";
-    connection.execute("CREATE TABLE item (id INTEGER PRIMARY KEY, label VARCHAR(50) NOT NULL, price NUMERIC(10,2), "
-                       "seen TIMESTAMP NULL, body " + text + ")");
+    connection.execute(
+        "CREATE TABLE item (id INTEGER PRIMARY KEY, label VARCHAR(50) NOT NULL, price NUMERIC(10,2), "
+        "seen TIMESTAMP NULL, body " +
+        text + ")");
 }
 
 // Row i's label: of a length that changes from row to row, empty for some, non-ASCII in all.
-std::string labelOf(int i) { return i % 11 == 0 ? std::string() : "r\xc3\xbc" + std::string(static_cast<std::size_t>(i % 47), 'x'); }
+std::string labelOf(int i) {
+    return i % 11 == 0 ? std::string() : "r\xc3\xbc" + std::string(static_cast<std::size_t>(i % 47), 'x');
+}
 
 TEST_P(CommandRowsTest, EveryRowArrivesAcrossBlocks) {
     ADO_REQUIRE_DATABASE(db, GetParam());
     auto connection = db.connect();
     createItems(*connection, GetParam());
-    constexpr int kRows = 1203;  // more than two blocks of parameter arrays
+    constexpr int kRows = 1203;              // more than two blocks of parameter arrays
     const std::string longBody(70000, 'b');  // wider than any other value of its block
     const double seen = automation::dateFromParts({2024, 2, 29, 13, 45, 7});
     int next = 0;
@@ -71,13 +75,20 @@ TEST_P(CommandRowsTest, EveryRowArrivesAcrossBlocks) {
         auto& fields = rows->fields();
         ASSERT_EQ(fields["id"].value().toInt32(), i);
         EXPECT_EQ(fields["label"].value().toString(), labelOf(i));
-        if (i % 7 == 0) EXPECT_TRUE(fields["price"].value().isNull());
-        else EXPECT_DOUBLE_EQ(fields["price"].value().toDouble(), i + 0.25);
-        if (i % 5 == 0) EXPECT_TRUE(fields["seen"].value().isNull());
-        else EXPECT_DOUBLE_EQ(fields["seen"].value().toDate(), seen + i);
-        if (i == 600) EXPECT_EQ(fields["body"].value().toString(), longBody);
-        else if (i % 3 == 0) EXPECT_TRUE(fields["body"].value().isNull());
-        else EXPECT_EQ(fields["body"].value().toString(), "body " + std::to_string(i));
+        if (i % 7 == 0)
+            EXPECT_TRUE(fields["price"].value().isNull());
+        else
+            EXPECT_DOUBLE_EQ(fields["price"].value().toDouble(), i + 0.25);
+        if (i % 5 == 0)
+            EXPECT_TRUE(fields["seen"].value().isNull());
+        else
+            EXPECT_DOUBLE_EQ(fields["seen"].value().toDate(), seen + i);
+        if (i == 600)
+            EXPECT_EQ(fields["body"].value().toString(), longBody);
+        else if (i % 3 == 0)
+            EXPECT_TRUE(fields["body"].value().isNull());
+        else
+            EXPECT_EQ(fields["body"].value().toString(), "body " + std::to_string(i));
     }
 }
 
@@ -156,8 +167,9 @@ TEST(DesktopRowStatement, TheSameTextServesBatchAfterBatch) {
     EXPECT_EQ(rowTexts(), expected({1, 2, 3, 4, 5, 6, 9, 10}));
 
     connection->execute("DROP TABLE item");
-    connection->execute("CREATE TABLE item (body TEXT, seen TIMESTAMP NULL, price NUMERIC(10,2), "
-                        "label VARCHAR(50) NOT NULL, id INTEGER PRIMARY KEY)");
+    connection->execute(
+        "CREATE TABLE item (body TEXT, seen TIMESTAMP NULL, price NUMERIC(10,2), "
+        "label VARCHAR(50) NOT NULL, id INTEGER PRIMARY KEY)");
     EXPECT_EQ(runBatch(11, 12), 2);
     EXPECT_EQ(rowTexts(), expected({11, 12}));
 }

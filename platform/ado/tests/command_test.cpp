@@ -18,8 +18,9 @@ class CommandTest : public ::testing::TestWithParam<Source> {};
 TEST_P(CommandTest, ParametersInsertAndSelectTypedValues) {
     ADO_REQUIRE_DATABASE(db, GetParam());
     auto connection = db.connect();
-    connection->execute("CREATE TABLE item (id INTEGER PRIMARY KEY, label VARCHAR(50), price NUMERIC(10,2), "
-                        "seen TIMESTAMP, flag INTEGER)");
+    connection->execute(
+        "CREATE TABLE item (id INTEGER PRIMARY KEY, label VARCHAR(50), price NUMERIC(10,2), "
+        "seen TIMESTAMP, flag INTEGER)");
     auto insert = ado::Command::create();
     insert->setActiveConnection(connection);
     insert->setCommandText("INSERT INTO item (id, label, price, seen, flag) VALUES (?, ?, ?, ?, ?)");
@@ -99,7 +100,8 @@ TEST_P(CommandTest, TextParametersReachNumberAndDateColumns) {
     for (const char* name : {"qty", "due", "id"})
         update.parameters().append(update.createParameter(name, ado::adBSTR, ado::adParamInput, 20));
     std::int64_t affected = 0;
-    update.execute(&affected, {Variant(Variant(*automation::Decimal::parse("7.25"))), Variant("2024-05-06"), Variant(std::int32_t{5})});
+    update.execute(&affected, {Variant(Variant(*automation::Decimal::parse("7.25"))), Variant("2024-05-06"),
+                               Variant(std::int32_t{5})});
     EXPECT_EQ(affected, 1);
     auto rows = connection->execute("SELECT qty, due FROM k");
     EXPECT_DOUBLE_EQ(rows->fields()["qty"].value().toDouble(), 7.25);
@@ -188,8 +190,9 @@ void prepareProcedure(ado::Command& command, std::shared_ptr<ado::Connection> co
 TEST_F(PostgresProcedureTest, FunctionWithInOutAndInOutParametersRunsThroughACommand) {
     ADO_REQUIRE_DATABASE(db, Source::Postgres);
     auto connection = db.connect();
-    connection->execute("CREATE FUNCTION scale_it(IN factor integer, OUT doubled integer, INOUT total integer) "
-                        "LANGUAGE plpgsql AS $$ BEGIN doubled := factor * 2; total := total + factor; END $$");
+    connection->execute(
+        "CREATE FUNCTION scale_it(IN factor integer, OUT doubled integer, INOUT total integer) "
+        "LANGUAGE plpgsql AS $$ BEGIN doubled := factor * 2; total := total + factor; END $$");
     ado::Command command;
     command.setActiveConnection(connection);
     command.setCommandText(db.schema().toString() + ".scale_it");
@@ -277,8 +280,9 @@ TEST_F(PostgresProcedureTest, ProcedureWithoutParametersRefreshesToNone) {
 TEST_F(PostgresProcedureTest, ProcedureWithAnInOutParameterRunsThroughCall) {
     ADO_REQUIRE_DATABASE(db, Source::Postgres);
     auto connection = db.connect();
-    connection->execute("CREATE PROCEDURE bump(IN step integer, INOUT n integer) LANGUAGE plpgsql AS "
-                        "$$ BEGIN n := n + step; END $$");
+    connection->execute(
+        "CREATE PROCEDURE bump(IN step integer, INOUT n integer) LANGUAGE plpgsql AS "
+        "$$ BEGIN n := n + step; END $$");
     ado::Command command;
     prepareProcedure(command, connection, db.schema().toString() + ".bump");
     ASSERT_EQ(command.parameters().count(), 2u);
@@ -287,7 +291,8 @@ TEST_F(PostgresProcedureTest, ProcedureWithAnInOutParameterRunsThroughCall) {
     command.execute();
     EXPECT_EQ(command.parameters()["n"].value().toInt32(), 42);
     // an error of the procedure itself stays that error
-    connection->execute("CREATE PROCEDURE fail_now() LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused here'; END $$");
+    connection->execute(
+        "CREATE PROCEDURE fail_now() LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused here'; END $$");
     prepareProcedure(command, connection, db.schema().toString() + ".fail_now");
     EXPECT_THROW(command.execute(), automation::EngineError);
     EXPECT_NE(connection->errors().item(0).description.find("refused here"), std::string::npos);
@@ -300,7 +305,8 @@ TEST_F(PostgresProcedureTest, ProcedureSchemaRowsetsListTheFunctionAndItsParamet
     auto procedures = connection->openSchema(ado::adSchemaProcedures, {db.catalog(), db.schema(), Variant("add_one")});
     ASSERT_EQ(procedures->recordCount(), 1);
     EXPECT_EQ(procedures->fields()["PROCEDURE_NAME"].value().toString(), "add_one");
-    auto parameters = connection->openSchema(ado::adSchemaProcedureParameters, {db.catalog(), db.schema(), Variant("add_one")});
+    auto parameters =
+        connection->openSchema(ado::adSchemaProcedureParameters, {db.catalog(), db.schema(), Variant("add_one")});
     ASSERT_EQ(parameters->recordCount(), 2);
     parameters->setSort("ORDINAL_POSITION");
     parameters->moveFirst();
@@ -316,8 +322,9 @@ TEST_F(PostgresProcedureTest, ProcedureSchemaRowsetsListTheFunctionAndItsParamet
 TEST(MariaDbProcedureTest, OutputParametersArriveAsNumbers) {
     ADO_REQUIRE_DATABASE(db, Source::MariaDb);
     auto connection = db.connect();
-    connection->execute("CREATE PROCEDURE halve(IN v integer, OUT whole integer, OUT exact double, INOUT total bigint) "
-                        "BEGIN SET whole = v DIV 2; SET exact = v / 2; SET total = total + v; END");
+    connection->execute(
+        "CREATE PROCEDURE halve(IN v integer, OUT whole integer, OUT exact double, INOUT total bigint) "
+        "BEGIN SET whole = v DIV 2; SET exact = v / 2; SET total = total + v; END");
     ado::Command command;
     prepareProcedure(command, connection, "halve");
     auto& parameters = command.parameters();

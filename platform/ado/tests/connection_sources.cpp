@@ -33,8 +33,7 @@ std::string sourceName(Source source) {
 std::unique_ptr<TestDatabase> TestDatabase::make(Source source) {
     if (source == Source::Postgres && !tarnwick::testing::dataSource(tarnwick::testing::Server::Postgres))
         return nullptr;
-    if (source == Source::MariaDb && !tarnwick::testing::dataSource(tarnwick::testing::Server::MariaDb))
-        return nullptr;
+    if (source == Source::MariaDb && !tarnwick::testing::dataSource(tarnwick::testing::Server::MariaDb)) return nullptr;
     return std::make_unique<TestDatabase>(source);
 }
 
@@ -74,7 +73,8 @@ TestDatabase::~TestDatabase() {
         if (source_ == Source::Postgres || source_ == Source::MariaDb) {
             Connection admin;
             admin.open(adminString_);
-            admin.execute(source_ == Source::Postgres ? "DROP SCHEMA " + schema_ + " CASCADE" : "DROP DATABASE " + schema_);
+            admin.execute(source_ == Source::Postgres ? "DROP SCHEMA " + schema_ + " CASCADE"
+                                                      : "DROP DATABASE " + schema_);
         } else {
             std::filesystem::remove_all(std::filesystem::path(file_).parent_path());
         }

@@ -48,10 +48,10 @@ private:
 
 // Opens the source's test database, or ends the test when its server is missing (failure in
 // CI, skip elsewhere).
-#define ADO_REQUIRE_DATABASE(var, source)                                                          \
-    auto var##_owner = ::ado::testing::TestDatabase::make(source);                                 \
-    if (!var##_owner) {                                                                            \
-        if (::tarnwick::testing::inCi()) FAIL() << "the test server is not running";              \
-        GTEST_SKIP() << "the test server is not running; run scripts/test.sh";                    \
-    }                                                                                              \
+#define ADO_REQUIRE_DATABASE(var, source)                                            \
+    auto var##_owner = ::ado::testing::TestDatabase::make(source);                   \
+    if (!var##_owner) {                                                              \
+        if (::tarnwick::testing::inCi()) FAIL() << "the test server is not running"; \
+        GTEST_SKIP() << "the test server is not running; run scripts/test.sh";       \
+    }                                                                                \
     ::ado::testing::TestDatabase& var = *var##_owner

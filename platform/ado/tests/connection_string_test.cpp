@@ -36,8 +36,10 @@ TEST(ChooseProvider, ByProviderNameDriverOrDataSource) {
          "Driver=Microsoft ODBC for Oracle;Server=ORCL;UID=;PWD=", ""},
         {"DSN=tarnwick_sqlite", ProviderKind::Odbc, "DSN=tarnwick_sqlite", "tarnwick_sqlite"},
         {"DRIVER={SQLite3};Database=/tmp/a b.db", ProviderKind::Odbc, "DRIVER=SQLite3;Database=/tmp/a b.db", ""},
-        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/Zelk.mdb", ProviderKind::DesktopDatabase, "", "/data/Zelk.mdb"},
-        {"Driver={Microsoft Access Driver (*.mdb)};DBQ=/data/Lab.mdb", ProviderKind::DesktopDatabase, "", "/data/Lab.mdb"},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/Zelk.mdb", ProviderKind::DesktopDatabase, "",
+         "/data/Zelk.mdb"},
+        {"Driver={Microsoft Access Driver (*.mdb)};DBQ=/data/Lab.mdb", ProviderKind::DesktopDatabase, "",
+         "/data/Lab.mdb"},
     };
     for (const auto& c : cases) {
         auto choice = ado::chooseProvider(c.text, "", "");

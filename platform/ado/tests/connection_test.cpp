@@ -44,8 +44,9 @@ TEST_P(ConnectionTest, NextRecordsetWalksEveryResultOfOneExecution) {
     ADO_REQUIRE_DATABASE(db, GetParam());
     auto connection = db.connect();
     connection->execute("CREATE TABLE t (v INTEGER)");
-    const std::string batch = "INSERT INTO t (v) VALUES (1); INSERT INTO t (v) VALUES (2); "
-                              "SELECT v FROM t ORDER BY v; UPDATE t SET v = v + 1";
+    const std::string batch =
+        "INSERT INTO t (v) VALUES (1); INSERT INTO t (v) VALUES (2); "
+        "SELECT v FROM t ORDER BY v; UPDATE t SET v = v + 1";
     std::int64_t affected = 0;
     if (GetParam() == Source::OdbcSqlite || GetParam() == Source::MariaDb) {
         // the SQLite3 ODBC driver refuses a batch outright, and MariaDB without the
@@ -124,7 +125,9 @@ TEST_P(ConnectionTest, StatementErrorKeepsTheDriversMessageInErrors) {
 TEST_P(ConnectionTest, TenMegabyteTextAndBinaryMoveIntact) {
     ADO_REQUIRE_DATABASE(db, GetParam());
     auto connection = db.connect();
-    const char* binaryType = GetParam() == Source::Postgres ? "BYTEA" : GetParam() == Source::MariaDb ? "LONGBLOB" : "BLOB";
+    const char* binaryType = GetParam() == Source::Postgres  ? "BYTEA"
+                             : GetParam() == Source::MariaDb ? "LONGBLOB"
+                                                             : "BLOB";
     const char* textType = GetParam() == Source::MariaDb ? "LONGTEXT" : "TEXT";  // MariaDB's TEXT holds 64 KB
     connection->execute(std::string("CREATE TABLE big (id INTEGER NOT NULL PRIMARY KEY, body ") + textType +
                         ", image " + binaryType + ")");
@@ -138,9 +141,11 @@ TEST_P(ConnectionTest, TenMegabyteTextAndBinaryMoveIntact) {
     insert.setActiveConnection(connection);
     insert.setCommandText("INSERT INTO big (id, body, image) VALUES (1, ?, ?)");
     auto textParameter = insert.createParameter("body", ado::adLongVarWChar, ado::adParamInput, 0);
-    for (std::size_t at = 0; at < text.size(); at += 1 << 20) textParameter->appendChunk(Variant(text.substr(at, 1 << 20)));
+    for (std::size_t at = 0; at < text.size(); at += 1 << 20)
+        textParameter->appendChunk(Variant(text.substr(at, 1 << 20)));
     insert.parameters().append(textParameter);
-    insert.parameters().append(insert.createParameter("image", ado::adLongVarBinary, ado::adParamInput, 0, Variant(bytes)));
+    insert.parameters().append(
+        insert.createParameter("image", ado::adLongVarBinary, ado::adParamInput, 0, Variant(bytes)));
     insert.execute();
 
     auto rows = connection->execute("SELECT id, body, image FROM big");
@@ -149,7 +154,8 @@ TEST_P(ConnectionTest, TenMegabyteTextAndBinaryMoveIntact) {
     // Pieces of 32 KB, as the blob readers take them.
     std::string pieces;
     auto& body = rows->fields()["body"];
-    for (Variant piece = body.getChunk(32768); !piece.isNull(); piece = body.getChunk(32768)) pieces += piece.toString();
+    for (Variant piece = body.getChunk(32768); !piece.isNull(); piece = body.getChunk(32768))
+        pieces += piece.toString();
     EXPECT_EQ(pieces.size(), text.size());
     EXPECT_TRUE(pieces == text);
 
@@ -179,7 +185,8 @@ TEST(ConnectionOpen, FailuresAreClearAndLeaveTheConnectionClosed) {
     };
     const Case cases[] = {
         {"Provider=SQLOLEDB;Data Source=server", "Provider cannot be found"},
-        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/no/such/folder/x.mdb", "Could not find file '/no/such/folder/x.mdb'"},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/no/such/folder/x.mdb",
+         "Could not find file '/no/such/folder/x.mdb'"},
         {"Driver={Microsoft Access Driver (*.mdb)};DBQ=/no/such.mdb", "Could not find file"},
         {"DSN={unclosed", "Invalid connection string"},
         {"DSN=no_such_data_source_here", "Data source name not found"},
@@ -217,5 +224,6 @@ TEST(PostgresTypes, UuidValuesReadAsText) {
     connection->execute("INSERT INTO ids VALUES ('a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11')");
     auto rows = connection->execute("SELECT id FROM ids");
     // The driver hands GUIDs over in upper case.
-    EXPECT_TRUE(automation::equalsNoCase(rows->fields()["id"].value().toString(), "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"));
+    EXPECT_TRUE(
+        automation::equalsNoCase(rows->fields()["id"].value().toString(), "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"));
 }

@@ -16,9 +16,9 @@ class RecordingPreparation : public ado::DesktopDatabasePreparation {
 public:
     void prepareConnection(sqlite3* database, const std::string& path) override {
         paths.push_back(path);
-        sqlite3_create_function(database, "answer", 0, SQLITE_UTF8, nullptr,
-                                [](sqlite3_context* context, int, sqlite3_value**) { sqlite3_result_int(context, 42); },
-                                nullptr, nullptr);
+        sqlite3_create_function(
+            database, "answer", 0, SQLITE_UTF8, nullptr,
+            [](sqlite3_context* context, int, sqlite3_value**) { sqlite3_result_int(context, 42); }, nullptr, nullptr);
     }
     ado::PreparedStatementText prepareStatement(sqlite3*, const std::string& sql) override {
         statements.push_back(sql);
@@ -49,7 +49,8 @@ namespace {
 
 TEST(DesktopPreparation, DesktopFilesCarryTheJetFunctionsAndReferences) {
     ado::testing::TestDatabase other(Source::Desktop);
-    other.connect()->execute("CREATE TABLE parts (id INTEGER, name TEXT); INSERT INTO parts VALUES (1, 'bolt'), (2, NULL)");
+    other.connect()->execute(
+        "CREATE TABLE parts (id INTEGER, name TEXT); INSERT INTO parts VALUES (1, 'bolt'), (2, NULL)");
 
     ado::testing::TestDatabase db(Source::Desktop);
     auto connection = db.connect();

@@ -24,15 +24,15 @@ TEST(DesktopTypes, DeclaredTypesGiveAdoTypes) {
         bool isLong;
     };
     const Case cases[] = {
-        {"INTEGER", ado::adInteger, 0, false},       {"INT", ado::adInteger, 0, false},
-        {"BIGINT", ado::adBigInt, 0, false},         {"REAL", ado::adDouble, 0, false},
+        {"INTEGER", ado::adInteger, 0, false},         {"INT", ado::adInteger, 0, false},
+        {"BIGINT", ado::adBigInt, 0, false},           {"REAL", ado::adDouble, 0, false},
         {"DOUBLE PRECISION", ado::adDouble, 0, false}, {"FLOAT", ado::adDouble, 0, false},
-        {"NUMERIC(12,3)", ado::adNumeric, 0, false}, {"DECIMAL", ado::adNumeric, 0, false},
-        {"VARCHAR(35)", ado::adVarWChar, 35, false}, {"CHAR(2)", ado::adVarWChar, 2, false},
-        {"TEXT", ado::adVarWChar, 0, false},         {"CLOB", ado::adLongVarWChar, 0, true},
-        {"MEMO", ado::adLongVarWChar, 0, true},      {"LONGTEXT", ado::adLongVarWChar, 0, true},
-        {"BLOB", ado::adLongVarBinary, 0, true},     {"DATE", ado::adDBTimeStamp, 0, false},
-        {"DATETIME", ado::adDBTimeStamp, 0, false},  {"TIMESTAMP", ado::adDBTimeStamp, 0, false},
+        {"NUMERIC(12,3)", ado::adNumeric, 0, false},   {"DECIMAL", ado::adNumeric, 0, false},
+        {"VARCHAR(35)", ado::adVarWChar, 35, false},   {"CHAR(2)", ado::adVarWChar, 2, false},
+        {"TEXT", ado::adVarWChar, 0, false},           {"CLOB", ado::adLongVarWChar, 0, true},
+        {"MEMO", ado::adLongVarWChar, 0, true},        {"LONGTEXT", ado::adLongVarWChar, 0, true},
+        {"BLOB", ado::adLongVarBinary, 0, true},       {"DATE", ado::adDBTimeStamp, 0, false},
+        {"DATETIME", ado::adDBTimeStamp, 0, false},    {"TIMESTAMP", ado::adDBTimeStamp, 0, false},
         {"BOOLEAN", ado::adBoolean, 0, false},
     };
     ado::testing::TestDatabase db(Source::Desktop);
@@ -63,8 +63,8 @@ TEST(DesktopTypes, ValuesComeInTheFieldTypeAndDatesAreStoredAsIsoText) {
     insert.setActiveConnection(connection);
     insert.setCommandText("INSERT INTO v (d, n, b, t) VALUES (?, ?, ?, ?)");
     const double when = automation::dateFromParts({2023, 12, 31, 23, 59, 58});
-    insert.execute(nullptr, {Variant::date(when), Variant(*automation::Decimal::parse("1234.56")), Variant(true),
-                             Variant("x")});
+    insert.execute(nullptr,
+                   {Variant::date(when), Variant(*automation::Decimal::parse("1234.56")), Variant(true), Variant("x")});
     auto stored = connection->execute("SELECT CAST(d AS TEXT) AS d, b FROM v");
     EXPECT_EQ(stored->fields()["d"].value().toString(), "2023-12-31 23:59:58");
     auto rows = connection->execute("SELECT d, n, b, t FROM v");

@@ -170,7 +170,11 @@ TEST(FindTest, FindsForwardAndBackward) {
     EXPECT_EQ(rs->bookmark().toInt64(), 5);
     rs->find("id = 1", 0, adSearchForward, automation::Variant(4));
     EXPECT_TRUE(rs->eof());
-    EXPECT_EQ(raisedErrorNumber([&] { rs->moveFirst(); rs->find("id = 1 AND active = TRUE"); }), error::adErrInvalidArgument);
+    EXPECT_EQ(raisedErrorNumber([&] {
+                  rs->moveFirst();
+                  rs->find("id = 1 AND active = TRUE");
+              }),
+              error::adErrInvalidArgument);
 }
 
 TEST(GetStringTest, WritesTheRowsFromTheCurrentOne) {
@@ -178,7 +182,8 @@ TEST(GetStringTest, WritesTheRowsFromTheCurrentOne) {
     rs->setSort("id DESC");
     rs->setFilter("id > 2");
     rs->move(1);
-    EXPECT_EQ(rs->getString(adClipString, 2, ",", "\r\n", " "), "5,Smithers,2001-12-24,10.5,True\r\n4, ,1970-05-01, ,False\r\n");
+    EXPECT_EQ(rs->getString(adClipString, 2, ",", "\r\n", " "),
+              "5,Smithers,2001-12-24,10.5,True\r\n4, ,1970-05-01, ,False\r\n");
     EXPECT_EQ(rs->absolutePosition(), 4);
     EXPECT_EQ(rs->getString(), "3\tO'Brien\t\t-3.25\tTrue\r");
     EXPECT_TRUE(rs->eof());

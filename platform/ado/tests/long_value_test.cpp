@@ -57,7 +57,9 @@ class LongValueTest : public ::testing::TestWithParam<Source> {};
 TEST_P(LongValueTest, ValuesAroundThePieceSizeMoveIntactBothWays) {
     ADO_REQUIRE_DATABASE(db, GetParam());
     auto connection = db.connect();
-    const char* binaryType = GetParam() == Source::Postgres ? "BYTEA" : GetParam() == Source::MariaDb ? "LONGBLOB" : "BLOB";
+    const char* binaryType = GetParam() == Source::Postgres  ? "BYTEA"
+                             : GetParam() == Source::MariaDb ? "LONGBLOB"
+                                                             : "BLOB";
     const char* textType = GetParam() == Source::MariaDb ? "LONGTEXT" : "TEXT";
     connection->execute(std::string("CREATE TABLE longs (id INTEGER NOT NULL PRIMARY KEY, body ") + textType +
                         ", image " + binaryType + ")");

@@ -166,14 +166,23 @@ TEST(RecordsetEditingTest, PiecesOfBoundedFieldsCountWithTheWholeValue) {
         std::string held;    // afterwards, as bytes
     };
     const Case cases[] = {
-        {"name", {Variant("ab\xc3"), Variant("\xa9""cd")}, 0, "ab\xc3\xa9""cd"},
+        {"name",
+         {Variant("ab\xc3"), Variant("\xa9"
+                                     "cd")},
+         0,
+         "ab\xc3\xa9"
+         "cd"},
         {"name", {Variant("abc"), Variant("d\xc3\xa9")}, 0, "abcd\xc3\xa9"},
         {"name", {Variant("abc"), Variant("d\xc3\xa9"), Variant("f")}, error::multipleStepErrors, "abcd\xc3\xa9"},
         {"name", {Variant("abc"), Variant(ByteArray{'d', 'e'})}, 0, "abcde"},
         {"name", {Variant("abcde"), Variant::null()}, 0, "abcde"},
         {"code", {Variant(ByteArray{1, 2, 3}), Variant(ByteArray{4})}, 0, "\x01\x02\x03\x04"},
         {"code", {Variant(ByteArray{1, 2, 3}), Variant(ByteArray{4, 5})}, error::multipleStepErrors, "\x01\x02\x03"},
-        {"code", {Variant(ByteArray{1}), Variant("AB")}, 0, "\x01""AB"},
+        {"code",
+         {Variant(ByteArray{1}), Variant("AB")},
+         0,
+         "\x01"
+         "AB"},
         {"code", {Variant(ByteArray{1}), Variant(std::int32_t{7})}, 13, "\x01"},
     };
     for (const Case& c : cases) {
@@ -214,11 +223,13 @@ TEST(RecordsetEditingTest, ViewsOfOneRecordsetHearOfMovesAndChanges) {
     std::vector<std::string> grid, editor;
     auto describe = [](const RecordsetEvent& e) {
         const char* kinds[] = {"move", "field", "added", "deleted", "reset"};
-        return std::string(kinds[static_cast<int>(e.kind)]) + ":" + std::to_string(e.bookmark) + ":" + std::to_string(e.field);
+        return std::string(kinds[static_cast<int>(e.kind)]) + ":" + std::to_string(e.bookmark) + ":" +
+               std::to_string(e.field);
     };
     Subscription gridSubscription = rs->subscribe([&](const RecordsetEvent& e) { grid.push_back(describe(e)); });
     {
-        Subscription editorSubscription = copy->subscribe([&](const RecordsetEvent& e) { editor.push_back(describe(e)); });
+        Subscription editorSubscription =
+            copy->subscribe([&](const RecordsetEvent& e) { editor.push_back(describe(e)); });
         rs->moveNext();
         rs->fields()["name"].setValue(Variant("x"));
         rs->update();

@@ -16,11 +16,13 @@ using automation::Variant;
 
 // A small schema with a key, a unique and a plain index and a foreign key.
 void createFixture(ado::Connection& connection) {
-    connection.execute("CREATE TABLE customer (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(40) NOT NULL, "
-                       "born DATE, balance NUMERIC(10,2))");
-    connection.execute("CREATE TABLE orders (order_no INTEGER NOT NULL, line_no INTEGER NOT NULL, "
-                       "customer_id INTEGER REFERENCES customer (id), note VARCHAR(200), "
-                       "PRIMARY KEY (order_no, line_no))");
+    connection.execute(
+        "CREATE TABLE customer (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(40) NOT NULL, "
+        "born DATE, balance NUMERIC(10,2))");
+    connection.execute(
+        "CREATE TABLE orders (order_no INTEGER NOT NULL, line_no INTEGER NOT NULL, "
+        "customer_id INTEGER REFERENCES customer (id), note VARCHAR(200), "
+        "PRIMARY KEY (order_no, line_no))");
     connection.execute("CREATE UNIQUE INDEX ix_customer_name ON customer (name)");
     connection.execute("CREATE INDEX ix_orders_customer ON orders (customer_id)");
 }
@@ -121,7 +123,8 @@ TEST_P(SchemaRowsetTest, IndexesTellPrimaryUniqueAndPlainApart) {
     ADO_REQUIRE_DATABASE(db, GetParam());
     auto connection = db.connect();
     createFixture(*connection);
-    auto rows = connection->openSchema(ado::adSchemaIndexes, {db.catalog(), db.schema(), Variant(), Variant(), Variant("customer")});
+    auto rows = connection->openSchema(ado::adSchemaIndexes,
+                                       {db.catalog(), db.schema(), Variant(), Variant(), Variant("customer")});
     std::map<std::string, std::pair<std::string, std::string>> byColumn;  // column -> (PRIMARY_KEY, UNIQUE)
     auto columns = column(*rows, "COLUMN_NAME");
     auto primary = column(*rows, "PRIMARY_KEY");
@@ -132,7 +135,8 @@ TEST_P(SchemaRowsetTest, IndexesTellPrimaryUniqueAndPlainApart) {
     auto names = column(*rows, "INDEX_NAME");
     EXPECT_NE(std::find(names.begin(), names.end(), "ix_customer_name"), names.end());
 
-    auto orders = connection->openSchema(ado::adSchemaIndexes, {db.catalog(), db.schema(), Variant("ix_orders_customer")});
+    auto orders =
+        connection->openSchema(ado::adSchemaIndexes, {db.catalog(), db.schema(), Variant("ix_orders_customer")});
     EXPECT_EQ(column(*orders, "COLUMN_NAME"), std::vector<std::string>{"customer_id"});
     EXPECT_EQ(column(*orders, "UNIQUE"), std::vector<std::string>{"False"});
     EXPECT_EQ(column(*orders, "TABLE_NAME"), std::vector<std::string>{"orders"});
@@ -142,8 +146,9 @@ TEST_P(SchemaRowsetTest, ForeignKeysJoinChildToParentColumns) {
     ADO_REQUIRE_DATABASE(db, GetParam());
     auto connection = db.connect();
     createFixture(*connection);
-    for (const auto& restrictions : {std::vector<Variant>{db.catalog(), db.schema(), Variant("customer")},
-                                     std::vector<Variant>{Variant(), Variant(), Variant(), db.catalog(), db.schema(), Variant("orders")}}) {
+    for (const auto& restrictions :
+         {std::vector<Variant>{db.catalog(), db.schema(), Variant("customer")},
+          std::vector<Variant>{Variant(), Variant(), Variant(), db.catalog(), db.schema(), Variant("orders")}}) {
         auto rows = connection->openSchema(ado::adSchemaForeignKeys, restrictions);
         EXPECT_EQ(column(*rows, "PK_TABLE_NAME"), std::vector<std::string>{"customer"});
         EXPECT_EQ(column(*rows, "PK_COLUMN_NAME"), std::vector<std::string>{"id"});
@@ -208,8 +213,9 @@ TEST(DesktopSchemaRowsets, GeneratedColumnsPrimaryIndexFirstAndRelationNames) {
     auto connection = db.connect();
     connection->execute("CREATE TABLE p (a INTEGER PRIMARY KEY)");
     connection->execute("CREATE TABLE q (b INTEGER PRIMARY KEY)");
-    connection->execute("CREATE TABLE c (k TEXT, x REFERENCES p, y REFERENCES q ON UPDATE CASCADE, z REFERENCES p, "
-                        "twice INTEGER GENERATED ALWAYS AS (x * 2), PRIMARY KEY (k))");
+    connection->execute(
+        "CREATE TABLE c (k TEXT, x REFERENCES p, y REFERENCES q ON UPDATE CASCADE, z REFERENCES p, "
+        "twice INTEGER GENERATED ALWAYS AS (x * 2), PRIMARY KEY (k))");
     connection->execute("CREATE INDEX a_first_by_name ON c (x)");
 
     auto columns = connection->openSchema(ado::adSchemaColumns, {Variant(), Variant(), Variant("c")});
@@ -217,7 +223,8 @@ TEST(DesktopSchemaRowsets, GeneratedColumnsPrimaryIndexFirstAndRelationNames) {
     EXPECT_EQ(column(*columns, "COLUMN_NAME"), (std::vector<std::string>{"k", "x", "y", "z", "twice"}));
     EXPECT_EQ(column(*columns, "ORDINAL_POSITION"), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
 
-    auto indexes = connection->openSchema(ado::adSchemaIndexes, {Variant(), Variant(), Variant(), Variant(), Variant("c")});
+    auto indexes =
+        connection->openSchema(ado::adSchemaIndexes, {Variant(), Variant(), Variant(), Variant(), Variant("c")});
     EXPECT_EQ(column(*indexes, "INDEX_NAME"), (std::vector<std::string>{"PrimaryKey", "a_first_by_name"}));
 
     auto keys = connection->openSchema(ado::adSchemaForeignKeys,

@@ -60,15 +60,22 @@ std::vector<TypeCase> typeCases() {
         {adBigInt, 8, adFldFixed, {{"min", Variant(INT64_MIN)}, {"max", Variant(INT64_MAX)}}},
         {adUnsignedBigInt, 8, adFldFixed, {{"max", Variant(*automation::Decimal::parse("18446744073709551615"))}}},
         {adGUID, 16, adFldFixed, {{"guid", Variant("{6B29FC40-CA47-1067-B31D-00DD010662DA}")}}},
-        {adBinary, 4, adFldFixed, {{"zeros", Variant(ByteArray{0, 0, 0, 0})}, {"mixed", Variant(ByteArray{0, 255, 16, 1})}}},
+        {adBinary,
+         4,
+         adFldFixed,
+         {{"zeros", Variant(ByteArray{0, 0, 0, 0})}, {"mixed", Variant(ByteArray{0, 255, 16, 1})}}},
         {adChar, 10, adFldFixed, {{"empty", Variant("")}, {"quotes", Variant("'\"&<>")}}},
         {adWChar, 10, adFldFixed, {{"umlauts", Variant("Grüße €")}}},
         {adNumeric, 19, adFldFixed, {{"scaled", Variant(*automation::Decimal::parse("12.5"))}}},
         {adDBDate, 6, adFldFixed, {{"midnight", Variant::date(date(2004, 2, 29))}, {"epoch", Variant::date(0)}}},
         {adDBTime, 6, adFldFixed, {{"noon", Variant::date(0.5)}, {"midnight", Variant::date(0)}}},
-        {adDBTimeStamp, 16, adFldFixed,
-         {{"midnight", Variant::date(date(2004, 2, 29))}, {"epoch", Variant::date(0)},
-          {"time alone", Variant::date(automation::TimeSerial(23, 59, 59))}, {"before epoch", Variant::date(-1.25)}}},
+        {adDBTimeStamp,
+         16,
+         adFldFixed,
+         {{"midnight", Variant::date(date(2004, 2, 29))},
+          {"epoch", Variant::date(0)},
+          {"time alone", Variant::date(automation::TimeSerial(23, 59, 59))},
+          {"before epoch", Variant::date(-1.25)}}},
         {adVarNumeric, 19, 0, {{"tiny", Variant(*automation::Decimal::parse("0.0000000000000000000000000001"))}}},
         {adVarChar, 255, 0, {{"tricky", Variant(tricky)}, {"blank", Variant(" ")}}},
         {adLongVarChar, 1073741823, adFldLong, {{"long", Variant(std::string(100000, 'x'))}}},
@@ -143,7 +150,8 @@ TEST_F(XmlRowsetTest, PendingChangesAndOddNamesSurviveSaveAndOpen) {
     rs->fields().append("x", adVarWChar, 20, adFldMayBeNull);
     rs->fields().append("x", adVarWChar, 20, adFldMayBeNull);  // two fields of one name
     rs->open();
-    for (int i = 1; i <= 4; ++i) rs->loadRow({Variant(i), Variant(std::string("v").append(std::to_string(i))), Variant("a"), Variant("b")});
+    for (int i = 1; i <= 4; ++i)
+        rs->loadRow({Variant(i), Variant(std::string("v").append(std::to_string(i))), Variant("a"), Variant("b")});
     rs->moveFirst();
     rs->fields()["c0"].setValue(Variant("changed"));
     rs->moveNext();
@@ -267,13 +275,15 @@ TEST_F(XmlRowsetTest, OpensTheNativeSchemaFileWithFieldsAndNoRows) {
     EXPECT_EQ(rs->fields()["amount"].value().toString(), "12.5");
     EXPECT_EQ(rs->fields()["raw"].value().toBytes(), (ByteArray{0, 255}));
     EXPECT_TRUE(rs->fields()["active"].value().toBool());
-    EXPECT_EQ(raisedErrorNumber([&] { rs->fields()["code"].setValue(Variant("eleven char")); }), error::multipleStepErrors);
+    EXPECT_EQ(raisedErrorNumber([&] { rs->fields()["code"].setValue(Variant("eleven char")); }),
+              error::multipleStepErrors);
 }
 
 TEST_F(XmlRowsetTest, OpensTheNativeRecordFileForms) {
     auto rs = Recordset::create();
     rs->openFile(fixture("ok_records.xml"));
-    EXPECT_EQ(column(*rs, "name"), (std::vector<std::string>{"it's", "say \"hi\" it's", "5 < 6 > 4", "R&D"}));  // a bare & as the native library writes it
+    EXPECT_EQ(column(*rs, "name"), (std::vector<std::string>{"it's", "say \"hi\" it's", "5 < 6 > 4",
+                                                             "R&D"}));  // a bare & as the native library writes it
     EXPECT_EQ(column(*rs, "amount"), (std::vector<std::string>{"12.5", "-0.0012", "", "0"}));
     EXPECT_EQ(column(*rs, "born"), (std::vector<std::string>{"2004-02-29", "", "00:00:00", "2000-01-01"}));
     EXPECT_EQ(column(*rs, "measure"), (std::vector<std::string>{"2.5", "", "-1", "0"}));
@@ -309,9 +319,10 @@ TEST_F(XmlRowsetTest, ABadValueRaisesNamingFileAndRowWhenItIsRead) {
     EXPECT_EQ(rs->recordCount(), 2);
     EXPECT_EQ(rs->fields()["ID"].value().toInt32(), 1);
 
-    std::ofstream(path("bad_hex.xml")) << "<xml><s:Schema><s:ElementType><s:AttributeType name='b'><s:datatype "
-                                          "dt:type='bin.hex' dt:maxLength='4'/></s:AttributeType></s:ElementType></s:Schema>"
-                                          "<rs:data><z:row b='0G'/><z:row b='2004-02-30'/></rs:data></xml>";
+    std::ofstream(path("bad_hex.xml"))
+        << "<xml><s:Schema><s:ElementType><s:AttributeType name='b'><s:datatype "
+           "dt:type='bin.hex' dt:maxLength='4'/></s:AttributeType></s:ElementType></s:Schema>"
+           "<rs:data><z:row b='0G'/><z:row b='2004-02-30'/></rs:data></xml>";
     auto bytes = Recordset::create();
     bytes->openFile(path("bad_hex.xml"));
     expectBadValue([&] { bytes->getString(); }, path("bad_hex.xml"), "row 1, field 'b': '0G'");

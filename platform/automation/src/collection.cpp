@@ -1,16 +1,14 @@
 #include "automation/collection.h"
 
 #include "automation/engine_error.h"
-#include "automation/vb_text.h"
 #include "automation/runtime_errors.h"
+#include "automation/vb_text.h"
 
 namespace automation {
 namespace {
 
 [[noreturn]] void raiseOutOfRange() { raiseRuntimeError(vb_error::kSubscriptOutOfRange); }
-[[noreturn]] void raiseMissingKey() {
-    raiseRuntimeError(vb_error::kInvalidProcedureCall);
-}
+[[noreturn]] void raiseMissingKey() { raiseRuntimeError(vb_error::kInvalidProcedureCall); }
 
 }  // namespace
 
@@ -28,8 +26,7 @@ void Collection::insertAt(std::size_t position, Variant item, std::string_view k
     auto entry = std::make_shared<Entry>(Entry{std::string(key), std::move(item)});
     if (!key.empty()) {
         auto [it, added] = byKey_.emplace(UCase(key), entry);
-        if (!added)
-            raiseRuntimeError(vb_error::kDuplicateKey);
+        if (!added) raiseRuntimeError(vb_error::kDuplicateKey);
     }
     entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(position), std::move(entry));
 }

@@ -22,8 +22,7 @@ bool pathTaken(const std::string& path) {
 }
 
 void raiseFileWriteError(const FileWriteFailure& failure) {
-    raiseFileError(failure.error,
-                   failure.step == FileWriteStep::Staging ? FileAccess::Creating : FileAccess::Existing);
+    raiseFileError(failure.error, failure.step == FileWriteStep::Staging ? FileAccess::Creating : FileAccess::Existing);
 }
 
 FileReplacement::FileReplacement(std::string path, mode_t permissions, FileWriteRaiser raise)

@@ -130,8 +130,8 @@ std::optional<Record> readRecord(const std::string& path) {
 std::string writeRecord(const std::string& folder, const std::string& text) {
     static std::atomic<unsigned> made{0};
     const ProcessOwner& owner = ProcessOwner::current();
-    const std::string path = folder + "/" + std::to_string(owner.pid) + "-" + std::to_string(owner.startTicks) +
-                             "-" + std::to_string(++made);
+    const std::string path = folder + "/" + std::to_string(owner.pid) + "-" + std::to_string(owner.startTicks) + "-" +
+                             std::to_string(++made);
     FileHandle file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (file.get() < 0) return "";
     if (!WriteAll(file.get(), text.data(), text.size())) {

@@ -60,9 +60,7 @@ bool Variant::isNumberKind() const noexcept {
     }
 }
 
-bool operator==(const Variant& a, const Variant& b) {
-    return a.type_ == b.type_ && a.storage_ == b.storage_;
-}
+bool operator==(const Variant& a, const Variant& b) { return a.type_ == b.type_ && a.storage_ == b.storage_; }
 
 void Variant::raiseTypeMismatch() const { raiseRuntimeError(vb_error::kTypeMismatch); }
 

@@ -1,10 +1,10 @@
 // The Automation conversions of a Variant to each kind.
 #include "automation/engine_error.h"
+#include "automation/runtime_errors.h"
 #include "automation/variant.h"
 #include "automation/vb_date.h"
 #include "automation/vb_number.h"
 #include "automation/vb_text.h"
-#include "automation/runtime_errors.h"
 
 #include <cmath>
 #include <limits>

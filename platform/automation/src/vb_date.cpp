@@ -102,8 +102,10 @@ public:
         std::size_t start = pos_;
         if (!(days = readDatePart())) pos_ = start;
         if (days) {
-            if (pos_ < text_.size() && (text_[pos_] == 'T' || text_[pos_] == 't')) ++pos_;
-            else skipBlanks();
+            if (pos_ < text_.size() && (text_[pos_] == 'T' || text_[pos_] == 't'))
+                ++pos_;
+            else
+                skipBlanks();
         }
         if (pos_ < text_.size()) {
             microseconds = readTimePart();
@@ -149,7 +151,8 @@ private:
         if (!accept(separator)) return std::nullopt;
         int day = number(2);
         if (year < 100 || month < 1 || month > 12 || day < 1) return std::nullopt;
-        const chrono::year_month_day date{chrono::year{year}, chrono::month{unsigned(month)}, chrono::day{unsigned(day)}};
+        const chrono::year_month_day date{chrono::year{year}, chrono::month{unsigned(month)},
+                                          chrono::day{unsigned(day)}};
         if (!date.ok()) return std::nullopt;  // 30 February and the like
         return (chrono::sys_days{date} - kEpoch).count();
     }
@@ -208,8 +211,10 @@ private:
 double DateSerial(int year, int month, int day) {
     const std::int64_t months = std::int64_t(year) * 12 + (month - 1);
     const std::int64_t y = months >= 0 ? months / 12 : (months - 11) / 12;
-    const double serial = std::abs(y) > 32767 ? kMaxDate + 1
-                                              : static_cast<double>(dayNumber(static_cast<int>(y), static_cast<unsigned>(months - y * 12 + 1), day));
+    const double serial =
+        std::abs(y) > 32767
+            ? kMaxDate + 1
+            : static_cast<double>(dayNumber(static_cast<int>(y), static_cast<unsigned>(months - y * 12 + 1), day));
     if (!inDateRange(serial)) raiseRuntimeError(vb_error::kInvalidProcedureCall);
     return serial;
 }
@@ -259,7 +264,8 @@ double Now() {
     const std::time_t now = chrono::system_clock::to_time_t(chrono::system_clock::now());
     std::tm local{};
     localtime_r(&now, &local);
-    return dateFromParts({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec});
+    return dateFromParts(
+        {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec});
 }
 
 double Today() { return std::trunc(Now()); }

@@ -80,7 +80,9 @@ std::string Mid(std::string_view text, std::size_t start, std::size_t length) {
     return std::string(midView(text, start, length));
 }
 
-std::string Left(std::string_view text, std::size_t length) { return std::string(text.substr(0, byteOffset(text, length))); }
+std::string Left(std::string_view text, std::size_t length) {
+    return std::string(text.substr(0, byteOffset(text, length)));
+}
 
 std::string Right(std::string_view text, std::size_t length) {
     const std::size_t total = Len(text);
@@ -88,7 +90,8 @@ std::string Right(std::string_view text, std::size_t length) {
 }
 
 std::size_t Len(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return !isContinuationByte(c); }));
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return !isContinuationByte(c); }));
 }
 
 std::size_t InStrB(std::string_view text, std::string_view find, CompareMethod compare) {
@@ -151,7 +154,8 @@ std::string Replace(std::string_view text, std::string_view find, std::string_vi
     if (find.empty()) return std::string(text);
     std::string result;
     std::size_t from = 0;
-    for (std::size_t pos; (pos = findFrom(text, find, from, compare)) != std::string_view::npos; from = pos + find.size()) {
+    for (std::size_t pos; (pos = findFrom(text, find, from, compare)) != std::string_view::npos;
+         from = pos + find.size()) {
         result.append(text.substr(from, pos - from));
         result.append(replacement);
     }

@@ -84,11 +84,8 @@ TEST_F(FileReplacementTest, AReplacedFileKeepsItsModeUnlessThatWouldWidenIt) {
     const struct {
         mode_t existing, permissions, expected;
     } cases[] = {
-        {0640, 0666, 0640},
-        {0664, 0666, 0664},
-        {0755, 0666, 0755},
-        {0400, 0666, 0400},
-        {0644, 0600, 0600},  // a file that must stay its owner's
+        {0640, 0666, 0640}, {0664, 0666, 0664}, {0755, 0666, 0755},
+        {0400, 0666, 0400}, {0644, 0600, 0600},  // a file that must stay its owner's
         {0700, 0600, 0700},
     };
     for (const auto& c : cases) {
@@ -182,8 +179,7 @@ TEST_F(FileReplacementTest, VbsFileErrorsUnlessTheCallerRaisesItsOwn) {
     EXPECT_EQ(raisedErrorNumber([&] { replaceWith(path("missing/new.txt"), "x"); }),
               automation::vb_error::kPathNotFound);
     fs::create_directories(path("folder/inside"));
-    EXPECT_EQ(raisedErrorNumber([&] { replaceWith(path("folder"), "x"); }),
-              automation::vb_error::kPathFileAccessError);
+    EXPECT_EQ(raisedErrorNumber([&] { replaceWith(path("folder"), "x"); }), automation::vb_error::kPathFileAccessError);
     const automation::FileWriteRaiser returning = [](const automation::FileWriteFailure&) {};
     EXPECT_EQ(raisedErrorNumber([&] { replaceWith(path("missing/new.txt"), "x", 0666, returning); }),
               automation::vb_error::kPathNotFound);

@@ -2,9 +2,9 @@
 // start when their owner no longer runs, never when it runs or when the folder is not one of
 // the writer's own.
 
+#include "automation/staging_records.h"
 #include "automation/file_replacement.h"
 #include "automation/process_owner.h"
-#include "automation/staging_records.h"
 
 #include <gtest/gtest.h>
 

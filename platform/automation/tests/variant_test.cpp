@@ -1,5 +1,5 @@
-#include "automation/engine_error.h"
 #include "automation/variant.h"
+#include "automation/engine_error.h"
 #include "automation/vb_date.h"
 #include "automation/vb_number.h"
 
@@ -35,8 +35,14 @@ TEST(VariantTest, TextToNumberAndBack) {
         double number;
         const char* back;
     } cases[] = {
-        {"12", 12, "12"},       {" -3.5 ", -3.5, "-3.5"}, {"1.5E3", 1500, "1500"},     {".25", 0.25, "0.25"},
-        {"&H10", 16, "16"},     {"1E15", 1e15, "1E+15"},  {"0.00001", 1e-5, "1E-05"},  {"0.0001", 1e-4, "0.0001"},
+        {"12", 12, "12"},
+        {" -3.5 ", -3.5, "-3.5"},
+        {"1.5E3", 1500, "1500"},
+        {".25", 0.25, "0.25"},
+        {"&H10", 16, "16"},
+        {"1E15", 1e15, "1E+15"},
+        {"0.00001", 1e-5, "1E-05"},
+        {"0.0001", 1e-4, "0.0001"},
         {"123456789012345", 123456789012345.0, "123456789012345"},
         {"0.1", 0.1, "0.1"},
     };
@@ -108,8 +114,8 @@ TEST(VariantTest, DatesCountDaysSince30December1899) {
 
 TEST(VariantTest, StrGivesNumbersNotBelowZeroALeadingBlank) {
     const std::pair<Variant, const char*> cases[] = {
-        {Variant(std::int32_t{5}), " 5"}, {Variant(-2.5), "-2.5"},  {Variant(0.0), " 0"},
-        {Variant("7.25"), " 7.25"},       {Variant(true), "True"},  {Variant(std::int64_t{-3}), "-3"},
+        {Variant(std::int32_t{5}), " 5"}, {Variant(-2.5), "-2.5"}, {Variant(0.0), " 0"},
+        {Variant("7.25"), " 7.25"},       {Variant(true), "True"}, {Variant(std::int64_t{-3}), "-3"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(Str(value), text) << text;
     EXPECT_EQ(raisedErrorNumber([] { Str(Variant::null()); }), vb_error::kInvalidUseOfNull);

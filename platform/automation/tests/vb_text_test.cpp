@@ -1,5 +1,5 @@
-#include "automation/vb_number.h"
 #include "automation/vb_text.h"
+#include "automation/vb_number.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +90,7 @@ TEST(VbNumberTest, ReadsHexAndOctalLiteralsAsIntegersOrLongs) {
         const char* text;
         std::optional<double> value;
     } cases[] = {
-        {"&H10", 16}, {"&HFFFF", -1}, {"&H10000", 65536}, {"&hffffffff", -1}, {"&H123456789", std::nullopt},
+        {"&H10", 16}, {"&HFFFF", -1},   {"&H10000", 65536},  {"&hffffffff", -1},    {"&H123456789", std::nullopt},
         {"&O17", 15}, {"&o177777", -1}, {"&O200000", 65536}, {"&O8", std::nullopt}, {"&O", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(parseNumber(c.text), c.value) << c.text;

@@ -8,8 +8,12 @@
 namespace jet {
 namespace {
 
-bool isPasswordKey(std::string_view key) { return automation::equalsNoCase(key, "pwd") || automation::equalsNoCase(key, "password"); }
-bool isUserKey(std::string_view key) { return automation::equalsNoCase(key, "uid") || automation::equalsNoCase(key, "user"); }
+bool isPasswordKey(std::string_view key) {
+    return automation::equalsNoCase(key, "pwd") || automation::equalsNoCase(key, "password");
+}
+bool isUserKey(std::string_view key) {
+    return automation::equalsNoCase(key, "uid") || automation::equalsNoCase(key, "user");
+}
 
 bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
@@ -44,8 +48,10 @@ std::vector<std::string> secretsOf(std::string_view connectString) {
 
 std::string scrubSecrets(std::string text, std::string_view connectString) {
     for (const auto& [key, value] : connectAttributes(connectString)) {
-        if (isPasswordKey(key)) text = replaceAll(std::move(text), value, false);
-        else if (isUserKey(key)) text = replaceAll(std::move(text), value, true);
+        if (isPasswordKey(key))
+            text = replaceAll(std::move(text), value, false);
+        else if (isUserKey(key))
+            text = replaceAll(std::move(text), value, true);
     }
     return text;
 }
@@ -53,7 +59,8 @@ std::string scrubSecrets(std::string text, std::string_view connectString) {
 std::string describeSource(std::string_view connectString) {
     std::string description;
     for (const auto& [key, value] : connectAttributes(connectString)) {
-        if (!automation::equalsNoCase(key, "dsn") && !automation::equalsNoCase(key, "driver") && !automation::equalsNoCase(key, "database"))
+        if (!automation::equalsNoCase(key, "dsn") && !automation::equalsNoCase(key, "driver") &&
+            !automation::equalsNoCase(key, "database"))
             continue;
         if (!description.empty()) description += ";";
         description += automation::UCase(key) + "=" + value;

@@ -27,7 +27,10 @@ const char* codePageOfLanguage(int ldid) {
     switch (ldid) {
     case 0x01: return "CP437";
     case 0x02: return "CP850";
-    case 0x03: case 0x57: case 0x58: case 0x59: return "CP1252";
+    case 0x03:
+    case 0x57:
+    case 0x58:
+    case 0x59: return "CP1252";
     case 0x64: return "CP852";
     case 0x65: return "CP866";
     case 0x66: return "CP865";
@@ -150,7 +153,9 @@ private:
         if (at > bytes_.size() || length > bytes_.size() - at) throw damaged("a memo runs beyond its end");
         return bytes_.substr(at, length);
     }
-    Error damaged(const std::string& why) const { return Error("the memo file " + path_ + " is damaged (" + why + ")"); }
+    Error damaged(const std::string& why) const {
+        return Error("the memo file " + path_ + " is damaged (" + why + ")");
+    }
 
     std::string path_;
     std::string bytes_;
@@ -183,9 +188,12 @@ struct Column {
 
 std::string declaredType(const Column& c, int width) {
     switch (c.kind) {
-    case 'N': case 'F': return c.decimals == 0 && width < 19 ? "INTEGER" : "DOUBLE";
+    case 'N':
+    case 'F': return c.decimals == 0 && width < 19 ? "INTEGER" : "DOUBLE";
     case 'I': return "INTEGER";
-    case 'B': case 'O': case 'Y': return "DOUBLE";
+    case 'B':
+    case 'O':
+    case 'Y': return "DOUBLE";
     case 'L': return "BOOLEAN";
     case 'D': return "DATE";
     case 'M': return "MEMO";
@@ -196,7 +204,12 @@ std::string declaredType(const Column& c, int width) {
 CellValue cellOf(const Column& c, const std::string& raw, const MemoFile& memos, const TextDecoder& decode) {
     const std::string text = automation::Trim(raw);
     switch (c.kind) {
-    case 'N': case 'F': case 'I': case 'B': case 'O': case 'Y': {
+    case 'N':
+    case 'F':
+    case 'I':
+    case 'B':
+    case 'O':
+    case 'Y': {
         if (text.empty() || text.find_first_not_of("*") == std::string::npos) return {};
         char* end = nullptr;
         const double number = std::strtod(text.c_str(), &end);
@@ -244,10 +257,13 @@ MemoryTable loadDbaseTable(const ModuleArguments& args) {
         std::vector<CellValue> row;
         for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
             const char* raw = DBFReadStringAttribute(dbf.get(), r, c);
-            if (!raw) throw Error("the dBase table " + file.string() + " is damaged (row " + std::to_string(r + 1) + ")");
+            if (!raw)
+                throw Error("the dBase table " + file.string() + " is damaged (row " + std::to_string(r + 1) + ")");
             // dBase's empty values: blanks, "*" filled numbers, "?" logicals, zero dates.
-            if (DBFIsAttributeNULL(dbf.get(), r, c)) row.emplace_back();
-            else row.push_back(cellOf(columns[c], raw, memos, decode));
+            if (DBFIsAttributeNULL(dbf.get(), r, c))
+                row.emplace_back();
+            else
+                row.push_back(cellOf(columns[c], raw, memos, decode));
         }
         table.rows.push_back(std::move(row));
     }

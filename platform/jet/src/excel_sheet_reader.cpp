@@ -59,8 +59,10 @@ void appendUnescaped(std::string& out, std::string_view text) {
 // The text of a string item: its <t> runs, phonetic guides left out.
 void appendTexts(const pugi::xml_node& node, std::string& out) {
     for (pugi::xml_node part : node.children()) {
-        if (localName(part) == "t") appendUnescaped(out, part.text().get());
-        else if (localName(part) != "rPh") appendTexts(part, out);
+        if (localName(part) == "t")
+            appendUnescaped(out, part.text().get());
+        else if (localName(part) != "rPh")
+            appendTexts(part, out);
     }
 }
 
@@ -93,10 +95,14 @@ bool isDateFormatCode(std::string_view code) {
     bool quoted = false;
     int bracket = 0;
     for (char c : code) {
-        if (c == '"') quoted = !quoted;
-        else if (!quoted && c == '[') ++bracket;
-        else if (!quoted && c == ']') --bracket;
-        else if (!quoted && bracket == 0 && std::strchr("dmyhsDMYHS", c)) return true;
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && c == '[')
+            ++bracket;
+        else if (!quoted && c == ']')
+            --bracket;
+        else if (!quoted && bracket == 0 && std::strchr("dmyhsDMYHS", c))
+            return true;
     }
     return false;
 }
@@ -179,7 +185,8 @@ struct CellReader {
         if (!number) return text;
         if (type == "b") return static_cast<sqlite3_int64>(*number != 0);
         const std::size_t style = c.attribute("s").as_uint();
-        if (style < dates.size() && dates[style] && automation::inDateRange(*number)) return automation::dateText(*number);
+        if (style < dates.size() && dates[style] && automation::inDateRange(*number))
+            return automation::dateText(*number);
         return numberCell(*number);
     }
 };
@@ -272,8 +279,9 @@ public:
 
 private:
     static std::string errorText(int rc) {
-        return rc == FREEXL_CRAFTED_FILE || rc <= FREEXL_INVALID_CFBF_HEADER ? "not a readable .xls workbook, code " + std::to_string(rc)
-                                                                             : "code " + std::to_string(rc);
+        return rc == FREEXL_CRAFTED_FILE || rc <= FREEXL_INVALID_CFBF_HEADER
+                   ? "not a readable .xls workbook, code " + std::to_string(rc)
+                   : "code " + std::to_string(rc);
     }
 
     void check(int rc) const {
@@ -289,8 +297,8 @@ private:
         for (unsigned int r = 0; r < rowCount; ++r)
             for (unsigned short c = 0; c < columnCount; ++c) rows[r][c] = cell(r, c);
         while (!rows.empty() && std::all_of(rows.back().begin(), rows.back().end(), [](const CellValue& v) {
-                   return std::holds_alternative<std::monostate>(v);
-               }))
+            return std::holds_alternative<std::monostate>(v);
+        }))
             rows.pop_back();
         return rows;
     }
@@ -348,7 +356,8 @@ MemoryTable tableOfRows(SheetRows rows, const std::string& sheet) {
 }
 
 Error withFileName(const Error& e, const std::string& file) {
-    return Error(std::string(e.what()).find(file) == std::string::npos ? "the workbook " + file + ": " + e.what() : e.what());
+    return Error(std::string(e.what()).find(file) == std::string::npos ? "the workbook " + file + ": " + e.what()
+                                                                       : e.what());
 }
 
 }  // namespace
@@ -359,7 +368,8 @@ MemoryTable loadExcelSheet(const ModuleArguments& args) {
     if (!sheet.empty() && sheet.back() == '$') sheet.pop_back();
     if (sheet.find('$') != std::string::npos) throw Error("cell ranges of a sheet (" + sheet + ") cannot be read here");
     try {
-        return tableOfRows(isLegacyWorkbook(file) ? LegacyWorkbook(file).rows(sheet) : xlsxSheetRows(file, sheet), sheet);
+        return tableOfRows(isLegacyWorkbook(file) ? LegacyWorkbook(file).rows(sheet) : xlsxSheetRows(file, sheet),
+                           sheet);
     } catch (const Error& e) {
         throw withFileName(e, file);
     }

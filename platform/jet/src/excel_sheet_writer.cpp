@@ -6,8 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <memory>
+#include <optional>
 
 #include "automation/vb_date.h"
 #include "automation/vb_text.h"
@@ -46,11 +46,12 @@ int xCreate(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_vtab*
         vtab->file = args.required("file");
         vtab->sheet = args.required("sheet");
         for (const auto& [key, value] : args.entries()) {
-            if (key == "column") vtab->table.columns.push_back({value, ""});
-            else if (key == "type" && !vtab->table.columns.empty()) vtab->table.columns.back().type = value;
+            if (key == "column")
+                vtab->table.columns.push_back({value, ""});
+            else if (key == "type" && !vtab->table.columns.empty())
+                vtab->table.columns.back().type = value;
         }
-        if (!isSheetName(vtab->sheet))
-            throw Error("\"" + vtab->sheet + "\" cannot name a sheet of a workbook");
+        if (!isSheetName(vtab->sheet)) throw Error("\"" + vtab->sheet + "\" cannot name a sheet of a workbook");
         std::error_code ec;
         if (std::filesystem::exists(vtab->file, ec)) {
             std::ifstream in(vtab->file, std::ios::binary);
@@ -86,15 +87,17 @@ CellValue cellOf(sqlite3_value* value) {
     case SQLITE_FLOAT: return sqlite3_value_double(value);
     case SQLITE_NULL: return {};
     case SQLITE_BLOB: throw Error("binary values cannot be written into a workbook");
-    default: return std::string(reinterpret_cast<const char*>(sqlite3_value_text(value)),
-                                static_cast<std::size_t>(sqlite3_value_bytes(value)));
+    default:
+        return std::string(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                           static_cast<std::size_t>(sqlite3_value_bytes(value)));
     }
 }
 
 int xUpdate(sqlite3_vtab* base, int argc, sqlite3_value** argv, sqlite3_int64* rowid) {
     auto& vtab = *static_cast<NewSheet*>(base);
     return reportingErrors(base, [&] {
-        if (argc == 1 || sqlite3_value_type(argv[0]) != SQLITE_NULL) throw Error("rows of a new sheet can only be added");
+        if (argc == 1 || sqlite3_value_type(argv[0]) != SQLITE_NULL)
+            throw Error("rows of a new sheet can only be added");
         std::vector<CellValue> row;
         for (std::size_t i = 0; i < vtab.table.columns.size(); ++i) row.push_back(cellOf(argv[i + 2]));
         vtab.table.rows.push_back(std::move(row));
@@ -115,9 +118,12 @@ void writeSheet(const NewSheet& vtab, const std::string& file, WorksheetWriter::
     for (const auto& row : vtab.table.rows) {
         sheet.startRow();
         for (std::size_t c = 0; c < row.size(); ++c) {
-            if (const auto* i = std::get_if<sqlite3_int64>(&row[c])) sheet.putNumber(c, static_cast<double>(*i));
-            else if (const auto* d = std::get_if<double>(&row[c])) sheet.putNumber(c, *d);
-            else if (const auto* s = std::get_if<std::string>(&row[c])) sheet.putText(c, *s);
+            if (const auto* i = std::get_if<sqlite3_int64>(&row[c]))
+                sheet.putNumber(c, static_cast<double>(*i));
+            else if (const auto* d = std::get_if<double>(&row[c]))
+                sheet.putNumber(c, *d);
+            else if (const auto* s = std::get_if<std::string>(&row[c]))
+                sheet.putText(c, *s);
         }
     }
     sheet.finish();
@@ -151,10 +157,30 @@ int xRollback(sqlite3_vtab* base) {
     return SQLITE_OK;
 }
 
-const sqlite3_module kModule = {
-    0, xCreate, xCreate, xBestIndex, disconnectTable<NewSheet>, disconnectTable<NewSheet>, openCursor<NoCursor>,
-    closeCursor<NoCursor>, xFilter, xNext, xEof, xColumn, xRowid, xUpdate, xBegin, xSync, xCommit, xRollback,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const sqlite3_module kModule = {0,
+                                xCreate,
+                                xCreate,
+                                xBestIndex,
+                                disconnectTable<NewSheet>,
+                                disconnectTable<NewSheet>,
+                                openCursor<NoCursor>,
+                                closeCursor<NoCursor>,
+                                xFilter,
+                                xNext,
+                                xEof,
+                                xColumn,
+                                xRowid,
+                                xUpdate,
+                                xBegin,
+                                xSync,
+                                xCommit,
+                                xRollback,
+                                nullptr,
+                                nullptr,
+                                nullptr,
+                                nullptr,
+                                nullptr,
+                                nullptr};
 
 }  // namespace
 

@@ -11,7 +11,7 @@
 #include "sqlite_library.h"
 
 extern "C" __attribute__((visibility("default"))) int sqlite3_tarnwickjet_init(sqlite3* db, char** errorMessage,
-                                                                                const sqlite3_api_routines* api) {
+                                                                               const sqlite3_api_routines* api) {
     if (!jet::isLinkedSqlite(reinterpret_cast<const void*>(api->libversion_number))) {
         *errorMessage = api->mprintf("%s", "the Tarnwick extension needs the system's shared SQLite library");
         return SQLITE_ERROR;

@@ -73,19 +73,27 @@ ExternalSource parseExternalSource(std::string_view content) {
         return source;
     }
     source.database = attribute(attributes, "database");
-    if (type.empty()) source.kind = SourceKind::JetDatabase;
-    else if (automation::equalsNoCase(type, "text")) source.kind = SourceKind::Text;
-    else if (startsWithNoCase(type, "html")) source.kind = SourceKind::Html;
-    else if (startsWithNoCase(type, "excel")) source.kind = SourceKind::Excel;
-    else if (startsWithNoCase(type, "dbase")) source.kind = SourceKind::Dbase;
+    if (type.empty())
+        source.kind = SourceKind::JetDatabase;
+    else if (automation::equalsNoCase(type, "text"))
+        source.kind = SourceKind::Text;
+    else if (startsWithNoCase(type, "html"))
+        source.kind = SourceKind::Html;
+    else if (startsWithNoCase(type, "excel"))
+        source.kind = SourceKind::Excel;
+    else if (startsWithNoCase(type, "dbase"))
+        source.kind = SourceKind::Dbase;
     else if (startsWithNoCase(type, "lotus") || startsWithNoCase(type, "paradox"))
         throw Error(std::string(type) + " files are not supported on this system");
     else if (type.find('=') != std::string_view::npos)
         throw Error("an external reference does not start with its kind of database");
     else
         throw Error("unknown kind of external database: " + std::string(type));
-    if (source.database.empty()) throw Error("an external reference of type " + std::string(type.empty() ? "Access" : type) + " names no DATABASE=");
-    source.fixedWidth = source.kind == SourceKind::Text && automation::equalsNoCase(attribute(attributes, "fmt"), "fixed");
+    if (source.database.empty())
+        throw Error("an external reference of type " + std::string(type.empty() ? "Access" : type) +
+                    " names no DATABASE=");
+    source.fixedWidth =
+        source.kind == SourceKind::Text && automation::equalsNoCase(attribute(attributes, "fmt"), "fixed");
     return source;
 }
 

@@ -1,7 +1,7 @@
 #include "jet/file_source_catalogue.h"
 
-#include "jet/error.h"
 #include "automation/vb_text.h"
+#include "jet/error.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -18,7 +18,8 @@ std::vector<std::string> textFolderTables(const std::string& folder) {
         if (!entry.is_regular_file(error)) continue;
         const std::string name = entry.path().filename().string();
         const std::string extension = entry.path().extension().string();
-        if (automation::equalsNoCase(extension, ".txt") || automation::equalsNoCase(extension, ".csv")) tables.push_back(name);
+        if (automation::equalsNoCase(extension, ".txt") || automation::equalsNoCase(extension, ".csv"))
+            tables.push_back(name);
     }
     std::sort(tables.begin(), tables.end());
     return tables;

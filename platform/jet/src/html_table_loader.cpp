@@ -30,7 +30,8 @@ HtmlTable findTable(const std::string& path, const std::string& name) {
         if (automation::equalsNoCase(sql::trimBlanks(table.name), sql::trimBlanks(name))) return std::move(table);
         names += (names.empty() ? "" : ", ") + table.name;
     }
-    throw Error("the HTML file " + path + " has no table " + name + (names.empty() ? " (it has none)" : " (it has " + names + ")"));
+    throw Error("the HTML file " + path + " has no table " + name +
+                (names.empty() ? " (it has none)" : " (it has " + names + ")"));
 }
 
 }  // namespace
@@ -44,7 +45,8 @@ MemoryTable loadHtmlTable(const ModuleArguments& args) {
     for (std::size_t r = 0; r < rows.size(); ++r)
         if (rows[r].size() > header.size())
             throw Error("row " + std::to_string(r + 2) + " of the HTML table " + source.name + " has " +
-                        std::to_string(rows[r].size()) + " cells where its header has " + std::to_string(header.size()));
+                        std::to_string(rows[r].size()) + " cells where its header has " +
+                        std::to_string(header.size()));
     return tableFromTexts(header, rows);
 }
 

@@ -18,7 +18,10 @@ unsigned char byteAt(std::string_view text, std::size_t i) { return static_cast<
 std::size_t utf8Length(std::string_view text, std::size_t i) {
     const unsigned char lead = byteAt(text, i);
     if (lead < 0x80) return 1;
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
     if (length == 0 || i + length > text.size()) return 0;
     char32_t cp = lead & (0x3F >> (length - 1));
     for (std::size_t k = 1; k < length; ++k) {
@@ -58,9 +61,10 @@ void unmarkRawBytes(std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t length = utf8Length(text, i);
-        const char32_t cp = length == 4 ? (char32_t{byteAt(text, i)} & 0x07) << 18 | (char32_t{byteAt(text, i + 1)} & 0x3F) << 12 |
-                                              (char32_t{byteAt(text, i + 2)} & 0x3F) << 6 | (char32_t{byteAt(text, i + 3)} & 0x3F)
-                                        : 0;
+        const char32_t cp =
+            length == 4 ? (char32_t{byteAt(text, i)} & 0x07) << 18 | (char32_t{byteAt(text, i + 1)} & 0x3F) << 12 |
+                              (char32_t{byteAt(text, i + 2)} & 0x3F) << 6 | (char32_t{byteAt(text, i + 3)} & 0x3F)
+                        : 0;
         if (cp >= kRawByteBase + 0x80 && cp <= kRawByteBase + 0xFF) {
             out += static_cast<char>(cp - kRawByteBase);
             i += 4;
@@ -74,7 +78,12 @@ void unmarkRawBytes(std::string& text) {
 // A blank's width in bytes at i (U+00A0, the &nbsp; character, counts), or 0.
 std::size_t blankWidth(std::string_view text, std::size_t i) {
     switch (text[i]) {
-    case ' ': case '\t': case '\n': case '\r': case '\f': case '\v': return 1;
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\r':
+    case '\f':
+    case '\v': return 1;
     default: return text.substr(i, 2) == "\xC2\xA0" ? 2 : 0;
     }
 }
@@ -104,7 +113,9 @@ const GumboVector* childrenOf(const GumboNode* node) {
     }
 }
 
-const GumboNode* childAt(const GumboVector& children, unsigned i) { return static_cast<const GumboNode*>(children.data[i]); }
+const GumboNode* childAt(const GumboVector& children, unsigned i) {
+    return static_cast<const GumboNode*>(children.data[i]);
+}
 
 // Pushes the children so that they come off the stack in their order.
 void pushChildren(std::vector<const GumboNode*>& stack, const GumboNode* node) {
@@ -122,13 +133,17 @@ public:
         const GumboVector& children = table->v.element.children;
         for (unsigned i = 0; i < children.length; ++i) {
             const GumboNode* child = childAt(children, i);
-            if (isElement(child, GUMBO_TAG_CAPTION) && caption.empty()) caption = textOf(child);
-            else if (isElement(child, GUMBO_TAG_TR)) result.rows.push_back(rowOf(child));
-            else if (isElement(child, GUMBO_TAG_THEAD) || isElement(child, GUMBO_TAG_TBODY) || isElement(child, GUMBO_TAG_TFOOT))
+            if (isElement(child, GUMBO_TAG_CAPTION) && caption.empty())
+                caption = textOf(child);
+            else if (isElement(child, GUMBO_TAG_TR))
+                result.rows.push_back(rowOf(child));
+            else if (isElement(child, GUMBO_TAG_THEAD) || isElement(child, GUMBO_TAG_TBODY) ||
+                     isElement(child, GUMBO_TAG_TFOOT))
                 addRows(child, result.rows);
         }
         result.name = std::move(caption);
-        if (result.name.empty() && !result.rows.empty() && !result.rows.front().empty()) result.name = result.rows.front().back();
+        if (result.name.empty() && !result.rows.empty() && !result.rows.front().empty())
+            result.name = result.rows.front().back();
         return result;
     }
 
@@ -161,7 +176,8 @@ private:
                 appendCollapsed(text, " ");
                 continue;
             }
-            if (next->type == GUMBO_NODE_TEXT || next->type == GUMBO_NODE_WHITESPACE || next->type == GUMBO_NODE_CDATA) {
+            if (next->type == GUMBO_NODE_TEXT || next->type == GUMBO_NODE_WHITESPACE ||
+                next->type == GUMBO_NODE_CDATA) {
                 appendCollapsed(text, next->v.text.text);
                 continue;
             }
@@ -191,7 +207,8 @@ std::vector<HtmlTable> readHtmlTables(std::string_view html) {
     const std::string_view page = marked ? std::string_view(*marked) : html;
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0;  // the page is read as browsers read it; its faults need no list
-    const std::unique_ptr<GumboOutput, GumboOutputDeleter> output(gumbo_parse_with_options(&options, page.data(), page.size()));
+    const std::unique_ptr<GumboOutput, GumboOutputDeleter> output(
+        gumbo_parse_with_options(&options, page.data(), page.size()));
     if (!output) throw std::bad_alloc();
 
     const TableReader reader(marked.has_value());
@@ -200,8 +217,10 @@ std::vector<HtmlTable> readHtmlTables(std::string_view html) {
     while (!stack.empty()) {
         const GumboNode* node = stack.back();
         stack.pop_back();
-        if (isElement(node, GUMBO_TAG_TABLE)) tables.push_back(reader.read(node));
-        else pushChildren(stack, node);
+        if (isElement(node, GUMBO_TAG_TABLE))
+            tables.push_back(reader.read(node));
+        else
+            pushChildren(stack, node);
     }
     return tables;
 }

@@ -33,9 +33,9 @@ std::string renameReservedFunctions(const std::string& text) {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const Token& token = tokens[i];
         const std::string_view written = sql::textOf(text, token);
-        const bool candidate =
-            token.kind == TokenKind::Word &&
-            std::any_of(reserved.begin(), reserved.end(), [&](std::string_view w) { return automation::equalsNoCase(written, w); });
+        const bool candidate = token.kind == TokenKind::Word &&
+                               std::any_of(reserved.begin(), reserved.end(),
+                                           [&](std::string_view w) { return automation::equalsNoCase(written, w); });
         if (candidate) {
             const std::size_t next = sql::nextSignificant(tokens, i);
             const std::size_t previous = sql::previousSignificant(tokens, i);
@@ -86,8 +86,10 @@ std::string convertSelectInto(const std::string& text) {
     std::size_t from = tokens.size();
     for (std::size_t i = select + 1; i < tokens.size(); ++i) {
         const Token& token = tokens[i];
-        if (sql::isPunct(text, token, '(')) ++depth;
-        else if (sql::isPunct(text, token, ')')) --depth;
+        if (sql::isPunct(text, token, '('))
+            ++depth;
+        else if (sql::isPunct(text, token, ')'))
+            --depth;
         else if (depth == 0 && into == tokens.size()) {
             if (sql::isWord(text, token, "from") || sql::isWord(text, token, "union")) return text;
             if (sql::isWord(text, token, "into")) into = i;
@@ -98,7 +100,8 @@ std::string convertSelectInto(const std::string& text) {
     }
     if (into == tokens.size()) return text;
     const std::size_t targetEnd = from < tokens.size() ? tokens[from].begin : text.size();
-    const std::string_view target = sql::trimBlanks(std::string_view(text).substr(tokens[into].end, targetEnd - tokens[into].end));
+    const std::string_view target =
+        sql::trimBlanks(std::string_view(text).substr(tokens[into].end, targetEnd - tokens[into].end));
     if (target.empty()) throw Error("SELECT ... INTO names no table");
     const std::string_view selectList =
         rightTrimmed(std::string_view(text).substr(tokens[select].begin, tokens[into].begin - tokens[select].begin));
@@ -113,8 +116,9 @@ bool convertFirstTop(std::string& text) {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (!sql::isWord(text, tokens[i], "select")) continue;
         std::size_t top = sql::nextSignificant(tokens, i);
-        if (top < tokens.size() && (sql::isWord(text, tokens[top], "distinct") || sql::isWord(text, tokens[top], "all") ||
-                                    sql::isWord(text, tokens[top], "distinctrow")))
+        if (top < tokens.size() &&
+            (sql::isWord(text, tokens[top], "distinct") || sql::isWord(text, tokens[top], "all") ||
+             sql::isWord(text, tokens[top], "distinctrow")))
             top = sql::nextSignificant(tokens, top);
         if (top >= tokens.size() || !sql::isWord(text, tokens[top], "top")) continue;
         const std::size_t count = sql::nextSignificant(tokens, top);

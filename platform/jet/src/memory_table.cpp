@@ -84,10 +84,30 @@ int xRowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* rowid) {
     return SQLITE_OK;
 }
 
-const sqlite3_module kModule = {
-    0, xCreate, xCreate, xBestIndex, disconnectTable<MemoryVtab>, disconnectTable<MemoryVtab>, openCursor<MemoryCursor>,
-    closeCursor<MemoryCursor>, xFilter, xNext, xEof, xColumn, xRowid, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const sqlite3_module kModule = {0,
+                                xCreate,
+                                xCreate,
+                                xBestIndex,
+                                disconnectTable<MemoryVtab>,
+                                disconnectTable<MemoryVtab>,
+                                openCursor<MemoryCursor>,
+                                closeCursor<MemoryCursor>,
+                                xFilter,
+                                xNext,
+                                xEof,
+                                xColumn,
+                                xRowid,
+                                nullptr,
+                                nullptr,
+                                nullptr,
+                                nullptr,
+                                nullptr,
+                                nullptr,
+                                nullptr,
+                                nullptr,
+                                nullptr,
+                                nullptr,
+                                nullptr};
 
 }  // namespace
 
@@ -117,23 +137,29 @@ MemoryTable tableFromTexts(const std::vector<std::string>& header, const std::ve
     const auto names = uniqueColumnNames(header);
     for (std::size_t c = 0; c < width; ++c) {
         if (!filled[c]) kinds[c] = TextKind::Text;
-        table.columns.push_back({names[c], kinds[c] == TextKind::Integer ? "INTEGER" : kinds[c] == TextKind::Real ? "DOUBLE" : "TEXT"});
+        table.columns.push_back({names[c], kinds[c] == TextKind::Integer ? "INTEGER"
+                                           : kinds[c] == TextKind::Real  ? "DOUBLE"
+                                                                         : "TEXT"});
     }
     for (const auto& row : rows) {
         std::vector<CellValue> values;
-        for (std::size_t c = 0; c < width; ++c) values.push_back(c < row.size() ? valueAs(row[c], kinds[c]) : CellValue{});
+        for (std::size_t c = 0; c < width; ++c)
+            values.push_back(c < row.size() ? valueAs(row[c], kinds[c]) : CellValue{});
         table.rows.push_back(std::move(values));
     }
     return table;
 }
 
 void resultCell(sqlite3_context* ctx, const CellValue& value, bool asBlob) {
-    if (const auto* i = std::get_if<sqlite3_int64>(&value)) sqlite3_result_int64(ctx, *i);
-    else if (const auto* d = std::get_if<double>(&value)) sqlite3_result_double(ctx, *d);
+    if (const auto* i = std::get_if<sqlite3_int64>(&value))
+        sqlite3_result_int64(ctx, *i);
+    else if (const auto* d = std::get_if<double>(&value))
+        sqlite3_result_double(ctx, *d);
     else if (const auto* s = std::get_if<std::string>(&value))
         asBlob ? sqlite3_result_blob64(ctx, s->data(), s->size(), SQLITE_TRANSIENT)
                : sqlite3_result_text64(ctx, s->data(), s->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-    else sqlite3_result_null(ctx);
+    else
+        sqlite3_result_null(ctx);
 }
 
 int registerMemoryTableModule(sqlite3* db, const char* name, TableLoader loader) {

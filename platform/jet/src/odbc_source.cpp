@@ -63,6 +63,7 @@ void Connection::endTransaction(SQLSMALLINT completion) {
 
 Statement::Statement(const Connection& connection)
     : connection_(connection),
-      handle_(connection.guarded("allocate a statement", [&] { return ::odbc::allocateStatement(connection.get()); })) {}
+      handle_(connection.guarded("allocate a statement", [&] { return ::odbc::allocateStatement(connection.get()); })) {
+}
 
 }  // namespace jet::odbc

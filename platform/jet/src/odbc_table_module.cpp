@@ -53,13 +53,16 @@ constexpr std::size_t kMostBytesLoaded = std::size_t{512} << 20;
 RemoteColumn classify(std::string name, SQLSMALLINT type, SQLULEN size, SQLSMALLINT digits) {
     RemoteColumn c{std::move(name), type, size, digits};
     switch (type) {
-    case SQL_BIT: case SQL_TINYINT: case SQL_SMALLINT: case SQL_INTEGER: case SQL_BIGINT:
-        c.fetch = Fetch::Integer;
-        break;
-    case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE:
-        c.fetch = Fetch::Real;
-        break;
-    case SQL_DECIMAL: case SQL_NUMERIC:
+    case SQL_BIT:
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT: c.fetch = Fetch::Integer; break;
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE: c.fetch = Fetch::Real; break;
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
         c.fetch = digits == 0 && size <= 18 ? Fetch::Integer : size <= 15 ? Fetch::Real : Fetch::Text;
         break;
     case SQL_TYPE_TIMESTAMP:
@@ -67,13 +70,13 @@ RemoteColumn classify(std::string name, SQLSMALLINT type, SQLULEN size, SQLSMALL
         c.fetch = Fetch::Timestamp;
         c.isLong = size == 0 || size > kLongThreshold;
         break;
-    case SQL_BINARY: case SQL_VARBINARY: case SQL_LONGVARBINARY:
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
         c.fetch = Fetch::Binary;
         c.isLong = ::odbc::isLongType(type) || size == 0 || size > kLongThreshold;
         break;
-    default:
-        c.fetch = Fetch::Text;
-        c.isLong = ::odbc::isLongType(type) || size == 0 || size > kLongThreshold;
+    default: c.fetch = Fetch::Text; c.isLong = ::odbc::isLongType(type) || size == 0 || size > kLongThreshold;
     }
     return c;
 }
@@ -81,13 +84,21 @@ RemoteColumn classify(std::string name, SQLSMALLINT type, SQLULEN size, SQLSMALL
 std::string declaredType(const RemoteColumn& c) {
     switch (c.sqlType) {
     case SQL_BIGINT: return "BIGINT";
-    case SQL_BIT: case SQL_TINYINT: case SQL_SMALLINT: case SQL_INTEGER: return "INTEGER";
-    case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE: return "DOUBLE";
-    case SQL_DECIMAL: case SQL_NUMERIC:
-        return "NUMERIC(" + std::to_string(c.size) + "," + std::to_string(c.digits) + ")";
-    case SQL_TYPE_DATE: case SQL_DATE: return "DATE";
-    case SQL_TYPE_TIME: case SQL_TIME: return "TIME";
-    case SQL_TYPE_TIMESTAMP: case SQL_TIMESTAMP: return "DATETIME";
+    case SQL_BIT:
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER: return "INTEGER";
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return "DOUBLE";
+    case SQL_DECIMAL:
+    case SQL_NUMERIC: return "NUMERIC(" + std::to_string(c.size) + "," + std::to_string(c.digits) + ")";
+    case SQL_TYPE_DATE:
+    case SQL_DATE: return "DATE";
+    case SQL_TYPE_TIME:
+    case SQL_TIME: return "TIME";
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP: return "DATETIME";
     default: break;
     }
     if (c.fetch == Fetch::Binary) return "BLOB";
@@ -109,9 +120,7 @@ void bindParameter(const odbc::Statement& stmt, SQLUSMALLINT number, const Remot
     SQLPOINTER data = nullptr;
     SQLLEN capacity = 0;
     switch (sqlite3_value_type(value)) {
-    case SQLITE_NULL:
-        p.indicator = SQL_NULL_DATA;
-        break;
+    case SQLITE_NULL: p.indicator = SQL_NULL_DATA; break;
     case SQLITE_INTEGER:
         p.integer = sqlite3_value_int64(value);
         cType = SQL_C_SBIGINT, data = &p.integer, p.indicator = 0;
@@ -156,8 +165,8 @@ std::string remoteNameOf(const OdbcTable& table, const ModuleArguments& args) {
         if (key != "part" && key != "qpart") continue;
         if (!name.empty()) name += ".";
         const bool bare = key == "part" && !part.empty() && std::all_of(part.begin(), part.end(), [](char c) {
-            return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#';
-        });
+                              return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#';
+                          });
         name += bare ? part : table.quoted(part);
     }
     if (name.empty()) throw Error("no table named for the ODBC source");
@@ -249,8 +258,7 @@ std::vector<int> constrainedColumns(const char* idxStr) {
 
 std::string selectEveryColumn(const OdbcTable& table) {
     std::string sql = "SELECT ";
-    for (std::size_t i = 0; i < table.columns.size(); ++i)
-        sql += (i ? ", " : "") + table.quoted(table.columns[i].name);
+    for (std::size_t i = 0; i < table.columns.size(); ++i) sql += (i ? ", " : "") + table.quoted(table.columns[i].name);
     return sql + " FROM " + table.remoteName;
 }
 
@@ -267,7 +275,8 @@ void prepareScan(OdbcCursor& cursor, const char* idxStr) {
     std::string sql = selectEveryColumn(table);
     const auto columns = constrainedColumns(idxStr);
     for (std::size_t i = 0; i < columns.size(); ++i)
-        sql += (i ? " AND " : " WHERE ") + table.quoted(table.columns[static_cast<std::size_t>(columns[i])].name) + " = ?";
+        sql +=
+            (i ? " AND " : " WHERE ") + table.quoted(table.columns[static_cast<std::size_t>(columns[i])].name) + " = ?";
     cursor.stmt->check(SQLPrepare(cursor.stmt->get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS),
                        "prepare the read of " + table.remoteName);
 }
@@ -304,7 +313,8 @@ CellValue cellOf(::odbc::BlockFetcher& rows, std::size_t column, Fetch fetch) {
     case Fetch::Integer: return rows.fixed<sqlite3_int64>(column);
     case Fetch::Real: return rows.fixed<double>(column);
     case Fetch::Timestamp: return sqltext::canonicalDateTimeText(rows.bytes(column));
-    case Fetch::Binary: case Fetch::Text: break;
+    case Fetch::Binary:
+    case Fetch::Text: break;
     }
     return std::string(rows.bytes(column));
 }
@@ -372,8 +382,8 @@ int xFilter(sqlite3_vtab_cursor* base, int, const char* idxStr, int argc, sqlite
         cursor.parameters.assign(static_cast<std::size_t>(argc), {});
         for (int i = 0; i < argc; ++i)
             bindParameter(*cursor.stmt, static_cast<SQLUSMALLINT>(i + 1),
-                          cursor.table().columns[static_cast<std::size_t>(columns[static_cast<std::size_t>(i)])], argv[i],
-                          cursor.parameters[static_cast<std::size_t>(i)]);
+                          cursor.table().columns[static_cast<std::size_t>(columns[static_cast<std::size_t>(i)])],
+                          argv[i], cursor.parameters[static_cast<std::size_t>(i)]);
         cursor.stmt->check(SQLExecute(cursor.stmt->get()), "read " + cursor.table().remoteName);
         cursor.table().connection->guarded("bind the columns of " + cursor.table().remoteName,
                                            [&] { startRows(cursor, argc > 0); });
@@ -497,9 +507,30 @@ int xCommit(sqlite3_vtab* vtab) { return endTransaction(vtab, SQL_COMMIT); }
 int xRollback(sqlite3_vtab* vtab) { return endTransaction(vtab, SQL_ROLLBACK); }
 
 const sqlite3_module kModule = {
-    /* iVersion */ 0, xCreate, xCreate, xBestIndex, disconnectTable<OdbcTable>, disconnectTable<OdbcTable>, openCursor<OdbcCursor>, closeCursor<OdbcCursor>, xFilter, xNext, xEof,
-    xColumn, xRowid, xUpdate, xBegin, xSync, xCommit, xRollback,
-    /* xFindFunction */ nullptr, /* xRename */ nullptr, nullptr, nullptr, nullptr, nullptr};
+    /* iVersion */ 0,
+    xCreate,
+    xCreate,
+    xBestIndex,
+    disconnectTable<OdbcTable>,
+    disconnectTable<OdbcTable>,
+    openCursor<OdbcCursor>,
+    closeCursor<OdbcCursor>,
+    xFilter,
+    xNext,
+    xEof,
+    xColumn,
+    xRowid,
+    xUpdate,
+    xBegin,
+    xSync,
+    xCommit,
+    xRollback,
+    /* xFindFunction */ nullptr,
+    /* xRename */ nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr};
 
 }  // namespace
 

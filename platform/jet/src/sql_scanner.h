@@ -10,13 +10,13 @@
 
 namespace jet::sql {
 
-using sqltext::Token;
-using sqltext::TokenKind;
 using sqltext::isPunct;
 using sqltext::isWord;
 using sqltext::nextSignificant;
 using sqltext::previousSignificant;
 using sqltext::textOf;
+using sqltext::Token;
+using sqltext::TokenKind;
 using sqltext::trimBlanks;
 
 // Throws jet::Error for a quote or bracket that is never closed; the message names only

@@ -14,8 +14,8 @@
 #include "jet/error.h"
 #include "jet/jet_forms.h"
 #include "source_registry.h"
-#include "text_table_creation.h"
 #include "sql_scanner.h"
+#include "text_table_creation.h"
 
 namespace jet {
 namespace {
@@ -61,8 +61,7 @@ bool isNameToken(const Token& token) {
 
 class ReferenceCollector {
 public:
-    explicit ReferenceCollector(std::string_view statement)
-        : text_(statement), tokens_(sql::tokenize(statement)) {}
+    explicit ReferenceCollector(std::string_view statement) : text_(statement), tokens_(sql::tokenize(statement)) {}
 
     // The statement with every reference replaced; fills the sources to set up.
     std::string rewrite() {
@@ -142,8 +141,9 @@ private:
         const std::size_t before = sql::previousSignificant(tokens_, i);
         if (before >= tokens_.size()) return;
         if (isSelectIntoTarget(i) || sql::isWord(text_, tokens_[before], "table"))
-            throw Error("a table of " + source.description() +
-                        " cannot be created or dropped by a statement here; only reading and appending rows are supported");
+            throw Error(
+                "a table of " + source.description() +
+                " cannot be created or dropped by a statement here; only reading and appending rows are supported");
     }
 
     SourceUse& useOf(ExternalSource source) {
@@ -161,7 +161,8 @@ private:
         std::string name = parts.back().name;
         for (int n = 2;; ++n) {
             bool taken = false;
-            for (const auto& [key, existing] : use.tableNames) taken = taken || automation::equalsNoCase(existing, name);
+            for (const auto& [key, existing] : use.tableNames)
+                taken = taken || automation::equalsNoCase(existing, name);
             if (!taken) break;
             name = parts.back().name + "_" + std::to_string(n);
         }
@@ -182,18 +183,22 @@ std::string moduleArguments(const SourceUse& use, const std::vector<NamePart>& p
     switch (s.kind) {
     case SourceKind::Odbc: {
         std::string args = "source=" + std::to_string(odbcHandle);
-        for (const NamePart& p : parts) args += std::string(p.quoted ? ", qpart=" : ", part=") + sql::quoteLiteral(p.name);
+        for (const NamePart& p : parts)
+            args += std::string(p.quoted ? ", qpart=" : ", part=") + sql::quoteLiteral(p.name);
         return "jet_odbc(" + args + ")";
     }
     case SourceKind::Text:
         return "jet_text(folder=" + sql::quoteLiteral(s.database) + ", file=" + sql::quoteLiteral(parts.back().name) +
                (s.fixedWidth ? ", fixed=1)" : ")");
     case SourceKind::Html:
-        return "jet_html(file=" + sql::quoteLiteral(s.database) + ", table=" + sql::quoteLiteral(parts.back().name) + ")";
+        return "jet_html(file=" + sql::quoteLiteral(s.database) + ", table=" + sql::quoteLiteral(parts.back().name) +
+               ")";
     case SourceKind::Excel:
-        return "jet_excel(file=" + sql::quoteLiteral(s.database) + ", sheet=" + sql::quoteLiteral(parts.back().name) + ")";
+        return "jet_excel(file=" + sql::quoteLiteral(s.database) + ", sheet=" + sql::quoteLiteral(parts.back().name) +
+               ")";
     case SourceKind::Dbase:
-        return "jet_dbase(folder=" + sql::quoteLiteral(s.database) + ", table=" + sql::quoteLiteral(parts.back().name) + ")";
+        return "jet_dbase(folder=" + sql::quoteLiteral(s.database) + ", table=" + sql::quoteLiteral(parts.back().name) +
+               ")";
     case SourceKind::JetDatabase: break;
     }
     return {};
@@ -243,7 +248,9 @@ public:
     }
 
     ReferenceGuard finish() {
-        createdFile_.clear(); return ReferenceGuard(runner_, std::exchange(schemas_, {}), std::exchange(handles_, {})); }
+        createdFile_.clear();
+        return ReferenceGuard(runner_, std::exchange(schemas_, {}), std::exchange(handles_, {}));
+    }
 
     ~SetUp() {
         ReferenceGuard undo(runner_, std::move(schemas_), std::move(handles_));
@@ -272,7 +279,8 @@ private:
         // A workbook that exists gains the sheet when the statement commits.
         std::string sheet = target.table;
         if (!sheet.empty() && sheet.back() == '$') sheet.pop_back();
-        std::string args = "jet_excel_new(file=" + sql::quoteLiteral(target.database) + ", sheet=" + sql::quoteLiteral(sheet);
+        std::string args =
+            "jet_excel_new(file=" + sql::quoteLiteral(target.database) + ", sheet=" + sql::quoteLiteral(sheet);
         for (const NewTextColumn& c : columns)
             args += ", column=" + sql::quoteLiteral(c.name) + ", type=" + sql::quoteLiteral(c.declaredType);
         return args + ")";
@@ -350,7 +358,8 @@ ResolvedStatement resolve(SetupRunner runner, std::string_view statement, sqlite
     SetUp setUp(std::move(runner));
     for (const SourceUse& use : collector.sources()) setUp.attach(use);
     if (const auto& target = collector.newTarget()) {
-        if (!db) throw Error("SELECT ... INTO a text file or a workbook runs on the desktop database's own connection only");
+        if (!db)
+            throw Error("SELECT ... INTO a text file or a workbook runs on the desktop database's own connection only");
         rewritten = setUp.createTarget(db, *target, rewritten);
     }
     return {std::move(rewritten), setUp.finish()};

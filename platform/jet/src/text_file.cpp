@@ -49,16 +49,15 @@ RecordReader::RecordReader(std::string_view content, const TextSchema& schema) :
 
 std::string_view RecordReader::nextLine() {
     const std::size_t end = content_.find('\n', position_);
-    std::string_view line = content_.substr(position_, end == std::string_view::npos ? std::string_view::npos : end - position_);
+    std::string_view line =
+        content_.substr(position_, end == std::string_view::npos ? std::string_view::npos : end - position_);
     position_ = end == std::string_view::npos ? content_.size() : end + 1;
     ++line_;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return line;
 }
 
-bool RecordReader::next(TextRecord& record) {
-    return schema_.fixedWidth ? nextFixed(record) : nextDelimited(record);
-}
+bool RecordReader::next(TextRecord& record) { return schema_.fixedWidth ? nextFixed(record) : nextDelimited(record); }
 
 bool RecordReader::nextFixed(TextRecord& record) {
     std::string_view line;
@@ -75,7 +74,8 @@ bool RecordReader::nextFixed(TextRecord& record) {
         total += c.width;
     }
     if (automation::Len(line) > total && !sql::trimBlanks(automation::midView(line, total + 1)).empty())
-        throw Error("line " + std::to_string(line_) + " is longer than its columns' widths (" + std::to_string(total) + ")");
+        throw Error("line " + std::to_string(line_) + " is longer than its columns' widths (" + std::to_string(total) +
+                    ")");
     return true;
 }
 
@@ -106,7 +106,8 @@ bool RecordReader::nextDelimited(TextRecord& record) {
             for (;;) {
                 const std::size_t close = content_.find(quote, j);
                 if (close == std::string_view::npos)
-                    throw Error("a quoted value that starts on line " + std::to_string(record.line) + " is never closed");
+                    throw Error("a quoted value that starts on line " + std::to_string(record.line) +
+                                " is never closed");
                 for (std::size_t k = j; k < close; ++k)
                     if (content_[k] == '\n') ++line_;
                 if (close + 1 < content_.size() && content_[close + 1] == quote) {
@@ -172,7 +173,8 @@ std::vector<TextColumn> inferColumns(std::string_view content, const TextSchema&
     RecordReader reader(content, schema);
     TextRecord record;
     std::vector<TextColumn> columns;
-    if (!reader.next(record)) throw Error("the text file " + fileName + " is empty and schema.ini does not describe it");
+    if (!reader.next(record))
+        throw Error("the text file " + fileName + " is empty and schema.ini does not describe it");
     const bool header = schema.header;
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
         std::string name = header ? std::string(record.fields[i]) : "F" + std::to_string(i + 1);
@@ -185,16 +187,20 @@ std::vector<TextColumn> inferColumns(std::string_view content, const TextSchema&
         if (!hasRecord && !reader.next(record)) break;
         hasRecord = false;
         if (record.fields.size() != columns.size())
-            throw Error(fileName + ", line " + std::to_string(record.line) + ": " + std::to_string(record.fields.size()) +
-                        " values where the file has " + std::to_string(columns.size()) + " columns");
+            throw Error(fileName + ", line " + std::to_string(record.line) + ": " +
+                        std::to_string(record.fields.size()) + " values where the file has " +
+                        std::to_string(columns.size()) + " columns");
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const std::string_view value = record.fields[i];
             if (value.empty()) continue;
             seen[i] = true;
             TextValueType& type = columns[i].type;
-            if (record.quoted[i]) type = TextValueType::Text;
-            else if (type == TextValueType::Integer && !isInteger(value)) type = isReal(value) ? TextValueType::Real : TextValueType::Text;
-            else if (type == TextValueType::Real && !isReal(value)) type = TextValueType::Text;
+            if (record.quoted[i])
+                type = TextValueType::Text;
+            else if (type == TextValueType::Integer && !isInteger(value))
+                type = isReal(value) ? TextValueType::Real : TextValueType::Text;
+            else if (type == TextValueType::Real && !isReal(value))
+                type = TextValueType::Text;
         }
     }
     for (std::size_t i = 0; i < columns.size(); ++i)
@@ -250,22 +256,23 @@ std::string RecordWriter::field(sqlite3_value* value, const TextColumn& column) 
     case SQLITE_FLOAT: text = formatReal(sqlite3_value_double(value)); break;
     case SQLITE_BLOB: throw Error("binary values cannot be written into the text file " + path_.filename().string());
     default:
-        text.assign(reinterpret_cast<const char*>(sqlite3_value_text(value)), static_cast<std::size_t>(sqlite3_value_bytes(value)));
+        text.assign(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                    static_cast<std::size_t>(sqlite3_value_bytes(value)));
         isText = true;
     }
     if (schema_.fixedWidth) {
         if (text.find_first_of("\r\n") != std::string::npos)
-            throw Error("a value with a line break cannot be written into the fixed-width file " + path_.filename().string());
+            throw Error("a value with a line break cannot be written into the fixed-width file " +
+                        path_.filename().string());
         const std::size_t length = automation::Len(text);
         if (length > column.width)
-            throw Error("the value for " + column.name + " is " + std::to_string(length) + " characters long; its width is " +
-                        std::to_string(column.width));
+            throw Error("the value for " + column.name + " is " + std::to_string(length) +
+                        " characters long; its width is " + std::to_string(column.width));
         return std::string(column.width - length, ' ') + text;
     }
     const char q = schema_.quote;
     if (!isText || !needsQuotes(text, schema_.delimiter, q)) return text;
-    if (q == '\0')
-        throw Error("the value for " + column.name + " holds the delimiter and the file quotes no values");
+    if (q == '\0') throw Error("the value for " + column.name + " holds the delimiter and the file quotes no values");
     std::string quoted;
     appendQuoted(quoted, text, q);
     return quoted;

@@ -45,12 +45,12 @@ std::optional<std::size_t> toCount(std::string_view text) {
 
 std::optional<TextValueType> typeFromWord(std::string_view word) {
     static const std::pair<const char*, TextValueType> words[] = {
-        {"bit", TextValueType::Integer},      {"boolean", TextValueType::Integer}, {"byte", TextValueType::Integer},
-        {"short", TextValueType::Integer},    {"integer", TextValueType::Integer}, {"long", TextValueType::Integer},
-        {"currency", TextValueType::Real},    {"single", TextValueType::Real},     {"double", TextValueType::Real},
-        {"float", TextValueType::Real},       {"decimal", TextValueType::Real},    {"numeric", TextValueType::Real},
-        {"datetime", TextValueType::Date},    {"date", TextValueType::Date},       {"text", TextValueType::Text},
-        {"char", TextValueType::Text},        {"memo", TextValueType::LongText},   {"longchar", TextValueType::LongText},
+        {"bit", TextValueType::Integer},   {"boolean", TextValueType::Integer}, {"byte", TextValueType::Integer},
+        {"short", TextValueType::Integer}, {"integer", TextValueType::Integer}, {"long", TextValueType::Integer},
+        {"currency", TextValueType::Real}, {"single", TextValueType::Real},     {"double", TextValueType::Real},
+        {"float", TextValueType::Real},    {"decimal", TextValueType::Real},    {"numeric", TextValueType::Real},
+        {"datetime", TextValueType::Date}, {"date", TextValueType::Date},       {"text", TextValueType::Text},
+        {"char", TextValueType::Text},     {"memo", TextValueType::LongText},   {"longchar", TextValueType::LongText},
     };
     for (const auto& [name, type] : words)
         if (automation::equalsNoCase(word, name)) return type;
@@ -74,11 +74,16 @@ public:
         if (equals == std::string::npos) fail("expected key=value");
         const std::string key = automation::LCase(sql::trimBlanks(std::string_view(line.text).substr(0, equals)));
         const std::string_view value = sql::trimBlanks(std::string_view(line.text).substr(equals + 1));
-        if (key == "colnameheader") schema_.header = booleanOf(value);
-        else if (key == "format") format(value);
-        else if (key == "maxscanrows") schema_.maxScanRows = countOf(value);
-        else if (key == "textdelimiter") schema_.quote = automation::equalsNoCase(value, "none") ? '\0' : singleChar(value);
-        else if (key.size() > 3 && key.compare(0, 3, "col") == 0) column(key.substr(3), value);
+        if (key == "colnameheader")
+            schema_.header = booleanOf(value);
+        else if (key == "format")
+            format(value);
+        else if (key == "maxscanrows")
+            schema_.maxScanRows = countOf(value);
+        else if (key == "textdelimiter")
+            schema_.quote = automation::equalsNoCase(value, "none") ? '\0' : singleChar(value);
+        else if (key.size() > 3 && key.compare(0, 3, "col") == 0)
+            column(key.substr(3), value);
         // CharacterSet, DateTimeFormat, DecimalSymbol and the like: texts are read as UTF-8 here.
     }
 
@@ -116,10 +121,14 @@ private:
 
     void format(std::string_view value) {
         schema_.fixedWidth = false;
-        if (automation::equalsNoCase(value, "CSVDelimited")) schema_.delimiter = ',';
-        else if (automation::equalsNoCase(value, "TabDelimited")) schema_.delimiter = '\t';
-        else if (automation::equalsNoCase(value, "FixedLength")) schema_.fixedWidth = true;
-        else if (value.size() == 12 && automation::equalsNoCase(value.substr(0, 10), "Delimited(") && value.back() == ')')
+        if (automation::equalsNoCase(value, "CSVDelimited"))
+            schema_.delimiter = ',';
+        else if (automation::equalsNoCase(value, "TabDelimited"))
+            schema_.delimiter = '\t';
+        else if (automation::equalsNoCase(value, "FixedLength"))
+            schema_.fixedWidth = true;
+        else if (value.size() == 12 && automation::equalsNoCase(value.substr(0, 10), "Delimited(") &&
+                 value.back() == ')')
             schema_.delimiter = value[10];
         else
             fail("unknown Format " + std::string(value));
@@ -167,7 +176,8 @@ std::optional<fs::path> findFileIgnoringCase(const fs::path& folder, const std::
     std::error_code ec;
     if (fs::is_regular_file(folder / name, ec)) return folder / name;
     for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.is_regular_file(ec) && automation::equalsNoCase(entry.path().filename().string(), name)) return entry.path();
+        if (entry.is_regular_file(ec) && automation::equalsNoCase(entry.path().filename().string(), name))
+            return entry.path();
     return std::nullopt;
 }
 

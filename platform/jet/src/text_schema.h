@@ -22,9 +22,9 @@ struct TextColumn {
 struct TextSchema {
     bool fixedWidth = false;
     char delimiter = ',';
-    char quote = '"';          // '\0' when values are never quoted
+    char quote = '"';  // '\0' when values are never quoted
     bool header = true;
-    std::size_t maxScanRows = 25;  // rows read to guess types; 0 reads all
+    std::size_t maxScanRows = 25;     // rows read to guess types; 0 reads all
     std::vector<TextColumn> columns;  // empty: from the header row (or F1, F2 ...)
     bool fromSchemaIni = false;
 };

@@ -46,11 +46,14 @@ void writeLines(const fs::path& path, const std::vector<std::string>& lines) {
 
 }  // namespace
 
-void createDelimitedTextFile(const fs::path& folder, const std::string& fileName, const std::vector<NewTextColumn>& columns) {
+void createDelimitedTextFile(const fs::path& folder, const std::string& fileName,
+                             const std::vector<NewTextColumn>& columns) {
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) throw Error("the text folder " + folder.string() + " does not exist");
-    if (findFileIgnoringCase(folder, fileName)) throw Error("the text file " + (folder / fileName).string() + " exists already");
-    std::vector<std::string> section{"[" + fileName + "]", "ColNameHeader = True", "CharacterSet = 1252", "Format = CSVDelimited"};
+    if (findFileIgnoringCase(folder, fileName))
+        throw Error("the text file " + (folder / fileName).string() + " exists already");
+    std::vector<std::string> section{"[" + fileName + "]", "ColNameHeader = True", "CharacterSet = 1252",
+                                     "Format = CSVDelimited"};
     std::string header;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const std::string& name = columns[i].name;

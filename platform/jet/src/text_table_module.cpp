@@ -184,9 +184,30 @@ int xRollback(sqlite3_vtab* vtab) {
     return SQLITE_OK;
 }
 
-const sqlite3_module kModule = {
-    0, xCreate, xCreate, xBestIndex, disconnectTable<TextTable>, disconnectTable<TextTable>, openCursor<TextCursor>, closeCursor<TextCursor>, xFilter, xNext, xEof, xColumn, xRowid,
-    xUpdate, xBegin, xSync, xCommit, xRollback, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const sqlite3_module kModule = {0,
+                                xCreate,
+                                xCreate,
+                                xBestIndex,
+                                disconnectTable<TextTable>,
+                                disconnectTable<TextTable>,
+                                openCursor<TextCursor>,
+                                closeCursor<TextCursor>,
+                                xFilter,
+                                xNext,
+                                xEof,
+                                xColumn,
+                                xRowid,
+                                xUpdate,
+                                xBegin,
+                                xSync,
+                                xCommit,
+                                xRollback,
+                                nullptr,
+                                nullptr,
+                                nullptr,
+                                nullptr,
+                                nullptr,
+                                nullptr};
 
 }  // namespace
 

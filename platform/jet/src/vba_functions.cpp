@@ -11,11 +11,11 @@
 #include <string>
 
 #include "automation/engine_error.h"
+#include "automation/runtime_errors.h"
 #include "automation/variant.h"
 #include "automation/vb_date.h"
 #include "automation/vb_number.h"
 #include "automation/vb_text.h"
-#include "automation/runtime_errors.h"
 
 namespace jet {
 namespace {

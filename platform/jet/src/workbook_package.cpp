@@ -5,8 +5,8 @@
 #include "ooxml_nodes.h"
 #include "zip_archive.h"
 
-#include <pugixml.hpp>
 #include <zip.h>
+#include <pugixml.hpp>
 
 #include <memory>
 #include <sstream>

@@ -45,7 +45,10 @@ struct WorksheetWriter::Book {
 };
 
 WorksheetWriter::WorksheetWriter(std::string file, std::string sheet, std::vector<SheetColumn> columns, Target target)
-    : file_(std::move(file)), sheet_(std::move(sheet)), columns_(std::move(columns)), target_(target),
+    : file_(std::move(file)),
+      sheet_(std::move(sheet)),
+      columns_(std::move(columns)),
+      target_(target),
       book_(std::make_unique<Book>()) {
     if (!isSheetName(sheet_)) throw Error("\"" + sheet_ + "\" cannot name a sheet of a workbook");
     written_ = target_ == Target::ExistingWorkbook ? scratchFileBeside(file_) : file_;
@@ -74,8 +77,10 @@ WorksheetWriter::WorksheetWriter(std::string file, std::string sheet, std::vecto
 }
 
 WorksheetWriter::~WorksheetWriter() {
-    if (book_) discard();
-    else if (target_ == Target::ExistingWorkbook) removeQuietly(written_);
+    if (book_)
+        discard();
+    else if (target_ == Target::ExistingWorkbook)
+        removeQuietly(written_);
 }
 
 void WorksheetWriter::discard() noexcept {

@@ -43,10 +43,12 @@ std::optional<std::string> ZipArchive::read(std::string_view name) const {
     };
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(archive_.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+    if (zip_stat_index(archive_.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
+        !(stat.valid & ZIP_STAT_SIZE))
         throw damaged(zip_strerror(archive_.get()));
     if (stat.size > kMaxMemberSize) throw damaged("too large");
-    const std::unique_ptr<zip_file_t, CloseMember> file(zip_fopen_index(archive_.get(), static_cast<zip_uint64_t>(index), 0));
+    const std::unique_ptr<zip_file_t, CloseMember> file(
+        zip_fopen_index(archive_.get(), static_cast<zip_uint64_t>(index), 0));
     if (!file) {
         switch (zip_error_code_zip(zip_get_error(archive_.get()))) {
         case ZIP_ER_NOPASSWD:

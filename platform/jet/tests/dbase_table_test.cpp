@@ -29,7 +29,8 @@ TEST_F(DbaseTableTest, ReadsEveryFieldTypeWithItsMemo) {
     EXPECT_EQ(query("SELECT id, typeof(id), name, amount, typeof(amount), born, active, note FROM " + reference() +
                     "people ORDER BY id"),
               "1|integer|Ann|12.5|real|1980-03-01|1|first line\r\nsecond\n"
-              "2|integer|Stra\xC3\x9F" "e|NULL|null|NULL|NULL|NULL\n"
+              "2|integer|Stra\xC3\x9F"
+              "e|NULL|null|NULL|NULL|NULL\n"
               "4|integer|Bob|-3.25|real|2024-02-29|0|Bob's \xC3\xA9t\xC3\xA9");
     EXPECT_EQ(query("SELECT count(*) FROM " + reference() + "[PEOPLE.DBF]"), "3");
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
 #include <xlsxwriter.h>
 #include <zip.h>
+#include <pugixml.hpp>
 
 #include <fstream>
 #include <map>
@@ -51,23 +51,29 @@ protected:
 };
 
 TEST_F(ExcelSheetTest, ReadsASheetWithItsTypes) {
-    EXPECT_EQ(query("SELECT id, customer, amount, typeof(amount), placed, paid FROM [Excel 8.0;DATABASE=" + book + ";].[Orders$]"),
+    EXPECT_EQ(query("SELECT id, customer, amount, typeof(amount), placed, paid FROM [Excel 8.0;DATABASE=" + book +
+                    ";].[Orders$]"),
               "1|Ann & Co|12.5|real|2024-03-01|1\nNULL|NULL|NULL|null|NULL|NULL\n3|Bob|7.0|real|NULL|NULL");
     EXPECT_EQ(query("SELECT count(*) FROM [Excel 5.0;DATABASE=" + book + ";].[orders$] WHERE id IS NOT NULL"), "2");
 }
 
 TEST_F(ExcelSheetTest, BadWorkbooksGiveClearErrors) {
-    EXPECT_NE(errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + book + ";].[Missing$]").find("has no sheet Missing (it has Orders, Other)"),
+    EXPECT_NE(errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + book + ";].[Missing$]")
+                  .find("has no sheet Missing (it has Orders, Other)"),
               std::string::npos);
-    const std::string xls = folder.write("old.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") + " no compound file");
-    EXPECT_NE(errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + xls + ";].[S$]").find("the workbook " + xls + " is damaged"),
-              std::string::npos);
+    const std::string xls =
+        folder.write("old.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") + " no compound file");
+    EXPECT_NE(
+        errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + xls + ";].[S$]").find("the workbook " + xls + " is damaged"),
+        std::string::npos);
     const std::string text = folder.write("text.xls", "id,name\n1,a\n");
-    EXPECT_NE(errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + text + ";].[S$]").find("is neither an .xlsx nor an .xls workbook"),
+    EXPECT_NE(errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + text + ";].[S$]")
+                  .find("is neither an .xlsx nor an .xls workbook"),
               std::string::npos);
     EXPECT_NE(errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + folder.str() + "/none.xlsx;].[S$]").find("does not exist"),
               std::string::npos);
-    EXPECT_NE(errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + book + ";].[Orders$A1:B2]").find("cell ranges"), std::string::npos);
+    EXPECT_NE(errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + book + ";].[Orders$A1:B2]").find("cell ranges"),
+              std::string::npos);
     EXPECT_EQ(rowsOf(db.get(), "SELECT count(*) FROM pragma_database_list"), "1");
 }
 
@@ -76,18 +82,22 @@ TEST_F(ExcelSheetTest, BadWorkbooksGiveClearErrors) {
 TEST_F(ExcelSheetTest, ReadsALegacyWorkbookWithTheSameTypes) {
     const std::string legacy = std::string(JET_TEST_FIXTURES) + "/legacy.xls";
     EXPECT_EQ(jet::workbookTables(legacy), (std::vector<std::string>{"Orders$", "Notes$"}));
-    EXPECT_EQ(query("SELECT id, typeof(id), customer, amount, typeof(amount), placed, paid, stamp FROM [Excel 8.0;DATABASE=" +
-                    legacy + ";].[orders$]"),
-              "1|integer|Ann & Co|12.5|real|2024-03-01|1|2024-03-01 10:30:00\n"
-              "NULL|null|NULL|NULL|null|NULL|NULL|NULL\n"
-              "3|integer|Stra\xC3\x9F" "e|7.0|real|NULL|NULL|NULL");
+    EXPECT_EQ(
+        query("SELECT id, typeof(id), customer, amount, typeof(amount), placed, paid, stamp FROM [Excel 8.0;DATABASE=" +
+              legacy + ";].[orders$]"),
+        "1|integer|Ann & Co|12.5|real|2024-03-01|1|2024-03-01 10:30:00\n"
+        "NULL|null|NULL|NULL|null|NULL|NULL|NULL\n"
+        "3|integer|Stra\xC3\x9F"
+        "e|7.0|real|NULL|NULL|NULL");
     EXPECT_EQ(query("SELECT x FROM [Excel 8.0;DATABASE=" + legacy + ";].[Notes$]"), "only");
-    EXPECT_NE(errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + legacy + ";].[Missing$]").find("has no sheet Missing (it has Orders, Notes)"),
+    EXPECT_NE(errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + legacy + ";].[Missing$]")
+                  .find("has no sheet Missing (it has Orders, Notes)"),
               std::string::npos);
     std::ifstream in(legacy, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     const std::string cut = folder.write("cut.xls", bytes.substr(0, bytes.size() / 3));
-    EXPECT_NE(errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + cut + ";].[Orders$]").find("the workbook " + cut + " is damaged"),
+    EXPECT_NE(errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + cut + ";].[Orders$]")
+                  .find("the workbook " + cut + " is damaged"),
               std::string::npos);
 }
 
@@ -95,13 +105,15 @@ TEST_F(ExcelSheetTest, ReadsALegacyWorkbookWithTheSameTypes) {
 std::string withDamagedMember(std::string bytes, const std::string& member) {
     for (std::size_t at = bytes.find("PK\x03\x04"); at != std::string::npos; at = bytes.find("PK\x03\x04", at + 4)) {
         const auto word = [&](std::size_t i) {
-            return static_cast<std::size_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+            return static_cast<std::size_t>(static_cast<unsigned char>(bytes[i]) |
+                                            static_cast<unsigned char>(bytes[i + 1]) << 8);
         };
         const std::size_t nameLength = word(at + 26);
         if (bytes.compare(at + 30, nameLength, member) != 0) continue;
         const std::size_t data = at + 30 + nameLength + word(at + 28);
         const std::size_t packed = word(at + 18);
-        for (std::size_t i = data + packed / 2; i < data + packed / 2 + 4; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+        for (std::size_t i = data + packed / 2; i < data + packed / 2 + 4; ++i)
+            bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
         return bytes;
     }
     ADD_FAILURE() << member << " is not in the workbook";
@@ -120,18 +132,21 @@ TEST_F(ExcelSheetTest, AWorkbookWithADamagedMemberIsRefused) {
 
 // As the engine's export of a result to a workbook writes it (its "$]" already made "]").
 TEST_F(ExcelSheetTest, SelectIntoANewWorkbookWritesTheSheet) {
-    jet::testing::exec(db.get(), "CREATE TABLE TEMP_1(id INTEGER, name TEXT, amount REAL, placed DATETIME);"
-                                 "INSERT INTO TEMP_1 VALUES (1, 'Ann', 2.5, '2024-03-01 10:00:00'), (2, NULL, NULL, NULL)");
+    jet::testing::exec(db.get(),
+                       "CREATE TABLE TEMP_1(id INTEGER, name TEXT, amount REAL, placed DATETIME);"
+                       "INSERT INTO TEMP_1 VALUES (1, 'Ann', 2.5, '2024-03-01 10:00:00'), (2, NULL, NULL, NULL)");
     const std::string fresh = (folder.path() / "fresh.xlsx").string();
     {
-        auto resolved = jet::resolveStatement(db.get(), "select * into [Excel 5.0;DATABASE=" + fresh + ";].[Result] from TEMP_1");
+        auto resolved =
+            jet::resolveStatement(db.get(), "select * into [Excel 5.0;DATABASE=" + fresh + ";].[Result] from TEMP_1");
         jet::testing::exec(db.get(), resolved.sql);
     }
     EXPECT_EQ(query("SELECT id, name, amount, placed FROM [Excel 8.0;DATABASE=" + fresh + ";].[Result$] ORDER BY id"),
               "1|Ann|2.5|2024-03-01 10:00:00\n2|NULL|NULL|NULL");
     const std::string empty = (folder.path() / "empty.xlsx").string();
     {
-        auto resolved = jet::resolveStatement(db.get(), "select * into [Excel 5.0;DATABASE=" + empty + ";].[E] from TEMP_1 where 1=2");
+        auto resolved = jet::resolveStatement(
+            db.get(), "select * into [Excel 5.0;DATABASE=" + empty + ";].[E] from TEMP_1 where 1=2");
         jet::testing::exec(db.get(), resolved.sql);
     }
     EXPECT_EQ(query("SELECT count(*) FROM [Excel 8.0;DATABASE=" + empty + ";].[E$]"), "0");
@@ -156,8 +171,9 @@ std::map<std::string, std::string> membersOf(const std::string& file) {
 // A workbook of two sheets, one holding a formula, gains a third: the parts of the first two
 // keep their bytes, every XML part still parses, and the sheets read back.
 TEST_F(ExcelSheetTest, SelectIntoAnExistingWorkbookAddsASheet) {
-    jet::testing::exec(db.get(), "CREATE TABLE TEMP_1(id INTEGER, name TEXT, placed DATETIME);"
-                                 "INSERT INTO TEMP_1 VALUES (1, 'Ann s=\"1\" <&>', '2024-03-01 10:00:00'), (2, NULL, NULL)");
+    jet::testing::exec(db.get(),
+                       "CREATE TABLE TEMP_1(id INTEGER, name TEXT, placed DATETIME);"
+                       "INSERT INTO TEMP_1 VALUES (1, 'Ann s=\"1\" <&>', '2024-03-01 10:00:00'), (2, NULL, NULL)");
     const std::string sums = (folder.path() / "sums.xlsx").string();
     {
         lxw_workbook* workbook = workbook_new(sums.c_str());
@@ -173,7 +189,8 @@ TEST_F(ExcelSheetTest, SelectIntoAnExistingWorkbookAddsASheet) {
     }
     const auto before = membersOf(sums);
     {
-        auto resolved = jet::resolveStatement(db.get(), "select * into [Excel 5.0;DATABASE=" + sums + ";].[Third] from TEMP_1");
+        auto resolved =
+            jet::resolveStatement(db.get(), "select * into [Excel 5.0;DATABASE=" + sums + ";].[Third] from TEMP_1");
         jet::testing::exec(db.get(), resolved.sql);
     }
     const auto after = membersOf(sums);
@@ -200,10 +217,12 @@ TEST_F(ExcelSheetTest, SelectIntoAnExistingWorkbookAddsASheet) {
 
     // A sheet of that name (in any case) is there already: the workbook stays as it was.
     const auto unchanged = membersOf(sums);
-    EXPECT_NE(errorOf("select * into [Excel 5.0;DATABASE=" + sums + ";].[second] from TEMP_1").find("already has a sheet named second"),
+    EXPECT_NE(errorOf("select * into [Excel 5.0;DATABASE=" + sums + ";].[second] from TEMP_1")
+                  .find("already has a sheet named second"),
               std::string::npos);
     EXPECT_EQ(membersOf(sums), unchanged);
-    EXPECT_NE(errorOf("SELECT id INTO [Excel 8.0;DATABASE=" + folder.str() + "/x.xlsx;].[a:b] FROM TEMP_1").find("cannot name a sheet"),
+    EXPECT_NE(errorOf("SELECT id INTO [Excel 8.0;DATABASE=" + folder.str() + "/x.xlsx;].[a:b] FROM TEMP_1")
+                  .find("cannot name a sheet"),
               std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "x.xlsx"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2) << "no scratch file is left";

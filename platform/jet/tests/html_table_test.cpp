@@ -12,7 +12,8 @@ using jet::testing::rowsOf;
 // As the engine's own HTML export writes a result.
 const char* kExport =
     "<HTML DIR=LTR>\r\n<HEAD>\r\n<META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=Windows-1252'>\r\n"
-    "<TITLE>Prices</TITLE>\r\n</HEAD>\r\n<BODY>\r\n<TABLE DIR=LTR BORDER=1 CELLSPACING=0 >\r\n<CAPTION>Prices</CAPTION>\r\n"
+    "<TITLE>Prices</TITLE>\r\n</HEAD>\r\n<BODY>\r\n<TABLE DIR=LTR BORDER=1 CELLSPACING=0 "
+    ">\r\n<CAPTION>Prices</CAPTION>\r\n"
     "<TR>\r\n<TD DIR=LTR ALIGN=CENTER STYLE='BACKGROUND=SILVER'>code</TD>\r\n"
     "<TD DIR=LTR ALIGN=CENTER STYLE='BACKGROUND=SILVER'>price</TD>\r\n</TR>\r\n"
     "<TR>\r\n<TD DIR=LTR ALIGN=LEFT>A1</TD>\r\n<TD DIR=LTR ALIGN=RIGHT>1.5</TD>\r\n</TR>\r\n"
@@ -52,12 +53,15 @@ TEST_F(HtmlTableTest, BadInputGivesClearErrors) {
         }
         return std::string("no error");
     };
-    EXPECT_NE(messageOf("SELECT * FROM " + ref("Costs")).find("has no table Costs (it has Prices, Second)"), std::string::npos);
-    folder.write("bad.html", "<table><tr><td>a</td></tr><tr><td>1</td><td>2</td></tr></table>");
-    EXPECT_NE(messageOf("SELECT * FROM [HTML Import;DATABASE=" + folder.str() + "/bad.html].a").find("row 2"), std::string::npos);
-    folder.write("broken.html", "<table><tr <td>a</td></tr></table>");
-    EXPECT_NE(messageOf("SELECT * FROM [HTML Import;DATABASE=" + folder.str() + "/broken.html].a").find("unbalanced tag"),
+    EXPECT_NE(messageOf("SELECT * FROM " + ref("Costs")).find("has no table Costs (it has Prices, Second)"),
               std::string::npos);
+    folder.write("bad.html", "<table><tr><td>a</td></tr><tr><td>1</td><td>2</td></tr></table>");
+    EXPECT_NE(messageOf("SELECT * FROM [HTML Import;DATABASE=" + folder.str() + "/bad.html].a").find("row 2"),
+              std::string::npos);
+    folder.write("broken.html", "<table><tr <td>a</td></tr></table>");
+    EXPECT_NE(
+        messageOf("SELECT * FROM [HTML Import;DATABASE=" + folder.str() + "/broken.html].a").find("unbalanced tag"),
+        std::string::npos);
     EXPECT_NE(messageOf("SELECT * FROM [HTML Import;DATABASE=" + folder.str() + "/none.html].a").find("does not exist"),
               std::string::npos);
     EXPECT_EQ(rowsOf(db.get(), "SELECT count(*) FROM pragma_database_list"), "1");

@@ -49,8 +49,9 @@ TEST(JetForms, SelectIntoAndTopRunOnSqlite) {
     auto db = jet::testing::openDatabase();
     using jet::testing::exec;
     using jet::testing::rowsOf;
-    exec(db.get(), "CREATE TABLE t(id INTEGER, name TEXT); INSERT INTO t VALUES (3,'c'),(1,'a'),(2,'b'),(4,'d');"
-                   "CREATE TABLE u(id INTEGER, extra TEXT); INSERT INTO u VALUES (1,'x'),(2,'y')");
+    exec(db.get(),
+         "CREATE TABLE t(id INTEGER, name TEXT); INSERT INTO t VALUES (3,'c'),(1,'a'),(2,'b'),(4,'d');"
+         "CREATE TABLE u(id INTEGER, extra TEXT); INSERT INTO u VALUES (1,'x'),(2,'y')");
     exec(db.get(), jet::rewriteJetForms("SELECT TOP 2 id, name INTO n FROM t WHERE id > 1 ORDER BY id DESC"));
     EXPECT_EQ(rowsOf(db.get(), "SELECT * FROM n"), "4|d\n3|c");
     exec(db.get(), jet::rewriteJetForms("SELECT t.id, u.extra INTO j FROM t INNER JOIN u ON t.id = u.id"));

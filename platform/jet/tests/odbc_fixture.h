@@ -19,7 +19,8 @@ inline void odbcExec(const jet::odbc::Connection& connection, std::string sql) {
 inline std::string odbcRows(const jet::odbc::Connection& connection, std::string sql) {
     jet::odbc::Statement stmt(connection);
     stmt.check(SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), "run " + sql);
-    const SQLSMALLINT columns = connection.guarded("count columns", [&] { return ::odbc::resultColumnCount(stmt.get()); });
+    const SQLSMALLINT columns =
+        connection.guarded("count columns", [&] { return ::odbc::resultColumnCount(stmt.get()); });
     std::string out;
     for (;;) {
         const SQLRETURN rc = SQLFetch(stmt.get());
@@ -27,7 +28,8 @@ inline std::string odbcRows(const jet::odbc::Connection& connection, std::string
         stmt.check(rc, "fetch");
         if (!out.empty()) out += "\n";
         for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(columns); ++i) {
-            const auto value = connection.guarded("get data", [&] { return ::odbc::readWhole(stmt.get(), i, SQL_C_CHAR); });
+            const auto value =
+                connection.guarded("get data", [&] { return ::odbc::readWhole(stmt.get(), i, SQL_C_CHAR); });
             if (i > 1) out += "|";
             out += value ? *value : std::string("NULL");
         }

@@ -28,11 +28,13 @@ public:
         jet::testing::odbcExec(connection_, "CREATE TABLE " + name_ +
                                                 " (id integer PRIMARY KEY, name varchar(40), price numeric(10,2),"
                                                 " note text, created timestamp)");
-        jet::testing::odbcExec(connection_, "INSERT INTO " + name_ +
-                                                " VALUES (1, 'bolt', 0.25, 'a long note', '2024-01-02 03:04:05'),"
-                                                " (2, 'nut', 0.10, NULL, NULL), (3, 'gear', 12.00, 'x', '2024-05-06 00:00:00')");
+        jet::testing::odbcExec(connection_,
+                               "INSERT INTO " + name_ +
+                                   " VALUES (1, 'bolt', 0.25, 'a long note', '2024-01-02 03:04:05'),"
+                                   " (2, 'nut', 0.10, NULL, NULL), (3, 'gear', 12.00, 'x', '2024-05-06 00:00:00')");
         // a long text beyond any bound room, read whole
-        jet::testing::odbcExec(connection_, "INSERT INTO " + name_ + " VALUES (100, 'long', 1, repeat('0123456789', 1500), NULL)");
+        jet::testing::odbcExec(connection_,
+                               "INSERT INTO " + name_ + " VALUES (100, 'long', 1, repeat('0123456789', 1500), NULL)");
         jet::testing::odbcExec(connection_, "INSERT INTO " + name_ + " VALUES (101, 'Zürich €', 2, 'Grüße', NULL)");
     }
     ~PostgresTable() {
@@ -71,22 +73,25 @@ protected:
 TEST_F(OdbcTableTest, ReadsAPostgresTableWithItsTypes) {
     TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
     PostgresTable table(pg, "jet_items");
-    EXPECT_EQ(query("SELECT length(note), substr(note, 14991) FROM " + odbcReference(pg) + table.name() + " WHERE id = 100"),
-              "15000|0123456789");
+    EXPECT_EQ(
+        query("SELECT length(note), substr(note, 14991) FROM " + odbcReference(pg) + table.name() + " WHERE id = 100"),
+        "15000|0123456789");
     EXPECT_EQ(query("SELECT name, length(name), note FROM " + odbcReference(pg) + table.name() + " WHERE id = 101"),
               "Zürich €|8|Grüße");
     EXPECT_EQ(query("SELECT id, name, price, typeof(price), note, created FROM " + odbcReference(pg) + table.name() +
                     " WHERE id < 100 ORDER BY id"),
-              "1|bolt|0.25|real|a long note|2024-01-02 03:04:05\n2|nut|0.1|real|NULL|NULL\n3|gear|12.0|real|x|2024-05-06 00:00:00");
-    EXPECT_EQ(query("SELECT count(*) FROM " + odbcReference(pg) + "public." + table.name() + " WHERE name LIKE '%t'"), "2");
+              "1|bolt|0.25|real|a long note|2024-01-02 "
+              "03:04:05\n2|nut|0.1|real|NULL|NULL\n3|gear|12.0|real|x|2024-05-06 00:00:00");
+    EXPECT_EQ(query("SELECT count(*) FROM " + odbcReference(pg) + "public." + table.name() + " WHERE name LIKE '%t'"),
+              "2");
 }
 
 TEST_F(OdbcTableTest, JoinsLocalRowsWithRemoteOnesByKey) {
     TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
     PostgresTable table(pg, "jet_join");
     exec(db.get(), "CREATE TABLE wanted(id INTEGER, qty INTEGER); INSERT INTO wanted VALUES (3, 2), (1, 10), (9, 1)");
-    EXPECT_EQ(query("SELECT w.id, p.name, w.qty * p.price FROM wanted w INNER JOIN " + odbcReference(pg) + table.name() +
-                    " p ON p.id = w.id ORDER BY w.id"),
+    EXPECT_EQ(query("SELECT w.id, p.name, w.qty * p.price FROM wanted w INNER JOIN " + odbcReference(pg) +
+                    table.name() + " p ON p.id = w.id ORDER BY w.id"),
               "1|bolt|2.5\n3|gear|24.0");
     EXPECT_EQ(query("SELECT id FROM " + odbcReference(pg) + table.name() + " WHERE name = 'GEAR' COLLATE NOCASE"), "3");
 }
@@ -94,9 +99,11 @@ TEST_F(OdbcTableTest, JoinsLocalRowsWithRemoteOnesByKey) {
 TEST_F(OdbcTableTest, InsertsIntoAPostgresTable) {
     TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
     PostgresTable table(pg, "jet_insert");
-    exec(db.get(), "CREATE TABLE fresh(id, name, price); INSERT INTO fresh VALUES (4, 'washer', 0.05), (5, 'spring', NULL)");
+    exec(db.get(),
+         "CREATE TABLE fresh(id, name, price); INSERT INTO fresh VALUES (4, 'washer', 0.05), (5, 'spring', NULL)");
     run("INSERT INTO " + odbcReference(pg) + table.name() + " (id, name, price) SELECT id, name, price FROM fresh");
-    EXPECT_EQ(jet::testing::odbcRows(table.connection(), "SELECT id, name, price FROM " + table.name() + " WHERE id > 3 AND id < 100 ORDER BY id"),
+    EXPECT_EQ(jet::testing::odbcRows(table.connection(), "SELECT id, name, price FROM " + table.name() +
+                                                             " WHERE id > 3 AND id < 100 ORDER BY id"),
               "4|washer|0.05\n5|spring|NULL");
 }
 
@@ -104,7 +111,8 @@ TEST_F(OdbcTableTest, AFailedInsertWritesNothing) {
     TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
     PostgresTable table(pg, "jet_rollback");
     exec(db.get(), "CREATE TABLE fresh(id, name); INSERT INTO fresh VALUES (7, 'ok'), (1, 'duplicate key')");
-    EXPECT_THROW(run("INSERT INTO " + odbcReference(pg) + table.name() + " (id, name) SELECT id, name FROM fresh ORDER BY id DESC"),
+    EXPECT_THROW(run("INSERT INTO " + odbcReference(pg) + table.name() +
+                     " (id, name) SELECT id, name FROM fresh ORDER BY id DESC"),
                  std::runtime_error);
     EXPECT_EQ(jet::testing::odbcRows(table.connection(), "SELECT count(*) FROM " + table.name()), "5");
 }
@@ -143,7 +151,8 @@ TEST_F(OdbcTableTest, AReferenceReachesAKeptConnectStringByItsNumber) {
     TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
     PostgresTable table(pg, "jet_kept");
     const int source = jet::keepOdbcSource(pg.odbcConnectionString());
-    const std::string reference = "[ODBC;DSN=" + pg.name + ";UID=" + pg.user + ";SOURCE=" + std::to_string(source) + "].";
+    const std::string reference =
+        "[ODBC;DSN=" + pg.name + ";UID=" + pg.user + ";SOURCE=" + std::to_string(source) + "].";
     EXPECT_EQ(query("SELECT count(*) FROM " + reference + table.name()), "5");
     jet::forgetOdbcSource(source);
     for (const std::string& number : {std::to_string(source), std::string("x1")}) {
@@ -165,8 +174,9 @@ TEST_F(OdbcTableTest, ReadsEveryLongValueOfAMariaDbTable) {
     const std::string table = tarnwick::testing::uniqueName("jet_long");
     jet::testing::odbcExec(connection, "DROP TABLE IF EXISTS " + table);
     jet::testing::odbcExec(connection, "CREATE TABLE " + table + " (id INTEGER, note LONGTEXT)");
-    jet::testing::odbcExec(connection, "INSERT INTO " + table + " VALUES (1, REPEAT('a', 2001)), (2, REPEAT('b', 2002)),"
-                                       " (3, NULL), (4, REPEAT('d', 2004))");
+    jet::testing::odbcExec(connection, "INSERT INTO " + table +
+                                           " VALUES (1, REPEAT('a', 2001)), (2, REPEAT('b', 2002)),"
+                                           " (3, NULL), (4, REPEAT('d', 2004))");
     EXPECT_EQ(query("SELECT id, length(note), substr(note, 1, 1) FROM [ODBC;DSN=" + maria.name + ";UID=" + maria.user +
                     ";PWD=" + maria.password + "]." + table + " ORDER BY id"),
               "1|2001|a\n2|2002|b\n3|NULL|NULL\n4|2004|d");
@@ -183,8 +193,10 @@ TEST_F(OdbcTableTest, ReadsASqliteDataSourceWithoutCuttingValues) {
     const std::string table = tarnwick::testing::uniqueName("jet_short");
     jet::testing::odbcExec(connection, "DROP TABLE IF EXISTS " + table);
     jet::testing::odbcExec(connection, "CREATE TABLE " + table + " (id INTEGER, code VARCHAR(3), price REAL)");
-    jet::testing::odbcExec(connection, "INSERT INTO " + table + " VALUES (1, 'abc', 1.5), (2, printf('%.300c', 'x'), NULL)");
-    EXPECT_EQ(query("SELECT id, length(code), price FROM [ODBC;" + source + "]." + table + " ORDER BY id"), "1|3|1.5\n2|300|NULL");
+    jet::testing::odbcExec(connection,
+                           "INSERT INTO " + table + " VALUES (1, 'abc', 1.5), (2, printf('%.300c', 'x'), NULL)");
+    EXPECT_EQ(query("SELECT id, length(code), price FROM [ODBC;" + source + "]." + table + " ORDER BY id"),
+              "1|3|1.5\n2|300|NULL");
     run("INSERT INTO [ODBC;" + source + "]." + table + " (id, code) VALUES (3, 'new')");
     EXPECT_EQ(jet::testing::odbcRows(connection, "SELECT code FROM " + table + " WHERE id = 3"), "new");
     jet::testing::odbcExec(connection, "DROP TABLE " + table);
@@ -199,13 +211,18 @@ TEST_F(OdbcTableTest, ManyProbesByIntegerKeysReadTheRemoteTableOnce) {
     jet::odbc::Connection connection(pg.odbcConnectionString());
     const std::string table = tarnwick::testing::uniqueName("jet_probed");
     jet::testing::odbcExec(connection, "DROP TABLE IF EXISTS " + table);
-    jet::testing::odbcExec(connection, "CREATE TABLE " + table + " (k integer, v varchar(20), b bytea, r double precision)");
-    jet::testing::odbcExec(connection, "INSERT INTO " + table + " SELECT i, 'Grüße ' || i, decode(to_hex(i), 'escape'),"
-                                       " CASE WHEN i % 5 = 0 THEN NULL ELSE i / 4.0 END FROM generate_series(1, 1200) i");
-    jet::testing::odbcExec(connection, "INSERT INTO " + table + " VALUES (7, 'seven again', NULL, 7), (NULL, 'no key', NULL, 0)");
+    jet::testing::odbcExec(connection,
+                           "CREATE TABLE " + table + " (k integer, v varchar(20), b bytea, r double precision)");
+    jet::testing::odbcExec(connection,
+                           "INSERT INTO " + table +
+                               " SELECT i, 'Grüße ' || i, decode(to_hex(i), 'escape'),"
+                               " CASE WHEN i % 5 = 0 THEN NULL ELSE i / 4.0 END FROM generate_series(1, 1200) i");
+    jet::testing::odbcExec(connection,
+                           "INSERT INTO " + table + " VALUES (7, 'seven again', NULL, 7), (NULL, 'no key', NULL, 0)");
     jet::testing::odbcExec(connection, "CREATE INDEX " + table + "_k ON " + table + " (k)");
-    exec(db.get(), "CREATE TABLE wanted(k INTEGER); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
-                   " WHERE i < 1500) INSERT INTO wanted SELECT i FROM n; INSERT INTO wanted VALUES (NULL)");
+    exec(db.get(),
+         "CREATE TABLE wanted(k INTEGER); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+         " WHERE i < 1500) INSERT INTO wanted SELECT i FROM n; INSERT INTO wanted VALUES (NULL)");
     const std::string remote = odbcReference(pg) + table;
     // CROSS JOIN keeps the local table outside, so that the remote one is probed for each row.
     const auto joinedWith = [&](const std::string& other) {
@@ -218,8 +235,10 @@ TEST_F(OdbcTableTest, ManyProbesByIntegerKeysReadTheRemoteTableOnce) {
     EXPECT_EQ(probed, joinedWith("local_copy"));
 
     db.reset();  // the remote session ends and hands its statistics in
-    const std::string scans = "SELECT coalesce(seq_scan, 0) + coalesce(idx_scan, 0) FROM pg_stat_user_tables"
-                              " WHERE relname = '" + table + "'";
+    const std::string scans =
+        "SELECT coalesce(seq_scan, 0) + coalesce(idx_scan, 0) FROM pg_stat_user_tables"
+        " WHERE relname = '" +
+        table + "'";
     int reads = 0;
     for (int wait = 0; wait < 100 && reads < 1000; ++wait, usleep(100000))
         reads = std::stoi(jet::testing::odbcRows(connection, scans));
@@ -234,16 +253,27 @@ class DistributedStatementTest : public OdbcTableTest {
 protected:
     void makeSources(const std::string& pgTable) {
         auto alias = jet::testing::openDatabase(aliasFile);
-        exec(alias.get(), "CREATE TABLE stock(part_id INTEGER, depot TEXT); INSERT INTO stock VALUES (1,'north'),(2,'south'),(3,'north')");
-        folder.write("schema.ini", "[orders.txt]\r\nColNameHeader = True\r\nCharacterSet = 1252\r\nFormat = CSVDelimited\r\n"
-                                   "Col1=part_id LONG Width 11\r\nCol2=qty LONG Width 11\r\nCol3=customer CHAR Width 20\r\n");
+        exec(alias.get(),
+             "CREATE TABLE stock(part_id INTEGER, depot TEXT); INSERT INTO stock VALUES "
+             "(1,'north'),(2,'south'),(3,'north')");
+        folder.write("schema.ini",
+                     "[orders.txt]\r\nColNameHeader = True\r\nCharacterSet = 1252\r\nFormat = CSVDelimited\r\n"
+                     "Col1=part_id LONG Width 11\r\nCol2=qty LONG Width 11\r\nCol3=customer CHAR Width 20\r\n");
         folder.write("orders.txt", "part_id,qty,customer\r\n1,5,Ann\r\n3,2,Bob\r\n2,7,Cy\r\n");
-        folder.write("depots.html", "<html><body><table><caption>Depots</caption><tr><td>depot</td><td>city</td></tr>"
-                                    "<tr><td>north</td><td>Oslo</td></tr><tr><td>south</td><td>Rome</td></tr></table></body></html>");
-        statement = "SELECT o.customer, p.name, o.qty, d.city FROM [Text;DATABASE=" + folder.str() + "].[orders#TXT] o"
-                    " INNER JOIN " + pgReference + pgTable + " p ON p.id = o.part_id"
-                    " INNER JOIN [;DATABASE=" + aliasFile + ";].stock s ON s.part_id = p.id"
-                    " INNER JOIN [HTML Import;DATABASE=" + folder.str() + "/depots.html].Depots d ON d.depot = s.depot"
+        folder.write("depots.html",
+                     "<html><body><table><caption>Depots</caption><tr><td>depot</td><td>city</td></tr>"
+                     "<tr><td>north</td><td>Oslo</td></tr><tr><td>south</td><td>Rome</td></tr></table></body></html>");
+        statement = "SELECT o.customer, p.name, o.qty, d.city FROM [Text;DATABASE=" + folder.str() +
+                    "].[orders#TXT] o"
+                    " INNER JOIN " +
+                    pgReference + pgTable +
+                    " p ON p.id = o.part_id"
+                    " INNER JOIN [;DATABASE=" +
+                    aliasFile +
+                    ";].stock s ON s.part_id = p.id"
+                    " INNER JOIN [HTML Import;DATABASE=" +
+                    folder.str() +
+                    "/depots.html].Depots d ON d.depot = s.depot"
                     " WHERE o.qty > 1 ORDER BY o.customer";
     }
 
@@ -259,7 +289,9 @@ TEST_F(DistributedStatementTest, JoinsFourKindsOfSourceOnTheApplicationDatabase)
     pgReference = odbcReference(pg);
     makeSources(table.name());
     EXPECT_EQ(query(statement), expected);
-    EXPECT_EQ(query("SELECT TOP 1 o.customer FROM [Text;DATABASE=" + folder.str() + "].[orders#TXT] o ORDER BY o.qty DESC"), "Cy");
+    EXPECT_EQ(
+        query("SELECT TOP 1 o.customer FROM [Text;DATABASE=" + folder.str() + "].[orders#TXT] o ORDER BY o.qty DESC"),
+        "Cy");
 }
 
 TEST_F(DistributedStatementTest, InsertSelectFromPostgresAppendsToATextFile) {
@@ -267,9 +299,11 @@ TEST_F(DistributedStatementTest, InsertSelectFromPostgresAppendsToATextFile) {
     PostgresTable table(pg, "jet_export");
     pgReference = odbcReference(pg);
     makeSources(table.name());
-    run("INSERT INTO [Text;DATABASE=" + folder.str() + "].[orders#TXT] (part_id, qty, customer) SELECT id, id * 10, name FROM " +
-        pgReference + table.name() + " WHERE price < 1 ORDER BY id");
-    EXPECT_EQ(folder.read("orders.txt"), "part_id,qty,customer\r\n1,5,Ann\r\n3,2,Bob\r\n2,7,Cy\r\n1,10,bolt\r\n2,20,nut\r\n");
+    run("INSERT INTO [Text;DATABASE=" + folder.str() +
+        "].[orders#TXT] (part_id, qty, customer) SELECT id, id * 10, name FROM " + pgReference + table.name() +
+        " WHERE price < 1 ORDER BY id");
+    EXPECT_EQ(folder.read("orders.txt"),
+              "part_id,qty,customer\r\n1,5,Ann\r\n3,2,Bob\r\n2,7,Cy\r\n1,10,bolt\r\n2,20,nut\r\n");
 }
 
 TEST_F(DistributedStatementTest, TheSameStatementRunsThroughTheSqliteOdbcDriver) {
@@ -280,13 +314,15 @@ TEST_F(DistributedStatementTest, TheSameStatementRunsThroughTheSqliteOdbcDriver)
     const std::string appFile = (folder.path() / "Zelk.mdb").string();
     jet::odbc::Connection sqlite("DRIVER=SQLite3;Database=" + appFile + ";LoadExt=" + jet::extensionPath());
     {
-        auto resolved = jet::resolveStatement([&](const std::string& sql) { jet::testing::odbcExec(sqlite, sql); }, statement);
+        auto resolved =
+            jet::resolveStatement([&](const std::string& sql) { jet::testing::odbcExec(sqlite, sql); }, statement);
         EXPECT_EQ(jet::testing::odbcRows(sqlite, resolved.sql), expected);
         resolved.guard.release();
     }
     EXPECT_EQ(jet::testing::odbcRows(sqlite, "SELECT count(*) FROM pragma_database_list"), "1");
-    EXPECT_EQ(jet::testing::odbcRows(sqlite, jet::rewriteJetForms("SELECT Left(UCase('abc'), 2), IsNull(NULL), CLng(2.5)")),
-              "AB|1|2");
+    EXPECT_EQ(
+        jet::testing::odbcRows(sqlite, jet::rewriteJetForms("SELECT Left(UCase('abc'), 2), IsNull(NULL), CLng(2.5)")),
+        "AB|1|2");
 }
 
 // The native library's transfer writes rows into a text table of the application database
@@ -296,27 +332,31 @@ TEST_F(DistributedStatementTest, ParameterisedInsertsThroughTheDriverAppendToATe
     PostgresTable table(pg, "jet_params");
     pgReference = odbcReference(pg);
     makeSources(table.name());
-    jet::odbc::Connection sqlite("DRIVER=SQLite3;Database=" + (folder.path() / "Zelk.mdb").string() + ";LoadExt=" +
-                                 jet::extensionPath());
-    auto resolved = jet::resolveStatement([&](const std::string& sql) { jet::testing::odbcExec(sqlite, sql); },
-                                          "INSERT INTO [Text;DATABASE=" + folder.str() + "].[orders#TXT] VALUES (?, ?, ?)");
+    jet::odbc::Connection sqlite("DRIVER=SQLite3;Database=" + (folder.path() / "Zelk.mdb").string() +
+                                 ";LoadExt=" + jet::extensionPath());
+    auto resolved =
+        jet::resolveStatement([&](const std::string& sql) { jet::testing::odbcExec(sqlite, sql); },
+                              "INSERT INTO [Text;DATABASE=" + folder.str() + "].[orders#TXT] VALUES (?, ?, ?)");
     jet::odbc::Statement insert(sqlite);
     insert.check(SQLPrepare(insert.get(), reinterpret_cast<SQLCHAR*>(resolved.sql.data()), SQL_NTS), "prepare");
     SQLINTEGER part = 0, qty = 0;
     char customer[32] = {};
     SQLLEN customerLength = SQL_NTS;
-    insert.check(SQLBindParameter(insert.get(), 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &part, 0, nullptr), "bind");
-    insert.check(SQLBindParameter(insert.get(), 2, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &qty, 0, nullptr), "bind");
-    insert.check(SQLBindParameter(insert.get(), 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 31, 0, customer, sizeof customer,
-                                  &customerLength),
+    insert.check(SQLBindParameter(insert.get(), 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &part, 0, nullptr),
+                 "bind");
+    insert.check(SQLBindParameter(insert.get(), 2, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &qty, 0, nullptr),
+                 "bind");
+    insert.check(SQLBindParameter(insert.get(), 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 31, 0, customer,
+                                  sizeof customer, &customerLength),
                  "bind");
     for (int i = 1; i <= 3; ++i) {
         part = i, qty = i * 100;
         std::snprintf(customer, sizeof customer, "c%d, x", i);
         insert.check(SQLExecute(insert.get()), "insert a row");
     }
-    EXPECT_EQ(folder.read("orders.txt"), "part_id,qty,customer\r\n1,5,Ann\r\n3,2,Bob\r\n2,7,Cy\r\n"
-                                         "1,100,\"c1, x\"\r\n2,200,\"c2, x\"\r\n3,300,\"c3, x\"\r\n");
+    EXPECT_EQ(folder.read("orders.txt"),
+              "part_id,qty,customer\r\n1,5,Ann\r\n3,2,Bob\r\n2,7,Cy\r\n"
+              "1,100,\"c1, x\"\r\n2,200,\"c2, x\"\r\n3,300,\"c3, x\"\r\n");
 }
 
 }  // namespace

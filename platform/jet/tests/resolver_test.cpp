@@ -13,10 +13,12 @@ using jet::testing::rowsOf;
 class ResolverTest : public ::testing::Test {
 protected:
     ResolverTest() {
-        exec(db.get(), "CREATE TABLE customers(id INTEGER, name TEXT); INSERT INTO customers VALUES (1,'Ann'),(2,'Bob')");
+        exec(db.get(),
+             "CREATE TABLE customers(id INTEGER, name TEXT); INSERT INTO customers VALUES (1,'Ann'),(2,'Bob')");
         auto other = jet::testing::openDatabase(otherFile);
-        exec(other.get(), "CREATE TABLE orders(id INTEGER, customer INTEGER, total REAL);"
-                          "INSERT INTO orders VALUES (10,1,5.5),(11,2,7),(12,1,1)");
+        exec(other.get(),
+             "CREATE TABLE orders(id INTEGER, customer INTEGER, total REAL);"
+             "INSERT INTO orders VALUES (10,1,5.5),(11,2,7),(12,1,1)");
     }
 
     std::string attachedCount() { return rowsOf(db.get(), "SELECT count(*) FROM pragma_database_list"); }
@@ -49,8 +51,8 @@ TEST_F(ResolverTest, AttachesADatabaseFileForTheStatementOnly) {
 
 TEST_F(ResolverTest, SelectIntoAnotherDatabaseFileWithTop) {
     {
-        auto resolved = jet::resolveStatement(db.get(), "SELECT TOP 1 name INTO [;DATABASE=" + otherFile +
-                                                            ";].best FROM customers ORDER BY name DESC");
+        auto resolved = jet::resolveStatement(
+            db.get(), "SELECT TOP 1 name INTO [;DATABASE=" + otherFile + ";].best FROM customers ORDER BY name DESC");
         exec(db.get(), resolved.sql);
     }
     auto other = jet::testing::openDatabase(otherFile);
@@ -66,22 +68,27 @@ TEST_F(ResolverTest, ReferencesInsideQuotedTextStayText) {
 TEST_F(ResolverTest, BadReferencesGiveClearErrorsAndLeaveNothingAttached) {
     const std::string missing = (folder.path() / "missing.db").string();
     const std::string xls = (folder.path() / "book.xlsx").string();
-    EXPECT_NE(errorOf("SELECT * FROM [;DATABASE=" + missing + ";].t").find("missing.db does not exist"), std::string::npos);
+    EXPECT_NE(errorOf("SELECT * FROM [;DATABASE=" + missing + ";].t").find("missing.db does not exist"),
+              std::string::npos);
     EXPECT_NE(errorOf("SELECT * FROM [;DATABASE=" + otherFile + ";].orders o, [;DATABASE=" + missing + ";].t")
                   .find("does not exist"),
               std::string::npos);
     EXPECT_NE(errorOf("SELECT * FROM [ODBC;DSN=x;UID=u;PWD=hidden.t").find("never closed"), std::string::npos);
-    EXPECT_NE(errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + xls + ";].[S$]").find("does not exist"), std::string::npos);
-    EXPECT_NE(errorOf("SELECT * FROM [Lotus WK3;DATABASE=/tmp/x.wk3;].t").find("Lotus WK3 files are not supported"), std::string::npos);
+    EXPECT_NE(errorOf("SELECT * FROM [Excel 8.0;DATABASE=" + xls + ";].[S$]").find("does not exist"),
+              std::string::npos);
+    EXPECT_NE(errorOf("SELECT * FROM [Lotus WK3;DATABASE=/tmp/x.wk3;].t").find("Lotus WK3 files are not supported"),
+              std::string::npos);
     EXPECT_NE(errorOf("SELECT * FROM [Paradox 5.X;DATABASE=/tmp;].t").find("not supported"), std::string::npos);
     EXPECT_NE(errorOf("SELECT * FROM [Text;DATABASE=" + folder.str() + "].").find("names no table"), std::string::npos);
-    EXPECT_NE(errorOf("SELECT * INTO [HTML Import;DATABASE=" + folder.str() + "/x.html].t FROM customers").find("cannot be created"),
+    EXPECT_NE(errorOf("SELECT * INTO [HTML Import;DATABASE=" + folder.str() + "/x.html].t FROM customers")
+                  .find("cannot be created"),
               std::string::npos);
     EXPECT_EQ(attachedCount(), "1");
 }
 
 TEST_F(ResolverTest, CredentialsStayOutOfErrorsSchemasAndNames) {
-    const std::string statement = "SELECT * FROM [ODBC;DSN=tarnwick_no_such_dsn;DATABASE=db1;UID=agent7;PWD=Sw0rdf1sh].orders";
+    const std::string statement =
+        "SELECT * FROM [ODBC;DSN=tarnwick_no_such_dsn;DATABASE=db1;UID=agent7;PWD=Sw0rdf1sh].orders";
     const std::string message = errorOf(statement);
     EXPECT_NE(message.find("DSN=tarnwick_no_such_dsn"), std::string::npos) << message;
     EXPECT_EQ(message.find("Sw0rdf1sh"), std::string::npos) << message;
@@ -106,7 +113,8 @@ TEST_F(ResolverTest, SetupRunsThroughAnyRunnerAndTearsDown) {
 
 TEST_F(ResolverTest, InsideATransactionNothingCanBeAttached) {
     exec(db.get(), "BEGIN");
-    EXPECT_NE(errorOf("SELECT count(*) FROM [;DATABASE=" + otherFile + ";].orders").find("inside a transaction"), std::string::npos);
+    EXPECT_NE(errorOf("SELECT count(*) FROM [;DATABASE=" + otherFile + ";].orders").find("inside a transaction"),
+              std::string::npos);
     exec(db.get(), "ROLLBACK");
     EXPECT_EQ(attachedCount(), "1");
 }

@@ -45,9 +45,12 @@ inline std::string evaluate(sqlite3* db, const std::string& sql) {
         return "error:" + std::string(sqlite3_errmsg(db));
     std::string result;
     const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) result = valueText(stmt, 0);
-    else if (rc == SQLITE_DONE) result = "no row";
-    else result = "error:" + std::string(sqlite3_errmsg(db));
+    if (rc == SQLITE_ROW)
+        result = valueText(stmt, 0);
+    else if (rc == SQLITE_DONE)
+        result = "no row";
+    else
+        result = "error:" + std::string(sqlite3_errmsg(db));
     sqlite3_finalize(stmt);
     return result;
 }

@@ -33,15 +33,19 @@ protected:
 const char* kSchemaIni =
     "[other.txt]\r\nColNameHeader = False\r\n\r\n"
     "[orders.txt]\r\nColNameHeader = True\r\nCharacterSet = 1252\r\nFormat = CSVDelimited\r\n"
-    "Col1=id LONG Width 11\r\nCol2=customer CHAR Width 20\r\nCol3=amount FLOAT Width 8\r\nCol4=placed DATETIME Width 19\r\n"
+    "Col1=id LONG Width 11\r\nCol2=customer CHAR Width 20\r\nCol3=amount FLOAT Width 8\r\nCol4=placed DATETIME Width "
+    "19\r\n"
     "[fixed.txt]\r\nColNameHeader = False\r\nFormat = FixedLength\r\nMaxScanRows = 5\r\nCharacterSet = OEM\r\n"
     "Col1=id INTEGER Width 4\r\nCol2=code CHAR Width 6\r\n"
     "[semi.txt]\r\nColNameHeader = True\r\nFormat = Delimited(;)\r\n";
 
 TEST_F(TextTableTest, ReadsColumnsAndTypesFromSchemaIni) {
     folder.write("schema.ini", kSchemaIni);
-    folder.write("orders.txt", "id,customer,amount,placed\r\n1,Smith,12.5,2024-01-02 10:00:00\r\n2,\"Jones, A\",7,2024-01-03\r\n3, ,,\r\n");
-    EXPECT_EQ(query("SELECT id, typeof(id), customer, amount, typeof(amount), placed FROM " + ref("orders#TXT") + " ORDER BY id"),
+    folder.write(
+        "orders.txt",
+        "id,customer,amount,placed\r\n1,Smith,12.5,2024-01-02 10:00:00\r\n2,\"Jones, A\",7,2024-01-03\r\n3, ,,\r\n");
+    EXPECT_EQ(query("SELECT id, typeof(id), customer, amount, typeof(amount), placed FROM " + ref("orders#TXT") +
+                    " ORDER BY id"),
               "1|integer|Smith|12.5|real|2024-01-02 10:00:00\n"
               "2|integer|Jones, A|7.0|real|2024-01-03\n"
               "3|integer|NULL|NULL|null|NULL");
@@ -68,8 +72,9 @@ TEST_F(TextTableTest, ReadsOtherDelimiters) {
 TEST_F(TextTableTest, InsertAppendsInTheFilesForm) {
     folder.write("schema.ini", kSchemaIni);
     folder.write("orders.txt", "id,customer,amount,placed\r\n1,Smith,12.5,2024-01-02\r\n");
-    jet::testing::exec(db.get(), "CREATE TABLE src(id, customer, amount, placed);"
-                                 "INSERT INTO src VALUES (2, 'Doe, J', 3.25, '2024-02-01'), (3, NULL, 4, NULL)");
+    jet::testing::exec(db.get(),
+                       "CREATE TABLE src(id, customer, amount, placed);"
+                       "INSERT INTO src VALUES (2, 'Doe, J', 3.25, '2024-02-01'), (3, NULL, 4, NULL)");
     run("INSERT INTO " + ref("orders#txt") + " SELECT * FROM src ORDER BY id");
     EXPECT_EQ(folder.read("orders.txt"),
               "id,customer,amount,placed\r\n1,Smith,12.5,2024-01-02\r\n2,\"Doe, J\",3.25,2024-02-01\r\n3,,4,\r\n");
@@ -93,8 +98,10 @@ TEST_F(TextTableTest, ValueTooWideLeavesTheFileAsItWas) {
 
 TEST_F(TextTableTest, SelectIntoCreatesATextFileWithItsSchemaSection) {
     folder.write("schema.ini", kSchemaIni);
-    jet::testing::exec(db.get(), "CREATE TABLE src(id INTEGER, name VARCHAR(10), amount REAL, placed DATETIME);"
-                                 "INSERT INTO src VALUES (3, 'c, d', 1.5, '2024-01-01'), (1, 'a', NULL, NULL), (2, 'b', 2, NULL)");
+    jet::testing::exec(
+        db.get(),
+        "CREATE TABLE src(id INTEGER, name VARCHAR(10), amount REAL, placed DATETIME);"
+        "INSERT INTO src VALUES (3, 'c, d', 1.5, '2024-01-01'), (1, 'a', NULL, NULL), (2, 'b', 2, NULL)");
     run("SELECT TOP 2 id, name AS [full name], amount, placed INTO " + ref("new#txt") + " FROM src ORDER BY id DESC");
     EXPECT_EQ(folder.read("new.txt"), "id,full name,amount,placed\r\n3,\"c, d\",1.5,2024-01-01\r\n2,b,2,\r\n");
     const std::string ini = folder.read("schema.ini");
@@ -105,7 +112,8 @@ TEST_F(TextTableTest, SelectIntoCreatesATextFileWithItsSchemaSection) {
                        "Col4=placed DATETIME Width 19\r\n"),
               std::string::npos)
         << ini;
-    EXPECT_EQ(query("SELECT id, typeof(id), [full name], amount FROM " + ref("new#txt") + " ORDER BY id"), "2|integer|b|2.0\n3|integer|c, d|1.5");
+    EXPECT_EQ(query("SELECT id, typeof(id), [full name], amount FROM " + ref("new#txt") + " ORDER BY id"),
+              "2|integer|b|2.0\n3|integer|c, d|1.5");
 }
 
 TEST_F(TextTableTest, SelectIntoWithAFalseConditionMakesAnEmptyTable) {

@@ -33,8 +33,8 @@ const RoadCase kCases[] = {
     {"Right('\u20ac', 5)", [] { return text(vb::Right("\u20ac", 5)); }, "text:\u20ac"},
     {"InStr('h\u00e9llo', 'l')", [] { return number(vb::InStr("h\u00e9llo", "l")); }, "int:3"},
     {"InStr(4, 'h\u00e9llo', 'l')", [] { return number(vb::InStr(4, "h\u00e9llo", "l")); }, "int:4"},
-    {"InStr('\u20ac\u20acx', 'X')",
-     [] { return number(vb::InStr("\u20ac\u20acx", "X", vb::CompareMethod::Text)); }, "int:3"},
+    {"InStr('\u20ac\u20acx', 'X')", [] { return number(vb::InStr("\u20ac\u20acx", "X", vb::CompareMethod::Text)); },
+     "int:3"},
     {"InStr(1, '\u20ac\u20acx', 'X', 0)", [] { return number(vb::InStr(1, "\u20ac\u20acx", "X")); }, "int:0"},
     {"InStr(4, '\u00e9\u00e9\u00e9', '')", [] { return number(vb::InStr(4, "\u00e9\u00e9\u00e9", "")); }, "int:4"},
     {"InStr(5, '\u00e9\u00e9\u00e9', '')", [] { return number(vb::InStr(5, "\u00e9\u00e9\u00e9", "")); }, "int:0"},
@@ -47,7 +47,8 @@ class VbTextRoads : public ::testing::TestWithParam<RoadCase> {};
 TEST_P(VbTextRoads, GiveTheSameAnswer) {
     const RoadCase& c = GetParam();
     auto db = jet::testing::openDatabase();
-    EXPECT_EQ(jet::testing::evaluate(db.get(), jet::rewriteJetForms(std::string("SELECT ") + c.sql)), c.expected) << c.sql;
+    EXPECT_EQ(jet::testing::evaluate(db.get(), jet::rewriteJetForms(std::string("SELECT ") + c.sql)), c.expected)
+        << c.sql;
     EXPECT_EQ(c.direct(), c.expected) << c.sql;
 }
 

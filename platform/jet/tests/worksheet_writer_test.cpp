@@ -28,7 +28,8 @@ TEST(WorksheetWriter, CellsKeepTheirKinds) {
     jet::testing::TempFolder folder;
     const std::string file = (folder.path() / "book.xlsx").string();
     {
-        WorksheetWriter sheet(file, "Orders", {{"id"}, {"placed", true}, {"note"}}, WorksheetWriter::Target::NewWorkbook);
+        WorksheetWriter sheet(file, "Orders", {{"id"}, {"placed", true}, {"note"}},
+                              WorksheetWriter::Target::NewWorkbook);
         sheet.startRow();
         sheet.putNumber(0, 1);
         sheet.putDate(1, 45351.5);
@@ -43,11 +44,11 @@ TEST(WorksheetWriter, CellsKeepTheirKinds) {
         EXPECT_EQ(sheet.rows(), 3u);
     }
     const std::string xml = sheetXml(file);
-    for (const char* cell : {"<c r=\"A1\" t=\"inlineStr\"><is><t>id</t></is></c>", "<c r=\"A2\"><v>1</v></c>",
-                             "<c r=\"B2\" s=\"1\"><v>45351.5</v></c>",
-                             "<c r=\"C2\" t=\"inlineStr\"><is><t>Ann &amp; &lt;Co&gt;</t></is></c>",
-                             "<c r=\"A3\"><v>2.25</v></c>", "<c r=\"B3\" s=\"1\"><v>45352.41666666666",
-                             "<c r=\"B4\" t=\"inlineStr\"><is><t>not a date</t></is></c>"})
+    for (const char* cell :
+         {"<c r=\"A1\" t=\"inlineStr\"><is><t>id</t></is></c>", "<c r=\"A2\"><v>1</v></c>",
+          "<c r=\"B2\" s=\"1\"><v>45351.5</v></c>",
+          "<c r=\"C2\" t=\"inlineStr\"><is><t>Ann &amp; &lt;Co&gt;</t></is></c>", "<c r=\"A3\"><v>2.25</v></c>",
+          "<c r=\"B3\" s=\"1\"><v>45352.41666666666", "<c r=\"B4\" t=\"inlineStr\"><is><t>not a date</t></is></c>"})
         EXPECT_NE(xml.find(cell), std::string::npos) << cell << "\n" << xml;
     EXPECT_EQ(xml.find("C3"), std::string::npos) << "an empty text is an empty cell";
     EXPECT_EQ(xml.find("A4"), std::string::npos);

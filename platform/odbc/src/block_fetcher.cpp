@@ -39,7 +39,8 @@ BlockFetcher::BlockFetcher(SQLHSTMT statement, std::vector<FetchColumn> columns,
                            std::size_t blockRows)
     : statement_(statement) {
     columns_.reserve(columns.size());
-    for (const FetchColumn& column : columns) columns_.push_back(Column{column, std::nullopt, false, false, std::nullopt});
+    for (const FetchColumn& column : columns)
+        columns_.push_back(Column{column, std::nullopt, false, false, std::nullopt});
     planColumns(driver, std::max<std::size_t>(blockRows, 1));
     try {
         bindColumns();
@@ -83,7 +84,8 @@ void BlockFetcher::planColumns(const DriverFetching& driver, std::size_t blockRo
         }
         if (column.bound) rowBytes += boundWidth(request) + sizeof(SQLLEN);
     }
-    if (!singleRow) rowsPerBlock_ = std::clamp<std::size_t>(kBlockBytes / std::max<std::size_t>(rowBytes, 1), 1, blockRows);
+    if (!singleRow)
+        rowsPerBlock_ = std::clamp<std::size_t>(kBlockBytes / std::max<std::size_t>(rowBytes, 1), 1, blockRows);
     canReadAgain_ = rowsPerBlock_ == 1 || driver.getDataInBlocks;
 }
 
@@ -129,8 +131,10 @@ bool BlockFetcher::next() {
         fetched_ = 0;
         return false;
     }
-    if (rowsPerBlock_ == 1) fetched_ = 1;
-    else checkRowStatuses();
+    if (rowsPerBlock_ == 1)
+        fetched_ = 1;
+    else
+        checkRowStatuses();
     position_ = 0;
     if (fetched_ == 0) return false;
     if (eagerInOrder_) {

@@ -58,7 +58,8 @@ std::string profileString(std::string_view section, std::string_view key, const 
                                                       static_cast<int>(buffer.size()), file);
         if (length < 0) return "";
         if (static_cast<std::size_t>(length) + 1 < buffer.size() || buffer.size() >= kLargestProfileValue)
-            return std::string(buffer.data(), std::min<std::size_t>(static_cast<std::size_t>(length), buffer.size() - 1));
+            return std::string(buffer.data(),
+                               std::min<std::size_t>(static_cast<std::size_t>(length), buffer.size() - 1));
         buffer.resize(buffer.size() * 4);
     }
 }

@@ -55,8 +55,9 @@ std::vector<DiagnosticRecord> diagnosticRecords(SQLSMALLINT handleType, SQLHANDL
         if (!SQL_SUCCEEDED(rc)) break;
         const auto kept = std::clamp<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(length, 0)), 0,
                                                   static_cast<std::size_t>(kMessageRoom - 1));
-        records.push_back({reinterpret_cast<const char*>(state), static_cast<std::int32_t>(nativeError),
-                           std::string(message.data(), std::min(kept, std::char_traits<char>::length(message.data())))});
+        records.push_back(
+            {reinterpret_cast<const char*>(state), static_cast<std::int32_t>(nativeError),
+             std::string(message.data(), std::min(kept, std::char_traits<char>::length(message.data())))});
     }
     return records;
 }

@@ -37,7 +37,8 @@ std::string infoText(SQLHDBC connection, SQLUSMALLINT infoType) {
         SQLSMALLINT length = 0;
         check(SQLGetInfo(connection, infoType, text.data(), static_cast<SQLSMALLINT>(text.size()), &length),
               SQL_HANDLE_DBC, connection, "SQLGetInfo");
-        if (length >= static_cast<SQLSMALLINT>(text.size()) && text.size() < static_cast<std::size_t>(kLargestInfoText)) {
+        if (length >= static_cast<SQLSMALLINT>(text.size()) &&
+            text.size() < static_cast<std::size_t>(kLargestInfoText)) {
             text.assign(std::min<std::size_t>(static_cast<std::size_t>(length) + 1, kLargestInfoText), '\0');
             continue;
         }

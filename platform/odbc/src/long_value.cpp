@@ -18,9 +18,9 @@ PiecesRead readPieces(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType
     const auto room = static_cast<SQLLEN>(size - terminator);
     for (;;) {
         SQLLEN indicator = 0;
-        const SQLRETURN rc = check(SQLGetData(statement, column, cType, piece.get(), static_cast<SQLLEN>(size),
-                                              &indicator),
-                                   SQL_HANDLE_STMT, statement, "SQLGetData");
+        const SQLRETURN rc =
+            check(SQLGetData(statement, column, cType, piece.get(), static_cast<SQLLEN>(size), &indicator),
+                  SQL_HANDLE_STMT, statement, "SQLGetData");
         // No data: the value was read to its end by the last call (or, first, it was empty).
         if (rc == SQL_NO_DATA) return PiecesRead::Whole;
         if (indicator == SQL_NULL_DATA) return PiecesRead::Null;

@@ -20,39 +20,40 @@ constexpr SQLSMALLINT kOracleBlob = -402;
 // ODBC 3's date and time codes (91 to 93) are left unnamed: the native library names types for
 // its callers with ODBC 2's codes (9 to 11), and calls any other code SQL_UNKNOWN_TYPE.
 constexpr std::array<SqlType, 27> kTypes{{
-    {SQL_CHAR,             "SQL_CHAR",            false, false, true},
-    {SQL_VARCHAR,          "SQL_VARCHAR",         false, false, true},
-    {SQL_LONGVARCHAR,      "SQL_LONGVARCHAR",     true,  false, true},
-    {SQL_WCHAR,            "SQL_WCHAR",           false, false, true},
-    {SQL_WVARCHAR,         "SQL_WVARCHAR",        false, false, true},
-    {SQL_WLONGVARCHAR,     "SQL_WLONGVARCHAR",    true,  false, true},
-    {SQL_BINARY,           "SQL_BINARY",          false, true,  false},
-    {SQL_VARBINARY,        "SQL_VARBINARY",       false, true,  false},
-    {SQL_LONGVARBINARY,    "SQL_LONGVARBINARY",   true,  true,  false},
-    {SQL_BIT,              "SQL_BIT",             false, false, false},
-    {SQL_TINYINT,          "SQL_TINYINT",         false, false, false},
-    {SQL_SMALLINT,         "SQL_SMALLINT",        false, false, false},
-    {SQL_INTEGER,          "SQL_INTEGER",         false, false, false},
-    {SQL_BIGINT,           "SQL_BIGINT",          false, false, false},
-    {SQL_REAL,             "SQL_REAL",            false, false, false},
-    {SQL_FLOAT,            "SQL_FLOAT",           false, false, false},
-    {SQL_DOUBLE,           "SQL_DOUBLE",          false, false, false},
-    {SQL_DECIMAL,          "SQL_DECIMAL",         false, false, false},
-    {SQL_NUMERIC,          "SQL_NUMERIC",         false, false, false},
-    {SQL_DATE,             "SQL_DATE",            false, false, false},
-    {SQL_TIME,             "SQL_TIME",            false, false, false},
-    {SQL_TIMESTAMP,        "SQL_TIMESTAMP",       false, false, false},
-    {SQL_GUID,             "SQL_GUID",            false, false, false},
-    {kDb2Blob,             "BLOB",                true,  true,  false},
-    {kDb2Clob,             "CLOB",                true,  false, true},
-    {kOracleClob,          "CLOB",                true,  false, true},
-    {kOracleBlob,          "BLOB",                true,  true,  false},
+    {SQL_CHAR, "SQL_CHAR", false, false, true},
+    {SQL_VARCHAR, "SQL_VARCHAR", false, false, true},
+    {SQL_LONGVARCHAR, "SQL_LONGVARCHAR", true, false, true},
+    {SQL_WCHAR, "SQL_WCHAR", false, false, true},
+    {SQL_WVARCHAR, "SQL_WVARCHAR", false, false, true},
+    {SQL_WLONGVARCHAR, "SQL_WLONGVARCHAR", true, false, true},
+    {SQL_BINARY, "SQL_BINARY", false, true, false},
+    {SQL_VARBINARY, "SQL_VARBINARY", false, true, false},
+    {SQL_LONGVARBINARY, "SQL_LONGVARBINARY", true, true, false},
+    {SQL_BIT, "SQL_BIT", false, false, false},
+    {SQL_TINYINT, "SQL_TINYINT", false, false, false},
+    {SQL_SMALLINT, "SQL_SMALLINT", false, false, false},
+    {SQL_INTEGER, "SQL_INTEGER", false, false, false},
+    {SQL_BIGINT, "SQL_BIGINT", false, false, false},
+    {SQL_REAL, "SQL_REAL", false, false, false},
+    {SQL_FLOAT, "SQL_FLOAT", false, false, false},
+    {SQL_DOUBLE, "SQL_DOUBLE", false, false, false},
+    {SQL_DECIMAL, "SQL_DECIMAL", false, false, false},
+    {SQL_NUMERIC, "SQL_NUMERIC", false, false, false},
+    {SQL_DATE, "SQL_DATE", false, false, false},
+    {SQL_TIME, "SQL_TIME", false, false, false},
+    {SQL_TIMESTAMP, "SQL_TIMESTAMP", false, false, false},
+    {SQL_GUID, "SQL_GUID", false, false, false},
+    {kDb2Blob, "BLOB", true, true, false},
+    {kDb2Clob, "CLOB", true, false, true},
+    {kOracleClob, "CLOB", true, false, true},
+    {kOracleBlob, "BLOB", true, true, false},
 }};
 
 }  // namespace
 
 const SqlType* findSqlType(int code) noexcept {
-    const auto found = std::find_if(kTypes.begin(), kTypes.end(), [code](const SqlType& type) { return type.code == code; });
+    const auto found =
+        std::find_if(kTypes.begin(), kTypes.end(), [code](const SqlType& type) { return type.code == code; });
     return found == kTypes.end() ? nullptr : &*found;
 }
 

@@ -39,21 +39,25 @@ Dialect dialectOf(Server server) {
                 [](const std::string& n) { return "randomblob(" + n + ")"; },
                 [](const std::string& n) { return "date('2020-01-01', '+' || " + n + " || ' days')"; },
                 [](const std::string& n) { return "datetime('2020-01-01 00:00:00', '+' || " + n + " || ' seconds')"; },
-                "TEXT", "BLOB"};
+                "TEXT",
+                "BLOB"};
     case Server::Postgres:
-        return {pipes,
-                [](const std::string& n) { return "repeat('x', " + n + ")"; },
-                [](const std::string& n) { return "convert_to(repeat(chr(65 + i % 26), " + n + "), 'UTF8')"; },
-                [](const std::string& n) { return "DATE '2020-01-01' + " + n; },
-                [](const std::string& n) { return "TIMESTAMP '2020-01-01 00:00:00' + " + n + " * INTERVAL '1 second'"; },
-                "TEXT", "BYTEA"};
+        return {
+            pipes,
+            [](const std::string& n) { return "repeat('x', " + n + ")"; },
+            [](const std::string& n) { return "convert_to(repeat(chr(65 + i % 26), " + n + "), 'UTF8')"; },
+            [](const std::string& n) { return "DATE '2020-01-01' + " + n; },
+            [](const std::string& n) { return "TIMESTAMP '2020-01-01 00:00:00' + " + n + " * INTERVAL '1 second'"; },
+            "TEXT",
+            "BYTEA"};
     case Server::MariaDb:
         return {[](const std::string& a, const std::string& b) { return "CONCAT(" + a + ", " + b + ")"; },
                 [](const std::string& n) { return "REPEAT('x', " + n + ")"; },
                 [](const std::string& n) { return "CAST(REPEAT(CHAR(65 + i % 26), " + n + ") AS BINARY)"; },
                 [](const std::string& n) { return "DATE_ADD('2020-01-01', INTERVAL " + n + " DAY)"; },
                 [](const std::string& n) { return "TIMESTAMPADD(SECOND, " + n + ", '2020-01-01 00:00:00')"; },
-                "LONGTEXT", "LONGBLOB"};
+                "LONGTEXT",
+                "LONGBLOB"};
     }
     return {};
 }
@@ -64,7 +68,8 @@ void fillFixture(const ScratchTable& table) {
     const Dialect d = dialectOf(table.server());
     table.execute("CREATE TABLE " + table.name() +
                   " (id INTEGER, small SMALLINT, big BIGINT, amount NUMERIC(12,3), ratio DOUBLE PRECISION, day DATE,"
-                  " stamp TIMESTAMP NULL, name VARCHAR(20), note " + d.longText + ", data " + d.longBinary + ")");
+                  " stamp TIMESTAMP NULL, name VARCHAR(20), note " +
+                  d.longText + ", data " + d.longBinary + ")");
     auto nullEvery = [](int remainder, const std::string& value) {
         return "CASE WHEN i % 5 = " + std::to_string(remainder) + " THEN NULL ELSE " + value + " END";
     };
@@ -81,8 +86,8 @@ void fillFixture(const ScratchTable& table) {
         return;
     }
     if (table.server() == Server::MariaDb) {  // its recursion stops at 1000 rows; the sequence engine does not
-        table.execute("INSERT INTO " + table.name() + " " + select + " FROM (SELECT CAST(seq AS SIGNED) AS i FROM seq_1_to_" + count +
-                      ") AS n");
+        table.execute("INSERT INTO " + table.name() + " " + select +
+                      " FROM (SELECT CAST(seq AS SIGNED) AS i FROM seq_1_to_" + count + ") AS n");
         return;
     }
     table.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + count +
@@ -94,14 +99,17 @@ odbc::FetchColumn requestFor(const odbc::ResultColumn& column) {
     constexpr SQLULEN kLongSize = 4000;
     const bool unbounded = odbc::isLongType(column.sqlType) || column.size == 0 || column.size > kLongSize;
     switch (column.sqlType) {
-    case SQL_TINYINT: case SQL_SMALLINT: case SQL_INTEGER: case SQL_BIGINT:
-        return {SQL_C_SBIGINT, sizeof(std::int64_t)};
-    case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE:
-        return {SQL_C_DOUBLE, sizeof(double)};
-    case SQL_TYPE_DATE: case SQL_TYPE_TIMESTAMP:
-        return {SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT)};
-    case SQL_DECIMAL: case SQL_NUMERIC:
-        return {SQL_C_CHAR, column.size + 3};
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT: return {SQL_C_SBIGINT, sizeof(std::int64_t)};
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return {SQL_C_DOUBLE, sizeof(double)};
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIMESTAMP: return {SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT)};
+    case SQL_DECIMAL:
+    case SQL_NUMERIC: return {SQL_C_CHAR, column.size + 3};
     default:
         if (odbc::isBinaryType(column.sqlType)) return {SQL_C_BINARY, column.size, unbounded};
         return {SQL_C_CHAR, column.size * 4 + 1, unbounded};
@@ -166,7 +174,8 @@ Rows readInBlocks(odbc::BlockFetcher& fetcher, const std::vector<odbc::FetchColu
     while (fetcher.next()) {
         std::vector<Cell> row;
         // From the last column to the first: the order must not matter.
-        for (std::size_t i = requests.size(); i-- > 0;) row.insert(row.begin(), fetchedCell(fetcher, i, requests[i].cType));
+        for (std::size_t i = requests.size(); i-- > 0;)
+            row.insert(row.begin(), fetchedCell(fetcher, i, requests[i].cType));
         rows.push_back(std::move(row));
     }
     EXPECT_FALSE(fetcher.next()) << "a finished result stays finished";
@@ -189,8 +198,8 @@ class BlockFetcherTest : public ::testing::TestWithParam<BlockCase> {};
 TEST_P(BlockFetcherTest, GivesTheValuesOfOneCallPerCell) {
     ODBC_REQUIRE_TABLE(table, GetParam().server, "fetch_fixture");
     fillFixture(table);
-    const std::string query = "SELECT id, small, big, amount, ratio, day, stamp, name, note, data FROM " + table.name() +
-                              " ORDER BY id";
+    const std::string query =
+        "SELECT id, small, big, amount, ratio, day, stamp, name, note, data FROM " + table.name() + " ORDER BY id";
     odbc::StatementHandle reference = table.query(query);
     const auto requests = requestsOf(reference.get());
     const Rows expected = readCellByCell(reference.get(), requests);
@@ -199,7 +208,8 @@ TEST_P(BlockFetcherTest, GivesTheValuesOfOneCallPerCell) {
     ASSERT_FALSE(expected[4][1]) << "NULLs are in the fixture";
 
     odbc::StatementHandle statement = table.query(query);
-    odbc::BlockFetcher fetcher(statement.get(), requests, odbc::driverFetching(table.connection()), GetParam().blockRows);
+    odbc::BlockFetcher fetcher(statement.get(), requests, odbc::driverFetching(table.connection()),
+                               GetParam().blockRows);
     // Long columns go by SQLGetData, which only psqlODBC allows on any row of a block.
     EXPECT_EQ(fetcher.rowsPerBlock(), GetParam().server == Server::Postgres ? GetParam().blockRows : 1u);
     const Rows fetched = readInBlocks(fetcher, requests);
@@ -216,7 +226,8 @@ TEST_P(BlockFetcherTest, ShortColumnsAreReadInBlocksWhereTheSizesHold) {
     fillFixture(table);
     odbc::StatementHandle statement = table.query("SELECT id, name, day FROM " + table.name() + " ORDER BY id");
     const auto requests = requestsOf(statement.get());
-    odbc::BlockFetcher fetcher(statement.get(), requests, odbc::driverFetching(table.connection()), GetParam().blockRows);
+    odbc::BlockFetcher fetcher(statement.get(), requests, odbc::driverFetching(table.connection()),
+                               GetParam().blockRows);
     EXPECT_EQ(fetcher.rowsPerBlock(), GetParam().server == Server::Sqlite ? 1u : GetParam().blockRows);
     const Rows fetched = readInBlocks(fetcher, requests);
     ASSERT_EQ(fetched.size(), static_cast<std::size_t>(kRows));
@@ -236,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(Drivers, BlockFetcherTest,
 // SQLite keeps 5,000 characters in a VARCHAR(5), and psqlODBC reports 255 for a varchar without
 // a length: such values are read whole, never cut to the reported size.
 TEST(BlockFetcher, AValueLongerThanItsReportedSizeIsReadWhole) {
-    for (const auto& [server, type] : {std::pair{Server::Sqlite, "VARCHAR(5)"}, std::pair{Server::Postgres, "VARCHAR"}}) {
+    for (const auto& [server, type] :
+         {std::pair{Server::Sqlite, "VARCHAR(5)"}, std::pair{Server::Postgres, "VARCHAR"}}) {
         auto table = ScratchTable::make(server, "fetch_overlong");
         if (!table) {
             if (tarnwick::testing::inCi()) ADD_FAILURE() << tarnwick::testing::serverName(server) << " is not running";
@@ -247,7 +259,8 @@ TEST(BlockFetcher, AValueLongerThanItsReportedSizeIsReadWhole) {
             table->execute("INSERT INTO " + table->name() + " VALUES (" + std::to_string(id) + ", '" +
                            std::string(id % 3 == 0 ? 5000 : id, 'v') + "')");
         odbc::StatementHandle statement = table->query("SELECT id, v FROM " + table->name() + " ORDER BY id");
-        odbc::BlockFetcher fetcher(statement.get(), requestsOf(statement.get()), odbc::driverFetching(table->connection()), 4);
+        odbc::BlockFetcher fetcher(statement.get(), requestsOf(statement.get()),
+                                   odbc::driverFetching(table->connection()), 4);
         for (int id = 1; id <= 9; ++id) {
             ASSERT_TRUE(fetcher.next());
             EXPECT_EQ(fetcher.bytes(1), std::string(id % 3 == 0 ? 5000 : id, 'v'))

@@ -26,9 +26,8 @@ TEST_P(DiagnosticsTest, AFailureKeepsSqlStateNativeCodeAndMessage) {
         std::int32_t nativeError;
         const char* words;
     };
-    const Expected expected[] = {{"HY000", 1, "no such table"},
-                                 {"42P01", 1, "does not exist"},
-                                 {"42S02", 1146, "doesn't exist"}};
+    const Expected expected[] = {
+        {"HY000", 1, "no such table"}, {"42P01", 1, "does not exist"}, {"42S02", 1146, "doesn't exist"}};
     const Expected& e = expected[static_cast<int>(GetParam())];
     const odbc::Error error = failureOf(table, "SELECT * FROM no_such_table_here");
     ASSERT_EQ(error.records().size(), 1u) << error.what();

@@ -43,8 +43,7 @@ void ScratchTable::execute(const std::string& sql) const { query(sql); }
 StatementHandle ScratchTable::query(const std::string& sql) const {
     StatementHandle statement = allocateStatement(connection());
     std::string text = sql;
-    check(SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS), statement,
-          "SQLExecDirect");
+    check(SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS), statement, "SQLExecDirect");
     return statement;
 }
 

@@ -40,11 +40,11 @@ std::optional<std::string> connectionStringFor(Server server);
 
 }  // namespace odbc::testing
 
-#define ODBC_REQUIRE_TABLE(var, server, stem)                                                   \
-    auto var##_owner = ::odbc::testing::ScratchTable::make(server, stem);                      \
-    if (!var##_owner) {                                                                        \
-        if (::tarnwick::testing::inCi())                                                       \
-            FAIL() << ::tarnwick::testing::serverName(server) << " test server is not running"; \
+#define ODBC_REQUIRE_TABLE(var, server, stem)                                                     \
+    auto var##_owner = ::odbc::testing::ScratchTable::make(server, stem);                         \
+    if (!var##_owner) {                                                                           \
+        if (::tarnwick::testing::inCi())                                                          \
+            FAIL() << ::tarnwick::testing::serverName(server) << " test server is not running";   \
         GTEST_SKIP() << ::tarnwick::testing::serverName(server) << " test server is not running"; \
-    }                                                                                          \
+    }                                                                                             \
     ::odbc::testing::ScratchTable& var = *var##_owner

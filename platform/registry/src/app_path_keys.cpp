@@ -42,8 +42,10 @@ std::optional<AppPath> appPath(std::string_view exe) {
         return AppPath{folder + "/tarnwick", folder + "/"};
     }
     std::string program;
-    if (equalsNoCase(exe, "IEXPLORE.EXE")) program = findOnPath("xdg-open");
-    else if (equalsNoCase(exe, "Notepad.exe") || equalsNoCase(exe, "Wordpad.exe")) program = textEditor();
+    if (equalsNoCase(exe, "IEXPLORE.EXE"))
+        program = findOnPath("xdg-open");
+    else if (equalsNoCase(exe, "Notepad.exe") || equalsNoCase(exe, "Wordpad.exe"))
+        program = textEditor();
     if (program.empty()) return std::nullopt;
     return AppPath{program, folderOf(findOnPath(program.substr(0, program.find(' '))))};
 }

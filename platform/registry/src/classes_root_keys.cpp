@@ -38,8 +38,7 @@ std::string mimeTypeOf(std::string_view extension) {
     if (extension.size() < 2 || extension.front() != '.') return "";
     extension.remove_prefix(1);
     if (const char* home = std::getenv("HOME"); home && *home)
-        if (std::string type = mimeTypeIn(std::string(home) + "/.mime.types", extension); !type.empty())
-            return type;
+        if (std::string type = mimeTypeIn(std::string(home) + "/.mime.types", extension); !type.empty()) return type;
     return mimeTypeIn("/etc/mime.types", extension);
 }
 

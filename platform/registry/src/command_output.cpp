@@ -58,8 +58,10 @@ std::optional<std::string> commandOutput(const std::vector<std::string>& argumen
     char buffer[4096];
     for (;;) {
         ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
-        if (got > 0) output.append(buffer, static_cast<std::size_t>(got));
-        else if (got == 0 || errno != EINTR) break;
+        if (got > 0)
+            output.append(buffer, static_cast<std::size_t>(got));
+        else if (got == 0 || errno != EINTR)
+            break;
     }
     ::close(pipeEnds[0]);
     int status = 0;

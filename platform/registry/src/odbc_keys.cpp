@@ -51,7 +51,8 @@ std::string installedDriverName(std::string_view name) {
         if (equalsNoCase(driver, name)) return driver;
     if (equalsNoCase(name, kOracleDriverName))
         for (const auto& driver : drivers)
-            if (automation::LCase(odbc::driverValue(driver, "Driver")).find("sqora") != std::string::npos) return driver;
+            if (automation::LCase(odbc::driverValue(driver, "Driver")).find("sqora") != std::string::npos)
+                return driver;
     return "";
 }
 

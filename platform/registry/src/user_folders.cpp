@@ -51,7 +51,7 @@ void makeFolders(const std::string& path) {
 }
 
 struct stat checkedFolder(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) fail(path, std::strerror(errno));
     if (S_ISLNK(info.st_mode)) fail(path, "it is a symbolic link");
     if (!S_ISDIR(info.st_mode)) fail(path, "it is not a folder");
@@ -101,7 +101,7 @@ std::string privateTempFolderPath(std::string_view name) {
 
 void ensureOwnFolder(const std::string& path) {
     if (path.empty()) throw FolderError("No folder is named (the home folder is unknown)");
-    struct stat info{};
+    struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {
         if (errno != ENOENT) fail(path, std::strerror(errno));
         makeFolders(path);

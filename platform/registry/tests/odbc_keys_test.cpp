@@ -47,7 +47,8 @@ TEST(OdbcKeys, DriverValueIsTheDriversLibraryFile) {
         {"byfile", "Driver", "/usr/local/lib/libfoo.so"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(registryText(registry::kLocalMachine, odbcIni({c.dsn}), c.value), c.expected) << c.dsn << " " << c.value;
+        EXPECT_EQ(registryText(registry::kLocalMachine, odbcIni({c.dsn}), c.value), c.expected)
+            << c.dsn << " " << c.value;
     EXPECT_FALSE(registry::Key::open(registry::kLocalMachine, odbcIni({"nosuch"})));
     EXPECT_EQ(registryText(registry::kLocalMachine, odbcIni({"ODBC Data Sources"}), "pg"), "PostgreSQL Unicode");
 }
@@ -64,7 +65,8 @@ TEST(OdbcKeys, InstalledDriversAndOraclesDriverUnderItsWindowsName) {
 
 TEST(OdbcKeys, NoOracleDriverMeansNoOracleKey) {
     PrivateOdbcIni ini("[SQLite3]\nDriver=libsqlite3odbc.so\n", "");
-    EXPECT_FALSE(registry::Key::open(registry::kLocalMachine, {"SOFTWARE", "ODBC", "ODBCINST.INI", "Oracle ODBC Driver"}));
+    EXPECT_FALSE(
+        registry::Key::open(registry::kLocalMachine, {"SOFTWARE", "ODBC", "ODBCINST.INI", "Oracle ODBC Driver"}));
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
-#include "private_odbc_ini.h"
 #include "registry/registry_key.h"
+#include "private_odbc_ini.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using tarnwick::testing::ScopedEnv;
 using tarnwick::testing::registryText;
+using tarnwick::testing::ScopedEnv;
 
 const std::vector<std::string> kAppPaths{"SOFTWARE", "Microsoft", "Windows", "CurrentVersion", "App Paths"};
 

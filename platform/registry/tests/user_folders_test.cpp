@@ -1,5 +1,5 @@
-#include "private_odbc_ini.h"
 #include "registry/user_folders.h"
+#include "private_odbc_ini.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@ using tarnwick::testing::ScopedEnv;
 namespace fs = std::filesystem;
 
 mode_t modeOf(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
     return info.st_mode & 07777;
 }

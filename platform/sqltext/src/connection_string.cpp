@@ -47,7 +47,8 @@ private:
     // A value in braces ("}}" stands for "}"), in quotes (the quote doubled), or up to ";".
     std::string readValue() {
         while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
-        if (pos_ < text_.size() && (text_[pos_] == '{' || text_[pos_] == '"' || text_[pos_] == '\'')) return readClosed();
+        if (pos_ < text_.size() && (text_[pos_] == '{' || text_[pos_] == '"' || text_[pos_] == '\''))
+            return readClosed();
         std::size_t end = text_.find(';', pos_);
         if (end == std::string_view::npos) end = text_.size();
         std::string value = trimmed(text_.substr(pos_, end - pos_));

@@ -76,8 +76,8 @@ std::string quoteNameWhenNeeded(std::string_view name, std::string_view quote, D
     if (quote == " " || (name.starts_with(quote) && quoteName(unquoteName(name), quote) == name))
         return std::string(name);
     const bool needsQuotes = !isBareName(name) || isReservedWord(name);
-    const bool foldsCapitals =
-        kind == DbmsKind::PostgreSql && std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    const bool foldsCapitals = kind == DbmsKind::PostgreSql &&
+                               std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
     return needsQuotes || foldsCapitals ? quoteName(name, quote) : std::string(name);
 }
 
@@ -152,8 +152,9 @@ bool isBareName(std::string_view name) {
 }
 
 bool isPlainName(std::string_view name) {
-    return !name.empty() && !isAsciiDigit(name.front()) &&
-           std::all_of(name.begin(), name.end(), [](char c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == '_'; });
+    return !name.empty() && !isAsciiDigit(name.front()) && std::all_of(name.begin(), name.end(), [](char c) {
+        return isAsciiLetter(c) || isAsciiDigit(c) || c == '_';
+    });
 }
 
 std::string desktopIdentifier(std::string_view name) { return isPlainName(name) ? std::string(name) : quoteName(name); }

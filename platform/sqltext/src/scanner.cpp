@@ -10,9 +10,7 @@ bool isWordByte(unsigned char c) {
            c == '#' || c == '@' || c >= 0x80;
 }
 
-bool isSpaceByte(unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-}
+bool isSpaceByte(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -80,9 +78,12 @@ std::string maskQuotedStretches(std::string_view text, char fill) {
         const bool comment = text[i] == '-' || text[i] == '/';
         const std::size_t opening = comment ? 2 : 1;
         std::size_t closing = 0;
-        if (stretch.closed && text[i] == '/') closing = 2;
-        else if (stretch.closed && !comment) closing = 1;
-        else if (comment && text[stretch.end - 1] == '\n') closing = 1;
+        if (stretch.closed && text[i] == '/')
+            closing = 2;
+        else if (stretch.closed && !comment)
+            closing = 1;
+        else if (comment && text[stretch.end - 1] == '\n')
+            closing = 1;
         for (std::size_t j = i + opening; j + closing < stretch.end; ++j) masked[j] = fill;
         i = stretch.end;
     }

@@ -212,7 +212,11 @@ TEST(SqlTextCompare, AsciiCaseIgnoredOtherBytesAsTheyAre) {
         {"Data.SQLite", "data.sqlite", true, true, true},
         {"book.DB", ".db", false, false, true},
         {"SQLPrimaryKeys x", "sqlprimarykey", false, true, false},
-        {"\xc3\x84" "b", "\xc3\xa4" "B", false, false, false},  // only ASCII letters fold
+        {"\xc3\x84"
+         "b",
+         "\xc3\xa4"
+         "B",
+         false, false, false},  // only ASCII letters fold
         {"ab", "abc", false, false, false},
         {"", "", true, true, true},
     };

@@ -8,7 +8,11 @@ using ui::Answer;
 using ui::Buttons;
 
 TEST(DefaultAnswer, IsTheDefaultButtonOfTheBox) {
-    struct Case { Buttons buttons; int defaultButton; Answer expected; };
+    struct Case {
+        Buttons buttons;
+        int defaultButton;
+        Answer expected;
+    };
     const Case cases[] = {
         {Buttons::Ok, 1, Answer::Ok},
         {Buttons::OkCancel, 2, Answer::Cancel},

@@ -42,8 +42,7 @@ public:
 
     // Opens with the given string, or with connectionString() when it is empty. The user and
     // password fill UID and PWD when the string has none.
-    void open(const std::string& connectionString = {}, const std::string& user = {},
-              const std::string& password = {});
+    void open(const std::string& connectionString = {}, const std::string& user = {}, const std::string& password = {});
     void close();
 
     // Runs the text; returns the first result: an open recordset, a closed one for a

@@ -59,7 +59,13 @@ enum FieldAttribute : std::int32_t {
 
 enum ObjectState : std::int32_t { adStateClosed = 0, adStateOpen = 1 };
 enum CursorLocation : std::int32_t { adUseServer = 2, adUseClient = 3 };
-enum CursorType : std::int32_t { adOpenUnspecified = -1, adOpenForwardOnly = 0, adOpenKeyset = 1, adOpenDynamic = 2, adOpenStatic = 3 };
+enum CursorType : std::int32_t {
+    adOpenUnspecified = -1,
+    adOpenForwardOnly = 0,
+    adOpenKeyset = 1,
+    adOpenDynamic = 2,
+    adOpenStatic = 3
+};
 enum LockType : std::int32_t {
     adLockUnspecified = -1,
     adLockReadOnly = 1,
@@ -68,7 +74,13 @@ enum LockType : std::int32_t {
     adLockBatchOptimistic = 4,
 };
 enum EditMode : std::int32_t { adEditNone = 0, adEditInProgress = 1, adEditAdd = 2, adEditDelete = 4 };
-enum RecordStatus : std::int32_t { adRecOK = 0, adRecNew = 1, adRecModified = 2, adRecDeleted = 4, adRecUnmodified = 8 };
+enum RecordStatus : std::int32_t {
+    adRecOK = 0,
+    adRecNew = 1,
+    adRecModified = 2,
+    adRecDeleted = 4,
+    adRecUnmodified = 8
+};
 enum AffectEnum : std::int32_t { adAffectCurrent = 1, adAffectGroup = 2, adAffectAll = 3 };
 enum SearchDirection : std::int32_t { adSearchForward = 1, adSearchBackward = -1 };
 enum PositionEnum : std::int32_t { adPosUnknown = -1, adPosBOF = -2, adPosEOF = -3 };
@@ -77,11 +89,11 @@ enum StringFormat : std::int32_t { adClipString = 2 };
 enum PersistFormat : std::int32_t { adPersistADTG = 0, adPersistXML = 1 };
 
 // The families of types, as the recordset stores, converts and compares their values.
-bool isTextType(DataType type);      // 8, 129, 130, 200 to 203
-bool isBinaryType(DataType type);    // 128, 204, 205
-bool isDateType(DataType type);      // 7, 133, 134, 135
-bool isNumberType(DataType type);    // whole, approximate, exact numbers and currency
-bool isLongType(DataType type);      // 201, 203, 205
+bool isTextType(DataType type);    // 8, 129, 130, 200 to 203
+bool isBinaryType(DataType type);  // 128, 204, 205
+bool isDateType(DataType type);    // 7, 133, 134, 135
+bool isNumberType(DataType type);  // whole, approximate, exact numbers and currency
+bool isLongType(DataType type);    // 201, 203, 205
 
 // The Variant kind a field of the type holds its values in.
 automation::VarType valueKindOf(DataType type);

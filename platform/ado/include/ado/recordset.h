@@ -199,7 +199,7 @@ private:
     LockType lockType_ = adLockBatchOptimistic;
     std::shared_ptr<RecordsetConnection> connection_;
     std::shared_ptr<ListenerList> listeners_;
-    int chunkField_ = -1;   // the field whose chunks are being read
+    int chunkField_ = -1;  // the field whose chunks are being read
     std::int64_t chunkOffset_ = 0;
     int appendField_ = -1;  // the field whose chunks are being appended
 };

@@ -23,13 +23,23 @@ constexpr std::size_t kDefaultOutputSize = 8000;
 SQLSMALLINT cTypeOf(DataType type) {
     switch (type) {
     case adBoolean: return SQL_C_BIT;
-    case adTinyInt: case adUnsignedTinyInt: case adSmallInt: case adUnsignedSmallInt:
-    case adInteger: case adUnsignedInt: case adBigInt: case adUnsignedBigInt: return SQL_C_SBIGINT;
-    case adSingle: case adDouble: return SQL_C_DOUBLE;
-    case adDate: case adDBTimeStamp: return SQL_C_TYPE_TIMESTAMP;
+    case adTinyInt:
+    case adUnsignedTinyInt:
+    case adSmallInt:
+    case adUnsignedSmallInt:
+    case adInteger:
+    case adUnsignedInt:
+    case adBigInt:
+    case adUnsignedBigInt: return SQL_C_SBIGINT;
+    case adSingle:
+    case adDouble: return SQL_C_DOUBLE;
+    case adDate:
+    case adDBTimeStamp: return SQL_C_TYPE_TIMESTAMP;
     case adDBDate: return SQL_C_TYPE_DATE;
     case adDBTime: return SQL_C_TYPE_TIME;
-    case adBinary: case adVarBinary: case adLongVarBinary: return SQL_C_BINARY;
+    case adBinary:
+    case adVarBinary:
+    case adLongVarBinary: return SQL_C_BINARY;
     default: return SQL_C_CHAR;
     }
 }
@@ -224,8 +234,10 @@ void BoundParameters::bind(const StatementHandle& statement, SQLUSMALLINT number
     const bool variableSize = buffer.cType == SQL_C_CHAR || buffer.cType == SQL_C_BINARY;
     std::size_t valueSize = buffer.data.size() - (buffer.cType == SQL_C_CHAR && !buffer.data.empty() ? 1 : 0);
     if (parameter.receivesValue()) {
-        std::size_t room = variableSize ? std::max<std::size_t>(parameter.size > 0 ? parameter.size * 4u : kDefaultOutputSize, valueSize) + 1
-                                        : 64;  // room for a value that a driver writes as text
+        std::size_t room =
+            variableSize
+                ? std::max<std::size_t>(parameter.size > 0 ? parameter.size * 4u : kDefaultOutputSize, valueSize) + 1
+                : 64;  // room for a value that a driver writes as text
         buffer.data.resize(std::max(buffer.data.size(), room));
     }
     if (buffer.data.empty()) buffer.data.resize(1);
@@ -319,8 +331,9 @@ void ParameterArrays::bind(const StatementHandle& statement) {
         const Column& column = texts ? converted : columns_[i];
         const std::size_t fixed = fixedSizeOf(column.cType);
         const bool variable = column.cType == SQL_C_CHAR || column.cType == SQL_C_BINARY;
-        const std::size_t width = variable ? column.longest + (column.cType == SQL_C_CHAR ? 1 : 0)
-                                  : fixed > 0 ? fixed : std::max<std::size_t>(column.longest, 1);
+        const std::size_t width = variable    ? column.longest + (column.cType == SQL_C_CHAR ? 1 : 0)
+                                  : fixed > 0 ? fixed
+                                              : std::max<std::size_t>(column.longest, 1);
         ::odbc::ColumnArray& array = arrays_.emplace_back(column.cType, width, rows_);
         std::size_t at = 0;
         for (std::size_t row = 0; row < rows_; ++row) {
@@ -349,10 +362,12 @@ void ParameterArrays::execute(const StatementHandle& statement) {
     check(SQLExecute(statement.get()), statement, "SQLExecute");
     // A driver may report a refused row of the array as a warning of the whole: the row's
     // status tells, and the statement's records say why.
-    const bool allRun = processed_ == rows_ && std::none_of(statuses_.begin(), statuses_.end(), [](SQLUSMALLINT status) {
-        return status == SQL_PARAM_ERROR || status == SQL_PARAM_UNUSED;
-    });
-    if (!allRun) throw ::odbc::Error("SQLExecute", SQL_ERROR, ::odbc::diagnosticRecords(SQL_HANDLE_STMT, statement.get()));
+    const bool allRun =
+        processed_ == rows_ && std::none_of(statuses_.begin(), statuses_.end(), [](SQLUSMALLINT status) {
+            return status == SQL_PARAM_ERROR || status == SQL_PARAM_UNUSED;
+        });
+    if (!allRun)
+        throw ::odbc::Error("SQLExecute", SQL_ERROR, ::odbc::diagnosticRecords(SQL_HANDLE_STMT, statement.get()));
 }
 
 }  // namespace ado::odbc

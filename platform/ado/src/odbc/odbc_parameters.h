@@ -57,7 +57,7 @@ private:
 
     struct Column {
         SQLSMALLINT cType;
-        std::string bytes;           // the block's values one after another
+        std::string bytes;            // the block's values one after another
         std::vector<SQLLEN> lengths;  // each row's, or SQL_NULL_DATA
         std::size_t longest = 0;
         SQLSMALLINT fractionDigits = 0;  // of the timestamps' fractions of a second

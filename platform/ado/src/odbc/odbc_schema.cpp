@@ -40,14 +40,15 @@ Argument argument(const Restrictions& restrictions, std::size_t index) {
 
 // Runs a catalogue function on a new statement and reads its rows. Catalogue results are
 // small: they are read a row at a time, every value with SQLGetData, whatever the driver allows.
-Rowset catalogue(const ConnectionHandle& connection, const char* what,
-                 const std::function<SQLRETURN(SQLHSTMT)>& call) {
+Rowset catalogue(const ConnectionHandle& connection, const char* what, const std::function<SQLRETURN(SQLHSTMT)>& call) {
     StatementHandle statement = ::odbc::allocateStatement(connection.get());
     check(call(statement.get()), statement, what);
     return readRowset(statement, ::odbc::DriverFetching{});
 }
 
-Variant at(const RowValues& row, std::size_t column) { return column <= row.size() ? row[column - 1] : Variant::null(); }
+Variant at(const RowValues& row, std::size_t column) {
+    return column <= row.size() ? row[column - 1] : Variant::null();
+}
 
 Variant adoTypeCode(const Variant& sqlType) {
     if (sqlType.isNull()) return sqlType;
@@ -262,7 +263,10 @@ Rowset foreignKeys(const ConnectionHandle& connection, const Restrictions& restr
                                            argument(restrictions, 2), argument(restrictions, 3),
                                            argument(restrictions, 4), argument(restrictions, 5)));
     } else {
-        for (const auto& table : tablesToVisit(connection, Restrictions{restrictions.begin() + std::min<std::size_t>(3, restrictions.size()), restrictions.end()}, 0, 2))
+        for (const auto& table : tablesToVisit(
+                 connection,
+                 Restrictions{restrictions.begin() + std::min<std::size_t>(3, restrictions.size()), restrictions.end()},
+                 0, 2))
             found.push_back(foreignKeysBetween(connection, Argument(std::nullopt), Argument(std::nullopt),
                                                Argument(std::nullopt), nameArgument(table[0]), nameArgument(table[1]),
                                                nameArgument(table[2])));
@@ -350,7 +354,8 @@ Rowset providerTypes(const ConnectionHandle& connection) {
         result.set("UNSIGNED_ATTRIBUTE", trueFlag(at(row, 10))).set("FIXED_PREC_SCALE", trueFlag(at(row, 11)));
         result.set("AUTO_UNIQUE_VALUE", trueFlag(at(row, 12)));
         result.set("LOCAL_TYPE_NAME", at(row, 13)).set("MINIMUM_SCALE", at(row, 14)).set("MAXIMUM_SCALE", at(row, 15));
-        result.set("IS_LONG", Variant(isLongType(type))).set("IS_FIXEDLENGTH", Variant(!isTextType(type) && !isBinaryType(type)));
+        result.set("IS_LONG", Variant(isLongType(type)))
+            .set("IS_FIXEDLENGTH", Variant(!isTextType(type) && !isBinaryType(type)));
         result.set("BEST_MATCH", Variant(matched.insert(type).second));
     }
     return result.take();

@@ -17,8 +17,8 @@ int check(int rc, sqlite3* database, const char* what) {
     int code = database ? sqlite3_extended_errcode(database) : rc;
     if (database && ::odbc::isLockedResult(code))
         message = ::odbc::lockedFileMessage(message, sqlite3_db_filename(database, "main"));
-    raiseProviderError(kProviderFailure, kDesktopProviderSource, message.empty() ? std::string(what) + " failed" : message,
-                       {}, code);
+    raiseProviderError(kProviderFailure, kDesktopProviderSource,
+                       message.empty() ? std::string(what) + " failed" : message, {}, code);
 }
 
 namespace {

@@ -84,7 +84,8 @@ void SqliteProvider::run(const char* sql) { runWaiting(database_.get(), sql); }
 
 void SqliteProvider::beginTransaction() {
     if (inTransaction_)
-        raiseProviderError(kProviderFailure, kDesktopProviderSource, "Only one transaction can be open on a connection");
+        raiseProviderError(kProviderFailure, kDesktopProviderSource,
+                           "Only one transaction can be open on a connection");
     // IMMEDIATE takes the write lock at once: a deferred transaction that reads first could
     // not wait for another writer later and would fail as busy.
     run("BEGIN IMMEDIATE");

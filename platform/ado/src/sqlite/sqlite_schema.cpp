@@ -139,8 +139,11 @@ Rowset primaryKeys(sqlite3* database, const Restrictions& restrictions) {
         if (entry.type == "VIEW") continue;
         std::int64_t ordinal = 0;
         for (const auto& column : primaryKeyColumns(database, entry.name))
-            result.add().set("TABLE_NAME", Variant(entry.name)).set("COLUMN_NAME", Variant(column))
-                .set("ORDINAL", Variant(++ordinal)).set("PK_NAME", Variant(kPrimaryKeyName));
+            result.add()
+                .set("TABLE_NAME", Variant(entry.name))
+                .set("COLUMN_NAME", Variant(column))
+                .set("ORDINAL", Variant(++ordinal))
+                .set("PK_NAME", Variant(kPrimaryKeyName));
     }
     return result.take();
 }
@@ -160,15 +163,20 @@ Rowset indexes(sqlite3* database, const Restrictions& restrictions) {
         if (keyIsRowid(database, entry.name)) {
             std::int64_t ordinal = 0;
             for (const auto& column : primaryKeyColumns(database, entry.name))
-                addIndexRow(result, entry.name, Variant(kPrimaryKeyName), true, true, ++ordinal, Variant(column), false);
+                addIndexRow(result, entry.name, Variant(kPrimaryKeyName), true, true, ++ordinal, Variant(column),
+                            false);
         }
         // the primary key's index first, as the rowid key's, then the others by name
-        auto list = query(database, "SELECT name, \"unique\", origin FROM pragma_index_list(?1) "
-                                    "ORDER BY origin = 'pk' DESC, name", {entry.name});
+        auto list = query(database,
+                          "SELECT name, \"unique\", origin FROM pragma_index_list(?1) "
+                          "ORDER BY origin = 'pk' DESC, name",
+                          {entry.name});
         for (const auto& index : list.rows) {
             const bool primary = index[2].toString() == "pk";
-            auto keys = query(database, "SELECT seqno, name, \"desc\" FROM pragma_index_xinfo(?1) WHERE key = 1 "
-                                        "ORDER BY seqno", {index[0].toString()});
+            auto keys = query(database,
+                              "SELECT seqno, name, \"desc\" FROM pragma_index_xinfo(?1) WHERE key = 1 "
+                              "ORDER BY seqno",
+                              {index[0].toString()});
             for (const auto& key : keys.rows)
                 addIndexRow(result, entry.name, primary ? Variant(kPrimaryKeyName) : index[0], primary,
                             index[1].toInt64() != 0, key[0].toInt64() + 1, key[1], key[2].toInt64() != 0);
@@ -203,8 +211,10 @@ Rowset foreignKeys(sqlite3* database, const Restrictions& restrictions) {
     SchemaRows result(adSchemaForeignKeys);
     for (const auto& entry : tableEntries(database, restrictionText(restrictions, 5))) {
         if (entry.type == "VIEW") continue;
-        auto keys = query(database, "SELECT id, seq, \"table\", \"from\", \"to\", on_update, on_delete "
-                                    "FROM pragma_foreign_key_list(?1) ORDER BY id DESC, seq", {entry.name});
+        auto keys = query(database,
+                          "SELECT id, seq, \"table\", \"from\", \"to\", on_update, on_delete "
+                          "FROM pragma_foreign_key_list(?1) ORDER BY id DESC, seq",
+                          {entry.name});
         const auto names = foreignKeyNames(entry.name, keys);
         for (const auto& key : keys.rows) {
             auto parent = key[2].toString();
@@ -256,11 +266,16 @@ Rowset providerTypes() {
         const char* createParams;
     };
     const Type types[] = {
-        {"INTEGER", adInteger, 10, nullptr},       {"BIGINT", adBigInt, 19, nullptr},
-        {"BOOLEAN", adBoolean, 1, nullptr},        {"DOUBLE", adDouble, 15, nullptr},
-        {"NUMERIC", adNumeric, 38, "precision,scale"}, {"DATETIME", adDBTimeStamp, 19, nullptr},
-        {"TEXT", adVarWChar, kUnboundedTextSize, nullptr}, {"VARCHAR", adVarWChar, kUnboundedTextSize, "max length"},
-        {"CLOB", adLongVarWChar, kUnboundedTextSize, nullptr}, {"BLOB", adLongVarBinary, kUnboundedTextSize, nullptr},
+        {"INTEGER", adInteger, 10, nullptr},
+        {"BIGINT", adBigInt, 19, nullptr},
+        {"BOOLEAN", adBoolean, 1, nullptr},
+        {"DOUBLE", adDouble, 15, nullptr},
+        {"NUMERIC", adNumeric, 38, "precision,scale"},
+        {"DATETIME", adDBTimeStamp, 19, nullptr},
+        {"TEXT", adVarWChar, kUnboundedTextSize, nullptr},
+        {"VARCHAR", adVarWChar, kUnboundedTextSize, "max length"},
+        {"CLOB", adLongVarWChar, kUnboundedTextSize, nullptr},
+        {"BLOB", adLongVarBinary, kUnboundedTextSize, nullptr},
     };
     SchemaRows result(adSchemaProviderTypes);
     for (const auto& type : types) {
@@ -271,7 +286,8 @@ Rowset providerTypes() {
         result.set("LITERAL_PREFIX", text ? Variant("'") : Variant::null());
         result.set("LITERAL_SUFFIX", text ? Variant("'") : Variant::null());
         result.set("CASE_SENSITIVE", Variant(text)).set("SEARCHABLE", Variant(std::int32_t{4}));
-        result.set("IS_LONG", Variant(isLongType(type.type))).set("IS_FIXEDLENGTH", Variant(!text && !isBinaryType(type.type)));
+        result.set("IS_LONG", Variant(isLongType(type.type)))
+            .set("IS_FIXEDLENGTH", Variant(!text && !isBinaryType(type.type)));
         result.set("BEST_MATCH", Variant(type.type != adVarWChar || std::string(type.name) == "TEXT"));
         result.set("AUTO_UNIQUE_VALUE", Variant(false)).set("FIXED_PREC_SCALE", Variant(false));
     }

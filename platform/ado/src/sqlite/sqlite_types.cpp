@@ -116,9 +116,11 @@ FieldInfo fieldInfoOfValues(const std::string& name, const std::vector<Variant>&
     if (first == values.end()) return field;
     switch (first->type()) {
     case VarType::LongLong:
-        field = fieldInfoOfDeclared(name, std::all_of(values.begin(), values.end(),
-                                                      [](const Variant& v) { return v.isNull() || !isWhole(v) || fitsInt32(v); })
-                                              ? "INTEGER" : "BIGINT");
+        field = fieldInfoOfDeclared(
+            name, std::all_of(values.begin(), values.end(),
+                              [](const Variant& v) { return v.isNull() || !isWhole(v) || fitsInt32(v); })
+                      ? "INTEGER"
+                      : "BIGINT");
         break;
     case VarType::Double: field = fieldInfoOfDeclared(name, "DOUBLE"); break;
     case VarType::ByteArray: field = fieldInfoOfDeclared(name, "BLOB"); break;
@@ -140,7 +142,8 @@ std::optional<Variant> numericValue(const Variant& stored) {
             char text[32];
             const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
             const std::string_view shortest(text, static_cast<std::size_t>(end - text));
-            const auto digits = std::count_if(shortest.begin(), shortest.end(), [](char c) { return c >= '0' && c <= '9'; });
+            const auto digits =
+                std::count_if(shortest.begin(), shortest.end(), [](char c) { return c >= '0' && c <= '9'; });
             const auto decimal = digits <= 15 ? automation::Decimal::parse(shortest) : std::nullopt;
             return Variant(decimal ? *decimal : automation::Decimal::fromDouble(value));
         }

@@ -43,7 +43,7 @@ private:
         Variant item;
     };
     void insertAt(std::size_t position, Variant item, std::string_view key);
-    std::size_t checkedIndex(std::size_t index) const;  // 0-based
+    std::size_t checkedIndex(std::size_t index) const;      // 0-based
     std::size_t positionOfKey(std::string_view key) const;  // 0-based
 
     std::vector<std::shared_ptr<Entry>> entries_;

@@ -21,8 +21,8 @@ namespace automation {
 bool pathTaken(const std::string& path);
 
 enum class FileWriteStep {
-    Staging,  // making the staging folder or file: the folder of the path cannot take a file
-    Writing,  // writing, flushing or closing the staged file
+    Staging,    // making the staging folder or file: the folder of the path cannot take a file
+    Writing,    // writing, flushing or closing the staged file
     Placing,    // putting it under a name that no file has
     Replacing,  // putting it over the file of that name
 };
@@ -43,8 +43,7 @@ class FileReplacement {
 public:
     // Raises a failure when the folder of path cannot take a new file. permissions are those
     // of a new file before the process's umask.
-    explicit FileReplacement(std::string path, mode_t permissions = 0666,
-                             FileWriteRaiser raise = &raiseFileWriteError);
+    explicit FileReplacement(std::string path, mode_t permissions = 0666, FileWriteRaiser raise = &raiseFileWriteError);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;

@@ -29,8 +29,8 @@ using ByteArray = std::vector<std::uint8_t>;
 enum class VarType : std::uint16_t {
     Empty = 0,
     Null = 1,
-    Integer = 2,   // 16-bit
-    Long = 3,      // 32-bit
+    Integer = 2,  // 16-bit
+    Long = 3,     // 32-bit
     Single = 4,
     Double = 5,
     Currency = 6,
@@ -70,8 +70,8 @@ public:
     Variant(std::int32_t value);
     Variant(std::int64_t value);
     template <typename T>  // long long, where it is not std::int64_t: LongLong too
-        requires(std::same_as<T, long long> && !std::same_as<long long, std::int64_t>)
-    Variant(T value) : Variant(static_cast<std::int64_t>(value)) {}
+    requires(std::same_as<T, long long> && !std::same_as<long long, std::int64_t>) Variant(T value)
+        : Variant(static_cast<std::int64_t>(value)) {}
     Variant(std::uint8_t value);
     Variant(float value);
     Variant(double value);
@@ -93,19 +93,19 @@ public:
     bool isNumberKind() const noexcept;
 
     bool toBool() const;
-    std::int16_t toInt16() const;   // CInt: rounds half to even
-    std::int32_t toInt32() const;   // CLng
+    std::int16_t toInt16() const;  // CInt: rounds half to even
+    std::int32_t toInt32() const;  // CLng
     std::int64_t toInt64() const;
-    std::uint8_t toByte() const;    // CByte
-    float toSingle() const;         // CSng
-    double toDouble() const;        // CDbl
-    Currency toCurrency() const;    // CCur
-    Decimal toDecimal() const;      // CDec
-    double toDate() const;          // CDate, as the serial number of the date
-    std::string toString() const;   // CStr
-    ByteArray toBytes() const;      // a byte array, or the bytes of a text
-    ObjectPtr toObject() const;     // type mismatch for anything but an object reference
-    std::int32_t errorCode() const; // the code of an error value
+    std::uint8_t toByte() const;     // CByte
+    float toSingle() const;          // CSng
+    double toDouble() const;         // CDbl
+    Currency toCurrency() const;     // CCur
+    Decimal toDecimal() const;       // CDec
+    double toDate() const;           // CDate, as the serial number of the date
+    std::string toString() const;    // CStr
+    ByteArray toBytes() const;       // a byte array, or the bytes of a text
+    ObjectPtr toObject() const;      // type mismatch for anything but an object reference
+    std::int32_t errorCode() const;  // the code of an error value
 
     template <std::derived_from<Object> T>
     std::shared_ptr<T> object() const {
@@ -130,7 +130,8 @@ public:
     friend bool operator==(const Variant& a, const Variant& b);
 
 private:
-    using Storage = std::variant<std::monostate, bool, std::int64_t, double, Currency, Decimal, std::string, ByteArray, ObjectPtr>;
+    using Storage =
+        std::variant<std::monostate, bool, std::int64_t, double, Currency, Decimal, std::string, ByteArray, ObjectPtr>;
     Variant(VarType type, Storage storage) : type_(type), storage_(std::move(storage)) {}
 
     [[noreturn]] void raiseTypeMismatch() const;

@@ -48,9 +48,9 @@ int Second(double date);
 // is Sunday).
 int Weekday(double date, int firstDayOfWeek = 1);
 
-double Now();     // local date and time, whole seconds
-double Today();   // VB Date: today at midnight
-double TimeNow(); // VB Time: the time of day on 30 December 1899
+double Now();      // local date and time, whole seconds
+double Today();    // VB Date: today at midnight
+double TimeNow();  // VB Time: the time of day on 30 December 1899
 
 // The general date text: the date alone at midnight, the time alone on 30 December 1899.
 std::string dateText(double date);

@@ -14,7 +14,7 @@ namespace ui {
 struct Request {
     enum class Kind { Message, Question, Input, ProgressLine };
     Kind kind;
-    std::string text;   // message, question, prompt or progress line
+    std::string text;  // message, question, prompt or progress line
     std::string title;
     std::optional<std::string> answer;  // the button's number or the typed text; none for the rest
 };
