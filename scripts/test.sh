@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
+# CI first checks that every C++ file is laid out as .clang-format says.
+if [ "${CI:-}" = "true" ]; then bash scripts/check_format.sh; fi
+
 build=${TARNWICK_BUILD_DIR:-build/test}
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
