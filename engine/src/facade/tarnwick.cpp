@@ -109,7 +109,7 @@ bool Tarnwick::IsJetPair(const std::string& alias1, const std::string& alias2) c
         try {
             const std::int32_t channel = aliases_->Get(name)->ChannelType();
             return channel == kChannelJet || channel == kChannelFile;
-        } catch (...) {
+        } catch (const std::exception&) {
             return false;
         }
     };

@@ -145,7 +145,7 @@ bool BlobStatements::BlobToFile(const std::string& query, const std::string& fil
     }
     try {
         return transferBlob(c, filename, &VumoLink::SaveBlob);
-    } catch (...) {
+    } catch (const std::exception&) {
         return false;
     }
 }

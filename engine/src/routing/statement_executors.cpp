@@ -172,7 +172,7 @@ std::shared_ptr<automation::Collection> StatementExecutors::ExecuteOnAliasConnec
             results->add(automation::Variant(static_cast<std::int32_t>(affected)));
         try {
             current = current->nextRecordset(&affected);
-        } catch (...) {
+        } catch (const std::exception&) {
             if (isOpen(current)) current->close();
             break;
         }

@@ -70,7 +70,7 @@ void TableCreation::CreateTableAs(const std::string& tableName, std::string& que
     if (oneStatement && !forceTransfer) {
         try {
             createTableBySelectInto(tableName, text);
-        } catch (...) {
+        } catch (...) {  // any failure is raised again after this
             reRaisePrefixed(kCreateFailed);
         }
         query = text;  // the caller's query comes back in its SELECT ... INTO form
@@ -81,7 +81,7 @@ void TableCreation::CreateTableAs(const std::string& tableName, std::string& que
     const std::string target = targetKind == kChannelOdbc ? writtenTableName(tableName, targetAlias) : tableName;
     try {
         createTable(target, text, targetKind);
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         log_.LogProgress("Failed to create table " + tableName + ".");
         reRaisePrefixed(kCreateFailed);
     }
@@ -93,7 +93,7 @@ void TableCreation::CreateTableAs(const std::string& tableName, std::string& que
         BareSelectList(select);
         if (msg) RemoveLongField(select, insert, *msg);
         runner_.SQLWrite(insert + " " + select, forceTransfer);
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         reRaisePrefixed(kCopyFailed);
     }
 }
@@ -165,7 +165,7 @@ std::int32_t TableCreation::CreateTableFromQuery(const std::string& query, const
     result->close();
     try {
         runCreateTable(bare, targetAlias);
-    } catch (...) {
+    } catch (const std::exception&) {
         // The driver may refuse a column name as it stands: once more with every name quoted.
         runCreateTable(quoted, targetAlias);
     }

@@ -41,7 +41,7 @@ std::shared_ptr<ado::Recordset> TableUtilities::fileTableColumns(const std::stri
         rowset->close();
         runOnAlias("drop table ", copyName);
         return columns;
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         CloseRecordset(read);
         ReRaiseError();
     }

@@ -114,7 +114,7 @@ std::int32_t WriteDispatch::FastTransferRows(std::string& writeStatement, std::s
     try {
         moved = sides.writeLink->FastDataTransfer(sides.write.sql, *sides.writeLink, sides.read.sql, *sides.readLink,
                                                   ok, failed);
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         log_.LogProgress(TransferFailureLine(sides.write.sql, ok));
         throw;
     }

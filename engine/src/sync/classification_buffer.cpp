@@ -84,7 +84,7 @@ void TempTable::Initialize(const std::vector<ado::FieldInfo>& rowFields, const s
         shape->close();
         total_ = 0;
         status_ = Status::Collecting;
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         status_ = Status::Failed;
         throw;
     }
@@ -129,7 +129,7 @@ void TempTable::sendBatch() {
             return true;
         });
         pending_.clear();
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         status_ = Status::Failed;
         ReRaiseError("Rows could not be written to the classification table " + tableName_ + ": " +
                      CurrentErrorDescription());
@@ -180,7 +180,7 @@ void ScratchWriteGroup::Commit() {
     if (!open_) return;
     try {
         runOnAppDb(runner_, "COMMIT");
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         // A transaction left open would keep later reads of the connection on old data.
         Abandon();
         throw;

@@ -128,7 +128,7 @@ void ClassifyByKeyRegion(AliasLookup& aliases, StatementRunner& runner, std::int
             MergePass(runner, *smallerRows, largerRows, pair, mask, kConvertTarget);
         else
             MergePass(runner, largerRows, *smallerRows, pair, mask, kConvertSource);
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         dropKeyRegion(runner, pair);
         ReRaiseError();
     }

@@ -225,7 +225,7 @@ void MergePass(ClassifiedRows& classified, SideRows& source, SideRows& target, c
         for (; !t.atEnd(); t.advance()) classified.RouteRow(RowClass::TargetExtra, t.rows());
         classified.Dump();
         classified.Release(false);
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         classified.Release(true);
         ReRaiseError();
     }

@@ -39,7 +39,7 @@ std::optional<std::int64_t> countOnSide(const SideConnection& side, const Parsed
             side, pair, which, which == SyncSide::Source ? statements::kCountSourceRows : statements::kCountTargetRows);
         const OpenRowset rows(side.connection->execute(count));
         return rows->fields().item(std::size_t{0}).value().toInt64();
-    } catch (...) {
+    } catch (const std::exception&) {
         return std::nullopt;
     }
 }

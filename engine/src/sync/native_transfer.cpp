@@ -75,7 +75,7 @@ void NativeTransfer::Run(const NativeTransferStatements& statements, const std::
                 writeLink.ChosenDataTransfer(write.sql, writeLink, read.sql, readLink, statements.control, controlLink,
                                              ok, bad);
             }
-        } catch (...) {
+        } catch (...) {  // any failure is raised again after this
             // What the target committed before the failure counts, and is told.
             counts.ok = ok;
             counts.bad = bad;
@@ -98,7 +98,7 @@ void NativeTransfer::Run(const NativeTransferStatements& statements, const std::
                                           : LinkStatement{statements.removal, {}};
         const std::int64_t removed = readLink.ExecDirect(removal.sql);
         log_.LogProgress(std::to_string(removed) + " rows removed from " + sourceTable);
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         ReRaiseError(kFailurePrefix + CurrentErrorDescription());
     }
 }

@@ -126,7 +126,7 @@ void OverlappedUpdate::writeParts(std::shared_ptr<ado::Cancellation> cancellatio
                                                       *sides.readLink, ok, failed);
         } catch (const TransferFailure& partFailure) {
             failure = std::make_exception_ptr(partFailure.AfterEarlierRows(okBefore));
-        } catch (...) {
+        } catch (...) {  // any failure is kept, to be raised again where it is awaited
             failure = std::current_exception();
         }
 

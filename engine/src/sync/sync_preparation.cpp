@@ -107,7 +107,7 @@ std::int64_t SyncPreparation::CountTableRows(const std::string& table) {
     try {
         std::string count = "SELECT COUNT(*) FROM " + table;
         return runner_.SQLReadOne(count).toInt64();
-    } catch (...) {
+    } catch (const std::exception&) {
         return -1;
     }
 }

@@ -173,7 +173,7 @@ void TransferPaths::KeysOnly() {
 void TransferPaths::runNativeStep(const NativeTransferStatements& step, TransferCounts& written, std::int32_t& count) {
     try {
         NativeTransfer(engine_, engine_, engine_).Run(step, run_.pair.sourceTable, run_.pair.targetTable, written);
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         count = static_cast<std::int32_t>(written.ok);
         throw;
     }
@@ -201,7 +201,7 @@ void TransferPaths::classifiedWithOverlappedUpdate() {
     ClassTableCounts classified;
     try {
         classified = classifyWhileUpdating(updatedFile);
-    } catch (...) {
+    } catch (...) {               // any failure is raised again after this
         std::error_code ignored;  // a run that failed keeps no file of its own
         if (!updatedFile.empty()) std::filesystem::remove(updatedFile, ignored);
         throw;
@@ -233,7 +233,7 @@ ClassTableCounts TransferPaths::classifyWhileUpdating(const std::string& updated
         counts_.clear();
         counts_.updated = static_cast<std::int32_t>(updated);
         return classified;
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         // Rows written before the failure are counted as one write's would be.
         if (const std::optional<std::int64_t> committed = update.Abandon()) {
             counts_.clear();

@@ -97,7 +97,7 @@ std::shared_ptr<ado::Recordset> RunUserFunctionQuery(const std::string& statemen
         host.DetachDatabase();
         host.EndSession();
         return rows;
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         try {
             host.DetachDatabase();
         } catch (...) {

@@ -34,7 +34,7 @@ std::shared_ptr<ado::Recordset> newFailedRows(EngineLog& log, ado::Recordset& ro
         failed->fields().append(kSecondMaskField, ado::adUnsignedInt);
         failed->open();
         return failed;
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         log.ShowMessage("In NewVldRst: " + CurrentErrorDescription());
         ReRaiseError();
     }
