@@ -166,7 +166,7 @@ void FormSubMain::Initialize(std::shared_ptr<zelk::IDbAlias>& alias) {
     try {
         objectTree_->GenDBOTree();
         setWindowTitle(QString::fromStdString(caption(*dbAlias_, con_.get())));
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         hide();
         throw;
     }
