@@ -60,7 +60,7 @@ public:
                     if (ado::cancellationRequested()) return false;
                 }
             }
-        } catch (...) {
+        } catch (const std::exception&) {
             fail(zelk::CurrentErrorDescription());
         }
         return !ado::cancellationRequested();
@@ -82,7 +82,7 @@ private:
         if (labels_) labels_->SetProgressTask("Creating table " + target);
         try {
             engine_.CreateTableAs(written, read);
-        } catch (...) {
+        } catch (const std::exception&) {
             const std::string text = zelk::CurrentErrorDescription();
             fail(text);
             return text.find(kCopyFailedMark) != std::string::npos;
@@ -103,12 +103,12 @@ private:
             const std::string prefix = plan_.tgtAlias + ": " + index.head() + " ";
             try {
                 ExecuteIndexDdl(engine_, prefix + plainTail, prefix + quotedTail);
-            } catch (...) {
+            } catch (const std::exception&) {
                 if (ado::cancellationRequested()) throw;
                 tail = underOwnName(table, index);
             }
             write("index " + tail + " created successfully");
-        } catch (...) {
+        } catch (const std::exception&) {
             const std::string text = zelk::CurrentErrorDescription();
             write("failed to create index " + tail);
             fail(text);
@@ -131,7 +131,7 @@ private:
                 write("the target refuses the index name " + quoting.always(index.name) + ": the index is named " +
                       name);
                 return tail;
-            } catch (...) {
+            } catch (const std::exception&) {
                 if (ado::cancellationRequested()) throw;
             }
         }
@@ -150,7 +150,7 @@ private:
 void CopyDatabase::ExecuteIndexDdl(zelk::ITarnwick& engine, std::string plain, std::string quoted) {
     try {
         engine.SQLWrite(plain);
-    } catch (...) {
+    } catch (const std::exception&) {
         if (ado::cancellationRequested()) throw;
         engine.SQLWrite(quoted);
     }
@@ -192,7 +192,7 @@ std::string CopyDatabase::CloneTables(ProgramContext& context, QWidget* owner, c
             try {
                 engine.GetDbAlias(srcAlias);
                 engine.GetDbAlias(tgtAlias);
-            } catch (...) {
+            } catch (const std::exception&) {
                 run.fail(zelk::CurrentErrorDescription());
                 failure = run.firstFailure();
                 return;

@@ -134,7 +134,7 @@ std::shared_ptr<automation::Collection> CopyDatabase::getSourceTableColumns(Prog
             if (rows)
                 for (std::size_t i = 0; i < rows->fields().count(); ++i)
                     columns->add(automation::Variant(rows->fields().item(i).name()));
-        } catch (...) {
+        } catch (...) {  // any failure is raised again after this
             CloseAdoObject(rows);
             throw;
         }
@@ -197,13 +197,13 @@ void CopyDatabase::ReadSourceColumns(ProgramContext& context, const std::vector<
             if (!rows) return;
             try {
                 catalogue = catalogueTables(*rows);
-            } catch (...) {
+            } catch (...) {  // any failure is raised again after this
                 CloseAdoObject(rows);
                 throw;
             }
             CloseAdoObject(rows);
         });
-    } catch (...) {
+    } catch (const std::exception&) {
         // The alias has no catalogue to read this way: each table is read by its own statement.
         return;
     }

@@ -183,7 +183,7 @@ void DlgCopyDB1::next() {
         completed_ = true;
         hide();
         done(QDialog::Accepted);
-    } catch (...) {
+    } catch (const std::exception&) {
         completed_ = false;
         hide();
         done(QDialog::Rejected);

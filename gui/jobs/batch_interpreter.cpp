@@ -276,7 +276,7 @@ JobOutcome BatchInterpreter::RunNamed(const std::string& jobName, JobStatus* job
     } catch (const JobNotFound&) {
         --nesting_;  // deleted since the run read the user's jobs
         return NotFound(jobName);
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         --nesting_;
         throw;
     }

@@ -76,13 +76,13 @@ public:
                 try {
                     open(engine, logFile, box);
                     work(*this, engine);
-                } catch (...) {
+                } catch (const std::exception&) {
                     errOut_ = zelk::CurrentErrorDescription();
                     if (!box) writeQuietly(errOut_);
                 }
                 closeWhatWasOpened(engine);
             });
-        } catch (...) {
+        } catch (const std::exception&) {
             // no engine, another call running, or the user's Cancel after the work had ended
             errOut_ = zelk::CurrentErrorDescription();
         }
@@ -156,7 +156,7 @@ void DataService::CompareAliases(const std::string& source, const std::string& t
                     CloseAdoObject(rows);
                 }
             }
-        } catch (...) {
+        } catch (...) {  // any failure is raised again after this
             closeRecordsets(*items);
             throw;
         }

@@ -41,7 +41,7 @@ void DlgDataTrans::RunCmd_Click() {
             return;
         }
         runJob();
-    } catch (...) {
+    } catch (const std::exception&) {
         busy.TurnOff();
         showError(zelk::CurrentErrorDescription());
     }
@@ -119,7 +119,7 @@ void DlgDataTrans::ViewLogCmd_Click() {
     if (log.empty()) return;
     try {
         OpenInNotepad(log);
-    } catch (...) {
+    } catch (const std::exception&) {
         showError(zelk::CurrentErrorDescription());
     }
 }

@@ -173,7 +173,7 @@ void DlgBatchJob::SaveCmd_Click() {
         if (!nameIsFree(name)) return;
         store.insertBatchJob(name, script);
         openedJobName_ = name;  // the window holds the job it saved: the next save updates it
-    } catch (...) {
+    } catch (const std::exception&) {
         userInterface.message(zelk::CurrentErrorDescription());
     }
 }

@@ -227,7 +227,7 @@ void DlgDataTrans::LoadCmd_Click() {
             chosen = picker.SelectedItem;
         }
         Init(uid, chosen, "");
-    } catch (...) {
+    } catch (const std::exception&) {
         showError(zelk::CurrentErrorDescription());
     }
 }
@@ -275,7 +275,7 @@ std::string DlgDataTrans::saveWith(bool nameMustBeNew, Write&& write) {
     if (!nameMustBeNew && isNew) return "This job does not exists and cannot be updated.";
     try {
         write(JobStore(context(), this, userId_), gathered.job);
-    } catch (...) {
+    } catch (const std::exception&) {
         return zelk::CurrentErrorDescription();
     }
     return {};
@@ -308,7 +308,7 @@ void DlgDataTrans::SaveCmd_Click() {
             // the window holds the job it saved: the next save updates it
             if (error.empty()) openedJobName_ = name;
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         // the name check could not read the job list: nothing was written
         error = zelk::CurrentErrorDescription();
     }

@@ -153,7 +153,7 @@ bool DlgTask::Init() {
         }
         fillStatusChoices({"WAITING", "INACTIVE"});
         fillTaskList();
-    } catch (...) {
+    } catch (const std::exception&) {
         showMessage(zelk::CurrentErrorDescription());
         return false;
     }
@@ -298,7 +298,7 @@ void DlgTask::ShowSelectedTask() {
     std::optional<Task> row;
     try {
         row = store().readTask(name);
-    } catch (...) {
+    } catch (const std::exception&) {
         forgetTask();
         return showMessage(zelk::CurrentErrorDescription());
     }
@@ -346,7 +346,7 @@ void DlgTask::TaskView_Click(QTreeWidgetItem* entry) {
 void DlgTask::TasksRan() {
     try {
         fillTaskList();
-    } catch (...) {
+    } catch (const std::exception&) {
         return showMessage(zelk::CurrentErrorDescription());
     }
     if (submitMode_ || lastChosenJob_.empty()) return;
@@ -382,7 +382,7 @@ void DlgTask::enableViewLog() { ReadLogCmd_->setEnabled(StatusCombo_->currentTex
 void DlgTask::RefreshCmd_Click() {
     try {
         fillTaskList();
-    } catch (...) {
+    } catch (const std::exception&) {
         return showMessage(zelk::CurrentErrorDescription());
     }
     lastChosenJob_.clear();
@@ -403,7 +403,7 @@ void DlgTask::ReadLogCmd_Click() {
     if (log.empty()) return;
     try {
         OpenInNotepad(log);
-    } catch (...) {
+    } catch (const std::exception&) {
         showMessage(zelk::CurrentErrorDescription());
     }
 }

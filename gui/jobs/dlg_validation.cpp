@@ -165,7 +165,7 @@ void DlgValidation::ExprEditorOn_Click() {
         editor.SetForm(this);
         editor.show();
         editor.raise();
-    } catch (...) {
+    } catch (const std::exception&) {
         showError(zelk::CurrentErrorDescription());
     }
 }

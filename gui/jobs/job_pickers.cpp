@@ -25,7 +25,7 @@ bool JobPicker::listJobs(const std::string& uid, const JobTypeFilter& filter, co
             jobTables_.add(automation::Variant(job.tbl), job.jobName);
             names.push_back(job.jobName);
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         jobTables_.clear();
         context().userInterface().message(zelk::CurrentErrorDescription());
         return false;
@@ -63,7 +63,7 @@ void DlgGetJobItem::accept() {
     if (ok) {
         try {
             SelectedTable = tableOf(SelectedItem);
-        } catch (...) {
+        } catch (const std::exception&) {
             ok = false;
             context().userInterface().message(zelk::CurrentErrorDescription());
             return;
@@ -102,7 +102,7 @@ void DlgDeleteJob::deleteChosen() {
         const std::optional<JobTable> table = JobTableNamed(tbl);
         if (!table) RaiseProgramError(1, tbl + " holds no jobs.");
         JobStore(context(), this, uid_).deleteJob(*table, name);
-    } catch (...) {
+    } catch (const std::exception&) {
         context().userInterface().message(zelk::CurrentErrorDescription());
         return;
     }

@@ -66,7 +66,7 @@ std::vector<Row> readRows(ProgramContext& context, QWidget* owner, const std::st
     std::vector<Row> made;
     try {
         for (; !rows->eof(); rows->moveNext()) made.push_back(make(rows->fields()));
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         CloseAdoObject(rows);
         throw;
     }

@@ -82,7 +82,7 @@ void DlgValidation::SaveCmd_Click() {
         }
         saveJob(update, name, table, keyFields);
         if (!update) loadedJobName_ = name;  // the window holds the job it saved: the next save updates it
-    } catch (...) {
+    } catch (const std::exception&) {
         showError(zelk::CurrentErrorDescription());
     }
 }
@@ -108,7 +108,7 @@ void DlgValidation::LoadCmd_Click() {
     if (name.empty()) return showError("Nothing to load.");
     try {
         Init(jobUserId_, name);
-    } catch (...) {
+    } catch (const std::exception&) {
         showError("Cannot load " + name);
     }
 }
@@ -157,13 +157,13 @@ void DlgValidation::RunValidation() {
                                        : engine.Validate(table, keyFields, rules, messages, report);
                 const bool none = !failed || (failed->bof() && failed->eof());
                 WriteLogAndProgress(context(), none ? "Validation check is ok" : report);
-            } catch (...) {
+            } catch (...) {  // any failure is raised again after this
                 closeWhatWasOpened();
                 throw;
             }
             closeWhatWasOpened();
         });
-    } catch (...) {
+    } catch (const std::exception&) {
         busy.TurnOff();
         showError(zelk::CurrentErrorDescription());
     }

@@ -55,7 +55,7 @@ void SavedQueries::doSaveQuery(QPlainTextEdit& queryBox) {
             context_, &form_,
             "INSERT INTO [zelk_default_dbalias].QUERY(USER_ID, QUERY_NAME, QUERY_DEF) VALUES(" + userId + ", ?, ?)",
             {automation::Variant(dialog->objName), automation::Variant(queryBox.toPlainText().toStdString())});
-    } catch (...) {
+    } catch (const std::exception&) {
         context_.userInterface().message(zelk::CurrentErrorDescription());
     }
 }
@@ -86,7 +86,7 @@ void SavedQueries::doDeleteQuery() {
                           "DELETE FROM [zelk_default_dbalias].QUERY" + ofUserAndName(userId)))
             return;
         dialog->exec();
-    } catch (...) {
+    } catch (const std::exception&) {
         context_.userInterface().message(zelk::CurrentErrorDescription());
     }
 }

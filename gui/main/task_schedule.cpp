@@ -148,7 +148,7 @@ void TaskSchedule::runDueTasks() {
         if (const auto& run = form_.entries().RunDueTasks) run(context_, form_);
     } catch (const std::exception& error) {
         context_.userInterface().message(ErrorDescription(error));
-    } catch (...) {
+    } catch (...) {  // nothing may leave the timer's slot into Qt
         context_.userInterface().message(zelk::CurrentErrorDescription());
     }
     // a failed run too: the timer goes on with what the schedule says now

@@ -10,8 +10,8 @@
 #include "ado/recordset.h"
 #include "ado/schema.h"
 #include "automation/vb_text.h"
+#include "ui/headless_user_interface.h"
 #include "zelk/text_values.h"
-#include "zelk/user_interface.h"
 
 #include <filesystem>
 
@@ -43,9 +43,13 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-JetDB::JetDB(EngineNames engineNames) : daoEngineNames_(std::move(engineNames)) {
-    // the look-up's message is dropped: an object without an engine says so when it is used
-    if (!daoEngineNames_) daoEngineNames_ = ListDaoEngines(zelk::CurrentUserInterface());
+JetDB::JetDB(EngineNames engineNames, ui::UserInterface* lookupFailures) : daoEngineNames_(std::move(engineNames)) {
+    if (!daoEngineNames_) {
+        // without an interface the look-up's message is dropped: an object without an engine
+        // says so when it is used
+        ui::HeadlessUserInterface dropped;
+        daoEngineNames_ = ListDaoEngines(lookupFailures ? *lookupFailures : dropped);
+    }
     if (!daoEngineNames_) return;
     for (const std::string& name : *daoEngineNames_)
         if ((engine_ = DesktopDatabaseEngine::create(name))) return;

@@ -23,6 +23,9 @@ namespace ado {
 class Connection;
 class Recordset;
 }  // namespace ado
+namespace ui {
+class UserInterface;
+}
 
 namespace tarnwick {
 
@@ -45,9 +48,9 @@ public:
     using EngineNames = std::optional<std::vector<std::string>>;
 
     // Looks the DAO engine up among engineNames, in order, or among the registered engine
-    // classes (ListDaoEngines) when none are given; without one the object exists all the
-    // same, with no engine.
-    explicit JetDB(EngineNames engineNames = std::nullopt);
+    // classes (ListDaoEngines) when none are given, whose failure is shown on lookupFailures
+    // (none: not shown); without one the object exists all the same, with no engine.
+    explicit JetDB(EngineNames engineNames = std::nullopt, ui::UserInterface* lookupFailures = nullptr);
     ~JetDB();
     JetDB(const JetDB&) = delete;
     JetDB& operator=(const JetDB&) = delete;

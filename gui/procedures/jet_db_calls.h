@@ -13,7 +13,7 @@ auto guarded(std::string& msg, Read&& read) -> decltype(read()) {
     msg.clear();
     try {
         return read();
-    } catch (...) {
+    } catch (const std::exception&) {
         msg = zelk::CurrentErrorDescription();
         return {};
     }

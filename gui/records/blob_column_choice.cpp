@@ -71,7 +71,7 @@ std::vector<std::string> ReadLongColumns(ProgramContext& context, QWidget* owner
                     std::find(columns.begin(), columns.end(), field.name()) == columns.end())
                     columns.push_back(field.name());
             }
-        } catch (...) {
+        } catch (...) {  // any failure is raised again after this
             CloseAdoObject(rows);
             throw;
         }

@@ -46,7 +46,7 @@ std::vector<automation::Variant> ReadAppDbRow(ProgramContext& context, QWidget* 
         try {
             if (!rows->eof())
                 for (std::size_t i = 0; i < rows->fields().count(); ++i) row.push_back(rows->fields().item(i).value());
-        } catch (...) {
+        } catch (...) {  // any failure is raised again after this
             CloseAdoObject(rows);
             throw;
         }
@@ -91,7 +91,7 @@ std::vector<std::int64_t> WriteAppDbInTransaction(ProgramContext& context, QWidg
             for (std::size_t i = 0; i < commands.size(); ++i)
                 affected.push_back(executeWrite(*commands[i], statements[i].values));
             connection.commitTrans();
-        } catch (...) {
+        } catch (...) {  // any failure is raised again after this
             rollBackQuietly(connection);
             throw;
         }

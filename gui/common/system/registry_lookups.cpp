@@ -86,7 +86,7 @@ std::optional<std::vector<std::string>> ListDaoEngines(ui::UserInterface& userIn
         }
         std::sort(engines.begin(), engines.end(), std::greater<>());
         return engines;
-    } catch (...) {
+    } catch (const std::exception&) {
         userInterface.message(zelk::CurrentErrorDescription());
         return std::nullopt;
     }
