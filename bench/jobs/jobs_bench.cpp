@@ -10,8 +10,8 @@
 //    range's missing rows (INSERT ... SELECT ... WHERE NOT EXISTS).
 // Each road starts from an empty target and must end with every row there.
 
-#include "jobs/job_runners.h"
-#include "jobs/task_runner.h"
+#include "core/jobrunners/job_runners.h"
+#include "core/jobs/task_runner.h"
 
 #include "common/framework/program_context.h"
 

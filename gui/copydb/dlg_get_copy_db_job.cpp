@@ -1,6 +1,6 @@
 #include "copydb/dlg_get_copy_db_job.h"
 
-#include "jobs/job_store.h"
+#include "core/jobs/job_store.h"
 
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"

@@ -1,6 +1,6 @@
 #include "jobs/dlg_batch_job.h"
 
-#include "jobs/job_store.h"
+#include "core/jobs/job_store.h"
 
 #include "main/dlg_add_user.h"
 #include "main/form_main.h"

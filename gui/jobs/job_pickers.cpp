@@ -1,6 +1,6 @@
 #include "jobs/job_pickers.h"
 
-#include "jobs/job_store.h"
+#include "core/jobs/job_store.h"
 
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"

@@ -1,8 +1,8 @@
 #include "jobs/run_due_tasks.h"
 
+#include "core/jobrunners/job_runners.h"
+#include "core/jobs/task_runner.h"
 #include "jobs/dlg_task.h"
-#include "jobs/job_runners.h"
-#include "jobs/task_runner.h"
 
 #include "main/form_main.h"
 

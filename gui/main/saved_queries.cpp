@@ -11,7 +11,7 @@
 #include "common/framework/form_conventions.h"
 #include "common/framework/program_context.h"
 #include "common/store/app_db_statements.h"
-#include "jobs/job_store.h"
+#include "core/jobs/job_store.h"
 
 #include "zelk/engine_errors.h"
 

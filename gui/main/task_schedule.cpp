@@ -6,7 +6,7 @@
 #include "common/framework/form_conventions.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
-#include "jobs/job_store.h"
+#include "core/jobs/job_store.h"
 
 #include "automation/vb_date.h"
 #include "zelk/engine_errors.h"

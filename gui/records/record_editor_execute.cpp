@@ -2,11 +2,11 @@
 // and then shown in the result itself (or the user is told to run the query again).
 #include "records/dlg_zi_ra_duviza.h"
 
+#include "core/records/editor_execution.h"
+#include "core/records/local_recordset_changes.h"
+#include "core/records/result_helpers.h"
 #include "records/dlg_confirm.h"
-#include "records/editor_execution.h"
-#include "records/local_recordset_changes.h"
 #include "records/record_editor_controls.h"
-#include "records/result_helpers.h"
 
 #include "common/framework/engine_call.h"
 #include "common/framework/hour_glass_on2.h"

@@ -8,7 +8,7 @@
 #include "copydb/dlg_copy_db2.h"
 #include "wizard_fixture.h"
 
-#include "jobs/job_store.h"
+#include "core/jobs/job_store.h"
 
 #include "main/task_schedule.h"
 

@@ -4,9 +4,9 @@
 
 #include "job_windows_fixture.h"
 
+#include "core/jobs/job_store.h"
+#include "core/jobs/task_runner.h"
 #include "jobs/dlg_batch_job.h"
-#include "jobs/job_store.h"
-#include "jobs/task_runner.h"
 
 #include "common/testing/when_shown.h"
 

@@ -4,8 +4,8 @@
 
 #include "job_windows_fixture.h"
 
+#include "core/jobs/job_store.h"
 #include "jobs/data_trans_fields.h"
-#include "jobs/job_store.h"
 
 #include "common/store/app_db_statements.h"
 #include "common/testing/when_shown.h"

@@ -6,8 +6,8 @@
 
 #include "job_windows_fixture.h"
 
+#include "core/jobs/job_store.h"
 #include "jobs/dlg_task.h"
-#include "jobs/job_store.h"
 #include "jobs/task_commands.h"
 
 #include "main/task_schedule.h"

@@ -4,8 +4,8 @@
 
 #include "job_windows_fixture.h"
 
+#include "core/jobs/job_store.h"
 #include "jobs/dlg_validation.h"
-#include "jobs/job_store.h"
 
 #include "ado/connection.h"
 #include "ado/recordset.h"

@@ -3,7 +3,7 @@
 
 #include "jobs/job_pickers.h"
 
-#include "jobs/job_store.h"
+#include "core/jobs/job_store.h"
 
 #include "common/framework/form_conventions.h"
 #include "common/store/app_db_statements.h"

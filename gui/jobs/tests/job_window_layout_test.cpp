@@ -5,12 +5,12 @@
 
 #include "job_windows_fixture.h"
 
+#include "core/jobs/job_store.h"
 #include "jobs/dlg_batch_job.h"
 #include "jobs/dlg_check_key.h"
 #include "jobs/dlg_expr_editor.h"
 #include "jobs/dlg_task.h"
 #include "jobs/dlg_validation.h"
-#include "jobs/job_store.h"
 #include "jobs/task_commands.h"
 
 #include "common/dialogs/dlg_filter_sort.h"
