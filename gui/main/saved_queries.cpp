@@ -94,7 +94,7 @@ void SavedQueries::doDeleteQuery() {
 bool SavedQueries::JobNameIsNew(const std::string& jobName, const std::string& objectType) {
     const std::string userId = form_.GetUserID();
     if (userId.empty() || objectType != "JOB") return false;
-    return JobStore(context_, &form_, userId).countJobsNamed(jobName) <= 0;
+    return JobStore(AppDatabaseOf(context_, &form_), userId).countJobsNamed(jobName) <= 0;
 }
 
 }  // namespace tarnwick

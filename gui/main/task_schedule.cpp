@@ -1,4 +1,5 @@
 #include "main/task_schedule.h"
+#include "common/store/app_db_statements.h"
 
 #include "main/form_main.h"
 
@@ -66,7 +67,7 @@ void TaskSchedule::scheduleNextUntriedTask(std::optional<double> triedUpTo) {
         // only tasks still waiting at their tried time stay tried: a task given a new time is new
         std::vector<TriedTask> stillTried;
         bool found = false;
-        for (const DueTask& task : JobStore(context_, &form_, userId).waitingTasks()) {
+        for (const DueTask& task : JobStore(AppDatabaseOf(context_, &form_), userId).waitingTasks()) {
             const TriedTask waiting{task.jobName, task.askTime};
             if ((triedUpTo && task.askTime <= *triedUpTo) || wasTried(waiting)) {
                 stillTried.push_back(waiting);
@@ -91,7 +92,7 @@ void TaskSchedule::finishInterruptedTaskRuns() {
         context_.programFolderInstances().OtherInstances(instances) != 0)
         return;
     try {
-        JobStore(context_, &form_, userId).finishInterruptedTasks("Run interrupted");
+        JobStore(AppDatabaseOf(context_, &form_), userId).finishInterruptedTasks("Run interrupted");
     } catch (...) {
         // they stay RUNNING until a later log-on can write them
     }

@@ -33,7 +33,7 @@ protected:
     void SetUp() override {
         JobWindowsFixture::SetUp();
         main->setEntries(LaterParts());
-        store = std::make_unique<JobStore>(*context, nullptr, "1");
+        store = std::make_unique<JobStore>(AppDatabaseOf(*context, nullptr), "1");
         InitCopyDB("1");
     }
     void TearDown() override {

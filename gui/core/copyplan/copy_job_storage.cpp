@@ -2,6 +2,7 @@
 // target table and a COPY_COLUMN row per target column. Every value is bound. A save is one
 // transaction, so replacing a job keeps the old one when anything of the new one fails.
 
+#include "common/store/app_db_statements.h"
 #include "core/copyplan/copy_plan.h"
 
 #include "common/framework/program_context.h"
@@ -89,7 +90,7 @@ std::vector<AppDbStatement> CopyTable::MakeSaveColumnQuery(const Variant& uid, c
 
 void CopyDatabase::Save(ProgramContext& context, QWidget* owner, const std::string& jobName) {
     jname = jobName;
-    JobStore store(context, owner, uid);
+    JobStore store(AppDatabaseOf(context, owner), uid);
     const Variant user = store.boundUserId();
     for (const JobEntry& job : store.allJobs())
         if (job.tbl != JobTableName(JobTable::CopyDb) && automation::equalsNoCase(job.jobName, jname))
@@ -135,7 +136,7 @@ bool CopyDatabase::LoadJob(ProgramContext& context, QWidget* owner, const std::s
     CopyDBInit(user);
     jname = jobName;
     ClosedRows rows;
-    const Variant boundUser = JobStore(context, owner, uid).boundUserId();
+    const Variant boundUser = JobStore(AppDatabaseOf(context, owner), uid).boundUserId();
     const std::vector<Variant> job =
         ReadAppDbRow(context, owner,
                      "SELECT JOB_ID, TGT_DB_ALIAS, SRC_DB_ALIAS, DESCRIPTION FROM [zelk_default_dbalias].COPY_DB "

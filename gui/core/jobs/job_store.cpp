@@ -1,6 +1,5 @@
 #include "core/jobs/job_store.h"
 
-#include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
 #include "common/store/ado_helpers.h"
 #include "common/store/app_db_statements.h"
@@ -42,10 +41,8 @@ std::optional<JobTable> JobTableNamed(std::string_view tbl) {
     return std::nullopt;
 }
 
-JobStore::JobStore(ProgramContext& context, QWidget* owner, std::string userId)
-    : context_(context), owner_(owner), userId_(std::move(userId)) {}
-
-JobStore::JobStore(ProgramContext& context, QWidget* owner) : JobStore(context, owner, context.userId()) {}
+JobStore::JobStore(std::shared_ptr<AppDatabase> database, std::string userId)
+    : database_(std::move(database)), userId_(std::move(userId)) {}
 
 // The id as the number the tables hold; an id that is empty or no whole number is no
 // registered user, and binding 0 in its place would reach another user's rows or none silently.
@@ -60,9 +57,9 @@ namespace {
 
 // Each row of the statement made into a value.
 template <typename Row>
-std::vector<Row> readRows(ProgramContext& context, QWidget* owner, const std::string& statement, const Values& values,
+std::vector<Row> readRows(AppDatabase& database, const std::string& statement, const Values& values,
                           const std::function<Row(ado::Fields&)>& make) {
-    std::shared_ptr<ado::Recordset> rows = ReadAppDbRows(context, owner, statement, values);
+    std::shared_ptr<ado::Recordset> rows = ReadAppDbRows(database, statement, values);
     std::vector<Row> made;
     try {
         for (; !rows->eof(); rows->moveNext()) made.push_back(make(rows->fields()));
@@ -75,9 +72,9 @@ std::vector<Row> readRows(ProgramContext& context, QWidget* owner, const std::st
 }
 
 template <typename Row>
-std::optional<Row> readFirst(ProgramContext& context, QWidget* owner, const std::string& statement,
-                             const Values& values, const std::function<Row(ado::Fields&)>& make) {
-    std::vector<Row> rows = readRows(context, owner, statement, values, make);
+std::optional<Row> readFirst(AppDatabase& database, const std::string& statement, const Values& values,
+                             const std::function<Row(ado::Fields&)>& make) {
+    std::vector<Row> rows = readRows(database, statement, values, make);
     if (rows.empty()) return std::nullopt;
     return std::move(rows.front());
 }
@@ -90,14 +87,14 @@ std::string text(ado::Fields& fields, const char* name) { return fields.item(nam
 
 std::vector<TaskEntry> JobStore::taskList() {
     return readRows<TaskEntry>(
-        context_, owner_, "SELECT JOB_NAME, STATUS, NOTES FROM [zelk_default_dbalias].TASK WHERE USER_ID = ?",
+        *database_, "SELECT JOB_NAME, STATUS, NOTES FROM [zelk_default_dbalias].TASK WHERE USER_ID = ?",
         {boundUserId()}, [](ado::Fields& f) {
             return TaskEntry{text(f, "JOB_NAME"), text(f, "STATUS"), f.item("NOTES").value().textOrEmpty()};
         });
 }
 
 std::optional<Task> JobStore::readTask(const std::string& jobName) {
-    return readFirst<Task>(context_, owner_,
+    return readFirst<Task>(*database_,
                            "SELECT JOB_NAME, LOG_FILE_NAME, STATUS, ASK_TIME, RUN_TIME, TIME_USED, NOTES FROM "
                            "[zelk_default_dbalias].TASK WHERE USER_ID = ? AND JOB_NAME = ?",
                            {boundUserId(), Variant(jobName)}, [](ado::Fields& f) {
@@ -118,7 +115,7 @@ std::optional<Task> JobStore::readTask(const std::string& jobName) {
 
 void JobStore::insertTask(const std::string& jobName, const std::string& logFileName, const std::string& status,
                           double askTime) {
-    WriteAppDb(context_, owner_,
+    WriteAppDb(*database_,
                "INSERT INTO [zelk_default_dbalias].TASK (USER_ID, JOB_NAME, LOG_FILE_NAME, STATUS, ASK_TIME) "
                "VALUES (?, ?, ?, ?, ?)",
                {boundUserId(), Variant(jobName), Variant(logFileName), Variant(status), storedMoment(askTime)});
@@ -127,7 +124,7 @@ void JobStore::insertTask(const std::string& jobName, const std::string& logFile
 TaskChange JobStore::updateTask(const std::string& jobName, const std::string& logFileName, const std::string& status,
                                 double askTime) {
     const std::int64_t written =
-        WriteAppDb(context_, owner_,
+        WriteAppDb(*database_,
                    "UPDATE [zelk_default_dbalias].TASK SET LOG_FILE_NAME = ?, STATUS = ?, ASK_TIME = ? "
                    "WHERE USER_ID = ? AND JOB_NAME = ? AND (STATUS IS NULL OR STATUS <> 'RUNNING')",
                    {Variant(logFileName), Variant(status), storedMoment(askTime), boundUserId(), Variant(jobName)});
@@ -136,7 +133,7 @@ TaskChange JobStore::updateTask(const std::string& jobName, const std::string& l
 
 TaskChange JobStore::deleteTask(const std::string& jobName) {
     const std::int64_t deleted =
-        WriteAppDb(context_, owner_,
+        WriteAppDb(*database_,
                    "DELETE FROM [zelk_default_dbalias].TASK "
                    "WHERE USER_ID = ? AND JOB_NAME = ? AND (STATUS IS NULL OR STATUS <> 'RUNNING')",
                    {boundUserId(), Variant(jobName)});
@@ -151,7 +148,7 @@ TaskChange JobStore::taskChange(std::int64_t rows, const std::string& jobName) {
 
 std::vector<DueTask> JobStore::dueTasks(double now) {
     return readRows<DueTask>(
-        context_, owner_,
+        *database_,
         "SELECT JOB_NAME, ASK_TIME, LOG_FILE_NAME FROM [zelk_default_dbalias].TASK "
         "WHERE USER_ID = ? AND STATUS = 'WAITING' AND ASK_TIME <= ? ORDER BY ASK_TIME",
         {boundUserId(), storedMoment(now)}, [](ado::Fields& f) {
@@ -160,7 +157,7 @@ std::vector<DueTask> JobStore::dueTasks(double now) {
 }
 
 bool JobStore::claimTask(const std::string& jobName) {
-    return WriteAppDb(context_, owner_,
+    return WriteAppDb(*database_,
                       "UPDATE [zelk_default_dbalias].TASK SET STATUS = 'RUNNING' "
                       "WHERE USER_ID = ? AND JOB_NAME = ? AND STATUS = 'WAITING'",
                       {boundUserId(), Variant(jobName)}) == 1;
@@ -168,7 +165,7 @@ bool JobStore::claimTask(const std::string& jobName) {
 
 void JobStore::finishInterruptedTasks(const std::string& reason) {
     WriteAppDb(
-        context_, owner_,
+        *database_,
         "UPDATE [zelk_default_dbalias].TASK SET STATUS = 'DONE', NOTES = ? WHERE USER_ID = ? AND STATUS = 'RUNNING'",
         {Variant(FailedRunNotes(reason)), boundUserId()});
 }
@@ -176,7 +173,7 @@ void JobStore::finishInterruptedTasks(const std::string& reason) {
 void JobStore::markTaskDone(const std::string& jobName, const std::optional<std::string>& notes, double runTime,
                             std::int32_t timeUsed) {
     // a run without notes clears those of an earlier run: a failure shown must be this run's
-    WriteAppDb(context_, owner_,
+    WriteAppDb(*database_,
                "UPDATE [zelk_default_dbalias].TASK SET STATUS = 'DONE', NOTES = ?, RUN_TIME = ?, TIME_USED = ? "
                "WHERE USER_ID = ? AND JOB_NAME = ?",
                {notes ? Variant(*notes) : Variant::null(), storedMoment(runTime), Variant(timeUsed), boundUserId(),
@@ -185,7 +182,7 @@ void JobStore::markTaskDone(const std::string& jobName, const std::optional<std:
 
 std::vector<DueTask> JobStore::waitingTasks() {
     return readRows<DueTask>(
-        context_, owner_,
+        *database_,
         "SELECT JOB_NAME, ASK_TIME, LOG_FILE_NAME FROM [zelk_default_dbalias].TASK "
         "WHERE USER_ID = ? AND STATUS = 'WAITING' ORDER BY ASK_TIME, JOB_NAME",
         {boundUserId()}, [](ado::Fields& f) {
@@ -197,7 +194,7 @@ std::vector<DueTask> JobStore::waitingTasks() {
 
 std::optional<DataTransJob> JobStore::readDataTransJob(const std::string& jobName) {
     return readFirst<DataTransJob>(
-        context_, owner_,
+        *database_,
         "SELECT JOB_TYPE, ACTION_CODE, SOURCE_TABLE, SOURCE_FIELDS, SOURCE_FILTER, TARGET_TABLE, TARGET_FIELDS, "
         "TARGET_FILTER, DESCRIPTION FROM [zelk_default_dbalias].DATA_TRANS_JOB WHERE USER_ID = ? AND JOB_NAME = ?",
         {boundUserId(), Variant(jobName)}, [&](ado::Fields& f) {
@@ -220,7 +217,7 @@ std::optional<DataTransJob> JobStore::readDataTransJob(const std::string& jobNam
 
 void JobStore::insertDataTransJob(const DataTransJob& job) {
     WriteAppDb(
-        context_, owner_,
+        *database_,
         "INSERT INTO [zelk_default_dbalias].DATA_TRANS_JOB (USER_ID, JOB_NAME, JOB_TYPE, ACTION_CODE, "
         "SOURCE_TABLE, SOURCE_FIELDS, SOURCE_FILTER, TARGET_TABLE, TARGET_FIELDS, TARGET_FILTER, DESCRIPTION) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
@@ -230,7 +227,7 @@ void JobStore::insertDataTransJob(const DataTransJob& job) {
 }
 
 void JobStore::updateDataTransJob(const DataTransJob& job) {
-    WriteAppDb(context_, owner_,
+    WriteAppDb(*database_,
                "UPDATE [zelk_default_dbalias].DATA_TRANS_JOB SET JOB_TYPE = ?, ACTION_CODE = ?, SOURCE_TABLE = ?, "
                "SOURCE_FIELDS = ?, SOURCE_FILTER = ?, TARGET_TABLE = ?, TARGET_FIELDS = ?, TARGET_FILTER = ?, "
                "DESCRIPTION = ? WHERE USER_ID = ? AND JOB_NAME = ?",
@@ -243,7 +240,7 @@ void JobStore::updateDataTransJob(const DataTransJob& job) {
 
 std::optional<ValidationJob> JobStore::readValidationJob(const std::string& jobName) {
     return readFirst<ValidationJob>(
-        context_, owner_,
+        *database_,
         "SELECT JOB_ID, JOB_TYPE, TABLE_NAME, KEY_FIELDS FROM [zelk_default_dbalias].VALIDATION_JOB "
         "WHERE USER_ID = ? AND JOB_NAME = ?",
         {boundUserId(), Variant(jobName)}, [&](ado::Fields& f) {
@@ -254,7 +251,7 @@ std::optional<ValidationJob> JobStore::readValidationJob(const std::string& jobN
 
 std::vector<ValidationRule> JobStore::readValidationRules(std::int32_t jobId) {
     return readRows<ValidationRule>(
-        context_, owner_,
+        *database_,
         "SELECT RULE, ERROR_MESSAGE FROM [zelk_default_dbalias].VALIDATION_RULE WHERE JOB_ID = ? ORDER BY RULE_NO",
         {Variant(jobId)}, [](ado::Fields& f) {
             return ValidationRule{text(f, "RULE"), text(f, "ERROR_MESSAGE")};
@@ -263,7 +260,7 @@ std::vector<ValidationRule> JobStore::readValidationRules(std::int32_t jobId) {
 
 void JobStore::insertValidationJob(const ValidationJob& job) {
     WriteAppDb(
-        context_, owner_,
+        *database_,
         "INSERT INTO [zelk_default_dbalias].VALIDATION_JOB (USER_ID, JOB_NAME, JOB_TYPE, TABLE_NAME, KEY_FIELDS) "
         "VALUES (?, ?, ?, ?, ?)",
         {boundUserId(), Variant(job.jobName), Variant(job.jobType), Variant(job.tableName), Variant(job.keyFields)});
@@ -271,7 +268,7 @@ void JobStore::insertValidationJob(const ValidationJob& job) {
 
 void JobStore::updateValidationJob(const ValidationJob& job) {
     WriteAppDb(
-        context_, owner_,
+        *database_,
         "UPDATE [zelk_default_dbalias].VALIDATION_JOB SET JOB_TYPE = ?, TABLE_NAME = ?, KEY_FIELDS = ? "
         "WHERE USER_ID = ? AND JOB_NAME = ?",
         {Variant(job.jobType), Variant(job.tableName), Variant(job.keyFields), boundUserId(), Variant(job.jobName)});
@@ -279,7 +276,7 @@ void JobStore::updateValidationJob(const ValidationJob& job) {
 
 std::optional<std::int32_t> JobStore::validationJobId(const std::string& jobName) {
     return readFirst<std::int32_t>(
-        context_, owner_, "SELECT JOB_ID FROM [zelk_default_dbalias].VALIDATION_JOB WHERE USER_ID = ? AND JOB_NAME = ?",
+        *database_, "SELECT JOB_ID FROM [zelk_default_dbalias].VALIDATION_JOB WHERE USER_ID = ? AND JOB_NAME = ?",
         {boundUserId(), Variant(jobName)}, [](ado::Fields& f) { return f.item("JOB_ID").value().toInt32(); });
 }
 
@@ -300,53 +297,52 @@ AppDbStatement insertRuleStatement(std::int32_t jobId, std::int32_t ruleNo, cons
 
 void JobStore::deleteValidationRules(std::int32_t jobId) {
     const AppDbStatement statement = deleteRulesStatement(jobId);
-    WriteAppDb(context_, owner_, statement.text, statement.values);
+    WriteAppDb(*database_, statement.text, statement.values);
 }
 
 void JobStore::insertValidationRule(std::int32_t jobId, std::int32_t ruleNo, const ValidationRule& rule) {
     const AppDbStatement statement = insertRuleStatement(jobId, ruleNo, rule);
-    WriteAppDb(context_, owner_, statement.text, statement.values);
+    WriteAppDb(*database_, statement.text, statement.values);
 }
 
 void JobStore::replaceValidationRules(std::int32_t jobId, const std::vector<ValidationRule>& rules) {
     std::vector<AppDbStatement> statements{deleteRulesStatement(jobId)};
     for (std::size_t i = 0; i < rules.size(); ++i)
         statements.push_back(insertRuleStatement(jobId, static_cast<std::int32_t>(i + 1), rules[i]));
-    WriteAppDbInTransaction(context_, owner_, statements);
+    WriteAppDbInTransaction(*database_, statements);
 }
 
 // --- BATCH_JOB
 
 std::optional<std::string> JobStore::readBatchJobDef(const std::string& jobName) {
     return readFirst<std::string>(
-        context_, owner_, "SELECT JOB_DEF FROM [zelk_default_dbalias].BATCH_JOB WHERE USER_ID = ? AND JOB_NAME = ?",
+        *database_, "SELECT JOB_DEF FROM [zelk_default_dbalias].BATCH_JOB WHERE USER_ID = ? AND JOB_NAME = ?",
         {boundUserId(), Variant(jobName)}, [](ado::Fields& f) { return f.item("JOB_DEF").value().textOrEmpty(); });
 }
 
 void JobStore::insertBatchJob(const std::string& jobName, const std::string& jobDef) {
-    WriteAppDb(context_, owner_,
+    WriteAppDb(*database_,
                "INSERT INTO [zelk_default_dbalias].BATCH_JOB (USER_ID, JOB_NAME, JOB_TYPE, JOB_DEF) "
                "VALUES (?, ?, 'JOB_BATCH', ?)",
                {boundUserId(), Variant(jobName), Variant(jobDef)});
 }
 
 void JobStore::updateBatchJob(const std::string& jobName, const std::string& jobDef) {
-    WriteAppDb(context_, owner_,
-               "UPDATE [zelk_default_dbalias].BATCH_JOB SET JOB_DEF = ? WHERE USER_ID = ? AND JOB_NAME = ?",
+    WriteAppDb(*database_, "UPDATE [zelk_default_dbalias].BATCH_JOB SET JOB_DEF = ? WHERE USER_ID = ? AND JOB_NAME = ?",
                {Variant(jobDef), boundUserId(), Variant(jobName)});
 }
 
 // --- Q_ALL_JOBS
 
 std::int32_t JobStore::countJobsNamed(const std::string& jobName) {
-    return ReadAppDbValue(context_, owner_,
+    return ReadAppDbValue(*database_,
                           "SELECT COUNT(*) FROM [zelk_default_dbalias].Q_ALL_JOBS WHERE USER_ID = ? AND JOB_NAME = ?",
                           {boundUserId(), Variant(jobName)})
         .toInt32();
 }
 
 std::vector<JobEntry> JobStore::allJobs() {
-    return readRows<JobEntry>(context_, owner_,
+    return readRows<JobEntry>(*database_,
                               "SELECT JOB_NAME, JOB_TYPE, TBL FROM [zelk_default_dbalias].Q_ALL_JOBS WHERE USER_ID = ?",
                               {boundUserId()}, [](ado::Fields& f) {
                                   return JobEntry{text(f, "JOB_NAME"), text(f, "JOB_TYPE"), text(f, "TBL")};
@@ -354,8 +350,7 @@ std::vector<JobEntry> JobStore::allJobs() {
 }
 
 std::vector<std::string> JobStore::jobNames() {
-    return readRows<std::string>(context_, owner_,
-                                 "SELECT JOB_NAME FROM [zelk_default_dbalias].Q_ALL_JOBS WHERE USER_ID = ?",
+    return readRows<std::string>(*database_, "SELECT JOB_NAME FROM [zelk_default_dbalias].Q_ALL_JOBS WHERE USER_ID = ?",
                                  {boundUserId()}, [](ado::Fields& f) { return text(f, "JOB_NAME"); });
 }
 
@@ -366,7 +361,7 @@ std::vector<JobEntry> JobStore::jobTables(const JobTypeFilter& filter) {
         statement += " AND JOB_TYPE LIKE ?";
         values.emplace_back(filter.likePattern);
     }
-    return readRows<JobEntry>(context_, owner_, statement, values, [](ado::Fields& f) {
+    return readRows<JobEntry>(*database_, statement, values, [](ado::Fields& f) {
         return JobEntry{text(f, "JOB_NAME"), {}, text(f, "TBL")};
     });
 }
@@ -374,7 +369,7 @@ std::vector<JobEntry> JobStore::jobTables(const JobTypeFilter& filter) {
 // --- any job table
 
 void JobStore::deleteJob(JobTable table, const std::string& jobName) {
-    WriteAppDb(context_, owner_,
+    WriteAppDb(*database_,
                std::string("DELETE FROM [zelk_default_dbalias].") + JobTableName(table) +
                    " WHERE USER_ID = ? AND JOB_NAME = ?",
                {boundUserId(), Variant(jobName)});

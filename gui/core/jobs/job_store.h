@@ -11,16 +11,15 @@
 #include "automation/variant.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class QWidget;
-
 namespace tarnwick {
 
-class ProgramContext;
+class AppDatabase;
 
 // The tables that hold jobs, as TBL of Q_ALL_JOBS names them.
 enum class JobTable { DataTransJob, ValidationJob, BatchJob, CopyDb };
@@ -113,10 +112,8 @@ struct JobEntry {
 
 class JobStore {
 public:
-    // owner: the window that a long statement's progress window belongs to (none unattended).
-    JobStore(ProgramContext& context, QWidget* owner, std::string userId);
-    // The logged-on user's store.
-    JobStore(ProgramContext& context, QWidget* owner);
+    // The user's store on the application database.
+    JobStore(std::shared_ptr<AppDatabase> database, std::string userId);
 
     const std::string& userId() const { return userId_; }
 
@@ -182,8 +179,7 @@ public:
 private:
     TaskChange taskChange(std::int64_t rows, const std::string& jobName);
 
-    ProgramContext& context_;
-    QWidget* owner_;
+    std::shared_ptr<AppDatabase> database_;
     std::string userId_;
 };
 

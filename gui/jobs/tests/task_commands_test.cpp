@@ -31,7 +31,7 @@ class TaskCommandsTest : public JobWindowsFixture {
 protected:
     void SetUp() override {
         JobWindowsFixture::SetUp();
-        store = std::make_unique<JobStore>(*context, nullptr);
+        store = std::make_unique<JobStore>(AppDatabaseOf(*context, nullptr), context->userId());
     }
 
     QAction& item(const char* name) {

@@ -121,7 +121,7 @@ TEST_F(CopyJobStorageTest, FailureMidSaveKeepsTheOldJob) {
 }
 
 TEST_F(CopyJobStorageTest, RefusedBeforeWriting) {
-    JobStore(*context, nullptr).insertBatchJob("Shared Name", "RUN x");
+    JobStore(AppDatabaseOf(*context, nullptr), context->userId()).insertBatchJob("Shared Name", "RUN x");
     try {
         plan.Save(*context, nullptr, "shared name");
         ADD_FAILURE() << "a batch job's name was taken";

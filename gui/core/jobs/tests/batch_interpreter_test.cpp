@@ -4,6 +4,7 @@
 // failed as STATUS sees them.
 
 #include "core/jobs/batch_interpreter.h"
+#include "common/store/app_db_statements.h"
 
 #include "core/jobs/program_batch_host.h"
 #include "store_fixture.h"
@@ -285,7 +286,7 @@ TEST_F(BatchRunTest, JobsOfOtherKindsGoToTheirRunnersAndUnknownOnesAreLogged) {
 // job and a batch job deleted while the run goes on, each with a log line naming it. The
 // script goes on; the first job that failed is kept with its reason for the task.
 TEST_F(BatchRunTest, AJobThatFailedOrCannotBeFoundReadsFalseAndTheFirstFailureIsKept) {
-    JobStore(*context, nullptr, "2")
+    JobStore(AppDatabaseOf(*context, nullptr), "2")
         .insertDataTransJob({"theirs", "TRANSFER_DATA", 1, "[pg].a", "*id", "", "[pg].b", "*id", "", ""});
     addScript("inner", "WRITE inner ran");
     failures = {{"B", "relation \"tgt\" does not exist"}};

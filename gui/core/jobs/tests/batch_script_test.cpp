@@ -2,6 +2,7 @@
 // labels, the JOB wrapper's checks, and loading a job's script from the application database.
 
 #include "core/jobs/batch_script.h"
+#include "common/store/app_db_statements.h"
 
 #include "store_fixture.h"
 
@@ -170,7 +171,7 @@ TEST_F(LoadBatchScriptTest, TheUsersScriptIsReadAndParsedAndAMissingOneFails) {
     EXPECT_EQ(labels, (BatchLabels{{"LAST", 2}, {"OLD", 9}}));
 
     EXPECT_THROW(LoadBatchScript(*store, "absent", labels, *ui), automation::EngineError);
-    JobStore otherUser(*context, nullptr, "2");
+    JobStore otherUser(AppDatabaseOf(*context, nullptr), "2");
     EXPECT_THROW(LoadBatchScript(otherUser, "Nightly", labels, *ui), automation::EngineError);
 }
 

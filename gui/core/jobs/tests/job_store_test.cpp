@@ -6,15 +6,19 @@
 #include "core/jobs/job_store.h"
 
 #include "common/store/app_db_statements.h"
-#include "common/testing/program_fixture.h"
+
+#include "test_services.h"
 
 #include "ado/connection.h"
 #include "automation/engine_error.h"
 #include "automation/vb_date.h"
+#include "zelk/tarnwick.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 using namespace tarnwick;
 
@@ -22,23 +26,37 @@ namespace {
 
 const std::vector<std::string> kAwkwardNames{"it's", "a+b", "[x]", "{y}"};
 
-class JobStoreTest : public tarnwick::testing::ProgramFixture {
+// A fresh program folder with the engine's application database, whose statements run where the
+// test stands: no window, no engine thread, no QApplication.
+class JobStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ProgramFixture::SetUp();
-        context->setAppDbConnection(engine->GetDbAlias("zelk_default_dbalias")->GetConnection());
-        context->setUserId("1");
+        home = tarnwick::testing::makeTempFolder("program-home");
+        ::setenv("TARNWICK_HOME", home.c_str(), 1);
+        engine = zelk::CreateTarnwick();
+        database = std::make_shared<DirectAppDatabase>(engine->GetDbAlias("zelk_default_dbalias")->GetConnection());
     }
 
-    JobStore store() { return JobStore(*context, nullptr); }
+    void TearDown() override {
+        database.reset();
+        engine.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
+    }
+
+    JobStore store() { return JobStore(database, "1"); }
 
     std::int32_t rowsIn(const std::string& table) {
-        return ReadAppDbValue(*context, nullptr, "SELECT COUNT(*) FROM [zelk_default_dbalias]." + table, {}).toInt32();
+        return ReadAppDbValue(*database, "SELECT COUNT(*) FROM [zelk_default_dbalias]." + table, {}).toInt32();
     }
 
     static DataTransJob transferJob(const std::string& name) {
         return {name, "TRANSFER_DATA", 3, "[pg].src", "*id, name", "id > 1", "[maria].tgt", "*id, name", "", "nightly"};
     }
+
+    std::string home;
+    std::shared_ptr<zelk::ITarnwick> engine;
+    std::shared_ptr<AppDatabase> database;
 };
 
 TEST_F(JobStoreTest, TasksRoundTripByAwkwardNamesInAnyCase) {
@@ -54,11 +72,10 @@ TEST_F(JobStoreTest, TasksRoundTripByAwkwardNamesInAnyCase) {
     EXPECT_DOUBLE_EQ(task->askTime, ask);
     EXPECT_FALSE(task->runTime);
     EXPECT_FALSE(task->timeUsed);
-    EXPECT_EQ(
-        ReadAppDbValue(*context, nullptr, "SELECT ASK_TIME || '' FROM [zelk_default_dbalias].TASK WHERE JOB_NAME = ?",
-                       {automation::Variant("a+b")})
-            .toString(),
-        "2026-12-14 20:15:30");
+    EXPECT_EQ(ReadAppDbValue(*database, "SELECT ASK_TIME || '' FROM [zelk_default_dbalias].TASK WHERE JOB_NAME = ?",
+                             {automation::Variant("a+b")})
+                  .toString(),
+              "2026-12-14 20:15:30");
 
     store().updateTask("{Y}", "/tmp/other.log", "INACTIVE", ask + 1);
     task = store().readTask("{y}");
@@ -72,7 +89,7 @@ TEST_F(JobStoreTest, TasksRoundTripByAwkwardNamesInAnyCase) {
     EXPECT_DOUBLE_EQ(*task->runTime, ask + 2);
     EXPECT_EQ(*task->timeUsed, 42);
     store().markTaskDone("[x]", std::string("job not found"), ask + 3, 7);
-    EXPECT_EQ(ReadAppDbValue(*context, nullptr, "SELECT NOTES FROM [zelk_default_dbalias].TASK WHERE JOB_NAME = ?",
+    EXPECT_EQ(ReadAppDbValue(*database, "SELECT NOTES FROM [zelk_default_dbalias].TASK WHERE JOB_NAME = ?",
                              {automation::Variant("[x]")})
                   .toString(),
               "job not found");
@@ -88,7 +105,7 @@ TEST_F(JobStoreTest, TasksRoundTripByAwkwardNamesInAnyCase) {
     EXPECT_FALSE(store().readTask("a+b"));
     EXPECT_EQ(store().taskList().size(), 3u);
     // another user sees none of them
-    EXPECT_TRUE(JobStore(*context, nullptr, "2").taskList().empty());
+    EXPECT_TRUE(JobStore(database, "2").taskList().empty());
 }
 
 TEST_F(JobStoreTest, ATaskIsDueFromItsAskingTimeToTheSecond) {
@@ -132,8 +149,8 @@ TEST_F(JobStoreTest, DataManagementJobsRoundTripWithEmptyColumnsAsNull) {
     EXPECT_EQ(job->sourceFilter, "id > 1");
     EXPECT_EQ(job->targetFilter, "");
     EXPECT_EQ(job->description, "nightly");
-    EXPECT_TRUE(ReadAppDbValue(*context, nullptr, "SELECT TARGET_FILTER FROM [zelk_default_dbalias].DATA_TRANS_JOB", {})
-                    .isNull());
+    EXPECT_TRUE(
+        ReadAppDbValue(*database, "SELECT TARGET_FILTER FROM [zelk_default_dbalias].DATA_TRANS_JOB", {}).isNull());
 
     DataTransJob changed = transferJob("copy 'it' + more");
     changed.jobType = "DELETE_DATA";
@@ -147,7 +164,7 @@ TEST_F(JobStoreTest, DataManagementJobsRoundTripWithEmptyColumnsAsNull) {
     EXPECT_EQ(job->sourceFilter, "");
     EXPECT_EQ(job->description, "");
 
-    WriteAppDb(*context, nullptr, "UPDATE [zelk_default_dbalias].DATA_TRANS_JOB SET ACTION_CODE = NULL", {});
+    WriteAppDb(*database, "UPDATE [zelk_default_dbalias].DATA_TRANS_JOB SET ACTION_CODE = NULL", {});
     EXPECT_EQ(store().readDataTransJob("copy 'it' + more")->actionCode, 0);
     EXPECT_FALSE(store().readDataTransJob("nothing"));
 }
@@ -181,9 +198,8 @@ TEST_F(JobStoreTest, ValidationJobsKeepTheirRulesInOrderAndLoseThemWithTheJob) {
     EXPECT_EQ(rules[0].rule, "x = 1");
     EXPECT_EQ(rules[1].errorMessage, " ");
     EXPECT_EQ(rules[2].rule, "y < 2");
-    EXPECT_EQ(ReadAppDbValue(*context, nullptr, "SELECT MAX(RULE_NO) FROM [zelk_default_dbalias].VALIDATION_RULE", {})
-                  .toInt32(),
-              3);
+    EXPECT_EQ(
+        ReadAppDbValue(*database, "SELECT MAX(RULE_NO) FROM [zelk_default_dbalias].VALIDATION_RULE", {}).toInt32(), 3);
 
     store().deleteJob(JobTable::ValidationJob, "Check {X}");
     EXPECT_FALSE(store().readValidationJob("check {x}"));
@@ -200,7 +216,7 @@ TEST_F(JobStoreTest, BatchJobsAndTheJobListAcrossKinds) {
 
     store().insertDataTransJob(transferJob("move it"));
     store().insertValidationJob({0, "check", "VALIDATION", "t", "id"});
-    JobStore(*context, nullptr, "2").insertBatchJob("someone else's", "RUN b");
+    JobStore(database, "2").insertBatchJob("someone else's", "RUN b");
 
     const std::vector<JobEntry> all = store().allJobs();
     ASSERT_EQ(all.size(), 3u);
@@ -234,7 +250,7 @@ TEST_F(JobStoreTest, AUserWithoutARegisteredIdReachesNoRow) {
     store().insertTask("mine", "m.log", "WAITING", automation::Now());
     for (const char* id : {"", "0x1", "1 OR 1=1", "-1"}) {
         SCOPED_TRACE(id);
-        JobStore unregistered(*context, nullptr, id);
+        JobStore unregistered(database, id);
         EXPECT_THROW(unregistered.taskList(), automation::EngineError);
         EXPECT_THROW(unregistered.deleteTask("mine"), automation::EngineError);
         EXPECT_THROW(unregistered.countJobsNamed("mine"), automation::EngineError);

@@ -23,7 +23,7 @@ protected:
         ProgramFixture::SetUp();
         context->setAppDbConnection(engine->GetDbAlias("zelk_default_dbalias")->GetConnection());
         context->setUserId("1");
-        store = std::make_unique<JobStore>(*context, nullptr);
+        store = std::make_unique<JobStore>(AppDatabaseOf(*context, nullptr), context->userId());
     }
 
     // A task's log file in the program folder.

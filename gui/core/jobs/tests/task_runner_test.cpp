@@ -3,6 +3,7 @@
 // script that fails to parse running unattended, and a user without a registered id.
 
 #include "core/jobs/task_runner.h"
+#include "common/store/app_db_statements.h"
 
 #include "store_fixture.h"
 
@@ -86,7 +87,8 @@ TEST_F(TaskRunnerTest, ATaskClaimedElsewhereIsPassedOverAndABlankLogNameRunsWith
     store->insertTask("B", logOf("b"), "WAITING", now);
     TaskRunner tasks = runner();
     const std::vector<DueTask> due = tasks.LoadDueTasks();
-    JobStore other(*context, nullptr);  // a second program on the same application database
+    JobStore other(AppDatabaseOf(*context, nullptr),
+                   context->userId());  // a second program on the same application database
     ASSERT_TRUE(other.claimTask("B"));
     tasks.RunAllTasks(due);
     EXPECT_EQ(ran, std::vector<std::string>{"A"});
@@ -127,7 +129,7 @@ TEST_F(TaskRunnerTest, AFailingScriptRunsUnattendedItsMessagesInTheLogAndItsFail
 TEST_F(TaskRunnerTest, AUserWithoutARegisteredIdHasNoDueTasks) {
     store->insertTask("A", logOf("a"), "WAITING", now);
     context->setUserId("");
-    JobStore anonymous(*context, nullptr);
+    JobStore anonymous(AppDatabaseOf(*context, nullptr), context->userId());
     TaskRunner tasks(*context, anonymous, {}, [this] { return now; });
     EXPECT_TRUE(tasks.LoadDueTasks().empty());
 }
