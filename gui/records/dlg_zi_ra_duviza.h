@@ -110,6 +110,7 @@ private:
     };
     bool followShownRecord(const std::string& kind, bool mirrored, const ShownRecord& before);
     void cmdExecute_Click();
+    class ExecuteRun;
     void ResetLoadedValues();
     std::shared_ptr<ado::Recordset> readRows(const std::string& select);
 
