@@ -7,7 +7,7 @@
 #include "dbwindow/query_results.h"
 #include "dbwindow/sub_main_commands.h"
 
-#include "procedures/jet_db.h"
+#include "core/catalogues/jet_db.h"
 
 #include "main/command_rows.h"
 #include "main/frm_about.h"

@@ -3,7 +3,7 @@
 
 #include "jobs/dlg_data_trans.h"
 
-#include "jobs/data_service.h"
+#include "core/jobs/data_service.h"
 
 #include "common/framework/hour_glass_on2.h"
 #include "common/framework/program_context.h"

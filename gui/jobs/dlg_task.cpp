@@ -1,6 +1,7 @@
 #include "jobs/dlg_task.h"
+#include "common/store/app_db_statements.h"
 
-#include "jobs/job_store.h"
+#include "core/jobs/job_store.h"
 
 #include "main/form_main.h"
 
@@ -181,7 +182,7 @@ void DlgTask::closeEvent(QCloseEvent* event) {
 
 FormMain& DlgTask::main() const { return context().defaultInstance<FormMain>(); }
 
-JobStore DlgTask::store() { return JobStore(context(), this, userId_); }
+JobStore DlgTask::store() { return JobStore(AppDatabaseOf(context(), this), userId_); }
 
 void DlgTask::showMessage(const std::string& text, bool captioned) {
     context().userInterface().message(text, captioned ? kCaption : "");

@@ -1,8 +1,8 @@
 #include "jobs/job_commands.h"
 
+#include "core/jobs/job_store.h"
 #include "jobs/job_entries.h"
 #include "jobs/job_pickers.h"
-#include "jobs/job_store.h"
 
 #include "main/form_main.h"
 #include "main/program_entries.h"

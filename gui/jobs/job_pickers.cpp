@@ -1,6 +1,7 @@
 #include "jobs/job_pickers.h"
+#include "common/store/app_db_statements.h"
 
-#include "jobs/job_store.h"
+#include "core/jobs/job_store.h"
 
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
@@ -21,7 +22,7 @@ bool JobPicker::listJobs(const std::string& uid, const JobTypeFilter& filter, co
     uid_ = uid;
     std::vector<std::string> names;
     try {
-        for (const JobEntry& job : JobStore(context(), this, uid).jobTables(filter)) {
+        for (const JobEntry& job : JobStore(AppDatabaseOf(context(), this), uid).jobTables(filter)) {
             jobTables_.add(automation::Variant(job.tbl), job.jobName);
             names.push_back(job.jobName);
         }
@@ -101,7 +102,7 @@ void DlgDeleteJob::deleteChosen() {
         const std::string tbl = tableOf(name);
         const std::optional<JobTable> table = JobTableNamed(tbl);
         if (!table) RaiseProgramError(1, tbl + " holds no jobs.");
-        JobStore(context(), this, uid_).deleteJob(*table, name);
+        JobStore(AppDatabaseOf(context(), this), uid_).deleteJob(*table, name);
     } catch (const std::exception&) {
         context().userInterface().message(zelk::CurrentErrorDescription());
         return;

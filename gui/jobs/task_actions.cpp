@@ -3,7 +3,7 @@
 
 #include "jobs/dlg_task.h"
 
-#include "jobs/job_store.h"
+#include "core/jobs/job_store.h"
 
 #include "main/form_main.h"
 

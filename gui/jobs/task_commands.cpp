@@ -1,8 +1,8 @@
 #include "jobs/task_commands.h"
 
+#include "core/jobs/job_store.h"
 #include "jobs/dlg_task.h"
 #include "jobs/job_pickers.h"
-#include "jobs/job_store.h"
 
 #include "main/program_entries.h"
 

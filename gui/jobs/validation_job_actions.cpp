@@ -1,6 +1,7 @@
 // What the validation job editor does with a job as a whole: save it to the application
 // database and load it back, and run it through the engine with its result box attached.
 
+#include "common/store/app_db_statements.h"
 #include "jobs/dlg_validation.h"
 
 #include "main/form_main.h"
@@ -89,7 +90,7 @@ void DlgValidation::SaveCmd_Click() {
 
 void DlgValidation::saveJob(bool update, const std::string& name, const std::string& table,
                             const std::string& keyFields) {
-    JobStore store(context(), this, jobUserId_);
+    JobStore store(AppDatabaseOf(context(), this), jobUserId_);
     const ValidationJob job{0, update ? loadedJobName_ : name, jobType(), table, keyFields};
     if (update)
         store.updateValidationJob(job);

@@ -3,7 +3,7 @@
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
 #include "common/store/ado_helpers.h"
-#include "copydb/copy_plan.h"
+#include "core/copyplan/copy_plan.h"
 
 #include "ado/data_type.h"
 #include "ado/recordset.h"
