@@ -338,7 +338,7 @@ private:
 
     static void printRatios(std::vector<double> ratios) {
         if (ratios.size() == 1) {
-            std::printf("  TransferData takes %.2f times the native transfer's time (goal: at most 1.5)\n", ratios[0]);
+            std::printf("  TransferData takes %.2f times the native transfer's time (goal: at most 1.3)\n", ratios[0]);
             return;
         }
         std::string each;
@@ -352,7 +352,7 @@ private:
         const double median = ratios.size() % 2 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
         std::printf(
             "  TransferData takes %.2f times the native transfer's time, the median of %zu rounds (%s; "
-            "goal: at most 1.5)\n",
+            "goal: at most 1.3)\n",
             median, ratios.size(), each.c_str());
     }
 
