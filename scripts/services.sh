@@ -277,8 +277,21 @@ INI
   export ODBCSYSINI="$odbc" ODBCINSTINI=odbcinst.ini ODBCINI="$odbc/user-odbc.ini"
 }
 
+# Where the run's folder goes: a folder in memory where the machine has one with room to spare
+# (the servers and the SQLite files of the tests then commit without waiting for the disk; the
+# servers already run without fsync), else the temporary folder. TARNWICK_SERVICES_BASE chooses.
+services_base() {
+  if [ -n "${TARNWICK_SERVICES_BASE:-}" ]; then
+    echo "$TARNWICK_SERVICES_BASE"
+  elif [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(df --output=avail -k /dev/shm 2>/dev/null | tail -n 1)" -gt 4194304 ] 2>/dev/null; then
+    echo /dev/shm
+  else
+    echo "${TMPDIR:-/tmp}"
+  fi
+}
+
 start_test_services() {
-  services_dir=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-services.XXXXXX")
+  services_dir=$(mktemp -d "$(services_base)/tarnwick-services.XXXXXX")
   chmod 0755 "$services_dir"
   PG_PORT="" PG_SPARE_PORT="" MARIADB_PORT=""
   start_postgres || echo "services: PostgreSQL is not available; its tests will fail in CI" >&2

@@ -144,8 +144,8 @@ private:
     double classify(std::string source, std::string target, long long rows) {
         bool longColumns = false;
         const zelk::ParsedSyncPair pair =
-            zelk::SyncPreparation(*engine_).PrepareSyncDefinitions(source, target, longColumns);
-        zelk::RowClassification classification(*engine_);
+            zelk::SyncPreparation(*engine_, *engine_, *engine_).PrepareSyncDefinitions(source, target, longColumns);
+        zelk::RowClassification classification(*engine_, *engine_);
         classification.Tables().DropClassTables();
         const zelk::ClassTableMask mask = zelk::ClassTableMaskFor(zelk::kTaskCompare);
         last_ = bench::secondsOf([&] { classification.ClassifyByMerge(pair, mask); });

@@ -7,7 +7,7 @@
 // alone, without the log. Beside it, in the same run: sqldiff --table on the
 // same two files, the tool a user would pick to see how two SQLite tables differ.
 
-#include "jobs/data_service.h"
+#include "core/jobs/data_service.h"
 
 #include "bare_odbc.h"
 #include "bench_services.h"

@@ -5,7 +5,7 @@
 // alone on the same tables into PostgreSQL (the engine's copy without the plan's statements
 // and indexes), and pgloader from the SQLite file into PostgreSQL, the tool a user would pick.
 
-#include "copydb/copy_plan.h"
+#include "core/copyplan/copy_plan.h"
 
 #include "common/framework/program_context.h"
 

@@ -5,10 +5,10 @@
 // a source of TABLES small tables (10,000 when not given), beside the sqlite3 shell listing the
 // tables (.tables) and reading their columns (.schema), the work the wizard's lists stand for.
 
-#include "copydb/copy_plan.h"
 #include "copydb/dlg_copy_db1.h"
 #include "copydb/dlg_copy_db2.h"
 #include "copydb/dlg_copy_db3.h"
+#include "core/copyplan/copy_plan.h"
 
 #include "common/framework/program_context.h"
 

@@ -6,7 +6,7 @@
 // Run by hand from a release build:  dao_copy [rows] [rounds]; the roads run in turns, ROUNDS
 // times (3 when not given).
 
-#include "procedures/jet_db.h"
+#include "core/catalogues/jet_db.h"
 
 #include "bare_odbc.h"
 #include "bench_services.h"

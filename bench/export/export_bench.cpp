@@ -1,20 +1,21 @@
 // Usage: export_bench [rows [server rows]]   (1000000 and 100000 when not given)
 //
 // Makes a SQLite table of mixed columns (integer, varchar(40), numeric(12,2), timestamp,
-// varchar(200)), reads it into a recordset through the desktop database, and times the
-// engine's exports of that recordset: delimited text, XML rowset, an .xlsx workbook and a
-// table of the application database. Beside them, in the same run, the sqlite3 shell reads
-// the table and writes it as CSV, and reads that CSV back into a new table; the load plus an
-// export is the engine's side of the same work. Every output's rows are counted. For each
-// export the process's peak resident size is reset first, so the peak printed is what the
-// recordset and that export held at most; the line below it is the export's own memory.
-// Saving as a table is shown beside the way it went before: one INSERT executed through the
-// ADO layer for each row, in one transaction. When the private test servers run (as
-// bench/export/run.sh starts them), the first server rows rows are saved as tables of a
-// PostgreSQL and a MariaDB alias too, both ways, and each saved table's rows counted.
+// varchar(200)). First the query's rows are exported as they are read, through a forward-only
+// recordset that holds one row at a time, as delimited text: its time and peak memory stand
+// beside sqlite3 -csv and the CSV file's size. Then it reads the table into a recordset
+// through the desktop database, and times the engine's exports of that recordset: delimited text, XML rowset, an .xlsx
+// workbook and a table of the application database. Beside them, in the same run, the sqlite3 shell reads the table and
+// writes it as CSV, and reads that CSV back into a new table; the load plus an export is the engine's side of the same
+// work. Every output's rows are counted. For each export the process's peak resident size is reset first, so the peak
+// printed is what the recordset and that export held at most; the line below it is the export's own memory. Saving as a
+// table is shown beside the way it went before: one INSERT executed through the ADO layer for each row, in one
+// transaction. When the private test servers run (as bench/export/run.sh starts them), the first server rows rows are
+// saved as tables of a PostgreSQL and a MariaDB alias too, both ways, and each saved table's rows counted.
 //
-// Goal: delimited text within a factor of 2 of sqlite3 -csv; the exports' own memory flat as
-// rows grow (bench/export/run.sh runs 100,000, 1,000,000 and 3,000,000 rows). A sheet holds
+// Goals: the query exported as it is read within 1.5 times sqlite3 -csv's time, its peak memory
+// within twice the CSV file's size; the held recordset's memory near the data's own size; the
+// exports' own memory flat as rows grow (bench/export/run.sh runs 100,000, 1,000,000 and 3,000,000 rows). A sheet holds
 // at most 1,048,575 rows beside its header, so the .xlsx export refuses the largest size.
 
 #include "bench_services.h"
@@ -253,6 +254,22 @@ int main(int argc, char** argv) {
     auto engine = zelk::CreateTarnwick();
     auto connection = ado::Connection::create();
     connection->open("Driver={Microsoft Access Driver (*.mdb)};DBQ=" + database);
+
+    // The query's rows written as they are read, before any recordset is held, so that the
+    // peak is the streaming export's own.
+    const std::string streamedPath = (folder / "streamed.txt").string();
+    resetPeak();
+    const long streamStart = statusKilobytes("VmRSS:");
+    const double streamed = secondsOf([&] {
+        auto forward = ado::Recordset::create();
+        forward->setCursorLocation(ado::adUseServer);
+        forward->setCursorType(ado::adOpenForwardOnly);
+        forward->open("select * from t", connection);
+        if (!engine->SaveRecordsetToFile(forward, streamedPath, {}))
+            throw std::runtime_error("the query's export failed");
+        forward->close();
+    });
+    const long streamPeak = statusKilobytes("VmHWM:");
     std::shared_ptr<ado::Recordset> rst;
     const long before = statusKilobytes("VmRSS:");
     const double load = secondsOf([&] { rst = connection->execute("select * from t"); });
@@ -288,18 +305,30 @@ int main(int argc, char** argv) {
     report("sqlite3 -csv (reads the table too)", countInOutput("cat " + quoted(sqliteCsv), "\n") - 1, shell, sqliteCsv,
            -1);
     report("sqlite3 .import of that CSV", sqliteCount(shellTable, "t"), shellImport, shellTable, -1);
-    std::printf("%-38s %8ld rows %8.3f s   recordset %.1f MB\n", "recordset load (desktop database)", rows, load,
-                static_cast<double>(loaded - before) / 1024);
+    const double csvMb = static_cast<double>(fs::file_size(sqliteCsv)) / 1e6;
+    report("query exported as read (forward-only)", countInOutput("cat " + quoted(streamedPath), "\r\n") - 1, streamed,
+           streamedPath, streamPeak);
+    std::printf("%-38s %8.3f s beside sqlite3 -csv %.3f s: %.2f times (goal at most 1.5)\n", "", streamed, shell,
+                streamed / shell);
+    std::printf("%-38s %8.1f MB beside the CSV file's %.1f MB: %.2f times (goal at most 2)\n",
+                "  peak memory above the start", static_cast<double>(streamPeak - streamStart) / 1024, csvMb,
+                static_cast<double>(streamPeak - streamStart) / 1024 / csvMb);
+    {
+        std::error_code ec;
+        fs::remove(streamedPath, ec);
+    }
+    std::printf("%-38s %8ld rows %8.3f s   recordset %.1f MB (%.2f times the CSV file)\n",
+                "recordset load (desktop database)", rows, load, static_cast<double>(loaded - before) / 1024,
+                static_cast<double>(loaded - before) / 1024 / csvMb);
     exportTo("delimited text (SaveRecordsetToFile)", "rows.txt",
              [&](const std::string& path) { return countInOutput("cat " + quoted(path), "\r\n") - 1; });
     {
-        // The user's work beside the shell's: the query's rows loaded and written as delimited
-        // text, and the process's peak memory beside the CSV file's size.
-        const double csvMb = static_cast<double>(fs::file_size(sqliteCsv)) / 1e6;
-        std::printf("%-38s %8.3f s beside sqlite3 -csv %.3f s: %.2f times (goal at most 1.5)\n",
-                    "load + delimited text", load + delimitedSeconds, shell, (load + delimitedSeconds) / shell);
-        std::printf("%-38s %8.1f MB beside the CSV file's %.1f MB: %.2f times (goal at most 2)\n",
-                    "peak memory of load + write", static_cast<double>(delimitedPeakKb - before) / 1024, csvMb,
+        // A recordset held whole: its rows loaded and written as delimited text, and the
+        // process's peak memory beside the CSV file's size.
+        std::printf("%-38s %8.3f s beside sqlite3 -csv %.3f s: %.2f times\n", "held: load + delimited text",
+                    load + delimitedSeconds, shell, (load + delimitedSeconds) / shell);
+        std::printf("%-38s %8.1f MB beside the CSV file's %.1f MB: %.2f times\n", "held: peak memory of load + write",
+                    static_cast<double>(delimitedPeakKb - before) / 1024, csvMb,
                     static_cast<double>(delimitedPeakKb - before) / 1024 / csvMb);
     }
     exportTo("XML rowset", "rows.xml",

@@ -10,7 +10,7 @@
 //  - 100,000 one-line IFs inside one another;
 //  - 1,000 IF blocks inside one another (the limit), the innermost WRITE reached.
 
-#include "jobs/batch_interpreter.h"
+#include "core/jobs/batch_interpreter.h"
 
 #include "bench_run.h"
 #include "ui/headless_user_interface.h"

@@ -10,8 +10,9 @@
 //    range's missing rows (INSERT ... SELECT ... WHERE NOT EXISTS).
 // Each road starts from an empty target and must end with every row there.
 
-#include "jobs/job_runners.h"
-#include "jobs/task_runner.h"
+#include "common/store/app_db_statements.h"
+#include "core/jobrunners/job_runners.h"
+#include "core/jobs/task_runner.h"
 
 #include "common/framework/program_context.h"
 
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
     context.setAppDbConnection(engine.GetDbAlias("zelk_default_dbalias")->GetConnection());
     context.setUserId("1");
 
-    tarnwick::JobStore store(context, nullptr);
+    tarnwick::JobStore store(AppDatabaseOf(context, nullptr), context.userId());
     std::string script;
     for (int job = 1; job <= jobs; ++job) {
         store.insertDataTransJob({jobName(job), "TRANSFER_DATA", 1, "[pg].jobs_bsrc", kFields, rangeOf(job),

@@ -4,7 +4,7 @@
 // filter; the mirror by key of the touched rows read again; and, as a user would do instead,
 // SQLite running the statement and the whole result read again.
 
-#include "records/local_recordset_changes.h"
+#include "core/records/local_recordset_changes.h"
 
 #include "ado/recordset.h"
 #include "ui/headless_user_interface.h"

@@ -94,9 +94,10 @@ public:
             const double prepared = bench::secondsOf([&] { pair = prepare(); });
             zelk::TransferCounts counts;
             const double step = bench::secondsOf([&] {
-                zelk::NativeTransfer(*engine_).Run({"Insert", zelk::ExpandTemplate(statements::kReadSourceRows, pair),
-                                                    zelk::ExpandTemplate(statements::kInsertTargetRow, pair), "", ""},
-                                                   pair.sourceTable, pair.targetTable, counts);
+                zelk::NativeTransfer(*engine_, *engine_, *engine_)
+                    .Run({"Insert", zelk::ExpandTemplate(statements::kReadSourceRows, pair),
+                          zelk::ExpandTemplate(statements::kInsertTargetRow, pair), "", ""},
+                         pair.sourceTable, pair.targetTable, counts);
             });
             std::printf("  preparation of the pair (two probes): %.1f ms\n", prepared * 1000);
             bench::printRate("engine: preparation and native transfer step", counts.ok, prepared + step);
@@ -156,10 +157,11 @@ public:
         std::string source = kSourceDefinition + " on id > 0 and id <= " + std::to_string(zelk::kLargeSideRows);
         std::string target = kTargetDefinition + " on id > 0 and id <= " + std::to_string(zelk::kLargeSideRows);
         bool longColumns = true;
-        zelk::ParsedSyncPair pair = zelk::SyncPreparation(*engine_).PrepareSyncDefinitions(source, target, longColumns);
+        zelk::ParsedSyncPair pair =
+            zelk::SyncPreparation(*engine_, *engine_, *engine_).PrepareSyncDefinitions(source, target, longColumns);
         pair.classTableSuffix = "_bench_walk";
-        const zelk::SideConnection sourceSide = zelk::ConnectSide(*engine_, pair.sourceTable);
-        const zelk::SideConnection targetSide = zelk::ConnectSide(*engine_, pair.targetTable);
+        const zelk::SideConnection sourceSide = zelk::ConnectSide(*engine_, *engine_, pair.sourceTable);
+        const zelk::SideConnection targetSide = zelk::ConnectSide(*engine_, *engine_, pair.targetTable);
         const auto read = [&](const zelk::SideConnection& side, const zelk::SideConnection& other,
                               zelk::SyncSide which) {
             return zelk::ReadSideInKeyOrder(*engine_, side, pair, which, zelk::SideColumns::All,
@@ -265,7 +267,7 @@ public:
         unchangedTarget();
 
         zelk::TransferCounts counts;
-        zelk::NativeTransfer transfer(*engine_);
+        zelk::NativeTransfer transfer(*engine_, *engine_, *engine_);
         const double keyed = bench::secondsOf([&] {
             transfer.Run({"Update", zelk::ExpandTemplate(statements::kReadSourceValuesByKey, pair),
                           zelk::ExpandTemplate(statements::kUpdateTargetRow, pair), "",
@@ -336,7 +338,7 @@ private:
 
     static void printRatios(std::vector<double> ratios) {
         if (ratios.size() == 1) {
-            std::printf("  TransferData takes %.2f times the native transfer's time (goal: at most 1.5)\n", ratios[0]);
+            std::printf("  TransferData takes %.2f times the native transfer's time (goal: at most 1.3)\n", ratios[0]);
             return;
         }
         std::string each;
@@ -350,7 +352,7 @@ private:
         const double median = ratios.size() % 2 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
         std::printf(
             "  TransferData takes %.2f times the native transfer's time, the median of %zu rounds (%s; "
-            "goal: at most 1.5)\n",
+            "goal: at most 1.3)\n",
             median, ratios.size(), each.c_str());
     }
 
@@ -533,7 +535,7 @@ private:
         std::string source = kSourceDefinition;
         std::string target = kTargetDefinition;
         bool longColumns = true;
-        return zelk::SyncPreparation(*engine_).PrepareSyncDefinitions(source, target, longColumns);
+        return zelk::SyncPreparation(*engine_, *engine_, *engine_).PrepareSyncDefinitions(source, target, longColumns);
     }
 
     const bench::TestServers& servers_;

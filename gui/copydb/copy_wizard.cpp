@@ -1,10 +1,10 @@
 #include "copydb/copy_wizard.h"
 
-#include "copydb/copy_plan.h"
 #include "copydb/dlg_copy_db1.h"
 #include "copydb/dlg_copy_db2.h"
 #include "copydb/dlg_copy_db3.h"
 #include "copydb/dlg_get_copy_db_job.h"
+#include "core/copyplan/copy_plan.h"
 
 #include "main/form_main.h"
 #include "main/program_entries.h"

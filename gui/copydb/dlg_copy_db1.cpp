@@ -1,7 +1,7 @@
 #include "copydb/dlg_copy_db1.h"
 
-#include "copydb/copy_plan.h"
 #include "copydb/dlg_copy_db2.h"
+#include "core/copyplan/copy_plan.h"
 
 #include "common/framework/placed_controls.h"
 
@@ -183,7 +183,7 @@ void DlgCopyDB1::next() {
         completed_ = true;
         hide();
         done(QDialog::Accepted);
-    } catch (...) {
+    } catch (const std::exception&) {
         completed_ = false;
         hide();
         done(QDialog::Rejected);

@@ -1,7 +1,7 @@
 #include "copydb/dlg_copy_db2.h"
 
-#include "copydb/copy_plan.h"
 #include "copydb/mapping_tab.h"
+#include "core/copyplan/copy_plan.h"
 
 #include "common/framework/placed_controls.h"
 

@@ -1,8 +1,8 @@
 #include "copydb/dlg_copy_db3.h"
 
-#include "copydb/copy_plan.h"
 #include "copydb/progress_window.h"
 #include "copydb/show_prog_status.h"
+#include "core/copyplan/copy_plan.h"
 
 #include "common/framework/placed_controls.h"
 

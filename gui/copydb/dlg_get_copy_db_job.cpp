@@ -1,6 +1,6 @@
 #include "copydb/dlg_get_copy_db_job.h"
 
-#include "jobs/job_store.h"
+#include "core/jobs/job_store.h"
 
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
@@ -25,7 +25,7 @@ bool DlgGetCopyDBJob::Init(const std::string& uid) {
     std::shared_ptr<ado::Recordset> rows;
     try {
         rows = ReadAppDbRows(context(), this, "SELECT JOB_NAME FROM [zelk_default_dbalias].COPY_DB WHERE USER_ID = ?",
-                             {JobStore(context(), this, uid).boundUserId()});
+                             {JobStore(AppDatabaseOf(context(), this), uid).boundUserId()});
         for (RewindRecordset(*rows); !rows->eof(); rows->moveNext())
             names.push_back(rows->fields().item(std::size_t{0}).value().toString());
         CloseAdoObject(rows);

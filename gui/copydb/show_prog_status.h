@@ -8,7 +8,7 @@
 // callback runs on the GUI thread; SetProgressTask and SetProgressAction also from any other
 // thread (they are then queued in order).
 
-#include "copydb/copy_plan.h"
+#include "core/copyplan/copy_plan.h"
 
 #include <QString>
 

@@ -99,7 +99,7 @@ std::string DbSpecInfo::GetObjectDefAsTxt(const std::shared_ptr<ado::Connection>
             if (!text.empty() && !text.ends_with('\n')) text += "\r\n";
             text += rows->fields()[0].value().textOrEmpty();
         }
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         rows->close();
         throw;
     }

@@ -63,7 +63,7 @@ std::string ConnProperty(const ado::Connection* con, std::string_view name) {
         const auto& properties = con->properties();
         if (!properties.contains(name)) return {};
         return properties.item(name).value.toString();
-    } catch (...) {
+    } catch (const std::exception&) {
         return {};
     }
 }

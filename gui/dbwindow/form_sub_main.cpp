@@ -7,7 +7,7 @@
 #include "dbwindow/query_results.h"
 #include "dbwindow/sub_main_commands.h"
 
-#include "procedures/jet_db.h"
+#include "core/catalogues/jet_db.h"
 
 #include "main/command_rows.h"
 #include "main/frm_about.h"
@@ -166,7 +166,7 @@ void FormSubMain::Initialize(std::shared_ptr<zelk::IDbAlias>& alias) {
     try {
         objectTree_->GenDBOTree();
         setWindowTitle(QString::fromStdString(caption(*dbAlias_, con_.get())));
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         hide();
         throw;
     }
@@ -199,7 +199,7 @@ void FormSubMain::loadSteps() {
     setTwipGeometry(*DataGridQuery_, {0, 0, resultArea.width, resultArea.height});
     const DbmsKind dbms = objectTree_->dbms();
     if (dbms.isJetServer()) {
-        Jdb_ = std::make_unique<JetDB>();
+        Jdb_ = std::make_unique<JetDB>(std::nullopt, &context_.userInterface());
         std::string path = dbAlias_->database();
         std::string message;
         Jdb_->DbOpen(path, message);

@@ -7,8 +7,8 @@
 #include "dbwindow/query_results.h"
 #include "dbwindow/sub_main_commands.h"
 
-#include "procedures/jet_db.h"
-#include "procedures/ora_dictionary.h"
+#include "core/catalogues/jet_db.h"
+#include "core/catalogues/ora_dictionary.h"
 
 #include "main/form_main.h"
 #include "main/main_menus.h"

@@ -119,7 +119,7 @@ std::string ObjectTree::DefaultDatabase() const {
     try {
         return context_.engineCall().run(&form_, "Reading the default database",
                                          [&] { return con->defaultDatabase(); });
-    } catch (...) {
+    } catch (const std::exception&) {
         return {};
     }
 }
@@ -255,7 +255,7 @@ void ObjectTree::addRowsetNames(QTreeWidgetItem& node, ado::Recordset& rowset, c
             if (!added.insert(name).second) continue;
             children.append(new QTreeWidgetItem(QStringList{QString::fromStdString(name)}));
         }
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         addChildren();
         throw;
     }

@@ -6,7 +6,7 @@
 #include "dbwindow/form_sub_main.h"
 #include "dbwindow/sub_main_commands.h"
 
-#include "procedures/ora_dictionary.h"
+#include "core/catalogues/ora_dictionary.h"
 
 #include "common/framework/form_conventions.h"
 #include "common/framework/program_context.h"

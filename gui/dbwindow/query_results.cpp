@@ -51,15 +51,24 @@ QString counterText(std::int32_t index, std::size_t count) {
 }  // namespace
 
 QueryResults::QueryResults(FormSubMain& form, Stretchable& resultArea)
-    : QObject(&form), form_(form), context_(form.context()), resultArea_(resultArea) {
-    form_.DataGridQuery().setResultCells(resultCells_.get());
+    : QObject(&form),
+      form_(form),
+      context_(form.context()),
+      resultArea_(resultArea),
+      display_(
+          context_,
+          {form, form.DataGridQuery(), form.txtQResult(), nullptr, [&resultArea] { resultArea.Refresh(); },
+           [&form](const char* key) -> QLabel& { return form.StatusPanel(key); }},
+          {.clearsGeneralPanel = true, .countsOpenRecordsetsOnly = true, .noRecordCountText = "Record Count: "},
+          {ResultIndex_, EzQuery_, EzAlias_, EzTable_, EzKeyFields_},
+          [&form](const char* entry, const std::function<void(const ProgramEntries&)>& open) {
+              form.commands().openEntry(entry, open);
+          },
+          [this] { return readKeyFields(); }, "") {
     connectCommands();
 }
 
-void QueryResults::useAliasFiles(const std::string& aliasName) {
-    resultCells_ = std::make_unique<ResultCells>(FileNameSafe(aliasName));
-    form_.DataGridQuery().setResultCells(resultCells_.get());
-}
+void QueryResults::useAliasFiles(const std::string& aliasName) { display_.useCellFilePrefix(FileNameSafe(aliasName)); }
 
 void QueryResults::showMessage(const std::string& text) const { context_.userInterface().message(text); }
 
@@ -159,44 +168,12 @@ void QueryResults::doExecuteBlobQuery(const std::string& statement) {
         }
         if (QueryResults_->count() == 1 && isNothing(QueryResults_->item(1))) return;
         // the blob path's cells name files of its own: the lists start afresh, their files stay
-        if (QueryResults_->count() >= 1) resultCells_->Drop();
+        if (QueryResults_->count() >= 1) display_.resultCells().Drop();
         showFirstResult({});
     } catch (const std::exception& error) {
         busy.TurnOff();
         showMessage(ErrorDescription(error));
     }
-}
-
-void QueryResults::ShowResult(const automation::Variant& value) {
-    const bool recordset = IsRecordsetResult(value);
-    if (ResultIndex_ == 0 || ResultIndex_ == 1) NoteEditableResult(recordset, EzQuery_, EzAlias_, EzTable_);
-    form_.StatusPanel("general").clear();
-    if (!recordset) {
-        ShowTextResult(value);
-        form_.StatusPanel("RowCount").setText("Record Count: ");
-        return;
-    }
-    ShowRecordset(value);
-    const ado::Recordset& shown = *value.object<ado::Recordset>();
-    if (shown.state() == ado::adStateOpen)
-        form_.StatusPanel("RowCount").setText(QString("Record Count: %1").arg(shown.recordCount()));
-}
-
-void QueryResults::ShowRecordset(const automation::Variant& value) {
-    std::shared_ptr<ado::Recordset> recordset = value.object<ado::Recordset>();
-    // the grid never edits its cells, so the long columns need no lock of their own
-    if (!LongColumnNames(*recordset).empty()) resultCells_->PrepareLongFields(context_, *recordset);
-    ShowRecordsetInGrid(form_.DataGridQuery(), std::move(recordset));
-    form_.txtQResult().hide();
-    resultArea_.Refresh();
-}
-
-void QueryResults::ShowTextResult(const automation::Variant& value) {
-    const std::string text = value.textOrEmpty();
-    form_.txtQResult().setPlainText(QString::fromStdString(value.isNumberKind() ? text + " rows affected" : text));
-    form_.txtQResult().show();
-    form_.DataGridQuery().hide();
-    resultArea_.Refresh();
 }
 
 void QueryResults::doNextResult() {
@@ -294,53 +271,21 @@ void QueryResults::setNextResultEnabled(bool enabled) {
     form_.Toolbar1().findChild<QAction*>("next_res")->setEnabled(enabled);
 }
 
-bool QueryResults::gridShowsResult() const { return form_.DataGridQuery().isVisibleTo(&form_); }
-
 void QueryResults::showCellValue() {
     const QModelIndex current = form_.DataGridQuery().currentIndex();
     if (!current.isValid()) return;
     CellColumn_ = static_cast<std::int16_t>(current.column() + 1);
-    ShowLongCellValue(context_, form_.DataGridQuery(), CellColumn_, resultCells_->LongTextGroup().get());
+    display_.showLongCell(CellColumn_);
 }
 
-void QueryResults::ShowZiRaDuviza() {
-    if (const std::string refusal = RecordEditorRefusal(gridShowsResult(), EzQuery_); !refusal.empty()) {
-        showMessage(refusal);
-        return;
-    }
-    openRecordTool("ShowRecordEditor", [this](const ProgramEntries& entries) {
-        entries.ShowRecordEditor(context_, form_.DataGridQuery(), EzKeyFields_, EzQuery_, form_.dbAlias()->name(),
-                                 EzTable_);
-    });
-}
+void QueryResults::ShowZiRaDuviza() { display_.ShowZiRaDuviza(form_.dbAlias()->name()); }
 
-void QueryResults::ShowRecordBrowser() {
-    const std::string refusal =
-        RecordBrowserRefusal(gridShowsResult(), EzQuery_, form_.DataGridQuery().dataSource().get());
-    if (!refusal.empty()) {
-        showMessage(refusal);
-        return;
-    }
-    openRecordTool("ShowRecordBrowser", [this](const ProgramEntries& entries) {
-        entries.ShowRecordBrowser(context_, form_.DataGridQuery(), EzKeyFields_, *resultCells_);
-    });
-}
-
-// The key columns of the result's table under the busy cursor (on Sybase the table without its
-// owner), then the tool of that entry; a failure of either is shown.
-void QueryResults::openRecordTool(const char* entry, const std::function<void(const ProgramEntries&)>& open) {
-    form_.commands().openEntry(entry, [&](const ProgramEntries& entries) {
-        {
-            HourGlassOn2 busy(context_.screenPointer());
-            busy.SetForm(&form_, nullptr);
-            if (form_.IsSybase())
-                if (const std::size_t dot = EzTable_.find('.'); dot != std::string::npos)
-                    EzTable_ = EzTable_.substr(dot + 1);
-            EzKeyFields_ = EzTable_.empty() ? std::make_shared<automation::Collection>()
-                                            : GetTableKeyFields(context_, context_.requireEngine(), EzAlias_, EzTable_);
-        }
-        open(entries);
-    });
+// The key columns of the result's table (on Sybase the table without its owner).
+std::shared_ptr<automation::Collection> QueryResults::readKeyFields() {
+    if (form_.IsSybase())
+        if (const std::size_t dot = EzTable_.find('.'); dot != std::string::npos) EzTable_ = EzTable_.substr(dot + 1);
+    return EzTable_.empty() ? std::make_shared<automation::Collection>()
+                            : GetTableKeyFields(context_, context_.requireEngine(), EzAlias_, EzTable_);
 }
 
 void QueryResults::connectCommands() {

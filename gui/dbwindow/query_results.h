@@ -6,8 +6,9 @@
 // cells prepared first. Also the SELECT of a table's columns, the record tools on the shown
 // result and Copy.
 
+#include "main/result_display.h"
+
 #include "common/helpers/stopwatch.h"
-#include "common/results/result_cells.h"
 
 #include "automation/collection.h"
 
@@ -40,9 +41,9 @@ public:
     void doExecuteQuery(const std::string& statement = {}, const std::string& title = {});
     // Runs the statement again through the engine's blob path, without the long-value lists.
     void doExecuteBlobQuery(const std::string& statement);
-    void ShowResult(const automation::Variant& value);
-    void ShowRecordset(const automation::Variant& value);
-    void ShowTextResult(const automation::Variant& value);
+    void ShowResult(const automation::Variant& value) { display_.ShowResult(value); }
+    void ShowRecordset(const automation::Variant& value) { display_.ShowRecordset(value); }
+    void ShowTextResult(const automation::Variant& value) { display_.ShowTextResult(value); }
     void doNextResult();
     // Adopts a result list made elsewhere (the procedure dialogs).
     void ShowMultipleResults(std::shared_ptr<automation::Collection> results, const std::string& title);
@@ -55,11 +56,11 @@ public:
     void doCopy();
     // The record tools on the shown result.
     void ShowZiRaDuviza();
-    void ShowRecordBrowser();
+    void ShowRecordBrowser() { display_.ShowRecordBrowser(); }
 
     const std::string& EzQuery() const { return EzQuery_; }
     const std::string& EzTable() const { return EzTable_; }
-    const ResultCells& resultCells() const { return *resultCells_; }
+    const ResultCells& resultCells() const { return display_.resultCells(); }
     std::int16_t CellColumn() const { return CellColumn_; }
 
 private:
@@ -70,8 +71,7 @@ private:
     std::vector<std::string> probeFields(const std::string& objectName, std::vector<std::string>* longFields);
     std::string quotedName(const std::string& name) const;
     void showCellValue();
-    bool gridShowsResult() const;
-    void openRecordTool(const char* entry, const std::function<void(const ProgramEntries&)>& open);
+    std::shared_ptr<automation::Collection> readKeyFields();
     void setNextResultEnabled(bool enabled);
     void showMessage(const std::string& text) const;
 
@@ -85,8 +85,8 @@ private:
     std::string EzTable_;
     std::shared_ptr<automation::Collection> EzKeyFields_;
     std::int16_t CellColumn_ = 0;
-    std::unique_ptr<ResultCells> resultCells_ = std::make_unique<ResultCells>("");
     std::unique_ptr<dt> stopwatch_;
+    ResultDisplay display_;
 };
 
 }  // namespace tarnwick

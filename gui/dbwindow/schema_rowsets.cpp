@@ -68,7 +68,7 @@ std::shared_ptr<ado::Recordset> OpenSchema(DebugTrace& trace, ado::Connection& c
         auto rowset = con.openSchema(static_cast<ado::SchemaEnum>(kind), given);
         traceLine(trace, "OpenSchema ok");
         return rowset;
-    } catch (...) {
+    } catch (const std::exception&) {
         traceLine(trace, "OpenSchema failed");
         return nullptr;
     }

@@ -72,7 +72,7 @@ std::shared_ptr<ado::Recordset> ShowProviderTypes(ado::Recordset& rowset) {
         display->open();
         CopyMappedRows(*display, rowset, maps);
         return display;
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         if (display->state() == ado::adStateOpen) display->close();
         throw;
     }

@@ -132,7 +132,7 @@ bool driverHas(zelk::IDbAlias& alias, const char* function) {
     std::string message;
     try {
         return alias.IsOdbcFunOk(function, message);
-    } catch (...) {
+    } catch (const std::exception&) {
         return false;
     }
 }

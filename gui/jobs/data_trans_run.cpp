@@ -3,7 +3,7 @@
 
 #include "jobs/dlg_data_trans.h"
 
-#include "jobs/data_service.h"
+#include "core/jobs/data_service.h"
 
 #include "common/framework/hour_glass_on2.h"
 #include "common/framework/program_context.h"
@@ -41,7 +41,7 @@ void DlgDataTrans::RunCmd_Click() {
             return;
         }
         runJob();
-    } catch (...) {
+    } catch (const std::exception&) {
         busy.TurnOff();
         showError(zelk::CurrentErrorDescription());
     }
@@ -119,7 +119,7 @@ void DlgDataTrans::ViewLogCmd_Click() {
     if (log.empty()) return;
     try {
         OpenInNotepad(log);
-    } catch (...) {
+    } catch (const std::exception&) {
         showError(zelk::CurrentErrorDescription());
     }
 }

@@ -1,6 +1,7 @@
 #include "jobs/dlg_batch_job.h"
+#include "common/store/app_db_statements.h"
 
-#include "jobs/job_store.h"
+#include "core/jobs/job_store.h"
 
 #include "main/dlg_add_user.h"
 #include "main/form_main.h"
@@ -112,7 +113,7 @@ bool DlgBatchJob::Init(const std::string& uid, const std::string& jname) {
     }
     uid_ = uid;
     openedJobName_ = jname;
-    JobStore store(context(), this, uid);
+    JobStore store(AppDatabaseOf(context(), this), uid);
     for (const std::string& name : store.jobNames()) JobNameCmb_->addItem(QString::fromStdString(name));
     JobNameCmb_->setCurrentIndex(-1);
     if (jname.empty()) return true;
@@ -161,7 +162,7 @@ void DlgBatchJob::SaveCmd_Click() {
     if (name.empty()) return userInterface.message("Job name is missing");
     if (script.empty()) return userInterface.message("Job fefinition is missing.");
     try {
-        JobStore store(context(), this, uid_);
+        JobStore store(AppDatabaseOf(context(), this), uid_);
         const bool opened = !openedJobName_.empty();
         if (opened && automation::UCase(name) == automation::UCase(openedJobName_)) {
             store.updateBatchJob(openedJobName_, script);
@@ -173,7 +174,7 @@ void DlgBatchJob::SaveCmd_Click() {
         if (!nameIsFree(name)) return;
         store.insertBatchJob(name, script);
         openedJobName_ = name;  // the window holds the job it saved: the next save updates it
-    } catch (...) {
+    } catch (const std::exception&) {
         userInterface.message(zelk::CurrentErrorDescription());
     }
 }

@@ -175,13 +175,13 @@ void KeyCheckWindow::runCheck(Check&& check) {
                 std::string text = check(engine, badRows);
                 CloseAdoObject(badRows);
                 return text;
-            } catch (...) {
+            } catch (...) {  // any failure is raised again after this
                 CloseAdoObject(badRows);
                 throw;
             }
         });
         TxtResult_->setPlainText(widgetText(result));
-    } catch (...) {
+    } catch (const std::exception&) {
         context().userInterface().message(zelk::CurrentErrorDescription());
     }
 }

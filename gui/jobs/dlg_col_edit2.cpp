@@ -203,7 +203,7 @@ void DlgColEdit2::AliasNameCmb_Click() {
             TableNameCmb_->addItem(QString::fromStdString(tables->item(i).toString()));
         TableNameCmb_->setEditText(QString());
         emptyLists();
-    } catch (...) {
+    } catch (const std::exception&) {
         busy.TurnOff();
         context().userInterface().message(zelk::CurrentErrorDescription());
     }
@@ -225,7 +225,7 @@ void DlgColEdit2::TableNameCmb_Click() {
         "[" + AliasNameCmb_->currentText().toStdString() + "]." + TableNameCmb_->currentText().toStdString();
     try {
         fetchColumns(stem);
-    } catch (...) {
+    } catch (const std::exception&) {
         busy.TurnOff();
         context().userInterface().message(zelk::CurrentErrorDescription());
     }
@@ -242,7 +242,7 @@ void DlgColEdit2::fetchColumns(const std::string& stem) {
         try {
             for (; !rows->eof(); rows->moveNext())
                 names->push_back(rows->fields().item("COLUMN_NAME").value().toString());
-        } catch (...) {
+        } catch (...) {  // any failure is raised again after this
             CloseAdoObject(rows);
             throw;
         }
@@ -298,7 +298,7 @@ template <typename Work>
 void DlgColEdit2::guardListWork(Work&& work) {
     try {
         work();
-    } catch (...) {
+    } catch (const std::exception&) {
         context().userInterface().message(zelk::CurrentErrorDescription());
         hide();
         Unload(*this);

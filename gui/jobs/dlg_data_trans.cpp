@@ -1,4 +1,5 @@
 #include "jobs/dlg_data_trans.h"
+#include "common/store/app_db_statements.h"
 
 #include "common/framework/placed_controls.h"
 #include "jobs/dlg_col_edit2.h"
@@ -147,7 +148,7 @@ bool DlgDataTrans::Init(const std::string& uid, const std::string& jname, const 
         SelectJobType(jtype);
         return true;
     }
-    if (const std::optional<DataTransJob> job = JobStore(context(), this, uid).readDataTransJob(name))
+    if (const std::optional<DataTransJob> job = JobStore(AppDatabaseOf(context(), this), uid).readDataTransJob(name))
         showJob(*job, name);
     return true;
 }
@@ -227,7 +228,7 @@ void DlgDataTrans::LoadCmd_Click() {
             chosen = picker.SelectedItem;
         }
         Init(uid, chosen, "");
-    } catch (...) {
+    } catch (const std::exception&) {
         showError(zelk::CurrentErrorDescription());
     }
 }
@@ -274,8 +275,8 @@ std::string DlgDataTrans::saveWith(bool nameMustBeNew, Write&& write) {
     if (nameMustBeNew && !isNew) return "This job name is used already. Job name must be unique.";
     if (!nameMustBeNew && isNew) return "This job does not exists and cannot be updated.";
     try {
-        write(JobStore(context(), this, userId_), gathered.job);
-    } catch (...) {
+        write(JobStore(AppDatabaseOf(context(), this), userId_), gathered.job);
+    } catch (const std::exception&) {
         return zelk::CurrentErrorDescription();
     }
     return {};
@@ -308,7 +309,7 @@ void DlgDataTrans::SaveCmd_Click() {
             // the window holds the job it saved: the next save updates it
             if (error.empty()) openedJobName_ = name;
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         // the name check could not read the job list: nothing was written
         error = zelk::CurrentErrorDescription();
     }

@@ -10,10 +10,10 @@
 
 #include "common/framework/dialog_form.h"
 
+#include "core/jobs/job_store.h"
 #include "jobs/column_editor_host.h"
 #include "jobs/data_trans_fields.h"
 #include "jobs/job_option_boxes.h"
-#include "jobs/job_store.h"
 
 #include <functional>
 #include <memory>

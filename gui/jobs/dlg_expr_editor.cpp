@@ -185,7 +185,7 @@ void dlgExprEditor::DBAliasCmb_Click() {
             TableCmb_->addItem(QString::fromStdString(tables->item(i).toString()));
         ColumnLst_->clear();
         lastAlias_ = alias;
-    } catch (...) {
+    } catch (const std::exception&) {
         context().userInterface().message(zelk::CurrentErrorDescription());
     }
 }
@@ -205,7 +205,7 @@ void dlgExprEditor::TableCmb_Click() {
             try {
                 for (std::size_t i = 0; rows && i < rows->fields().count(); ++i)
                     fields.push_back(rows->fields().item(i).name());
-            } catch (...) {
+            } catch (...) {  // any failure is raised again after this
                 CloseAdoObject(rows);
                 throw;
             }
@@ -215,7 +215,7 @@ void dlgExprEditor::TableCmb_Click() {
         ColumnLst_->clear();
         for (const std::string& name : names) ColumnLst_->addItem(QString::fromStdString(name));
         lastTable_ = table;
-    } catch (...) {
+    } catch (const std::exception&) {
         context().userInterface().message(zelk::CurrentErrorDescription());
     }
 }

@@ -1,6 +1,7 @@
 #include "jobs/dlg_task.h"
+#include "common/store/app_db_statements.h"
 
-#include "jobs/job_store.h"
+#include "core/jobs/job_store.h"
 
 #include "main/form_main.h"
 
@@ -153,7 +154,7 @@ bool DlgTask::Init() {
         }
         fillStatusChoices({"WAITING", "INACTIVE"});
         fillTaskList();
-    } catch (...) {
+    } catch (const std::exception&) {
         showMessage(zelk::CurrentErrorDescription());
         return false;
     }
@@ -181,7 +182,7 @@ void DlgTask::closeEvent(QCloseEvent* event) {
 
 FormMain& DlgTask::main() const { return context().defaultInstance<FormMain>(); }
 
-JobStore DlgTask::store() { return JobStore(context(), this, userId_); }
+JobStore DlgTask::store() { return JobStore(AppDatabaseOf(context(), this), userId_); }
 
 void DlgTask::showMessage(const std::string& text, bool captioned) {
     context().userInterface().message(text, captioned ? kCaption : "");
@@ -298,7 +299,7 @@ void DlgTask::ShowSelectedTask() {
     std::optional<Task> row;
     try {
         row = store().readTask(name);
-    } catch (...) {
+    } catch (const std::exception&) {
         forgetTask();
         return showMessage(zelk::CurrentErrorDescription());
     }
@@ -346,7 +347,7 @@ void DlgTask::TaskView_Click(QTreeWidgetItem* entry) {
 void DlgTask::TasksRan() {
     try {
         fillTaskList();
-    } catch (...) {
+    } catch (const std::exception&) {
         return showMessage(zelk::CurrentErrorDescription());
     }
     if (submitMode_ || lastChosenJob_.empty()) return;
@@ -382,7 +383,7 @@ void DlgTask::enableViewLog() { ReadLogCmd_->setEnabled(StatusCombo_->currentTex
 void DlgTask::RefreshCmd_Click() {
     try {
         fillTaskList();
-    } catch (...) {
+    } catch (const std::exception&) {
         return showMessage(zelk::CurrentErrorDescription());
     }
     lastChosenJob_.clear();
@@ -403,7 +404,7 @@ void DlgTask::ReadLogCmd_Click() {
     if (log.empty()) return;
     try {
         OpenInNotepad(log);
-    } catch (...) {
+    } catch (const std::exception&) {
         showMessage(zelk::CurrentErrorDescription());
     }
 }

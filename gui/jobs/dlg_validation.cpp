@@ -1,4 +1,5 @@
 #include "jobs/dlg_validation.h"
+#include "common/store/app_db_statements.h"
 
 #include "common/framework/placed_controls.h"
 #include "jobs/dlg_col_edit2.h"
@@ -134,7 +135,7 @@ bool DlgValidation::Init(const std::string& uid, const std::string& jname) {
     jobUserId_ = uid;
     loadedJobName_ = name;
     if (name.empty()) return true;
-    JobStore store(context(), this, uid);
+    JobStore store(AppDatabaseOf(context(), this), uid);
     const std::optional<ValidationJob> job = store.readValidationJob(name);
     JobNameTxt_->setText(QString::fromStdString(name));
     UserFunOption_->setChecked(!job || job->jobType != "VALIDATION");
@@ -165,7 +166,7 @@ void DlgValidation::ExprEditorOn_Click() {
         editor.SetForm(this);
         editor.show();
         editor.raise();
-    } catch (...) {
+    } catch (const std::exception&) {
         showError(zelk::CurrentErrorDescription());
     }
 }

@@ -9,8 +9,8 @@
 
 #include "common/framework/dialog_form.h"
 
+#include "core/jobs/job_store.h"
 #include "jobs/column_editor_host.h"
-#include "jobs/job_store.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "jobs/job_commands.h"
 
+#include "core/jobs/job_store.h"
 #include "jobs/job_entries.h"
 #include "jobs/job_pickers.h"
-#include "jobs/job_store.h"
 
 #include "main/form_main.h"
 #include "main/program_entries.h"
@@ -49,7 +49,7 @@ void doDeleteJob(ProgramContext& context) {
     try {
         CommandDialog<DlgDeleteJob> picker(context, context.frame());
         if (picker->Init(uid)) picker->exec();
-    } catch (...) {
+    } catch (const std::exception&) {
         context.userInterface().message(zelk::CurrentErrorDescription());
     }
 }
@@ -69,7 +69,7 @@ void doEditJob(ProgramContext& context) {
     }
     try {
         openJobEditor(context, table, jobName);
-    } catch (...) {
+    } catch (const std::exception&) {
         context.userInterface().message(zelk::CurrentErrorDescription());
     }
 }

@@ -76,7 +76,7 @@ void showExpressionEditorFor(ProgramContext& context, DlgFilter& dialog, bool sh
         }
         editor.SetForm(&dialog);
         editor.exec();
-    } catch (...) {
+    } catch (const std::exception&) {
         context.userInterface().message(zelk::CurrentErrorDescription());
     }
 }
@@ -87,7 +87,7 @@ void showKeyCheck(ProgramContext& context) {
         Window& window = context.defaultInstance<Window>();
         window.show();
         window.raise();
-    } catch (...) {
+    } catch (const std::exception&) {
         context.userInterface().message(zelk::CurrentErrorDescription());
     }
 }
@@ -103,7 +103,7 @@ void openEditorWindow(ProgramContext& context, Init init) {
             window->show();
             return;
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         context.userInterface().message(zelk::CurrentErrorDescription());
     }
     if (window && window->IsLoaded) Unload(*window);

@@ -1,6 +1,7 @@
 #include "jobs/job_pickers.h"
+#include "common/store/app_db_statements.h"
 
-#include "jobs/job_store.h"
+#include "core/jobs/job_store.h"
 
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
@@ -21,11 +22,11 @@ bool JobPicker::listJobs(const std::string& uid, const JobTypeFilter& filter, co
     uid_ = uid;
     std::vector<std::string> names;
     try {
-        for (const JobEntry& job : JobStore(context(), this, uid).jobTables(filter)) {
+        for (const JobEntry& job : JobStore(AppDatabaseOf(context(), this), uid).jobTables(filter)) {
             jobTables_.add(automation::Variant(job.tbl), job.jobName);
             names.push_back(job.jobName);
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         jobTables_.clear();
         context().userInterface().message(zelk::CurrentErrorDescription());
         return false;
@@ -63,7 +64,7 @@ void DlgGetJobItem::accept() {
     if (ok) {
         try {
             SelectedTable = tableOf(SelectedItem);
-        } catch (...) {
+        } catch (const std::exception&) {
             ok = false;
             context().userInterface().message(zelk::CurrentErrorDescription());
             return;
@@ -101,8 +102,8 @@ void DlgDeleteJob::deleteChosen() {
         const std::string tbl = tableOf(name);
         const std::optional<JobTable> table = JobTableNamed(tbl);
         if (!table) RaiseProgramError(1, tbl + " holds no jobs.");
-        JobStore(context(), this, uid_).deleteJob(*table, name);
-    } catch (...) {
+        JobStore(AppDatabaseOf(context(), this), uid_).deleteJob(*table, name);
+    } catch (const std::exception&) {
         context().userInterface().message(zelk::CurrentErrorDescription());
         return;
     }

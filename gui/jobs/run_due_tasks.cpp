@@ -1,8 +1,9 @@
 #include "jobs/run_due_tasks.h"
+#include "common/store/app_db_statements.h"
 
+#include "core/jobrunners/job_runners.h"
+#include "core/jobs/task_runner.h"
 #include "jobs/dlg_task.h"
-#include "jobs/job_runners.h"
-#include "jobs/task_runner.h"
 
 #include "main/form_main.h"
 
@@ -89,7 +90,7 @@ private:
 // The tasks run with the main window busy and the notice shown; false when none was due.
 bool RunTasksNow(ProgramContext& context, FormMain& main) {
     BusyRun busy(main);
-    JobStore store(context, &main);
+    JobStore store(AppDatabaseOf(context, &main), context.userId());
     TaskRunner runner(
         context, store,
         [&context, &store](JobTable table, const std::string& jobName, ui::UserInterface& userInterface) {

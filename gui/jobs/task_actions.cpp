@@ -3,7 +3,7 @@
 
 #include "jobs/dlg_task.h"
 
-#include "jobs/job_store.h"
+#include "core/jobs/job_store.h"
 
 #include "main/form_main.h"
 
@@ -61,7 +61,7 @@ std::optional<double> DlgTask::readAskingTime(std::string& failure) const {
     double time = 0;
     try {
         failure = ParseDateTime(datePattern_, AskingTimeText_->displayText().toStdString(), moment, date, time);
-    } catch (...) {
+    } catch (const std::exception&) {
         failure = zelk::CurrentErrorDescription();
     }
     if (!failure.empty()) return std::nullopt;
@@ -120,7 +120,7 @@ bool DlgTask::SubmitTask() {
         selectTaskEntry(TaskView_->topLevelItem(TaskView_->topLevelItemCount() - 1));
         task_ = Remembered{job, logFileName, status, askTime, std::nullopt, std::nullopt, {}};
         if (status == kWaiting) main().UpdateTaskRunTime(job, askTime, false);
-    } catch (...) {
+    } catch (const std::exception&) {
         showMessage(zelk::CurrentErrorDescription());
         return false;
     }
@@ -155,7 +155,7 @@ bool DlgTask::UpdateTask() {
             task_.askTime = askTime;
         }
         if (status == kWaiting) main().UpdateTaskRunTime(text(*JobNameCombo_), askTime, false);
-    } catch (...) {
+    } catch (const std::exception&) {
         showMessage(zelk::CurrentErrorDescription());
         return false;
     }
@@ -194,7 +194,7 @@ void DlgTask::DelTaskCmd_Click() {
             main().UpdateTaskRunTime(job, *askTime, true);
         std::unique_ptr<QTreeWidgetItem> taken(TaskView_->takeTopLevelItem(TaskView_->indexOfTopLevelItem(entry)));
         setSubmitMode(true);
-    } catch (...) {
+    } catch (const std::exception&) {
         showMessage(zelk::CurrentErrorDescription());
     }
 }

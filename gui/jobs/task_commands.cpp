@@ -1,8 +1,8 @@
 #include "jobs/task_commands.h"
 
+#include "core/jobs/job_store.h"
 #include "jobs/dlg_task.h"
 #include "jobs/job_pickers.h"
-#include "jobs/job_store.h"
 
 #include "main/program_entries.h"
 
@@ -49,7 +49,7 @@ void deleteRows(ProgramContext& context, const NamedRows& rows, const std::strin
                           "DELETE" + ofUser(rows, userId) + " AND JOB_NAME ="))
             return;
         dialog->exec();
-    } catch (...) {
+    } catch (const std::exception&) {
         context.userInterface().message(zelk::CurrentErrorDescription());
     }
 }
@@ -66,7 +66,7 @@ void showRowStatement(ProgramContext& context, const NamedRows& rows, const std:
         if (!dialog->ok) return;
         context.userInterface().message("SELECT *" + ofUser(rows, userId) +
                                         " AND JOB_NAME=" + zelk::TextLiteral(dialog->SelectedItem));
-    } catch (...) {
+    } catch (const std::exception&) {
         context.userInterface().message(zelk::CurrentErrorDescription());
     }
 }
@@ -79,7 +79,7 @@ DlgTask* newTaskWindow(ProgramContext& context) {
             window->show();
             return window;
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         context.userInterface().message(zelk::CurrentErrorDescription());
     }
     if (window) Unload(*window);
@@ -110,7 +110,7 @@ void doSubmitJob(ProgramContext& context) {
     if (!window) return;
     try {
         SelectListItem(window->JobNameCombo(), automation::Variant(jobName));
-    } catch (...) {
+    } catch (const std::exception&) {
         context.userInterface().message(zelk::CurrentErrorDescription());
         if (window) Unload(*window);
     }

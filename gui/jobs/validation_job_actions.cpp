@@ -1,6 +1,7 @@
 // What the validation job editor does with a job as a whole: save it to the application
 // database and load it back, and run it through the engine with its result box attached.
 
+#include "common/store/app_db_statements.h"
 #include "jobs/dlg_validation.h"
 
 #include "main/form_main.h"
@@ -82,14 +83,14 @@ void DlgValidation::SaveCmd_Click() {
         }
         saveJob(update, name, table, keyFields);
         if (!update) loadedJobName_ = name;  // the window holds the job it saved: the next save updates it
-    } catch (...) {
+    } catch (const std::exception&) {
         showError(zelk::CurrentErrorDescription());
     }
 }
 
 void DlgValidation::saveJob(bool update, const std::string& name, const std::string& table,
                             const std::string& keyFields) {
-    JobStore store(context(), this, jobUserId_);
+    JobStore store(AppDatabaseOf(context(), this), jobUserId_);
     const ValidationJob job{0, update ? loadedJobName_ : name, jobType(), table, keyFields};
     if (update)
         store.updateValidationJob(job);
@@ -108,7 +109,7 @@ void DlgValidation::LoadCmd_Click() {
     if (name.empty()) return showError("Nothing to load.");
     try {
         Init(jobUserId_, name);
-    } catch (...) {
+    } catch (const std::exception&) {
         showError("Cannot load " + name);
     }
 }
@@ -157,13 +158,13 @@ void DlgValidation::RunValidation() {
                                        : engine.Validate(table, keyFields, rules, messages, report);
                 const bool none = !failed || (failed->bof() && failed->eof());
                 WriteLogAndProgress(context(), none ? "Validation check is ok" : report);
-            } catch (...) {
+            } catch (...) {  // any failure is raised again after this
                 closeWhatWasOpened();
                 throw;
             }
             closeWhatWasOpened();
         });
-    } catch (...) {
+    } catch (const std::exception&) {
         busy.TurnOff();
         showError(zelk::CurrentErrorDescription());
     }

@@ -75,7 +75,7 @@ void DlgAddUser::accept() {
             context().userInterface().message("Existing user name in database.");
             return;
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         return;  // no count, no application database: the dialog stays, without a message
     }
     AddTheUser(name, password);
@@ -96,7 +96,7 @@ bool DlgAddUser::AddTheUser(const std::string& name, const std::string& password
         const auto& connection = context().appDbConnection();
         added = context().engineCall().run(this, "Adding the user",
                                            [&] { return AddUser(name, password, connection, errorText); });
-    } catch (...) {
+    } catch (const std::exception&) {
         errorText = zelk::CurrentErrorDescription();
     }
     if (!added) {

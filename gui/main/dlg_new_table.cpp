@@ -85,7 +85,7 @@ void DlgNewTable::accept() {
         zelk::ITarnwick& engine = context().requireEngine();
         context().engineCall().run(this, QString::fromStdString("Creating " + table),
                                    [&] { engine.CreateTableAs(table, query); });
-    } catch (...) {
+    } catch (const std::exception&) {
         context().userInterface().message(zelk::CurrentErrorDescription());
         return;
     }

@@ -121,7 +121,7 @@ void MainCommands::doCreateTable() {
         ClearTextControls(dialog);
         dialog.show();
         dialog.raise();
-    } catch (...) {
+    } catch (const std::exception&) {
         context_.userInterface().message(zelk::CurrentErrorDescription());
     }
 }

@@ -159,7 +159,7 @@ void ObjectPaneCommands::DBO_AliasCombo_Click() {
         paneControl<QLineEdit>("txtZelkChannelType").setText(qt(facts->channelType));
         paneDbms_ = facts->dbms;
         if (tableNames) FillTableLists(pane_, *tableNames);
-    } catch (...) {
+    } catch (const std::exception&) {
         busy.TurnOff();
         context_.userInterface().message(zelk::CurrentErrorDescription());
     }
@@ -186,7 +186,7 @@ void ObjectPaneCommands::DBO_TableList_Click() {
     if (tables.count() == 0 || !chosen) return;
     try {
         form_.ChosenTable = "[" + chosenAliasName() + "]." + quotedTableName(text(chosen->text()));
-    } catch (...) {
+    } catch (const std::exception&) {
         context_.userInterface().message(zelk::CurrentErrorDescription());
     }
 }
@@ -203,7 +203,7 @@ void ObjectPaneCommands::DBO_TableList_DblClick() {
         form_.txtQuery().setPlainText(qt(statement));
         if (auto* execute = form_.findChild<QAction*>("mnuExecute")) execute->trigger();
         form_.StatusPanel("ResCount").setText(qt(form_.ChosenTable));
-    } catch (...) {
+    } catch (const std::exception&) {
         context_.userInterface().message(zelk::CurrentErrorDescription());
     }
 }
@@ -213,7 +213,7 @@ void ObjectPaneCommands::CmdMakeQuery_Click() {
     if (!chosen) return;
     try {
         doSelectQuery("[" + chosenAliasName() + "]." + quotedTableName(text(chosen->text())));
-    } catch (...) {
+    } catch (const std::exception&) {
         context_.userInterface().message(zelk::CurrentErrorDescription());
     }
 }
@@ -242,7 +242,7 @@ void ObjectPaneCommands::doSelectQuery(const std::string& table) {
             QGuiApplication::clipboard()->setText(qt(statement));
         else
             form_.txtQuery().setPlainText(qt(statement));
-    } catch (...) {
+    } catch (const std::exception&) {
         context_.userInterface().message(zelk::CurrentErrorDescription());
     }
 }
@@ -278,7 +278,7 @@ void ObjectPaneCommands::DBO_TableCombo_Click() {
         });
         for (const ado::FieldInfo& field : probe.fields)
             columns.addItem(qt(ColumnEntry(field.name, keys && IsInList(field.name, *keys, false))));
-    } catch (...) {
+    } catch (const std::exception&) {
         busy.TurnOff();
         context_.userInterface().message(zelk::CurrentErrorDescription());
     }
@@ -319,7 +319,7 @@ void ObjectPaneCommands::DBO_IndexTableCombo_Click() {
             indexes.setCurrentIndex(-1);
         }
         paneControl<QLineEdit>("DBO_IndexPropText").clear();
-    } catch (...) {
+    } catch (const std::exception&) {
         context_.userInterface().message(zelk::CurrentErrorDescription());
     }
 }
@@ -350,7 +350,7 @@ void ObjectPaneCommands::DBO_IndexCombo_Click() {
         auto& list = paneControl<QListWidget>("DBO_IndexColumnList");
         list.clear();
         for (const automation::Variant& column : *columns) list.addItem(qt(automation::Trim(column.toString())));
-    } catch (...) {
+    } catch (const std::exception&) {
         context_.userInterface().message(zelk::CurrentErrorDescription());
     }
 }

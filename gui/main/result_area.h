@@ -1,13 +1,10 @@
 #pragma once
-// The main window's result area, a part of the window: one result of an execution at a time, a
-// recordset in the grid (its long cells prepared first) or a row count or text in the text box;
-// the record tools' decision on the shown result; the filter and sort of the grid. The record
-// tools' view of the result is kept in the window's public fields EditQuery, EditAlias,
-// EditTable and KeyFields.
+// The main window's result area, a part of the window: the result display it shares with the
+// database windows (one result at a time, the record tools on it) and the filter and sort of the
+// grid. The record tools' view of the result is kept in the window's public fields ResultIndex,
+// EditQuery, EditAlias, EditTable and KeyFields.
 
-#include "common/results/result_cells.h"
-
-#include "automation/collection.h"
+#include "main/result_display.h"
 
 #include <QObject>
 
@@ -19,34 +16,32 @@ namespace tarnwick {
 
 class FormMain;
 class ProgramContext;
+struct ProgramEntries;
 
 class ResultArea : public QObject {
 public:
     // The area on the window's built text box and grid; a child of form.
     explicit ResultArea(FormMain& form);
 
-    void ShowResult(const automation::Variant& result);
-    void ShowRecordset(const automation::Variant& result);
-    void ShowTextResult(const automation::Variant& result);
+    void ShowResult(const automation::Variant& result) { display_.ShowResult(result); }
     void ShowZiRaDuviza();
-    void ShowRecordBrowser();
+    void ShowRecordBrowser() { display_.ShowRecordBrowser(); }
     void doFilterResult();
     void doSortResult();
     // The result filter dialog's expression editor bound to the program's entry.
     void bindFilterDialog();
     // The result cells of the shown result: its blob files and whole long texts.
-    ResultCells& resultCells() { return resultCells_; }
-    const ResultCells& resultCells() const { return resultCells_; }
+    ResultCells& resultCells() { return display_.resultCells(); }
+    const ResultCells& resultCells() const { return display_.resultCells(); }
 
 private:
     void connectCommands();
     void showLongCell(const QModelIndex& index);
-    bool gridShowsResult() const;
-    void openRecordTool(const char* entry, const std::function<void()>& open);
+    void openEntry(const char* entry, const std::function<void(const ProgramEntries&)>& open);
 
     FormMain& form_;
     ProgramContext& context_;
-    ResultCells resultCells_{"MainWin"};
+    ResultDisplay display_;
 };
 
 }  // namespace tarnwick

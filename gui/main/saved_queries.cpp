@@ -11,7 +11,7 @@
 #include "common/framework/form_conventions.h"
 #include "common/framework/program_context.h"
 #include "common/store/app_db_statements.h"
-#include "jobs/job_store.h"
+#include "core/jobs/job_store.h"
 
 #include "zelk/engine_errors.h"
 
@@ -55,7 +55,7 @@ void SavedQueries::doSaveQuery(QPlainTextEdit& queryBox) {
             context_, &form_,
             "INSERT INTO [zelk_default_dbalias].QUERY(USER_ID, QUERY_NAME, QUERY_DEF) VALUES(" + userId + ", ?, ?)",
             {automation::Variant(dialog->objName), automation::Variant(queryBox.toPlainText().toStdString())});
-    } catch (...) {
+    } catch (const std::exception&) {
         context_.userInterface().message(zelk::CurrentErrorDescription());
     }
 }
@@ -86,7 +86,7 @@ void SavedQueries::doDeleteQuery() {
                           "DELETE FROM [zelk_default_dbalias].QUERY" + ofUserAndName(userId)))
             return;
         dialog->exec();
-    } catch (...) {
+    } catch (const std::exception&) {
         context_.userInterface().message(zelk::CurrentErrorDescription());
     }
 }
@@ -94,7 +94,7 @@ void SavedQueries::doDeleteQuery() {
 bool SavedQueries::JobNameIsNew(const std::string& jobName, const std::string& objectType) {
     const std::string userId = form_.GetUserID();
     if (userId.empty() || objectType != "JOB") return false;
-    return JobStore(context_, &form_, userId).countJobsNamed(jobName) <= 0;
+    return JobStore(AppDatabaseOf(context_, &form_), userId).countJobsNamed(jobName) <= 0;
 }
 
 }  // namespace tarnwick

@@ -50,7 +50,7 @@ std::function<void()> ReportedCommand(ProgramContext& context, std::function<voi
             command();
         } catch (const std::exception& error) {
             context.userInterface().message(ErrorDescription(error));
-        } catch (...) {
+        } catch (...) {  // nothing may leave a menu command into Qt
             context.userInterface().message(zelk::CurrentErrorDescription());
         }
     };

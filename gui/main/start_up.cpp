@@ -79,7 +79,7 @@ bool StartUp::Load() {
     form_.taskSchedule().JobTimer().stop();
     try {
         startFoldersAndEngine();
-    } catch (...) {
+    } catch (const std::exception&) {
         failStartUp(zelk::CurrentErrorDescription());
         return false;
     }
@@ -235,7 +235,7 @@ std::shared_ptr<ado::Recordset> StartUp::LoadSchemaCatalog() {
         auto catalogue = std::make_shared<ado::Recordset>();
         catalogue->openFile(catalog.string());
         return catalogue;
-    } catch (...) {
+    } catch (const std::exception&) {
         context_.userInterface().message(zelk::CurrentErrorDescription());
         return nullptr;
     }
@@ -247,7 +247,7 @@ void StartUp::ConnectApplicationDatabase() {
         context_.setAppDbConnection(context_.engineCall().run(&form_, "Connecting to the application database", [&] {
             return engine.GetDbAlias(kApplicationDatabaseAlias)->GetConnection();
         }));
-    } catch (...) {
+    } catch (const std::exception&) {
         context_.userInterface().message(zelk::CurrentErrorDescription());
     }
 }

@@ -1,4 +1,5 @@
 #include "main/task_schedule.h"
+#include "common/store/app_db_statements.h"
 
 #include "main/form_main.h"
 
@@ -6,7 +7,7 @@
 #include "common/framework/form_conventions.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
-#include "jobs/job_store.h"
+#include "core/jobs/job_store.h"
 
 #include "automation/vb_date.h"
 #include "zelk/engine_errors.h"
@@ -66,7 +67,7 @@ void TaskSchedule::scheduleNextUntriedTask(std::optional<double> triedUpTo) {
         // only tasks still waiting at their tried time stay tried: a task given a new time is new
         std::vector<TriedTask> stillTried;
         bool found = false;
-        for (const DueTask& task : JobStore(context_, &form_, userId).waitingTasks()) {
+        for (const DueTask& task : JobStore(AppDatabaseOf(context_, &form_), userId).waitingTasks()) {
             const TriedTask waiting{task.jobName, task.askTime};
             if ((triedUpTo && task.askTime <= *triedUpTo) || wasTried(waiting)) {
                 stillTried.push_back(waiting);
@@ -91,7 +92,7 @@ void TaskSchedule::finishInterruptedTaskRuns() {
         context_.programFolderInstances().OtherInstances(instances) != 0)
         return;
     try {
-        JobStore(context_, &form_, userId).finishInterruptedTasks("Run interrupted");
+        JobStore(AppDatabaseOf(context_, &form_), userId).finishInterruptedTasks("Run interrupted");
     } catch (...) {
         // they stay RUNNING until a later log-on can write them
     }
@@ -148,7 +149,7 @@ void TaskSchedule::runDueTasks() {
         if (const auto& run = form_.entries().RunDueTasks) run(context_, form_);
     } catch (const std::exception& error) {
         context_.userInterface().message(ErrorDescription(error));
-    } catch (...) {
+    } catch (...) {  // nothing may leave the timer's slot into Qt
         context_.userInterface().message(zelk::CurrentErrorDescription());
     }
     // a failed run too: the timer goes on with what the schedule says now

@@ -106,7 +106,7 @@ bool WorkspaceCommands::TestAliasConnection(const std::shared_ptr<zelk::IDbAlias
         context_.engineCall().run(&form_, QString::fromStdString("Connecting to " + alias->name()),
                                   [&] { alias->GetConnection(); });
         return true;
-    } catch (...) {
+    } catch (const std::exception&) {
         return false;
     }
 }
@@ -143,7 +143,7 @@ void WorkspaceCommands::doAddAlias() {
         DBO_AliasCombo().addItem(QString::fromStdString(name));
         if (!fileAlias) openAliasWindow(alias, true);
         form_.commands().SetMenuState("has_alias");
-    } catch (...) {
+    } catch (const std::exception&) {
         const std::string description = zelk::CurrentErrorDescription();
         try {
             trace.WriteTraceLine("Get Exception: " + description);
@@ -174,7 +174,7 @@ void WorkspaceCommands::doRemoveAlias() {
         if (DBO_AliasCombo().count() == 0) form_.commands().SetMenuState("no_alias");
         refreshObjectPane();
         context_.tableCache().ForgetCachedTables(name);
-    } catch (...) {
+    } catch (const std::exception&) {
         context_.userInterface().message(zelk::CurrentErrorDescription());
     }
 }
@@ -226,7 +226,7 @@ void WorkspaceCommands::openAliasWindow(const std::shared_ptr<zelk::IDbAlias>& a
         const std::string caption = form->windowTitle().toStdString();
         context_.winMenu().AddWindow(*form, caption);
         aliasWindows_.Add(alias->name(), window, caption);
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         if (form && !IsUnloading(*form)) Unload(*form);
         throw;
     }
@@ -242,7 +242,7 @@ void WorkspaceCommands::closeAliasWindow(const std::string& aliasName) {
 void WorkspaceCommands::doNewWorkspace() {
     try {
         removeAllAliases();
-    } catch (...) {
+    } catch (const std::exception&) {
         context_.userInterface().message(zelk::CurrentErrorDescription());
     }
 }
@@ -294,7 +294,7 @@ void WorkspaceCommands::doLoadWorkspace(std::string& fileName) {
             if (loaded.fileAlias) continue;
             try {
                 openAliasWindow(loaded.alias);
-            } catch (...) {
+            } catch (const std::exception&) {
                 // the window's failure ends the load; the aliases that are not listed leave the
                 // engine too, so that no later save writes them
                 message = zelk::CurrentErrorDescription();
@@ -313,7 +313,7 @@ void WorkspaceCommands::doLoadWorkspace(std::string& fileName) {
         if (!message.empty()) context_.userInterface().message(message);
         if (listed.count() > 0) form_.commands().SetMenuState("has_alias");
         chooseStartAlias();
-    } catch (...) {
+    } catch (const std::exception&) {
         context_.userInterface().message(zelk::CurrentErrorDescription());
     }
 }
@@ -340,7 +340,7 @@ void WorkspaceCommands::doSaveWorkspace() {
         bool encrypt = dialog.Check1().isChecked();
         context_.engineCall().run(&form_, "Saving the workspace",
                                   [&] { engine.SaveDbAliases(fileName, encrypt, nullptr); });
-    } catch (...) {
+    } catch (const std::exception&) {
         context_.userInterface().message(zelk::CurrentErrorDescription());
     }
 }
@@ -360,13 +360,13 @@ void WorkspaceCommands::PrepareExampleWorkspace() {
             try {
                 bool scramble = false;
                 engine.SaveDbAliases(workspace.string(), scramble, nullptr);
-            } catch (...) {
+            } catch (...) {  // any failure is raised again after this
                 engine.RemoveDbAlias(kExampleAliasName);
                 throw;
             }
             engine.RemoveDbAlias(kExampleAliasName);
         });
-    } catch (...) {
+    } catch (const std::exception&) {
         context_.userInterface().message(zelk::CurrentErrorDescription());
     }
 }

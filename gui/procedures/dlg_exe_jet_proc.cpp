@@ -1,6 +1,6 @@
 #include "procedures/dlg_exe_jet_proc.h"
 
-#include "procedures/jet_db.h"
+#include "core/catalogues/jet_db.h"
 #include "procedures/jet_query_execution.h"
 #include "procedures/procedure_results.h"
 

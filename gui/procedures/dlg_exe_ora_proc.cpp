@@ -1,6 +1,6 @@
 #include "procedures/dlg_exe_ora_proc.h"
 
-#include "procedures/ora_call_building.h"
+#include "core/catalogues/ora_call_building.h"
 #include "procedures/procedure_results.h"
 
 #include "dbwindow/form_sub_main.h"

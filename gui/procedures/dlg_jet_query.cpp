@@ -1,7 +1,7 @@
 #include "procedures/dlg_jet_query.h"
 
+#include "core/catalogues/jet_db.h"
 #include "procedures/dlg_jet_query_def.h"
-#include "procedures/jet_db.h"
 #include "procedures/jet_query_execution.h"
 #include "procedures/procedure_results.h"
 

@@ -1,7 +1,7 @@
 #include "procedures/jet_query_execution.h"
 
+#include "core/catalogues/jet_db.h"
 #include "procedures/dlg_exe_jet_proc.h"
-#include "procedures/jet_db.h"
 
 #include "dbwindow/form_sub_main.h"
 

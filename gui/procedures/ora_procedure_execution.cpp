@@ -1,8 +1,8 @@
 #include "procedures/ora_procedure_execution.h"
 
+#include "core/catalogues/ora_call_building.h"
+#include "core/catalogues/ora_dictionary.h"
 #include "procedures/dlg_exe_ora_proc.h"
-#include "procedures/ora_call_building.h"
-#include "procedures/ora_dictionary.h"
 
 #include "dbwindow/form_sub_main.h"
 #include "dbwindow/node_actions.h"

@@ -190,7 +190,7 @@ bool ParamsRefreshOk(ProgramContext& context, FormSubMain& window, ado::Paramete
     try {
         context.engineCall().run(&window, "Reading the procedure's parameters", [&] { pars.refresh(); });
         return true;
-    } catch (...) {
+    } catch (const std::exception&) {
         return false;
     }
 }
@@ -201,7 +201,7 @@ bool SupportMultipleResult(FormSubMain& window) {
     try {
         if (!window.con()) throw std::runtime_error("no connection");
         return window.con()->properties().item("Multiple Results").value.toInt32() > 0;
-    } catch (...) {
+    } catch (const std::exception&) {
         flags.multipleResultsFailed = true;
         return false;
     }

@@ -51,7 +51,7 @@ ProcedureRun RunProcedure(ado::Command& command, bool multipleResults, dt& stopw
             result->close();
         }
         return run;
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         if (isOpen(result)) result->close();
         throw;
     }

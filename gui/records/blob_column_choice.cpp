@@ -3,7 +3,7 @@
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
 #include "common/store/ado_helpers.h"
-#include "copydb/copy_plan.h"
+#include "core/copyplan/copy_plan.h"
 
 #include "ado/data_type.h"
 #include "ado/recordset.h"
@@ -71,7 +71,7 @@ std::vector<std::string> ReadLongColumns(ProgramContext& context, QWidget* owner
                     std::find(columns.begin(), columns.end(), field.name()) == columns.end())
                     columns.push_back(field.name());
             }
-        } catch (...) {
+        } catch (...) {  // any failure is raised again after this
             CloseAdoObject(rows);
             throw;
         }

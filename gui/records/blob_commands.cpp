@@ -1,10 +1,10 @@
 #include "records/blob_commands.h"
 
+#include "core/records/blob_launch.h"
+#include "core/records/result_helpers.h"
 #include "records/blob_column_choice.h"
-#include "records/blob_launch.h"
 #include "records/dlg_blob_file2.h"
 #include "records/dlg_blob_view.h"
-#include "records/result_helpers.h"
 
 #include "common/framework/hour_glass_on2.h"
 #include "common/framework/program_context.h"
@@ -12,7 +12,7 @@
 #include "common/helpers/file_checks.h"
 #include "common/helpers/file_helpers.h"
 #include "common/system/shell_commands.h"
-#include "copydb/copy_plan.h"
+#include "core/copyplan/copy_plan.h"
 
 #include "automation/vb_text.h"
 #include "vumo/vumo.h"

@@ -1,12 +1,12 @@
 #include "records/dlg_blob_view.h"
 
-#include "records/blob_launch.h"
+#include "core/records/blob_launch.h"
 #include "records/record_window_layout.h"
 
 #include "common/framework/form_conventions.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
-#include "common/system/registry_lookups.h"
+#include "core/registry/registry_lookups.h"
 
 #include "automation/vb_text.h"
 

@@ -1,10 +1,10 @@
 #include "records/dlg_do_zo_doreri.h"
 
+#include "core/records/result_helpers.h"
 #include "records/drag_tools.h"
 #include "records/key_chooser.h"
 #include "records/record_browser_tools.h"
 #include "records/record_window_layout.h"
-#include "records/result_helpers.h"
 
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"

@@ -1,12 +1,12 @@
 #include "records/dlg_zi_ra_duviza.h"
 
+#include "core/records/result_helpers.h"
 #include "records/drag_tools.h"
 #include "records/editor_check_column.h"
 #include "records/key_chooser.h"
 #include "records/record_editor_controls.h"
 #include "records/record_editor_tools.h"
 #include "records/record_window_layout.h"
-#include "records/result_helpers.h"
 
 #include "common/framework/engine_call.h"
 #include "common/framework/program_context.h"

@@ -11,7 +11,7 @@
 // dlg_zi_ra_duviza.cpp (Init, loading, closing), record_editor_fields.cpp (record change, field
 // rows, in-cell edit, key chooser, statement) and record_editor_execute.cpp (Execute).
 
-#include "records/editor_statement_model.h"
+#include "core/records/editor_statement_model.h"
 #include "records/record_editor_controls.h"
 
 #include "common/framework/dialog_form.h"
@@ -110,6 +110,7 @@ private:
     };
     bool followShownRecord(const std::string& kind, bool mirrored, const ShownRecord& before);
     void cmdExecute_Click();
+    class ExecuteRun;
     void ResetLoadedValues();
     std::shared_ptr<ado::Recordset> readRows(const std::string& select);
 

@@ -3,7 +3,7 @@
 // cell of the current record by what it holds.
 #include "records/dlg_do_zo_doreri.h"
 
-#include "records/blob_launch.h"
+#include "core/records/blob_launch.h"
 #include "records/dlg_blob_types.h"
 
 #include "common/framework/form_conventions.h"

@@ -22,21 +22,27 @@
 namespace tarnwick {
 namespace {
 
-constexpr TwipRect kSelectionGrid{120, 240, 3615, 2055};
-constexpr TwipRect kFieldGrid{120, 2880, 7335, 3375};
-constexpr TwipRect kBottomPanel{120, 6240, 7335, 1815};
-constexpr TwipRect kDragText{1680, 6240, 5775, 375};
 // pixels kept between a caption and the text box beside it
 constexpr int kCaptionGap = 6;
 constexpr float kButtonTop = 1320;
 
-const char* const kExplanation =
-    "Key fields are not detectable. Without them, only \n"
-    "current row can be displayed. Please provide this \n"
-    "infor by press button \"Help Me\" to choose from \n"
-    "the popup checkboxes the fields that form a \n"
-    "unique row identifier such as primary key or an \n"
-    "unique index.";
+RecordWindowDesign design() {
+    return {.heading = {240, 0, 1335, 255},
+            .selectionGrid = {120, 240, 3615, 2055},
+            .explanation =
+                "Key fields are not detectable. Without them, only \n"
+                "current row can be displayed. Please provide this \n"
+                "infor by press button \"Help Me\" to choose from \n"
+                "the popup checkboxes the fields that form a \n"
+                "unique row identifier such as primary key or an \n"
+                "unique index.",
+            .chooser = {},
+            .fieldsCaption = {120, 2640, 975, 255},
+            .fieldColumns = 2,
+            .fieldGrid = {120, 2880, 7335, 3375},
+            .bottomPanel = {120, 6240, 7335, 1815},
+            .dragText = {1680, 6240, 5775, 375}};
+}
 
 QPushButton& addButton(QWidget& parent, const char* name, const QString& caption, float left) {
     return placedButton(parent, name, caption, {left, kButtonTop, 1095, 375});
@@ -55,37 +61,30 @@ QPixmap placeholderPicture(int width, int height) {
 
 }  // namespace
 
-RecordBrowserControls::RecordBrowserControls(QWidget& window) {
-    QLabel& heading = AddLabel(window, "Label2", "Select Record", {240, 0, 1335, 255});
-    SelectionGrid_ = &addControl<DataGrid>(window, "SelectionGrid");
-    setTwipGeometry(*SelectionGrid_, kSelectionGrid);
-    Frame3_ = new KeyChooser(window, kExplanation);
-    Frame3_->coverHeading(heading);
-
-    AddLabel(window, "Label1", "Fields", {120, 2640, 975, 255});
-    Fg1_ = &AddFieldGrid(window, 2, kFieldGrid);
-
+RecordBrowserControls::RecordBrowserControls(QWidget& window) : shared_(design()) {
+    shared_.addSelection(window);
+    shared_.addFieldGrid(window);
     buildBottomPanel(window);
     buildBlobArea(window);
-    DragText1_ = &AddDragText(window, kDragText);
+    shared_.addDragText(window);
+    DraggableText& dragText = DragText1();
     // the text box's home begins right of the "BLOB/CLOB Fields" caption, its right edge kept
     const int captionRight = BlobLabel_->mapTo(&window, QPoint(BlobLabel_->width(), 0)).x();
-    if (captionRight + kCaptionGap > DragText1_->x())
-        DragText1_->setGeometry(captionRight + kCaptionGap, DragText1_->y(),
-                                DragText1_->geometry().right() + 1 - captionRight - kCaptionGap, DragText1_->height());
+    if (captionRight + kCaptionGap > dragText.x())
+        dragText.setGeometry(captionRight + kCaptionGap, dragText.y(),
+                             dragText.geometry().right() + 1 - captionRight - kCaptionGap, dragText.height());
 }
 
 void RecordBrowserControls::buildBottomPanel(QWidget& window) {
-    Frame4_ = &addControl<QFrame>(window, "Frame4");
-    setTwipGeometry(*Frame4_, kBottomPanel);
-    BlobLabel_ = &AddLabel(*Frame4_, "BlobLabel", "BLOB/CLOB Fields", {0, 120, 1455, 255});
-    LongVarListView_ = &addControl<QListWidget>(*Frame4_, "LongVarListView");
+    QFrame& panel = shared_.addBottomPanel(window);
+    BlobLabel_ = &AddLabel(panel, "BlobLabel", "BLOB/CLOB Fields", {0, 120, 1455, 255});
+    LongVarListView_ = &addControl<QListWidget>(panel, "LongVarListView");
     setTwipGeometry(*LongVarListView_, {0, 360, 7335, 615});
-    cmdDragControl_ = &addButton(*Frame4_, "cmdDragControl", "Control Drag", 3120);
+    cmdDragControl_ = &addButton(panel, "cmdDragControl", "Control Drag", 3120);
     cmdDragControl_->setToolTip("control the draggable text box");
-    CmdCopy_ = &addButton(*Frame4_, "CmdCopy", "Copy", 4800);
+    CmdCopy_ = &addButton(panel, "CmdCopy", "Copy", 4800);
     CmdCopy_->setToolTip("put text or image on clipboard");
-    CmdExit_ = &addButton(*Frame4_, "CmdExit", "Exit", 6240);
+    CmdExit_ = &addButton(panel, "CmdExit", "Exit", 6240);
     for (QWidget* control : std::initializer_list<QWidget*>{cmdDragControl_, CmdCopy_, CmdExit_})
         KeepCaptionWhole(*control);
     BlobLabel_->resize(BlobLabel_->sizeHint().width(), BlobLabel_->height());

@@ -1,9 +1,12 @@
 #pragma once
-// The record browser's controls at their design places, found by their names: the selection
-// grid with the key chooser over it, the field grid, the bottom panel (the long-field list and
-// the command buttons), the BLOB/CLOB area (the type frame LongVarFrame with a name and a type
-// box for each of up to kTypeRows long fields, and the image frame with its switch) and the
-// movable text box. Lengths are twips.
+// The record browser's controls at their design places, found by their names: the shared set of
+// the record windows (the selection grid with the key chooser over it, the field grid, the bottom
+// panel, the movable text box) with, in the bottom panel, the long-field list and the command
+// buttons; and the BLOB/CLOB area (the type frame LongVarFrame with a name and a type
+// box for each of up to kTypeRows long fields, and the image frame with its switch). Lengths are
+// twips.
+
+#include "records/record_window_controls.h"
 
 #include <cstddef>
 #include <vector>
@@ -32,10 +35,10 @@ public:
     // Builds the controls on the window, which owns them.
     explicit RecordBrowserControls(QWidget& window);
 
-    DataGrid& SelectionGrid() const { return *SelectionGrid_; }
-    KeyChooser& Frame3() const { return *Frame3_; }
-    QTableWidget& Fg1() const { return *Fg1_; }
-    QFrame& Frame4() const { return *Frame4_; }
+    DataGrid& SelectionGrid() const { return shared_.SelectionGrid(); }
+    KeyChooser& Frame3() const { return shared_.Frame3(); }
+    QTableWidget& Fg1() const { return shared_.Fg1(); }
+    QFrame& Frame4() const { return shared_.Frame4(); }
     QLabel& BlobLabel() const { return *BlobLabel_; }
     QListWidget& LongVarListView() const { return *LongVarListView_; }
     QPushButton& cmdDragControl() const { return *cmdDragControl_; }
@@ -50,16 +53,13 @@ public:
     QGroupBox& ImageFrame() const { return *ImageFrame_; }
     QLabel& Image1() const { return *Image1_; }
     QPushButton& cmdSwitch() const { return *cmdSwitch_; }
-    DraggableText& DragText1() const { return *DragText1_; }
+    DraggableText& DragText1() const { return shared_.DragText1(); }
 
 private:
     void buildBottomPanel(QWidget& window);
     void buildBlobArea(QWidget& window);
 
-    DataGrid* SelectionGrid_ = nullptr;
-    KeyChooser* Frame3_ = nullptr;
-    QTableWidget* Fg1_ = nullptr;
-    QFrame* Frame4_ = nullptr;
+    RecordWindowControls shared_;
     QLabel* BlobLabel_ = nullptr;
     QListWidget* LongVarListView_ = nullptr;
     QPushButton* cmdDragControl_ = nullptr;
@@ -74,7 +74,6 @@ private:
     QGroupBox* ImageFrame_ = nullptr;
     QLabel* Image1_ = nullptr;
     QPushButton* cmdSwitch_ = nullptr;
-    DraggableText* DragText1_ = nullptr;
 };
 
 }  // namespace tarnwick

@@ -23,20 +23,7 @@ namespace tarnwick {
 namespace {
 
 constexpr float kWindowWidth = 7110;
-// The selection grid and the key chooser end above the movable text box's home.
-constexpr TwipRect kSelectionGrid{120, 240, 3615, 1215};
-constexpr TwipRect kFieldGrid{120, 2250, 6855, 3375};
-constexpr TwipRect kBottomPanel{0, 5670, kWindowWidth, 2310};
 constexpr TwipRect kStatusBar{0, 7980, kWindowWidth, 330};
-constexpr TwipRect kDragText{1200, 1560, 5775, 375};
-
-// Its five lines, each ending in a blank, flow as one paragraph in the narrow box.
-const char* const kExplanation =
-    "Key fields are not detectable. Without them, only "
-    "current row can be updated. Please provide this "
-    "infor by press button \"Help Me\" to choose from the "
-    "popup checkboxes the fields that form a unique row "
-    "identifier such as primary key or an unique index.";
 
 KeyChooserLayout chooserLayout() {
     KeyChooserLayout layout;
@@ -48,6 +35,25 @@ KeyChooserLayout chooserLayout() {
     return layout;
 }
 
+// The selection grid and the key chooser end above the movable text box's home. The
+// explanation's five lines, each ending in a blank, flow as one paragraph in the narrow box.
+RecordWindowDesign design() {
+    return {.heading = {120, 0, 2000, 240},
+            .selectionGrid = {120, 240, 3615, 1215},
+            .explanation =
+                "Key fields are not detectable. Without them, only "
+                "current row can be updated. Please provide this "
+                "infor by press button \"Help Me\" to choose from the "
+                "popup checkboxes the fields that form a unique row "
+                "identifier such as primary key or an unique index.",
+            .chooser = chooserLayout(),
+            .fieldsCaption = {120, 2010, 1000, 240},
+            .fieldColumns = 4,
+            .fieldGrid = {120, 2250, 6855, 3375},
+            .bottomPanel = {0, 5670, kWindowWidth, 2310},
+            .dragText = {1200, 1560, 5775, 375}};
+}
+
 QPushButton& addButton(QWidget& parent, const char* name, const QString& caption, const QString& tip, float left,
                        float top) {
     QPushButton& button = placedButton(parent, name, caption, {left, top, 1020, 375});
@@ -57,21 +63,16 @@ QPushButton& addButton(QWidget& parent, const char* name, const QString& caption
 
 }  // namespace
 
-RecordEditorControls::RecordEditorControls(QWidget& window) {
-    QLabel& heading = AddLabel(window, "Label2", "Select Record", {120, 0, 2000, 240});
-    SelectionGrid_ = &addControl<DataGrid>(window, "SelectionGrid");
-    setTwipGeometry(*SelectionGrid_, kSelectionGrid);
-    Frame3_ = new KeyChooser(window, kExplanation, chooserLayout());
-    Frame3_->coverHeading(heading);
+RecordEditorControls::RecordEditorControls(QWidget& window) : shared_(design()) {
+    shared_.addSelection(window);
     buildQueryTypeFrame(window);
 
-    AddLabel(window, "Label1", "Fields", {120, 2010, 1000, 240});
-    Fg1_ = &AddFieldGrid(window, 4, kFieldGrid);
+    shared_.addFieldGrid(window);
     txtEdit_ = &addControl<QLineEdit>(window, "txtEdit");
     txtEdit_->hide();
 
     buildBottomPanel(window);
-    DragText1_ = &AddDragText(window, kDragText);
+    shared_.addDragText(window);
 }
 
 void RecordEditorControls::buildQueryTypeFrame(QWidget& window) {
@@ -94,27 +95,25 @@ void RecordEditorControls::buildQueryTypeFrame(QWidget& window) {
 }
 
 void RecordEditorControls::buildBottomPanel(QWidget& window) {
-    Frame4_ = &addControl<QFrame>(window, "Frame4");
-    Frame4_->setMouseTracking(true);
-    setTwipGeometry(*Frame4_, kBottomPanel);
-    AddLabel(*Frame4_, "Label6", "Field Type", {120, 45, 1000, 255});
-    Text2_ = &addControl<QLineEdit>(*Frame4_, "Text2");
+    QFrame& panel = shared_.addBottomPanel(window);
+    panel.setMouseTracking(true);
+    AddLabel(panel, "Label6", "Field Type", {120, 45, 1000, 255});
+    Text2_ = &addControl<QLineEdit>(panel, "Text2");
     Text2_->setReadOnly(true);
     setBackColor(*Text2_, window.palette().color(QPalette::Button));
     setTwipGeometry(*Text2_, {1200, 0, 5775, 300});
-    AddLabel(*Frame4_, "Label7", "Query", {120, 360, 1000, 240});
-    Text1_ = &addControl<QPlainTextEdit>(*Frame4_, "Text1");
+    AddLabel(panel, "Label7", "Query", {120, 360, 1000, 240});
+    Text1_ = &addControl<QPlainTextEdit>(panel, "Text1");
     Text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTwipGeometry(*Text1_, {120, 600, 6855, 1170});
     constexpr float top = 1860;
-    cmdDragControl_ =
-        &addButton(*Frame4_, "cmdDragControl", "Control Drag", "control the draggable text box", 120, top);
+    cmdDragControl_ = &addButton(panel, "cmdDragControl", "Control Drag", "control the draggable text box", 120, top);
     setTwipWidth(*cmdDragControl_, 1275);
-    cmdPaste_ = &addButton(*Frame4_, "cmdPaste", "Paste", "paste from clipboard or drag-textbox", 1485, top);
-    cmdCopy_ = &addButton(*Frame4_, "cmdCopy", "Copy", "copy query or field to clipboard", 2595, top);
-    CmdUpdateQuery_ = &addButton(*Frame4_, "CmdUpdateQuery", "Update Qry", "update query", 3705, top);
-    cmdExecute_ = &addButton(*Frame4_, "cmdExecute", "Execute", "execute query", 4815, top);
-    cmdExit_ = &addButton(*Frame4_, "cmdExit", "Exit", {}, 5925, top);
+    cmdPaste_ = &addButton(panel, "cmdPaste", "Paste", "paste from clipboard or drag-textbox", 1485, top);
+    cmdCopy_ = &addButton(panel, "cmdCopy", "Copy", "copy query or field to clipboard", 2595, top);
+    CmdUpdateQuery_ = &addButton(panel, "CmdUpdateQuery", "Update Qry", "update query", 3705, top);
+    cmdExecute_ = &addButton(panel, "cmdExecute", "Execute", "execute query", 4815, top);
+    cmdExit_ = &addButton(panel, "cmdExit", "Exit", {}, 5925, top);
     FitButtonRow({cmdDragControl_, cmdPaste_, cmdCopy_, CmdUpdateQuery_, cmdExecute_, cmdExit_});
 
     StatusBar1_ = &addControl<QStatusBar>(window, "StatusBar1");

@@ -2,11 +2,11 @@
 // and then shown in the result itself (or the user is told to run the query again).
 #include "records/dlg_zi_ra_duviza.h"
 
+#include "core/records/editor_execution.h"
+#include "core/records/local_recordset_changes.h"
+#include "core/records/result_helpers.h"
 #include "records/dlg_confirm.h"
-#include "records/editor_execution.h"
-#include "records/local_recordset_changes.h"
 #include "records/record_editor_controls.h"
-#include "records/result_helpers.h"
 
 #include "common/framework/engine_call.h"
 #include "common/framework/hour_glass_on2.h"
@@ -27,6 +27,7 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <optional>
 
 namespace tarnwick {
 namespace {
@@ -34,8 +35,6 @@ namespace {
 const char* const kRefreshAdvice =
     "Database action is a success, but the recordset needs to be refreshed.\r\n"
     "You'd better leave ZiRaDuviza and execute the data-retrieving query again.";
-
-enum class Outcome { None, DatabaseOk, RecordsetOk };
 
 // What the status line shows of a refused statement: the fields the error speaks of, where the
 // editor can tell them, and the error on one line, without the driver's bracketed tags before
@@ -97,75 +96,119 @@ bool DlgZiRaDuviza::followShownRecord(const std::string& kind, bool mirrored, co
     return true;
 }
 
-void DlgZiRaDuviza::cmdExecute_Click() {
-    {
-        DlgConfirm confirm(context(), this);
-        confirm.Text1().setPlainText(controls_->Text1().toPlainText());
-        confirm.exec();
-        if (!confirm.ok) return;
-    }
-    const std::string statement = automation::Trim(controls_->Text1().toPlainText().toStdString());
-    const std::string kind = StatementKind(statement);
-    const ShownRecord shown = RecordsetIsEmpty(*EditRecordset) || EditRecordset->bof() || EditRecordset->eof()
-                                  ? ShownRecord{}
-                                  : ShownRecord{EditRecordset->bookmark(), EditRecordset->absolutePosition()};
-    if (!ShadowRecordset)
-        ShadowRecordset = MakeShadowRecordset(*EditRecordset, LongFieldNames, context().userInterface());
-    const MirrorTarget target{*EditRecordset,
-                              ShadowRecordset.get(),
-                              keyNames(*KeyFields),
-                              TableName,
-                              [this](const std::string& select) { return readRows(select); },
-                              context().userInterface(),
-                              Target};
-    QScopedValueRollback<bool> ownMoves(executionRunning_, true);
-    const DeleteMirrorPlan plan = kind == "DELETE" ? PlanDeleteMirror(target, statement) : DeleteMirrorPlan{};
+// One run of "Execute", in steps. How far the run got decides what a failure tells the user:
+// before the database changed, the statement's error; after, only that the result needs a new
+// query, unless the result itself shows the change.
+class DlgZiRaDuviza::ExecuteRun {
+public:
+    explicit ExecuteRun(DlgZiRaDuviza& editor) : editor_(editor) {}
 
-    Outcome outcome = Outcome::None;
-    HourGlassOn2 busy(context().screenPointer());
-    try {
-        busy.SetForm(this, nullptr);
-        busy.TurnOn();
-        const std::shared_ptr<automation::Collection> results =
-            context().engineCall().run(this, "Executing the statement", [&] {
-                std::string query = AliasName + ":" + statement;
-                return Engine->SQLExecute(query);
-            });
-        std::int64_t rowsAffected = 0;
-        if (results && results->count() > 0 && results->item(1).isNumberKind()) {
-            rowsAffected = results->item(1).toInt64();
-            setStatus(std::to_string(rowsAffected) + " rows affected");
-        }
-        if (rowsAffected <= 0) {
+    void run() {
+        if (!userConfirms()) return;
+        readStatement();
+        QScopedValueRollback<bool> ownMoves(editor_.executionRunning_, true);
+        const DeleteMirrorPlan plan = kind_ == "DELETE" ? PlanDeleteMirror(*target_, statement_) : DeleteMirrorPlan{};
+        HourGlassOn2 busy(editor_.context().screenPointer());
+        try {
+            busy.SetForm(&editor_, nullptr);
+            busy.TurnOn();
+            const std::int64_t rowsAffected = runStatement();
+            if (rowsAffected <= 0) {
+                busy.TurnOff();
+                editor_.ResetLoadedValues();
+                return;
+            }
+            reached_ = Reached::DatabaseChanged;
+            const bool refilled = showChange(rowsAffected, plan);
             busy.TurnOff();
-            ResetLoadedValues();
-            return;
+            if (reached_ == Reached::DatabaseChanged) editor_.context().userInterface().message(kRefreshAdvice);
+            editor_.Executing = false;
+            if (!refilled) editor_.ResetLoadedValues();
+        } catch (const std::exception& error) {
+            busy.TurnOff();
+            reportFailure(error);
         }
-        outcome = Outcome::DatabaseOk;
-        const std::int64_t rowsBefore = RecordsetIsEmpty(*EditRecordset) ? 0 : EditRecordset->recordCount();
-        if (MirrorExecutedStatement(target, kind, statement, rowsAffected, plan)) outcome = Outcome::RecordsetOk;
-        if (kind == "INSERT" && rowsBefore == 0 && !RecordsetIsEmpty(*EditRecordset)) {
-            controls_->Option1().setEnabled(true);
-            controls_->Option2().setEnabled(true);
-        }
-        executed_ = true;
-        const bool refilled = followShownRecord(kind, outcome == Outcome::RecordsetOk, shown);
-        busy.TurnOff();
-        if (outcome == Outcome::DatabaseOk) context().userInterface().message(kRefreshAdvice);
-        Executing = false;
-        if (!refilled) ResetLoadedValues();
-    } catch (const std::exception& error) {
-        busy.TurnOff();
-        beep();
-        const std::string failure = ErrorDescription(error);
-        context().userInterface().message(outcome == Outcome::DatabaseOk ? std::string(kRefreshAdvice) : failure);
-        // a refused statement's error stays in view, naming the column where the editor can tell it
-        if (model_) syncModel();
-        setStatus(outcome == Outcome::DatabaseOk ? std::string() : failureStatus(model_.get(), failure));
-        controls_->StatusPanel(1).setToolTip(outcome == Outcome::DatabaseOk ? QString()
-                                                                            : QString::fromStdString(failure));
-        Executing = false;
     }
-}
+
+private:
+    enum class Reached { Nothing, DatabaseChanged, ResultShowsChange };
+
+    // The query box's statement shown for confirmation; true when the user confirms it.
+    bool userConfirms() {
+        DlgConfirm confirm(editor_.context(), &editor_);
+        confirm.Text1().setPlainText(editor_.controls_->Text1().toPlainText());
+        confirm.exec();
+        return confirm.ok;
+    }
+
+    // The statement, its kind, the record shown before it runs and how its change reaches the
+    // result.
+    void readStatement() {
+        statement_ = automation::Trim(editor_.controls_->Text1().toPlainText().toStdString());
+        kind_ = StatementKind(statement_);
+        ado::Recordset& result = *editor_.EditRecordset;
+        if (!(RecordsetIsEmpty(result) || result.bof() || result.eof()))
+            shown_ = ShownRecord{result.bookmark(), result.absolutePosition()};
+        if (!editor_.ShadowRecordset)
+            editor_.ShadowRecordset =
+                MakeShadowRecordset(result, editor_.LongFieldNames, editor_.context().userInterface());
+        target_.emplace(MirrorTarget{result, editor_.ShadowRecordset.get(), keyNames(*editor_.KeyFields),
+                                     editor_.TableName,
+                                     [this](const std::string& select) { return editor_.readRows(select); },
+                                     editor_.context().userInterface(), editor_.Target});
+    }
+
+    // The statement run on the alias; the rows it affected, shown in the status line when the
+    // engine tells them.
+    std::int64_t runStatement() {
+        const std::shared_ptr<automation::Collection> results =
+            editor_.context().engineCall().run(&editor_, "Executing the statement", [&] {
+                std::string query = editor_.AliasName + ":" + statement_;
+                return editor_.Engine->SQLExecute(query);
+            });
+        if (!results || results->count() == 0 || !results->item(1).isNumberKind()) return 0;
+        const std::int64_t rowsAffected = results->item(1).toInt64();
+        editor_.setStatus(std::to_string(rowsAffected) + " rows affected");
+        return rowsAffected;
+    }
+
+    // The change shown in the result where it can be, the Update and Delete choices offered once
+    // an insert gave an empty result its first record, and the selection grid moved to the
+    // record to show. True when the field rows were refilled.
+    bool showChange(std::int64_t rowsAffected, const DeleteMirrorPlan& plan) {
+        ado::Recordset& result = *editor_.EditRecordset;
+        const std::int64_t rowsBefore = RecordsetIsEmpty(result) ? 0 : result.recordCount();
+        if (MirrorExecutedStatement(*target_, kind_, statement_, rowsAffected, plan))
+            reached_ = Reached::ResultShowsChange;
+        if (kind_ == "INSERT" && rowsBefore == 0 && !RecordsetIsEmpty(result)) {
+            editor_.controls_->Option1().setEnabled(true);
+            editor_.controls_->Option2().setEnabled(true);
+        }
+        editor_.executed_ = true;
+        return editor_.followShownRecord(kind_, reached_ == Reached::ResultShowsChange, shown_);
+    }
+
+    // A refused statement's error stays in view, naming the column where the editor can tell it;
+    // a failure after the database changed only advises a new query.
+    void reportFailure(const std::exception& error) {
+        editor_.beep();
+        const std::string failure = ErrorDescription(error);
+        const bool databaseChanged = reached_ == Reached::DatabaseChanged;
+        editor_.context().userInterface().message(databaseChanged ? std::string(kRefreshAdvice) : failure);
+        if (editor_.model_) editor_.syncModel();
+        editor_.setStatus(databaseChanged ? std::string() : failureStatus(editor_.model_.get(), failure));
+        editor_.controls_->StatusPanel(1).setToolTip(databaseChanged ? QString() : QString::fromStdString(failure));
+        editor_.Executing = false;
+    }
+
+    DlgZiRaDuviza& editor_;
+    std::string statement_;
+    std::string kind_;
+    ShownRecord shown_;
+    std::optional<MirrorTarget> target_;
+    Reached reached_ = Reached::Nothing;
+};
+
+void DlgZiRaDuviza::cmdExecute_Click() { ExecuteRun(*this).run(); }
 
 }  // namespace tarnwick

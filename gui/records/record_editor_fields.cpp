@@ -3,11 +3,11 @@
 // rows for the chosen query type.
 #include "records/dlg_zi_ra_duviza.h"
 
+#include "core/records/result_helpers.h"
 #include "records/drag_tools.h"
 #include "records/editor_check_column.h"
 #include "records/key_chooser.h"
 #include "records/record_editor_controls.h"
-#include "records/result_helpers.h"
 
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -145,100 +146,165 @@ void readKeySet(KeySetRead& read, int32_t keys, size_t columns, GatheredRows& ga
     }
 }
 
-}  // namespace
+// The number of control rows fetched, and so of source rows read, at once: one where the
+// control's driver cannot fetch row arrays, else a row set, no more than the rows counted nor
+// than one statement of the set reads.
+int32_t keysPerFetchFor(const ChosenTransferRequest& request, std::optional<int32_t> counted,
+                        const std::optional<KeySetStatement>& setStatement) {
+    if (!request.control.canFetchRowArrays()) return 1;
+    return std::min({counted.value_or(kTransferBatchRows), kTransferBatchRows,
+                     setStatement ? setStatement->keysPerStatement() : kTransferBatchRows});
+}
 
-int32_t chosenTransfer(const ChosenTransferRequest& request) {
-    const TransferRequest& transfer = request.transfer;
-    const std::optional<int32_t> counted = countSourceRows(request.control, request.controlStatement);
-    if (counted && *counted == 0) return 0;
-    transfer.okCount = 0;
-    transfer.badCount = 0;
-    lastRoadUse() = {};
-    const TransferProgress progress(counted.value_or(0));
+// One run of the chosen-data transfer: the control rows fetched in sets, the source row of
+// each gathered and the gathered rows written in row sets. The control cursor stays open for
+// the whole transfer; the source's for one set of keys.
+class ChosenRun {
+public:
+    ChosenRun(const ChosenTransferRequest& request, std::optional<int32_t> counted)
+        : request_(request),
+          transfer_(request.transfer),
+          counted_(counted),
+          progress_(counted.value_or(0)),
+          source_(transfer_.reader.newStatement()),
+          destination_(transfer_.writer.newStatement()),
+          control_(request.control.newStatement()),
+          setStatement_(request.control.canFetchRowArrays() ? KeySetStatement::parse(transfer_.readStatement)
+                                                            : std::nullopt),
+          keysPerFetch_(keysPerFetchFor(request, counted, setStatement_)),
+          keys_(*control_, keysPerFetch_) {
+        prepareStatements();
+        setRead_ = openSetRead();
+        gathered_.emplace(columns_, transfer_.reader.dataTypes(), kTransferBatchRows);
+        bulk_.emplace(transfer_, std::move(destination_), std::move(parameters_), columns_, gathered_->shape(),
+                      kTransferBatchRows, !counted_ || *counted_ > kTransferBatchRows, readsBesideWrites());
+    }
 
-    std::unique_ptr<QueryObject> source = transfer.reader.newStatement();
-    std::unique_ptr<QueryObject> destination = transfer.writer.newStatement();
-    std::unique_ptr<QueryObject> control = request.control.newStatement();
-    // The source is read for a set of control rows at once where its statement allows it.
-    std::optional<KeySetStatement> setStatement;
-    if (request.control.canFetchRowArrays()) setStatement = KeySetStatement::parse(transfer.readStatement);
-    const int32_t keysPerFetch = request.control.canFetchRowArrays()
-                                     ? std::min({counted.value_or(kTransferBatchRows), kTransferBatchRows,
-                                                 setStatement ? setStatement->keysPerStatement() : kTransferBatchRows})
-                                     : 1;
-    ControlKeys keys(*control, keysPerFetch);
-    prepareReadBesideWrites(*control, transfer.writer);
-    prepareReadBesideWrites(*source, transfer.writer);
-    if (control->execDirectCommitted(request.controlStatement) < 0) raiseError(ErrorCode::SqlError);
-    source->prepare(transfer.readStatement);
-    std::vector<ColumnDescription> columns = source->describeResultColumns();
-    if (columns.empty()) raiseError(ErrorCode::CannotGetColumnInfo);
-    checkWriteAgainstSource(transfer.writeStatement, columns, transfer.reader.dataTypes());
-    std::vector<ColumnDescription> parameters = destination->describeWriteParameters(transfer.writeStatement);
-    keys.bind(keysPerFetch);
-    describeBlobsAsLong(*source, columns);
-    // A statement refused inside a transaction would end it on some servers: a source in one
-    // is read one control row at a time. The SQLite3 ODBC driver took several times longer over
-    // a set's chain of composite conditions than over its keys one by one, so there only sets
-    // read by an IN list are used.
-    std::unique_ptr<KeySetRead> setRead;
-    if (setStatement && setStatement->markers() == keys.width() && transfer.reader.autocommit() &&
-        (setStatement->readsByList() || !transfer.reader.isSqliteDriver()))
-        setRead = std::make_unique<KeySetRead>(
-            std::move(*setStatement), transfer.reader, transfer.writer,
-            [&keys](QueryObject& statement, int32_t rows, int32_t copies) {
-                keys.bindAsSetParameters(statement, rows, copies);
-            },
-            transfer.reader.isSqliteDriver() && roadSettings().keyValuesJoin && keys.holdsIntegersOnly());
-
-    // The control cursor stays open for the whole transfer; the source's for one set of keys.
-    GatheredRows gathered(columns, transfer.reader.dataTypes(), kTransferBatchRows);
-    BulkWriter bulk(
-        transfer, std::move(destination), std::move(parameters), columns, gathered.shape(), kTransferBatchRows,
-        !counted || *counted > kTransferBatchRows,
-        readsOnDestination(request.control, transfer.writer) || readsOnDestination(transfer.reader, transfer.writer));
-    writeRecordHeaders(columns);
-    progress.start();
-    int32_t handled = 0;
-    int64_t foundBySets = 0;
-    // A row gathered for a control row: counted, and written once a row set is full.
-    auto took = [&] {
-        progress.advance(++handled);
-        gathered.sendTo(bulk.sink());
-    };
-    // A control row's source row, read by the statement alone: false when it finds none.
-    auto readAlone = [&](int32_t row) {
-        keys.bindAsParameters(*source, row);
-        // A control row whose source query fails or finds no row is passed over.
-        const bool found = executePrepared(*source) >= 0 && source->fetch() != SQL_NO_DATA;
-        if (found) gathered.addCurrentRow(*source);
-        SQLFreeStmt(source->handle(), SQL_CLOSE);
-        if (found) took();
-    };
-    for (int32_t fetched = keys.fetch(); fetched > 0; fetched = keys.fetch()) {
-        if (setRead) {
-            readKeySet(*setRead, fetched, columns.size(), gathered,
-                       {[&] { stopWhenCancelled(transfer.writer); },
-                        [&] {
-                            ++foundBySets;
-                            took();
-                        },
-                        readAlone},
-                       keys);
-            continue;
+    // Reads the source row of every control row and writes them; the control rows handled.
+    int32_t run() {
+        writeRecordHeaders(columns_);
+        progress_.start();
+        for (int32_t fetched = keys_.fetch(); fetched > 0; fetched = keys_.fetch()) {
+            if (setRead_)
+                readBySetStatement(fetched);
+            else
+                readOneByOne(fetched);
         }
+        gathered_->sendTo(bulk_->sink(), true);
+        bulk_->finish();
+        recordRoadUse();
+        writeRecordFooters();
+        progress_.finish();
+        return handled_;
+    }
+
+private:
+    // Runs the control statement and prepares and describes the source and destination.
+    void prepareStatements() {
+        prepareReadBesideWrites(*control_, transfer_.writer);
+        prepareReadBesideWrites(*source_, transfer_.writer);
+        if (control_->execDirectCommitted(request_.controlStatement) < 0) raiseError(ErrorCode::SqlError);
+        source_->prepare(transfer_.readStatement);
+        columns_ = source_->describeResultColumns();
+        if (columns_.empty()) raiseError(ErrorCode::CannotGetColumnInfo);
+        checkWriteAgainstSource(transfer_.writeStatement, columns_, transfer_.reader.dataTypes());
+        parameters_ = destination_->describeWriteParameters(transfer_.writeStatement);
+        keys_.bind(keysPerFetch_);
+        describeBlobsAsLong(*source_, columns_);
+    }
+
+    // The reading of a set of control rows by one statement, where it serves. A statement
+    // refused inside a transaction would end it on some servers: a source in one is read one
+    // control row at a time. The SQLite3 ODBC driver took several times longer over a set's
+    // chain of composite conditions than over its keys one by one, so there only sets read by
+    // an IN list are used.
+    std::unique_ptr<KeySetRead> openSetRead() {
+        if (!setStatement_ || setStatement_->markers() != keys_.width() || !transfer_.reader.autocommit() ||
+            (!setStatement_->readsByList() && transfer_.reader.isSqliteDriver()))
+            return nullptr;
+        const bool joinValues =
+            transfer_.reader.isSqliteDriver() && request_.roads.keyValuesJoin && keys_.holdsIntegersOnly();
+        return std::make_unique<KeySetRead>(
+            std::move(*setStatement_), transfer_.reader, transfer_.writer,
+            [this](QueryObject& statement, int32_t rows, int32_t copies) {
+                keys_.bindAsSetParameters(statement, rows, copies);
+            },
+            joinValues);
+    }
+
+    bool readsBesideWrites() const {
+        return readsOnDestination(request_.control, transfer_.writer) ||
+               readsOnDestination(transfer_.reader, transfer_.writer);
+    }
+
+    void readBySetStatement(int32_t fetched) {
+        readKeySet(*setRead_, fetched, columns_.size(), *gathered_,
+                   {[this] { stopWhenCancelled(transfer_.writer); },
+                    [this] {
+                        ++foundBySets_;
+                        tookRow();
+                    },
+                    [this](int32_t row) { readAlone(row); }},
+                   keys_);
+    }
+
+    void readOneByOne(int32_t fetched) {
         for (int32_t row = 0; row < fetched; ++row) {
-            stopWhenCancelled(transfer.writer);
+            stopWhenCancelled(transfer_.writer);
             readAlone(row);
         }
     }
-    gathered.sendTo(bulk.sink(), true);
-    bulk.finish();
-    lastRoadUse().foundBySets = foundBySets;
-    if (setRead && setRead->joinsValues()) lastRoadUse().foundByValuesJoin = foundBySets;
-    writeRecordFooters();
-    progress.finish();
-    return handled;
+
+    // A control row's source row, read by the statement alone. A control row whose source
+    // query fails or finds no row is passed over.
+    void readAlone(int32_t row) {
+        keys_.bindAsParameters(*source_, row);
+        const bool found = executePrepared(*source_) >= 0 && source_->fetch() != SQL_NO_DATA;
+        if (found) gathered_->addCurrentRow(*source_);
+        SQLFreeStmt(source_->handle(), SQL_CLOSE);
+        if (found) tookRow();
+    }
+
+    // A row gathered for a control row: counted, and written once a row set is full.
+    void tookRow() {
+        progress_.advance(++handled_);
+        gathered_->sendTo(bulk_->sink());
+    }
+
+    void recordRoadUse() const {
+        lastRoadUse().foundBySets = foundBySets_;
+        if (setRead_ && setRead_->joinsValues()) lastRoadUse().foundByValuesJoin = foundBySets_;
+    }
+
+    const ChosenTransferRequest& request_;
+    const TransferRequest& transfer_;
+    const std::optional<int32_t> counted_;
+    const TransferProgress progress_;
+    std::unique_ptr<QueryObject> source_;
+    std::unique_ptr<QueryObject> destination_;  // handed to the writer once described
+    std::unique_ptr<QueryObject> control_;
+    // The source is read for a set of control rows at once where its statement allows it.
+    std::optional<KeySetStatement> setStatement_;
+    const int32_t keysPerFetch_;
+    ControlKeys keys_;
+    std::vector<ColumnDescription> columns_;
+    std::vector<ColumnDescription> parameters_;
+    std::unique_ptr<KeySetRead> setRead_;
+    std::optional<GatheredRows> gathered_;
+    std::optional<BulkWriter> bulk_;
+    int32_t handled_ = 0;
+    int64_t foundBySets_ = 0;
+};
+
+}  // namespace
+
+int32_t chosenTransfer(const ChosenTransferRequest& request) {
+    const std::optional<int32_t> counted = countSourceRows(request.control, request.controlStatement);
+    if (counted && *counted == 0) return 0;
+    request.transfer.okCount = 0;
+    request.transfer.badCount = 0;
+    lastRoadUse() = {};
+    return ChosenRun(request, counted).run();
 }
 
 }  // namespace vumo

@@ -10,10 +10,13 @@
 
 namespace vumo {
 
+struct RoadSettings;
+
 struct ChosenTransferRequest {
     TransferRequest transfer;
     const std::string& controlStatement;
     DbConnection& control;
+    const RoadSettings& roads;  // the roads the caller's thread allows
 };
 
 // The control rows for which a write was attempted.

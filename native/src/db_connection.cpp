@@ -65,7 +65,7 @@ std::unique_ptr<DbConnection> DbConnection::connect(const ConnectionTarget& targ
     auto connection = std::make_unique<DbConnection>(ConstructionKey{});
     try {
         connection->connectSource(target);
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         failureMessage = connection->errorText();
         throw;
     }
@@ -272,7 +272,7 @@ int64_t DbConnection::countRows(const std::string& table) noexcept {
     try {
         statement = odbc::allocateStatement(connection_.get());
         query = "SELECT count(*) cnt from " + table;
-    } catch (...) {
+    } catch (...) {  // nothing may leave this noexcept function
         return -1;
     }
     SQLHSTMT raw = statement.get();

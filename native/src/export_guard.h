@@ -19,7 +19,7 @@ int32_t guardExportWith(Work&& work, Failed&& failed) noexcept {
         return std::forward<Work>(work)();
     } catch (const VumoError& error) {
         return failed(&error);
-    } catch (...) {
+    } catch (...) {  // nothing may cross the C boundary
         return failed(nullptr);
     }
 }

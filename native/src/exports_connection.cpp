@@ -27,7 +27,7 @@ int32_t openConnection(const char* text) {
     std::unique_ptr<DbConnection> connection;
     try {
         connection = DbConnection::connect(*target, failure);
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         table.setLastOpenFailure(std::move(failure));
         throw;
     }

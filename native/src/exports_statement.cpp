@@ -98,7 +98,7 @@ int32_t GetFieldByIndex(int32_t conn, int32_t stmt, int32_t column, char* buffer
         int32_t found = 0;
         try {
             found = fieldText(statement, column, text);
-        } catch (...) {
+        } catch (...) {  // any failure is raised again after this
             copyBounded(buffer, "", size);
             throw;
         }

@@ -8,6 +8,7 @@
 #include "row_transfer.h"
 #include "text_copy.h"
 #include "transfer_log.h"
+#include "transfer_roads.h"
 #include "vumo/vumo.h"
 #include "vumo_error.h"
 
@@ -103,8 +104,8 @@ int32_t TransferChosenData(const char* writeStatement, int32_t writeConn, const 
         int32_t ok = 0, bad = 0;
         int32_t& okRef = okCount ? *okCount : ok;
         int32_t& badRef = badCount ? *badCount : bad;
-        return chosenTransfer(
-            ChosenTransferRequest{TransferRequest{write, *writer, read, *reader, okRef, badRef}, chooser, *control});
+        return chosenTransfer(ChosenTransferRequest{TransferRequest{write, *writer, read, *reader, okRef, badRef},
+                                                    chooser, *control, roadSettings()});
     });
     return loggedResult(result, writer);
 }

@@ -49,7 +49,7 @@ int32_t executeOnce(DbConnection& connection, const std::string& text) noexcept 
     std::unique_ptr<QueryObject> statement;
     try {
         statement = connection.newStatement();
-    } catch (...) {
+    } catch (...) {  // nothing may leave this noexcept function
         return codeValue(ErrorCode::InvalidHandle);
     }
     try {
@@ -57,7 +57,7 @@ int32_t executeOnce(DbConnection& connection, const std::string& text) noexcept 
         SQLLEN rows = 0;
         statement->check(SQLRowCount(statement->handle(), &rows), "SQLRowCount");
         return rows < 0 ? 0 : static_cast<int32_t>(std::min<SQLLEN>(rows, INT32_MAX));
-    } catch (...) {
+    } catch (...) {  // nothing may leave this noexcept function
         return codeValue(ErrorCode::SqlError);
     }
 }
@@ -97,7 +97,7 @@ int32_t bindParameterArray(DbConnection& connection, int32_t stmt, const Paramet
                          "SQLBindParameter");
         set.markBound(array.number);
         return 0;
-    } catch (...) {
+    } catch (...) {  // nothing may leave this noexcept function
         return kFailed;
     }
 }

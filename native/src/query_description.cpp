@@ -21,7 +21,7 @@ int32_t describeQueryColumns(DbConnection& connection, const std::string& text, 
     int32_t slot = -1;
     try {
         slot = prepareStatement(connection, text);
-    } catch (...) {
+    } catch (const std::exception&) {
         error = "MakeSQL failed";
         return -1;
     }
@@ -46,7 +46,7 @@ int32_t describeQueryColumns(DbConnection& connection, const std::string& text, 
                      "' type='" + std::string(odbc::sqlTypeName(columns[i].sqlType)) + "' size='" +
                      std::to_string(static_cast<int32_t>(columns[i].columnSize)) + "' >\n";
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         error = statement->errorText();
         lines.clear();
         connection.freeStatement(slot);

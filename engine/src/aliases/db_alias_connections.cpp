@@ -51,7 +51,7 @@ bool DbAlias::HasDefaultDatabase(const ado::Connection& connection) {
     try {
         connection.defaultDatabase();
         return true;
-    } catch (...) {
+    } catch (const std::exception&) {
         return false;
     }
 }
@@ -82,14 +82,14 @@ void DbAlias::reopenOracleConnection() {
     adoConnection_->close();
     try {
         adoConnection_->open(OracleDriverConnectionString(server, uid_, pwd_));
-    } catch (...) {
+    } catch (const std::exception&) {
         // A server name of exactly eight characters may have been cut: the user may give it whole.
         if (server.size() != kShortServiceName) throw;
         const auto answer = messages_->Input(oracleServicePrompt(server), "Oracle Service Name");
         if (!answer || answer->size() <= kShortServiceName) throw;
         try {
             adoConnection_->open(OracleDriverConnectionString(oracleServerOfDsn(*answer), uid_, pwd_));
-        } catch (...) {
+        } catch (...) {  // any failure is kept, to be raised again where it is awaited
             throw SecondOracleAttemptFailure{std::current_exception()};
         }
     }
@@ -121,7 +121,7 @@ void DbAlias::OpenAdoConnection() {
     } catch (const SecondOracleAttemptFailure& failure) {
         adoConnection_.reset();
         std::rethrow_exception(failure.error);
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         adoConnection_.reset();
         messages_->Show(step + "\r\n" + CurrentErrorDescription());
         ReRaiseError();
@@ -139,7 +139,7 @@ void DbAlias::OpenNativeLink() {
         if (driverName_.empty()) driverName_ = nativeLink_->GetProperty("DRIVER_NAME");
         if (defaultDatabase_.empty()) defaultDatabase_ = nativeLink_->GetProperty("DATABASE_NAME");
         if (dbType_.empty()) dbType_ = DBMSToDbType(dbmsName_);
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         // A link that connected closes its slot as it goes.
         nativeLink_.reset();
         throw;
@@ -202,7 +202,7 @@ std::string DbAlias::ReadDbProperty(const std::string& propName) {
 std::string DbAlias::ReadKeywords() {
     try {
         return NativeLink()->GetKeywords();
-    } catch (...) {
+    } catch (const std::exception&) {
         return {};
     }
 }

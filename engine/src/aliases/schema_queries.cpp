@@ -68,7 +68,7 @@ std::shared_ptr<ado::Recordset> GetSchemaColumns(ado::Connection& connection, co
     try {
         const TableName split = splitName(name);
         return connection.openSchema(ado::adSchemaColumns, {catalogOf(databaseName), split.schema, split.table});
-    } catch (...) {
+    } catch (const std::exception&) {
         return nullptr;
     }
 }
@@ -88,7 +88,7 @@ std::shared_ptr<automation::Collection> GetKeyColumnsFromIndexes(ado::Connection
         rowset->setFilter("UNIQUE=true");
         if (!rowset->eof()) addFirstUniqueIndex(*rowset, *names);
         return names;
-    } catch (...) {
+    } catch (const std::exception&) {
         return nullptr;
     }
 }
@@ -116,7 +116,7 @@ std::shared_ptr<automation::Collection> GetKeyCandidateColumns(ado::Connection& 
             if ((field.attributes() & (ado::adFldIsNullable | ado::adFldMayBeNull)) == 0)
                 addOnce(Variant(field.name()));
         return names;
-    } catch (...) {
+    } catch (const std::exception&) {
         return nullptr;
     }
 }

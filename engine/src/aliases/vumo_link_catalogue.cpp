@@ -70,7 +70,7 @@ std::shared_ptr<ado::Recordset> VumoLink::PseudoStatementRecordset(const std::st
         auto recordset = FirstResultRecordset(results);
         CloseQuery(prepared);
         return recordset;
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         FreeSQL(handle_, prepared);
         throw;
     }

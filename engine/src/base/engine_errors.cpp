@@ -26,7 +26,7 @@ std::string CurrentErrorDescription() {
         return error.description();
     } catch (const std::exception& error) {
         return error.what();
-    } catch (...) {
+    } catch (...) {  // a failure of no known type is described all the same
         return "Unknown error.";
     }
 }

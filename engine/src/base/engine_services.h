@@ -68,6 +68,9 @@ public:
     virtual bool CheckNoLongFields(std::string& query, std::string& errText) = 0;
     // The name of the first long field of the query's result, none when it has none.
     virtual std::optional<std::string> FirstLongField(std::string query) = 0;
+    // The application database's connection and native link, which the engine objects of
+    // the process share, for the statements that run there directly.
+    virtual EngineShared& Shared() const = 0;
 
 protected:
     ~StatementRunner() = default;
@@ -97,11 +100,8 @@ protected:
     ~EngineLog() = default;
 };
 
-// All of them, with what the engine objects of the process share.
+// All of them, for the objects that steer a whole task (synchronisation, export).
 class EngineServices : public AliasLookup, public StatementRunner, public TempTableNaming, public EngineLog {
-public:
-    virtual EngineShared& Shared() const = 0;
-
 protected:
     ~EngineServices() = default;
 };

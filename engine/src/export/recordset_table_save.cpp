@@ -146,7 +146,7 @@ bool RecordsetExport::saveThroughApplicationDatabase(ado::Recordset& rst, const 
     if (!saveToTable(rst, applicationTableName(table), errmsg)) return false;
     try {
         engine_.SQLWrite("select * into " + tableName + " from " + applicationTableName(table), false);
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         dropApplicationTable(table);
         throw;
     }
@@ -168,7 +168,7 @@ void RecordsetExport::createAndFill(ado::Recordset& rst, const std::string& tabl
     try {
         rows = insertRows(rst, *insert);
         if (ownTransaction) connection->commitTrans();
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         if (ownTransaction) rollbackQuietly(*connection);
         throw;
     }

@@ -74,7 +74,7 @@ bool RecordsetExport::SaveAsExcelSheet(ado::Recordset& rst, const std::string& w
         else if (!file.placeNew())
             RaiseTextError("The workbook " + workbook + " was made by another program meanwhile.");
         return true;
-    } catch (...) {
+    } catch (const std::exception&) {
         engine_.ShowMessage("The recordset cannot be saved to the workbook " + workbook + ":\r\n" +
                             CurrentErrorDescription());
         return false;

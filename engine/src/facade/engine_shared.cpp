@@ -178,7 +178,7 @@ EngineShared::EngineShared(const std::string& rootDir, std::shared_ptr<EnginePro
     try {
         link_ = std::make_shared<VumoLink>();
         link_->Connect(paths_.appDbPath);
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         connection_->close();
         throw;
     }

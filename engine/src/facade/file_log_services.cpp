@@ -43,7 +43,7 @@ void FileLogServices::WriteFile2(const std::string& msg) {
 void FileLogServices::AttachProgressTextbox(const automation::Variant& txtbox) noexcept {
     try {
         progressBox_ = txtbox.object<ProgressTextBox>();
-    } catch (...) {
+    } catch (...) {  // nothing may leave this noexcept function
         // Not an object at all: no box, as with any other object that is no text box.
         progressBox_.reset();
     }

@@ -48,14 +48,14 @@ Tarnwick::Tarnwick() {
     tempTables_ = std::make_unique<TempTableNames>();
     files_ = std::make_unique<FileLogServices>();
     sourceKeys_ = std::make_unique<ExternalSourceKeys>();
-    statements_ = std::make_unique<StatementExecution>(*this);
-    tableCreation_ = std::make_unique<TableCreation>(*this);
-    tables_ = std::make_unique<TableUtilities>(*this);
-    blobs_ = std::make_unique<BlobStatements>(*this);
+    statements_ = std::make_unique<StatementExecution>(*this, *this, *this);
+    tableCreation_ = std::make_unique<TableCreation>(*this, *this, *this);
+    tables_ = std::make_unique<TableUtilities>(*this, *this, *this);
+    blobs_ = std::make_unique<BlobStatements>(*this, *this, *this);
     export_ = std::make_unique<RecordsetExport>(*this);
     synchronisation_ = std::make_unique<Synchronisation>(*this);
-    keyChecks_ = std::make_unique<KeyChecks>(*this);
-    validation_ = std::make_unique<Validation>(*this);
+    keyChecks_ = std::make_unique<KeyChecks>(*this, *this);
+    validation_ = std::make_unique<Validation>(*this, *this, *this);
 }
 
 Tarnwick::~Tarnwick() {
@@ -109,7 +109,7 @@ bool Tarnwick::IsJetPair(const std::string& alias1, const std::string& alias2) c
         try {
             const std::int32_t channel = aliases_->Get(name)->ChannelType();
             return channel == kChannelJet || channel == kChannelFile;
-        } catch (...) {
+        } catch (const std::exception&) {
             return false;
         }
     };

@@ -102,7 +102,7 @@ void TempTableNames::DropAll(ado::Connection& connection) noexcept {
     for (const std::string& name : names_) {
         try {
             if (tableExists(connection, name)) execute(connection, "drop table " + name);
-        } catch (...) {
+        } catch (...) {       // nothing may leave this noexcept function
             allGone = false;  // it stays in the application database, and its owner row with it
         }
     }
@@ -128,7 +128,7 @@ int TempTableNames::DropTablesOfEndedOwners(ado::Connection& connection) noexcep
                 try {
                     execute(connection, "drop table " + table);
                     ++dropped;
-                } catch (...) {
+                } catch (...) {                                            // nothing may leave this noexcept function
                     allGone = allGone && !tableExists(connection, table);  // another start took it
                 }
             }

@@ -50,20 +50,20 @@ std::uint8_t dsnKindOf(const DbAlias& alias) {
 
 void BlobStatements::describeColumns(const std::string& aliasName, const std::string& statement,
                                      std::string& columnTypes, automation::Collection* clobColumns) {
-    const std::string failure =
-        engine_.FindAlias(aliasName)->NativeLink()->GetQryFields(statement, nullptr, columnTypes, clobColumns, nullptr);
+    const std::string failure = aliases_.FindAlias(aliasName)->NativeLink()->GetQryFields(
+        statement, nullptr, columnTypes, clobColumns, nullptr);
     if (failure.empty()) return;
     if (failure == "MakeSQL failed") RaiseTextError(kOracleLongColumnsText);
     RaiseEngineError(28, "Bad Query: " + statement);
 }
 
 std::shared_ptr<ado::Recordset> BlobStatements::SQLReadBlob(const std::string& query) {
-    const ClassifiedStatement c = ClassifyStatement(engine_.Aliases(), query, "R");
+    const ClassifiedStatement c = ClassifyStatement(aliases_.Aliases(), query, "R");
     if (!isOneAliasRoute(c.route)) RaiseEngineError(57);
-    const auto alias = engine_.FindAlias(c.target);
+    const auto alias = aliases_.FindAlias(c.target);
     const std::uint8_t kind = dsnKindOf(*alias);
     std::string columnTypes;
-    ConnectionStatement read = OnAliasConnection(engine_, c.target, c.statement);
+    ConnectionStatement read = OnAliasConnection(aliases_, runner_, c.target, c.statement);
     if (c.route != kRouteApplicationDatabase && kind == kDsnDb2) {
         automation::Collection clobColumns;
         describeColumns(c.target, read.sql, columnTypes, &clobColumns);
@@ -77,13 +77,13 @@ std::shared_ptr<ado::Recordset> BlobStatements::SQLReadBlob(const std::string& q
 }
 
 std::int32_t BlobStatements::SQLWriteBlob(const std::string& query) {
-    const ClassifiedStatement c = ClassifyStatement(engine_.Aliases(), query, "W");
-    if (isOneAliasRoute(c.route)) return engine_.SQLWrite(query, false);
+    const ClassifiedStatement c = ClassifyStatement(aliases_.Aliases(), query, "W");
+    if (isOneAliasRoute(c.route)) return runner_.SQLWrite(query, false);
     if (!isDistributedWrite(c.route)) RaiseEngineError(57);
     const std::string verb = verbOf(c.statement);
-    if (verb == "update") return WriteBlobDistributedUpdate(engine_, c.statement);
+    if (verb == "update") return WriteBlobDistributedUpdate(aliases_, runner_, log_, c.statement);
     if (verb == "insert") return writeBlobInsertSelect(c.readPart, c.writePart, c.target);
-    if (verb == "delete") return engine_.SQLWrite(query, false);
+    if (verb == "delete") return runner_.SQLWrite(query, false);
     RaiseEngineError(56);
 }
 
@@ -91,12 +91,12 @@ std::int32_t BlobStatements::SQLWriteBlob(const std::string& query) {
 // target's, so that long values never pass through an external reference.
 std::int32_t BlobStatements::writeBlobInsertSelect(const std::string& readPart, std::string writePart,
                                                    const std::string& targetAlias) {
-    FillValuesMarker(engine_, writePart, readPart);
-    const ConnectionStatement write = OnAliasConnection(engine_, targetAlias, writePart);
-    const ClassifiedStatement read = ClassifyStatement(engine_.Aliases(), readPart, "R");
+    FillValuesMarker(runner_, writePart, readPart);
+    const ConnectionStatement write = OnAliasConnection(aliases_, runner_, targetAlias, writePart);
+    const ClassifiedStatement read = ClassifyStatement(aliases_.Aliases(), readPart, "R");
     if (!isOneAliasRoute(read.route)) RaiseEngineError(57);
-    const ConnectionStatement source = OnAliasConnection(engine_, read.target, read.statement);
-    return CopyRowsWithParameters(engine_, source.connection, write.connection, source.sql, write.sql);
+    const ConnectionStatement source = OnAliasConnection(aliases_, runner_, read.target, read.statement);
+    return CopyRowsWithParameters(log_, source.connection, write.connection, source.sql, write.sql);
 }
 
 std::shared_ptr<automation::Collection> BlobStatements::SQLExecuteBlob(const std::string& query) {
@@ -104,7 +104,7 @@ std::shared_ptr<automation::Collection> BlobStatements::SQLExecuteBlob(const std
     // The statement after an alias prefix: a colon further in (a time, a cast) is no prefix.
     const std::string body = StripAliasPrefix(statement);
     if (!holdsBlank(statement) || !holdsBlank(body)) {
-        engine_.ShowMessage(kInvalidBlobQuery);
+        log_.ShowMessage(kInvalidBlobQuery);
         return nullptr;
     }
     const std::string verb = verbOf(body);
@@ -114,46 +114,46 @@ std::shared_ptr<automation::Collection> BlobStatements::SQLExecuteBlob(const std
     } else if (verb == "insert" || verb == "update" || verb == "delete") {
         results->add(automation::Variant(SQLWriteBlob(query)));
     } else {
-        engine_.ShowMessage(kInvalidBlobQuery);
+        log_.ShowMessage(kInvalidBlobQuery);
         return nullptr;
     }
     return results;
 }
 
 bool BlobStatements::transferBlob(const ClassifiedStatement& c, const std::string& filename, BlobTransfer transfer) {
-    const auto alias = engine_.FindAlias(c.target);
+    const auto alias = aliases_.FindAlias(c.target);
     std::string statement = c.statement;
     std::string message;
     bool done = false;
     if (alias->ChannelType() == kChannelFile) {
-        VumoLink& link = *engine_.Shared().AppDbLink();
-        const LinkStatement resolved = ResolvedOnLink(link, engine_.FormatQuery(statement, {}));
+        VumoLink& link = *runner_.Shared().AppDbLink();
+        const LinkStatement resolved = ResolvedOnLink(link, runner_.FormatQuery(statement, {}));
         done = (link.*transfer)(resolved.sql, filename, message);
     } else {
         RemoveAliasPrefixes(statement);
         done = ((*alias->NativeLink()).*transfer)(statement, filename, message);
     }
-    if (!done) engine_.ShowMessage(message);
+    if (!done) log_.ShowMessage(message);
     return done;
 }
 
 bool BlobStatements::BlobToFile(const std::string& query, const std::string& filename) {
-    const ClassifiedStatement c = ClassifyStatement(engine_.Aliases(), query, "R");
+    const ClassifiedStatement c = ClassifyStatement(aliases_.Aliases(), query, "R");
     if (!isOneAliasRoute(c.route)) {
-        engine_.ShowMessage("Blob Query from more than one source is not supported yet.");
+        log_.ShowMessage("Blob Query from more than one source is not supported yet.");
         return false;
     }
     try {
         return transferBlob(c, filename, &VumoLink::SaveBlob);
-    } catch (...) {
+    } catch (const std::exception&) {
         return false;
     }
 }
 
 bool BlobStatements::FileToBlob(const std::string& query, const std::string& filename) {
-    const ClassifiedStatement c = ClassifyStatement(engine_.Aliases(), query, "W");
+    const ClassifiedStatement c = ClassifyStatement(aliases_.Aliases(), query, "W");
     if (!isOneAliasRoute(c.route)) {
-        engine_.ShowMessage("This query is not supported yet.");
+        log_.ShowMessage("This query is not supported yet.");
         return false;
     }
     return transferBlob(c, filename, &VumoLink::LoadBlob);

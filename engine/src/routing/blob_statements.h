@@ -15,13 +15,16 @@ class Collection;
 
 namespace zelk {
 
-class EngineServices;
+class AliasLookup;
+class EngineLog;
+class StatementRunner;
 class VumoLink;
 struct ClassifiedStatement;
 
 class BlobStatements {
 public:
-    explicit BlobStatements(EngineServices& engine) : engine_(engine) {}
+    BlobStatements(AliasLookup& aliases, StatementRunner& runner, EngineLog& log)
+        : aliases_(aliases), runner_(runner), log_(log) {}
 
     // The rows of a SELECT on one alias, each long binary value in a file of the native
     // library's temporary folder and its cell naming that file. Engine message 57 for a
@@ -46,7 +49,9 @@ private:
     void describeColumns(const std::string& aliasName, const std::string& statement, std::string& columnTypes,
                          automation::Collection* clobColumns);
 
-    EngineServices& engine_;
+    AliasLookup& aliases_;
+    StatementRunner& runner_;
+    EngineLog& log_;
 };
 
 }  // namespace zelk

@@ -123,13 +123,14 @@ KeyedUpdatePlan PlanKeyedUpdate(std::string_view statement) {
     return plan;
 }
 
-std::int32_t WriteBlobDistributedUpdate(EngineServices& engine, const std::string& statement) {
+std::int32_t WriteBlobDistributedUpdate(AliasLookup& aliases, StatementRunner& runner, EngineLog& log,
+                                        const std::string& statement) {
     const KeyedUpdatePlan plan = PlanKeyedUpdate(statement);
-    const ConnectionStatement source = OnAliasConnection(engine, plan.sourceAlias, plan.sourceRowQuery);
-    const ConnectionStatement target = OnAliasConnection(engine, plan.targetAlias, plan.targetUpdate);
-    const OpenRowset keyPairs(engine.OpenQueryCursor(plan.keyPairQuery));
+    const ConnectionStatement source = OnAliasConnection(aliases, runner, plan.sourceAlias, plan.sourceRowQuery);
+    const ConnectionStatement target = OnAliasConnection(aliases, runner, plan.targetAlias, plan.targetUpdate);
+    const OpenRowset keyPairs(runner.OpenQueryCursor(plan.keyPairQuery));
     if (!keyPairs || keyPairs->state() != ado::adStateOpen) return 0;
-    return ApplyKeyedUpdates(engine, *keyPairs, source.connection, target.connection, source.sql, target.sql,
+    return ApplyKeyedUpdates(log, *keyPairs, source.connection, target.connection, source.sql, target.sql,
                              plan.sourceKeys, plan.targetKeys);
 }
 

@@ -11,7 +11,9 @@
 
 namespace zelk {
 
-class EngineServices;
+class AliasLookup;
+class EngineLog;
+class StatementRunner;
 
 // "update [a].ORDERS o, [b].NEWORD n set o.qty = n.qty where o.id = n.id" taken apart.
 struct KeyedUpdatePlan {
@@ -39,6 +41,7 @@ KeyedUpdatePlan PlanKeyedUpdate(std::string_view statement);
 
 // Runs the statement: one update of the target for each key pair that has a source row.
 // Returns the updates executed.
-std::int32_t WriteBlobDistributedUpdate(EngineServices& engine, const std::string& statement);
+std::int32_t WriteBlobDistributedUpdate(AliasLookup& aliases, StatementRunner& runner, EngineLog& log,
+                                        const std::string& statement);
 
 }  // namespace zelk

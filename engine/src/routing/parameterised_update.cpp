@@ -106,7 +106,7 @@ std::int32_t CopyRowsWithParameters(EngineLog& log, const std::shared_ptr<ado::C
             command->execute(nullptr, {}, ado::adExecuteNoRecords);
             ++copied;
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         log.ShowMessage(CurrentErrorDescription());
     }
     return copied;

@@ -82,8 +82,8 @@ bool isFileAlias(const DbAlias& alias) { return !DbAlias::IsDbTypeName(alias.DbT
 
 class ReferenceRewriter {
 public:
-    ReferenceRewriter(EngineServices& engine, std::string exceptAlias)
-        : engine_(engine), except_(std::move(exceptAlias)), runKind_(EngineKindOf(engine, except_)) {}
+    ReferenceRewriter(AliasLookup& aliases, std::string exceptAlias)
+        : aliases_(aliases), except_(std::move(exceptAlias)), runKind_(EngineKindOf(aliases, except_)) {}
 
     std::string rewrite(const std::string& text) const {
         std::string result;
@@ -113,9 +113,9 @@ public:
 private:
     std::shared_ptr<DbAlias> aliasNamed(const std::string& bracketed) const {
         const std::string name = automation::LCase(automation::Trim(bracketed));
-        if (name == kBuiltInAliasName) return engine_.Aliases().BuiltIn();
-        if (!engine_.Aliases().All()->contains(name)) return nullptr;
-        return engine_.Aliases().Get(name);
+        if (name == kBuiltInAliasName) return aliases_.Aliases().BuiltIn();
+        if (!aliases_.Aliases().All()->contains(name)) return nullptr;
+        return aliases_.Aliases().Get(name);
     }
 
     // What stands in place of "[alias]." (and, for the templates that name the table, of the
@@ -134,7 +134,7 @@ private:
 
     // DB2 keeps unquoted names in capitals: the name after the reference is written so.
     std::string odbcReference(const DbAlias& alias, const std::string& text, std::size_t& position) const {
-        std::string reference = engine_.OdbcExternalReference(alias);
+        std::string reference = aliases_.OdbcExternalReference(alias);
         if (alias.DbType() != "DB2") return reference;
         const std::string_view rest = std::string_view(text).substr(position, kShortTextLimit);
         std::size_t oneBased = 1;
@@ -145,7 +145,7 @@ private:
         return reference;
     }
 
-    EngineServices& engine_;
+    AliasLookup& aliases_;
     std::string except_;
     std::int32_t runKind_;
 };
@@ -158,17 +158,17 @@ std::string IsamReferenceTemplate(const DbAlias& alias) {
     RaiseEngineError(52);
 }
 
-std::int32_t EngineKindOf(const EngineServices& engine, const std::string& name) {
+std::int32_t EngineKindOf(const AliasLookup& aliases, const std::string& name) {
     if (name.empty() || name == "Vyr" || name == "Kesh") return kChannelJet;
-    return engine.FindAlias(name)->ChannelType();
+    return aliases.FindAlias(name)->ChannelType();
 }
 
-std::string FormatQuery(EngineServices& engine, std::string& statement, const std::string& exceptAlias) {
+std::string FormatQuery(AliasLookup& aliases, std::string& statement, const std::string& exceptAlias) {
     const std::string except =
         exceptAlias.find("].") != std::string::npos ? ExtractAliasName(exceptAlias) : exceptAlias;
     std::string text = statement;
     const ProtectedLiterals literals = ProtectedLiterals::Protect(text);
-    text = ReferenceRewriter(engine, except).rewrite(text);
+    text = ReferenceRewriter(aliases, except).rewrite(text);
     literals.Restore(text);
     statement = std::move(text);
     return statement;

@@ -9,7 +9,7 @@
 namespace zelk {
 
 class DbAlias;
-class EngineServices;
+class AliasLookup;
 
 // Rewrites, in place, every "[alias]." reference outside quoted text and comments: the
 // references of exceptAlias (a name or "[name].table"; "" for the application database) are
@@ -19,7 +19,7 @@ class EngineServices;
 // Returns the rewritten statement. Raises engine message 36 when a reference would have to
 // be reached from an engine that is not a desktop database, 52 for a file alias of a type
 // without external references.
-std::string FormatQuery(EngineServices& engine, std::string& statement, const std::string& exceptAlias);
+std::string FormatQuery(AliasLookup& aliases, std::string& statement, const std::string& exceptAlias);
 
 // The reference template of a file alias's type: "%s" places for the type word, the
 // database and, where there is a third, the table. Raises engine message 52 for a type that
@@ -28,6 +28,6 @@ std::string IsamReferenceTemplate(const DbAlias& alias);
 
 // The channel type of the engine that a statement for this alias runs on: a desktop database
 // for "" and the names of the application database ("Vyr", "Kesh").
-std::int32_t EngineKindOf(const EngineServices& engine, const std::string& name);
+std::int32_t EngineKindOf(const AliasLookup& aliases, const std::string& name);
 
 }  // namespace zelk

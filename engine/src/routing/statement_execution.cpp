@@ -14,7 +14,7 @@ constexpr std::int32_t kAllRows = -1;
 }  // namespace
 
 std::shared_ptr<ado::Recordset> StatementExecution::readRouted(const std::string& query, std::int32_t rowMax) {
-    const ClassifiedStatement c = ClassifyStatement(engine_.Aliases(), query);
+    const ClassifiedStatement c = ClassifyStatement(aliases_.Aliases(), query);
     switch (c.route) {
     case kRouteApplicationDatabase:
     case kRouteDistributedRead: return CopiedResult(executors_.RunOnApplicationDatabase(c.statement), rowMax);
@@ -31,7 +31,7 @@ std::shared_ptr<ado::Recordset> StatementExecution::SQLReadTop(std::string query
 }
 
 std::int32_t StatementExecution::SQLWrite(std::string query, bool force) {
-    ClassifiedStatement c = ClassifyStatement(engine_.Aliases(), query);
+    ClassifiedStatement c = ClassifyStatement(aliases_.Aliases(), query);
     if (force && isDistributedWrite(c.route) && !c.readPart.empty() && !c.writePart.empty()) {
         RemoveAliasReferences(c.writePart, c.target);
         c.route = kRouteWriteIntoOdbc;
@@ -40,7 +40,7 @@ std::int32_t StatementExecution::SQLWrite(std::string query, bool force) {
 }
 
 std::shared_ptr<automation::Collection> StatementExecution::SQLExecute(std::string query) {
-    const ClassifiedStatement c = ClassifyStatement(engine_.Aliases(), query);
+    const ClassifiedStatement c = ClassifyStatement(aliases_.Aliases(), query);
     switch (c.route) {
     case kRouteApplicationDatabase: return executors_.ExecuteOnApplicationDatabase(c.statement);
     case kRouteJetAlias: return executors_.ExecuteOnAliasConnection(c.statement, c.target);
@@ -56,7 +56,7 @@ std::shared_ptr<automation::Collection> StatementExecution::SQLExecute(std::stri
 }
 
 std::shared_ptr<ado::Recordset> StatementExecution::OpenQueryCursor(const std::string& statement) {
-    const ClassifiedStatement c = ClassifyStatement(engine_.Aliases(), statement);
+    const ClassifiedStatement c = ClassifyStatement(aliases_.Aliases(), statement);
     switch (c.route) {
     case kRouteApplicationDatabase:
     case kRouteDistributedRead: return executors_.RunOnApplicationDatabase(c.statement);

@@ -19,12 +19,14 @@ class Collection;
 
 namespace zelk {
 
-class EngineServices;
+class AliasLookup;
+class EngineLog;
+class StatementRunner;
 
 class StatementExecution {
 public:
-    explicit StatementExecution(EngineServices& engine)
-        : engine_(engine), executors_(engine), writes_(engine, executors_) {}
+    StatementExecution(AliasLookup& aliases, StatementRunner& runner, EngineLog& log)
+        : aliases_(aliases), executors_(aliases, runner), writes_(aliases, runner, log, executors_) {}
 
     // A copy of the rows on its first row; none for a statement that is not a read.
     std::shared_ptr<ado::Recordset> SQLRead(std::string query);
@@ -48,7 +50,7 @@ public:
 private:
     std::shared_ptr<ado::Recordset> readRouted(const std::string& query, std::int32_t rowMax);
 
-    EngineServices& engine_;
+    AliasLookup& aliases_;
     StatementExecutors executors_;
     WriteDispatch writes_;
 };

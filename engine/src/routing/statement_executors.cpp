@@ -68,11 +68,12 @@ private:
 
 }  // namespace
 
-ConnectionStatement OnAliasConnection(EngineServices& engine, const std::string& aliasName, std::string statement) {
-    const auto alias = engine.FindAlias(aliasName);
+ConnectionStatement OnAliasConnection(AliasLookup& aliases, StatementRunner& runner, const std::string& aliasName,
+                                      std::string statement) {
+    const auto alias = aliases.FindAlias(aliasName);
     if (alias->ChannelType() == kChannelFile) {
-        FormatQuery(engine, statement, {});
-        return {engine.Shared().AppDbConnection(), std::move(statement)};
+        FormatQuery(aliases, statement, {});
+        return {runner.Shared().AppDbConnection(), std::move(statement)};
     }
     RemoveAliasPrefixes(statement);
     return {alias->AdoConnection(), std::move(statement)};
@@ -96,13 +97,13 @@ std::shared_ptr<ado::Recordset> CopiedResult(const std::shared_ptr<ado::Recordse
 
 std::shared_ptr<ado::Recordset> StatementExecutors::RunOnAliasConnection(const std::string& statement,
                                                                          const std::string& aliasName) {
-    return engine_.FindAlias(aliasName)->AdoConnection()->execute(statement);
+    return aliases_.FindAlias(aliasName)->AdoConnection()->execute(statement);
 }
 
 std::shared_ptr<ado::Recordset> StatementExecutors::ReadThroughNativeLink(const std::string& statement,
                                                                           const std::string& aliasName,
                                                                           std::int32_t rowMax) {
-    const auto alias = engine_.FindAlias(aliasName);
+    const auto alias = aliases_.FindAlias(aliasName);
     try {
         PreparedNativeStatement prepared(*alias->NativeLink(), statement);
         auto results = prepared.run(rowMax);
@@ -116,20 +117,20 @@ std::shared_ptr<ado::Recordset> StatementExecutors::ReadThroughNativeLink(const 
 }
 
 std::shared_ptr<ado::Recordset> StatementExecutors::RunOnApplicationDatabase(std::string statement) {
-    FormatQuery(engine_, statement, {});
-    return engine_.Shared().AppDbConnection()->execute(statement);
+    FormatQuery(aliases_, statement, {});
+    return runner_.Shared().AppDbConnection()->execute(statement);
 }
 
 std::int32_t StatementExecutors::WriteOnAliasConnection(std::string statement, const std::string& aliasName,
                                                         bool formatted) {
-    if (formatted) FormatQuery(engine_, statement, aliasName);
+    if (formatted) FormatQuery(aliases_, statement, aliasName);
     std::int64_t affected = 0;
-    engine_.FindAlias(aliasName)->AdoConnection()->execute(statement, &affected, ado::adExecuteNoRecords);
+    aliases_.FindAlias(aliasName)->AdoConnection()->execute(statement, &affected, ado::adExecuteNoRecords);
     return static_cast<std::int32_t>(affected);
 }
 
 std::int32_t StatementExecutors::WriteThroughNativeLink(const std::string& statement, const std::string& aliasName) {
-    return engine_.FindAlias(aliasName)->NativeLink()->ExecDirect(statement);
+    return aliases_.FindAlias(aliasName)->NativeLink()->ExecDirect(statement);
 }
 
 namespace {
@@ -152,10 +153,10 @@ void fixExcelSheetTarget(std::string& statement) {
 }  // namespace
 
 std::int32_t StatementExecutors::WriteOnApplicationDatabase(std::string statement) {
-    FormatQuery(engine_, statement, {});
+    FormatQuery(aliases_, statement, {});
     fixExcelSheetTarget(statement);
     std::int64_t affected = 0;
-    engine_.Shared().AppDbConnection()->execute(statement, &affected, ado::adExecuteNoRecords);
+    runner_.Shared().AppDbConnection()->execute(statement, &affected, ado::adExecuteNoRecords);
     return static_cast<std::int32_t>(affected);
 }
 
@@ -163,7 +164,7 @@ std::shared_ptr<automation::Collection> StatementExecutors::ExecuteOnAliasConnec
                                                                                      const std::string& aliasName) {
     auto results = std::make_shared<automation::Collection>();
     std::int64_t affected = -1;
-    auto current = engine_.FindAlias(aliasName)->AdoConnection()->execute(statement, &affected);
+    auto current = aliases_.FindAlias(aliasName)->AdoConnection()->execute(statement, &affected);
     while (current) {
         if (isOpen(current))
             results->add(automation::Variant(copyOf(*current, -1)));
@@ -171,7 +172,7 @@ std::shared_ptr<automation::Collection> StatementExecutors::ExecuteOnAliasConnec
             results->add(automation::Variant(static_cast<std::int32_t>(affected)));
         try {
             current = current->nextRecordset(&affected);
-        } catch (...) {
+        } catch (const std::exception&) {
             if (isOpen(current)) current->close();
             break;
         }
@@ -181,7 +182,7 @@ std::shared_ptr<automation::Collection> StatementExecutors::ExecuteOnAliasConnec
 
 std::shared_ptr<automation::Collection> StatementExecutors::ExecuteThroughNativeLink(const std::string& statement,
                                                                                      const std::string& aliasName) {
-    const auto alias = engine_.FindAlias(aliasName);
+    const auto alias = aliases_.FindAlias(aliasName);
     try {
         PreparedNativeStatement prepared(*alias->NativeLink(), statement);
         return prepared.run(-1);
@@ -193,10 +194,10 @@ std::shared_ptr<automation::Collection> StatementExecutors::ExecuteThroughNative
 }
 
 std::shared_ptr<automation::Collection> StatementExecutors::ExecuteOnApplicationDatabase(std::string statement) {
-    FormatQuery(engine_, statement, {});
+    FormatQuery(aliases_, statement, {});
     auto results = std::make_shared<automation::Collection>();
     std::int64_t affected = -1;
-    const auto live = engine_.Shared().AppDbConnection()->execute(statement, &affected);
+    const auto live = runner_.Shared().AppDbConnection()->execute(statement, &affected);
     if (isOpen(live))
         results->add(automation::Variant(CopiedResult(live)));
     else

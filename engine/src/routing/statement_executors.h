@@ -17,7 +17,8 @@ class Collection;
 
 namespace zelk {
 
-class EngineServices;
+class AliasLookup;
+class StatementRunner;
 class VumoLink;
 
 // The text the native library shows when a driver cannot describe an Oracle source's long
@@ -33,7 +34,8 @@ struct ConnectionStatement {
     std::shared_ptr<ado::Connection> connection;
     std::string sql;
 };
-ConnectionStatement OnAliasConnection(EngineServices& engine, const std::string& aliasName, std::string statement);
+ConnectionStatement OnAliasConnection(AliasLookup& aliases, StatementRunner& runner, const std::string& aliasName,
+                                      std::string statement);
 
 // Copies a live result into a client-side recordset with all its fields and at most rowMax
 // rows (0: none, negative: all), on its first row, and closes the live one; none for a result
@@ -42,7 +44,7 @@ std::shared_ptr<ado::Recordset> CopiedResult(const std::shared_ptr<ado::Recordse
 
 class StatementExecutors {
 public:
-    explicit StatementExecutors(EngineServices& engine) : engine_(engine) {}
+    StatementExecutors(AliasLookup& aliases, StatementRunner& runner) : aliases_(aliases), runner_(runner) {}
 
     // --- reads: the live recordset, or a client-side one from the native link
     std::shared_ptr<ado::Recordset> RunOnAliasConnection(const std::string& statement, const std::string& aliasName);
@@ -66,7 +68,8 @@ public:
     std::shared_ptr<automation::Collection> ExecuteOnApplicationDatabase(std::string statement);
 
 private:
-    EngineServices& engine_;
+    AliasLookup& aliases_;
+    StatementRunner& runner_;
 };
 
 }  // namespace zelk

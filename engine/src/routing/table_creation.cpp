@@ -57,20 +57,20 @@ constexpr const char* kCopyFailed = "Failed to copy data:";
 }  // namespace
 
 void TableCreation::CreateTableAs(const std::string& tableName, std::string& query, automation::Variant* msg) {
-    const std::string targetAlias = ExtractAliasName(engine_.Aliases().RequireTableName(tableName));
+    const std::string targetAlias = ExtractAliasName(aliases_.Aliases().RequireTableName(tableName));
     if (targetAlias.empty()) RaiseEngineError(28);
     std::string text = withQualifiedTables(query);
-    const std::string sourceAlias = ClassifyStatement(engine_.Aliases(), text).target;
-    const std::int32_t targetKind = engine_.FindAlias(targetAlias)->ChannelType();
+    const std::string sourceAlias = ClassifyStatement(aliases_.Aliases(), text).target;
+    const std::int32_t targetKind = aliases_.FindAlias(targetAlias)->ChannelType();
 
     // Jet reaches both sides (or a desktop target reaches a source without long columns
     // through its external reference): one SELECT ... INTO does it all.
-    const bool oneStatement = engine_.IsJetPair(targetAlias, sourceAlias) || isJetKind(targetKind);
-    const bool forceTransfer = oneStatement && !engine_.IsJetPair(targetAlias, sourceAlias) && hasLongField(text);
+    const bool oneStatement = aliases_.IsJetPair(targetAlias, sourceAlias) || isJetKind(targetKind);
+    const bool forceTransfer = oneStatement && !aliases_.IsJetPair(targetAlias, sourceAlias) && hasLongField(text);
     if (oneStatement && !forceTransfer) {
         try {
             createTableBySelectInto(tableName, text);
-        } catch (...) {
+        } catch (...) {  // any failure is raised again after this
             reRaisePrefixed(kCreateFailed);
         }
         query = text;  // the caller's query comes back in its SELECT ... INTO form
@@ -81,19 +81,19 @@ void TableCreation::CreateTableAs(const std::string& tableName, std::string& que
     const std::string target = targetKind == kChannelOdbc ? writtenTableName(tableName, targetAlias) : tableName;
     try {
         createTable(target, text, targetKind);
-    } catch (...) {
-        engine_.LogProgress("Failed to create table " + tableName + ".");
+    } catch (...) {  // any failure is raised again after this
+        log_.LogProgress("Failed to create table " + tableName + ".");
         reRaisePrefixed(kCreateFailed);
     }
 
-    engine_.LogProgress("Copying rows to " + tableName);
+    log_.LogProgress("Copying rows to " + tableName);
     std::string select = text;
     std::string insert = "INSERT INTO " + target;
     try {
         BareSelectList(select);
         if (msg) RemoveLongField(select, insert, *msg);
-        engine_.SQLWrite(insert + " " + select, forceTransfer);
-    } catch (...) {
+        runner_.SQLWrite(insert + " " + select, forceTransfer);
+    } catch (...) {  // any failure is raised again after this
         reRaisePrefixed(kCopyFailed);
     }
 }
@@ -101,7 +101,7 @@ void TableCreation::CreateTableAs(const std::string& tableName, std::string& que
 // PostgreSQL folds unquoted names to lower case: a table "InvoiceLine" made there is quoted, so
 // that it keeps its name, as is a name with a blank or a reserved word on any server.
 std::string TableCreation::writtenTableName(const std::string& tableName, const std::string& targetAlias) {
-    const auto target = engine_.FindAlias(targetAlias);
+    const auto target = aliases_.FindAlias(targetAlias);
     const std::size_t qualifier = tableName.find("].");
     if (qualifier == std::string::npos) RaiseEngineError(28);
     const std::string quote = automation::Trim(target->NativeLink()->GetProperty("IDENTIFIER_QUOTE_CHAR"));
@@ -117,42 +117,42 @@ void TableCreation::createTable(const std::string& tableName, const std::string&
         return;
     }
     CreateTableFromQuery(query, tableName);
-    engine_.LogProgress(tableName + " is created.");
+    log_.LogProgress(tableName + " is created.");
 }
 
 void TableCreation::createTableBySelectInto(const std::string& tableName, std::string& query) {
     const std::size_t from = TopLevelKeyword(query, "from", 1);
     if (from < 2) RaiseEngineError(28);
     query = query.substr(0, from - 2) + " into " + tableName + query.substr(from - 2);
-    engine_.SQLWrite(query, false);
-    engine_.LogProgress(tableName + " is created.");
+    runner_.SQLWrite(query, false);
+    log_.LogProgress(tableName + " is created.");
 }
 
 bool TableCreation::hasLongField(const std::string& query) {
     std::string probe = EmptyResultQuery(query);
     std::string reason;
-    return !engine_.CheckNoLongFields(probe, reason);
+    return !runner_.CheckNoLongFields(probe, reason);
 }
 
 std::int32_t TableCreation::CreateTableFromQuery(const std::string& query, const std::string& tableName) {
-    const std::string targetAlias = ExtractAliasName(engine_.Aliases().RequireTableName(tableName));
+    const std::string targetAlias = ExtractAliasName(aliases_.Aliases().RequireTableName(tableName));
     if (tableName.find("].") == std::string::npos) RaiseEngineError(28);
     // The name was checked to be an object name (RequireTableName): a quoted one keeps its blanks.
     const std::string table = ExtractTableName(tableName);
 
-    const ClassifiedStatement probe = ClassifyStatement(engine_.Aliases(), EmptyResultQuery(query));
-    std::shared_ptr<ado::Connection> connection = engine_.Shared().AppDbConnection();
+    const ClassifiedStatement probe = ClassifyStatement(aliases_.Aliases(), EmptyResultQuery(query));
+    std::shared_ptr<ado::Connection> connection = runner_.Shared().AppDbConnection();
     std::shared_ptr<DbAlias> source;
     std::string probeText = probe.statement;
     if (probe.route == kRouteJetAlias || probe.route == kRouteOdbcAlias) {
-        source = engine_.FindAlias(probe.target);
+        source = aliases_.FindAlias(probe.target);
         connection = source->AdoConnection();
     } else {
-        FormatQuery(engine_, probeText, {});
+        FormatQuery(aliases_, probeText, {});
     }
     const OpenRowset result(connection->execute(probeText));
-    const NotNullFlagList flags = NotNullFlags(probeText, *connection, *result, source.get(), engine_.Aliases());
-    const auto target = engine_.FindAlias(targetAlias);
+    const NotNullFlagList flags = NotNullFlags(probeText, *connection, *result, source.get(), aliases_.Aliases());
+    const auto target = aliases_.FindAlias(targetAlias);
     const ProviderTypeList types = ProviderTypesOf(*target->ProviderTypes());
     const std::string quote = target->ChannelType() == kChannelOdbc
                                   ? automation::Trim(target->NativeLink()->GetProperty("IDENTIFIER_QUOTE_CHAR"))
@@ -165,7 +165,7 @@ std::int32_t TableCreation::CreateTableFromQuery(const std::string& query, const
     result->close();
     try {
         runCreateTable(bare, targetAlias);
-    } catch (...) {
+    } catch (const std::exception&) {
         // The driver may refuse a column name as it stands: once more with every name quoted.
         runCreateTable(quoted, targetAlias);
     }
@@ -201,7 +201,7 @@ void TableCreation::RemoveLongField(std::string& qryR, std::string& qryW, automa
     std::vector<std::string> fields;
     {
         std::string probe = EmptyResultQuery(qryR);
-        const OpenRowset read(engine_.SQLRead(probe));
+        const OpenRowset read(runner_.SQLRead(probe));
         if (!read) return;
         isLong = longColumnFlags(*read, longNames);
         for (std::size_t i = 0; i < isLong.size(); ++i) fields.push_back(read->fields().item(i).name());
@@ -221,7 +221,7 @@ void TableCreation::RemoveLongField(std::string& qryR, std::string& qryW, automa
     const std::size_t into = FindSqlKeyword(1, qryW, "into");
     const std::string target = automation::Trim(qryW.substr(into == 0 ? 0 : into + 3));
     std::string targetProbe = "SELECT * FROM " + target + " WHERE 1=2";
-    const OpenRowset columns(engine_.SQLRead(targetProbe));
+    const OpenRowset columns(runner_.SQLRead(targetProbe));
     if (!columns) RaiseEngineError(28);
     const ado::Fields& targetFields = columns->fields();
     const std::vector<std::string> names = keptAt(
@@ -231,12 +231,12 @@ void TableCreation::RemoveLongField(std::string& qryR, std::string& qryW, automa
 }
 
 void TableCreation::runCreateTable(const std::string& text, const std::string& targetAlias) {
-    const auto target = engine_.FindAlias(targetAlias);
+    const auto target = aliases_.FindAlias(targetAlias);
     switch (target->ChannelType()) {
     case kChannelOdbc: target->NativeLink()->ExecDirect(text); return;
     case kChannelJet: {
         std::string statement = text;
-        FormatQuery(engine_, statement, targetAlias);
+        FormatQuery(aliases_, statement, targetAlias);
         target->AdoConnection()->execute(statement, nullptr, ado::adExecuteNoRecords);
         return;
     }

@@ -11,11 +11,14 @@ class Variant;
 
 namespace zelk {
 
-class EngineServices;
+class AliasLookup;
+class EngineLog;
+class StatementRunner;
 
 class TableCreation {
 public:
-    explicit TableCreation(EngineServices& engine) : engine_(engine) {}
+    TableCreation(AliasLookup& aliases, StatementRunner& runner, EngineLog& log)
+        : aliases_(aliases), runner_(runner), log_(log) {}
 
     // tableName is "[alias].table". msg, when given, receives the long columns left out.
     void CreateTableAs(const std::string& tableName, std::string& query, automation::Variant* msg);
@@ -34,7 +37,9 @@ private:
     std::string writtenTableName(const std::string& tableName, const std::string& targetAlias);
     void runCreateTable(const std::string& text, const std::string& targetAlias);
 
-    EngineServices& engine_;
+    AliasLookup& aliases_;
+    StatementRunner& runner_;
+    EngineLog& log_;
 };
 
 }  // namespace zelk

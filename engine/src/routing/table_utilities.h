@@ -14,11 +14,14 @@ class Collection;
 namespace zelk {
 
 class DbAlias;
-class EngineServices;
+class AliasLookup;
+class StatementRunner;
+class TempTableNaming;
 
 class TableUtilities {
 public:
-    explicit TableUtilities(EngineServices& engine) : engine_(engine) {}
+    TableUtilities(AliasLookup& aliases, StatementRunner& runner, TempTableNaming& tempNames)
+        : aliases_(aliases), runner_(runner), tempNames_(tempNames) {}
 
     // The table's columns in the form of the columns schema rowset. A table of a file alias
     // (text, HTML, Excel) is described by an empty copy made in the application database, so
@@ -36,7 +39,9 @@ private:
     // server's native link; a file alias's statement runs in the application database.
     void runOnAlias(const std::string& verb, const std::string& tableName);
 
-    EngineServices& engine_;
+    AliasLookup& aliases_;
+    StatementRunner& runner_;
+    TempTableNaming& tempNames_;
 };
 
 // A source without a catalogue of its own: neither a data source nor a desktop database file.

@@ -23,9 +23,9 @@ namespace {
 
 constexpr std::string_view kValuesMarker = "values()";
 
-std::int32_t columnCount(EngineServices& engine, const std::string& readStatement) {
+std::int32_t columnCount(StatementRunner& runner, const std::string& readStatement) {
     std::string probe = EmptyResultQuery(readStatement);
-    const auto fields = engine.SQLRead(probe);
+    const auto fields = runner.SQLRead(probe);
     if (!fields) RaiseEngineError(28);
     const auto count = static_cast<std::int32_t>(fields->fields().count());
     fields->close();
@@ -34,10 +34,10 @@ std::int32_t columnCount(EngineServices& engine, const std::string& readStatemen
 
 }  // namespace
 
-void FillValuesMarker(EngineServices& engine, std::string& writeStatement, const std::string& readStatement,
+void FillValuesMarker(StatementRunner& runner, std::string& writeStatement, const std::string& readStatement,
                       std::int32_t columns) {
     if (FindSqlKeyword(1, writeStatement, kValuesMarker) == 0) return;
-    if (columns < 0) columns = columnCount(engine, readStatement);
+    if (columns < 0) columns = columnCount(runner, readStatement);
     ReplaceFirst(writeStatement, kValuesMarker, "values(" + ParameterMarks(static_cast<std::size_t>(columns)) + ")");
 }
 
@@ -59,8 +59,8 @@ std::int32_t WriteDispatch::DispatchWrite(const ClassifiedStatement& c) {
     }
     case kRouteSelectIntoOdbc: {
         std::string write = c.writePart, read = c.readPart;
-        const std::int32_t columns = engine_.CreateTableFromQuery(read, c.target);
-        FillValuesMarker(engine_, write, read, columns);
+        const std::int32_t columns = runner_.CreateTableFromQuery(read, c.target);
+        FillValuesMarker(runner_, write, read, columns);
         return FastTransferRows(write, read, alias);
     }
     default: return 0;
@@ -72,32 +72,32 @@ std::int32_t WriteDispatch::DispatchWrite(const ClassifiedStatement& c) {
 // target from the application database would attach its file once per row).
 std::int32_t WriteDispatch::updateRowByRow(const ClassifiedStatement& c, const std::string& targetAlias) {
     std::string read = c.readPart, write = c.writePart;
-    FormatQuery(engine_, read, {});
-    FormatQuery(engine_, write, targetAlias);
-    return RunParameterisedUpdate(engine_.Shared().AppDbConnection(), engine_.FindAlias(targetAlias)->AdoConnection(),
+    FormatQuery(aliases_, read, {});
+    FormatQuery(aliases_, write, targetAlias);
+    return RunParameterisedUpdate(runner_.Shared().AppDbConnection(), aliases_.FindAlias(targetAlias)->AdoConnection(),
                                   read, write);
 }
 
-NativeTransferSides PrepareNativeTransfer(EngineServices& engine, std::string& writeStatement,
+NativeTransferSides PrepareNativeTransfer(AliasLookup& aliases, StatementRunner& runner, std::string& writeStatement,
                                           const std::string& readStatement, const std::string& target) {
-    FillValuesMarker(engine, writeStatement, readStatement);
-    const auto& appDbLink = engine.Shared().AppDbLink();
+    FillValuesMarker(runner, writeStatement, readStatement);
+    const auto& appDbLink = runner.Shared().AppDbLink();
     NativeTransferSides sides;
 
-    const ClassifiedStatement read = ClassifyStatement(engine.Aliases(), readStatement, "R");
+    const ClassifiedStatement read = ClassifyStatement(aliases.Aliases(), readStatement, "R");
     sides.readLink = appDbLink.get();
     if (read.route == kRouteOdbcAlias) {
-        sides.readLink = engine.FindAlias(read.target)->NativeLink().get();
+        sides.readLink = aliases.FindAlias(read.target)->NativeLink().get();
         sides.read.sql = read.statement;
     } else {
         std::string formatted = readStatement;
-        sides.read = ResolvedOnLink(*appDbLink, FormatQuery(engine, formatted, {}));
+        sides.read = ResolvedOnLink(*appDbLink, FormatQuery(aliases, formatted, {}));
     }
 
-    const auto targetAlias = engine.FindAlias(target);
+    const auto targetAlias = aliases.FindAlias(target);
     sides.writeLink = appDbLink.get();
     if (targetAlias->ChannelType() == kChannelFile) {
-        sides.write = ResolvedOnLink(*appDbLink, FormatQuery(engine, writeStatement, {}));
+        sides.write = ResolvedOnLink(*appDbLink, FormatQuery(aliases, writeStatement, {}));
     } else {
         RemoveAliasPrefixes(writeStatement);
         sides.write.sql = writeStatement;
@@ -108,17 +108,17 @@ NativeTransferSides PrepareNativeTransfer(EngineServices& engine, std::string& w
 
 std::int32_t WriteDispatch::FastTransferRows(std::string& writeStatement, std::string& readStatement,
                                              const std::string& target) {
-    const NativeTransferSides sides = PrepareNativeTransfer(engine_, writeStatement, readStatement, target);
+    const NativeTransferSides sides = PrepareNativeTransfer(aliases_, runner_, writeStatement, readStatement, target);
     std::int32_t ok = 0, failed = 0;
     std::int32_t moved = 0;
     try {
         moved = sides.writeLink->FastDataTransfer(sides.write.sql, *sides.writeLink, sides.read.sql, *sides.readLink,
                                                   ok, failed);
-    } catch (...) {
-        engine_.LogProgress(TransferFailureLine(sides.write.sql, ok));
+    } catch (...) {  // any failure is raised again after this
+        log_.LogProgress(TransferFailureLine(sides.write.sql, ok));
         throw;
     }
-    for (const std::string& line : TransferOutcomeLines(sides.write.sql, ok, failed)) engine_.LogProgress(line);
+    for (const std::string& line : TransferOutcomeLines(sides.write.sql, ok, failed)) log_.LogProgress(line);
     return moved;
 }
 

@@ -12,13 +12,15 @@
 namespace zelk {
 
 class StatementExecutors;
-class EngineServices;
+class AliasLookup;
+class EngineLog;
+class StatementRunner;
 class VumoLink;
 
 // Replaces the first "values()" of the write statement by one "?" per column of the read
 // statement: columns of them, or as many as a probe of the read statement gives when columns
 // is negative. A write statement without the marker stays as it is.
-void FillValuesMarker(EngineServices& engine, std::string& writeStatement, const std::string& readStatement,
+void FillValuesMarker(StatementRunner& runner, std::string& writeStatement, const std::string& readStatement,
                       std::int32_t columns = -1);
 
 // The two sides of a transfer through the native library, each with its link and its
@@ -32,12 +34,13 @@ struct NativeTransferSides {
 
 // The sides of a transfer of readStatement's rows into writeStatement on the target alias (a
 // write statement holding "values()" gets one "?" per column read first).
-NativeTransferSides PrepareNativeTransfer(EngineServices& engine, std::string& writeStatement,
+NativeTransferSides PrepareNativeTransfer(AliasLookup& aliases, StatementRunner& runner, std::string& writeStatement,
                                           const std::string& readStatement, const std::string& target);
 
 class WriteDispatch {
 public:
-    WriteDispatch(EngineServices& engine, StatementExecutors& executors) : engine_(engine), executors_(executors) {}
+    WriteDispatch(AliasLookup& aliases, StatementRunner& runner, EngineLog& log, StatementExecutors& executors)
+        : aliases_(aliases), runner_(runner), log_(log), executors_(executors) {}
 
     // The rows affected (0 for a route that writes nothing).
     std::int32_t DispatchWrite(const ClassifiedStatement& statement);
@@ -50,7 +53,9 @@ public:
 private:
     std::int32_t updateRowByRow(const ClassifiedStatement& statement, const std::string& targetAlias);
 
-    EngineServices& engine_;
+    AliasLookup& aliases_;
+    StatementRunner& runner_;
+    EngineLog& log_;
     StatementExecutors& executors_;
 };
 

@@ -45,7 +45,7 @@ std::shared_ptr<ado::Connection> OpenApplicationDatabase(const std::string& root
         connection->open(AccessConnectionString(database));
         paths.appDbPath = database;
         return connection;
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         raiseCannotOpen(database, CurrentErrorDescription());
     }
 }

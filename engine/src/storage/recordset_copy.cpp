@@ -49,6 +49,17 @@ void copyCurrentRow(ado::Recordset& copy, const std::vector<ado::Field*>& fields
 std::shared_ptr<ado::Recordset> copyRows(ado::Recordset& source, std::int64_t maxRows, const std::string& fieldList) {
     const auto fields = chosenFields(source, fieldList);
     auto copy = openCopy(fields);
+    // Every field of every row of a recordset that keeps its rows, from the first: the copy
+    // reads the values where the source keeps them when they are used, none made before.
+    // The source is left after its last row, as the copy row by row leaves it.
+    if (maxRows < 0 && TrimBlankChars(fieldList).empty() && source.recordCount() > 0 &&
+        source.absolutePosition() == 1) {
+        copy->loadRowsOf(source);
+        source.moveLast();
+        source.moveNext();
+        copy->moveFirst();
+        return copy;
+    }
     std::int64_t copied = 0;
     if (maxRows != 0) {
         while (!source.eof()) {

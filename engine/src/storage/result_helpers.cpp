@@ -38,7 +38,7 @@ void CloseRecordset(std::shared_ptr<ado::Recordset>& rs) noexcept {
 std::string GetConnectionProperty(const ado::Connection& connection, std::string_view name) {
     try {
         return GetConnectionProperty(connection.properties(), name);
-    } catch (...) {
+    } catch (const std::exception&) {
         return {};
     }
 }
@@ -51,7 +51,7 @@ std::string GetConnectionProperty(const ado::Properties& properties, std::string
             if (upper.starts_with("ORA") && upper != "ORACLE") return "Oracle";
         }
         return value;
-    } catch (...) {
+    } catch (const std::exception&) {
         return {};
     }
 }

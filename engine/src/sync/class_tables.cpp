@@ -66,8 +66,8 @@ ClassTableMask ClassTableMaskFor(std::int32_t taskType) {
 // name in a file attached to its connection out of reach. One transaction for the drops, so
 // that the database syncs its log once, not once per table that existed.
 void ClassTables::DropClassTables(std::string_view suffix) {
-    const auto appDb = engine_.Shared().AppDbConnection();
-    ScratchWriteGroup drops(engine_);
+    const auto appDb = runner_.Shared().AppDbConnection();
+    ScratchWriteGroup drops(runner_);
     drops.Begin();
     for (const std::string_view table : kClassTableDropList)
         appDb->execute("DROP TABLE IF EXISTS main." + DesktopIdentifier(std::string(table) + std::string(suffix)),
@@ -93,16 +93,16 @@ void ClassTables::CreateEmptyClassTable(std::int32_t bit, const ParsedSyncPair& 
     default: RaiseTextError("No classification table has the bit " + std::to_string(bit) + ".");
     }
     std::string query = ExpandTemplate(shape, pair);
-    std::shared_ptr<ado::Recordset> empty = engine_.SQLRead(query);
+    std::shared_ptr<ado::Recordset> empty = runner_.SQLRead(query);
     const OpenRowset closing(empty);
     std::string ignored;  // a table that exists already is left as it is
-    engine_.SaveRecordsetToTable(empty, ClassTableReference(ClassTableName(bit, pair)), ignored);
+    runner_.SaveRecordsetToTable(empty, ClassTableReference(ClassTableName(bit, pair)), ignored);
 }
 
 std::int64_t ClassTables::rowsOf(std::int32_t bit, std::string_view suffix) {
     std::string count =
         "SELECT Count(*) from " + ClassTableReference(std::string(ClassTableName(bit)) + std::string(suffix));
-    return engine_.SQLReadOne(count).toInt64();
+    return runner_.SQLReadOne(count).toInt64();
 }
 
 ClassTableCounts ClassTables::Counts(ClassTableMask mask, std::string_view suffix) {

@@ -13,7 +13,7 @@
 
 namespace zelk {
 
-class EngineServices;
+class StatementRunner;
 
 enum ClassTableBit : std::int32_t {
     kSourceExtraAll = 1,        // source rows whose key the target lacks, all source columns
@@ -68,7 +68,7 @@ struct ClassTableCounts {
 // The engine's work on the tables as a whole.
 class ClassTables {
 public:
-    explicit ClassTables(EngineServices& engine) : engine_(engine) {}
+    explicit ClassTables(StatementRunner& runner) : runner_(runner) {}
 
     // Drops every table of the drop list that exists, named with the suffix.
     void DropClassTables(std::string_view suffix = {});
@@ -79,7 +79,7 @@ public:
 private:
     std::int64_t rowsOf(std::int32_t bit, std::string_view suffix);
 
-    EngineServices& engine_;
+    StatementRunner& runner_;
 };
 
 }  // namespace zelk

@@ -20,13 +20,13 @@ namespace {
 
 constexpr std::chrono::milliseconds kRowCountPoll{10};
 
-std::int64_t tableRows(EngineServices& engine, const std::string& tableName) {
+std::int64_t tableRows(StatementRunner& runner, const std::string& tableName) {
     std::string count = "Select count(*) from " + ClassTableReference(tableName);
-    return engine.SQLReadOne(count).toInt64();
+    return runner.SQLReadOne(count).toInt64();
 }
 
-void runOnAppDb(EngineServices& engine, const std::string& statement) {
-    engine.Shared().AppDbConnection()->execute(statement, nullptr, ado::adExecuteNoRecords);
+void runOnAppDb(StatementRunner& runner, const std::string& statement) {
+    runner.Shared().AppDbConnection()->execute(statement, nullptr, ado::adExecuteNoRecords);
 }
 
 }  // namespace
@@ -53,12 +53,12 @@ std::shared_ptr<ado::Recordset> NewRecordsetLike(const std::vector<ado::FieldInf
     return shape;
 }
 
-void WaitForRowCount(EngineServices& engine, const std::string& tableName, std::int64_t expected,
+void WaitForRowCount(StatementRunner& runner, const std::string& tableName, std::int64_t expected,
                      std::chrono::milliseconds limit) {
     if (tableName.empty()) return;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
-        const std::int64_t rows = tableRows(engine, tableName);
+        const std::int64_t rows = tableRows(runner, tableName);
         if (rows == expected) return;
         if (rows > expected || std::chrono::steady_clock::now() >= deadline)
             RaiseTextError("The table " + tableName + " of the application database holds " + std::to_string(rows) +
@@ -79,12 +79,12 @@ void TempTable::Initialize(const std::vector<ado::FieldInfo>& rowFields, const s
         for (ado::FieldInfo& field : fields) field.attributes |= ado::adFldIsNullable | ado::adFldMayBeNull;
         std::shared_ptr<ado::Recordset> shape = NewRecordsetLike(fields, positions_);
         std::string ignored;  // a table that exists already is kept
-        engine_.SaveRecordsetToTable(shape, ClassTableReference(tableName_), ignored);
+        runner_.SaveRecordsetToTable(shape, ClassTableReference(tableName_), ignored);
         insert_ = rowInsert(*shape);
         shape->close();
         total_ = 0;
         status_ = Status::Collecting;
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         status_ = Status::Failed;
         throw;
     }
@@ -106,7 +106,7 @@ bool TempTable::CopyOneRow(const std::vector<automation::Variant>& row) {
 // application database keeps it prepared, and every batch runs it once per row.
 std::shared_ptr<ado::Command> TempTable::rowInsert(ado::Recordset& shape) const {
     auto insert = ado::Command::create();
-    insert->setActiveConnection(engine_.Shared().AppDbConnection());
+    insert->setActiveConnection(runner_.Shared().AppDbConnection());
     std::vector<std::string> names;
     for (auto& field : shape.fields()) {
         names.push_back(DesktopIdentifier(field.name()));
@@ -129,7 +129,7 @@ void TempTable::sendBatch() {
             return true;
         });
         pending_.clear();
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         status_ = Status::Failed;
         ReRaiseError("Rows could not be written to the classification table " + tableName_ + ": " +
                      CurrentErrorDescription());
@@ -143,10 +143,10 @@ void TempTable::Flush() {
 void TempTable::Dump() {
     if (status_ != Status::Collecting) return;
     if (!pending_.empty()) sendBatch();
-    WaitForRowCount(engine_, tableName_, total_);
+    WaitForRowCount(runner_, tableName_, total_);
     if (total_ > 0) {
         // The native library's connection must see the rows too; its wait ends at its own limit.
-        const auto& link = engine_.Shared().AppDbLink();
+        const auto& link = runner_.Shared().AppDbLink();
         if (link && link->IsConnected())
             link->WaitTableReady(tableName_, static_cast<std::int32_t>(std::min<std::int64_t>(total_, INT32_MAX)));
     }
@@ -156,7 +156,7 @@ void TempTable::Dump() {
 bool TempTable::Clear() {
     if (status_ != Status::Collecting) return false;
     pending_.clear();
-    if (!tableName_.empty()) engine_.Shared().AppDbConnection()->execute("drop table " + DesktopIdentifier(tableName_));
+    if (!tableName_.empty()) runner_.Shared().AppDbConnection()->execute("drop table " + DesktopIdentifier(tableName_));
     tableName_.clear();
     return true;
 }
@@ -167,7 +167,7 @@ ScratchWriteGroup::~ScratchWriteGroup() { Abandon(); }
 // batch writes there, never a file that a side's reference has attached to the connection.
 void ScratchWriteGroup::Begin() {
     if (open_) return;
-    runOnAppDb(engine_, "BEGIN");
+    runOnAppDb(runner_, "BEGIN");
     open_ = true;
     rows_ = 0;
 }
@@ -179,8 +179,8 @@ void ScratchWriteGroup::RowTaken() {
 void ScratchWriteGroup::Commit() {
     if (!open_) return;
     try {
-        runOnAppDb(engine_, "COMMIT");
-    } catch (...) {
+        runOnAppDb(runner_, "COMMIT");
+    } catch (...) {  // any failure is raised again after this
         // A transaction left open would keep later reads of the connection on old data.
         Abandon();
         throw;
@@ -192,7 +192,7 @@ void ScratchWriteGroup::Abandon() noexcept {
     if (!open_) return;
     open_ = false;
     try {
-        runOnAppDb(engine_, "ROLLBACK");
+        runOnAppDb(runner_, "ROLLBACK");
     } catch (...) {
         // The connection ends the transaction when it closes; the tables go with the run.
     }

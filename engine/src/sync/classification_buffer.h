@@ -21,14 +21,14 @@ class Recordset;
 
 namespace zelk {
 
-class EngineServices;
+class StatementRunner;
 
 class TempTable {
 public:
     enum class Status { Created = 0, Collecting = 1, Dumped = 2, Failed = -1 };
     static constexpr std::int32_t kDefaultRowMax = 50;
 
-    explicit TempTable(EngineServices& engine) : engine_(engine) {}
+    explicit TempTable(StatementRunner& runner) : runner_(runner) {}
     TempTable(const TempTable&) = delete;
     TempTable& operator=(const TempTable&) = delete;
 
@@ -61,7 +61,7 @@ private:
     std::shared_ptr<ado::Command> rowInsert(ado::Recordset& shape) const;
     void sendBatch();
 
-    EngineServices& engine_;
+    StatementRunner& runner_;
     std::string tableName_;
     std::vector<std::size_t> positions_;  // the row's value of each column of the table
     std::shared_ptr<ado::Command> insert_;
@@ -79,7 +79,7 @@ class ScratchWriteGroup {
 public:
     static constexpr std::int64_t kRowsPerGroup = 5000;
 
-    explicit ScratchWriteGroup(EngineServices& engine) : engine_(engine) {}
+    explicit ScratchWriteGroup(StatementRunner& runner) : runner_(runner) {}
     ~ScratchWriteGroup();
     ScratchWriteGroup(const ScratchWriteGroup&) = delete;
     ScratchWriteGroup& operator=(const ScratchWriteGroup&) = delete;
@@ -94,7 +94,7 @@ public:
     void Abandon() noexcept;
 
 private:
-    EngineServices& engine_;
+    StatementRunner& runner_;
     bool open_ = false;
     std::int64_t rows_ = 0;
 };
@@ -112,7 +112,7 @@ inline constexpr std::chrono::milliseconds kRowCountWait{5000};
 // expected rows; "" returns at once. The wait is bounded and pumps no messages: a table that
 // does not reach the count within the limit, or that counts more rows, raises engine message
 // 43 naming the table and both counts.
-void WaitForRowCount(EngineServices& engine, const std::string& tableName, std::int64_t expected,
+void WaitForRowCount(StatementRunner& runner, const std::string& tableName, std::int64_t expected,
                      std::chrono::milliseconds limit = kRowCountWait);
 
 }  // namespace zelk

@@ -28,12 +28,12 @@ KeyCheckDefinition ParseKeyCheckDefinition(std::string_view text) {
 }
 
 void KeyChecks::requireNames(const KeyCheckDefinition& definition) const {
-    engine_.Aliases().RequireTableName(definition.table);
+    aliases_.Aliases().RequireTableName(definition.table);
     for (const auto& key : definition.keys) RequireColumnName(key);
 }
 
 bool KeyChecks::runCheck(std::string statement, std::shared_ptr<ado::Recordset>& badRows) {
-    auto read = engine_.SQLRead(statement);
+    auto read = runner_.SQLRead(statement);
     // A statement that the routing runs without reading (a SELECT INTO across aliases) proves
     // nothing about the keys.
     if (!read) RaiseEngineError(20, statement);

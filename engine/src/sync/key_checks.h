@@ -14,7 +14,8 @@ class Recordset;
 
 namespace zelk {
 
-class EngineServices;
+class AliasLookup;
+class StatementRunner;
 
 // "table(key, key...)" optionally followed by "on " and a filter, as the key checks take it.
 struct KeyCheckDefinition {
@@ -29,7 +30,7 @@ KeyCheckDefinition ParseKeyCheckDefinition(std::string_view text);
 
 class KeyChecks {
 public:
-    explicit KeyChecks(EngineServices& engine) : engine_(engine) {}
+    KeyChecks(AliasLookup& aliases, StatementRunner& runner) : aliases_(aliases), runner_(runner) {}
 
     bool CheckUniqueness(const std::string& Tbldef, std::shared_ptr<ado::Recordset>& badRows);
     bool CheckKeyMapping(const std::string& fkTblDef, std::shared_ptr<ado::Recordset>& badRows,
@@ -42,7 +43,8 @@ private:
     // Runs the check's statement through the routing into badRows; True when it has no rows.
     bool runCheck(std::string statement, std::shared_ptr<ado::Recordset>& badRows);
 
-    EngineServices& engine_;
+    AliasLookup& aliases_;
+    StatementRunner& runner_;
 };
 
 }  // namespace zelk

@@ -65,11 +65,11 @@ private:
 
 // KEY_REGION: the smaller side's keys within its filter, in the order its walk reads them,
 // texts without the blanks around them (a key padded by a CHAR column finds its partner).
-void fillKeyRegion(EngineServices& engine, const SideConnection& side, const ParsedSyncPair& pair, SyncSide which) {
-    const auto keys = ReadSideInKeyOrder(engine, side, pair, which, SideColumns::Keys);
-    TempTable region(engine);
+void fillKeyRegion(StatementRunner& runner, const SideConnection& side, const ParsedSyncPair& pair, SyncSide which) {
+    const auto keys = ReadSideInKeyOrder(runner, side, pair, which, SideColumns::Keys);
+    TempTable region(runner);
     region.Initialize(keys->fields(), ClassTableName(kKeyRegionTable, pair));
-    ScratchWriteGroup writes(engine);
+    ScratchWriteGroup writes(runner);
     std::vector<automation::Variant> row;
     for (; !keys->atEnd(); keys->advance()) {
         row = keys->values();
@@ -92,9 +92,9 @@ std::vector<KeyKind> keyKinds(const SideRows& rows, const ParsedSyncPair& pair) 
     return kinds;
 }
 
-void dropKeyRegion(EngineServices& engine, const ParsedSyncPair& pair) noexcept {
+void dropKeyRegion(StatementRunner& runner, const ParsedSyncPair& pair) noexcept {
     try {
-        engine.DropTable(ClassTableReference(ClassTableName(kKeyRegionTable, pair)));
+        runner.DropTable(ClassTableReference(ClassTableName(kKeyRegionTable, pair)));
     } catch (...) {
         // it goes with the next classification
     }
@@ -102,12 +102,12 @@ void dropKeyRegion(EngineServices& engine, const ParsedSyncPair& pair) noexcept 
 
 }  // namespace
 
-void ClassifyByKeyRegion(EngineServices& engine, std::int64_t s, std::int64_t t, const ParsedSyncPair& pair,
-                         ClassTableMask mask, bool single) {
-    dropKeyRegion(engine, pair);
+void ClassifyByKeyRegion(AliasLookup& aliases, StatementRunner& runner, std::int64_t s, std::int64_t t,
+                         const ParsedSyncPair& pair, ClassTableMask mask, bool single) {
+    dropKeyRegion(runner, pair);
     try {
-        const SideConnection source = ConnectSide(engine, pair.sourceTable);
-        const SideConnection target = ConnectSide(engine, pair.targetTable);
+        const SideConnection source = ConnectSide(aliases, runner, pair.sourceTable);
+        const SideConnection target = ConnectSide(aliases, runner, pair.targetTable);
         const bool sourceSmaller = s < t;
         const SideConnection& larger = sourceSmaller ? target : source;
         const SyncSide smallerSide = sourceSmaller ? SyncSide::Source : SyncSide::Target;
@@ -115,24 +115,24 @@ void ClassifyByKeyRegion(EngineServices& engine, std::int64_t s, std::int64_t t,
         if (!larger.connection) RaiseTextError("The rows of " + larger.reference + " cannot be read by their keys.");
 
         const SideConnection& smaller = sourceSmaller ? source : target;
-        fillKeyRegion(engine, smaller, pair, smallerSide);
-        const auto smallerRows = ReadSideInKeyOrder(engine, smaller, pair, smallerSide, SideColumns::All,
-                                                    FetchingFor(engine, smaller, larger));
+        fillKeyRegion(runner, smaller, pair, smallerSide);
+        const auto smallerRows = ReadSideInKeyOrder(runner, smaller, pair, smallerSide, SideColumns::All,
+                                                    FetchingFor(runner, smaller, larger));
         // The key rows come as the smaller side's walk read them (SQLite keeps a table's rows in
         // the order they were written); each batch in the larger side's key order.
         ChainRows largerRows(SideRowsStatement(larger, pair, largerSide), ClassTableName(kKeyRegionTable, pair),
-                             engine.Shared().AppDbConnection(), larger.connection, single,
+                             runner.Shared().AppDbConnection(), larger.connection, single,
                              {" ORDER BY rowid", KeyOrderClause(larger, pair, largerSide)},
                              keyKinds(*smallerRows, pair));
         if (sourceSmaller)
-            MergePass(engine, *smallerRows, largerRows, pair, mask, kConvertTarget);
+            MergePass(runner, *smallerRows, largerRows, pair, mask, kConvertTarget);
         else
-            MergePass(engine, largerRows, *smallerRows, pair, mask, kConvertSource);
-    } catch (...) {
-        dropKeyRegion(engine, pair);
+            MergePass(runner, largerRows, *smallerRows, pair, mask, kConvertSource);
+    } catch (...) {  // any failure is raised again after this
+        dropKeyRegion(runner, pair);
         ReRaiseError();
     }
-    dropKeyRegion(engine, pair);
+    dropKeyRegion(runner, pair);
 }
 
 }  // namespace zelk

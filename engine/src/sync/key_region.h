@@ -11,12 +11,13 @@
 
 namespace zelk {
 
-class EngineServices;
+class AliasLookup;
+class StatementRunner;
 
 // s and t are the rows of each side within its filter: the source is the smaller side when s
 // is less than t, the target otherwise. single takes one key per execution, else ten.
 // KEY_REGION is dropped afterwards, also after a failure, which is raised again.
-void ClassifyByKeyRegion(EngineServices& engine, std::int64_t s, std::int64_t t, const ParsedSyncPair& pair,
-                         ClassTableMask mask, bool single);
+void ClassifyByKeyRegion(AliasLookup& aliases, StatementRunner& runner, std::int64_t s, std::int64_t t,
+                         const ParsedSyncPair& pair, ClassTableMask mask, bool single);
 
 }  // namespace zelk

@@ -135,7 +135,7 @@ void ClassBuffers::Open(const std::vector<ado::FieldInfo>& sourceFields,
     for (const ClassTableBit bit : kClassifiedBits) {
         if (!HasMaskBit(mask_, bit)) continue;
         auto& buffer = buffers_[slotOf(bit)];
-        buffer = std::make_unique<TempTable>(engine_);
+        buffer = std::make_unique<TempTable>(runner_);
         buffer->Initialize(holdsSourceRows(bit) ? sourceFields : targetFields, ClassTableName(bit, pair),
                            holdsAllColumns(bit) ? std::vector<std::size_t>{} : keys);
     }
@@ -225,15 +225,15 @@ void MergePass(ClassifiedRows& classified, SideRows& source, SideRows& target, c
         for (; !t.atEnd(); t.advance()) classified.RouteRow(RowClass::TargetExtra, t.rows());
         classified.Dump();
         classified.Release(false);
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         classified.Release(true);
         ReRaiseError();
     }
 }
 
-void MergePass(EngineServices& engine, SideRows& source, SideRows& target, const ParsedSyncPair& pair,
+void MergePass(StatementRunner& runner, SideRows& source, SideRows& target, const ParsedSyncPair& pair,
                ClassTableMask mask, int conversionSide, const UnlikeRowsWatch* watch) {
-    ClassBuffers buffers(engine, mask, watch);
+    ClassBuffers buffers(runner, mask, watch);
     const bool comparesValues =
         (mask & (kSourceUnlikeAll | kTargetUnlikeAll | kTargetUnlikeKey | kSourceLikeKey | kTargetLikeKey)) != 0;
     MergePass(buffers, source, target, pair, comparesValues, conversionSide);

@@ -48,8 +48,8 @@ struct UnlikeRowsWatch {
 // One buffer per table of the mask.
 class ClassBuffers final : public ClassifiedRows {
 public:
-    ClassBuffers(EngineServices& engine, ClassTableMask mask, const UnlikeRowsWatch* watch = nullptr)
-        : engine_(engine), mask_(mask), watch_(watch), writes_(engine) {}
+    ClassBuffers(StatementRunner& runner, ClassTableMask mask, const UnlikeRowsWatch* watch = nullptr)
+        : runner_(runner), mask_(mask), watch_(watch), writes_(runner) {}
 
     // Creates the tables of the mask: source tables with the fields of the source's rows,
     // target tables with the target's; key tables with the key positions of the pair.
@@ -65,7 +65,7 @@ public:
 private:
     void commitFullPart();
 
-    EngineServices& engine_;
+    StatementRunner& runner_;
     ClassTableMask mask_;
     const UnlikeRowsWatch* watch_;
     std::int64_t watchedRows_ = 0;  // the differing rows told to the watch
@@ -88,7 +88,7 @@ void MergePass(ClassifiedRows& classified, SideRows& source, SideRows& target, c
 // afterwards, empty when no row went into it), telling the watch, when there is one, of each
 // full part of the differing source rows. On a failure (the watch's too) the tables of the
 // buffers still collecting are dropped and the error is raised again.
-void MergePass(EngineServices& engine, SideRows& source, SideRows& target, const ParsedSyncPair& pair,
+void MergePass(StatementRunner& runner, SideRows& source, SideRows& target, const ParsedSyncPair& pair,
                ClassTableMask mask, int conversionSide, const UnlikeRowsWatch* watch = nullptr);
 
 }  // namespace zelk

@@ -27,9 +27,9 @@ using automation::Variant;
 
 using Method = ClassificationMethod;
 
-std::int64_t countRows(EngineServices& engine, std::string_view templ, const ParsedSyncPair& pair) {
+std::int64_t countRows(StatementRunner& runner, std::string_view templ, const ParsedSyncPair& pair) {
     std::string count = ExpandTemplate(templ, pair);
-    return engine.SQLReadOne(count).toInt64();
+    return runner.SQLReadOne(count).toInt64();
 }
 
 // The count on the side's own connection; nothing when it fails there.
@@ -39,7 +39,7 @@ std::optional<std::int64_t> countOnSide(const SideConnection& side, const Parsed
             side, pair, which, which == SyncSide::Source ? statements::kCountSourceRows : statements::kCountTargetRows);
         const OpenRowset rows(side.connection->execute(count));
         return rows->fields().item(std::size_t{0}).value().toInt64();
-    } catch (...) {
+    } catch (const std::exception&) {
         return std::nullopt;
     }
 }
@@ -48,23 +48,23 @@ std::optional<std::int64_t> countOnSide(const SideConnection& side, const Parsed
 // once, the source on a worker, each on the connection its rows are later read from; a count
 // that fails there is asked again by the engine's routed read, whose failure the caller knows.
 // Sides that share a connection, or the application database's, are counted in turn.
-void countBothSides(EngineServices& engine, const ParsedSyncPair& pair, MethodChoice& choice) {
-    const SideConnection source = ConnectSide(engine, pair.sourceTable);
-    const SideConnection target = ConnectSide(engine, pair.targetTable);
+void countBothSides(AliasLookup& aliases, StatementRunner& runner, const ParsedSyncPair& pair, MethodChoice& choice) {
+    const SideConnection source = ConnectSide(aliases, runner, pair.sourceTable);
+    const SideConnection target = ConnectSide(aliases, runner, pair.targetTable);
     std::optional<std::int64_t> sourceRows, targetRows;
-    if (FetchingFor(engine, source, target) == SideFetching::ReadAhead &&
-        FetchingFor(engine, target, source) == SideFetching::ReadAhead) {
+    if (FetchingFor(runner, source, target) == SideFetching::ReadAhead &&
+        FetchingFor(runner, target, source) == SideFetching::ReadAhead) {
         auto sourceCount = std::async(std::launch::async, [&] { return countOnSide(source, pair, SyncSide::Source); });
         targetRows = countOnSide(target, pair, SyncSide::Target);
         sourceRows = sourceCount.get();
     }
-    choice.sourceRows = sourceRows ? *sourceRows : countRows(engine, statements::kCountSourceRows, pair);
-    choice.targetRows = targetRows ? *targetRows : countRows(engine, statements::kCountTargetRows, pair);
+    choice.sourceRows = sourceRows ? *sourceRows : countRows(runner, statements::kCountSourceRows, pair);
+    choice.targetRows = targetRows ? *targetRows : countRows(runner, statements::kCountTargetRows, pair);
 }
 
-std::vector<std::int16_t> keyTypes(EngineServices& engine, std::string_view shape, const ParsedSyncPair& pair) {
+std::vector<std::int16_t> keyTypes(StatementRunner& runner, std::string_view shape, const ParsedSyncPair& pair) {
     std::string query = ExpandTemplate(shape, pair);
-    const OpenRowset keys(engine.SQLRead(query));
+    const OpenRowset keys(runner.SQLRead(query));
     std::vector<std::int16_t> types;
     if (keys)
         for (auto& field : keys->fields()) types.push_back(static_cast<std::int16_t>(field.type()));
@@ -82,15 +82,15 @@ struct KeyRange {
     Variant smallest;
 };
 
-KeyRange firstKeyRange(EngineServices& engine, std::string_view templ, const ParsedSyncPair& pair) {
+KeyRange firstKeyRange(StatementRunner& runner, std::string_view templ, const ParsedSyncPair& pair) {
     std::string query = ExpandTemplate(templ, pair);
-    const OpenRowset range(engine.SQLRead(query));
+    const OpenRowset range(runner.SQLRead(query));
     return {range->fields()[0].value(), range->fields()[1].value()};
 }
 
 // How the server of the side's alias reads the literals of the side's statements.
-sqltext::LiteralRules sideLiteralRules(EngineServices& engine, const std::string& table) {
-    return AliasLiteralRules(*engine.FindAlias(ExtractAliasName(table)));
+sqltext::LiteralRules sideLiteralRules(AliasLookup& aliases, const std::string& table) {
+    return AliasLiteralRules(*aliases.FindAlias(ExtractAliasName(table)));
 }
 
 // Values compare as what they are: numbers by value, texts by their bytes, dates in time order.
@@ -103,20 +103,21 @@ bool needsExtraRows(ClassTableMask mask, bool sourceSide) {
 }
 
 // Both sides counted again on the common range of their first key.
-void measureCommonRange(EngineServices& engine, const ParsedSyncPair& pair, MethodChoice& choice) {
-    const KeyRange source = firstKeyRange(engine, statements::kSourceFirstKeyRange, pair);
-    const KeyRange target = firstKeyRange(engine, statements::kTargetFirstKeyRange, pair);
+void measureCommonRange(AliasLookup& aliases, StatementRunner& runner, const ParsedSyncPair& pair,
+                        MethodChoice& choice) {
+    const KeyRange source = firstKeyRange(runner, statements::kSourceFirstKeyRange, pair);
+    const KeyRange target = firstKeyRange(runner, statements::kTargetFirstKeyRange, pair);
     for (const Variant* bound : {&source.largest, &source.smallest, &target.largest, &target.smallest})
         if (bound->isNull() || bound->isEmpty()) return;  // keys without values: no range to measure
     choice.upper = notAfter(source.largest, target.largest) ? source.largest : target.largest;
     choice.lower = notAfter(source.smallest, target.smallest) ? target.smallest : source.smallest;
     ParsedSyncPair narrowed = pair;
     narrowed.sourceFilter = AddKeyRangeFilter(pair.sourceFilter, pair.sourceColumns[0], "s", choice.upper, choice.lower,
-                                              sideLiteralRules(engine, pair.sourceTable));
+                                              sideLiteralRules(aliases, pair.sourceTable));
     narrowed.targetFilter = AddKeyRangeFilter(pair.targetFilter, pair.targetColumns[0], "t", choice.upper, choice.lower,
-                                              sideLiteralRules(engine, pair.targetTable));
-    choice.sourceRows = countRows(engine, statements::kCountSourceRows, narrowed);
-    choice.targetRows = countRows(engine, statements::kCountTargetRows, narrowed);
+                                              sideLiteralRules(aliases, pair.targetTable));
+    choice.sourceRows = countRows(runner, statements::kCountSourceRows, narrowed);
+    choice.targetRows = countRows(runner, statements::kCountTargetRows, narrowed);
 }
 
 Method byRatio(ClassTableMask mask, std::int64_t s, std::int64_t t) {
@@ -160,9 +161,10 @@ std::string AddKeyRangeFilter(std::string_view filter, std::string_view column, 
     return trimmed.empty() ? "(" + condition + ")" : "(" + trimmed + ") AND (" + condition + ")";
 }
 
-MethodChoice ChooseClassificationMethod(EngineServices& engine, ClassTableMask mask, const ParsedSyncPair& pair) {
+MethodChoice ChooseClassificationMethod(AliasLookup& aliases, StatementRunner& runner, ClassTableMask mask,
+                                        const ParsedSyncPair& pair) {
     MethodChoice choice;
-    countBothSides(engine, pair, choice);
+    countBothSides(aliases, runner, pair, choice);
     const std::int64_t s = choice.sourceRows;
     const std::int64_t t = choice.targetRows;
     if (s == 0 && t == 0) return choice;
@@ -171,8 +173,8 @@ MethodChoice ChooseClassificationMethod(EngineServices& engine, ClassTableMask m
         return choice;
     }
     const bool bothLarge = s > kLargeSideRows && t > kLargeSideRows;
-    if (!keyTypesMatch(keyTypes(engine, statements::kSourceKeyShape, pair),
-                       keyTypes(engine, statements::kTargetKeyShape, pair))) {
+    if (!keyTypesMatch(keyTypes(runner, statements::kSourceKeyShape, pair),
+                       keyTypes(runner, statements::kTargetKeyShape, pair))) {
         // The key region finds no extra rows of its larger side (the source, when both are equal
         // in size): where those are wanted the sides are merged, within the size limits.
         if (!needsExtraRows(mask, s >= t)) {
@@ -183,7 +185,7 @@ MethodChoice ChooseClassificationMethod(EngineServices& engine, ClassTableMask m
         return choice;
     }
     if (bothLarge) {
-        measureCommonRange(engine, pair, choice);
+        measureCommonRange(aliases, runner, pair, choice);
         if (choice.sourceRows > kLargeSideRows && choice.targetRows > kLargeSideRows) {
             choice.method = Method::TooLarge;
             return choice;

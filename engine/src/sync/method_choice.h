@@ -16,7 +16,8 @@
 
 namespace zelk {
 
-class EngineServices;
+class AliasLookup;
+class StatementRunner;
 
 enum class ClassificationMethod : std::int16_t {
     BothEmpty = 0,
@@ -43,7 +44,8 @@ struct MethodChoice {
 };
 
 // The two sides' counts and key types decide; the pair's filters are read, not changed.
-MethodChoice ChooseClassificationMethod(EngineServices& engine, ClassTableMask mask, const ParsedSyncPair& pair);
+MethodChoice ChooseClassificationMethod(AliasLookup& aliases, StatementRunner& runner, ClassTableMask mask,
+                                        const ParsedSyncPair& pair);
 
 // True for equal ADO types, or two integers, two floating-point types, two dates or two texts.
 bool SameKeyTypeGroup(std::int16_t a, std::int16_t b);

@@ -14,7 +14,9 @@
 
 namespace zelk {
 
-class EngineServices;
+class AliasLookup;
+class EngineLog;
+class StatementRunner;
 
 struct NativeTransferStatements {
     std::string verb;     // "Insert" or "Update": the log line before the step; any other: none
@@ -31,7 +33,8 @@ struct TransferCounts {
 
 class NativeTransfer {
 public:
-    explicit NativeTransfer(EngineServices& engine) : engine_(engine) {}
+    NativeTransfer(AliasLookup& aliases, StatementRunner& runner, EngineLog& log)
+        : aliases_(aliases), runner_(runner), log_(log) {}
 
     // The statements are expanded and still name their tables as "[alias].table". Every
     // failure is raised with its number and source and "Transfer data failed. " before its
@@ -45,7 +48,9 @@ public:
     SqlDialect SourceDialect(const std::string& sourceTable);
 
 private:
-    EngineServices& engine_;
+    AliasLookup& aliases_;
+    StatementRunner& runner_;
+    EngineLog& log_;
 };
 
 }  // namespace zelk

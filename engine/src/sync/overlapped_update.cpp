@@ -30,15 +30,16 @@ bool hidesRowOrder(const std::string& column) {
 
 }  // namespace
 
-bool OverlappedUpdate::Suits(EngineServices& engine, const ParsedSyncPair& pair) {
+bool OverlappedUpdate::Suits(AliasLookup& aliases, StatementRunner& runner, const ParsedSyncPair& pair) {
     // The target's own connection, which the walk reads it on, tells the same server as the link.
-    const SqlDialect target = ConnectSide(engine, pair.targetTable).dialect;
+    const SqlDialect target = ConnectSide(aliases, runner, pair.targetTable).dialect;
     if (target != SqlDialect::PostgreSql && target != SqlDialect::MariaDb) return false;
     return std::none_of(pair.sourceColumns.begin(), pair.sourceColumns.end(), hidesRowOrder);
 }
 
-OverlappedUpdate::OverlappedUpdate(EngineServices& engine, const ParsedSyncPair& pair, std::string targetAlias)
-    : engine_(engine), pair_(pair), targetAlias_(std::move(targetAlias)) {}
+OverlappedUpdate::OverlappedUpdate(AliasLookup& aliases, StatementRunner& runner, EngineLog& log,
+                                   const ParsedSyncPair& pair, std::string targetAlias)
+    : aliases_(aliases), runner_(runner), log_(log), pair_(pair), targetAlias_(std::move(targetAlias)) {}
 
 OverlappedUpdate::~OverlappedUpdate() { stopAndJoin(); }
 
@@ -58,7 +59,7 @@ std::int64_t OverlappedUpdate::Finish(std::int64_t rows) {
     waitForParts();
     stopAndJoin();
     if (failure_) std::rethrow_exception(failure_);
-    for (const std::string& line : TransferOutcomeLines(writeSql_, ok_, failed_)) engine_.LogProgress(line);
+    for (const std::string& line : TransferOutcomeLines(writeSql_, ok_, failed_)) log_.LogProgress(line);
     return written_;
 }
 
@@ -66,7 +67,7 @@ std::optional<std::int64_t> OverlappedUpdate::Abandon() noexcept {
     stopAndJoin();
     if (!begun_) return std::nullopt;
     try {
-        engine_.LogProgress(TransferFailureLine(writeSql_, ok_));
+        log_.LogProgress(TransferFailureLine(writeSql_, ok_));
     } catch (...) {
         // the failure that ended the run is what the caller is told
     }
@@ -90,7 +91,7 @@ void OverlappedUpdate::enqueue(std::int64_t upTo, bool last) {
     if (after > 0 || !last) read += "WHERE " + order + " > " + std::to_string(after);
     if (!last) read += " AND " + order + " <= " + std::to_string(upTo);
     std::string write = ExpandTemplate(statements::kUpdateTargetRow, pair_);
-    Part part{PrepareNativeTransfer(engine_, write, read, targetAlias_), after};
+    Part part{PrepareNativeTransfer(aliases_, runner_, write, read, targetAlias_), after};
     queuedRows_ = upTo;
 
     const std::scoped_lock lock(mutex_);
@@ -125,7 +126,7 @@ void OverlappedUpdate::writeParts(std::shared_ptr<ado::Cancellation> cancellatio
                                                       *sides.readLink, ok, failed);
         } catch (const TransferFailure& partFailure) {
             failure = std::make_exception_ptr(partFailure.AfterEarlierRows(okBefore));
-        } catch (...) {
+        } catch (...) {  // any failure is kept, to be raised again where it is awaited
             failure = std::current_exception();
         }
 

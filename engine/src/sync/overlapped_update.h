@@ -31,7 +31,9 @@ class Cancellation;
 
 namespace zelk {
 
-class EngineServices;
+class AliasLookup;
+class EngineLog;
+class StatementRunner;
 
 class OverlappedUpdate {
 public:
@@ -41,11 +43,12 @@ public:
     // Whether the update of the run can be written while its walk reads the target: only a
     // server whose reads neither wait for the writes nor make them wait (PostgreSQL, MariaDB),
     // and only when the differing rows' table can be read by the order of its rows.
-    static bool Suits(EngineServices& engine, const ParsedSyncPair& pair);
+    static bool Suits(AliasLookup& aliases, StatementRunner& runner, const ParsedSyncPair& pair);
 
     // The parts go to the target alias by the pair's update. The caller holds the native
     // library's log head and record files for the write from now until the object's end.
-    OverlappedUpdate(EngineServices& engine, const ParsedSyncPair& pair, std::string targetAlias);
+    OverlappedUpdate(AliasLookup& aliases, StatementRunner& runner, EngineLog& log, const ParsedSyncPair& pair,
+                     std::string targetAlias);
     // Waits for the part being written; the parts not begun are not written.
     ~OverlappedUpdate();
     OverlappedUpdate(const OverlappedUpdate&) = delete;
@@ -78,7 +81,9 @@ private:
     void waitForParts();
     void stopAndJoin() noexcept;
 
-    EngineServices& engine_;
+    AliasLookup& aliases_;
+    StatementRunner& runner_;
+    EngineLog& log_;
     const ParsedSyncPair& pair_;
     std::string targetAlias_;
     std::string writeSql_;  // as the target's link runs it, named by its verb in the log

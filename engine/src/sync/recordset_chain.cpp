@@ -37,7 +37,7 @@ std::shared_ptr<ado::Recordset> RecordsetChain::OpenRecordset(std::string& query
         prepareChain(query, keyTable, orders);
         if (!fetchNextBatch() && executions_ == 0) return nullptr;  // the key table has no rows
         return current_;
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         releaseChain();
         ReRaiseError();
     }
@@ -49,7 +49,7 @@ void RecordsetChain::MakeRecordsetMoveNext(std::shared_ptr<ado::Recordset>& rows
     if (!rows->eof()) return;
     try {
         fetchNextBatch();
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         releaseChain();
         ReRaiseError();
     }

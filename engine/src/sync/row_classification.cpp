@@ -11,7 +11,7 @@ ClassTableMask RowClassification::ClassifyRows(std::int32_t taskType, const Pars
                                                const UnlikeRowsWatch* watch) {
     tables_.DropClassTables(pair.classTableSuffix);
     const ClassTableMask mask = ClassTableMaskFor(taskType);
-    const MethodChoice choice = ChooseClassificationMethod(engine_, mask, pair);
+    const MethodChoice choice = ChooseClassificationMethod(aliases_, runner_, mask, pair);
     switch (choice.method) {
     case ClassificationMethod::BothEmpty: RaiseEngineError(61);
     case ClassificationMethod::TooLarge: RaiseEngineError(60);
@@ -19,7 +19,7 @@ ClassTableMask RowClassification::ClassifyRows(std::int32_t taskType, const Pars
     case ClassificationMethod::TargetEmpty: ClassifyOneSideEmpty(pair, mask); break;
     case ClassificationMethod::KeyRegionSingle:
     case ClassificationMethod::KeyRegion:
-        ClassifyByKeyRegion(engine_, choice.sourceRows, choice.targetRows, pair, mask,
+        ClassifyByKeyRegion(aliases_, runner_, choice.sourceRows, choice.targetRows, pair, mask,
                             choice.method == ClassificationMethod::KeyRegionSingle);
         break;
     case ClassificationMethod::Merge: ClassifyByMerge(pair, mask, watch); break;
@@ -34,13 +34,13 @@ void RowClassification::ClassifyOneSideEmpty(const ParsedSyncPair& pair, ClassTa
 }
 
 void RowClassification::ClassifyByMerge(const ParsedSyncPair& pair, ClassTableMask mask, const UnlikeRowsWatch* watch) {
-    const SideConnection source = ConnectSide(engine_, pair.sourceTable);
-    const SideConnection target = ConnectSide(engine_, pair.targetTable);
-    const auto sourceRows = ReadSideInKeyOrder(engine_, source, pair, SyncSide::Source, SideColumns::All,
-                                               FetchingFor(engine_, source, target));
-    const auto targetRows = ReadSideInKeyOrder(engine_, target, pair, SyncSide::Target, SideColumns::All,
-                                               FetchingFor(engine_, target, source));
-    MergePass(engine_, *sourceRows, *targetRows, pair, mask, kConvertTarget, watch);
+    const SideConnection source = ConnectSide(aliases_, runner_, pair.sourceTable);
+    const SideConnection target = ConnectSide(aliases_, runner_, pair.targetTable);
+    const auto sourceRows = ReadSideInKeyOrder(runner_, source, pair, SyncSide::Source, SideColumns::All,
+                                               FetchingFor(runner_, source, target));
+    const auto targetRows = ReadSideInKeyOrder(runner_, target, pair, SyncSide::Target, SideColumns::All,
+                                               FetchingFor(runner_, target, source));
+    MergePass(runner_, *sourceRows, *targetRows, pair, mask, kConvertTarget, watch);
 }
 
 }  // namespace zelk

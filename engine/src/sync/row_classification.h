@@ -15,7 +15,8 @@ namespace zelk {
 
 class RowClassification {
 public:
-    explicit RowClassification(EngineServices& engine) : engine_(engine), tables_(engine) {}
+    RowClassification(AliasLookup& aliases, StatementRunner& runner)
+        : aliases_(aliases), runner_(runner), tables_(runner) {}
 
     // The mask of the tables the task asks for, each of which exists afterwards. Raises engine
     // message 61 when both sides are empty within their filters and 60 when they are too large
@@ -32,7 +33,8 @@ public:
     ClassTables& Tables() { return tables_; }
 
 private:
-    EngineServices& engine_;
+    AliasLookup& aliases_;
+    StatementRunner& runner_;
     ClassTables tables_;
 };
 

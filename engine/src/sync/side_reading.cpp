@@ -97,14 +97,14 @@ bool mayHoldNull(const std::vector<ado::FieldInfo>& fields, std::size_t key) {
 
 }  // namespace
 
-SideConnection ConnectSide(EngineServices& engine, const std::string& reference) {
+SideConnection ConnectSide(AliasLookup& aliases, StatementRunner& runner, const std::string& reference) {
     SideConnection side;
     side.reference = reference;
-    const auto alias = engine.FindAlias(ExtractAliasName(reference));
+    const auto alias = aliases.FindAlias(ExtractAliasName(reference));
     if (alias->ChannelType() == kChannelFile) {
         std::string rewritten = reference;
-        side.table = FormatQuery(engine, rewritten, {});
-        side.connection = engine.Shared().AppDbConnection();
+        side.table = FormatQuery(aliases, rewritten, {});
+        side.connection = runner.Shared().AppDbConnection();
         side.dialect = SqlDialect::Desktop;
         return side;
     }
@@ -144,7 +144,7 @@ std::string KeyOrderClause(const SideConnection& side, const ParsedSyncPair& pai
     return clause;
 }
 
-std::unique_ptr<SideRows> ReadSideInKeyOrder(EngineServices& engine, const SideConnection& side,
+std::unique_ptr<SideRows> ReadSideInKeyOrder(StatementRunner& runner, const SideConnection& side,
                                              const ParsedSyncPair& pair, SyncSide which, SideColumns columns,
                                              SideFetching fetching) {
     const std::string statement = sideStatement(side, pair, which, columns) + KeyOrderClause(side, pair, which);
@@ -153,14 +153,14 @@ std::unique_ptr<SideRows> ReadSideInKeyOrder(EngineServices& engine, const SideC
         if (fetching == SideFetching::ReadAhead) cursor = std::make_unique<ado::ReadAheadCursor>(std::move(cursor));
         return std::make_unique<CursorRows>(std::move(cursor));
     }
-    auto rows = engine.OpenQueryCursor(statement);
+    auto rows = runner.OpenQueryCursor(statement);
     if (!rows) RaiseTextError("The rows of " + side.reference + " cannot be read.");
     return std::make_unique<RecordsetRows>(std::move(rows));
 }
 
-SideFetching FetchingFor(EngineServices& engine, const SideConnection& side, const SideConnection& other) {
+SideFetching FetchingFor(StatementRunner& runner, const SideConnection& side, const SideConnection& other) {
     const bool apart =
-        side.connection && side.connection != other.connection && side.connection != engine.Shared().AppDbConnection();
+        side.connection && side.connection != other.connection && side.connection != runner.Shared().AppDbConnection();
     return apart ? SideFetching::ReadAhead : SideFetching::InStep;
 }
 

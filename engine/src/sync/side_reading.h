@@ -22,7 +22,8 @@ class Recordset;
 
 namespace zelk {
 
-class EngineServices;
+class AliasLookup;
+class StatementRunner;
 
 enum class SyncSide { Source, Target };
 enum class SideColumns { All, Keys };
@@ -38,7 +39,7 @@ struct SideConnection {
 // A file reached through the desktop database is named by its external reference on the
 // application database's connection; any other table by its name on its alias's own
 // connection. Engine message 44 for an alias that is not registered.
-SideConnection ConnectSide(EngineServices& engine, const std::string& reference);
+SideConnection ConnectSide(AliasLookup& aliases, StatementRunner& runner, const std::string& reference);
 
 // The rows of one side in the order the walk takes them.
 class SideRows {
@@ -62,12 +63,12 @@ enum class SideFetching { InStep, ReadAhead };
 
 // The side's rows within its filter, its key columns or all its columns in the pair's order,
 // ordered by key.
-std::unique_ptr<SideRows> ReadSideInKeyOrder(EngineServices& engine, const SideConnection& side,
+std::unique_ptr<SideRows> ReadSideInKeyOrder(StatementRunner& runner, const SideConnection& side,
                                              const ParsedSyncPair& pair, SyncSide which, SideColumns columns,
                                              SideFetching fetching = SideFetching::InStep);
 // How a walk reads the side: ahead where the side's connection serves nothing else meanwhile
 // (it is neither the other side's nor the application database's, which the walk writes to).
-SideFetching FetchingFor(EngineServices& engine, const SideConnection& side, const SideConnection& other);
+SideFetching FetchingFor(StatementRunner& runner, const SideConnection& side, const SideConnection& other);
 // A statement of the pair's templates, the side's table named as the side's connection knows it.
 std::string SideStatement(const SideConnection& side, const ParsedSyncPair& pair, SyncSide which,
                           std::string_view templ);

@@ -38,8 +38,8 @@ ParsedSyncPair SyncPreparation::PrepareSyncDefinitions(std::string& source, std:
     const std::string sourceFilter = CutDefinitionFilter(source);
     const std::string targetFilter = CutDefinitionFilter(target);
     ParseTableInfo(source, target, pair);
-    engine_.Aliases().RequireTableName(pair.sourceTable);
-    engine_.Aliases().RequireTableName(pair.targetTable);
+    aliases_.Aliases().RequireTableName(pair.sourceTable);
+    aliases_.Aliases().RequireTableName(pair.targetTable);
     // An empty item stays an empty name (the statement fails on it); any other must be a name.
     for (const auto* columns : {&pair.sourceColumns, &pair.targetColumns})
         for (const std::string& column : *columns)
@@ -76,12 +76,12 @@ std::string SyncPreparation::NormalizeSyncDefinitions(std::string& source, std::
         return {};
     }
 
-    const std::string temp = engine_.NewTempTableName();
+    const std::string temp = tempNames_.NewTempTableName();
     std::string query = source;
-    engine_.CreateTableAs(kAppDbPrefix + temp, query, nullptr);
+    runner_.CreateTableAs(kAppDbPrefix + temp, query, nullptr);
     std::vector<std::string> columns;
     {
-        const OpenRowset copy(engine_.Shared().AppDbConnection()->execute("select * from " + temp + " where 1=2"));
+        const OpenRowset copy(runner_.Shared().AppDbConnection()->execute("select * from " + temp + " where 1=2"));
         const auto& fields = copy->fields();
         for (std::size_t i = 0; i < fields.count(); ++i) columns.push_back(DesktopIdentifier(fields.item(i).name()));
     }
@@ -97,7 +97,7 @@ std::string SyncPreparation::NormalizeSyncDefinitions(std::string& source, std::
 TableAlias SyncPreparation::ResolveTableAlias(const std::string& table) {
     TableAlias resolved{ExtractAliasName(table), kChannelUnknown};
     if (resolved.name.empty()) RaiseEngineError(51);
-    const auto alias = engine_.FindAlias(resolved.name);
+    const auto alias = aliases_.FindAlias(resolved.name);
     if (!alias) RaiseEngineError(44, resolved.name);
     resolved.channel = alias->ChannelType();
     return resolved;
@@ -106,8 +106,8 @@ TableAlias SyncPreparation::ResolveTableAlias(const std::string& table) {
 std::int64_t SyncPreparation::CountTableRows(const std::string& table) {
     try {
         std::string count = "SELECT COUNT(*) FROM " + table;
-        return engine_.SQLReadOne(count).toInt64();
-    } catch (...) {
+        return runner_.SQLReadOne(count).toInt64();
+    } catch (const std::exception&) {
         return -1;
     }
 }
@@ -118,7 +118,7 @@ std::int64_t SyncPreparation::CountTableRows(const std::string& table) {
 bool SyncPreparation::TargetIsEmpty(const ParsedSyncPair& pair) {
     try {
         std::string largest = ExpandTemplate(sync_statements::kTargetFirstKeyLargest, pair);
-        const automation::Variant key = engine_.SQLReadOne(largest);
+        const automation::Variant key = runner_.SQLReadOne(largest);
         if (!key.isNull() && !key.isEmpty()) return false;
     } catch (...) {
         // the count decides, and tells a table that cannot be read
@@ -127,7 +127,7 @@ bool SyncPreparation::TargetIsEmpty(const ParsedSyncPair& pair) {
 }
 
 bool SyncPreparation::hasLongColumn(std::string_view templ, const ParsedSyncPair& pair) {
-    return engine_.FirstLongField(ExpandTemplate(templ, pair)).has_value();
+    return runner_.FirstLongField(ExpandTemplate(templ, pair)).has_value();
 }
 
 void SyncPreparation::probe(std::string_view templ, const ParsedSyncPair& pair, std::int32_t longColumnCode) {

@@ -14,7 +14,9 @@
 
 namespace zelk {
 
-class EngineServices;
+class AliasLookup;
+class StatementRunner;
+class TempTableNaming;
 
 struct TableAlias {
     std::string name;  // lower-cased
@@ -23,7 +25,8 @@ struct TableAlias {
 
 class SyncPreparation {
 public:
-    explicit SyncPreparation(EngineServices& engine) : engine_(engine) {}
+    SyncPreparation(AliasLookup& aliases, StatementRunner& runner, TempTableNaming& tempNames)
+        : aliases_(aliases), runner_(runner), tempNames_(tempNames) {}
 
     // Rewrites both texts into their table forms with keys first and their filters cut off.
     // longColumnMode in: False when no long column may take part, True when long columns are
@@ -52,7 +55,9 @@ private:
     void probe(std::string_view templ, const ParsedSyncPair& pair, std::int32_t longColumnCode);
     bool hasLongColumn(std::string_view templ, const ParsedSyncPair& pair);
 
-    EngineServices& engine_;
+    AliasLookup& aliases_;
+    StatementRunner& runner_;
+    TempTableNaming& tempNames_;
 };
 
 }  // namespace zelk

@@ -62,7 +62,7 @@ SyncRun::~SyncRun() {
 }
 
 std::unique_ptr<SyncRun> Synchronisation::startRun(std::string source, std::string target, bool& longColumnMode) {
-    SyncPreparation preparation(engine_);
+    SyncPreparation preparation(engine_, engine_, engine_);
     auto run = std::make_unique<SyncRun>(engine_, preparation.PrepareSyncDefinitions(source, target, longColumnMode));
     run->source = preparation.ResolveTableAlias(run->pair.sourceTable);
     run->target = preparation.ResolveTableAlias(run->pair.targetTable);
@@ -86,7 +86,7 @@ std::shared_ptr<automation::Collection> Synchronisation::CompareData(const std::
     bool longColumns = false;
     const auto run = startRun(Source, target, longColumns);
     const ParsedSyncPair& pair = run->pair;
-    RowClassification classification(engine_);
+    RowClassification classification(engine_, engine_);
     const ClassTableCounts counts =
         classification.Tables().Counts(classification.ClassifyRows(kTaskCompare, pair), pair.classTableSuffix);
 
@@ -125,7 +125,7 @@ std::int64_t Synchronisation::ClearRows(const std::string& Source, const std::st
                        std::to_string(taskType) + ".");
     bool longColumns = false;
     const auto run = startRun(Source, target, longColumns);
-    RowClassification(engine_).ClassifyRows(taskType, run->pair);
+    RowClassification(engine_, engine_).ClassifyRows(taskType, run->pair);
     const std::int64_t deleted = deleteClassifiedTargetRows(*run, taskType);
     dropQueryCopy(run->pair);
     return deleted;
@@ -138,8 +138,9 @@ std::int64_t Synchronisation::deleteClassifiedTargetRows(const SyncRun& run, std
         std::vector<std::string> keyReads;
         for (const TargetKeyTable& table : tables) keyReads.push_back(ExpandTemplate(table.keyRead, pair));
         engine_.LogProgress("Delete from " + pair.targetTable);
-        return WriteThroughNativeLink(engine_, statements::kDeleteTargetRow, statements::UnionOfMembers(keyReads), pair,
-                                      run.target.name, "***Delete Failure: ");
+        return WriteThroughNativeLink(engine_, engine_, statements::kDeleteTargetRow,
+                                      statements::UnionOfMembers(keyReads), pair, run.target.name,
+                                      "***Delete Failure: ");
     }
     std::vector<std::string> conditions;
     for (const TargetKeyTable& table : tables) conditions.push_back(statements::TargetKeyListed(table.name));
@@ -159,7 +160,7 @@ void Synchronisation::TransferData(const std::string& Source, const std::string&
     if (taskType == kTaskRelocate && IsQuerySource(Source)) RaiseEngineError(63);
     bool longColumns = true;
     const auto run = startRun(Source, target, longColumns);
-    SyncPreparation preparation(engine_);
+    SyncPreparation preparation(engine_, engine_, engine_);
     const bool targetEmpty = preparation.TargetIsEmpty(run->pair);
     const bool jetPair = engine_.IsJetPair(run->source.name, run->target.name);
 

@@ -33,39 +33,39 @@ std::mutex& nativeRecordingMutex() {
 
 class LogHeadScope {
 public:
-    LogHeadScope(EngineServices& engine, const std::string& head) : engine_(engine) { engine_.SetLogHead(head); }
-    ~LogHeadScope() { engine_.SetLogHead({}); }
+    LogHeadScope(EngineLog& log, const std::string& head) : log_(log) { log_.SetLogHead(head); }
+    ~LogHeadScope() { log_.SetLogHead({}); }
     LogHeadScope(const LogHeadScope&) = delete;
     LogHeadScope& operator=(const LogHeadScope&) = delete;
 
 private:
-    EngineServices& engine_;
+    EngineLog& log_;
 };
 
 // The ok-record file of one native write: open while the rows are written, closed after it
 // whatever happens.
 class OkRecordScope {
 public:
-    OkRecordScope(EngineServices& engine, const std::string& path, const std::string& fields) : engine_(engine) {
+    OkRecordScope(EngineLog& log, const std::string& path, const std::string& fields) : log_(log) {
         if (path.empty()) return;
-        if (!engine_.OpenOkRecordFile(path, fields)) RaiseTextError("Cannot open the record file " + path);
+        if (!log_.OpenOkRecordFile(path, fields)) RaiseTextError("Cannot open the record file " + path);
         open_ = true;
     }
     ~OkRecordScope() {
-        if (open_) engine_.CloseOkRecordFile();
+        if (open_) log_.CloseOkRecordFile();
     }
     OkRecordScope(const OkRecordScope&) = delete;
     OkRecordScope& operator=(const OkRecordScope&) = delete;
 
 private:
-    EngineServices& engine_;
+    EngineLog& log_;
     bool open_ = false;
 };
 
 // A file of this run alone in the process's private temporary folder.
-std::string runFileName(EngineServices& engine, std::string_view stem) {
+std::string runFileName(StatementRunner& runner, std::string_view stem) {
     static std::atomic<std::uint64_t> runs{0};
-    std::string folder = engine.Shared().TempFolder();
+    std::string folder = runner.Shared().TempFolder();
     if (folder.empty()) folder = std::filesystem::temp_directory_path().string() + "/";
     return folder + std::string(stem) + "_" + std::to_string(::getpid()) + "_" + std::to_string(++runs) + ".XML";
 }
@@ -81,40 +81,40 @@ void countWritten(std::int32_t& count, Write&& write) {
     }
 }
 
-std::int64_t routedWrite(EngineServices& engine, std::string_view templ, const ParsedSyncPair& pair) {
+std::int64_t routedWrite(StatementRunner& runner, std::string_view templ, const ParsedSyncPair& pair) {
     std::string statement = ExpandTemplate(templ, pair);
-    return engine.SQLWrite(statement);
+    return runner.SQLWrite(statement);
 }
 
 // The rows an ok-record file lists, stored as the success table and the file removed.
-void loadOkRecords(EngineServices& engine, const std::string& file, std::int32_t successBit,
+void loadOkRecords(StatementRunner& runner, const std::string& file, std::int32_t successBit,
                    const ParsedSyncPair& pair) {
     std::shared_ptr<ado::Recordset> records = ado::Recordset::create();
     records->openFile(file);
     std::filesystem::remove(file);
     std::string error;
     const bool saved =
-        engine.SaveRecordsetToTable(records, ClassTableReference(ClassTableName(successBit, pair)), error);
+        runner.SaveRecordsetToTable(records, ClassTableReference(ClassTableName(successBit, pair)), error);
     records->close();
     if (!saved) RaiseTextError(error);
 }
 
 }  // namespace
 
-std::int64_t WriteThroughNativeLink(EngineServices& engine, std::string_view writeTemplate, std::string read,
-                                    const ParsedSyncPair& pair, const std::string& alias, const std::string& logHead,
-                                    const std::string& okRecordFile) {
+std::int64_t WriteThroughNativeLink(StatementRunner& runner, EngineLog& log, std::string_view writeTemplate,
+                                    std::string read, const ParsedSyncPair& pair, const std::string& alias,
+                                    const std::string& logHead, const std::string& okRecordFile) {
     std::string write = ExpandTemplate(writeTemplate, pair);
     const std::scoped_lock recording(nativeRecordingMutex());
-    const OkRecordScope okRecords(engine, okRecordFile,
+    const OkRecordScope okRecords(log, okRecordFile,
                                   ListColumns("$1", pair.sourceColumns, pair.keyFlags, ColumnSelection::Keys));
-    const LogHeadScope head(engine, logHead);
-    return engine.FastTransferRows(write, read, alias);
+    const LogHeadScope head(log, logHead);
+    return runner.FastTransferRows(write, read, alias);
 }
 
 std::string TransferPaths::sourceRemoval() {
     if (!relocates()) return {};
-    NativeTransfer transfer(engine_);
+    NativeTransfer transfer(engine_, engine_, engine_);
     return ExpandTemplate(statements::RemoveSourceRows(transfer.SourceDialect(run_.pair.sourceTable)), run_.pair);
 }
 
@@ -146,7 +146,7 @@ void TransferPaths::KeysOnly() {
     }
     keys.hasNonKey = false;
 
-    RowClassification classification(engine_);
+    RowClassification classification(engine_, engine_);
     const ClassTableMask mask = classification.ClassifyRows(kTaskKeysOnly, keys);
     const ClassTableCounts classified = classification.Tables().Counts(mask, keys.classTableSuffix);
     if (classified.equal == 0) {
@@ -172,8 +172,8 @@ void TransferPaths::KeysOnly() {
 
 void TransferPaths::runNativeStep(const NativeTransferStatements& step, TransferCounts& written, std::int32_t& count) {
     try {
-        NativeTransfer(engine_).Run(step, run_.pair.sourceTable, run_.pair.targetTable, written);
-    } catch (...) {
+        NativeTransfer(engine_, engine_, engine_).Run(step, run_.pair.sourceTable, run_.pair.targetTable, written);
+    } catch (...) {  // any failure is raised again after this
         count = static_cast<std::int32_t>(written.ok);
         throw;
     }
@@ -181,11 +181,11 @@ void TransferPaths::runNativeStep(const NativeTransferStatements& step, Transfer
 }
 
 void TransferPaths::Classified() {
-    if (run_.target.channel == kChannelOdbc && updates() && OverlappedUpdate::Suits(engine_, run_.pair)) {
+    if (run_.target.channel == kChannelOdbc && updates() && OverlappedUpdate::Suits(engine_, engine_, run_.pair)) {
         classifiedWithOverlappedUpdate();
         return;
     }
-    RowClassification classification(engine_);
+    RowClassification classification(engine_, engine_);
     const ClassTableMask mask = classification.ClassifyRows(taskType_, run_.pair);
     const ClassTableCounts classified = classification.Tables().Counts(mask, run_.pair.classTableSuffix);
     if (run_.target.channel == kChannelOdbc)
@@ -201,7 +201,7 @@ void TransferPaths::classifiedWithOverlappedUpdate() {
     ClassTableCounts classified;
     try {
         classified = classifyWhileUpdating(updatedFile);
-    } catch (...) {
+    } catch (...) {               // any failure is raised again after this
         std::error_code ignored;  // a run that failed keeps no file of its own
         if (!updatedFile.empty()) std::filesystem::remove(updatedFile, ignored);
         throw;
@@ -222,18 +222,18 @@ ClassTableCounts TransferPaths::classifyWhileUpdating(const std::string& updated
     const OkRecordScope okRecords(engine_, updatedFile,
                                   ListColumns("$1", pair.sourceColumns, pair.keyFlags, ColumnSelection::Keys));
     const LogHeadScope head(engine_, "***Update Failure: ");
-    OverlappedUpdate update(engine_, pair, run_.target.name);
+    OverlappedUpdate update(engine_, engine_, engine_, pair, run_.target.name);
     try {
         const UnlikeRowsWatch watch{OverlappedUpdate::kPartRows, [&](std::int64_t rows) { update.PartCommitted(rows); },
                                     [&](std::int64_t rows) { update.WalkCommitted(rows); }};
-        RowClassification classification(engine_);
+        RowClassification classification(engine_, engine_);
         const ClassTableMask mask = classification.ClassifyRows(taskType_, pair, &watch);
         const ClassTableCounts classified = classification.Tables().Counts(mask, pair.classTableSuffix);
         const std::int64_t updated = update.Finish(classified.differing);
         counts_.clear();
         counts_.updated = static_cast<std::int32_t>(updated);
         return classified;
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         // Rows written before the failure are counted as one write's would be.
         if (const std::optional<std::int64_t> committed = update.Abandon()) {
             counts_.clear();
@@ -252,7 +252,7 @@ void TransferPaths::writeThroughNativeLink(std::int64_t differing, std::int64_t 
         if (differing > 0) {
             if (relocates()) updatedFile = runFileName(engine_, "UPDATED_REC");
             countWritten(counts_.updated, [&] {
-                return WriteThroughNativeLink(engine_, statements::kUpdateTargetRow,
+                return WriteThroughNativeLink(engine_, engine_, statements::kUpdateTargetRow,
                                               ExpandTemplate(statements::kSourceUnlikeValues, pair), pair, targetAlias,
                                               "***Update Failure: ", updatedFile);
             });
@@ -271,7 +271,7 @@ void TransferPaths::writeInserts(std::int64_t sourceOnly, const std::string& upd
         if (sourceOnly > 0) {
             if (relocates()) insertedFile = runFileName(engine_, "INSERTED_REC");
             countWritten(counts_.inserted, [&] {
-                return WriteThroughNativeLink(engine_, statements::kInsertTargetRow,
+                return WriteThroughNativeLink(engine_, engine_, statements::kInsertTargetRow,
                                               ExpandTemplate(statements::kSourceExtraRows, pair), pair, targetAlias,
                                               "***Insert Failure: ", insertedFile);
             });
@@ -297,8 +297,9 @@ void TransferPaths::removeWrittenSourceRows(const std::string& updatedFile, cons
         keyReads.push_back(ExpandTemplate(statements::kSourceLikeKeys, pair));
         engine_.LogProgress("Delete from " + pair.sourceTable);
         countWritten(counts_.deleted, [&] {
-            return WriteThroughNativeLink(engine_, statements::kDeleteSourceRow, statements::UnionOfMembers(keyReads),
-                                          pair, run_.source.name, "***Delete Failure: ");
+            return WriteThroughNativeLink(engine_, engine_, statements::kDeleteSourceRow,
+                                          statements::UnionOfMembers(keyReads), pair, run_.source.name,
+                                          "***Delete Failure: ");
         });
     } else {
         engine_.LogProgress("delete from " + pair.sourceTable);
@@ -339,7 +340,7 @@ void TransferPaths::writeByStatements(std::int64_t differing, std::int64_t sourc
         }
     }
     if (!relocates()) return;
-    RowClassification(engine_).Tables().DropClassTables(run_.pair.classTableSuffix);
+    RowClassification(engine_, engine_).Tables().DropClassTables(run_.pair.classTableSuffix);
     counts_.deleted = static_cast<std::int32_t>(clearSource_());
 }
 

@@ -21,15 +21,17 @@
 
 namespace zelk {
 
+class EngineLog;
 class EngineServices;
+class StatementRunner;
 
 // The rows of a read of the application database, each written on the side of the alias by
 // the parameterised write template (expanded for the pair) through the native library, under
 // the log head; the rows written. With an ok-record file named, it lists the source keys of
 // the rows written.
-std::int64_t WriteThroughNativeLink(EngineServices& engine, std::string_view writeTemplate, std::string read,
-                                    const ParsedSyncPair& pair, const std::string& alias, const std::string& logHead,
-                                    const std::string& okRecordFile = {});
+std::int64_t WriteThroughNativeLink(StatementRunner& runner, EngineLog& log, std::string_view writeTemplate,
+                                    std::string read, const ParsedSyncPair& pair, const std::string& alias,
+                                    const std::string& logHead, const std::string& okRecordFile = {});
 
 class TransferPaths {
 public:

@@ -97,7 +97,7 @@ std::shared_ptr<ado::Recordset> RunUserFunctionQuery(const std::string& statemen
         host.DetachDatabase();
         host.EndSession();
         return rows;
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         try {
             host.DetachDatabase();
         } catch (...) {
@@ -115,17 +115,17 @@ std::shared_ptr<ado::Recordset> Validation::Validate2(const std::string& tableNa
                                                       std::string& errLogBuffer) {
     const std::vector<std::string> keys = SplitKeyFields(keyFields);
     const ValidationSource source = AnalyseValidationSource(tableName);
-    if (!source.isQuery) engine_.Aliases().RequireTableName(source.table);
+    if (!source.isQuery) aliases_.Aliases().RequireTableName(source.table);
     const ParsedRules parsed =
-        ParseRules(engine_, rules, keys, source.table, [](const std::string& rule, std::size_t) { return rule; });
+        ParseRules(runner_, log_, rules, keys, source.table, [](const std::string& rule, std::size_t) { return rule; });
     std::string query = ValidationQuery(source, keyFields, parsed);
-    engine_.FormatQuery(query, {});
-    const auto rows = RunUserFunctionQuery(query, engine_.Shared());
+    runner_.FormatQuery(query, {});
+    const auto rows = RunUserFunctionQuery(query, runner_.Shared());
     auto failed = CloneRecordsetStructure(*rows, {});
 
     // Each expression rule reads its own column, also when look-up rules stand between them.
     const auto ruleColumns = ExpressionRuleColumns(*rows, parsed);
-    const auto classes = ruleClasses(engine_, *rows, ruleColumns);
+    const auto classes = ruleClasses(log_, *rows, ruleColumns);
     std::vector<std::vector<std::size_t>> lookupFields;
     for (const auto& state : parsed.states)
         lookupFields.push_back(state.isLookup() ? RuleFieldPositions(*rows, state) : std::vector<std::size_t>{});

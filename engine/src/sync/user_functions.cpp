@@ -134,7 +134,7 @@ UserFunctions::UserFunctions(sqlite3* database, const std::vector<UserFunctionDe
         for (const auto& definition : definitions) registerFunction(definition);
         for (std::size_t i = 0; i < definitions.size(); ++i)
             functions_[i]->evaluation = compileEvaluation(database, definitions[i]);
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         unregisterAll();
         throw;
     }

@@ -34,7 +34,7 @@ std::shared_ptr<ado::Recordset> newFailedRows(EngineLog& log, ado::Recordset& ro
         failed->fields().append(kSecondMaskField, ado::adUnsignedInt);
         failed->open();
         return failed;
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         log.ShowMessage("In NewVldRst: " + CurrentErrorDescription());
         ReRaiseError();
     }
@@ -51,11 +51,12 @@ std::shared_ptr<ado::Recordset> Validation::Validate(const std::string& TableOrQ
                                                      std::vector<std::string>& errMessages, std::string& logMessage) {
     const std::vector<std::string> keys = SplitKeyFields(keyFields);
     const ValidationSource source = AnalyseValidationSource(TableOrQuery);
-    if (!source.isQuery) engine_.Aliases().RequireTableName(source.table);
-    const ParsedRules parsed = ParseRules(engine_, rules, keys, source.table, sync_statements::ExpressionRuleColumn);
+    if (!source.isQuery) aliases_.Aliases().RequireTableName(source.table);
+    const ParsedRules parsed =
+        ParseRules(runner_, log_, rules, keys, source.table, sync_statements::ExpressionRuleColumn);
     // The result is read once, from its first row to its end: no copy of it is needed.
-    const auto rows = engine_.ExecuteOnAppDb(ValidationQuery(source, keyFields, parsed));
-    auto failed = newFailedRows(engine_, *rows, keys.size());
+    const auto rows = runner_.ExecuteOnAppDb(ValidationQuery(source, keyFields, parsed));
+    auto failed = newFailedRows(log_, *rows, keys.size());
 
     const auto ruleColumns = ExpressionRuleColumns(*rows, parsed);
     std::vector<std::vector<std::size_t>> lookupFields;
@@ -82,7 +83,7 @@ std::shared_ptr<ado::Recordset> Validation::Validate(const std::string& TableOrQ
         if (!anyBroken) continue;
         std::int32_t low = 0;
         std::int32_t high = 0;
-        PackFlags(broken, low, high, engine_.Messages());
+        PackFlags(broken, low, high, log_.Messages());
         std::vector<Variant> values;
         values.reserve(keys.size() + 2);
         for (std::size_t i = 0; i < keys.size() && i < rows->fields().count(); ++i)

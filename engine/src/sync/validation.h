@@ -13,11 +13,14 @@ class Recordset;
 
 namespace zelk {
 
-class EngineServices;
+class AliasLookup;
+class EngineLog;
+class StatementRunner;
 
 class Validation {
 public:
-    explicit Validation(EngineServices& engine) : engine_(engine) {}
+    Validation(AliasLookup& aliases, StatementRunner& runner, EngineLog& log)
+        : aliases_(aliases), runner_(runner), log_(log) {}
 
     // The failed rows: their key values and the broken rules as bit masks; the log gets one
     // line per failed row with the messages of its broken rules.
@@ -29,7 +32,9 @@ public:
                                               const std::vector<std::string>& rules, std::string& errLogBuffer);
 
 private:
-    EngineServices& engine_;
+    AliasLookup& aliases_;
+    StatementRunner& runner_;
+    EngineLog& log_;
 };
 
 }  // namespace zelk

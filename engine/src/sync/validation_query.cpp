@@ -56,14 +56,14 @@ std::vector<std::string> SplitKeyFields(std::string_view keyFields) {
     return names;
 }
 
-ParsedRules ParseRules(EngineServices& engine, const std::vector<std::string>& rules, std::vector<std::string> keyNames,
-                       const std::string& table, const RuleColumn& ruleColumn) {
+ParsedRules ParseRules(StatementRunner& runner, EngineLog& log, const std::vector<std::string>& rules,
+                       std::vector<std::string> keyNames, const std::string& table, const RuleColumn& ruleColumn) {
     ParsedRules parsed;
     std::vector<std::string>& selected = keyNames;
     for (std::size_t r = 0; r < rules.size(); ++r) {
         RuleState state;
-        if (ParseRule(engine, rules[r], "Unique(", state, table) ||
-            ParseRule(engine, rules[r], "Inside(", state, table)) {
+        if (ParseRule(runner, log, rules[r], "Unique(", state, table) ||
+            ParseRule(runner, log, rules[r], "Inside(", state, table)) {
             for (const auto& field : state.fields) {
                 if (alreadySelected(selected, field)) continue;
                 parsed.extraFields.push_back(field);

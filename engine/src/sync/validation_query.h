@@ -17,7 +17,8 @@ class Recordset;
 
 namespace zelk {
 
-class EngineServices;
+class EngineLog;
+class StatementRunner;
 
 struct ValidationSource {
     bool isQuery = false;
@@ -46,8 +47,8 @@ using RuleColumn = std::function<std::string(const std::string& rule, std::size_
 
 // Parses every rule (running the look-up statements of the look-up rules) and collects the
 // columns the validation query needs; keyNames are the columns already selected.
-ParsedRules ParseRules(EngineServices& engine, const std::vector<std::string>& rules, std::vector<std::string> keyNames,
-                       const std::string& table, const RuleColumn& ruleColumn);
+ParsedRules ParseRules(StatementRunner& runner, EngineLog& log, const std::vector<std::string>& rules,
+                       std::vector<std::string> keyNames, const std::string& table, const RuleColumn& ruleColumn);
 
 // "SELECT keys, rule columns, extra fields FROM table", or the query with the rule columns and
 // extra fields put at the end of its select list; "[alias]." prefixes lower-cased.

@@ -148,8 +148,8 @@ std::vector<std::string> LookupColumnNames(EngineLog& log, std::string_view quer
     return names;
 }
 
-bool ParseRule(EngineServices& engine, std::string_view rule, std::string_view keyword, RuleState& state,
-               const std::string& table) {
+bool ParseRule(StatementRunner& runner, EngineLog& log, std::string_view rule, std::string_view keyword,
+               RuleState& state, const std::string& table) {
     const std::string text = NormaliseRule(rule);
     if (text.size() < keyword.size() || !SameText(std::string_view(text).substr(0, keyword.size()), keyword))
         return false;
@@ -161,7 +161,7 @@ bool ParseRule(EngineServices& engine, std::string_view rule, std::string_view k
     std::vector<std::string> lookupColumns;
     if (parts.query) {
         statement = *parts.query;
-        lookupColumns = LookupColumnNames(engine, statement);
+        lookupColumns = LookupColumnNames(log, statement);
         if (lookupColumns.size() < parts.fields.size())
             refuseRule(text, "names more fields than its look-up query gives columns.");
         lookupColumns.resize(parts.fields.size());
@@ -170,7 +170,7 @@ bool ParseRule(EngineServices& engine, std::string_view rule, std::string_view k
         lookupColumns = parts.fields;
     }
     LowerAliasPrefixes(statement);
-    const auto rows = engine.ReadAppDbQuery(statement);
+    const auto rows = runner.ReadAppDbQuery(statement);
     auto lookup = std::make_shared<const LookupRows>(*rows, lookupColumns);
     rows->close();
 

@@ -21,7 +21,8 @@ class Recordset;
 namespace zelk {
 
 class EngineLog;
-class EngineServices;
+class EngineLog;
+class StatementRunner;
 
 // The rows of a look-up statement, kept in the order in which their values compare, so that
 // each row of the validation is looked up without another statement.
@@ -66,8 +67,8 @@ std::vector<std::string> LookupColumnNames(EngineLog& log, std::string_view quer
 // Returns False, leaving the state as it was, for any other rule. A rule that names no field
 // or more than 11, and a membership check whose query gives fewer columns than it names
 // fields, raise engine message 43 with the rule.
-bool ParseRule(EngineServices& engine, std::string_view rule, std::string_view keyword, RuleState& state,
-               const std::string& table);
+bool ParseRule(StatementRunner& runner, EngineLog& log, std::string_view rule, std::string_view keyword,
+               RuleState& state, const std::string& table);
 
 // A look-up rule's fields as positions of the validation query's result (a name "t.x" that
 // names no field finds x).

@@ -8,6 +8,8 @@
 
 #include "automation/vb_text.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -125,6 +127,48 @@ TEST_F(TextExport, SchemaSectionsMergeWithTheOthers) {
     const std::string more = fileContents(path("schema.ini"));
     EXPECT_EQ(more.substr(0, ini.size()), ini);
     EXPECT_EQ(more.substr(ini.size(), 13), "[other.txt]\r\n");
+}
+
+// A query's rows read forward only are written as they are read, into the same file that
+// the recordset holding them all gives; the forms that need the rows twice or whole refuse
+// it and leave no file.
+TEST_F(TextExport, ForwardOnlyQueryWritesTheSameFileAsAHeldRecordset) {
+    constexpr int kRows = 30000;
+    desktop_->execute("create table t (id integer, name varchar(30), amount numeric(10,2), note varchar(50))");
+    desktop_->execute(
+        "insert into t with recursive s(i) as (select 1 union all select i + 1 from s where i < " +
+        std::to_string(kRows) +
+        ") select i, 'name ' || i, (i % 1000) * 1.25, case i % 5 when 0 then null when 1 then 'a, \"quoted\" "
+        "note' else '' end from s");
+    const std::string query = "select * from t order by id";
+    const auto forwardOnly = [&] {
+        auto rst = ado::Recordset::create();
+        rst->setCursorLocation(ado::adUseServer);
+        rst->setCursorType(ado::adOpenForwardOnly);
+        rst->open(query, desktop_);
+        return rst;
+    };
+
+    auto held = desktop_->execute(query);
+    ASSERT_TRUE(save(held, "held.txt"));
+    const std::string heldIni = fileContents(path("schema.ini"));
+    auto forward = forwardOnly();
+    ASSERT_TRUE(save(forward, "held.txt"));
+    EXPECT_TRUE(forward->eof());
+    EXPECT_EQ(fileContents(path("schema.ini")), heldIni);
+    const std::string streamed = fileContents(path("held.txt"));
+    ASSERT_TRUE(save(held, "held.txt"));
+    EXPECT_EQ(streamed, fileContents(path("held.txt")));
+    EXPECT_EQ(std::count(streamed.begin(), streamed.end(), '\n'), kRows + 1);
+    EXPECT_NE(streamed.find("\r\n29999,name 29999,"), std::string::npos);
+
+    const std::vector<std::pair<std::string, std::string>> refused = {{"fixed.txt", "fmt=fixed"}, {"rows.xml", ""}};
+    for (const auto& [name, supplement] : refused) {
+        SCOPED_TRACE(name);
+        forward = forwardOnly();
+        EXPECT_THROW(save(forward, name, supplement), automation::EngineError);
+        EXPECT_FALSE(std::filesystem::exists(path(name)));
+    }
 }
 
 TEST_F(TextExport, TextFileIsReplacedWhole) {

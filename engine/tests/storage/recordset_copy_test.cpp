@@ -113,6 +113,46 @@ TEST(RecordsetCopy, NamelessFieldIsNamedWithThreeBlanksAndCopiesStandAlone) {
     EXPECT_TRUE(copy->fields().item(std::size_t{0}).value().isNull());
 }
 
+// A whole copy from the first row gives the rows, in the view's order and with the edit under
+// way, that the copy row by row gives (at most a count above the rows), keeps them after the
+// source is closed, and leaves the source at its end.
+TEST(RecordsetCopy, WholeCopyGivesTheRowsOfTheCopyRowByRow) {
+    struct Case {
+        const char* sort;
+        const char* filter;
+        bool edited;
+        std::vector<std::int32_t> ids;
+    } cases[] = {
+        {"", "", false, {1, 2, 3, 4, 5}},
+        {"id DESC", "", false, {5, 4, 3, 2, 1}},
+        {"", "id > 2", false, {3, 4, 5}},
+        {"id DESC", "id < 4", true, {3, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sort) + " / " + c.filter);
+        std::shared_ptr<ado::Recordset> copies[2];
+        for (int road = 0; road < 2; ++road) {
+            auto source = fiveRows();
+            source->setSort(c.sort);
+            source->setFilter(c.filter);
+            source->moveFirst();
+            if (c.edited) source->fields().item("name").setValue(Variant(std::string("edited")));
+            copies[road] = road == 0 ? zelk::CloneRecordset(*source, "") : zelk::CloneRecordsetTop(*source, 100, "");
+            EXPECT_TRUE(source->eof());
+            source->close();
+        }
+        for (auto& copy : copies) {
+            EXPECT_EQ(copy->absolutePosition(), 1);
+            EXPECT_EQ(copy->fields().item("name").value().toString(),
+                      c.edited ? "edited" : "n" + std::to_string(c.ids[0]));
+            EXPECT_EQ(ids(*copy), c.ids);
+            copy->moveLast();
+            EXPECT_EQ(copy->fields().item("amount").value().toDouble(), c.ids.back() * 1.5);
+            EXPECT_TRUE(copy->pendingChanges().empty());
+        }
+    }
+}
+
 // The engine copies results that it opened from persisted rowset files.
 TEST(RecordsetCopy, CopyOfARecordsetOpenedFromARowsetFile) {
     const std::string folder = tarnwick::testing::makeTempFolder("copy");

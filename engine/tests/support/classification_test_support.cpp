@@ -164,7 +164,7 @@ std::string ClassificationFixture::makeSide(const SideEngine& side, const std::s
 
 ParsedSyncPair ClassificationFixture::preparePair(std::string source, std::string target) {
     bool longColumns = false;
-    return SyncPreparation(*engine_).PrepareSyncDefinitions(source, target, longColumns);
+    return SyncPreparation(*engine_, *engine_, *engine_).PrepareSyncDefinitions(source, target, longColumns);
 }
 
 bool ClassificationFixture::appDbTableExists(std::string_view table) {

@@ -98,7 +98,7 @@ TEST_F(ClassificationChoice, CountsKeyTypesRatioAndTablesDecide) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto pair = pairOf(table(true, c.s, c.sourceType), table(false, c.t, c.targetType));
-        const zelk::MethodChoice choice = zelk::ChooseClassificationMethod(*engine_, c.mask, pair);
+        const zelk::MethodChoice choice = zelk::ChooseClassificationMethod(*engine_, *engine_, c.mask, pair);
         EXPECT_EQ(choice.method, c.method);
         EXPECT_TRUE(choice.upper.isEmpty());
     }
@@ -108,7 +108,7 @@ TEST_F(ClassificationChoice, LargePairsAreMeasuredOnTheCommonRangeOfTheirFirstKe
     {
         SCOPED_TRACE("50,000 rows of each side in the common range");
         const auto pair = pairOf(table(true, 300000), table(false, 120000, "integer", 250000));
-        const zelk::MethodChoice choice = zelk::ChooseClassificationMethod(*engine_, 30, pair);
+        const zelk::MethodChoice choice = zelk::ChooseClassificationMethod(*engine_, *engine_, 30, pair);
         EXPECT_EQ(choice.method, Method::Merge);
         EXPECT_EQ(choice.sourceRows, 50000);
         EXPECT_EQ(choice.targetRows, 50000);
@@ -118,17 +118,17 @@ TEST_F(ClassificationChoice, LargePairsAreMeasuredOnTheCommonRangeOfTheirFirstKe
     {
         SCOPED_TRACE("key ranges that do not meet: no division by zero");
         const auto pair = pairOf(table(true, 150000), table(false, 150000, "integer", 200000));
-        EXPECT_EQ(zelk::ChooseClassificationMethod(*engine_, 30, pair).method, Method::Merge);
+        EXPECT_EQ(zelk::ChooseClassificationMethod(*engine_, *engine_, 30, pair).method, Method::Merge);
     }
     {
         SCOPED_TRACE("still large on the common range");
         const auto pair = pairOf(table(true, 110000), table(false, 110000));
-        EXPECT_EQ(zelk::ChooseClassificationMethod(*engine_, 30, pair).method, Method::TooLarge);
+        EXPECT_EQ(zelk::ChooseClassificationMethod(*engine_, *engine_, 30, pair).method, Method::TooLarge);
     }
 }
 
 TEST_F(ClassificationChoice, RefusedPairsLeaveNoClassificationTable) {
-    zelk::RowClassification classification(*engine_);
+    zelk::RowClassification classification(*engine_, *engine_);
     const std::pair<zelk::ParsedSyncPair, std::int32_t> refused[] = {
         {pairOf(table(true, 0), table(false, 0)), 61},
         {pairOf(table(true, 110000), table(false, 110000)), 60},
@@ -150,8 +150,8 @@ TEST_F(ClassificationChoice, RefusedPairsLeaveNoClassificationTable) {
 // outside it are one-sided, not left out.
 TEST_F(ClassificationChoice, RowsOutsideTheCommonKeyRangeAreClassifiedOneSided) {
     const auto pair = pairOf(table(true, 100100), table(false, 100100, "integer", 100));
-    ASSERT_EQ(zelk::ChooseClassificationMethod(*engine_, 30, pair).sourceRows, 100000);
-    zelk::RowClassification classification(*engine_);
+    ASSERT_EQ(zelk::ChooseClassificationMethod(*engine_, *engine_, 30, pair).sourceRows, 100000);
+    zelk::RowClassification classification(*engine_, *engine_);
     const zelk::ClassTableMask mask = classification.ClassifyRows(zelk::kTaskCompare, pair);
     const zelk::ClassTableCounts counts = classification.Tables().Counts(mask);
     EXPECT_EQ(counts.sourceOnly, 100);
@@ -211,7 +211,7 @@ TEST_F(ClassificationChoice, TheMergePairsKeysAsTheyCompare) {
     second_->execute("create table b (code varchar(5), k integer, v varchar(5))");
     second_->execute("insert into b values ('A1', 1, 'x  '), ('B', 1, 'y'), (null, 1, 'z'), ('n', null, 'w')");
     const auto pair = pairOf("[lite].a(*code, *k, v)", "[lite2].b(*code, *k, v)");
-    zelk::RowClassification classification(*engine_);
+    zelk::RowClassification classification(*engine_, *engine_);
     classification.Tables().DropClassTables();
     classification.ClassifyByMerge(pair, 511);
     const auto keys = [this](const char* table) {
@@ -233,9 +233,9 @@ TEST_F(ClassificationChoice, KeysOfDifferentTypesPairByValueOrAreRefused) {
     second_->execute("create table t (id varchar(5), v integer)");
     second_->execute("insert into t values ('1', 1), ('10', 3), ('11', 4), ('2', 9)");
     const auto pair = pairOf("[lite].n(*id, v)", "[lite2].t(*id, v)");
-    EXPECT_EQ(zelk::ChooseClassificationMethod(*engine_, 9, pair).method, Method::KeyRegionSingle);
+    EXPECT_EQ(zelk::ChooseClassificationMethod(*engine_, *engine_, 9, pair).method, Method::KeyRegionSingle);
 
-    zelk::RowClassification classification(*engine_);
+    zelk::RowClassification classification(*engine_, *engine_);
     EXPECT_EQ(classification.ClassifyRows(zelk::kTaskInsert + zelk::kTaskUpdate, pair), 9);
     EXPECT_EQ(appDbRows("select id from SourceExtraAll"), zelk::test_support::Rows{});
     EXPECT_EQ(appDbRows("select id, v from SourceUnlikeAll"), (zelk::test_support::Rows{{"2", "2"}}));

@@ -59,12 +59,12 @@ TEST_F(MethodChoiceLive, CountsAndTheirFailuresAreTheRoutedReads) {
         std::string target = c.target;
         bool longColumns = false;
         const zelk::ParsedSyncPair pair =
-            zelk::SyncPreparation(*engine_).PrepareSyncDefinitions(source, target, longColumns);
+            zelk::SyncPreparation(*engine_, *engine_, *engine_).PrepareSyncDefinitions(source, target, longColumns);
         const std::string sourceCount = routedCount(zelk::sync_statements::kCountSourceRows, pair);
         const std::string targetCount = routedCount(zelk::sync_statements::kCountTargetRows, pair);
         try {
             const zelk::MethodChoice choice =
-                zelk::ChooseClassificationMethod(*engine_, zelk::ClassTableMaskFor(zelk::kTaskCompare), pair);
+                zelk::ChooseClassificationMethod(*engine_, *engine_, zelk::ClassTableMaskFor(zelk::kTaskCompare), pair);
             EXPECT_EQ(std::to_string(choice.sourceRows), sourceCount);
             EXPECT_EQ(std::to_string(choice.targetRows), targetCount);
         } catch (const automation::EngineError& error) {

@@ -40,7 +40,7 @@ protected:
     // The plain insert step of a transfer into an empty table, with the removal of a
     // relocation when asked.
     TransferCounts insertAll(const zelk::ParsedSyncPair& pair, bool relocate, std::int64_t failedBefore = 0) {
-        zelk::NativeTransfer transfer(*engine_);
+        zelk::NativeTransfer transfer(*engine_, *engine_, *engine_);
         NativeTransferStatements step{"Insert", ExpandTemplate(statements::kReadSourceRows, pair),
                                       ExpandTemplate(statements::kInsertTargetRow, pair), "", ""};
         if (relocate)
@@ -147,7 +147,7 @@ TEST_F(NativeTransferTest, KeyListsOfTheApplicationDatabaseDriveInsertsUpdatesAn
     runOnAppDb({"create table SourceExtraKey(id integer)", "insert into SourceExtraKey values (21), (25), (40)",
                 "create table SourceLikeKey(id integer)", "insert into SourceLikeKey values (2), (3), (20)",
                 "create table TargetExtraKey(id integer)", "insert into TargetExtraKey values (1), (19)"});
-    zelk::NativeTransfer transfer(*engine_);
+    zelk::NativeTransfer transfer(*engine_, *engine_, *engine_);
 
     TransferCounts counts;
     transfer.Run(
@@ -195,9 +195,10 @@ TEST_F(NativeTransferTest, AFileSourceIsReadThroughTheApplicationDatabase) {
     zelk::ParseTableInfo("[txt].regions(*code, region)", "[pg]." + to + "(*code, region)", pair);
     pair.sourceFilter = "s.region <> 'South'";
     TransferCounts counts;
-    zelk::NativeTransfer(*engine_).Run({"Insert", ExpandTemplate(statements::kReadSourceRows, pair),
-                                        ExpandTemplate(statements::kInsertTargetRow, pair), "", ""},
-                                       pair.sourceTable, pair.targetTable, counts);
+    zelk::NativeTransfer(*engine_, *engine_, *engine_)
+        .Run({"Insert", ExpandTemplate(statements::kReadSourceRows, pair),
+              ExpandTemplate(statements::kInsertTargetRow, pair), "", ""},
+             pair.sourceTable, pair.targetTable, counts);
     EXPECT_EQ(counts.ok, 2);
     EXPECT_EQ(sourceRows(*pgServer_, "select code, region from " + to + " order by code"),
               (Rows{{"1", "North"}, {"4", "West"}}));

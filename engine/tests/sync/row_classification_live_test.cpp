@@ -50,7 +50,7 @@ protected:
     }
 
     void classifyEveryWay(const Prepared& made, KeyShape shape) {
-        RowClassification classification(*engine_);
+        RowClassification classification(*engine_, *engine_);
         const auto& generated = made.generated;
         {
             SCOPED_TRACE("merge");
@@ -62,7 +62,7 @@ protected:
             SCOPED_TRACE(single ? "key region, one key per read" : "key region, ten keys per read");
             classification.Tables().DropClassTables();
             const ClassTableMask mask = keyRegionMask(generated);
-            zelk::ClassifyByKeyRegion(*engine_, static_cast<std::int64_t>(generated.source.size()),
+            zelk::ClassifyByKeyRegion(*engine_, *engine_, static_cast<std::int64_t>(generated.source.size()),
                                       static_cast<std::int64_t>(generated.target.size()), made.pair, mask, single);
             expectClasses(generated, mask, shape);
             EXPECT_FALSE(appDbTableExists(zelk::kKeyRegionTable));
@@ -104,11 +104,11 @@ TEST_F(RowClassificationLive, EveryMethodGivesTheGeneratedClassesWithinOneDeskto
 TEST_F(RowClassificationLive, OneSideEmptyAndKeyRangesThatDoNotMeet) {
     TARNWICK_REQUIRE_SYNC_ENGINES();
     const std::vector<SideEngine> all = engines();
-    RowClassification classification(*engine_);
+    RowClassification classification(*engine_, *engine_);
     for (const Presence presence : {Presence::SourceOnly, Presence::Disjoint}) {
         const auto made = prepare(all[2], all[3], KeyShape::Text, presence, 3);
         SCOPED_TRACE(presence == Presence::SourceOnly ? "target empty" : "disjoint keys");
-        const auto choice = zelk::ChooseClassificationMethod(*engine_, 30, made.pair);
+        const auto choice = zelk::ChooseClassificationMethod(*engine_, *engine_, 30, made.pair);
         EXPECT_EQ(choice.method, presence == Presence::SourceOnly ? zelk::ClassificationMethod::TargetEmpty
                                                                   : zelk::ClassificationMethod::Merge);
         for (const std::int32_t task : {448, 4, 56}) {
@@ -124,7 +124,7 @@ TEST_F(RowClassificationLive, OneSideEmptyAndKeyRangesThatDoNotMeet) {
 TEST_F(RowClassificationLive, KeysGivenTwiceOrOutOfKeyOrderAreRefused) {
     TARNWICK_REQUIRE_SYNC_ENGINES();
     const std::vector<SideEngine> all = engines();
-    RowClassification classification(*engine_);
+    RowClassification classification(*engine_, *engine_);
     struct Case {
         const char* what;
         std::vector<std::string> sourceRows;

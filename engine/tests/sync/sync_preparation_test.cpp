@@ -38,7 +38,7 @@ std::optional<Raised> raised(const std::function<void()>& call) {
 class SyncPreparationTest : public SyncFixture {
 protected:
     zelk::ParsedSyncPair prepare(std::string& source, std::string& target, bool& longColumns) {
-        return zelk::SyncPreparation(*engine_).PrepareSyncDefinitions(source, target, longColumns);
+        return zelk::SyncPreparation(*engine_, *engine_, *engine_).PrepareSyncDefinitions(source, target, longColumns);
     }
 
     zelk::ParsedSyncPair prepare(std::string source, std::string target) {
@@ -80,7 +80,7 @@ TEST_F(SyncPreparationTest, AQuerySourceIsCopiedAndPairedByPosition) {
     bool longColumns = false;
     const auto pair = prepare(source, targetText, longColumns);
     EXPECT_EQ(pair.sourceColumns, (std::vector<std::string>{"\"Order No\"", "label"}));
-    EXPECT_EQ(zelk::SyncPreparation(*engine_).CountTableRows(pair.sourceTable), 3);
+    EXPECT_EQ(zelk::SyncPreparation(*engine_, *engine_, *engine_).CountTableRows(pair.sourceTable), 3);
 }
 
 TEST_F(SyncPreparationTest, TableSourcesGetTheirKeysFirstAndTheirFiltersPrefixed) {
@@ -178,7 +178,7 @@ TEST_F(SyncPreparationTest, AliasesChannelsAndCounts) {
     TARNWICK_REQUIRE_SERVER_ALIASES();
     const std::string table = uniqueName("tw_count");
     createTable(*mariaServer_, "maria", table, "id integer", {"1", "2", "3"});
-    zelk::SyncPreparation preparation(*engine_);
+    zelk::SyncPreparation preparation(*engine_, *engine_, *engine_);
     struct Case {
         std::string table, alias;
         std::int32_t channel;
@@ -236,7 +236,7 @@ TEST_F(TargetEmptinessTest, OnlyATableWithoutAnyRowIsEmpty) {
             const auto pair = prepare("[" + alias + "]." + table + "(*id, name)",
                                       "[" + alias + "]." + table + "(*id, name) on id < 3");
             if (c.dropped) server->execute("DROP TABLE " + table);
-            EXPECT_EQ(zelk::SyncPreparation(*engine_).TargetIsEmpty(pair), c.empty);
+            EXPECT_EQ(zelk::SyncPreparation(*engine_, *engine_, *engine_).TargetIsEmpty(pair), c.empty);
         }
     }
 }

@@ -45,7 +45,7 @@ protected:
                              "(*id, *code, name, amount) on name is not null and name <> '{x} 10:30'";
         std::string target = "[" + side.alias + "]." + target_ + "(*id, *code, label, total)";
         bool longColumns = false;
-        return zelk::SyncPreparation(*engine_).PrepareSyncDefinitions(source, target, longColumns);
+        return zelk::SyncPreparation(*engine_, *engine_, *engine_).PrepareSyncDefinitions(source, target, longColumns);
     }
 
     std::int32_t write(std::string_view templ, const zelk::ParsedSyncPair& pair) {
@@ -110,7 +110,7 @@ TEST_F(SyncStatements, EachTemplateRunsOnEachEngine) {
         EXPECT_EQ(sourceRows(server, "select id from " + source_ + " order by id"), (Rows{{"2"}, {"3"}, {"4"}, {"5"}}));
 
         // The removal of a relocation on the source's own link, in the source's own SQL.
-        zelk::NativeTransfer transfer(*engine_);
+        zelk::NativeTransfer transfer(*engine_, *engine_, *engine_);
         const std::string removal =
             ExpandTemplate(statements::RemoveSourceRows(transfer.SourceDialect(pair.sourceTable)), pair);
         EXPECT_EQ(engine_->FindAlias(side.alias)->NativeLink()->ExecDirect(removal), 2);

@@ -5,13 +5,13 @@
 
 #include "app/program.h"
 
+#include "core/jobs/job_store.h"
 #include "jobs/dlg_batch_job.h"
 #include "jobs/dlg_data_trans.h"
 #include "jobs/dlg_validation.h"
-#include "jobs/job_store.h"
 #include "jobs/tests/job_windows_fixture.h"
 
-#include "copydb/copy_plan.h"
+#include "core/copyplan/copy_plan.h"
 
 #include "common/store/app_db_statements.h"
 #include "common/testing/when_shown.h"
@@ -33,7 +33,7 @@ protected:
     void SetUp() override {
         JobWindowsFixture::SetUp();
         main->setEntries(LaterParts());
-        store = std::make_unique<JobStore>(*context, nullptr, "1");
+        store = std::make_unique<JobStore>(AppDatabaseOf(*context, nullptr), "1");
         InitCopyDB("1");
     }
     void TearDown() override {

@@ -6,11 +6,11 @@
 
 #include "common/testing/program_fixture.h"
 #include "common/testing/when_shown.h"
-#include "copydb/copy_plan.h"
+#include "core/catalogues/jet_db.h"
+#include "core/copyplan/copy_plan.h"
 #include "main/dlg_add_alias.h"
 #include "main/form_main.h"
 #include "main/workspace_commands.h"
-#include "procedures/jet_db.h"
 
 #include "ado/connection.h"
 #include "ado/recordset.h"

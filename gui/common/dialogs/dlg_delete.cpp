@@ -33,7 +33,7 @@ void DlgDelete::deleteChosen() {
     if (item.empty()) return;
     try {
         WriteAppDb(context(), this, DeleteQuery + " ?", {automation::Variant(item)});
-    } catch (...) {
+    } catch (const std::exception&) {
         context().userInterface().message(zelk::CurrentErrorDescription());
         return;
     }

@@ -37,7 +37,7 @@ void DlgGetObjName::accept() {
             PickerForm::accept();
             return;
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         context().userInterface().message(zelk::CurrentErrorDescription());
         return;
     }

@@ -73,12 +73,12 @@ bool PickerForm::fillList(QComboBox& list, std::string selectQuery, const std::s
         try {
             for (RewindRecordset(*rows); !rows->eof(); rows->moveNext())
                 names.push_back(rows->fields().item(std::size_t{0}).value().toString());
-        } catch (...) {
+        } catch (...) {  // any failure is raised again after this
             CloseAdoObject(rows);
             throw;
         }
         CloseAdoObject(rows);
-    } catch (...) {
+    } catch (const std::exception&) {
         return false;
     }
     return fillList(list, names, caption, suffix);

@@ -101,7 +101,7 @@ void EngineCall::runJob(QWidget* owner, const QString& operation, const std::fun
                 ado::CancellationScope scope(call->cancellation);
                 try {
                     job();
-                } catch (...) {
+                } catch (...) {  // any failure is kept, to be raised again where it is awaited
                     call->failure = std::current_exception();
                 }
             }

@@ -79,7 +79,7 @@ std::string fixedWidthText(ado::Recordset& recordset, Layout layout) {
 std::string RecordsetToTextTable(ado::Recordset& recordset) noexcept {
     try {
         return fixedWidthText(recordset, Layout::TextTable);
-    } catch (...) {
+    } catch (...) {  // nothing may leave this noexcept function
         return {};
     }
 }

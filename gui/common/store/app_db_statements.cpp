@@ -11,11 +11,11 @@ namespace {
 
 constexpr const char* kAppDbAlias = "zelk_default_dbalias";
 
-// The statement without its application-database prefixes, as a command on ZelkCon.
-std::shared_ptr<ado::Command> appDbCommand(ProgramContext& context, std::string statement) {
+// The statement without its application-database prefixes, as a command on its connection.
+std::shared_ptr<ado::Command> appDbCommand(AppDatabase& database, std::string statement) {
     zelk::CollectAliasReferences(statement);  // writes the references in lower case
     zelk::RemoveAliasReferences(statement, kAppDbAlias);
-    return TextCommand(context.requireAppDbConnection(), statement);
+    return TextCommand(database.connection(), statement);
 }
 
 std::int64_t executeWrite(ado::Command& command, const std::vector<automation::Variant>& values) {
@@ -36,17 +36,33 @@ void rollBackQuietly(ado::Connection& connection) noexcept {
 
 }  // namespace
 
-std::vector<automation::Variant> ReadAppDbRow(ProgramContext& context, QWidget* owner, std::string statement,
+std::shared_ptr<ado::Connection> DirectAppDatabase::connection() { return connection_; }
+
+void DirectAppDatabase::run(const std::string&, const std::function<void()>& work) { work(); }
+
+ProgramAppDatabase::ProgramAppDatabase(ProgramContext& context, QWidget* owner) : context_(context), owner_(owner) {}
+
+std::shared_ptr<ado::Connection> ProgramAppDatabase::connection() { return context_.requireAppDbConnection(); }
+
+void ProgramAppDatabase::run(const std::string& caption, const std::function<void()>& work) {
+    context_.engineCall().run(owner_, QString::fromStdString(caption), work);
+}
+
+std::shared_ptr<AppDatabase> AppDatabaseOf(ProgramContext& context, QWidget* owner) {
+    return std::make_shared<ProgramAppDatabase>(context, owner);
+}
+
+std::vector<automation::Variant> ReadAppDbRow(AppDatabase& database, std::string statement,
                                               const std::vector<automation::Variant>& values) {
-    auto command = appDbCommand(context, std::move(statement));
-    return context.engineCall().run(owner, "Reading the application database", [&] {
+    auto command = appDbCommand(database, std::move(statement));
+    return database.call("Reading the application database", [&] {
         std::shared_ptr<ado::Recordset> rows = command->execute(nullptr, values);
         RaiseIfClosed(rows, "The statement returned no records.");
         std::vector<automation::Variant> row;
         try {
             if (!rows->eof())
                 for (std::size_t i = 0; i < rows->fields().count(); ++i) row.push_back(rows->fields().item(i).value());
-        } catch (...) {
+        } catch (...) {  // any failure is raised again after this
             CloseAdoObject(rows);
             throw;
         }
@@ -55,48 +71,78 @@ std::vector<automation::Variant> ReadAppDbRow(ProgramContext& context, QWidget* 
     });
 }
 
-automation::Variant ReadAppDbValue(ProgramContext& context, QWidget* owner, std::string statement,
+automation::Variant ReadAppDbValue(AppDatabase& database, std::string statement,
                                    const std::vector<automation::Variant>& values) {
-    std::vector<automation::Variant> row = ReadAppDbRow(context, owner, std::move(statement), values);
+    std::vector<automation::Variant> row = ReadAppDbRow(database, std::move(statement), values);
     if (row.empty()) ado::raiseRecordsetError(ado::error::adErrNoCurrentRecord);
     return std::move(row.front());
 }
 
-std::int64_t WriteAppDb(ProgramContext& context, QWidget* owner, std::string statement,
-                        const std::vector<automation::Variant>& values) {
-    auto command = appDbCommand(context, std::move(statement));
-    return context.engineCall().run(owner, "Writing to the application database",
-                                    [&] { return executeWrite(*command, values); });
+std::int64_t WriteAppDb(AppDatabase& database, std::string statement, const std::vector<automation::Variant>& values) {
+    auto command = appDbCommand(database, std::move(statement));
+    return database.call("Writing to the application database", [&] { return executeWrite(*command, values); });
 }
 
-std::shared_ptr<ado::Recordset> ReadAppDbRows(ProgramContext& context, QWidget* owner, std::string statement,
+std::shared_ptr<ado::Recordset> ReadAppDbRows(AppDatabase& database, std::string statement,
                                               const std::vector<automation::Variant>& values) {
-    auto command = appDbCommand(context, std::move(statement));
-    return context.engineCall().run(owner, "Reading the application database", [&] {
+    auto command = appDbCommand(database, std::move(statement));
+    return database.call("Reading the application database", [&] {
         std::shared_ptr<ado::Recordset> rows = command->execute(nullptr, values);
         RaiseIfClosed(rows, "The statement returned no records.");
         return rows;
     });
 }
 
-std::vector<std::int64_t> WriteAppDbInTransaction(ProgramContext& context, QWidget* owner,
+std::vector<std::int64_t> WriteAppDbInTransaction(AppDatabase& database,
                                                   const std::vector<AppDbStatement>& statements) {
     std::vector<std::shared_ptr<ado::Command>> commands;
-    for (const AppDbStatement& statement : statements) commands.push_back(appDbCommand(context, statement.text));
-    ado::Connection& connection = *context.requireAppDbConnection();
-    return context.engineCall().run(owner, "Writing to the application database", [&] {
+    for (const AppDbStatement& statement : statements) commands.push_back(appDbCommand(database, statement.text));
+    ado::Connection& connection = *database.connection();
+    return database.call("Writing to the application database", [&] {
         std::vector<std::int64_t> affected;
         connection.beginTrans();
         try {
             for (std::size_t i = 0; i < commands.size(); ++i)
                 affected.push_back(executeWrite(*commands[i], statements[i].values));
             connection.commitTrans();
-        } catch (...) {
+        } catch (...) {  // any failure is raised again after this
             rollBackQuietly(connection);
             throw;
         }
         return affected;
     });
+}
+
+// The program's forms of the statements: on the engine thread, under the owner's progress window.
+
+automation::Variant ReadAppDbValue(ProgramContext& context, QWidget* owner, std::string statement,
+                                   const std::vector<automation::Variant>& values) {
+    ProgramAppDatabase database(context, owner);
+    return ReadAppDbValue(database, std::move(statement), values);
+}
+
+std::vector<automation::Variant> ReadAppDbRow(ProgramContext& context, QWidget* owner, std::string statement,
+                                              const std::vector<automation::Variant>& values) {
+    ProgramAppDatabase database(context, owner);
+    return ReadAppDbRow(database, std::move(statement), values);
+}
+
+std::int64_t WriteAppDb(ProgramContext& context, QWidget* owner, std::string statement,
+                        const std::vector<automation::Variant>& values) {
+    ProgramAppDatabase database(context, owner);
+    return WriteAppDb(database, std::move(statement), values);
+}
+
+std::shared_ptr<ado::Recordset> ReadAppDbRows(ProgramContext& context, QWidget* owner, std::string statement,
+                                              const std::vector<automation::Variant>& values) {
+    ProgramAppDatabase database(context, owner);
+    return ReadAppDbRows(database, std::move(statement), values);
+}
+
+std::vector<std::int64_t> WriteAppDbInTransaction(ProgramContext& context, QWidget* owner,
+                                                  const std::vector<AppDbStatement>& statements) {
+    ProgramAppDatabase database(context, owner);
+    return WriteAppDbInTransaction(database, statements);
 }
 
 }  // namespace tarnwick

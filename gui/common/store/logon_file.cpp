@@ -43,7 +43,7 @@ std::string LoadItems(const std::string& path, const std::string& separator, con
     try {
         zelk::ReadBytesFile(content, path, errorText);
         if (content.empty()) createIfMissing(path);
-    } catch (...) {
+    } catch (const std::exception&) {
         return zelk::CurrentErrorDescription();
     }
     const std::string text = zelk::UnscrambleText(content, digitKey, textKey);

@@ -34,7 +34,7 @@ bool AddUser(const std::string& userName, const std::string& password,
         std::int64_t affected = 0;
         command->execute(&affected);
         return affected > 0;
-    } catch (...) {
+    } catch (const std::exception&) {
         errorText = zelk::CurrentErrorDescription();
         return false;
     }
@@ -62,7 +62,7 @@ std::int32_t CheckUserLogin(const std::string& userName, const std::string& pass
             return 0;
         }
         return userId;
-    } catch (...) {
+    } catch (const std::exception&) {
         errorText = zelk::CurrentErrorDescription();
         CloseAdoObject(rows);
         return 0;

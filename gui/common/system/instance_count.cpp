@@ -163,7 +163,7 @@ int InstanceCount::OtherInstances(const std::string& programTempDir) const noexc
         GateLock gate(folder);
         if (!gate.held()) return 0;
         return countOtherInstances(folder, lockName_);
-    } catch (...) {
+    } catch (...) {  // nothing may leave this noexcept function
         return 0;
     }
 }

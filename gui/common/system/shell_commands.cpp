@@ -1,7 +1,7 @@
 #include "common/system/shell_commands.h"
 
 #include "common/framework/shared_procedures.h"
-#include "common/system/registry_lookups.h"
+#include "core/registry/registry_lookups.h"
 
 #include "automation/engine_error.h"
 #include "automation/file_errors.h"

@@ -1,4 +1,4 @@
-#include "common/system/registry_lookups.h"
+#include "core/registry/registry_lookups.h"
 
 #include "common/results/crystal_reports.h"
 #include "common/testing/scripted_user_interface.h"

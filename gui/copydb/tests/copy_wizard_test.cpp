@@ -8,7 +8,7 @@
 #include "copydb/dlg_copy_db2.h"
 #include "wizard_fixture.h"
 
-#include "jobs/job_store.h"
+#include "core/jobs/job_store.h"
 
 #include "main/task_schedule.h"
 
@@ -90,7 +90,8 @@ protected:
     // A task for "nightly" due a minute from the test's moment, with the job timer on.
     void scheduleNightlyTask() {
         main->taskSchedule().setClock({[this] { return now; }, [] {}});
-        JobStore(*context, nullptr).insertTask("nightly", home + "/nightly.log", "WAITING", now + kMinute);
+        JobStore(AppDatabaseOf(*context, nullptr), context->userId())
+            .insertTask("nightly", home + "/nightly.log", "WAITING", now + kMinute);
         main->taskSchedule().ScheduleNextTask();
         main->taskSchedule().AutoRunSwitch();
     }
@@ -207,7 +208,7 @@ TEST_F(CopyWizardTest, ACopyJobRunAsATaskWhileStepThreeIsOpenLeavesTheWizardsPla
     engine->AddDbAlias("nightly_tgt", makeSqliteFile("nightly.db"));
     saveNightlyTrackCopy();
     scheduleNightlyTask();
-    JobStore store(*context, nullptr);
+    JobStore store(AppDatabaseOf(*context, nullptr), context->userId());
 
     WhenShown step1("DlgCopyDB1", [&](QWidget& window) {
         pick(window, "DAliasCmb", "tgt");
@@ -260,7 +261,7 @@ TEST_F(CopyWizardTest, ACopyJobTaskWhoseTargetAliasIsGoneFailsAndMakesNothing) {
     scheduleNightlyTask();
     runDueTasks();
 
-    const std::optional<Task> task = JobStore(*context, nullptr).readTask("nightly");
+    const std::optional<Task> task = JobStore(AppDatabaseOf(*context, nullptr), context->userId()).readTask("nightly");
     ASSERT_TRUE(task);
     EXPECT_EQ(task->status, "DONE");
     EXPECT_EQ(task->notes, "failed: Alias nightly_tgt is not defined yet");

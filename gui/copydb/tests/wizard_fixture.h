@@ -4,9 +4,9 @@
 // alias "src" on the copy tests' SQLite database.
 // Helpers drive the windows' controls as a user does and look at them.
 
-#include "copy_source.h"
-#include "copydb/copy_plan.h"
 #include "copydb/copy_wizard.h"
+#include "core/copyplan/copy_plan.h"
+#include "core/copyplan/tests/copy_source.h"
 
 #include "jobs/tests/job_windows_fixture.h"
 

@@ -5,7 +5,7 @@
 #include "dbwindow/object_tree.h"
 #include "dbwindow/sub_main_commands.h"
 
-#include "procedures/jet_db.h"
+#include "core/catalogues/jet_db.h"
 
 #include "common/testing/program_fixture.h"
 #include "common/testing/when_shown.h"

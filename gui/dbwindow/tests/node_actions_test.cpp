@@ -2,7 +2,7 @@
 
 #include "window_fixture.h"
 
-#include "procedures/jet_db.h"
+#include "core/catalogues/jet_db.h"
 
 #include "common/results/data_grid.h"
 #include "common/testing/widget_finder.h"

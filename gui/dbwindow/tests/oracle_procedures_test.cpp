@@ -2,10 +2,10 @@
 // its Oracle connection, the overload popup of a procedure node, the argument rows of the
 // chosen overload and the definition of a packaged procedure.
 
-#include "ora_fixture.h"
+#include "core/catalogues/tests/ora_fixture.h"
 #include "oracle_window_fixture.h"
 
-#include "procedures/ora_dictionary.h"
+#include "core/catalogues/ora_dictionary.h"
 
 #include "common/results/data_grid.h"
 

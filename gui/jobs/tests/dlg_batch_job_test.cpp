@@ -2,11 +2,12 @@
 // registration, the window as it opens, the keyword buttons and the job list inserting at the
 // caret, every rule of Save, and a script typed with Enter that then runs line by line.
 
+#include "common/store/app_db_statements.h"
 #include "job_windows_fixture.h"
 
+#include "core/jobs/job_store.h"
+#include "core/jobs/task_runner.h"
 #include "jobs/dlg_batch_job.h"
-#include "jobs/job_store.h"
-#include "jobs/task_runner.h"
 
 #include "common/testing/when_shown.h"
 
@@ -36,7 +37,7 @@ protected:
         ProgramEntries entries;
         FillJobEntries(entries);
         main->setEntries(std::move(entries));
-        store = std::make_unique<JobStore>(*context, nullptr, "1");
+        store = std::make_unique<JobStore>(AppDatabaseOf(*context, nullptr), "1");
     }
 
     DlgBatchJob& window(int number) {

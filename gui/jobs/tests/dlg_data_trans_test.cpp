@@ -4,8 +4,8 @@
 
 #include "job_windows_fixture.h"
 
+#include "core/jobs/job_store.h"
 #include "jobs/data_trans_fields.h"
-#include "jobs/job_store.h"
 
 #include "common/store/app_db_statements.h"
 #include "common/testing/when_shown.h"
@@ -39,7 +39,7 @@ protected:
     }
 
     std::optional<DataTransJob> stored(const std::string& name) {
-        return JobStore(*context, nullptr, "1").readDataTransJob(name);
+        return JobStore(AppDatabaseOf(*context, nullptr), "1").readDataTransJob(name);
     }
 
     // Load: the picker shown, the job chosen and OK pressed.
@@ -144,7 +144,7 @@ TEST_F(DlgDataTransTest, SaveInsertsUpdatesAndAsksBeforeANewName) {
     press(window, "SaveCmd");
     EXPECT_EQ(stored("Move")->description, "weekly");
     EXPECT_TRUE(stored("Move")->nulls.sourceFilter);
-    EXPECT_EQ(JobStore(*context, nullptr, "1").jobNames(), std::vector<std::string>({"Move"}));
+    EXPECT_EQ(JobStore(AppDatabaseOf(*context, nullptr), "1").jobNames(), std::vector<std::string>({"Move"}));
     box(window, "TxtSFilter").setText(" name <> 'it''s' ");
     press(window, "SaveCmd");
 
@@ -160,7 +160,7 @@ TEST_F(DlgDataTransTest, SaveInsertsUpdatesAndAsksBeforeANewName) {
     box(loaded, "TxtDFilter").setText("id > 1");
     press(loaded, "SaveCmd");
     EXPECT_EQ(stored("Move")->targetFilter, "id > 1");
-    EXPECT_EQ(JobStore(*context, nullptr, "1").jobNames(), std::vector<std::string>({"Move"}));
+    EXPECT_EQ(JobStore(AppDatabaseOf(*context, nullptr), "1").jobNames(), std::vector<std::string>({"Move"}));
 
     box(loaded, "JobNameTxt").setText("Copy");
     ui->expectQuestion("Job name has been changed. Save it as a new job?", ui::Answer::No);
@@ -205,7 +205,7 @@ TEST_F(DlgDataTransTest, AQuerySourceIsStoredAsTypedAndLoadedBack) {
     EXPECT_EQ(other.openedJobName(), "Del");
 
     // a table-source job takes the query option away again; its Null filter empties the box
-    JobStore(*context, nullptr, "1")
+    JobStore(AppDatabaseOf(*context, nullptr), "1")
         .insertDataTransJob({"Tab", "COMPARE_DATA", 0, "[A].S", "*id", "", "[B].T", "*id", "", ""});
     loadThroughPicker(other, "Tab");
     EXPECT_FALSE(check(other, "QueryOption").isChecked());
@@ -219,7 +219,7 @@ TEST_F(DlgDataTransTest, AQuerySourceIsStoredAsTypedAndLoadedBack) {
 // Jobs loaded one after the other into one window: each shows every field of its own, an
 // empty one as an empty box, so that neither Execute nor Save takes anything of the job before.
 TEST_F(DlgDataTransTest, EachLoadedJobShowsItsOwnFieldsAndSavesNoFilterItHasNot) {
-    JobStore jobs(*context, nullptr, "1");
+    JobStore jobs(AppDatabaseOf(*context, nullptr), "1");
     jobs.insertDataTransJob(
         {"A", "TRANSFER_DATA", 2, "[A].S", "*id, name", "id > 1", "[B].T", "*id, name", "name <> ''", "with filters"});
     jobs.insertDataTransJob({"B", "COMPARE_DATA", 0, "[A].S2", "*id", "", "[B].T2", "*id", "", ""});
@@ -337,7 +337,7 @@ TEST(SplitTableTextTest, TableAndColumnsOrTheFirstError) {
 }
 
 TEST_F(DlgDataTransTest, ASaveIsRefusedWithItsReason) {
-    JobStore(*context, nullptr, "1").insertBatchJob("taken", "RUN x");
+    JobStore(AppDatabaseOf(*context, nullptr), "1").insertBatchJob("taken", "RUN x");
     struct Case {
         const char* name;
         const char* source;
@@ -361,7 +361,7 @@ TEST_F(DlgDataTransTest, ASaveIsRefusedWithItsReason) {
         ui->expectMessage(c.message);
         press(window, "SaveCmd");
     }
-    EXPECT_EQ(JobStore(*context, nullptr, "1").jobNames(), std::vector<std::string>({"taken"}));
+    EXPECT_EQ(JobStore(AppDatabaseOf(*context, nullptr), "1").jobNames(), std::vector<std::string>({"taken"}));
 }
 
 TEST_F(DlgDataTransTest, AnUnregisteredUserIsToldAndCannotSave) {

@@ -6,8 +6,8 @@
 
 #include "job_windows_fixture.h"
 
+#include "core/jobs/job_store.h"
 #include "jobs/dlg_task.h"
-#include "jobs/job_store.h"
 #include "jobs/task_commands.h"
 
 #include "main/task_schedule.h"
@@ -46,7 +46,7 @@ protected:
         JobWindowsFixture::SetUp();
         main->taskSchedule().setClock({[this] { return now; }, [] {}});
         main->taskSchedule().ScheduleNextTask();
-        store = std::make_unique<JobStore>(*context, nullptr);
+        store = std::make_unique<JobStore>(AppDatabaseOf(*context, nullptr), context->userId());
     }
 
     DlgTask& window(int number) {
@@ -361,7 +361,7 @@ TEST_F(DlgTaskTest, ATaskClaimedByARunnerAfterLoadingIsNeitherChangedNorDeletedU
     pick(editing.JobNameCombo(), "nightly");
     DlgTask& deleting = openWindow();
     pick(deleting.JobNameCombo(), "nightly");
-    JobStore runner(*context, nullptr);
+    JobStore runner(AppDatabaseOf(*context, nullptr), context->userId());
     ASSERT_TRUE(runner.claimTask("nightly"));
 
     box(editing, "LogFileText").setText("b.log");

@@ -2,10 +2,11 @@
 // lists and their refusals, the two views, saving and loading through the buttons, and runs on
 // PostgreSQL with their lines in the result box and the log.
 
+#include "common/store/app_db_statements.h"
 #include "job_windows_fixture.h"
 
+#include "core/jobs/job_store.h"
 #include "jobs/dlg_validation.h"
-#include "jobs/job_store.h"
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
@@ -222,14 +223,14 @@ TEST_F(DlgValidationTest, SavedJobsLoadBackWithTheirTypeAndRules) {
     addRule(w, "MyCheck(AGE)", "");
     addRule(w, "Other(NAME)", "");
     press(w, "SaveCmd");
-    EXPECT_EQ(JobStore(*context, nullptr, "1").readValidationJob("Checks")->jobType, "VALIDATION_UDF");
+    EXPECT_EQ(JobStore(AppDatabaseOf(*context, nullptr), "1").readValidationJob("Checks")->jobType, "VALIDATION_UDF");
     // the window holds the job it saved: the second save updates it, rules and all
     box(w, "KFieldTxt").setText("ID, NAME");
     press(w, "SaveCmd");
     EXPECT_EQ(w.loadedJobName(), "Checks");
-    EXPECT_EQ(JobStore(*context, nullptr, "1").readValidationJob("Checks")->keyFields, "ID, NAME");
+    EXPECT_EQ(JobStore(AppDatabaseOf(*context, nullptr), "1").readValidationJob("Checks")->keyFields, "ID, NAME");
     EXPECT_EQ(storedRules("Checks").size(), 2u);
-    EXPECT_EQ(JobStore(*context, nullptr, "1").jobNames(), std::vector<std::string>({"Checks"}));
+    EXPECT_EQ(JobStore(AppDatabaseOf(*context, nullptr), "1").jobNames(), std::vector<std::string>({"Checks"}));
 
     DlgValidation& loaded = openEditor("Checks");
     EXPECT_TRUE(check(loaded, "UserFunOption").isChecked());
@@ -241,7 +242,8 @@ TEST_F(DlgValidationTest, SavedJobsLoadBackWithTheirTypeAndRules) {
     addRule(loaded, "AGE >= 0", "negative \"age\"");
     addRule(loaded, "Len(NAME) > 0", "no name");
     press(loaded, "SaveCmd");
-    const std::optional<ValidationJob> job = JobStore(*context, nullptr, "1").readValidationJob("Checks");
+    const std::optional<ValidationJob> job =
+        JobStore(AppDatabaseOf(*context, nullptr), "1").readValidationJob("Checks");
     EXPECT_EQ(job->jobName, "Checks");
     EXPECT_EQ(job->jobType, "VALIDATION");
     EXPECT_EQ(storedRules("Checks"), (std::vector<std::array<std::string, 3>>{{"1", "Other(NAME)", " "},
@@ -264,7 +266,7 @@ TEST_F(DlgValidationTest, SavedJobsLoadBackWithTheirTypeAndRules) {
     box(loaded, "JobNameTxt").setText("Copy");
     ui->expectQuestion("You have changed jobname. DO you want to save it as new job?", ui::Answer::No);
     press(loaded, "SaveCmd");
-    EXPECT_FALSE(JobStore(*context, nullptr, "1").readValidationJob("Copy"));
+    EXPECT_FALSE(JobStore(AppDatabaseOf(*context, nullptr), "1").readValidationJob("Copy"));
     ui->expectQuestion("You have changed jobname. DO you want to save it as new job?", ui::Answer::Yes);
     press(loaded, "SaveCmd");
     EXPECT_EQ(storedRules("Copy").size(), 3u);

@@ -3,7 +3,7 @@
 
 #include "jobs/job_pickers.h"
 
-#include "jobs/job_store.h"
+#include "core/jobs/job_store.h"
 
 #include "common/framework/form_conventions.h"
 #include "common/store/app_db_statements.h"
@@ -35,13 +35,13 @@ protected:
 
     // One job of each kind for user 1, and a job of user 2.
     void saveJobs() {
-        JobStore store(*context, nullptr, "1");
+        JobStore store(AppDatabaseOf(*context, nullptr), "1");
         store.insertDataTransJob({"Move 'A'", "TRANSFER_DATA", 1, "[a].s", "*id", "", "[b].t", "*id", "", ""});
         store.insertBatchJob("nightly", "RUN x");
         store.insertValidationJob({0, "check [x]", "VALIDATION", "t", "id"});
         store.replaceValidationRules(*store.validationJobId("check [x]"), {{"a > 0", "a"}});
         store.insertDataTransJob({"compare", "COMPARE_DATA", 0, "[a].s", "*id", "", "[b].t", "*id", "", ""});
-        JobStore(*context, nullptr, "2").insertBatchJob("theirs", "RUN y");
+        JobStore(AppDatabaseOf(*context, nullptr), "2").insertBatchJob("theirs", "RUN y");
     }
 
     std::int32_t count(const std::string& statement) {
@@ -120,7 +120,7 @@ TEST_F(JobPickersTest, ATypedNameFindsItsTableInAnyCase) {
 
 TEST_F(JobPickersTest, TwoDeletionsInOneDialogRemoveBothJobsAndTheirRules) {
     saveJobs();
-    JobStore(*context, nullptr, "1").insertTask("check [x]", "c.log", "WAITING", 46000);
+    JobStore(AppDatabaseOf(*context, nullptr), "1").insertTask("check [x]", "c.log", "WAITING", 46000);
     DlgDeleteJob& dialog = load<DlgDeleteJob>();
     ASSERT_TRUE(dialog.Init("1"));
     EXPECT_EQ(dialog.windowTitle(), "Delete Job");
@@ -168,7 +168,7 @@ TEST_F(JobPickersTest, AnEmptyStoreAnUnregisteredUserAndASharedNameShowNoPicker)
     EXPECT_EQ(unregistered.ObjectCmb().count(), 0);
 
     // two jobs of different kinds under one name
-    JobStore(*context, nullptr, "1").insertBatchJob("COMPARE", "RUN z");
+    JobStore(AppDatabaseOf(*context, nullptr), "1").insertBatchJob("COMPARE", "RUN z");
     ui->expectMessageContaining("key");
     DlgGetJobItem& shared = load<DlgGetJobItem>();
     EXPECT_FALSE(shared.Init("1", JobTypeFilter::all()));

@@ -3,14 +3,15 @@
 // control they show lies whole inside its window, and each window is grabbed to a picture in the
 // run's folder for a look.
 
+#include "common/store/app_db_statements.h"
 #include "job_windows_fixture.h"
 
+#include "core/jobs/job_store.h"
 #include "jobs/dlg_batch_job.h"
 #include "jobs/dlg_check_key.h"
 #include "jobs/dlg_expr_editor.h"
 #include "jobs/dlg_task.h"
 #include "jobs/dlg_validation.h"
-#include "jobs/job_store.h"
 #include "jobs/task_commands.h"
 
 #include "common/dialogs/dlg_filter_sort.h"
@@ -88,7 +89,7 @@ TEST_F(JobWindowLayoutTest, EveryWindowShowsItsControlsWhole) {
 // The pickers of the Job menu, with a name longer than their design's list, the data-management
 // editor on both its pages and the column editor beside it.
 TEST_F(JobWindowLayoutTest, ThePickersAndTheDataManagementWindowsShowTheirTextsWhole) {
-    JobStore store(*context, nullptr);
+    JobStore store(AppDatabaseOf(*context, nullptr), context->userId());
     store.insertBatchJob("a rather long nightly job name", "WRITE x");
     lookAtPicker("mnuEditJob", "DlgGetJobItem", "edit-job-picker");
     lookAtPicker("mnuSubmitJob", "DlgGetJobItem", "submit-job-picker");
@@ -102,7 +103,7 @@ TEST_F(JobWindowLayoutTest, ThePickersAndTheDataManagementWindowsShowTheirTextsW
 }
 
 TEST_F(JobWindowLayoutTest, TheTaskWindowShowsItsControlsWhole) {
-    JobStore store(*context, nullptr);
+    JobStore store(AppDatabaseOf(*context, nullptr), context->userId());
     store.insertBatchJob("a rather long nightly job name", "WRITE x");
     store.insertTask("a rather long nightly job name", "/tmp/nightly.log", "WAITING", 50000);
     store.insertBatchJob("weekly", "DOJOB gone");

@@ -3,8 +3,8 @@
 
 #include "job_windows_fixture.h"
 
+#include "core/jobs/job_store.h"
 #include "jobs/dlg_task.h"
-#include "jobs/job_store.h"
 
 #include "common/store/app_db_statements.h"
 #include "common/testing/when_shown.h"
@@ -31,7 +31,7 @@ class TaskCommandsTest : public JobWindowsFixture {
 protected:
     void SetUp() override {
         JobWindowsFixture::SetUp();
-        store = std::make_unique<JobStore>(*context, nullptr);
+        store = std::make_unique<JobStore>(AppDatabaseOf(*context, nullptr), context->userId());
     }
 
     QAction& item(const char* name) {

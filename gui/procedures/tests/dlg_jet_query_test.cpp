@@ -6,7 +6,7 @@
 
 #include "procedures/dlg_jet_query_def.h"
 
-#include "jet_fixture.h"
+#include "core/catalogues/tests/jet_fixture.h"
 #include "jet_window_fixture.h"
 
 #include "common/testing/widget_finder.h"

@@ -3,8 +3,8 @@
 
 #include "procedures/jet_query_execution.h"
 
+#include "core/catalogues/jet_db.h"
 #include "procedures/dlg_exe_jet_proc.h"
-#include "procedures/jet_db.h"
 
 #include "jet_window_fixture.h"
 #include "procedure_dialog_rows.h"

@@ -4,7 +4,7 @@
 
 #include "window_fixture.h"
 
-#include "procedures/jet_db.h"
+#include "core/catalogues/jet_db.h"
 
 #include "main/form_main.h"
 #include "main/program_entries.h"

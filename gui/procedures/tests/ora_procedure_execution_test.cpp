@@ -4,10 +4,10 @@
 
 #include "procedures/ora_procedure_execution.h"
 
+#include "core/catalogues/ora_dictionary.h"
 #include "procedures/dlg_exe_ora_proc.h"
-#include "procedures/ora_dictionary.h"
 
-#include "ora_fixture.h"
+#include "core/catalogues/tests/ora_fixture.h"
 #include "oracle_window_fixture.h"
 #include "procedure_dialog_rows.h"
 

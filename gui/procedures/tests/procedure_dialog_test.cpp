@@ -5,7 +5,7 @@
 #include "procedures/dlg_exe_ora_proc.h"
 #include "procedures/dlg_exe_proc.h"
 
-#include "procedures/jet_db.h"
+#include "core/catalogues/jet_db.h"
 
 #include "dbwindow/form_sub_main.h"
 

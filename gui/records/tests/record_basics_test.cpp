@@ -1,6 +1,6 @@
 #include "common/helpers/single_table_query.h"
 #include "common/store/table_key_fields.h"
-#include "records/blob_launch.h"
+#include "core/records/blob_launch.h"
 #include "records/dlg_long_text.h"
 
 #include "common/framework/form_conventions.h"

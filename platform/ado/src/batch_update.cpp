@@ -184,7 +184,7 @@ void writePendingChanges(ConnectionCore& core, Recordset& recordset, AffectEnum 
         try {
             for (const auto& change : changes) writeChange(provider, builder, change);
             if (ownTransaction) provider.commitTransaction();
-        } catch (...) {
+        } catch (...) {  // any failure is raised again after this
             if (ownTransaction) rollbackQuietly(provider);
             throw;
         }

@@ -4,6 +4,7 @@
 #include "ado/ado_error.h"
 #include "ado/command.h"
 #include "ado/connection_errors.h"
+#include "sqltext/scanner.h"
 
 #include <algorithm>
 
@@ -13,12 +14,6 @@ namespace {
 [[noreturn]] void raiseNotFound() {
     throw automation::EngineError(error::adErrItemNotFound, "ADODB.Parameters",
                                   standardDescription(error::adErrItemNotFound));
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
 }
 
 }  // namespace
@@ -52,7 +47,8 @@ Parameter& Parameters::item(std::size_t index) const {
 }
 
 Parameter& Parameters::item(std::string_view name) const {
-    auto found = std::find_if(items_.begin(), items_.end(), [&](const auto& p) { return sameName(p->name(), name); });
+    auto found = std::find_if(items_.begin(), items_.end(),
+                              [&](const auto& p) { return sqltext::equalsAsciiNoCase(p->name(), name); });
     if (found == items_.end()) raiseNotFound();
     return **found;
 }

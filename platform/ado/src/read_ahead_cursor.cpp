@@ -43,7 +43,7 @@ void ReadAheadCursor::fill(Block& block) {
                 return;
             }
         }
-    } catch (...) {
+    } catch (...) {  // any failure is kept, to be raised again where it is awaited
         block.error = std::current_exception();
         block.last = true;
     }

@@ -2,6 +2,7 @@
 #include "ado/recordset.h"
 
 #include "ado/ado_error.h"
+#include "ado/forward_cursor.h"
 #include "ado/recordset_connection.h"
 #include "field_value.h"
 #include "filter_expression.h"
@@ -44,6 +45,8 @@ void Recordset::close() {
     if (editMode_ != adEditNone) cancelUpdate();
     closedFields_ = store_->fields;
     detach();
+    forward_.reset();
+    forwardMoved_ = false;
     filterText_.clear();
     filter_.reset();
     sortText_.clear();
@@ -188,6 +191,7 @@ void Recordset::loadRows(std::shared_ptr<const PackedRows> rows) {
 void Recordset::loadRowsOf(const Recordset& source) {
     requireOpen();
     source.requireOpen();
+    source.requireScrollable("Copying the rows");
     if (source.store_->fields.size() != store_->fields.size())
         raiseRecordsetError(error::adErrInvalidArgument, "A row needs one value per field.");
     source.syncView();

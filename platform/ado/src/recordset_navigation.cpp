@@ -9,6 +9,7 @@ using automation::Variant;
 
 bool Recordset::bof() const {
     requireOpen();
+    if (forwardMoved_) return false;  // the rows before are gone, not absent
     syncView();
     return !currentDeleted_ && (position_ < 0 || view_.empty());
 }
@@ -34,6 +35,8 @@ void Recordset::moveTo(std::ptrdiff_t position) {
 
 void Recordset::moveFirst() {
     requireOpen();
+    // Before its first move a forward-only recordset stands on its first row already.
+    if (forwardMoved_) requireScrollable("MoveFirst");
     finishEdit();
     syncView();
     if (view_.empty()) raiseRecordsetError(error::adErrNoCurrentRecord);
@@ -42,6 +45,7 @@ void Recordset::moveFirst() {
 
 void Recordset::moveLast() {
     requireOpen();
+    requireScrollable("MoveLast");
     finishEdit();
     syncView();
     if (view_.empty()) raiseRecordsetError(error::adErrNoCurrentRecord);
@@ -56,6 +60,15 @@ void Recordset::move(std::int64_t rows) {
     requireOpen();
     finishEdit();
     if ((rows > 0 && eof()) || (rows < 0 && bof())) raiseRecordsetError(error::adErrNoCurrentRecord);
+    if (forward_) {
+        if (rows < 0) requireScrollable("Moving back");
+        for (std::int64_t i = 0; i < rows && !eof(); ++i) {
+            readForwardRow();
+            forwardMoved_ = true;
+        }
+        moveTo(0);
+        return;
+    }
     // A deleted current row has already left the view: the row after it stands at its place.
     std::ptrdiff_t from = position_;
     if (currentDeleted_ && rows > 0) --from;
@@ -64,13 +77,14 @@ void Recordset::move(std::int64_t rows) {
 
 std::int64_t Recordset::recordCount() const {
     requireOpen();
+    if (forward_) return -1;  // unknown until the last row is read
     syncView();
     return static_cast<std::int64_t>(view_.size());
 }
 
 std::int64_t Recordset::absolutePosition() const {
     requireOpen();
-    if (currentDeleted_) return adPosUnknown;
+    if (currentDeleted_ || forward_) return adPosUnknown;
     if (bof()) return adPosBOF;
     if (eof()) return adPosEOF;
     return position_ + 1;
@@ -78,6 +92,7 @@ std::int64_t Recordset::absolutePosition() const {
 
 void Recordset::setAbsolutePosition(std::int64_t position) {
     requireOpen();
+    requireScrollable("AbsolutePosition");
     syncView();
     if (position < 1 || position > static_cast<std::int64_t>(view_.size()))
         raiseRecordsetError(error::adErrInvalidArgument, "AbsolutePosition " + std::to_string(position));
@@ -88,6 +103,7 @@ Variant Recordset::bookmark() const { return Variant(static_cast<double>(require
 
 void Recordset::setBookmark(const Variant& bookmark) {
     requireOpen();
+    requireScrollable("Bookmark");
     std::int64_t position =
         bookmark.isNumberKind() ? positionOfBookmark(static_cast<std::size_t>(bookmark.toInt64())) : 0;
     if (position == 0) raiseRecordsetError(error::adErrInvalidArgument, "The bookmark is not in the recordset's view.");

@@ -18,6 +18,7 @@ void Recordset::openFile(const std::string& path) {
 
 void Recordset::save(const std::string& path, PersistFormat format) {
     requireOpen();
+    requireScrollable("Save");
     if (format != adPersistXML)
         raiseRecordsetError(error::adErrFeatureNotAvailable, "Recordsets are saved as XML only.");
     finishEdit();

@@ -36,6 +36,7 @@ std::shared_ptr<const Parsed> parseViewText(const std::string& text, RowStore& s
 
 std::shared_ptr<Recordset> Recordset::clone() {
     requireOpen();
+    requireScrollable("Clone");
     finishEdit();
     auto copy = create();
     copy->cursorLocation_ = cursorLocation_;
@@ -53,6 +54,7 @@ Variant Recordset::filter() const {
 
 void Recordset::setFilter(const std::string& criteria) {
     requireOpen();
+    requireScrollable("Filter");
     finishEdit();
     filter_ = parseViewText<FilterExpression>(criteria, *store_);
     filterText_ = filter_ ? criteria : std::string();
@@ -65,6 +67,7 @@ void Recordset::clearFilter() { setFilter(""); }
 
 void Recordset::setSort(const std::string& sortText) {
     requireOpen();
+    requireScrollable("Sort");
     finishEdit();
     sortOrder_ = parseViewText<SortOrder>(sortText, *store_);
     sortText_ = sortOrder_ ? sortText : std::string();
@@ -104,6 +107,7 @@ void Recordset::find(const std::string& criteria, std::int64_t skipRows, SearchD
 std::string Recordset::getString(StringFormat format, std::int64_t numRows, const std::string& columnDelimiter,
                                  const std::string& rowDelimiter, const std::string& nullExpr) {
     requireOpen();
+    requireScrollable("GetString");
     if (format != adClipString)
         raiseRecordsetError(error::adErrFeatureNotAvailable, "GetString writes clip strings only.");
     finishEdit();

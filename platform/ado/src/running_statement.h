@@ -32,7 +32,7 @@ auto runInterruptibly(Provider& provider, Call&& call) -> decltype(call(provider
     RunningStatement running(provider);
     try {
         return call(provider);
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         running.failed();
         throw;
     }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -206,6 +208,68 @@ TEST_P(ForwardCursorTest, ReadAheadLeftPartWayEndsItsReading) {
         for (int i = 0; i < taken; ++i) ASSERT_TRUE(cursor->moveNext());
     }
     EXPECT_EQ(connection->execute("SELECT COUNT(*) FROM t")->fields()[0].value().toInt32(), 1500);
+}
+
+// A recordset opened with a server-side, forward-only cursor walks the rows a client-side
+// recordset of the same query holds, holding one at a time; what needs the other rows is
+// refused with ADO's error, never answered from the one row it holds.
+TEST_P(ForwardCursorTest, ForwardOnlyRecordsetWalksTheRowsOfAClientSideOne) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = db.connect();
+    fillRows(*connection, 2345);
+    const std::string query = "SELECT id, name, amount, day FROM t ORDER BY id";
+    auto expected = ado::Recordset::create();
+    expected->open(query, connection);
+    ASSERT_EQ(expected->recordCount(), 2345);
+
+    auto forward = ado::Recordset::create();
+    forward->setCursorLocation(ado::adUseServer);
+    forward->setCursorType(ado::adOpenForwardOnly);
+    forward->open(query, connection);
+    EXPECT_EQ(forward->recordCount(), -1);
+    ASSERT_EQ(forward->fields().count(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(forward->fields()[i].type(), expected->fields()[i].type()) << "field " << i;
+        EXPECT_EQ(forward->fields()[i].definedSize(), expected->fields()[i].definedSize()) << "field " << i;
+    }
+    forward->moveFirst();  // still on the first row: allowed
+    int rows = 0;
+    for (; !forward->eof(); forward->moveNext(), expected->moveNext(), ++rows) {
+        ASSERT_FALSE(expected->eof()) << "row " << rows;
+        for (std::size_t i = 0; i < 4; ++i)
+            ASSERT_EQ(forward->fields()[i].value(), expected->fields()[i].value()) << "row " << rows << " field " << i;
+    }
+    EXPECT_EQ(rows, 2345);
+    EXPECT_TRUE(expected->eof());
+    EXPECT_THROW(forward->moveNext(), automation::EngineError);
+    forward->close();
+
+    forward->open(query, connection);
+    forward->move(3);
+    EXPECT_EQ(forward->fields()[0].value().toInt32(), 4);
+    const std::vector<std::pair<const char*, std::function<void()>>> refused = {
+        {"MoveFirst", [&] { forward->moveFirst(); }},
+        {"MovePrevious", [&] { forward->movePrevious(); }},
+        {"MoveLast", [&] { forward->moveLast(); }},
+        {"Sort", [&] { forward->setSort("id DESC"); }},
+        {"Filter", [&] { forward->setFilter("id > 10"); }},
+        {"Clone", [&] { forward->clone(); }},
+        {"GetString", [&] { forward->getString(); }},
+        {"Save", [&] { forward->save(db.file() + ".xml"); }},
+        {"change", [&] { forward->fields()[1].setValue(Variant(std::string("x"))); }},
+        {"AddNew", [&] { forward->addNew(); }},
+    };
+    for (const auto& [what, action] : refused) {
+        SCOPED_TRACE(what);
+        EXPECT_THROW(action(), automation::EngineError);
+        EXPECT_EQ(forward->fields()[0].value().toInt32(), 4) << "the current row stays";
+    }
+    forward->close();
+    forward->open("SELECT id FROM t WHERE 1 = 2", connection);
+    EXPECT_TRUE(forward->bof());
+    EXPECT_TRUE(forward->eof());
+    forward->close();
+    EXPECT_EQ(connection->execute("SELECT COUNT(*) FROM t")->fields()[0].value().toInt32(), 2345);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, ForwardCursorTest,

@@ -215,7 +215,7 @@ StagingRecord::StagingRecord(const std::string& stagingFolder) noexcept {
         const std::string absolute = std::filesystem::absolute(stagingFolder).lexically_normal().string();
         if (absolute.find('\n') != std::string::npos) return;
         path_ = writeRecord(folder, ProcessOwner::current().text() + "\n" + absolute + "\n");
-    } catch (...) {
+    } catch (...) {  // nothing may leave this noexcept function
         path_.clear();
     }
 }

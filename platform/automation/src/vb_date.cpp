@@ -84,10 +84,40 @@ std::int64_t secondsOf(const DateParts& parts) {
     return std::int64_t(parts.hour) * 3600 + std::int64_t(parts.minute) * 60 + parts.second;
 }
 
-std::string twoDigits(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d", value);
-    return text;
+// Writes a part of a date (not negative) with at least width digits, zeros in front, and gives
+// the place after them. Dates are written for every value of a result: no format is parsed.
+char* putDigits(char* at, int value, int width) {
+    if (value < 0) {
+        *at++ = '-';
+        value = -value;
+    }
+    char digits[12];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && count < 11);
+    while (count < width) digits[count++] = '0';
+    while (count > 0) *at++ = digits[--count];
+    return at;
+}
+
+// "yyyy-mm-dd"
+char* putDate(char* at, const DateParts& p) {
+    at = putDigits(at, p.year, 4);
+    *at++ = '-';
+    at = putDigits(at, p.month, 2);
+    *at++ = '-';
+    return putDigits(at, p.day, 2);
+}
+
+// "hh:mm:ss"
+char* putTime(char* at, const DateParts& p) {
+    at = putDigits(at, p.hour, 2);
+    *at++ = ':';
+    at = putDigits(at, p.minute, 2);
+    *at++ = ':';
+    return putDigits(at, p.second, 2);
 }
 
 class DateReader {
@@ -276,18 +306,22 @@ double TimeNow() {
 }
 
 std::string isoDateText(double date) {
-    DateParts p = dateParts(date);
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", p.year, p.month, p.day);
-    return text;
+    return std::string(text, putDate(text, dateParts(date)));
 }
 
 std::string isoTimeText(double date) {
-    DateParts p = dateParts(date);
-    return twoDigits(p.hour) + ":" + twoDigits(p.minute) + ":" + twoDigits(p.second);
+    char text[32];
+    return std::string(text, putTime(text, dateParts(date)));
 }
 
-std::string isoDateTimeText(double date) { return isoDateText(date) + "T" + isoTimeText(date); }
+std::string isoDateTimeText(double date) {
+    const DateParts p = dateParts(date);
+    char text[48];
+    char* at = putDate(text, p);
+    *at++ = 'T';
+    return std::string(text, putTime(at, p));
+}
 
 std::string preciseDateTimeText(double date) {
     const PreciseDateParts precise = preciseDateParts(date);
@@ -305,7 +339,11 @@ std::string preciseDateTimeText(double date) {
 std::string dateText(double date) {
     if (isTimeOnly(date)) return isoTimeText(date);
     if (isDateOnly(date)) return isoDateText(date);
-    return isoDateText(date) + " " + isoTimeText(date);
+    const DateParts p = dateParts(date);
+    char text[48];
+    char* at = putDate(text, p);
+    *at++ = ' ';
+    return std::string(text, putTime(at, p));
 }
 
 std::optional<double> parseDate(std::string_view text) {

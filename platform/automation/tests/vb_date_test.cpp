@@ -38,6 +38,10 @@ TEST(VbDateTest, DatesStayWithinTheirRange) {
     EXPECT_FALSE(inDateRange(kMaxDate + 1.0 / 86400));
     EXPECT_FALSE(inDateRange(kMinDate - 1));
     EXPECT_EQ(dateText(kMaxDate), "9999-12-31 23:59:59");
+    // The first day keeps the year's four digits, and a date of the small years its zeros.
+    EXPECT_EQ(dateText(kMinDate), "0100-01-01");
+    EXPECT_EQ(isoDateText(DateSerial(905, 3, 7)), "0905-03-07");
+    EXPECT_EQ(isoDateTimeText(DateSerial(2024, 1, 2) + TimeSerial(3, 4, 5)), "2024-01-02T03:04:05");
 }
 
 TEST(VbDateTest, ReadsIsoDatesAndTimes) {

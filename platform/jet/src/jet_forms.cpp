@@ -17,12 +17,6 @@ bool isAllDigits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string_view rightTrimmed(std::string_view text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
-        text.remove_suffix(1);
-    return text;
-}
-
 // IsNull(x), Left(s, n) and Right(s, n) cannot be parsed by SQLite (the words are keywords
 // there), so their calls go to the extension's jet_ names.
 std::string renameReservedFunctions(const std::string& text) {
@@ -103,8 +97,8 @@ std::string convertSelectInto(const std::string& text) {
     const std::string_view target =
         sql::trimBlanks(std::string_view(text).substr(tokens[into].end, targetEnd - tokens[into].end));
     if (target.empty()) throw Error("SELECT ... INTO names no table");
-    const std::string_view selectList =
-        rightTrimmed(std::string_view(text).substr(tokens[select].begin, tokens[into].begin - tokens[select].begin));
+    const std::string_view selectList = sqltext::trimTrailingBlanks(
+        std::string_view(text).substr(tokens[select].begin, tokens[into].begin - tokens[select].begin));
     std::string out = "CREATE TABLE " + std::string(target) + " AS " + std::string(selectList);
     if (from < tokens.size()) out += " " + text.substr(tokens[from].begin);
     return out;
@@ -132,7 +126,8 @@ bool convertFirstTop(std::string& text) {
         const SelectEnd end = findSelectEnd(text, tokens, after);
         const std::size_t restBegin = after < tokens.size() ? tokens[after].begin : text.size();
         const std::string head = text.substr(0, tokens[top].begin);
-        const std::string body(rightTrimmed(std::string_view(text).substr(restBegin, end.offset - restBegin)));
+        const std::string body(
+            sqltext::trimTrailingBlanks(std::string_view(text).substr(restBegin, end.offset - restBegin)));
         const std::string tail = text.substr(end.offset);
         if (end.beforeCompound) {
             const std::string select = text.substr(tokens[i].begin, tokens[top].begin - tokens[i].begin);

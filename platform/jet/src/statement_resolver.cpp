@@ -67,11 +67,24 @@ public:
     std::string rewrite() {
         const std::size_t first = sql::nextSignificant(tokens_, static_cast<std::size_t>(-1));
         isSelect_ = first < tokens_.size() && sql::isWord(text_, tokens_[first], "select");
+        return replaced(collectReferences());
+    }
+
+    std::vector<SourceUse>& sources() { return sources_; }
+    const std::optional<NewTarget>& newTarget() const { return newTarget_; }
+
+private:
+    std::vector<Occurrence> collectReferences() {
         std::vector<Occurrence> occurrences;
         for (std::size_t i = 0; i < tokens_.size(); ++i) {
             if (!isReference(i)) continue;
             occurrences.push_back(collect(i));
         }
+        return occurrences;
+    }
+
+    // The statement with each occurrence's text replaced by its replacement.
+    std::string replaced(const std::vector<Occurrence>& occurrences) const {
         std::string out;
         std::size_t at = 0;
         for (const Occurrence& o : occurrences) {
@@ -83,10 +96,6 @@ public:
         return out;
     }
 
-    std::vector<SourceUse>& sources() { return sources_; }
-    const std::optional<NewTarget>& newTarget() const { return newTarget_; }
-
-private:
     bool isReference(std::size_t i) const {
         const Token& token = tokens_[i];
         return token.kind == TokenKind::Bracket && sql::textOf(text_, token).find(';') != std::string_view::npos &&
@@ -98,11 +107,27 @@ private:
         const Token& bracket = tokens_[i];
         const std::string_view content = text_.substr(bracket.begin + 1, bracket.size() - 2);
         ExternalSource source = parseExternalSource(content);
-        const bool createsFile = isSelectIntoTarget(i) && ((source.kind == SourceKind::Text && !source.fixedWidth) ||
-                                                           source.kind == SourceKind::Excel);
+        const bool createsFile = createsFileAt(i, source);
         if (!createsFile) refuseAsTarget(i, source);
-        std::vector<NamePart> parts;
         std::size_t last = i + 1;  // the "."
+        const std::vector<NamePart> parts = readTableName(source, last);
+        if (parts.empty()) throw Error("an external reference to " + source.description() + " names no table");
+        SourceUse& use = useOf(std::move(source));
+        Occurrence occurrence{bracket.begin, tokens_[last].end, replacementFor(use, parts, last, createsFile)};
+        i = last;
+        return occurrence;
+    }
+
+    // SELECT ... INTO a delimited text file or a sheet of a workbook makes that file.
+    bool createsFileAt(std::size_t i, const ExternalSource& source) const {
+        return isSelectIntoTarget(i) &&
+               ((source.kind == SourceKind::Text && !source.fixedWidth) || source.kind == SourceKind::Excel);
+    }
+
+    // The parts of the table name after the token last (the reference's "."): one, or for an
+    // ODBC source as many as are joined by "."; last ends on the name's last token.
+    std::vector<NamePart> readTableName(const ExternalSource& source, std::size_t& last) const {
+        std::vector<NamePart> parts;
         for (;;) {
             const std::size_t name = sql::nextSignificant(tokens_, last);
             if (name >= tokens_.size() || !isNameToken(tokens_[name])) break;
@@ -114,19 +139,19 @@ private:
             if (!more) break;
             ++last;
         }
-        if (parts.empty()) throw Error("an external reference to " + source.description() + " names no table");
-        SourceUse& use = useOf(std::move(source));
-        Occurrence occurrence{bracket.begin, tokens_[last].end, {}};
-        if (use.source.kind == SourceKind::JetDatabase) {
-            occurrence.replacement = use.schema + "." + std::string(sql::textOf(text_, tokens_[last]));
-        } else if (createsFile) {
+        return parts;
+    }
+
+    // What the reference and the table name ending at token last become: the attached
+    // database's table, the new file's table, or the source's table under its own name.
+    std::string replacementFor(SourceUse& use, const std::vector<NamePart>& parts, std::size_t last, bool createsFile) {
+        if (use.source.kind == SourceKind::JetDatabase)
+            return use.schema + "." + std::string(sql::textOf(text_, tokens_[last]));
+        if (createsFile) {
             newTarget_ = NewTarget{use.source.kind, use.schema, use.source.database, parts.back().name};
-            occurrence.replacement = use.schema + "." + sql::quoteIdentifier(parts.back().name);
-        } else {
-            occurrence.replacement = use.schema + "." + sql::quoteIdentifier(tableNameIn(use, parts));
+            return use.schema + "." + sql::quoteIdentifier(parts.back().name);
         }
-        i = last;
-        return occurrence;
+        return use.schema + "." + sql::quoteIdentifier(tableNameIn(use, parts));
     }
 
     bool isSelectIntoTarget(std::size_t i) const {
@@ -154,21 +179,22 @@ private:
         return sources_.back();
     }
 
+    // The name of the source's table in its schema: the last part of its name, with "_2",
+    // "_3" ... after it where another table of the source took that name already.
     static std::string tableNameIn(SourceUse& use, const std::vector<NamePart>& parts) {
         std::string full;
         for (const NamePart& p : parts) full += (full.empty() ? "" : ".") + automation::LCase(p.name);
         if (auto it = use.tableNames.find(full); it != use.tableNames.end()) return it->second;
         std::string name = parts.back().name;
-        for (int n = 2;; ++n) {
-            bool taken = false;
-            for (const auto& [key, existing] : use.tableNames)
-                taken = taken || automation::equalsNoCase(existing, name);
-            if (!taken) break;
-            name = parts.back().name + "_" + std::to_string(n);
-        }
+        for (int n = 2; isTaken(use, name); ++n) name = parts.back().name + "_" + std::to_string(n);
         use.tableNames.emplace(full, name);
         use.tables.emplace_back(name, parts);
         return name;
+    }
+
+    static bool isTaken(const SourceUse& use, const std::string& name) {
+        return std::any_of(use.tableNames.begin(), use.tableNames.end(),
+                           [&](const auto& entry) { return automation::equalsNoCase(entry.second, name); });
     }
 
     std::string_view text_;
@@ -208,27 +234,13 @@ class SetUp {
 public:
     explicit SetUp(SetupRunner runner) : runner_(std::move(runner)) {}
 
+    // Attaches the source's schema: the desktop database's file, or an empty one holding a
+    // table for each table of the source the statement names.
     void attach(const SourceUse& use) {
         const ExternalSource& s = use.source;
-        std::string file = ":memory:";
-        if (s.kind == SourceKind::JetDatabase) {
-            std::error_code ec;
-            if (!std::filesystem::is_regular_file(s.database, ec))
-                throw Error("the database file " + s.database + " does not exist");
-            file = s.database;
-        }
-        run("ATTACH DATABASE " + sql::quoteLiteral(file) + " AS " + use.schema, s);
+        run("ATTACH DATABASE " + sql::quoteLiteral(attachedFile(s)) + " AS " + use.schema, s);
         schemas_.push_back(use.schema);
-        if (s.kind == SourceKind::JetDatabase) return;
-        int handle = 0;
-        if (s.kind == SourceKind::Odbc) {
-            handle = SourceRegistry::add(s.connectString);
-            handles_.push_back(handle);
-        }
-        for (const auto& [name, parts] : use.tables)
-            run("CREATE VIRTUAL TABLE " + use.schema + "." + sql::quoteIdentifier(name) + " USING " +
-                    moduleArguments(use, parts, handle),
-                s);
+        if (s.kind != SourceKind::JetDatabase) createSourceTables(use);
     }
 
     // Makes the target of SELECT ... INTO a file and its table; the statement becomes an
@@ -259,6 +271,28 @@ public:
     }
 
 private:
+    static std::string attachedFile(const ExternalSource& s) {
+        if (s.kind != SourceKind::JetDatabase) return ":memory:";
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(s.database, ec))
+            throw Error("the database file " + s.database + " does not exist");
+        return s.database;
+    }
+
+    // The virtual tables that read the source's tables (an ODBC source through a handle of
+    // the source registry, given back when the statement is done).
+    void createSourceTables(const SourceUse& use) {
+        int handle = 0;
+        if (use.source.kind == SourceKind::Odbc) {
+            handle = SourceRegistry::add(use.source.connectString);
+            handles_.push_back(handle);
+        }
+        for (const auto& [name, parts] : use.tables)
+            run("CREATE VIRTUAL TABLE " + use.schema + "." + sql::quoteIdentifier(name) + " USING " +
+                    moduleArguments(use, parts, handle),
+                use.source);
+    }
+
     void run(const std::string& sql, const ExternalSource& source) {
         try {
             runner_(sql);

@@ -70,7 +70,7 @@ WorksheetWriter::WorksheetWriter(std::string file, std::string sheet, std::vecto
     format_set_num_format(book_->dateFormat, kDateFormat);
     try {
         for (std::size_t c = 0; c < columns_.size(); ++c) putText(c, columns_[c].name);
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         discard();
         throw;
     }

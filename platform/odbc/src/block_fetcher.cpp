@@ -44,7 +44,7 @@ BlockFetcher::BlockFetcher(SQLHSTMT statement, std::vector<FetchColumn> columns,
     planColumns(driver, std::max<std::size_t>(blockRows, 1));
     try {
         bindColumns();
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         restoreStatement();
         throw;
     }

@@ -194,6 +194,10 @@ bool containsAsciiNoCase(std::string_view text, std::string_view part) {
 
 std::string_view trimBlanks(std::string_view text) {
     while (!text.empty() && isSpaceByte(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    return trimTrailingBlanks(text);
+}
+
+std::string_view trimTrailingBlanks(std::string_view text) {
     while (!text.empty() && isSpaceByte(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
     return text;
 }

@@ -253,6 +253,7 @@ TEST(SqlTextCompare, AsciiCaseIgnoredOtherBytesAsTheyAre) {
         EXPECT_EQ(sqltext::endsWithAsciiNoCase(c.text, c.part), c.ends) << c.text;
     }
     EXPECT_EQ(sqltext::trimBlanks(" \t\r\n\v\fa b \n"), "a b");
+    EXPECT_EQ(sqltext::trimTrailingBlanks(" a b \t\r\n"), " a b");
 }
 
 TEST(SqlTextAliasReferences, BuiltAndParsed) {

@@ -19,6 +19,8 @@
 
 namespace ado {
 
+class Connection;
+class ForwardCursor;
 class RecordsetConnection;
 class FilterExpression;
 class PackedRows;
@@ -49,6 +51,12 @@ public:
     // --- opening and closing
     // Opens a fabricated recordset with the appended fields and no rows.
     void open();
+    // Opens the rows of a query on the connection. With a server-side, forward-only cursor
+    // (adUseServer and adOpenForwardOnly set before) the rows are read as the recordset moves
+    // and only the current one is held: it moves forward only (MoveFirst before the first move
+    // only), RecordCount is -1, and what needs every row (Save, Clone, Filter, Sort, GetString)
+    // is refused. Otherwise every row is read at once, as Connection::execute reads them.
+    void open(const std::string& source, const std::shared_ptr<Connection>& connection);
     // Opens a persisted XML rowset file (the native library's schema and record files too).
     void openFile(const std::string& path);
     void close();
@@ -163,6 +171,9 @@ private:
     bool appendToEditedValue(std::size_t field, const automation::Variant& piece);
 
     void requireOpen() const;
+    // Refuses what needs more rows than a forward-only recordset holds.
+    void requireScrollable(const char* operation) const;
+    void readForwardRow();
     void syncView() const;
     void rebuildView() const;
     Row* currentRow() const;
@@ -202,6 +213,10 @@ private:
     int chunkField_ = -1;  // the field whose chunks are being read
     std::int64_t chunkOffset_ = 0;
     int appendField_ = -1;  // the field whose chunks are being appended
+    // The query being read forward only, when the recordset was opened so.
+    std::unique_ptr<ForwardCursor> forward_;
+    std::vector<automation::Variant> forwardRow_;
+    bool forwardMoved_ = false;  // a row after the first has been read
 };
 
 // True for a recordset that is there and open.

@@ -438,7 +438,7 @@ std::int64_t runForEachRow(sqlite3* database, sqlite3_stmt* statement, std::size
             firstStepWaiting(database, statement);
             sqlite3_reset(statement);
         }
-    } catch (...) {
+    } catch (...) {  // any failure is raised again after this
         sqlite3_reset(statement);
         throw;
     }

@@ -76,5 +76,7 @@ bool endsWithAsciiNoCase(std::string_view text, std::string_view ending);
 bool containsAsciiNoCase(std::string_view text, std::string_view part);
 // The text without blanks, TABs, line ends, form feeds and vertical tabs at either end.
 std::string_view trimBlanks(std::string_view text);
+// The same at the end only.
+std::string_view trimTrailingBlanks(std::string_view text);
 
 }  // namespace sqltext

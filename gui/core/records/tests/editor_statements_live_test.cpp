@@ -1,0 +1,270 @@
+// The record editor's statements, built by its statement model from rows read through the engine
+// and run through the engine, on every server the program writes to: each statement changes
+// exactly the row it was built from, and what it writes reads back as it was.
+#include "core/records/editor_statement_model.h"
+
+#include "common/testing/program_fixture.h"
+
+#include "ado/recordset.h"
+#include "automation/engine_error.h"
+#include "automation/vb_date.h"
+#include "automation/vb_text.h"
+#include "sqltext_cases.h"
+#include "zelk/db_alias.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnwick::testing {
+namespace {
+
+enum class Road { SqliteFile, SqliteOdbc, Postgres, MariaDb, MariaDbNoBackslashEscapes };
+
+std::string roadName(Road road) {
+    switch (road) {
+    case Road::SqliteFile: return "SqliteFile";
+    case Road::SqliteOdbc: return "SqliteOdbc";
+    case Road::Postgres: return "PostgreSQL";
+    case Road::MariaDb: return "MariaDB";
+    case Road::MariaDbNoBackslashEscapes: return "MariaDBNoBackslashEscapes";
+    }
+    return {};
+}
+
+Server serverOf(Road road) {
+    switch (road) {
+    case Road::Postgres: return Server::Postgres;
+    case Road::MariaDb:
+    case Road::MariaDbNoBackslashEscapes: return Server::MariaDb;
+    default: return Server::Sqlite;
+    }
+}
+
+class EditorStatementsLive : public ProgramFixture, public ::testing::WithParamInterface<Road> {
+protected:
+    void TearDown() override {
+        for (const std::string& table : made_) {
+            try {
+                run("DROP TABLE " + table);
+            } catch (const std::exception&) {
+                // never made
+            }
+        }
+        ProgramFixture::TearDown();
+    }
+
+    // The alias "db" on the road's database; the statements' target as the editor reads it.
+    void open(const DataSource* source) {
+        if (GetParam() == Road::SqliteFile)
+            engine->AddDbAlias("db", makeSqliteFile("live.db"));
+        else
+            addServerAlias("db", *source);
+        if (GetParam() == Road::MariaDbNoBackslashEscapes)
+            run("SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, ',NO_BACKSLASH_ESCAPES')");
+        const std::shared_ptr<zelk::IDbAlias> alias = engine->GetDbAlias("db");
+        target_.dbmsName = alias->GetDbProperty("DBMS Name");
+        target_.rules = zelk::AliasLiteralRules(*alias);
+        target_.identifierQuote = alias->GetDbProperty("IDENTIFIER_QUOTE_CHAR");
+        EXPECT_EQ(target_.rules.backslashEscapes, GetParam() == Road::MariaDb);
+    }
+
+    // A table of this test process, dropped at the end.
+    std::string table(const std::string& stem, const std::string& columns) {
+        const std::string name = serverTableName(stem);
+        try {
+            run("DROP TABLE " + name);
+        } catch (const std::exception&) {
+            // not there: the usual case
+        }
+        const bool maria = serverOf(GetParam()) == Server::MariaDb;
+        run("CREATE TABLE " + name + " (" + columns + ")" + (maria ? " CHARACTER SET utf8mb4" : ""));
+        made_.push_back(name);
+        return name;
+    }
+
+    std::int64_t run(const std::string& statement) {
+        std::string query = "db:" + statement;
+        const auto results = engine->SQLExecute(query);
+        return results && results->count() > 0 && results->item(1).isNumberKind() ? results->item(1).toInt64() : -1;
+    }
+
+    std::shared_ptr<ado::Recordset> read(const std::string& select) {
+        std::string query = "db:" + select;
+        return engine->SQLRead(query);
+    }
+
+    // The editor's model of the first row of the select, restricted by the key columns.
+    EditorStatementModel modelOf(const std::string& tableName, const std::string& select,
+                                 std::initializer_list<const char*> keyNames) {
+        auto keys = std::make_shared<automation::Collection>();
+        for (const char* key : keyNames) keys->add(automation::Variant(key), key);
+        EditorStatementModel model(tableName, target_, keys);
+        const auto rows = read(select);
+        model.loadRecord(*rows);
+        return model;
+    }
+
+    // Runs the model's statement of that kind; the rows it changed.
+    std::int64_t runModel(EditorStatementModel& model, QueryType type) {
+        model.setQueryType(type);
+        return run(model.BuildStatement());
+    }
+
+    std::size_t rowCount(const std::string& select) {
+        const auto rows = read(select);
+        return rows->bof() && rows->eof() ? 0 : static_cast<std::size_t>(rows->recordCount());
+    }
+
+    static EditorRow& field(EditorStatementModel& model, const std::string& name) {
+        for (EditorRow& row : model.rows())
+            if (automation::equalsNoCase(row.name, name)) return row;
+        throw std::runtime_error("no field " + name);
+    }
+
+    StatementTarget target_;
+    std::vector<std::string> made_;
+};
+
+// Opens the road's alias; a server that is not running fails the test (skips it outside CI).
+#define OPEN_ROAD()                                            \
+    std::optional<DataSource> roadSource;                      \
+    if (GetParam() != Road::SqliteFile) {                      \
+        TARNWICK_REQUIRE_SOURCE(source, serverOf(GetParam())); \
+        roadSource = source;                                   \
+    }                                                          \
+    open(roadSource ? &*roadSource : nullptr)
+
+// The hostile texts through the four roads a value takes into a statement: the VALUES of an
+// INSERT, the SET list of an UPDATE, and the restriction of an UPDATE and of a DELETE by the
+// value as the key of a table without one. Each statement changes its one row, the value reads
+// back byte for byte, and the table that one of the texts names stays; a NUL is refused
+// before anything runs.
+TEST_P(EditorStatementsLive, HostileTextsChangeExactlyTheirRowAndReadBackWhole) {
+    OPEN_ROAD();
+    const std::string canary = table("canary", "id integer");
+    ASSERT_EQ(run("INSERT INTO " + canary + " VALUES (1)"), 1);
+    const std::string texts = table("hostile", "id integer, txt varchar(200)");
+    std::vector<std::string> values;
+    for (const std::string_view text : sqltext::cases::kHostileTexts) {
+        std::string own(text);
+        if (const auto at = own.find("canary"); at != std::string::npos) own.replace(at, 6, canary);
+        values.push_back(own);
+    }
+    const std::string select = "SELECT id, txt FROM " + texts;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(values[i]);
+        const std::string id = std::to_string(i);
+        EditorStatementModel insert = modelOf(texts, select + " WHERE 1 = 0", {});
+        field(insert, "id").value = id;
+        field(insert, "txt").value = values[i];
+        ASSERT_EQ(runModel(insert, QueryType::Insert), 1);
+        EXPECT_EQ(read(select + " WHERE id = " + id)->fields().item("txt").value().toString(), values[i]);
+
+        EditorStatementModel set = modelOf(texts, select + " WHERE id = " + id, {"id"});
+        field(set, "txt").value = values[i] + "\\";
+        ASSERT_EQ(runModel(set, QueryType::Update), 1);
+        EXPECT_EQ(read(select + " WHERE id = " + id)->fields().item("txt").value().toString(), values[i] + "\\");
+    }
+    ASSERT_EQ(rowCount(select), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(values[i]);
+        const std::string id = std::to_string(i);
+        EditorStatementModel byValue = modelOf(texts, select + " WHERE id = " + id, {"txt"});
+        field(byValue, "id").value = std::to_string(i + 100);
+        EXPECT_EQ(runModel(byValue, QueryType::Update), 1);
+        EXPECT_EQ(rowCount(select + " WHERE id = " + std::to_string(i + 100)), 1u);
+        EditorStatementModel gone = modelOf(texts, select + " WHERE id = " + std::to_string(i + 100), {"txt"});
+        EXPECT_EQ(runModel(gone, QueryType::Delete), 1);
+        EXPECT_EQ(rowCount(select), values.size() - i - 1);
+    }
+    EXPECT_EQ(rowCount("SELECT id FROM " + canary), 1u);
+
+    EditorStatementModel nul = modelOf(texts, select + " WHERE 1 = 0", {});
+    field(nul, "id").value = "1";
+    field(nul, "txt").value = std::string(sqltext::cases::kUnwritableText);
+    nul.setQueryType(QueryType::Insert);
+    try {
+        nul.BuildStatement();
+        ADD_FAILURE() << "a NUL went into a statement";
+    } catch (const automation::EngineError& refused) {
+        EXPECT_TRUE(refused.description().starts_with("Error: Invalid text in txt")) << refused.description();
+    }
+    EXPECT_EQ(rowCount(select), 0u);
+}
+
+// Moments with one, three and six digits of a second, and half a second before a new year,
+// each beside a row one second later: a row restricted by its moment, copied with it and
+// deleted by it is that row alone, and what is written reads back as the same moment. A
+// SQLite date column's date-only texts are found by their date.
+TEST_P(EditorStatementsLive, MomentsChangeExactlyTheirRowAndReadBackEqual) {
+    OPEN_ROAD();
+    const Server server = serverOf(GetParam());
+    const char* stampType = server == Server::MariaDb ? "datetime(6)" : "timestamp";
+    const std::string moments = table("moments", std::string("id integer, at ") + stampType + ", d date");
+    struct Moment {
+        automation::DateParts parts;
+        int microsecond;
+    };
+    const Moment cases[] = {{{2024, 3, 5, 10, 20, 30}, 500000},
+                            {{2024, 3, 5, 10, 20, 31}, 123000},
+                            {{2024, 3, 5, 10, 20, 32}, 123456},
+                            {{1999, 12, 31, 23, 59, 59}, 500000}};
+    std::vector<double> written;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const double at = automation::dateFromParts(cases[i].parts, cases[i].microsecond);
+        for (const double moment : {at, at + 1.0 / 86400}) {
+            EditorStatementModel insert = modelOf(moments, "SELECT id, at, d FROM " + moments + " WHERE 1 = 0", {});
+            field(insert, "id").value = std::to_string(written.size());
+            field(insert, "at").value = automation::preciseDateTimeText(moment);
+            field(insert, "d").value = automation::isoDateText(moment);
+            ASSERT_EQ(runModel(insert, QueryType::Insert), 1);
+            written.push_back(moment);
+        }
+    }
+    const auto momentOf = [&](const std::string& id) {
+        const auto rows = read("SELECT at FROM " + moments + " WHERE id = " + id);
+        return automation::preciseDateParts(rows->fields().item("at").value().toDate());
+    };
+    for (std::size_t i = 0; i < written.size(); i += 2) {
+        const std::string id = std::to_string(i);
+        SCOPED_TRACE(automation::preciseDateTimeText(written[i]));
+        const automation::PreciseDateParts expected = automation::preciseDateParts(written[i]);
+        EXPECT_EQ(momentOf(id).microsecond, expected.microsecond);
+        EXPECT_EQ(momentOf(id).parts.second, expected.parts.second);
+
+        const std::string row = "SELECT id, at FROM " + moments + " WHERE id = " + id;
+        EditorStatementModel byMoment = modelOf(moments, row, {"at"});
+        field(byMoment, "id").value = std::to_string(i + 100);
+        EXPECT_EQ(runModel(byMoment, QueryType::Update), 1);
+        const std::string moved = std::to_string(i + 100);
+
+        EditorStatementModel copy = modelOf(moments, "SELECT id, at FROM " + moments + " WHERE id = " + moved, {});
+        field(copy, "id").value = std::to_string(i + 200);
+        ASSERT_EQ(runModel(copy, QueryType::Insert), 1);
+        EXPECT_EQ(momentOf(std::to_string(i + 200)).microsecond, expected.microsecond);
+        EXPECT_EQ(momentOf(std::to_string(i + 200)).parts.day, expected.parts.day);
+
+        EditorStatementModel gone = modelOf(moments, "SELECT id, at FROM " + moments + " WHERE id = " + moved, {"at"});
+        EXPECT_EQ(runModel(gone, QueryType::Delete), 2);  // the row and its copy
+        EXPECT_EQ(rowCount("SELECT id FROM " + moments + " WHERE id = " + std::to_string(i + 1)), 1u);
+    }
+    EXPECT_EQ(rowCount("SELECT id FROM " + moments), std::size(cases));  // the neighbours
+
+    // dates alone, as plain SQL writes them, beside the next day: found by their date
+    ASSERT_EQ(run("INSERT INTO " + moments + " (id, d) VALUES (50, '2024-01-02')"), 1);
+    ASSERT_EQ(run("INSERT INTO " + moments + " (id, d) VALUES (51, '2024-01-03')"), 1);
+    EditorStatementModel byDate = modelOf(moments, "SELECT id, d FROM " + moments + " WHERE id = 50", {"d"});
+    field(byDate, "id").value = "500";
+    EXPECT_EQ(runModel(byDate, QueryType::Update), 1);
+    EXPECT_EQ(rowCount("SELECT id FROM " + moments + " WHERE id = 500"), 1u);
+    EditorStatementModel dateGone = modelOf(moments, "SELECT id, d FROM " + moments + " WHERE id = 500", {"d"});
+    EXPECT_EQ(runModel(dateGone, QueryType::Delete), 1);
+    EXPECT_EQ(rowCount("SELECT id FROM " + moments + " WHERE id = 51"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, EditorStatementsLive,
+                         ::testing::Values(Road::SqliteFile, Road::SqliteOdbc, Road::Postgres, Road::MariaDb,
+                                           Road::MariaDbNoBackslashEscapes),
+                         [](const auto& info) { return roadName(info.param); });
+
+}  // namespace
+}  // namespace tarnwick::testing

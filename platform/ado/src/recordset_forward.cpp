@@ -1,0 +1,69 @@
+// Opening a recordset on a query: every row read at once, or the rows read forward only as
+// the recordset moves, the current one alone held.
+#include "ado/ado_error.h"
+#include "ado/connection.h"
+#include "ado/forward_cursor.h"
+#include "ado/recordset.h"
+#include "field_value.h"
+#include "row_store.h"
+
+namespace ado {
+
+void Recordset::open(const std::string& source, const std::shared_ptr<Connection>& connection) {
+    if (store_) raiseRecordsetError(error::adErrObjectOpen);
+    if (!connection) raiseRecordsetError(error::adErrInvalidArgument, "The recordset needs a connection to open.");
+    if (cursorLocation_ == adUseServer && cursorType_ == adOpenForwardOnly) {
+        auto cursor = connection->openForwardCursor(source);
+        // The fields as a client-side result of the query gets them (fixed-size types with
+        // their natural size).
+        closedFields_.clear();
+        for (const FieldInfo& field : cursor->fields()) fields_.append(field);
+        forward_ = std::move(cursor);
+        forwardMoved_ = false;
+        // A row changed here would be gone at the next move: nothing is kept to send.
+        lockType_ = adLockReadOnly;
+        open();
+        try {
+            readForwardRow();
+        } catch (...) {
+            detach();
+            forward_.reset();
+            throw;
+        }
+        moveTo(0);
+        return;
+    }
+    auto result = connection->execute(source);
+    if (!result || !result->store_)
+        raiseRecordsetError(error::adErrIllegalOperation, "The statement gives no rows to open.");
+    connection_ = result->connection_;
+    auto store = result->store_;
+    result->detach();
+    attach(std::move(store));
+}
+
+// Puts the cursor's next row in place of the held one (one row lives in the store all along,
+// so that no room is made or freed for a row); after the last the store is empty, which puts
+// the recordset at EOF.
+void Recordset::readForwardRow() {
+    if (!forward_->moveNextInto(forwardRow_)) {
+        store_->clear();
+        return;
+    }
+    std::vector<automation::Variant> values(forwardRow_.size());
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = toFieldValue(store_->fields[i], forwardRow_[i]);
+    if (store_->rows.empty())
+        store_->add(std::move(values), adRecUnmodified);
+    else
+        store_->rows.front()->setValues(std::move(values));
+}
+
+void Recordset::requireScrollable(const char* operation) const {
+    if (forward_)
+        raiseRecordsetError(error::adErrFeatureNotAvailable,
+                            std::string(operation) +
+                                " needs every row, and a forward-only recordset holds only the "
+                                "current one.");
+}
+
+}  // namespace ado
