@@ -6,6 +6,7 @@
 
 #include "common/framework/placed_controls.h"
 
+#include "common/framework/engine_call.h"
 #include "common/framework/form_conventions.h"
 #include "common/framework/hour_glass_on2.h"
 #include "common/framework/program_context.h"
@@ -20,6 +21,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <vector>
 
 namespace tarnwick {
 namespace {
@@ -71,6 +74,9 @@ void DlgCopyDB3::buildControls() {
     LogFileTxt_ = &placedControl<QLineEdit>(*runFrame_, "LogFileTxt", {1560, 240, 2295, 375});
     QPushButton& browse = placedButton(*runFrame_, "GetLogNameCmd1", "...", {3840, 240, 375, 255});
     QPushButton& execute = placedButton(*runFrame_, "Execute", "Run", {6480, 240, 975, 315});
+    // while a run goes, Cancel takes Run's place: the step shows the run's progress itself
+    QPushButton& cancel = placedButton(*runFrame_, "CancelRunCmd", "Cancel", {6480, 240, 975, 315});
+    cancel.hide();
     QPushButton& readLogCmd = placedButton(*runFrame_, "ReadLogCmd", "Read Log", {7560, 240, 1095, 315});
     placedCaption(*runFrame_, "Label1", "Progress", {120, 600, 1215, 255});
     ProgressTxt_ = &placedControl<QPlainTextEdit>(*runFrame_, "ProgressTxt", {120, 840, 8535, 2775});
@@ -84,7 +90,44 @@ void DlgCopyDB3::buildControls() {
     connect(&execute, &QPushButton::clicked, this, [this] { run(); });
     connect(&readLogCmd, &QPushButton::clicked, this, [this] { readLog(); });
     connect(&exit, &QPushButton::clicked, this, &DlgCopyDB3::accept);
+    connect(&cancel, &QPushButton::clicked, this, [this] { context().engineCall().cancel(); });
 }
+
+void DlgCopyDB3::reject() {
+    if (running_) return context().engineCall().cancel();  // the close box and Escape during a run
+    DialogForm::reject();
+}
+
+// While the run goes, its progress shows in the step and nothing but Cancel takes input.
+class DlgCopyDB3::RunningState {
+public:
+    explicit RunningState(DlgCopyDB3& step) : step_(step) {
+        step.running_ = true;
+        for (QWidget* control : controls()) control->setEnabled(false);
+        swap(true);
+    }
+    ~RunningState() {
+        step_.running_ = false;
+        for (QWidget* control : controls()) control->setEnabled(true);
+        swap(false);
+    }
+    RunningState(const RunningState&) = delete;
+    RunningState& operator=(const RunningState&) = delete;
+
+private:
+    std::vector<QWidget*> controls() const {
+        std::vector<QWidget*> found;
+        for (const char* name : {"Frame5", "LogFileTxt", "GetLogNameCmd1", "ReadLogCmd", "ExitCmd"})
+            if (auto* control = step_.findChild<QWidget*>(QLatin1String(name))) found.push_back(control);
+        return found;
+    }
+    void swap(bool running) {
+        if (auto* run = step_.findChild<QWidget*>(QStringLiteral("Execute"))) run->setVisible(!running);
+        if (auto* cancel = step_.findChild<QWidget*>(QStringLiteral("CancelRunCmd"))) cancel->setVisible(running);
+    }
+
+    DlgCopyDB3& step_;
+};
 
 std::string DlgCopyDB3::GetOutputLogfName() { return AskLogFileName(context().fileDialog()); }
 
@@ -107,7 +150,9 @@ void DlgCopyDB3::run() {
                    runFrame_->findChild<QLabel*>("TaskName"));
         ProgressAttachment attached(panel);
         ProgressPanelLabels labels;
-        CopyJob().CloneTables(context(), this, logFile, TextBoxProgress::of(*ProgressTxt_), &labels);
+        RunningState running(*this);
+        CopyJob().CloneTables(context(), this, logFile, TextBoxProgress::of(*ProgressTxt_), &labels,
+                              ProgressDisplay::Owner);
     } catch (const std::exception& error) {
         busy.TurnOff();
         userInterface.message(ErrorDescription(error));

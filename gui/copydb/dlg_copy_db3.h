@@ -23,7 +23,11 @@ public:
 
     QPlainTextEdit& ProgressTxt() const { return *ProgressTxt_; }
 
+    void reject() override;
+
 private:
+    class RunningState;
+
     void buildControls();
     void chooseLogFile();
     void run();
@@ -34,6 +38,7 @@ private:
     QLineEdit* LogFileTxt_ = nullptr;
     QPlainTextEdit* ProgressTxt_ = nullptr;
     QGroupBox* runFrame_ = nullptr;
+    bool running_ = false;
 };
 
 }  // namespace tarnwick

@@ -249,7 +249,10 @@ void ObjectTree::addRowsetNames(QTreeWidgetItem& node, ado::Recordset& rowset, c
             }
             const std::string name =
                 automation::Trim(fields[static_cast<std::size_t>(nameIndex)].value().textOrEmpty());
-            if (!added.insert(automation::LCase(name)).second) continue;
+            // a name listed again (a table also listed as a system table, an overloaded
+            // routine) is passed over; names that differ in case are other objects on the
+            // servers that keep case (two PostgreSQL functions "Scale_It" and scale_it)
+            if (!added.insert(name).second) continue;
             children.append(new QTreeWidgetItem(QStringList{QString::fromStdString(name)}));
         }
     } catch (...) {  // any failure is raised again after this

@@ -9,6 +9,7 @@
 #include "common/dialogs/dlg_file_name.h"
 #include "common/framework/my_msg_box.h"
 #include "common/framework/program_context.h"
+#include "common/framework/window_placement.h"
 #include "common/helpers/text_boxes.h"
 #include "common/results/fixed_width_text.h"
 #include "common/results/recordset_utilities.h"
@@ -61,7 +62,7 @@ void showNotice(ProgramContext& context, QWidget& owner, const std::string& text
     myMsgBox& box = context.defaultInstance<myMsgBox>();
     box.Message().setText(QString::fromStdString(text));
     box.setWindowModality(Qt::ApplicationModal);
-    box.move(owner.geometry().center() - box.rect().center());
+    PlaceOverOwner(box, owner);
     box.exec();
 }
 

@@ -7,6 +7,7 @@
 #include "common/framework/my_msg_box.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
+#include "common/framework/window_placement.h"
 #include "common/helpers/text_boxes.h"
 #include "common/store/ado_helpers.h"
 
@@ -476,16 +477,14 @@ void DlgColEdit2::setHostText(const char* boxName, const std::string& text) {
         setTextBoxText(*box, QString::fromStdString(text));
 }
 
-void ShowColumnEditor(ProgramContext& context, ColumnEditorHost& host, const QWidget& window, bool on) {
+void ShowColumnEditor(ProgramContext& context, ColumnEditorHost& host, QWidget& window, bool on) {
     if (!on) {
         if (DlgColEdit2* editor = context.loadedInstance<DlgColEdit2>()) editor->hide();
         return;
     }
     DlgColEdit2& editor = context.defaultInstance<DlgColEdit2>();
     editor.InitForm(host);
-    editor.move(window.x() + window.width() / 2, window.y() + static_cast<int>(0.2 * window.height()));
-    editor.show();
-    editor.raise();
+    ShowOverOwner(editor, window, QPointF(0.5, 0.2));
 }
 
 }  // namespace tarnwick

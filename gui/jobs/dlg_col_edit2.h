@@ -96,7 +96,8 @@ private:
 };
 
 // A host's "Use Editing Tool" box set or cleared: the program's editor bound to the host and
-// shown beside the host's window (from its middle, a fifth down), or hidden.
-void ShowColumnEditor(ProgramContext& context, ColumnEditorHost& host, const QWidget& window, bool on);
+// shown over the host's window (its corner at the window's middle, a fifth down; once the
+// window shows, when it is not shown yet), or hidden.
+void ShowColumnEditor(ProgramContext& context, ColumnEditorHost& host, QWidget& window, bool on);
 
 }  // namespace tarnwick

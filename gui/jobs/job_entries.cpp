@@ -17,6 +17,7 @@
 #include "common/dialogs/dlg_filter_sort.h"
 #include "common/framework/form_conventions.h"
 #include "common/framework/program_context.h"
+#include "common/framework/window_placement.h"
 
 #include "zelk/engine_errors.h"
 
@@ -55,9 +56,7 @@ void showColumnEditorFor(ProgramContext& context, DlgNewTable& dialog, bool show
     }
     DlgColEdit2& editor = context.defaultInstance<DlgColEdit2>();
     editor.InitForm(NewTableHost::of(dialog));
-    editor.move(dialog.x() + dialog.width() / 2, dialog.y() + static_cast<int>(0.2 * dialog.height()));
-    editor.show();
-    editor.raise();
+    ShowOverOwner(editor, dialog, QPointF(0.5, 0.2));
 }
 
 // The expression editor as the filter dialog's companion: shown modally over it, hidden when

@@ -10,6 +10,7 @@
 #include "common/framework/placed_controls.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
+#include "common/framework/window_placement.h"
 #include "common/results/data_grid.h"
 #include "common/results/recordset_utilities.h"
 #include "common/store/ado_helpers.h"
@@ -101,7 +102,7 @@ void DlgJetQuery::showEvent(QShowEvent* event) {
     DialogForm::showEvent(event);
     if (loaded_) return;
     loaded_ = true;
-    if (parentWidget()) move(parentWidget()->window()->geometry().center() - rect().center());
+    if (parentWidget()) PlaceOverOwner(*this, *parentWidget());
     RefreshQueryList();
 }
 

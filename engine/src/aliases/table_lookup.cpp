@@ -8,6 +8,7 @@
 #include "ado/schema.h"
 #include "automation/vb_text.h"
 #include "sql/qualified_names.h"
+#include "sqltext/identifiers.h"
 
 namespace zelk {
 namespace {
@@ -38,12 +39,12 @@ IdentifierCase identifierCase(const std::string& dbmsName, ado::Connection& conn
     return IdentifierCase::Insensitive;
 }
 
-// The name as the database keeps it, where the database decides the case.
+// The name as the database keeps it, where the database decides the case: folded as the
+// databases of the rule fold unquoted names.
 std::string storedName(const NamePart& written, IdentifierCase rule) {
-    if (written.quoted) return written.name;
     switch (rule) {
-    case IdentifierCase::LowerUnquoted: return automation::LCase(written.name);
-    case IdentifierCase::UpperUnquoted: return automation::UCase(written.name);
+    case IdentifierCase::LowerUnquoted: return sqltext::storedName(written, sqltext::DbmsKind::PostgreSql);
+    case IdentifierCase::UpperUnquoted: return sqltext::storedName(written, sqltext::DbmsKind::Oracle);
     default: return written.name;
     }
 }

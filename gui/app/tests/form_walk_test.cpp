@@ -12,6 +12,7 @@
 #include "common/dialogs/dlg_row_max.h"
 #include "common/dialogs/dlg_save_rst.h"
 #include "common/dialogs/dlg_save_ws.h"
+#include "common/framework/engine_progress.h"
 #include "common/framework/my_msg_box.h"
 #include "common/testing/program_fixture.h"
 #include "common/testing/window_look.h"
@@ -28,6 +29,9 @@
 #include "jobs/dlg_batch_job.h"
 #include "jobs/dlg_col_edit2.h"
 #include "jobs/dlg_data_trans.h"
+#include "jobs/dlg_expr_editor.h"
+#include "jobs/dlg_validation.h"
+#include "jobs/job_pickers.h"
 #include "main/dlg_add_alias.h"
 #include "main/dlg_add_user.h"
 #include "main/dlg_contact_info.h"
@@ -38,9 +42,12 @@
 #include "procedures/dlg_exe_jet_proc.h"
 #include "procedures/dlg_exe_ora_proc.h"
 #include "procedures/dlg_exe_proc.h"
+#include "procedures/dlg_jet_query_def.h"
 #include "records/dlg_blob_file2.h"
 #include "records/dlg_blob_types.h"
 #include "records/dlg_blob_view.h"
+#include "records/dlg_confirm.h"
+#include "records/dlg_drag_help.h"
 #include "records/dlg_long_text.h"
 
 #include <QAbstractScrollArea>
@@ -133,6 +140,53 @@ TEST_F(FormWalkTest, EveryDialogHoldsItsControlsAndCaption) {
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         EXPECT_EQ(faultsOf(*form), std::vector<std::string>{});
+        form->hide();
+    }
+}
+
+// The windows of the jobs and tasks, the copy wizard, the record tools and the procedures as
+// they open, and the progress window of their engine calls, each looked at at its design size
+// and at its smallest (pictures in the build folder): every text whole at both.
+TEST_F(FormWalkTest, TheJobRecordCopyAndProcedureWindowsShowTheirTextsWholeAtEverySize) {
+    const std::vector<std::pair<const char*, FormMaker>> forms{
+        {"DlgValidation", maker<DlgValidation>()},
+        {"DlgDataTrans", maker<DlgDataTrans>()},
+        {"DlgBatchJob", maker<DlgBatchJob>()},
+        {"dlgExprEditor", maker<dlgExprEditor>()},
+        {"DlgGetJobItem", maker<DlgGetJobItem>()},
+        {"DlgDeleteJob", maker<DlgDeleteJob>()},
+        {"DlgCopyDB1", maker<DlgCopyDB1>()},
+        {"DlgCopyDB2", maker<DlgCopyDB2>()},
+        {"DlgCopyDB3", maker<DlgCopyDB3>()},
+        {"DlgGetCopyDBJob", maker<DlgGetCopyDBJob>()},
+        {"DlgBlobFile2", maker<DlgBlobFile2>()},
+        {"DlgBlobView", maker<DlgBlobView>()},
+        {"DlgOtherBlobType", maker<DlgOtherBlobType>()},
+        {"DlgChooseImage", maker<DlgChooseImage>()},
+        {"DlgConfirm", maker<DlgConfirm>()},
+        {"DlgDragHelp", maker<DlgDragHelp>()},
+        {"DlgLongText", maker<DlgLongText>()},
+        {"dlgExeProc", maker<dlgExeProc>()},
+        {"dlgExeOraProc", maker<dlgExeOraProc>()},
+        {"dlgExeJetProc", maker<dlgExeJetProc>()},
+        {"DlgJetQueryDef", maker<DlgJetQueryDef>()},
+        {"EngineProgress",
+         [](ProgramContext&) -> std::unique_ptr<QDialog> {
+             return std::make_unique<EngineProgress>(nullptr, "Copying tables", [] {});
+         }},
+    };
+    for (const auto& [name, make] : forms) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QDialog> form;
+        try {
+            form = make(*context);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << name << " does not open: " << error.what();
+            continue;
+        }
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        EXPECT_EQ(testing::LookAtWindow(*form, std::string("opened-") + name), std::vector<std::string>{});
         form->hide();
     }
 }

@@ -1,6 +1,7 @@
 #include "common/dialogs/dlg_row_max.h"
 
 #include "common/framework/program_context.h"
+#include "common/framework/window_placement.h"
 #include "common/helpers/text_boxes.h"
 
 #include "automation/engine_error.h"
@@ -65,7 +66,7 @@ DlgRowMax::DlgRowMax(ProgramContext& context, QWidget* parent) : DialogForm(cont
 
 void DlgRowMax::showEvent(QShowEvent* event) {
     Text1_->setPlainText(widgetText(RowMaxExplanation(RowMax)));
-    if (QWidget* owner = parentWidget()) move(owner->geometry().center() - rect().center());
+    if (QWidget* owner = parentWidget()) PlaceOverOwner(*this, *owner);
     DialogForm::showEvent(event);
 }
 

@@ -63,7 +63,14 @@ void EngineCall::startThread() {
     thread_->start();
 }
 
-void EngineCall::runJob(QWidget* owner, const QString& operation, const std::function<void()>& job) {
+void EngineCall::cancel() {
+    if (!current_) return;
+    current_->cancellation->cancel();
+    if (cancelAgain_) cancelAgain_->start();
+}
+
+void EngineCall::runJob(QWidget* owner, const QString& operation, const std::function<void()>& job,
+                        ProgressDisplay display) {
     if (onEngineThread()) {
         job();
         return;
@@ -72,10 +79,21 @@ void EngineCall::runJob(QWidget* owner, const QString& operation, const std::fun
     startThread();
     auto call = std::make_shared<Call>();
     running_ = true;
+    // Cancel is repeated until the call ends (a timer of the GUI thread, as the call may end on
+    // the engine thread)
+    QTimer cancelAgain;
+    cancelAgain.setInterval(kCancelRepeat);
+    QObject::connect(&cancelAgain, &QTimer::timeout, [cancellation = call->cancellation] { cancellation->cancel(); });
+    current_ = call.get();
+    cancelAgain_ = &cancelAgain;
     struct Running {
-        bool& flag;
-        ~Running() { flag = false; }
-    } running{running_};
+        EngineCall& calls;
+        ~Running() {
+            calls.running_ = false;
+            calls.current_ = nullptr;
+            calls.cancelAgain_ = nullptr;
+        }
+    } running{*this};
     QMetaObject::invokeMethod(
         worker_.get(),
         [call, &job] {
@@ -91,7 +109,10 @@ void EngineCall::runJob(QWidget* owner, const QString& operation, const std::fun
                 QCoreApplication::instance(), [call] { call->finish(); }, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
-    waitFor(*call, owner, operation);
+    if (display == ProgressDisplay::Owner)
+        waitShownByOwner(*call);
+    else
+        waitFor(*call, owner, operation);
     if (call->cancellation->stoppedStatement()) RaiseCancellation();
     if (call->failure) std::rethrow_exception(call->failure);
 }
@@ -110,16 +131,18 @@ void EngineCall::waitFor(Call& call, QWidget* owner, const QString& operation) {
     }
     if (call.done) return;
 
-    QTimer cancelAgain;
-    cancelAgain.setInterval(kCancelRepeat);
-    QObject::connect(&cancelAgain, &QTimer::timeout, [&call] { call.cancellation->cancel(); });
-    EngineProgress progress(owner ? owner : QApplication::activeWindow(), operation, [&] {
-        call.cancellation->cancel();
-        cancelAgain.start();
-    });
+    EngineProgress progress(owner ? owner : QApplication::activeWindow(), operation, [this] { cancel(); });
     call.progress = &progress;
     progress.exec();
     call.progress = nullptr;
+}
+
+void EngineCall::waitShownByOwner(Call& call) {
+    if (call.done) return;
+    QEventLoop loop;
+    call.loop = &loop;
+    loop.exec();
+    call.loop = nullptr;
 }
 
 }  // namespace tarnwick

@@ -23,6 +23,7 @@
 #include <optional>
 #include <type_traits>
 
+class QTimer;
 class QWidget;
 
 namespace automation {
@@ -39,6 +40,12 @@ bool isCancellation(const automation::EngineError& error);
 // ado::cancellationRequested() says that the user pressed Cancel.
 [[noreturn]] void RaiseCancellation();
 
+// Who shows a running call to the user: the call's own progress window with Cancel (after the
+// progress delay), or the owner, a window that shows the work's progress itself (its own box
+// or panel) and offers Cancel (EngineCall::cancel) while the call runs. One progress display
+// at a time: the owner's keeps the progress window from opening over it.
+enum class ProgressDisplay { Window, Owner };
+
 class EngineCall {
 public:
     EngineCall();
@@ -50,18 +57,26 @@ public:
 
     // Runs the work on the engine thread (at once, when called there) and returns its result;
     // its error reaches the caller. owner: the window that the progress window belongs to;
-    // operation: what the progress window says.
+    // operation: what the progress window says. Shown by the owner, the call lets user input
+    // through to the windows meanwhile: the owner keeps its controls to its Cancel.
     template <typename Work>
-    auto run(QWidget* owner, const QString& operation, Work&& work) -> std::invoke_result_t<Work&> {
+    auto run(QWidget* owner, const QString& operation, Work&& work, ProgressDisplay display = ProgressDisplay::Window)
+        -> std::invoke_result_t<Work&> {
         using Result = std::invoke_result_t<Work&>;
         if constexpr (std::is_void_v<Result>) {
-            runJob(owner, operation, [&] { work(); });
+            runJob(
+                owner, operation, [&] { work(); }, display);
         } else {
             std::optional<Result> result;
-            runJob(owner, operation, [&] { result.emplace(work()); });
+            runJob(
+                owner, operation, [&] { result.emplace(work()); }, display);
             return std::move(*result);
         }
     }
+
+    // The owner's Cancel of the running call (ProgressDisplay::Owner): asks it to stop, as the
+    // progress window's Cancel does; nothing when no call runs.
+    void cancel();
 
     bool isRunning() const { return running_; }
     bool onEngineThread() const;
@@ -69,14 +84,17 @@ public:
 private:
     struct Call;
 
-    void runJob(QWidget* owner, const QString& operation, const std::function<void()>& job);
+    void runJob(QWidget* owner, const QString& operation, const std::function<void()>& job, ProgressDisplay display);
     void startThread();
     void waitFor(Call& call, QWidget* owner, const QString& operation);
+    void waitShownByOwner(Call& call);
 
     std::chrono::milliseconds progressDelay_{400};
     std::unique_ptr<QThread> thread_;
     std::unique_ptr<QObject> worker_;  // lives on the engine thread; calls are queued to it
     bool running_ = false;
+    Call* current_ = nullptr;        // the running call, on the GUI thread
+    QTimer* cancelAgain_ = nullptr;  // its Cancel repeated
 };
 
 }  // namespace tarnwick

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace tarnwick {
 namespace {
@@ -82,6 +83,21 @@ std::string ReadTextFile(const std::string& path) {
     std::string unused;
     zelk::ReadBytesFile(text, path, unused);
     return text;
+}
+
+std::string DetectImageType(const std::string& path) {
+    std::array<unsigned char, 8> head{};
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return "others";
+    file.read(reinterpret_cast<char*>(head.data()), head.size());
+    if (file.bad()) return "others";
+    // Every JPEG begins FF D8 FF, whatever its first segment (JFIF E0, EXIF E1, ...).
+    if (head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return "jpg";
+    if (head[0] == 0x89 && head[1] == 'P' && head[2] == 'N' && head[3] == 'G') return "png";
+    if (head[0] == 'G' && head[1] == 'I' && head[2] == 'F' && head[3] == '8') return "gif";
+    if (head[0] == 'B' && head[1] == 'M') return "bmp";
+    if (head[0] == 0 && head[1] == 0 && head[2] == 1 && head[3] == 0) return "ico";
+    return "others";
 }
 
 }  // namespace tarnwick

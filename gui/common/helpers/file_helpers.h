@@ -31,6 +31,10 @@ void RenameTempFile(automation::Collection& files, const std::string& oldPath, c
 // bytes: the name of a blob cell's temporary file as the result windows keep it.
 std::string ByteArrayToText(const automation::ByteArray& bytes, std::int32_t count = 0);
 
+// "jpg", "png", "gif", "bmp", "ico" or "others" by the file's first bytes; a file that cannot
+// be read is "others".
+std::string DetectImageType(const std::string& path);
+
 // Raises "Bad file name or number" for a name that holds "/" or "..".
 void RequireBareFileName(const std::string& fileName);
 

@@ -146,7 +146,11 @@ void ShowPictureFitted(const std::string& path, QLabel& image, int& width, int& 
 void LoadPictureInto(QLabel& image, const std::string& path, int width, int height) {
     image.hide();
     image.setScaledContents(false);
-    QImageReader reader(QString::fromStdString(path));
+    // the kind the first bytes tell is named to the reader: left to find it, the reader asks
+    // every image plugin installed, each loaded for it, which can take seconds the first time
+    const std::string kind = DetectImageType(path);
+    QImageReader reader(QString::fromStdString(path),
+                        kind == "others" ? QByteArray() : QByteArray::fromStdString(kind == "jpg" ? "jpeg" : kind));
     const QImage picture = reader.read();
     if (picture.isNull()) {
         if (reader.error() == QImageReader::FileNotFoundError)

@@ -8,6 +8,7 @@
 #include "copydb/dlg_get_copy_db_job.h"
 #include "wizard_fixture.h"
 
+#include "common/framework/engine_call.h"
 #include "common/framework/form_conventions.h"
 #include "common/store/app_db_statements.h"
 #include "common/testing/recording_program.h"
@@ -15,6 +16,7 @@
 #include "automation/collection.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
@@ -179,6 +181,53 @@ TEST_F(WizardStepsTest, PickerListsTheUsersCopyJobs) {
     EXPECT_EQ(picker.SelectedItem, "second");
     click(picker, "ExitCmd");
     EXPECT_EQ(picker.SelectedItem, "");
+}
+
+// A run that takes a while shows its progress in the step alone (its box, and its panel for
+// the native library's transfers), with no progress window over them: Run gives way to Cancel, the step's other
+// controls wait, and Cancel ends the run after the table in progress.
+TEST_F(WizardStepsTest, StepThreeShowsALongRunAloneAndItsCancelEndsIt) {
+    engine->AddDbAlias("big",
+                       makeSqliteFile("big.db", {"CREATE TABLE Big (id INTEGER, name TEXT)",
+                                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                                 "WHERE i < 300000) INSERT INTO Big SELECT i, 'name ' || i FROM n"}));
+    CopyDatabase& plan = CopyJob();
+    plan.srcAlias = "big";
+    plan.tgtAlias = "tgt";
+    for (int i = 1; i <= 5; ++i) {
+        auto table = std::make_shared<CopyTable>();
+        table->Init(*context, plan, "Big", false, true);
+        table->name = "Copy" + std::to_string(i);
+        plan.CopyTables.Add(table, table->name);
+    }
+    context->engineCall().setProgressDelay(std::chrono::milliseconds(1));
+    DlgCopyDB3 step(*context, frame.get());
+    step.show();
+    type(step, "LogFileTxt", QString::fromStdString(home + "/big.log"));
+    bool looked = false;
+    QObject::connect(&step.ProgressTxt(), &QPlainTextEdit::textChanged, &step, [&] {
+        // well into the run: the second table begun
+        if (looked || !step.ProgressTxt().toPlainText().contains("Copy2")) return;
+        looked = true;
+        std::vector<std::string> progressWindows;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window != &step && window->objectName() == "EngineProgress")
+                progressWindows.push_back(window->objectName().toStdString());
+        EXPECT_EQ(progressWindows, std::vector<std::string>{});
+        EXPECT_FALSE(findWidget<QPushButton>(step, "Execute").isVisible());
+        EXPECT_FALSE(findWidget<QPushButton>(step, "ExitCmd").isEnabled());
+        EXPECT_FALSE(findWidget<QLineEdit>(step, "LogFileTxt").isEnabled());
+        click(step, "CancelRunCmd");
+    });
+    ui->expectMessage(kOperationCancelledText);
+    click(step, "Execute");
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(step.ProgressTxt().toPlainText().contains(kOperationCancelledText));
+    EXPECT_EQ(engine->SQLReadOne("select count(*) from [tgt].sqlite_master where name = 'Copy5'").toInt32(), 0);
+    EXPECT_TRUE(findWidget<QPushButton>(step, "Execute").isVisible());
+    EXPECT_FALSE(findWidget<QPushButton>(step, "CancelRunCmd").isVisible());
+    EXPECT_TRUE(findWidget<QPushButton>(step, "ExitCmd").isEnabled());
+    grabWindow(step, "step3-after-cancel");
 }
 
 }  // namespace

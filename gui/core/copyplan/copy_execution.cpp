@@ -158,54 +158,57 @@ void CopyDatabase::ExecuteIndexDdl(zelk::ITarnwick& engine, std::string plain, s
 
 std::string CopyDatabase::CloneTables(ProgramContext& context, QWidget* owner, const std::string& logFile,
                                       const std::shared_ptr<zelk::ProgressTextBox>& progressTextBox,
-                                      CopyProgressLabels* labels) {
+                                      CopyProgressLabels* labels, ProgressDisplay display) {
     std::string failure;
-    context.engineCall().run(owner, "Copying tables", [&] {
-        zelk::ITarnwick& engine = context.requireEngine();
-        try {
-            ReadQuoting(context);
-        } catch (...) {
-            // an alias that cannot be reached: each of its tables says so below
-        }
-        const bool logged = !automation::Trim(logFile).empty();
-        if (logged) engine.OpenLogFile(logFile);
-        engine.SetLogHead(kLogHead);
-        automation::Variant box =
-            progressTextBox ? automation::Variant(std::static_pointer_cast<automation::Object>(progressTextBox))
-                            : automation::Variant();
-        engine.AttachProgressTextbox(box);
-        struct Closed {
-            zelk::ITarnwick& engine;
-            bool logged;
-            ~Closed() {
+    context.engineCall().run(
+        owner, "Copying tables",
+        [&] {
+            zelk::ITarnwick& engine = context.requireEngine();
+            try {
+                ReadQuoting(context);
+            } catch (...) {
+                // an alias that cannot be reached: each of its tables says so below
+            }
+            const bool logged = !automation::Trim(logFile).empty();
+            if (logged) engine.OpenLogFile(logFile);
+            engine.SetLogHead(kLogHead);
+            automation::Variant box =
+                progressTextBox ? automation::Variant(std::static_pointer_cast<automation::Object>(progressTextBox))
+                                : automation::Variant();
+            engine.AttachProgressTextbox(box);
+            struct Closed {
+                zelk::ITarnwick& engine;
+                bool logged;
+                ~Closed() {
+                    try {
+                        if (logged) engine.CloseLogFile();
+                        engine.DetachProgressTextBox();
+                    } catch (...) {
+                        // a destructor: the copy's own outcome stands whatever closing the log meets
+                    }
+                }
+            } closed{engine, logged};
+            Run run(context, *this, labels);
+            if (CopyTables.Count() > 0) {
+                // an alias that is not defined (any more) is said once, and nothing is made
                 try {
-                    if (logged) engine.CloseLogFile();
-                    engine.DetachProgressTextBox();
-                } catch (...) {
-                    // a destructor: the copy's own outcome stands whatever closing the log meets
+                    engine.GetDbAlias(srcAlias);
+                    engine.GetDbAlias(tgtAlias);
+                } catch (const std::exception&) {
+                    run.fail(zelk::CurrentErrorDescription());
+                    failure = run.firstFailure();
+                    return;
                 }
             }
-        } closed{engine, logged};
-        Run run(context, *this, labels);
-        if (CopyTables.Count() > 0) {
-            // an alias that is not defined (any more) is said once, and nothing is made
-            try {
-                engine.GetDbAlias(srcAlias);
-                engine.GetDbAlias(tgtAlias);
-            } catch (const std::exception&) {
-                run.fail(zelk::CurrentErrorDescription());
-                failure = run.firstFailure();
-                return;
+            for (std::int32_t i = 1; i <= CopyTables.Count(); ++i)
+                if (!run.cloneTable(*CopyTables.Item(automation::Variant(i)))) break;
+            if (ado::cancellationRequested()) {
+                WriteLogAndProgress(context, kOperationCancelledText);
+                RaiseCancellation();
             }
-        }
-        for (std::int32_t i = 1; i <= CopyTables.Count(); ++i)
-            if (!run.cloneTable(*CopyTables.Item(automation::Variant(i)))) break;
-        if (ado::cancellationRequested()) {
-            WriteLogAndProgress(context, kOperationCancelledText);
-            RaiseCancellation();
-        }
-        failure = run.firstFailure();
-    });
+            failure = run.firstFailure();
+        },
+        display);
     return failure;
 }
 

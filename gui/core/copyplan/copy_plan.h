@@ -11,6 +11,7 @@
 // read a database run on the engine thread (EngineCall); failures reach the caller unless a
 // method says otherwise.
 
+#include "common/framework/engine_call.h"
 #include "common/helpers/keyed_list.h"
 #include "common/store/app_db_statements.h"
 #include "common/store/table_indexes.h"
@@ -195,9 +196,10 @@ public:
     // not defined tries no table. Cancel stops the table in progress and ends the run, which
     // then raises the cancellation; nothing else reaches the caller. Returns the first failure
     // written, "" when every table and index was made.
+    // display: whether the engine call's progress window shows the run, or the owner does.
     std::string CloneTables(ProgramContext& context, QWidget* owner, const std::string& logFile,
                             const std::shared_ptr<zelk::ProgressTextBox>& progressTextBox,
-                            CopyProgressLabels* labels = nullptr);
+                            CopyProgressLabels* labels = nullptr, ProgressDisplay display = ProgressDisplay::Window);
 
     // The qualified target name of a table as the log and the progress panel show it:
     // "[" + tgtAlias + "]." and the table's name (NameQuoting::shownTable).

@@ -4,9 +4,6 @@
 
 #include "automation/vb_text.h"
 
-#include <array>
-#include <fstream>
-
 namespace tarnwick {
 
 std::string DescribeField(const ado::Field& field) {
@@ -61,21 +58,6 @@ std::shared_ptr<automation::Collection> TakeLongFields(OmittedLongFieldReport& r
     positions = std::move(report.OmittedLongFieldIndex);
     report.OmittedLongFieldIndex.reset();
     return names;
-}
-
-std::string DetectImageType(const std::string& path) {
-    std::array<unsigned char, 8> head{};
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return "others";
-    file.read(reinterpret_cast<char*>(head.data()), head.size());
-    if (file.bad()) return "others";
-    // Every JPEG begins FF D8 FF, whatever its first segment (JFIF E0, EXIF E1, ...).
-    if (head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return "jpg";
-    if (head[0] == 0x89 && head[1] == 'P' && head[2] == 'N' && head[3] == 'G') return "png";
-    if (head[0] == 'G' && head[1] == 'I' && head[2] == 'F' && head[3] == '8') return "gif";
-    if (head[0] == 'B' && head[1] == 'M') return "bmp";
-    if (head[0] == 0 && head[1] == 0 && head[2] == 1 && head[3] == 0) return "ico";
-    return "others";
 }
 
 }  // namespace tarnwick

@@ -39,8 +39,4 @@ std::string LongFieldList(const OmittedLongFieldReport& report);
 std::shared_ptr<automation::Collection> TakeLongFields(OmittedLongFieldReport& report,
                                                        std::shared_ptr<automation::Collection>& positions);
 
-// "jpg", "png", "gif", "bmp", "ico" or "others" by the file's first bytes; a file that cannot
-// be read is "others".
-std::string DetectImageType(const std::string& path);
-
 }  // namespace tarnwick

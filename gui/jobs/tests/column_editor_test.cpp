@@ -7,18 +7,28 @@
 #include "main/dlg_new_table.h"
 #include "main/main_commands.h"
 
+#include "jobs/dlg_check_key.h"
+#include "jobs/job_entries.h"
+
 #include "common/framework/form_conventions.h"
 #include "common/framework/my_msg_box.h"
 #include "common/testing/when_shown.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
 
 using namespace tarnwick;
 using namespace tarnwick::testing;
@@ -268,6 +278,53 @@ TEST_F(ColumnEditorTest, CreateTableGetsTheTextAtItsCaret) {
 
     press(editor, "CmdExit");
     EXPECT_FALSE(dialog.EditorOn().isChecked());
+}
+
+// The editor opens over the window that asked for it, its corner at the window's middle a fifth
+// down as far as the screen lets it, never above the window's top: the data-management window
+// asks while it loads, before it has a place of its own, the others when their box is ticked.
+TEST_F(ColumnEditorTest, TheEditorOpensOverTheWindowThatAskedForIt) {
+    frame->setGeometry(60, 80, 700, 480);
+    frame->show();
+    const auto tick = [](QWidget& window) -> QWidget& {
+        auto& box = findWidget<QCheckBox>(window, "EditorOn");
+        if (box.isChecked()) box.click();
+        QTest::mouseClick(&box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box.height() / 2));
+        return window;
+    };
+    const std::vector<std::pair<std::string, std::function<QWidget&()>>> owners{
+        {"data management", [&]() -> QWidget& { return openEditor(); }},
+        {"validation",
+         [&]() -> QWidget& {
+             OpenValidationJob(*context, "");
+             return tick(*context->openForms().Item("DlgValidation1"));
+         }},
+        {"key check",
+         [&]() -> QWidget& {
+             ShowCheckKey(*context);
+             return tick(context->defaultInstance<DlgCheckKey>());
+         }},
+    };
+    for (const auto& [kind, open] : owners) {
+        SCOPED_TRACE(kind);
+        QWidget& owner = open();
+        QCoreApplication::processEvents();
+        DlgColEdit2& editor = columnEditor();
+        ASSERT_TRUE(editor.isVisible());
+        const QRect inside(owner.mapToGlobal(QPoint(0, 0)), owner.size());
+        const QPoint corner = inside.topLeft() + QPoint(inside.width() / 2, inside.height() / 5);
+        const QRect screen = owner.screen()->availableGeometry();
+        EXPECT_TRUE(inside.contains(editor.pos())) << editor.x() << "," << editor.y();
+        EXPECT_GE(editor.y(), inside.top());
+        if (screen.contains(QRect(corner, editor.frameGeometry().size()))) {
+            EXPECT_EQ(editor.pos(), corner);
+        } else {  // moved up or left onto the screen, as far as the window's top
+            EXPECT_EQ(editor.y(), std::max(inside.top(), std::min(corner.y(), screen.bottom() + 1 - editor.height())));
+            EXPECT_LE(editor.frameGeometry().right(), screen.right());
+        }
+        editor.hide();
+        owner.hide();
+    }
 }
 
 TEST_F(ColumnEditorTest, ErrorsOfTheChoicesAreShown) {

@@ -226,6 +226,35 @@ TEST_F(ProcedureExecutionTest, PostgreSqlNullOutputShowsNullAndTheOwnerChoosesAm
     ui->verify();
 }
 
+// Two functions whose names differ only in case, one created under a quoted name with
+// capitals: each node of the tree runs its own function with its own parameters.
+TEST_F(ProcedureExecutionTest, PostgreSqlFunctionsWhoseNamesDifferInCaseRunEachItsOwn) {
+    TARNWICK_REQUIRE_SOURCE(source, testing::Server::Postgres);
+    const std::string schema = openPostgresWindow(
+        source, {"CREATE FUNCTION S.\"Scale_It\"(IN factor integer, OUT doubled integer, INOUT total integer) "
+                 "LANGUAGE plpgsql AS $$ BEGIN doubled := factor * 2; total := total + factor; END $$",
+                 "CREATE FUNCTION S.scale_it(IN v integer, OUT w integer) LANGUAGE sql AS 'SELECT v + 1'"});
+    testing::WhenShown capitals("dlgExeProc", [&](QWidget& form) {
+        auto& dialog = static_cast<dlgExeProc&>(form);
+        EXPECT_EQ(dialog.windowTitle(), "Execute \"Scale_It\"");  // the name as the call writes it
+        runScaleIt(dialog);
+        testing::clickButton(dialog, "CancelButton");
+    });
+    rightClickChoosing(procedureNode(schema, "Scale_It"), "pmnuProc", "Execute");
+    EXPECT_TRUE(capitals.fired());
+    testing::WhenShown lower("dlgExeProc", [&](QWidget& form) {
+        auto& dialog = static_cast<dlgExeProc&>(form);
+        EXPECT_EQ(testing::rowLabels(dialog, true), std::vector<std::string>{"v"});
+        testing::typeInto(dialog.InText(0), "41");
+        testing::clickButton(dialog, "OKButton");
+        EXPECT_EQ(dialog.OutText(0).text(), "42");
+        testing::clickButton(dialog, "CancelButton");
+    });
+    rightClickChoosing(procedureNode(schema, "scale_it"), "pmnuProc", "Execute");
+    EXPECT_TRUE(lower.fired());
+    ui->verify();
+}
+
 TEST_F(ProcedureExecutionTest, AnEmptyRefreshIsBelievedOnlyAfterARefreshWithParameters) {
     TARNWICK_REQUIRE_SOURCE(source, testing::Server::Postgres);
     const std::string schema = openPostgresWindow(

@@ -8,15 +8,20 @@
 
 #include "records/dlg_blob_view.h"
 
+#include "main/mdi_form1.h"
+
 #include "common/framework/form_conventions.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -277,6 +282,42 @@ TEST_F(BlobViewerTest, SecondOpeningRestoresTheChoices) {
         EXPECT_FALSE(findWidget<QRadioButton>(dialog, "OptText").isChecked());
         EXPECT_EQ(dialog.pos(), place);
     }));
+}
+
+// The frame names its maximised child window in its title before the viewer opens, while it is
+// open and after it closed, whether it closed on Cancel or on Show.
+TEST_F(BlobViewerTest, TheFrameKeepsNamingItsChildWindowAroundTheViewer) {
+    MDIForm1 frame(*context);
+    context->setFrame(&frame);
+    frame.addChild(*main).showMaximized();
+    struct Detached {  // the main window is the context's: the frame must not take it along
+        MDIForm1& frame;
+        QWidget& main;
+        ProgramContext& context;
+        ~Detached() {
+            frame.mdiArea().removeSubWindow(&main);
+            context.setFrame(nullptr);
+        }
+    } detached{frame, *main, *context};
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QApplication::setActiveWindow(&frame);
+    QCoreApplication::processEvents();
+    const QString title = "Tarnwick - [" + main->windowTitle() + "]";
+    ASSERT_EQ(frame.windowTitle(), title);
+    RecordingDesktop desktop({"image/bmp"});
+    for (const bool show : {false, true}) {
+        ASSERT_TRUE(view([&](QDialog& dialog) {
+            EXPECT_EQ(frame.windowTitle(), title);
+            if (!show) return;
+            chooseValue(dialog, "data", "id = 5");
+            chooseCategory(dialog, "OptImage");
+            clickButton(dialog, "cmdPlay");
+        }));
+        QApplication::setActiveWindow(&frame);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame.windowTitle(), title) << (show ? "after Show" : "after Cancel");
+    }
 }
 
 }  // namespace

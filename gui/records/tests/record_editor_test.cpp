@@ -70,11 +70,6 @@ protected:
         return shown;
     }
     static QString panel(const DlgZiRaDuviza& editor, int index) { return editor.controls().StatusPanel(index).text(); }
-    // With TARNWICK_GRAB_DIR set the window is saved there as a picture for review.
-    static void grab(QWidget& window, const char* name) {
-        const QString grabs = qEnvironmentVariable("TARNWICK_GRAB_DIR");
-        if (!grabs.isEmpty()) window.grab().save(grabs + "/" + name + ".png");
-    }
     static QPushButton& popupButton(DlgZiRaDuviza& editor, const char* frame, const char* name) {
         return findWidget<QPushButton>(findWidget<QFrame>(editor, frame), name);
     }
@@ -394,7 +389,7 @@ TEST_F(RecordEditorTest, AfterExecuteTheGridAndTheQueryBoxFollowTheRecordShown) 
         EXPECT_EQ(valueShown(editor, "id"), "4");
         EXPECT_EQ(records.currentIndex().row(), 2);
         EXPECT_EQ(statement(editor), "DELETE FROM rec_items WHERE id=4");
-        grab(editor, "editor-after-delete");
+        look(editor, "editor-after-delete");
 
         editor.controls().Option3().click();
         typeValue(editor, "id", "7");
@@ -541,7 +536,11 @@ TEST_F(RecordEditorTest, RefusedValuesShowTheServersErrorWithTheColumn) {
             EXPECT_TRUE(panel(editor, 1).startsWith(QString(c.field) + ": ")) << panel(editor, 1).toStdString();
             EXPECT_TRUE(panel(editor, 1).contains(c.error)) << panel(editor, 1).toStdString();
             EXPECT_FALSE(editor.Executed());
-            grab(editor, ("editor-refused-" + std::string(c.field)).c_str());
+            // the server's message runs longer than the panel, which cuts it: its whole text is in
+            // the message box; every other text of the window stands whole
+            std::vector<std::string> cut = LookAtWindow(editor, "editor-refused-" + std::string(c.field));
+            std::erase_if(cut, [](const std::string& fault) { return fault.starts_with("StatusBar1/Panel(1):"); });
+            EXPECT_EQ(cut, std::vector<std::string>{});
         }));
         EXPECT_EQ(valueOf("SELECT name FROM " + t + " WHERE id = 1"), "ok");
         execute("DROP TABLE " + t);

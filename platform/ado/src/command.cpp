@@ -9,6 +9,7 @@
 #include "schema_rowsets.h"
 
 #include "sqltext/identifiers.h"
+#include "sqltext/scanner.h"
 
 #include <algorithm>
 #include <optional>
@@ -31,14 +32,50 @@ ParameterDirection directionOf(const automation::Variant& parameterType) {
     }
 }
 
-// "schema.name" splits into its schema and name, each without its quotes (a dot inside a
-// quoted part belongs to the name); a name alone has no schema.
-std::pair<automation::Variant, std::string> splitProcedureName(const std::string& text) {
+// Where a routine lives: the catalogue's restrictions for it.
+struct RoutinePlace {
+    automation::Variant catalog, schema;
+    std::string name;
+};
+
+// The place that "owner.name" reaches in a statement, as the catalogue keeps its names (a name
+// alone has no owner): each part without its quotes (a dot inside a quoted part belongs to the
+// name), a bare part folded as the server folds unquoted names, so that the parameters read are
+// those of the routine that the call runs ("Sales.Tally" is sales.tally on PostgreSQL). MariaDB
+// and MySQL have databases instead of schemas: their owner is the catalog.
+RoutinePlace routinePlace(const std::string& text, sqltext::DbmsKind kind) {
     const std::vector<sqltext::NamePart> parts = sqltext::splitQualifiedName(text);
-    if (parts.size() < 2) return {automation::Variant(), parts.front().name};
-    std::string schema;
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) schema += (i ? "." : "") + parts[i].name;
-    return {automation::Variant(schema), parts.back().name};
+    RoutinePlace place{automation::Variant(), automation::Variant(), sqltext::storedName(parts.back(), kind)};
+    if (parts.size() < 2) return place;
+    std::string owner;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) owner += (i ? "." : "") + sqltext::storedName(parts[i], kind);
+    const bool databaseOwner = kind == sqltext::DbmsKind::MariaDb || kind == sqltext::DbmsKind::MySql;
+    (databaseOwner ? place.catalog : place.schema) = automation::Variant(owner);
+    return place;
+}
+
+std::string propertyText(const Properties& properties, const char* name) {
+    return properties.contains(name) ? properties.item(name).value.textOrEmpty() : std::string();
+}
+
+sqltext::DbmsKind dbmsKindOf(const Connection& connection) {
+    const Properties& properties = connection.properties();
+    return sqltext::dbmsKindOf(propertyText(properties, "DBMS Name"), propertyText(properties, "Driver Name"));
+}
+
+// A server that reaches routines by their names in any case keeps them as they were created:
+// the catalogue's spelling of the name, where it lists one that differs from the written one
+// only in case.
+std::string catalogueSpelling(Connection& connection, const RoutinePlace& place) {
+    auto rows = connection.openSchema(adSchemaProcedures, {place.catalog, place.schema});
+    std::string spelling = place.name;
+    if (rows->recordCount() > 0) rows->moveFirst();
+    for (; !rows->eof(); rows->moveNext()) {
+        const std::string listed = rows->fields()["PROCEDURE_NAME"].value().textOrEmpty();
+        if (listed == place.name) return listed;
+        if (sqltext::equalsAsciiNoCase(listed, place.name)) spelling = listed;
+    }
+    return spelling;
 }
 
 bool refusedAsWrongObjectType(const ProviderError& failure) {
@@ -69,9 +106,12 @@ Connection& Command::requireConnection() const {
 std::vector<std::shared_ptr<Parameter>> Command::procedureParameters() const {
     if (type_ != adCmdStoredProc)
         raiseCommandError(error::adErrFeatureNotAvailable, "Only a stored procedure's parameters can be refreshed.");
-    auto [schema, name] = splitProcedureName(text_);
-    auto rows = requireConnection().openSchema(adSchemaProcedureParameters,
-                                               {automation::Variant(), schema, automation::Variant(name)});
+    Connection& connection = requireConnection();
+    const sqltext::DbmsKind kind = dbmsKindOf(connection);
+    RoutinePlace place = routinePlace(text_, kind);
+    if (sqltext::routineNamesIgnoreCase(kind)) place.name = catalogueSpelling(connection, place);
+    auto rows = connection.openSchema(adSchemaProcedureParameters,
+                                      {place.catalog, place.schema, automation::Variant(place.name)});
     rows->setSort("PROCEDURE_CATALOG, PROCEDURE_SCHEMA, ORDINAL_POSITION");
     std::vector<std::shared_ptr<Parameter>> found;
     std::optional<std::pair<std::string, std::string>> owner;  // a name in several schemas: the first one's

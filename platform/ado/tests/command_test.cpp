@@ -2,6 +2,7 @@
 #include "ado/forward_cursor.h"
 #include "ado/recordset.h"
 #include "automation/vb_date.h"
+#include "automation/vb_text.h"
 #include "connection_sources.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +265,49 @@ TEST_F(PostgresProcedureTest, FunctionResultComesBackAsTheReturnValue) {
     EXPECT_EQ(parameters[0].value().toInt32(), 42);
 }
 
+// The name is looked up as PostgreSQL reads it in the call: bare parts in any case reach the
+// folded names, a quoted part only its own spelling, in a schema of plain or mixed-case name.
+TEST_F(PostgresProcedureTest, ProcedureNamesAreLookedUpAsTheServerFoldsThem) {
+    ADO_REQUIRE_DATABASE(db, Source::Postgres);
+    auto connection = db.connect();
+    const std::string schema = db.schema().toString();
+    const std::string mixed = "\"" + schema + "_Sales\"";
+    connection->execute("CREATE FUNCTION tally(n integer) RETURNS integer LANGUAGE sql AS 'SELECT n'");
+    connection->execute(
+        "CREATE FUNCTION \"Tally\"(a integer, b integer, c integer) RETURNS integer LANGUAGE sql "
+        "AS 'SELECT a + b + c'");
+    connection->execute("CREATE SCHEMA " + mixed);
+    connection->execute("CREATE FUNCTION " + mixed +
+                        ".\"Tally\"(a integer, b integer) RETURNS integer "
+                        "LANGUAGE sql AS 'SELECT a * b'");
+    const std::string upperSchema = automation::UCase(schema);
+    const std::pair<std::string, std::size_t> cases[] = {
+        {upperSchema + ".TALLY", 2},
+        {"Tally", 2},
+        {upperSchema + ".\"Tally\"", 4},
+        {"\"" + schema + "\".tAlLy", 2},
+        {"\"Tally\"", 4},
+        {mixed + ".\"Tally\"", 3},
+        {mixed + ".TALLY", 0},
+        {schema + "_Sales.\"Tally\"", 0},
+    };
+    for (const auto& [written, count] : cases) {
+        ado::Command command;
+        prepareProcedure(command, connection, written);
+        EXPECT_EQ(command.parameters().count(), count) << written;
+    }
+    ado::Command command;
+    prepareProcedure(command, connection, upperSchema + ".\"Tally\"");
+    for (const char* name : {"a", "b", "c"}) command.parameters()[name].setValue(Variant("14"));
+    command.execute();
+    EXPECT_EQ(command.parameters()[0].value().toInt32(), 42);
+    prepareProcedure(command, connection, mixed + ".\"Tally\"");
+    for (const char* name : {"a", "b"}) command.parameters()[name].setValue(Variant("6"));
+    command.execute();
+    connection->execute("DROP SCHEMA " + mixed + " CASCADE");
+    EXPECT_EQ(command.parameters()[0].value().toInt32(), 36);
+}
+
 TEST_F(PostgresProcedureTest, ProcedureWithoutParametersRefreshesToNone) {
     ADO_REQUIRE_DATABASE(db, Source::Postgres);
     auto connection = db.connect();
@@ -336,6 +380,28 @@ TEST(MariaDbProcedureTest, OutputParametersArriveAsNumbers) {
     EXPECT_EQ(parameters["whole"].value().toInt64(), -6172);
     EXPECT_DOUBLE_EQ(parameters["exact"].value().toDouble(), -6172.5);
     EXPECT_EQ(parameters["total"].value().toInt64(), 8999987655);
+}
+
+// MariaDB reaches a routine by its name in any case, quoted or not, and keeps it as created:
+// each spelling finds the parameters of the one procedure, qualified by its database too.
+TEST(MariaDbProcedureTest, ProcedureNamesAreFoundInAnyCase) {
+    ADO_REQUIRE_DATABASE(db, Source::MariaDb);
+    auto connection = db.connect();
+    connection->execute(
+        "CREATE PROCEDURE Scale_It(IN factor integer, OUT doubled integer) "
+        "BEGIN SET doubled = factor * 2; END");
+    connection->execute("CREATE PROCEDURE Other_One(IN x integer) BEGIN SELECT x; END");
+    const std::string database = db.catalog().toString();
+    const std::vector<std::string> spellings{
+        "scale_it", "SCALE_IT", "`Scale_It`", "`scale_IT`", database + ".SCALE_it", "`" + database + "`.`Scale_It`"};
+    for (const std::string& written : spellings) {
+        ado::Command command;
+        prepareProcedure(command, connection, written);
+        ASSERT_EQ(command.parameters().count(), 2u) << written;
+        command.parameters()["factor"].setValue(Variant("21"));
+        command.execute();
+        EXPECT_EQ(command.parameters()["doubled"].value().toInt32(), 42) << written;
+    }
 }
 
 }  // namespace

@@ -26,6 +26,13 @@ std::string asciiUpper(std::string_view text) {
     return upper;
 }
 
+std::string asciiLower(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return lower;
+}
+
 // Reads a quoted part starting at text[at] (the opening quote); at ends after the closing one.
 std::string readQuoted(std::string_view text, std::size_t& at) {
     const char closing = closingOf(text[at]);
@@ -121,6 +128,27 @@ std::vector<NamePart> splitQualifiedName(std::string_view text) {
     }
     endPart();
     return parts;
+}
+
+std::string storedName(const NamePart& written, DbmsKind kind) {
+    if (written.quoted || !isBareName(written.name)) return written.name;
+    switch (kind) {
+    case DbmsKind::PostgreSql: return asciiLower(written.name);
+    case DbmsKind::Oracle:
+    case DbmsKind::Db2: return asciiUpper(written.name);
+    default: return written.name;
+    }
+}
+
+bool routineNamesIgnoreCase(DbmsKind kind) {
+    switch (kind) {
+    case DbmsKind::MariaDb:
+    case DbmsKind::MySql:
+    case DbmsKind::SqlServer:
+    case DbmsKind::Sybase:
+    case DbmsKind::Access: return true;
+    default: return false;
+    }
 }
 
 std::string writeQualifiedName(std::string_view text, const std::function<std::string(std::string_view)>& quote,

@@ -123,6 +123,33 @@ TEST(SqlTextNames, QualifiedNamesSplitAtDotsOutsideQuotes) {
     EXPECT_EQ(sqltext::quoteQualifiedNameWhenNeeded("InvoiceLine", "`", DbmsKind::MariaDb), "InvoiceLine");
 }
 
+// A part is kept as the database folds it where it folds unquoted names, as written where
+// it was quoted or must be quoted.
+TEST(SqlTextNames, StoredNamesFoldBarePartsAsTheDatabaseDoes) {
+    struct Case {
+        std::string_view written;
+        DbmsKind kind;
+        std::string_view stored;
+    };
+    const Case cases[] = {
+        {"Public", DbmsKind::PostgreSql, "public"},
+        {"\"Public\"", DbmsKind::PostgreSql, "Public"},
+        {"Odd Name", DbmsKind::PostgreSql, "Odd Name"},
+        {"scott", DbmsKind::Oracle, "SCOTT"},
+        {"Scott", DbmsKind::Db2, "SCOTT"},
+        {"[dbo]", DbmsKind::Oracle, "dbo"},
+        {"Sales", DbmsKind::MariaDb, "Sales"},
+        {"Sales", DbmsKind::SqlServer, "Sales"},
+        {"Grö\xc3\x9f", DbmsKind::PostgreSql, "grö\xc3\x9f"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sqltext::storedName(sqltext::splitQualifiedName(c.written).front(), c.kind), c.stored) << c.written;
+    EXPECT_TRUE(sqltext::routineNamesIgnoreCase(DbmsKind::MariaDb));
+    EXPECT_TRUE(sqltext::routineNamesIgnoreCase(DbmsKind::SqlServer));
+    EXPECT_FALSE(sqltext::routineNamesIgnoreCase(DbmsKind::PostgreSql));
+    EXPECT_FALSE(sqltext::routineNamesIgnoreCase(DbmsKind::Oracle));
+}
+
 TEST(SqlTextNames, DesktopIdentifiersQuoteAllButPlainNames) {
     EXPECT_EQ(sqltext::desktopIdentifier("_a1"), "_a1");
     EXPECT_EQ(sqltext::desktopIdentifier("1a"), "\"1a\"");

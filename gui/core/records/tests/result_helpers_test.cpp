@@ -1,5 +1,7 @@
 #include "core/records/result_helpers.h"
 
+#include "common/helpers/file_helpers.h"
+
 #include "test_services.h"
 
 #include <filesystem>

@@ -53,6 +53,18 @@ struct NamePart {
 // character. An unclosed quote takes the rest of the text into the part.
 std::vector<NamePart> splitQualifiedName(std::string_view text);
 
+// The name that a part of a statement's qualified name reaches, as the database keeps it: a part
+// written quoted, or one that a statement must quote (not isBareName), as written; a bare name
+// folded as the database folds unquoted names (to lower case on PostgreSQL, to upper case on
+// Oracle and DB2). The others keep what was written: they keep names as created and compare
+// them their own way (routineNamesIgnoreCase).
+std::string storedName(const NamePart& written, DbmsKind kind);
+
+// Whether the database reaches a routine by its name in any case, as MariaDB, MySQL, SQL Server
+// (by its usual collation), Sybase and the desktop database do: the catalogue's spelling is then
+// found by a comparison without regard to ASCII case.
+bool routineNamesIgnoreCase(DbmsKind kind);
+
 // A qualified name ("schema.name", parts quoted or not) written again for a statement: each
 // part that was written quoted, or is no bare name, or every part (everyPart), goes through
 // quote (the data source's quoting of one name); the others stay as written, so that the
