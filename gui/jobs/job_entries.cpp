@@ -17,7 +17,6 @@
 #include "common/dialogs/dlg_filter_sort.h"
 #include "common/framework/form_conventions.h"
 #include "common/framework/program_context.h"
-#include "common/framework/window_placement.h"
 
 #include "zelk/engine_errors.h"
 
@@ -50,13 +49,7 @@ private:
 };
 
 void showColumnEditorFor(ProgramContext& context, DlgNewTable& dialog, bool shown) {
-    if (!shown) {
-        if (DlgColEdit2* editor = context.loadedInstance<DlgColEdit2>()) editor->hide();
-        return;
-    }
-    DlgColEdit2& editor = context.defaultInstance<DlgColEdit2>();
-    editor.InitForm(NewTableHost::of(dialog));
-    ShowOverOwner(editor, dialog, QPointF(0.5, 0.2));
+    ShowColumnEditor(context, NewTableHost::of(dialog), dialog, shown);
 }
 
 // The expression editor as the filter dialog's companion: shown modally over it, hidden when

@@ -52,12 +52,14 @@ private:
     std::optional<QPointF> topLeftAt_;
 };
 
+// The owner's inside in screen coordinates: a child window of the frame lies in the frame's
+// document area, so its own position says nothing about the screen.
+QRect screenRectOf(const QWidget& owner) { return {owner.mapToGlobal(QPoint(0, 0)), owner.size()}; }
+
 }  // namespace
 
-QRect ScreenRectOf(const QWidget& owner) { return {owner.mapToGlobal(QPoint(0, 0)), owner.size()}; }
-
 void PlaceOverOwner(QWidget& window, const QWidget& owner, std::optional<QPointF> topLeftAt) {
-    const QRect inside = ScreenRectOf(owner);
+    const QRect inside = screenRectOf(owner);
     QPoint place = topLeftAt ? inside.topLeft() + QPoint(static_cast<int>(topLeftAt->x() * inside.width()),
                                                          static_cast<int>(topLeftAt->y() * inside.height()))
                              : inside.center() - window.rect().center();

@@ -6,14 +6,9 @@
 
 #include <optional>
 
-class QRect;
 class QWidget;
 
 namespace tarnwick {
-
-// The owner's inside in screen coordinates: a child window of the frame lies in the frame's
-// document area, so its own position says nothing about the screen.
-QRect ScreenRectOf(const QWidget& owner);
 
 // Moves the window over its owner: its top-left corner at the fractions (x, y) of the owner's
 // inside, or centred over it when none are given; then moved back where it would run off the

@@ -187,19 +187,9 @@ TEST_F(WizardStepsTest, PickerListsTheUsersCopyJobs) {
 // the native library's transfers), with no progress window over them: Run gives way to Cancel, the step's other
 // controls wait, and Cancel ends the run after the table in progress.
 TEST_F(WizardStepsTest, StepThreeShowsALongRunAloneAndItsCancelEndsIt) {
-    engine->AddDbAlias("big",
-                       makeSqliteFile("big.db", {"CREATE TABLE Big (id INTEGER, name TEXT)",
-                                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                                                 "WHERE i < 300000) INSERT INTO Big SELECT i, 'name ' || i FROM n"}));
+    engine->AddDbAlias("big", makeSqliteFile("big.db", copy_source::bigTableStatements()));
     CopyDatabase& plan = CopyJob();
-    plan.srcAlias = "big";
-    plan.tgtAlias = "tgt";
-    for (int i = 1; i <= 5; ++i) {
-        auto table = std::make_shared<CopyTable>();
-        table->Init(*context, plan, "Big", false, true);
-        table->name = "Copy" + std::to_string(i);
-        plan.CopyTables.Add(table, table->name);
-    }
+    copy_source::planFiveCopiesOfBig(*context, plan);
     context->engineCall().setProgressDelay(std::chrono::milliseconds(1));
     DlgCopyDB3 step(*context, frame.get());
     step.show();

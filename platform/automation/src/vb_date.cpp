@@ -84,8 +84,8 @@ std::int64_t secondsOf(const DateParts& parts) {
     return std::int64_t(parts.hour) * 3600 + std::int64_t(parts.minute) * 60 + parts.second;
 }
 
-// Writes a part of a date (not negative) with at least width digits, zeros in front, and gives
-// the place after them. Dates are written for every value of a result: no format is parsed.
+// Writes a part of a date with at least width digits, zeros in front, and gives the place
+// after them. Dates are written for every value of a result: no format is parsed.
 char* putDigits(char* at, int value, int width) {
     if (value < 0) {
         *at++ = '-';
@@ -118,6 +118,14 @@ char* putTime(char* at, const DateParts& p) {
     at = putDigits(at, p.minute, 2);
     *at++ = ':';
     return putDigits(at, p.second, 2);
+}
+
+// "yyyy-mm-dd", the separator, "hh:mm:ss".
+std::string dateTimeText(const DateParts& p, char separator) {
+    char text[48];
+    char* at = putDate(text, p);
+    *at++ = separator;
+    return std::string(text, putTime(at, p));
 }
 
 class DateReader {
@@ -315,13 +323,7 @@ std::string isoTimeText(double date) {
     return std::string(text, putTime(text, dateParts(date)));
 }
 
-std::string isoDateTimeText(double date) {
-    const DateParts p = dateParts(date);
-    char text[48];
-    char* at = putDate(text, p);
-    *at++ = 'T';
-    return std::string(text, putTime(at, p));
-}
+std::string isoDateTimeText(double date) { return dateTimeText(dateParts(date), 'T'); }
 
 std::string preciseDateTimeText(double date) {
     const PreciseDateParts precise = preciseDateParts(date);
@@ -339,11 +341,7 @@ std::string preciseDateTimeText(double date) {
 std::string dateText(double date) {
     if (isTimeOnly(date)) return isoTimeText(date);
     if (isDateOnly(date)) return isoDateText(date);
-    const DateParts p = dateParts(date);
-    char text[48];
-    char* at = putDate(text, p);
-    *at++ = ' ';
-    return std::string(text, putTime(at, p));
+    return dateTimeText(dateParts(date), ' ');
 }
 
 std::optional<double> parseDate(std::string_view text) {

@@ -341,19 +341,9 @@ TEST_F(CopyFailuresTest, UnreachableAliasesAndEmptyPlans) {
 }
 
 TEST_F(CopyFailuresTest, CancelEndsTheRunAfterTheTableInProgress) {
-    engine->AddDbAlias("big",
-                       makeSqliteFile("big.db", {"CREATE TABLE Big (id INTEGER, name TEXT)",
-                                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                                                 "WHERE i < 300000) INSERT INTO Big SELECT i, 'name ' || i FROM n"}));
+    engine->AddDbAlias("big", makeSqliteFile("big.db", bigTableStatements()));
     engine->AddDbAlias("tgt", makeSqliteFile("target.db"));
-    plan.srcAlias = "big";
-    plan.tgtAlias = "tgt";
-    for (int i = 1; i <= 5; ++i) {
-        auto table = std::make_shared<CopyTable>();
-        table->Init(*context, plan, "Big", false, true);
-        table->name = "Copy" + std::to_string(i);
-        plan.CopyTables.Add(table, table->name);
-    }
+    planFiveCopiesOfBig(*context, plan);
     context->engineCall().setProgressDelay(std::chrono::milliseconds(1));
     tarnwick::testing::WhenShown progress("EngineProgress",
                                           [](QWidget& window) { tarnwick::testing::clickButton(window, "cmdCancel"); });

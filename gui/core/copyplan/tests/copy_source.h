@@ -1,7 +1,11 @@
 #pragma once
-// The source database of the copy tests: albums, 3,000 tracks and playlist entries with a
-// composite key, an index per foreign key and a unique index.
+// The source databases of the copy tests: albums, 3,000 tracks and playlist entries with a
+// composite key, an index per foreign key and a unique index; and one table long enough that a
+// run of several copies of it can be cancelled midway.
 
+#include "core/copyplan/copy_plan.h"
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +31,25 @@ inline std::vector<std::string> sourceStatements() {
             ") INSERT INTO PlaylistTrack SELECT 1 + i % 3, i * 7 FROM n",
     };
     return statements;
+}
+
+// The table Big (id, name) of 300,000 rows.
+inline std::vector<std::string> bigTableStatements() {
+    return {"CREATE TABLE Big (id INTEGER, name TEXT)",
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+            "WHERE i < 300000) INSERT INTO Big SELECT i, 'name ' || i FROM n"};
+}
+
+// Five copies of Big, "Copy1" to "Copy5", from the alias "big" into the alias "tgt".
+inline void planFiveCopiesOfBig(ProgramContext& context, CopyDatabase& plan) {
+    plan.srcAlias = "big";
+    plan.tgtAlias = "tgt";
+    for (int i = 1; i <= 5; ++i) {
+        auto table = std::make_shared<CopyTable>();
+        table->Init(context, plan, "Big", false, true);
+        table->name = "Copy" + std::to_string(i);
+        plan.CopyTables.Add(table, table->name);
+    }
 }
 
 }  // namespace tarnwick::testing::copy_source
