@@ -151,12 +151,15 @@ TEST(DesktopFile, ReadThroughASecondConnectionWhileAWriteWaitsForTheFirst) {
     letItReachTheLock();
     log.note("second read");
     EXPECT_EQ(second->execute("SELECT COUNT(*) FROM kept")->fields()[0].value().toInt32(), 2);
+    log.note("second read ended");
+    // The first read lets go of the file as its cursor reaches the end, so that is noted first:
+    // from then on the write may end at any moment.
+    log.note("first read ends");
     EXPECT_TRUE(reading->moveNext());
     EXPECT_FALSE(reading->moveNext());
-    log.note("first read ended");
     reading.reset();
     EXPECT_NO_THROW(write.get());
-    EXPECT_EQ(log.events(), (Events{"second read", "first read ended", "write ended"}));
+    EXPECT_EQ(log.events(), (Events{"second read", "second read ended", "first read ends", "write ended"}));
     EXPECT_EQ(second->execute("SELECT COUNT(*) FROM kept")->fields()[0].value().toInt32(), 3);
 }
 
