@@ -110,6 +110,11 @@ TEST_F(SynchronisationEdges, LongTextsAndPicturesFromSqliteReachAnEmptyServerTab
         EXPECT_EQ(sourceRows(*server, "select id, name, notes, " + hexOf("photo") + ", label, " + hexOf("thumb") +
                                           " from " + to + " where id <> 3 order by id"),
                   expected);
+        // read back as the program reads a result of the alias
+        std::string readBack = std::string(alias) + ":select notes, thumb from " + to + " where id = 1";
+        const auto result = engine_->SQLRead(readBack);
+        EXPECT_EQ(result->fields()[0].value().toString().size(), 2000u);
+        EXPECT_EQ(result->fields()[1].value().toBytes().size(), 308u);
         EXPECT_EQ(sourceRows(*server, "select name from " + to +
                                           " where id = 3 and notes is null and photo is null "
                                           "and label is null and thumb is null"),
