@@ -18,12 +18,15 @@ CopyRoad::CopyRoad(std::unique_ptr<CopySession> session, const std::vector<Colum
                                                                : CopySession::Format::Text) {}
 
 CopyRoad::~CopyRoad() {
-    // A transfer ended by a failure elsewhere (its reading, most often) while a COPY was in
-    // flight: the rows a COPY wrote are committed, so they are counted and listed all the same.
-    if (!session_ || inFlight_.empty()) return;
+    // A transfer ended by a failure elsewhere (its reading, most often, or Cancel): the COPY
+    // being sent is given up, and the rows of a COPY that ended and wrote them are committed,
+    // so they are counted and listed all the same.
+    if (!session_) return;
+    session_->abandon();
+    if (!inFlight_.outcome.valid()) return;
     try {
-        if (!session_->outcome().written) return;
-        for (const Rowset& rowset : inFlight_) acceptWritten(rowset);
+        if (!inFlight_.outcome.get().written) return;
+        for (const Rowset& rowset : inFlight_.rowsets) acceptWritten(rowset);
     } catch (...) {
         // The transfer fails already; its own failure is the one reported.
     }
@@ -35,58 +38,58 @@ std::vector<ColumnBuffer>& CopyRoad::nextBuffers() {
 }
 
 void CopyRoad::add(int32_t rows) {
-    const size_t set = session_ ? gathering_ * groupSets_ + gathered_.size() : 0;
-    if (!session_) return writeByStatement(sets_[set], rows);
+    if (!session_) return writeByStatement(sets_.front(), rows);
+    const size_t index = gathering_ * groupSets_ + gathered_.size();
+    std::vector<ColumnBuffer>& set = sets_[index];
+    std::string encoded;
     const bool appended = format_ == CopySession::Format::Binary
-                              ? appendBinaryCopyRows(lines_, sets_[set], rows, session_->columnTypes())
-                              : appendCopyRows(lines_, sets_[set], rows);
+                              ? appendBinaryCopyRows(encoded, set, rows, session_->columnTypes())
+                              : appendCopyRows(encoded, set, rows);
     if (!appended) {
         // A value COPY cannot carry (cut short, or no text of its type): what came before
         // goes first, then this row set by statement.
-        settle();
-        send();
-        settle();
-        return writeByStatement(sets_[set], rows);
+        endGroup();
+        settle(inFlight_);
+        return writeByStatement(set, rows);
     }
-    gathered_.push_back({set, rows});
-    if (gathered_.size() < groupSets_) return;
-    settle();
-    send();
+    session_->put(std::move(encoded), format_);
+    gathered_.push_back({index, rows});
+    if (gathered_.size() == groupSets_) endGroup();
 }
 
 void CopyRoad::finish() {
-    settle();
-    send();
-    settle();
+    endGroup();
+    settle(inFlight_);
 }
 
-void CopyRoad::send() {
+void CopyRoad::endGroup() {
     if (gathered_.empty()) return;
+    // The group before is settled first: what its outcome tells (a lost session, most often)
+    // holds for this COPY, which the server has not committed yet.
+    settle(inFlight_);
     if (!session_) {
-        // The road closed while these were gathered: they go by statement.
+        // The road closed and its session gave up this COPY: the rows go by statement.
         for (const Rowset& rowset : gathered_) writeByStatement(sets_[rowset.set], rowset.rows);
         gathered_.clear();
         return;
     }
-    session_->send(std::move(lines_), format_);
-    lines_.clear();
-    inFlight_ = std::move(gathered_);
+    inFlight_ = Group{std::move(gathered_), session_->end()};
     gathered_.clear();
     gathering_ = 1 - gathering_;
 }
 
-void CopyRoad::settle() {
-    if (inFlight_.empty()) return;
-    const CopyOutcome outcome = session_->outcome();
+void CopyRoad::settle(Group& group) {
+    if (!group.outcome.valid()) return;
+    const CopyOutcome outcome = group.outcome.get();
     if (!outcome.written && !isRowRefusalState(outcome.state)) close();
-    for (const Rowset& rowset : inFlight_) {
+    for (const Rowset& rowset : group.rowsets) {
         if (!outcome.written) {
             writeByStatement(sets_[rowset.set], rowset.rows);
             continue;
         }
         acceptWritten(rowset);
     }
-    inFlight_.clear();
+    group.rowsets.clear();
 }
 
 void CopyRoad::acceptWritten(const Rowset& rowset) {
@@ -100,8 +103,8 @@ void CopyRoad::writeByStatement(std::vector<ColumnBuffer>& buffers, int32_t rows
 }
 
 void CopyRoad::close() {
+    // The session's sender ends the COPYs handed to it before it stops; their outcomes stay.
     session_.reset();
-    lines_.clear();
 }
 
 }  // namespace vumo

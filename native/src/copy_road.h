@@ -1,12 +1,15 @@
 #pragma once
 // The COPY road of the array path. Row sets are gathered into groups of some thousand rows,
-// and each group goes as one COPY on the second session, committed on its own. While the
-// server writes one group, the next is read from the source. A group that COPY refuses goes
-// again row set by row set through the rowset writer (parameter arrays, then row by row),
-// which finds and logs its bad rows; a refusal for no reason of the rows' own closes the road
-// for the rest of the transfer.
+// and each group goes as one COPY on the second session, committed on its own. Each row set
+// is encoded as it is read and handed to the session's sender thread, so that the server
+// takes in one row set while the next is read: the two sides overlap. A group that COPY
+// refuses goes again row set by row set through the rowset writer (parameter arrays, then row
+// by row), which finds and logs its bad rows; a refusal for no reason of the rows' own closes
+// the road for the rest of the transfer. A transfer that ends early (a failure, Cancel) leaves
+// nothing of the group it was sending: that COPY is given up.
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,9 +38,18 @@ private:
         size_t set;
         int32_t rows;
     };
+    // Row sets whose COPY has ended, and its outcome to come.
+    struct Group {
+        std::vector<Rowset> rowsets;
+        std::future<CopyOutcome> outcome;
+    };
 
-    void send();
-    void settle();
+    // Settles the group before the gathered row sets (the next row sets are read into its
+    // buffers), then ends the COPY of the gathered ones.
+    void endGroup();
+    // Waits for the group's outcome: its row sets are counted as written, or go again by
+    // statement.
+    void settle(Group& group);
     // The COPY that carried the row set wrote it: counted, listed and reported as written.
     void acceptWritten(const Rowset& rowset);
     void writeByStatement(std::vector<ColumnBuffer>& buffers, int32_t rows);
@@ -50,9 +62,9 @@ private:
     // Two halves of groupSets_ buffers each: one gathers, the other is in flight.
     std::vector<std::vector<ColumnBuffer>> sets_;
     size_t gathering_ = 0;
+    // Sent into the COPY still open.
     std::vector<Rowset> gathered_;
-    std::vector<Rowset> inFlight_;
-    std::string lines_;
+    Group inFlight_;
     CopySession::Format format_ = CopySession::Format::Text;
 };
 

@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "copy_binary.h"
@@ -201,23 +202,48 @@ std::unique_ptr<CopySession> CopySession::open(DbConnection& destination, const 
     return std::make_unique<CopySession>(std::move(link), std::move(copy), std::move(types));
 }
 
-CopyOutcome CopySession::copy(const std::string& rows, Format format) {
+// What the sender thread knows of the COPY it sends.
+struct CopySession::Sending {
+    bool open = false;
+    Format format = Format::Text;
+    // The server refused the COPY as it began: its rows are dropped, its end is this.
+    std::optional<CopyOutcome> refused;
+    // A block could not be sent: the COPY is ended as failed.
+    bool broken = false;
+};
+
+void CopySession::sendBlock(Block& block, Sending& sending) {
     PGconn* connection = link_->connection.get();
-    const bool binary = format == Format::Binary;
-    const std::string statement = binary ? copyStatement_ + " (FORMAT binary)" : copyStatement_;
-    Link::Result started{PQexec(connection, statement.c_str())};
-    if (PQresultStatus(started.get()) != PGRES_COPY_IN) {
-        CopyOutcome refused = link_->failure(started.get());
-        link_->drain();
-        return refused;
-    }
-    // A failed put makes the server refuse the COPY; the outcome tells why.
     auto putData = [connection](const std::string& data) {
         return PQputCopyData(connection, data.data(), static_cast<int>(data.size())) == 1;
     };
-    const bool put =
-        binary ? putData(binaryCopyHeader()) && putData(rows) && putData(binaryCopyTrailer()) : putData(rows);
-    if (PQputCopyEnd(connection, put ? nullptr : "the rows could not be sent") != 1) return link_->failure(nullptr);
+    if (!sending.open) {
+        sending = Sending{true, block.format, std::nullopt, false};
+        const bool binary = block.format == Format::Binary;
+        const std::string statement = binary ? copyStatement_ + " (FORMAT binary)" : copyStatement_;
+        Link::Result started{PQexec(connection, statement.c_str())};
+        if (PQresultStatus(started.get()) != PGRES_COPY_IN) {
+            sending.refused = link_->failure(started.get());
+            link_->drain();
+            return;
+        }
+        if (binary) sending.broken = !putData(binaryCopyHeader());
+    }
+    if (sending.refused || sending.broken) return;
+    // A failed put makes the server refuse the COPY at its end; the outcome tells why.
+    sending.broken = !putData(block.rows);
+}
+
+CopyOutcome CopySession::endCopy(Sending& sending, const char* failure) {
+    if (!sending.open) return CopyOutcome{true, {}, {}};  // no rows: nothing to write
+    const Sending ended = std::exchange(sending, Sending{});
+    if (ended.refused) return *ended.refused;
+    PGconn* connection = link_->connection.get();
+    bool sent = !ended.broken;
+    if (sent && !failure && ended.format == Format::Binary)
+        sent = PQputCopyData(connection, binaryCopyTrailer().data(), static_cast<int>(binaryCopyTrailer().size())) == 1;
+    if (!sent && !failure) failure = "the rows could not be sent";
+    if (PQputCopyEnd(connection, failure) != 1) return link_->failure(nullptr);
     Link::Result result{PQgetResult(connection)};
     CopyOutcome outcome =
         PQresultStatus(result.get()) == PGRES_COMMAND_OK ? CopyOutcome{true, {}, {}} : link_->failure(result.get());
@@ -230,19 +256,77 @@ CopyOutcome CopySession::copy(const std::string& rows, Format format) {
 struct CopySession::Link {};
 
 std::unique_ptr<CopySession> CopySession::open(DbConnection&, const PlainInsert&) { return nullptr; }
-CopyOutcome CopySession::copy(const std::string&, Format) { return {}; }
+struct CopySession::Sending {};
+void CopySession::sendBlock(Block&, Sending&) {}
+CopyOutcome CopySession::endCopy(Sending&, const char*) { return {}; }
 
 #endif
 
-void CopySession::send(std::string rows, Format format) {
-    inFlight_ = std::async(std::launch::async, [this, sent = std::move(rows), format] { return copy(sent, format); });
+namespace {
+
+// Encoded rows the reading side may have queued ahead of the sender.
+constexpr size_t kQueuedBytes = 8u << 20;
+
+}  // namespace
+
+void CopySession::put(std::string rows, Format format) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return queuedBytes_ == 0 || queuedBytes_ + rows.size() <= kQueuedBytes; });
+    queuedBytes_ += rows.size();
+    queue_.push_back(Block{false, std::move(rows), format, {}});
+    changed_.notify_all();
 }
 
-CopyOutcome CopySession::outcome() { return inFlight_.valid() ? inFlight_.get() : CopyOutcome{}; }
+std::future<CopyOutcome> CopySession::end() {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(Block{true, {}, Format::Text, {}});
+    changed_.notify_all();
+    return queue_.back().outcome.get_future();
+}
+
+void CopySession::abandon() {
+    std::lock_guard lock(mutex_);
+    while (!queue_.empty() && !queue_.back().ends) {
+        queuedBytes_ -= queue_.back().rows.size();
+        queue_.pop_back();
+    }
+    closing_ = true;
+    changed_.notify_all();
+}
+
+void CopySession::sendBlocks() {
+    Sending sending;
+    for (;;) {
+        Block block;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return !queue_.empty() || closing_; });
+            if (queue_.empty()) break;
+            block = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        if (block.ends) {
+            block.outcome.set_value(endCopy(sending, nullptr));
+        } else {
+            sendBlock(block, sending);
+        }
+        std::lock_guard lock(mutex_);
+        queuedBytes_ -= block.rows.size();
+        changed_.notify_all();
+    }
+    // Rows never ended are never committed.
+    endCopy(sending, "the transfer stopped before these rows were complete");
+}
 
 CopySession::CopySession(std::unique_ptr<Link> link, std::string copyStatement, std::vector<uint32_t> columnTypes)
-    : link_(std::move(link)), copyStatement_(std::move(copyStatement)), columnTypes_(std::move(columnTypes)) {}
+    : link_(std::move(link)),
+      copyStatement_(std::move(copyStatement)),
+      columnTypes_(std::move(columnTypes)),
+      sender_([this] { sendBlocks(); }) {}
 
-CopySession::~CopySession() = default;
+CopySession::~CopySession() {
+    abandon();
+    sender_.join();
+}
 
 }  // namespace vumo

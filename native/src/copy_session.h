@@ -5,11 +5,15 @@
 // connection (the data source's settings, the password as OpenDatabase was given it) and is
 // used only when it finds the very table the ODBC session writes into.
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vumo {
@@ -40,12 +44,17 @@ public:
     const std::vector<uint32_t>& columnTypes() const { return columnTypes_; }
 
     enum class Format { Text, Binary };
-    // Sends the rows (lines of text, or tuples of the binary form without its header and
-    // trailer) as one COPY on a thread of its own, so that the caller reads on while the server
-    // takes them in (a blocking send waits for the server to read nearly all).
-    void send(std::string rows, Format format = Format::Text);
-    // Waits for the COPY sent last.
-    CopyOutcome outcome();
+    // Adds rows (lines of text, or tuples of the binary form without its header and trailer)
+    // to the COPY being sent, opening one when none is. A thread of the session's own sends
+    // them while the caller reads and encodes the next; the caller waits only while the rows
+    // not yet sent fill the queue (kQueuedBytes, or one block larger than that).
+    void put(std::string rows, Format format = Format::Text);
+    // Ends the COPY being sent: the server commits its rows (each COPY is a transaction of its
+    // own) or refuses them all. The outcome comes when the server has answered.
+    std::future<CopyOutcome> end();
+    // Gives up the COPY being sent and takes no more rows: those queued for it are dropped, the
+    // server rolls back those it took. COPYs already ended go on to their outcome.
+    void abandon();
 
     struct Link;
     // A session on a logged-on link: open() gives one that writes where the ODBC session does.
@@ -53,13 +62,29 @@ public:
     ~CopySession();
 
 private:
-    CopyOutcome copy(const std::string& rows, Format format);
+    // What the sender thread is handed: rows of the COPY being sent, or its end.
+    struct Block {
+        bool ends = false;
+        std::string rows;
+        Format format = Format::Text;
+        std::promise<CopyOutcome> outcome;  // of an end
+    };
+    struct Sending;
+    // The sender thread: takes the queued blocks in order until the session closes.
+    void sendBlocks();
+    void sendBlock(Block& block, Sending& sending);
+    CopyOutcome endCopy(Sending& sending, const char* failure);
 
     std::unique_ptr<Link> link_;
     std::string copyStatement_;  // without its options: the text form
     std::vector<uint32_t> columnTypes_;
-    // Declared after the link: it is waited for before the link is closed.
-    std::future<CopyOutcome> inFlight_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Block> queue_;
+    size_t queuedBytes_ = 0;
+    bool closing_ = false;
+    // Declared last: started when everything it uses is made, joined before any of it goes.
+    std::thread sender_;
 };
 
 }  // namespace vumo

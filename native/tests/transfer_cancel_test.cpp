@@ -85,7 +85,12 @@ TEST_P(CancelledTransfer, StopsPartWayAndCountsWhatTheDestinationKeeps) {
 
 INSTANTIATE_TEST_SUITE_P(
     Roads, CancelledTransfer,
+    // Into PostgreSQL a COPY carries two row sets: the stop at the sixth check comes while the
+    // third COPY is being sent, and the server rolls it back.
     ::testing::Values(CancelCase{Server::Sqlite, Server::Postgres, Export::Data, 6, "CopyIntoPostgres"},
+                      // The stop comes after a group's COPY has ended, before its outcome is
+                      // known: its rows are committed, so they are counted.
+                      CancelCase{Server::Sqlite, Server::Postgres, Export::Data, 7, "CopyIntoPostgresWithACopyEnded"},
                       CancelCase{Server::Sqlite, Server::MariaDb, Export::Data, 4, "RowSetsIntoMariaDb"},
                       CancelCase{Server::Postgres, Server::MariaDb, Export::Data, 4, "PostgresIntoMariaDb"},
                       CancelCase{Server::Sqlite, Server::Sqlite, Export::Data, 6, "CommitGroupsIntoSqlite"},
