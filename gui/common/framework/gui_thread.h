@@ -28,6 +28,7 @@ auto runOnGuiThread(Function&& function) -> std::invoke_result_t<Function&> {
                 try {
                     function();
                 } catch (...) {
+                    // whatever the function raised is kept and raised again on the waiting thread
                     failure = std::current_exception();
                 }
             },
@@ -41,6 +42,7 @@ auto runOnGuiThread(Function&& function) -> std::invoke_result_t<Function&> {
                 try {
                     result.emplace(function());
                 } catch (...) {
+                    // whatever the function raised is kept and raised again on the waiting thread
                     failure = std::current_exception();
                 }
             },
