@@ -109,7 +109,11 @@ void MDIForm1::changeEvent(QEvent* event) {
 }
 
 void MDIForm1::followCurrentChild() {
+    // While another window of the program is active the area may have no current child; the
+    // child activated last still fills the area when it is maximised.
+    const QList<QMdiSubWindow*> activated = mdiArea_->subWindowList(QMdiArea::ActivationHistoryOrder);
     const QMdiSubWindow* current = mdiArea_->currentSubWindow();
+    if (!current && !activated.isEmpty()) current = activated.last();
     QString title = QString::fromLatin1(kFrameCaption);
     if (current && current->isMaximized() && current->widget() && !current->widget()->windowTitle().isEmpty())
         title += QStringLiteral(" - [%1]").arg(current->widget()->windowTitle());

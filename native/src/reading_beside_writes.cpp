@@ -7,25 +7,15 @@
 #include <string>
 
 #include "db_connection.h"
-#include "odbc/long_value.h"
-#include "vumo_error.h"
+#include "sqlite_file.h"
 
 namespace vumo {
 namespace {
 
 // The file of the connection's main database; none when it cannot be told.
 std::optional<std::string> mainDatabaseFile(DbConnection& connection) {
-    try {
-        std::unique_ptr<QueryObject> list = connection.newStatement();
-        list->execDirectPlain("PRAGMA database_list");
-        while (list->fetch() != SQL_NO_DATA) {
-            const auto name = list->guarded([&] { return odbc::readWhole(list->handle(), 2, SQL_C_CHAR); });
-            if (name && *name == "main")
-                return list->guarded([&] { return odbc::readWhole(list->handle(), 3, SQL_C_CHAR); });
-        }
-    } catch (const VumoError&) {
-        connection.setErrorText({});
-    }
+    for (const SqliteOpenDatabase& database : openDatabasesOf(connection))
+        if (database.name == "main") return database.file;
     return std::nullopt;
 }
 

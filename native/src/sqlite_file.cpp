@@ -6,7 +6,9 @@
 #include "jet/extension.h"
 #include "odbc/block_reading.h"
 #include "odbc/data_sources.h"
+#include "odbc/long_value.h"
 #include "odbc/sqlite_busy_wait.h"
+#include "vumo_error.h"
 
 namespace vumo {
 namespace {
@@ -54,6 +56,23 @@ std::optional<SqliteFileLocation> fileOf(const DbConnection& connection, bool to
 std::optional<SqliteFileLocation> sqliteFileOf(const DbConnection& connection) { return fileOf(connection, false); }
 
 std::optional<SqliteFileLocation> sqliteFileToRead(const DbConnection& connection) { return fileOf(connection, true); }
+
+std::vector<SqliteOpenDatabase> openDatabasesOf(DbConnection& connection) {
+    std::vector<SqliteOpenDatabase> databases;
+    try {
+        std::unique_ptr<QueryObject> list = connection.newStatement();
+        list->execDirectPlain("PRAGMA database_list");
+        while (list->fetch() != SQL_NO_DATA) {
+            const auto name = list->guarded([&] { return odbc::readWhole(list->handle(), 2, SQL_C_CHAR); });
+            const auto file = list->guarded([&] { return odbc::readWhole(list->handle(), 3, SQL_C_CHAR); });
+            databases.push_back({name.value_or(""), file.value_or("")});
+        }
+    } catch (const VumoError&) {
+        connection.setErrorText({});
+        return {};
+    }
+    return databases;
+}
 
 bool isSameFile(const std::string& first, const std::string& second) {
     struct stat one {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vumo {
 
@@ -48,6 +49,15 @@ std::optional<SqliteFileLocation> readableFileOf(SqliteDataSourceSettings settin
 std::optional<SqliteFileLocation> sqliteFileOf(const DbConnection& connection);
 // The same for reading the file.
 std::optional<SqliteFileLocation> sqliteFileToRead(const DbConnection& connection);
+
+// A database a SQLite3 ODBC connection has open: "main", "temp" or an attached one's name, and
+// its file (empty for an in-memory one).
+struct SqliteOpenDatabase {
+    std::string name;
+    std::string file;
+};
+// The databases the connection has open, as SQLite lists them; none when they cannot be told.
+std::vector<SqliteOpenDatabase> openDatabasesOf(DbConnection& connection);
 
 // Both paths name one file.
 bool isSameFile(const std::string& first, const std::string& second);

@@ -10,6 +10,7 @@
 #include "odbc/sql_types.h"
 #include "query_object.h"
 #include "sqlite_file.h"
+#include "sqltext/identifiers.h"
 #include "sqltext/scanner.h"
 
 namespace vumo {
@@ -48,8 +49,9 @@ uint32_t handedLength(sqlite3_stmt* statement, int column, bool binaryColumn) {
     return static_cast<uint32_t>(sqlite3_column_bytes(statement, column));
 }
 
-// The statement prepared through SQLite's own interface on a connection of its own; none when
-// that cannot read it as the driver does.
+// The statement prepared through SQLite's own interface on a connection of its own, with the
+// files the reader attached (a desktop file read through the application database) attached
+// under the same names; none when that cannot read it as the driver does.
 struct SqliteReading {
     SqliteFile file;
     SqliteStatement statement;
@@ -62,6 +64,12 @@ std::optional<SqliteReading> readThroughSqlite(DbConnection& reader, const std::
     if (!location || readStatement.find('{') != std::string::npos) return std::nullopt;
     try {
         SqliteFile file(*location, SqliteFile::Access::ReadOnly);
+        for (const SqliteOpenDatabase& database : openDatabasesOf(reader)) {
+            if (database.name == "main" || database.name == "temp" || database.file.empty()) continue;
+            SqliteStatement attach = file.prepare("ATTACH DATABASE ? AS " + sqltext::quoteName(database.name));
+            file.check(sqlite3_bind_text(attach.get(), 1, database.file.c_str(), -1, SQLITE_TRANSIENT));
+            file.check(sqlite3_step(attach.get()));
+        }
         SqliteStatement statement = file.prepare(readStatement);
         if (sqlite3_column_count(statement.get()) != static_cast<int>(columnCount)) return std::nullopt;
         return SqliteReading{std::move(file), std::move(statement)};

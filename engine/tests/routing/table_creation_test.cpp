@@ -89,6 +89,32 @@ TEST_F(TableCreation, APostgresQueryBecomesASqliteTable) {
     }
 }
 
+// A SQLite table of long texts and pictures as users declare them there (LONGTEXT, LONGBLOB, a
+// VARCHAR without a length) becomes a server table with every row whole: the query reaches the
+// desktop file through the application database, which attaches it.
+TEST_F(TableCreation, ASqliteTableOfLongValuesBecomesAServerTableWithEveryRow) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    const std::string source = uniqueName("tw_media");
+    createTable(
+        *liteServer_, "lite", source, "id integer primary key, notes longtext, photo longblob, label varchar",
+        {"1, '" + std::string(2000, 'a') + "', x'" + std::string(600, 'f') + "', '" + std::string(300, 'b') + "'",
+         "2, 'short', x'00', null"});
+    for (const auto& [alias, server] : std::vector<std::pair<std::string, ado::Connection*>>{
+             {"pg", pgServer_.get()}, {"maria", mariaServer_.get()}}) {
+        SCOPED_TRACE(alias);
+        const std::string target = uniqueName("tw_media_made");
+        dropLater(*server, target);
+        server->execute("drop table " + target, nullptr, ado::adExecuteNoRecords);
+        std::string query = "lite: select * from " + source;
+        engine_->CreateTableAs("[" + alias + "]." + target, query, nullptr);
+        const std::string lengths = alias == "pg"
+                                        ? "select id, length(notes), length(photo), length(label) from "
+                                        : "select id, char_length(notes), length(photo), char_length(label) from ";
+        EXPECT_EQ(sourceRows(*server, lengths + target + " order by id"),
+                  (Rows{{"1", "2000", "300", "300"}, {"2", "5", "1", std::nullopt}}));
+    }
+}
+
 TEST_F(TableCreation, KeyColumnsOfADesktopTableAreMadeNotNull) {
     TARNWICK_REQUIRE_SERVER_ALIASES();
     createTable(*liteServer_, "lite", "keyed", "id integer primary key, code varchar(5) unique, note varchar(20)",

@@ -10,6 +10,7 @@
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -96,6 +97,33 @@ TEST_F(FrameTest, TheFrameGoesWithItsActiveChildWindow) {
     ASSERT_EQ(frame->mdiArea().activeSubWindow(), &child);
     delete frame.data();  // without closing it first: the sanitizer build checks what the area's signals reach
     EXPECT_TRUE(frame.isNull());
+}
+
+// While another window of the program is active (a viewer, a dialog without an owner) the
+// area has no current child; the maximised child still fills it and the frame names it, and
+// after that window closes too.
+TEST_F(FrameTest, TheTitleKeepsTheMaximisedChildWhileAnotherWindowIsActive) {
+    auto* form = new QWidget;
+    form->setObjectName("SomeForm");
+    form->setWindowTitle("Some Form");
+    QMdiSubWindow& child = frame->addChild(*form);
+    child.showMaximized();
+    QApplication::setActiveWindow(frame.data());
+    frame->mdiArea().setActiveSubWindow(&child);
+    ASSERT_EQ(frame->windowTitle(), "Tarnwick - [Some Form]");
+    {
+        QWidget other;
+        other.setWindowTitle("Blob/Clob Viewer");
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame->windowTitle(), "Tarnwick - [Some Form]") << "while the other window is active";
+    }
+    QApplication::setActiveWindow(frame.data());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->windowTitle(), "Tarnwick - [Some Form]") << "after it closed";
+    child.showNormal();
+    EXPECT_EQ(frame->windowTitle(), "Tarnwick");
 }
 
 TEST_F(FrameTest, AfterLogOnAndLoadTheAliasBoxChoosesAnAliasAndListsItsTables) {
