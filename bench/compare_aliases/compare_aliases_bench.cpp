@@ -13,6 +13,7 @@
 #include "bench_services.h"
 
 #include "common/framework/program_context.h"
+#include "common/framework/text_box_progress.h"
 #include "common/results/fixed_width_text.h"
 
 #include "ado/recordset.h"
@@ -91,7 +92,8 @@ int main(int argc, char** argv) {
     context.setEngine(zelk::CreateTarnwick());
     context.requireEngine().AddDbAlias("src", source);
     context.requireEngine().AddDbAlias("tgt", target);
-    tarnwick::DataService service(context, nullptr);
+    tarnwick::ProgramEngineRunner engineCalls(context, nullptr);
+    tarnwick::DataService service(engineCalls);
     const std::string sourceDef = "[src].t(*id, name, qty)", targetDef = "[tgt].t(*id, name, qty)";
 
     std::printf("CompareAliases of two tables of %lld rows differing in every row\n", rows);
@@ -111,7 +113,7 @@ int main(int argc, char** argv) {
     QPlainTextEdit box;
     cpu = bench::cpuSeconds();
     const double withBox = secondsOf([&] {
-        service.CompareAliases(sourceDef, targetDef, errOut, log, &box);
+        service.CompareAliases(sourceDef, targetDef, errOut, log, tarnwick::TextBoxProgress::of(box));
         QCoreApplication::processEvents();
     });
     const double withBoxCpu = bench::cpuSeconds() - cpu;

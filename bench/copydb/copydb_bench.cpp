@@ -79,10 +79,11 @@ int main(int argc, char** argv) {
 
     tarnwick::CopyDatabase plan;
     plan.CopyDBInit("1");
-    plan.SetSrcDbAlias(context, "src");
+    tarnwick::ProgramEngineRunner engineCalls(context, nullptr);
+    plan.SetSrcDbAlias(context.tableCache(), engineCalls, "src");
     for (int i = 1; i <= kTables; ++i) {
         auto table = std::make_shared<tarnwick::CopyTable>();
-        table->Init(context, plan, tableName(i), true, true);
+        table->Init(engineCalls, plan, tableName(i), true, true);
         plan.CopyTables.Add(table, table->name);
     }
 
@@ -91,8 +92,8 @@ int main(int argc, char** argv) {
     for (const char* target : {"pg", "maria", "lite"}) {
         if (std::string(target) == "maria" && servers.mariaDsn.empty()) continue;
         dropAll(engine, target);
-        plan.SetTgtDbAlias(context, target);
-        const double seconds = secondsOf([&] { plan.CloneTables(context, nullptr, "", nullptr); });
+        plan.SetTgtDbAlias(context.tableCache(), engineCalls, target);
+        const double seconds = secondsOf([&] { plan.CloneTables(engineCalls, "", nullptr); });
         const std::string what = std::string("CloneTables into ") + target + " (tables, rows, indexes)";
         print(what.c_str(), total, seconds, countAll(engine, target));
         dropAll(engine, target);

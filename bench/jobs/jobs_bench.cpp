@@ -106,10 +106,11 @@ int main(int argc, char** argv) {
     std::printf("%d transfer jobs of %lld rows each, PostgreSQL to PostgreSQL, %lld rows in all\n", jobs, kRowsPerJob,
                 total);
 
+    tarnwick::ProgramEngineRunner engineCalls(context, nullptr);
     tarnwick::TaskRunner runner(
-        context, store,
+        engineCalls, store,
         [&](tarnwick::JobTable table, const std::string& name, ui::UserInterface& userInterface) {
-            return tarnwick::JobRunners(context, store, userInterface).Run(table, name);
+            return tarnwick::JobRunners(engineCalls, store, userInterface).Run(table, name);
         },
         [] { return automation::Now(); });
     const double taskRun = secondsOf([&] { runner.RunAllTasks(runner.LoadDueTasks()); });

@@ -12,6 +12,7 @@
 #include "common/framework/command_dialog.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
+#include "common/store/app_db_statements.h"
 
 namespace tarnwick {
 namespace {
@@ -56,11 +57,12 @@ void doNewCopyDbJob(ProgramContext& context) {
 void EditCopyDbJob(ProgramContext& context, const std::string& jobName) {
     InitCopyDB(context.userId());
     CopyDatabase& plan = CopyJob();
-    plan.Load(context, context.frame(), context.userInterface(), jobName);
+    plan.Load(AppDatabaseOf(context, context.frame()), context.userId(), context.userInterface(), jobName);
     // the review and many-to-one tabs offer the source alias's tables, as after step 1
     if (!plan.srcAlias.empty()) {
         try {
-            plan.ReadSourceAlias(context);
+            ProgramEngineRunner engineCalls(context, nullptr);
+            plan.ReadSourceAlias(context.tableCache(), engineCalls);
         } catch (const std::exception& error) {
             context.userInterface().message(ErrorDescription(error));
         }

@@ -111,7 +111,8 @@ void DlgCopyDB1::reject() {
 void DlgCopyDB1::chooseTarget() {
     if (DAliasCmb_->currentText().isEmpty()) return;
     try {
-        CopyJob().SetTgtDbAlias(context(), DAliasCmb_->currentText().toStdString());
+        ProgramEngineRunner engineCalls(context(), nullptr);
+        CopyJob().SetTgtDbAlias(context().tableCache(), engineCalls, DAliasCmb_->currentText().toStdString());
     } catch (const std::exception& error) {
         context().userInterface().message(ErrorDescription(error));
     }
@@ -121,8 +122,9 @@ void DlgCopyDB1::chooseSource() {
     HourGlassOn2 busy(context().screenPointer());
     busy.SetForm(this, nullptr);
     try {
+        ProgramEngineRunner engineCalls(context(), nullptr);
         if (!SAliasCmb_->currentText().isEmpty())
-            CopyJob().SetSrcDbAlias(context(), SAliasCmb_->currentText().toStdString());
+            CopyJob().SetSrcDbAlias(context().tableCache(), engineCalls, SAliasCmb_->currentText().toStdString());
         STableLst_->clear();
         QStringList names;
         for (const automation::Variant& name : CopyJob().GetSourceTables2())
@@ -143,12 +145,13 @@ int DlgCopyDB1::planChosenTables(int& errors) {
     std::vector<std::string> chosen;
     for (int row = 0; row < STableLst_->count(); ++row)
         if (STableLst_->item(row)->isSelected()) chosen.push_back(STableLst_->item(row)->text().toStdString());
-    plan.ReadSourceColumns(context(), chosen);
+    ProgramEngineRunner engineCalls(context(), nullptr);
+    plan.ReadSourceColumns(engineCalls, chosen);
     for (int row = 0; row < STableLst_->count(); ++row) {
         if (!STableLst_->item(row)->isSelected()) continue;
         try {
             auto table = std::make_shared<CopyTable>();
-            table->Init(context(), plan, STableLst_->item(row)->text().toStdString(), copyIndex, copyData);
+            table->Init(engineCalls, plan, STableLst_->item(row)->text().toStdString(), copyIndex, copyData);
             plan.CopyTables.Add(table, table->name);
             ++planned;
         } catch (const std::exception& error) {

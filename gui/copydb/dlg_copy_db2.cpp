@@ -212,7 +212,8 @@ void DlgCopyDB2::addTable() {
     CopyDatabase& plan = CopyJob();
     if (plan.CopyTables.Exists(target)) return context().userInterface().message("Target table name is used.");
     auto table = std::make_shared<CopyTable>();
-    table->Init(context(), plan, source, true, true);
+    ProgramEngineRunner engineCalls(context(), nullptr);
+    table->Init(engineCalls, plan, source, true, true);
     table->name = target;
     plan.CopyTables.Add(table, target);
     plan.isDirty = true;

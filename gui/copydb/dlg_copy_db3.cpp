@@ -13,6 +13,7 @@
 #include "common/framework/shared_procedures.h"
 #include "common/framework/text_box_progress.h"
 #include "common/helpers/file_checks.h"
+#include "common/store/app_db_statements.h"
 
 #include "automation/vb_text.h"
 
@@ -151,8 +152,8 @@ void DlgCopyDB3::run() {
         ProgressAttachment attached(panel);
         ProgressPanelLabels labels;
         RunningState running(*this);
-        CopyJob().CloneTables(context(), this, logFile, TextBoxProgress::of(*ProgressTxt_), &labels,
-                              ProgressDisplay::Owner);
+        ProgramEngineRunner engine(context(), this);
+        CopyJob().CloneTables(engine, logFile, TextBoxProgress::of(*ProgressTxt_), &labels, ProgressDisplay::Owner);
     } catch (const std::exception& error) {
         busy.TurnOff();
         userInterface.message(ErrorDescription(error));
@@ -173,7 +174,7 @@ void DlgCopyDB3::save() {
     const std::string jobName = trimmedText(*jobNameTxt_);
     if (jobName.empty()) return context().userInterface().message("Job name is missing.");
     try {
-        CopyJob().Save(context(), this, jobName);
+        CopyJob().Save(AppDatabaseOf(context(), this), context().userInterface(), jobName);
     } catch (const std::exception& error) {
         context().userInterface().message(ErrorDescription(error));
     }

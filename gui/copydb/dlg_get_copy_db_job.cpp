@@ -24,7 +24,8 @@ bool DlgGetCopyDBJob::Init(const std::string& uid) {
     std::vector<std::string> names;
     std::shared_ptr<ado::Recordset> rows;
     try {
-        rows = ReadAppDbRows(context(), this, "SELECT JOB_NAME FROM [zelk_default_dbalias].COPY_DB WHERE USER_ID = ?",
+        rows = ReadAppDbRows(*AppDatabaseOf(context(), this),
+                             "SELECT JOB_NAME FROM [zelk_default_dbalias].COPY_DB WHERE USER_ID = ?",
                              {JobStore(AppDatabaseOf(context(), this), uid).boundUserId()});
         for (RewindRecordset(*rows); !rows->eof(); rows->moveNext())
             names.push_back(rows->fields().item(std::size_t{0}).value().toString());

@@ -227,7 +227,8 @@ void MappingTab::listSourceColumns(const std::string& sourceTable) {
         sColCmb_->clear();
         return;
     }
-    const std::shared_ptr<automation::Collection> columns = GetSourceColumns(dialog_.programContext(), sourceTable);
+    ProgramEngineRunner engineCalls(dialog_.programContext(), nullptr);
+    const std::shared_ptr<automation::Collection> columns = GetSourceColumns(engineCalls, sourceTable);
     sColCmb_->clear();
     fillBox(*sColCmb_, *columns);
     sColCmb_->setCurrentIndex(-1);

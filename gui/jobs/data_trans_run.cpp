@@ -7,6 +7,7 @@
 
 #include "common/framework/hour_glass_on2.h"
 #include "common/framework/program_context.h"
+#include "common/framework/text_box_progress.h"
 #include "common/helpers/file_checks.h"
 
 #include "automation/vb_text.h"
@@ -70,7 +71,8 @@ void DlgDataTrans::runOperation(const std::string& log, const Operation& operati
     const Definitions definitions = BuildDefinitions();
     if (!definitions.complete()) return;
     std::string error;
-    DataService service(context(), this);
+    ProgramEngineRunner engine(context(), this);
+    DataService service(engine);
     operation(service, definitions, log, error);
     if (!error.empty()) showError(error);
 }
@@ -78,14 +80,14 @@ void DlgDataTrans::runOperation(const std::string& log, const Operation& operati
 void DlgDataTrans::RunCompare() {
     runOperation(logFileName(),
                  [this](DataService& service, const Definitions& d, const std::string& log, std::string& error) {
-                     service.CompareAliases(d.source, d.target, error, log, txtResult_);
+                     service.CompareAliases(d.source, d.target, error, log, TextBoxProgress::of(*txtResult_));
                  });
 }
 
 void DlgDataTrans::RunRelocate() {
     runOperation(logFileName(),
                  [this](DataService& service, const Definitions& d, const std::string& log, std::string& error) {
-                     service.RelocateBetweenAliases(d.source, d.target, error, log, txtResult_);
+                     service.RelocateBetweenAliases(d.source, d.target, error, log, TextBoxProgress::of(*txtResult_));
                  });
 }
 
@@ -95,7 +97,7 @@ void DlgDataTrans::RunTransfer() {
     if (!checks.extra && !checks.unlike) showError("You did not choose data to be transfered.");
     std::int32_t taskType = options_->ActionCodeFromChecks(jobType());
     runOperation(log, [&](DataService& service, const Definitions& d, const std::string& logName, std::string& error) {
-        service.TransferBetweenAliases(d.source, d.target, taskType, error, logName, txtResult_);
+        service.TransferBetweenAliases(d.source, d.target, taskType, error, logName, TextBoxProgress::of(*txtResult_));
     });
 }
 
@@ -103,10 +105,10 @@ void DlgDataTrans::RunDelete() {
     const JobOptionChecks checks = options_->checks();
     if (!checks.extra && !checks.unlike && !checks.like) showError("You did not choose data to be deleted.");
     std::int32_t taskType = options_->ActionCodeFromChecks(jobType());
-    runOperation(logFileName(),
-                 [&](DataService& service, const Definitions& d, const std::string& log, std::string& error) {
-                     service.DeleteInComparison(d.source, d.target, taskType, error, log, txtResult_);
-                 });
+    runOperation(
+        logFileName(), [&](DataService& service, const Definitions& d, const std::string& log, std::string& error) {
+            service.DeleteInComparison(d.source, d.target, taskType, error, log, TextBoxProgress::of(*txtResult_));
+        });
 }
 
 void DlgDataTrans::LogFileCmd_Click() {

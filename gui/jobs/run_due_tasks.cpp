@@ -91,12 +91,13 @@ private:
 bool RunTasksNow(ProgramContext& context, FormMain& main) {
     BusyRun busy(main);
     JobStore store(AppDatabaseOf(context, &main), context.userId());
+    ProgramEngineRunner engine(context, &main);
     TaskRunner runner(
-        context, store,
-        [&context, &store](JobTable table, const std::string& jobName, ui::UserInterface& userInterface) {
-            return JobRunners(context, store, userInterface).Run(table, jobName);
+        engine, store,
+        [&engine, &store](JobTable table, const std::string& jobName, ui::UserInterface& userInterface) {
+            return JobRunners(engine, store, userInterface).Run(table, jobName);
         },
-        [&main] { return main.taskClockNow(); }, &main);
+        [&main] { return main.taskClockNow(); });
     const std::vector<DueTask> tasks = runner.LoadDueTasks();
     if (tasks.empty()) return false;
     RunningTaskNotice notice(context, main, tasks.front().jobName);

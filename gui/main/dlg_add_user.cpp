@@ -83,9 +83,9 @@ void DlgAddUser::accept() {
 }
 
 bool DlgAddUser::NameIsTaken(const std::string& name) {
-    const automation::Variant count =
-        ReadAppDbValue(context(), this, "SELECT COUNT(*) FROM [zelk_default_dbalias].USER WHERE USER_NAME = ?",
-                       {automation::Variant(name)});
+    const automation::Variant count = ReadAppDbValue(
+        *AppDatabaseOf(context(), this), "SELECT COUNT(*) FROM [zelk_default_dbalias].USER WHERE USER_NAME = ?",
+        {automation::Variant(name)});
     return count.toDouble() > 0;
 }
 

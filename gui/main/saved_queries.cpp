@@ -52,7 +52,7 @@ void SavedQueries::doSaveQuery(QPlainTextEdit& queryBox) {
         dialog->exec();
         if (!dialog->ok) return;
         WriteAppDb(
-            context_, &form_,
+            *AppDatabaseOf(context_, &form_),
             "INSERT INTO [zelk_default_dbalias].QUERY(USER_ID, QUERY_NAME, QUERY_DEF) VALUES(" + userId + ", ?, ?)",
             {automation::Variant(dialog->objName), automation::Variant(queryBox.toPlainText().toStdString())});
     } catch (const std::exception&) {
@@ -68,9 +68,10 @@ void SavedQueries::doLoadQuery(QPlainTextEdit& queryBox) {
     dialog->exec();
     if (!dialog->ok) return;
     try {
-        const automation::Variant statement = ReadAppDbValue(
-            context_, &form_, "SELECT QUERY_DEF FROM [zelk_default_dbalias].QUERY" + ofUserAndName(userId) + " ?",
-            {automation::Variant(dialog->SelectedItem)});
+        const automation::Variant statement =
+            ReadAppDbValue(*AppDatabaseOf(context_, &form_),
+                           "SELECT QUERY_DEF FROM [zelk_default_dbalias].QUERY" + ofUserAndName(userId) + " ?",
+                           {automation::Variant(dialog->SelectedItem)});
         if (!statement.isNull()) queryBox.setPlainText(QString::fromStdString(statement.toString()));
     } catch (...) {
         // a statement that cannot be read leaves the box as it was

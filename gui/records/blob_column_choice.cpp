@@ -42,8 +42,9 @@ std::string BlobUpdateStatement(const NameQuoting& quoting, const BlobChoice& ch
 }
 
 std::int64_t CountChosenRows(ProgramContext& context, QWidget* owner, const BlobChoice& choice) {
+    ProgramEngineRunner engineCalls(context, nullptr);
     const std::string statement = "SELECT count(*) FROM " +
-                                  aliasTable(AliasNameQuoting(context, choice.alias), choice) +
+                                  aliasTable(AliasNameQuoting(engineCalls, choice.alias), choice) +
                                   whereClause(choice.condition);
     return context.engineCall().run(owner, "Counting the rows", [&] {
         std::shared_ptr<ado::Recordset> rows = context.requireEngine().SQLRead(statement);
@@ -60,7 +61,8 @@ std::string LongColumnProbe(const NameQuoting& quoting, const std::string& alias
 
 std::vector<std::string> ReadLongColumns(ProgramContext& context, QWidget* owner, const std::string& alias,
                                          const std::string& table) {
-    const std::string probe = LongColumnProbe(AliasNameQuoting(context, alias), alias, table);
+    ProgramEngineRunner engineCalls(context, nullptr);
+    const std::string probe = LongColumnProbe(AliasNameQuoting(engineCalls, alias), alias, table);
     return context.engineCall().run(owner, "Reading the columns", [&] {
         std::vector<std::string> columns;
         std::shared_ptr<ado::Recordset> rows = context.requireEngine().SQLRead(probe);

@@ -122,7 +122,8 @@ struct ViewedFile {
 };
 
 std::optional<ViewedFile> writeViewedFile(ProgramContext& context, const BlobChoice& choice, std::string extension) {
-    const std::string statement = BlobSelectStatement(AliasNameQuoting(context, choice.alias), choice);
+    ProgramEngineRunner engineCalls(context, nullptr);
+    const std::string statement = BlobSelectStatement(AliasNameQuoting(engineCalls, choice.alias), choice);
     std::string file = viewerTempFile(context, extension);
     HourGlassOn2 busy(context.screenPointer());
     busy.SetForm(context.frame(), nullptr);
@@ -163,8 +164,9 @@ void startViewer(ProgramContext& context, const ViewedFile& viewed) {
 void doSaveBlobToFile(ProgramContext& context) {
     const std::optional<FileTransfer> transfer = askFileTransfer(context, "Save Blob To File");
     if (!transfer) return;
+    ProgramEngineRunner engineCalls(context, nullptr);
     const std::string statement =
-        BlobSelectStatement(AliasNameQuoting(context, transfer->choice.alias), transfer->choice);
+        BlobSelectStatement(AliasNameQuoting(engineCalls, transfer->choice.alias), transfer->choice);
     if (!CheckFile(context.userInterface(), transfer->file, "W")) return;
     try {
         transferBlob(context, *transfer, statement, &zelk::ITarnwick::BlobToFile);
@@ -177,8 +179,9 @@ void doLoadBlobFromFile(ProgramContext& context) {
     try {
         const std::optional<FileTransfer> transfer = askFileTransfer(context, "Load Blob From File");
         if (!transfer) return;
+        ProgramEngineRunner engineCalls(context, nullptr);
         const std::string statement =
-            BlobUpdateStatement(AliasNameQuoting(context, transfer->choice.alias), transfer->choice);
+            BlobUpdateStatement(AliasNameQuoting(engineCalls, transfer->choice.alias), transfer->choice);
         if (!CheckFile(context.userInterface(), transfer->file, "R")) return;
         transferBlob(context, *transfer, statement, &zelk::ITarnwick::FileToBlob);
     } catch (const std::exception& error) {

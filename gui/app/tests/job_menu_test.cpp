@@ -48,7 +48,7 @@ protected:
         store->insertBatchJob("batch job", "WRITE hello");
         const std::string file = makeSqliteFile("copy-source.db", {"CREATE TABLE t (id INTEGER)"});
         engine->AddDbAlias("src", file);
-        WriteAppDb(*context, nullptr,
+        WriteAppDb(*AppDatabaseOf(*context, nullptr),
                    "INSERT INTO [zelk_default_dbalias].COPY_DB (USER_ID, JOB_NAME, TGT_DB_ALIAS, SRC_DB_ALIAS) "
                    "VALUES (?, ?, ?, ?)",
                    {automation::Variant(std::int32_t{1}), automation::Variant("copy job"), automation::Variant("src"),

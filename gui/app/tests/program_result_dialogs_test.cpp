@@ -2,9 +2,9 @@
 
 #include "common/framework/form_conventions.h"
 #include "common/framework/program_context.h"
-#include "common/testing/scripted_user_interface.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
+#include "core/testing/scripted_user_interface.h"
 #include "records/dlg_long_text.h"
 
 #include <QApplication>

@@ -6,8 +6,8 @@
 #include "common/framework/program_context.h"
 
 #include "common/testing/recording_program.h"
-#include "common/testing/scripted_user_interface.h"
 #include "common/testing/when_shown.h"
+#include "core/testing/scripted_user_interface.h"
 
 #include "test_services.h"
 

@@ -139,10 +139,10 @@ TEST_F(SqliteFileLocksTest, EveryOperationOnASqliteFileLeavesTheProgramsLocksInP
     plan.srcAlias = "spare";
     plan.tgtAlias = "lab";
     auto table = std::make_shared<CopyTable>();
-    table->Init(*context, plan, "items", true, true);
+    table->Init(*engineRunner, plan, "items", true, true);
     table->name = "copied_items";
     plan.CopyTables.Add(table, table->name);
-    plan.CloneTables(*context, nullptr, home + "/copy.log", nullptr);
+    plan.CloneTables(*engineRunner, home + "/copy.log", nullptr);
     EXPECT_EQ(rowsOf("[lab].copied_items"), 2);
     expectLocksHeld("a copy plan into the alias");
 

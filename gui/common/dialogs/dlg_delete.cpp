@@ -32,7 +32,7 @@ void DlgDelete::deleteChosen() {
     const std::string item = automation::Trim(ObjectCmb_->currentText().toStdString());
     if (item.empty()) return;
     try {
-        WriteAppDb(context(), this, DeleteQuery + " ?", {automation::Variant(item)});
+        WriteAppDb(*AppDatabaseOf(context(), this), DeleteQuery + " ?", {automation::Variant(item)});
     } catch (const std::exception&) {
         context().userInterface().message(zelk::CurrentErrorDescription());
         return;

@@ -32,7 +32,7 @@ void DlgGetObjName::accept() {
     }
     try {
         const automation::Variant count =
-            ReadAppDbValue(context(), this, countPrefix_ + " ?", {automation::Variant(name)});
+            ReadAppDbValue(*AppDatabaseOf(context(), this), countPrefix_ + " ?", {automation::Variant(name)});
         if (count.toInt32() <= 0) {
             PickerForm::accept();
             return;

@@ -21,14 +21,6 @@ constexpr std::chrono::milliseconds kCancelRepeat{100};
 
 }  // namespace
 
-bool isCancellation(const automation::EngineError& error) {
-    return error.number() == ado::error::adErrOperationCancelled && error.source() == kProgramErrorSource;
-}
-
-void RaiseCancellation() {
-    throw automation::EngineError(ado::error::adErrOperationCancelled, kProgramErrorSource, kOperationCancelledText);
-}
-
 struct EngineCall::Call {
     std::shared_ptr<ado::Cancellation> cancellation = std::make_shared<ado::Cancellation>();
     std::exception_ptr failure;  // set on the engine thread before finish() is queued

@@ -14,6 +14,8 @@
 //
 // The work must not touch widgets: it runs on the engine thread.
 
+#include "common/framework/engine_runner.h"
+
 #include <QString>
 #include <QThread>
 
@@ -26,25 +28,7 @@
 class QTimer;
 class QWidget;
 
-namespace automation {
-class EngineError;
-}
-
 namespace tarnwick {
-
-inline constexpr const char* kOperationCancelledText = "The operation was cancelled.";
-
-// True for the error of a call that the user cancelled.
-bool isCancellation(const automation::EngineError& error);
-// Raises that error: work of several steps on the engine thread stops with it once
-// ado::cancellationRequested() says that the user pressed Cancel.
-[[noreturn]] void RaiseCancellation();
-
-// Who shows a running call to the user: the call's own progress window with Cancel (after the
-// progress delay), or the owner, a window that shows the work's progress itself (its own box
-// or panel) and offers Cancel (EngineCall::cancel) while the call runs. One progress display
-// at a time: the owner's keeps the progress window from opening over it.
-enum class ProgressDisplay { Window, Owner };
 
 class EngineCall {
 public:

@@ -9,8 +9,10 @@ bool onGuiThread() {
     return application && QThread::currentThread() == application->thread();
 }
 
+bool withoutApplication() { return QCoreApplication::instance() == nullptr; }
+
 void postToGuiThread(std::function<void()> function) {
-    if (onGuiThread()) {
+    if (onGuiThread() || withoutApplication()) {
         function();
         return;
     }

@@ -26,11 +26,7 @@ void ProgramContext::setAppDbConnection(std::shared_ptr<ado::Connection> connect
     appDbConnection_ = std::move(connection);
 }
 
-zelk::ITarnwick& ProgramContext::requireEngine() const {
-    if (!engine_)
-        automation::raiseRuntimeError(kObjectVariableNotSet, "Object variable or With block variable not set");
-    return *engine_;
-}
+zelk::ITarnwick& ProgramContext::requireEngine() const { return RequireEngine(engine_); }
 
 const std::shared_ptr<ado::Connection>& ProgramContext::requireAppDbConnection() const {
     if (!appDbConnection_)

@@ -141,7 +141,8 @@ private:
     QPointer<QWidget> frame_;
     QPointer<QComboBox> aliasCombo_;
     WinMenu winMenu_;
-    DbInforStore tableCache_{*this};
+    ProgramEngineRunner tableReader_{*this, nullptr};  // the table-name cache's engine calls
+    DbInforStore tableCache_{tableReader_};
     // After the open-forms registry, so that the forms go first.
     DefaultInstances defaultInstances_;
     // Last, so that it goes first: the engine thread ends before the engine object is let go.

@@ -29,7 +29,10 @@ std::string VersionText(std::int32_t major, std::int32_t minor) {
 }
 
 void WriteLogAndProgress(ProgramContext& context, const std::string& text) {
-    zelk::ITarnwick& engine = context.requireEngine();
+    WriteLogAndProgress(context.requireEngine(), text);
+}
+
+void WriteLogAndProgress(zelk::ITarnwick& engine, const std::string& text) {
     engine.WriteLogFile(text, false);
     engine.WriteProgressTextbox(text);
 }

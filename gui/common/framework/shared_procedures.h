@@ -20,6 +20,10 @@ class QMenu;
 class QString;
 class QWidget;
 
+namespace zelk {
+class ITarnwick;
+}
+
 namespace tarnwick {
 
 class ProgramContext;
@@ -36,6 +40,7 @@ std::string VersionText(std::int32_t major, std::int32_t minor);
 // The line to the engine's log and then to the progress box attached to the engine; both
 // results ignored. Without an engine object it raises error 91.
 void WriteLogAndProgress(ProgramContext& context, const std::string& text);
+void WriteLogAndProgress(zelk::ITarnwick& engine, const std::string& text);
 
 // The program's own errors: number 0x80040100 + code, source "ZELK".
 inline constexpr const char* kProgramErrorSource = "ZELK";

@@ -113,36 +113,4 @@ std::vector<std::int64_t> WriteAppDbInTransaction(AppDatabase& database,
     });
 }
 
-// The program's forms of the statements: on the engine thread, under the owner's progress window.
-
-automation::Variant ReadAppDbValue(ProgramContext& context, QWidget* owner, std::string statement,
-                                   const std::vector<automation::Variant>& values) {
-    ProgramAppDatabase database(context, owner);
-    return ReadAppDbValue(database, std::move(statement), values);
-}
-
-std::vector<automation::Variant> ReadAppDbRow(ProgramContext& context, QWidget* owner, std::string statement,
-                                              const std::vector<automation::Variant>& values) {
-    ProgramAppDatabase database(context, owner);
-    return ReadAppDbRow(database, std::move(statement), values);
-}
-
-std::int64_t WriteAppDb(ProgramContext& context, QWidget* owner, std::string statement,
-                        const std::vector<automation::Variant>& values) {
-    ProgramAppDatabase database(context, owner);
-    return WriteAppDb(database, std::move(statement), values);
-}
-
-std::shared_ptr<ado::Recordset> ReadAppDbRows(ProgramContext& context, QWidget* owner, std::string statement,
-                                              const std::vector<automation::Variant>& values) {
-    ProgramAppDatabase database(context, owner);
-    return ReadAppDbRows(database, std::move(statement), values);
-}
-
-std::vector<std::int64_t> WriteAppDbInTransaction(ProgramContext& context, QWidget* owner,
-                                                  const std::vector<AppDbStatement>& statements) {
-    ProgramAppDatabase database(context, owner);
-    return WriteAppDbInTransaction(database, statements);
-}
-
 }  // namespace tarnwick

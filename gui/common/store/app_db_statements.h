@@ -39,32 +39,24 @@ private:
     QWidget* owner_;
 };
 
+// The program's application database for the window: the statements below run on it under the
+// window's progress window.
 std::shared_ptr<AppDatabase> AppDatabaseOf(ProgramContext& context, QWidget* owner);
-
-// The statements below, each also in the program's form that runs it on ProgramAppDatabase.
 
 // The first field of the first row (ADO's error 3021 when there is none).
 automation::Variant ReadAppDbValue(AppDatabase& database, std::string statement,
-                                   const std::vector<automation::Variant>& values);
-automation::Variant ReadAppDbValue(ProgramContext& context, QWidget* owner, std::string statement,
                                    const std::vector<automation::Variant>& values);
 
 // The fields of the first row; none when the statement returns no row.
 std::vector<automation::Variant> ReadAppDbRow(AppDatabase& database, std::string statement,
                                               const std::vector<automation::Variant>& values);
-std::vector<automation::Variant> ReadAppDbRow(ProgramContext& context, QWidget* owner, std::string statement,
-                                              const std::vector<automation::Variant>& values);
 
 // The rows affected.
 std::int64_t WriteAppDb(AppDatabase& database, std::string statement, const std::vector<automation::Variant>& values);
-std::int64_t WriteAppDb(ProgramContext& context, QWidget* owner, std::string statement,
-                        const std::vector<automation::Variant>& values);
 
 // Every row, as an open client-side recordset on its first row (Filter, Sort and Find work on
 // it); the caller closes it.
 std::shared_ptr<ado::Recordset> ReadAppDbRows(AppDatabase& database, std::string statement,
-                                              const std::vector<automation::Variant>& values);
-std::shared_ptr<ado::Recordset> ReadAppDbRows(ProgramContext& context, QWidget* owner, std::string statement,
                                               const std::vector<automation::Variant>& values);
 
 // One statement with its values, for WriteAppDbInTransaction.
@@ -77,7 +69,5 @@ struct AppDbStatement {
 // are kept, or, when one fails, none (the transaction is rolled back and the failure raised).
 // The rows each statement affected, in order.
 std::vector<std::int64_t> WriteAppDbInTransaction(AppDatabase& database, const std::vector<AppDbStatement>& statements);
-std::vector<std::int64_t> WriteAppDbInTransaction(ProgramContext& context, QWidget* owner,
-                                                  const std::vector<AppDbStatement>& statements);
 
 }  // namespace tarnwick

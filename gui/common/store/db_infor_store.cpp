@@ -1,6 +1,6 @@
 #include "common/store/db_infor_store.h"
 
-#include "common/framework/program_context.h"
+#include "common/framework/engine_runner.h"
 
 #include "zelk/tarnwick.h"
 
@@ -8,8 +8,8 @@ namespace tarnwick {
 
 std::shared_ptr<automation::Collection> DbInforStore::GetCachedTables(const std::string& aliasName) {
     if (tables_.contains(aliasName)) return tables_.item(aliasName).object<automation::Collection>();
-    zelk::ITarnwick& engine = context_.requireEngine();
-    auto tables = context_.engineCall().run(nullptr, QString::fromStdString("Reading the tables of " + aliasName), [&] {
+    zelk::ITarnwick& engine = engine_.engine();
+    auto tables = engine_.call("Reading the tables of " + aliasName, [&](zelk::ITarnwick&) {
         const std::shared_ptr<zelk::IDbAlias> alias = engine.GetDbAlias(aliasName);
         return alias ? alias->GetTables() : nullptr;
     });

@@ -12,11 +12,11 @@
 
 namespace tarnwick {
 
-class ProgramContext;
+class EngineRunner;
 
 class DbInforStore {
 public:
-    explicit DbInforStore(ProgramContext& context) : context_(context) {}
+    explicit DbInforStore(EngineRunner& engine) : engine_(engine) {}
 
     // The alias's table names: cached, else read (IDbAlias.GetTables), cached and returned.
     // None, and nothing cached, when the engine gives no alias object or no list; errors (an
@@ -30,7 +30,7 @@ public:
     bool IsCached(const std::string& aliasName) const { return tables_.contains(aliasName); }
 
 private:
-    ProgramContext& context_;
+    EngineRunner& engine_;
     automation::Collection tables_;  // by alias name: the alias's Collection of table names
 };
 

@@ -1,6 +1,6 @@
 #include "common/store/table_indexes.h"
 
-#include "common/framework/program_context.h"
+#include "common/framework/engine_runner.h"
 #include "common/store/ado_helpers.h"
 
 #include "ado/recordset.h"
@@ -38,10 +38,10 @@ void addColumn(ado::Recordset& rows, IndexDef& index) {
 
 }  // namespace
 
-std::shared_ptr<Index_Collection> ReadTableIndexes(ProgramContext& context, const std::string& aliasName,
+std::shared_ptr<Index_Collection> ReadTableIndexes(EngineRunner& engine, const std::string& aliasName,
                                                    const std::string& tableName) {
-    std::shared_ptr<ado::Recordset> rows = context.engineCall().run(nullptr, "Reading the indexes", [&] {
-        return context.engine()->GetDbAlias(aliasName)->GetIndexRst(tableName);
+    std::shared_ptr<ado::Recordset> rows = engine.call("Reading the indexes", [&](zelk::ITarnwick& tarnwick) {
+        return tarnwick.GetDbAlias(aliasName)->GetIndexRst(tableName);
     });
     ClosedOnExit closed{rows};
     if (!rows || (rows->bof() && rows->eof())) return nullptr;

@@ -11,7 +11,7 @@
 
 namespace tarnwick {
 
-class ProgramContext;
+class EngineRunner;
 
 // One column of an index.
 struct IndexField {
@@ -42,7 +42,7 @@ using Index_Collection = KeyedList<IndexDef>;
 
 // The indexes of a table of the alias, read on the engine thread from the alias's index rows;
 // none when the table has none. Errors reach the caller.
-std::shared_ptr<Index_Collection> ReadTableIndexes(ProgramContext& context, const std::string& aliasName,
+std::shared_ptr<Index_Collection> ReadTableIndexes(EngineRunner& engine, const std::string& aliasName,
                                                    const std::string& tableName);
 
 }  // namespace tarnwick

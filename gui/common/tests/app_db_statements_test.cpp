@@ -23,7 +23,8 @@ protected:
     }
 
     std::int32_t tasksOfUser(std::int32_t userId) {
-        return ReadAppDbValue(*context, nullptr, "SELECT COUNT(*) FROM [zelk_default_dbalias].TASK WHERE USER_ID = ?",
+        return ReadAppDbValue(*AppDatabaseOf(*context, nullptr),
+                              "SELECT COUNT(*) FROM [zelk_default_dbalias].TASK WHERE USER_ID = ?",
                               {automation::Variant(userId)})
             .toInt32();
     }
@@ -38,10 +39,10 @@ protected:
 
 TEST_F(AppDbStatementsTest, RowsComeAsAClientRecordsetThatFiltersAndSorts) {
     for (const char* job : {"b'job", "a+job", "c[job"})
-        WriteAppDbInTransaction(*context, nullptr, {insertTask(7, job, "2026-01-02 03:04:05")});
-    std::shared_ptr<ado::Recordset> rows =
-        ReadAppDbRows(*context, nullptr, "SELECT JOB_NAME, ASK_TIME FROM [zelk_default_dbalias].TASK WHERE USER_ID = ?",
-                      {automation::Variant(7)});
+        WriteAppDbInTransaction(*AppDatabaseOf(*context, nullptr), {insertTask(7, job, "2026-01-02 03:04:05")});
+    std::shared_ptr<ado::Recordset> rows = ReadAppDbRows(
+        *AppDatabaseOf(*context, nullptr),
+        "SELECT JOB_NAME, ASK_TIME FROM [zelk_default_dbalias].TASK WHERE USER_ID = ?", {automation::Variant(7)});
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->recordCount(), 3);
     rows->setSort("JOB_NAME DESC");
@@ -52,7 +53,8 @@ TEST_F(AppDbStatementsTest, RowsComeAsAClientRecordsetThatFiltersAndSorts) {
     EXPECT_EQ(rows->fields().item(std::size_t{0}).value().toString(), "a+job");
     rows->close();
 
-    EXPECT_TRUE(ReadAppDbRows(*context, nullptr, "SELECT JOB_NAME FROM [zelk_default_dbalias].TASK WHERE USER_ID = ?",
+    EXPECT_TRUE(ReadAppDbRows(*AppDatabaseOf(*context, nullptr),
+                              "SELECT JOB_NAME FROM [zelk_default_dbalias].TASK WHERE USER_ID = ?",
                               {automation::Variant(8)})
                     ->eof());
 }
@@ -64,15 +66,17 @@ TEST_F(AppDbStatementsTest, AFailingThirdStatementLeavesTheFirstTwoUndone) {
          {automation::Variant("INACTIVE"), automation::Variant(1), automation::Variant("first")}},
         insertTask(1, "third", "not a date"),  // refused by the table's check
     };
-    EXPECT_THROW(WriteAppDbInTransaction(*context, nullptr, statements), automation::EngineError);
+    EXPECT_THROW(WriteAppDbInTransaction(*AppDatabaseOf(*context, nullptr), statements), automation::EngineError);
     EXPECT_EQ(tasksOfUser(1), 0);
 
     // the connection is usable afterwards, and a transaction that succeeds keeps every statement
-    const std::vector<std::int64_t> affected = WriteAppDbInTransaction(
-        *context, nullptr, {statements[0], statements[1], insertTask(1, "third", "2026-01-02 03:04:06")});
+    const std::vector<std::int64_t> affected =
+        WriteAppDbInTransaction(*AppDatabaseOf(*context, nullptr),
+                                {statements[0], statements[1], insertTask(1, "third", "2026-01-02 03:04:06")});
     EXPECT_EQ(affected, (std::vector<std::int64_t>{1, 1, 1}));
     EXPECT_EQ(tasksOfUser(1), 2);
-    EXPECT_EQ(ReadAppDbValue(*context, nullptr, "SELECT STATUS FROM [zelk_default_dbalias].TASK WHERE JOB_NAME = ?",
+    EXPECT_EQ(ReadAppDbValue(*AppDatabaseOf(*context, nullptr),
+                             "SELECT STATUS FROM [zelk_default_dbalias].TASK WHERE JOB_NAME = ?",
                              {automation::Variant("FIRST")})
                   .toString(),
               "INACTIVE");

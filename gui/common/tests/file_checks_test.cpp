@@ -3,7 +3,7 @@
 #include "common/dialogs/shared_file_dialog.h"
 #include "common/testing/recording_program.h"
 #include "common/testing/scripted_file_chooser.h"
-#include "common/testing/scripted_user_interface.h"
+#include "core/testing/scripted_user_interface.h"
 
 #include "test_services.h"
 

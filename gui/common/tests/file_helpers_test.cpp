@@ -1,7 +1,7 @@
 #include "common/helpers/file_helpers.h"
 
 #include "common/framework/program_context.h"
-#include "common/testing/scripted_user_interface.h"
+#include "core/testing/scripted_user_interface.h"
 
 #include "test_services.h"
 

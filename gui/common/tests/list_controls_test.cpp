@@ -1,7 +1,7 @@
 #include "common/helpers/list_controls.h"
 
 #include "common/framework/form_conventions.h"
-#include "common/testing/scripted_user_interface.h"
+#include "core/testing/scripted_user_interface.h"
 
 #include "automation/engine_error.h"
 

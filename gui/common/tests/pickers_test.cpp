@@ -41,7 +41,7 @@ protected:
     }
 
     std::int32_t savedQueries(const std::string& name) {
-        return ReadAppDbValue(*context, nullptr, "SELECT COUNT(*) FROM QUERY WHERE QUERY_NAME = ?",
+        return ReadAppDbValue(*AppDatabaseOf(*context, nullptr), "SELECT COUNT(*) FROM QUERY WHERE QUERY_NAME = ?",
                               {automation::Variant(name)})
             .toInt32();
     }
@@ -49,7 +49,7 @@ protected:
     // The description that the statement's failure carries.
     std::string failureOf(const std::string& statement) {
         try {
-            ReadAppDbValue(*context, nullptr, statement, {automation::Variant("x")});
+            ReadAppDbValue(*AppDatabaseOf(*context, nullptr), statement, {automation::Variant("x")});
         } catch (...) {
             return zelk::CurrentErrorDescription();
         }

@@ -1,7 +1,7 @@
 #include "core/registry/registry_lookups.h"
 
 #include "common/results/crystal_reports.h"
-#include "common/testing/scripted_user_interface.h"
+#include "core/testing/scripted_user_interface.h"
 
 #include "private_desktop.h"
 

@@ -4,9 +4,9 @@
 #include "common/dialogs/dlg_save_rst.h"
 #include "common/framework/program_context.h"
 #include "common/testing/scripted_file_chooser.h"
-#include "common/testing/scripted_user_interface.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
+#include "core/testing/scripted_user_interface.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -5,7 +5,7 @@
 #include "common/framework/form_conventions.h"
 #include "common/framework/text_box_progress.h"
 #include "common/testing/program_fixture.h"
-#include "common/testing/scripted_user_interface.h"
+#include "core/testing/scripted_user_interface.h"
 
 #include "automation/engine_error.h"
 #include "zelk/sql_char_classes.h"

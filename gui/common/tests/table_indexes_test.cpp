@@ -48,10 +48,10 @@ TEST_F(TableIndexesTest, ATwoColumnIndexWithADescendingColumnOnSqlite) {
     engine->AddDbAlias("lab", makeSqliteFile("lab.db", {"CREATE TABLE t (a INTEGER PRIMARY KEY, b TEXT, c TEXT)",
                                                         "CREATE UNIQUE INDEX t_bc ON t (b, c DESC)",
                                                         "CREATE TABLE bare (x INTEGER)"}));
-    const auto indexes = ReadTableIndexes(*context, "lab", "t");
+    const auto indexes = ReadTableIndexes(*engineRunner, "lab", "t");
     ASSERT_NE(indexes, nullptr);
     EXPECT_EQ(shapeOf(*indexes, "t_bc"), (IndexShape{"t_bc", true, false, {{"b", false}, {"c", true}}}));
-    EXPECT_EQ(ReadTableIndexes(*context, "lab", "bare"), nullptr);
+    EXPECT_EQ(ReadTableIndexes(*engineRunner, "lab", "bare"), nullptr);
 }
 
 TEST_F(TableIndexesTest, ATwoColumnIndexWithADescendingColumnOnPostgreSql) {
@@ -63,17 +63,17 @@ TEST_F(TableIndexesTest, ATwoColumnIndexWithADescendingColumnOnPostgreSql) {
     server->execute("CREATE TABLE " + table + " (a integer PRIMARY KEY, b varchar(10), c varchar(10))");
     server->execute("CREATE INDEX " + table + "_bc ON " + table + " (b, c DESC)");
     server->execute("CREATE TABLE " + table + "_bare (x integer)");
-    const auto indexes = ReadTableIndexes(*context, "pg", table);
+    const auto indexes = ReadTableIndexes(*engineRunner, "pg", table);
     ASSERT_NE(indexes, nullptr);
     EXPECT_EQ(shapeOf(*indexes, table + "_bc"), (IndexShape{table + "_bc", false, false, {{"b", false}, {"c", true}}}));
     EXPECT_EQ(shapeOf(*indexes, table + "_pkey"), (IndexShape{table + "_pkey", true, true, {{"a", false}}}));
-    EXPECT_EQ(ReadTableIndexes(*context, "pg", table + "_bare"), nullptr);
+    EXPECT_EQ(ReadTableIndexes(*engineRunner, "pg", table + "_bare"), nullptr);
     server->execute("DROP TABLE " + table);
     server->execute("DROP TABLE " + table + "_bare");
 }
 
 TEST_F(TableIndexesTest, AnUnknownAliasRaises) {
-    EXPECT_THROW(ReadTableIndexes(*context, "nosuch", "t"), automation::EngineError);
+    EXPECT_THROW(ReadTableIndexes(*engineRunner, "nosuch", "t"), automation::EngineError);
 }
 
 }  // namespace

@@ -80,12 +80,12 @@ protected:
     void saveNightlyTrackCopy() {
         CopyDatabase nightly;
         nightly.CopyDBInit("1");
-        nightly.SetSrcDbAlias(*context, "src");
-        nightly.SetTgtDbAlias(*context, "nightly_tgt");
+        nightly.SetSrcDbAlias(context->tableCache(), *engineRunner, "src");
+        nightly.SetTgtDbAlias(context->tableCache(), *engineRunner, "nightly_tgt");
         auto table = std::make_shared<CopyTable>();
-        table->Init(*context, nightly, "Track", false, true);
+        table->Init(*engineRunner, nightly, "Track", false, true);
         nightly.CopyTables.Add(table, table->name);
-        nightly.Save(*context, nullptr, "nightly");
+        nightly.Save(AppDatabaseOf(*context, nullptr), context->userInterface(), "nightly");
     }
     // A task for "nightly" due a minute from the test's moment, with the job timer on.
     void scheduleNightlyTask() {
@@ -175,10 +175,13 @@ TEST_F(CopyWizardTest, NewPlanFromTheMenuRunsSavesAndOpensAgain) {
     for (const automation::Variant& name : *context->tableCache().GetCachedTables("tgt"))
         listed = listed || automation::equalsNoCase(name.toString(), "albumtrack");
     EXPECT_TRUE(listed);
-    EXPECT_EQ(ReadAppDbValue(*context, nullptr, "SELECT COUNT(*) FROM [zelk_default_dbalias].COPY_TABLE", {}).toInt32(),
-              3);
     EXPECT_EQ(
-        ReadAppDbValue(*context, nullptr, "SELECT COUNT(*) FROM [zelk_default_dbalias].COPY_COLUMN", {}).toInt32(),
+        ReadAppDbValue(*AppDatabaseOf(*context, nullptr), "SELECT COUNT(*) FROM [zelk_default_dbalias].COPY_TABLE", {})
+            .toInt32(),
+        3);
+    EXPECT_EQ(
+        ReadAppDbValue(*AppDatabaseOf(*context, nullptr), "SELECT COUNT(*) FROM [zelk_default_dbalias].COPY_COLUMN", {})
+            .toInt32(),
         2 + 3 + 4);
 
     const std::string planned = describePlan();
@@ -244,7 +247,7 @@ TEST_F(CopyWizardTest, ACopyJobRunAsATaskWhileStepThreeIsOpenLeavesTheWizardsPla
     // the user's job as the user planned it
     CopyDatabase mine;
     mine.CopyDBInit("1");
-    ASSERT_TRUE(mine.LoadJob(*context, nullptr, "mine"));
+    ASSERT_TRUE(mine.LoadJob(AppDatabaseOf(*context, nullptr), "mine"));
     EXPECT_EQ(mine.srcAlias, "src");
     EXPECT_EQ(mine.tgtAlias, "tgt");
     ASSERT_EQ(mine.CopyTables.Count(), 1);

@@ -135,10 +135,10 @@ TEST_F(ProgressRunTest, CopyRunDrivesThePanelOnlyForLargeTransfers) {
     CopyDatabase plan;
     plan.CopyDBInit("1");
     plan.srcAlias = "src";
-    plan.SetTgtDbAlias(*context, "tgt");
+    plan.SetTgtDbAlias(context->tableCache(), *engineRunner, "tgt");
     auto add = [&](const std::string& name) {
         auto table = std::make_shared<CopyTable>();
-        table->Init(*context, plan, name, false, true);
+        table->Init(*engineRunner, plan, name, false, true);
         table->name += suffix;
         try {
             target->execute("DROP TABLE \"" + table->name + "\"");
@@ -152,7 +152,8 @@ TEST_F(ProgressRunTest, CopyRunDrivesThePanelOnlyForLargeTransfers) {
     add("Small");
     {
         ProgressAttachment attached(host.window);
-        plan.CloneTables(*context, &host.widget, "", nullptr, &labels);
+        ProgramEngineRunner shownByTheWindow(*context, &host.widget);
+        plan.CloneTables(shownByTheWindow, "", nullptr, &labels);
         QApplication::processEvents();
         EXPECT_FALSE(host.window.BaseFrame->isVisible());
         EXPECT_EQ(host.window.TaskName->text().toStdString(), "Creating table [tgt].Small" + suffix);
@@ -162,7 +163,8 @@ TEST_F(ProgressRunTest, CopyRunDrivesThePanelOnlyForLargeTransfers) {
     add("Big");
     {
         ProgressAttachment attached(host.window);
-        plan.CloneTables(*context, &host.widget, "", nullptr, &labels);
+        ProgramEngineRunner shownByTheWindow(*context, &host.widget);
+        plan.CloneTables(shownByTheWindow, "", nullptr, &labels);
         QApplication::processEvents();
         EXPECT_TRUE(host.window.BaseFrame->isVisible());
         EXPECT_EQ(host.action(), "1200 of 1200 records processed");

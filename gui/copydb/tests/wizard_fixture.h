@@ -67,10 +67,10 @@ protected:
     // A plan of the source's whole tables, as step 1 makes it.
     void planWhole(const std::vector<std::string>& tables) {
         CopyDatabase& plan = CopyJob();
-        plan.SetSrcDbAlias(*context, "src");
+        plan.SetSrcDbAlias(context->tableCache(), *engineRunner, "src");
         for (const std::string& name : tables) {
             auto table = std::make_shared<CopyTable>();
-            table->Init(*context, plan, name, true, true);
+            table->Init(*engineRunner, plan, name, true, true);
             plan.CopyTables.Add(table, table->name);
         }
     }

@@ -36,7 +36,9 @@ protected:
     }
 
     std::int32_t appRows(const std::string& table) {
-        return ReadAppDbValue(*context, nullptr, "SELECT COUNT(*) FROM [zelk_default_dbalias]." + table, {}).toInt32();
+        return ReadAppDbValue(*AppDatabaseOf(*context, nullptr), "SELECT COUNT(*) FROM [zelk_default_dbalias]." + table,
+                              {})
+            .toInt32();
     }
 
     void selectTables(DlgCopyDB1& step, const QStringList& names) {
@@ -105,7 +107,7 @@ TEST_F(WizardStepsTest, StepOnePlansTheReadableTablesAndGoesOn) {
     selectTables(again, {"Album"});
     makeSqliteDatabase(sourceFile, {"DROP TABLE Album"});
     InitCopyDB("1");
-    CopyJob().SetSrcDbAlias(*context, "src");
+    CopyJob().SetSrcDbAlias(context->tableCache(), *engineRunner, "src");
     ui->expectMessageContaining("This source table will be removed from copy list.");
     ui->expectMessage("Copy list is empty.");
     click(again, "NextCmd");
@@ -166,8 +168,8 @@ TEST_F(WizardStepsTest, PickerListsTheUsersCopyJobs) {
         EXPECT_FALSE(picker.Init("1"));
     }
     planWhole({"Album"});
-    CopyJob().Save(*context, nullptr, "first");
-    CopyJob().Save(*context, nullptr, "second");
+    CopyJob().Save(AppDatabaseOf(*context, nullptr), context->userInterface(), "first");
+    CopyJob().Save(AppDatabaseOf(*context, nullptr), context->userInterface(), "second");
     DlgGetCopyDBJob picker(*context, frame.get());
     ASSERT_TRUE(picker.Init("1"));
     grabWindow(picker, "copy-job-picker");
@@ -189,7 +191,7 @@ TEST_F(WizardStepsTest, PickerListsTheUsersCopyJobs) {
 TEST_F(WizardStepsTest, StepThreeShowsALongRunAloneAndItsCancelEndsIt) {
     engine->AddDbAlias("big", makeSqliteFile("big.db", copy_source::bigTableStatements()));
     CopyDatabase& plan = CopyJob();
-    copy_source::planFiveCopiesOfBig(*context, plan);
+    copy_source::planFiveCopiesOfBig(*engineRunner, plan);
     context->engineCall().setProgressDelay(std::chrono::milliseconds(1));
     DlgCopyDB3 step(*context, frame.get());
     step.show();

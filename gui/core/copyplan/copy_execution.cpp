@@ -9,8 +9,7 @@
 
 #include "core/copyplan/copy_plan.h"
 
-#include "common/framework/engine_call.h"
-#include "common/framework/program_context.h"
+#include "common/framework/engine_runner.h"
 #include "common/framework/shared_procedures.h"
 #include "common/store/table_indexes.h"
 
@@ -33,8 +32,8 @@ constexpr const char* kLogHead = "***Insert Failure: ";
 // One run of the plan on the engine thread.
 class CopyDatabase::Run {
 public:
-    Run(ProgramContext& context, CopyDatabase& plan, CopyProgressLabels* labels)
-        : context_(context), plan_(plan), engine_(context.requireEngine()), labels_(labels) {}
+    Run(EngineRunner& engine, CopyDatabase& plan, CopyProgressLabels* labels)
+        : runner_(engine), plan_(plan), engine_(engine.engine()), labels_(labels) {}
 
     // False when the user cancelled during the table: the run ends there.
     bool cloneTable(const CopyTable& table) {
@@ -43,7 +42,7 @@ public:
             std::vector<IndexStatement> indexes;
             if (table.copyIndex)
                 indexes = table.IndexStatements(
-                    [&](const std::string& source) { return ReadTableIndexes(context_, plan_.srcAlias, source); });
+                    [&](const std::string& source) { return ReadTableIndexes(runner_, plan_.srcAlias, source); });
             std::string errMsg;
             std::string read = table.MakeReadQuery(plan_, errMsg);
             if (!errMsg.empty()) {
@@ -138,9 +137,9 @@ private:
         std::rethrow_exception(quotedFailure);
     }
 
-    void write(const std::string& line) { WriteLogAndProgress(context_, line); }
+    void write(const std::string& line) { WriteLogAndProgress(engine_, line); }
 
-    ProgramContext& context_;
+    EngineRunner& runner_;
     CopyDatabase& plan_;
     zelk::ITarnwick& engine_;
     CopyProgressLabels* labels_;
@@ -156,16 +155,15 @@ void CopyDatabase::ExecuteIndexDdl(zelk::ITarnwick& engine, std::string plain, s
     }
 }
 
-std::string CopyDatabase::CloneTables(ProgramContext& context, QWidget* owner, const std::string& logFile,
+std::string CopyDatabase::CloneTables(EngineRunner& engineRunner, const std::string& logFile,
                                       const std::shared_ptr<zelk::ProgressTextBox>& progressTextBox,
                                       CopyProgressLabels* labels, ProgressDisplay display) {
     std::string failure;
-    context.engineCall().run(
-        owner, "Copying tables",
-        [&] {
-            zelk::ITarnwick& engine = context.requireEngine();
+    engineRunner.run(
+        "Copying tables",
+        [&](zelk::ITarnwick& engine) {
             try {
-                ReadQuoting(context);
+                ReadQuoting(engineRunner);
             } catch (...) {
                 // an alias that cannot be reached: each of its tables says so below
             }
@@ -188,7 +186,7 @@ std::string CopyDatabase::CloneTables(ProgramContext& context, QWidget* owner, c
                     }
                 }
             } closed{engine, logged};
-            Run run(context, *this, labels);
+            Run run(engineRunner, *this, labels);
             if (CopyTables.Count() > 0) {
                 // an alias that is not defined (any more) is said once, and nothing is made
                 try {
@@ -203,7 +201,7 @@ std::string CopyDatabase::CloneTables(ProgramContext& context, QWidget* owner, c
             for (std::int32_t i = 1; i <= CopyTables.Count(); ++i)
                 if (!run.cloneTable(*CopyTables.Item(automation::Variant(i)))) break;
             if (ado::cancellationRequested()) {
-                WriteLogAndProgress(context, kOperationCancelledText);
+                WriteLogAndProgress(engine, kOperationCancelledText);
                 RaiseCancellation();
             }
             failure = run.firstFailure();

@@ -5,7 +5,6 @@
 #include "common/store/app_db_statements.h"
 #include "core/copyplan/copy_plan.h"
 
-#include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
 #include "common/store/ado_helpers.h"
 #include "core/jobs/job_store.h"
@@ -88,24 +87,23 @@ std::vector<AppDbStatement> CopyTable::MakeSaveColumnQuery(const Variant& uid, c
     return statements;
 }
 
-void CopyDatabase::Save(ProgramContext& context, QWidget* owner, const std::string& jobName) {
+void CopyDatabase::Save(const std::shared_ptr<AppDatabase>& database, ui::UserInterface& userInterface,
+                        const std::string& jobName) {
     jname = jobName;
-    JobStore store(AppDatabaseOf(context, owner), uid);
+    JobStore store(database, uid);
     const Variant user = store.boundUserId();
     for (const JobEntry& job : store.allJobs())
         if (job.tbl != JobTableName(JobTable::CopyDb) && automation::equalsNoCase(job.jobName, jname))
             RaiseProgramError(kNameTaken, kNameTakenText);
     const Variant name(jname);
     const std::int32_t held =
-        ReadAppDbValue(context, owner,
+        ReadAppDbValue(*database,
                        "SELECT COUNT(*) FROM [zelk_default_dbalias].COPY_DB WHERE USER_ID = ? AND JOB_NAME = ?",
                        {user, name})
             .toInt32();
     std::vector<AppDbStatement> statements;
     if (held > 0) {
-        if (context.userInterface().question(kReplaceQuestion, "", ui::Buttons::YesNo, ui::Icon::None) !=
-            ui::Answer::Yes)
-            return;
+        if (userInterface.question(kReplaceQuestion, "", ui::Buttons::YesNo, ui::Icon::None) != ui::Answer::Yes) return;
         statements.push_back(
             {"DELETE FROM [zelk_default_dbalias].COPY_DB WHERE USER_ID = ? AND JOB_NAME = ?", {user, name}});
     }
@@ -118,27 +116,27 @@ void CopyDatabase::Save(ProgramContext& context, QWidget* owner, const std::stri
         statements.push_back(table.MakeSaveTableQuery(user, jname));
         for (AppDbStatement& column : table.MakeSaveColumnQuery(user, jname)) statements.push_back(std::move(column));
     }
-    WriteAppDbInTransaction(context, owner, statements);
+    WriteAppDbInTransaction(*database, statements);
 }
 
-void CopyDatabase::Load(ProgramContext& context, QWidget* owner, ui::UserInterface& userInterface,
-                        const std::string& jobName) {
-    uid = context.userId();
+void CopyDatabase::Load(const std::shared_ptr<AppDatabase>& database, const std::string& userId,
+                        ui::UserInterface& userInterface, const std::string& jobName) {
+    uid = userId;
     try {
-        LoadJob(context, owner, jobName);
+        LoadJob(database, jobName);
     } catch (const std::exception& error) {
         userInterface.message(ErrorDescription(error), "", ui::Icon::None);
     }
 }
 
-bool CopyDatabase::LoadJob(ProgramContext& context, QWidget* owner, const std::string& jobName) {
+bool CopyDatabase::LoadJob(const std::shared_ptr<AppDatabase>& database, const std::string& jobName) {
     const std::string user = uid;
     CopyDBInit(user);
     jname = jobName;
     ClosedRows rows;
-    const Variant boundUser = JobStore(AppDatabaseOf(context, owner), uid).boundUserId();
+    const Variant boundUser = JobStore(database, uid).boundUserId();
     const std::vector<Variant> job =
-        ReadAppDbRow(context, owner,
+        ReadAppDbRow(*database,
                      "SELECT JOB_ID, TGT_DB_ALIAS, SRC_DB_ALIAS, DESCRIPTION FROM [zelk_default_dbalias].COPY_DB "
                      "WHERE USER_ID = ? AND JOB_NAME = ?",
                      {boundUser, Variant(jname)});
@@ -147,12 +145,12 @@ bool CopyDatabase::LoadJob(ProgramContext& context, QWidget* owner, const std::s
     tgtAlias = job[1].toString();
     srcAlias = job[2].toString();
     desc = job[3].toString();
-    rows.tables = ReadAppDbRows(context, owner,
+    rows.tables = ReadAppDbRows(*database,
                                 "SELECT COPY_TABLE_ID, TGT_TABLE, COPY_INDEX, COPY_DATA, FILTER, JOINS FROM "
                                 "[zelk_default_dbalias].COPY_TABLE WHERE USER_ID = ? AND JOB_ID = ? "
                                 "ORDER BY COPY_TABLE_ID",
                                 {boundUser, jobId});
-    rows.columns = ReadAppDbRows(context, owner,
+    rows.columns = ReadAppDbRows(*database,
                                  "SELECT COPY_TABLE_ID, TGT_COLUMN, SRC_COLUMN, SRC_TABLE, ORDINAL_NO FROM "
                                  "[zelk_default_dbalias].COPY_COLUMN WHERE COPY_TABLE_ID IN (SELECT COPY_TABLE_ID "
                                  "FROM [zelk_default_dbalias].COPY_TABLE WHERE USER_ID = ? AND JOB_ID = ?)",

@@ -1,7 +1,6 @@
 #include "core/copyplan/copy_plan.h"
 
-#include "common/framework/engine_call.h"
-#include "common/framework/program_context.h"
+#include "common/framework/engine_runner.h"
 #include "common/framework/shared_procedures.h"
 #include "common/store/ado_helpers.h"
 #include "common/store/db_infor_store.h"
@@ -38,10 +37,10 @@ std::string NameQuoting::shownTable(std::string_view name) const {
     return sqltext::quoteQualifiedNameWhenNeeded(name, quoteChar, sqltext::DbmsKind::Other);
 }
 
-NameQuoting AliasNameQuoting(ProgramContext& context, const std::string& aliasName) {
-    return context.engineCall().run(nullptr, "Reading the alias", [&] {
+NameQuoting AliasNameQuoting(EngineRunner& engine, const std::string& aliasName) {
+    return engine.call("Reading the alias", [&](zelk::ITarnwick& tarnwick) {
         NameQuoting quoting;
-        const std::shared_ptr<zelk::IDbAlias> alias = context.requireEngine().GetDbAlias(aliasName);
+        const std::shared_ptr<zelk::IDbAlias> alias = tarnwick.GetDbAlias(aliasName);
         if (!alias) return quoting;
         std::string property = "IDENTIFIER_QUOTE_CHAR";
         const std::string quote = alias->GetDbProperty(property);
@@ -53,12 +52,11 @@ NameQuoting AliasNameQuoting(ProgramContext& context, const std::string& aliasNa
     });
 }
 
-void CopyTable::Init(ProgramContext& context, CopyDatabase& plan, const std::string& stable, bool copyIdx,
-                     bool copydt) {
+void CopyTable::Init(EngineRunner& engine, CopyDatabase& plan, const std::string& stable, bool copyIdx, bool copydt) {
     name = automation::Replace(stable, ".", "_");
     copyIndex = copyIdx;
     copyData = copydt;
-    const std::shared_ptr<automation::Collection> columns = plan.getSourceTableColumns(context, stable);
+    const std::shared_ptr<automation::Collection> columns = plan.getSourceTableColumns(engine, stable);
     for (const automation::Variant& column : *columns) {
         auto field = std::make_shared<CopyField>();
         field->Init(column.toString(), column.toString(), stable);
@@ -95,41 +93,41 @@ void CopyDatabase::CopyDBInit(const std::string& userId) {
     CopyTables.Clear();
 }
 
-std::shared_ptr<automation::Collection> CopyDatabase::GetSourceTables(ProgramContext& context) const {
-    return context.tableCache().GetCachedTables(srcAlias);
+std::shared_ptr<automation::Collection> CopyDatabase::GetSourceTables(DbInforStore& tables) const {
+    return tables.GetCachedTables(srcAlias);
 }
 
-void CopyDatabase::SetSrcDbAlias(ProgramContext& context, const std::string& salias) {
+void CopyDatabase::SetSrcDbAlias(DbInforStore& tables, EngineRunner& engine, const std::string& salias) {
     if (salias == srcAlias) return;
     srcAlias = salias;
-    ReadSourceAlias(context);
+    ReadSourceAlias(tables, engine);
 }
 
-void CopyDatabase::ReadSourceAlias(ProgramContext& context) {
-    const std::shared_ptr<automation::Collection> tables = context.tableCache().GetCachedTables(srcAlias);
-    sourceQuoting = AliasNameQuoting(context, srcAlias);
+void CopyDatabase::ReadSourceAlias(DbInforStore& tables, EngineRunner& engine) {
+    const std::shared_ptr<automation::Collection> names = tables.GetCachedTables(srcAlias);
+    sourceQuoting = AliasNameQuoting(engine, srcAlias);
     RemoveAllItems(srcTableNames_);
-    if (!tables) return;
-    for (const automation::Variant& table : *tables) {
+    if (!names) return;
+    for (const automation::Variant& table : *names) {
         const std::string name = table.toString();
         if (!srcTableNames_.contains(name)) srcTableNames_.add(automation::Variant(name), name);
     }
 }
 
-void CopyDatabase::SetTgtDbAlias(ProgramContext& context, const std::string& talias) {
+void CopyDatabase::SetTgtDbAlias(DbInforStore& tables, EngineRunner& engine, const std::string& talias) {
     if (talias == tgtAlias) return;
     tgtAlias = talias;
-    context.tableCache().GetCachedTables(tgtAlias);
-    targetQuoting = AliasNameQuoting(context, tgtAlias);
+    tables.GetCachedTables(tgtAlias);
+    targetQuoting = AliasNameQuoting(engine, tgtAlias);
 }
 
-std::shared_ptr<automation::Collection> CopyDatabase::getSourceTableColumns(ProgramContext& context,
+std::shared_ptr<automation::Collection> CopyDatabase::getSourceTableColumns(EngineRunner& engine,
                                                                             const std::string& tbl) {
     if (CollectionHasKey(columnCache_, tbl)) return columnCache_.item(tbl).object<automation::Collection>();
     std::string statement = "select * from [" + srcAlias + "]." + sourceQuoting.table(tbl) + " where 1=2";
     auto columns = std::make_shared<automation::Collection>();
-    context.engineCall().run(nullptr, "Reading the columns", [&] {
-        std::shared_ptr<ado::Recordset> rows = context.requireEngine().SQLRead(statement);
+    engine.run("Reading the columns", [&](zelk::ITarnwick& tarnwick) {
+        std::shared_ptr<ado::Recordset> rows = tarnwick.SQLRead(statement);
         try {
             if (rows)
                 for (std::size_t i = 0; i < rows->fields().count(); ++i)
@@ -183,15 +181,15 @@ std::map<std::string, CatalogueTable> catalogueTables(ado::Recordset& rows) {
 
 }  // namespace
 
-void CopyDatabase::ReadSourceColumns(ProgramContext& context, const std::vector<std::string>& tables) {
+void CopyDatabase::ReadSourceColumns(EngineRunner& engine, const std::vector<std::string>& tables) {
     std::vector<std::string> missing;
     for (const std::string& table : tables)
         if (table.find('.') == std::string::npos && !CollectionHasKey(columnCache_, table)) missing.push_back(table);
     if (missing.size() < 2) return;
     std::map<std::string, CatalogueTable> catalogue;
     try {
-        context.engineCall().run(nullptr, "Reading the columns", [&] {
-            const std::shared_ptr<zelk::IDbAlias> alias = context.requireEngine().GetDbAlias(srcAlias);
+        engine.run("Reading the columns", [&](zelk::ITarnwick& tarnwick) {
+            const std::shared_ptr<zelk::IDbAlias> alias = tarnwick.GetDbAlias(srcAlias);
             if (!alias) return;
             std::shared_ptr<ado::Recordset> rows = alias->GetColumnsOfAllTables();
             if (!rows) return;
@@ -218,9 +216,9 @@ void CopyDatabase::ReadSourceColumns(ProgramContext& context, const std::vector<
     }
 }
 
-void CopyDatabase::ReadQuoting(ProgramContext& context) {
-    if (!srcAlias.empty()) sourceQuoting = AliasNameQuoting(context, srcAlias);
-    if (!tgtAlias.empty()) targetQuoting = AliasNameQuoting(context, tgtAlias);
+void CopyDatabase::ReadQuoting(EngineRunner& engine) {
+    if (!srcAlias.empty()) sourceQuoting = AliasNameQuoting(engine, srcAlias);
+    if (!tgtAlias.empty()) targetQuoting = AliasNameQuoting(engine, tgtAlias);
 }
 
 CopyDatabase& CopyJob() {
@@ -230,8 +228,8 @@ CopyDatabase& CopyJob() {
 
 void InitCopyDB(const std::string& uid) { CopyJob().CopyDBInit(uid); }
 
-std::shared_ptr<automation::Collection> GetSourceColumns(ProgramContext& context, const std::string& tbl) {
-    return CopyJob().getSourceTableColumns(context, tbl);
+std::shared_ptr<automation::Collection> GetSourceColumns(EngineRunner& engine, const std::string& tbl) {
+    return CopyJob().getSourceTableColumns(engine, tbl);
 }
 
 bool CopyListEmpty() { return CopyJob().CopyTables.Count() == 0; }

@@ -8,10 +8,11 @@
 //
 // The statements built from a plan (read, write, index) are in copy_statements.cpp, the plan's
 // storage as a copy job in copy_job_storage.cpp, its run in copy_execution.cpp. Operations that
-// read a database run on the engine thread (EngineCall); failures reach the caller unless a
-// method says otherwise.
+// read a database run where the engine's calls run (EngineRunner: in the program, on the engine
+// thread), the job's rows on the application database (AppDatabase); failures reach the caller
+// unless a method says otherwise.
 
-#include "common/framework/engine_call.h"
+#include "common/framework/engine_runner.h"
 #include "common/helpers/keyed_list.h"
 #include "common/store/app_db_statements.h"
 #include "common/store/table_indexes.h"
@@ -24,8 +25,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-class QWidget;
 
 namespace ado {
 class Recordset;
@@ -40,8 +39,9 @@ class ProgressTextBox;
 
 namespace tarnwick {
 
-class ProgramContext;
+class AppDatabase;
 class CopyDatabase;
+class DbInforStore;
 
 // One target column.
 struct CopyField {
@@ -106,7 +106,7 @@ public:
     CopyField_Collection copyFields;
 
     // A target table made from one whole source table of the plan's source alias.
-    void Init(ProgramContext& context, CopyDatabase& plan, const std::string& stable, bool copyIdx, bool copydt);
+    void Init(EngineRunner& engine, CopyDatabase& plan, const std::string& stable, bool copyIdx, bool copydt);
     // A stored table: the column rows from rst's current row to its end.
     void init2(const std::string& dtable, bool copyIdx, bool copydt, const std::string& filterCon,
                const std::string& joinCon, ado::Recordset& rst);
@@ -118,8 +118,7 @@ public:
     std::string MakeWriteQuery(std::string& errMsg) const;
     // The index statements for the target table, from the source tables' indexes; names are
     // quoted as the target needs them.
-    std::vector<std::string> MakeIndexQuery(ProgramContext& context, const CopyDatabase& plan,
-                                            std::string& errMsg) const;
+    std::vector<std::string> MakeIndexQuery(EngineRunner& engine, const CopyDatabase& plan, std::string& errMsg) const;
     std::vector<std::string> MakeIndexQuery(const CopyDatabase& plan, const IndexReader& readIndexes,
                                             std::string& errMsg) const;
     // The same statements as names.
@@ -164,40 +163,44 @@ public:
     NameQuoting targetQuoting;
 
     void CopyDBInit(const std::string& userId);
-    std::shared_ptr<automation::Collection> GetSourceTables(ProgramContext& context) const;
+    // The table names come from the program's cache of them (tables), read through engine.
+    std::shared_ptr<automation::Collection> GetSourceTables(DbInforStore& tables) const;
     const automation::Collection& GetSourceTables2() const { return srcTableNames_; }
-    void SetTgtDbAlias(ProgramContext& context, const std::string& talias);
-    void SetSrcDbAlias(ProgramContext& context, const std::string& salias);
+    void SetTgtDbAlias(DbInforStore& tables, EngineRunner& engine, const std::string& talias);
+    void SetSrcDbAlias(DbInforStore& tables, EngineRunner& engine, const std::string& salias);
     // The source alias's quoting and table names read, as choosing the alias reads them.
-    void ReadSourceAlias(ProgramContext& context);
+    void ReadSourceAlias(DbInforStore& tables, EngineRunner& engine);
     // The column names of a source table, read once per table name until CopyDBInit.
-    std::shared_ptr<automation::Collection> getSourceTableColumns(ProgramContext& context, const std::string& tbl);
+    std::shared_ptr<automation::Collection> getSourceTableColumns(EngineRunner& engine, const std::string& tbl);
     // The column names of the source tables not read yet, read for all of them in one pass over
     // the source alias's catalogue (one engine call), as getSourceTableColumns then gives
     // them. A table the catalogue does not tell apart (a name of several schemas or letter
     // cases, a qualified name, an alias without catalogue) is left to getSourceTableColumns.
-    void ReadSourceColumns(ProgramContext& context, const std::vector<std::string>& tables);
+    void ReadSourceColumns(EngineRunner& engine, const std::vector<std::string>& tables);
 
     // Stores the plan as the copy job jobName of uid, in one transaction: a failure leaves
     // the old job as it was. Asks before it replaces a copy job; a name that another kind of
-    // job of the user holds is refused.
-    void Save(ProgramContext& context, QWidget* owner, const std::string& jobName);
-    // Makes the plan the stored copy job of the logged-on user; a failure is shown through
+    // job of the user holds is refused. The question goes to userInterface.
+    void Save(const std::shared_ptr<AppDatabase>& database, ui::UserInterface& userInterface,
+              const std::string& jobName);
+    // Makes the plan the stored copy job of the logged-on user (userId); a failure is shown through
     // userInterface and leaves the tables read before it. A missing job loads as an empty plan.
     // The source alias's table names are not read (an unattended run needs none): the wizard
     // reads them with ReadSourceAlias.
-    void Load(ProgramContext& context, QWidget* owner, ui::UserInterface& userInterface, const std::string& jobName);
+    void Load(const std::shared_ptr<AppDatabase>& database, const std::string& userId, ui::UserInterface& userInterface,
+              const std::string& jobName);
     // The same for the plan's user, its failures raised; false when the user has no copy job
     // of that name.
-    bool LoadJob(ProgramContext& context, QWidget* owner, const std::string& jobName);
+    bool LoadJob(const std::shared_ptr<AppDatabase>& database, const std::string& jobName);
 
     // Runs the plan as one engine call: each table made and filled, then its indexes; a
     // table's failure is written and the run goes on. A plan whose source or target alias is
     // not defined tries no table. Cancel stops the table in progress and ends the run, which
     // then raises the cancellation; nothing else reaches the caller. Returns the first failure
     // written, "" when every table and index was made.
-    // display: whether the engine call's progress window shows the run, or the owner does.
-    std::string CloneTables(ProgramContext& context, QWidget* owner, const std::string& logFile,
+    // display: whether the engine call's progress window shows the run, or the window that
+    // asked does.
+    std::string CloneTables(EngineRunner& engine, const std::string& logFile,
                             const std::shared_ptr<zelk::ProgressTextBox>& progressTextBox,
                             CopyProgressLabels* labels = nullptr, ProgressDisplay display = ProgressDisplay::Window);
 
@@ -208,7 +211,7 @@ public:
 private:
     class Run;
 
-    void ReadQuoting(ProgramContext& context);
+    void ReadQuoting(EngineRunner& engine);
     // The plain statement, and when it fails the quoted one, whose failure reaches the caller.
     static void ExecuteIndexDdl(zelk::ITarnwick& engine, std::string plain, std::string quoted);
 
@@ -219,12 +222,12 @@ private:
 // The program's one current plan.
 CopyDatabase& CopyJob();
 void InitCopyDB(const std::string& uid);
-std::shared_ptr<automation::Collection> GetSourceColumns(ProgramContext& context, const std::string& tbl);
+std::shared_ptr<automation::Collection> GetSourceColumns(EngineRunner& engine, const std::string& tbl);
 bool CopyListEmpty();
 void CloseRecordsetIfOpen(const std::shared_ptr<ado::Recordset>& rs);
 void MoveFirstIfNotBof(const std::shared_ptr<ado::Recordset>& rs);
 
 // The alias's quoting rules as its connection reports them (on the engine thread).
-NameQuoting AliasNameQuoting(ProgramContext& context, const std::string& aliasName);
+NameQuoting AliasNameQuoting(EngineRunner& engine, const std::string& aliasName);
 
 }  // namespace tarnwick

@@ -6,7 +6,6 @@
 #include "core/copyplan/copy_plan.h"
 
 #include "common/framework/engine_call.h"
-#include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
 #include "common/helpers/sql_text_helpers.h"
 
@@ -101,10 +100,10 @@ std::string CopyTable::MakeWriteQuery(std::string& errMsg) const {
     return "INSERT INTO " + name + "(" + columns + ") VALUES(" + markers + ")";
 }
 
-std::vector<std::string> CopyTable::MakeIndexQuery(ProgramContext& context, const CopyDatabase& plan,
+std::vector<std::string> CopyTable::MakeIndexQuery(EngineRunner& engine, const CopyDatabase& plan,
                                                    std::string& errMsg) const {
     return MakeIndexQuery(
-        plan, [&](const std::string& table) { return ReadTableIndexes(context, plan.srcAlias, table); }, errMsg);
+        plan, [&](const std::string& table) { return ReadTableIndexes(engine, plan.srcAlias, table); }, errMsg);
 }
 
 std::vector<std::string> CopyTable::MakeIndexQuery(const CopyDatabase& plan, const IndexReader& readIndexes,

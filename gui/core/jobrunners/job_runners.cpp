@@ -1,6 +1,6 @@
 #include "core/jobrunners/job_runners.h"
 
-#include "common/framework/program_context.h"
+#include "common/framework/engine_runner.h"
 #include "common/framework/shared_procedures.h"
 #include "core/copyplan/copy_plan.h"
 #include "core/jobs/data_service.h"
@@ -23,7 +23,7 @@ std::string SyncDefinitionOf(const std::string& table, const std::string& fields
     return definition;
 }
 
-void JobRunners::WriteLog(const std::string& line) { context_.requireEngine().WriteLogFile(line, false); }
+void JobRunners::WriteLog(const std::string& line) { engine_.engine().WriteLogFile(line, false); }
 
 template <typename Work>
 JobOutcome JobRunners::Logged(Work&& work) {
@@ -64,8 +64,7 @@ JobOutcome JobRunners::RunValidationJob(const std::string& jobName) {
         std::string table = job->tableName;
         std::string keyFields = job->keyFields;
         std::string report;
-        context_.engineCall().run(nullptr, "Running a validation job", [&] {
-            zelk::ITarnwick& engine = context_.requireEngine();
+        engine_.run("Running a validation job", [&](zelk::ITarnwick& engine) {
             const std::shared_ptr<ado::Recordset> failed =
                 job->jobType == "VALIDATION" ? engine.Validate(table, keyFields, rules, messages, report)
                                              : engine.Validate2(table, keyFields, rules, report);
@@ -85,7 +84,7 @@ JobOutcome JobRunners::RunDataTransJob(const std::string& jobName) {
         const std::string target = SyncDefinitionOf(job->targetTable, job->targetFields, job->targetFilter, false);
         std::int32_t taskType = job->actionCode;
         std::string errOut;  // written to the log by the operation itself
-        DataService service(context_, nullptr);
+        DataService service(engine_);
         if (job->jobType == "DELETE_DATA")
             service.DeleteInComparison(source, target, taskType, errOut, "", nullptr);
         else if (job->jobType == "TRANSFER_DATA")
@@ -102,8 +101,8 @@ JobOutcome JobRunners::RunCopyDbJob(const std::string& jobName) {
     return Logged([&] {
         CopyDatabase plan;
         plan.CopyDBInit(store_.userId());
-        if (!plan.LoadJob(context_, nullptr, jobName)) return NotFound(jobName);
-        const std::string failure = plan.CloneTables(context_, nullptr, "", nullptr);
+        if (!plan.LoadJob(store_.database(), jobName)) return NotFound(jobName);
+        const std::string failure = plan.CloneTables(engine_, "", nullptr);
         return failure.empty() ? JobOutcome::Worked() : JobOutcome::Failed(failure);
     });
 }

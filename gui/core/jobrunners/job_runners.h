@@ -16,12 +16,14 @@ class UserInterface;
 
 namespace tarnwick {
 
-class ProgramContext;
+class EngineRunner;
 
 class JobRunners {
 public:
-    JobRunners(ProgramContext& context, JobStore& store, ui::UserInterface& userInterface)
-        : context_(context), store_(store), userInterface_(userInterface) {}
+    // engine: where the jobs' engine calls run; the jobs are those of the store's user, on its
+    // application database.
+    JobRunners(EngineRunner& engine, JobStore& store, ui::UserInterface& userInterface)
+        : engine_(engine), store_(store), userInterface_(userInterface) {}
 
     // Failed when the engine raised; rows that break the rules are the job's report, no failure.
     JobOutcome RunValidationJob(const std::string& jobName);
@@ -39,7 +41,7 @@ private:
     JobOutcome NotFound(const std::string& jobName);
     void WriteLog(const std::string& line);
 
-    ProgramContext& context_;
+    EngineRunner& engine_;
     JobStore& store_;
     ui::UserInterface& userInterface_;
 };

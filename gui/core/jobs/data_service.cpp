@@ -1,8 +1,7 @@
 #include "core/jobs/data_service.h"
 
-#include "common/framework/program_context.h"
+#include "common/framework/engine_runner.h"
 #include "common/framework/shared_procedures.h"
-#include "common/framework/text_box_progress.h"
 #include "common/results/fixed_width_text.h"
 #include "common/store/ado_helpers.h"
 
@@ -12,6 +11,7 @@
 #include "automation/vb_text.h"
 #include "zelk/engine_errors.h"
 #include "zelk/tarnwick.h"
+#include "zelk/user_interface.h"
 
 #include <functional>
 #include <memory>
@@ -63,16 +63,14 @@ std::string TargetHeadingName(const std::string& target) {
 // One operation's frame on the engine thread: what it opened, and the lines it writes.
 class DataService::Frame {
 public:
-    Frame(ProgramContext& context, std::string& errOut) : context_(context), errOut_(errOut) {}
+    Frame(EngineRunner& engine, std::string& errOut) : engine_(engine), errOut_(errOut) {}
 
     // Runs the operation's work between opening and closing; a failure ends up in errOut.
-    void run(QWidget* owner, const std::string& logFile, QPlainTextEdit* progressBox,
+    void run(const std::string& logFile, const std::shared_ptr<zelk::ProgressTextBox>& box,
              const std::function<void(Frame&, zelk::ITarnwick&)>& work) {
         errOut_.clear();
-        const std::shared_ptr<TextBoxProgress> box = progressBox ? TextBoxProgress::of(*progressBox) : nullptr;
         try {
-            context_.engineCall().run(owner, "Running the data service", [&] {
-                zelk::ITarnwick& engine = context_.requireEngine();
+            engine_.run("Running the data service", [&](zelk::ITarnwick& engine) {
                 try {
                     open(engine, logFile, box);
                     work(*this, engine);
@@ -88,10 +86,10 @@ public:
         }
     }
 
-    void write(const std::string& line) { WriteLogAndProgress(context_, line); }
+    void write(const std::string& line) { WriteLogAndProgress(engine_.engine(), line); }
 
 private:
-    void open(zelk::ITarnwick& engine, const std::string& logFile, const std::shared_ptr<TextBoxProgress>& box) {
+    void open(zelk::ITarnwick& engine, const std::string& logFile, const std::shared_ptr<zelk::ProgressTextBox>& box) {
         if (!logFile.empty()) {
             engine.OpenLogFile(logFile);
             openedLog_ = true;
@@ -124,15 +122,16 @@ private:
         }
     }
 
-    ProgramContext& context_;
+    EngineRunner& engine_;
     std::string& errOut_;
     bool openedLog_ = false;
     bool attachedBox_ = false;
 };
 
 void DataService::CompareAliases(const std::string& source, const std::string& target, std::string& errOut,
-                                 const std::string& logFile, QPlainTextEdit* progressBox) {
-    Frame(context_, errOut).run(owner_, logFile, progressBox, [&](Frame& frame, zelk::ITarnwick& engine) {
+                                 const std::string& logFile,
+                                 const std::shared_ptr<zelk::ProgressTextBox>& progressBox) {
+    Frame(engine_, errOut).run(logFile, progressBox, [&](Frame& frame, zelk::ITarnwick& engine) {
         const std::string targetName = TargetHeadingName(target);
         const std::string sourceName = SourceHeadingName(source);
         frame.write("Compare " + targetName + " with " + sourceName);
@@ -165,8 +164,9 @@ void DataService::CompareAliases(const std::string& source, const std::string& t
 }
 
 void DataService::TransferBetweenAliases(const std::string& source, const std::string& target, std::int32_t& taskType,
-                                         std::string& errOut, const std::string& logFile, QPlainTextEdit* progressBox) {
-    Frame(context_, errOut).run(owner_, logFile, progressBox, [&](Frame& frame, zelk::ITarnwick& engine) {
+                                         std::string& errOut, const std::string& logFile,
+                                         const std::shared_ptr<zelk::ProgressTextBox>& progressBox) {
+    Frame(engine_, errOut).run(logFile, progressBox, [&](Frame& frame, zelk::ITarnwick& engine) {
         const std::string targetName = TargetHeadingName(target);
         frame.write("Transfer data from " + SourceHeadingName(source) + " to " + targetName);
         std::int32_t updated = 0, inserted = 0, deleted = 0;
@@ -175,8 +175,9 @@ void DataService::TransferBetweenAliases(const std::string& source, const std::s
 }
 
 void DataService::RelocateBetweenAliases(const std::string& source, const std::string& target, std::string& errOut,
-                                         const std::string& logFile, QPlainTextEdit* progressBox) {
-    Frame(context_, errOut).run(owner_, logFile, progressBox, [&](Frame& frame, zelk::ITarnwick& engine) {
+                                         const std::string& logFile,
+                                         const std::shared_ptr<zelk::ProgressTextBox>& progressBox) {
+    Frame(engine_, errOut).run(logFile, progressBox, [&](Frame& frame, zelk::ITarnwick& engine) {
         const std::string targetName = TargetHeadingName(target);
         frame.write("Relocate data from " + SourceHeadingName(source) + " to " + targetName);
         frame.write("insert and update " + targetName);
@@ -186,8 +187,9 @@ void DataService::RelocateBetweenAliases(const std::string& source, const std::s
 }
 
 void DataService::DeleteInComparison(const std::string& source, const std::string& target, std::int32_t& taskType,
-                                     std::string& errOut, const std::string& logFile, QPlainTextEdit* progressBox) {
-    Frame(context_, errOut).run(owner_, logFile, progressBox, [&](Frame& frame, zelk::ITarnwick& engine) {
+                                     std::string& errOut, const std::string& logFile,
+                                     const std::shared_ptr<zelk::ProgressTextBox>& progressBox) {
+    Frame(engine_, errOut).run(logFile, progressBox, [&](Frame& frame, zelk::ITarnwick& engine) {
         const std::string targetName = TargetHeadingName(target);
         frame.write("Delete " + targetName + " in comparison to " + SourceHeadingName(source));
         engine.ClearData(source, target, taskType);

@@ -6,37 +6,41 @@
 // this call opened or attached them. Every line goes to the engine's open log and attached
 // box. A failure never leaves an operation: its text comes back in errOut and, when no box is
 // given (an unattended run), is written to the open log as one more line. The work runs on
-// the engine thread.
+// the engine thread; the progress box is the engine's (a window's text box, TextBoxProgress).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
-class QPlainTextEdit;
-class QWidget;
+namespace zelk {
+class ProgressTextBox;
+}
 
 namespace tarnwick {
 
-class ProgramContext;
+class EngineRunner;
 
 class DataService {
 public:
-    // owner: the window that the progress window of a long call belongs to (none unattended).
-    DataService(ProgramContext& context, QWidget* owner) : context_(context), owner_(owner) {}
+    // engine: where the operations run (in the program, under the progress window of the window
+    // that asked; none unattended).
+    explicit DataService(EngineRunner& engine) : engine_(engine) {}
 
     void CompareAliases(const std::string& source, const std::string& target, std::string& errOut,
-                        const std::string& logFile, QPlainTextEdit* progressBox);
+                        const std::string& logFile, const std::shared_ptr<zelk::ProgressTextBox>& progressBox);
     void TransferBetweenAliases(const std::string& source, const std::string& target, std::int32_t& taskType,
-                                std::string& errOut, const std::string& logFile, QPlainTextEdit* progressBox);
+                                std::string& errOut, const std::string& logFile,
+                                const std::shared_ptr<zelk::ProgressTextBox>& progressBox);
     void RelocateBetweenAliases(const std::string& source, const std::string& target, std::string& errOut,
-                                const std::string& logFile, QPlainTextEdit* progressBox);
+                                const std::string& logFile, const std::shared_ptr<zelk::ProgressTextBox>& progressBox);
     void DeleteInComparison(const std::string& source, const std::string& target, std::int32_t& taskType,
-                            std::string& errOut, const std::string& logFile, QPlainTextEdit* progressBox);
+                            std::string& errOut, const std::string& logFile,
+                            const std::shared_ptr<zelk::ProgressTextBox>& progressBox);
 
 private:
     class Frame;
 
-    ProgramContext& context_;
-    QWidget* owner_;
+    EngineRunner& engine_;
 };
 
 // The names that headings give the two sides: the text before the first "(", trimmed; a source

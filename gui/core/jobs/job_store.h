@@ -116,6 +116,7 @@ public:
     JobStore(std::shared_ptr<AppDatabase> database, std::string userId);
 
     const std::string& userId() const { return userId_; }
+    const std::shared_ptr<AppDatabase>& database() const { return database_; }
 
     // --- TASK
     std::vector<TaskEntry> taskList();

@@ -1,7 +1,6 @@
 #include "core/jobs/program_batch_host.h"
 
-#include "common/framework/engine_call.h"
-#include "common/framework/program_context.h"
+#include "common/framework/engine_runner.h"
 
 #include "ado/cancellation.h"
 
@@ -20,10 +19,6 @@ JobOutcome ProgramBatchHost::runJob(JobTable table, const std::string& jobName) 
     return outcome;
 }
 
-void ProgramBatchHost::writeLog(const std::string& line) { context_.requireEngine().WriteLogFile(line, false); }
-
-ui::UserInterface& ProgramBatchHost::userInterface() {
-    return userInterface_ ? *userInterface_ : context_.userInterface();
-}
+void ProgramBatchHost::writeLog(const std::string& line) { engine_.engine().WriteLogFile(line, false); }
 
 }  // namespace tarnwick

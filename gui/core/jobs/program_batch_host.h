@@ -1,8 +1,9 @@
 #pragma once
 // The batch interpreter's host in the program: scripts come from the user's job store, lines go
-// to the engine's open log, messages to the program context's user interface (a logging one
-// during unattended runs) and every job of another kind to the given runner, whose outcome
-// the script sees; the user's Cancel, when it came, ends the run instead.
+// to the engine's open log (the run already stands where the engine's calls run), messages to
+// the given user interface (the program's, or a logging one during unattended runs) and every
+// job of another kind to the given runner, whose outcome the script sees; the user's Cancel,
+// when it came, ends the run instead.
 
 #include "core/jobs/batch_interpreter.h"
 
@@ -11,27 +12,25 @@
 
 namespace tarnwick {
 
-class ProgramContext;
+class EngineRunner;
 
 class ProgramBatchHost : public BatchHost {
 public:
     using JobRunner = std::function<JobOutcome(JobTable, const std::string& jobName)>;
 
-    ProgramBatchHost(ProgramContext& context, JobStore& store, JobRunner runner)
-        : context_(context), store_(store), runner_(std::move(runner)) {}
+    ProgramBatchHost(EngineRunner& engine, JobStore& store, ui::UserInterface& userInterface, JobRunner runner)
+        : engine_(engine), store_(store), userInterface_(userInterface), runner_(std::move(runner)) {}
 
     BatchStatements loadScript(const std::string& jobName, BatchLabels& labels) override;
     JobOutcome runJob(JobTable table, const std::string& jobName) override;
     void writeLog(const std::string& line) override;
-    ui::UserInterface& userInterface() override;
-    // The interface of the run's messages in place of the program's.
-    void setUserInterface(ui::UserInterface& userInterface) { userInterface_ = &userInterface; }
+    ui::UserInterface& userInterface() override { return userInterface_; }
 
 private:
-    ProgramContext& context_;
+    EngineRunner& engine_;
     JobStore& store_;
+    ui::UserInterface& userInterface_;
     JobRunner runner_;
-    ui::UserInterface* userInterface_ = nullptr;
 };
 
 }  // namespace tarnwick

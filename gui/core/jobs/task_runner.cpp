@@ -1,7 +1,6 @@
 #include "core/jobs/task_runner.h"
 
-#include "common/framework/engine_call.h"
-#include "common/framework/program_context.h"
+#include "common/framework/engine_runner.h"
 #include "common/framework/shared_procedures.h"
 #include "core/jobs/program_batch_host.h"
 
@@ -35,15 +34,14 @@ std::optional<std::string> LoggingUserInterface::input(const std::string& prompt
 
 void LoggingUserInterface::progressLine(const std::string&) {}
 
-TaskRunner::TaskRunner(ProgramContext& context, JobStore& store, JobRunner runner, Clock now, QWidget* owner)
-    : context_(context),
+TaskRunner::TaskRunner(EngineRunner& engine, JobStore& store, JobRunner runner, Clock now)
+    : engine_(engine),
       store_(store),
       runner_(std::move(runner)),
       now_(std::move(now)),
-      owner_(owner),
       logging_(std::make_shared<LoggingUserInterface>([this](const std::string& line) { WriteLog(line); })) {}
 
-void TaskRunner::WriteLog(const std::string& line) { context_.requireEngine().WriteLogFile(line, false); }
+void TaskRunner::WriteLog(const std::string& line) { engine_.engine().WriteLogFile(line, false); }
 
 std::vector<DueTask> TaskRunner::LoadDueTasks() {
     if (store_.userId().empty()) return {};
@@ -91,8 +89,7 @@ std::optional<std::string> TaskRunner::RunTaskJob(const DueTask& task, const Job
     std::string logFailure;
     std::optional<std::string> jobFailure;
     try {
-        context_.engineCall().run(owner_, QString::fromStdString("Running the task " + task.jobName), [&] {
-            zelk::ITarnwick& engine = context_.requireEngine();
+        engine_.run("Running the task " + task.jobName, [&](zelk::ITarnwick& engine) {
             if (!automation::Trim(task.logFileName).empty()) {
                 try {
                     engine.OpenLogFile(task.logFileName);
@@ -106,10 +103,9 @@ std::optional<std::string> TaskRunner::RunTaskJob(const DueTask& task, const Job
                 zelk::ITarnwick& engine;
                 ~ProgramInterfaceBack() { engine.SetUserInterface(nullptr); }
             } back{engine};
-            ProgramBatchHost host(context_, store_, [this](JobTable table, const std::string& name) {
+            ProgramBatchHost host(engine_, store_, *logging_, [this](JobTable table, const std::string& name) {
                 return runner_(table, name, *logging_);
             });
-            host.setUserInterface(*logging_);
             BatchInterpreter interpreter(host, jobs);
             std::string failure;
             if (!RunJobLogged(interpreter, task.jobName, jobStatus, failure)) jobFailure = failure;
@@ -134,10 +130,10 @@ void TaskRunner::RunTask(const DueTask& task, const JobInfoCollection& jobs, Job
     } catch (const std::exception& error) {
         // the row stays RUNNING until the next log-on finishes it; the task's log says why
         const std::string why = ErrorDescription(error);
-        context_.engineCall().run(owner_, "Writing the task's log", [&] { WriteLog(why); });
+        engine_.run("Writing the task's log", [&](zelk::ITarnwick&) { WriteLog(why); });
     }
     if (!automation::Trim(task.logFileName).empty())
-        context_.engineCall().run(owner_, "Closing the task's log", [&] { context_.requireEngine().CloseLogFile(); });
+        engine_.run("Closing the task's log", [](zelk::ITarnwick& engine) { engine.CloseLogFile(); });
 }
 
 }  // namespace tarnwick

@@ -20,11 +20,9 @@
 #include <string>
 #include <vector>
 
-class QWidget;
-
 namespace tarnwick {
 
-class ProgramContext;
+class EngineRunner;
 
 // Whole seconds between two moments, either way round, a half rounded to the even neighbour.
 std::int32_t SecondsBetween(double start, double end);
@@ -51,8 +49,9 @@ public:
     using JobRunner = std::function<JobOutcome(JobTable, const std::string& jobName, ui::UserInterface&)>;
     using Clock = std::function<double()>;
 
-    // owner: the window that a task's progress window belongs to.
-    TaskRunner(ProgramContext& context, JobStore& store, JobRunner runner, Clock now, QWidget* owner = nullptr);
+    // engine: where each task's job runs (in the program, under the progress window of the
+    // window that started the run).
+    TaskRunner(EngineRunner& engine, JobStore& store, JobRunner runner, Clock now);
 
     // The user's waiting tasks whose time has come, earliest first; none without a user.
     std::vector<DueTask> LoadDueTasks();
@@ -73,11 +72,10 @@ private:
     std::optional<std::string> RunTaskJob(const DueTask& task, const JobInfoCollection& jobs, JobStatus& jobStatus);
     void WriteLog(const std::string& line);
 
-    ProgramContext& context_;
+    EngineRunner& engine_;
     JobStore& store_;
     JobRunner runner_;
     Clock now_;
-    QWidget* owner_;
     std::shared_ptr<LoggingUserInterface> logging_;
 };
 

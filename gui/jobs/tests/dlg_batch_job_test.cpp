@@ -212,8 +212,9 @@ TEST_F(DlgBatchJobTest, AScriptTypedWithEnterRunsLineByLine) {
     const double now = automation::DateSerial(2026, 12, 15) + automation::TimeSerial(3, 0, 0);
     const std::string log = home + "/typed.log";
     store->insertTask("typed", log, "WAITING", now - 1.0 / 1440);
+    ProgramEngineRunner engineCalls(*context, nullptr);
     TaskRunner runner(
-        *context, *store, [](JobTable, const std::string&, ui::UserInterface&) { return JobOutcome::Worked(); },
+        engineCalls, *store, [](JobTable, const std::string&, ui::UserInterface&) { return JobOutcome::Worked(); },
         [now] { return now; });
     runner.RunAllTasks(runner.LoadDueTasks());
     const std::string time = automation::dateText(now);

@@ -280,7 +280,7 @@ TEST_F(DlgDataTransTest, EachLoadedJobShowsItsOwnFieldsAndSavesNoFilterItHasNot)
 
 TEST_F(DlgDataTransTest, AStoredCodeSetsTheBoxesAndANullCodeLeavesTheTypesDefaults) {
     WriteAppDb(
-        *context, nullptr,
+        *AppDatabaseOf(*context, nullptr),
         "INSERT INTO [zelk_default_dbalias].DATA_TRANS_JOB (USER_ID, JOB_NAME, JOB_TYPE, ACTION_CODE, SOURCE_TABLE, "
         "SOURCE_FIELDS, TARGET_TABLE, TARGET_FIELDS) VALUES (1, 'no code', 'TRANSFER_DATA', NULL, '[A].S', 'id', "
         "'[B].T', 'id'), (1, 'code 2', 'TRANSFER_DATA', 2, '[A].S', 'id', '[B].T', 'id')",

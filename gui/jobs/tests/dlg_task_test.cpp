@@ -299,7 +299,8 @@ TEST_F(DlgTaskTest, AnUnchangedUpdateWritesNothingButStillTellsTheSchedule) {
     EXPECT_EQ(box(w, "RunTimeText").displayText(), "__-__-____ __:__:__");
     EXPECT_EQ(choices(combo(w, "StatusCombo")), QStringList({"WAITING", "INACTIVE"}));
     // changed elsewhere after loading: an update that writes nothing leaves it
-    WriteAppDb(*context, nullptr, "UPDATE [zelk_default_dbalias].TASK SET LOG_FILE_NAME = 'other.log'", {});
+    WriteAppDb(*AppDatabaseOf(*context, nullptr), "UPDATE [zelk_default_dbalias].TASK SET LOG_FILE_NAME = 'other.log'",
+               {});
     main->TaskRunTime = now + 3 * kHour;
     main->Task1Name = "later";
     press(w, "ApplyCmd");
@@ -649,8 +650,8 @@ TEST_F(NightlyBatchTest, TheSecondJobFailsAndTheScriptTheLogTheNotesAndTheWindow
         SCOPED_TRACE(c.reason);
         pg->execute("DELETE FROM " + first);
         pg->execute("DELETE FROM " + third);
-        WriteAppDb(*context, nullptr, "DELETE FROM [zelk_default_dbalias].DATA_TRANS_JOB WHERE JOB_NAME = 'second'",
-                   {});
+        WriteAppDb(*AppDatabaseOf(*context, nullptr),
+                   "DELETE FROM [zelk_default_dbalias].DATA_TRANS_JOB WHERE JOB_NAME = 'second'", {});
         transfer("second", c.from, c.to);
         const std::string log = home + "/nightly.log";
         std::filesystem::remove(log);

@@ -45,7 +45,7 @@ protected:
     }
 
     std::int32_t count(const std::string& statement) {
-        return ReadAppDbValue(*context, nullptr, statement, {}).toInt32();
+        return ReadAppDbValue(*AppDatabaseOf(*context, nullptr), statement, {}).toInt32();
     }
 
     template <typename Dialog>

@@ -6,7 +6,7 @@
 
 #include "jobs/run_due_tasks.h"
 
-#include "core/jobs/tests/store_fixture.h"
+#include "core/jobs/tests/program_store_fixture.h"
 
 #include "main/form_main.h"
 #include "main/task_schedule.h"

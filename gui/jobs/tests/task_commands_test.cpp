@@ -58,7 +58,9 @@ protected:
     }
 
     std::int32_t rowsOf(const std::string& table) {
-        return ReadAppDbValue(*context, nullptr, "SELECT COUNT(*) FROM [zelk_default_dbalias]." + table, {}).toInt32();
+        return ReadAppDbValue(*AppDatabaseOf(*context, nullptr), "SELECT COUNT(*) FROM [zelk_default_dbalias]." + table,
+                              {})
+            .toInt32();
     }
 
     std::unique_ptr<JobStore> store;
@@ -121,7 +123,7 @@ TEST_F(TaskCommandsTest, TheHiddenTaskItemsStayHiddenAndWorkOnTheUsersRows) {
     for (const char* table : {"JOB_ORDER", "JOB_RESULT"})
         for (const char* row : {"(1, 'Bob''s')", "(1, 'other')", "(2, 'Bob''s')"})
             WriteAppDb(
-                *context, nullptr,
+                *AppDatabaseOf(*context, nullptr),
                 std::string("INSERT INTO [zelk_default_dbalias].") + table + " (USER_ID, JOB_NAME) VALUES " + row, {});
 
     ui->expectMessage("SELECT * FROM [zelk_default_dbalias].JOB_ORDER WHERE USER_ID=1 AND JOB_NAME='Bob''s'");

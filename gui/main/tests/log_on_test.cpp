@@ -134,7 +134,7 @@ TEST_F(MainWindowTest, ALogOnWithoutAnotherInstanceFinishesTheUsersInterruptedTa
     ASSERT_TRUE(startCancelled());
     const std::int32_t userId = registerUser("alice", "Wonder 1");
     const auto addTask = [&](std::int32_t user, const std::string& name, const std::string& status) {
-        WriteAppDb(*context, nullptr,
+        WriteAppDb(*AppDatabaseOf(*context, nullptr),
                    "INSERT INTO [zelk_default_dbalias].TASK (USER_ID, JOB_NAME, LOG_FILE_NAME, STATUS, ASK_TIME) "
                    "VALUES (?, ?, 'task.log', ?, '2026-12-14 22:00:00')",
                    {automation::Variant(user), automation::Variant(name), automation::Variant(status)});
@@ -143,15 +143,16 @@ TEST_F(MainWindowTest, ALogOnWithoutAnotherInstanceFinishesTheUsersInterruptedTa
     addTask(userId, "waiting", "WAITING");
     addTask(userId + 1, "others", "RUNNING");
     const auto taskState = [&](const std::string& name) {
-        const std::vector<automation::Variant> row = ReadAppDbRow(
-            *context, nullptr, "SELECT STATUS, COALESCE(NOTES, '') FROM [zelk_default_dbalias].TASK WHERE JOB_NAME = ?",
-            {automation::Variant(name)});
+        const std::vector<automation::Variant> row =
+            ReadAppDbRow(*AppDatabaseOf(*context, nullptr),
+                         "SELECT STATUS, COALESCE(NOTES, '') FROM [zelk_default_dbalias].TASK WHERE JOB_NAME = ?",
+                         {automation::Variant(name)});
         return row.at(0).toString() + " " + row.at(1).toString();
     };
     enum class Another { OnTheProgramFolder, OnTheTemporaryFolderOnly, None };
     for (const Another another : {Another::OnTheProgramFolder, Another::OnTheTemporaryFolderOnly, Another::None}) {
         SCOPED_TRACE(static_cast<int>(another));
-        WriteAppDb(*context, nullptr,
+        WriteAppDb(*AppDatabaseOf(*context, nullptr),
                    "UPDATE [zelk_default_dbalias].TASK SET STATUS = 'RUNNING', NOTES = NULL WHERE JOB_NAME = 'crashed'",
                    {});
         const std::string programFolder = context->programDir();
@@ -190,7 +191,7 @@ protected:
 
     std::string storedName(const std::string& name) {
         const char* statement = "SELECT USER_NAME FROM [zelk_default_dbalias].USER WHERE USER_NAME = ?";
-        return ReadAppDbValue(*context, nullptr, statement, {automation::Variant(name)}).toString();
+        return ReadAppDbValue(*AppDatabaseOf(*context, nullptr), statement, {automation::Variant(name)}).toString();
     }
 };
 

@@ -11,7 +11,7 @@
 #include "common/framework/program_context.h"
 #include "common/testing/recording_program.h"
 #include "common/testing/scripted_file_chooser.h"
-#include "common/testing/scripted_user_interface.h"
+#include "core/testing/scripted_user_interface.h"
 
 #include <gtest/gtest.h>
 

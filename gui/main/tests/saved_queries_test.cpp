@@ -55,10 +55,14 @@ protected:
     }
 
     std::string storedName(const std::string& userId) {
-        return ReadAppDbValue(*context, nullptr, "SELECT QUERY_NAME FROM QUERY WHERE USER_ID=" + userId, {}).toString();
+        return ReadAppDbValue(*AppDatabaseOf(*context, nullptr), "SELECT QUERY_NAME FROM QUERY WHERE USER_ID=" + userId,
+                              {})
+            .toString();
     }
 
-    std::int32_t savedCount() { return ReadAppDbValue(*context, nullptr, "SELECT COUNT(*) FROM QUERY", {}).toInt32(); }
+    std::int32_t savedCount() {
+        return ReadAppDbValue(*AppDatabaseOf(*context, nullptr), "SELECT COUNT(*) FROM QUERY", {}).toInt32();
+    }
 
     static QStringList entries(const QComboBox& combo) {
         QStringList names;

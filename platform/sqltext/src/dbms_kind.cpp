@@ -1,16 +1,14 @@
 #include "sqltext/dbms_kind.h"
 
-#include <algorithm>
+#include "ascii_case.h"
+
 #include <string>
 
 namespace sqltext {
 namespace {
 
 bool hasNoCase(std::string_view text, std::string_view upperWord) {
-    std::string upper(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
-    return upper.find(upperWord) != std::string::npos;
+    return detail::asciiUpper(text).find(upperWord) != std::string::npos;
 }
 
 DbmsKind kindOfDriver(std::string_view driverName) {

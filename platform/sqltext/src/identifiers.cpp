@@ -2,10 +2,18 @@
 
 #include "sqltext/scanner.h"
 
+#include "ascii_case.h"
+
 #include <algorithm>
 
 namespace sqltext {
 namespace {
+
+using detail::asciiLower;
+using detail::asciiUpper;
+using detail::isAsciiDigit;
+using detail::isAsciiLetter;
+using detail::isAsciiUpper;
 
 char closingOf(char opening) {
     switch (opening) {
@@ -14,23 +22,6 @@ char closingOf(char opening) {
     case '[': return ']';
     default: return '\0';
     }
-}
-
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string asciiUpper(std::string_view text) {
-    std::string upper(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
-    return upper;
-}
-
-std::string asciiLower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return lower;
 }
 
 // Reads a quoted part starting at text[at] (the opening quote); at ends after the closing one.
@@ -83,8 +74,7 @@ std::string quoteNameWhenNeeded(std::string_view name, std::string_view quote, D
     if (quote == " " || (name.starts_with(quote) && quoteName(unquoteName(name), quote) == name))
         return std::string(name);
     const bool needsQuotes = !isBareName(name) || isReservedWord(name);
-    const bool foldsCapitals = kind == DbmsKind::PostgreSql &&
-                               std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    const bool foldsCapitals = kind == DbmsKind::PostgreSql && std::any_of(name.begin(), name.end(), isAsciiUpper);
     return needsQuotes || foldsCapitals ? quoteName(name, quote) : std::string(name);
 }
 

@@ -1,5 +1,7 @@
 #include "sqltext/literals.h"
 
+#include "ascii_case.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
@@ -9,8 +11,6 @@ namespace {
 
 bool readsSqlMode(DbmsKind kind) { return kind == DbmsKind::MariaDb || kind == DbmsKind::MySql; }
 
-char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // The mode's words are separated by commas; a word is compared without regard to case.
 bool holdsModeWord(std::string_view sqlMode, std::string_view word) {
     std::size_t start = 0;
@@ -18,7 +18,7 @@ bool holdsModeWord(std::string_view sqlMode, std::string_view word) {
         std::size_t end = sqlMode.find(',', start);
         if (end == std::string_view::npos) end = sqlMode.size();
         const std::string_view item = sqlMode.substr(start, end - start);
-        const auto same = [](char a, char b) { return asciiUpper(a) == b; };
+        const auto same = [](char a, char b) { return detail::asciiUpper(a) == b; };
         if (std::equal(item.begin(), item.end(), word.begin(), word.end(), same)) return true;
         start = end + 1;
     }

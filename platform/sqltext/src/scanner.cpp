@@ -1,18 +1,18 @@
 #include "sqltext/scanner.h"
 
+#include "ascii_case.h"
+
 #include <algorithm>
 
 namespace sqltext {
 namespace {
 
 bool isWordByte(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
-           c == '#' || c == '@' || c >= 0x80;
+    return detail::isAsciiLetter(static_cast<char>(c)) || detail::isAsciiDigit(static_cast<char>(c)) || c == '_' ||
+           c == '$' || c == '#' || c == '@' || c >= 0x80;
 }
 
 bool isSpaceByte(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The end of the quoted stretch opened at start; a doubled closing character stays inside.
 // npos when it is never closed.
@@ -174,8 +174,9 @@ bool containsWord(std::string_view text, std::string_view word) {
 }
 
 bool equalsAsciiNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return detail::asciiLower(x) == detail::asciiLower(y);
+           });
 }
 
 bool startsWithAsciiNoCase(std::string_view text, std::string_view prefix) {

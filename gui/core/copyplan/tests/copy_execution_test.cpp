@@ -96,7 +96,7 @@ protected:
     // A target table made from a whole source table, under its name with the suffix.
     CopyTable& addWhole(const std::string& source, bool copyIndex = true, bool copyData = true) {
         auto table = std::make_shared<CopyTable>();
-        table->Init(*context, plan, source, copyIndex, copyData);
+        table->Init(*engineRunner, plan, source, copyIndex, copyData);
         table->name += suffix;
         plan.CopyTables.Add(table, table->name);
         made.push_back(table->name);
@@ -125,7 +125,7 @@ protected:
     std::string run() {
         QPlainTextEdit box;
         VumoAdvise(&recordReport);
-        plan.CloneTables(*context, nullptr, home + "/copy.log", TextBoxProgress::of(box), &labels);
+        plan.CloneTables(*engineRunner, home + "/copy.log", TextBoxProgress::of(box), &labels);
         VumoUnadvise(&recordReport);
         return box.toPlainText().toStdString();
     }
@@ -137,7 +137,7 @@ protected:
 
     // Every server keeps the table under the source's name, capitals included.
     std::int32_t targetIndexes(const std::string& table) {
-        std::shared_ptr<Index_Collection> indexes = ReadTableIndexes(*context, "tgt", table);
+        std::shared_ptr<Index_Collection> indexes = ReadTableIndexes(*engineRunner, "tgt", table);
         return indexes ? indexes->Count() : 0;
     }
 
@@ -164,7 +164,7 @@ TEST_P(CopyExecutionTest, TablesRowsAndIndexesArrive) {
     (void)source;
     connectTarget(GetParam());
     plan.srcAlias = "src";
-    plan.SetTgtDbAlias(*context, "tgt");  // quoting as the alias needs
+    plan.SetTgtDbAlias(context->tableCache(), *engineRunner, "tgt");  // quoting as the alias needs
     addWhole("Album");
     addWhole("Track");
     addWhole("PlaylistTrack");
@@ -254,14 +254,14 @@ TEST_P(CopyExecutionTest, CatalogueNamesThatWouldEndThemselvesStayNames) {
                                          "INSERT INTO \"" + table + "\" VALUES (1, 2)"}));
     plan.srcAlias = "odd";
     plan.tgtAlias = "tgt";
-    const NameQuoting quoting = AliasNameQuoting(*context, "tgt");
+    const NameQuoting quoting = AliasNameQuoting(*engineRunner, "tgt");
     for (const std::string& name : {canary, plain}) {
         made.push_back(name);
         dropTarget(name);
         target->execute("CREATE TABLE " + name + " (id INTEGER)");
     }
     auto copied = std::make_shared<CopyTable>();
-    copied->Init(*context, plan, table, true, true);
+    copied->Init(*engineRunner, plan, table, true, true);
     copied->name += suffix;
     plan.CopyTables.Add(copied, copied->name);
     made.push_back(quoting.always(copied->name));
@@ -275,7 +275,7 @@ TEST_P(CopyExecutionTest, CatalogueNamesThatWouldEndThemselvesStayNames) {
                   .toInt32(),
               2)
         << text;
-    const std::shared_ptr<Index_Collection> indexes = ReadTableIndexes(*context, "tgt", copied->name);
+    const std::shared_ptr<Index_Collection> indexes = ReadTableIndexes(*engineRunner, "tgt", copied->name);
     EXPECT_EQ(indexes ? indexes->Count() : 0, 2) << text;
     EXPECT_EQ(text.find("failed"), std::string::npos) << text;
 }
@@ -293,7 +293,7 @@ TEST_F(CopyFailuresTest, EachTableFailsAloneAndTheRunGoesOn) {
     (void)source;
     connectTarget(Server::Postgres);
     plan.srcAlias = "src";
-    plan.SetTgtDbAlias(*context, "tgt");  // quoting as the alias needs
+    plan.SetTgtDbAlias(context->tableCache(), *engineRunner, "tgt");  // quoting as the alias needs
     CopyTable& exists = addWhole("Album");
     target->execute("CREATE TABLE " + onTarget(exists.name) + " (x INTEGER)");
     CopyTable& rowsFail = addWhole("PlaylistTrack");
@@ -322,7 +322,7 @@ TEST_F(CopyFailuresTest, EachTableFailsAloneAndTheRunGoesOn) {
 
 TEST_F(CopyFailuresTest, UnreachableAliasesAndEmptyPlans) {
     const std::string log = home + "/copy.log";
-    plan.CloneTables(*context, nullptr, log, nullptr);
+    plan.CloneTables(*engineRunner, log, nullptr);
     EXPECT_EQ(tarnwick::testing::fileContents(log), "");
 
     plan.srcAlias = "nowhere";
@@ -335,7 +335,7 @@ TEST_F(CopyFailuresTest, UnreachableAliasesAndEmptyPlans) {
     table->copyFields.Add(column, "x");
     plan.CopyTables.Add(table, "t");
     QPlainTextEdit box;
-    plan.CloneTables(*context, nullptr, log, TextBoxProgress::of(box));
+    plan.CloneTables(*engineRunner, log, TextBoxProgress::of(box));
     EXPECT_NE(box.toPlainText().toStdString(), "");
     EXPECT_NE(tarnwick::testing::fileContents(log), "");
 }
@@ -343,13 +343,13 @@ TEST_F(CopyFailuresTest, UnreachableAliasesAndEmptyPlans) {
 TEST_F(CopyFailuresTest, CancelEndsTheRunAfterTheTableInProgress) {
     engine->AddDbAlias("big", makeSqliteFile("big.db", bigTableStatements()));
     engine->AddDbAlias("tgt", makeSqliteFile("target.db"));
-    planFiveCopiesOfBig(*context, plan);
+    planFiveCopiesOfBig(*engineRunner, plan);
     context->engineCall().setProgressDelay(std::chrono::milliseconds(1));
     tarnwick::testing::WhenShown progress("EngineProgress",
                                           [](QWidget& window) { tarnwick::testing::clickButton(window, "cmdCancel"); });
     QPlainTextEdit box;
     try {
-        plan.CloneTables(*context, nullptr, "", TextBoxProgress::of(box), &labels);
+        plan.CloneTables(*engineRunner, "", TextBoxProgress::of(box), &labels);
         ADD_FAILURE() << "the cancelled run read as success";
     } catch (const automation::EngineError& error) {
         EXPECT_EQ(error.description(), kOperationCancelledText);

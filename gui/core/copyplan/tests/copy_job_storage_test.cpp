@@ -55,12 +55,14 @@ protected:
     }
 
     std::int32_t rows(const std::string& table) {
-        return ReadAppDbValue(*context, nullptr, "SELECT COUNT(*) FROM [zelk_default_dbalias]." + table, {}).toInt32();
+        return ReadAppDbValue(*AppDatabaseOf(*context, nullptr), "SELECT COUNT(*) FROM [zelk_default_dbalias]." + table,
+                              {})
+            .toInt32();
     }
 
     CopyDatabase loaded(const std::string& name) {
         CopyDatabase other;
-        other.Load(*context, nullptr, *ui, name);
+        other.Load(AppDatabaseOf(*context, nullptr), context->userId(), *ui, name);
         return other;
     }
 
@@ -68,11 +70,11 @@ protected:
 };
 
 TEST_F(CopyJobStorageTest, SavedPlanLoadsInOrderWithItsTexts) {
-    plan.Save(*context, nullptr, "nightly copy");
+    plan.Save(AppDatabaseOf(*context, nullptr), context->userInterface(), "nightly copy");
     EXPECT_EQ(plan.jname, "nightly copy");
     EXPECT_EQ(rows("COPY_DB"), 1);
     EXPECT_EQ(rows("COPY_TABLE"), 2);
-    EXPECT_EQ(ReadAppDbValue(*context, nullptr,
+    EXPECT_EQ(ReadAppDbValue(*AppDatabaseOf(*context, nullptr),
                              "SELECT group_concat(ORDINAL_NO || TGT_COLUMN, ',') FROM (SELECT * FROM "
                              "[zelk_default_dbalias].COPY_COLUMN ORDER BY COPY_TABLE_ID, ORDINAL_NO)",
                              {})
@@ -86,35 +88,37 @@ TEST_F(CopyJobStorageTest, SavedPlanLoadsInOrderWithItsTexts) {
 }
 
 TEST_F(CopyJobStorageTest, ReplacingAsksAndNoKeepsTheOldJob) {
-    plan.Save(*context, nullptr, "job");
+    plan.Save(AppDatabaseOf(*context, nullptr), context->userInterface(), "job");
     const std::int32_t firstId =
-        ReadAppDbValue(*context, nullptr, "SELECT JOB_ID FROM [zelk_default_dbalias].COPY_DB", {}).toInt32();
+        ReadAppDbValue(*AppDatabaseOf(*context, nullptr), "SELECT JOB_ID FROM [zelk_default_dbalias].COPY_DB", {})
+            .toInt32();
     const std::string first = describe(plan);
 
     plan.CopyTables.Remove(automation::Variant("Zeta"));
     plan.desc = "second";
     ui->expectQuestion("Job with this name exists already. Do you want to replace it?", ui::Answer::No);
-    plan.Save(*context, nullptr, "Job");
+    plan.Save(AppDatabaseOf(*context, nullptr), context->userInterface(), "Job");
     EXPECT_EQ(describe(loaded("job")), first);
 
     ui->expectQuestion("Job with this name exists already. Do you want to replace it?", ui::Answer::Yes);
-    plan.Save(*context, nullptr, "job");
+    plan.Save(AppDatabaseOf(*context, nullptr), context->userInterface(), "job");
     EXPECT_EQ(describe(loaded("job")), describe(plan));
-    EXPECT_NE(ReadAppDbValue(*context, nullptr, "SELECT JOB_ID FROM [zelk_default_dbalias].COPY_DB", {}).toInt32(),
+    EXPECT_NE(ReadAppDbValue(*AppDatabaseOf(*context, nullptr), "SELECT JOB_ID FROM [zelk_default_dbalias].COPY_DB", {})
+                  .toInt32(),
               firstId);
     EXPECT_EQ(rows("COPY_TABLE"), 1);
     EXPECT_EQ(rows("COPY_COLUMN"), 3);
 }
 
 TEST_F(CopyJobStorageTest, FailureMidSaveKeepsTheOldJob) {
-    plan.Save(*context, nullptr, "job");
+    plan.Save(AppDatabaseOf(*context, nullptr), context->userInterface(), "job");
     const std::string first = describe(plan);
     context->appDbConnection()->execute(
         "CREATE TRIGGER refuse_boom BEFORE INSERT ON COPY_COLUMN WHEN NEW.TGT_COLUMN = 'boom' "
         "BEGIN SELECT RAISE(ABORT, 'column refused'); END");
     addTable(plan, "Later", {{"ok", "ok", "t1"}, {"boom", "boom", "t1"}}, false, true, "", "");
     ui->expectQuestion("Job with this name exists already. Do you want to replace it?", ui::Answer::Yes);
-    EXPECT_THROW(plan.Save(*context, nullptr, "job"), automation::EngineError);
+    EXPECT_THROW(plan.Save(AppDatabaseOf(*context, nullptr), context->userInterface(), "job"), automation::EngineError);
     EXPECT_EQ(describe(loaded("job")), first);
     EXPECT_EQ(rows("COPY_TABLE"), 2);
     EXPECT_EQ(rows("COPY_COLUMN"), 5);
@@ -123,27 +127,28 @@ TEST_F(CopyJobStorageTest, FailureMidSaveKeepsTheOldJob) {
 TEST_F(CopyJobStorageTest, RefusedBeforeWriting) {
     JobStore(AppDatabaseOf(*context, nullptr), context->userId()).insertBatchJob("Shared Name", "RUN x");
     try {
-        plan.Save(*context, nullptr, "shared name");
+        plan.Save(AppDatabaseOf(*context, nullptr), context->userInterface(), "shared name");
         ADD_FAILURE() << "a batch job's name was taken";
     } catch (const automation::EngineError& error) {
         EXPECT_EQ(error.description(), "This job name is used already. CHoose another.");
     }
     plan.uid = "";
-    EXPECT_THROW(plan.Save(*context, nullptr, "free name"), automation::EngineError);
+    EXPECT_THROW(plan.Save(AppDatabaseOf(*context, nullptr), context->userInterface(), "free name"),
+                 automation::EngineError);
     EXPECT_EQ(rows("COPY_DB"), 0);
 }
 
 TEST_F(CopyJobStorageTest, EmptyPlansAndMissingJobs) {
     CopyDatabase empty;
     empty.CopyDBInit("1");
-    empty.Save(*context, nullptr, "empty");
+    empty.Save(AppDatabaseOf(*context, nullptr), context->userInterface(), "empty");
     EXPECT_EQ(rows("COPY_DB"), 1);
     EXPECT_EQ(loaded("empty").CopyTables.Count(), 0);
     EXPECT_EQ(loaded("never saved").CopyTables.Count(), 0);
 
     InitCopyDB("1");
     EXPECT_TRUE(CopyListEmpty());
-    CopyJob().Load(*context, nullptr, *ui, "never saved");
+    CopyJob().Load(AppDatabaseOf(*context, nullptr), context->userId(), *ui, "never saved");
     EXPECT_TRUE(CopyListEmpty());
 }
 
@@ -164,7 +169,7 @@ TEST_F(CopyJobStorageTest, ANameEditedByHandThatIsNoNameRefusesTheWholeJob) {
     };
     for (std::size_t k = 0; k < cases.size(); ++k) {
         const std::string job = "job" + std::to_string(k);
-        plan.Save(*context, nullptr, job);
+        plan.Save(AppDatabaseOf(*context, nullptr), context->userInterface(), job);
         ASSERT_EQ(loaded(job).CopyTables.Count(), 2);
         context->appDbConnection()->execute(cases[k].edit);
         ui->expectMessage("The copy job " + job + " cannot be used: " + cases[k].what + " is not a valid name.");
@@ -174,7 +179,7 @@ TEST_F(CopyJobStorageTest, ANameEditedByHandThatIsNoNameRefusesTheWholeJob) {
 }
 
 TEST_F(CopyJobStorageTest, LoadFailureIsShownAndKeepsWhatWasRead) {
-    plan.Save(*context, nullptr, "job");
+    plan.Save(AppDatabaseOf(*context, nullptr), context->userInterface(), "job");
     context->appDbConnection()->execute("ALTER TABLE COPY_COLUMN RENAME TO COPY_COLUMN_GONE");
     ui->expectMessageContaining("COPY_COLUMN");
     const CopyDatabase other = loaded("job");

@@ -34,7 +34,7 @@ protected:
                                             "CREATE TABLE Album (AlbumId INTEGER, Title TEXT)"});
         engine->AddDbAlias("src", file);
         plan.CopyDBInit("1");
-        plan.SetSrcDbAlias(*context, "src");
+        plan.SetSrcDbAlias(context->tableCache(), *engineRunner, "src");
     }
 
     std::string file;
@@ -43,7 +43,7 @@ protected:
 
 TEST_F(CopyPlanTest, WholeTablesKeepTheSourceColumnsInOrder) {
     CopyTable table;
-    table.Init(*context, plan, "main.Track", true, false);
+    table.Init(*engineRunner, plan, "main.Track", true, false);
     EXPECT_EQ(table.name, "main_Track");
     EXPECT_TRUE(table.copyIndex);
     EXPECT_FALSE(table.copyData);
@@ -57,23 +57,24 @@ TEST_F(CopyPlanTest, WholeTablesKeepTheSourceColumnsInOrder) {
 }
 
 TEST_F(CopyPlanTest, ColumnsAreReadOnceUntilThePlanStartsAfresh) {
-    EXPECT_EQ(textsOf(*plan.getSourceTableColumns(*context, "Album")), (std::vector<std::string>{"AlbumId", "Title"}));
+    EXPECT_EQ(textsOf(*plan.getSourceTableColumns(*engineRunner, "Album")),
+              (std::vector<std::string>{"AlbumId", "Title"}));
     tarnwick::testing::makeSqliteDatabase(file, {"ALTER TABLE Album ADD COLUMN Year INTEGER"});
-    EXPECT_EQ(plan.getSourceTableColumns(*context, "Album")->count(), 2u);
+    EXPECT_EQ(plan.getSourceTableColumns(*engineRunner, "Album")->count(), 2u);
     plan.CopyDBInit("1");
-    plan.SetSrcDbAlias(*context, "src");
-    EXPECT_EQ(plan.getSourceTableColumns(*context, "Album")->count(), 3u);
-    EXPECT_THROW(plan.getSourceTableColumns(*context, "Missing"), std::exception);
+    plan.SetSrcDbAlias(context->tableCache(), *engineRunner, "src");
+    EXPECT_EQ(plan.getSourceTableColumns(*engineRunner, "Album")->count(), 3u);
+    EXPECT_THROW(plan.getSourceTableColumns(*engineRunner, "Missing"), std::exception);
 }
 
 TEST_F(CopyPlanTest, SourceTableNamesFollowTheAlias) {
     const std::vector<std::string> names = textsOf(plan.GetSourceTables2());
     EXPECT_NE(std::find(names.begin(), names.end(), "Track"), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), "Album"), names.end());
-    plan.SetSrcDbAlias(*context, "SRC");  // another spelling: fetched again
+    plan.SetSrcDbAlias(context->tableCache(), *engineRunner, "SRC");  // another spelling: fetched again
     EXPECT_EQ(plan.srcAlias, "SRC");
     EXPECT_EQ(textsOf(plan.GetSourceTables2()), names);
-    EXPECT_THROW(plan.SetSrcDbAlias(*context, "nowhere"), std::exception);
+    EXPECT_THROW(plan.SetSrcDbAlias(context->tableCache(), *engineRunner, "nowhere"), std::exception);
     EXPECT_EQ(plan.srcAlias, "nowhere");
 }
 
@@ -102,8 +103,8 @@ protected:
     std::vector<std::string> readByStatement(const std::string& table) {
         CopyDatabase fresh;
         fresh.CopyDBInit("1");
-        fresh.SetSrcDbAlias(*context, "src");
-        return textsOf(*fresh.getSourceTableColumns(*context, table));
+        fresh.SetSrcDbAlias(context->tableCache(), *engineRunner, "src");
+        return textsOf(*fresh.getSourceTableColumns(*engineRunner, table));
     }
 
     std::string file;
@@ -156,21 +157,21 @@ TEST_P(CatalogueReadTest, ColumnsOfTheChosenTablesComeFromOnePass) {
         for (const std::string& statement : setUp) connection->execute(statement);
     }
     plan.CopyDBInit("1");
-    plan.SetSrcDbAlias(*context, "src");
+    plan.SetSrcDbAlias(context->tableCache(), *engineRunner, "src");
     std::vector<std::string> chosen = passed;
     chosen.insert(chosen.end(), byStatement.begin(), byStatement.end());
     std::map<std::string, std::vector<std::string>> before;
     for (const std::string& table : chosen) before[table] = readByStatement(table);
     EXPECT_EQ(before[wide], (std::vector<std::string>{"z", "a", "m", "b"}));
 
-    plan.ReadSourceColumns(*context, chosen);
+    plan.ReadSourceColumns(*engineRunner, chosen);
     for (const std::string& table : chosen) run("ALTER TABLE " + table + " ADD COLUMN added INTEGER");
     for (const std::string& table : passed)
-        EXPECT_EQ(textsOf(*plan.getSourceTableColumns(*context, table)), before[table]) << table;
+        EXPECT_EQ(textsOf(*plan.getSourceTableColumns(*engineRunner, table)), before[table]) << table;
     for (const std::string& table : byStatement) {
         std::vector<std::string> after = before[table];
         after.push_back("added");
-        EXPECT_EQ(textsOf(*plan.getSourceTableColumns(*context, table)), after) << table;
+        EXPECT_EQ(textsOf(*plan.getSourceTableColumns(*engineRunner, table)), after) << table;
     }
 }
 

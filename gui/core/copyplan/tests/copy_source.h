@@ -41,12 +41,12 @@ inline std::vector<std::string> bigTableStatements() {
 }
 
 // Five copies of Big, "Copy1" to "Copy5", from the alias "big" into the alias "tgt".
-inline void planFiveCopiesOfBig(ProgramContext& context, CopyDatabase& plan) {
+inline void planFiveCopiesOfBig(EngineRunner& engine, CopyDatabase& plan) {
     plan.srcAlias = "big";
     plan.tgtAlias = "tgt";
     for (int i = 1; i <= 5; ++i) {
         auto table = std::make_shared<CopyTable>();
-        table->Init(context, plan, "Big", false, true);
+        table->Init(engine, plan, "Big", false, true);
         table->name = "Copy" + std::to_string(i);
         plan.CopyTables.Add(table, table->name);
     }

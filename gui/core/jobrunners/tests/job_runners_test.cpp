@@ -7,7 +7,7 @@
 
 #include "common/store/app_db_statements.h"
 #include "core/copyplan/copy_plan.h"
-#include "core/jobs/tests/store_fixture.h"
+#include "core/jobs/tests/program_store_fixture.h"
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
@@ -59,7 +59,7 @@ protected:
     std::string logged(const std::function<void(JobRunners&)>& work) {
         const std::string logName = home + "/runner.log";
         engine->OpenLogFile(logName);
-        JobRunners runners(*context, *store, *ui);
+        JobRunners runners(*engineRunner, *store, *ui);
         work(runners);
         engine->CloseLogFile();
         return fileContents(logName);
@@ -101,7 +101,7 @@ TEST_F(JobRunnersTest, DataManagementJobsPassAQuerySourceUnchangedAndANullAction
         {"by query", "TRANSFER_DATA", 1, "SOURCE_BY_QUERY", query, "", "[pg]." + tgt, "*id, name, qty", "  ", ""});
     store->insertDataTransJob({"no action", "TRANSFER_DATA", 1, "[pg]." + src, "*id, name, qty", "", "[pg]." + tgt,
                                "*id, name, qty", "", ""});
-    WriteAppDb(*context, nullptr,
+    WriteAppDb(*AppDatabaseOf(*context, nullptr),
                "UPDATE [zelk_default_dbalias].DATA_TRANS_JOB SET ACTION_CODE = NULL WHERE JOB_NAME = ?",
                {automation::Variant("no action")});
     store->insertDataTransJob({"odd", "transfer_data", 1, "[pg]." + src, "*id", "", "[pg]." + tgt, "*id", "", ""});
@@ -124,17 +124,17 @@ TEST_F(JobRunnersTest, ACopyJobMakesItsTablesOnMariaDb) {
     const std::shared_ptr<ado::Connection> maria = addServerAlias("maria", target);
     InitCopyDB("1");
     CopyDatabase& plan = CopyJob();
-    plan.SetSrcDbAlias(*context, "pg");
-    plan.SetTgtDbAlias(*context, "maria");
+    plan.SetSrcDbAlias(context->tableCache(), *engineRunner, "pg");
+    plan.SetTgtDbAlias(context->tableCache(), *engineRunner, "maria");
     auto table = std::make_shared<CopyTable>();
-    table->Init(*context, plan, src, false, true);
+    table->Init(*engineRunner, plan, src, false, true);
     plan.CopyTables.Add(table, table->name);
     made.emplace_back(maria, table->name);
     try {
         maria->execute("DROP TABLE " + table->name);
     } catch (...) {
     }
-    plan.Save(*context, nullptr, "copy them");
+    plan.Save(AppDatabaseOf(*context, nullptr), context->userInterface(), "copy them");
     InitCopyDB("1");
 
     const std::string log = logged([](JobRunners& r) { r.RunCopyDbJob("copy them"); });
@@ -165,14 +165,15 @@ TEST_F(JobRunnersTest, EachRunnerGivesBackItsOutcomeAndAJobThatCannotStartHasFai
     for (const auto& [job, table] : {std::pair{"copies", "S"}, {"target gone", "S"}, {"source gone", "S2"}}) {
         CopyDatabase plan;  // a plan of the test's own: the wizard's stays untouched
         plan.CopyDBInit("1");
-        plan.SetSrcDbAlias(*context, "A");
-        plan.SetTgtDbAlias(*context, "B");
+        plan.SetSrcDbAlias(context->tableCache(), *engineRunner, "A");
+        plan.SetTgtDbAlias(context->tableCache(), *engineRunner, "B");
         auto copied = std::make_shared<CopyTable>();
-        copied->Init(*context, plan, table, true, true);
+        copied->Init(*engineRunner, plan, table, true, true);
         plan.CopyTables.Add(copied, copied->name);
-        plan.Save(*context, nullptr, job);
+        plan.Save(AppDatabaseOf(*context, nullptr), context->userInterface(), job);
     }
-    WriteAppDb(*context, nullptr, "UPDATE [zelk_default_dbalias].COPY_DB SET TGT_DB_ALIAS = 'gone' WHERE JOB_NAME = ?",
+    WriteAppDb(*AppDatabaseOf(*context, nullptr),
+               "UPDATE [zelk_default_dbalias].COPY_DB SET TGT_DB_ALIAS = 'gone' WHERE JOB_NAME = ?",
                {automation::Variant("target gone")});
     tarnwick::testing::makeSqliteDatabase(aFile, {"DROP TABLE S2"});
 

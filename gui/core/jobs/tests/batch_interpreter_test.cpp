@@ -82,10 +82,10 @@ TEST(BranchSearchTest, InnerBlocksAreSkippedWholeAndAMissingEndIfFails) {
     EXPECT_EQ(messages, std::vector<std::string>{"if block not properly ended in function "});
 }
 
-class BatchRunTest : public tarnwick::testing::StoreFixture {
+class BatchRunTest : public tarnwick::testing::CoreStoreFixture {
 protected:
     void SetUp() override {
-        StoreFixture::SetUp();
+        CoreStoreFixture::SetUp();
         store->insertDataTransJob({"A", "TRANSFER_DATA", 1, "[pg].src", "*id", "", "[pg].tgt", "*id", "", ""});
         store->insertValidationJob({0, "B", "VALIDATION", "[pg].src", "id"});
     }
@@ -96,7 +96,7 @@ protected:
     bool run(const std::string& jobName, JobStatus* status = nullptr) {
         const std::string logName = home + "/run.log";
         engine->OpenLogFile(logName);
-        ProgramBatchHost host(*context, *store, [this](JobTable table, const std::string& name) {
+        ProgramBatchHost host(*engineRunner, *store, *ui, [this](JobTable table, const std::string& name) {
             engine->WriteLogFile(std::string(JobTableName(table)) + " " + name, false);
             if (whileRunning) whileRunning(name);
             const auto failing = failures.find(name);
@@ -286,7 +286,7 @@ TEST_F(BatchRunTest, JobsOfOtherKindsGoToTheirRunnersAndUnknownOnesAreLogged) {
 // job and a batch job deleted while the run goes on, each with a log line naming it. The
 // script goes on; the first job that failed is kept with its reason for the task.
 TEST_F(BatchRunTest, AJobThatFailedOrCannotBeFoundReadsFalseAndTheFirstFailureIsKept) {
-    JobStore(AppDatabaseOf(*context, nullptr), "2")
+    JobStore(database, "2")
         .insertDataTransJob({"theirs", "TRANSFER_DATA", 1, "[pg].a", "*id", "", "[pg].b", "*id", "", ""});
     addScript("inner", "WRITE inner ran");
     failures = {{"B", "relation \"tgt\" does not exist"}};

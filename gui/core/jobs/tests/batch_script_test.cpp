@@ -162,7 +162,7 @@ TEST_F(ParseBatchScriptTest, ScriptsPastALimitAreRefusedNamingTheLine) {
     }
 }
 
-using LoadBatchScriptTest = tarnwick::testing::StoreFixture;
+using LoadBatchScriptTest = tarnwick::testing::CoreStoreFixture;
 
 TEST_F(LoadBatchScriptTest, TheUsersScriptIsReadAndParsedAndAMissingOneFails) {
     store->insertBatchJob("Nightly", "DOJOB A\r\nlast: WRITE \"done\"");
@@ -171,7 +171,7 @@ TEST_F(LoadBatchScriptTest, TheUsersScriptIsReadAndParsedAndAMissingOneFails) {
     EXPECT_EQ(labels, (BatchLabels{{"LAST", 2}, {"OLD", 9}}));
 
     EXPECT_THROW(LoadBatchScript(*store, "absent", labels, *ui), automation::EngineError);
-    JobStore otherUser(AppDatabaseOf(*context, nullptr), "2");
+    JobStore otherUser(database, "2");
     EXPECT_THROW(LoadBatchScript(otherUser, "Nightly", labels, *ui), automation::EngineError);
 }
 

@@ -6,18 +6,19 @@
 
 #include "core/jobs/data_service.h"
 
-#include "common/testing/program_fixture.h"
+#include "core/testing/engine_fixture.h"
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
+#include "automation/vb_text.h"
 #include "zelk/tarnwick.h"
-
-#include <QPlainTextEdit>
+#include "zelk/user_interface.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 using namespace tarnwick;
 using tarnwick::testing::fileContents;
@@ -27,10 +28,21 @@ namespace {
 
 constexpr int kSourceRows = 20;
 
-class DataServiceTest : public tarnwick::testing::ProgramFixture, public ::testing::WithParamInterface<Server> {
+// A window's text box as the engine writes to it: lines separated by CR LF, shown with LF.
+class TextBox : public zelk::ProgressTextBox {
+public:
+    std::string text() const override { return text_; }
+    void insertAtEnd(const std::string& text) override { text_ += text; }
+    std::string shown() const { return automation::Replace(text_, "\r\n", "\n"); }
+
+private:
+    std::string text_;
+};
+
+class DataServiceTest : public tarnwick::testing::CoreFixture, public ::testing::WithParamInterface<Server> {
 protected:
     void SetUp() override {
-        ProgramFixture::SetUp();
+        CoreFixture::SetUp();
         log = home + "/service.log";
     }
 
@@ -52,7 +64,7 @@ protected:
         if (server)
             for (const std::string& table : {srcTable, tgtTable}) server->execute("DROP TABLE IF EXISTS " + table);
         server.reset();
-        ProgramFixture::TearDown();
+        CoreFixture::TearDown();
     }
 
     void fill(const std::string& table, int from, int to) {
@@ -88,7 +100,7 @@ protected:
 
     bool logStillOpen() { return engine->LogFileReady(); }
 
-    DataService service() { return DataService(*context, nullptr); }
+    DataService service() { return DataService(*engineRunner); }
 
     std::shared_ptr<ado::Connection> server;
     std::string log;
@@ -109,14 +121,14 @@ TEST_P(DataServiceTest, ComparisonTextsMatchTheStoredFilesByteForByte) {
                           Case{true, true, "compare_keys_and_values.txt"}}) {
         SCOPED_TRACE(c.file);
         makeTarget(c.lackKeys, c.changeRows);
-        QPlainTextEdit box;
+        const auto box = std::make_shared<TextBox>();
         std::string errOut = "stale";
-        service().CompareAliases(sourceDef, targetDef, errOut, log, &box);
+        service().CompareAliases(sourceDef, targetDef, errOut, log, box);
         EXPECT_EQ(errOut, "");
         EXPECT_FALSE(logStillOpen());
         const std::string written = fileContents(log);
         EXPECT_EQ(written, expected(c.file)) << written;
-        std::string boxText = box.toPlainText().toStdString();
+        std::string boxText = box->shown();
         EXPECT_NE(boxText.find("Compare [tgt].jobs_tgt with [src].jobs_src"), std::string::npos) << boxText;
     }
 }
@@ -125,32 +137,32 @@ TEST_P(DataServiceTest, TransferRelocateAndDeleteWriteTheirHeadingsAndTheEngines
     REQUIRE_SERVER("jobs_run");
     struct Case {
         const char* heading;
-        std::function<void(std::string&, QPlainTextEdit&)> run;
+        std::function<void(std::string&, const std::shared_ptr<TextBox>&)> run;
         std::int32_t rowsAfter, sourceRowsAfter, changedAfter;  // relocation moves the rows
     };
     std::int32_t insertAndUpdate = 3, deleteTargetOnly = 8;
     const std::vector<Case> cases{
         {"Transfer data from [src].jobs_run_src to [tgt].jobs_run_tgt",
-         [&](std::string& errOut, QPlainTextEdit& box) {
-             service().TransferBetweenAliases(sourceDef, targetDef, insertAndUpdate, errOut, log, &box);
+         [&](std::string& errOut, const std::shared_ptr<TextBox>& box) {
+             service().TransferBetweenAliases(sourceDef, targetDef, insertAndUpdate, errOut, log, box);
          },
          kSourceRows, kSourceRows, 0},
         {"Relocate data from [src].jobs_run_src to [tgt].jobs_run_tgt\ninsert and update [tgt].jobs_run_tgt",
-         [&](std::string& errOut, QPlainTextEdit& box) {
-             service().RelocateBetweenAliases(sourceDef, targetDef, errOut, log, &box);
+         [&](std::string& errOut, const std::shared_ptr<TextBox>& box) {
+             service().RelocateBetweenAliases(sourceDef, targetDef, errOut, log, box);
          },
          kSourceRows, 0, 0},
         {"Delete [tgt].jobs_run_tgt in comparison to [src].jobs_run_src",
-         [&](std::string& errOut, QPlainTextEdit& box) {
+         [&](std::string& errOut, const std::shared_ptr<TextBox>& box) {
              server->execute("DELETE FROM " + srcTable + " WHERE id > 15");
-             service().DeleteInComparison(sourceDef, targetDef, deleteTargetOnly, errOut, log, &box);
+             service().DeleteInComparison(sourceDef, targetDef, deleteTargetOnly, errOut, log, box);
          },
          15, 15, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.heading);
         makeTarget(true, true);
-        QPlainTextEdit box;
+        const auto box = std::make_shared<TextBox>();
         std::string errOut;
         c.run(errOut, box);
         EXPECT_EQ(errOut, "");
@@ -158,7 +170,7 @@ TEST_P(DataServiceTest, TransferRelocateAndDeleteWriteTheirHeadingsAndTheEngines
         EXPECT_EQ(targetRows(), c.rowsAfter);
         EXPECT_EQ(rowsOf(srcTable), c.sourceRowsAfter);
         EXPECT_EQ(targetRows("name = 'changed'"), c.changedAfter);
-        const std::string boxText = box.toPlainText().toStdString();
+        const std::string boxText = box->shown();
         EXPECT_EQ(boxText.rfind(c.heading, 0), 0u) << boxText;
         EXPECT_GT(boxText.size(), std::string(c.heading).size() + 1) << "no line of the engine: " << boxText;
         std::string logged = fileContents(log);
@@ -189,28 +201,28 @@ INSTANTIATE_TEST_SUITE_P(Servers, DataServiceTest, ::testing::Values(Server::Pos
                          [](const auto& info) { return tarnwick::testing::serverName(info.param); });
 
 // Failures that need no server.
-class DataServiceFailureTest : public tarnwick::testing::ProgramFixture {};
+class DataServiceFailureTest : public tarnwick::testing::CoreFixture {};
 
 TEST_F(DataServiceFailureTest, ATargetWithoutBracketFailsBeforeTheHeading) {
     const std::string callersLog = home + "/caller.log";
     ASSERT_TRUE(engine->OpenLogFile(callersLog));
     std::string errOut;
-    DataService(*context, nullptr).CompareAliases("[a].s(*id)", "[a].t", errOut, "", nullptr);
+    DataService(*engineRunner).CompareAliases("[a].s(*id)", "[a].t", errOut, "", nullptr);
     EXPECT_EQ(errOut, "Invalid procedure call or argument");
     EXPECT_TRUE(engine->LogFileReady());  // the caller's log stays open
     engine->CloseLogFile();
     EXPECT_EQ(fileContents(callersLog), "Invalid procedure call or argument\r\n");
 
     // with its own log and a box: the log is closed again, the box is let go, the caller shows errOut
-    QPlainTextEdit box;
+    const auto box = std::make_shared<TextBox>();
     const std::string ownLog = home + "/own.log";
     std::int32_t task = 1;
-    DataService(*context, nullptr).TransferBetweenAliases("select 1", "[a].t", task, errOut, ownLog, &box);
+    DataService(*engineRunner).TransferBetweenAliases("select 1", "[a].t", task, errOut, ownLog, box);
     EXPECT_EQ(errOut, "Invalid procedure call or argument");
     EXPECT_FALSE(engine->LogFileReady());
     EXPECT_EQ(fileContents(ownLog), "");
     engine->WriteProgressTextbox("after the call");
-    EXPECT_EQ(box.toPlainText(), "");
+    EXPECT_EQ(box->shown(), "");
 }
 
 TEST_F(DataServiceFailureTest, HeadingNamesOfQueriesAndTables) {

@@ -1,11 +1,13 @@
 #pragma once
-// A program with a real engine whose application database holds the jobs and tasks of the
-// logged-on user "1", reached through store; what task runs leave behind.
+// A real engine whose application database holds the jobs and tasks of the logged-on user "1",
+// reached through store; what task runs leave behind. CoreStoreFixture is the windowless
+// parts' own, without a QApplication; StoreFixture (program_store_fixture.h) the program's,
+// with its context and engine thread.
 
 #include "core/jobs/job_store.h"
 
 #include "common/store/app_db_statements.h"
-#include "common/testing/program_fixture.h"
+#include "core/testing/engine_fixture.h"
 
 #include "automation/vb_date.h"
 #include "zelk/tarnwick.h"
@@ -17,19 +19,22 @@
 
 namespace tarnwick::testing {
 
-class StoreFixture : public ProgramFixture {
+template <class Base>
+class StoreFixtureOn : public Base {
 protected:
     void SetUp() override {
-        ProgramFixture::SetUp();
-        context->setAppDbConnection(engine->GetDbAlias("zelk_default_dbalias")->GetConnection());
-        context->setUserId("1");
-        store = std::make_unique<JobStore>(AppDatabaseOf(*context, nullptr), context->userId());
+        Base::SetUp();
+        database = openAppDatabase("1");
+        store = std::make_unique<JobStore>(database, "1");
     }
 
+    // The engine's application database, the user logged on.
+    virtual std::shared_ptr<AppDatabase> openAppDatabase(const std::string& userId) = 0;
+
     // A task's log file in the program folder.
-    std::string logOf(const std::string& name) const { return home + "/" + name + ".log"; }
+    std::string logOf(const std::string& name) const { return this->home + "/" + name + ".log"; }
     std::string notesOf(const std::string& jobName) {
-        return ReadAppDbValue(*context, nullptr,
+        return ReadAppDbValue(*database,
                               "SELECT COALESCE(NOTES, '') FROM [zelk_default_dbalias].TASK WHERE JOB_NAME = ?",
                               {automation::Variant(jobName)})
             .toString();
@@ -50,7 +55,13 @@ protected:
         EXPECT_EQ(notesOf(jobName), "");
     }
 
+    std::shared_ptr<AppDatabase> database;
     std::unique_ptr<JobStore> store;
+};
+
+class CoreStoreFixture : public StoreFixtureOn<CoreFixture> {
+protected:
+    std::shared_ptr<AppDatabase> openAppDatabase(const std::string&) override { return appDatabase(); }
 };
 
 }  // namespace tarnwick::testing

@@ -30,17 +30,17 @@ TEST(SecondsBetweenTest, WholeSecondsEitherWayRoundedToTheNearest) {
         EXPECT_EQ(SecondsBetween(c.start, c.end), c.seconds) << c.end - c.start;
 }
 
-class TaskRunnerTest : public tarnwick::testing::StoreFixture {
+class TaskRunnerTest : public tarnwick::testing::CoreStoreFixture {
 protected:
     void SetUp() override {
-        StoreFixture::SetUp();
+        CoreStoreFixture::SetUp();
         store->insertDataTransJob({"A", "TRANSFER_DATA", 1, "[pg].src", "*id", "", "[pg].tgt", "*id", "", ""});
         store->insertValidationJob({0, "B", "VALIDATION", "[pg].src", "id"});
     }
 
     TaskRunner runner() {
         return TaskRunner(
-            *context, *store,
+            *engineRunner, *store,
             [this](JobTable table, const std::string& name, ui::UserInterface&) {
                 ran.push_back(name);
                 engine->WriteLogFile(std::string(JobTableName(table)) + " " + name, false);
@@ -87,8 +87,7 @@ TEST_F(TaskRunnerTest, ATaskClaimedElsewhereIsPassedOverAndABlankLogNameRunsWith
     store->insertTask("B", logOf("b"), "WAITING", now);
     TaskRunner tasks = runner();
     const std::vector<DueTask> due = tasks.LoadDueTasks();
-    JobStore other(AppDatabaseOf(*context, nullptr),
-                   context->userId());  // a second program on the same application database
+    JobStore other(database, "1");  // a second program on the same application database
     ASSERT_TRUE(other.claimTask("B"));
     tasks.RunAllTasks(due);
     EXPECT_EQ(ran, std::vector<std::string>{"A"});
@@ -128,9 +127,8 @@ TEST_F(TaskRunnerTest, AFailingScriptRunsUnattendedItsMessagesInTheLogAndItsFail
 
 TEST_F(TaskRunnerTest, AUserWithoutARegisteredIdHasNoDueTasks) {
     store->insertTask("A", logOf("a"), "WAITING", now);
-    context->setUserId("");
-    JobStore anonymous(AppDatabaseOf(*context, nullptr), context->userId());
-    TaskRunner tasks(*context, anonymous, {}, [this] { return now; });
+    JobStore anonymous(database, "");
+    TaskRunner tasks(*engineRunner, anonymous, {}, [this] { return now; });
     EXPECT_TRUE(tasks.LoadDueTasks().empty());
 }
 

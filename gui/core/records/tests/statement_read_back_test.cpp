@@ -1,7 +1,7 @@
 #include "core/records/statement_read_back.h"
 #include "core/records/local_recordset_changes.h"
 
-#include "common/testing/scripted_user_interface.h"
+#include "core/testing/scripted_user_interface.h"
 
 #include "ado/recordset.h"
 #include "automation/engine_error.h"

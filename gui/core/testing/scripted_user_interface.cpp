@@ -1,4 +1,4 @@
-#include "common/testing/scripted_user_interface.h"
+#include "core/testing/scripted_user_interface.h"
 
 #include "common/framework/gui_thread.h"
 
