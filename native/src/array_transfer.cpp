@@ -17,6 +17,7 @@
 #include "source_count.h"
 #include "sqlite_file.h"
 #include "sqlite_file_road.h"
+#include "sqlite_result_widths.h"
 #include "sqlite_source.h"
 #include "transfer_roads.h"
 #include "vumo_error.h"
@@ -102,7 +103,7 @@ int32_t arrayTransfer(const TransferRequest& request) {
     std::vector<ColumnDescription> columns = source->describeResultColumns();
     if (columns.empty()) raiseError(ErrorCode::CannotGetColumnInfo);
     checkWriteAgainstSource(request.writeStatement, columns, request.reader.dataTypes());
-    if (carriesLongValuesInRowsets(request.writer)) describeBlobsAsLong(*source, columns);
+    describeSqliteColumnsByValues(request.reader, *source, request.readStatement, columns);
     if (hasLongColumn(columns)) {
         if (carriesLongValuesInRowsets(request.writer))
             return gatheredTransfer(request, *source, file.get(), std::move(destination), std::move(parameters),

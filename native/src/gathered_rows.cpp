@@ -24,16 +24,6 @@ constexpr int16_t kLongBinaryTag = -3;
 
 }  // namespace
 
-void describeBlobsAsLong(QueryObject& source, std::vector<ColumnDescription>& columns) {
-    if (!source.owner().isSqliteDriver()) return;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        if (columns[i].sqlType != SQL_BINARY && columns[i].sqlType != SQL_VARBINARY) continue;
-        const std::string declared =
-            odbc::columnTextAttribute(source.handle(), static_cast<SQLUSMALLINT>(i + 1), SQL_DESC_TYPE_NAME);
-        if (sqltext::equalsAsciiNoCase(declared, "BLOB")) columns[i].sqlType = SQL_LONGVARBINARY;
-    }
-}
-
 GatheredRows::GatheredRows(std::vector<ColumnDescription>& columns, const std::vector<DataTypeInfo>& driverTypes,
                            int32_t batchRows)
     : batchRows_(batchRows) {

@@ -20,11 +20,6 @@ namespace vumo {
 class QueryObject;
 class SqliteSource;
 
-// The SQLite driver reports a column declared BLOB, whose values have no size, as binary of
-// 255 bytes, and a longer value would be refused as cut short: such columns of the source's
-// result are described as the long binary columns they are, to be read whole.
-void describeBlobsAsLong(QueryObject& source, std::vector<ColumnDescription>& columns);
-
 class GatheredRows {
 public:
     // columns: the source result's; their buffer types are set as for a block fetch.

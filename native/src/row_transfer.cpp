@@ -11,6 +11,7 @@
 #include "record_files.h"
 #include "row_writer.h"
 #include "source_count.h"
+#include "sqlite_result_widths.h"
 #include "transfer_commits.h"
 #include "transfer_roads.h"
 #include "vumo_error.h"
@@ -67,15 +68,16 @@ int32_t rowTransfer(const TransferRequest& request) {
     const std::optional<ReorderedSelect> reordered =
         moveLongColumnsLast(request.reader, source->handle(), request.readStatement);
     prepareReadBesideWrites(*source, request.writer);
-    if (source->execDirectCommitted(reordered ? reordered->text : request.readStatement) < 0)
-        raiseError(ErrorCode::SqlError);
-    const std::vector<ColumnDescription> columns = source->describeResultColumns();
+    const std::string& readStatement = reordered ? reordered->text : request.readStatement;
+    if (source->execDirectCommitted(readStatement) < 0) raiseError(ErrorCode::SqlError);
+    std::vector<ColumnDescription> columns = source->describeResultColumns();
     if (columns.empty()) raiseError(ErrorCode::CannotGetColumnInfo);
     checkWriteAgainstSource(request.writeStatement, columns, request.reader.dataTypes());
+    describeSqliteColumnsByValues(request.reader, *source, readStatement, columns);
     const std::vector<ColumnDescription> parameters = destination->describeWriteParameters(request.writeStatement);
     destination->prepare(request.writeStatement);
-    SingleRowBinding binding =
-        bindSingleRows(*source, *destination, parameters, reordered ? reordered->order : std::vector<int>{});
+    SingleRowBinding binding = bindSingleRows(*source, std::move(columns), *destination, parameters,
+                                              reordered ? reordered->order : std::vector<int>{});
 
     TransferCommits commits(request.writer, readsOnDestination(request.reader, request.writer));
     RowWriter writer(*source, *destination, request.writeStatement, commits, binding);

@@ -24,10 +24,10 @@ std::vector<const ColumnBuffer*> SingleRowBinding::bufferViews() const {
     return views;
 }
 
-SingleRowBinding bindSingleRows(QueryObject& source, QueryObject& destination,
+SingleRowBinding bindSingleRows(QueryObject& source, std::vector<ColumnDescription> columns, QueryObject& destination,
                                 const std::vector<ColumnDescription>& parameters, const std::vector<int>& order) {
     SingleRowBinding binding;
-    binding.columns = source.describeResultColumns();
+    binding.columns = std::move(columns);
     if (binding.columns.empty()) raiseError(ErrorCode::CannotGetColumnInfo);
     const bool db2Source = infoText(source.owner(), SQL_DBMS_NAME).find("DB2") != std::string::npos;
     const std::string destinationDbms = infoText(destination.owner(), SQL_DBMS_NAME);

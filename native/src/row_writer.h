@@ -38,10 +38,10 @@ struct SingleRowBinding {
     std::vector<const ColumnBuffer*> bufferViews() const;
 };
 
-// Describes the source's result (-23 when it has no column) and binds it. parameters: the
+// Binds the source's result as described (-23 when it has no column). parameters: the
 // destination's parameter descriptions (may be empty: the columns' own then); order: the
 // destination parameter of each source column (empty: the same number).
-SingleRowBinding bindSingleRows(QueryObject& source, QueryObject& destination,
+SingleRowBinding bindSingleRows(QueryObject& source, std::vector<ColumnDescription> columns, QueryObject& destination,
                                 const std::vector<ColumnDescription>& parameters, const std::vector<int>& order);
 
 // The first column whose value in that row did not fit its buffer.

@@ -70,6 +70,53 @@ TEST_F(SynchronisationEdges, ALongColumnMovesKeyByKeyWithTheTasksBits) {
     }
 }
 
+// Long texts and pictures as users declare them in SQLite (LONGTEXT, BLOB, LONGBLOB, a VARCHAR
+// without a length, which SQLite bounds no more than the others) go with their rows into an
+// empty server table and into another SQLite file: the SQLite3 ODBC driver describes them all as 255 wide, and a
+// LONGBLOB as a text, so the rows with longer values failed and a picture would have gone as its hex digits.
+TEST_F(SynchronisationEdges, LongTextsAndPicturesFromSqliteReachAnEmptyServerTable) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    TARNWICK_REQUIRE_SOURCE(sqliteSource, tarnwick::testing::Server::Sqlite);
+    addSqliteDsnAlias(sqliteSource);
+    const std::string from = uniqueName("tw_media_s");
+    const std::string picture = "x'89504e470d0a1a0a" + std::string(600, 'f') + "'";
+    createTable(
+        *liteServer_, "lite", from,
+        "id integer primary key, name varchar(40), notes longtext, photo blob, label varchar, thumb longblob",
+        {"1, 'one', '" + std::string(2000, 'a') + "', " + picture + ", '" + std::string(300, 'l') + "', " + picture,
+         "2, 'two', 'bbb', x'00', 'short', x'01'", "3, 'three', null, null, null, null",
+         "4, 'four', '" + std::string(255, 'd') + "', x'ff', '" + std::string(256, 'm') + "', x''"});
+    const Rows expected = sourceRows(*liteServer_, "select id, name, notes, hex(photo), label, hex(thumb) from " +
+                                                       from + " where id <> 3 order by id");
+    for (const auto& [alias, server, longText, binary, hex] :
+         {std::tuple{"pg", pgServer_.get(), "text", "bytea", "upper(encode(%, 'hex'))"},
+          std::tuple{"maria", mariaServer_.get(), "longtext", "longblob", "hex(%)"},
+          std::tuple{"sqlite", sqliteServer_.get(), "longtext", "longblob", "hex(%)"}}) {
+        SCOPED_TRACE(alias);
+        const std::string to = uniqueName("tw_media_t");
+        createTable(*server, alias, to,
+                    std::string("id integer primary key, name varchar(40), notes ") + longText + ", photo " + binary +
+                        ", label " + longText + ", thumb " + binary,
+                    {});
+        std::int32_t taskType = zelk::kTaskInsert, updated = -1, inserted = -1, deleted = -1;
+        const std::string columns = "(*id, name, notes, photo, label, thumb)";
+        engine_->TransferData("[lite]." + from + columns, std::string("[") + alias + "]." + to + columns, taskType,
+                              updated, inserted, deleted);
+        EXPECT_EQ(inserted, 4) << ::testing::PrintToString(progressLines());
+        const auto hexOf = [&](const std::string& column) {
+            std::string text = hex;
+            return text.replace(text.find('%'), 1, column);
+        };
+        EXPECT_EQ(sourceRows(*server, "select id, name, notes, " + hexOf("photo") + ", label, " + hexOf("thumb") +
+                                          " from " + to + " where id <> 3 order by id"),
+                  expected);
+        EXPECT_EQ(sourceRows(*server, "select name from " + to +
+                                          " where id = 3 and notes is null and photo is null "
+                                          "and label is null and thumb is null"),
+                  (Rows{{"three"}}));
+    }
+}
+
 // A query's copy cannot give up moved rows: the relocation is refused before anything is
 // written, into an empty target as into one with rows; a transfer from a query goes on.
 TEST_F(SynchronisationEdges, ARelocationFromAQueryIsRefusedBeforeAnythingIsWritten) {
