@@ -192,9 +192,9 @@ TEST(RecordsetCopy, TakingTheRowsGivesWhatTheWholeCopyGives) {
         const auto taken = zelk::TakeRecordsetRows(*source);
         EXPECT_EQ(source->recordCount(), c.moves ? 0 : rowsBefore);
         source->close();
+        EXPECT_EQ(taken->absolutePosition(), 1);
         EXPECT_EQ(ids(*taken), ids(*expected));
         EXPECT_EQ(zelk::test_support::rowTexts(*taken), zelk::test_support::rowTexts(*expected));
-        EXPECT_EQ(taken->absolutePosition(), 1);
         EXPECT_TRUE(taken->pendingChanges().empty());
         EXPECT_FALSE(taken->activeConnection());
         if (clone) {

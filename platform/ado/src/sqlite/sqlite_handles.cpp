@@ -35,18 +35,13 @@ void pauseBeforeNextTry() {
 }
 
 // Calls tryOnce until it ends otherwise than busy, it may not be tried again, or the time is up.
-// The clock is read only once a try found the file busy: a statement run for each of many rows
-// mostly never waits.
 template <class Try, class Retryable>
 int waitingOutLocks(Try tryOnce, Retryable retryable) {
-    int rc = tryOnce();
-    if (!isBusy(rc)) return rc;
     const auto deadline = Clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
     for (;;) {
-        if (Clock::now() >= deadline || !retryable()) return rc;
+        const int rc = tryOnce();
+        if (!isBusy(rc) || Clock::now() >= deadline || !retryable()) return rc;
         pauseBeforeNextTry();
-        rc = tryOnce();
-        if (!isBusy(rc)) return rc;
     }
 }
 
