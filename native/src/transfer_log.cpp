@@ -3,6 +3,8 @@
 #include "bound_value_text.h"
 #include "c_file.h"
 
+#include <cstdio>
+
 namespace vumo {
 
 int32_t countWrittenRows(const RowBatch& batch) {
@@ -51,10 +53,16 @@ void TransferLog::close() {
 
 int32_t TransferLog::writeLine(std::string_view text, bool withHead) {
     if (!isOpen()) return -1;
-    std::string line = withHead ? head_ : std::string();
-    line.append(text).append("\r\n");
-    const bool written = std::fwrite(line.data(), 1, line.size(), file_.get()) == line.size();
-    return written && std::fflush(file_.get()) == 0 ? 0 : -2;
+    // The parts go to the file one after another, a long text without a copy of it first; the
+    // file stays locked meanwhile, so that a line another thread writes comes before or after.
+    std::FILE* file = file_.get();
+    const auto put = [file](std::string_view part) {
+        return std::fwrite(part.data(), 1, part.size(), file) == part.size();
+    };
+    ::flockfile(file);
+    const bool written = (!withHead || put(head_)) && put(text) && put("\r\n") && std::fflush(file) == 0;
+    ::funlockfile(file);
+    return written ? 0 : -2;
 }
 
 bool TransferLog::setHead(std::string_view head) {

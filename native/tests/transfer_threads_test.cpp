@@ -1,5 +1,6 @@
 // Transfers called from two threads at once, sharing their destination connection and the
-// process's log: they take turns, and every transfer moves all of its rows.
+// process's log: they take turns, and every transfer moves all of its rows; lines written to
+// the log at once stay whole.
 
 #include <gtest/gtest.h>
 
@@ -63,4 +64,27 @@ TEST(TransferThreads, TwoThreadsIntoOneConnectionTakeTurns) {
 }
 
 }  // namespace
+// Lines longer than the log file's buffer, from two threads at once: each reaches the file
+// whole, never mixed with a line of the other thread.
+TEST(TransferThreads, LongLogLinesFromTwoThreadsStayWhole) {
+    useFreshResultFolder();
+    const std::string log = freshSqliteFile() + ".log";
+    ASSERT_EQ(OpenLogFile(log.c_str()), 0);
+    constexpr std::size_t kLength = 20000;
+    constexpr int kLines = 100;
+    const auto writeLines = [](char letter) {
+        const std::string line(kLength, letter);
+        for (int i = 0; i < kLines; ++i) EXPECT_EQ(WriteLogFile(line.c_str(), 0), 0);
+    };
+    std::thread one(writeLines, 'a');
+    std::thread two(writeLines, 'b');
+    one.join();
+    two.join();
+    CloseLogFile();
+    const std::string logged = fileText(log);
+    EXPECT_EQ(logged.size(), 2 * kLines * (kLength + 2));
+    for (const char letter : {'a', 'b'})
+        EXPECT_EQ(occurrences(logged, std::string(kLength, letter) + "\r\n"), static_cast<size_t>(kLines)) << letter;
+}
+
 }  // namespace vumo::testing

@@ -23,6 +23,10 @@ std::shared_ptr<ado::Recordset> CloneRecordset(ado::Recordset& source, const std
 std::shared_ptr<ado::Recordset> CloneRecordsetTop(ado::Recordset& source, std::int32_t maxRows,
                                                   const std::string& fieldList);
 
+// As CloneRecordset of all fields, for a source that is closed afterwards: its rows move into
+// the copy where they can go as they are, and the source is left without rows.
+std::shared_ptr<ado::Recordset> TakeRecordsetRows(ado::Recordset& source);
+
 // Appends to a closed recordset a field like the given one: its name (three blanks for a
 // field without one), type, defined size, attributes, precision and scale.
 void AppendFieldCopy(ado::Recordset& copy, const ado::Field& field);

@@ -90,7 +90,8 @@ std::shared_ptr<ado::Recordset> copyOf(ado::Recordset& live, std::int32_t rowMax
 
 std::shared_ptr<ado::Recordset> CopiedResult(const std::shared_ptr<ado::Recordset>& live, std::int32_t rowMax) {
     if (!isOpen(live)) return nullptr;
-    auto copy = copyOf(*live, rowMax);
+    // The live result is let go here: its rows move into the copy rather than being copied.
+    auto copy = rowMax < 0 ? TakeRecordsetRows(*live) : copyOf(*live, rowMax);
     live->close();
     return copy;
 }
@@ -119,6 +120,15 @@ std::shared_ptr<ado::Recordset> StatementExecutors::ReadThroughNativeLink(const 
 std::shared_ptr<ado::Recordset> StatementExecutors::RunOnApplicationDatabase(std::string statement) {
     FormatQuery(aliases_, statement, {});
     return runner_.Shared().AppDbConnection()->execute(statement);
+}
+
+std::shared_ptr<ado::Recordset> StatementExecutors::ReadForwardOnApplicationDatabase(std::string statement) {
+    FormatQuery(aliases_, statement, {});
+    auto rows = ado::Recordset::create();
+    rows->setCursorLocation(ado::adUseServer);
+    rows->setCursorType(ado::adOpenForwardOnly);
+    rows->open(statement, runner_.Shared().AppDbConnection());
+    return rows;
 }
 
 std::int32_t StatementExecutors::WriteOnAliasConnection(std::string statement, const std::string& aliasName,

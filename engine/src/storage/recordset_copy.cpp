@@ -90,6 +90,14 @@ std::shared_ptr<ado::Recordset> CloneRecordsetTop(ado::Recordset& source, std::i
     return copyRows(source, maxRows, fieldList);
 }
 
+std::shared_ptr<ado::Recordset> TakeRecordsetRows(ado::Recordset& source) {
+    if (source.recordCount() <= 0) return copyRows(source, -1, "");
+    auto copy = openCopy(chosenFields(source, ""));
+    copy->takeRowsOf(source);
+    copy->moveFirst();
+    return copy;
+}
+
 std::shared_ptr<ado::Recordset> CloneRecordsetStructure(ado::Recordset& source, const std::string& fieldList) {
     return openCopy(chosenFields(source, fieldList));
 }

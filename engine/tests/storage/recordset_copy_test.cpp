@@ -1,8 +1,10 @@
 #include "zelk/recordset_copy.h"
 #include "ado/recordset.h"
+#include "alias_test_support.h"
 #include "test_services.h"
 
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +153,59 @@ TEST(RecordsetCopy, WholeCopyGivesTheRowsOfTheCopyRowByRow) {
             EXPECT_TRUE(copy->pendingChanges().empty());
         }
     }
+}
+
+// A result that is let go after its copy: its rows move into the copy when nothing else looks
+// at them, else they are copied as CloneRecordset copies them and the source keeps them. Either
+// way the copy holds what CloneRecordset gives, from the first row, with no change pending.
+TEST(RecordsetCopy, TakingTheRowsGivesWhatTheWholeCopyGives) {
+    struct Case {
+        const char* name;
+        std::function<void(ado::Recordset&)> prepare;
+        bool moves;
+    };
+    std::shared_ptr<ado::Recordset> clone;
+    const Case cases[] = {
+        {"untouched", [](ado::Recordset&) {}, true},
+        {"at its end", [](ado::Recordset& rs) { rs.moveLast(), rs.moveNext(); }, true},
+        {"sorted", [](ado::Recordset& rs) { rs.setSort("id DESC"); }, false},
+        {"filtered", [](ado::Recordset& rs) { rs.setFilter("id > 2"); }, false},
+        {"edit under way", [](ado::Recordset& rs) { rs.fields().item("name").setValue(Variant("edited")); }, false},
+        {"row changed",
+         [](ado::Recordset& rs) {
+             rs.setLockType(ado::adLockBatchOptimistic);
+             rs.fields().item("name").setValue(Variant("changed"));
+             rs.update();
+         },
+         false},
+        {"cloned", [&](ado::Recordset& rs) { clone = rs.clone(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reference = fiveRows();
+        c.prepare(*reference);
+        reference->moveFirst();
+        const auto expected = zelk::CloneRecordset(*reference, "");
+        auto source = fiveRows();
+        c.prepare(*source);
+        const std::int64_t rowsBefore = source->recordCount();
+        const auto taken = zelk::TakeRecordsetRows(*source);
+        EXPECT_EQ(source->recordCount(), c.moves ? 0 : rowsBefore);
+        source->close();
+        EXPECT_EQ(taken->absolutePosition(), 1);
+        EXPECT_EQ(ids(*taken), ids(*expected));
+        EXPECT_EQ(zelk::test_support::rowTexts(*taken), zelk::test_support::rowTexts(*expected));
+        EXPECT_TRUE(taken->pendingChanges().empty());
+        EXPECT_FALSE(taken->activeConnection());
+        if (clone) {
+            EXPECT_EQ(ids(*clone), (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
+        }
+        clone.reset();
+    }
+    // A source without rows gives an open copy without rows.
+    auto empty = fiveRows();
+    empty->setFilter("id > 9");
+    EXPECT_EQ(zelk::TakeRecordsetRows(*empty)->recordCount(), 0);
 }
 
 // The engine copies results that it opened from persisted rowset files.

@@ -150,6 +150,52 @@ TEST_F(SynchronisationLive, TheComparisonListsEachClassOnEveryEnginePair) {
     }
 }
 
+// Thousands of rows, so that the classification writes its tables in many batches and more
+// than one transaction: every difference comes back, in key order, with the values of its side,
+// from the SQLite data source, PostgreSQL and MariaDB.
+TEST_F(SynchronisationLive, TheComparisonReturnsEveryDifferenceInKeyOrder) {
+    TARNWICK_REQUIRE_SYNC_ENGINES();
+    constexpr int kRows = 12000, kCommon = 11990;
+    const std::vector<SideEngine> all = engines();
+    const auto side = [&](const std::string& alias) {
+        return *std::find_if(all.begin(), all.end(), [&](const SideEngine& e) { return e.alias == alias; });
+    };
+    for (const auto& [sourceAlias, targetAlias] :
+         std::vector<std::pair<std::string, std::string>>{{"sqlite", "pg"}, {"maria", "sqlite"}, {"pg", "lite"}}) {
+        SCOPED_TRACE(sourceAlias + " -> " + targetAlias);
+        const SideEngine source = side(sourceAlias), target = side(targetAlias);
+        const Pair p{&source, &target, fillRowsTable(*source.server, "tw_cmp_s", kRows),
+                     fillRowsTable(*target.server, "tw_cmp_t", kCommon)};
+        runStatements(*target.server, {"update " + p.targetTable + " set name = 'changed' where id % 7 = 0",
+                                       "insert into " + p.targetTable +
+                                           " values (20001, 'a', null, null), (20002, null, null, null), "
+                                           "(20003, 'c', null, null)"});
+        Rows sourceOnly, targetOnly{{"20001"}, {"20002"}, {"20003"}}, sourceUnlike, targetUnlike;
+        for (const auto& row : sourceNow(p)) {
+            const long id = idOf(row);
+            if (id > kCommon) sourceOnly.push_back({row[0]});
+            if (id <= kCommon && id % 7 == 0) {
+                sourceUnlike.push_back({row[0], row[1]});
+                targetUnlike.push_back({row[0], "changed"});
+            }
+        }
+        const auto result = engine_->CompareData(p.sourceText(), p.targetText());
+        ASSERT_EQ(result->count(), 4u);
+        const auto columns = [&](std::size_t item, std::size_t count) {
+            Rows rows = rowTexts(*result->item(item).object<ado::Recordset>());
+            for (auto& row : rows) {
+                row.resize(count);
+                if (row[0]) row[0] = std::to_string(std::stol(*row[0]));  // 7 and 7.0 alike
+            }
+            return rows;
+        };
+        EXPECT_EQ(columns(1, 1), sourceOnly);
+        EXPECT_EQ(columns(2, 1), targetOnly);
+        EXPECT_EQ(columns(3, 2), sourceUnlike);
+        EXPECT_EQ(columns(4, 2), targetUnlike);
+    }
+}
+
 TEST_F(SynchronisationLive, TheComparisonTellsWhatItFoundNoDifferenceIn) {
     TARNWICK_REQUIRE_SERVER_ALIASES();
     const SideEngine lite{"lite", liteServer_.get()}, pgSide{"pg", pgServer_.get()};

@@ -180,4 +180,43 @@ TEST_F(Validation, BadRulesEndTheValidationAndChangeNothing) {
     EXPECT_EQ(error->number(), zelk::EngineErrorNumber(45));
 }
 
+// Thousands of rows, read one at a time while each row's look-up runs on the same connection,
+// and more failed rows than go into their recordset at once: every failed row is there once,
+// with its mask and its log line, on every engine; on the SQLite file in the table's order.
+TEST_F(Validation, EveryFailedRowOfAThousandsRowTableIsReported) {
+    TARNWICK_REQUIRE_SYNC_ENGINES();
+    constexpr int kRows = 8000;
+    for (const auto& side : engines()) {
+        SCOPED_TRACE(side.alias);
+        const std::string items = fillRowsTable(*side.server, "tw_vrows", kRows);
+        const std::string known = fillRowsTable(*side.server, "tw_vknown", kRows);
+        zelk::test_support::runStatements(*side.server, {"delete from " + known + " where id % 4 = 0"});
+        Rows failed;
+        std::vector<std::string> lines;
+        for (int id = 1; id <= kRows; ++id) {
+            const bool low = id % 3 == 0 || id * 7 % 1000 - 300 <= -100;  // Null or at most -100
+            const bool unknown = id % 4 == 0;
+            if (!low && !unknown) continue;
+            failed.push_back({std::to_string(id), std::to_string((low ? 1 : 0) + (unknown ? 2 : 0)), "0"});
+            lines.push_back("Row(" + std::to_string(id) + "): " +
+                            (low && unknown ? "low; unknown"
+                             : low          ? "low"
+                                            : "unknown"));
+        }
+        Outcome outcome = validate("[" + side.alias + "]." + items, "id",
+                                   {"amount > -100", "Inside(id, 'SELECT id FROM [" + side.alias + "]." + known + "')"},
+                                   {"low", "unknown"});
+        if (side.alias != "lite") {
+            const auto byId = [](const auto& a, const auto& b) { return std::stol(*a[0]) < std::stol(*b[0]); };
+            std::sort(outcome.failed.begin(), outcome.failed.end(), byId);
+            const auto lineId = [](const std::string& line) { return std::stol(line.substr(4)); };
+            std::sort(outcome.log.begin(), outcome.log.end(),
+                      [&](const std::string& a, const std::string& b) { return lineId(a) < lineId(b); });
+        }
+        EXPECT_GT(failed.size(), 4096u);
+        EXPECT_EQ(outcome.failed, failed);
+        EXPECT_EQ(outcome.log, lines);
+    }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "automation/vb_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace tarnwick {
@@ -19,11 +20,6 @@ struct Column {
 };
 
 std::string cellText(const automation::Variant& value) { return automation::Trim(value.toString()); }
-
-std::string padded(const std::string& text, std::size_t width) {
-    const std::size_t length = automation::Len(text);
-    return length < width ? text + std::string(width - length, ' ') : text;
-}
 
 std::vector<Column> measureColumns(ado::Recordset& recordset, Layout layout) {
     std::vector<Column> columns;
@@ -47,28 +43,36 @@ std::vector<Column> measureColumns(ado::Recordset& recordset, Layout layout) {
     return columns;
 }
 
-std::string nullCell(std::size_t width, Layout layout) {
-    return layout == Layout::TextTable ? padded("NULL", width) : std::string(width, ' ');
+void appendPadded(std::string& text, const std::string& cell, std::size_t width) {
+    text += cell;
+    if (const std::size_t length = automation::Len(cell); length < width) text.append(width - length, ' ');
 }
 
-std::string rowLine(ado::Recordset& recordset, const std::vector<Column>& columns, Layout layout) {
-    std::string line;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const automation::Variant value = recordset.fields()[i].value();
-        line += value.isNull() ? nullCell(columns[i].width, layout) : padded(cellText(value), columns[i].width);
-    }
-    return line;
+void appendCell(std::string& text, const automation::Variant& value, std::size_t width, Layout layout) {
+    if (!value.isNull())
+        appendPadded(text, cellText(value), width);
+    else if (layout == Layout::TextTable)
+        appendPadded(text, "NULL", width);
+    else
+        text.append(width, ' ');
 }
 
 std::string fixedWidthText(ado::Recordset& recordset, Layout layout) {
     const std::vector<Column> columns = measureColumns(recordset, layout);
     std::string text;
-    for (const Column& column : columns) text += padded(column.name, column.width);
+    // Room for the whole table at once: every line is as long as the columns are wide (texts
+    // of characters beyond ASCII make it longer, and the string grows as usual).
+    std::size_t lineLength = 2;
+    for (const Column& column : columns) lineLength += column.width;
+    const std::int64_t rows = recordset.recordCount();
+    text.reserve(lineLength * static_cast<std::size_t>(std::max<std::int64_t>(rows, 0) + 2));
+    for (const Column& column : columns) appendPadded(text, column.name, column.width);
     RewindRecordset(recordset);
     for (; !recordset.eof(); recordset.moveNext()) {
         // the table ends every line, the copy only joins them
         text += "\r\n";
-        text += rowLine(recordset, columns, layout);
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            appendCell(text, recordset.fields()[i].value(), columns[i].width, layout);
     }
     if (layout == Layout::TextTable) text += "\r\n";
     return text;

@@ -222,6 +222,35 @@ void Recordset::loadRowsOf(const Recordset& source) {
     notifyAllViews({RecordsetEventKind::RowsReset});
 }
 
+namespace {
+
+bool sameValueShapes(const std::vector<FieldInfo>& a, const std::vector<FieldInfo>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const FieldInfo& x, const FieldInfo& y) {
+        return x.type == y.type && x.definedSize == y.definedSize && x.precision == y.precision &&
+               x.numericScale == y.numericScale;
+    });
+}
+
+}  // namespace
+
+void Recordset::takeRowsOf(Recordset& source) {
+    requireOpen();
+    source.requireOpen();
+    source.requireScrollable("Copying the rows");
+    RowStore& from = *source.store_;
+    const bool movable =
+        store_->rows.empty() && store_->views.size() == 1 && from.views.size() == 1 && !source.filter_ &&
+        !source.sortOrder_ && source.editMode_ == adEditNone && from.deletedRows == 0 &&
+        sameValueShapes(from.fields, store_->fields) &&
+        std::all_of(from.rows.begin(), from.rows.end(), [](const Row* row) { return row->status == adRecUnmodified; });
+    if (!movable) return loadRowsOf(source);
+    store_->takeRows(from);
+    source.currentBookmark_ = 0;
+    source.currentDeleted_ = false;
+    source.notifyAllViews({RecordsetEventKind::RowsReset});
+    notifyAllViews({RecordsetEventKind::RowsReset});
+}
+
 void Recordset::removeAllRows() {
     requireOpen();
     if (editMode_ != adEditNone) cancelUpdate();

@@ -79,6 +79,18 @@ void RowStore::clear() {
     ++version;
 }
 
+void RowStore::takeRows(RowStore& other) {
+    rows = std::move(other.rows);
+    blocks_ = std::move(other.blocks_);
+    nextBookmark = other.nextBookmark;
+    deletedRows = other.deletedRows;
+    lazySource = std::move(other.lazySource);
+    packedSources = std::move(other.packedSources);
+    loaded_ = std::move(other.loaded_);
+    other.clear();
+    ++version;
+}
+
 Row* RowStore::find(std::size_t bookmark) const {
     auto it = std::lower_bound(rows.begin(), rows.end(), bookmark,
                                [](const Row* row, std::size_t wanted) { return row->bookmark < wanted; });

@@ -92,6 +92,9 @@ struct RowStore {
     // keepSource has kept.
     Row& addLazy(const LazyRowSource& source, const void* item);
     void keepSource(std::shared_ptr<const LazyRowSource> source) { packedSources.push_back(std::move(source)); }
+    // Moves every row of the other store, with what its values wait in, to the end of this
+    // empty one; the other is left without rows.
+    void takeRows(RowStore& other);
     void markDeleted(Row& row);
     void erase(const Row* row);
     void clear();

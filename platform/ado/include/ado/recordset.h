@@ -134,6 +134,12 @@ public:
     // rows a provider read reads them from there when they are first used, so that no value is
     // made or held for the copy before then.
     void loadRowsOf(const Recordset& source);
+    // As loadRowsOf, for a source that is let go afterwards. Into a recordset without rows, the
+    // rows of a source that nothing else looks at (no other view, filter, sort, edit or changed
+    // row) and whose fields have the types, sizes, precisions and scales of these move over as
+    // they are, and the source is left without rows; any other source's rows are loaded as
+    // loadRowsOf loads them.
+    void takeRowsOf(Recordset& source);
     // Drops every row (for a connection that reads them again).
     void removeAllRows();
     std::vector<PendingChange> pendingChanges() const;

@@ -431,17 +431,24 @@ std::int64_t runForEachRow(sqlite3* database, sqlite3_stmt* statement, std::size
                            const NextRow& nextRow) {
     std::vector<Variant> values(parameterCount);
     std::int64_t rows = 0;
+    // The row's values stay where they are until its step is done: SQLite reads them there. No
+    // binding outlasts them.
+    const auto release = [statement] {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    };
     try {
         for (; nextRow(values); ++rows) {
             for (std::size_t i = 0; i < values.size(); ++i)
-                bindValue(database, statement, static_cast<int>(i + 1), values[i]);
+                bindValue(database, statement, static_cast<int>(i + 1), values[i], SQLITE_STATIC);
             firstStepWaiting(database, statement);
             sqlite3_reset(statement);
         }
     } catch (...) {  // any failure is raised again after this
-        sqlite3_reset(statement);
+        release();
         throw;
     }
+    release();
     return rows;
 }
 
