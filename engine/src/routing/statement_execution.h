@@ -41,8 +41,7 @@ public:
     // A copy of the result of the statement run in the application database with its alias
     // references made external, without routing.
     std::shared_ptr<ado::Recordset> ReadAppDbQuery(std::string statement);
-    // The same result read forward only as it moves, only its current row held: it stays tied
-    // to the shared connection.
+    // The same result as it was read, not copied: it stays tied to the shared connection.
     std::shared_ptr<ado::Recordset> ExecuteOnAppDb(std::string statement);
     std::int32_t FastTransferRows(std::string& writeStatement, std::string& readStatement, const std::string& target) {
         return writes_.FastTransferRows(writeStatement, readStatement, target);
