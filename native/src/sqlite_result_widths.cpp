@@ -16,6 +16,9 @@
 namespace vumo {
 namespace {
 
+// A value this long or shorter goes in a row set's buffer; a longer one as a long value.
+constexpr uint32_t kWidestBufferedValue = 8000;
+
 // The columns whose width the driver made up: text or binary, not long.
 bool mayBeWiderThanDescribed(const ColumnDescription& column) {
     return !odbc::isLongType(column.sqlType) &&
@@ -110,8 +113,8 @@ void describeSqliteColumnsByValues(DbConnection& reader, QueryObject& described,
         ColumnDescription& column = columns[i];
         if (!mayBeWiderThanDescribed(column)) continue;
         // SQLite's own reading tells a declared length and an expression (no declared type);
-        // without it (a statement on a file that the reader attached) the driver's type name,
-        // which drops the length, still tells a long type.
+        // without it (the driver's escape clauses, an in-memory database) the driver's type
+        // name, which drops the length, still tells a long type.
         const char* declared =
             reading ? sqlite3_column_decltype(reading->statement.get(), static_cast<int>(i)) : nullptr;
         const std::string type =

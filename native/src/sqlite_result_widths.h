@@ -14,17 +14,15 @@ namespace vumo {
 class DbConnection;
 class QueryObject;
 
-// A value this long or shorter goes in a row set's buffer; a longer one as a long value.
-constexpr uint32_t kWidestBufferedValue = 8000;
-
 // Describes the columns of the read statement, as the driver described them on the statement
 // described, anew where the reader is a SQLite file: a column declared as a long type without
 // a length (its type's name holding BLOB, BIN, BYTEA or IMAGE: binary; TEXT, CLOB, MEMO or LONG:
 // text) as long; any other one without a declared length, an expression among them, as wide as
-// the longest value the statement gives, read once through SQLite's own interface, or as long
-// when that is wider than kWidestBufferedValue or the statement has parameters. A statement
-// SQLite's own interface cannot prepare (the driver's escape clauses, a file the reader
-// attached) keeps the driver's width for columns of other types.
+// the longest value the statement gives, read once through SQLite's own interface (with the
+// files the reader attached), or as long when that is wider than a row set's buffer should be
+// (8,000 bytes) or the statement has parameters. A statement SQLite's own interface cannot
+// prepare (the driver's escape clauses, an in-memory database) keeps the driver's width for
+// columns of other types.
 void describeSqliteColumnsByValues(DbConnection& reader, QueryObject& described, const std::string& readStatement,
                                    std::vector<ColumnDescription>& columns);
 
