@@ -5,11 +5,9 @@
 
 #include "db_connection.h"
 #include "odbc/long_value.h"
-#include "odbc/result_columns.h"
 #include "odbc/sql_types.h"
 #include "query_object.h"
 #include "sqlite_source.h"
-#include "sqltext/scanner.h"
 
 namespace vumo {
 namespace {
