@@ -6,11 +6,18 @@
 #include "engine_test_support.h"
 #include "export_test_support.h"
 
+#include "ado/ado_error.h"
+#include "ado/cancellation.h"
 #include "automation/vb_text.h"
+#include "event_log.h"
+#include "raised_error.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -169,6 +176,53 @@ TEST_F(TextExport, ForwardOnlyQueryWritesTheSameFileAsAHeldRecordset) {
         EXPECT_THROW(save(forward, name, supplement), automation::EngineError);
         EXPECT_FALSE(std::filesystem::exists(path(name)));
     }
+}
+
+// A query's rows streamed into the file, the export cancelled while a row takes long to come:
+// the export ends with the cancellation, and the file it would have replaced stays as it was,
+// nothing else left beside it.
+TEST_F(TextExport, CancelledForwardOnlyExportKeepsTheOldFile) {
+    using namespace std::chrono_literals;
+    std::ofstream(path("data.txt")) << "kept";
+    auto cancellation = std::make_shared<ado::Cancellation>();
+    tarnwick::testing::EventLog log;
+    std::int32_t error = 0;
+    std::promise<void> endedPromise;
+    std::future<void> ended = endedPromise.get_future();
+    std::thread exporting([&] {
+        {
+            ado::CancellationScope scope(cancellation);
+            error = raisedErrorNumber([&] {
+                // a thousand rows at once, the last one after minutes
+                auto rst = ado::Recordset::create();
+                rst->setCursorLocation(ado::adUseServer);
+                rst->setCursorType(ado::adOpenForwardOnly);
+                rst->open(
+                    "with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) "
+                    "select x from c where x <= 1000 or x = 2000000000",
+                    desktop_);
+                log.note("opened");
+                save(rst, "data.txt");
+            });
+            log.note("export ended");
+        }
+        endedPromise.set_value();
+    });
+    log.waitFor("opened");
+    log.note("Cancel");
+    // again and again until the export ends, a minute at most: only a hang reaches that
+    const auto endBy = std::chrono::steady_clock::now() + 60s;
+    do cancellation->cancel();
+    while (ended.wait_for(50ms) != std::future_status::ready && std::chrono::steady_clock::now() < endBy);
+    if (ended.wait_for(0s) != std::future_status::ready) {
+        exporting.detach();
+        FAIL() << "the export still runs a minute after Cancel";
+    }
+    exporting.join();
+    EXPECT_EQ(log.events(), (std::vector<std::string>{"opened", "Cancel", "export ended"}));
+    EXPECT_EQ(error, ado::error::adErrOperationCancelled);
+    EXPECT_EQ(fileContents(path("data.txt")), "kept");
+    EXPECT_EQ(folderEntries(folder_), std::vector<std::string>{"data.txt"});
 }
 
 TEST_F(TextExport, TextFileIsReplacedWhole) {

@@ -11,6 +11,7 @@
 #include "odbc/oracle_data_source.h"
 #include "odbc/sqlite_busy_wait.h"
 #include "provider_opener.h"
+#include "running_statement.h"
 #include "schema_rowsets.h"
 #include "sqlite/sqlite_provider.h"
 
@@ -59,6 +60,37 @@ ProviderOpener& installedOpener() {
     static ProviderOpener opener;
     return opener;
 }
+
+// A provider's cursor whose every move runs as the connection's statements run: under the
+// thread's cancellation, and with a failure put into the connection's Errors. A slow query
+// may spend its time in any fetch (SQLite works out its first row at the first move).
+class InterruptibleCursor final : public ForwardCursor {
+public:
+    InterruptibleCursor(std::shared_ptr<ConnectionCore> core, std::unique_ptr<ForwardCursor> cursor)
+        : core_(std::move(core)), cursor_(std::move(cursor)) {}
+
+    const std::vector<FieldInfo>& fields() const override { return cursor_->fields(); }
+    bool moveNext() override {
+        return core_->guarded([&](Provider& provider) {
+            return runInterruptibly(provider, [&](Provider&) { return cursor_->moveNext(); });
+        });
+    }
+    bool moveNextInto(std::vector<automation::Variant>& row) override {
+        return core_->guarded([&](Provider& provider) {
+            return runInterruptibly(provider, [&](Provider&) { return cursor_->moveNextInto(row); });
+        });
+    }
+    const std::vector<automation::Variant>& values() const override { return cursor_->values(); }
+    const automation::Variant& value(std::size_t column) const override { return cursor_->value(column); }
+    bool holdsSameStoredValue(std::size_t column, const ForwardCursor& other) const override {
+        const auto* wrapped = dynamic_cast<const InterruptibleCursor*>(&other);
+        return cursor_->holdsSameStoredValue(column, wrapped ? *wrapped->cursor_ : other);
+    }
+
+private:
+    std::shared_ptr<ConnectionCore> core_;
+    std::unique_ptr<ForwardCursor> cursor_;
+};
 
 }  // namespace
 
@@ -127,7 +159,10 @@ std::shared_ptr<Recordset> Connection::execute(const std::string& commandText, s
 }
 
 std::unique_ptr<ForwardCursor> Connection::openForwardCursor(const std::string& query) {
-    return core_->guarded([&](Provider& provider) { return provider.openCursor(query); });
+    auto cursor = core_->guarded([&](Provider& provider) {
+        return runInterruptibly(provider, [&](Provider& running) { return running.openCursor(query); });
+    });
+    return std::make_unique<InterruptibleCursor>(core_, std::move(cursor));
 }
 
 std::int32_t Connection::beginTrans() {

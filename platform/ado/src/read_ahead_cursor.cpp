@@ -1,5 +1,7 @@
 #include "ado/read_ahead_cursor.h"
 
+#include "ado/cancellation.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -10,7 +12,11 @@ ReadAheadCursor::ReadAheadCursor(std::unique_ptr<ForwardCursor> cursor, std::siz
       fields_(cursor_->fields()),
       blockRows_(std::max<std::size_t>(blockRows, 1)),
       blocksAhead_(std::max<std::size_t>(blocksAhead, 1)),
-      reading_([this] { readBlocks(); }) {}
+      // the rows are read on the reader's behalf: its Cancel stops the fetch that runs
+      reading_([this, cancellation = currentCancellation()] {
+          CancellationScope scope(cancellation);
+          readBlocks();
+      }) {}
 
 ReadAheadCursor::~ReadAheadCursor() {
     {

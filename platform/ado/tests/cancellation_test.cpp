@@ -2,6 +2,7 @@
 #include "ado/cancellation.h"
 #include "ado/ado_error.h"
 #include "ado/connection.h"
+#include "ado/read_ahead_cursor.h"
 #include "ado/recordset.h"
 #include "connection_sources.h"
 #include "event_log.h"
@@ -9,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -50,54 +53,166 @@ struct StatementRun {
 constexpr auto kStartBound = 60s;
 constexpr auto kEndBound = 60s;
 
-TEST_P(CancellationTest, CancelInterruptsTheRunningStatementAndRefusesTheNext) {
-    ADO_REQUIRE_DATABASE(db, GetParam());
-    auto state = std::make_shared<StatementRun>();
-    state->connection = db.connect();
+// Runs work on a thread of its own under the run's cancellation; once started() holds (or the
+// work ended) notes "Cancel" and cancels, again and again, so that a statement about to start
+// is reached too. False when the work still runs kEndBound later: the thread is left behind.
+bool cancelOnceStarted(const std::shared_ptr<StatementRun>& state, std::function<void(StatementRun&)> work,
+                       const std::function<bool()>& started) {
     std::promise<void> endedPromise;
     std::future<void> ended = endedPromise.get_future();
-    std::thread worker(
-        [state, statement = longStatement(GetParam()), endedPromise = std::move(endedPromise)]() mutable {
-            {
-                ado::CancellationScope scope(state->cancellation);
-                state->runError = raisedErrorNumber([&] { state->connection->execute(statement); });
-                state->log.note("statement ended");
-                state->nextError = raisedErrorNumber([&] { state->connection->execute("SELECT 1"); });
-            }
-            endedPromise.set_value();
-        });
+    std::thread worker([state, work = std::move(work), endedPromise = std::move(endedPromise)]() mutable {
+        {
+            ado::CancellationScope scope(state->cancellation);
+            work(*state);
+        }
+        endedPromise.set_value();
+    });
     const auto startBy = std::chrono::steady_clock::now() + kStartBound;
-    while (!state->cancellation->statementRunning() && ended.wait_for(1ms) != std::future_status::ready &&
+    while (!started() && ended.wait_for(1ms) != std::future_status::ready &&
            std::chrono::steady_clock::now() < startBy) {
     }
-    const bool started = state->cancellation->statementRunning();
     state->log.note("Cancel");
     const auto endBy = std::chrono::steady_clock::now() + kEndBound;
     do state->cancellation->cancel();
     while (ended.wait_for(50ms) != std::future_status::ready && std::chrono::steady_clock::now() < endBy);
     if (ended.wait_for(0s) != std::future_status::ready) {
         worker.detach();
-        FAIL() << "the statement still runs " << std::chrono::duration_cast<std::chrono::seconds>(kEndBound).count()
-               << " s after Cancel";
+        return false;
     }
     worker.join();
-    ASSERT_TRUE(started) << "the statement ended before it was cancelled";
-    // the statement runs for minutes unless interrupted: its ending after Cancel with the
-    // cancellation shows that Cancel stopped it
-    EXPECT_EQ(state->log.events(), (std::vector<std::string>{"Cancel", "statement ended"}));
-    EXPECT_EQ(state->runError, ado::error::adErrOperationCancelled);
-    EXPECT_EQ(state->nextError, ado::error::adErrOperationCancelled);
-    EXPECT_TRUE(state->cancellation->stoppedStatement());
-    ASSERT_EQ(state->connection->errors().count(), 1u);
-    EXPECT_EQ(state->connection->errors().item(0).number, ado::error::adErrOperationCancelled);
+    return true;
+}
 
-    // the connection serves the statements of a later call
-    auto rows = state->connection->execute("SELECT 42");
+// The run's statements were cancelled, said in the connection's Errors, and the connection
+// serves the statements of a later call.
+void expectCancelledAndServing(StatementRun& state) {
+    EXPECT_EQ(state.runError, ado::error::adErrOperationCancelled);
+    EXPECT_TRUE(state.cancellation->stoppedStatement());
+    ASSERT_EQ(state.connection->errors().count(), 1u);
+    EXPECT_EQ(state.connection->errors().item(0).number, ado::error::adErrOperationCancelled);
+    auto rows = state.connection->execute("SELECT 42");
     EXPECT_EQ(rows->fields()[0].value().toInt32(), 42);
+}
+
+std::string endBoundText() {
+    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kEndBound).count()) + " s";
+}
+
+// A recordset read forward only runs its query as it opens: the open is the statement that
+// Cancel stops too, whether the provider works on it when the query is sent or at the first row.
+using StatementWay = std::function<void(const std::shared_ptr<ado::Connection>&, const std::string&)>;
+
+const std::vector<std::pair<std::string, StatementWay>>& statementWays() {
+    static const std::vector<std::pair<std::string, StatementWay>> ways = {
+        {"execute",
+         [](const std::shared_ptr<ado::Connection>& connection, const std::string& sql) { connection->execute(sql); }},
+        {"forward-only open",
+         [](const std::shared_ptr<ado::Connection>& connection, const std::string& sql) {
+             auto rows = ado::Recordset::create();
+             rows->setCursorLocation(ado::adUseServer);
+             rows->setCursorType(ado::adOpenForwardOnly);
+             rows->open(sql, connection);
+         }},
+    };
+    return ways;
+}
+
+TEST_P(CancellationTest, CancelInterruptsTheRunningStatementAndRefusesTheNext) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    for (const auto& [name, way] : statementWays()) {
+        SCOPED_TRACE(name);
+        auto state = std::make_shared<StatementRun>();
+        state->connection = db.connect();
+        bool started = false;
+        const bool ended = cancelOnceStarted(
+            state,
+            [way = way, statement = longStatement(GetParam())](StatementRun& run) {
+                run.runError = raisedErrorNumber([&] { way(run.connection, statement); });
+                run.log.note("statement ended");
+                run.nextError = raisedErrorNumber([&] { run.connection->execute("SELECT 1"); });
+            },
+            [&] { return started = state->cancellation->statementRunning(); });
+        if (!ended) FAIL() << "the statement still runs " << endBoundText() << " after Cancel";
+        ASSERT_TRUE(started) << "the statement ended before it was cancelled";
+        // the statement runs for minutes unless interrupted: its ending after Cancel with the
+        // cancellation shows that Cancel stopped it
+        EXPECT_EQ(state->log.events(), (std::vector<std::string>{"Cancel", "statement ended"}));
+        EXPECT_EQ(state->nextError, ado::error::adErrOperationCancelled);
+        expectCancelledAndServing(*state);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, CancellationTest,
                          ::testing::Values(Source::Desktop, Source::OdbcSqlite, Source::Postgres, Source::MariaDb),
+                         [](const auto& info) { return ado::testing::sourceName(info.param); });
+
+// A query whose first rows come at once and whose last one only after minutes.
+std::string slowLastRowQuery(Source source) {
+    if (source == Source::Postgres)
+        return "SELECT g, CASE WHEN g = 100000 THEN pg_sleep(300)::text END FROM generate_series(1, 100000) g";
+    return "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000000) "
+           "SELECT x FROM c WHERE x = 1 OR x = 2000000000";
+}
+
+using ForwardReading = std::function<void(const std::shared_ptr<ado::Connection>&, const std::string& query,
+                                          tarnwick::testing::EventLog&)>;
+
+// Reads the query's rows to the end, noting "first row" once the first one is there.
+const std::vector<std::pair<std::string, ForwardReading>>& forwardReadings() {
+    static const std::vector<std::pair<std::string, ForwardReading>> readings = {
+        {"forward-only recordset",
+         [](const std::shared_ptr<ado::Connection>& connection, const std::string& query,
+            tarnwick::testing::EventLog& log) {
+             auto rows = ado::Recordset::create();
+             rows->setCursorLocation(ado::adUseServer);
+             rows->setCursorType(ado::adOpenForwardOnly);
+             rows->open(query, connection);
+             log.note("first row");
+             while (!rows->eof()) rows->moveNext();
+         }},
+        {"cursor read ahead",
+         [](const std::shared_ptr<ado::Connection>& connection, const std::string& query,
+            tarnwick::testing::EventLog& log) {
+             ado::ReadAheadCursor rows(connection->openForwardCursor(query), 1, 1);
+             if (!rows.moveNext()) return;
+             log.note("first row");
+             while (rows.moveNext()) {
+             }
+         }},
+    };
+    return readings;
+}
+
+// The providers that read a query's rows as the cursor moves. The MariaDB and SQLite3 ODBC
+// drivers hold the whole result once the query ran: there the open is what takes long.
+class ForwardFetchCancellationTest : public ::testing::TestWithParam<Source> {};
+
+TEST_P(ForwardFetchCancellationTest, CancelStopsTheFetchOfARowThatTakesLong) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    for (const auto& [name, read] : forwardReadings()) {
+        SCOPED_TRACE(name);
+        auto state = std::make_shared<StatementRun>();
+        state->connection = db.connect();
+        const auto firstRowRead = [&] {
+            const auto events = state->log.events();
+            return std::find(events.begin(), events.end(), "first row") != events.end();
+        };
+        const bool ended = cancelOnceStarted(
+            state,
+            [read = read, query = slowLastRowQuery(GetParam())](StatementRun& run) {
+                run.runError = raisedErrorNumber([&] { read(run.connection, query, run.log); });
+                run.log.note("read ended");
+            },
+            firstRowRead);
+        if (!ended) FAIL() << "the fetch still runs " << endBoundText() << " after Cancel";
+        // the last row comes after minutes: the read ending after Cancel shows that the fetch
+        // was stopped
+        EXPECT_EQ(state->log.events(), (std::vector<std::string>{"first row", "Cancel", "read ended"}));
+        expectCancelledAndServing(*state);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ForwardFetchCancellationTest, ::testing::Values(Source::Desktop, Source::Postgres),
                          [](const auto& info) { return ado::testing::sourceName(info.param); });
 
 TEST(CancellationScopeTest, OnlyTheThreadsOwnStatementsInsideTheScopeAreRefused) {

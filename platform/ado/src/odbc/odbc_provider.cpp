@@ -47,16 +47,27 @@ private:
     SQLHSTMT& running_;
 };
 
-// A query's statement, its rows read a block at a time as the cursor moves.
+// A query's statement, its rows read a block at a time as the cursor moves. Each fetch makes
+// the statement reachable by the provider's interrupt() while it runs.
 class OdbcForwardCursor final : public ForwardCursor {
 public:
-    OdbcForwardCursor(StatementHandle statement, const ::odbc::DriverFetching& fetching, SQLHDBC connection)
-        : statement_(std::move(statement)), reader_(statement_, fetching), connection_(connection) {}
+    OdbcForwardCursor(StatementHandle statement, const ::odbc::DriverFetching& fetching, SQLHDBC connection,
+                      std::mutex& runningMutex, SQLHSTMT& running)
+        : statement_(std::move(statement)),
+          reader_(statement_, fetching),
+          connection_(connection),
+          runningMutex_(runningMutex),
+          running_(running) {}
 
     const std::vector<FieldInfo>& fields() const override { return reader_.fields(); }
     bool moveNext() override { return moveNextInto(values_); }
     bool moveNextInto(RowValues& row) override {
-        return reportingOdbcFailures([&] { return reader_.next(row); }, connection_);
+        return reportingOdbcFailures(
+            [&] {
+                InterruptibleStatement interruptible(runningMutex_, running_, statement_.get());
+                return reader_.next(row);
+            },
+            connection_);
     }
     const std::vector<automation::Variant>& values() const override { return values_; }
 
@@ -64,6 +75,8 @@ private:
     StatementHandle statement_;
     ResultReader reader_;
     SQLHDBC connection_;
+    std::mutex& runningMutex_;
+    SQLHSTMT& running_;
     RowValues values_;
 };
 
@@ -79,10 +92,14 @@ std::unique_ptr<ForwardCursor> OdbcProvider::openCursor(const std::string& sql) 
     return reportingOdbcFailures(
         [&]() -> std::unique_ptr<ForwardCursor> {
             StatementHandle statement = ::odbc::allocateStatement(link_.connection.get());
-            executeDirect(statement, sql);
+            {
+                InterruptibleStatement interruptible(runningMutex_, running_, statement.get());
+                executeDirect(statement, sql);
+            }
             if (::odbc::resultColumnCount(statement.get()) == 0)
                 raiseProviderError(kProviderFailure, kOdbcProviderSource, "The statement gives no rows to read.");
-            return std::make_unique<OdbcForwardCursor>(std::move(statement), fetching_, link_.connection.get());
+            return std::make_unique<OdbcForwardCursor>(std::move(statement), fetching_, link_.connection.get(),
+                                                       runningMutex_, running_);
         },
         link_.connection.get());
 }

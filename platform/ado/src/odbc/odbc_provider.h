@@ -45,8 +45,8 @@ private:
     PropertyList properties_;
     std::string quote_;
     bool inTransaction_ = false;
-    // The statement that execute runs, for interrupt() from another thread: the handle is
-    // freed only after it is taken out here, under the lock.
+    // The statement that execute runs or a cursor fetches from, for interrupt() from another
+    // thread: the handle is freed only after it is taken out here, under the lock.
     std::mutex runningMutex_;
     SQLHSTMT running_ = SQL_NULL_HSTMT;
 };
