@@ -53,7 +53,7 @@ public:
     // A copy of the statement's result in the application database, its alias references
     // made external, without routing.
     virtual std::shared_ptr<ado::Recordset> ReadAppDbQuery(const std::string& statement) = 0;
-    // The result of the statement in the application database as it was read, not copied.
+    // The result of the statement in the application database, read forward only as it moves.
     virtual std::shared_ptr<ado::Recordset> ExecuteOnAppDb(const std::string& statement) = 0;
     // The statement with its alias references made external for the desktop database that
     // runs it: exceptAlias's own ("" for the application database) are only removed.

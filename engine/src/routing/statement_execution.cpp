@@ -67,11 +67,11 @@ std::shared_ptr<ado::Recordset> StatementExecution::OpenQueryCursor(const std::s
 }
 
 std::shared_ptr<ado::Recordset> StatementExecution::ReadAppDbQuery(std::string statement) {
-    return CopiedResult(ExecuteOnAppDb(std::move(statement)));
+    return CopiedResult(executors_.RunOnApplicationDatabase(std::move(statement)));
 }
 
 std::shared_ptr<ado::Recordset> StatementExecution::ExecuteOnAppDb(std::string statement) {
-    return executors_.RunOnApplicationDatabase(std::move(statement));
+    return executors_.ReadForwardOnApplicationDatabase(std::move(statement));
 }
 
 }  // namespace zelk

@@ -122,6 +122,15 @@ std::shared_ptr<ado::Recordset> StatementExecutors::RunOnApplicationDatabase(std
     return runner_.Shared().AppDbConnection()->execute(statement);
 }
 
+std::shared_ptr<ado::Recordset> StatementExecutors::ReadForwardOnApplicationDatabase(std::string statement) {
+    FormatQuery(aliases_, statement, {});
+    auto rows = ado::Recordset::create();
+    rows->setCursorLocation(ado::adUseServer);
+    rows->setCursorType(ado::adOpenForwardOnly);
+    rows->open(statement, runner_.Shared().AppDbConnection());
+    return rows;
+}
+
 std::int32_t StatementExecutors::WriteOnAliasConnection(std::string statement, const std::string& aliasName,
                                                         bool formatted) {
     if (formatted) FormatQuery(aliases_, statement, aliasName);

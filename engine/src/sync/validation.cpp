@@ -54,7 +54,7 @@ std::shared_ptr<ado::Recordset> Validation::Validate(const std::string& TableOrQ
     if (!source.isQuery) aliases_.Aliases().RequireTableName(source.table);
     const ParsedRules parsed =
         ParseRules(runner_, log_, rules, keys, source.table, sync_statements::ExpressionRuleColumn);
-    // The result is read once, from its first row to its end: no copy of it is needed.
+    // The result is read once, from its first row to its end: only its current row is held.
     const auto rows = runner_.ExecuteOnAppDb(ValidationQuery(source, keyFields, parsed));
     auto failed = newFailedRows(log_, *rows, keys.size());
 
