@@ -19,7 +19,7 @@ thread_local std::shared_ptr<Cancellation> installedCancellation;
 void Cancellation::cancel() {
     std::lock_guard lock(mutex_);
     requested_ = true;
-    if (interrupt_) interrupt_();
+    for (const auto& [statement, interrupt] : interrupts_) interrupt();
 }
 
 bool Cancellation::cancelRequested() const {
@@ -34,7 +34,7 @@ bool Cancellation::stoppedStatement() const {
 
 bool Cancellation::statementRunning() const {
     std::lock_guard lock(mutex_);
-    return static_cast<bool>(interrupt_);
+    return !interrupts_.empty();
 }
 
 CancellationScope::CancellationScope(std::shared_ptr<Cancellation> cancellation)
@@ -61,13 +61,13 @@ RunningStatement::RunningStatement(Provider& provider) : cancellation_(installed
         cancellation_->stopped_ = true;
         raiseCancelled();
     }
-    cancellation_->interrupt_ = [&provider] { provider.interrupt(); };
+    cancellation_->interrupts_.emplace_back(this, [&provider] { provider.interrupt(); });
 }
 
 RunningStatement::~RunningStatement() {
     if (!cancellation_) return;
     std::lock_guard lock(cancellation_->mutex_);
-    cancellation_->interrupt_ = nullptr;
+    std::erase_if(cancellation_->interrupts_, [this](const auto& running) { return running.first == this; });
 }
 
 void RunningStatement::failed() {

@@ -215,6 +215,38 @@ TEST_P(ForwardFetchCancellationTest, CancelStopsTheFetchOfARowThatTakesLong) {
 INSTANTIATE_TEST_SUITE_P(Sources, ForwardFetchCancellationTest, ::testing::Values(Source::Desktop, Source::Postgres),
                          [](const auto& info) { return ado::testing::sourceName(info.param); });
 
+// The thread that reads ahead runs its fetch while the reader's own thread runs another
+// statement under the same cancellation: that statement's end leaves the fetch within Cancel's
+// reach.
+TEST(ReadAheadCancellationTest, CancelReachesTheFetchWhileTheReaderRanAnotherStatement) {
+    ADO_REQUIRE_DATABASE(db, Source::Desktop);
+    auto state = std::make_shared<StatementRun>();
+    state->connection = db.connect();
+    const auto other = db.connect();
+    const bool ended = cancelOnceStarted(
+        state,
+        [other, query = slowLastRowQuery(Source::Desktop)](StatementRun& run) {
+            run.runError = raisedErrorNumber([&] {
+                ado::ReadAheadCursor rows(run.connection->openForwardCursor(query), 1, 1);
+                if (!rows.moveNext()) return;
+                // the last row's fetch has begun on the reading thread
+                while (!run.cancellation->statementRunning()) std::this_thread::yield();
+                other->execute("SELECT 1");
+                run.log.note("other statement ran");
+                while (rows.moveNext()) {
+                }
+            });
+            run.log.note("read ended");
+        },
+        [&] {
+            const auto events = state->log.events();
+            return std::find(events.begin(), events.end(), "other statement ran") != events.end();
+        });
+    if (!ended) FAIL() << "the fetch still runs " << endBoundText() << " after Cancel";
+    EXPECT_EQ(state->log.events(), (std::vector<std::string>{"other statement ran", "Cancel", "read ended"}));
+    expectCancelledAndServing(*state);
+}
+
 TEST(CancellationScopeTest, OnlyTheThreadsOwnStatementsInsideTheScopeAreRefused) {
     ADO_REQUIRE_DATABASE(db, Source::Desktop);
     auto connection = db.connect();

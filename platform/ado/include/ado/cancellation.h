@@ -10,8 +10,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace ado {
+
+class RunningStatement;
 
 // Ends work of this thread that stopped on its own when it saw cancellationRequested() (work
 // that runs no statement of this library, such as a transfer inside the native library): the
@@ -26,7 +30,7 @@ public:
     bool cancelRequested() const;
     // True once a statement ended or was refused because of cancel().
     bool stoppedStatement() const;
-    // True while a statement of the thread runs.
+    // True while a statement runs under this cancellation.
     bool statementRunning() const;
 
 private:
@@ -36,7 +40,9 @@ private:
     mutable std::mutex mutex_;
     bool requested_ = false;
     bool stopped_ = false;
-    std::function<void()> interrupt_;  // of the statement running now
+    // The interruptions of the statements running now: one a thread, and the threads that do
+    // part of its work (a read ahead) run theirs at the same time.
+    std::vector<std::pair<const RunningStatement*, std::function<void()>>> interrupts_;
 };
 
 // Installs the cancellation for the statements that this thread runs while the scope lives.
