@@ -22,21 +22,10 @@ locale_t cLocale() {
     return locale;
 }
 
-// The driver's reading of a text as a whole number: strtoll with the base taken from the text
-// (0x for hexadecimal, a leading 0 for octal); none when no digit is read.
-std::optional<int64_t> wholeNumber(const char* text) {
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text, &end, 0);
-    if (end == text) return std::nullopt;
-    return static_cast<int64_t>(value);
-}
-
-std::optional<double> realNumber(const char* text) {
-    char* end = nullptr;
-    const double value = strtod_l(text, &end, cLocale());
-    if (end == text) return std::nullopt;
-    return value;
+// Whether only blanks follow where a number's reading stopped.
+bool readsToTheEnd(const char* end) {
+    while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r') ++end;
+    return *end == '\0';
 }
 
 template <typename T>
@@ -93,6 +82,23 @@ bool isDateTimeTypeName(std::string_view declared) {
 }
 
 }  // namespace
+
+std::optional<int64_t> wholeNumber(const char* text, bool* whole) {
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text, &end, 0);
+    if (whole) *whole = end != text && errno != ERANGE && readsToTheEnd(end);
+    if (end == text) return std::nullopt;
+    return static_cast<int64_t>(value);
+}
+
+std::optional<double> realNumber(const char* text, bool* whole) {
+    char* end = nullptr;
+    const double value = strtod_l(text, &end, cLocale());
+    if (whole) *whole = end != text && readsToTheEnd(end);
+    if (end == text) return std::nullopt;
+    return value;
+}
 
 std::optional<SQL_TIMESTAMP_STRUCT> plainTimestamp(std::string_view text) {
     if (text.size() < 10 || !isDigits(text, 0, 4) || text[4] != '-' || !isDigits(text, 5, 2) || text[7] != '-' ||

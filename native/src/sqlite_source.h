@@ -65,6 +65,14 @@ private:
     std::unique_ptr<DriverStamps> stamps_;
 };
 
+// The driver's reading of a text as a whole number: strtoll with the base taken from the text
+// (0x for hexadecimal, a leading 0 for octal); none when no digit is read. Whole, when asked,
+// tells whether the number is the whole text (blanks aside) and in range.
+std::optional<int64_t> wholeNumber(const char* text, bool* whole = nullptr);
+// The driver's reading of a text as a real number (strtod, a point whatever the locale); none
+// when no digit is read. Whole as above.
+std::optional<double> realNumber(const char* text, bool* whole = nullptr);
+
 // The date and time of a text "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" or the same with T between
 // date and time, the time optionally with a fraction of 1 to 9 digits; none for any other text
 // or a date or time that does not exist.

@@ -222,26 +222,35 @@ TEST_P(TransferIntoServer, AMissingTableEndsWithACodeAndALogLine) {
 }
 
 // SQLite keeps texts longer than their declared size, and its driver reports the declared
-// size: such a value is never written cut short; its row is refused and logged instead.
+// size. Such a value is never written cut short: read through SQLite's own interface the column
+// is as wide as its values, and the row goes whole; read through the driver (an escape clause
+// keeps SQLite's own reading away) the row is refused and logged instead.
 TEST_P(TransferIntoServer, AValueLongerThanItsSourceSaysIsNeverCut) {
-    const std::string from = source_.table("cut_src"), to = target_.table("cut_dst");
+    const std::string from = source_.table("cut_src");
     ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from + " (id INTEGER, name VARCHAR(5), note TEXT)"));
     ASSERT_TRUE(executeSql(source_.conn(),
                            "INSERT INTO " + from + " VALUES (1, 'abc', 'x'), (2, 'abcdefgh', 'y'), (3, NULL, 'z')"));
-    ASSERT_TRUE(executeSql(target_.conn(), "CREATE TABLE " + to + " (id INTEGER, name VARCHAR(50), note VARCHAR(50))"));
-    ASSERT_EQ(OpenLogFile(path("cut.log").c_str()), 0);
-    for (const std::string columns : {"id, name", "id, name, note"}) {  // the array path, then the row path
-        int32_t ok = 0, bad = 0;
-        ASSERT_GE(TransferData(insertStatement(to, columns).c_str(), target_.conn(),
-                               ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &ok, &bad),
-                  0)
-            << columns;
-        EXPECT_EQ(ok, 2) << columns;
-        EXPECT_EQ(bad, 1) << columns;
+    for (const auto& [condition, whole] : {std::pair{"", true}, std::pair{" WHERE {fn ABS(id)} = id", false}}) {
+        SCOPED_TRACE(condition);
+        const std::string to = target_.table(whole ? "cut_dst" : "cut_dst_driver");
+        ASSERT_TRUE(
+            executeSql(target_.conn(), "CREATE TABLE " + to + " (id INTEGER, name VARCHAR(50), note VARCHAR(50))"));
+        ASSERT_EQ(OpenLogFile(path("cut.log").c_str()), 0);
+        for (const std::string columns : {"id, name", "id, name, note"}) {  // the array path, then the row path
+            int32_t ok = 0, bad = 0;
+            ASSERT_GE(
+                TransferData(insertStatement(to, columns).c_str(), target_.conn(),
+                             ("SELECT " + columns + " FROM " + from + condition).c_str(), source_.conn(), &ok, &bad),
+                0)
+                << columns;
+            EXPECT_EQ(ok, whole ? 3 : 2) << columns;
+            EXPECT_EQ(bad, whole ? 0 : 1) << columns;
+        }
+        CloseLogFile();
+        EXPECT_EQ(occurrences(fileText(path("cut.log")), "2, abcde"), whole ? 0u : 2u) << fileText(path("cut.log"));
+        EXPECT_EQ(readRows(target_.conn(), "SELECT name FROM " + to + " WHERE id = 2"),
+                  whole ? Rows(2, {std::string("abcdefgh")}) : Rows{});
     }
-    CloseLogFile();
-    EXPECT_EQ(occurrences(fileText(path("cut.log")), "2, abcde"), 2u) << fileText(path("cut.log"));
-    EXPECT_EQ(readRows(target_.conn(), "SELECT id FROM " + to + " WHERE id = 2").size(), 0u);
 }
 
 // The describe query of an UPDATE names its columns as the statement writes them.
