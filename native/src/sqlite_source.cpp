@@ -258,9 +258,12 @@ void SqliteSource::store(size_t index, ColumnBuffer& buffer, int32_t row) {
         return;
     }
     if (cType == SQL_C_TIMESTAMP) return storeStamp(column, buffer, row);
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     if (cType == SQL_C_FLOAT || cType == SQL_C_DOUBLE) {
-        const std::optional<double> value = realNumber(text);
+        // A stored real number as it is: the driver reads it from SQLite's text of it, which
+        // keeps 15 significant digits and so changes many values.
+        const std::optional<double> value =
+            stored == SQLITE_FLOAT ? std::optional<double>(sqlite3_column_double(statement, column))
+                                   : realNumber(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
         if (!value) {
             buffer.indicator(row) = SQL_NULL_DATA;
         } else if (cType == SQL_C_FLOAT) {
@@ -271,7 +274,8 @@ void SqliteSource::store(size_t index, ColumnBuffer& buffer, int32_t row) {
         return;
     }
     const std::optional<int64_t> value =
-        stored == SQLITE_INTEGER ? std::optional<int64_t>(sqlite3_column_int64(statement, column)) : wholeNumber(text);
+        stored == SQLITE_INTEGER ? std::optional<int64_t>(sqlite3_column_int64(statement, column))
+                                 : wholeNumber(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
     if (!value) {
         buffer.indicator(row) = SQL_NULL_DATA;
         return;

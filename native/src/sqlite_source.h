@@ -5,7 +5,8 @@
 // driver would have put it there: the driver reads a value as SQLite's text of it (a binary
 // value as X'' and its hexadecimal digits), then that text as the buffer's C type: a whole
 // number as strtoll reads it, a real one as strtod reads it, Null where neither reads a digit,
-// texts and bytes cut at a NUL byte. A date-time text of a form other than
+// texts and bytes cut at a NUL byte. Numbers SQLite stores as numbers are taken as they are
+// instead: SQLite's text of a real number keeps only 15 significant digits. A date-time text of a form other than
 // "YYYY-MM-DD[(blank or T)HH:MM:SS[.fraction]]" is read by the driver itself, one value at a
 // time (its reading of other forms has rules of its own). Measured with bench/transfer: 1,000,000
 // plain rows and rows with long values from SQLite into PostgreSQL read this way take a fraction

@@ -253,6 +253,36 @@ TEST_P(TransferIntoServer, AValueLongerThanItsSourceSaysIsNeverCut) {
     }
 }
 
+// Real numbers SQLite holds reach the destination exactly, on the array and the row path: the
+// driver's reading of them went through SQLite's text, which keeps 15 significant digits.
+TEST_P(TransferIntoServer, RealNumbersFromSqliteArriveExactly) {
+    const std::string from = source_.table("real_src"), to = target_.table("real_dst");
+    const std::vector<std::string> reals = {"0.30000000000000004", "123456789.12345679", "2.2250738585072014e-308",
+                                            "-1.7976931348623157e308", "1e-7"};
+    ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from + " (id INTEGER, amount DOUBLE, note TEXT)"));
+    for (size_t i = 0; i < reals.size(); ++i)
+        ASSERT_TRUE(executeSql(source_.conn(),
+                               "INSERT INTO " + from + " VALUES (" + std::to_string(i) + ", " + reals[i] + ", 'x')"));
+    const std::string floatType = target_.dialect.floatType;
+    ASSERT_TRUE(
+        executeSql(target_.conn(), "CREATE TABLE " + to + " (id INTEGER, amount " + floatType + ", note VARCHAR(10))"));
+    for (const std::string columns : {"id, amount", "id, amount, note"}) {  // the array path, then the row path
+        SCOPED_TRACE(columns);
+        ASSERT_TRUE(executeSql(target_.conn(), "DELETE FROM " + to));
+        int32_t ok = 0, bad = 0;
+        ASSERT_EQ(TransferData(insertStatement(to, columns).c_str(), target_.conn(),
+                               ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &ok, &bad),
+                  static_cast<int32_t>(reals.size()))
+            << lastSqlError(target_.conn());
+        for (size_t i = 0; i < reals.size(); ++i) {
+            // compared on the destination, whose text of a real may be shorter than exact
+            const Rows same = readRows(target_.conn(), "SELECT id FROM " + to + " WHERE id = " + std::to_string(i) +
+                                                           " AND amount = CAST(" + reals[i] + " AS " + floatType + ")");
+            EXPECT_EQ(same.size(), 1u) << reals[i];
+        }
+    }
+}
+
 // The describe query of an UPDATE names its columns as the statement writes them.
 TEST_P(TransferIntoServer, UpdatesAColumnWhoseNameHoldsABlank) {
     const std::string from = source_.table("blank_src"), to = target_.table("blank_dst");
