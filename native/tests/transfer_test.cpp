@@ -97,6 +97,81 @@ INSTANTIATE_TEST_SUITE_P(Pairs, TransferBetweenServers,
                                            ServerPair{Server::Sqlite, Server::Sqlite, "SQLiteToSQLite"}),
                          serverPairName);
 
+// Values whose width or range the servers' drivers describe short arrive as they are.
+class ValuesDescribedShort : public ::testing::Test, public TransferFixture {
+protected:
+    void SetUp() override {
+        useFreshFiles();
+        OPEN_SIDE(mariadb_, Server::MariaDb);
+        OPEN_SIDE(postgres_, Server::Postgres);
+        OPEN_SIDE(sqlite_, Server::Sqlite);
+    }
+
+    // Moves every row of the source's table into a new table of text columns on each other side
+    // and reads them back in id order.
+    void expectEveryTargetHolds(Side& source, const std::string& from, const std::string& columns,
+                                const Rows& expected) {
+        for (Side* target : {&mariadb_, &postgres_, &sqlite_}) {
+            SCOPED_TRACE(target->dialect.name);
+            const std::string to = target->table("described_dst");
+            std::string definition = "id INTEGER";
+            for (size_t i = 1; i < expected.front().size(); ++i)
+                definition += ", c" + std::to_string(i) + " " + target->dialect.longTextType;
+            ASSERT_TRUE(executeSql(target->conn(), "CREATE TABLE " + to + " (" + definition + ")"));
+            std::string targetColumns = "id";
+            for (size_t i = 1; i < expected.front().size(); ++i) targetColumns += ", c" + std::to_string(i);
+            int32_t ok = 0, bad = 0;
+            ASSERT_EQ(TransferData(insertStatement(to, targetColumns).c_str(), target->conn(),
+                                   ("SELECT " + columns + " FROM " + from + " ORDER BY id").c_str(), source.conn(), &ok,
+                                   &bad),
+                      static_cast<int32_t>(expected.size()))
+                << lastSqlError(target->conn());
+            EXPECT_EQ(readRows(target->conn(), "SELECT " + targetColumns + " FROM " + to + " ORDER BY id"), expected);
+        }
+    }
+
+    Side mariadb_, postgres_, sqlite_;
+};
+
+// An INT UNSIGNED of 4294967295 and a BIGINT UNSIGNED of 18446744073709551615 were read as
+// signed numbers of their size and arrived as -1.
+TEST_F(ValuesDescribedShort, UnsignedNumbersKeepTheirLargestValues) {
+    const std::string from = mariadb_.table("unsigned_src");
+    ASSERT_TRUE(executeSql(mariadb_.conn(), "CREATE TABLE " + from +
+                                                " (id INTEGER, t TINYINT UNSIGNED, s SMALLINT UNSIGNED, "
+                                                "i INT UNSIGNED, b BIGINT UNSIGNED)"));
+    ASSERT_TRUE(executeSql(mariadb_.conn(), "INSERT INTO " + from +
+                                                " VALUES (1, 255, 65535, 4294967295, 18446744073709551615), "
+                                                "(2, 0, 0, 0, 0), (3, NULL, NULL, NULL, NULL)"));
+    expectEveryTargetHolds(mariadb_, from, "id, t, s, i, b",
+                           {{"1", "255", "65535", "4294967295", "18446744073709551615"},
+                            {"2", "0", "0", "0", "0"},
+                            {"3", std::nullopt, std::nullopt, std::nullopt, std::nullopt}});
+}
+
+// psqlODBC describes a varchar without a length as 255 wide and an interval as 32 characters,
+// and neither server's driver counts a time's fraction of a second (nor MariaDB's sign and third
+// digit of hours) in its width: longer values had their rows refused.
+TEST_F(ValuesDescribedShort, TextsAndTimesLongerThanTheirDescriptionArriveWhole) {
+    const std::string fromPostgres = postgres_.table("guessed_src");
+    ASSERT_TRUE(executeSql(postgres_.conn(), "CREATE TABLE " + fromPostgres +
+                                                 " (id INTEGER, free VARCHAR, span INTERVAL, moment TIME(6))"));
+    ASSERT_TRUE(executeSql(postgres_.conn(), "INSERT INTO " + fromPostgres + " VALUES (1, '" + std::string(3000, 'v') +
+                                                 "', '1 year 2 mons 3 days 04:05:06.789', '23:59:59.999999'), "
+                                                 "(2, 'short', '1 day', '00:00:00')"));
+    expectEveryTargetHolds(postgres_, fromPostgres, "id, free, span, moment",
+                           {{"1", std::string(3000, 'v'), "1 year 2 mons 3 days 04:05:06.789", "23:59:59.999999"},
+                            {"2", "short", "1 day", "00:00:00"}});
+
+    const std::string fromMariaDb = mariadb_.table("times_src");
+    ASSERT_TRUE(executeSql(mariadb_.conn(), "CREATE TABLE " + fromMariaDb + " (id INTEGER, t TIME(6), u TIME)"));
+    ASSERT_TRUE(executeSql(mariadb_.conn(), "INSERT INTO " + fromMariaDb +
+                                                " VALUES (1, '-838:59:59.999999', '-838:59:59'), (2, '01:02:03.5', "
+                                                "'01:02:03')"));
+    expectEveryTargetHolds(mariadb_, fromMariaDb, "id, t, u",
+                           {{"1", "-838:59:59.999999", "-838:59:59"}, {"2", "01:02:03.500000", "01:02:03"}});
+}
+
 // Destinations of every driver, fed from a SQLite source.
 class TransferIntoServer : public IntoDriverTest {
 protected:
@@ -222,26 +297,65 @@ TEST_P(TransferIntoServer, AMissingTableEndsWithACodeAndALogLine) {
 }
 
 // SQLite keeps texts longer than their declared size, and its driver reports the declared
-// size: such a value is never written cut short; its row is refused and logged instead.
+// size. Such a value is never written cut short: read through SQLite's own interface the column
+// is as wide as its values, and the row goes whole; read through the driver (an escape clause
+// keeps SQLite's own reading away) the row is refused and logged instead.
 TEST_P(TransferIntoServer, AValueLongerThanItsSourceSaysIsNeverCut) {
-    const std::string from = source_.table("cut_src"), to = target_.table("cut_dst");
+    const std::string from = source_.table("cut_src");
     ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from + " (id INTEGER, name VARCHAR(5), note TEXT)"));
     ASSERT_TRUE(executeSql(source_.conn(),
                            "INSERT INTO " + from + " VALUES (1, 'abc', 'x'), (2, 'abcdefgh', 'y'), (3, NULL, 'z')"));
-    ASSERT_TRUE(executeSql(target_.conn(), "CREATE TABLE " + to + " (id INTEGER, name VARCHAR(50), note VARCHAR(50))"));
-    ASSERT_EQ(OpenLogFile(path("cut.log").c_str()), 0);
-    for (const std::string columns : {"id, name", "id, name, note"}) {  // the array path, then the row path
-        int32_t ok = 0, bad = 0;
-        ASSERT_GE(TransferData(insertStatement(to, columns).c_str(), target_.conn(),
-                               ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &ok, &bad),
-                  0)
-            << columns;
-        EXPECT_EQ(ok, 2) << columns;
-        EXPECT_EQ(bad, 1) << columns;
+    for (const auto& [condition, whole] : {std::pair{"", true}, std::pair{" WHERE {fn ABS(id)} = id", false}}) {
+        SCOPED_TRACE(condition);
+        const std::string to = target_.table(whole ? "cut_dst" : "cut_dst_driver");
+        ASSERT_TRUE(
+            executeSql(target_.conn(), "CREATE TABLE " + to + " (id INTEGER, name VARCHAR(50), note VARCHAR(50))"));
+        ASSERT_EQ(OpenLogFile(path("cut.log").c_str()), 0);
+        for (const std::string columns : {"id, name", "id, name, note"}) {  // the array path, then the row path
+            int32_t ok = 0, bad = 0;
+            ASSERT_GE(
+                TransferData(insertStatement(to, columns).c_str(), target_.conn(),
+                             ("SELECT " + columns + " FROM " + from + condition).c_str(), source_.conn(), &ok, &bad),
+                0)
+                << columns;
+            EXPECT_EQ(ok, whole ? 3 : 2) << columns;
+            EXPECT_EQ(bad, whole ? 0 : 1) << columns;
+        }
+        CloseLogFile();
+        EXPECT_EQ(occurrences(fileText(path("cut.log")), "2, abcde"), whole ? 0u : 2u) << fileText(path("cut.log"));
+        EXPECT_EQ(readRows(target_.conn(), "SELECT name FROM " + to + " WHERE id = 2"),
+                  whole ? Rows(2, {std::string("abcdefgh")}) : Rows{});
     }
-    CloseLogFile();
-    EXPECT_EQ(occurrences(fileText(path("cut.log")), "2, abcde"), 2u) << fileText(path("cut.log"));
-    EXPECT_EQ(readRows(target_.conn(), "SELECT id FROM " + to + " WHERE id = 2").size(), 0u);
+}
+
+// Real numbers SQLite holds reach the destination exactly, on the array and the row path: the
+// driver's reading of them went through SQLite's text, which keeps 15 significant digits.
+TEST_P(TransferIntoServer, RealNumbersFromSqliteArriveExactly) {
+    const std::string from = source_.table("real_src"), to = target_.table("real_dst");
+    const std::vector<std::string> reals = {"0.30000000000000004", "123456789.12345679", "2.2250738585072014e-308",
+                                            "-1.7976931348623157e308", "1e-7"};
+    ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from + " (id INTEGER, amount DOUBLE, note TEXT)"));
+    for (size_t i = 0; i < reals.size(); ++i)
+        ASSERT_TRUE(executeSql(source_.conn(),
+                               "INSERT INTO " + from + " VALUES (" + std::to_string(i) + ", " + reals[i] + ", 'x')"));
+    const std::string floatType = target_.dialect.floatType;
+    ASSERT_TRUE(
+        executeSql(target_.conn(), "CREATE TABLE " + to + " (id INTEGER, amount " + floatType + ", note VARCHAR(10))"));
+    for (const std::string columns : {"id, amount", "id, amount, note"}) {  // the array path, then the row path
+        SCOPED_TRACE(columns);
+        ASSERT_TRUE(executeSql(target_.conn(), "DELETE FROM " + to));
+        int32_t ok = 0, bad = 0;
+        ASSERT_EQ(TransferData(insertStatement(to, columns).c_str(), target_.conn(),
+                               ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &ok, &bad),
+                  static_cast<int32_t>(reals.size()))
+            << lastSqlError(target_.conn());
+        for (size_t i = 0; i < reals.size(); ++i) {
+            // compared on the destination, whose text of a real may be shorter than exact
+            const Rows same = readRows(target_.conn(), "SELECT id FROM " + to + " WHERE id = " + std::to_string(i) +
+                                                           " AND amount = CAST(" + reals[i] + " AS " + floatType + ")");
+            EXPECT_EQ(same.size(), 1u) << reals[i];
+        }
+    }
 }
 
 // The describe query of an UPDATE names its columns as the statement writes them.
