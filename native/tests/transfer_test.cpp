@@ -222,26 +222,65 @@ TEST_P(TransferIntoServer, AMissingTableEndsWithACodeAndALogLine) {
 }
 
 // SQLite keeps texts longer than their declared size, and its driver reports the declared
-// size: such a value is never written cut short; its row is refused and logged instead.
+// size. Such a value is never written cut short: read through SQLite's own interface the column
+// is as wide as its values, and the row goes whole; read through the driver (an escape clause
+// keeps SQLite's own reading away) the row is refused and logged instead.
 TEST_P(TransferIntoServer, AValueLongerThanItsSourceSaysIsNeverCut) {
-    const std::string from = source_.table("cut_src"), to = target_.table("cut_dst");
+    const std::string from = source_.table("cut_src");
     ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from + " (id INTEGER, name VARCHAR(5), note TEXT)"));
     ASSERT_TRUE(executeSql(source_.conn(),
                            "INSERT INTO " + from + " VALUES (1, 'abc', 'x'), (2, 'abcdefgh', 'y'), (3, NULL, 'z')"));
-    ASSERT_TRUE(executeSql(target_.conn(), "CREATE TABLE " + to + " (id INTEGER, name VARCHAR(50), note VARCHAR(50))"));
-    ASSERT_EQ(OpenLogFile(path("cut.log").c_str()), 0);
-    for (const std::string columns : {"id, name", "id, name, note"}) {  // the array path, then the row path
-        int32_t ok = 0, bad = 0;
-        ASSERT_GE(TransferData(insertStatement(to, columns).c_str(), target_.conn(),
-                               ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &ok, &bad),
-                  0)
-            << columns;
-        EXPECT_EQ(ok, 2) << columns;
-        EXPECT_EQ(bad, 1) << columns;
+    for (const auto& [condition, whole] : {std::pair{"", true}, std::pair{" WHERE {fn ABS(id)} = id", false}}) {
+        SCOPED_TRACE(condition);
+        const std::string to = target_.table(whole ? "cut_dst" : "cut_dst_driver");
+        ASSERT_TRUE(
+            executeSql(target_.conn(), "CREATE TABLE " + to + " (id INTEGER, name VARCHAR(50), note VARCHAR(50))"));
+        ASSERT_EQ(OpenLogFile(path("cut.log").c_str()), 0);
+        for (const std::string columns : {"id, name", "id, name, note"}) {  // the array path, then the row path
+            int32_t ok = 0, bad = 0;
+            ASSERT_GE(
+                TransferData(insertStatement(to, columns).c_str(), target_.conn(),
+                             ("SELECT " + columns + " FROM " + from + condition).c_str(), source_.conn(), &ok, &bad),
+                0)
+                << columns;
+            EXPECT_EQ(ok, whole ? 3 : 2) << columns;
+            EXPECT_EQ(bad, whole ? 0 : 1) << columns;
+        }
+        CloseLogFile();
+        EXPECT_EQ(occurrences(fileText(path("cut.log")), "2, abcde"), whole ? 0u : 2u) << fileText(path("cut.log"));
+        EXPECT_EQ(readRows(target_.conn(), "SELECT name FROM " + to + " WHERE id = 2"),
+                  whole ? Rows(2, {std::string("abcdefgh")}) : Rows{});
     }
-    CloseLogFile();
-    EXPECT_EQ(occurrences(fileText(path("cut.log")), "2, abcde"), 2u) << fileText(path("cut.log"));
-    EXPECT_EQ(readRows(target_.conn(), "SELECT id FROM " + to + " WHERE id = 2").size(), 0u);
+}
+
+// Real numbers SQLite holds reach the destination exactly, on the array and the row path: the
+// driver's reading of them went through SQLite's text, which keeps 15 significant digits.
+TEST_P(TransferIntoServer, RealNumbersFromSqliteArriveExactly) {
+    const std::string from = source_.table("real_src"), to = target_.table("real_dst");
+    const std::vector<std::string> reals = {"0.30000000000000004", "123456789.12345679", "2.2250738585072014e-308",
+                                            "-1.7976931348623157e308", "1e-7"};
+    ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from + " (id INTEGER, amount DOUBLE, note TEXT)"));
+    for (size_t i = 0; i < reals.size(); ++i)
+        ASSERT_TRUE(executeSql(source_.conn(),
+                               "INSERT INTO " + from + " VALUES (" + std::to_string(i) + ", " + reals[i] + ", 'x')"));
+    const std::string floatType = target_.dialect.floatType;
+    ASSERT_TRUE(
+        executeSql(target_.conn(), "CREATE TABLE " + to + " (id INTEGER, amount " + floatType + ", note VARCHAR(10))"));
+    for (const std::string columns : {"id, amount", "id, amount, note"}) {  // the array path, then the row path
+        SCOPED_TRACE(columns);
+        ASSERT_TRUE(executeSql(target_.conn(), "DELETE FROM " + to));
+        int32_t ok = 0, bad = 0;
+        ASSERT_EQ(TransferData(insertStatement(to, columns).c_str(), target_.conn(),
+                               ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &ok, &bad),
+                  static_cast<int32_t>(reals.size()))
+            << lastSqlError(target_.conn());
+        for (size_t i = 0; i < reals.size(); ++i) {
+            // compared on the destination, whose text of a real may be shorter than exact
+            const Rows same = readRows(target_.conn(), "SELECT id FROM " + to + " WHERE id = " + std::to_string(i) +
+                                                           " AND amount = CAST(" + reals[i] + " AS " + floatType + ")");
+            EXPECT_EQ(same.size(), 1u) << reals[i];
+        }
+    }
 }
 
 // The describe query of an UPDATE names its columns as the statement writes them.
