@@ -97,6 +97,48 @@ INSTANTIATE_TEST_SUITE_P(Pairs, TransferBetweenServers,
                                            ServerPair{Server::Sqlite, Server::Sqlite, "SQLiteToSQLite"}),
                          serverPairName);
 
+// MariaDB's unsigned whole numbers keep their largest values on the way: an INT UNSIGNED of
+// 4294967295 and a BIGINT UNSIGNED of 18446744073709551615 were read as signed numbers of their
+// size and arrived as -1.
+class UnsignedNumbers : public ::testing::Test, public TransferFixture {
+protected:
+    void SetUp() override {
+        useFreshFiles();
+        OPEN_SIDE(source_, Server::MariaDb);
+        OPEN_SIDE(postgres_, Server::Postgres);
+        OPEN_SIDE(sqlite_, Server::Sqlite);
+    }
+    Side source_, postgres_, sqlite_;
+};
+
+TEST_F(UnsignedNumbers, TheLargestValuesArriveAsTheyAre) {
+    const std::string from = source_.table("unsigned_src");
+    ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from +
+                                               " (id INTEGER, t TINYINT UNSIGNED, s SMALLINT UNSIGNED, "
+                                               "i INT UNSIGNED, b BIGINT UNSIGNED)"));
+    ASSERT_TRUE(executeSql(source_.conn(), "INSERT INTO " + from +
+                                               " VALUES (1, 255, 65535, 4294967295, 18446744073709551615), "
+                                               "(2, 0, 0, 0, 0), (3, NULL, NULL, NULL, NULL)"));
+    const Rows expected = {{"1", "255", "65535", "4294967295", "18446744073709551615"},
+                           {"2", "0", "0", "0", "0"},
+                           {"3", std::nullopt, std::nullopt, std::nullopt, std::nullopt}};
+    // text columns on the destination, so that each arrives as the text of what was read
+    for (Side* target : {&postgres_, &sqlite_, &source_}) {
+        SCOPED_TRACE(target->dialect.name);
+        const std::string to = target->table("unsigned_dst");
+        ASSERT_TRUE(executeSql(target->conn(), "CREATE TABLE " + to +
+                                                   " (id INTEGER, t VARCHAR(30), s VARCHAR(30), i VARCHAR(30), "
+                                                   "b VARCHAR(30))"));
+        const std::string columns = "id, t, s, i, b";
+        int32_t ok = 0, bad = 0;
+        ASSERT_EQ(TransferData(insertStatement(to, columns).c_str(), target->conn(),
+                               ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &ok, &bad),
+                  3)
+            << lastSqlError(target->conn());
+        EXPECT_EQ(readRows(target->conn(), "SELECT id, t, s, i, b FROM " + to + " ORDER BY id"), expected);
+    }
+}
+
 // Destinations of every driver, fed from a SQLite source.
 class TransferIntoServer : public IntoDriverTest {
 protected:
