@@ -26,13 +26,23 @@ std::vector<ColumnDescription> QueryObject::describeResultColumns() {
     const std::vector<odbc::ResultColumn> described = guarded([&] { return odbc::describeResult(handle()); });
     std::vector<ColumnDescription> columns;
     for (const odbc::ResultColumn& column : described) {
+        // An unsigned whole number is read as the next wider signed type, in which its largest
+        // values fit; an unsigned BIGINT (up to 20 digits) as a decimal.
         SQLSMALLINT type = column.sqlType;
-        if (column.isUnsigned && type == SQL_TINYINT)
+        auto size = static_cast<uint32_t>(column.size);
+        SQLSMALLINT digits = column.digits;
+        if (column.isUnsigned && type == SQL_TINYINT) {
             type = SQL_SMALLINT;
-        else if (column.isUnsigned && type == SQL_SMALLINT)
+        } else if (column.isUnsigned && type == SQL_SMALLINT) {
             type = SQL_INTEGER;
-        columns.push_back(
-            ColumnDescription{column.name, type, static_cast<uint32_t>(column.size), column.digits, column.nullable});
+        } else if (column.isUnsigned && type == SQL_INTEGER) {
+            type = SQL_BIGINT;
+        } else if (column.isUnsigned && type == SQL_BIGINT) {
+            type = SQL_DECIMAL;
+            size = 20;
+            digits = 0;
+        }
+        columns.push_back(ColumnDescription{column.name, type, size, digits, column.nullable});
     }
     return columns;
 }

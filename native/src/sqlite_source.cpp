@@ -22,21 +22,10 @@ locale_t cLocale() {
     return locale;
 }
 
-// The driver's reading of a text as a whole number: strtoll with the base taken from the text
-// (0x for hexadecimal, a leading 0 for octal); none when no digit is read.
-std::optional<int64_t> wholeNumber(const char* text) {
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text, &end, 0);
-    if (end == text) return std::nullopt;
-    return static_cast<int64_t>(value);
-}
-
-std::optional<double> realNumber(const char* text) {
-    char* end = nullptr;
-    const double value = strtod_l(text, &end, cLocale());
-    if (end == text) return std::nullopt;
-    return value;
+// Whether only blanks follow where a number's reading stopped.
+bool readsToTheEnd(const char* end) {
+    while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r') ++end;
+    return *end == '\0';
 }
 
 template <typename T>
@@ -93,6 +82,23 @@ bool isDateTimeTypeName(std::string_view declared) {
 }
 
 }  // namespace
+
+std::optional<int64_t> wholeNumber(const char* text, bool* whole) {
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text, &end, 0);
+    if (whole) *whole = end != text && errno != ERANGE && readsToTheEnd(end);
+    if (end == text) return std::nullopt;
+    return static_cast<int64_t>(value);
+}
+
+std::optional<double> realNumber(const char* text, bool* whole) {
+    char* end = nullptr;
+    const double value = strtod_l(text, &end, cLocale());
+    if (whole) *whole = end != text && readsToTheEnd(end);
+    if (end == text) return std::nullopt;
+    return value;
+}
 
 std::optional<SQL_TIMESTAMP_STRUCT> plainTimestamp(std::string_view text) {
     if (text.size() < 10 || !isDigits(text, 0, 4) || text[4] != '-' || !isDigits(text, 5, 2) || text[7] != '-' ||
@@ -252,9 +258,12 @@ void SqliteSource::store(size_t index, ColumnBuffer& buffer, int32_t row) {
         return;
     }
     if (cType == SQL_C_TIMESTAMP) return storeStamp(column, buffer, row);
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     if (cType == SQL_C_FLOAT || cType == SQL_C_DOUBLE) {
-        const std::optional<double> value = realNumber(text);
+        // A stored real number as it is: the driver reads it from SQLite's text of it, which
+        // keeps 15 significant digits and so changes many values.
+        const std::optional<double> value =
+            stored == SQLITE_FLOAT ? std::optional<double>(sqlite3_column_double(statement, column))
+                                   : realNumber(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
         if (!value) {
             buffer.indicator(row) = SQL_NULL_DATA;
         } else if (cType == SQL_C_FLOAT) {
@@ -265,7 +274,8 @@ void SqliteSource::store(size_t index, ColumnBuffer& buffer, int32_t row) {
         return;
     }
     const std::optional<int64_t> value =
-        stored == SQLITE_INTEGER ? std::optional<int64_t>(sqlite3_column_int64(statement, column)) : wholeNumber(text);
+        stored == SQLITE_INTEGER ? std::optional<int64_t>(sqlite3_column_int64(statement, column))
+                                 : wholeNumber(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
     if (!value) {
         buffer.indicator(row) = SQL_NULL_DATA;
         return;

@@ -5,7 +5,8 @@
 // driver would have put it there: the driver reads a value as SQLite's text of it (a binary
 // value as X'' and its hexadecimal digits), then that text as the buffer's C type: a whole
 // number as strtoll reads it, a real one as strtod reads it, Null where neither reads a digit,
-// texts and bytes cut at a NUL byte. A date-time text of a form other than
+// texts and bytes cut at a NUL byte. Numbers SQLite stores as numbers are taken as they are
+// instead: SQLite's text of a real number keeps only 15 significant digits. A date-time text of a form other than
 // "YYYY-MM-DD[(blank or T)HH:MM:SS[.fraction]]" is read by the driver itself, one value at a
 // time (its reading of other forms has rules of its own). Measured with bench/transfer: 1,000,000
 // plain rows and rows with long values from SQLite into PostgreSQL read this way take a fraction
@@ -64,6 +65,14 @@ private:
     std::string hexText_;  // a binary value's text, as the driver writes it
     std::unique_ptr<DriverStamps> stamps_;
 };
+
+// The driver's reading of a text as a whole number: strtoll with the base taken from the text
+// (0x for hexadecimal, a leading 0 for octal); none when no digit is read. Whole, when asked,
+// tells whether the number is the whole text (blanks aside) and in range.
+std::optional<int64_t> wholeNumber(const char* text, bool* whole = nullptr);
+// The driver's reading of a text as a real number (strtod, a point whatever the locale); none
+// when no digit is read. Whole as above.
+std::optional<double> realNumber(const char* text, bool* whole = nullptr);
 
 // The date and time of a text "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" or the same with T between
 // date and time, the time optionally with a fraction of 1 to 9 digits; none for any other text

@@ -33,12 +33,13 @@ protected:
         closeFiles();
     }
 
-    Moved transfer() {
+    // condition: a WHERE clause, or nothing
+    Moved transfer(const std::string& condition = "") {
         Moved moved;
         const std::string columns = arrayColumnList(source_.dialect);
         moved.result = TransferData(insertStatement(to_, columns).c_str(), target_.conn(),
-                                    ("SELECT " + columns + " FROM " + from_ + " ORDER BY id").c_str(), source_.conn(),
-                                    &moved.ok, &moved.bad);
+                                    ("SELECT " + columns + " FROM " + from_ + condition + " ORDER BY id").c_str(),
+                                    source_.conn(), &moved.ok, &moved.bad);
         return moved;
     }
 
@@ -121,12 +122,15 @@ TEST_F(OverlappedCopy, ASessionLostMidwayLeavesTheRestToStatements) {
 }
 
 // A name longer than its column in the middle of the fourth group: COPY cannot carry it, so the
-// groups before it are settled, its row set goes by statement, and COPY takes up the rest.
+// groups before it are settled, its row set goes by statement, and COPY takes up the rest. The
+// rows are read through the driver (the escape clause keeps SQLite's own reading away), which
+// describes the name as its declared 40 characters and cuts the longer one; SQLite's own
+// reading would have widened the column to hold it.
 TEST_F(OverlappedCopy, ARowSetCopyCannotCarryGoesByStatementBetweenCopies) {
     ASSERT_TRUE(
         executeSql(source_.conn(), "UPDATE " + from_ + " SET name = '" + std::string(300, 'n') + "' WHERE id = 3600"));
     ASSERT_EQ(OpenLogFile(path("long.log").c_str()), 0);
-    const Moved moved = transfer();
+    const Moved moved = transfer(" WHERE {fn ABS(id)} = id");
     closeFiles();
     ASSERT_GE(moved.result, 0) << lastSqlError(target_.conn());
     EXPECT_EQ(moved.ok + moved.bad, kRows);

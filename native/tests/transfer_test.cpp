@@ -97,6 +97,48 @@ INSTANTIATE_TEST_SUITE_P(Pairs, TransferBetweenServers,
                                            ServerPair{Server::Sqlite, Server::Sqlite, "SQLiteToSQLite"}),
                          serverPairName);
 
+// MariaDB's unsigned whole numbers keep their largest values on the way: an INT UNSIGNED of
+// 4294967295 and a BIGINT UNSIGNED of 18446744073709551615 were read as signed numbers of their
+// size and arrived as -1.
+class UnsignedNumbers : public ::testing::Test, public TransferFixture {
+protected:
+    void SetUp() override {
+        useFreshFiles();
+        OPEN_SIDE(source_, Server::MariaDb);
+        OPEN_SIDE(postgres_, Server::Postgres);
+        OPEN_SIDE(sqlite_, Server::Sqlite);
+    }
+    Side source_, postgres_, sqlite_;
+};
+
+TEST_F(UnsignedNumbers, TheLargestValuesArriveAsTheyAre) {
+    const std::string from = source_.table("unsigned_src");
+    ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from +
+                                               " (id INTEGER, t TINYINT UNSIGNED, s SMALLINT UNSIGNED, "
+                                               "i INT UNSIGNED, b BIGINT UNSIGNED)"));
+    ASSERT_TRUE(executeSql(source_.conn(), "INSERT INTO " + from +
+                                               " VALUES (1, 255, 65535, 4294967295, 18446744073709551615), "
+                                               "(2, 0, 0, 0, 0), (3, NULL, NULL, NULL, NULL)"));
+    const Rows expected = {{"1", "255", "65535", "4294967295", "18446744073709551615"},
+                           {"2", "0", "0", "0", "0"},
+                           {"3", std::nullopt, std::nullopt, std::nullopt, std::nullopt}};
+    // text columns on the destination, so that each arrives as the text of what was read
+    for (Side* target : {&postgres_, &sqlite_, &source_}) {
+        SCOPED_TRACE(target->dialect.name);
+        const std::string to = target->table("unsigned_dst");
+        ASSERT_TRUE(executeSql(target->conn(), "CREATE TABLE " + to +
+                                                   " (id INTEGER, t VARCHAR(30), s VARCHAR(30), i VARCHAR(30), "
+                                                   "b VARCHAR(30))"));
+        const std::string columns = "id, t, s, i, b";
+        int32_t ok = 0, bad = 0;
+        ASSERT_EQ(TransferData(insertStatement(to, columns).c_str(), target->conn(),
+                               ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &ok, &bad),
+                  3)
+            << lastSqlError(target->conn());
+        EXPECT_EQ(readRows(target->conn(), "SELECT id, t, s, i, b FROM " + to + " ORDER BY id"), expected);
+    }
+}
+
 // Destinations of every driver, fed from a SQLite source.
 class TransferIntoServer : public IntoDriverTest {
 protected:
@@ -222,26 +264,65 @@ TEST_P(TransferIntoServer, AMissingTableEndsWithACodeAndALogLine) {
 }
 
 // SQLite keeps texts longer than their declared size, and its driver reports the declared
-// size: such a value is never written cut short; its row is refused and logged instead.
+// size. Such a value is never written cut short: read through SQLite's own interface the column
+// is as wide as its values, and the row goes whole; read through the driver (an escape clause
+// keeps SQLite's own reading away) the row is refused and logged instead.
 TEST_P(TransferIntoServer, AValueLongerThanItsSourceSaysIsNeverCut) {
-    const std::string from = source_.table("cut_src"), to = target_.table("cut_dst");
+    const std::string from = source_.table("cut_src");
     ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from + " (id INTEGER, name VARCHAR(5), note TEXT)"));
     ASSERT_TRUE(executeSql(source_.conn(),
                            "INSERT INTO " + from + " VALUES (1, 'abc', 'x'), (2, 'abcdefgh', 'y'), (3, NULL, 'z')"));
-    ASSERT_TRUE(executeSql(target_.conn(), "CREATE TABLE " + to + " (id INTEGER, name VARCHAR(50), note VARCHAR(50))"));
-    ASSERT_EQ(OpenLogFile(path("cut.log").c_str()), 0);
-    for (const std::string columns : {"id, name", "id, name, note"}) {  // the array path, then the row path
-        int32_t ok = 0, bad = 0;
-        ASSERT_GE(TransferData(insertStatement(to, columns).c_str(), target_.conn(),
-                               ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &ok, &bad),
-                  0)
-            << columns;
-        EXPECT_EQ(ok, 2) << columns;
-        EXPECT_EQ(bad, 1) << columns;
+    for (const auto& [condition, whole] : {std::pair{"", true}, std::pair{" WHERE {fn ABS(id)} = id", false}}) {
+        SCOPED_TRACE(condition);
+        const std::string to = target_.table(whole ? "cut_dst" : "cut_dst_driver");
+        ASSERT_TRUE(
+            executeSql(target_.conn(), "CREATE TABLE " + to + " (id INTEGER, name VARCHAR(50), note VARCHAR(50))"));
+        ASSERT_EQ(OpenLogFile(path("cut.log").c_str()), 0);
+        for (const std::string columns : {"id, name", "id, name, note"}) {  // the array path, then the row path
+            int32_t ok = 0, bad = 0;
+            ASSERT_GE(
+                TransferData(insertStatement(to, columns).c_str(), target_.conn(),
+                             ("SELECT " + columns + " FROM " + from + condition).c_str(), source_.conn(), &ok, &bad),
+                0)
+                << columns;
+            EXPECT_EQ(ok, whole ? 3 : 2) << columns;
+            EXPECT_EQ(bad, whole ? 0 : 1) << columns;
+        }
+        CloseLogFile();
+        EXPECT_EQ(occurrences(fileText(path("cut.log")), "2, abcde"), whole ? 0u : 2u) << fileText(path("cut.log"));
+        EXPECT_EQ(readRows(target_.conn(), "SELECT name FROM " + to + " WHERE id = 2"),
+                  whole ? Rows(2, {std::string("abcdefgh")}) : Rows{});
     }
-    CloseLogFile();
-    EXPECT_EQ(occurrences(fileText(path("cut.log")), "2, abcde"), 2u) << fileText(path("cut.log"));
-    EXPECT_EQ(readRows(target_.conn(), "SELECT id FROM " + to + " WHERE id = 2").size(), 0u);
+}
+
+// Real numbers SQLite holds reach the destination exactly, on the array and the row path: the
+// driver's reading of them went through SQLite's text, which keeps 15 significant digits.
+TEST_P(TransferIntoServer, RealNumbersFromSqliteArriveExactly) {
+    const std::string from = source_.table("real_src"), to = target_.table("real_dst");
+    const std::vector<std::string> reals = {"0.30000000000000004", "123456789.12345679", "2.2250738585072014e-308",
+                                            "-1.7976931348623157e308", "1e-7"};
+    ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from + " (id INTEGER, amount DOUBLE, note TEXT)"));
+    for (size_t i = 0; i < reals.size(); ++i)
+        ASSERT_TRUE(executeSql(source_.conn(),
+                               "INSERT INTO " + from + " VALUES (" + std::to_string(i) + ", " + reals[i] + ", 'x')"));
+    const std::string floatType = target_.dialect.floatType;
+    ASSERT_TRUE(
+        executeSql(target_.conn(), "CREATE TABLE " + to + " (id INTEGER, amount " + floatType + ", note VARCHAR(10))"));
+    for (const std::string columns : {"id, amount", "id, amount, note"}) {  // the array path, then the row path
+        SCOPED_TRACE(columns);
+        ASSERT_TRUE(executeSql(target_.conn(), "DELETE FROM " + to));
+        int32_t ok = 0, bad = 0;
+        ASSERT_EQ(TransferData(insertStatement(to, columns).c_str(), target_.conn(),
+                               ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &ok, &bad),
+                  static_cast<int32_t>(reals.size()))
+            << lastSqlError(target_.conn());
+        for (size_t i = 0; i < reals.size(); ++i) {
+            // compared on the destination, whose text of a real may be shorter than exact
+            const Rows same = readRows(target_.conn(), "SELECT id FROM " + to + " WHERE id = " + std::to_string(i) +
+                                                           " AND amount = CAST(" + reals[i] + " AS " + floatType + ")");
+            EXPECT_EQ(same.size(), 1u) << reals[i];
+        }
+    }
 }
 
 // The describe query of an UPDATE names its columns as the statement writes them.

@@ -29,17 +29,32 @@ protected:
         return table;
     }
 
-    void dropLater(ado::Connection& server, const std::string& table) {
+    // A new table name on the server, free now and dropped when the test ends (the fixture
+    // drops the tables it made).
+    std::string freeTableName(ado::Connection& server, const std::string& stem) {
+        const std::string table = uniqueName(stem);
         createTable(server, "", table, "x integer", {});
+        server.execute("drop table " + table, nullptr, ado::adExecuteNoRecords);
+        return table;
+    }
+
+    std::vector<std::pair<std::string, ado::Connection*>> servers() const {
+        return {{"pg", pgServer_.get()}, {"maria", mariaServer_.get()}};
+    }
+
+    // The table made on the alias from the whole of a SQLite table; its name.
+    std::string madeFromSqliteTable(const std::string& alias, ado::Connection& server, const std::string& source) {
+        const std::string target = freeTableName(server, "tw_lite_made");
+        std::string query = "lite: select * from " + source;
+        engine_->CreateTableAs("[" + alias + "]." + target, query, nullptr);
+        return target;
     }
 };
 
 TEST_F(TableCreation, APostgresQueryBecomesAMariaDbTableWithAllItsValues) {
     TARNWICK_REQUIRE_SERVER_ALIASES();
     const std::string source = sourceWithNotes();
-    const std::string target = uniqueName("tw_made");
-    dropLater(*mariaServer_, target);
-    mariaServer_->execute("drop table " + target, nullptr, ado::adExecuteNoRecords);
+    const std::string target = freeTableName(*mariaServer_, "tw_made");
     std::string query = "select id, name, amount, day, notes from [pg]." + source + " order by id";
     engine_->CreateTableAs("[maria]." + target, query, nullptr);
     const std::string columns = "select id, name, amount, day, notes from ";
@@ -60,9 +75,7 @@ TEST_F(TableCreation, LongColumnsAreLeftOutWhenTheCallerAsks) {
     for (const auto& [alias, server] : std::vector<std::pair<std::string, ado::Connection*>>{
              {"maria", mariaServer_.get()}, {"lite", liteServer_.get()}}) {
         SCOPED_TRACE(alias);
-        const std::string target = uniqueName("tw_short");
-        dropLater(*server, target);
-        server->execute("drop table " + target, nullptr, ado::adExecuteNoRecords);
+        const std::string target = freeTableName(*server, "tw_short");
         std::string query = "select id, name, notes, amount from [pg]." + source;
         automation::Variant msg;
         engine_->CreateTableAs("[" + alias + "]." + target, query, &msg);
@@ -79,9 +92,7 @@ TEST_F(TableCreation, APostgresQueryBecomesASqliteTable) {
     // from the mapped types and filled by the native transfer.
     for (const std::string columns : {"id, name, amount, day", "id, name, amount, day, notes"}) {
         SCOPED_TRACE(columns);
-        const std::string target = uniqueName("tw_lite");
-        dropLater(*liteServer_, target);
-        liteServer_->execute("drop table " + target, nullptr, ado::adExecuteNoRecords);
+        const std::string target = freeTableName(*liteServer_, "tw_lite");
         std::string query = "pg: select " + columns + " from " + source + " where id > 1 order by id";
         engine_->CreateTableAs("[lite]." + target, query, nullptr);
         EXPECT_EQ(sourceRows(*liteServer_, "select " + columns + " from " + target + " order by id"),
@@ -99,14 +110,9 @@ TEST_F(TableCreation, ASqliteTableOfLongValuesBecomesAServerTableWithEveryRow) {
         *liteServer_, "lite", source, "id integer primary key, notes longtext, photo longblob, label varchar",
         {"1, '" + std::string(2000, 'a') + "', x'" + std::string(600, 'f') + "', '" + std::string(300, 'b') + "'",
          "2, 'short', x'00', null"});
-    for (const auto& [alias, server] : std::vector<std::pair<std::string, ado::Connection*>>{
-             {"pg", pgServer_.get()}, {"maria", mariaServer_.get()}}) {
+    for (const auto& [alias, server] : servers()) {
         SCOPED_TRACE(alias);
-        const std::string target = uniqueName("tw_media_made");
-        dropLater(*server, target);
-        server->execute("drop table " + target, nullptr, ado::adExecuteNoRecords);
-        std::string query = "lite: select * from " + source;
-        engine_->CreateTableAs("[" + alias + "]." + target, query, nullptr);
+        const std::string target = madeFromSqliteTable(alias, *server, source);
         const std::string lengths = alias == "pg"
                                         ? "select id, length(notes), length(photo), length(label) from "
                                         : "select id, char_length(notes), length(photo), char_length(label) from ";
@@ -115,13 +121,29 @@ TEST_F(TableCreation, ASqliteTableOfLongValuesBecomesAServerTableWithEveryRow) {
     }
 }
 
+// A server table made from a SQLite table takes the declared types (a DECIMAL(5,2) as such, a
+// DATE as a moment, since SQLite's dates may hold times) and every row that fits them: the rows
+// went through a description of the SQLite3 ODBC driver's, which gives a DECIMAL(5,2) as a text
+// of 5 characters, too short for -123.45, and a DATE as a text of a date alone.
+TEST_F(TableCreation, ASqliteTableOfDecimalsAndDatesBecomesAServerTableWithEveryRow) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    const std::string source = uniqueName("tw_overrun");
+    createTable(*liteServer_, "lite", source, "id integer primary key, amount decimal(5,2), day date",
+                {"1, -123.45, '1999-12-31 23:59:59'", "2, 1.5, '2024-02-29'", "3, 999.99, null"});
+    for (const auto& [alias, server] : servers()) {
+        SCOPED_TRACE(alias);
+        const std::string target = madeFromSqliteTable(alias, *server, source);
+        EXPECT_EQ(
+            sourceRows(*server, "select id, amount, day from " + target + " order by id"),
+            (Rows{{"1", "-123.45", "1999-12-31 23:59:59"}, {"2", "1.5", "2024-02-29"}, {"3", "999.99", std::nullopt}}));
+    }
+}
+
 TEST_F(TableCreation, KeyColumnsOfADesktopTableAreMadeNotNull) {
     TARNWICK_REQUIRE_SERVER_ALIASES();
     createTable(*liteServer_, "lite", "keyed", "id integer primary key, code varchar(5) unique, note varchar(20)",
                 {"1, 'a', 'x'", "2, 'b', null"});
-    const std::string target = uniqueName("tw_keyed");
-    dropLater(*mariaServer_, target);
-    mariaServer_->execute("drop table " + target, nullptr, ado::adExecuteNoRecords);
+    const std::string target = freeTableName(*mariaServer_, "tw_keyed");
     std::string query = "select * from [lite].keyed";
     engine_->CreateTableAs("[maria]." + target, query, nullptr);
     EXPECT_EQ(sourceRows(*mariaServer_,
@@ -138,9 +160,7 @@ TEST_F(TableCreation, KeyColumnsOfADesktopTableAreMadeNotNull) {
 TEST_F(TableCreation, AColumnNameTheDriverRefusesIsQuotedOnTheSecondTry) {
     TARNWICK_REQUIRE_SERVER_ALIASES();
     const std::string source = sourceWithNotes();
-    const std::string target = uniqueName("tw_quoted");
-    dropLater(*mariaServer_, target);
-    mariaServer_->execute("drop table " + target, nullptr, ado::adExecuteNoRecords);
+    const std::string target = freeTableName(*mariaServer_, "tw_quoted");
     std::string query = "select id as \"order\", name as \"select\" from [pg]." + source;
     engine_->CreateTableAs("[maria]." + target, query, nullptr);
     EXPECT_EQ(sourceRows(*mariaServer_, "select `order`, `select` from " + target + " order by 1"),

@@ -405,4 +405,52 @@ TEST_F(SynchronisationEdges, AMomentWrittenByEitherLayerReadsTheSameInSqlite) {
     EXPECT_EQ(compared->item(1).toString(), "No difference found.");
 }
 
+// SQLite keeps whatever a column is given whatever its declared type, and the SQLite3 ODBC driver
+// describes a column by its declared type alone: a DECIMAL(5,2) as a text of 5 characters, a
+// DATE as a date, an INTEGER as 32 bits. Each value goes as it is into an empty table (a
+// server's or another SQLite file's) whose columns take it: before, the first rows failed as
+// "longer than their source reports", and an INTEGER beyond 32 bits or a word in a number
+// column arrived changed without a word.
+TEST_F(SynchronisationEdges, SqliteValuesBeyondTheirDeclaredTypesReachATableAsTheyAre) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    TARNWICK_REQUIRE_SOURCE(sqliteSource, tarnwick::testing::Server::Sqlite);
+    addSqliteDsnAlias(sqliteSource);
+    struct Case {
+        const char* declared;
+        const char* value;  // as SQL
+        const char* target;
+        const char* arrives;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"decimal(5,2)", "123.45", "numeric(12,3)", "123.45"},
+             {"decimal(5,2)", "-123.45", "numeric(12,3)", "-123.45"},
+             {"decimal(5,2)", "12345.678", "numeric(12,3)", "12345.678"},
+             {"date", "'1999-12-31 23:59:59'", "varchar(30)", "1999-12-31 23:59:59"},
+             {"time", "'23:59:59.125'", "varchar(30)", "23:59:59.125"},
+             {"varchar(5)", "'abcdefghij'", "varchar(30)", "abcdefghij"},
+             {"char(2)", "'abcdefghij'", "varchar(30)", "abcdefghij"},
+             {"integer", "12345678901", "bigint", "12345678901"},
+             {"smallint", "-70000", "integer", "-70000"},
+             {"integer", "1.5", "numeric(5,2)", "1.5"},
+             {"int", "'abc'", "varchar(30)", "abc"},
+             {"real", "'n/a'", "varchar(30)", "n/a"},
+         }) {
+        const std::string from = uniqueName("tw_typed_s");
+        createTable(*liteServer_, "lite", from, std::string("id integer primary key, v ") + c.declared,
+                    {std::string("1, ") + c.value, "2, null"});
+        for (const auto& [alias, server] : {std::pair{"pg", pgServer_.get()}, std::pair{"maria", mariaServer_.get()},
+                                            std::pair{"sqlite", sqliteServer_.get()}}) {
+            SCOPED_TRACE(std::string(alias) + ": " + c.declared + " holding " + c.value);
+            const std::string to = uniqueName("tw_typed_t");
+            createTable(*server, alias, to, std::string("id integer primary key, v ") + c.target, {});
+            std::int32_t taskType = zelk::kTaskInsert, updated = -1, inserted = -1, deleted = -1;
+            engine_->TransferData("[lite]." + from + "(*id, v)", std::string("[") + alias + "]." + to + "(*id, v)",
+                                  taskType, updated, inserted, deleted);
+            EXPECT_EQ(inserted, 2) << ::testing::PrintToString(progressLines());
+            EXPECT_EQ(sourceRows(*server, "select v from " + to + " order by id"),
+                      (Rows{{std::string(c.arrives)}, {std::nullopt}}));
+        }
+    }
+}
+
 }  // namespace
