@@ -58,9 +58,7 @@ TEST_P(TransferRoad, TextsAndBytesArriveWhole) {
 
 // Floating-point values from SQLite arrive as the same numbers, into a floating-point column
 // and into a decimal one whose scale holds them: none is cut to a few decimals or digits on its
-// way, and the forms with an exponent are taken by both. (SQLite's driver reads a stored real
-// as its text of 15 significant digits, and the transfers read SQLite as it does: digits
-// beyond those are not the roads' to keep.)
+// way, and the forms with an exponent are taken by both.
 TEST_P(TransferRoad, NumbersArriveExactly) {
     struct Case {
         const char* literal;
@@ -77,6 +75,9 @@ TEST_P(TransferRoad, NumbersArriveExactly) {
         {"1e300", 1e300, false},
         {"-2.5e-300", -2.5e-300, false},
         {"12345678901234.5", 12345678901234.5, true},
+        {"123456789.123456789", 123456789.123456789, true},
+        {"0.3333333333333333", 0.3333333333333333, false},
+        {"9007199254740993", 9007199254740993.0, true},
     };
     const std::string from = source_.table("numbers_src"), to = target_.table("numbers_dst");
     const bool postgres = GetParam().server == Server::Postgres;
@@ -97,7 +98,11 @@ TEST_P(TransferRoad, NumbersArriveExactly) {
     ASSERT_EQ(moved.result, rows) << lastSqlError(target_.conn());
     EXPECT_EQ(moved.bad, 0);
     EXPECT_EQ(rowsBy(GetParam().road, lastRoadUse()), rows);
-    const Rows arrived = readRows(target_.conn(), "SELECT id, d, n FROM " + to + " ORDER BY id");
+    // SQLite's driver gives a real's text of 15 significant digits: SQLite's own text of 17 is read.
+    const std::string read = GetParam().server == Server::Sqlite
+                                 ? "SELECT id, printf('%!.17g', d), printf('%!.17g', n) FROM "
+                                 : "SELECT id, d, n FROM ";
+    const Rows arrived = readRows(target_.conn(), read + to + " ORDER BY id");
     ASSERT_EQ(arrived.size(), static_cast<size_t>(rows));
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[(i + 1) % cases.size()];
