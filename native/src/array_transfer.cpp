@@ -17,9 +17,9 @@
 #include "source_count.h"
 #include "sqlite_file.h"
 #include "sqlite_file_road.h"
-#include "sqlite_result_widths.h"
 #include "sqlite_source.h"
 #include "transfer_roads.h"
+#include "transfer_source_columns.h"
 #include "vumo_error.h"
 
 namespace vumo {
@@ -103,7 +103,7 @@ int32_t arrayTransfer(const TransferRequest& request) {
     std::vector<ColumnDescription> columns = source->describeResultColumns();
     if (columns.empty()) raiseError(ErrorCode::CannotGetColumnInfo);
     checkWriteAgainstSource(request.writeStatement, columns, request.reader.dataTypes());
-    describeSqliteColumnsByValues(request.reader, *source, request.readStatement, columns);
+    describeTransferSource(request.reader, *source, request.readStatement, columns);
     if (hasLongColumn(columns)) {
         if (carriesLongValuesInRowsets(request.writer))
             return gatheredTransfer(request, *source, file.get(), std::move(destination), std::move(parameters),

@@ -17,9 +17,9 @@
 #include "reading_beside_writes.h"
 #include "record_files.h"
 #include "source_count.h"
-#include "sqlite_result_widths.h"
 #include "statement_results.h"
 #include "transfer_roads.h"
+#include "transfer_source_columns.h"
 #include "vumo_error.h"
 
 namespace vumo {
@@ -211,7 +211,7 @@ private:
         checkWriteAgainstSource(transfer_.writeStatement, columns_, transfer_.reader.dataTypes());
         parameters_ = destination_->describeWriteParameters(transfer_.writeStatement);
         keys_.bind(keysPerFetch_);
-        describeSqliteColumnsByValues(transfer_.reader, *source_, transfer_.readStatement, columns_);
+        describeTransferSource(transfer_.reader, *source_, transfer_.readStatement, columns_);
     }
 
     // The reading of a set of control rows by one statement, where it serves. A statement

@@ -52,7 +52,13 @@ std::optional<BufferShape> shapeOf(const ColumnDescription& column, const std::v
     case 2:
     case 3: return BufferShape{1, size == 0 ? 41 : size + 5, column.sqlType};
     case 9: return BufferShape{1, 12, column.sqlType};
-    case 10: return BufferShape{1, 10, column.sqlType};
+    // hh:mm:ss with a fraction of a second where the driver gives the time one (psqlODBC counts
+    // its digits apart from the size), and room for a sign and a third digit of hours (MariaDB's
+    // times run from -838:59:59 to 838:59:59)
+    case 10: {
+        const int32_t digits = column.decimalDigits > 0 ? column.decimalDigits + 1 : 0;
+        return BufferShape{1, std::max(size, 8 + digits) + 3, column.sqlType};
+    }
     case -11: return BufferShape{1, 38, column.sqlType};
     default: break;
     }
@@ -76,6 +82,11 @@ std::pair<int16_t, int32_t> bufferShape(ColumnDescription& column, const std::ve
 }
 
 }  // namespace
+
+uint32_t heldTextCharacters(const ColumnDescription& column) {
+    const std::optional<BufferShape> shape = shapeOf(column, {});
+    return shape && shape->width > 0 ? static_cast<uint32_t>(shape->width - 1) : column.columnSize;
+}
 
 int16_t convType(const ColumnDescription& column, int32_t& size, const std::vector<DataTypeInfo>& driverTypes) {
     auto listed = [&](int32_t type) {

@@ -76,6 +76,9 @@ std::vector<std::optional<ColumnBuffer>> makeRowBuffers(std::vector<ColumnDescri
 // driver lists it (bit excepted), else the first wider type the driver lists, else text (1)
 // with size set to the column size.
 int16_t convType(const ColumnDescription& column, int32_t& size, const std::vector<DataTypeInfo>& driverTypes);
+// The characters a row set's buffer holds of a value of the column read as text (a text, a
+// decimal, a date or a time): its width less the closing NUL.
+uint32_t heldTextCharacters(const ColumnDescription& column);
 
 // The first column that is not long and whose type no buffer takes (makeColumnBuffers and
 // makeRowBuffers would raise -12 for it); none when every column can be bound.

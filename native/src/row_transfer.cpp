@@ -11,9 +11,9 @@
 #include "record_files.h"
 #include "row_writer.h"
 #include "source_count.h"
-#include "sqlite_result_widths.h"
 #include "transfer_commits.h"
 #include "transfer_roads.h"
+#include "transfer_source_columns.h"
 #include "vumo_error.h"
 
 namespace vumo {
@@ -73,7 +73,7 @@ int32_t rowTransfer(const TransferRequest& request) {
     std::vector<ColumnDescription> columns = source->describeResultColumns();
     if (columns.empty()) raiseError(ErrorCode::CannotGetColumnInfo);
     checkWriteAgainstSource(request.writeStatement, columns, request.reader.dataTypes());
-    describeSqliteColumnsByValues(request.reader, *source, readStatement, columns);
+    describeTransferSource(request.reader, *source, readStatement, columns);
     const std::vector<ColumnDescription> parameters = destination->describeWriteParameters(request.writeStatement);
     destination->prepare(request.writeStatement);
     SingleRowBinding binding = bindSingleRows(*source, std::move(columns), *destination, parameters,

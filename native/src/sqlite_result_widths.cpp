@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "column_buffer.h"
 #include "db_connection.h"
 #include "odbc/result_columns.h"
 #include "odbc/sql_types.h"
@@ -53,17 +54,6 @@ Kind kindOf(const ColumnDescription& column) {
     case SQL_DATE:
     case SQL_TIME: return Kind::DateOrTime;
     default: return Kind::Kept;
-    }
-}
-
-// The characters a text buffer holds for a column of this kind, as the row sets size them.
-uint32_t heldCharacters(const ColumnDescription& column) {
-    switch (column.sqlType) {
-    case SQL_DECIMAL:
-    case SQL_NUMERIC: return column.columnSize + 4;
-    case SQL_DATE: return 11;
-    case SQL_TIME: return 9;
-    default: return column.columnSize;
     }
 }
 
@@ -138,7 +128,8 @@ void surveyValue(Survey& survey, sqlite3_stmt* statement, int column, const Colu
     if (kind == Kind::Whole || kind == Kind::Real) return surveyNumber(survey, statement, column, kind);
     // A text in a buffer wide enough for any number's text needs no look at a stored number.
     const int stored = sqlite3_column_type(statement, column);
-    if ((stored == SQLITE_INTEGER || stored == SQLITE_FLOAT) && heldCharacters(described) >= kNumberTextWidth) return;
+    if ((stored == SQLITE_INTEGER || stored == SQLITE_FLOAT) && heldTextCharacters(described) >= kNumberTextWidth)
+        return;
     survey.longest = std::max(survey.longest, handedLength(statement, column, odbc::isBinaryType(described.sqlType)));
 }
 
@@ -173,7 +164,7 @@ int16_t wholeTypeFor(int16_t described, int64_t least, int64_t greatest) {
 void describeBySurvey(ColumnDescription& column, const Survey& survey) {
     switch (kindOf(column)) {
     case Kind::Text:
-        if (survey.longest <= heldCharacters(column)) return;
+        if (survey.longest <= heldTextCharacters(column)) return;
         if (column.sqlType == SQL_DECIMAL || column.sqlType == SQL_NUMERIC) {
             column.columnSize = survey.longest;
         } else if (survey.longest > kWidestBufferedValue) {
@@ -197,7 +188,7 @@ void describeBySurvey(ColumnDescription& column, const Survey& survey) {
         if (survey.anyNoNumber) describeAsText(column, survey.longest);
         return;
     case Kind::DateOrTime:
-        if (survey.longest > heldCharacters(column)) describeAsText(column, survey.longest);
+        if (survey.longest > heldTextCharacters(column)) describeAsText(column, survey.longest);
         return;
     case Kind::Kept: return;
     }

@@ -146,11 +146,20 @@ TEST_F(BinaryCopyTest, BinaryAndTextFormsWriteTheSameRows) {
     roadSettings().sqliteSource = false;
     ASSERT_EQ(transferInto(byStatement, from), kRows);
     EXPECT_EQ(lastRoadUse().readFromFile, 0);
-    const std::string all = std::string("SELECT ") + kColumns + ", encode(data, 'hex') FROM ";
+    // The driver reads a real number through SQLite's text of it (15 significant digits): the
+    // reference leaves the real numbers out, and both forms must hold them exactly.
+    const std::string all = "SELECT id, small, big, amount, stamp, name, note, data, encode(data, 'hex') FROM ";
     const Rows expected = readRows(target_.conn(), all + byStatement + " ORDER BY id");
     EXPECT_EQ(expected.size(), static_cast<size_t>(kRows));
     EXPECT_EQ(readRows(target_.conn(), all + binary + " ORDER BY id"), expected);
     EXPECT_EQ(readRows(target_.conn(), all + text + " ORDER BY id"), expected);
+    for (const std::string& table : {binary, text}) {
+        EXPECT_EQ(readRows(target_.conn(), "SELECT id FROM " + table +
+                                               " WHERE ratio = 1.7976931348623157e308::float8 OR ratio = "
+                                               "1e-300::float8 OR (id > 6 AND ratio = id / 3.0::float8) ORDER BY id"),
+                  readRows(target_.conn(), "SELECT id FROM " + table + " WHERE id IN (2, 3) OR id > 6 ORDER BY id"))
+            << table;
+    }
 }
 
 TEST_F(BinaryCopyTest, AColumnCopyCannotTakeSendsTheRowsByInsertAndTheLogSaysSo) {

@@ -97,46 +97,79 @@ INSTANTIATE_TEST_SUITE_P(Pairs, TransferBetweenServers,
                                            ServerPair{Server::Sqlite, Server::Sqlite, "SQLiteToSQLite"}),
                          serverPairName);
 
-// MariaDB's unsigned whole numbers keep their largest values on the way: an INT UNSIGNED of
-// 4294967295 and a BIGINT UNSIGNED of 18446744073709551615 were read as signed numbers of their
-// size and arrived as -1.
-class UnsignedNumbers : public ::testing::Test, public TransferFixture {
+// Values whose width or range the servers' drivers describe short arrive as they are.
+class ValuesDescribedShort : public ::testing::Test, public TransferFixture {
 protected:
     void SetUp() override {
         useFreshFiles();
-        OPEN_SIDE(source_, Server::MariaDb);
+        OPEN_SIDE(mariadb_, Server::MariaDb);
         OPEN_SIDE(postgres_, Server::Postgres);
         OPEN_SIDE(sqlite_, Server::Sqlite);
     }
-    Side source_, postgres_, sqlite_;
+
+    // Moves every row of the source's table into a new table of text columns on each other side
+    // and reads them back in id order.
+    void expectEveryTargetHolds(Side& source, const std::string& from, const std::string& columns,
+                                const Rows& expected) {
+        for (Side* target : {&mariadb_, &postgres_, &sqlite_}) {
+            SCOPED_TRACE(target->dialect.name);
+            const std::string to = target->table("described_dst");
+            std::string definition = "id INTEGER";
+            for (size_t i = 1; i < expected.front().size(); ++i)
+                definition += ", c" + std::to_string(i) + " " + target->dialect.longTextType;
+            ASSERT_TRUE(executeSql(target->conn(), "CREATE TABLE " + to + " (" + definition + ")"));
+            std::string targetColumns = "id";
+            for (size_t i = 1; i < expected.front().size(); ++i) targetColumns += ", c" + std::to_string(i);
+            int32_t ok = 0, bad = 0;
+            ASSERT_EQ(TransferData(insertStatement(to, targetColumns).c_str(), target->conn(),
+                                   ("SELECT " + columns + " FROM " + from + " ORDER BY id").c_str(), source.conn(), &ok,
+                                   &bad),
+                      static_cast<int32_t>(expected.size()))
+                << lastSqlError(target->conn());
+            EXPECT_EQ(readRows(target->conn(), "SELECT " + targetColumns + " FROM " + to + " ORDER BY id"), expected);
+        }
+    }
+
+    Side mariadb_, postgres_, sqlite_;
 };
 
-TEST_F(UnsignedNumbers, TheLargestValuesArriveAsTheyAre) {
-    const std::string from = source_.table("unsigned_src");
-    ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from +
-                                               " (id INTEGER, t TINYINT UNSIGNED, s SMALLINT UNSIGNED, "
-                                               "i INT UNSIGNED, b BIGINT UNSIGNED)"));
-    ASSERT_TRUE(executeSql(source_.conn(), "INSERT INTO " + from +
-                                               " VALUES (1, 255, 65535, 4294967295, 18446744073709551615), "
-                                               "(2, 0, 0, 0, 0), (3, NULL, NULL, NULL, NULL)"));
-    const Rows expected = {{"1", "255", "65535", "4294967295", "18446744073709551615"},
-                           {"2", "0", "0", "0", "0"},
-                           {"3", std::nullopt, std::nullopt, std::nullopt, std::nullopt}};
-    // text columns on the destination, so that each arrives as the text of what was read
-    for (Side* target : {&postgres_, &sqlite_, &source_}) {
-        SCOPED_TRACE(target->dialect.name);
-        const std::string to = target->table("unsigned_dst");
-        ASSERT_TRUE(executeSql(target->conn(), "CREATE TABLE " + to +
-                                                   " (id INTEGER, t VARCHAR(30), s VARCHAR(30), i VARCHAR(30), "
-                                                   "b VARCHAR(30))"));
-        const std::string columns = "id, t, s, i, b";
-        int32_t ok = 0, bad = 0;
-        ASSERT_EQ(TransferData(insertStatement(to, columns).c_str(), target->conn(),
-                               ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &ok, &bad),
-                  3)
-            << lastSqlError(target->conn());
-        EXPECT_EQ(readRows(target->conn(), "SELECT id, t, s, i, b FROM " + to + " ORDER BY id"), expected);
-    }
+// An INT UNSIGNED of 4294967295 and a BIGINT UNSIGNED of 18446744073709551615 were read as
+// signed numbers of their size and arrived as -1.
+TEST_F(ValuesDescribedShort, UnsignedNumbersKeepTheirLargestValues) {
+    const std::string from = mariadb_.table("unsigned_src");
+    ASSERT_TRUE(executeSql(mariadb_.conn(), "CREATE TABLE " + from +
+                                                " (id INTEGER, t TINYINT UNSIGNED, s SMALLINT UNSIGNED, "
+                                                "i INT UNSIGNED, b BIGINT UNSIGNED)"));
+    ASSERT_TRUE(executeSql(mariadb_.conn(), "INSERT INTO " + from +
+                                                " VALUES (1, 255, 65535, 4294967295, 18446744073709551615), "
+                                                "(2, 0, 0, 0, 0), (3, NULL, NULL, NULL, NULL)"));
+    expectEveryTargetHolds(mariadb_, from, "id, t, s, i, b",
+                           {{"1", "255", "65535", "4294967295", "18446744073709551615"},
+                            {"2", "0", "0", "0", "0"},
+                            {"3", std::nullopt, std::nullopt, std::nullopt, std::nullopt}});
+}
+
+// psqlODBC describes a varchar without a length as 255 wide and an interval as 32 characters,
+// and neither server's driver counts a time's fraction of a second (nor MariaDB's sign and third
+// digit of hours) in its width: longer values had their rows refused.
+TEST_F(ValuesDescribedShort, TextsAndTimesLongerThanTheirDescriptionArriveWhole) {
+    const std::string fromPostgres = postgres_.table("guessed_src");
+    ASSERT_TRUE(executeSql(postgres_.conn(), "CREATE TABLE " + fromPostgres +
+                                                 " (id INTEGER, free VARCHAR, span INTERVAL, moment TIME(6))"));
+    ASSERT_TRUE(executeSql(postgres_.conn(), "INSERT INTO " + fromPostgres + " VALUES (1, '" + std::string(3000, 'v') +
+                                                 "', '1 year 2 mons 3 days 04:05:06.789', '23:59:59.999999'), "
+                                                 "(2, 'short', '1 day', '00:00:00')"));
+    expectEveryTargetHolds(postgres_, fromPostgres, "id, free, span, moment",
+                           {{"1", std::string(3000, 'v'), "1 year 2 mons 3 days 04:05:06.789", "23:59:59.999999"},
+                            {"2", "short", "1 day", "00:00:00"}});
+
+    const std::string fromMariaDb = mariadb_.table("times_src");
+    ASSERT_TRUE(executeSql(mariadb_.conn(), "CREATE TABLE " + fromMariaDb + " (id INTEGER, t TIME(6), u TIME)"));
+    ASSERT_TRUE(executeSql(mariadb_.conn(), "INSERT INTO " + fromMariaDb +
+                                                " VALUES (1, '-838:59:59.999999', '-838:59:59'), (2, '01:02:03.5', "
+                                                "'01:02:03')"));
+    expectEveryTargetHolds(mariadb_, fromMariaDb, "id, t, u",
+                           {{"1", "-838:59:59.999999", "-838:59:59"}, {"2", "01:02:03.500000", "01:02:03"}});
 }
 
 // Destinations of every driver, fed from a SQLite source.
