@@ -12,6 +12,7 @@
 #include "record_files.h"
 #include "rowset_writer.h"
 #include "set_update.h"
+#include "set_update_groups.h"
 #include "sqlite_file_road.h"
 #include "transfer_log.h"
 
@@ -104,13 +105,14 @@ private:
 };
 
 // COPY where it serves; into SQLite, commits by groups in the transfer's own transactions;
-// else each row set on its own.
+// elsewhere set updates applied by groups of row sets; else each row set on its own.
 std::unique_ptr<RowsetSink> rowsetSink(std::unique_ptr<CopySession> copy, const TransferRequest& request,
                                        TransferCommits& commits, const std::vector<ColumnBuffer>& buffers,
-                                       RowsetWriter& writer, RowsetRecorder record) {
+                                       RowsetWriter& writer, bool setsTogether, RowsetRecorder record) {
     if (copy) return std::make_unique<CopyRoad>(std::move(copy), buffers, writer, std::move(record));
     if (request.writer.isSqliteDriver() && commits.ownsTransactions() && roadSettings().sqliteCommitGroups)
         return std::make_unique<CommitGroups>(buffers, writer, commits, std::move(record));
+    if (setsTogether) return std::make_unique<SetUpdateGroups>(buffers, writer, std::move(record));
     return std::make_unique<RowsetByRowset>(buffers, writer, std::move(record));
 }
 
@@ -136,9 +138,13 @@ BulkWriter::BulkWriter(const TransferRequest& request, std::unique_ptr<QueryObje
         !copy_ && !staging_ && commits_.carriesManyRows()
             ? openSqliteFileInsert(request.writer, request.reader, request.writeStatement, parameters_)
             : nullptr;
-    if (!copy_ && !sqliteInsert)
-        writer_->useRowsetStatement(
-            rowsetStatement(request, insert_, staging_.get(), parameters_, columns, commits_, batchRows));
+    bool setsTogether = false;
+    if (!copy_ && !sqliteInsert) {
+        std::unique_ptr<RowsetStatement> statement =
+            rowsetStatement(request, insert_, staging_.get(), parameters_, columns, commits_, batchRows);
+        setsTogether = statement && statement->takesSetsTogether() && commits_.undoesByRollback();
+        writer_->useRowsetStatement(std::move(statement));
+    }
 
     auto record = [this](std::vector<ColumnBuffer>& set, int32_t rows, std::span<const SQLUSMALLINT> statuses,
                          std::span<const std::string> reasons, int64_t affected) {
@@ -152,7 +158,7 @@ BulkWriter::BulkWriter(const TransferRequest& request, std::unique_ptr<QueryObje
     };
     sink_ = sqliteInsert ? std::make_unique<SqliteFileRoad>(std::move(sqliteInsert), shape, request.writer, *writer_,
                                                             commits_, record)
-                         : rowsetSink(std::move(copy_), request, commits_, shape, *writer_, record);
+                         : rowsetSink(std::move(copy_), request, commits_, shape, *writer_, setsTogether, record);
 }
 
 BulkWriter::~BulkWriter() = default;

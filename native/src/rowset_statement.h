@@ -23,6 +23,14 @@ public:
     virtual QueryObject* lastStatement() const = 0;
     // The road the written rows are counted under.
     virtual int64_t& roadCount(RoadUse& use) const = 0;
+
+    // Several row sets written as one, where the statement can (a set update: the sets staged
+    // one after another, then applied by one UPDATE): beginSets(), addSet() for each, then
+    // applySets(). Each false when the destination refuses, as write().
+    virtual bool takesSetsTogether() const { return false; }
+    virtual bool beginSets() { return false; }
+    virtual bool addSet(std::vector<ColumnBuffer>& /*buffers*/, int32_t /*rows*/) { return false; }
+    virtual bool applySets(int64_t& /*affected*/) { return false; }
 };
 
 }  // namespace vumo

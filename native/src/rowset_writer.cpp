@@ -125,6 +125,33 @@ int64_t RowsetWriter::write(std::vector<ColumnBuffer>& buffers, int32_t rows) {
     return std::max<int64_t>(affected, writtenCount);
 }
 
+bool RowsetWriter::writeTogether(std::span<const PendingRowset> sets, int64_t& affected) {
+    if (!multiRow_ || !multiRow_->takesSetsTogether() || !commits_.undoesByRollback()) return false;
+    for (const PendingRowset& set : sets) {
+        bindTo(*set.buffers, set.rows);
+        for (int32_t row = 0; row < set.rows; ++row) {
+            if (firstCutColumn(views_, row)) return false;
+        }
+        if (!fitsOneMessage(0, set.rows)) return false;
+    }
+    bool written = multiRow_->beginSets();
+    for (size_t i = 0; written && i < sets.size(); ++i) {
+        bindTo(*sets[i].buffers, sets[i].rows);
+        const TimestampTexts::InPlace texts(*timestampTexts_, *sets[i].buffers, stampsAsTexts_);
+        written = multiRow_->addSet(*sets[i].buffers, sets[i].rows);
+    }
+    int64_t count = 0;
+    if (written) written = multiRow_->applySets(count);
+    if (!written) {
+        // The sets go again one by one, where the refusal finds its rows.
+        commits_.rollback();
+        return false;
+    }
+    commits_.commit();
+    affected += count;
+    return true;
+}
+
 bool RowsetWriter::writeMultiRow(std::vector<ColumnBuffer>& buffers, int32_t rows, int64_t& affected) {
     bool written = false;
     {

@@ -30,6 +30,12 @@ class TransferCommits;
 std::vector<ColumnDescription> parameterDescriptions(std::vector<ColumnDescription> parameters,
                                                      const std::vector<ColumnDescription>& columns);
 
+// A fetched row set waiting to be written: its buffers and rows.
+struct PendingRowset {
+    std::vector<ColumnBuffer>* buffers;
+    int32_t rows;
+};
+
 class RowsetWriter {
 public:
     // Parameter i + 1 is described by parameterDescriptions(parameters, columns)[i]. arraysWhole: the driver takes
@@ -49,6 +55,11 @@ public:
     // fails on every row of the first row set for no reason of the rows' own, or the
     // destination is gone.
     int64_t write(std::vector<ColumnBuffer>& buffers, int32_t rows);
+    // Writes the row sets as one where the rowset statement takes several together (in one
+    // transaction of the transfer's own), adding the rows the destination reports to affected;
+    // each set then counts as written by acceptWritten(). False, with nothing written, where
+    // they cannot go so or the destination refuses: each goes again by write().
+    bool writeTogether(std::span<const PendingRowset> sets, int64_t& affected);
     // Rows that another road wrote: each counts as written, under that road.
     void acceptWritten(int32_t rows, int64_t RoadUse::*road = &RoadUse::copied);
 

@@ -210,19 +210,41 @@ void SetUpdate::describeStagedRows() {
 }
 
 bool SetUpdate::write(std::vector<ColumnBuffer>& buffers, int32_t rows, int64_t& affected) {
+    return beginSets() && addSet(buffers, rows) && applySets(affected);
+}
+
+bool SetUpdate::beginSets() {
     // A refused set undoes its TRUNCATE, and the next set empties the table that way again.
-    const bool truncating = truncate_ && rowsSinceEmptied_ >= kRowsBeforeTruncate;
-    rowsSinceEmptied_ += rows;
+    truncating_ = truncate_ && rowsSinceEmptied_ >= kRowsBeforeTruncate;
+    staged_ = 0;
     try {
-        clearStaged(truncating);
+        clearStaged(truncating_);
+    } catch (const VumoError&) {
+        return false;
+    }
+    return true;
+}
+
+bool SetUpdate::addSet(std::vector<ColumnBuffer>& buffers, int32_t rows) {
+    rowsSinceEmptied_ += rows;
+    staged_ += rows;
+    try {
         stage(buffers, rows);
+    } catch (const VumoError&) {
+        return false;
+    }
+    return true;
+}
+
+bool SetUpdate::applySets(int64_t& affected) {
+    try {
         describeStagedRows();
         last_ = apply_.get();
         apply_->check(SQLExecute(apply_->handle()), "SQLExecute");
     } catch (const VumoError&) {
         return false;
     }
-    if (truncating) rowsSinceEmptied_ = rows;
+    if (truncating_) rowsSinceEmptied_ = staged_;
     SQLLEN count = 0;
     apply_->check(SQLRowCount(apply_->handle(), &count), "SQLRowCount");
     affected += std::max<SQLLEN>(count, 0);

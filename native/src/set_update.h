@@ -63,6 +63,10 @@ public:
     ~SetUpdate() override;
 
     bool write(std::vector<ColumnBuffer>& buffers, int32_t rows, int64_t& affected) override;
+    bool takesSetsTogether() const override { return true; }
+    bool beginSets() override;
+    bool addSet(std::vector<ColumnBuffer>& buffers, int32_t rows) override;
+    bool applySets(int64_t& affected) override;
     QueryObject* lastStatement() const override { return last_; }
     int64_t& roadCount(RoadUse& use) const override { return use.setUpdated; }
 
@@ -87,6 +91,9 @@ private:
     std::unique_ptr<QueryObject> truncate_;
     // The rows staged since the table was last emptied by a committed TRUNCATE (or made).
     int64_t rowsSinceEmptied_ = 0;
+    // The sets being staged: whether the table was emptied by TRUNCATE for them, their rows.
+    bool truncating_ = false;
+    int64_t staged_ = 0;
     std::unique_ptr<QueryObject> apply_;
     std::unique_ptr<QueryObject> analyze_;
     QueryObject* last_ = nullptr;

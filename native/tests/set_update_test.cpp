@@ -15,6 +15,20 @@ namespace {
 class SetUpdateRoad : public IntoDriverTest {
 protected:
     void expectOnlyTheRefusedRowBad(int rowCount, int refused, int holder, int64_t setUpdatedAtLeast);
+    // Tables from (seq, id, name) and to (id, name), filled with the rows of the VALUES lists.
+    bool makeNameTables(const std::string& from, const std::string& to, const std::string& sourceRows,
+                        const std::string& targetRows) {
+        return executeSql(source_.conn(),
+                          "CREATE TABLE " + from + " (seq INTEGER PRIMARY KEY, id INTEGER, name VARCHAR(40))") &&
+               executeSql(target_.conn(), "CREATE TABLE " + to + " (id INTEGER PRIMARY KEY, name VARCHAR(40))") &&
+               executeSql(source_.conn(), "INSERT INTO " + from + " VALUES " + sourceRows) &&
+               executeSql(target_.conn(), "INSERT INTO " + to + " VALUES " + targetRows);
+    }
+    // The names of table from set on the rows of table to by id, in the order of seq.
+    int32_t updateNamesBySeq(const std::string& to, const std::string& from, int32_t& ok, int32_t& bad) {
+        return TransferData(("UPDATE " + to + " SET name = ? WHERE id = ?").c_str(), target_.conn(),
+                            ("SELECT name, id FROM " + from + " ORDER BY seq").c_str(), source_.conn(), &ok, &bad);
+    }
 };
 
 // Every fixture type, NULLs both ways, quotes and non-ASCII texts: a stale target made equal
@@ -108,22 +122,15 @@ TEST_P(SetUpdateRoad, ARefusedRowAfterTenThousandRowsIsTheOnlyBadRow) {
 // UPDATEs would leave it.
 TEST_P(SetUpdateRoad, AKeyReadTwiceEndsWithTheLaterRow) {
     const std::string from = source_.table("set_twice_src"), to = target_.table("set_twice_dst");
-    ASSERT_TRUE(executeSql(source_.conn(),
-                           "CREATE TABLE " + from + " (seq INTEGER PRIMARY KEY, id INTEGER, name VARCHAR(40))"));
-    ASSERT_TRUE(executeSql(target_.conn(), "CREATE TABLE " + to + " (id INTEGER PRIMARY KEY, name VARCHAR(40))"));
     std::string sourceRows, targetRows;
     for (int id = 1; id <= 600; ++id) {
         const std::string key = std::to_string(id);
         sourceRows += (id == 1 ? "(" : ", (") + std::to_string(2 * id) + ", " + key + ", 'new " + key + "')";
         targetRows += (id == 1 ? "(" : ", (") + key + ", 'old')";
     }
-    ASSERT_TRUE(executeSql(source_.conn(), "INSERT INTO " + from + " VALUES " + sourceRows + ", (601, 300, 'later')"));
-    ASSERT_TRUE(executeSql(target_.conn(), "INSERT INTO " + to + " VALUES " + targetRows));
+    ASSERT_TRUE(makeNameTables(from, to, sourceRows + ", (601, 300, 'later')", targetRows));
     int32_t ok = -1, bad = -1;
-    ASSERT_GE(TransferData(("UPDATE " + to + " SET name = ? WHERE id = ?").c_str(), target_.conn(),
-                           ("SELECT name, id FROM " + from + " ORDER BY seq").c_str(), source_.conn(), &ok, &bad),
-              0)
-        << lastSqlError(target_.conn());
+    ASSERT_GE(updateNamesBySeq(to, from, ok, bad), 0) << lastSqlError(target_.conn());
     EXPECT_EQ(ok, 601);
     EXPECT_EQ(bad, 0);
     EXPECT_GE(lastRoadUse().setUpdated, 100) << "the set without a repeated key stays a set";
@@ -131,6 +138,40 @@ TEST_P(SetUpdateRoad, AKeyReadTwiceEndsWithTheLaterRow) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][0], std::optional<std::string>("new 299"));
     EXPECT_EQ(rows[1][0], std::optional<std::string>("later"));
+}
+
+// Row sets are staged together and applied by one UPDATE: a key read again in a later row set
+// of the same group still ends with the later row, as single UPDATEs would leave it, and every
+// set is still written as a set.
+TEST_P(SetUpdateRoad, AKeyReadAgainInALaterSetEndsWithTheLaterRow) {
+    const std::string from = source_.table("set_again_src"), to = target_.table("set_again_dst");
+    struct Case {
+        int seq;  // in the third row set, read after key 300's own row in the first
+        int id;
+        const char* name;
+    };
+    const std::vector<Case> again = {{1200, 300, "later"}, {1300, 301, "later 301"}};
+    std::string sourceRows, targetRows;
+    for (int seq = 1; seq <= 1500; ++seq) {
+        std::string row = std::to_string(seq) + ", " + std::to_string(seq) + ", 'new " + std::to_string(seq) + "'";
+        for (const Case& c : again) {
+            if (c.seq == seq) row = std::to_string(seq) + ", " + std::to_string(c.id) + ", '" + c.name + "'";
+        }
+        sourceRows += (sourceRows.empty() ? "(" : ", (") + row + ")";
+        targetRows += (targetRows.empty() ? "(" : ", (") + std::to_string(seq) + ", 'old')";
+    }
+    ASSERT_TRUE(makeNameTables(from, to, sourceRows, targetRows));
+    int32_t ok = -1, bad = -1;
+    ASSERT_GE(updateNamesBySeq(to, from, ok, bad), 0) << lastSqlError(target_.conn());
+    EXPECT_EQ(ok, 1500);
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(lastRoadUse().setUpdated, 1500) << "each set written as a set";
+    const Rows rows = readRows(target_.conn(), "SELECT id, name FROM " + to +
+                                                   " WHERE id IN (299, 300, 301, 1199, "
+                                                   "1200, 1300) ORDER BY id");
+    const Rows expected = {{"299", "new 299"},   {"300", "later"}, {"301", "later 301"},
+                           {"1199", "new 1199"}, {"1200", "old"},  {"1300", "old"}};
+    EXPECT_EQ(rows, expected);
 }
 
 // The session's staging table goes with the transfer, and a table of the same name that the

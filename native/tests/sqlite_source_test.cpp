@@ -1,5 +1,6 @@
 // Rows read from a SQLite file through SQLite's own interface land in their buffers as the
-// SQLite3 ODBC driver puts them there: every kind of value SQLite stores (numbers, number-like
+// SQLite3 ODBC driver puts them there, but for the real numbers SQLite stores, which land as they
+// are stored: every kind of value SQLite stores (numbers, number-like
 // and other texts, binary values, NULL, date-time texts of many forms, a text holding a NUL
 // byte, a text longer than its buffer), in columns of each declared type, read into each kind
 // of buffer the transfers bind. Date-time texts of forms other than the plain one are read by
@@ -16,6 +17,7 @@
 #include "connection_table.h"
 #include "db_connection.h"
 #include "query_object.h"
+#include "sqlite_file.h"
 #include "sqlite_source.h"
 #include "vumo_test_support.h"
 
@@ -109,6 +111,30 @@ std::string shown(const std::string& bytes) {
     return text;
 }
 
+// The real numbers SQLite stores in the table's column, by row; none where it stores another
+// kind of value. The source takes them as they are, where the driver reads SQLite's text of
+// them, which keeps 15 significant digits (and drops the sign of -0.0).
+std::vector<std::optional<double>> storedReals(const std::string& file, const std::string& table) {
+    SqliteFile database(SqliteFileLocation{file}, SqliteFile::Access::ReadOnly);
+    SqliteStatement rows = database.prepare("SELECT c FROM " + table + " ORDER BY id");
+    std::vector<std::optional<double>> reals;
+    while (sqlite3_step(rows.get()) == SQLITE_ROW) {
+        reals.push_back(sqlite3_column_type(rows.get(), 0) == SQLITE_FLOAT
+                            ? std::optional<double>(sqlite3_column_double(rows.get(), 0))
+                            : std::nullopt);
+    }
+    return reals;
+}
+
+// The bytes of the real number in a float or double buffer.
+std::string realBytes(double value, SQLSMALLINT cType) {
+    if (cType == SQL_C_FLOAT) {
+        const auto narrow = static_cast<float>(value);
+        return std::string(reinterpret_cast<const char*>(&narrow), sizeof narrow);
+    }
+    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
 class SqliteSourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -138,6 +164,8 @@ TEST_F(SqliteSourceTest, EachValueLandsInItsBufferAsTheDriverPutsIt) {
     int compared = 0;
     for (size_t t = 0; t < std::size(kDeclared); ++t) {
         const std::string select = "SELECT c FROM t" + std::to_string(t) + " ORDER BY id";
+        const std::vector<std::optional<double>> reals = storedReals(file_, "t" + std::to_string(t));
+        ASSERT_EQ(reals.size(), kValues.size());
         for (size_t kind = 0; kind < bufferKinds().size(); ++kind) {
             std::vector<ColumnBuffer> driver = bufferKinds(), own = bufferKinds();
             std::unique_ptr<QueryObject> statement = connection_->newStatement();
@@ -152,8 +180,13 @@ TEST_F(SqliteSourceTest, EachValueLandsInItsBufferAsTheDriverPutsIt) {
                 source->store(0, own[kind], 0);
                 const std::string where = std::string(kDeclared[t]) + " column, value " + kValues[value] +
                                           ", buffer type " + std::to_string(own[kind].typeTag());
-                EXPECT_EQ(own[kind].indicator(0), driver[kind].indicator(0)) << where;
-                EXPECT_EQ(shown(heldBytes(own[kind])), shown(heldBytes(driver[kind]))) << where;
+                const SQLSMALLINT cType = own[kind].cType();
+                if (reals[value] && (cType == SQL_C_FLOAT || cType == SQL_C_DOUBLE)) {
+                    EXPECT_EQ(shown(heldBytes(own[kind])), shown(realBytes(*reals[value], cType))) << where;
+                } else {
+                    EXPECT_EQ(own[kind].indicator(0), driver[kind].indicator(0)) << where;
+                    EXPECT_EQ(shown(heldBytes(own[kind])), shown(heldBytes(driver[kind]))) << where;
+                }
                 ++compared;
             }
             EXPECT_EQ(statement->fetch(), SQL_NO_DATA);

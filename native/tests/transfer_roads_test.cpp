@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "transfer_roads.h"
 #include "transfer_test_support.h"
 #include "vumo/vumo.h"
@@ -52,6 +54,66 @@ TEST_P(TransferRoad, TextsAndBytesArriveWhole) {
     EXPECT_EQ(moved.bad, 0) << lastSqlError(target_.conn());
     EXPECT_EQ(rowsBy(GetParam().road, lastRoadUse()), 600);
     EXPECT_TRUE(sameTables(from, to, "id, name, code"));
+}
+
+// Floating-point values from SQLite arrive as the same numbers, into a floating-point column
+// and into a decimal one whose scale holds them: none is cut to a few decimals or digits on its
+// way, and the forms with an exponent are taken by both.
+TEST_P(TransferRoad, NumbersArriveExactly) {
+    struct Case {
+        const char* literal;
+        double value;
+        bool fitsTheDecimal;
+    };
+    const std::vector<Case> cases = {
+        {"1.25", 1.25, true},
+        {"0.1", 0.1, true},
+        {"1e-7", 1e-7, true},
+        {"123456.789012345", 123456.789012345, true},
+        {"0.000123456789012", 0.000123456789012, false},
+        {"-0.0", -0.0, true},
+        {"1e300", 1e300, false},
+        {"-2.5e-300", -2.5e-300, false},
+        {"12345678901234.5", 12345678901234.5, true},
+        {"123456789.123456789", 123456789.123456789, true},
+        {"0.3333333333333333", 0.3333333333333333, false},
+        {"9007199254740993", 9007199254740993.0, true},
+    };
+    const std::string from = source_.table("numbers_src"), to = target_.table("numbers_dst");
+    const bool postgres = GetParam().server == Server::Postgres;
+    const std::string floating = postgres ? "DOUBLE PRECISION" : "DOUBLE";
+    ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from + " (id INTEGER PRIMARY KEY, d DOUBLE, n DOUBLE)"));
+    ASSERT_TRUE(executeSql(target_.conn(),
+                           "CREATE TABLE " + to + " (id INTEGER PRIMARY KEY, d " + floating + ", n DECIMAL(40,12))"));
+    // More rows than one row set, so that COPY carries them.
+    const int rows = 1200;
+    std::string values;
+    for (int id = 1; id <= rows; ++id) {
+        const Case& c = cases[static_cast<size_t>(id) % cases.size()];
+        values += (values.empty() ? "(" : ", (") + std::to_string(id) + ", " + c.literal + ", " +
+                  (c.fitsTheDecimal ? c.literal : "NULL") + ")";
+    }
+    ASSERT_TRUE(executeSql(source_.conn(), "INSERT INTO " + from + " VALUES " + values));
+    const Moved moved = transfer(to, from, "id, d, n");
+    ASSERT_EQ(moved.result, rows) << lastSqlError(target_.conn());
+    EXPECT_EQ(moved.bad, 0);
+    EXPECT_EQ(rowsBy(GetParam().road, lastRoadUse()), rows);
+    // SQLite's driver gives a real's text of 15 significant digits: SQLite's own text of 17 is read.
+    const std::string read = GetParam().server == Server::Sqlite
+                                 ? "SELECT id, printf('%!.17g', d), printf('%!.17g', n) FROM "
+                                 : "SELECT id, d, n FROM ";
+    const Rows arrived = readRows(target_.conn(), read + to + " ORDER BY id");
+    ASSERT_EQ(arrived.size(), static_cast<size_t>(rows));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[(i + 1) % cases.size()];
+        const Row& row = arrived[i];
+        SCOPED_TRACE(c.literal);
+        ASSERT_TRUE(row[1] && (row[2] || !c.fitsTheDecimal));
+        EXPECT_EQ(std::strtod(row[1]->c_str(), nullptr), c.value) << *row[1];
+        if (c.fitsTheDecimal) {
+            EXPECT_EQ(std::strtod(row[2]->c_str(), nullptr), c.value) << *row[2];
+        }
+    }
 }
 
 // The destination holds key 1250 already, in the middle of the third row set (and of the

@@ -339,4 +339,41 @@ TEST_F(StatementExecution, AStatementThatFailsHalfWayLeavesNothingOnItsTarget) {
     }
 }
 
+// Across aliases the rows move without one enclosing transaction: when the source fails half
+// way, the target keeps what it committed before, and only that: whole row sets from the
+// first row on, none at or after the failing row, whatever the road (COPY or row sets of
+// plain rows, rows with a long text gathered in row sets).
+TEST_F(StatementExecution, ACrossAliasStatementThatFailsHalfWayKeepsOnlyTheRowSetsWrittenBefore) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    createTable(*liteServer_, "lite", "numbers", "id integer, v bigint, note text", {});
+    runStatements(*liteServer_, {"insert into numbers with recursive s(i) as (select 1 union all select i + 1 from s "
+                                 "where i < 1500) select i, i, 'note ' || i from s"});
+    struct Case {
+        std::string alias;
+        bool longText;
+    };
+    for (const Case& c : std::vector<Case>{{"pg", false}, {"pg", true}, {"maria", false}, {"maria", true}}) {
+        SCOPED_TRACE(c.alias + (c.longText ? ", with a long text" : ""));
+        ado::Connection& server = c.alias == "pg" ? *pgServer_ : *mariaServer_;
+        const std::string target = zelk::test_support::uniqueName("tw_target");
+        createTable(server, c.alias, target, "id integer, v bigint, note text", {});
+        // abs() of the smallest integer overflows in the 1200th row.
+        std::string statement = "insert into [" + c.alias + "]." + target + " (id, v" + (c.longText ? ", note" : "") +
+                                ") select id, abs(case when id = 1200 then -9223372036854775807 - 1 else v end)" +
+                                (c.longText ? ", note" : "") + " from [lite].numbers";
+        EXPECT_THROW(engine_->SQLWrite(statement), automation::EngineError);
+        const Rows kept = sourceRows(server,
+                                     "select count(*), coalesce(min(id), 1), coalesce(max(id), 0), "
+                                     "count(distinct id) from " +
+                                         target);
+        ASSERT_EQ(kept.size(), 1u);
+        const int count = std::stoi(*kept[0][0]);
+        EXPECT_EQ(count % 500, 0) << "whole row sets";
+        EXPECT_LT(count, 1200);
+        EXPECT_EQ(*kept[0][1], "1");
+        EXPECT_EQ(std::stoi(*kept[0][2]), count);
+        EXPECT_EQ(std::stoi(*kept[0][3]), count);
+    }
+}
+
 }  // namespace

@@ -75,20 +75,30 @@ protected:
     }
 };
 
-TEST_F(RowClassificationLive, EveryMethodGivesTheGeneratedClassesOnEveryEnginePair) {
+// Each engine as the source, the next one as the target ("lite", "sqlite", "pg", "maria" and
+// back to "lite"): the pairs take seconds each and run in processes of their own.
+class RowClassificationPairs : public RowClassificationLive, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(RowClassificationPairs, EveryMethodGivesTheGeneratedClassesOnEveryEnginePair) {
     TARNWICK_REQUIRE_SYNC_ENGINES();
     const std::vector<SideEngine> all = engines();
     ASSERT_EQ(all.size(), 4u);
-    unsigned seed = 7;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const SideEngine& source = all[i];
-        const SideEngine& target = all[(i + 1) % all.size()];
-        for (const KeyShape shape : {KeyShape::Whole, KeyShape::Text, KeyShape::Composite}) {
-            SCOPED_TRACE(source.alias + " -> " + target.alias + ", " + zelk::test_support::ShapeName(shape) + " keys");
-            classifyEveryWay(prepare(source, target, shape, Presence::Mixed, ++seed), shape);
-        }
+    const std::size_t i = GetParam();
+    const SideEngine& source = all[i];
+    const SideEngine& target = all[(i + 1) % all.size()];
+    unsigned seed = 7 + 3 * static_cast<unsigned>(i);  // the seeds of the pairs before, three shapes each
+    for (const KeyShape shape : {KeyShape::Whole, KeyShape::Text, KeyShape::Composite}) {
+        SCOPED_TRACE(source.alias + " -> " + target.alias + ", " + zelk::test_support::ShapeName(shape) + " keys");
+        classifyEveryWay(prepare(source, target, shape, Presence::Mixed, ++seed), shape);
     }
 }
+
+std::string pairName(const ::testing::TestParamInfo<std::size_t>& info) {
+    static const char* const names[] = {"LiteToSqlite", "SqliteToPg", "PgToMaria", "MariaToLite"};
+    return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(EnginePairs, RowClassificationPairs, ::testing::Range<std::size_t>(0, 4), pairName);
 
 // Both sides in one desktop file: the walk compares the values as SQLite stores them before it
 // converts any.

@@ -266,113 +266,124 @@ std::vector<std::string> fileLines(const std::string& path) {
 }
 
 struct PartsCase {
-    const SideEngine* target;
+    bool mariaDb;  // the target: MariaDB, else PostgreSQL
     std::int32_t task;
     // The target takes the first part slowly: the walk ends while it is written, and the rows
     // after it gather into one part.
     bool slowFirstPart = false;
 };
 
-// Makes each update of a row up to the id wait, so that a part holding them takes seconds.
+std::string partsCaseName(const ::testing::TestParamInfo<PartsCase>& info) {
+    return std::string(info.param.mariaDb ? "MariaDB" : "PostgreSQL") + "Task" + std::to_string(info.param.task) +
+           (info.param.slowFirstPart ? "SlowFirstPart" : "");
+}
+
+// Each case on tables of its own, in a process of its own: the cases take seconds each.
+class SynchronisationParts : public SynchronisationEdges, public ::testing::WithParamInterface<PartsCase> {};
+
+// Makes each update of a row up to the id wait, so that a part holding them takes seconds. The
+// trigger's function is the table's own: cases that run side by side never replace one function.
 void slowUpdatesUpTo(ado::Connection& pg, const std::string& table, int id) {
     runStatements(
-        pg, {"CREATE OR REPLACE FUNCTION tw_parts_slow() RETURNS trigger AS $$ BEGIN IF NEW.id <= " +
-                 std::to_string(id) + " THEN PERFORM pg_sleep(0.001); END IF; RETURN NEW; END $$ LANGUAGE plpgsql",
-             "CREATE TRIGGER " + table + "_slow BEFORE UPDATE ON " + table +
-                 " FOR EACH ROW EXECUTE FUNCTION tw_parts_slow()"});
+        pg, {"CREATE FUNCTION " + table + "_slow() RETURNS trigger AS $$ BEGIN IF NEW.id <= " + std::to_string(id) +
+                 " THEN PERFORM pg_sleep(0.001); END IF; RETURN NEW; END $$ LANGUAGE plpgsql",
+             "CREATE TRIGGER " + table + "_slow BEFORE UPDATE ON " + table + " FOR EACH ROW EXECUTE FUNCTION " + table +
+                 "_slow()"});
 }
 
 // A run whose differing rows fill several parts: they are written part by part while the walk
 // goes on, and the caller is told what one write tells: the counts, the target, the log's lines
 // (the refused rows in the order of their keys, then one outcome), the bad-record file and, for
 // a relocation, the source rows that stay.
-TEST_F(SynchronisationEdges, ARunWrittenInPartsTellsWhatOneWriteTells) {
+TEST_P(SynchronisationParts, ARunWrittenInPartsTellsWhatOneWriteTells) {
     TARNWICK_REQUIRE_SERVER_ALIASES();
     constexpr int kTargetRows = 5000, kSourceRows = kTargetRows + 3;
     const std::vector<int> refused = {700, 2600, 4900, 5002};  // three updates in three parts, one insert
     const SideEngine lite{"lite", liteServer_.get()}, pgSide{"pg", pgServer_.get()},
         mariaSide{"maria", mariaServer_.get()};
-    for (const PartsCase& c : {PartsCase{&pgSide, 3}, PartsCase{&pgSide, 4}, PartsCase{&mariaSide, 3},
-                               PartsCase{&mariaSide, 4}, PartsCase{&pgSide, 3, true}, PartsCase{&pgSide, 4, true}}) {
-        const SideEngine& target = *c.target;
-        const std::int32_t task = c.task;
-        SCOPED_TRACE(target.alias + ", task " + std::to_string(task) + (c.slowFirstPart ? ", slow first part" : ""));
-        const Pair p{&lite, &target, fillRowsTable(*liteServer_, "tw_parts_s", kSourceRows),
-                     fillRowsTable(*target.server, "tw_parts_t", kTargetRows)};
-        // The first part: the first differing rows, nine of every ten ids.
-        if (c.slowFirstPart) slowUpdatesUpTo(*target.server, p.targetTable, zelk::OverlappedUpdate::kPartRows * 10 / 9);
-        std::string refusedIds;
-        for (const int id : refused) refusedIds += (refusedIds.empty() ? "" : ", ") + std::to_string(id);
-        runStatements(*liteServer_,
-                      {"update " + p.sourceTable + " set name = 'refused' where id in (" + refusedIds + ")"});
-        runStatements(*target.server, {"update " + p.targetTable + " set name = 'old' where id % 10 <> 0",
-                                       "alter table " + p.targetTable + " add constraint " + p.targetTable +
-                                           "_c check (name is null or name <> 'refused')"});
-        const Rows sourceBefore = sourceNow(p), targetBefore = targetNow(p);
-        Rows expected;
-        for (const auto& row : transferred(sourceBefore, targetBefore, task))
-            if (std::find(refused.begin(), refused.end(), idOf(row)) == refused.end()) expected.push_back(row);
-        for (const int id : {700, 2600, 4900}) expected.push_back(targetBefore[static_cast<std::size_t>(id - 1)]);
-        std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return idOf(a) < idOf(b); });
-        const int differing = kTargetRows - kTargetRows / 10 + 3;
+    const PartsCase& c = GetParam();
+    const SideEngine& target = c.mariaDb ? mariaSide : pgSide;
+    const std::int32_t task = c.task;
+    SCOPED_TRACE(target.alias + ", task " + std::to_string(task) + (c.slowFirstPart ? ", slow first part" : ""));
+    const Pair p{&lite, &target, fillRowsTable(*liteServer_, "tw_parts_s", kSourceRows),
+                 fillRowsTable(*target.server, "tw_parts_t", kTargetRows)};
+    // The first part: the first differing rows, nine of every ten ids.
+    if (c.slowFirstPart) slowUpdatesUpTo(*target.server, p.targetTable, zelk::OverlappedUpdate::kPartRows * 10 / 9);
+    std::string refusedIds;
+    for (const int id : refused) refusedIds += (refusedIds.empty() ? "" : ", ") + std::to_string(id);
+    runStatements(*liteServer_, {"update " + p.sourceTable + " set name = 'refused' where id in (" + refusedIds + ")"});
+    runStatements(*target.server, {"update " + p.targetTable + " set name = 'old' where id % 10 <> 0",
+                                   "alter table " + p.targetTable + " add constraint " + p.targetTable +
+                                       "_c check (name is null or name <> 'refused')"});
+    const Rows sourceBefore = sourceNow(p), targetBefore = targetNow(p);
+    Rows expected;
+    for (const auto& row : transferred(sourceBefore, targetBefore, task))
+        if (std::find(refused.begin(), refused.end(), idOf(row)) == refused.end()) expected.push_back(row);
+    for (const int id : {700, 2600, 4900}) expected.push_back(targetBefore[static_cast<std::size_t>(id - 1)]);
+    std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return idOf(a) < idOf(b); });
+    const int differing = kTargetRows - kTargetRows / 10 + 3;
 
-        const std::string folder = tarnwick::testing::makeTempFolder("parts");
-        ASSERT_TRUE(engine_->OpenLogFile(folder + "/run.log"));
-        ASSERT_TRUE(engine_->SetLogFields("id"));
-        ASSERT_TRUE(engine_->OpenBadRecordFile(folder + "/bad.xml", "id"));
-        transfersStarted = 0;
-        VumoAdvise(countStarts);
-        std::int32_t taskType = task, updated = -1, inserted = -1, deleted = -1;
-        const auto error = raisedError([&] {
-            if (task == zelk::kTaskRelocate)
-                engine_->RelocateData(p.sourceText(), p.targetText(), updated, inserted, deleted);
-            else
-                engine_->TransferData(p.sourceText(), p.targetText(), taskType, updated, inserted, deleted);
-        });
-        VumoUnadvise(countStarts);
-        engine_->CloseBadRecordFile();
-        engine_->CloseLogFile();
-        ASSERT_FALSE(error) << error->description();
-
-        if (c.slowFirstPart)
-            EXPECT_EQ(transfersStarted.load(), 2) << "the rows after the first part went as one";
+    const std::string folder = tarnwick::testing::makeTempFolder("parts");
+    ASSERT_TRUE(engine_->OpenLogFile(folder + "/run.log"));
+    ASSERT_TRUE(engine_->SetLogFields("id"));
+    ASSERT_TRUE(engine_->OpenBadRecordFile(folder + "/bad.xml", "id"));
+    transfersStarted = 0;
+    VumoAdvise(countStarts);
+    std::int32_t taskType = task, updated = -1, inserted = -1, deleted = -1;
+    const auto error = raisedError([&] {
+        if (task == zelk::kTaskRelocate)
+            engine_->RelocateData(p.sourceText(), p.targetText(), updated, inserted, deleted);
         else
-            EXPECT_GE(transfersStarted.load(), 2) << "the update went in parts";
-        EXPECT_EQ(updated, differing - 3);
-        EXPECT_EQ(inserted, 2);
-        EXPECT_EQ(targetNow(p), expected);
+            engine_->TransferData(p.sourceText(), p.targetText(), taskType, updated, inserted, deleted);
+    });
+    VumoUnadvise(countStarts);
+    engine_->CloseBadRecordFile();
+    engine_->CloseLogFile();
+    ASSERT_FALSE(error) << error->description();
 
-        std::vector<std::string> lines = fileLines(folder + "/run.log");
-        std::vector<std::string> expectedLines = {
-            "***Update Failure: 700 -- ",    "***Update Failure: 2600 -- ",
-            "***Update Failure: 4900 -- ",   std::to_string(differing - 3) + " rows updated successfully.",
-            "3 rows failed to be updated.",  "***Insert Failure: 5002 -- ",
-            "2 rows inserted successfully.", "1 rows failed to be inserted."};
-        if (task == zelk::kTaskRelocate) {
-            expectedLines.push_back("delete from [lite]." + p.sourceTable);
-            expectedLines.push_back(std::to_string(kSourceRows - 4) + " rows deleted from [lite]." + p.sourceTable);
-        }
-        ASSERT_EQ(lines.size(), expectedLines.size()) << ::testing::PrintToString(lines);
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            EXPECT_EQ(lines[i].substr(0, expectedLines[i].size()), expectedLines[i]);
+    if (c.slowFirstPart)
+        EXPECT_EQ(transfersStarted.load(), 2) << "the rows after the first part went as one";
+    else
+        EXPECT_GE(transfersStarted.load(), 2) << "the update went in parts";
+    EXPECT_EQ(updated, differing - 3);
+    EXPECT_EQ(inserted, 2);
+    EXPECT_EQ(targetNow(p), expected);
 
-        auto bad = ado::Recordset::create();
-        bad->openFile(folder + "/bad.xml");
-        std::vector<int> named;
-        for (; !bad->eof(); bad->moveNext()) named.push_back(bad->fields()["id"].value().toInt32());
-        EXPECT_EQ(named, refused);
+    std::vector<std::string> lines = fileLines(folder + "/run.log");
+    std::vector<std::string> expectedLines = {
+        "***Update Failure: 700 -- ",    "***Update Failure: 2600 -- ",
+        "***Update Failure: 4900 -- ",   std::to_string(differing - 3) + " rows updated successfully.",
+        "3 rows failed to be updated.",  "***Insert Failure: 5002 -- ",
+        "2 rows inserted successfully.", "1 rows failed to be inserted."};
+    if (task == zelk::kTaskRelocate) {
+        expectedLines.push_back("delete from [lite]." + p.sourceTable);
+        expectedLines.push_back(std::to_string(kSourceRows - 4) + " rows deleted from [lite]." + p.sourceTable);
+    }
+    ASSERT_EQ(lines.size(), expectedLines.size()) << ::testing::PrintToString(lines);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].substr(0, expectedLines[i].size()), expectedLines[i]);
 
-        if (task == zelk::kTaskRelocate) {
-            EXPECT_EQ(deleted, kSourceRows - 4);
-            std::vector<int> kept;
-            for (const auto& row : sourceNow(p)) kept.push_back(static_cast<int>(idOf(row)));
-            EXPECT_EQ(kept, refused);
-        } else {
-            EXPECT_EQ(deleted, 0);
-            EXPECT_EQ(sourceNow(p), sourceBefore);
-        }
+    auto bad = ado::Recordset::create();
+    bad->openFile(folder + "/bad.xml");
+    std::vector<int> named;
+    for (; !bad->eof(); bad->moveNext()) named.push_back(bad->fields()["id"].value().toInt32());
+    EXPECT_EQ(named, refused);
+
+    if (task == zelk::kTaskRelocate) {
+        EXPECT_EQ(deleted, kSourceRows - 4);
+        std::vector<int> kept;
+        for (const auto& row : sourceNow(p)) kept.push_back(static_cast<int>(idOf(row)));
+        EXPECT_EQ(kept, refused);
+    } else {
+        EXPECT_EQ(deleted, 0);
+        EXPECT_EQ(sourceNow(p), sourceBefore);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, SynchronisationParts,
+                         ::testing::Values(PartsCase{false, 3}, PartsCase{false, 4}, PartsCase{true, 3},
+                                           PartsCase{true, 4}, PartsCase{false, 3, true}, PartsCase{false, 4, true}),
+                         partsCaseName);
 
 // A moment with half a second, written into SQLite by the data-access layer (a parameter of the
 // desktop provider) and by the native library (a transfer from PostgreSQL through the SQLite data

@@ -5,7 +5,6 @@
 
 #include "core/copyplan/copy_plan.h"
 
-#include "common/framework/engine_call.h"
 #include "common/framework/shared_procedures.h"
 #include "common/helpers/sql_text_helpers.h"
 

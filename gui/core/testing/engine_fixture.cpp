@@ -36,9 +36,11 @@ std::string EngineFixture::makeSqliteFile(const std::string& name, const std::ve
 void CoreFixture::SetUp() {
     EngineFixture::SetUp();
     engineRunner = std::make_unique<DirectEngineRunner>(engine);
+    tableCache_ = std::make_unique<DbInforStore>(*engineRunner);
 }
 
 void CoreFixture::TearDown() {
+    tableCache_.reset();
     appDatabase_.reset();
     engineRunner.reset();
     EngineFixture::TearDown();

@@ -7,6 +7,7 @@
 
 #include "common/framework/engine_runner.h"
 #include "common/store/app_database.h"
+#include "common/store/db_infor_store.h"
 #include "core/testing/scripted_user_interface.h"
 
 #include "test_services.h"
@@ -50,11 +51,14 @@ protected:
 
     // The engine's application database, opened on first use.
     std::shared_ptr<AppDatabase> appDatabase();
+    // The cache of table names, as the program keeps one, read through engineRunner.
+    DbInforStore& tableCache() { return *tableCache_; }
 
     std::unique_ptr<DirectEngineRunner> engineRunner;  // the engine's calls, where the test stands
 
 private:
     std::shared_ptr<AppDatabase> appDatabase_;
+    std::unique_ptr<DbInforStore> tableCache_;
 };
 
 // The SQLite database file at path (made when missing), with the statements run; the path.

@@ -6,20 +6,17 @@
 #include "copy_source.h"
 #include "core/copyplan/copy_plan.h"
 
-#include "common/framework/engine_call.h"
 #include "common/framework/shared_procedures.h"
-#include "common/framework/text_box_progress.h"
-#include "common/testing/program_fixture.h"
-#include "common/testing/when_shown.h"
+#include "core/testing/engine_fixture.h"
+#include "core/testing/recorded_progress_box.h"
 
+#include "ado/cancellation.h"
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "automation/engine_error.h"
 #include "automation/vb_text.h"
 #include "sqltext/identifiers.h"
 #include "vumo/vumo.h"
-
-#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -48,17 +45,15 @@ std::int32_t recordReport(std::int32_t count, std::int32_t phase) {
     return 0;
 }
 
-class Labels : public CopyProgressLabels {
-public:
-    void SetProgressTask(const std::string& text) override { lines.push_back("task: " + text); }
-    void SetProgressAction(const std::string& text) override { lines.push_back("action: " + text); }
-    std::vector<std::string> lines;
-};
+using tarnwick::testing::RecordedProgressBox;
 
-class CopyExecutionTest : public tarnwick::testing::ProgramFixture, public ::testing::WithParamInterface<Server> {
+// The advisory lock of the copies into the shared PostgreSQL server.
+constexpr int kCopyLock = 8607;
+
+class CopyExecutionTest : public tarnwick::testing::CoreFixture, public ::testing::WithParamInterface<Server> {
 protected:
     void SetUp() override {
-        ProgramFixture::SetUp();
+        CoreFixture::SetUp();
         engine->AddDbAlias("src", makeSqliteFile("source.db", sourceStatements()));
         plan.CopyDBInit("1");
         std::lock_guard lock(reports().mutex);
@@ -67,8 +62,10 @@ protected:
 
     void TearDown() override {
         for (const std::string& table : made) dropTarget(table);
+        if (target && targetServer == Server::Postgres)
+            target->execute("SELECT pg_advisory_unlock(" + std::to_string(kCopyLock) + ")");
         target.reset();
-        ProgramFixture::TearDown();
+        CoreFixture::TearDown();
     }
 
     // The target alias "tgt" through the server's ODBC data source (for SQLite: the SQLite3
@@ -78,6 +75,11 @@ protected:
         suffix = tarnwick::testing::uniqueName("");
         target = addServerAlias("tgt", *tarnwick::testing::dataSource(server));
         targetServer = server;
+        // Index names are per schema on PostgreSQL, and each copy of the source's tables makes
+        // indexes named as the source's ("PrimaryKey"): the tests of this program that copy
+        // into the shared server take turns (the lock goes with the target's connection), so
+        // that which name is taken does not depend on another test's timing.
+        if (server == Server::Postgres) target->execute("SELECT pg_advisory_lock(" + std::to_string(kCopyLock) + ")");
     }
 
     // A target table's name as a statement on the target writes it: the copy keeps the
@@ -123,11 +125,11 @@ protected:
     }
 
     std::string run() {
-        QPlainTextEdit box;
+        const auto box = std::make_shared<RecordedProgressBox>();
         VumoAdvise(&recordReport);
-        plan.CloneTables(*engineRunner, home + "/copy.log", TextBoxProgress::of(box), &labels);
+        plan.CloneTables(*engineRunner, home + "/copy.log", box, &labels);
         VumoUnadvise(&recordReport);
-        return box.toPlainText().toStdString();
+        return box->shown();
     }
 
     std::int32_t targetRows(const std::string& table) {
@@ -142,7 +144,7 @@ protected:
     }
 
     CopyDatabase plan;
-    Labels labels;
+    RecordedLabels labels;
     std::shared_ptr<ado::Connection> target;
     std::string suffix;
     Server targetServer = Server::Sqlite;
@@ -164,7 +166,7 @@ TEST_P(CopyExecutionTest, TablesRowsAndIndexesArrive) {
     (void)source;
     connectTarget(GetParam());
     plan.srcAlias = "src";
-    plan.SetTgtDbAlias(context->tableCache(), *engineRunner, "tgt");  // quoting as the alias needs
+    plan.SetTgtDbAlias(tableCache(), *engineRunner, "tgt");  // quoting as the alias needs
     addWhole("Album");
     addWhole("Track");
     addWhole("PlaylistTrack");
@@ -293,7 +295,7 @@ TEST_F(CopyFailuresTest, EachTableFailsAloneAndTheRunGoesOn) {
     (void)source;
     connectTarget(Server::Postgres);
     plan.srcAlias = "src";
-    plan.SetTgtDbAlias(context->tableCache(), *engineRunner, "tgt");  // quoting as the alias needs
+    plan.SetTgtDbAlias(tableCache(), *engineRunner, "tgt");  // quoting as the alias needs
     CopyTable& exists = addWhole("Album");
     target->execute("CREATE TABLE " + onTarget(exists.name) + " (x INTEGER)");
     CopyTable& rowsFail = addWhole("PlaylistTrack");
@@ -334,27 +336,33 @@ TEST_F(CopyFailuresTest, UnreachableAliasesAndEmptyPlans) {
     column->Init("x", "x", "s");
     table->copyFields.Add(column, "x");
     plan.CopyTables.Add(table, "t");
-    QPlainTextEdit box;
-    plan.CloneTables(*engineRunner, log, TextBoxProgress::of(box));
-    EXPECT_NE(box.toPlainText().toStdString(), "");
+    const auto box = std::make_shared<RecordedProgressBox>();
+    plan.CloneTables(*engineRunner, log, box);
+    EXPECT_NE(box->shown(), "");
     EXPECT_NE(tarnwick::testing::fileContents(log), "");
 }
 
+// Cancel as the engine call's progress window and the wizard's button ask for it: through the
+// cancellation of the thread that runs the calls, while the second table is under way (the
+// program's progress window in gui/copydb/tests/program_copy_run_test.cpp).
 TEST_F(CopyFailuresTest, CancelEndsTheRunAfterTheTableInProgress) {
     engine->AddDbAlias("big", makeSqliteFile("big.db", bigTableStatements()));
     engine->AddDbAlias("tgt", makeSqliteFile("target.db"));
     planFiveCopiesOfBig(*engineRunner, plan);
-    context->engineCall().setProgressDelay(std::chrono::milliseconds(1));
-    tarnwick::testing::WhenShown progress("EngineProgress",
-                                          [](QWidget& window) { tarnwick::testing::clickButton(window, "cmdCancel"); });
-    QPlainTextEdit box;
+    const auto cancellation = std::make_shared<ado::Cancellation>();
+    labels.onTask = [&](const std::string& task) {
+        if (task == "Creating table [tgt].Copy2") cancellation->cancel();
+    };
+    const auto box = std::make_shared<RecordedProgressBox>();
     try {
-        plan.CloneTables(*engineRunner, "", TextBoxProgress::of(box), &labels);
+        const ado::CancellationScope scope(cancellation);
+        plan.CloneTables(*engineRunner, "", box, &labels);
         ADD_FAILURE() << "the cancelled run read as success";
     } catch (const automation::EngineError& error) {
         EXPECT_EQ(error.description(), kOperationCancelledText);
     }
-    EXPECT_TRUE(progress.fired());
-    EXPECT_NE(box.toPlainText().toStdString().find(kOperationCancelledText), std::string::npos);
+    EXPECT_TRUE(cancellation->stoppedStatement());
+    EXPECT_NE(box->shown().find(kOperationCancelledText), std::string::npos);
     EXPECT_EQ(::testing::PrintToString(labels.lines).find("Creating table [tgt].Copy5"), std::string::npos);
+    EXPECT_EQ(engine->SQLReadOne("select count(*) from [tgt].Copy1").toInt32(), 300000);
 }

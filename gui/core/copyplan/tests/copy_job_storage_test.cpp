@@ -7,8 +7,8 @@
 #include "plan_building.h"
 
 #include "common/store/app_db_statements.h"
-#include "common/testing/program_fixture.h"
 #include "core/jobs/job_store.h"
+#include "core/testing/engine_fixture.h"
 
 #include "ado/connection.h"
 #include "automation/engine_error.h"
@@ -40,12 +40,10 @@ std::string describe(const CopyDatabase& plan) {
     return text;
 }
 
-class CopyJobStorageTest : public tarnwick::testing::ProgramFixture {
+class CopyJobStorageTest : public tarnwick::testing::CoreFixture {
 protected:
     void SetUp() override {
-        ProgramFixture::SetUp();
-        context->setAppDbConnection(engine->GetDbAlias("zelk_default_dbalias")->GetConnection());
-        context->setUserId("1");
+        CoreFixture::SetUp();
         plan.CopyDBInit("1");
         plan.srcAlias = "lite";
         plan.tgtAlias = "pg";
@@ -55,26 +53,25 @@ protected:
     }
 
     std::int32_t rows(const std::string& table) {
-        return ReadAppDbValue(*AppDatabaseOf(*context, nullptr), "SELECT COUNT(*) FROM [zelk_default_dbalias]." + table,
-                              {})
-            .toInt32();
+        return ReadAppDbValue(*appDatabase(), "SELECT COUNT(*) FROM [zelk_default_dbalias]." + table, {}).toInt32();
     }
 
     CopyDatabase loaded(const std::string& name) {
         CopyDatabase other;
-        other.Load(AppDatabaseOf(*context, nullptr), context->userId(), *ui, name);
+        other.Load(appDatabase(), userId, *ui, name);
         return other;
     }
 
+    const std::string userId = "1";  // the user logged on
     CopyDatabase plan;
 };
 
 TEST_F(CopyJobStorageTest, SavedPlanLoadsInOrderWithItsTexts) {
-    plan.Save(AppDatabaseOf(*context, nullptr), context->userInterface(), "nightly copy");
+    plan.Save(appDatabase(), *ui, "nightly copy");
     EXPECT_EQ(plan.jname, "nightly copy");
     EXPECT_EQ(rows("COPY_DB"), 1);
     EXPECT_EQ(rows("COPY_TABLE"), 2);
-    EXPECT_EQ(ReadAppDbValue(*AppDatabaseOf(*context, nullptr),
+    EXPECT_EQ(ReadAppDbValue(*appDatabase(),
                              "SELECT group_concat(ORDINAL_NO || TGT_COLUMN, ',') FROM (SELECT * FROM "
                              "[zelk_default_dbalias].COPY_COLUMN ORDER BY COPY_TABLE_ID, ORDINAL_NO)",
                              {})
@@ -88,67 +85,64 @@ TEST_F(CopyJobStorageTest, SavedPlanLoadsInOrderWithItsTexts) {
 }
 
 TEST_F(CopyJobStorageTest, ReplacingAsksAndNoKeepsTheOldJob) {
-    plan.Save(AppDatabaseOf(*context, nullptr), context->userInterface(), "job");
+    plan.Save(appDatabase(), *ui, "job");
     const std::int32_t firstId =
-        ReadAppDbValue(*AppDatabaseOf(*context, nullptr), "SELECT JOB_ID FROM [zelk_default_dbalias].COPY_DB", {})
-            .toInt32();
+        ReadAppDbValue(*appDatabase(), "SELECT JOB_ID FROM [zelk_default_dbalias].COPY_DB", {}).toInt32();
     const std::string first = describe(plan);
 
     plan.CopyTables.Remove(automation::Variant("Zeta"));
     plan.desc = "second";
     ui->expectQuestion("Job with this name exists already. Do you want to replace it?", ui::Answer::No);
-    plan.Save(AppDatabaseOf(*context, nullptr), context->userInterface(), "Job");
+    plan.Save(appDatabase(), *ui, "Job");
     EXPECT_EQ(describe(loaded("job")), first);
 
     ui->expectQuestion("Job with this name exists already. Do you want to replace it?", ui::Answer::Yes);
-    plan.Save(AppDatabaseOf(*context, nullptr), context->userInterface(), "job");
+    plan.Save(appDatabase(), *ui, "job");
     EXPECT_EQ(describe(loaded("job")), describe(plan));
-    EXPECT_NE(ReadAppDbValue(*AppDatabaseOf(*context, nullptr), "SELECT JOB_ID FROM [zelk_default_dbalias].COPY_DB", {})
-                  .toInt32(),
+    EXPECT_NE(ReadAppDbValue(*appDatabase(), "SELECT JOB_ID FROM [zelk_default_dbalias].COPY_DB", {}).toInt32(),
               firstId);
     EXPECT_EQ(rows("COPY_TABLE"), 1);
     EXPECT_EQ(rows("COPY_COLUMN"), 3);
 }
 
 TEST_F(CopyJobStorageTest, FailureMidSaveKeepsTheOldJob) {
-    plan.Save(AppDatabaseOf(*context, nullptr), context->userInterface(), "job");
+    plan.Save(appDatabase(), *ui, "job");
     const std::string first = describe(plan);
-    context->appDbConnection()->execute(
+    appDatabase()->connection()->execute(
         "CREATE TRIGGER refuse_boom BEFORE INSERT ON COPY_COLUMN WHEN NEW.TGT_COLUMN = 'boom' "
         "BEGIN SELECT RAISE(ABORT, 'column refused'); END");
     addTable(plan, "Later", {{"ok", "ok", "t1"}, {"boom", "boom", "t1"}}, false, true, "", "");
     ui->expectQuestion("Job with this name exists already. Do you want to replace it?", ui::Answer::Yes);
-    EXPECT_THROW(plan.Save(AppDatabaseOf(*context, nullptr), context->userInterface(), "job"), automation::EngineError);
+    EXPECT_THROW(plan.Save(appDatabase(), *ui, "job"), automation::EngineError);
     EXPECT_EQ(describe(loaded("job")), first);
     EXPECT_EQ(rows("COPY_TABLE"), 2);
     EXPECT_EQ(rows("COPY_COLUMN"), 5);
 }
 
 TEST_F(CopyJobStorageTest, RefusedBeforeWriting) {
-    JobStore(AppDatabaseOf(*context, nullptr), context->userId()).insertBatchJob("Shared Name", "RUN x");
+    JobStore(appDatabase(), userId).insertBatchJob("Shared Name", "RUN x");
     try {
-        plan.Save(AppDatabaseOf(*context, nullptr), context->userInterface(), "shared name");
+        plan.Save(appDatabase(), *ui, "shared name");
         ADD_FAILURE() << "a batch job's name was taken";
     } catch (const automation::EngineError& error) {
         EXPECT_EQ(error.description(), "This job name is used already. CHoose another.");
     }
     plan.uid = "";
-    EXPECT_THROW(plan.Save(AppDatabaseOf(*context, nullptr), context->userInterface(), "free name"),
-                 automation::EngineError);
+    EXPECT_THROW(plan.Save(appDatabase(), *ui, "free name"), automation::EngineError);
     EXPECT_EQ(rows("COPY_DB"), 0);
 }
 
 TEST_F(CopyJobStorageTest, EmptyPlansAndMissingJobs) {
     CopyDatabase empty;
     empty.CopyDBInit("1");
-    empty.Save(AppDatabaseOf(*context, nullptr), context->userInterface(), "empty");
+    empty.Save(appDatabase(), *ui, "empty");
     EXPECT_EQ(rows("COPY_DB"), 1);
     EXPECT_EQ(loaded("empty").CopyTables.Count(), 0);
     EXPECT_EQ(loaded("never saved").CopyTables.Count(), 0);
 
     InitCopyDB("1");
     EXPECT_TRUE(CopyListEmpty());
-    CopyJob().Load(AppDatabaseOf(*context, nullptr), context->userId(), *ui, "never saved");
+    CopyJob().Load(appDatabase(), userId, *ui, "never saved");
     EXPECT_TRUE(CopyListEmpty());
 }
 
@@ -169,9 +163,9 @@ TEST_F(CopyJobStorageTest, ANameEditedByHandThatIsNoNameRefusesTheWholeJob) {
     };
     for (std::size_t k = 0; k < cases.size(); ++k) {
         const std::string job = "job" + std::to_string(k);
-        plan.Save(AppDatabaseOf(*context, nullptr), context->userInterface(), job);
+        plan.Save(appDatabase(), *ui, job);
         ASSERT_EQ(loaded(job).CopyTables.Count(), 2);
-        context->appDbConnection()->execute(cases[k].edit);
+        appDatabase()->connection()->execute(cases[k].edit);
         ui->expectMessage("The copy job " + job + " cannot be used: " + cases[k].what + " is not a valid name.");
         EXPECT_EQ(loaded(job).CopyTables.Count(), 0) << cases[k].edit;
         ui->verify();
@@ -179,8 +173,8 @@ TEST_F(CopyJobStorageTest, ANameEditedByHandThatIsNoNameRefusesTheWholeJob) {
 }
 
 TEST_F(CopyJobStorageTest, LoadFailureIsShownAndKeepsWhatWasRead) {
-    plan.Save(AppDatabaseOf(*context, nullptr), context->userInterface(), "job");
-    context->appDbConnection()->execute("ALTER TABLE COPY_COLUMN RENAME TO COPY_COLUMN_GONE");
+    plan.Save(appDatabase(), *ui, "job");
+    appDatabase()->connection()->execute("ALTER TABLE COPY_COLUMN RENAME TO COPY_COLUMN_GONE");
     ui->expectMessageContaining("COPY_COLUMN");
     const CopyDatabase other = loaded("job");
     EXPECT_EQ(other.srcAlias, "lite");

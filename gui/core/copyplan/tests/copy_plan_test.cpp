@@ -5,7 +5,7 @@
 
 #include "core/copyplan/copy_plan.h"
 
-#include "common/testing/program_fixture.h"
+#include "core/testing/engine_fixture.h"
 
 #include "ado/connection.h"
 
@@ -26,15 +26,15 @@ std::vector<std::string> textsOf(const automation::Collection& collection) {
     return texts;
 }
 
-class CopyPlanTest : public tarnwick::testing::ProgramFixture {
+class CopyPlanTest : public tarnwick::testing::CoreFixture {
 protected:
     void SetUp() override {
-        ProgramFixture::SetUp();
+        CoreFixture::SetUp();
         file = makeSqliteFile("source.db", {"CREATE TABLE Track (TrackId INTEGER, Name TEXT, AlbumId INTEGER)",
                                             "CREATE TABLE Album (AlbumId INTEGER, Title TEXT)"});
         engine->AddDbAlias("src", file);
         plan.CopyDBInit("1");
-        plan.SetSrcDbAlias(context->tableCache(), *engineRunner, "src");
+        plan.SetSrcDbAlias(tableCache(), *engineRunner, "src");
     }
 
     std::string file;
@@ -62,7 +62,7 @@ TEST_F(CopyPlanTest, ColumnsAreReadOnceUntilThePlanStartsAfresh) {
     tarnwick::testing::makeSqliteDatabase(file, {"ALTER TABLE Album ADD COLUMN Year INTEGER"});
     EXPECT_EQ(plan.getSourceTableColumns(*engineRunner, "Album")->count(), 2u);
     plan.CopyDBInit("1");
-    plan.SetSrcDbAlias(context->tableCache(), *engineRunner, "src");
+    plan.SetSrcDbAlias(tableCache(), *engineRunner, "src");
     EXPECT_EQ(plan.getSourceTableColumns(*engineRunner, "Album")->count(), 3u);
     EXPECT_THROW(plan.getSourceTableColumns(*engineRunner, "Missing"), std::exception);
 }
@@ -71,10 +71,10 @@ TEST_F(CopyPlanTest, SourceTableNamesFollowTheAlias) {
     const std::vector<std::string> names = textsOf(plan.GetSourceTables2());
     EXPECT_NE(std::find(names.begin(), names.end(), "Track"), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), "Album"), names.end());
-    plan.SetSrcDbAlias(context->tableCache(), *engineRunner, "SRC");  // another spelling: fetched again
+    plan.SetSrcDbAlias(tableCache(), *engineRunner, "SRC");  // another spelling: fetched again
     EXPECT_EQ(plan.srcAlias, "SRC");
     EXPECT_EQ(textsOf(plan.GetSourceTables2()), names);
-    EXPECT_THROW(plan.SetSrcDbAlias(context->tableCache(), *engineRunner, "nowhere"), std::exception);
+    EXPECT_THROW(plan.SetSrcDbAlias(tableCache(), *engineRunner, "nowhere"), std::exception);
     EXPECT_EQ(plan.srcAlias, "nowhere");
 }
 
@@ -82,11 +82,11 @@ TEST_F(CopyPlanTest, SourceTableNamesFollowTheAlias) {
 // names a SELECT * gives them; tables the catalogue does not tell apart are read by their own
 // statement. A column added after the read shows which way each table went: a table read by
 // the pass keeps the columns it had, one read later by its statement has the new column.
-class CatalogueReadTest : public tarnwick::testing::ProgramFixture, public ::testing::WithParamInterface<Server> {
+class CatalogueReadTest : public tarnwick::testing::CoreFixture, public ::testing::WithParamInterface<Server> {
 protected:
     void TearDown() override {
         for (const std::string& statement : cleanUp) run(statement);
-        ProgramFixture::TearDown();
+        CoreFixture::TearDown();
     }
 
     void run(const std::string& statement) {
@@ -103,7 +103,7 @@ protected:
     std::vector<std::string> readByStatement(const std::string& table) {
         CopyDatabase fresh;
         fresh.CopyDBInit("1");
-        fresh.SetSrcDbAlias(context->tableCache(), *engineRunner, "src");
+        fresh.SetSrcDbAlias(tableCache(), *engineRunner, "src");
         return textsOf(*fresh.getSourceTableColumns(*engineRunner, table));
     }
 
@@ -157,7 +157,7 @@ TEST_P(CatalogueReadTest, ColumnsOfTheChosenTablesComeFromOnePass) {
         for (const std::string& statement : setUp) connection->execute(statement);
     }
     plan.CopyDBInit("1");
-    plan.SetSrcDbAlias(context->tableCache(), *engineRunner, "src");
+    plan.SetSrcDbAlias(tableCache(), *engineRunner, "src");
     std::vector<std::string> chosen = passed;
     chosen.insert(chosen.end(), byStatement.begin(), byStatement.end());
     std::map<std::string, std::vector<std::string>> before;

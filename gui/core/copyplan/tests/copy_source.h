@@ -1,10 +1,11 @@
 #pragma once
 // The source databases of the copy tests: albums, 3,000 tracks and playlist entries with a
 // composite key, an index per foreign key and a unique index; and one table long enough that a
-// run of several copies of it can be cancelled midway.
+// run of several copies of it can be cancelled midway. The label lines of a run, as recorded.
 
 #include "core/copyplan/copy_plan.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,5 +52,19 @@ inline void planFiveCopiesOfBig(EngineRunner& engine, CopyDatabase& plan) {
         plan.CopyTables.Add(table, table->name);
     }
 }
+
+// The label lines of a run in order ("task: ..." and "action: ..."); onTask, when set, sees
+// each task line as the run sets it.
+class RecordedLabels : public CopyProgressLabels {
+public:
+    void SetProgressTask(const std::string& text) override {
+        lines.push_back("task: " + text);
+        if (onTask) onTask(text);
+    }
+    void SetProgressAction(const std::string& text) override { lines.push_back("action: " + text); }
+
+    std::vector<std::string> lines;
+    std::function<void(const std::string&)> onTask;
+};
 
 }  // namespace tarnwick::testing::copy_source

@@ -7,7 +7,7 @@
 
 #include "common/store/app_db_statements.h"
 #include "core/copyplan/copy_plan.h"
-#include "core/jobs/tests/program_store_fixture.h"
+#include "core/jobs/tests/store_fixture.h"
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
@@ -23,10 +23,10 @@ using tarnwick::testing::Server;
 
 namespace {
 
-class JobRunnersTest : public tarnwick::testing::StoreFixture {
+class JobRunnersTest : public tarnwick::testing::CoreStoreFixture {
 protected:
     void SetUp() override {
-        StoreFixture::SetUp();
+        CoreStoreFixture::SetUp();
         suffix = tarnwick::testing::uniqueName("");
         src = "runners_src" + suffix;
         tgt = "runners_tgt" + suffix;
@@ -40,7 +40,7 @@ protected:
             }
         }
         made.clear();
-        StoreFixture::TearDown();
+        CoreStoreFixture::TearDown();
     }
 
     void connectPostgres(const tarnwick::testing::DataSource& source) {
@@ -101,8 +101,7 @@ TEST_F(JobRunnersTest, DataManagementJobsPassAQuerySourceUnchangedAndANullAction
         {"by query", "TRANSFER_DATA", 1, "SOURCE_BY_QUERY", query, "", "[pg]." + tgt, "*id, name, qty", "  ", ""});
     store->insertDataTransJob({"no action", "TRANSFER_DATA", 1, "[pg]." + src, "*id, name, qty", "", "[pg]." + tgt,
                                "*id, name, qty", "", ""});
-    WriteAppDb(*AppDatabaseOf(*context, nullptr),
-               "UPDATE [zelk_default_dbalias].DATA_TRANS_JOB SET ACTION_CODE = NULL WHERE JOB_NAME = ?",
+    WriteAppDb(*database, "UPDATE [zelk_default_dbalias].DATA_TRANS_JOB SET ACTION_CODE = NULL WHERE JOB_NAME = ?",
                {automation::Variant("no action")});
     store->insertDataTransJob({"odd", "transfer_data", 1, "[pg]." + src, "*id", "", "[pg]." + tgt, "*id", "", ""});
 
@@ -124,8 +123,8 @@ TEST_F(JobRunnersTest, ACopyJobMakesItsTablesOnMariaDb) {
     const std::shared_ptr<ado::Connection> maria = addServerAlias("maria", target);
     InitCopyDB("1");
     CopyDatabase& plan = CopyJob();
-    plan.SetSrcDbAlias(context->tableCache(), *engineRunner, "pg");
-    plan.SetTgtDbAlias(context->tableCache(), *engineRunner, "maria");
+    plan.SetSrcDbAlias(tableCache(), *engineRunner, "pg");
+    plan.SetTgtDbAlias(tableCache(), *engineRunner, "maria");
     auto table = std::make_shared<CopyTable>();
     table->Init(*engineRunner, plan, src, false, true);
     plan.CopyTables.Add(table, table->name);
@@ -134,7 +133,7 @@ TEST_F(JobRunnersTest, ACopyJobMakesItsTablesOnMariaDb) {
         maria->execute("DROP TABLE " + table->name);
     } catch (...) {
     }
-    plan.Save(AppDatabaseOf(*context, nullptr), context->userInterface(), "copy them");
+    plan.Save(database, *ui, "copy them");
     InitCopyDB("1");
 
     const std::string log = logged([](JobRunners& r) { r.RunCopyDbJob("copy them"); });
@@ -165,15 +164,14 @@ TEST_F(JobRunnersTest, EachRunnerGivesBackItsOutcomeAndAJobThatCannotStartHasFai
     for (const auto& [job, table] : {std::pair{"copies", "S"}, {"target gone", "S"}, {"source gone", "S2"}}) {
         CopyDatabase plan;  // a plan of the test's own: the wizard's stays untouched
         plan.CopyDBInit("1");
-        plan.SetSrcDbAlias(context->tableCache(), *engineRunner, "A");
-        plan.SetTgtDbAlias(context->tableCache(), *engineRunner, "B");
+        plan.SetSrcDbAlias(tableCache(), *engineRunner, "A");
+        plan.SetTgtDbAlias(tableCache(), *engineRunner, "B");
         auto copied = std::make_shared<CopyTable>();
         copied->Init(*engineRunner, plan, table, true, true);
         plan.CopyTables.Add(copied, copied->name);
-        plan.Save(AppDatabaseOf(*context, nullptr), context->userInterface(), job);
+        plan.Save(database, *ui, job);
     }
-    WriteAppDb(*AppDatabaseOf(*context, nullptr),
-               "UPDATE [zelk_default_dbalias].COPY_DB SET TGT_DB_ALIAS = 'gone' WHERE JOB_NAME = ?",
+    WriteAppDb(*database, "UPDATE [zelk_default_dbalias].COPY_DB SET TGT_DB_ALIAS = 'gone' WHERE JOB_NAME = ?",
                {automation::Variant("target gone")});
     tarnwick::testing::makeSqliteDatabase(aFile, {"DROP TABLE S2"});
 

@@ -7,6 +7,7 @@
 #include "core/jobs/data_service.h"
 
 #include "core/testing/engine_fixture.h"
+#include "core/testing/recorded_progress_box.h"
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
@@ -28,16 +29,7 @@ namespace {
 
 constexpr int kSourceRows = 20;
 
-// A window's text box as the engine writes to it: lines separated by CR LF, shown with LF.
-class TextBox : public zelk::ProgressTextBox {
-public:
-    std::string text() const override { return text_; }
-    void insertAtEnd(const std::string& text) override { text_ += text; }
-    std::string shown() const { return automation::Replace(text_, "\r\n", "\n"); }
-
-private:
-    std::string text_;
-};
+using TextBox = tarnwick::testing::RecordedProgressBox;
 
 class DataServiceTest : public tarnwick::testing::CoreFixture, public ::testing::WithParamInterface<Server> {
 protected:
