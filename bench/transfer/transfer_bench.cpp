@@ -448,9 +448,10 @@ int main(int argc, char** argv) {
         const double longRate = medianRate(longPostgres, kLongTaken);
         if (longRate > 0) {
             printTurns(longPostgres, "with long columns", kLongTaken, kLongCopy);
+            // rows a hundred times as large: their rates tell the cost of the long values, not a goal
             std::printf(
-                "  into PostgreSQL with long columns: the COPY road without them moves rows %.2f times as fast "
-                "(at most 2)\n",
+                "  into PostgreSQL with long columns: plain rows go %.2f times as many a second (rows of "
+                "other sizes: no goal)\n",
                 copyRate / longRate);
             const double longPsql = rateOf(longPostgres, "psql \\copy of the same rows (CSV made beforehand)");
             const double longLoader = rateOf(longPostgres, "pgloader (SQLite file to PostgreSQL)");

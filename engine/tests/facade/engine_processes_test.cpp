@@ -4,6 +4,8 @@
 // next one starts, never what a running one still uses.
 
 #include "engine_test_support.h"
+#include "private_odbc_ini.h"
+#include "test_services.h"
 
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -120,6 +122,11 @@ TEST(EngineProcesses, TwoProgramsOnOneProgramFolderKeepToTheirOwnTablesAndFiles)
 }
 
 TEST(EngineProcesses, AStartSweepsWhatKilledProgramsLeftAndKeepsWhatRunningOnesUse) {
+    // Every engine that starts sweeps the folders that ended programs left in its temporary
+    // folder, an ended helper's too when another test program starts one meanwhile: the helpers
+    // here keep their folders in a temporary folder of their own.
+    tarnwick::testing::ScopedEnv ownTemporaryFolder;
+    ownTemporaryFolder.set("XDG_RUNTIME_DIR", tarnwick::testing::makeTempFolder("engine-processes-"));
     zelk::test_support::EngineFixture fixture;
     Helper killed;
     Helper running;
