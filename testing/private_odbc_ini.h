@@ -6,6 +6,7 @@
 // that uses one in its own process (PROCESS_PER_TEST of tarnwick_add_tests).
 
 #include "registry/registry_key.h"
+#include "scoped_env.h"
 #include "test_services.h"
 
 #include <cstdlib>
@@ -29,36 +30,6 @@ inline std::string installedDriverFile(const std::string& file) {
         if (std::filesystem::exists(folder / file, ec)) return (folder / file).string();
     return "";
 }
-
-// Sets environment variables for one test and puts the former values back afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv() = default;
-    ~ScopedEnv() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second)
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                ::unsetenv(it->first.c_str());
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-    // Sets the variable, or removes it when value is nothing.
-    ScopedEnv& set(const std::string& name, const std::optional<std::string>& value) {
-        const char* old = std::getenv(name.c_str());
-        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        if (value)
-            ::setenv(name.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(name.c_str());
-        return *this;
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 // The text of a registry value; nothing when the key or the value is missing.
 inline std::optional<std::string> registryText(std::uint32_t hive, const std::vector<std::string>& names,

@@ -4,7 +4,7 @@
 // next one starts, never what a running one still uses.
 
 #include "engine_test_support.h"
-#include "private_odbc_ini.h"
+#include "scoped_env.h"
 #include "test_services.h"
 
 #include <gtest/gtest.h>

@@ -24,16 +24,4 @@ QStringList RecordingProgram::waitForArguments() const {
     return QString::fromUtf8(record.readAll()).split('\n', Qt::SkipEmptyParts);
 }
 
-ScopedEnvironment::ScopedEnvironment(const char* name, const std::string& value)
-    : name_(name), old_(qgetenv(name)), wasSet_(qEnvironmentVariableIsSet(name)) {
-    qputenv(name, QByteArray::fromStdString(value));
-}
-
-ScopedEnvironment::~ScopedEnvironment() {
-    if (wasSet_)
-        qputenv(name_, old_);
-    else
-        qunsetenv(name_);
-}
-
 }  // namespace tarnwick::testing

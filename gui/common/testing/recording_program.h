@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "scoped_env.h"
+
 namespace tarnwick::testing {
 
 class RecordingProgram {
@@ -22,20 +24,6 @@ private:
     std::string folder_;
     std::string path_;
     std::string record_;
-};
-
-// Sets an environment variable for the life of the object, then puts the old value back.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::string& value);
-    ~ScopedEnvironment();
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* name_;
-    QByteArray old_;
-    bool wasSet_;
 };
 
 }  // namespace tarnwick::testing
