@@ -91,8 +91,8 @@ std::optional<AttachedFiles> attachedFiles(const TransferRequest& request) {
 std::optional<std::string> insertSelect(const TransferRequest& request, bool sameFile,
                                         const std::vector<ColumnDescription>& columns) {
     const std::optional<PlainInsert> insert = parsePlainInsert(request.writeStatement);
-    if (!insert || insert->table.find('.') != std::string::npos ||
-        request.writeStatement.find('{') != std::string::npos || request.readStatement.find('{') != std::string::npos)
+    if (!insert || insert->table.find('.') != std::string::npos || holdsDriverEscapes(request.writeStatement) ||
+        holdsDriverEscapes(request.readStatement))
         return std::nullopt;
     std::string read = request.readStatement;
     while (!read.empty() && (read.back() == ';' || std::isspace(static_cast<unsigned char>(read.back()))))
@@ -112,11 +112,7 @@ std::optional<int64_t> moveRows(const AttachedFiles& files, const std::string& s
     main.jetExtension = files.source.jetExtension || files.destination.jetExtension;
     main.foreignKeys = files.destination.foreignKeys;
     SqliteFile file(main);
-    if (!files.sameFile) {
-        SqliteStatement attach = file.prepare(std::string("ATTACH DATABASE ? AS ") + kDestinationSchema);
-        file.check(sqlite3_bind_text(attach.get(), 1, files.destination.path.c_str(), -1, SQLITE_TRANSIENT));
-        file.check(sqlite3_step(attach.get()));
-    }
+    if (!files.sameFile) file.attach(files.destination.path, kDestinationSchema);
     file.check(
         sqlite3_create_function(file.handle(), kRowMovedFunction, 1, SQLITE_UTF8, &moved, rowMoved, nullptr, nullptr));
     file.check(sqlite3_set_authorizer(file.handle(), readsOnlyTheSource, nullptr));

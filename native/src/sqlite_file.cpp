@@ -8,6 +8,7 @@
 #include "odbc/data_sources.h"
 #include "odbc/long_value.h"
 #include "odbc/sqlite_busy_wait.h"
+#include "sqltext/identifiers.h"
 #include "vumo_error.h"
 
 namespace vumo {
@@ -114,6 +115,12 @@ int SqliteFile::check(int rc) const {
         throw SqliteFailure{odbc::lockedFileMessage(sqlite3_errmsg(handle()), sqlite3_db_filename(handle(), "main")),
                             rc & 0xff};
     throw SqliteFailure{sqlite3_errmsg(handle()), rc & 0xff};
+}
+
+void SqliteFile::attach(const std::string& path, const std::string& schema) {
+    SqliteStatement statement = prepare("ATTACH DATABASE ? AS " + sqltext::quoteName(schema));
+    check(sqlite3_bind_text(statement.get(), 1, path.c_str(), -1, SQLITE_TRANSIENT));
+    check(sqlite3_step(statement.get()));
 }
 
 void SqliteFile::run(const std::string& sql) { check(sqlite3_exec(handle(), sql.c_str(), nullptr, nullptr, nullptr)); }

@@ -83,6 +83,11 @@ private:
 
 // One connection on the file, open for reading and writing, or for reading only (never
 // creating it). Calls that fail raise SqliteFailure.
+// Whether the statement holds the SQLite3 ODBC driver's escape clauses ({fn ...}, {d ...}),
+// which the driver rewrites before SQLite sees the statement: SQLite's own interface cannot
+// run it as the driver does.
+inline bool holdsDriverEscapes(const std::string& statement) { return statement.find('{') != std::string::npos; }
+
 class SqliteFile {
 public:
     enum class Access { ReadWrite, ReadOnly };
@@ -94,6 +99,8 @@ public:
     void run(const std::string& sql);
     // The statement compiled; raises for text after its end.
     SqliteStatement prepare(const std::string& sql);
+    // Attaches the database file under the schema name.
+    void attach(const std::string& path, const std::string& schema);
     // rc when it is SQLITE_OK, SQLITE_ROW or SQLITE_DONE; raises the connection's failure otherwise.
     int check(int rc) const;
     // Ends the open transaction, if any, by a rollback; never raises.

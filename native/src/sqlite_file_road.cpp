@@ -24,8 +24,7 @@ bool anyValueCut(const std::vector<ColumnBuffer>& buffers, int32_t rows) {
 std::unique_ptr<SqliteFileInsert> openSqliteFileInsert(DbConnection& destination, DbConnection& source,
                                                        const std::string& writeStatement,
                                                        const std::vector<ColumnDescription>& parameters) {
-    if (!roadSettings().sqliteFile || !parsePlainInsert(writeStatement) ||
-        writeStatement.find('{') != std::string::npos)
+    if (!roadSettings().sqliteFile || !parsePlainInsert(writeStatement) || holdsDriverEscapes(writeStatement))
         return nullptr;
     const std::optional<SqliteFileLocation> location = sqliteFileOf(destination);
     if (!location) return nullptr;

@@ -13,7 +13,6 @@
 #include "query_object.h"
 #include "sqlite_file.h"
 #include "sqlite_source.h"
-#include "sqltext/identifiers.h"
 #include "sqltext/scanner.h"
 
 namespace vumo {
@@ -210,15 +209,12 @@ struct SqliteReading {
 std::optional<SqliteReading> readThroughSqlite(DbConnection& reader, const std::string& readStatement,
                                                size_t columnCount) {
     const std::optional<SqliteFileLocation> location = sqliteFileToRead(reader);
-    // The driver rewrites its escape clauses before SQLite sees the statement.
-    if (!location || readStatement.find('{') != std::string::npos) return std::nullopt;
+    if (!location || holdsDriverEscapes(readStatement)) return std::nullopt;
     try {
         SqliteFile file(*location, SqliteFile::Access::ReadOnly);
         for (const SqliteOpenDatabase& database : openDatabasesOf(reader)) {
             if (database.name == "main" || database.name == "temp" || database.file.empty()) continue;
-            SqliteStatement attach = file.prepare("ATTACH DATABASE ? AS " + sqltext::quoteName(database.name));
-            file.check(sqlite3_bind_text(attach.get(), 1, database.file.c_str(), -1, SQLITE_TRANSIENT));
-            file.check(sqlite3_step(attach.get()));
+            file.attach(database.file, database.name);
         }
         SqliteStatement statement = file.prepare(readStatement);
         if (sqlite3_column_count(statement.get()) != static_cast<int>(columnCount)) return std::nullopt;

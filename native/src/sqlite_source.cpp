@@ -190,8 +190,7 @@ private:
 
 std::unique_ptr<SqliteSource> SqliteSource::open(DbConnection& reader, const std::string& readStatement) {
     const std::optional<SqliteFileLocation> location = sqliteFileToRead(reader);
-    // The driver rewrites its escape clauses before SQLite sees the statement.
-    if (!location || readStatement.find('{') != std::string::npos) return nullptr;
+    if (!location || holdsDriverEscapes(readStatement)) return nullptr;
     try {
         std::unique_ptr<SqliteSource> source(new SqliteSource(reader, *location, readStatement));
         if (sqlite3_column_count(source->statement_.get()) == 0 || !sqlite3_stmt_readonly(source->statement_.get()))
