@@ -41,7 +41,7 @@ void CopyRoad::add(int32_t rows) {
     if (!session_) return writeByStatement(sets_.front(), rows);
     const size_t index = gathering_ * groupSets_ + gathered_.size();
     std::vector<ColumnBuffer>& set = sets_[index];
-    std::string encoded;
+    std::string encoded = session_->emptyBlock();
     const bool appended = format_ == CopySession::Format::Binary
                               ? appendBinaryCopyRows(encoded, set, rows, session_->columnTypes())
                               : appendCopyRows(encoded, set, rows);

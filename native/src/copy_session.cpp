@@ -266,6 +266,8 @@ namespace {
 
 // Encoded rows the reading side may have queued ahead of the sender.
 constexpr size_t kQueuedBytes = 8u << 20;
+// Sent blocks kept for reuse: the reading side encodes into one while others wait in the queue.
+constexpr size_t kSpareBlocks = 4;
 
 }  // namespace
 
@@ -275,6 +277,14 @@ void CopySession::put(std::string rows, Format format) {
     queuedBytes_ += rows.size();
     queue_.push_back(Block{false, std::move(rows), format, {}});
     changed_.notify_all();
+}
+
+std::string CopySession::emptyBlock() {
+    std::lock_guard lock(mutex_);
+    if (spareBlocks_.empty()) return {};
+    std::string rows = std::move(spareBlocks_.back());
+    spareBlocks_.pop_back();
+    return rows;
 }
 
 std::future<CopyOutcome> CopySession::end() {
@@ -312,6 +322,10 @@ void CopySession::sendBlocks() {
         }
         std::lock_guard lock(mutex_);
         queuedBytes_ -= block.rows.size();
+        if (!block.ends && spareBlocks_.size() < kSpareBlocks) {
+            block.rows.clear();
+            spareBlocks_.push_back(std::move(block.rows));
+        }
         changed_.notify_all();
     }
     // Rows never ended are never committed.

@@ -49,6 +49,10 @@ public:
     // them while the caller reads and encodes the next; the caller waits only while the rows
     // not yet sent fill the queue (kQueuedBytes, or one block larger than that).
     void put(std::string rows, Format format = Format::Text);
+    // An empty string to encode the next rows into, with the room of a block already sent
+    // where there is one: encoding row after row into a fresh string grows it again and again
+    // over memory the process has not touched yet.
+    std::string emptyBlock();
     // Ends the COPY being sent: the server commits its rows (each COPY is a transaction of its
     // own) or refuses them all. The outcome comes when the server has answered.
     std::future<CopyOutcome> end();
@@ -82,6 +86,7 @@ private:
     std::condition_variable changed_;
     std::deque<Block> queue_;
     size_t queuedBytes_ = 0;
+    std::vector<std::string> spareBlocks_;  // sent blocks' strings, emptied, for emptyBlock()
     bool closing_ = false;
     // Declared last: started when everything it uses is made, joined before any of it goes.
     std::thread sender_;
