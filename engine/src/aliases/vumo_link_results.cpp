@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace zelk {
 namespace {
@@ -43,7 +45,7 @@ bool isZeroDate(const std::string& text) {
 }
 
 // The value of a field as the row hands it to the recordset.
-Variant fieldValue(ado::DataType type, std::string text) {
+Variant fieldValue(ado::DataType type, const std::string& text) {
     if (IsDateType(type)) {
         if (isZeroDate(text)) return Variant::null();
         // to the microsecond, as the server keeps it: a value written back must be the same moment
@@ -51,7 +53,12 @@ Variant fieldValue(ado::DataType type, std::string text) {
         return date ? Variant::date(*date) : Variant::null();
     }
     if (type == ado::adGUID && !text.starts_with("{")) return Variant("{" + text + "}");
-    return Variant(std::move(text));
+    // a real number's infinities and NaN, which a Double holds but no VB text of a number reads as
+    if (type == ado::adDouble || type == ado::adSingle) {
+        if (text == "inf" || text == "-inf") return Variant(text[0] == '-' ? -HUGE_VAL : HUGE_VAL);
+        if (text == "nan" || text == "-nan") return Variant(std::numeric_limits<double>::quiet_NaN());
+    }
+    return Variant(text);
 }
 
 std::size_t characterCount(const std::string& text) {
@@ -97,6 +104,37 @@ std::vector<ado::FieldInfo> fieldsFittingRows(const ado::Recordset& file, const 
     return fields;
 }
 
+// Each column's texts as values of its field's type. A column holding a value its type cannot
+// (a number of more digits than a Decimal holds, NaN, a time beyond a day) becomes a text field
+// of the texts the server sent: a read never fails for it. Date fields keep their type.
+void takeFieldTypes(std::vector<ado::FieldInfo>& fields, Rows& rows, bool& changed) {
+    std::vector<Variant> values(rows.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        ado::FieldInfo& field = fields[i];
+        if (ado::isTextType(field.type) || ado::isBinaryType(field.type)) continue;
+        bool held = true;
+        for (std::size_t r = 0; r < rows.size() && held; ++r) {
+            const std::string* text = rows[r][i].stringValue();
+            if (text == nullptr) {
+                values[r] = Variant::null();
+                continue;
+            }
+            std::optional<Variant> converted = ado::heldByField(field, fieldValue(field.type, *text));
+            held = converted.has_value();
+            if (held) values[r] = std::move(*converted);
+        }
+        if (held) {
+            for (std::size_t r = 0; r < rows.size(); ++r) rows[r][i] = std::move(values[r]);
+            continue;
+        }
+        std::size_t longest = 0;
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            if (const std::string* text = rows[r][i].stringValue()) longest = std::max(longest, characterCount(*text));
+        ado::makeTextField(field, longest);
+        changed = true;
+    }
+}
+
 void setResultCursor(ado::Recordset& recordset) {
     recordset.setCursorLocation(ado::adUseClient);
     recordset.setCursorType(ado::adOpenStatic);
@@ -135,8 +173,6 @@ std::shared_ptr<ado::Recordset> VumoLink::ReadResultRows(std::int16_t statement,
     setResultCursor(*recordset);
     recordset->openFile(schemaFile);
     const std::size_t fieldCount = recordset->fields().count();
-    std::vector<ado::DataType> types;
-    for (std::size_t i = 0; i < fieldCount; ++i) types.push_back(recordset->fields().item(i).type());
 
     Rows rows;
     std::vector<char> buffer(kFieldBufferSize);
@@ -149,13 +185,14 @@ std::shared_ptr<ado::Recordset> VumoLink::ReadResultRows(std::int16_t statement,
         for (std::size_t j = 0; j < fieldCount; ++j) {
             bool isNull = false;
             std::string text = FieldText(statement, static_cast<std::int32_t>(j + 1), buffer, isNull);
-            row.push_back(isNull ? Variant::null() : fieldValue(types[j], std::move(text)));
+            row.push_back(isNull ? Variant::null() : Variant(std::move(text)));
         }
         rows.push_back(std::move(row));
     }
 
     bool widened = false;
     std::vector<ado::FieldInfo> fields = fieldsFittingRows(*recordset, rows, widened);
+    takeFieldTypes(fields, rows, widened);
     if (widened) {
         recordset = ado::Recordset::create();
         setResultCursor(*recordset);

@@ -377,3 +377,46 @@ TEST_F(StatementExecution, ACrossAliasStatementThatFailsHalfWayKeepsOnlyTheRowSe
 }
 
 }  // namespace
+
+// Values that the field type a driver describes cannot hold: the column comes as the texts the
+// server sent, never as an error for the whole read or a Null; a column whose values its type
+// holds keeps that type.
+TEST_F(StatementExecution, AValueItsFieldTypeCannotHoldArrivesAsTheServersText) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    struct Case {
+        std::string alias;
+        std::string column;
+        std::vector<std::string> values;
+        Rows expected;
+        bool becomesText;
+    };
+    const std::vector<Case> cases = {
+        {"pg",
+         "numeric(38,20)",
+         {"1.5", "123456789012345678.12345678901234567890"},
+         {{"1.50000000000000000000"}, {"123456789012345678.12345678901234567890"}},
+         true},
+        {"pg", "numeric", {"'NaN'"}, {{"NaN"}}, true},
+        {"pg", "double precision", {"'-Infinity'", "'NaN'", "0.5"}, {{"-1.#INF"}, {"NaN"}, {"0.5"}}, false},
+        {"pg", "numeric(12,2)", {"1.5"}, {{"1.5"}}, false},
+        {"maria",
+         "decimal(65,30)",
+         {"12345678901234567890123456789012345.5"},
+         {{"12345678901234567890123456789012345.500000000000000000000000000000"}},
+         true},
+        {"maria", "time", {"'838:59:59'", "'-01:00:00'"}, {{"838:59:59"}, {"-01:00:00"}}, true},
+        {"maria", "time", {"'12:34:56'"}, {{"12:34:56"}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alias + " " + c.column);
+        ado::Connection& server = c.alias == "pg" ? *pgServer_ : *mariaServer_;
+        const std::string table = zelk::test_support::uniqueName("tw_beyond");
+        std::vector<std::string> rows;
+        for (size_t i = 0; i < c.values.size(); ++i) rows.push_back(std::to_string(i) + ", " + c.values[i]);
+        createTable(server, c.alias, table, "id integer, v " + c.column, rows);
+        const auto result = engine_->SQLRead(c.alias + ": select v from " + table + " order by id");
+        ASSERT_TRUE(result);
+        EXPECT_EQ(rowTexts(*result), c.expected);
+        EXPECT_EQ(ado::isTextType(result->fields().item(std::size_t{0}).type()), c.becomesText);
+    }
+}

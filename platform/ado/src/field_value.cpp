@@ -6,6 +6,7 @@
 #include "automation/vb_date.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace ado {
@@ -122,6 +123,23 @@ std::optional<std::string_view> bytesOfPiece(const Variant& piece) {
 }
 
 }  // namespace
+
+std::optional<Variant> heldByField(const FieldInfo& field, Variant value) {
+    try {
+        return toFieldValue(field, std::move(value));
+    } catch (const automation::EngineError& error) {
+        if (error.number() == error::adErrDataConversion) return std::nullopt;
+        throw;
+    }
+}
+
+void makeTextField(FieldInfo& field, std::size_t characters) {
+    field.type = adVarWChar;
+    field.definedSize = static_cast<std::int32_t>(std::clamp<std::size_t>(characters, 1, INT32_MAX));
+    field.precision = 0;
+    field.numericScale = 0;
+    field.attributes &= ~adFldFixed;
+}
 
 bool appendToFieldValue(const FieldInfo& field, Variant& value, const Variant& piece) {
     const auto more = bytesOfPiece(piece);

@@ -34,7 +34,7 @@ class PackedRows;
 
 struct Row {
     RecordStatus status = adRecUnmodified;
-    std::uint32_t bookmark = 0;  // 32 bits keep a row in 56 bytes
+    std::uint32_t bookmark = 0;  // 32 bits keep a row in 40 bytes
     // The values as read, kept once a read row changes (null while it is unmodified or new).
     std::unique_ptr<std::vector<automation::Variant>> original;
     // Set while the values still wait in their source; the item is the source's own.
@@ -43,10 +43,10 @@ struct Row {
 
     const std::vector<automation::Variant>& values() const {
         if (lazySource) {
-            values_ = lazySource->valuesOf(*this);
+            held(lazySource->valuesOf(*this));
             lazySource = nullptr;
         }
-        return values_;
+        return values_ ? *values_ : noValues();
     }
     // One value; a row whose source reads single values keeps waiting in it.
     automation::Variant value(std::size_t field) const {
@@ -54,14 +54,33 @@ struct Row {
         return values().at(field);
     }
     void setValues(std::vector<automation::Variant> values) {
-        values_ = std::move(values);
+        held(std::move(values));
+        lazySource = nullptr;
+    }
+    // Takes the values and hands back the ones held, whose room the caller may fill again.
+    void swapValues(std::vector<automation::Variant>& values) {
+        if (!values_) values_ = std::make_unique<std::vector<automation::Variant>>();
+        values_->swap(values);
         lazySource = nullptr;
     }
     bool isDeleted() const { return status == adRecDeleted; }
     const std::vector<automation::Variant>& originalValues() const { return original ? *original : values(); }
 
 private:
-    mutable std::vector<automation::Variant> values_;
+    static const std::vector<automation::Variant>& noValues() {
+        static const std::vector<automation::Variant> none;
+        return none;
+    }
+    void held(std::vector<automation::Variant> values) const {
+        if (values_)
+            *values_ = std::move(values);
+        else
+            values_ = std::make_unique<std::vector<automation::Variant>>(std::move(values));
+    }
+
+    // Made when the row first holds values of its own: a row whose values wait in their source
+    // (most rows read from a database) takes no room for them.
+    mutable std::unique_ptr<std::vector<automation::Variant>> values_;
 };
 
 struct RowStore {

@@ -85,6 +85,50 @@ TEST(BlockFetch, AFlagAfterANullRowIsThereOnMariaDb) {
     connection->execute("DROP TABLE flags", nullptr, ado::adExecuteNoRecords);
 }
 
+// A value its field's type cannot hold neither fails the read nor arrives changed: its column
+// comes as text (a value read before it as the text of its value), a column whose values its
+// type holds keeps its type.
+TEST(BlockFetchValues, AValueItsFieldTypeCannotHoldComesAsTheServersText) {
+    struct Case {
+        Source source;
+        std::string column;
+        std::vector<std::string> values;
+        std::vector<std::string> expected;
+        bool becomesText;
+    };
+    const std::vector<Case> cases = {
+        {Source::Postgres,
+         "numeric(38,20)",
+         {"1.5", "123456789012345678.12345678901234567890"},
+         {"1.5", "123456789012345678.12345678901234567890"},
+         true},
+        {Source::Postgres, "numeric", {"'NaN'"}, {"NaN"}, true},
+        {Source::Postgres, "time", {"'12:34:56'"}, {"12:34:56"}, false},
+        {Source::MariaDb,
+         "decimal(65,30)",
+         {"12345678901234567890123456789012345.5"},
+         {"12345678901234567890123456789012345.500000000000000000000000000000"},
+         true},
+        {Source::MariaDb, "time", {"'838:59:59'", "'-01:00:00'"}, {"838:59:59", "-01:00:00"}, true},
+        {Source::MariaDb, "time", {"'12:34:56'"}, {"12:34:56"}, false},
+        {Source::MariaDb, "bigint unsigned", {"18446744073709551615"}, {"18446744073709551615"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ado::testing::sourceName(c.source) + " " + c.column);
+        ADO_REQUIRE_DATABASE(db, c.source);
+        auto connection = db.connect();
+        connection->execute("CREATE TABLE beyond (id integer, v " + c.column + ")", nullptr, ado::adExecuteNoRecords);
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            connection->execute("INSERT INTO beyond VALUES (" + std::to_string(i) + ", " + c.values[i] + ")", nullptr,
+                                ado::adExecuteNoRecords);
+        auto rows = connection->execute("SELECT v FROM beyond ORDER BY id");
+        std::vector<std::string> texts;
+        for (; !rows->eof(); rows->moveNext()) texts.push_back(rows->fields()[0].value().toString());
+        EXPECT_EQ(texts, c.expected);
+        EXPECT_EQ(ado::isTextType(rows->fields()[0].type()), c.becomesText);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, BlockFetchTest,
                          ::testing::Values(Source::OdbcSqlite, Source::Postgres, Source::MariaDb),
                          [](const auto& info) { return ado::testing::sourceName(info.param); });

@@ -7,8 +7,10 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace ado::odbc {
 namespace {
@@ -19,6 +21,8 @@ using automation::Variant;
 constexpr SQLULEN kLongSize = 4000;
 // Room for a UTF-8 text of the column's size in characters.
 constexpr SQLULEN kBytesPerCharacter = 4;
+// The longest text of a Decimal or a date with microseconds, for a column turned into text.
+constexpr std::size_t kLongestNumberOrDateText = 32;
 
 ColumnDescription describeColumn(const StatementHandle& statement, SQLUSMALLINT number) {
     ColumnDescription column;
@@ -45,13 +49,14 @@ Fetched fetchedAs(DataType type) {
     case adUnsignedSmallInt:
     case adInteger:
     case adUnsignedInt:
-    case adBigInt:
-    case adUnsignedBigInt: return Fetched::Integer;
+    case adBigInt: return Fetched::Integer;
+    case adUnsignedBigInt: return Fetched::Numeric;  // beyond the largest signed one
     case adSingle:
     case adDouble: return Fetched::Real;
     case adDBDate:
-    case adDBTime:
     case adDBTimeStamp: return Fetched::Stamp;
+    // as its text: drivers fold a time beyond a day (MariaDB's up to 838 hours) into one
+    case adDBTime: return Fetched::Text;
     case adBinary:
     case adVarBinary:
     case adLongVarBinary: return Fetched::Bytes;
@@ -85,16 +90,17 @@ void readValue(::odbc::BlockFetcher& fetcher, std::size_t column, const FieldInf
     case Fetched::Truth: value = Variant(fetcher.fixed<unsigned char>(column) != 0); return;
     case Fetched::Integer: value = Variant(fetcher.fixed<std::int64_t>(column)); return;
     case Fetched::Real: value = Variant(fetcher.fixed<double>(column)); return;
-    case Fetched::Stamp: {
-        auto stamp = fetcher.fixed<SQL_TIMESTAMP_STRUCT>(column);
-        if (field.type == adDBTime) stamp.year = 1899, stamp.month = 12, stamp.day = 30;
-        value = Variant::date(dateOfStamp(stamp));
-        return;
-    }
+    case Fetched::Stamp: value = Variant::date(dateOfStamp(fetcher.fixed<SQL_TIMESTAMP_STRUCT>(column))); return;
     case Fetched::Bytes: assignBytes(value, fetcher.bytes(column)); return;
     case Fetched::Numeric: {
+        // a number beyond a Decimal's range, or none (NaN), is kept as its text
         const std::string_view text = fetcher.bytes(column);
-        if (const auto decimal = automation::Decimal::parse(text))
+        std::optional<automation::Decimal> decimal;
+        try {
+            decimal = automation::Decimal::parse(text);
+        } catch (const automation::EngineError&) {
+        }
+        if (decimal)
             value = Variant(*decimal);
         else
             assignText(value, text);
@@ -193,7 +199,15 @@ void packValue(::odbc::BlockFetcher& fetcher, std::size_t column, FieldInfo& fie
     }
     Variant value = valueAt(fetcher, column, field);
     widenToValues(field, valueLength(value));
-    rows.put(toFieldValue(field, std::move(value)));
+    if (!value.isString() || isTextType(field.type)) return rows.put(toFieldValue(field, std::move(value)));
+    if (std::optional<Variant> held = heldByField(field, value)) return rows.put(*held);
+    // A text its field's type holds no value for (a number of more digits than a Decimal holds,
+    // NaN, a time beyond a day): the column becomes a text one, so that the read neither fails
+    // nor changes the value. Its values packed before read as their texts.
+    const std::string& text = *value.stringValue();
+    makeTextField(field, std::max<std::size_t>(
+                             {text.size(), static_cast<std::size_t>(field.precision) + 2, kLongestNumberOrDateText}));
+    rows.putText(text);
 }
 
 // A statement's rows as a recordset holds them: compact, each value of its field's type.
