@@ -105,8 +105,7 @@ std::int64_t ClassTables::rowsOf(std::int32_t bit, std::string_view suffix) {
     return runner_.SQLReadOne(count).toInt64();
 }
 
-ClassTableCounts ClassTables::Counts(ClassTableMask mask, std::string_view suffix) {
-    const auto rowsOf = [&](std::int32_t bit) { return this->rowsOf(bit, suffix); };
+ClassTableCounts CountClassRows(ClassTableMask mask, const std::function<std::int64_t(ClassTableBit)>& rowsOf) {
     ClassTableCounts counts;
     if (HasMaskBit(mask, kSourceExtraAll)) counts.sourceOnly = rowsOf(kSourceExtraAll);
     if (HasMaskBit(mask, kSourceExtraKey)) counts.sourceOnly = rowsOf(kSourceExtraKey);
@@ -118,6 +117,10 @@ ClassTableCounts ClassTables::Counts(ClassTableMask mask, std::string_view suffi
     if (HasMaskBit(mask, kTargetLikeKey) && counts.equal < 0) counts.equal = rowsOf(kTargetLikeKey);
     if (HasMaskBit(mask, kTargetCommonKey)) counts.common = rowsOf(kTargetCommonKey);
     return counts;
+}
+
+ClassTableCounts ClassTables::Counts(ClassTableMask mask, std::string_view suffix) {
+    return CountClassRows(mask, [&](ClassTableBit bit) { return rowsOf(bit, suffix); });
 }
 
 }  // namespace zelk

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -64,6 +65,12 @@ struct ClassTableCounts {
     std::int64_t equal = -1;
     std::int64_t differing = -1;
 };
+
+// The counts of the classes of a mask, each read by rowsOf from the class's table (or what holds
+// its rows): the source-only rows from SourceExtraKey where the mask has it, else from
+// SourceExtraAll; the differing rows from the first of SourceUnlikeAll, TargetUnlikeAll and
+// TargetUnlikeKey; the equal rows from SourceLikeKey, else TargetLikeKey.
+ClassTableCounts CountClassRows(ClassTableMask mask, const std::function<std::int64_t(ClassTableBit)>& rowsOf);
 
 // The engine's work on the tables as a whole.
 class ClassTables {

@@ -53,6 +53,12 @@ std::shared_ptr<ado::Recordset> NewRecordsetLike(const std::vector<ado::FieldInf
     return shape;
 }
 
+std::shared_ptr<ado::Recordset> ClassTableShape(std::vector<ado::FieldInfo> rowFields,
+                                                const std::vector<std::size_t>& positions) {
+    for (ado::FieldInfo& field : rowFields) field.attributes |= ado::adFldIsNullable | ado::adFldMayBeNull;
+    return NewRecordsetLike(rowFields, positions);
+}
+
 void WaitForRowCount(StatementRunner& runner, const std::string& tableName, std::int64_t expected,
                      std::chrono::milliseconds limit) {
     if (tableName.empty()) return;
@@ -74,10 +80,7 @@ void TempTable::Initialize(const std::vector<ado::FieldInfo>& rowFields, const s
         positions_ = positions;
         if (positions_.empty())
             for (std::size_t i = 0; i < rowFields.size(); ++i) positions_.push_back(i);
-        // A scratch table refuses no value its side gave: no column of it is NOT NULL.
-        std::vector<ado::FieldInfo> fields = rowFields;
-        for (ado::FieldInfo& field : fields) field.attributes |= ado::adFldIsNullable | ado::adFldMayBeNull;
-        std::shared_ptr<ado::Recordset> shape = NewRecordsetLike(fields, positions_);
+        std::shared_ptr<ado::Recordset> shape = ClassTableShape(rowFields, positions_);
         std::string ignored;  // a table that exists already is kept
         runner_.SaveRecordsetToTable(shape, ClassTableReference(tableName_), ignored);
         insert_ = rowInsert(*shape);

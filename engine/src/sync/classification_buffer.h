@@ -105,6 +105,12 @@ private:
 std::shared_ptr<ado::Recordset> NewRecordsetLike(const std::vector<ado::FieldInfo>& fields,
                                                  const std::vector<std::size_t>& positions);
 
+// The shape of a classification table holding the rows' values at the given positions (all
+// when there are none): NewRecordsetLike's, with every column nullable, since such a table
+// refuses no value its side gave.
+std::shared_ptr<ado::Recordset> ClassTableShape(std::vector<ado::FieldInfo> rowFields,
+                                                const std::vector<std::size_t>& positions);
+
 // How long the application database may take to show the rows written to it.
 inline constexpr std::chrono::milliseconds kRowCountWait{5000};
 

@@ -103,7 +103,7 @@ void dropKeyRegion(StatementRunner& runner, const ParsedSyncPair& pair) noexcept
 }  // namespace
 
 void ClassifyByKeyRegion(AliasLookup& aliases, StatementRunner& runner, std::int64_t s, std::int64_t t,
-                         const ParsedSyncPair& pair, ClassTableMask mask, bool single) {
+                         const ParsedSyncPair& pair, ClassTableMask mask, bool single, ClassifiedRows* into) {
     dropKeyRegion(runner, pair);
     try {
         const SideConnection source = ConnectSide(aliases, runner, pair.sourceTable);
@@ -125,9 +125,9 @@ void ClassifyByKeyRegion(AliasLookup& aliases, StatementRunner& runner, std::int
                              {" ORDER BY rowid", KeyOrderClause(larger, pair, largerSide)},
                              keyKinds(*smallerRows, pair));
         if (sourceSmaller)
-            MergePass(runner, *smallerRows, largerRows, pair, mask, kConvertTarget);
+            MergePass(runner, *smallerRows, largerRows, pair, mask, kConvertTarget, nullptr, into);
         else
-            MergePass(runner, largerRows, *smallerRows, pair, mask, kConvertSource);
+            MergePass(runner, largerRows, *smallerRows, pair, mask, kConvertSource, nullptr, into);
     } catch (...) {  // any failure is raised again after this
         dropKeyRegion(runner, pair);
         ReRaiseError();

@@ -1,15 +1,22 @@
 #include "sync/merge_pass.h"
 
+#include "ado/recordset.h"
 #include "sync/key_comparison.h"
 #include "zelk/engine_errors.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <span>
+#include <utility>
 
 namespace zelk {
 namespace {
 
 using automation::Variant;
+
+// Rows a recordset of ClassRecordsets takes at a time.
+constexpr std::size_t kRowsPerLoad = 1024;
 
 std::span<const ClassTableBit> bitsFedBy(RowClass rowClass) {
     static constexpr ClassTableBit sourceExtra[] = {kSourceExtraAll, kSourceExtraKey};
@@ -42,6 +49,29 @@ bool holdsSourceRows(ClassTableBit bit) {
 
 bool holdsAllColumns(ClassTableBit bit) {
     return bit == kSourceExtraAll || bit == kSourceUnlikeAll || bit == kTargetUnlikeAll;
+}
+
+// The range of the whole numbers of a kind; none for any other kind.
+std::optional<std::pair<std::int64_t, std::int64_t>> wholeRange(automation::VarType kind) {
+    switch (kind) {
+    case automation::VarType::Byte: return std::pair<std::int64_t, std::int64_t>{0, 255};
+    case automation::VarType::Integer: return std::pair<std::int64_t, std::int64_t>{INT16_MIN, INT16_MAX};
+    case automation::VarType::Long: return std::pair<std::int64_t, std::int64_t>{INT32_MIN, INT32_MAX};
+    case automation::VarType::LongLong: return std::pair<std::int64_t, std::int64_t>{INT64_MIN, INT64_MAX};
+    default: return std::nullopt;
+    }
+}
+
+// Whether a column whose values are of the kind keeps the value as it is: a value of the kind,
+// or a whole number within the kind's range. A column of any kind (Empty) keeps none here.
+bool holdsAsItIs(automation::VarType kind, const Variant& value) {
+    if (value.isNull()) return true;
+    if (kind == automation::VarType::Empty) return false;
+    if (value.type() == kind) return true;
+    const auto range = wholeRange(kind);
+    if (!range || !wholeRange(value.type())) return false;
+    const std::int64_t number = value.toInt64();
+    return number >= range->first && number <= range->second;
 }
 
 std::vector<std::size_t> keyPositions(const ParsedSyncPair& pair) {
@@ -193,6 +223,73 @@ void ClassBuffers::Release(bool clear) noexcept {
     }
 }
 
+void ClassRecordsets::Open(const std::vector<ado::FieldInfo>& sourceFields,
+                           const std::vector<ado::FieldInfo>& targetFields, const ParsedSyncPair& pair) {
+    const std::vector<std::size_t> keys = keyPositions(pair);
+    for (const ClassTableBit bit : kClassifiedBits) {
+        if (!HasMaskBit(mask_, bit)) continue;
+        const std::vector<ado::FieldInfo>& fields = holdsSourceRows(bit) ? sourceFields : targetFields;
+        Held& held = held_[slotOf(bit)];
+        if (holdsAllColumns(bit)) {
+            held.positions.resize(fields.size());
+            for (std::size_t i = 0; i < fields.size(); ++i) held.positions[i] = i;
+        } else {
+            held.positions = keys;
+        }
+        held.rows = ClassTableShape(fields, held.positions);
+        // a column of any kind (VarType::Empty) takes no value here
+        for (const std::size_t position : held.positions)
+            held.kinds.push_back(ado::valueKindOf(fields.at(position).type));
+    }
+}
+
+void ClassRecordsets::RouteRow(RowClass rowClass, const SideRows& rows) {
+    for (const ClassTableBit bit : bitsFedBy(rowClass)) {
+        Held& held = held_[slotOf(bit)];
+        if (!held.rows) continue;
+        const std::vector<Variant>& values = rows.values();
+        std::vector<Variant>& row = held.pending.emplace_back();
+        row.reserve(held.positions.size());
+        for (std::size_t i = 0; i < held.positions.size(); ++i) {
+            const Variant& value = values.at(held.positions[i]);
+            if (!holdsAsItIs(held.kinds[i], value)) throw ValuesNeedTables();
+            row.push_back(value);
+        }
+        ++held.total;
+        if (held.pending.size() >= kRowsPerLoad) loadPending(held);
+    }
+}
+
+// The recordset packs the rows it loads: the Variants of only one load are held at a time.
+void ClassRecordsets::loadPending(Held& held) {
+    if (held.pending.empty()) return;
+    try {
+        held.rows->loadRows(std::move(held.pending));
+    } catch (const std::exception&) {  // a text or bytes longer than the column, say
+        throw ValuesNeedTables();
+    }
+    held.pending.clear();
+}
+
+void ClassRecordsets::Dump() {
+    for (Held& held : held_) {
+        if (!held.rows) continue;
+        loadPending(held);
+        if (held.total > 0) held.rows->moveFirst();
+    }
+}
+
+void ClassRecordsets::Release(bool clear) noexcept {
+    if (!clear) return;
+    for (Held& held : held_) held = Held{};
+}
+
+std::shared_ptr<ado::Recordset> ClassRecordsets::Rows(ClassTableBit bit) const { return held_[slotOf(bit)].rows; }
+
+ClassTableCounts ClassRecordsets::Counts() const {
+    return CountClassRows(mask_, [&](ClassTableBit bit) { return held_[slotOf(bit)].total; });
+}
+
 void MergePass(ClassifiedRows& classified, SideRows& source, SideRows& target, const ParsedSyncPair& pair,
                bool comparesValues, int conversionSide) {
     try {
@@ -232,10 +329,14 @@ void MergePass(ClassifiedRows& classified, SideRows& source, SideRows& target, c
 }
 
 void MergePass(StatementRunner& runner, SideRows& source, SideRows& target, const ParsedSyncPair& pair,
-               ClassTableMask mask, int conversionSide, const UnlikeRowsWatch* watch) {
-    ClassBuffers buffers(runner, mask, watch);
+               ClassTableMask mask, int conversionSide, const UnlikeRowsWatch* watch, ClassifiedRows* into) {
     const bool comparesValues =
         (mask & (kSourceUnlikeAll | kTargetUnlikeAll | kTargetUnlikeKey | kSourceLikeKey | kTargetLikeKey)) != 0;
+    if (into) {
+        MergePass(*into, source, target, pair, comparesValues, conversionSide);
+        return;
+    }
+    ClassBuffers buffers(runner, mask, watch);
     MergePass(buffers, source, target, pair, comparesValues, conversionSide);
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace zelk {
 
@@ -73,6 +74,50 @@ private:
     ScratchWriteGroup writes_;
 };
 
+// The rows of each class of the mask held as the results of a comparison: a client-side
+// recordset per table of the mask, of the columns the table would have, filled in the walk's
+// (key) order. A comparison reads each table back once, whole and in the order it was
+// written, into such a recordset, so it keeps them here without the round trip through the
+// application database. Only values already of their column's kind are held so: those come
+// back from the table as they went in.
+class ClassRecordsets final : public ClassifiedRows {
+public:
+    // Raised for a value that is not of its column's kind (a text in a number column of a
+    // SQLite side, say) or does not fit its column: the application database's table keeps such
+    // a value as it takes it, so the rows are classified into the tables instead.
+    struct ValuesNeedTables : std::runtime_error {
+        ValuesNeedTables() : std::runtime_error("The classified values need the classification tables.") {}
+    };
+
+    explicit ClassRecordsets(ClassTableMask mask) : mask_(mask) {}
+
+    void Open(const std::vector<ado::FieldInfo>& sourceFields, const std::vector<ado::FieldInfo>& targetFields,
+              const ParsedSyncPair& pair) override;
+    void RouteRow(RowClass rowClass, const SideRows& rows) override;
+    // Every row taken is in its recordset, which stands on its first row.
+    void Dump() override;
+    // With clear, the rows go.
+    void Release(bool clear) noexcept override;
+
+    // The rows of the table of the bit; null for a bit the mask lacks (or after a clear).
+    std::shared_ptr<ado::Recordset> Rows(ClassTableBit bit) const;
+    // As ClassTables::Counts counts the tables.
+    ClassTableCounts Counts() const;
+
+private:
+    struct Held {
+        std::shared_ptr<ado::Recordset> rows;
+        std::vector<automation::VarType> kinds;                 // of each column's values
+        std::vector<std::size_t> positions;                     // the row's value of each column
+        std::vector<std::vector<automation::Variant>> pending;  // rows taken, not yet loaded
+        std::int64_t total = 0;
+    };
+    static void loadPending(Held& held);
+
+    ClassTableMask mask_;
+    std::array<Held, kClassifiedBits.size()> held_;
+};
+
 // Which side's value kind the keys are compared in: kConvertTarget compares both in the
 // source's kinds, kConvertSource in the target's.
 inline constexpr int kConvertTarget = 1;
@@ -87,8 +132,10 @@ void MergePass(ClassifiedRows& classified, SideRows& source, SideRows& target, c
 // Walks both sides to their ends and fills the tables of the mask (each of them exists
 // afterwards, empty when no row went into it), telling the watch, when there is one, of each
 // full part of the differing source rows. On a failure (the watch's too) the tables of the
-// buffers still collecting are dropped and the error is raised again.
+// buffers still collecting are dropped and the error is raised again. With `into`, the rows
+// go there instead of into tables (the mask then only says whether pairs are compared).
 void MergePass(StatementRunner& runner, SideRows& source, SideRows& target, const ParsedSyncPair& pair,
-               ClassTableMask mask, int conversionSide, const UnlikeRowsWatch* watch = nullptr);
+               ClassTableMask mask, int conversionSide, const UnlikeRowsWatch* watch = nullptr,
+               ClassifiedRows* into = nullptr);
 
 }  // namespace zelk

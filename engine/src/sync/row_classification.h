@@ -24,15 +24,21 @@ public:
     // With a watch, a walk by merge tells it of each full part of the differing source rows.
     ClassTableMask ClassifyRows(std::int32_t taskType, const ParsedSyncPair& pair,
                                 const UnlikeRowsWatch* watch = nullptr);
+    // As above, the classified rows given to `into` instead of the tables (which are not made).
+    ClassTableMask ClassifyRows(std::int32_t taskType, const ParsedSyncPair& pair, ClassifiedRows& into);
 
     // One side holds no row within its filter: the other side's rows are all one-sided.
-    void ClassifyOneSideEmpty(const ParsedSyncPair& pair, ClassTableMask mask);
+    void ClassifyOneSideEmpty(const ParsedSyncPair& pair, ClassTableMask mask, ClassifiedRows* into = nullptr);
     // Both sides read whole in key order and walked side by side.
-    void ClassifyByMerge(const ParsedSyncPair& pair, ClassTableMask mask, const UnlikeRowsWatch* watch = nullptr);
+    void ClassifyByMerge(const ParsedSyncPair& pair, ClassTableMask mask, const UnlikeRowsWatch* watch = nullptr,
+                         ClassifiedRows* into = nullptr);
 
     ClassTables& Tables() { return tables_; }
 
 private:
+    ClassTableMask classify(std::int32_t taskType, const ParsedSyncPair& pair, const UnlikeRowsWatch* watch,
+                            ClassifiedRows* into);
+
     AliasLookup& aliases_;
     StatementRunner& runner_;
     ClassTables tables_;

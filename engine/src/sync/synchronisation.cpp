@@ -14,6 +14,7 @@
 #include "sync/transfer_paths.h"
 #include "zelk/engine_errors.h"
 
+#include <functional>
 #include <limits>
 
 namespace zelk {
@@ -44,6 +45,38 @@ std::vector<TargetKeyTable> targetKeyTables(std::int32_t taskType) {
     default: break;
     }
     return tables;
+}
+
+// The read of the rows a comparison reports from the table of the bit.
+std::string_view classRowsRead(ClassTableBit bit) {
+    switch (bit) {
+    case kSourceExtraKey: return statements::kSourceExtraKeys;
+    case kTargetExtraKey: return statements::kTargetExtraKeys;
+    case kSourceUnlikeAll: return statements::kSourceUnlikeRows;
+    default: return statements::kTargetUnlikeRows;
+    }
+}
+
+// The comparison's result from the counts of its classes and the rows of each class.
+std::shared_ptr<automation::Collection> comparisonResult(
+    const ParsedSyncPair& pair, const ClassTableCounts& counts,
+    const std::function<automation::Variant(ClassTableBit)>& rowsOf) {
+    auto result = std::make_shared<automation::Collection>();
+    if (counts.sourceOnly <= 0 && counts.targetOnly <= 0 && counts.differing <= 0) {
+        result->add(automation::Variant(std::string("No difference found.")));
+        return result;
+    }
+    result->add(counts.sourceOnly > 0 ? rowsOf(kSourceExtraKey)
+                                      : automation::Variant(pair.sourceTable + std::string(kNoKeysOutside)));
+    result->add(counts.targetOnly > 0 ? rowsOf(kTargetExtraKey)
+                                      : automation::Variant(pair.targetTable + std::string(kNoKeysOutside)));
+    if (counts.differing > 0) {
+        result->add(rowsOf(kSourceUnlikeAll));
+        result->add(rowsOf(kTargetUnlikeAll));
+    } else {
+        result->add(automation::Variant(std::string("No difference found in non-key values.")));
+    }
+    return result;
 }
 
 }  // namespace
@@ -86,28 +119,21 @@ std::shared_ptr<automation::Collection> Synchronisation::CompareData(const std::
     bool longColumns = false;
     const auto run = startRun(Source, target, longColumns);
     const ParsedSyncPair& pair = run->pair;
-    RowClassification classification(engine_, engine_);
-    const ClassTableCounts counts =
-        classification.Tables().Counts(classification.ClassifyRows(kTaskCompare, pair), pair.classTableSuffix);
-
-    auto result = std::make_shared<automation::Collection>();
-    const auto read = [&](std::string_view templ) {
-        std::string query = ExpandTemplate(templ, pair);
-        return automation::Variant(engine_.SQLRead(query));
-    };
-    if (counts.sourceOnly <= 0 && counts.targetOnly <= 0 && counts.differing <= 0) {
-        result->add(automation::Variant(std::string("No difference found.")));
-    } else {
-        result->add(counts.sourceOnly > 0 ? read(statements::kSourceExtraKeys)
-                                          : automation::Variant(pair.sourceTable + std::string(kNoKeysOutside)));
-        result->add(counts.targetOnly > 0 ? read(statements::kTargetExtraKeys)
-                                          : automation::Variant(pair.targetTable + std::string(kNoKeysOutside)));
-        if (counts.differing > 0) {
-            result->add(read(statements::kSourceUnlikeRows));
-            result->add(read(statements::kTargetUnlikeRows));
-        } else {
-            result->add(automation::Variant(std::string("No difference found in non-key values.")));
-        }
+    std::shared_ptr<automation::Collection> result;
+    try {
+        // The differences are only read back whole, each once in key order: they stay in memory.
+        ClassRecordsets classified(ClassTableMaskFor(kTaskCompare));
+        RowClassification(engine_, engine_).ClassifyRows(kTaskCompare, pair, classified);
+        result = comparisonResult(pair, classified.Counts(),
+                                  [&](ClassTableBit bit) { return automation::Variant(classified.Rows(bit)); });
+    } catch (const ClassRecordsets::ValuesNeedTables&) {
+        RowClassification classification(engine_, engine_);
+        const ClassTableCounts counts =
+            classification.Tables().Counts(classification.ClassifyRows(kTaskCompare, pair), pair.classTableSuffix);
+        result = comparisonResult(pair, counts, [&](ClassTableBit bit) {
+            std::string query = ExpandTemplate(classRowsRead(bit), pair);
+            return automation::Variant(engine_.SQLRead(query));
+        });
     }
     dropQueryCopy(run->pair);
     return result;

@@ -5,6 +5,7 @@
 #include "sync/validation.h"
 
 #include "ado/recordset.h"
+#include "ado/row_loader.h"
 #include "automation/engine_error.h"
 #include "automation/runtime_errors.h"
 #include "base/engine_services.h"
@@ -79,13 +80,6 @@ std::string brokenRuleText(ResultClass resultClass, const Variant& value, std::s
     }
 }
 
-std::vector<Variant> rowValues(const ado::Recordset& rows) {
-    std::vector<Variant> values;
-    values.reserve(rows.fields().count());
-    for (std::size_t i = 0; i < rows.fields().count(); ++i) values.push_back(rows.fields().item(i).value());
-    return values;
-}
-
 // The statement's rows from a host opened on the application database with the user-function
 // database attached; the host is told to detach and end on every way out.
 std::shared_ptr<ado::Recordset> RunUserFunctionQuery(const std::string& statement, const EngineShared& shared) {
@@ -130,6 +124,8 @@ std::shared_ptr<ado::Recordset> Validation::Validate2(const std::string& tableNa
     for (const auto& state : parsed.states)
         lookupFields.push_back(state.isLookup() ? RuleFieldPositions(*rows, state) : std::vector<std::size_t>{});
 
+    // The failed rows are packed as they come and join their recordset at the end.
+    ado::RowLoader loading(*failed);
     for (; !rows->eof(); rows->moveNext()) {
         std::string rowText;
         for (std::size_t j = 0; j < rules.size(); ++j) {
@@ -147,8 +143,11 @@ std::shared_ptr<ado::Recordset> Validation::Validate2(const std::string& tableNa
                                                       : brokenRuleText(classes[j], value, j + 1, rules.size());
             AppendItem(errLogBuffer, rowText + tail, "\r\n");
         }
-        if (!rowText.empty()) failed->loadRow(rowValues(*rows));
+        if (rowText.empty()) continue;
+        for (std::size_t i = 0; i < rows->fields().count(); ++i) loading.put(rows->fields().item(i).value());
+        loading.endRow();
     }
+    loading.finish();
     rows->close();
     if (failed->recordCount() > 0) failed->moveFirst();
     return failed;

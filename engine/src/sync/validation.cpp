@@ -1,6 +1,7 @@
 #include "sync/validation.h"
 
 #include "ado/recordset.h"
+#include "ado/row_loader.h"
 #include "base/engine_services.h"
 #include "facade/alias_registry.h"
 #include "sql/flag_packing.h"
@@ -11,6 +12,7 @@
 #include "zelk/sql_lists.h"
 #include "zelk/user_interface.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace zelk {
@@ -20,7 +22,6 @@ using automation::Variant;
 
 constexpr const char* kFirstMaskField = "FailedRuleNoGroup1";   // rules 1 to 32
 constexpr const char* kSecondMaskField = "FailedRuleNoGroup2";  // rules 33 to 64
-constexpr std::size_t kRowsLoadedTogether = 4096;
 
 // The failed-rows recordset: the key fields of the validation query's result, then the two
 // mask words.
@@ -44,6 +45,16 @@ Variant maskWord(std::int32_t packed) { return Variant(static_cast<std::int64_t>
 
 bool conditionHolds(const Variant& value) { return !value.isNull() && value.toBool(); }
 
+// Makes room in the report for a line of about `line` bytes more. A long report grows in large
+// steps (up to eight times its length, at least twice): it is then copied about once in all,
+// and the room not yet written takes no memory until it is.
+void makeRoom(std::string& report, std::size_t line) {
+    constexpr std::size_t kLargestStep = std::size_t{256} << 20;
+    const std::size_t needed = report.size() + line;
+    if (needed <= report.capacity()) return;
+    report.reserve(needed + std::max(needed, std::min(7 * needed, kLargestStep)));
+}
+
 }  // namespace
 
 std::shared_ptr<ado::Recordset> Validation::Validate(const std::string& TableOrQuery, const std::string& keyFields,
@@ -65,8 +76,8 @@ std::shared_ptr<ado::Recordset> Validation::Validate(const std::string& TableOrQ
 
     std::vector<bool> broken;
     std::string messages;
-    // The failed rows go into their recordset some thousand at a time.
-    std::vector<std::vector<Variant>> loading;
+    // The failed rows are packed as they come and join their recordset at the end.
+    ado::RowLoader loading(*failed);
     for (; !rows->eof(); rows->moveNext()) {
         broken.assign(rules.size(), false);
         bool anyBroken = false;
@@ -84,20 +95,20 @@ std::shared_ptr<ado::Recordset> Validation::Validate(const std::string& TableOrQ
         std::int32_t low = 0;
         std::int32_t high = 0;
         PackFlags(broken, low, high, log_.Messages());
-        std::vector<Variant> values;
-        values.reserve(keys.size() + 2);
         for (std::size_t i = 0; i < keys.size() && i < rows->fields().count(); ++i)
-            values.push_back(rows->fields().item(i).value());
-        values.push_back(maskWord(low));
-        values.push_back(maskWord(high));
-        loading.push_back(std::move(values));
-        if (loading.size() == kRowsLoadedTogether) failed->loadRows(std::exchange(loading, {}));
+            loading.put(rows->fields().item(i).value());
+        loading.put(maskWord(low));
+        loading.put(maskWord(high));
+        loading.endRow();
+        // the key values' text is seldom longer than this
+        constexpr std::size_t kRowTextRoom = 256;
+        makeRoom(logMessage, kRowTextRoom + messages.size());
         if (!logMessage.empty()) logMessage += "\r\n";
         AppendRowText(logMessage, *rows, keys.size(), false);
         logMessage += ": ";
         logMessage += messages;
     }
-    if (!loading.empty()) failed->loadRows(std::move(loading));
+    loading.finish();
     rows->close();
     if (failed->recordCount() > 0) failed->moveFirst();
     return failed;

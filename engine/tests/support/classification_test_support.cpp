@@ -197,4 +197,28 @@ void ClassificationFixture::expectClasses(const GeneratedPair& generated, ClassT
     }
 }
 
+void ClassificationFixture::expectHeldClasses(const GeneratedPair& generated, const ClassRecordsets& held,
+                                              ClassTableMask mask, KeyShape shape) {
+    for (const ClassTableBit bit : kClassifiedBits) {
+        SCOPED_TRACE(std::string(ClassTableName(bit)));
+        EXPECT_FALSE(appDbTableExists(ClassTableName(bit)));
+        if (!HasMaskBit(mask, bit)) {
+            EXPECT_EQ(held.Rows(bit), nullptr);
+            continue;
+        }
+        ASSERT_NE(held.Rows(bit), nullptr);
+        // the key columns come first in every class's rows
+        std::vector<std::string> keys;
+        for (const auto& row : rowTexts(*held.Rows(bit))) {
+            GeneratedRow key;
+            if (shape != KeyShape::Text) key.id = std::stol(row[0].value_or("0"));
+            if (shape != KeyShape::Whole) key.code = row[shape == KeyShape::Text ? 0 : 1];
+            keys.push_back(KeyText(shape, key));
+        }
+        EXPECT_EQ(keys.size(), generated.expected.at(bit).size());
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(keys, generated.expected.at(bit));
+    }
+}
+
 }  // namespace zelk::test_support

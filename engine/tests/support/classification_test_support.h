@@ -8,6 +8,7 @@
 #include "sync_test_support.h"
 
 #include "sync/class_tables.h"
+#include "sync/merge_pass.h"
 
 #include <map>
 #include <optional>
@@ -54,6 +55,10 @@ protected:
     bool appDbTableExists(std::string_view table);
     // Every table of the mask holds the keys expected; tables outside the mask do not exist.
     void expectClasses(const GeneratedPair& generated, ClassTableMask mask, KeyShape shape);
+    // Every class of the mask holds the keys expected in its recordset, in key order, and no
+    // classification table exists.
+    void expectHeldClasses(const GeneratedPair& generated, const ClassRecordsets& held, ClassTableMask mask,
+                           KeyShape shape);
 };
 
 }  // namespace zelk::test_support

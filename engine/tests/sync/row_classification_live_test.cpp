@@ -49,12 +49,16 @@ protected:
                    : kEveryTable & ~(zelk::kSourceExtraAll | zelk::kSourceExtraKey);
     }
 
+    // Each method fills the tables, and gives the same classes to recordsets held in memory.
     void classifyEveryWay(const Prepared& made, KeyShape shape) {
         RowClassification classification(*engine_, *engine_);
         const auto& generated = made.generated;
         {
             SCOPED_TRACE("merge");
             classification.Tables().DropClassTables();
+            zelk::ClassRecordsets held(kEveryTable);
+            classification.ClassifyByMerge(made.pair, kEveryTable, nullptr, &held);
+            expectHeldClasses(generated, held, kEveryTable, shape);
             classification.ClassifyByMerge(made.pair, kEveryTable);
             expectClasses(generated, kEveryTable, shape);
         }
@@ -62,13 +66,22 @@ protected:
             SCOPED_TRACE(single ? "key region, one key per read" : "key region, ten keys per read");
             classification.Tables().DropClassTables();
             const ClassTableMask mask = keyRegionMask(generated);
-            zelk::ClassifyByKeyRegion(*engine_, *engine_, static_cast<std::int64_t>(generated.source.size()),
-                                      static_cast<std::int64_t>(generated.target.size()), made.pair, mask, single);
+            const auto s = static_cast<std::int64_t>(generated.source.size());
+            const auto t = static_cast<std::int64_t>(generated.target.size());
+            zelk::ClassRecordsets held(mask);
+            zelk::ClassifyByKeyRegion(*engine_, *engine_, s, t, made.pair, mask, single, &held);
+            expectHeldClasses(generated, held, mask, shape);
+            EXPECT_FALSE(appDbTableExists(zelk::kKeyRegionTable));
+            zelk::ClassifyByKeyRegion(*engine_, *engine_, s, t, made.pair, mask, single);
             expectClasses(generated, mask, shape);
             EXPECT_FALSE(appDbTableExists(zelk::kKeyRegionTable));
         }
         {
             SCOPED_TRACE("entry point, comparison");
+            classification.Tables().DropClassTables();
+            zelk::ClassRecordsets held(30);
+            EXPECT_EQ(classification.ClassifyRows(zelk::kTaskCompare, made.pair, held), 30);
+            expectHeldClasses(generated, held, 30, shape);
             EXPECT_EQ(classification.ClassifyRows(zelk::kTaskCompare, made.pair), 30);
             expectClasses(generated, 30, shape);
         }

@@ -464,4 +464,42 @@ TEST_F(SynchronisationEdges, SqliteValuesBeyondTheirDeclaredTypesReachATableAsTh
     }
 }
 
+// The comparison shows each differing value as the side holds it: a SQLite column may hold
+// values of another kind than it declares, or longer texts, after values of its kind, and
+// such a value is shown as it is, never made into the declared kind (1.5 into 2) nor refused.
+TEST_F(SynchronisationEdges, TheComparisonShowsSqliteValuesBeyondTheirDeclaredTypesAsTheyAre) {
+    const std::string otherFile = freshSqliteFile();
+    engine_->AddDbAlias("lite2", otherFile, "", "", "");
+    otherServers_.push_back(openSqliteFile(otherFile));
+    ado::Connection& other = *otherServers_.back();
+    struct Case {
+        const char* declared;
+        const char* value;  // as SQL, after a value of the declared kind
+        const char* shown;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"integer", "8", "8"},
+             {"integer", "1.5", "1.5"},
+             {"integer", "12345678901", "12345678901"},
+             {"int", "'abc'", "abc"},
+             {"varchar(5)", "'abcdefghij'", "abcdefghij"},
+             {"numeric", "'word'", "word"},
+             {"decimal(5,2)", "12345.678", "12345.678"},
+             {"decimal(5,2)", "1.5", "1.5"},
+             {"date", "'1999-12-31 23:59:59'", "1999-12-31 23:59:59"},
+             {"date", "'someday'", "someday"},
+             {"real", "'n/a'", "n/a"},
+         }) {
+        SCOPED_TRACE(std::string(c.declared) + " holding " + c.value);
+        const std::string from = uniqueName("tw_kind_s"), to = uniqueName("tw_kind_t");
+        const std::string columns = std::string("id integer primary key, v ") + c.declared;
+        createTable(*liteServer_, "lite", from, columns, {"1, 7", std::string("2, ") + c.value, "3, 3"});
+        createTable(other, "lite2", to, columns, {"1, 0", "2, 0", "3, 3"});
+        const auto result = engine_->CompareData("[lite]." + from + "(*id, v)", "[lite2]." + to + "(*id, v)");
+        ASSERT_EQ(result->count(), 4u);
+        EXPECT_EQ(rowTexts(*result->item(3).object<ado::Recordset>()), (Rows{{"1", "7"}, {"2", std::string(c.shown)}}));
+        EXPECT_EQ(rowTexts(*result->item(4).object<ado::Recordset>()), (Rows{{"1", "0"}, {"2", "0"}}));
+    }
+}
+
 }  // namespace
