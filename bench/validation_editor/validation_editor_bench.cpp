@@ -98,6 +98,10 @@ int main(int argc, char** argv) {
         control<QLineEdit>(*window, "JobNameTxt").setText(QString::fromStdString(log));
 
         auto& result = control<QPlainTextEdit>(*window, "ResultTxt");
+        // The window as the user sees it before pressing Run: shown and painted once (its first
+        // paint loads the style's images and fonts, which is no part of the run).
+        QApplication::processEvents();
+        window->repaint();
         const double runCpu = bench::cpuSeconds();
         const double runMs = bench::millisecondsOf([&] { control<QPushButton>(*window, "DoCmd").click(); });
         const double runCpuMs = 1000 * (bench::cpuSeconds() - runCpu);

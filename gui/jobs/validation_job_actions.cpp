@@ -156,8 +156,11 @@ void DlgValidation::RunValidation() {
                 std::string report;
                 failed = userFunctions ? engine.Validate2(table, keyFields, rules, report)
                                        : engine.Validate(table, keyFields, rules, messages, report);
-                const bool none = !failed || (failed->bof() && failed->eof());
-                WriteLogAndProgress(context(), none ? "Validation check is ok" : report);
+                // the report is handed over, not copied: nothing reads it afterwards
+                if (!failed || (failed->bof() && failed->eof()))
+                    WriteLogAndProgress(context(), "Validation check is ok");
+                else
+                    WriteLogAndProgress(context(), std::move(report));
             } catch (...) {  // any failure is raised again after this
                 closeWhatWasOpened();
                 throw;

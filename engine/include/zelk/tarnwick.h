@@ -128,6 +128,8 @@ public:
     virtual void AttachProgressTextbox(automation::Variant& txtbox) = 0;
     virtual void DetachProgressTextBox() = 0;
     virtual void WriteProgressTextbox(const std::string& msg) = 0;
+    // The same for a text the caller gives up: a long report reaches the box without a copy.
+    virtual void WriteProgressTextbox(std::string&& msg) = 0;
     // Writes msg to the file that OpenFile made current; nothing when none is.
     virtual void WriteFile2(const std::string& msg) = 0;
 

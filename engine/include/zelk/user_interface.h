@@ -27,6 +27,8 @@ public:
     // Appends the line at the end, after a CR LF unless the box is empty. A box may gather
     // lines and show them together; it shows the same text.
     virtual void appendLine(const std::string& line) { insertAtEnd(text().empty() ? line : "\r\n" + line); }
+    // The same for a line the caller gives up, which a box that keeps lines takes as it is.
+    virtual void appendTakenLine(std::string&& line) { appendLine(line); }
 };
 
 // Shows the text in a message box with an OK button.
@@ -34,6 +36,6 @@ void ShowMessage(const std::string& text);
 
 // Appends the line to the box (nothing without a box): lines are separated, not ended, by
 // CR LF.
-void WriteProgressLine(ProgressTextBox* box, const std::string& line);
+void WriteProgressLine(ProgressTextBox* box, std::string line);
 
 }  // namespace zelk

@@ -20,9 +20,9 @@ ui::UserInterface& CurrentUserInterface() { return *installed(); }
 
 void ShowMessage(const std::string& text) { CurrentUserInterface().message(text); }
 
-void WriteProgressLine(ProgressTextBox* box, const std::string& line) {
+void WriteProgressLine(ProgressTextBox* box, std::string line) {
     if (!box) return;
-    box->appendLine(line);
+    box->appendTakenLine(std::move(line));
 }
 
 }  // namespace zelk

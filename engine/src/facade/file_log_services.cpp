@@ -7,6 +7,7 @@
 #include "vumo/vumo.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace zelk {
 namespace {
@@ -49,7 +50,7 @@ void FileLogServices::AttachProgressTextbox(const automation::Variant& txtbox) n
     }
 }
 
-void FileLogServices::WriteProgressTextbox(const std::string& msg) { WriteProgressLine(progressBox_.get(), msg); }
+void FileLogServices::WriteProgressTextbox(std::string msg) { WriteProgressLine(progressBox_.get(), std::move(msg)); }
 
 void FileLogServices::LogProgress(const std::string& text) {
     WriteLogFile(text, false);

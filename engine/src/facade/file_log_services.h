@@ -27,7 +27,7 @@ public:
     // --- the progress box
     void AttachProgressTextbox(const automation::Variant& txtbox) noexcept;
     void DetachProgressTextBox() noexcept { progressBox_.reset(); }
-    void WriteProgressTextbox(const std::string& msg);
+    void WriteProgressTextbox(std::string msg);
     // The line into the log (when one is open) and into the progress box (when one is attached).
     void LogProgress(const std::string& text);
 

@@ -319,6 +319,8 @@ void Tarnwick::DetachProgressTextBox() { files_->DetachProgressTextBox(); }
 
 void Tarnwick::WriteProgressTextbox(const std::string& msg) { files_->WriteProgressTextbox(msg); }
 
+void Tarnwick::WriteProgressTextbox(std::string&& msg) { files_->WriteProgressTextbox(std::move(msg)); }
+
 void Tarnwick::WriteFile2(const std::string& msg) { files_->WriteFile2(msg); }
 
 void Tarnwick::LogProgress(const std::string& text) { files_->LogProgress(text); }

@@ -106,6 +106,7 @@ public:
     void AttachProgressTextbox(automation::Variant& txtbox) override;
     void DetachProgressTextBox() override;
     void WriteProgressTextbox(const std::string& msg) override;
+    void WriteProgressTextbox(std::string&& msg) override;
     void WriteFile2(const std::string& msg) override;
     void CreateCrystalReport(std::shared_ptr<ado::Recordset>& rst, const std::string& reportFile) override;
     bool OpenLogFile(const std::string& LogName) override;

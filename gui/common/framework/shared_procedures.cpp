@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <exception>
+#include <utility>
 
 namespace tarnwick {
 void InitJobTypes(JobTypeNames& names) {
@@ -28,13 +29,13 @@ std::string VersionText(std::int32_t major, std::int32_t minor) {
     return text + "." + (minor < 0 ? "-" : "") + digits;
 }
 
-void WriteLogAndProgress(ProgramContext& context, const std::string& text) {
-    WriteLogAndProgress(context.requireEngine(), text);
+void WriteLogAndProgress(ProgramContext& context, std::string text) {
+    WriteLogAndProgress(context.requireEngine(), std::move(text));
 }
 
-void WriteLogAndProgress(zelk::ITarnwick& engine, const std::string& text) {
+void WriteLogAndProgress(zelk::ITarnwick& engine, std::string text) {
     engine.WriteLogFile(text, false);
-    engine.WriteProgressTextbox(text);
+    engine.WriteProgressTextbox(std::move(text));
 }
 
 void RaiseProgramError(std::int16_t code, const std::string& description) {

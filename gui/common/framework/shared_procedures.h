@@ -38,9 +38,10 @@ void InitJobTypes(JobTypeNames& names);
 std::string VersionText(std::int32_t major, std::int32_t minor);
 
 // The line to the engine's log and then to the progress box attached to the engine; both
-// results ignored. Without an engine object it raises error 91.
-void WriteLogAndProgress(ProgramContext& context, const std::string& text);
-void WriteLogAndProgress(zelk::ITarnwick& engine, const std::string& text);
+// results ignored; a text the caller gives up (a long report) reaches the box without a copy.
+// Without an engine object it raises error 91.
+void WriteLogAndProgress(ProgramContext& context, std::string text);
+void WriteLogAndProgress(zelk::ITarnwick& engine, std::string text);
 
 // The program's own errors: number 0x80040100 + code, source "ZELK".
 inline constexpr const char* kProgramErrorSource = "ZELK";

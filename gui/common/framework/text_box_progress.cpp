@@ -3,6 +3,8 @@
 #include "common/framework/gui_thread.h"
 #include "common/helpers/text_boxes.h"
 
+#include <utility>
+
 namespace tarnwick {
 
 std::string TextBoxProgress::text() const {
@@ -10,11 +12,13 @@ std::string TextBoxProgress::text() const {
     return runOnGuiThread([box = box_] { return box ? box->toPlainText().toStdString() : std::string(); });
 }
 
-void TextBoxProgress::insertAtEnd(const std::string& text) { gather(widgetText(text), false); }
+void TextBoxProgress::insertAtEnd(const std::string& text) { gather(text, false); }
 
-void TextBoxProgress::appendLine(const std::string& line) { gather(widgetText(line), true); }
+void TextBoxProgress::appendLine(const std::string& line) { gather(line, true); }
 
-void TextBoxProgress::gather(QString text, bool ownLine) {
+void TextBoxProgress::appendTakenLine(std::string&& line) { gather(std::move(line), true); }
+
+void TextBoxProgress::gather(std::string text, bool ownLine) {
     {
         const std::lock_guard<std::mutex> lock(gathered_->mutex);
         gathered_->pieces.push_back({std::move(text), ownLine});
@@ -34,20 +38,20 @@ void TextBoxProgress::showGathered(QPlainTextEdit* box, Gathered& gathered) {
     if (!box) return;
     bool empty = box->document()->isEmpty();
     bool afterLineBreak = false;
-    QString text;
+    std::string text;
     for (Gathered::Piece& piece : pieces) {
         const bool separated = piece.ownLine && !empty;
-        if (text.isEmpty() && !afterLineBreak) {
+        if (text.empty() && !afterLineBreak) {
             // Most often the only piece: taken, not copied.
             afterLineBreak = separated;
             text = std::move(piece.text);
         } else {
-            if (separated) text += QLatin1Char('\n');
+            if (separated) text += "\r\n";
             text += piece.text;
         }
-        empty = empty && !afterLineBreak && text.isEmpty();
+        empty = empty && !afterLineBreak && text.empty();
     }
-    appendInBlocks(*box, std::move(text), afterLineBreak);
+    appendInBlocks(*box, text, afterLineBreak);
 }
 
 }  // namespace tarnwick

@@ -1,9 +1,10 @@
 #pragma once
 // A window's text box as the engine's progress box (ITarnwick::AttachProgressTextbox takes it
-// in a Variant). The engine writes to it from the engine thread: what it writes is gathered and
-// handed to the GUI thread in order, where everything gathered by then goes into the box at
-// once, in blocks of lines (appendInBlocks); the box's text is read there. Lines are separated
-// by line breaks, as the engine's CR LF become LF in Qt's text widgets.
+// in a Variant). The engine writes to it from the engine thread: what it writes is gathered as
+// it is (a text given up is taken, not copied) and handed to the GUI thread in order, where
+// everything gathered by then goes into the box at once, in blocks of lines (appendInBlocks,
+// which converts a long text piece by piece); the box's text is read there. Lines are
+// separated by line breaks, as the engine's CR LF become LF in Qt's text widgets.
 
 #include "zelk/user_interface.h"
 
@@ -13,6 +14,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace tarnwick {
@@ -27,12 +29,13 @@ public:
     std::string text() const override;
     void insertAtEnd(const std::string& text) override;
     void appendLine(const std::string& line) override;
+    void appendTakenLine(std::string&& line) override;
 
 private:
     // What the engine wrote and the box does not show yet.
     struct Gathered {
         struct Piece {
-            QString text;
+            std::string text;      // as the engine wrote it
             bool ownLine = false;  // after a line break unless the box is empty
         };
         std::mutex mutex;
@@ -40,7 +43,7 @@ private:
         bool handedOver = false;  // a hand-over to the GUI thread is queued
     };
 
-    void gather(QString text, bool ownLine);
+    void gather(std::string text, bool ownLine);
     static void showGathered(QPlainTextEdit* box, Gathered& gathered);
 
     QPointer<QPlainTextEdit> box_;

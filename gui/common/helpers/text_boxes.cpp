@@ -7,6 +7,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <utility>
+
 namespace tarnwick {
 namespace {
 
@@ -30,8 +32,8 @@ constexpr qsizetype kCharactersPerBlock = 8192;
 
 }  // namespace
 
-QString widgetText(const std::string& text) {
-    QString widget = QString::fromStdString(text);
+QString widgetText(std::string_view text) {
+    QString widget = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     if (!widget.contains(QLatin1Char('\r'))) return widget;
     // Each CR LF becomes LF, in place: a long report is not searched and copied again.
     QChar* to = widget.data();
@@ -85,34 +87,83 @@ void insertAtCaret(QWidget& control, const QString& text) {
         rich->insertPlainText(text);
 }
 
-void appendInBlocks(QPlainTextEdit& box, QString text, bool afterLineBreak) {
-    QTextCursor caret(box.document());
-    caret.movePosition(QTextCursor::End);
-    // The lines and characters of the block the text goes on from.
-    const QString last = caret.block().text();
-    int lines = static_cast<int>(last.count(QChar::LineSeparator)) + 1;
-    qsizetype characters = last.size();
+namespace {
+
+// Text appended at the end of a plain text box in blocks of lines, in one edit; the caret goes
+// to the end when it is done.
+class BlockAppender {
+public:
+    explicit BlockAppender(QPlainTextEdit& box) : box_(box), caret_(box.document()) {
+        caret_.movePosition(QTextCursor::End);
+        // The lines and characters of the block the text goes on from.
+        const QString last = caret_.block().text();
+        lines_ = static_cast<int>(last.count(QChar::LineSeparator)) + 1;
+        characters_ = last.size();
+        caret_.beginEditBlock();
+    }
+    ~BlockAppender() {
+        caret_.endEditBlock();
+        box_.setTextCursor(caret_);
+        box_.ensureCursorVisible();
+    }
+    BlockAppender(const BlockAppender&) = delete;
+    BlockAppender& operator=(const BlockAppender&) = delete;
+
+    void lineBreak() { caret_.insertText(QString(nextLineBreak())); }
+
+    // Lines broken by LF.
+    void append(QString text) {
+        QChar* at = text.data();
+        for (QChar* const end = at + text.size(); at != end; ++at) {
+            ++characters_;
+            if (*at == QLatin1Char('\n')) *at = nextLineBreak();
+        }
+        caret_.insertText(text);
+    }
+
+private:
     // A line break within a block joins its lines; the others end it.
-    auto lineBreak = [&] {
-        if (lines < kLinesPerBlock && characters < kCharactersPerBlock) {
-            ++lines;
+    QChar nextLineBreak() {
+        if (lines_ < kLinesPerBlock && characters_ < kCharactersPerBlock) {
+            ++lines_;
             return QChar(QChar::LineSeparator);
         }
-        lines = 1;
-        characters = 0;
+        lines_ = 1;
+        characters_ = 0;
         return QChar(QLatin1Char('\n'));
-    };
-    caret.beginEditBlock();
-    if (afterLineBreak) caret.insertText(QString(lineBreak()));
-    QChar* at = text.data();
-    for (QChar* const end = at + text.size(); at != end; ++at) {
-        ++characters;
-        if (*at == QLatin1Char('\n')) *at = lineBreak();
     }
-    caret.insertText(text);
-    caret.endEditBlock();
-    box.setTextCursor(caret);
-    box.ensureCursorVisible();
+
+    QPlainTextEdit& box_;
+    QTextCursor caret_;
+    int lines_ = 1;
+    qsizetype characters_ = 0;
+};
+
+// A long text is converted in pieces of about this many bytes, each cut after a line break
+// where there is one (so that a CR LF stays whole) and never inside a character.
+constexpr std::size_t kPieceBytes = 16384;
+
+std::size_t pieceEnd(std::string_view text, std::size_t from) {
+    if (text.size() - from <= kPieceBytes) return text.size();
+    const std::size_t limit = from + kPieceBytes;
+    const std::size_t lineEnd = text.rfind('\n', limit - 1);
+    if (lineEnd != std::string_view::npos && lineEnd >= from + kPieceBytes / 2) return lineEnd + 1;
+    std::size_t end = limit;
+    while (end > from + 1 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    if (text[end - 1] == '\r' && text[end] == '\n' && end > from + 1) --end;
+    return end;
+}
+
+}  // namespace
+
+void appendInBlocks(QPlainTextEdit& box, std::string_view text, bool afterLineBreak) {
+    BlockAppender appender(box);
+    if (afterLineBreak) appender.lineBreak();
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t end = pieceEnd(text, from);
+        appender.append(widgetText(text.substr(from, end - from)));
+        from = end;
+    }
 }
 
 }  // namespace tarnwick

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 
 class QPlainTextEdit;
 class QWidget;
@@ -12,7 +13,7 @@ class QWidget;
 namespace tarnwick {
 
 // A text of the program or the engine as Qt's text widgets hold it: its CR LF line breaks as LF.
-QString widgetText(const std::string& text);
+QString widgetText(std::string_view text);
 
 // True for the widgets above.
 bool isTextBox(const QWidget& control);
@@ -30,11 +31,13 @@ void setTextBoxText(QWidget& control, const QString& text);
 // widget.
 void insertAtCaret(QWidget& control, const QString& text);
 
-// Appends the text (lines broken by LF) at the end of the plain text box and moves the caret
-// there. Its lines go in blocks of some lines each, joined by line separators, and not one
-// paragraph per line: Qt keeps, indexes and lays out every paragraph on its own, which for a
-// hundred thousand lines took most of the time of showing them. The box's plain text reads
-// the same. afterLineBreak: a line break comes first.
-void appendInBlocks(QPlainTextEdit& box, QString text, bool afterLineBreak = false);
+// Appends a text of the program or the engine (UTF-8, lines broken by CR LF or LF) at the end
+// of the plain text box and moves the caret there. Its lines go in blocks of some lines each,
+// joined by line separators, and not one paragraph per line: Qt keeps, indexes and lays out
+// every paragraph on its own, which for a hundred thousand lines took most of the time of
+// showing them. The box's plain text reads the same. The text is converted and inserted piece
+// by piece: a long report is not held a second time whole in the widget's form of text besides
+// the box's own. afterLineBreak: a line break comes first.
+void appendInBlocks(QPlainTextEdit& box, std::string_view text, bool afterLineBreak = false);
 
 }  // namespace tarnwick

@@ -57,7 +57,7 @@ void appendCell(std::string& text, const automation::Variant& value, std::size_t
         text.append(width, ' ');
 }
 
-std::string fixedWidthText(ado::Recordset& recordset, Layout layout) {
+std::string fixedWidthText(ado::Recordset& recordset, Layout layout, std::string_view before = {}) {
     const std::vector<Column> columns = measureColumns(recordset, layout);
     std::string text;
     // Room for the whole table at once: every line is as long as the columns are wide (texts
@@ -65,7 +65,8 @@ std::string fixedWidthText(ado::Recordset& recordset, Layout layout) {
     std::size_t lineLength = 2;
     for (const Column& column : columns) lineLength += column.width;
     const std::int64_t rows = recordset.recordCount();
-    text.reserve(lineLength * static_cast<std::size_t>(std::max<std::int64_t>(rows, 0) + 2));
+    text.reserve(before.size() + lineLength * static_cast<std::size_t>(std::max<std::int64_t>(rows, 0) + 2));
+    text += before;
     for (const Column& column : columns) appendPadded(text, column.name, column.width);
     RewindRecordset(recordset);
     for (; !recordset.eof(); recordset.moveNext()) {
@@ -80,11 +81,17 @@ std::string fixedWidthText(ado::Recordset& recordset, Layout layout) {
 
 }  // namespace
 
-std::string RecordsetToTextTable(ado::Recordset& recordset) noexcept {
+std::string RecordsetToTextTable(ado::Recordset& recordset) noexcept { return RecordsetToTextTable({}, recordset); }
+
+std::string RecordsetToTextTable(std::string_view before, ado::Recordset& recordset) noexcept {
     try {
-        return fixedWidthText(recordset, Layout::TextTable);
-    } catch (...) {  // nothing may leave this noexcept function
-        return {};
+        return fixedWidthText(recordset, Layout::TextTable, before);
+    } catch (...) {  // nothing may leave this noexcept function: the text before stands alone
+        try {
+            return std::string(before);
+        } catch (...) {  // no room even for that
+            return {};
+        }
     }
 }
 

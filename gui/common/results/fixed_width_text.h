@@ -9,6 +9,7 @@
 // Both walk the recordset from its first row and leave it at its end.
 
 #include <string>
+#include <string_view>
 
 namespace ado {
 class Recordset;
@@ -18,6 +19,9 @@ namespace tarnwick {
 
 // The text table; "" when anything fails.
 std::string RecordsetToTextTable(ado::Recordset& recordset) noexcept;
+// The text written before the text table, in one string: a heading on a large table is not
+// joined to it by a second copy of the table. Only the text before it when the table fails.
+std::string RecordsetToTextTable(std::string_view before, ado::Recordset& recordset) noexcept;
 
 // The fixed-width copy; errors reach the caller.
 std::string RecordsetToFixedText(ado::Recordset& recordset);

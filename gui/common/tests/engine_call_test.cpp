@@ -217,6 +217,26 @@ TEST_F(EngineCallTest, ManyProgressLinesGoIntoTheBoxInBlocks) {
     engine->DetachProgressTextBox();
 }
 
+// A long report given up to the box is converted piece by piece: a line of characters of
+// several bytes far longer than a piece, a CR LF where a piece would end and many short lines
+// read back whole and in order.
+TEST_F(EngineCallTest, ALongReportGivenUpToTheBoxReadsBackWhole) {
+    QPlainTextEdit box;
+    automation::Variant attached(std::static_pointer_cast<automation::Object>(TextBoxProgress::of(box)));
+    engine->AttachProgressTextbox(attached);
+    std::string report = std::string(16383, 'a') + "\r\n";
+    for (int i = 0; i < 20000; ++i) report += i % 3 == 0 ? "\u20ac" : "\u00e9";
+    for (int row = 1; row <= 3000; ++row) report += "\r\nRow(" + std::to_string(row) + "): Gr\u00f6\u00dfe \u2264 0";
+    const QString expected = QString::fromStdString(report).replace("\r\n", "\n");
+    calls().run(nullptr, "Validating", [&] {
+        engine->WriteProgressTextbox("first");
+        engine->WriteProgressTextbox(std::move(report));
+    });
+    EXPECT_EQ(box.toPlainText(), "first\n" + expected);
+    EXPECT_TRUE(box.textCursor().atEnd());
+    engine->DetachProgressTextBox();
+}
+
 TEST_F(EngineCallTest, AnotherCallWhileOneRunsIsRefused) {
     std::promise<void> release;
     std::optional<automation::EngineError> refused;

@@ -34,6 +34,7 @@ TEST(FixedWidthTextTest, TheTextTable) {
     auto recordset = idAndName("x");
     EXPECT_EQ(RecordsetToTextTable(*recordset), "ID NAME \r\n1  x    \r\n22 NULL \r\n");
     EXPECT_TRUE(recordset->eof());
+    EXPECT_EQ(RecordsetToTextTable("heading\r\n", *recordset), "heading\r\nID NAME \r\n1  x    \r\n22 NULL \r\n");
 }
 
 TEST(FixedWidthTextTest, ANullInANarrowColumnOfTheTextTable) {
@@ -71,6 +72,7 @@ TEST(FixedWidthTextTest, AClosedRecordsetGivesNoTableAndRaisesForTheCopy) {
     auto recordset = idAndName("x");
     recordset->close();
     EXPECT_EQ(RecordsetToTextTable(*recordset), "");
+    EXPECT_EQ(RecordsetToTextTable("heading\r\n", *recordset), "heading\r\n");
     EXPECT_ANY_THROW(RecordsetToFixedText(*recordset));
 }
 

@@ -68,8 +68,11 @@ JobOutcome JobRunners::RunValidationJob(const std::string& jobName) {
             const std::shared_ptr<ado::Recordset> failed =
                 job->jobType == "VALIDATION" ? engine.Validate(table, keyFields, rules, messages, report)
                                              : engine.Validate2(table, keyFields, rules, report);
-            const bool none = !failed || (failed->bof() && failed->eof());
-            WriteLog(none ? "Validation check is ok" : report);
+            // the report goes as it is, not copied into a temporary of the conditional
+            if (!failed || (failed->bof() && failed->eof()))
+                WriteLog("Validation check is ok");
+            else
+                WriteLog(report);
             if (failed) failed->close();
         });
         return JobOutcome::Worked();

@@ -150,8 +150,8 @@ void DataService::CompareAliases(const std::string& source, const std::string& t
                         continue;
                     }
                     std::shared_ptr<ado::Recordset> rows = item.object<ado::Recordset>();
-                    frame.write(itemHeading(place, true, sourceName, targetName) + automation::vbCrLf +
-                                RecordsetToTextTable(*rows));
+                    frame.write(RecordsetToTextTable(
+                        itemHeading(place, true, sourceName, targetName) + automation::vbCrLf, *rows));
                     CloseAdoObject(rows);
                 }
             }

@@ -337,6 +337,8 @@ TEST_F(ValidationRunTest, ARunOnPostgresReportsTheBadRowsAndAppendsTheNextRun) {
     EXPECT_FALSE(shown.contains("Validation check is ok"));
     const std::string logged = fileContents(log);
     EXPECT_NE(logged.find("Row(3): negative age"), std::string::npos) << logged;
+    // the window as the run leaves it (its size is fixed: the design size is its smallest)
+    w.grab().save(QString::fromStdString(tarnwick::testing::makeTempFolder("validation_run") + "/after-run.png"));
 
     DlgValidation& clean = ready(good, log);
     press(clean, "DoCmd");

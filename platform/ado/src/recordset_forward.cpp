@@ -44,18 +44,19 @@ void Recordset::open(const std::string& source, const std::shared_ptr<Connection
 
 // Puts the cursor's next row in place of the held one (one row lives in the store all along,
 // so that no room is made or freed for a row); after the last the store is empty, which puts
-// the recordset at EOF.
+// the recordset at EOF. The held row and the cursor's room trade their values, so that the
+// next read fills the former row's values in place instead of making new ones.
 void Recordset::readForwardRow() {
     if (!forward_->moveNextInto(forwardRow_)) {
         store_->clear();
         return;
     }
-    std::vector<automation::Variant> values(forwardRow_.size());
-    for (std::size_t i = 0; i < values.size(); ++i) values[i] = toFieldValue(store_->fields[i], forwardRow_[i]);
+    for (std::size_t i = 0; i < forwardRow_.size(); ++i)
+        forwardRow_[i] = toFieldValue(store_->fields[i], std::move(forwardRow_[i]));
     if (store_->rows.empty())
-        store_->add(std::move(values), adRecUnmodified);
+        store_->add(forwardRow_, adRecUnmodified);
     else
-        store_->rows.front()->setValues(std::move(values));
+        store_->rows.front()->swapValues(forwardRow_);
 }
 
 void Recordset::requireScrollable(const char* operation) const {

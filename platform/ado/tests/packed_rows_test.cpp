@@ -1,6 +1,12 @@
 // Rows kept compact give back exactly the Variants they were given, read whole or value by
-// value in any order, across the store's blocks.
+// value in any order, across the store's blocks; rows put into a recordset value by value read
+// back as loaded rows.
 #include "packed_rows.h"
+
+#include "ado/ado_error.h"
+#include "ado/row_loader.h"
+#include "raised_error.h"
+#include "recordset_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +113,92 @@ TEST(PackedRows, RefusesWhatItCannotKeep) {
     EXPECT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows.values(recordsOf(rows)[0]), (std::vector<Variant>{Variant(1), Variant("kept")}));
     EXPECT_THROW(rows.value(recordsOf(rows)[0], 2), std::out_of_range);
+}
+
+}  // namespace
+
+// --- rows put into a recordset value by value (RowLoader)
+
+namespace {
+
+using ado::Recordset;
+using ado::RowLoader;
+
+// Values of other types than their fields', a Null and an empty text among them.
+const std::vector<std::vector<Variant>> kPeopleRows = {
+    {Variant("7"), Variant("Ng"), Variant::date(40000.5), Variant(12.345), Variant(1)},
+    {Variant(8.0), Variant::null(), Variant("2001-02-03"), Variant("0"), Variant("False")},
+    {Variant(std::int64_t{9}), Variant(std::string()), Variant::null(), Variant(std::int16_t{-4}), Variant(true)},
+};
+
+std::vector<std::vector<std::string>> typedTexts(Recordset& rs) {
+    std::vector<std::vector<std::string>> rows;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        std::vector<std::string>& row = rows.emplace_back();
+        row.push_back(std::to_string(rs.bookmark().toInt64()));
+        for (std::size_t i = 0; i < rs.fields().count(); ++i) {
+            const Variant value = rs.fields()[i].value();
+            row.push_back(std::to_string(static_cast<int>(value.type())) + ":" + value.textOrEmpty());
+        }
+    }
+    return rows;
+}
+
+// The rows join after those already there, read back as loadRow leaves them (each value of
+// its field's type), with the next bookmarks; a finished loader goes on with new rows.
+TEST(RowLoader, RowsPutValueByValueReadBackAsLoadedRows) {
+    auto loaded = ado::testing::makePeople();
+    auto put = ado::testing::makePeople();
+    for (const auto& row : kPeopleRows) loaded->loadRow(row);
+    RowLoader loader(*put);
+    for (std::size_t i = 0; i < kPeopleRows.size(); ++i) {
+        for (const Variant& value : kPeopleRows[i]) loader.put(value);
+        loader.endRow();
+        if (i == 0) loader.finish();
+    }
+    loader.finish();
+    loader.finish();  // nothing more to add
+    EXPECT_EQ(put->recordCount(), 9);
+    EXPECT_EQ(typedTexts(*put), typedTexts(*loaded));
+}
+
+// A row of too many or too few values, an object reference and a value its field cannot take
+// are refused, as loadRow refuses them; the rows ended before stay and nothing else joins.
+TEST(RowLoader, RefusesWhatLoadRowRefuses) {
+    struct Case {
+        const char* what;
+        std::vector<Variant> values;
+        std::int32_t error;
+    };
+    const std::vector<Case> cases = {
+        {"too many",
+         {Variant(1), Variant("a"), Variant::null(), Variant(1), Variant(true), Variant(2)},
+         ado::error::adErrInvalidArgument},
+        {"too few", {Variant(1), Variant("a")}, ado::error::adErrInvalidArgument},
+        {"an object",
+         {Variant(1), Variant(std::make_shared<automation::Object>()), Variant::null(), Variant(1), Variant(true)},
+         ado::error::adErrInvalidArgument},
+        {"no number",
+         {Variant("x1"), Variant("a"), Variant::null(), Variant(1), Variant(true)},
+         ado::error::adErrDataConversion},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto rs = ado::testing::makePeople();
+        RowLoader loader(*rs);
+        for (const Variant& value : kPeopleRows[0]) loader.put(value);
+        loader.endRow();
+        EXPECT_EQ(raisedErrorNumber([&] {
+                      for (const Variant& value : c.values) loader.put(value);
+                      loader.endRow();
+                  }),
+                  c.error);
+        if (c.values.size() == 5 && c.error != ado::error::adErrInvalidArgument) {
+            EXPECT_EQ(raisedErrorNumber([&] { rs->loadRow(c.values); }), c.error);
+        }
+        loader.finish();
+        EXPECT_EQ(rs->recordCount(), 7);
+    }
 }
 
 }  // namespace

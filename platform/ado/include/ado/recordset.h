@@ -161,6 +161,7 @@ public:
 
 private:
     friend class Field;
+    friend class RowLoader;
     Row& addLoadedRow(std::vector<automation::Variant> values);
     friend class Fields;
     struct ListenerList;
