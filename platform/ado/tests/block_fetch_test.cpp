@@ -112,6 +112,14 @@ TEST(BlockFetchValues, AValueItsFieldTypeCannotHoldComesAsTheServersText) {
         {Source::MariaDb, "time", {"'838:59:59'", "'-01:00:00'"}, {"838:59:59", "-01:00:00"}, true},
         {Source::MariaDb, "time", {"'12:34:56'"}, {"12:34:56"}, false},
         {Source::MariaDb, "bigint unsigned", {"18446744073709551615"}, {"18446744073709551615"}, false},
+        // psqlODBC gives a date of infinity as today's date in a timestamp and as 0000-00-00 in a
+        // text, a date of month or day 0 would carry into the month before, the last
+        // microsecond of 9999 into the year 10000: each comes as a text that is no date
+        {Source::Postgres, "date", {"'2020-02-29'", "'infinity'"}, {"2020-02-29", "0000-00-00"}, true},
+        {Source::Postgres, "date", {"'2020-02-29'"}, {"2020-02-29"}, false},
+        {Source::MariaDb, "date", {"'2020-03-01'", "'2020-00-00'"}, {"2020-03-01", "2020-00-00"}, true},
+        {Source::MariaDb, "datetime(6)", {"'9999-12-31 23:59:59.999999'"}, {"9999-12-31 23:59:59.999999"}, true},
+        {Source::MariaDb, "datetime", {"'2020-01-01 10:00:00'"}, {"2020-01-01 10:00:00"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ado::testing::sourceName(c.source) + " " + c.column);

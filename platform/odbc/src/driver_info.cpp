@@ -77,6 +77,7 @@ DriverFetching driverFetching(SQLHDBC connection) {
         fetching.getDataInBlocks = false;
         fetching.sizesAreBounds = true;
     }
+    fetching.datesAsText = isPostgresDriverFile(driver);
     return fetching;
 }
 

@@ -3,6 +3,8 @@
 #include "../field_value.h"
 #include "../packed_rows.h"
 #include "../rowset_sizes.h"
+#include "automation/vb_date.h"
+#include "odbc/sql_types.h"
 #include "odbc_types.h"
 
 #include <sqlext.h>
@@ -36,11 +38,9 @@ ColumnDescription describeColumn(const StatementHandle& statement, SQLUSMALLINT 
     return column;
 }
 
-// How the values of a field are fetched: numbers, truth values and dates in their C types,
-// numerics as their text, everything else as text or bytes.
-enum class Fetched { Truth, Integer, Real, Stamp, Bytes, Numeric, Text };
+using Fetched = ResultReader::Fetched;
 
-Fetched fetchedAs(DataType type) {
+Fetched fetchedFor(DataType type, const ::odbc::DriverFetching& fetching) {
     switch (type) {
     case adBoolean: return Fetched::Truth;
     case adTinyInt:
@@ -53,7 +53,7 @@ Fetched fetchedAs(DataType type) {
     case adUnsignedBigInt: return Fetched::Numeric;  // beyond the largest signed one
     case adSingle:
     case adDouble: return Fetched::Real;
-    case adDBDate:
+    case adDBDate: return fetching.datesAsText ? Fetched::DayText : Fetched::Day;
     case adDBTimeStamp: return Fetched::Stamp;
     // as its text: drivers fold a time beyond a day (MariaDB's up to 838 hours) into one
     case adDBTime: return Fetched::Text;
@@ -65,32 +65,44 @@ Fetched fetchedAs(DataType type) {
     }
 }
 
-::odbc::FetchColumn fetchColumnOf(const FieldInfo& field, SQLULEN size) {
+::odbc::FetchColumn fetchColumnOf(const FieldInfo& field, Fetched fetched, SQLULEN size) {
     const bool unbounded = field.isLong() || size == 0 || size > kLongSize;
-    switch (fetchedAs(field.type)) {
+    switch (fetched) {
     case Fetched::Truth: return {SQL_C_BIT, sizeof(unsigned char)};
     case Fetched::Integer: return {SQL_C_SBIGINT, sizeof(std::int64_t)};
     case Fetched::Real: return {SQL_C_DOUBLE, sizeof(double)};
-    case Fetched::Stamp: return {SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT)};
+    case Fetched::Stamp:
+    case Fetched::Day: return {SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT)};
     case Fetched::Bytes: return {SQL_C_BINARY, size, unbounded};
     case Fetched::Numeric: return {SQL_C_CHAR, size + 3, size == 0};  // sign, point and terminator
+    case Fetched::DayText:
     case Fetched::Text: break;
     }
     return {SQL_C_CHAR, size * kBytesPerCharacter + 1, unbounded};
 }
 
 // Puts the current row's value of a column into value, texts and byte arrays in the room of
-// the ones value holds.
-void readValue(::odbc::BlockFetcher& fetcher, std::size_t column, const FieldInfo& field, Variant& value) {
+// the ones value holds. A timestamp that names no moment a date holds comes as its text.
+void readValue(::odbc::BlockFetcher& fetcher, std::size_t column, Fetched fetched, Variant& value) {
     if (fetcher.isNull(column)) {
         value = Variant::null();
         return;
     }
-    switch (fetchedAs(field.type)) {
+    switch (fetched) {
     case Fetched::Truth: value = Variant(fetcher.fixed<unsigned char>(column) != 0); return;
     case Fetched::Integer: value = Variant(fetcher.fixed<std::int64_t>(column)); return;
     case Fetched::Real: value = Variant(fetcher.fixed<double>(column)); return;
-    case Fetched::Stamp: value = Variant::date(dateOfStamp(fetcher.fixed<SQL_TIMESTAMP_STRUCT>(column))); return;
+    case Fetched::Stamp:
+    case Fetched::Day: {
+        const auto stamp = fetcher.fixed<SQL_TIMESTAMP_STRUCT>(column);
+        const std::optional<double> date = dateOfCalendarStamp(stamp);
+        if (fetched == Fetched::Stamp)
+            value = date ? Variant::date(*date) : Variant(::odbc::dateTimeText(stamp));
+        else
+            value = date ? Variant::date(std::trunc(*date))
+                         : Variant(::odbc::dateTimeText(SQL_DATE_STRUCT{stamp.year, stamp.month, stamp.day}));
+        return;
+    }
     case Fetched::Bytes: assignBytes(value, fetcher.bytes(column)); return;
     case Fetched::Numeric: {
         // a number beyond a Decimal's range, or none (NaN), is kept as its text
@@ -106,13 +118,21 @@ void readValue(::odbc::BlockFetcher& fetcher, std::size_t column, const FieldInf
             assignText(value, text);
         return;
     }
+    case Fetched::DayText: {
+        const std::string_view text = fetcher.bytes(column);
+        if (const std::optional<double> date = automation::parsePreciseDate(text))
+            value = Variant::date(std::trunc(*date));
+        else
+            assignText(value, text);
+        return;
+    }
     case Fetched::Text: assignText(value, fetcher.bytes(column)); return;
     }
 }
 
-Variant valueAt(::odbc::BlockFetcher& fetcher, std::size_t column, const FieldInfo& field) {
+Variant valueAt(::odbc::BlockFetcher& fetcher, std::size_t column, Fetched fetched) {
     Variant value;
-    readValue(fetcher, column, field, value);
+    readValue(fetcher, column, fetched, value);
     return value;
 }
 
@@ -142,7 +162,8 @@ ResultReader::ResultReader(const StatementHandle& statement, const ::odbc::Drive
     for (SQLUSMALLINT i = 1; i <= columns; ++i) {
         const ColumnDescription column = describeColumn(statement, i);
         fields_.push_back(fieldInfoOf(column));
-        requests.push_back(fetchColumnOf(fields_.back(), column.size));
+        fetched_.push_back(fetchedFor(fields_.back().type, fetching));
+        requests.push_back(fetchColumnOf(fields_.back(), fetched_.back(), column.size));
     }
     fetcher_ = std::make_unique<::odbc::BlockFetcher>(statement.get(), std::move(requests), fetching);
 }
@@ -154,7 +175,7 @@ bool ResultReader::advance() { return fetcher_->next(); }
 bool ResultReader::next(RowValues& row) {
     if (!advance()) return false;
     row.resize(fields_.size());
-    for (std::size_t i = 0; i < fields_.size(); ++i) readValue(*fetcher_, i, fields_[i], row[i]);
+    for (std::size_t i = 0; i < fields_.size(); ++i) readValue(*fetcher_, i, fetched_[i], row[i]);
     return true;
 }
 
@@ -167,7 +188,9 @@ void widenToRow(std::vector<FieldInfo>& fields, const RowValues& row) {
 // Keeps the current row's value of a column as a recordset holds it: of its field's type, the
 // field first widened to hold it. The common types go straight from the bound arrays; the
 // rest through a Variant and the conversion that every loaded value takes.
-void packValue(::odbc::BlockFetcher& fetcher, std::size_t column, FieldInfo& field, PackedRows& rows) {
+void packValue(ResultReader& reader, std::size_t column, FieldInfo& field, PackedRows& rows) {
+    ::odbc::BlockFetcher& fetcher = reader.fetcher();
+    const Fetched fetched = reader.fetchedAs(column);
     if (fetcher.isNull(column)) return rows.putNull();
     switch (field.type) {
     case adBoolean: return rows.putBool(fetcher.fixed<unsigned char>(column) != 0);
@@ -183,8 +206,13 @@ void packValue(::odbc::BlockFetcher& fetcher, std::size_t column, FieldInfo& fie
     }
     case adBigInt: return rows.putLongLong(fetcher.fixed<std::int64_t>(column));
     case adDouble: return rows.putDouble(fetcher.fixed<double>(column));
-    case adDBTimeStamp: return rows.putDate(dateOfStamp(fetcher.fixed<SQL_TIMESTAMP_STRUCT>(column)));
-    case adDBDate: return rows.putDate(std::trunc(dateOfStamp(fetcher.fixed<SQL_TIMESTAMP_STRUCT>(column))));
+    case adDBTimeStamp:
+    case adDBDate: {
+        if (fetched != Fetched::Stamp && fetched != Fetched::Day) break;
+        const std::optional<double> date = dateOfCalendarStamp(fetcher.fixed<SQL_TIMESTAMP_STRUCT>(column));
+        if (!date) break;  // its text, through the conversion below
+        return rows.putDate(fetched == Fetched::Day ? std::trunc(*date) : *date);
+    }
     default:
         if (isTextType(field.type) || field.type == adGUID) {
             const std::string_view text = fetcher.bytes(column);
@@ -197,13 +225,13 @@ void packValue(::odbc::BlockFetcher& fetcher, std::size_t column, FieldInfo& fie
             return rows.putBytes(bytes);
         }
     }
-    Variant value = valueAt(fetcher, column, field);
+    Variant value = valueAt(fetcher, column, fetched);
     widenToValues(field, valueLength(value));
     if (!value.isString() || isTextType(field.type)) return rows.put(toFieldValue(field, std::move(value)));
     if (std::optional<Variant> held = heldByField(field, value)) return rows.put(*held);
     // A text its field's type holds no value for (a number of more digits than a Decimal holds,
-    // NaN, a time beyond a day): the column becomes a text one, so that the read neither fails
-    // nor changes the value. Its values packed before read as their texts.
+    // NaN, a time beyond a day, a date of infinity or of month 0): the column becomes a text one, so that the read
+    // neither fails nor changes the value. Its values packed before read as their texts.
     const std::string& text = *value.stringValue();
     makeTextField(field, std::max<std::size_t>(
                              {text.size(), static_cast<std::size_t>(field.precision) + 2, kLongestNumberOrDateText}));
@@ -217,7 +245,7 @@ Rowset readPackedRowset(const StatementHandle& statement, const ::odbc::DriverFe
     PackedRows& rows = *rowset.packed;
     while (reader.advance()) {
         rows.beginRow();
-        for (std::size_t i = 0; i < rowset.fields.size(); ++i) packValue(reader.fetcher(), i, rowset.fields[i], rows);
+        for (std::size_t i = 0; i < rowset.fields.size(); ++i) packValue(reader, i, rowset.fields[i], rows);
         rows.endRow();
     }
     return rowset;

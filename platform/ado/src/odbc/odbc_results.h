@@ -15,6 +15,11 @@ namespace ado::odbc {
 // The rows of a statement's current result, read a block at a time as they are asked for.
 class ResultReader {
 public:
+    // How the values of a column are fetched: numbers, truth values and dates in their C types
+    // (a Day a timestamp whose time is dropped), numerics as their text, everything else as text
+    // or bytes. A DayText is a date read as its text, a date where the text reads as one.
+    enum class Fetched { Truth, Integer, Real, Stamp, Day, DayText, Bytes, Numeric, Text };
+
     ResultReader(const StatementHandle& statement, const ::odbc::DriverFetching& fetching);
     ~ResultReader();
     ResultReader(const ResultReader&) = delete;
@@ -27,9 +32,11 @@ public:
     // Moves to the next row, whose values are then read from fetcher(); false after the last row.
     bool advance();
     ::odbc::BlockFetcher& fetcher() { return *fetcher_; }
+    Fetched fetchedAs(std::size_t column) const { return fetched_[column]; }
 
 private:
     std::vector<FieldInfo> fields_;
+    std::vector<Fetched> fetched_;  // one per field
     std::unique_ptr<::odbc::BlockFetcher> fetcher_;
 };
 

@@ -5,6 +5,7 @@
 
 #include <sqlext.h>
 
+#include <chrono>
 #include <limits>
 
 namespace ado::odbc {
@@ -123,6 +124,16 @@ double dateOfStamp(const SQL_TIMESTAMP_STRUCT& stamp) {
         static_cast<int>((stamp.fraction + kNanosecondsPerMicrosecond / 2) / kNanosecondsPerMicrosecond);
     return automation::dateFromParts({stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second},
                                      microsecond);
+}
+
+std::optional<double> dateOfCalendarStamp(const SQL_TIMESTAMP_STRUCT& stamp) {
+    const std::chrono::year_month_day day{std::chrono::year{stamp.year}, std::chrono::month{stamp.month},
+                                          std::chrono::day{stamp.day}};
+    if (!day.ok() || stamp.hour > 23 || stamp.minute > 59 || stamp.second > 59 || stamp.fraction > 999999999)
+        return std::nullopt;
+    const double date = dateOfStamp(stamp);
+    if (!automation::inDateRange(date)) return std::nullopt;
+    return date;
 }
 
 SQL_TIMESTAMP_STRUCT stampOfDate(double date) {

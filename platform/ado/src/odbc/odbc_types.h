@@ -6,6 +6,8 @@
 
 #include <sql.h>
 
+#include <optional>
+
 namespace ado::odbc {
 
 struct ColumnDescription : ::odbc::ResultColumn {
@@ -24,5 +26,9 @@ SQLSMALLINT sqlTypeOf(DataType type);
 // A date of an ODBC timestamp, its fraction of a second kept to the microsecond, and back.
 double dateOfStamp(const SQL_TIMESTAMP_STRUCT& stamp);
 SQL_TIMESTAMP_STRUCT stampOfDate(double date);
+// The date of a timestamp that names a moment a date holds; none for parts no calendar has
+// (MariaDB's month or day 0, which dateOfStamp carries into the month before) or a moment
+// beyond a date's range (psqlODBC's year -9999 for minus infinity, the last microsecond of 9999).
+std::optional<double> dateOfCalendarStamp(const SQL_TIMESTAMP_STRUCT& stamp);
 
 }  // namespace ado::odbc

@@ -35,11 +35,15 @@ struct DriverFetching {
     bool getDataInBlocks = false;
     // No character or binary value is longer than the column size the driver reports.
     bool sizesAreBounds = false;
+    // Date columns are read as their texts: the driver gives no date in the C type for some of
+    // the server's values (psqlODBC turns a date of infinity into today's).
+    bool datesAsText = false;
 };
 
 // Asked of the driver, and corrected where a driver is known to claim otherwise: the SQLite3
 // driver's sizes are no bounds (SQLite keeps a longer value in any column), and the MariaDB
-// driver claims SQLGetData in blocks but reads each column of a block only once.
+// driver claims SQLGetData in blocks but reads each column of a block only once; psqlODBC's
+// dates are read as texts.
 DriverFetching driverFetching(SQLHDBC connection);
 
 // What the driver keeps of the parameter values it is sent.
