@@ -15,9 +15,6 @@ namespace {
 
 using automation::Variant;
 
-// Rows a recordset of ClassRecordsets takes at a time.
-constexpr std::size_t kRowsPerLoad = 1024;
-
 std::span<const ClassTableBit> bitsFedBy(RowClass rowClass) {
     static constexpr ClassTableBit sourceExtra[] = {kSourceExtraAll, kSourceExtraKey};
     static constexpr ClassTableBit targetExtra[] = {kTargetExtraKey};
@@ -240,6 +237,7 @@ void ClassRecordsets::Open(const std::vector<ado::FieldInfo>& sourceFields,
         // a column of any kind (VarType::Empty) takes no value here
         for (const std::size_t position : held.positions)
             held.kinds.push_back(ado::valueKindOf(fields.at(position).type));
+        held.loader = std::make_unique<ado::RowLoader>(*held.rows);
     }
 }
 
@@ -248,40 +246,35 @@ void ClassRecordsets::RouteRow(RowClass rowClass, const SideRows& rows) {
         Held& held = held_[slotOf(bit)];
         if (!held.rows) continue;
         const std::vector<Variant>& values = rows.values();
-        std::vector<Variant>& row = held.pending.emplace_back();
-        row.reserve(held.positions.size());
-        for (std::size_t i = 0; i < held.positions.size(); ++i) {
-            const Variant& value = values.at(held.positions[i]);
-            if (!holdsAsItIs(held.kinds[i], value)) throw ValuesNeedTables();
-            row.push_back(value);
+        try {
+            for (std::size_t i = 0; i < held.positions.size(); ++i) {
+                const Variant& value = values.at(held.positions[i]);
+                if (!holdsAsItIs(held.kinds[i], value)) throw ValuesNeedTables();
+                held.loader->put(value);
+            }
+            held.loader->endRow();
+        } catch (const ValuesNeedTables&) {
+            throw;
+        } catch (const std::exception&) {  // a text or bytes longer than the column, say
+            throw ValuesNeedTables();
         }
         ++held.total;
-        if (held.pending.size() >= kRowsPerLoad) loadPending(held);
     }
-}
-
-// The recordset packs the rows it loads: the Variants of only one load are held at a time.
-void ClassRecordsets::loadPending(Held& held) {
-    if (held.pending.empty()) return;
-    try {
-        held.rows->loadRows(std::move(held.pending));
-    } catch (const std::exception&) {  // a text or bytes longer than the column, say
-        throw ValuesNeedTables();
-    }
-    held.pending.clear();
 }
 
 void ClassRecordsets::Dump() {
     for (Held& held : held_) {
         if (!held.rows) continue;
-        loadPending(held);
+        held.loader->finish();
         if (held.total > 0) held.rows->moveFirst();
     }
 }
 
 void ClassRecordsets::Release(bool clear) noexcept {
-    if (!clear) return;
-    for (Held& held : held_) held = Held{};
+    for (Held& held : held_) {
+        held.loader.reset();  // before the recordset it loads into
+        if (clear) held = Held{};
+    }
 }
 
 std::shared_ptr<ado::Recordset> ClassRecordsets::Rows(ClassTableBit bit) const { return held_[slotOf(bit)].rows; }

@@ -10,6 +10,8 @@
 #include "sync/classification_buffer.h"
 #include "sync/side_reading.h"
 
+#include "ado/row_loader.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -107,12 +109,12 @@ public:
 private:
     struct Held {
         std::shared_ptr<ado::Recordset> rows;
-        std::vector<automation::VarType> kinds;                 // of each column's values
-        std::vector<std::size_t> positions;                     // the row's value of each column
-        std::vector<std::vector<automation::Variant>> pending;  // rows taken, not yet loaded
+        std::vector<automation::VarType> kinds;  // of each column's values
+        std::vector<std::size_t> positions;      // the row's value of each column
+        // Packs each row's values as they are taken; the rows join the recordset at the end.
+        std::unique_ptr<ado::RowLoader> loader;
         std::int64_t total = 0;
     };
-    static void loadPending(Held& held);
 
     ClassTableMask mask_;
     std::array<Held, kClassifiedBits.size()> held_;

@@ -19,7 +19,21 @@ struct Column {
     std::size_t width = 0;  // in characters
 };
 
-std::string cellText(const automation::Variant& value) { return automation::Trim(value.toString()); }
+// The trimmed text of a value that is not Null; a held text is trimmed where it is, not copied.
+// Each walk of the table reads every value again rather than keeping the texts of all cells.
+class CellText {
+public:
+    explicit CellText(const automation::Variant& value)
+        : converted_(value.isString() ? std::string() : value.toString()),
+          text_(automation::trimView(value.isString() ? *value.stringValue() : converted_)) {}
+    CellText(const CellText&) = delete;  // the view may point into this object's own text
+    CellText& operator=(const CellText&) = delete;
+    std::string_view view() const noexcept { return text_; }
+
+private:
+    std::string converted_;  // the value's text when it holds no text itself
+    std::string_view text_;
+};
 
 std::vector<Column> measureColumns(ado::Recordset& recordset, Layout layout) {
     std::vector<Column> columns;
@@ -32,7 +46,7 @@ std::vector<Column> measureColumns(ado::Recordset& recordset, Layout layout) {
     for (; !recordset.eof(); recordset.moveNext()) {
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const automation::Variant value = recordset.fields()[i].value();
-            if (!value.isNull()) columns[i].width = std::max(columns[i].width, automation::Len(cellText(value)));
+            if (!value.isNull()) columns[i].width = std::max(columns[i].width, automation::Len(CellText(value).view()));
         }
     }
     for (Column& column : columns) {
@@ -43,14 +57,14 @@ std::vector<Column> measureColumns(ado::Recordset& recordset, Layout layout) {
     return columns;
 }
 
-void appendPadded(std::string& text, const std::string& cell, std::size_t width) {
+void appendPadded(std::string& text, std::string_view cell, std::size_t width) {
     text += cell;
     if (const std::size_t length = automation::Len(cell); length < width) text.append(width - length, ' ');
 }
 
 void appendCell(std::string& text, const automation::Variant& value, std::size_t width, Layout layout) {
     if (!value.isNull())
-        appendPadded(text, cellText(value), width);
+        appendPadded(text, CellText(value).view(), width);
     else if (layout == Layout::TextTable)
         appendPadded(text, "NULL", width);
     else
