@@ -224,21 +224,28 @@ std::optional<SqliteReading> readThroughSqlite(DbConnection& reader, const std::
     }
 }
 
-// What the statement's rows hold in each surveyed column (by index); none when they cannot be
-// read so (a statement with parameters). A statement that fails on a row will fail the
-// transfer's own reading there as well: its columns keep their description.
-std::optional<std::vector<Survey>> surveyValues(SqliteReading& reading, const std::vector<size_t>& surveyed,
-                                                const std::vector<ColumnDescription>& columns) {
+// What the statement's rows hold in each surveyed column (by index), and how many rows it
+// read; none when they cannot be read so (a statement with parameters). A statement that fails
+// on a row will fail the transfer's own reading there as well: its columns keep their
+// description, and its rows are not counted.
+struct ValuesSurvey {
+    std::vector<Survey> columns;
+    std::optional<int64_t> rows;
+};
+
+std::optional<ValuesSurvey> surveyValues(SqliteReading& reading, const std::vector<size_t>& surveyed,
+                                         const std::vector<ColumnDescription>& columns) {
     sqlite3_stmt* rows = reading.statement.get();
     if (sqlite3_bind_parameter_count(rows) > 0) return std::nullopt;
-    std::vector<Survey> surveys(surveyed.size());
+    ValuesSurvey survey{std::vector<Survey>(surveyed.size()), 0};
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+        ++*survey.rows;
         for (size_t k = 0; k < surveyed.size(); ++k)
-            surveyValue(surveys[k], rows, static_cast<int>(surveyed[k]), columns[surveyed[k]]);
+            surveyValue(survey.columns[k], rows, static_cast<int>(surveyed[k]), columns[surveyed[k]]);
     }
-    if (rc != SQLITE_DONE) return std::vector<Survey>(surveyed.size());
-    return surveys;
+    if (rc != SQLITE_DONE) return ValuesSurvey{std::vector<Survey>(surveyed.size()), std::nullopt};
+    return survey;
 }
 
 // A text or binary column whose declared type names a long type without a length is long
@@ -260,11 +267,12 @@ bool describedByTypeName(ColumnDescription& column, const std::string& type) {
 
 }  // namespace
 
-void describeSqliteColumnsByValues(DbConnection& reader, QueryObject& described, const std::string& readStatement,
-                                   std::vector<ColumnDescription>& columns) {
+std::optional<int64_t> describeSqliteColumnsByValues(DbConnection& reader, QueryObject& described,
+                                                     const std::string& readStatement,
+                                                     std::vector<ColumnDescription>& columns) {
     if (!reader.isSqliteDriver() ||
         std::all_of(columns.begin(), columns.end(), [](const ColumnDescription& c) { return kindOf(c) == Kind::Kept; }))
-        return;
+        return std::nullopt;
     std::optional<SqliteReading> reading = readThroughSqlite(reader, readStatement, columns.size());
     std::vector<size_t> surveyed;
     std::vector<bool> unsizedText(columns.size(), false);
@@ -284,17 +292,18 @@ void describeSqliteColumnsByValues(DbConnection& reader, QueryObject& described,
         unsizedText[i] = kindOf(column) == Kind::Text && type.find('(') == std::string::npos;
         surveyed.push_back(i);
     }
-    const std::optional<std::vector<Survey>> surveys =
+    const std::optional<ValuesSurvey> survey =
         reading && !surveyed.empty() ? surveyValues(*reading, surveyed, columns) : std::nullopt;
     for (size_t k = 0; k < surveyed.size(); ++k) {
         ColumnDescription& column = columns[surveyed[k]];
-        if (surveys) {
-            describeBySurvey(column, (*surveys)[k]);
+        if (survey) {
+            describeBySurvey(column, survey->columns[k]);
         } else if (unsizedText[surveyed[k]] && reading) {
             // a width the driver made up, and no pass over the values to correct it
             describeAsLong(column, odbc::isBinaryType(column.sqlType));
         }
     }
+    return survey ? survey->rows : std::nullopt;
 }
 
 }  // namespace vumo
