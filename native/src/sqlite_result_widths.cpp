@@ -77,15 +77,15 @@ struct Survey {
 
 // The length of the value as the driver hands it over: a binary value in a text column as X''
 // and its hexadecimal digits.
-uint32_t handedLength(sqlite3_stmt* statement, int column, bool binaryColumn) {
-    const int stored = sqlite3_column_type(statement, column);
+uint32_t handedLength(sqlite3_value* value, bool binaryColumn) {
+    const int stored = sqlite3_value_type(value);
     if (stored == SQLITE_NULL) return 0;
     if (stored == SQLITE_BLOB) {
-        const auto bytes = static_cast<uint32_t>(sqlite3_column_bytes(statement, column));
+        const auto bytes = static_cast<uint32_t>(sqlite3_value_bytes(value));
         return binaryColumn ? bytes : 2 * bytes + 3;
     }
-    sqlite3_column_text(statement, column);
-    return static_cast<uint32_t>(sqlite3_column_bytes(statement, column));
+    sqlite3_value_text(value);
+    return static_cast<uint32_t>(sqlite3_value_bytes(value));
 }
 
 void noteWhole(Survey& survey, int64_t value) {
@@ -96,20 +96,20 @@ void noteWhole(Survey& survey, int64_t value) {
 
 // A value of a number column: a number SQLite stores as such fits; a text fits when the driver
 // reads it whole as a number of the column's kind.
-void surveyNumber(Survey& survey, sqlite3_stmt* statement, int column, Kind kind) {
-    const int stored = sqlite3_column_type(statement, column);
+void surveyNumber(Survey& survey, sqlite3_value* value, Kind kind) {
+    const int stored = sqlite3_value_type(value);
     if (stored == SQLITE_NULL) return;
-    if (stored == SQLITE_INTEGER) return noteWhole(survey, sqlite3_column_int64(statement, column));
+    if (stored == SQLITE_INTEGER) return noteWhole(survey, sqlite3_value_int64(value));
     if (stored == SQLITE_FLOAT) {
         survey.anyReal = true;
         return;
     }
-    survey.longest = std::max(survey.longest, handedLength(statement, column, false));
+    survey.longest = std::max(survey.longest, handedLength(value, false));
     if (stored == SQLITE_BLOB) {
         survey.anyNoNumber = true;
         return;
     }
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
     bool whole = false;
     if (kind == Kind::Whole) {
         const std::optional<int64_t> value = wholeNumber(text, &whole);
@@ -122,14 +122,15 @@ void surveyNumber(Survey& survey, sqlite3_stmt* statement, int column, Kind kind
     survey.anyNoNumber = survey.anyNoNumber || !whole;
 }
 
-void surveyValue(Survey& survey, sqlite3_stmt* statement, int column, const ColumnDescription& described) {
+// value: the row's value as the statement holds it (read on the statement's own thread alone).
+void surveyValue(Survey& survey, sqlite3_value* value, const ColumnDescription& described) {
     const Kind kind = kindOf(described);
-    if (kind == Kind::Whole || kind == Kind::Real) return surveyNumber(survey, statement, column, kind);
+    if (kind == Kind::Whole || kind == Kind::Real) return surveyNumber(survey, value, kind);
     // A text in a buffer wide enough for any number's text needs no look at a stored number.
-    const int stored = sqlite3_column_type(statement, column);
+    const int stored = sqlite3_value_type(value);
     if ((stored == SQLITE_INTEGER || stored == SQLITE_FLOAT) && heldTextCharacters(described) >= kNumberTextWidth)
         return;
-    survey.longest = std::max(survey.longest, handedLength(statement, column, odbc::isBinaryType(described.sqlType)));
+    survey.longest = std::max(survey.longest, handedLength(value, odbc::isBinaryType(described.sqlType)));
 }
 
 void describeAsLong(ColumnDescription& column, bool binary) {
@@ -242,7 +243,8 @@ std::optional<ValuesSurvey> surveyValues(SqliteReading& reading, const std::vect
     while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
         ++*survey.rows;
         for (size_t k = 0; k < surveyed.size(); ++k)
-            surveyValue(survey.columns[k], rows, static_cast<int>(surveyed[k]), columns[surveyed[k]]);
+            surveyValue(survey.columns[k], sqlite3_column_value(rows, static_cast<int>(surveyed[k])),
+                        columns[surveyed[k]]);
     }
     if (rc != SQLITE_DONE) return ValuesSurvey{std::vector<Survey>(surveyed.size()), std::nullopt};
     return survey;
