@@ -80,7 +80,12 @@ int32_t arrayTransfer(const TransferRequest& request) {
     request.okCount = 0;
     request.badCount = 0;
     lastRoadUse() = {};
-    const std::optional<int32_t> counted = countSourceRows(request.reader, request.readStatement);
+    // Into a SQLite file the rows may go inside SQLite, where no description is needed.
+    const std::optional<CountedSource> counting =
+        sqliteFileOf(request.writer) ? std::nullopt
+                                     : describeCountedSqliteSource(request.reader, request.readStatement);
+    const std::optional<int32_t> counted =
+        counting ? counting->rows : countSourceRows(request.reader, request.readStatement);
     if (counted && *counted == 0) return 0;
     if (const std::optional<int32_t> attached = attachedTransfer(request, counted)) return *attached;
     const int32_t batchRows = counted && *counted <= kTransferBatchRows ? *counted : kTransferBatchRows;
@@ -103,7 +108,11 @@ int32_t arrayTransfer(const TransferRequest& request) {
     std::vector<ColumnDescription> columns = source->describeResultColumns();
     if (columns.empty()) raiseError(ErrorCode::CannotGetColumnInfo);
     checkWriteAgainstSource(request.writeStatement, columns, request.reader.dataTypes());
-    describeTransferSource(request.reader, *source, request.readStatement, columns);
+    if (counting && counting->described == columns) {
+        columns = counting->columns;
+    } else {
+        describeTransferSource(request.reader, *source, request.readStatement, columns);
+    }
     if (hasLongColumn(columns)) {
         if (carriesLongValuesInRowsets(request.writer))
             return gatheredTransfer(request, *source, file.get(), std::move(destination), std::move(parameters),

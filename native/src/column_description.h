@@ -16,6 +16,8 @@ struct ColumnDescription {
     uint32_t columnSize = 0;
     int16_t decimalDigits = 0;
     int16_t nullable = 0;
+
+    bool operator==(const ColumnDescription&) const = default;
 };
 
 // Whether a column among these is long (text or binary values of any length).

@@ -58,6 +58,22 @@ std::optional<std::string> buildCountStatement(std::string_view statement) {
     return "select count(*) " + std::string(clause);
 }
 
+bool countsEveryRowRead(std::string_view statement) {
+    const std::string lower = automation::LCase(statement);
+    const size_t select = lower.find("select ");
+    if (select == std::string::npos || lower.find_first_not_of(" \t\r\n") != select) return false;
+    const size_t from = lower.size() > 7 ? lower.find(" from ", 7) : std::string::npos;
+    if (from == std::string::npos || from < select + 7) return false;
+    // A function in the select list may be an aggregate (one row of many) or a window, and a
+    // subquery or quoted text there may hold the " from " the count statement starts at.
+    if (std::string_view(statement).substr(select + 7, from - select - 7).find_first_of("(\"'`[") != kNone)
+        return false;
+    for (const std::string_view word : {"distinct", "group", "having", "limit", "union", "intersect", "except"}) {
+        if (findKeyword(statement, word) != kNone) return false;
+    }
+    return true;
+}
+
 std::optional<int32_t> countSourceRows(DbConnection& connection, const std::string& statement) {
     if (findOutsideQuotes(statement, "union") != kNone) return std::nullopt;
     const std::optional<std::string> countText = buildCountStatement(statement);

@@ -77,15 +77,15 @@ struct Survey {
 
 // The length of the value as the driver hands it over: a binary value in a text column as X''
 // and its hexadecimal digits.
-uint32_t handedLength(sqlite3_stmt* statement, int column, bool binaryColumn) {
-    const int stored = sqlite3_column_type(statement, column);
+uint32_t handedLength(sqlite3_value* value, bool binaryColumn) {
+    const int stored = sqlite3_value_type(value);
     if (stored == SQLITE_NULL) return 0;
     if (stored == SQLITE_BLOB) {
-        const auto bytes = static_cast<uint32_t>(sqlite3_column_bytes(statement, column));
+        const auto bytes = static_cast<uint32_t>(sqlite3_value_bytes(value));
         return binaryColumn ? bytes : 2 * bytes + 3;
     }
-    sqlite3_column_text(statement, column);
-    return static_cast<uint32_t>(sqlite3_column_bytes(statement, column));
+    sqlite3_value_text(value);
+    return static_cast<uint32_t>(sqlite3_value_bytes(value));
 }
 
 void noteWhole(Survey& survey, int64_t value) {
@@ -96,20 +96,20 @@ void noteWhole(Survey& survey, int64_t value) {
 
 // A value of a number column: a number SQLite stores as such fits; a text fits when the driver
 // reads it whole as a number of the column's kind.
-void surveyNumber(Survey& survey, sqlite3_stmt* statement, int column, Kind kind) {
-    const int stored = sqlite3_column_type(statement, column);
+void surveyNumber(Survey& survey, sqlite3_value* value, Kind kind) {
+    const int stored = sqlite3_value_type(value);
     if (stored == SQLITE_NULL) return;
-    if (stored == SQLITE_INTEGER) return noteWhole(survey, sqlite3_column_int64(statement, column));
+    if (stored == SQLITE_INTEGER) return noteWhole(survey, sqlite3_value_int64(value));
     if (stored == SQLITE_FLOAT) {
         survey.anyReal = true;
         return;
     }
-    survey.longest = std::max(survey.longest, handedLength(statement, column, false));
+    survey.longest = std::max(survey.longest, handedLength(value, false));
     if (stored == SQLITE_BLOB) {
         survey.anyNoNumber = true;
         return;
     }
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
     bool whole = false;
     if (kind == Kind::Whole) {
         const std::optional<int64_t> value = wholeNumber(text, &whole);
@@ -122,14 +122,15 @@ void surveyNumber(Survey& survey, sqlite3_stmt* statement, int column, Kind kind
     survey.anyNoNumber = survey.anyNoNumber || !whole;
 }
 
-void surveyValue(Survey& survey, sqlite3_stmt* statement, int column, const ColumnDescription& described) {
+// value: the row's value as the statement holds it (read on the statement's own thread alone).
+void surveyValue(Survey& survey, sqlite3_value* value, const ColumnDescription& described) {
     const Kind kind = kindOf(described);
-    if (kind == Kind::Whole || kind == Kind::Real) return surveyNumber(survey, statement, column, kind);
+    if (kind == Kind::Whole || kind == Kind::Real) return surveyNumber(survey, value, kind);
     // A text in a buffer wide enough for any number's text needs no look at a stored number.
-    const int stored = sqlite3_column_type(statement, column);
+    const int stored = sqlite3_value_type(value);
     if ((stored == SQLITE_INTEGER || stored == SQLITE_FLOAT) && heldTextCharacters(described) >= kNumberTextWidth)
         return;
-    survey.longest = std::max(survey.longest, handedLength(statement, column, odbc::isBinaryType(described.sqlType)));
+    survey.longest = std::max(survey.longest, handedLength(value, odbc::isBinaryType(described.sqlType)));
 }
 
 void describeAsLong(ColumnDescription& column, bool binary) {
@@ -224,21 +225,29 @@ std::optional<SqliteReading> readThroughSqlite(DbConnection& reader, const std::
     }
 }
 
-// What the statement's rows hold in each surveyed column (by index); none when they cannot be
-// read so (a statement with parameters). A statement that fails on a row will fail the
-// transfer's own reading there as well: its columns keep their description.
-std::optional<std::vector<Survey>> surveyValues(SqliteReading& reading, const std::vector<size_t>& surveyed,
-                                                const std::vector<ColumnDescription>& columns) {
+// What the statement's rows hold in each surveyed column (by index), and how many rows it
+// read; none when they cannot be read so (a statement with parameters). A statement that fails
+// on a row will fail the transfer's own reading there as well: its columns keep their
+// description, and its rows are not counted.
+struct ValuesSurvey {
+    std::vector<Survey> columns;
+    std::optional<int64_t> rows;
+};
+
+std::optional<ValuesSurvey> surveyValues(SqliteReading& reading, const std::vector<size_t>& surveyed,
+                                         const std::vector<ColumnDescription>& columns) {
     sqlite3_stmt* rows = reading.statement.get();
     if (sqlite3_bind_parameter_count(rows) > 0) return std::nullopt;
-    std::vector<Survey> surveys(surveyed.size());
+    ValuesSurvey survey{std::vector<Survey>(surveyed.size()), 0};
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+        ++*survey.rows;
         for (size_t k = 0; k < surveyed.size(); ++k)
-            surveyValue(surveys[k], rows, static_cast<int>(surveyed[k]), columns[surveyed[k]]);
+            surveyValue(survey.columns[k], sqlite3_column_value(rows, static_cast<int>(surveyed[k])),
+                        columns[surveyed[k]]);
     }
-    if (rc != SQLITE_DONE) return std::vector<Survey>(surveyed.size());
-    return surveys;
+    if (rc != SQLITE_DONE) return ValuesSurvey{std::vector<Survey>(surveyed.size()), std::nullopt};
+    return survey;
 }
 
 // A text or binary column whose declared type names a long type without a length is long
@@ -260,11 +269,12 @@ bool describedByTypeName(ColumnDescription& column, const std::string& type) {
 
 }  // namespace
 
-void describeSqliteColumnsByValues(DbConnection& reader, QueryObject& described, const std::string& readStatement,
-                                   std::vector<ColumnDescription>& columns) {
+std::optional<int64_t> describeSqliteColumnsByValues(DbConnection& reader, QueryObject& described,
+                                                     const std::string& readStatement,
+                                                     std::vector<ColumnDescription>& columns) {
     if (!reader.isSqliteDriver() ||
         std::all_of(columns.begin(), columns.end(), [](const ColumnDescription& c) { return kindOf(c) == Kind::Kept; }))
-        return;
+        return std::nullopt;
     std::optional<SqliteReading> reading = readThroughSqlite(reader, readStatement, columns.size());
     std::vector<size_t> surveyed;
     std::vector<bool> unsizedText(columns.size(), false);
@@ -284,17 +294,18 @@ void describeSqliteColumnsByValues(DbConnection& reader, QueryObject& described,
         unsizedText[i] = kindOf(column) == Kind::Text && type.find('(') == std::string::npos;
         surveyed.push_back(i);
     }
-    const std::optional<std::vector<Survey>> surveys =
+    const std::optional<ValuesSurvey> survey =
         reading && !surveyed.empty() ? surveyValues(*reading, surveyed, columns) : std::nullopt;
     for (size_t k = 0; k < surveyed.size(); ++k) {
         ColumnDescription& column = columns[surveyed[k]];
-        if (surveys) {
-            describeBySurvey(column, (*surveys)[k]);
+        if (survey) {
+            describeBySurvey(column, survey->columns[k]);
         } else if (unsizedText[surveyed[k]] && reading) {
             // a width the driver made up, and no pass over the values to correct it
             describeAsLong(column, odbc::isBinaryType(column.sqlType));
         }
     }
+    return survey ? survey->rows : std::nullopt;
 }
 
 }  // namespace vumo

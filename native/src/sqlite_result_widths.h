@@ -6,6 +6,8 @@
 // INTEGER as 32 bits, whatever the column holds. Read by that description, a longer value cut
 // its row, and a whole number beyond 32 bits or a word in a number column arrived changed.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,8 +30,10 @@ class QueryObject;
 // date or time of its description reads whole. A statement with parameters keeps the
 // description, but a text column without a declared length goes as long; a statement SQLite's
 // own interface cannot prepare (the driver's escape clauses, an in-memory database) keeps the
-// driver's description but for the long types named.
-void describeSqliteColumnsByValues(DbConnection& reader, QueryObject& described, const std::string& readStatement,
-                                   std::vector<ColumnDescription>& columns);
+// driver's description but for the long types named. Returns the number of rows the pass
+// read, none when no pass read them all.
+std::optional<int64_t> describeSqliteColumnsByValues(DbConnection& reader, QueryObject& described,
+                                                     const std::string& readStatement,
+                                                     std::vector<ColumnDescription>& columns);
 
 }  // namespace vumo

@@ -2,10 +2,14 @@
 
 #include <sqlext.h>
 
+#include <cstdint>
+
 #include "db_connection.h"
 #include "odbc/result_columns.h"
 #include "query_object.h"
+#include "source_count.h"
 #include "sqlite_result_widths.h"
+#include "vumo_error.h"
 
 namespace vumo {
 namespace {
@@ -26,10 +30,31 @@ void describePsqlodbcGuessesAsLong(QueryObject& described, std::vector<ColumnDes
 
 }  // namespace
 
-void describeTransferSource(DbConnection& reader, QueryObject& described, const std::string& readStatement,
-                            std::vector<ColumnDescription>& columns) {
+std::optional<int64_t> describeTransferSource(DbConnection& reader, QueryObject& described,
+                                              const std::string& readStatement,
+                                              std::vector<ColumnDescription>& columns) {
     if (reader.isPostgresDriver()) describePsqlodbcGuessesAsLong(described, columns);
-    describeSqliteColumnsByValues(reader, described, readStatement, columns);
+    return describeSqliteColumnsByValues(reader, described, readStatement, columns);
+}
+
+std::optional<CountedSource> describeCountedSqliteSource(DbConnection& reader, const std::string& readStatement) {
+    // Rows the reader's own open transaction changed are counted on its connection alone.
+    if (!reader.isSqliteDriver() || !countsEveryRowRead(readStatement)) return std::nullopt;
+    CountedSource source;
+    try {
+        if (!reader.autocommit()) return std::nullopt;
+        std::unique_ptr<QueryObject> statement = reader.newStatement();
+        statement->prepare(readStatement);
+        source.described = statement->describeResultColumns();
+        source.columns = source.described;
+        const std::optional<int64_t> rows = describeTransferSource(reader, *statement, readStatement, source.columns);
+        if (source.described.empty() || !rows || *rows > INT32_MAX) return std::nullopt;
+        source.rows = static_cast<int32_t>(*rows);
+    } catch (const VumoError&) {
+        // Counted and described in their usual order, the statement fails as it always has.
+        return std::nullopt;
+    }
+    return source;
 }
 
 }  // namespace vumo

@@ -86,5 +86,27 @@ TEST(CountStatement, FromTheFirstFromAndWithoutAFinalOrderBy) {
     }
 }
 
+TEST(CountStatement, CountsEveryRowReadOnlyForAPlainSelect) {
+    struct Case {
+        const char* read;
+        bool countsEveryRow;
+    } cases[] = {
+        {"SELECT a, b FROM t WHERE a > 1 ORDER BY a", true},
+        {"  select * from t, u where t.k = u.k", true},
+        {"select a from t where b in (select c from u)", true},
+        {"SELECT DISTINCT a FROM t", false},
+        {"select a, count(*) from t group by a", false},
+        {"select max(a) from t", false},
+        {"select (select max(c) from u) from t", false},
+        {"select 'x from y', a from t", false},
+        {"select a from t limit 10", false},
+        {"select a from t union all select a from u", false},
+        {"select a from t except select a from u", false},
+        {"with w as (select a from t) select a from w", false},
+        {"update t set a = 1", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(countsEveryRowRead(c.read), c.countsEveryRow) << c.read;
+}
+
 }  // namespace
 }  // namespace vumo

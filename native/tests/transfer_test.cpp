@@ -97,6 +97,60 @@ INSTANTIATE_TEST_SUITE_P(Pairs, TransferBetweenServers,
                                            ServerPair{Server::Sqlite, Server::Sqlite, "SQLiteToSQLite"}),
                          serverPairName);
 
+// A SQLite source counted by the pass over its values that sizes its columns: the totals, the
+// rows moved and the widths are those its count statement and its values give.
+class CountedSqliteSource : public ServerPairTest {};
+
+TEST_P(CountedSqliteSource, CountsAsItsCountStatementAndSizesByEveryRow) {
+    const std::string from = source_.table("counted_src"), to = target_.table("counted_dst");
+    ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from + " (id INTEGER, name VARCHAR(5))"));
+    // 600 rows, more than a row set; the longest name, far beyond its declared width, last.
+    ASSERT_TRUE(executeSql(source_.conn(),
+                           "INSERT INTO " + from +
+                               " WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 600) "
+                               "SELECT i, CASE WHEN i = 600 THEN printf('%.*c', 300, 'w') ELSE 'n' || (i % 3) END "
+                               "FROM s"));
+    ASSERT_TRUE(executeSql(target_.conn(), "CREATE TABLE " + to + " (id INTEGER, name VARCHAR(400))"));
+    struct Case {
+        std::string read;
+        int32_t moved;
+        int32_t total;  // the first progress report's count; 0: no report
+    } cases[] = {
+        // The count statement counts every row of the table, not the distinct ones.
+        {"SELECT DISTINCT 0, name FROM " + from, 4, 600},
+        {"SELECT id, name FROM " + from + " WHERE id > 600", 0, 0},
+        // One row of an aggregate, but none counted: nothing moves, as before.
+        {"SELECT max(id), max(name) FROM " + from + " WHERE id > 600", 0, 0},
+        {"SELECT id, name FROM " + from + " ORDER BY id", 600, 600},
+    };
+    ASSERT_EQ(VumoAdvise(recordProgress), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.read);
+        ASSERT_TRUE(executeSql(target_.conn(), "DELETE FROM " + to));
+        progressCalls.clear();
+        int32_t ok = -1, bad = -1;
+        ASSERT_EQ(TransferData(insertStatement(to, "id, name").c_str(), target_.conn(), c.read.c_str(), source_.conn(),
+                               &ok, &bad),
+                  c.moved)
+            << lastSqlError(target_.conn());
+        EXPECT_EQ(bad, 0);
+        EXPECT_EQ(readRows(target_.conn(), "SELECT id FROM " + to).size(), static_cast<size_t>(c.moved));
+        if (c.total == 0) {
+            EXPECT_TRUE(progressCalls.empty());
+        } else {
+            ASSERT_FALSE(progressCalls.empty());
+            EXPECT_EQ(progressCalls.front(), std::make_pair(c.total, 1));
+        }
+    }
+    EXPECT_EQ(readRows(target_.conn(), "SELECT name FROM " + to + " WHERE name LIKE 'w%'"),
+              (Rows{{std::string(300, 'w')}}))
+        << "the last row's value arrived whole on the last case";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, CountedSqliteSource,
+                         ::testing::Values(ServerPair{Server::Sqlite, Server::Postgres, "SQLiteToPostgreSQL"}),
+                         serverPairName);
+
 // Values whose width or range the servers' drivers describe short arrive as they are.
 class ValuesDescribedShort : public ::testing::Test, public TransferFixture {
 protected:
