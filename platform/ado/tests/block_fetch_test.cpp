@@ -117,8 +117,17 @@ TEST(BlockFetchValues, AValueItsFieldTypeCannotHoldComesAsTheServersText) {
         // microsecond of 9999 into the year 10000: each comes as a text that is no date
         {Source::Postgres, "date", {"'2020-02-29'", "'infinity'"}, {"2020-02-29", "0000-00-00"}, true},
         {Source::Postgres, "date", {"'2020-02-29'"}, {"2020-02-29"}, false},
-        {Source::MariaDb, "date", {"'2020-03-01'", "'2020-00-00'"}, {"2020-03-01", "2020-00-00"}, true},
-        {Source::MariaDb, "datetime(6)", {"'9999-12-31 23:59:59.999999'"}, {"9999-12-31 23:59:59.999999"}, true},
+        // dates read after the column became a text one arrive as their texts as well
+        {Source::MariaDb,
+         "date",
+         {"'2020-03-01'", "'2020-00-00'", "'2020-03-02'"},
+         {"2020-03-01", "2020-00-00", "2020-03-02"},
+         true},
+        {Source::MariaDb,
+         "datetime(6)",
+         {"'9999-12-31 23:59:59.999999'", "'2020-01-01 10:00:00.25'"},
+         {"9999-12-31 23:59:59.999999", "2020-01-01 10:00:00.250"},
+         true},
         {Source::MariaDb, "datetime", {"'2020-01-01 10:00:00'"}, {"2020-01-01 10:00:00"}, false},
     };
     for (const Case& c : cases) {

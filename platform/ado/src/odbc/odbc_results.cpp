@@ -81,6 +81,12 @@ Fetched fetchedFor(DataType type, const ::odbc::DriverFetching& fetching) {
     return {SQL_C_CHAR, size * kBytesPerCharacter + 1, unbounded};
 }
 
+// A timestamp as its text, a Day's without its time.
+std::string stampText(const SQL_TIMESTAMP_STRUCT& stamp, Fetched fetched) {
+    return fetched == Fetched::Day ? ::odbc::dateTimeText(SQL_DATE_STRUCT{stamp.year, stamp.month, stamp.day})
+                                   : ::odbc::dateTimeText(stamp);
+}
+
 // Puts the current row's value of a column into value, texts and byte arrays in the room of
 // the ones value holds. A timestamp that names no moment a date holds comes as its text.
 void readValue(::odbc::BlockFetcher& fetcher, std::size_t column, Fetched fetched, Variant& value) {
@@ -95,12 +101,10 @@ void readValue(::odbc::BlockFetcher& fetcher, std::size_t column, Fetched fetche
     case Fetched::Stamp:
     case Fetched::Day: {
         const auto stamp = fetcher.fixed<SQL_TIMESTAMP_STRUCT>(column);
-        const std::optional<double> date = dateOfCalendarStamp(stamp);
-        if (fetched == Fetched::Stamp)
-            value = date ? Variant::date(*date) : Variant(::odbc::dateTimeText(stamp));
+        if (const std::optional<double> date = dateOfCalendarStamp(stamp))
+            value = Variant::date(fetched == Fetched::Day ? std::trunc(*date) : *date);
         else
-            value = date ? Variant::date(std::trunc(*date))
-                         : Variant(::odbc::dateTimeText(SQL_DATE_STRUCT{stamp.year, stamp.month, stamp.day}));
+            value = Variant(stampText(stamp, fetched));
         return;
     }
     case Fetched::Bytes: assignBytes(value, fetcher.bytes(column)); return;
@@ -192,6 +196,9 @@ void packValue(ResultReader& reader, std::size_t column, FieldInfo& field, Packe
     ::odbc::BlockFetcher& fetcher = reader.fetcher();
     const Fetched fetched = reader.fetchedAs(column);
     if (fetcher.isNull(column)) return rows.putNull();
+    // A date column made a text one by a value no date holds: every value as its text.
+    if ((fetched == Fetched::Stamp || fetched == Fetched::Day) && isTextType(field.type))
+        return rows.putText(stampText(fetcher.fixed<SQL_TIMESTAMP_STRUCT>(column), fetched));
     switch (field.type) {
     case adBoolean: return rows.putBool(fetcher.fixed<unsigned char>(column) != 0);
     case adSmallInt: {
