@@ -16,7 +16,7 @@ inline constexpr int kTables = 50;
 inline constexpr long long kFewestRows = 1000;
 
 inline std::string tableName(int i) {
-    char name[8];
+    char name[16];
     std::snprintf(name, sizeof name, "t%02d", i);
     return name;
 }
