@@ -52,6 +52,16 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}
+# ctest starts first the tests it knows to take long, from the durations it kept of earlier
+# runs in the build folder. A fresh build has none, and would start the tests in the order
+# they are listed, leaving long ones to the end of the run; it takes the durations of a
+# developer's run instead (scripts/test-costs.txt, ctest's own format: to refresh it, copy
+# the build folder's Testing/Temporary/CTestCostData.txt after a full run).
+costs="$build/Testing/Temporary/CTestCostData.txt"
+if [ ! -f "$costs" ]; then
+  mkdir -p "$(dirname "$costs")"
+  cp scripts/test-costs.txt "$costs"
+fi
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
 
 # CI also runs the thread tests under ThreadSanitizer (the engine objects on two threads, also
