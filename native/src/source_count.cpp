@@ -43,13 +43,28 @@ size_t finalOrderBy(std::string_view text) {
     return found;
 }
 
+// Where "select " and the first " from " after the keyword's length stand in the lower-cased
+// statement, when it has both.
+struct SelectAndFrom {
+    size_t select;
+    size_t from;
+};
+
+std::optional<SelectAndFrom> findSelectAndFrom(const std::string& lower) {
+    const size_t select = lower.find("select ");
+    if (select == std::string::npos) return std::nullopt;
+    const size_t from = lower.size() > 7 ? lower.find(" from ", 7) : std::string::npos;
+    if (from == std::string::npos) return std::nullopt;
+    return SelectAndFrom{select, from};
+}
+
 }  // namespace
 
 std::optional<std::string> buildCountStatement(std::string_view statement) {
     const std::string lower = automation::LCase(statement);
-    if (lower.find("select ") == std::string::npos) return std::nullopt;
-    const size_t from = lower.size() > 7 ? lower.find(" from ", 7) : std::string::npos;
-    if (from == std::string::npos) return std::nullopt;
+    const std::optional<SelectAndFrom> parts = findSelectAndFrom(lower);
+    if (!parts) return std::nullopt;
+    const size_t from = parts->from;
     std::string_view clause = statement.substr(from);
     // Keywords are found in the lower-cased text ("ORDER BY" as "order by"); the clause keeps
     // the statement's own spelling.
@@ -60,10 +75,11 @@ std::optional<std::string> buildCountStatement(std::string_view statement) {
 
 bool countsEveryRowRead(std::string_view statement) {
     const std::string lower = automation::LCase(statement);
-    const size_t select = lower.find("select ");
-    if (select == std::string::npos || lower.find_first_not_of(" \t\r\n") != select) return false;
-    const size_t from = lower.size() > 7 ? lower.find(" from ", 7) : std::string::npos;
-    if (from == std::string::npos || from < select + 7) return false;
+    const std::optional<SelectAndFrom> parts = findSelectAndFrom(lower);
+    if (!parts || lower.find_first_not_of(" \t\r\n") != parts->select) return false;
+    const size_t select = parts->select;
+    const size_t from = parts->from;
+    if (from < select + 7) return false;
     // A function in the select list may be an aggregate (one row of many) or a window, and a
     // subquery or quoted text there may hold the " from " the count statement starts at.
     if (std::string_view(statement).substr(select + 7, from - select - 7).find_first_of("(\"'`[") != kNone)
