@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace tarnwick {
 namespace {
@@ -86,7 +87,8 @@ public:
         }
     }
 
-    void write(const std::string& line) { WriteLogAndProgress(engine_.engine(), line); }
+    // The line is taken, not copied: a difference table runs to megabytes.
+    void write(std::string line) { WriteLogAndProgress(engine_.engine(), std::move(line)); }
 
 private:
     void open(zelk::ITarnwick& engine, const std::string& logFile, const std::shared_ptr<zelk::ProgressTextBox>& box) {
