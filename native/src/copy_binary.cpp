@@ -1,6 +1,7 @@
 #include "copy_binary.h"
 
 #include "bound_value_text.h"
+#include "date_time_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,8 +114,9 @@ int64_t daysFromEpoch(int64_t year, int64_t month, int64_t day) {
 
 bool appendTimestamp(std::string& out, const SQL_TIMESTAMP_STRUCT& stamp) {
     // A fraction finer than the column's microseconds is rounded by the server's reading of
-    // its text; such a row goes the text way.
-    if (stamp.fraction % 1000 != 0 || stamp.month < 1 || stamp.month > 12) return false;
+    // its text; such a row goes the text way. A date or time that is none (February 30) has no
+    // text either, and is not carried into the days after it.
+    if (stamp.fraction % 1000 != 0 || stamp.fraction > 999999999 || !isValidTimestamp(stamp)) return false;
     const int64_t seconds = daysFromEpoch(stamp.year, stamp.month, stamp.day) * 86400 + stamp.hour * 3600LL +
                             stamp.minute * 60LL + stamp.second;
     appendBig(out, int32_t{8});
@@ -236,6 +238,13 @@ bool binaryCopyCarries(std::span<const ColumnBuffer> buffers, std::span<const ui
     if (buffers.size() != types.size() || buffers.empty()) return false;
     for (size_t i = 0; i < buffers.size(); ++i)
         if (!carries(kindOf(buffers[i]), types[i])) return false;
+    return true;
+}
+
+bool binaryCopyStoresAsText(std::span<const ColumnBuffer> buffers, std::span<const uint32_t> types) {
+    if (!binaryCopyCarries(buffers, types)) return false;
+    for (size_t i = 0; i < buffers.size(); ++i)
+        if (types[i] == kBool) return false;
     return true;
 }
 

@@ -20,6 +20,10 @@ namespace vumo {
 // numbers (PostgreSQL's type OIDs, in the COPY's column order).
 bool binaryCopyCarries(std::span<const ColumnBuffer> buffers, std::span<const uint32_t> types);
 
+// Whether the binary form carries the buffers' values and stores each as the text form would:
+// not so a whole number into a boolean column, which the text form refuses unless it is 0 or 1.
+bool binaryCopyStoresAsText(std::span<const ColumnBuffer> buffers, std::span<const uint32_t> types);
+
 // The signature and header that start a binary COPY's data, and the mark that ends it.
 const std::string& binaryCopyHeader();
 const std::string& binaryCopyTrailer();

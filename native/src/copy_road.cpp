@@ -39,22 +39,37 @@ std::vector<ColumnBuffer>& CopyRoad::nextBuffers() {
 
 void CopyRoad::add(int32_t rows) {
     if (!session_) return writeByStatement(sets_.front(), rows);
-    const size_t index = gathering_ * groupSets_ + gathered_.size();
-    std::vector<ColumnBuffer>& set = sets_[index];
+    size_t index = gathering_ * groupSets_ + gathered_.size();
     std::string encoded = session_->emptyBlock();
-    const bool appended = format_ == CopySession::Format::Binary
-                              ? appendBinaryCopyRows(encoded, set, rows, session_->columnTypes())
-                              : appendCopyRows(encoded, set, rows);
-    if (!appended) {
+    const std::optional<CopySession::Format> format = encode(encoded, sets_[index], rows);
+    if (!format) {
         // A value COPY cannot carry (cut short, or no text of its type): what came before
         // goes first, then this row set by statement.
         endGroup();
         settle(inFlight_);
-        return writeByStatement(set, rows);
+        return writeByStatement(sets_[index], rows);
     }
-    session_->put(std::move(encoded), format_);
+    if (!gathered_.empty() && *format != groupFormat_) {
+        // One COPY carries one form: the row sets gathered go first, in a COPY of their own,
+        // and this one starts the next group.
+        endGroup();
+        if (!session_) return writeByStatement(sets_[index], rows);
+        const size_t first = gathering_ * groupSets_;
+        sets_[first] = sets_[index];
+        index = first;
+    }
+    groupFormat_ = *format;
+    session_->put(std::move(encoded), *format);
     gathered_.push_back({index, rows});
     if (gathered_.size() == groupSets_) endGroup();
+}
+
+std::optional<CopySession::Format> CopyRoad::encode(std::string& out, const std::vector<ColumnBuffer>& set,
+                                                    int32_t rows) const {
+    if (format_ == CopySession::Format::Binary && appendBinaryCopyRows(out, set, rows, session_->columnTypes()))
+        return CopySession::Format::Binary;
+    if (appendCopyRows(out, set, rows)) return CopySession::Format::Text;
+    return std::nullopt;
 }
 
 void CopyRoad::finish() {

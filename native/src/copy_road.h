@@ -5,12 +5,15 @@
 // takes in one row set while the next is read: the two sides overlap. A group that COPY
 // refuses goes again row set by row set through the rowset writer (parameter arrays, then row
 // by row), which finds and logs its bad rows; a refusal for no reason of the rows' own closes
-// the road for the rest of the transfer. A transfer that ends early (a failure, Cancel) leaves
+// the road for the rest of the transfer. Rows go in COPY's binary form where the road takes
+// it; a row set that form cannot carry as its text would goes in the text form, in a COPY of
+// its own. A transfer that ends early (a failure, Cancel) leaves
 // nothing of the group it was sending: that COPY is given up.
 
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,11 @@ private:
     // The COPY that carried the row set wrote it: counted, listed and reported as written.
     void acceptWritten(const Rowset& rowset);
     void writeByStatement(std::vector<ColumnBuffer>& buffers, int32_t rows);
+    // Appends the row set in the road's form, or in the text form where a value has no binary
+    // form the text's equal (a fraction of a second finer than a microsecond, a number in
+    // another form than plain digits); none when neither carries it.
+    std::optional<CopySession::Format> encode(std::string& out, const std::vector<ColumnBuffer>& set,
+                                              int32_t rows) const;
     void close();
 
     std::unique_ptr<CopySession> session_;
@@ -66,6 +74,8 @@ private:
     std::vector<Rowset> gathered_;
     Group inFlight_;
     CopySession::Format format_ = CopySession::Format::Text;
+    // The form of the COPY the gathered row sets went into.
+    CopySession::Format groupFormat_ = CopySession::Format::Text;
 };
 
 }  // namespace vumo

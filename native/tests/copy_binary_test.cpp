@@ -1,8 +1,8 @@
 // COPY's binary form: numeric values written as the server's base-10000 digits, and a table of
 // every type the form carries moved from a SQLite file into PostgreSQL by the binary form and by
-// the text form, which must leave the rows that the driver's reading and statements leave. A
-// column whose values COPY cannot take sends the table's rows by INSERT, every row arriving, and
-// the log says why.
+// the text form, which must leave the rows that the driver's reading and statements leave;
+// which rows and row sets take the binary form. A column whose values COPY cannot take sends
+// the table's rows by INSERT, every row arriving, and the log says why.
 
 #include <gtest/gtest.h>
 
@@ -59,6 +59,60 @@ TEST(BinaryCopyNumeric, DecimalTextsBecomeBase10000Digits) {
              {"", {}},
          })
         EXPECT_EQ(numericWords(c.text), c.words) << c.text;
+}
+
+ColumnBuffer stampBuffer(const SQL_TIMESTAMP_STRUCT& stamp) {
+    ColumnBuffer buffer(1, 0, 11);
+    std::memcpy(buffer.element(0), &stamp, sizeof stamp);
+    buffer.indicator(0) = sizeof stamp;
+    return buffer;
+}
+
+// A timestamp goes in binary form only where its text would be the same moment: none that is
+// no date, no fraction finer than the column's microseconds.
+TEST(BinaryCopyTimestamp, OnlyMomentsWhoseTextIsTheSame) {
+    struct Case {
+        const char* what;
+        SQL_TIMESTAMP_STRUCT stamp;
+        bool carried;
+    };
+    const Case cases[] = {
+        {"a plain moment", {2024, 3, 5, 10, 11, 12, 345000}, true},
+        {"the last microsecond of 9999", {9999, 12, 31, 23, 59, 59, 999999000}, true},
+        {"February 30", {2024, 2, 30, 10, 0, 0, 0}, false},
+        {"a month 0", {2024, 0, 5, 10, 0, 0, 0}, false},
+        {"hour 24", {2024, 3, 5, 24, 0, 0, 0}, false},
+        {"year 0", {0, 3, 5, 10, 0, 0, 0}, false},
+        {"a nanosecond", {2024, 3, 5, 10, 11, 12, 123456789}, false},
+        {"a whole second as fraction", {2024, 3, 5, 10, 11, 12, 1000000000}, false},
+    };
+    const uint32_t types[] = {1114};
+    for (const Case& c : cases) {
+        const ColumnBuffer buffer = stampBuffer(c.stamp);
+        std::string out = "kept";
+        EXPECT_EQ(appendBinaryCopyRows(out, std::span<const ColumnBuffer>(&buffer, 1), 1, types), c.carried) << c.what;
+        if (!c.carried) {
+            EXPECT_EQ(out, "kept") << c.what;
+        }
+    }
+}
+
+// Plain rows take the binary form where it stores what the text form would; a whole number
+// into a boolean column keeps the text form, which refuses numbers other than 0 and 1.
+TEST(BinaryCopyChoice, PlainRowsGoInBinaryWhereTheFormsAgree) {
+    std::vector<ColumnBuffer> buffers;
+    buffers.emplace_back(1, 0, int16_t{4});
+    buffers.emplace_back(1, 20, int16_t{12});
+    buffers.emplace_back(1, 0, int16_t{11});
+    const uint32_t plain[] = {23, 1043, 1114}, intoBoolean[] = {16, 1043, 1114}, intoDate[] = {23, 1043, 1082};
+    EXPECT_TRUE(copiesInBinary(buffers, plain));
+    EXPECT_FALSE(copiesInBinary(buffers, intoBoolean));
+    EXPECT_FALSE(copiesInBinary(buffers, intoDate)) << "no binary form of a date is written";
+    roadSettings().copyFormat = CopyFormat::Text;
+    EXPECT_FALSE(copiesInBinary(buffers, plain));
+    roadSettings().copyFormat = CopyFormat::Binary;
+    EXPECT_TRUE(copiesInBinary(buffers, intoBoolean));
+    roadSettings() = RoadSettings{};
 }
 
 // Every type the binary form carries, with the values at its edges.
@@ -160,6 +214,43 @@ TEST_F(BinaryCopyTest, BinaryAndTextFormsWriteTheSameRows) {
                   readRows(target_.conn(), "SELECT id FROM " + table + " WHERE id IN (2, 3) OR id > 6 ORDER BY id"))
             << table;
     }
+}
+
+// Plain rows in binary form, and among them a row set with fractions of a second finer than a
+// microsecond, which goes in the text form in a COPY of its own: every row by COPY, the rows
+// the same as the text form's.
+TEST_F(BinaryCopyTest, ARowSetTheBinaryFormCannotCarryGoesInTextBetweenBinaryCopies) {
+    const std::string from = source_.table("fine_src");
+    ASSERT_TRUE(
+        executeSql(source_.conn(), "CREATE TABLE " + from + " (id INTEGER, stamp TIMESTAMP, name VARCHAR(40))"));
+    ASSERT_TRUE(executeSql(source_.conn(),
+                           "INSERT INTO " + from +
+                               " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                               "SELECT i, '2024-03-05 10:11:12.' || CASE WHEN i BETWEEN 1200 AND 1210 THEN "
+                               "'123456789' ELSE printf('%06d', i) END, 'name ' || i FROM n"));
+    std::vector<std::string> targets;
+    for (const CopyFormat format : {CopyFormat::Measured, CopyFormat::Text}) {
+        const std::string to = target_.table(format == CopyFormat::Text ? "fine_text" : "fine_dst");
+        executeSql(target_.conn(), "DROP TABLE " + to);
+        ASSERT_TRUE(executeSql(target_.conn(), "CREATE TABLE " + to + " (id INTEGER, stamp TIMESTAMP, name TEXT)"));
+        openOnly(Road::Copy, 1000);
+        roadSettings().copyFormat = format;
+        int32_t ok = 0, bad = 0;
+        const std::string insert = "INSERT INTO " + to + " (id, stamp, name) VALUES (?, ?, ?)";
+        const std::string select = "SELECT id, stamp, name FROM " + from;
+        ASSERT_EQ(TransferData(insert.c_str(), target_.conn(), select.c_str(), source_.conn(), &ok, &bad), 3000)
+            << lastSqlError(target_.conn());
+        EXPECT_EQ(bad, 0);
+        EXPECT_EQ(lastRoadUse().copied, 3000) << "every row set by COPY";
+        targets.push_back(to);
+    }
+    const std::string all = "SELECT id, stamp::text, name FROM ";
+    const Rows text = readRows(target_.conn(), all + targets[1] + " ORDER BY id");
+    ASSERT_EQ(text.size(), 3000u);
+    EXPECT_EQ(readRows(target_.conn(), all + targets[0] + " ORDER BY id"), text);
+    EXPECT_EQ(readRows(target_.conn(), "SELECT stamp::text FROM " + targets[0] + " WHERE id = 1205").front().front(),
+              "2024-03-05 10:11:12.123457")
+        << "rounded by the server's reading of its text";
 }
 
 TEST_F(BinaryCopyTest, AColumnCopyCannotTakeSendsTheRowsByInsertAndTheLogSaysSo) {
