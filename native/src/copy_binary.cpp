@@ -242,10 +242,7 @@ bool binaryCopyCarries(std::span<const ColumnBuffer> buffers, std::span<const ui
 }
 
 bool binaryCopyStoresAsText(std::span<const ColumnBuffer> buffers, std::span<const uint32_t> types) {
-    if (!binaryCopyCarries(buffers, types)) return false;
-    for (size_t i = 0; i < buffers.size(); ++i)
-        if (types[i] == kBool) return false;
-    return true;
+    return binaryCopyCarries(buffers, types) && std::ranges::find(types, kBool) == types.end();
 }
 
 const std::string& binaryCopyHeader() {

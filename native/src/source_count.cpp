@@ -76,10 +76,9 @@ std::optional<std::string> buildCountStatement(std::string_view statement) {
 bool countsEveryRowRead(std::string_view statement) {
     const std::string lower = automation::LCase(statement);
     const std::optional<SelectAndFrom> parts = findSelectAndFrom(lower);
-    if (!parts || lower.find_first_not_of(" \t\r\n") != parts->select) return false;
-    const size_t select = parts->select;
-    const size_t from = parts->from;
-    if (from < select + 7) return false;
+    if (!parts) return false;
+    const auto [select, from] = *parts;
+    if (lower.find_first_not_of(" \t\r\n") != select || from < select + 7) return false;
     // A function in the select list may be an aggregate (one row of many) or a window, and a
     // subquery or quoted text there may hold the " from " the count statement starts at.
     if (std::string_view(statement).substr(select + 7, from - select - 7).find_first_of("(\"'`[") != kNone)
