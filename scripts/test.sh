@@ -76,5 +76,5 @@ if [ "${CI:-}" = "true" ]; then
   export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
   "$tsan/engine/tests/zelk_live_tests" --gtest_filter='Databases/EngineThreads.*:SqliteFileAliasWriters.*'
   "$tsan/native/tests/vumo_tests" --gtest_filter='TransferThreads.*:TextFileSlotThreads.*:SqliteWriterThreads.*'
-  "$tsan/platform/ado/tests/ado_connection_tests" --gtest_filter='*ForwardCursorTest.*ReadAhead*'
+  "$tsan/platform/ado/tests/ado_connection_tests" --gtest_filter='*ForwardCursorTest.*ReadAhead*:*Cancellation*'
 fi

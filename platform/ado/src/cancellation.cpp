@@ -4,10 +4,12 @@
 #include "ado/connection_errors.h"
 #include "running_statement.h"
 
+#include <algorithm>
+
 namespace ado {
 namespace {
 
-thread_local std::shared_ptr<Cancellation> installedCancellation;
+thread_local CancellationScope* installedScope = nullptr;
 
 [[noreturn]] void raiseCancelled() {
     raiseProviderError(error::adErrOperationCancelled, kConnectionSource,
@@ -17,66 +19,77 @@ thread_local std::shared_ptr<Cancellation> installedCancellation;
 }  // namespace
 
 void Cancellation::cancel() {
-    std::lock_guard lock(mutex_);
+    // Set before any thread's statements are visited: a statement registered after the visit
+    // of its thread sees it there and is refused.
     requested_ = true;
-    for (const auto& [statement, interrupt] : interrupts_) interrupt();
-}
-
-bool Cancellation::cancelRequested() const {
     std::lock_guard lock(mutex_);
-    return requested_;
-}
-
-bool Cancellation::stoppedStatement() const {
-    std::lock_guard lock(mutex_);
-    return stopped_;
+    for (ThreadStatements* thread : threads_) {
+        std::lock_guard threadLock(thread->mutex);
+        for (Provider* provider : thread->running) provider->interrupt();
+    }
 }
 
 bool Cancellation::statementRunning() const {
     std::lock_guard lock(mutex_);
-    return !interrupts_.empty();
+    return std::any_of(threads_.begin(), threads_.end(), [](ThreadStatements* thread) {
+        std::lock_guard threadLock(thread->mutex);
+        return !thread->running.empty();
+    });
 }
 
 CancellationScope::CancellationScope(std::shared_ptr<Cancellation> cancellation)
-    : previous_(std::exchange(installedCancellation, std::move(cancellation))) {}
+    : cancellation_(std::move(cancellation)), previous_(std::exchange(installedScope, this)) {
+    if (!cancellation_) return;
+    statements_ = std::make_unique<Cancellation::ThreadStatements>(*cancellation_);
+    std::lock_guard lock(cancellation_->mutex_);
+    cancellation_->threads_.push_back(statements_.get());
+}
 
-CancellationScope::~CancellationScope() { installedCancellation = std::move(previous_); }
+CancellationScope::~CancellationScope() {
+    installedScope = previous_;
+    if (!cancellation_) return;
+    std::lock_guard lock(cancellation_->mutex_);
+    std::erase(cancellation_->threads_, statements_.get());
+}
 
-bool cancellationRequested() { return installedCancellation && installedCancellation->cancelRequested(); }
+bool cancellationRequested() {
+    return installedScope && installedScope->cancellation_ && installedScope->cancellation_->cancelRequested();
+}
 
-std::shared_ptr<Cancellation> currentCancellation() { return installedCancellation; }
+std::shared_ptr<Cancellation> currentCancellation() { return installedScope ? installedScope->cancellation_ : nullptr; }
 
 void raiseCancelledWork() {
-    if (installedCancellation) {
-        std::lock_guard lock(installedCancellation->mutex_);
-        installedCancellation->stopped_ = true;
-    }
+    if (installedScope && installedScope->cancellation_) installedScope->cancellation_->stopped_ = true;
     raiseCancelled();
 }
 
-RunningStatement::RunningStatement(Provider& provider) : cancellation_(installedCancellation) {
-    if (!cancellation_) return;
-    std::lock_guard lock(cancellation_->mutex_);
-    if (cancellation_->requested_) {
-        cancellation_->stopped_ = true;
+RunningStatement::RunningStatement(Provider& provider)
+    : provider_(provider), statements_(installedScope ? installedScope->statements_.get() : nullptr) {
+    if (!statements_) return;
+    std::lock_guard lock(statements_->mutex);
+    if (statements_->cancellation.requested_) {
+        statements_->cancellation.stopped_ = true;
         raiseCancelled();
     }
-    cancellation_->interrupts_.emplace_back(this, [&provider] { provider.interrupt(); });
+    statements_->running.push_back(&provider_);
 }
 
 RunningStatement::~RunningStatement() {
-    if (!cancellation_) return;
-    std::lock_guard lock(cancellation_->mutex_);
-    std::erase_if(cancellation_->interrupts_, [this](const auto& running) { return running.first == this; });
+    if (!statements_) return;
+    std::lock_guard lock(statements_->mutex);
+    auto& running = statements_->running;
+    running.erase(std::find(running.rbegin(), running.rend(), &provider_).base() - 1);
 }
 
 void RunningStatement::failed() {
-    if (!cancellation_) return;
+    if (!statements_) return;
     {
-        std::lock_guard lock(cancellation_->mutex_);
-        if (!cancellation_->requested_) return;
-        cancellation_->stopped_ = true;
+        // cancel() interrupts under this lock, after its request: a failure it caused is seen
+        // with the request
+        std::lock_guard lock(statements_->mutex);
+        if (!statements_->cancellation.requested_) return;
     }
+    statements_->cancellation.stopped_ = true;
     raiseCancelled();
 }
 

@@ -5,9 +5,19 @@
 #include "ado/cancellation.h"
 #include "provider.h"
 
-#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace ado {
+
+struct Cancellation::ThreadStatements {
+    explicit ThreadStatements(Cancellation& cancellation) : cancellation(cancellation) {}
+
+    Cancellation& cancellation;
+    std::mutex mutex;  // taken by this thread once a statement and by cancel()
+    // The providers running a statement of this thread now, innermost last.
+    std::vector<Provider*> running;
+};
 
 class RunningStatement {
 public:
@@ -23,7 +33,8 @@ public:
     void failed();
 
 private:
-    std::shared_ptr<Cancellation> cancellation_;
+    Provider& provider_;
+    Cancellation::ThreadStatements* statements_;  // none when the thread has no cancellation
 };
 
 // Runs one call of the provider that executes a statement, interruptibly.

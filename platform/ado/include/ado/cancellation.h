@@ -7,10 +7,9 @@
 // same error until the scope ends. A statement that completes before the interruption reaches
 // it keeps its real outcome.
 
-#include <functional>
+#include <atomic>
 #include <memory>
 #include <mutex>
-#include <utility>
 #include <vector>
 
 namespace ado {
@@ -27,25 +26,31 @@ public:
     // Any thread, any number of times: each call interrupts the statement running now, so a
     // caller that repeats it also reaches a statement that had not quite started.
     void cancel();
-    bool cancelRequested() const;
+    bool cancelRequested() const { return requested_.load(); }
     // True once a statement ended or was refused because of cancel().
-    bool stoppedStatement() const;
+    bool stoppedStatement() const { return stopped_.load(); }
     // True while a statement runs under this cancellation.
     bool statementRunning() const;
 
 private:
+    // What one thread runs under this cancellation now (one a scope; the threads that do part
+    // of a thread's work, a read ahead, have their own). Each thread registers its statements
+    // in its own, so threads that start a statement for every row they fetch do not queue on
+    // one lock; cancel() visits them all.
+    struct ThreadStatements;
+
+    friend class CancellationScope;
     friend class RunningStatement;
     friend void raiseCancelledWork();
 
-    mutable std::mutex mutex_;
-    bool requested_ = false;
-    bool stopped_ = false;
-    // The interruptions of the statements running now: one a thread, and the threads that do
-    // part of its work (a read ahead) run theirs at the same time.
-    std::vector<std::pair<const RunningStatement*, std::function<void()>>> interrupts_;
+    std::atomic<bool> requested_ = false;
+    std::atomic<bool> stopped_ = false;
+    mutable std::mutex mutex_;  // guards threads_
+    std::vector<ThreadStatements*> threads_;
 };
 
 // Installs the cancellation for the statements that this thread runs while the scope lives.
+// Scopes nest on their thread: the innermost one holds.
 class CancellationScope {
 public:
     explicit CancellationScope(std::shared_ptr<Cancellation> cancellation);
@@ -54,7 +59,14 @@ public:
     CancellationScope& operator=(const CancellationScope&) = delete;
 
 private:
-    std::shared_ptr<Cancellation> previous_;
+    friend class RunningStatement;
+    friend std::shared_ptr<Cancellation> currentCancellation();
+    friend bool cancellationRequested();
+    friend void raiseCancelledWork();
+
+    std::shared_ptr<Cancellation> cancellation_;
+    std::unique_ptr<Cancellation::ThreadStatements> statements_;  // none without a cancellation
+    CancellationScope* previous_;
 };
 
 // True when the cancellation installed for this thread was asked for: work made of several
