@@ -41,7 +41,7 @@ std::vector<std::string> primaryKeyOf(Provider& provider, const Target& target) 
                                       Variant(target.table)};
     auto rowset = provider.schema(adSchemaPrimaryKeys, restrictions);
     std::vector<std::string> names;
-    for (const auto& row : rowset.rows)  // TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME
+    for (const auto& row : rowset.rowValues())  // TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME
         if (sameOrUnnamed(row[0], target.catalog) && sameOrUnnamed(row[1], target.schema) &&
             row[2].textOrEmpty() == target.table)
             names.push_back(row[3].toString());

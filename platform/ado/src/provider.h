@@ -30,6 +30,8 @@ struct Rowset {
     std::shared_ptr<PackedRows> packed;
 
     std::size_t rowCount() const;
+    // Every row's values, the packed ones read out.
+    std::vector<RowValues> rowValues() const;
 };
 
 // One result of an execution: rows, or the count of records that a statement changed

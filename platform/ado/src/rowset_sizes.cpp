@@ -9,6 +9,12 @@ namespace ado {
 
 std::size_t Rowset::rowCount() const { return rows.size() + (packed ? packed->size() : 0); }
 
+std::vector<RowValues> Rowset::rowValues() const {
+    std::vector<RowValues> values = rows;
+    if (packed) packed->forEachRecord([&](const void* record) { values.push_back(packed->values(record)); });
+    return values;
+}
+
 namespace {
 
 std::size_t longestValue(const Rowset& rowset, std::size_t column) {

@@ -2,11 +2,14 @@
 
 #include "ado/ado_error.h"
 #include "ado/connection_errors.h"
+#include "field_value.h"
+#include "packed_rows.h"
 #include "rowset_sizes.h"
 #include "sqltext/scanner.h"
 
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 #include <map>
 
 namespace ado {
@@ -259,8 +262,15 @@ Rowset emptySchemaRowset(SchemaEnum kind) {
     return rowset;
 }
 
+SchemaRows::SchemaRows(SchemaEnum kind)
+    : rowset_(emptySchemaRowset(kind)), longest_(rowset_.fields.size(), 0), unbounded_(rowset_.fields) {
+    for (FieldInfo& field : unbounded_) field.definedSize = std::numeric_limits<std::int32_t>::max();
+}
+
 SchemaRows& SchemaRows::add() {
-    rowset_.rows.emplace_back(rowset_.fields.size(), automation::Variant::null());
+    packRow();
+    row_.assign(rowset_.fields.size(), automation::Variant::null());
+    settingRow_ = true;
     return *this;
 }
 
@@ -277,12 +287,25 @@ SchemaRows& SchemaRows::set(std::size_t index, automation::Variant value) {
     // and sizes beyond the column (MariaDB gives a LONGTEXT 17,179,869,180 octets) as its largest
     if (isUnsigned(type) && type != adUnsignedBigInt && value.isNumberKind() && value.toDouble() > largestOf(type))
         value = automation::Variant(static_cast<std::int64_t>(largestOf(type)));
-    rowset_.rows.back()[index] = std::move(value);
+    row_[index] = std::move(value);
     return *this;
 }
 
+// The row is packed as a recordset loads it: each value of its field's type.
+void SchemaRows::packRow() {
+    if (!settingRow_) return;
+    settingRow_ = false;
+    for (std::size_t i = 0; i < row_.size(); ++i) {
+        longest_[i] = std::max(longest_[i], valueLength(row_[i]));
+        row_[i] = toFieldValue(unbounded_[i], std::move(row_[i]));
+    }
+    if (!rowset_.packed) rowset_.packed = std::make_shared<PackedRows>(rowset_.fields.size());
+    rowset_.packed->append(row_);
+}
+
 Rowset SchemaRows::take() {
-    fitSizesToValues(rowset_, kNameSize);
+    packRow();
+    for (std::size_t i = 0; i < rowset_.fields.size(); ++i) fitSizeToLongest(rowset_.fields[i], longest_[i], kNameSize);
     return std::move(rowset_);
 }
 
@@ -299,9 +322,17 @@ void applyRestrictions(SchemaEnum kind, Rowset& rowset, const std::vector<automa
     for (std::size_t i = 0; i < restrictions.size() && i < columns.size(); ++i) {
         const auto& restriction = restrictions[i];
         if (restriction.isEmpty() || restriction.isNull()) continue;
-        std::size_t column = columnIndex(rowset, columns[i]);
-        std::erase_if(rowset.rows,
-                      [&](const RowValues& row) { return !matches(row[column], restriction, namesIgnoreCase); });
+        const std::size_t column = columnIndex(rowset, columns[i]);
+        const auto unmatched = [&](const automation::Variant& value) {
+            return !matches(value, restriction, namesIgnoreCase);
+        };
+        std::erase_if(rowset.rows, [&](const RowValues& row) { return unmatched(row[column]); });
+        if (!rowset.packed) continue;
+        auto kept = std::make_shared<PackedRows>(rowset.fields.size());
+        rowset.packed->forEachRecord([&](const void* record) {
+            if (!unmatched(rowset.packed->value(record, column))) kept->append(rowset.packed->values(record));
+        });
+        rowset.packed = std::move(kept);
     }
 }
 

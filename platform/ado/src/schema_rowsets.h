@@ -14,18 +14,27 @@ Rowset emptySchemaRowset(SchemaEnum kind);
 // Sets a column of a row by its name (the column must be one of the rowset's).
 class SchemaRows {
 public:
-    explicit SchemaRows(SchemaEnum kind) : rowset_(emptySchemaRowset(kind)) {}
+    explicit SchemaRows(SchemaEnum kind);
     // Starts a new row of Nulls.
     SchemaRows& add();
     SchemaRows& set(std::string_view column, automation::Variant value);
     // The same by the column's place (see column), for rows set by the thousand.
     std::size_t column(std::string_view name) const;
     SchemaRows& set(std::size_t column, automation::Variant value);
-    // The rows, with text sizes that hold them.
+    // The rows, packed, with text sizes that hold them.
     Rowset take();
 
 private:
+    void packRow();
+
     Rowset rowset_;
+    // The row being set: a catalogue's rows set most of their many columns Null, and are packed
+    // as the next one starts (a schema of ten thousand tables lists its columns in a few MB).
+    RowValues row_;
+    bool settingRow_ = false;
+    std::vector<std::size_t> longest_;  // the longest text or bytes of each column so far
+    // The fields as the rows are packed: their sizes are fitted to the values at the end.
+    std::vector<FieldInfo> unbounded_;
 };
 
 // Keeps the rows that match every restriction that is neither Empty nor Null: texts compare

@@ -478,6 +478,22 @@ Rowset query(sqlite3* database, const std::string& sql, const std::vector<std::s
     return results.front().rowset ? std::move(*results.front().rowset) : Rowset{};
 }
 
+void forEachQueryRow(sqlite3* database, const std::string& sql, const std::vector<std::string>& parameters,
+                     const std::function<void(sqlite3_stmt*)>& onRow) {
+    const char* tail = nullptr;
+    StatementPtr statement = prepareWaiting(database, sql.c_str(), static_cast<int>(sql.size()), &tail);
+    if (!statement) return;
+    const int markers = sqlite3_bind_parameter_count(statement.get());
+    for (int i = 1; i <= markers; ++i) {
+        const std::string& text = parameters.at(static_cast<std::size_t>(i - 1));
+        check(sqlite3_bind_text(statement.get(), i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC),
+              database, "sqlite3_bind");
+    }
+    for (int rc = firstStepWaiting(database, statement.get()); rc == SQLITE_ROW;
+         rc = check(sqlite3_step(statement.get()), database, "sqlite3_step"))
+        onRow(statement.get());
+}
+
 }  // namespace ado::sqlite
 
 namespace ado {

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 
 namespace ado::sqlite {
@@ -34,5 +35,9 @@ std::vector<FieldInfo> describeColumns(sqlite3* database, sqlite3_stmt* statemen
 
 // The rows of one query with text parameters (for the provider's own catalogue queries).
 Rowset query(sqlite3* database, const std::string& sql, const std::vector<std::string>& parameters = {});
+// The same read row by row: onRow is given the statement at each row, whose columns it reads
+// where they are; no row is kept (a catalogue of many tables is read without a copy of it).
+void forEachQueryRow(sqlite3* database, const std::string& sql, const std::vector<std::string>& parameters,
+                     const std::function<void(sqlite3_stmt*)>& onRow);
 
 }  // namespace ado::sqlite

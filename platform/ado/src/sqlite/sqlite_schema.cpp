@@ -59,11 +59,10 @@ Rowset columns(sqlite3* database, const Restrictions& restrictions) {
     SchemaRows result(adSchemaColumns);
     // table_xinfo lists generated columns too, which a SELECT * gives; the hidden columns of a
     // virtual table (hidden = 1) are left out, as the SELECT * leaves them out.
-    auto info = query(database,
-                      "SELECT m.name, c.name, c.type, c.\"notnull\", c.dflt_value FROM sqlite_schema AS m, "
-                      "pragma_table_xinfo(m.name) AS c WHERE m.type IN ('table', 'view') "
-                      "AND (?1 = '' OR m.name = ?1 COLLATE NOCASE) AND c.hidden <> 1 ORDER BY m.name, c.cid",
-                      {restrictionText(restrictions, 2).value_or("")});
+    const std::string sql =
+        "SELECT m.name, c.name, c.type, c.\"notnull\", c.dflt_value FROM sqlite_schema AS m, "
+        "pragma_table_xinfo(m.name) AS c WHERE m.type IN ('table', 'view') "
+        "AND (?1 = '' OR m.name = ?1 COLLATE NOCASE) AND c.hidden <> 1 ORDER BY m.name, c.cid";
     enum Column {
         Table,
         Name,
@@ -95,19 +94,31 @@ Rowset columns(sqlite3* database, const Restrictions& restrictions) {
                                               "NUMERIC_SCALE"};
     std::size_t at[kColumns];
     for (int i = 0; i < kColumns; ++i) at[i] = result.column(kNames[i]);
+    const auto text = [](sqlite3_stmt* row, int column) {
+        const auto* characters = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+        return characters ? std::string(characters, static_cast<std::size_t>(sqlite3_column_bytes(row, column)))
+                          : std::string();
+    };
     std::string table;
     std::int64_t ordinal = 0;
-    for (const auto& row : info.rows) {
-        const std::string name = row[0].toString();
-        if (sqltext::equalsAsciiNoCase(name, kQueryStoreTable)) continue;  // hidden
-        if (name != table) ordinal = 0;
-        table = name;
-        auto field = fieldInfoOfDeclared(row[1].toString(), row[2].textOrEmpty(), row[3].toInt64() == 0);
-        result.add().set(at[Table], Variant(name)).set(at[Name], row[1]);
-        result.set(at[TypeName], Variant(row[2].textOrEmpty()));
+    forEachQueryRow(database, sql, {restrictionText(restrictions, 2).value_or("")}, [&](sqlite3_stmt* row) {
+        std::string name = text(row, 0);
+        if (sqltext::equalsAsciiNoCase(name, kQueryStoreTable)) return;  // hidden
+        if (name != table) {
+            ordinal = 0;
+            table = name;
+        }
+        std::string column = text(row, 1);
+        std::string declared = text(row, 2);
+        const bool nullable = sqlite3_column_int64(row, 3) == 0;
+        const auto field = fieldInfoOfDeclared(column, declared, nullable);
+        result.add().set(at[Table], Variant(std::move(name))).set(at[Name], Variant(std::move(column)));
+        result.set(at[TypeName], Variant(std::move(declared)));
         result.set(at[Ordinal], Variant(++ordinal)).set(at[DataType], Variant(std::int32_t{field.type}));
-        result.set(at[Nullable], Variant(row[3].toInt64() == 0)).set(at[Flags], Variant(field.attributes));
-        result.set(at[HasDefault], Variant(!row[4].isNull())).set(at[Default], row[4]);
+        result.set(at[Nullable], Variant(nullable)).set(at[Flags], Variant(field.attributes));
+        const bool hasDefault = sqlite3_column_type(row, 4) != SQLITE_NULL;
+        result.set(at[HasDefault], Variant(hasDefault));
+        if (hasDefault) result.set(at[Default], Variant(text(row, 4)));
         if (isTextType(field.type) || isBinaryType(field.type)) {
             result.set(at[MaxLength], Variant(std::int64_t{field.definedSize}));
             result.set(at[OctetLength], Variant(std::int64_t{field.definedSize} * 2));
@@ -115,7 +126,7 @@ Rowset columns(sqlite3* database, const Restrictions& restrictions) {
             result.set(at[Precision], Variant(std::int32_t{field.precision}));
             result.set(at[Scale], Variant(std::int32_t{field.numericScale}));
         }
-    }
+    });
     return result.take();
 }
 
