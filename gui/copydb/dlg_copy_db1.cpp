@@ -9,6 +9,7 @@
 #include "common/framework/hour_glass_on2.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
+#include "common/helpers/list_controls.h"
 
 #include "automation/collection.h"
 #include "automation/vb_text.h"
@@ -74,7 +75,7 @@ bool DlgCopyDB1::Init() {
     const std::shared_ptr<automation::Collection> aliases = AllAliasNames(context(), this);
     for (QComboBox* box : {DAliasCmb_, SAliasCmb_}) {
         box->clear();
-        for (const automation::Variant& alias : *aliases) box->addItem(QString::fromStdString(alias.toString()));
+        AppendListTexts(*box, EntryTexts(*aliases));
         box->setCurrentIndex(-1);
     }
     return true;
@@ -126,10 +127,7 @@ void DlgCopyDB1::chooseSource() {
         if (!SAliasCmb_->currentText().isEmpty())
             CopyJob().SetSrcDbAlias(context().tableCache(), engineCalls, SAliasCmb_->currentText().toStdString());
         STableLst_->clear();
-        QStringList names;
-        for (const automation::Variant& name : CopyJob().GetSourceTables2())
-            names << QString::fromStdString(name.toString());
-        STableLst_->addItems(names);
+        AppendListTexts(*STableLst_, EntryTexts(CopyJob().GetSourceTables2()));
     } catch (const std::exception& error) {
         busy.TurnOff();
         context().userInterface().message(ErrorDescription(error));

@@ -31,16 +31,6 @@ namespace {
 constexpr int kWidthTwips = 9900;
 constexpr int kHeightTwips = 7500;
 
-void fillNames(QWidget& list, const CopyTable_Collection& tables) {
-    for (std::int32_t i = 1; i <= tables.Count(); ++i) {
-        const QString name = QString::fromStdString(tables.Item(automation::Variant(i))->name);
-        if (auto* box = qobject_cast<QComboBox*>(&list))
-            box->addItem(name);
-        else if (auto* entries = qobject_cast<QListWidget*>(&list))
-            entries->addItem(name);
-    }
-}
-
 }  // namespace
 
 DlgCopyDB2::DlgCopyDB2(ProgramContext& context, QWidget* parent) : DialogForm(context, parent, "DlgCopyDB2") {
@@ -163,13 +153,13 @@ bool DlgCopyDB2::FillReviewTab() {
     dTableLst_->clear();
     dTableCmb_->clear();
     if (plan.CopyTables.Count() == 0) return true;
-    fillNames(*dTableLst_, plan.CopyTables);
-    fillNames(*dTableCmb_, plan.CopyTables);
+    const QStringList names = CopyTableNames(plan.CopyTables);
+    AppendListTexts(*dTableLst_, names);
+    AppendListTexts(*dTableCmb_, names);
     dTableCmb_->setCurrentIndex(-1);
     clearReviewDetails();
     sTableCmb_->clear();
-    for (const automation::Variant& name : plan.GetSourceTables2())
-        sTableCmb_->addItem(QString::fromStdString(name.toString()));
+    AppendListTexts(*sTableCmb_, EntryTexts(plan.GetSourceTables2()));
     sTableCmb_->setCurrentIndex(-1);
     tgtDbAliasTxt_->setText(QString::fromStdString(plan.tgtAlias));
     srcDbAliasTxt_->setText(QString::fromStdString(plan.srcAlias));

@@ -33,11 +33,15 @@ std::string textOf(const QLineEdit& box) { return box.text().toStdString(); }
 // The first entry equal to the text selected; false and the selection kept when there is none.
 bool selectEntry(QComboBox& box, const std::string& text) { return SelectListItem(box, automation::Variant(text)); }
 
-void fillBox(QComboBox& box, const automation::Collection& names) {
-    for (const automation::Variant& name : names) box.addItem(QString::fromStdString(name.toString()));
-}
-
 }  // namespace
+
+QStringList CopyTableNames(const CopyTable_Collection& tables) {
+    QStringList names;
+    names.reserve(tables.Count());
+    for (std::int32_t i = 1; i <= tables.Count(); ++i)
+        names << QString::fromStdString(tables.Item(automation::Variant(i))->name);
+    return names;
+}
 
 MappingTab::MappingTab(DlgCopyDB2& dialog, QWidget& page, Kind kind) : dialog_(dialog), kind_(kind) {
     buildControls(page);
@@ -136,8 +140,7 @@ bool MappingTab::Fill() {
     dTableCmb_->clear();
     const CopyTable_Collection& tables = CopyJob().CopyTables;
     if (tables.Count() == 0) return true;
-    for (std::int32_t i = 1; i <= tables.Count(); ++i)
-        dTableCmb_->addItem(QString::fromStdString(tables.Item(automation::Variant(i))->name));
+    AppendListTexts(*dTableCmb_, CopyTableNames(tables));
     dTableCmb_->setCurrentIndex(-1);
     rows_.clear();
     showRows();
@@ -212,7 +215,7 @@ void MappingTab::loadTable(const std::string& tableName) {
     dTableTxt_->setText(QString::fromStdString(table.name));
     if (sTableCmb_) {
         sTableCmb_->clear();
-        fillBox(*sTableCmb_, CopyJob().GetSourceTables2());
+        AppendListTexts(*sTableCmb_, EntryTexts(CopyJob().GetSourceTables2()));
         sTableCmb_->setCurrentIndex(-1);
     }
     loadedColumn_.clear();
@@ -230,7 +233,7 @@ void MappingTab::listSourceColumns(const std::string& sourceTable) {
     ProgramEngineRunner engineCalls(dialog_.programContext(), nullptr);
     const std::shared_ptr<automation::Collection> columns = GetSourceColumns(engineCalls, sourceTable);
     sColCmb_->clear();
-    fillBox(*sColCmb_, *columns);
+    AppendListTexts(*sColCmb_, EntryTexts(*columns));
     sColCmb_->setCurrentIndex(-1);
 }
 

@@ -6,9 +6,11 @@
 // source table and the table a join. One class serves both; Kind says which tab it is.
 
 #include "copydb/staged_columns.h"
+#include "core/copyplan/copy_plan.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <string>
@@ -22,6 +24,9 @@ class QTreeWidget;
 class QWidget;
 
 namespace tarnwick {
+
+// The names of the plan's tables, in plan order, as entries of a list.
+QStringList CopyTableNames(const CopyTable_Collection& tables);
 
 class DlgCopyDB2;
 

@@ -5,6 +5,7 @@
 #include "ado/recordset.h"
 #include "automation/engine_error.h"
 #include "automation/vb_text.h"
+#include "common/helpers/list_controls.h"
 #include "zelk/text_values.h"
 
 #include <QComboBox>
@@ -75,7 +76,7 @@ std::vector<std::string> DbSpecInfo::List(const std::string& root) const {
 
 void DbSpecInfo::LoadList(QComboBox& list, const std::string& root) const {
     list.clear();
-    for (const std::string& item : List(root)) list.addItem(QString::fromStdString(item));
+    AppendListTexts(list, EntryTexts(List(root)));
 }
 
 std::shared_ptr<ado::Recordset> DbSpecInfo::GetObjectDefAsRst(const std::shared_ptr<ado::Connection>& con,

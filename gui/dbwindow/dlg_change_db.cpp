@@ -1,5 +1,7 @@
 #include "dbwindow/dlg_change_db.h"
 
+#include "common/helpers/list_controls.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 
@@ -20,7 +22,7 @@ DlgChangeDB::DlgChangeDB(ProgramContext& context, QWidget* parent)
 
 void DlgChangeDB::setDatabases(const std::vector<std::string>& names) {
     CmbDB_->clear();
-    for (const std::string& name : names) CmbDB_->addItem(QString::fromStdString(name));
+    AppendListTexts(*CmbDB_, EntryTexts(names));
     CmbDB_->setCurrentIndex(-1);
 }
 

@@ -9,6 +9,7 @@
 #include "common/framework/placed_controls.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
+#include "common/helpers/list_controls.h"
 #include "common/helpers/text_boxes.h"
 
 #include "automation/vb_text.h"
@@ -114,7 +115,7 @@ bool DlgBatchJob::Init(const std::string& uid, const std::string& jname) {
     uid_ = uid;
     openedJobName_ = jname;
     JobStore store(AppDatabaseOf(context(), this), uid);
-    for (const std::string& name : store.jobNames()) JobNameCmb_->addItem(QString::fromStdString(name));
+    AppendListTexts(*JobNameCmb_, EntryTexts(store.jobNames()));
     JobNameCmb_->setCurrentIndex(-1);
     if (jname.empty()) return true;
     const std::optional<std::string> script = store.readBatchJobDef(jname);

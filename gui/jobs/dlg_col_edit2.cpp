@@ -8,6 +8,7 @@
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
 #include "common/framework/window_placement.h"
+#include "common/helpers/list_controls.h"
 #include "common/helpers/text_boxes.h"
 #include "common/store/ado_helpers.h"
 
@@ -182,7 +183,7 @@ void DlgColEdit2::fillAliasNames() {
     try {
         const std::shared_ptr<automation::Collection> names = AllAliasNames(context(), this);
         AliasNameCmb_->clear();
-        for (const automation::Variant& name : *names) AliasNameCmb_->addItem(QString::fromStdString(name.toString()));
+        AppendListTexts(*AliasNameCmb_, EntryTexts(*names));
     } catch (...) {
         // an activation while another engine call runs: the list stays as it was
     }
@@ -199,8 +200,7 @@ void DlgColEdit2::AliasNameCmb_Click() {
         if (!context().engineCall().run(this, "Reading the alias", [&] { return engine.GetDbAlias(alias); })) return;
         const std::shared_ptr<automation::Collection> tables = context().tableCache().GetCachedTables(alias);
         TableNameCmb_->clear();
-        for (std::size_t i = 1; tables && i <= tables->count(); ++i)
-            TableNameCmb_->addItem(QString::fromStdString(tables->item(i).toString()));
+        if (tables) AppendListTexts(*TableNameCmb_, EntryTexts(*tables));
         TableNameCmb_->setEditText(QString());
         emptyLists();
     } catch (const std::exception&) {
@@ -254,7 +254,7 @@ void DlgColEdit2::fetchColumns(const std::string& stem) {
         return;
     }
     emptyLists();
-    for (const std::string& column : *columns) LstRemoved_->addItem(QString::fromStdString(column));
+    AppendListTexts(*LstRemoved_, EntryTexts(*columns));
     removedOrder_.resize(LstRemoved_->count());
     markKeyColumns(stem);
 }

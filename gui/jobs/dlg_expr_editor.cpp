@@ -132,7 +132,7 @@ void dlgExprEditor::fillOperatorsAndFunctions() {
 bool dlgExprEditor::Init() {
     const std::shared_ptr<automation::Collection> names = AllAliasNames(context(), this);
     DBAliasCmb_->clear();
-    for (const automation::Variant& name : *names) DBAliasCmb_->addItem(QString::fromStdString(name.toString()));
+    AppendListTexts(*DBAliasCmb_, EntryTexts(*names));
     lastAlias_.clear();
     lastTable_.clear();
     return true;
@@ -181,8 +181,7 @@ void dlgExprEditor::DBAliasCmb_Click() {
     try {
         const std::shared_ptr<automation::Collection> tables = context().tableCache().GetCachedTables(alias);
         TableCmb_->clear();
-        for (std::size_t i = 1; tables && i <= tables->count(); ++i)
-            TableCmb_->addItem(QString::fromStdString(tables->item(i).toString()));
+        if (tables) AppendListTexts(*TableCmb_, EntryTexts(*tables));
         ColumnLst_->clear();
         lastAlias_ = alias;
     } catch (const std::exception&) {
@@ -213,7 +212,7 @@ void dlgExprEditor::TableCmb_Click() {
             return fields;
         });
         ColumnLst_->clear();
-        for (const std::string& name : names) ColumnLst_->addItem(QString::fromStdString(name));
+        AppendListTexts(*ColumnLst_, EntryTexts(names));
         lastTable_ = table;
     } catch (const std::exception&) {
         context().userInterface().message(zelk::CurrentErrorDescription());

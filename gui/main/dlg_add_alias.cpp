@@ -1,6 +1,7 @@
 #include "main/dlg_add_alias.h"
 
 #include "common/framework/program_context.h"
+#include "common/helpers/list_controls.h"
 #include "common/system/user_places.h"
 
 #include "automation/vb_text.h"
@@ -168,7 +169,7 @@ void DlgAddAlias::GetDSNsAndDrivers() {
     std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         return automation::StrComp(a, b, automation::CompareMethod::Text) < 0;
     });
-    for (const std::string& name : names) cboDSNList_->addItem(QString::fromStdString(name));
+    AppendListTexts(*cboDSNList_, EntryTexts(names));
     cboDSNList_->setCurrentIndex(0);
 }
 

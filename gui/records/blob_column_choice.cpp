@@ -2,6 +2,7 @@
 
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
+#include "common/helpers/list_controls.h"
 #include "common/store/ado_helpers.h"
 #include "core/copyplan/copy_plan.h"
 
@@ -85,7 +86,7 @@ std::vector<std::string> ReadLongColumns(ProgramContext& context, QWidget* owner
 void FillAliasList(ProgramContext& context, QWidget* owner, QComboBox& list) {
     list.clear();
     const std::shared_ptr<automation::Collection> names = AllAliasNames(context, owner);
-    for (const automation::Variant& name : *names) list.addItem(QString::fromStdString(name.toString()));
+    AppendListTexts(list, EntryTexts(*names));
     list.setCurrentIndex(-1);
 }
 
@@ -95,11 +96,10 @@ void FillTableList(ProgramContext& context, const std::string& alias, QComboBox&
         const std::shared_ptr<automation::Collection> tables = context.tableCache().GetCachedTables(alias);
         list.clear();
         if (positions) positions->clear();
-        for (std::size_t i = 1; tables && i <= tables->count(); ++i) {
+        if (tables) AppendListTexts(list, EntryTexts(*tables));
+        for (std::size_t i = 1; positions && tables && i <= tables->count(); ++i) {
             const std::string name = tables->item(i).toString();
-            list.addItem(QString::fromStdString(name));
-            if (positions && !positions->contains(name))
-                positions->add(automation::Variant(static_cast<std::int32_t>(list.count() - 1)), name);
+            if (!positions->contains(name)) positions->add(automation::Variant(static_cast<std::int32_t>(i - 1)), name);
         }
         list.setCurrentIndex(-1);
     } catch (const std::exception& error) {
@@ -112,7 +112,7 @@ bool FillLongColumnList(ProgramContext& context, QWidget* owner, const std::stri
     try {
         const std::vector<std::string> columns = ReadLongColumns(context, owner, alias, table);
         list.clear();
-        for (const std::string& column : columns) list.addItem(QString::fromStdString(column));
+        AppendListTexts(list, EntryTexts(columns));
         if (list.count() > 0) list.setCurrentIndex(0);
         return true;
     } catch (const std::exception& error) {

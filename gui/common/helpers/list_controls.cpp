@@ -37,6 +37,13 @@ public:
             list_->addItem(text);
     }
 
+    void appendAll(const QStringList& texts) {
+        if (combo_)
+            combo_->addItems(texts);
+        else
+            list_->addItems(texts);
+    }
+
     void insert(int index, const QString& text) {
         if (combo_)
             combo_->insertItem(index, text);
@@ -112,10 +119,27 @@ bool SelectListItem(QWidget& control, const automation::Variant& value) {
     return true;
 }
 
+void AppendListTexts(QWidget& control, const QStringList& texts) {
+    if (ListEntries entries(control); entries.isList()) entries.appendAll(texts);
+}
+
+QStringList EntryTexts(const automation::Collection& items) {
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(items.count()));
+    for (const automation::Variant& item : items) texts << QString::fromStdString(item.toString());
+    return texts;
+}
+
+QStringList EntryTexts(const std::vector<std::string>& texts) {
+    QStringList entries;
+    entries.reserve(static_cast<qsizetype>(texts.size()));
+    for (const std::string& text : texts) entries << QString::fromStdString(text);
+    return entries;
+}
+
 void AddItemsToControl(QWidget& control, const std::vector<std::string>& values, ui::UserInterface& userInterface) {
-    auto entries = listEntriesFor(control, "AddItemsToControl", userInterface);
-    if (!entries) return;
-    for (const std::string& value : values) entries->append(QString::fromStdString(value));
+    if (auto entries = listEntriesFor(control, "AddItemsToControl", userInterface))
+        entries->appendAll(EntryTexts(values));
 }
 
 void AddNewItemToControl(QWidget& control, const std::string& text, ui::UserInterface& userInterface) {

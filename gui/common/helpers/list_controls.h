@@ -3,8 +3,11 @@
 // index -1 for none) and rows of list views (a QTreeWidget in report form: column headers,
 // items with a text and a key, sub-items). Every text comparison here is exact.
 
+#include "automation/collection.h"
 #include "automation/variant.h"
 #include "ui/user_interface.h"
+
+#include <QStringList>
 
 #include <string>
 #include <vector>
@@ -21,6 +24,13 @@ bool isListControl(const QWidget& control);
 // none); a number selects the entry of that index (an index outside the entries selects none
 // and gives false); any other value gives false.
 bool SelectListItem(QWidget& control, const automation::Variant& value);
+
+// Appends the texts to a combo box or a list box in one insertion, not one a text (a list of
+// ten thousand names fills at once); any other control is left as it is.
+void AppendListTexts(QWidget& control, const QStringList& texts);
+// The texts of a collection's items, or the texts given, in order: entries for AppendListTexts.
+QStringList EntryTexts(const automation::Collection& items);
+QStringList EntryTexts(const std::vector<std::string>& texts);
 
 // These three change only a combo box or a list box; any other control shows "In <name>,
 // first argument must be Combobox or ListBox." and changes nothing.

@@ -226,10 +226,4 @@ std::string JoinItems(const std::vector<std::string>& items, std::string_view se
     return automation::Join(items, separator.empty() ? std::string_view(",") : separator);
 }
 
-std::vector<std::string> CollectionTexts(const automation::Collection& collection) {
-    std::vector<std::string> texts;
-    for (const automation::Variant& item : collection) texts.push_back(item.toString());
-    return texts;
-}
-
 }  // namespace tarnwick

@@ -72,7 +72,5 @@ std::string BuildReselectQuery(std::string statement, std::string_view table, st
 bool NotInCollection(const std::vector<std::string>& items, std::string_view value);
 // The items joined by the separator ("," when it is empty).
 std::string JoinItems(const std::vector<std::string>& items, std::string_view separator);
-// The items of a collection as texts, in order.
-std::vector<std::string> CollectionTexts(const automation::Collection& collection);
 
 }  // namespace tarnwick
