@@ -131,14 +131,15 @@ int main(int argc, char** argv) {
     std::printf("Copy wizard's lists on a source of %d tables\n", many);
     tarnwick::InitCopyDB("1");
     step2.reset();
+    double listing = 0, planning = 0;
     {
         tarnwick::DlgCopyDB1 dialog(context, nullptr);
         choose(dialog, "DAliasCmb", "pg");
-        const double listing = secondsOf([&] { choose(dialog, "SAliasCmb", "wide"); });
+        listing = secondsOf([&] { choose(dialog, "SAliasCmb", "wide"); });
         print("step 1: choosing the source lists its tables", listing,
               std::to_string(dialog.findChild<QListWidget*>("STableLst")->count()) + " listed");
         click(dialog, "YesAllCmd");
-        const double planning = secondsOf([&] { click(dialog, "NextCmd"); });
+        planning = secondsOf([&] { click(dialog, "NextCmd"); });
         step2.reset(dialog.GetNextDlg());
         print("step 1: Next plans every table and fills step 2", planning,
               std::to_string(tarnwick::CopyJob().CopyTables.Count()) + " planned");
@@ -154,5 +155,9 @@ int main(int argc, char** argv) {
     print("sqlite3 .tables", tables);
     const double schema = secondsOf([&] { bench::runShell("sqlite3 '" + wide + "' .schema > /dev/null"); });
     print("sqlite3 .schema", schema);
+    std::printf(
+        "  planning (Next) takes %.1f times sqlite3 .schema's time (goal at most 3), listing %.1f times "
+        "sqlite3 .tables\n",
+        planning / schema, listing / tables);
     return 0;
 }
