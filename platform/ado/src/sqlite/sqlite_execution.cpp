@@ -56,6 +56,8 @@ void bindValue(sqlite3* database, sqlite3_stmt* statement, int index, const Vari
     check(rc, database, "sqlite3_bind");
 }
 
+}  // namespace
+
 Variant storedColumn(sqlite3_stmt* statement, int column) {
     switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER: return Variant(static_cast<std::int64_t>(sqlite3_column_int64(statement, column)));
@@ -71,6 +73,8 @@ Variant storedColumn(sqlite3_stmt* statement, int column) {
     default: return Variant::null();
     }
 }
+
+namespace {
 
 bool columnNullable(sqlite3* database, sqlite3_stmt* statement, int column) {
     const char* table = sqlite3_column_table_name(statement, column);

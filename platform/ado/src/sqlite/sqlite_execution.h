@@ -33,6 +33,9 @@ std::unique_ptr<ForwardCursor> openForwardCursor(sqlite3* database, const std::s
 // it: the declared types and nullability of the origin columns, an expression's as text.
 std::vector<FieldInfo> describeColumns(sqlite3* database, sqlite3_stmt* statement);
 
+// The value the statement's current row holds in the column, as SQLite stores it.
+automation::Variant storedColumn(sqlite3_stmt* statement, int column);
+
 // The rows of one query with text parameters (for the provider's own catalogue queries).
 Rowset query(sqlite3* database, const std::string& sql, const std::vector<std::string>& parameters = {});
 // The same read row by row: onRow is given the statement at each row, whose columns it reads

@@ -94,31 +94,23 @@ Rowset columns(sqlite3* database, const Restrictions& restrictions) {
                                               "NUMERIC_SCALE"};
     std::size_t at[kColumns];
     for (int i = 0; i < kColumns; ++i) at[i] = result.column(kNames[i]);
-    const auto text = [](sqlite3_stmt* row, int column) {
-        const auto* characters = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
-        return characters ? std::string(characters, static_cast<std::size_t>(sqlite3_column_bytes(row, column)))
-                          : std::string();
-    };
     std::string table;
     std::int64_t ordinal = 0;
     forEachQueryRow(database, sql, {restrictionText(restrictions, 2).value_or("")}, [&](sqlite3_stmt* row) {
-        std::string name = text(row, 0);
+        const std::string name = storedColumn(row, 0).toString();
         if (sqltext::equalsAsciiNoCase(name, kQueryStoreTable)) return;  // hidden
-        if (name != table) {
-            ordinal = 0;
-            table = name;
-        }
-        std::string column = text(row, 1);
-        std::string declared = text(row, 2);
-        const bool nullable = sqlite3_column_int64(row, 3) == 0;
-        const auto field = fieldInfoOfDeclared(column, declared, nullable);
-        result.add().set(at[Table], Variant(std::move(name))).set(at[Name], Variant(std::move(column)));
-        result.set(at[TypeName], Variant(std::move(declared)));
+        if (name != table) ordinal = 0;
+        table = name;
+        const Variant column = storedColumn(row, 1);
+        const std::string declared = storedColumn(row, 2).textOrEmpty();
+        const bool nullable = storedColumn(row, 3).toInt64() == 0;
+        const Variant defaultValue = storedColumn(row, 4);
+        auto field = fieldInfoOfDeclared(column.toString(), declared, nullable);
+        result.add().set(at[Table], Variant(name)).set(at[Name], column);
+        result.set(at[TypeName], Variant(declared));
         result.set(at[Ordinal], Variant(++ordinal)).set(at[DataType], Variant(std::int32_t{field.type}));
         result.set(at[Nullable], Variant(nullable)).set(at[Flags], Variant(field.attributes));
-        const bool hasDefault = sqlite3_column_type(row, 4) != SQLITE_NULL;
-        result.set(at[HasDefault], Variant(hasDefault));
-        if (hasDefault) result.set(at[Default], Variant(text(row, 4)));
+        result.set(at[HasDefault], Variant(!defaultValue.isNull())).set(at[Default], defaultValue);
         if (isTextType(field.type) || isBinaryType(field.type)) {
             result.set(at[MaxLength], Variant(std::int64_t{field.definedSize}));
             result.set(at[OctetLength], Variant(std::int64_t{field.definedSize} * 2));
