@@ -40,3 +40,33 @@ TEST(CollectionTest, FailuresRaiseVbErrors) {
     EXPECT_EQ(raisedErrorNumber([&] { list.item(0); }), vb_error::kSubscriptOutOfRange);
     EXPECT_EQ(raisedErrorNumber([&] { list.remove("missing"); }), vb_error::kInvalidProcedureCall);
 }
+
+// Keys are looked up in the entries' own text: copies, assignments and moves must each find
+// their items by key, also after the key table has grown, and long keys as well as short ones.
+TEST(CollectionTest, CopiesAndMovesKeepTheirKeys) {
+    Collection list;
+    for (int i = 0; i < 200; ++i) list.add(Variant(i), "a key longer than the short-string room " + std::to_string(i));
+    list.add(Variant("short"), "k");
+
+    Collection copy(list);
+    list.remove("K");  // the copy keeps its own entries
+    EXPECT_EQ(copy.item("K").toString(), "short");
+    EXPECT_EQ(copy.item("A KEY LONGER THAN THE SHORT-STRING ROOM 150").toInt32(), 150);
+    EXPECT_FALSE(list.contains("k"));
+
+    Collection assigned;
+    assigned.add(Variant("old"), "old");
+    assigned = copy;
+    EXPECT_FALSE(assigned.contains("old"));
+    EXPECT_EQ(assigned.count(), 201u);
+    EXPECT_EQ(assigned.keyAt(201), "k");
+
+    const Collection moved(std::move(copy));
+    EXPECT_EQ(moved.item("a key longer than the short-string room 199").toInt32(), 199);
+    EXPECT_EQ(raisedErrorNumber([&] { assigned.add(Variant(0), "A Key Longer Than The Short-String Room 0"); }),
+              vb_error::kDuplicateKey);
+    // only ASCII letters fold: other bytes of a key must match exactly
+    assigned.add(Variant("e acute"), "caf\xC3\xA9");
+    EXPECT_FALSE(assigned.contains("CAF\xC3\x89"));
+    EXPECT_TRUE(assigned.contains("CAF\xC3\xA9"));
+}

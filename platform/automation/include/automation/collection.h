@@ -15,6 +15,20 @@ namespace automation {
 
 class Collection : public Object {
 public:
+    Collection() = default;
+    // A copy holds the same items under the same keys.
+    Collection(const Collection& other) : Object(other) { append(other); }
+    Collection& operator=(const Collection& other) {
+        if (this != &other) {
+            clear();
+            append(other);
+        }
+        return *this;
+    }
+    Collection(Collection&&) noexcept = default;
+    Collection& operator=(Collection&&) noexcept = default;
+    ~Collection() override = default;
+
     // Adds at the end, or before/after the item at a 1-based position (0: not given).
     void add(Variant item, std::string_view key = {});
     void addBefore(std::size_t before, Variant item, std::string_view key = {});
@@ -42,12 +56,22 @@ private:
         std::string key;
         Variant item;
     };
+    // Keys are looked up in the entries' own text, compared and hashed without regard to the
+    // case of ASCII letters: a lookup or an addition makes no upper-cased copy of its key.
+    struct KeyHash {
+        std::size_t operator()(std::string_view key) const noexcept;
+    };
+    struct KeyEqual {
+        bool operator()(std::string_view a, std::string_view b) const noexcept;
+    };
+    void append(const Collection& other);
     void insertAt(std::size_t position, Variant item, std::string_view key);
     std::size_t checkedIndex(std::size_t index) const;      // 0-based
     std::size_t positionOfKey(std::string_view key) const;  // 0-based
 
-    std::vector<std::shared_ptr<Entry>> entries_;
-    std::unordered_map<std::string, std::shared_ptr<Entry>> byKey_;  // upper-cased keys
+    // Entries stay where they were made, so a key's text is there as long as its entry.
+    std::vector<std::unique_ptr<Entry>> entries_;
+    std::unordered_map<std::string_view, const Entry*, KeyHash, KeyEqual> byKey_;
 };
 
 class Collection::const_iterator {
@@ -74,8 +98,8 @@ public:
 
 private:
     friend class Collection;
-    explicit const_iterator(std::vector<std::shared_ptr<Entry>>::const_iterator it) : it_(it) {}
-    std::vector<std::shared_ptr<Entry>>::const_iterator it_;
+    explicit const_iterator(std::vector<std::unique_ptr<Entry>>::const_iterator it) : it_(it) {}
+    std::vector<std::unique_ptr<Entry>>::const_iterator it_;
 };
 
 inline Collection::const_iterator Collection::begin() const { return const_iterator(entries_.begin()); }
