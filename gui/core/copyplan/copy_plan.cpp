@@ -59,7 +59,8 @@ void CopyTable::Init(EngineRunner& engine, CopyDatabase& plan, const std::string
     const std::shared_ptr<automation::Collection> columns = plan.getSourceTableColumns(engine, stable);
     for (const automation::Variant& column : *columns) {
         auto field = std::make_shared<CopyField>();
-        field->Init(column.toString(), column.toString(), stable);
+        const std::string columnName = column.toString();
+        field->Init(columnName, columnName, stable);
         if (!copyFields.Add(field, field->name)) automation::raiseRuntimeError(automation::vb_error::kDuplicateKey);
     }
 }
@@ -209,7 +210,10 @@ void CopyDatabase::ReadSourceColumns(EngineRunner& engine, const std::vector<std
         const auto found = catalogue.find(automation::UCase(table));
         if (found == catalogue.end() || found->second.ambiguous) continue;
         std::vector<std::pair<std::int64_t, std::string>>& listed = found->second.columns;
-        std::stable_sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        const auto byOrdinal = [](const auto& a, const auto& b) { return a.first < b.first; };
+        // most catalogues list a table's columns in order already: no sort, and no sort's buffer
+        if (!std::is_sorted(listed.begin(), listed.end(), byOrdinal))
+            std::stable_sort(listed.begin(), listed.end(), byOrdinal);
         auto columns = std::make_shared<automation::Collection>();
         for (const auto& column : listed) columns->add(automation::Variant(column.second));
         columnCache_.add(automation::Variant(columns), table);

@@ -15,7 +15,7 @@ namespace {
 
 }  // namespace
 
-std::size_t Collection::KeyHash::operator()(std::string_view key) const noexcept {
+std::size_t Collection::KeyHash::operator()(std::string_view key) const {
     // FNV-1a over the letters as upper case
     std::uint64_t hash = 14695981039346656037ull;
     for (const char c : key) {

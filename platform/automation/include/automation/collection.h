@@ -57,9 +57,11 @@ private:
         Variant item;
     };
     // Keys are looked up in the entries' own text, compared and hashed without regard to the
-    // case of ASCII letters: a lookup or an addition makes no upper-cased copy of its key.
+    // case of ASCII letters: a lookup or an addition makes no upper-cased copy of its key. The
+    // hash is not declared noexcept, so that the map keeps each key's hash instead of hashing
+    // the keys of a bucket again at every lookup and growth.
     struct KeyHash {
-        std::size_t operator()(std::string_view key) const noexcept;
+        std::size_t operator()(std::string_view key) const;
     };
     struct KeyEqual {
         bool operator()(std::string_view a, std::string_view b) const noexcept;
