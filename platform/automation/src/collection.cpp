@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace automation {
 namespace {
@@ -15,18 +16,14 @@ namespace {
 
 }  // namespace
 
-std::size_t Collection::KeyHash::operator()(std::string_view key) const {
-    // FNV-1a over the letters as upper case
+std::size_t Collection::hashOf(std::string_view key) noexcept {
+    // FNV-1a over the letters as upper case, its high half folded into the low bits the table uses
     std::uint64_t hash = 14695981039346656037ull;
     for (const char c : key) {
         const auto byte = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
         hash = (hash ^ byte) * 1099511628211ull;
     }
-    return static_cast<std::size_t>(hash);
-}
-
-bool Collection::KeyEqual::operator()(std::string_view a, std::string_view b) const noexcept {
-    return equalsNoCase(a, b);
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
 void Collection::add(Variant item, std::string_view key) { insertAt(entries_.size(), std::move(item), key); }
@@ -40,17 +37,15 @@ void Collection::addAfter(std::size_t after, Variant item, std::string_view key)
 }
 
 void Collection::insertAt(std::size_t position, Variant item, std::string_view key) {
-    if (!key.empty() && byKey_.contains(key)) raiseRuntimeError(vb_error::kDuplicateKey);
-    auto entry = std::make_unique<Entry>(Entry{std::string(key), std::move(item)});
-    // room made first, so that the insertion below cannot fail once the key is in
-    if (entries_.size() == entries_.capacity()) entries_.reserve(std::max<std::size_t>(4, 2 * entries_.size()));
-    if (!key.empty()) byKey_.emplace(entry->key, entry.get());
-    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(position), std::move(entry));
-}
-
-void Collection::append(const Collection& other) {
-    entries_.reserve(entries_.size() + other.entries_.size());
-    for (const auto& entry : other.entries_) insertAt(entries_.size(), entry->item, entry->key);
+    const std::size_t hash = key.empty() ? 0 : hashOf(key);
+    if (!key.empty()) {
+        if (slotOf(key, hash) != kNoSlot) raiseRuntimeError(vb_error::kDuplicateKey);
+        makeRoomForKey();
+    }
+    // Whatever may fail comes first: the index changes only once the entry is in.
+    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(position), Entry{std::string(key), std::move(item)});
+    if (position + 1 != entries_.size()) shiftPositions(position, true);
+    if (!key.empty()) placeKey(hash, position);
 }
 
 std::size_t Collection::checkedIndex(std::size_t index) const {
@@ -58,37 +53,81 @@ std::size_t Collection::checkedIndex(std::size_t index) const {
     return index - 1;
 }
 
+std::size_t Collection::slotOf(std::string_view key, std::size_t hash) const noexcept {
+    if (index_.empty()) return kNoSlot;
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const Slot& at = index_[slot];
+        if (at.position == kFree) return kNoSlot;
+        if (at.hash == hash && equalsNoCase(entries_[at.position].key, key)) return slot;
+    }
+}
+
+void Collection::makeRoomForKey() {
+    if (2 * (keyed_ + 1) <= index_.size()) return;
+    std::vector<Slot> used = std::exchange(index_, std::vector<Slot>(std::max<std::size_t>(8, 2 * index_.size())));
+    keyed_ = 0;
+    for (const Slot& slot : used)
+        if (slot.position != kFree) placeKey(slot.hash, slot.position);
+}
+
+void Collection::placeKey(std::size_t hash, std::size_t position) noexcept {
+    const std::size_t mask = index_.size() - 1;
+    std::size_t slot = hash & mask;
+    while (index_[slot].position != kFree) slot = (slot + 1) & mask;
+    index_[slot] = {hash, position};
+    ++keyed_;
+}
+
+void Collection::unindex(std::size_t slot) noexcept {
+    // Backward-shift deletion: every key of the run after the hole that could not be found
+    // past the hole moves into it, so a lookup never stops at a slot freed here.
+    const std::size_t mask = index_.size() - 1;
+    std::size_t hole = slot;
+    for (std::size_t next = (hole + 1) & mask; index_[next].position != kFree; next = (next + 1) & mask) {
+        const std::size_t home = index_[next].hash & mask;
+        const bool foundPastHole = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+        if (foundPastHole) continue;
+        index_[hole] = index_[next];
+        hole = next;
+    }
+    index_[hole] = Slot{};
+    --keyed_;
+}
+
+void Collection::shiftPositions(std::size_t from, bool up) noexcept {
+    for (Slot& slot : index_)
+        if (slot.position != kFree && slot.position >= from) up ? ++slot.position : --slot.position;
+}
+
 std::size_t Collection::positionOfKey(std::string_view key) const {
-    auto it = byKey_.find(key);
-    if (it == byKey_.end()) raiseMissingKey();
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i].get() == it->second) return i;
-    raiseMissingKey();
+    const std::size_t slot = slotOf(key, hashOf(key));
+    if (slot == kNoSlot) raiseMissingKey();
+    return index_[slot].position;
 }
 
-const Variant& Collection::item(std::size_t index) const { return entries_[checkedIndex(index)]->item; }
+const Variant& Collection::item(std::size_t index) const { return entries_[checkedIndex(index)].item; }
 
-const Variant& Collection::item(std::string_view key) const {
-    auto it = byKey_.find(key);
-    if (it == byKey_.end()) raiseMissingKey();
-    return it->second->item;
-}
+const Variant& Collection::item(std::string_view key) const { return entries_[positionOfKey(key)].item; }
 
-bool Collection::contains(std::string_view key) const { return byKey_.contains(key); }
+bool Collection::contains(std::string_view key) const { return slotOf(key, hashOf(key)) != kNoSlot; }
 
-const std::string& Collection::keyAt(std::size_t index) const { return entries_[checkedIndex(index)]->key; }
+const std::string& Collection::keyAt(std::size_t index) const { return entries_[checkedIndex(index)].key; }
 
 void Collection::remove(std::size_t index) {
-    std::size_t position = checkedIndex(index);
-    if (!entries_[position]->key.empty()) byKey_.erase(entries_[position]->key);
+    const std::size_t position = checkedIndex(index);
+    const std::string& key = entries_[position].key;
+    if (!key.empty()) unindex(slotOf(key, hashOf(key)));
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
+    if (position != entries_.size()) shiftPositions(position + 1, false);
 }
 
 void Collection::remove(std::string_view key) { remove(positionOfKey(key) + 1); }
 
 void Collection::clear() {
-    byKey_.clear();  // before the entries whose keys it views
     entries_.clear();
+    index_.clear();
+    keyed_ = 0;
 }
 
 }  // namespace automation

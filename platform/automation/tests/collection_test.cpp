@@ -1,7 +1,13 @@
 #include "automation/collection.h"
 #include "automation/engine_error.h"
+#include "automation/vb_text.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "raised_error.h"
 
@@ -69,4 +75,49 @@ TEST(CollectionTest, CopiesAndMovesKeepTheirKeys) {
     assigned.add(Variant("e acute"), "caf\xC3\xA9");
     EXPECT_FALSE(assigned.contains("CAF\xC3\x89"));
     EXPECT_TRUE(assigned.contains("CAF\xC3\xA9"));
+}
+
+// Items added and removed anywhere, checked after every step against a plain list: each key
+// finds its own item, removed keys are gone, and the order is the list's.
+TEST(CollectionTest, KeysFollowTheirItemsThroughInsertionsAndRemovalsAnywhere) {
+    Collection list;
+    std::vector<std::pair<std::string, int>> model;  // key ("" for none), item
+    std::uint32_t state = 12345;
+    const auto next = [&](std::uint32_t range) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % range;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const std::uint32_t action = next(10);
+        if (action < 6 || model.empty()) {
+            const std::string key = next(5) == 0 ? std::string() : "Key " + std::to_string(step);
+            const std::size_t before = model.empty() ? 0 : next(static_cast<std::uint32_t>(model.size()) + 1);
+            if (before == 0 || before > model.size()) {
+                list.add(Variant(step), key);
+                model.emplace_back(key, step);
+            } else {
+                list.addBefore(before, Variant(step), key);
+                model.insert(model.begin() + static_cast<std::ptrdiff_t>(before - 1), {key, step});
+            }
+        } else {
+            const std::size_t index = next(static_cast<std::uint32_t>(model.size())) + 1;
+            const std::string key = model[index - 1].first;
+            if (!key.empty() && next(2) == 0)
+                list.remove(key);
+            else
+                list.remove(index);
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(index - 1));
+            if (!key.empty()) {
+                EXPECT_FALSE(list.contains(key));
+            }
+        }
+        ASSERT_EQ(list.count(), model.size());
+        if (step % 100 != 0) continue;
+        for (std::size_t i = 0; i < model.size(); ++i) {
+            ASSERT_EQ(list.item(i + 1).toInt32(), model[i].second);
+            if (!model[i].first.empty()) {
+                ASSERT_EQ(list.item(UCase(model[i].first)).toInt32(), model[i].second);
+            }
+        }
+    }
 }

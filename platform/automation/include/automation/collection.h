@@ -5,30 +5,15 @@
 
 #include "automation/variant.h"
 
-#include <memory>
+#include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace automation {
 
 class Collection : public Object {
 public:
-    Collection() = default;
-    // A copy holds the same items under the same keys.
-    Collection(const Collection& other) : Object(other) { append(other); }
-    Collection& operator=(const Collection& other) {
-        if (this != &other) {
-            clear();
-            append(other);
-        }
-        return *this;
-    }
-    Collection(Collection&&) noexcept = default;
-    Collection& operator=(Collection&&) noexcept = default;
-    ~Collection() override = default;
-
     // Adds at the end, or before/after the item at a 1-based position (0: not given).
     void add(Variant item, std::string_view key = {});
     void addBefore(std::size_t before, Variant item, std::string_view key = {});
@@ -56,24 +41,31 @@ private:
         std::string key;
         Variant item;
     };
-    // Keys are looked up in the entries' own text, compared and hashed without regard to the
-    // case of ASCII letters: a lookup or an addition makes no upper-cased copy of its key. The
-    // hash is not declared noexcept, so that the map keeps each key's hash instead of hashing
-    // the keys of a bucket again at every lookup and growth.
-    struct KeyHash {
-        std::size_t operator()(std::string_view key) const;
+    // The key index: open addressing over a power-of-two table at most half full, each used
+    // slot holding a key's hash and its entry's position. Keys are compared in the entries'
+    // own text without regard to the case of ASCII letters, so an addition or a lookup makes no
+    // copy of its key, and an item costs no allocation of its own.
+    struct Slot {
+        std::size_t hash = 0;
+        std::size_t position = kFree;
     };
-    struct KeyEqual {
-        bool operator()(std::string_view a, std::string_view b) const noexcept;
-    };
-    void append(const Collection& other);
-    void insertAt(std::size_t position, Variant item, std::string_view key);
-    std::size_t checkedIndex(std::size_t index) const;      // 0-based
-    std::size_t positionOfKey(std::string_view key) const;  // 0-based
+    static constexpr std::size_t kFree = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
 
-    // Entries stay where they were made, so a key's text is there as long as its entry.
-    std::vector<std::unique_ptr<Entry>> entries_;
-    std::unordered_map<std::string_view, const Entry*, KeyHash, KeyEqual> byKey_;
+    static std::size_t hashOf(std::string_view key) noexcept;
+    void insertAt(std::size_t position, Variant item, std::string_view key);
+    std::size_t checkedIndex(std::size_t index) const;                          // 0-based
+    std::size_t positionOfKey(std::string_view key) const;                      // 0-based
+    std::size_t slotOf(std::string_view key, std::size_t hash) const noexcept;  // kNoSlot when missing
+    void makeRoomForKey();
+    void placeKey(std::size_t hash, std::size_t position) noexcept;
+    void unindex(std::size_t slot) noexcept;
+    // Moves every indexed position from `from` on by one, up or down.
+    void shiftPositions(std::size_t from, bool up) noexcept;
+
+    std::vector<Entry> entries_;
+    std::vector<Slot> index_;
+    std::size_t keyed_ = 0;
 };
 
 class Collection::const_iterator {
@@ -85,8 +77,8 @@ public:
     using reference = const Variant&;
 
     const_iterator() = default;
-    reference operator*() const { return (*it_)->item; }
-    pointer operator->() const { return &(*it_)->item; }
+    reference operator*() const { return it_->item; }
+    pointer operator->() const { return &it_->item; }
     const_iterator& operator++() {
         ++it_;
         return *this;
@@ -100,8 +92,8 @@ public:
 
 private:
     friend class Collection;
-    explicit const_iterator(std::vector<std::unique_ptr<Entry>>::const_iterator it) : it_(it) {}
-    std::vector<std::unique_ptr<Entry>>::const_iterator it_;
+    explicit const_iterator(std::vector<Entry>::const_iterator it) : it_(it) {}
+    std::vector<Entry>::const_iterator it_;
 };
 
 inline Collection::const_iterator Collection::begin() const { return const_iterator(entries_.begin()); }
