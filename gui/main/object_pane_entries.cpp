@@ -1,6 +1,7 @@
 #include "main/object_pane_entries.h"
 
 #include "automation/vb_text.h"
+#include "common/helpers/list_controls.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -39,9 +40,7 @@ std::string LongColumnsMessage(const automation::Collection& columns) {
 }
 
 void FillTableLists(QWidget& pane, const automation::Collection& tableNames) {
-    QStringList names;
-    names.reserve(static_cast<qsizetype>(tableNames.count()));
-    for (const automation::Variant& name : tableNames) names << QString::fromStdString(name.toString());
+    const QStringList names = EntryTexts(tableNames);
     auto* list = pane.findChild<QListWidget*>("DBO_TableList");
     const QSignalBlocker quietList(list);
     list->addItems(names);

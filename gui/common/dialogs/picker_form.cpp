@@ -2,6 +2,7 @@
 
 #include "common/framework/form_conventions.h"
 #include "common/framework/program_context.h"
+#include "common/helpers/list_controls.h"
 #include "common/store/ado_helpers.h"
 
 #include "ado/recordset.h"
@@ -12,7 +13,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStringList>
 
 namespace tarnwick {
 
@@ -94,9 +94,7 @@ void PickerForm::dropListed(QComboBox& list, const QString& name) {
 
 bool PickerForm::fillList(QComboBox& list, const std::vector<std::string>& names, const std::string& caption,
                           const std::string& suffix) {
-    QStringList entries;
-    for (const std::string& name : names) entries << QString::fromStdString(name);
-    list.addItems(entries);
+    list.addItems(EntryTexts(names));
     if (!names.empty()) return true;
     context().userInterface().message("No " + CaptionObject(caption) + suffix);
     return false;
