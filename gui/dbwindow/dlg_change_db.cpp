@@ -1,5 +1,6 @@
 #include "dbwindow/dlg_change_db.h"
 
+#include "common/framework/form_conventions.h"
 #include "common/helpers/list_controls.h"
 
 #include <QComboBox>
@@ -8,9 +9,8 @@
 namespace tarnwick {
 
 DlgChangeDB::DlgChangeDB(ProgramContext& context, QWidget* parent)
-    : DialogForm(context, parent, "DlgChangeDB"), CmbDB_(new QComboBox(this)) {
+    : DialogForm(context, parent, "DlgChangeDB"), CmbDB_(&addControl<QComboBox>(*this, "CmbDB")) {
     setWindowTitle("Change Database");
-    CmbDB_->setObjectName("CmbDB");
     CmbDB_->setEditable(true);
     CmbDB_->setInsertPolicy(QComboBox::NoInsert);
     CmbDB_->setMinimumContentsLength(24);

@@ -1,6 +1,7 @@
 #include "dbwindow/dlg_ora_bad_object.h"
 
 #include "common/framework/command_dialog.h"
+#include "common/framework/form_conventions.h"
 #include "common/framework/program_context.h"
 #include "common/framework/shared_procedures.h"
 #include "common/store/ado_helpers.h"
@@ -44,13 +45,11 @@ QLabel& addLabel(QWidget& form, const char* name, const char* caption) {
 
 DlgOraBadObject::DlgOraBadObject(ProgramContext& context, QWidget* parent)
     : DialogForm(context, parent, "DlgOraBadObject"),
-      CmbType_(new QComboBox(this)),
-      CmbName_(new QComboBox(this)),
+      CmbType_(&addControl<QComboBox>(*this, "CmbType")),
+      CmbName_(&addControl<QComboBox>(*this, "CmbName")),
       TxtError_(new QPlainTextEdit(this)) {
     setWindowTitle("Invalid Object");
     auto* layout = new QGridLayout(this);
-    CmbType_->setObjectName("CmbType");
-    CmbName_->setObjectName("CmbName");
     TxtError_->setObjectName("TxtError");
     TxtError_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(&addLabel(*this, "Label1", "Object Type"), 0, 0);

@@ -1,5 +1,6 @@
 #include "main/dlg_add_alias.h"
 
+#include "common/framework/form_conventions.h"
 #include "common/framework/program_context.h"
 #include "common/helpers/list_controls.h"
 #include "common/system/user_places.h"
@@ -143,7 +144,7 @@ void DlgAddAlias::buildOdbcTab() {
     QGridLayout& grid = addFramedPage(*SSTab1_, "ODBC", "Frame1", "DB Alias For ODBC Data Source");
     QWidget& frame = *grid.parentWidget();
     txtAliaName1_ = &addBox(frame, grid, 0, "Alias Name", "txtAliaName1");
-    cboDSNList_ = &named(new QComboBox(&frame), "cboDSNList");
+    cboDSNList_ = &addControl<QComboBox>(frame, "cboDSNList");
     cboDSNList_->setEditable(true);
     cboDSNList_->setInsertPolicy(QComboBox::NoInsert);
     auto* dsnCaption = new QLabel("DSN", &frame);

@@ -1,5 +1,7 @@
 #include "main/dlg_del_alias.h"
 
+#include "common/framework/form_conventions.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -12,8 +14,7 @@ DlgDelAlias::DlgDelAlias(ProgramContext& context, QWidget* parent) : DialogForm(
     setWindowTitle("Remove DbAlias");
     auto* frame = new QGroupBox(this);
     frame->setObjectName("AddAiasFrame");
-    Combo1_ = new QComboBox(frame);
-    Combo1_->setObjectName("Combo1");
+    Combo1_ = &addControl<QComboBox>(*frame, "Combo1");
     Combo1_->setEditable(true);
     Combo1_->setInsertPolicy(QComboBox::NoInsert);
     auto* label = new QLabel("Choose DbAlias to Remove", frame);

@@ -4,7 +4,7 @@
 
 #include "controls/stretchable.h"
 
-#include "common/framework/form_conventions.h"
+#include "common/framework/placed_controls.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -16,22 +16,14 @@
 namespace tarnwick {
 namespace {
 
-template <typename Control>
-Control& add(QWidget& parent, const char* name, const TwipRect& place) {
-    auto* control = new Control(&parent);
-    control->setObjectName(name);
-    setTwipGeometry(*control, place);
-    return *control;
-}
-
 QLabel& addLabel(QWidget& parent, const char* name, const char* caption, const TwipRect& place) {
-    QLabel& label = add<QLabel>(parent, name, place);
+    QLabel& label = placedControl<QLabel>(parent, name, place);
     label.setText(QLatin1String(caption));
     return label;
 }
 
 QLineEdit& addLockedText(QWidget& parent, const char* name, const TwipRect& place) {
-    QLineEdit& text = add<QLineEdit>(parent, name, place);
+    QLineEdit& text = placedControl<QLineEdit>(parent, name, place);
     text.setReadOnly(true);
     return text;
 }
@@ -44,27 +36,27 @@ QWidget& addPage(QTabWidget& tabs, const char* caption) {
 
 void addTablePage(QTabWidget& tabs) {
     QWidget& page = addPage(tabs, "Table");
-    add<QListWidget>(page, "DBO_TableList", {120, 500, 2895, 3570});
+    placedControl<QListWidget>(page, "DBO_TableList", {120, 500, 2895, 3570});
 }
 
 void addColumnPage(QTabWidget& tabs) {
     QWidget& page = addPage(tabs, "Column");
     addLabel(page, "DBO_Label4", "Table", {120, 480, 855, 255});
-    add<QComboBox>(page, "DBO_TableCombo", {120, 760, 2895, 315});
+    placedControl<QComboBox>(page, "DBO_TableCombo", {120, 760, 2895, 315});
     addLabel(page, "DBO_Label6", "Columns", {120, 1320, 855, 255});
-    add<QListWidget>(page, "DBO_ColumnList", {120, 1560, 2895, 2595});
+    placedControl<QListWidget>(page, "DBO_ColumnList", {120, 1560, 2895, 2595});
 }
 
 void addIndexPage(QTabWidget& tabs) {
     QWidget& page = addPage(tabs, "Index");
     addLabel(page, "DBO_Label7", "Table", {120, 360, 975, 255});
-    add<QComboBox>(page, "DBO_IndexTableCombo", {120, 600, 2895, 315});
+    placedControl<QComboBox>(page, "DBO_IndexTableCombo", {120, 600, 2895, 315});
     addLabel(page, "DBO_Label8", "Index", {120, 960, 735, 255});
-    add<QComboBox>(page, "DBO_IndexCombo", {120, 1200, 2895, 315});
+    placedControl<QComboBox>(page, "DBO_IndexCombo", {120, 1200, 2895, 315});
     addLabel(page, "DBO_Label", "property", {120, 1560, 735, 255});
     addLockedText(page, "DBO_IndexPropText", {120, 1800, 2895, 315});
     addLabel(page, "DBO_Label9", "Index Columns", {120, 2160, 1215, 255});
-    add<QListWidget>(page, "DBO_IndexColumnList", {120, 2400, 2895, 1425});
+    placedControl<QListWidget>(page, "DBO_IndexColumnList", {120, 2400, 2895, 1425});
 }
 
 void addDataSourcePage(QTabWidget& tabs) {
@@ -77,7 +69,7 @@ void addDataSourcePage(QTabWidget& tabs) {
     addLockedText(page, "DBO_DatabaseText", {120, 1680, 2895, 315});
     addLabel(page, "DBO_Label11", "DBMS", {120, 2400, 855, 255});
     addLockedText(page, "DBO_DbmsText", {120, 2640, 2895, 315});
-    add<QLineEdit>(page, "txtZelkChannelType", {120, 3000, 2895, 315}).hide();
+    placedControl<QLineEdit>(page, "txtZelkChannelType", {120, 3000, 2895, 315}).hide();
 }
 
 }  // namespace
@@ -87,12 +79,12 @@ Stretchable& BuildObjectPane(ui::UserInterface& userInterface, QWidget& parent) 
     pane->setObjectName("DBO_Stretch");
     setTwipGeometry(*pane, {0, 0, kObjectPaneBaseWidth, kObjectPaneBaseHeight});
     addLabel(*pane, "DBO_Label1", "DB Alias", {0, 0, 735, 255});
-    add<QComboBox>(*pane, "DBO_AliasCombo", {0, 240, 3135, 315});
-    QToolButton& makeQuery = add<QToolButton>(*pane, "CmdMakeQuery", {2760, 0, 375, 240});
+    placedControl<QComboBox>(*pane, "DBO_AliasCombo", {0, 240, 3135, 315});
+    QToolButton& makeQuery = placedControl<QToolButton>(*pane, "CmdMakeQuery", {2760, 0, 375, 240});
     makeQuery.setToolTip("Create Select Query ");
     makeQuery.setIcon(ImageListPicture("find"));
     makeQuery.setEnabled(false);
-    auto& tabs = add<QTabWidget>(*pane, "DBO_SSTab1", {0, 600, 3135, 4305});
+    auto& tabs = placedControl<QTabWidget>(*pane, "DBO_SSTab1", {0, 600, 3135, 4305});
     addTablePage(tabs);
     addColumnPage(tabs);
     addIndexPage(tabs);

@@ -43,12 +43,12 @@ void FillTableLists(QWidget& pane, const automation::Collection& tableNames) {
     const QStringList names = EntryTexts(tableNames);
     auto* list = pane.findChild<QListWidget*>("DBO_TableList");
     const QSignalBlocker quietList(list);
-    list->addItems(names);
+    AppendListTexts(*list, names);
     list->setCurrentRow(-1);
     for (const char* name : {"DBO_TableCombo", "DBO_IndexTableCombo"}) {
         auto* combo = pane.findChild<QComboBox*>(name);
         const QSignalBlocker quiet(combo);  // filling chooses no table
-        combo->addItems(names);
+        AppendListTexts(*combo, names);
         combo->setCurrentIndex(-1);
     }
 }

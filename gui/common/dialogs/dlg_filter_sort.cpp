@@ -17,8 +17,7 @@ FieldTextDialog::FieldTextDialog(ProgramContext& context, QWidget* parent, const
                                  const QString& caption, const QString& addCaption)
     : DialogForm(context, parent, formName) {
     setWindowTitle(caption);
-    Combo1_ = new QComboBox(this);
-    Combo1_->setObjectName("Combo1");
+    Combo1_ = &addControl<QComboBox>(*this, "Combo1");
     Combo1_->setEditable(true);
     Combo1_->setInsertPolicy(QComboBox::NoInsert);
     Text1_ = new QPlainTextEdit(this);

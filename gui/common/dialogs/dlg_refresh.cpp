@@ -1,5 +1,6 @@
 #include "common/dialogs/dlg_refresh.h"
 
+#include "common/framework/form_conventions.h"
 #include "common/framework/program_context.h"
 
 #include "automation/vb_text.h"
@@ -13,8 +14,7 @@ namespace tarnwick {
 DlgRefresh::DlgRefresh(ProgramContext& context, QWidget* parent)
     : DialogForm(context, parent, "DlgRefresh", CloseBox::None) {
     setWindowTitle("Get Fresh Schema Information");
-    ComboAlias_ = new QComboBox(this);
-    ComboAlias_->setObjectName("ComboAlias");
+    ComboAlias_ = &addControl<QComboBox>(*this, "ComboAlias");
     ComboAlias_->setEditable(true);
     ComboAlias_->setInsertPolicy(QComboBox::NoInsert);
     auto* label = new QLabel("Choose Database Alias", this);

@@ -33,11 +33,10 @@ void PickerForm::setTexts(const std::string& caption, const std::string& label) 
 }
 
 QComboBox& PickerForm::makeNameList() {
-    auto* list = new QComboBox(this);
-    list->setObjectName("ObjectCmb");
-    list->setEditable(true);
-    list->setInsertPolicy(QComboBox::NoInsert);
-    return *list;
+    auto& list = addControl<QComboBox>(*this, "ObjectCmb");
+    list.setEditable(true);
+    list.setInsertPolicy(QComboBox::NoInsert);
+    return list;
 }
 
 QPushButton& PickerForm::makeButton(const QString& caption, const char* name) {
@@ -94,7 +93,7 @@ void PickerForm::dropListed(QComboBox& list, const QString& name) {
 
 bool PickerForm::fillList(QComboBox& list, const std::vector<std::string>& names, const std::string& caption,
                           const std::string& suffix) {
-    list.addItems(EntryTexts(names));
+    AppendListTexts(list, EntryTexts(names));
     if (!names.empty()) return true;
     context().userInterface().message("No " + CaptionObject(caption) + suffix);
     return false;

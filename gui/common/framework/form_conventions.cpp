@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QColor>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFont>
@@ -11,6 +12,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRect>
+#include <QStringListModel>
 #include <QStyle>
 #include <QVariant>
 #include <QWidget>
@@ -134,6 +136,8 @@ void setTwipHeight(QWidget& widget, float height) {
 QString tag(const QObject& control) { return control.property(kTagProperty).toString(); }
 
 void setTag(QObject& control, const QString& text) { control.setProperty(kTagProperty, text); }
+
+void holdTextEntries(QComboBox& box) { box.setModel(new QStringListModel(&box)); }
 
 QPushButton& addCommandButton(QWidget& parent, const char* name, const QString& caption) {
     auto* button = new QPushButton(caption, &parent);

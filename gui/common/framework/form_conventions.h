@@ -8,9 +8,11 @@
 #include <Qt>
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 class QColor;
+class QComboBox;
 class QFrame;
 class QObject;
 class QPushButton;
@@ -50,12 +52,17 @@ void setTwipGeometry(QWidget& widget, const TwipRect& rect);
 QString tag(const QObject& control);
 void setTag(QObject& control, const QString& text);
 
+// The forms' combo boxes hold texts only: their entries are one string list, so that a list of
+// ten thousand table names goes in at once, without an item object for each name.
+void holdTextEntries(QComboBox& box);
+
 // A control of the form's design: made with its parent, named, and tagged when a Tag is given.
 template <typename Control>
 Control& addControl(QWidget& parent, const char* name, const char* tagText = nullptr) {
     auto* control = new Control(&parent);
     control->setObjectName(QLatin1String(name));
     if (tagText) setTag(*control, QLatin1String(tagText));
+    if constexpr (std::is_same_v<Control, QComboBox>) holdTextEntries(*control);
     return *control;
 }
 

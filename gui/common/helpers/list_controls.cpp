@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QStringListModel>
 #include <QTreeWidget>
 
 #include <cstdint>
@@ -37,8 +38,12 @@ public:
             list_->addItem(text);
     }
 
+    // An empty combo box of texts takes the whole list as its entries at once.
     void appendAll(const QStringList& texts) {
-        if (combo_)
+        auto* entries = combo_ ? qobject_cast<QStringListModel*>(combo_->model()) : nullptr;
+        if (entries && combo_->count() == 0)
+            entries->setStringList(texts);
+        else if (combo_)
             combo_->addItems(texts);
         else
             list_->addItems(texts);

@@ -36,25 +36,31 @@ QStringList entriesOf(const QWidget& control) {
     return entries;
 }
 
-// A combo box and a list box with the same five entries: every helper must treat both alike.
-class ListControlsTest : public ::testing::TestWithParam<bool> {
+// A form's combo box (its entries a string list), a plain combo box and a list box with the
+// same five entries: every helper must treat them alike.
+enum class Kind { FormComboBox, PlainComboBox, ListBox };
+
+// A control of the kind, made on the form; a plain combo box is kept by the caller.
+QWidget& makeControl(Kind kind, QWidget& form, std::unique_ptr<QComboBox>& plain) {
+    if (kind == Kind::FormComboBox) return addControl<QComboBox>(form, "Combo");
+    if (kind == Kind::ListBox) return addControl<QListWidget>(form, "List");
+    plain = std::make_unique<QComboBox>();
+    return *plain;
+}
+
+class ListControlsTest : public ::testing::TestWithParam<Kind> {
 protected:
     void SetUp() override {
         const QStringList entries{"a", "b", "c", "d", "c"};
-        if (GetParam()) {
-            auto combo = std::make_unique<QComboBox>();
-            combo->addItems(entries);
-            control = std::move(combo);
-        } else {
-            auto list = std::make_unique<QListWidget>();
-            list->addItems(entries);
-            control = std::move(list);
-        }
+        control = &makeControl(GetParam(), form, plain);
+        AppendListTexts(*control, entries);
         SelectListItem(*control, std::int32_t{1});
     }
 
     ScriptedUserInterface ui;
-    std::unique_ptr<QWidget> control;
+    QWidget form;
+    std::unique_ptr<QComboBox> plain;
+    QWidget* control = nullptr;
 };
 
 TEST_P(ListControlsTest, SelectListItemByTextOrIndex) {
@@ -115,8 +121,41 @@ TEST_P(ListControlsTest, FindAndReplaceEntriesInPlace) {
     EXPECT_EQ(selectionOf(*control), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(ComboAndList, ListControlsTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "ComboBox" : "ListBox"; });
+// Appending a list to an empty control chooses its first entry, as adding them one by one does;
+// appending to a filled one keeps the entries and the choice it has.
+TEST_P(ListControlsTest, AppendedListsFollowTheEntriesAndKeepTheChoice) {
+    AppendListTexts(*control, {"e", "f"});
+    EXPECT_EQ(entriesOf(*control), QStringList({"a", "b", "c", "d", "c", "e", "f"}));
+    EXPECT_EQ(selectionOf(*control), 1);
+
+    if (GetParam() == Kind::ListBox) return;  // a list box chooses nothing by itself
+    QWidget otherForm;
+    std::unique_ptr<QComboBox> otherPlain;
+    auto& combo = *qobject_cast<QComboBox*>(&makeControl(GetParam(), otherForm, otherPlain));
+    combo.setEditable(true);
+    int changes = 0;
+    QObject::connect(&combo, &QComboBox::currentIndexChanged, [&changes] { ++changes; });
+    AppendListTexts(combo, {"x", "y"});
+    EXPECT_EQ(entriesOf(combo), QStringList({"x", "y"}));
+    EXPECT_EQ(combo.currentIndex(), 0);
+    EXPECT_EQ(combo.currentText(), "x");
+    EXPECT_EQ(changes, 1);
+    combo.clear();
+    AppendListTexts(combo, {});
+    EXPECT_EQ(combo.count(), 0);
+    EXPECT_EQ(combo.currentIndex(), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(ListControls, ListControlsTest,
+                         ::testing::Values(Kind::FormComboBox, Kind::PlainComboBox, Kind::ListBox),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Kind::FormComboBox: return "FormComboBox";
+                             case Kind::PlainComboBox: return "PlainComboBox";
+                             case Kind::ListBox: return "ListBox";
+                             }
+                             return "";
+                         });
 
 TEST(ListControlHelpersTest, ListViewItemsAreFoundFromOne) {
     QTreeWidget listView;
