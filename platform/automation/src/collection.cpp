@@ -20,7 +20,7 @@ std::size_t Collection::hashOf(std::string_view key) noexcept {
     // FNV-1a over the letters as upper case, its high half folded into the low bits the table uses
     std::uint64_t hash = 14695981039346656037ull;
     for (const char c : key) {
-        const auto byte = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        const auto byte = static_cast<unsigned char>(foldCase(c));
         hash = (hash ^ byte) * 1099511628211ull;
     }
     return static_cast<std::size_t>(hash ^ (hash >> 32));

@@ -7,8 +7,6 @@
 namespace automation {
 namespace {
 
-char foldCase(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // Byte offset of the character with the 0-based index chars; text.size() past the end.

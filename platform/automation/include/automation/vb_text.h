@@ -52,6 +52,9 @@ std::string RTrim(std::string_view text);
 
 std::string UCase(std::string_view text);
 std::string LCase(std::string_view text);
+// One byte as UCase and the Text comparisons fold it: an ASCII letter in upper case, every
+// other byte as it is.
+inline char foldCase(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 // Replace(text, find, replacement): every occurrence from left to right, the search going on
 // after each inserted replacement.
