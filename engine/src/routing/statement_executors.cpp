@@ -22,6 +22,9 @@
 namespace zelk {
 namespace {
 
+// Rows of the application database's forward reads fetched at a time, ahead of the reader.
+constexpr std::int32_t kAppDbReadAheadRows = 1000;
+
 // One SELECT, which can be run a second time without changing anything.
 bool isSingleSelect(const std::string& statement) {
     std::string text = TrimBlankChars(statement);
@@ -127,6 +130,8 @@ std::shared_ptr<ado::Recordset> StatementExecutors::ReadForwardOnApplicationData
     auto rows = ado::Recordset::create();
     rows->setCursorLocation(ado::adUseServer);
     rows->setCursorType(ado::adOpenForwardOnly);
+    // The reader (a validation) checks and packs each row while the next ones are fetched.
+    rows->setCacheSize(kAppDbReadAheadRows);
     rows->open(statement, runner_.Shared().AppDbConnection());
     return rows;
 }

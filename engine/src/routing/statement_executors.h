@@ -54,7 +54,8 @@ public:
     std::shared_ptr<ado::Recordset> ReadThroughNativeLink(const std::string& statement, const std::string& aliasName,
                                                           std::int32_t rowMax);
     std::shared_ptr<ado::Recordset> RunOnApplicationDatabase(std::string statement);
-    // A query of the application database read forward only as the recordset moves.
+    // A query of the application database read forward only as the recordset moves, the rows
+    // fetched a block ahead of the moves.
     std::shared_ptr<ado::Recordset> ReadForwardOnApplicationDatabase(std::string statement);
 
     // --- writes: the rows affected

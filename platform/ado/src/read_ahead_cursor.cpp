@@ -107,4 +107,10 @@ bool ReadAheadCursor::moveNext() {
     return moveNext();  // an empty block is the last one
 }
 
+bool ReadAheadCursor::moveNextInto(std::vector<automation::Variant>& row) {
+    if (!moveNext()) return false;
+    row.swap(current_.rows[position_]);
+    return true;
+}
+
 }  // namespace ado

@@ -3,6 +3,7 @@
 #include "ado/ado_error.h"
 #include "ado/connection.h"
 #include "ado/forward_cursor.h"
+#include "ado/read_ahead_cursor.h"
 #include "ado/recordset.h"
 #include "field_value.h"
 #include "row_store.h"
@@ -13,7 +14,9 @@ void Recordset::open(const std::string& source, const std::shared_ptr<Connection
     if (store_) raiseRecordsetError(error::adErrObjectOpen);
     if (!connection) raiseRecordsetError(error::adErrInvalidArgument, "The recordset needs a connection to open.");
     if (cursorLocation_ == adUseServer && cursorType_ == adOpenForwardOnly) {
-        auto cursor = connection->openForwardCursor(source);
+        std::unique_ptr<ForwardCursor> cursor = connection->openForwardCursor(source);
+        if (cacheSize_ > 1)
+            cursor = std::make_unique<ReadAheadCursor>(std::move(cursor), static_cast<std::size_t>(cacheSize_));
         // The fields as a client-side result of the query gets them (fixed-size types with
         // their natural size).
         closedFields_.clear();
@@ -40,6 +43,11 @@ void Recordset::open(const std::string& source, const std::shared_ptr<Connection
     auto store = result->store_;
     result->detach();
     attach(std::move(store));
+}
+
+void Recordset::setCacheSize(std::int32_t rows) {
+    if (rows < 1) raiseRecordsetError(error::adErrInvalidArgument, "CacheSize must be at least 1.");
+    cacheSize_ = rows;
 }
 
 // Puts the cursor's next row in place of the held one (one row lives in the store all along,

@@ -42,6 +42,7 @@ std::shared_ptr<Recordset> Recordset::clone() {
     copy->cursorLocation_ = cursorLocation_;
     copy->cursorType_ = cursorType_;
     copy->lockType_ = lockType_;
+    copy->cacheSize_ = cacheSize_;
     copy->connection_ = connection_;
     copy->attach(store_);
     return copy;

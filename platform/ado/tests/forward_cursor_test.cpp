@@ -167,6 +167,14 @@ TEST_P(ForwardCursorTest, EveryTypeReadsAsWrittenAlsoReadAhead) {
     EXPECT_EQ(rows, plain.size());
 }
 
+// A column the database cannot compute at the row of the id, in the fixture's table t.
+std::string failingAt(Source source, int id) {
+    const std::string at = std::to_string(id);
+    if (source == Source::Postgres) return "1 / (id - " + at + ")";
+    if (source == Source::MariaDb) return "(SELECT 1 UNION ALL SELECT 2 FROM DUAL WHERE t.id = " + at + ")";
+    return "CASE WHEN id = " + at + " THEN abs(-9223372036854775807 - 1) ELSE id END";
+}
+
 // A value the database cannot compute at row 1500: the rows before it (as many as the driver
 // gave before its failure) come in order, the failure is raised where the reader reaches it,
 // and no row follows.
@@ -174,10 +182,7 @@ TEST_P(ForwardCursorTest, ReadAheadRaisesAFailureAfterTheRowsBeforeIt) {
     ADO_REQUIRE_DATABASE(db, GetParam());
     auto connection = db.connect();
     fillRows(*connection, 2000);
-    const std::string failing = GetParam() == Source::Postgres ? "1 / (id - 1500)"
-                                : GetParam() == Source::MariaDb
-                                    ? "(SELECT 1 UNION ALL SELECT 2 FROM DUAL WHERE t.id = 1500)"
-                                    : "CASE WHEN id = 1500 THEN abs(-9223372036854775807 - 1) ELSE id END";
+    const std::string failing = failingAt(GetParam(), 1500);
     std::unique_ptr<ado::ForwardCursor> cursor;
     int rows = 0;
     EXPECT_THROW(
@@ -210,6 +215,23 @@ TEST_P(ForwardCursorTest, ReadAheadLeftPartWayEndsItsReading) {
     EXPECT_EQ(connection->execute("SELECT COUNT(*) FROM t")->fields()[0].value().toInt32(), 1500);
 }
 
+// Walks the forward-only recordset to its end beside the client-side one, value by value; the
+// rows walked.
+int walkBeside(ado::Recordset& forward, ado::Recordset& expected) {
+    int rows = 0;
+    for (; !forward.eof(); forward.moveNext(), expected.moveNext(), ++rows) {
+        EXPECT_FALSE(expected.eof()) << "row " << rows;
+        if (expected.eof()) break;
+        for (std::size_t i = 0; i < forward.fields().count(); ++i) {
+            if (forward.fields()[i].value() == expected.fields()[i].value()) continue;
+            ADD_FAILURE() << "row " << rows << " field " << i << ": " << forward.fields()[i].value().textOrEmpty()
+                          << " against " << expected.fields()[i].value().textOrEmpty();
+            return rows;
+        }
+    }
+    return rows;
+}
+
 // A recordset opened with a server-side, forward-only cursor walks the rows a client-side
 // recordset of the same query holds, holding one at a time; what needs the other rows is
 // refused with ADO's error, never answered from the one row it holds.
@@ -233,13 +255,7 @@ TEST_P(ForwardCursorTest, ForwardOnlyRecordsetWalksTheRowsOfAClientSideOne) {
         EXPECT_EQ(forward->fields()[i].definedSize(), expected->fields()[i].definedSize()) << "field " << i;
     }
     forward->moveFirst();  // still on the first row: allowed
-    int rows = 0;
-    for (; !forward->eof(); forward->moveNext(), expected->moveNext(), ++rows) {
-        ASSERT_FALSE(expected->eof()) << "row " << rows;
-        for (std::size_t i = 0; i < 4; ++i)
-            ASSERT_EQ(forward->fields()[i].value(), expected->fields()[i].value()) << "row " << rows << " field " << i;
-    }
-    EXPECT_EQ(rows, 2345);
+    EXPECT_EQ(walkBeside(*forward, *expected), 2345);
     EXPECT_TRUE(expected->eof());
     EXPECT_THROW(forward->moveNext(), automation::EngineError);
     forward->close();
@@ -270,6 +286,44 @@ TEST_P(ForwardCursorTest, ForwardOnlyRecordsetWalksTheRowsOfAClientSideOne) {
     EXPECT_TRUE(forward->eof());
     forward->close();
     EXPECT_EQ(connection->execute("SELECT COUNT(*) FROM t")->fields()[0].value().toInt32(), 2345);
+}
+
+// A forward-only recordset with a CacheSize above 1 reads its rows ahead in blocks of that
+// many: it walks the same rows and values as a client-side recordset, across many blocks, and
+// a failure of the database comes where the walk reaches it, after the rows before it.
+TEST_P(ForwardCursorTest, ForwardOnlyRecordsetReadAheadWalksTheSameRows) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = db.connect();
+    fillRows(*connection, 1500);
+    const std::string query = "SELECT id, name, amount, day FROM t ORDER BY id";
+    const auto forwardOnly = [&](std::int32_t cacheSize) {
+        auto rows = ado::Recordset::create();
+        rows->setCursorLocation(ado::adUseServer);
+        rows->setCursorType(ado::adOpenForwardOnly);
+        rows->setCacheSize(cacheSize);
+        return rows;
+    };
+    auto expected = ado::Recordset::create();
+    expected->open(query, connection);
+    auto forward = forwardOnly(7);
+    EXPECT_EQ(forward->cacheSize(), 7);
+    forward->open(query, connection);
+    EXPECT_EQ(walkBeside(*forward, *expected), 1500);
+    forward->close();
+
+    const std::string failing = failingAt(GetParam(), 1200);
+    auto broken = forwardOnly(7);
+    int rows = 0;
+    EXPECT_THROW(
+        {
+            broken->open("SELECT id, " + failing + " FROM t ORDER BY id", connection);
+            for (; !broken->eof(); broken->moveNext()) ASSERT_EQ(broken->fields()[0].value().toInt32(), ++rows);
+        },
+        automation::EngineError);
+    EXPECT_LT(rows, 1200);
+    broken.reset();
+    EXPECT_EQ(connection->execute("SELECT COUNT(*) FROM t")->fields()[0].value().toInt32(), 1500);
+    EXPECT_THROW(forwardOnly(0), automation::EngineError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, ForwardCursorTest,

@@ -37,6 +37,8 @@ public:
 
     const std::vector<FieldInfo>& fields() const override { return fields_; }
     bool moveNext() override;
+    // The row's values trade places with what row held, which the reading thread fills again.
+    bool moveNextInto(std::vector<automation::Variant>& row) override;
     const std::vector<automation::Variant>& values() const override { return current_.rows[position_]; }
 
 private:

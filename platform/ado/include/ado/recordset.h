@@ -45,6 +45,12 @@ public:
     void setCursorType(CursorType type) { cursorType_ = type; }
     LockType lockType() const { return lockType_; }
     void setLockType(LockType type) { lockType_ = type; }
+    // The rows fetched at a time (1 unless set; at least 1). A server-side, forward-only
+    // recordset opened with more reads its rows that many at a time on a thread of its own,
+    // ahead of its moves (ReadAheadCursor), so that fetching the next rows overlaps the work
+    // on the current ones; its connection's other statements wait for each fetch meanwhile.
+    std::int32_t cacheSize() const { return cacheSize_; }
+    void setCacheSize(std::int32_t rows);
     Fields& fields() { return fields_; }
     const Fields& fields() const { return fields_; }
 
@@ -215,6 +221,7 @@ private:
     CursorLocation cursorLocation_ = adUseClient;
     CursorType cursorType_ = adOpenStatic;
     LockType lockType_ = adLockBatchOptimistic;
+    std::int32_t cacheSize_ = 1;
     std::shared_ptr<RecordsetConnection> connection_;
     std::shared_ptr<ListenerList> listeners_;
     int chunkField_ = -1;  // the field whose chunks are being read
