@@ -53,7 +53,9 @@ public:
     // A copy of the statement's result in the application database, its alias references
     // made external, without routing.
     virtual std::shared_ptr<ado::Recordset> ReadAppDbQuery(const std::string& statement) = 0;
-    // The result of the statement in the application database, read forward only as it moves.
+    // The result of the statement in the application database, read forward only as it moves,
+    // the next rows fetched ahead on a thread of their own: the application database serves
+    // no other statement of the caller until the result is closed.
     virtual std::shared_ptr<ado::Recordset> ExecuteOnAppDb(const std::string& statement) = 0;
     // The statement with its alias references made external for the desktop database that
     // runs it: exceptAlias's own ("" for the application database) are only removed.

@@ -55,7 +55,7 @@ public:
                                                           std::int32_t rowMax);
     std::shared_ptr<ado::Recordset> RunOnApplicationDatabase(std::string statement);
     // A query of the application database read forward only as the recordset moves, the rows
-    // fetched a block ahead of the moves.
+    // fetched a block ahead of the moves (the connection serves nothing else until it closes).
     std::shared_ptr<ado::Recordset> ReadForwardOnApplicationDatabase(std::string statement);
 
     // --- writes: the rows affected

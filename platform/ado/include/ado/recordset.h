@@ -48,7 +48,7 @@ public:
     // The rows fetched at a time (1 unless set; at least 1). A server-side, forward-only
     // recordset opened with more reads its rows that many at a time on a thread of its own,
     // ahead of its moves (ReadAheadCursor), so that fetching the next rows overlaps the work
-    // on the current ones; its connection's other statements wait for each fetch meanwhile.
+    // on the current ones; its connection then serves no other statement until it is closed.
     std::int32_t cacheSize() const { return cacheSize_; }
     void setCacheSize(std::int32_t rows);
     Fields& fields() { return fields_; }
