@@ -33,9 +33,11 @@ using tarnwick::testing::WhenShown;
 
 namespace {
 
+// Rows for minutes.
+const std::string kLongRows =
+    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000000) SELECT x FROM c";
 // Runs until it is interrupted (or for minutes).
-constexpr const char* kLongQuery =
-    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000000) SELECT count(*) FROM c";
+const std::string kLongQuery = "SELECT count(*) FROM (" + kLongRows + ")";
 
 automation::EngineError raisedBy(const std::function<void()>& action) {
     try {
@@ -154,6 +156,22 @@ TEST_F(EngineCallTest, ALongQueryOfTheEngineIsCancelled) {
     engine->AddDbAlias("lab", makeSqliteFile("lab.db"));
     std::string query = std::string("lab: ") + kLongQuery;
     expectCancelledInTime(cancelAfterProgress(calls(), [&] { engine->SQLExecute(query); }));
+}
+
+// A validation's rows are fetched ahead of its checks on a thread of their own: Cancel stops
+// the fetching there, and the validation ends with the cancellation.
+TEST_F(EngineCallTest, ALongValidationIsCancelledWhileItsRowsAreReadAhead) {
+    std::vector<std::string> rules{"x > 0"};
+    std::vector<std::string> messages{"not positive"};
+    std::string report;
+    expectCancelledInTime(cancelAfterProgress(
+        calls(), [&] { engine->Validate("SELECT x FROM (" + kLongRows + ")", "x", rules, messages, report); }));
+    EXPECT_EQ(report, "");
+    // the application database serves the next validation
+    calls().run(nullptr, "Validating", [&] {
+        engine->Validate("SELECT x FROM (SELECT 1 AS x UNION ALL SELECT -1)", "x", rules, messages, report);
+    });
+    EXPECT_EQ(report, "Row(-1): not positive");
 }
 
 TEST_F(EngineCallTest, AMessageOfTheEngineThreadIsAnsweredOnTheGuiThread) {
