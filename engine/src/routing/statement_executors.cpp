@@ -1,6 +1,7 @@
 #include "routing/statement_executors.h"
 
 #include "ado/connection.h"
+#include "ado/read_ahead_cursor.h"
 #include "ado/recordset.h"
 #include "aliases/db_alias.h"
 #include "aliases/vumo_link.h"
@@ -21,9 +22,6 @@
 
 namespace zelk {
 namespace {
-
-// Rows of the application database's forward reads fetched at a time, ahead of the reader.
-constexpr std::int32_t kAppDbReadAheadRows = 1000;
 
 // One SELECT, which can be run a second time without changing anything.
 bool isSingleSelect(const std::string& statement) {
@@ -131,7 +129,7 @@ std::shared_ptr<ado::Recordset> StatementExecutors::ReadForwardOnApplicationData
     rows->setCursorLocation(ado::adUseServer);
     rows->setCursorType(ado::adOpenForwardOnly);
     // The reader (a validation) checks and packs each row while the next ones are fetched.
-    rows->setCacheSize(kAppDbReadAheadRows);
+    rows->setCacheSize(static_cast<std::int32_t>(ado::ReadAheadCursor::kBlockRows));
     rows->open(statement, runner_.Shared().AppDbConnection());
     return rows;
 }
