@@ -11,8 +11,7 @@ namespace tarnwick {
 DlgChangeDB::DlgChangeDB(ProgramContext& context, QWidget* parent)
     : DialogForm(context, parent, "DlgChangeDB"), CmbDB_(&addControl<QComboBox>(*this, "CmbDB")) {
     setWindowTitle("Change Database");
-    CmbDB_->setEditable(true);
-    CmbDB_->setInsertPolicy(QComboBox::NoInsert);
+    makeTypedCombo(*CmbDB_);
     CmbDB_->setMinimumContentsLength(24);
     auto* layout = new QGridLayout(this);
     layout->addWidget(CmbDB_, 0, 0);

@@ -42,8 +42,8 @@ DlgSpecificInfo::DlgSpecificInfo(ProgramContext& context, QWidget* parent)
       Combo2_(&place<QComboBox>(*this, "Combo2", {120, 1080, 3855, 315})) {
     setFixedSize(twipsToPixels(4065), twipsToPixels(3195));
     registerAs("dlgSpecificInfo");
-    Combo1_->setEditable(true);
-    Combo2_->setEditable(true);
+    makeTypedCombo(*Combo1_);
+    makeTypedCombo(*Combo2_);
     auto& cancel = place<QPushButton>(*this, "CancelButton", {480, 2640, 1215, 375});
     cancel.setText("Cancel");
     auto& ok = place<QPushButton>(*this, "OKButton", {2160, 2640, 1215, 375});

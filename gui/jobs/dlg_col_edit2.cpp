@@ -69,10 +69,10 @@ void DlgColEdit2::buildControls() {
 
     placedCaption(frame, "Label1", "DB Alias", {120, 300, 900, 255});
     AliasNameCmb_ = &placedControl<QComboBox>(frame, "AliasNameCmb", {1080, 240, 3900, 315});
-    AliasNameCmb_->setEditable(true);
+    makeTypedCombo(*AliasNameCmb_);
     placedCaption(frame, "Label5", "Table", {120, 690, 900, 255});
     TableNameCmb_ = &placedControl<QComboBox>(frame, "TableNameCmb", {1080, 630, 3900, 315});
-    TableNameCmb_->setEditable(true);
+    makeTypedCombo(*TableNameCmb_);
     placedCaption(frame, "Label2", "Removed Field", {120, 1050, 2200, 255});
     LstRemoved_ = &placedControl<QListWidget>(frame, "LstRemoved", {120, 1320, 2100, 2790});
     placedCaption(frame, "Label3", "Selected Field", {2940, 1050, 2100, 255});

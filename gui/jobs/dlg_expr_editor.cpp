@@ -81,10 +81,7 @@ void dlgExprEditor::buildControls() {
     copyTable.setToolTip("copy table name");
     placedCaption(field, "LabelColumns", "columns", {120, 1530, 2200, 255});
     ColumnLst_ = &placedControl<QListWidget>(field, "ColumnLst", {120, 1785, 2760, 1215});
-    for (QComboBox* box : {DBAliasCmb_, TableCmb_}) {
-        box->setEditable(true);
-        box->setInsertPolicy(QComboBox::NoInsert);
-    }
+    for (QComboBox* box : {DBAliasCmb_, TableCmb_}) makeTypedCombo(*box);
 
     auto& operators = placedControl<QGroupBox>(*this, "FrameOperator", {3240, 1920, 1560, 3120});
     operators.setTitle("Operator");

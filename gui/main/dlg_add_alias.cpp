@@ -145,8 +145,7 @@ void DlgAddAlias::buildOdbcTab() {
     QWidget& frame = *grid.parentWidget();
     txtAliaName1_ = &addBox(frame, grid, 0, "Alias Name", "txtAliaName1");
     cboDSNList_ = &addControl<QComboBox>(frame, "cboDSNList");
-    cboDSNList_->setEditable(true);
-    cboDSNList_->setInsertPolicy(QComboBox::NoInsert);
+    makeTypedCombo(*cboDSNList_);
     auto* dsnCaption = new QLabel("DSN", &frame);
     dsnCaption->setBuddy(cboDSNList_);
     auto& refresh = named(new QPushButton("Refresh", &frame), "cmdRefresh");

@@ -15,8 +15,7 @@ DlgDelAlias::DlgDelAlias(ProgramContext& context, QWidget* parent) : DialogForm(
     auto* frame = new QGroupBox(this);
     frame->setObjectName("AddAiasFrame");
     Combo1_ = &addControl<QComboBox>(*frame, "Combo1");
-    Combo1_->setEditable(true);
-    Combo1_->setInsertPolicy(QComboBox::NoInsert);
+    makeTypedCombo(*Combo1_);
     auto* label = new QLabel("Choose DbAlias to Remove", frame);
     label->setBuddy(Combo1_);
     auto* frameLayout = new QVBoxLayout(frame);

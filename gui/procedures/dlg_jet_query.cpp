@@ -67,8 +67,7 @@ DlgJetQuery::DlgJetQuery(ProgramContext& context, QWidget* parent)
     placedLabel(*this, "Label3", {120, 7320, 735, 255}, "Database");
     Dg1Label_->setText("Fields");
     Dg2Label_->setText("Params");
-    QueryList_->setEditable(true);
-    QueryList_->setInsertPolicy(QComboBox::NoInsert);
+    makeTypedCombo(*QueryList_);
     TextSQL_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     TextQueryType_->setReadOnly(true);
     ParameterGrid_->setEditableFields({"Value"});

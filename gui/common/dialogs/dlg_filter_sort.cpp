@@ -18,8 +18,7 @@ FieldTextDialog::FieldTextDialog(ProgramContext& context, QWidget* parent, const
     : DialogForm(context, parent, formName) {
     setWindowTitle(caption);
     Combo1_ = &addControl<QComboBox>(*this, "Combo1");
-    Combo1_->setEditable(true);
-    Combo1_->setInsertPolicy(QComboBox::NoInsert);
+    makeTypedCombo(*Combo1_);
     Text1_ = new QPlainTextEdit(this);
     Text1_->setObjectName("Text1");
     Text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

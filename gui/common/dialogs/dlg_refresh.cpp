@@ -15,8 +15,7 @@ DlgRefresh::DlgRefresh(ProgramContext& context, QWidget* parent)
     : DialogForm(context, parent, "DlgRefresh", CloseBox::None) {
     setWindowTitle("Get Fresh Schema Information");
     ComboAlias_ = &addControl<QComboBox>(*this, "ComboAlias");
-    ComboAlias_->setEditable(true);
-    ComboAlias_->setInsertPolicy(QComboBox::NoInsert);
+    makeTypedCombo(*ComboAlias_);
     auto* label = new QLabel("Choose Database Alias", this);
     label->setBuddy(ComboAlias_);
 

@@ -34,8 +34,7 @@ void PickerForm::setTexts(const std::string& caption, const std::string& label) 
 
 QComboBox& PickerForm::makeNameList() {
     auto& list = addControl<QComboBox>(*this, "ObjectCmb");
-    list.setEditable(true);
-    list.setInsertPolicy(QComboBox::NoInsert);
+    makeTypedCombo(list);
     return list;
 }
 

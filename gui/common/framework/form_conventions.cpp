@@ -139,6 +139,11 @@ void setTag(QObject& control, const QString& text) { control.setProperty(kTagPro
 
 void holdTextEntries(QComboBox& box) { box.setModel(new QStringListModel(&box)); }
 
+void makeTypedCombo(QComboBox& box) {
+    box.setEditable(true);
+    box.setInsertPolicy(QComboBox::NoInsert);
+}
+
 QPushButton& addCommandButton(QWidget& parent, const char* name, const QString& caption) {
     auto* button = new QPushButton(caption, &parent);
     button->setObjectName(QLatin1String(name));

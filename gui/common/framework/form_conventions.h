@@ -55,6 +55,9 @@ void setTag(QObject& control, const QString& text);
 // The forms' combo boxes hold texts only: their entries are one string list, so that a list of
 // ten thousand table names goes in at once, without an item object for each name.
 void holdTextEntries(QComboBox& box);
+// A combo box of the dropdown-combo style: the user may type any text, which does not join its
+// entries.
+void makeTypedCombo(QComboBox& box);
 
 // A control of the form's design: made with its parent, named, and tagged when a Tag is given.
 template <typename Control>

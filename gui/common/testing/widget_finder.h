@@ -4,6 +4,7 @@
 // with a message naming the form, the name looked for and the names that are there.
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -30,10 +31,17 @@ T& findWidget(const QObject& root, const QString& name) {
     failWidgetNotFound(root, name, T::staticMetaObject.className(), !matches.isEmpty());
 }
 
-// The texts of a list box's items, in their order.
+// The texts of a combo box's items, in their order.
 inline QStringList comboItems(const QComboBox& list) {
     QStringList items;
     for (int i = 0; i < list.count(); ++i) items << list.itemText(i);
+    return items;
+}
+
+// The texts of a list box's items, in their order.
+inline QStringList listItems(const QListWidget& list) {
+    QStringList items;
+    for (int i = 0; i < list.count(); ++i) items << list.item(i)->text();
     return items;
 }
 

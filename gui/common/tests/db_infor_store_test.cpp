@@ -81,12 +81,6 @@ TEST_F(DbInforStoreTest, AnUnknownAliasRaisesTheEnginesErrorAndCachesNothing) {
 
 class DlgRefreshTest : public ::testing::Test {
 protected:
-    QStringList listed(const QComboBox& list) {
-        QStringList names;
-        for (int i = 0; i < list.count(); ++i) names << list.itemText(i);
-        return names;
-    }
-
     std::unique_ptr<ProgramContext> context =
         std::make_unique<ProgramContext>(std::make_shared<tarnwick::testing::ScriptedUserInterface>());
     QWidget owner;
@@ -106,7 +100,7 @@ TEST_F(DlgRefreshTest, TheMainWindowsCurrentAliasIsChosenWhenOneEntryMatchesExac
         aliasCombo->setEditText(c.current);
         auto* dialog = new DlgRefresh(*context, &owner);
         QComboBox& aliases = findWidget<QComboBox>(*dialog, "ComboAlias");
-        EXPECT_EQ(listed(aliases), QStringList({"lab", "pg", "lab"}));
+        EXPECT_EQ(tarnwick::testing::comboItems(aliases), QStringList({"lab", "pg", "lab"}));
         EXPECT_EQ(aliases.currentIndex(), c.chosen);
         if (c.chosen < 0) {
             EXPECT_EQ(aliases.currentText(), "");

@@ -1,6 +1,7 @@
 #include "common/helpers/list_controls.h"
 
 #include "common/framework/form_conventions.h"
+#include "common/testing/widget_finder.h"
 #include "core/testing/scripted_user_interface.h"
 
 #include "automation/engine_error.h"
@@ -26,14 +27,8 @@ int selectionOf(const QWidget& control) {
 }
 
 QStringList entriesOf(const QWidget& control) {
-    QStringList entries;
-    if (auto* combo = qobject_cast<const QComboBox*>(&control)) {
-        for (int i = 0; i < combo->count(); ++i) entries << combo->itemText(i);
-    } else {
-        auto* list = qobject_cast<const QListWidget*>(&control);
-        for (int i = 0; i < list->count(); ++i) entries << list->item(i)->text();
-    }
-    return entries;
+    if (auto* combo = qobject_cast<const QComboBox*>(&control)) return tarnwick::testing::comboItems(*combo);
+    return tarnwick::testing::listItems(*qobject_cast<const QListWidget*>(&control));
 }
 
 // A form's combo box (its entries a string list), a plain combo box and a list box with the

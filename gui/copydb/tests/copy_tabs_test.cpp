@@ -78,7 +78,7 @@ TEST_F(CopyTabsTest, ApplyOnOneTabStalesTheOtherTwoAndARenamedTableMovesToTheEnd
 
     dialog->selectTab(3);
     EXPECT_FALSE(dialog->tabStale(3));
-    EXPECT_EQ(entries(findWidget<QListWidget>(*dialog, "p3_dTableLst")), QStringList({"Track", "AlbumCopy"}));
+    EXPECT_EQ(listItems(findWidget<QListWidget>(*dialog, "p3_dTableLst")), QStringList({"Track", "AlbumCopy"}));
 
     loadManyToOne("Track");
     findWidget<QPlainTextEdit>(*dialog, "p2_filterTxt").setPlainText("Track.TrackId < 10");
@@ -232,7 +232,7 @@ TEST_F(CopyTabsTest, ReviewTabAddsAndDeletesWholeTables) {
     pick(*dialog, "p3_dTableCmb", "Album");
     click(*dialog, "p3_deleteCmd");
     EXPECT_EQ(planTables(), (std::vector<std::string>{"Track", "Playlist"}));
-    EXPECT_EQ(entries(tables), QStringList({"Track", "Playlist"}));
+    EXPECT_EQ(listItems(tables), QStringList({"Track", "Playlist"}));
 }
 
 TEST_F(CopyTabsTest, ClosingTheWindowLeavesOkFalseAndNextSetsIt) {

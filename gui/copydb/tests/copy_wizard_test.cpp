@@ -191,7 +191,7 @@ TEST_F(CopyWizardTest, NewPlanFromTheMenuRunsSavesAndOpensAgain) {
     });
     WhenShown reopened("DlgCopyDB2", [&](QWidget& window) {
         EXPECT_EQ(describePlan(), planned);
-        EXPECT_EQ(entries(findWidget<QListWidget>(window, "p3_dTableLst")),
+        EXPECT_EQ(listItems(findWidget<QListWidget>(window, "p3_dTableLst")),
                   QStringList({"Album", "Track", "AlbumTrack"}));
         // the source alias's tables as its cached list has them
         EXPECT_EQ(findWidget<QComboBox>(window, "p3_sTableCmb").count(),

@@ -21,6 +21,7 @@
 namespace tarnwick {
 namespace {
 
+using testing::comboItems;
 using testing::ScopedEnvironment;
 using testing::WhenShown;
 
@@ -160,22 +161,16 @@ void choose(QComboBox& combo, const QString& text) {
     emit combo.activated(index);
 }
 
-QStringList items(const QComboBox& combo) {
-    QStringList texts;
-    for (int i = 0; i < combo.count(); ++i) texts << combo.itemText(i);
-    return texts;
-}
-
 TEST_F(OracleToolsTest, InvalidObjectsAreListedByTypeWithTheirErrors) {
     openSqlite("dict", kDictionary);
     WhenShown answer("DlgOraBadObject", [&](QWidget& dialog) {
         auto& types = testing::findWidget<QComboBox>(dialog, "CmbType");
         auto& names = testing::findWidget<QComboBox>(dialog, "CmbName");
         auto& errors = testing::findWidget<QPlainTextEdit>(dialog, "TxtError");
-        EXPECT_EQ(items(types), (QStringList{"PACKAGE", "PROCEDURE", "VIEW"}));
+        EXPECT_EQ(comboItems(types), (QStringList{"PACKAGE", "PROCEDURE", "VIEW"}));
         EXPECT_EQ(types.currentIndex(), -1);
         choose(types, "PROCEDURE");
-        EXPECT_EQ(items(names), (QStringList{"ADD_ROW", "O'BRIEN"}));
+        EXPECT_EQ(comboItems(names), (QStringList{"ADD_ROW", "O'BRIEN"}));
         choose(names, "O'BRIEN");
         const QString expected =
             "LINE 3 POS 5: PLS-00201: identifier 'X' must be declared\r\nLINE 7 POS 1: PLS-00103: second\r\n";

@@ -95,14 +95,14 @@ TEST_F(ColumnEditorTest, ColumnsMoveInClickOrderAndApplyWritesTheTargetTable) {
     ASSERT_TRUE(editor.isVisible());
     EXPECT_EQ(editor.windowTitle(), "Editing Tool for Table/Column Selection");
     chooseTable(editor, "A", "T");
-    EXPECT_EQ(entries(editor.LstRemoved()), QStringList({"*ID", "NAME", "CITY"}));
+    EXPECT_EQ(listItems(editor.LstRemoved()), QStringList({"*ID", "NAME", "CITY"}));
     EXPECT_FALSE(findWidget<QPushButton>(editor, "CmdPkStart").isEnabled());
 
     clickEntry(editor.LstRemoved(), 2);
     clickEntry(editor.LstRemoved(), 0, Qt::ControlModifier);
     press(editor, "sAdd");
-    EXPECT_EQ(entries(editor.LstSelected()), QStringList({"CITY", "*ID"}));
-    EXPECT_EQ(entries(editor.LstRemoved()), QStringList({"NAME"}));
+    EXPECT_EQ(listItems(editor.LstSelected()), QStringList({"CITY", "*ID"}));
+    EXPECT_EQ(listItems(editor.LstRemoved()), QStringList({"NAME"}));
     EXPECT_EQ(editor.clickOrder(editor.LstRemoved()).lastIndex, 0);
 
     choose(editor, "Option2");
@@ -116,25 +116,40 @@ TEST_F(ColumnEditorTest, ReorderingTakesTheClickOrderAndNeverReusesANumber) {
     DlgColEdit2& editor = columnEditor();
     chooseTable(editor, "A", "T");
     press(editor, "sAddAll");
-    ASSERT_EQ(entries(editor.LstSelected()), QStringList({"*ID", "NAME", "CITY"}));
+    ASSERT_EQ(listItems(editor.LstSelected()), QStringList({"*ID", "NAME", "CITY"}));
     press(editor, "CmdReorderStart");
-    EXPECT_EQ(entries(editor.LstSelected()), QStringList({"00 *ID", "00 NAME", "00 CITY"}));
+    EXPECT_EQ(listItems(editor.LstSelected()), QStringList({"00 *ID", "00 NAME", "00 CITY"}));
     EXPECT_TRUE(findWidget<QPushButton>(editor, "CmdReorderDone").isVisible());
 
     clickEntry(editor.LstSelected(), 1);
     clickEntry(editor.LstSelected(), 2);
-    EXPECT_EQ(entries(editor.LstSelected()), QStringList({"00 *ID", "1  NAME", "2  CITY"}));
+    EXPECT_EQ(listItems(editor.LstSelected()), QStringList({"00 *ID", "1  NAME", "2  CITY"}));
     clickEntry(editor.LstSelected(), 2);  // takes its number away
-    EXPECT_EQ(entries(editor.LstSelected()), QStringList({"00 *ID", "1  NAME", "00 CITY"}));
+    EXPECT_EQ(listItems(editor.LstSelected()), QStringList({"00 *ID", "1  NAME", "00 CITY"}));
     ui->expectMessage("Reorder not completed, please continue");
     press(editor, "CmdReorderDone");
     clickEntry(editor.LstSelected(), 2);
     clickEntry(editor.LstSelected(), 0);
-    EXPECT_EQ(entries(editor.LstSelected()), QStringList({"4  *ID", "1  NAME", "3  CITY"}));
+    EXPECT_EQ(listItems(editor.LstSelected()), QStringList({"4  *ID", "1  NAME", "3  CITY"}));
     press(editor, "CmdReorderDone");
-    EXPECT_EQ(entries(editor.LstSelected()), QStringList({"NAME", "CITY", "*ID"}));
+    EXPECT_EQ(listItems(editor.LstSelected()), QStringList({"NAME", "CITY", "*ID"}));
     EXPECT_TRUE(findWidget<QPushButton>(editor, "CmdReorderStart").isVisible());
     EXPECT_FALSE(findWidget<QPushButton>(editor, "CmdReorderDone").isVisible());
+}
+
+TEST_F(ColumnEditorTest, ANameTypedIntoAListIsNotAddedToIt) {
+    openEditor();
+    DlgColEdit2& editor = columnEditor();
+    chooseTable(editor, "A", "T");
+    for (const char* name : {"AliasNameCmb", "TableNameCmb"}) {
+        auto& list = findWidget<QComboBox>(editor, name);
+        const QStringList before = comboItems(list);
+        list.lineEdit()->clear();
+        QTest::keyClicks(list.lineEdit(), "Nowhere");
+        QTest::keyClick(list.lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(comboItems(list), before) << name;
+        EXPECT_EQ(list.currentText(), "Nowhere") << name;
+    }
 }
 
 TEST_F(ColumnEditorTest, ALongListClicksAndMovesWithoutClosingTheEditor) {
@@ -147,12 +162,12 @@ TEST_F(ColumnEditorTest, ALongListClicksAndMovesWithoutClosingTheEditor) {
     clickEntry(editor.LstRemoved(), 299);
     clickEntry(editor.LstRemoved(), 260, Qt::ControlModifier);
     press(editor, "sAdd");
-    EXPECT_EQ(entries(editor.LstSelected()), QStringList({"C299", "C260"}));
+    EXPECT_EQ(listItems(editor.LstSelected()), QStringList({"C299", "C260"}));
     press(editor, "sAddAll");
     ASSERT_EQ(editor.LstSelected().count(), kWideColumns);
     clickEntry(editor.LstSelected(), 280);
     press(editor, "sRmv");
-    EXPECT_EQ(entries(editor.LstRemoved()), QStringList({"C279"}));  // C299, C260, *C0 ... lead the list
+    EXPECT_EQ(listItems(editor.LstRemoved()), QStringList({"C279"}));  // C299, C260, *C0 ... lead the list
     EXPECT_TRUE(editor.isVisible());
     EXPECT_NE(context->loadedInstance<DlgColEdit2>(), nullptr);
 }
@@ -165,7 +180,7 @@ TEST_F(ColumnEditorTest, TheSameHostKeepsTheListsAndAnotherEmptiesThem) {
     press(editor, "sAdd");
 
     editor.InitForm(first);
-    EXPECT_EQ(entries(editor.LstSelected()), QStringList({"NAME"}));
+    EXPECT_EQ(listItems(editor.LstSelected()), QStringList({"NAME"}));
     EXPECT_EQ(findWidget<QComboBox>(editor, "TableNameCmb").currentText(), "T");
 
     DlgDataTrans& second = openEditor();

@@ -85,9 +85,7 @@ TEST_F(DlgBatchJobTest, TheEditorOpensOnTheJobWithEveryJobListedAndTwoKeywordsOf
     EXPECT_EQ(nameBox(w).text(), "nightly");
     EXPECT_EQ(scriptBox(w).toPlainText(), "DOJOB copy\nWRITE done");
     auto& list = findWidget<QComboBox>(w, "JobNameCmb");
-    QStringList listed;
-    for (int i = 0; i < list.count(); ++i) listed << list.itemText(i);
-    EXPECT_EQ(listed, QStringList({"copy", "nightly"}));  // the order of the job list
+    EXPECT_EQ(comboItems(list), QStringList({"copy", "nightly"}));  // the order of the job list
     EXPECT_EQ(list.currentText(), "");
     EXPECT_EQ(findWidget<QPushButton>(w, "AddJNameCmd").text(), ">");
 

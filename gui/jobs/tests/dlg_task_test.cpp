@@ -95,11 +95,6 @@ protected:
             rows << view.topLevelItem(row)->text(0) + "=" + view.topLevelItem(row)->text(1);
         return rows;
     }
-    static QStringList choices(QComboBox& list) {
-        QStringList texts;
-        for (int i = 0; i < list.count(); ++i) texts << list.itemText(i);
-        return texts;
-    }
     static void selectEntry(QWidget& w, const QString& jobName) {
         QTreeWidget& view = taskView(w);
         for (int row = 0; row < view.topLevelItemCount(); ++row)
@@ -165,7 +160,7 @@ TEST_F(DlgTaskTest, WindowsAreNumberedAndAJobWithoutTaskOffersSubmit) {
     EXPECT_EQ(button(first, "ApplyCmd").text(), "Apply");
     EXPECT_EQ(first.JobNameCombo().currentIndex(), -1);
     EXPECT_FALSE(button(first, "ReadLogCmd").isEnabled());
-    EXPECT_EQ(choices(combo(first, "StatusCombo")), QStringList({"WAITING", "INACTIVE"}));
+    EXPECT_EQ(comboItems(combo(first, "StatusCombo")), QStringList({"WAITING", "INACTIVE"}));
 
     pick(first.JobNameCombo(), "nightly");
     EXPECT_EQ(button(first, "ApplyCmd").text(), "Submit");
@@ -297,7 +292,7 @@ TEST_F(DlgTaskTest, AnUnchangedUpdateWritesNothingButStillTellsTheSchedule) {
     pick(w.JobNameCombo(), "nightly");
     EXPECT_EQ(box(w, "AskingTimeText").text(), "12-15-2026 05:00:00");
     EXPECT_EQ(box(w, "RunTimeText").displayText(), "__-__-____ __:__:__");
-    EXPECT_EQ(choices(combo(w, "StatusCombo")), QStringList({"WAITING", "INACTIVE"}));
+    EXPECT_EQ(comboItems(combo(w, "StatusCombo")), QStringList({"WAITING", "INACTIVE"}));
     // changed elsewhere after loading: an update that writes nothing leaves it
     WriteAppDb(*AppDatabaseOf(*context, nullptr), "UPDATE [zelk_default_dbalias].TASK SET LOG_FILE_NAME = 'other.log'",
                {});
@@ -506,7 +501,7 @@ TEST_F(DlgTaskTest, ATaskSubmittedHereRunsAtItsTimeAndShowsDoneWhenTheRunEnds) {
     press(w, "RefreshCmd");
     EXPECT_EQ(listed(w), QStringList({"nightly=DONE"}));
     EXPECT_EQ(combo(w, "StatusCombo").currentText(), "DONE");
-    EXPECT_EQ(choices(combo(w, "StatusCombo")), QStringList({"WAITING", "DONE", "INACTIVE"}));
+    EXPECT_EQ(comboItems(combo(w, "StatusCombo")), QStringList({"WAITING", "DONE", "INACTIVE"}));
     EXPECT_EQ(box(w, "RunTimeText").text(), shown(now));
     EXPECT_EQ(box(w, "TimeUsedText").text(), "0");
     EXPECT_TRUE(button(w, "ReadLogCmd").isEnabled());

@@ -123,8 +123,8 @@ TEST_F(DlgValidationTest, RulesAreRefusedOrKeptInStepWithTheirMessages) {
     }
     define(w, "[A].people", "ID");
     addRule(w, " Len(NAME) > 0 ", " empty name ");
-    EXPECT_EQ(entries(list(w, "RuleLst")), QStringList({"AGE >= 0", "Len(NAME) > 0"}));
-    EXPECT_EQ(entries(list(w, "ErrorLst")), QStringList({"negative age", "empty name"}));
+    EXPECT_EQ(listItems(list(w, "RuleLst")), QStringList({"AGE >= 0", "Len(NAME) > 0"}));
+    EXPECT_EQ(listItems(list(w, "ErrorLst")), QStringList({"negative age", "empty name"}));
     EXPECT_EQ(box(w, "RuleTxt").text(), "");
 
     // with the user-function option a rule needs no message and keeps a blank
@@ -147,14 +147,14 @@ TEST_F(DlgValidationTest, RulesAreRefusedOrKeptInStepWithTheirMessages) {
     EXPECT_EQ(list(w, "RuleLst").item(1)->text(), "Len(NAME) > 1");
     EXPECT_EQ(list(w, "ErrorLst").item(1)->text(), "short name");
     press(w, "DeleteCmd");
-    EXPECT_EQ(entries(list(w, "RuleLst")), QStringList({"AGE >= 0", "Unique(NAME)"}));
-    EXPECT_EQ(entries(list(w, "ErrorLst")), QStringList({"negative age", " "}));
+    EXPECT_EQ(listItems(list(w, "RuleLst")), QStringList({"AGE >= 0", "Unique(NAME)"}));
+    EXPECT_EQ(listItems(list(w, "ErrorLst")), QStringList({"negative age", " "}));
     EXPECT_EQ(box(w, "RuleTxt").text(), "");
 
     QListWidget& rules = list(w, "RuleLst");
     doubleClickEntry(rules, 0);
-    EXPECT_EQ(entries(rules), QStringList({"Unique(NAME)"}));
-    EXPECT_EQ(entries(list(w, "ErrorLst")), QStringList({" "}));
+    EXPECT_EQ(listItems(rules), QStringList({"Unique(NAME)"}));
+    EXPECT_EQ(listItems(list(w, "ErrorLst")), QStringList({" "}));
     EXPECT_FALSE(findWidget<QPushButton>(w, "DeleteCmd").isEnabled());
 }
 
@@ -234,7 +234,7 @@ TEST_F(DlgValidationTest, SavedJobsLoadBackWithTheirTypeAndRules) {
 
     DlgValidation& loaded = openEditor("Checks");
     EXPECT_TRUE(check(loaded, "UserFunOption").isChecked());
-    EXPECT_EQ(entries(list(loaded, "RuleLst")), QStringList({"MyCheck(AGE)", "Other(NAME)"}));
+    EXPECT_EQ(listItems(list(loaded, "RuleLst")), QStringList({"MyCheck(AGE)", "Other(NAME)"}));
     // a rename in letter case only updates the job and replaces its rules
     box(loaded, "JobNameTxt").setText("CHECKS");
     check(loaded, "UserFunOption").setChecked(false);

@@ -59,8 +59,8 @@ protected:
 TEST_F(ExprEditorTest, RuleFunctionsAreListedOnlyForTheValidationEditor) {
     EXPECT_EQ(editor().windowTitle(), "Expression Editor");
     EXPECT_TRUE(context->openForms().Exists("DlgExprEditor"));
-    EXPECT_EQ(entries(list("OpLst")), kOperators);
-    EXPECT_EQ(entries(list("FunLst")), kFunctions);
+    EXPECT_EQ(listItems(list("OpLst")), kOperators);
+    EXPECT_EQ(listItems(list("FunLst")), kFunctions);
 
     OpenValidationJob(*context, "");
     auto& validation = dynamic_cast<DlgValidation&>(*context->openForms().Item("DlgValidation1"));
@@ -73,12 +73,12 @@ TEST_F(ExprEditorTest, RuleFunctionsAreListedOnlyForTheValidationEditor) {
         EXPECT_FALSE(exprOn.isChecked());
         EXPECT_FALSE(editor().isVisible());
     }
-    EXPECT_EQ(entries(list("FunLst")), QStringList(kFunctions) << "Inside()"
-                                                               << "Unique()");
+    EXPECT_EQ(listItems(list("FunLst")), QStringList(kFunctions) << "Inside()"
+                                                                 << "Unique()");
 
     DlgFilter filter(*context, frame.get());
     editor().SetForm(&filter);
-    EXPECT_EQ(entries(list("FunLst")), kFunctions);
+    EXPECT_EQ(listItems(list("FunLst")), kFunctions);
 }
 
 TEST_F(ExprEditorTest, EntriesGoInAtTheCaretAndTheCommandsUseTheClipboard) {
@@ -154,7 +154,7 @@ TEST_F(ExprEditorTest, PickersListTablesAndColumnsAndInsertTheirNames) {
     pick(aliases, "A");
     EXPECT_EQ(comboItems(tables), QStringList({"my people", "other"}));
     pick(tables, "my people");
-    EXPECT_EQ(entries(list("ColumnLst")), QStringList({"ID", "NAME"}));
+    EXPECT_EQ(listItems(list("ColumnLst")), QStringList({"ID", "NAME"}));
     press("copyDbAliasCmd");
     press("CopyTableCmd");
     doubleClick(list("ColumnLst"), "NAME");
@@ -164,13 +164,13 @@ TEST_F(ExprEditorTest, PickersListTablesAndColumnsAndInsertTheirNames) {
     EXPECT_EQ(comboItems(tables), QStringList({"other"}));
     EXPECT_EQ(list("ColumnLst").count(), 0);
     pick(tables, "other");
-    EXPECT_EQ(entries(list("ColumnLst")), QStringList({"Y", "Z"}));
+    EXPECT_EQ(listItems(list("ColumnLst")), QStringList({"Y", "Z"}));
 
     // a table that cannot be read: its text shown, the columns kept
     tables.setCurrentText("gone");
     ui->expectMessageContaining("gone");
     Q_EMIT tables.activated(-1);
-    EXPECT_EQ(entries(list("ColumnLst")), QStringList({"Y", "Z"}));
+    EXPECT_EQ(listItems(list("ColumnLst")), QStringList({"Y", "Z"}));
 }
 
 TEST_F(ExprEditorTest, EveryListedFunctionRunsOnTheApplicationDatabase) {
@@ -209,7 +209,7 @@ TEST_F(ExprEditorTest, EveryListedFunctionRunsOnTheApplicationDatabase) {
         ASSERT_NO_THROW(rows = engine->SQLRead(std::string("zelk_default_dbalias: SELECT ") + call + " AS V"));
         rows->close();
     }
-    EXPECT_EQ(covered, entries(list("FunLst")));
+    EXPECT_EQ(covered, listItems(list("FunLst")));
 }
 
 TEST_F(ExprEditorTest, TheFilterDialogOfAResultShowsTheEditorModally) {
@@ -225,7 +225,7 @@ TEST_F(ExprEditorTest, TheFilterDialogOfAResultShowsTheEditorModally) {
         EXPECT_EQ(exprOn.text(), "Use Expression Editor");
         WhenShown shownEditor("dlgExprEditor", [&](QWidget& shown) {
             editorWasModal = shown.isModal();
-            EXPECT_FALSE(entries(findWidget<QListWidget>(shown, "FunLst")).contains("Unique()"));
+            EXPECT_FALSE(listItems(findWidget<QListWidget>(shown, "FunLst")).contains("Unique()"));
             clickButton(shown, "ExitCmd");
         });
         // the click at once: the editor, still open for another host, is not to be seen before

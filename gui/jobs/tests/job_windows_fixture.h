@@ -114,10 +114,4 @@ inline void doubleClickEntry(QListWidget& list, int row) {
     }
 }
 
-inline QStringList entries(const QListWidget& list) {
-    QStringList texts;
-    for (int row = 0; row < list.count(); ++row) texts << list.item(row)->text();
-    return texts;
-}
-
 }  // namespace tarnwick::testing

@@ -5,6 +5,7 @@
 #include "common/framework/form_controls.h"
 #include "common/framework/program_context.h"
 #include "common/testing/when_shown.h"
+#include "common/testing/widget_finder.h"
 
 #include "test_services.h"
 
@@ -187,8 +188,7 @@ TEST_F(DlgAddAliasTest, OkChecksTheCurrentTabAndHandsItsValuesBack) {
 }
 
 TEST_F(DlgAddAliasTest, TheDataSourcesOfThePrivateOdbcIniAreSortedWithNone) {
-    QStringList entries;
-    for (int i = 0; i < dialog->cboDSNList().count(); ++i) entries << dialog->cboDSNList().itemText(i);
+    const QStringList entries = comboItems(dialog->cboDSNList());
     ASSERT_GE(entries.size(), 4);
     EXPECT_EQ(entries.front(), "(None)");
     EXPECT_EQ(dialog->cboDSNList().currentText(), "(None)");

@@ -38,18 +38,6 @@ const std::vector<std::string> kShapes = {
     "CREATE TABLE zones (Z TEXT)",
 };
 
-QStringList entriesOf(const QListWidget& list) {
-    QStringList entries;
-    for (int i = 0; i < list.count(); ++i) entries << list.item(i)->text();
-    return entries;
-}
-
-QStringList entriesOf(const QComboBox& combo) {
-    QStringList entries;
-    for (int i = 0; i < combo.count(); ++i) entries << combo.itemText(i);
-    return entries;
-}
-
 // The main window on a real engine, with the alias db1 on a file of the shapes above and the
 // Execute Qry item counting its runs.
 class ObjectPaneTest : public FormMainFixture {
@@ -95,10 +83,10 @@ protected:
 
 TEST_F(ObjectPaneTest, ChoosingAnAliasFillsTheThreeListsInOneOrderAndTheDataSourcePage) {
     chooseAlias("db1");
-    const QStringList tables = entriesOf(tableList());
+    const QStringList tables = listItems(tableList());
     EXPECT_EQ(tables, QStringList({"customers", "Order Details", "zones"}));
-    EXPECT_EQ(entriesOf(findWidget<QComboBox>(*main, "DBO_TableCombo")), tables);
-    EXPECT_EQ(entriesOf(findWidget<QComboBox>(*main, "DBO_IndexTableCombo")), tables);
+    EXPECT_EQ(comboItems(findWidget<QComboBox>(*main, "DBO_TableCombo")), tables);
+    EXPECT_EQ(comboItems(findWidget<QComboBox>(*main, "DBO_IndexTableCombo")), tables);
     EXPECT_EQ(findWidget<QComboBox>(*main, "DBO_TableCombo").currentIndex(), -1);
     EXPECT_FALSE(makeQuery().isEnabled());
     EXPECT_EQ(findWidget<QLineEdit>(*main, "DBO_AliasText").text(), "db1");
@@ -114,7 +102,7 @@ TEST_F(ObjectPaneTest, ChoosingAnAliasFillsTheThreeListsInOneOrderAndTheDataSour
     // another alias empties every list and box first
     addFileAlias("lab", {"CREATE TABLE t (a INTEGER)"});
     chooseAlias("lab");
-    EXPECT_EQ(entriesOf(tableList()), QStringList({"t"}));
+    EXPECT_EQ(listItems(tableList()), QStringList({"t"}));
     EXPECT_EQ(main->ChosenTable, "");
     EXPECT_FALSE(makeQuery().isEnabled());
 }
@@ -144,7 +132,7 @@ TEST_F(ObjectPaneTest, ColumnTabStarsBothKeyColumnsWhateverTheirCase) {
     clickTable("Order Details");
     chooseTab(1);
     EXPECT_EQ(findWidget<QComboBox>(*main, "DBO_TableCombo").currentText(), "Order Details");
-    EXPECT_EQ(entriesOf(findWidget<QListWidget>(*main, "DBO_ColumnList")),
+    EXPECT_EQ(listItems(findWidget<QListWidget>(*main, "DBO_ColumnList")),
               QStringList({"ID  *", "LINE  *", "Order Date   ", "Key   ", "NOTE   ", "PIC   "}));
     EXPECT_TRUE(makeQuery().isHidden());
 
@@ -161,15 +149,15 @@ TEST_F(ObjectPaneTest, IndexTabFollowsTheChosenTableAndShowsEachIndexsKindAndCol
     auto& tables = findWidget<QComboBox>(*main, "DBO_IndexTableCombo");
     auto& indexes = findWidget<QComboBox>(*main, "DBO_IndexCombo");
     EXPECT_EQ(tables.currentText(), "Order Details");
-    ASSERT_TRUE(entriesOf(indexes).contains("IX_KEY")) << entriesOf(indexes).join(",").toStdString();
+    ASSERT_TRUE(comboItems(indexes).contains("IX_KEY")) << comboItems(indexes).join(",").toStdString();
     EXPECT_EQ(indexes.currentIndex(), -1);
 
     indexes.setCurrentIndex(indexes.findText("IX_KEY"));
     EXPECT_EQ(findWidget<QLineEdit>(*main, "DBO_IndexPropText").text(), "unique");
-    EXPECT_EQ(entriesOf(findWidget<QListWidget>(*main, "DBO_IndexColumnList")), QStringList({"Key", "LINE"}));
+    EXPECT_EQ(listItems(findWidget<QListWidget>(*main, "DBO_IndexColumnList")), QStringList({"Key", "LINE"}));
     indexes.setCurrentIndex(indexes.findText("IX_DATE"));
     EXPECT_EQ(findWidget<QLineEdit>(*main, "DBO_IndexPropText").text(), "");
-    EXPECT_EQ(entriesOf(findWidget<QListWidget>(*main, "DBO_IndexColumnList")), QStringList({"Order Date"}));
+    EXPECT_EQ(listItems(findWidget<QListWidget>(*main, "DBO_IndexColumnList")), QStringList({"Order Date"}));
 }
 
 TEST_F(ObjectPaneTest, ATableTheEngineCannotReadShowsItsTextAndLeavesTheColumnsCleared) {
@@ -254,7 +242,7 @@ TEST_F(ServerObjectPaneTest, PostgreSqlTableWithCapitalsReadsAndShowsItsKey) {
     clickTable(QString::fromStdString(table));
     EXPECT_EQ(main->ChosenTable, "[pg].\"" + table + "\"");
     chooseTab(1);
-    EXPECT_EQ(entriesOf(findWidget<QListWidget>(*main, "DBO_ColumnList")),
+    EXPECT_EQ(listItems(findWidget<QListWidget>(*main, "DBO_ColumnList")),
               QStringList({"LineNo  *", "qty   ", "note   "}));
     chooseTab(0);
     makeQuery().click();

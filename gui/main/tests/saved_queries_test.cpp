@@ -46,7 +46,7 @@ protected:
     void load(QPlainTextEdit& box, const QString& name) {
         WhenShown dialog("DlgGetItem", [&](QWidget& window) {
             auto& names = findWidget<QComboBox>(window, "ObjectCmb");
-            listed = entries(names);
+            listed = comboItems(names);
             names.setCurrentIndex(names.findText(name));
             clickButton(window, "OkCmd");
         });
@@ -62,12 +62,6 @@ protected:
 
     std::int32_t savedCount() {
         return ReadAppDbValue(*AppDatabaseOf(*context, nullptr), "SELECT COUNT(*) FROM QUERY", {}).toInt32();
-    }
-
-    static QStringList entries(const QComboBox& combo) {
-        QStringList names;
-        for (int i = 0; i < combo.count(); ++i) names << combo.itemText(i);
-        return names;
     }
 
     QStringList listed;
@@ -118,7 +112,7 @@ TEST_F(SavedQueriesTest, TwoDeletionsInOneVisitRemoveBothRowsAndNames) {
             names.setCurrentIndex(names.findText(name));
             clickButton(window, "DeleteCmd");
         }
-        left = entries(names);
+        left = comboItems(names);
         clickButton(window, "ExitCmd");
     });
     main->savedQueries().doDeleteQuery();

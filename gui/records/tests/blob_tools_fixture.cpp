@@ -106,10 +106,7 @@ void BlobToolsFixture::choose(QDialog& dialog, const char* listName, const QStri
 }
 
 QStringList BlobToolsFixture::entries(QDialog& dialog, const char* listName) {
-    auto& list = findWidget<QComboBox>(dialog, listName);
-    QStringList texts;
-    for (int i = 0; i < list.count(); ++i) texts << list.itemText(i);
-    return texts;
+    return comboItems(findWidget<QComboBox>(dialog, listName));
 }
 
 void BlobToolsFixture::typeInto(QDialog& dialog, const char* boxName, const QString& text) {
