@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace tarnwick;
+using tarnwick::testing::comboItems;
 using tarnwick::testing::findWidget;
 
 namespace {
@@ -100,7 +101,7 @@ TEST_F(DlgRefreshTest, TheMainWindowsCurrentAliasIsChosenWhenOneEntryMatchesExac
         aliasCombo->setEditText(c.current);
         auto* dialog = new DlgRefresh(*context, &owner);
         QComboBox& aliases = findWidget<QComboBox>(*dialog, "ComboAlias");
-        EXPECT_EQ(tarnwick::testing::comboItems(aliases), QStringList({"lab", "pg", "lab"}));
+        EXPECT_EQ(comboItems(aliases), QStringList({"lab", "pg", "lab"}));
         EXPECT_EQ(aliases.currentIndex(), c.chosen);
         if (c.chosen < 0) {
             EXPECT_EQ(aliases.currentText(), "");
