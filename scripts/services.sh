@@ -89,15 +89,17 @@ start_pg_cluster() {  # start_pg_cluster DATA: starts it on a free port, creates
   return 1
 }
 
-write_pg_spare_control() {  # pg-spare.sh stop|start: what a test runs to stop the spare server and start it again
+write_pg_spare_control() {  # pg-spare.sh stop|crash|start: what a test runs to stop the spare server (crash: at once, as a
+                            # failing server goes) and start it again
   local as_postgres=""
   [ "$(id -u)" -eq 0 ] && as_postgres="runuser -u postgres --"
   cat > "$services_dir/pg-spare.sh" <<SCRIPT
 #!/usr/bin/env bash
 case "\$1" in
   stop) exec $as_postgres $pg_bin/pg_ctl -D $pg_spare_data -m fast -w stop ;;
+  crash) exec $as_postgres $pg_bin/pg_ctl -D $pg_spare_data -m immediate -w stop ;;
   start) exec $as_postgres bash -c "$(pg_start_command "$pg_spare_data" "$PG_SPARE_PORT")" ;;
-  *) echo "usage: \$0 stop|start" >&2; exit 2 ;;
+  *) echo "usage: \$0 stop|crash|start" >&2; exit 2 ;;
 esac
 SCRIPT
   chmod 0755 "$services_dir/pg-spare.sh"

@@ -84,6 +84,7 @@ bool controlSparePostgres(const char* action) {
 }  // namespace
 
 bool stopSparePostgres() { return controlSparePostgres("stop"); }
+bool crashSparePostgres() { return controlSparePostgres("crash"); }
 bool startSparePostgres() { return controlSparePostgres("start"); }
 
 std::string serverName(Server server) {

@@ -48,6 +48,9 @@ private:
 // Stops the spare server (fast shutdown, its sessions ended) or starts it again, waiting for
 // either; false when that fails.
 bool stopSparePostgres();
+// Stops the spare server at once, as a server that fails goes (pg_ctl stop -m immediate): its
+// sessions learn nothing until they next speak to it. False when that fails.
+bool crashSparePostgres();
 bool startSparePostgres();
 std::string serverName(Server server);
 std::string testDir();     // the run's private temporary folder

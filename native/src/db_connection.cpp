@@ -12,6 +12,7 @@
 #include "data_source_reading.h"
 #include "driver_failures.h"
 #include "driver_info.h"
+#include "odbc/connection_loss.h"
 #include "odbc/environment.h"
 #include "odbc/sqlite_busy_wait.h"
 #include "query_object.h"
@@ -82,6 +83,7 @@ SQLRETURN DbConnection::check(SQLRETURN rc, const char* call, SQLHSTMT statement
 }
 
 void DbConnection::reportFailure(const odbc::Error& failure, SQLHSTMT statement, std::string* callerText) {
+    if (odbc::isConnectionLoss(failure.records())) lost_ = true;
     raiseDriverFailure(odbc::namingLockedFile(failure, connection_.get()),
                        OdbcHandles{environment_.get(), connection_.get(), statement},
                        MessageSinks{&errorText_, callerText});
@@ -207,6 +209,11 @@ int32_t DbConnection::freeStatement(int32_t slot) {
     if (findStatement(slot) == nullptr) return codeValue(ErrorCode::InvalidHandle);
     statements_[static_cast<size_t>(slot)].reset();
     return 0;
+}
+
+bool DbConnection::isLost() {
+    if (!lost_ && !sqliteDriver_) lost_ = odbc::connectionLost(connection_.get(), postgresDriver_);
+    return lost_;
 }
 
 bool DbConnection::disconnect() {

@@ -97,6 +97,10 @@ public:
     // Disconnects; false (with the driver's message in the error text) when the driver
     // refuses, the connection then staying open.
     bool disconnect();
+    // True when the session on the server is gone: a call failed with a lost connection, or the
+    // driver says so when asked now (odbc/connection_loss.h; on psqlODBC a constant statement
+    // is described, never run, to find a session that died while the connection stood idle).
+    bool isLost();
 
     // The connection's transactions (odbc/transactions.h: on the SQLite3 driver they begin as
     // writers). Ending one with autocommit off opens the next.
@@ -147,6 +151,7 @@ private:
     bool postgresDriver_ = false;
     bool mariaDbDriver_ = false;
     bool streamsResults_ = false;
+    bool lost_ = false;
 };
 
 template <typename Work>

@@ -47,7 +47,8 @@ int32_t CloseDatabase(int32_t conn) {
     DbConnection* connection = connectionTable().find(conn);
     if (connection == nullptr) return codeValue(ErrorCode::InvalidHandle);
     return guardExportAs(ErrorCode::SqlError, [&] {
-        if (!connection->disconnect()) return codeValue(ErrorCode::SqlError);
+        // a session that is gone gives its slot back even when the driver refuses to disconnect
+        if (!connection->disconnect() && !connection->isLost()) return codeValue(ErrorCode::SqlError);
         connectionTable().take(conn);
         return 0;
     });

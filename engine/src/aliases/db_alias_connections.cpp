@@ -6,6 +6,7 @@
 #include "aliases/db_alias.h"
 
 #include "ado/connection.h"
+#include "ado/session_loss.h"
 #include "aliases/alias_connection_strings.h"
 #include "aliases/vumo_link.h"
 #include "automation/vb_text.h"
@@ -37,12 +38,24 @@ struct SecondOracleAttemptFailure {
 
 }  // namespace
 
+// A connection whose session on the server is gone (the server restarted or ended it) is
+// closed and opened again with the alias's definition before the next operation is sent, so
+// that the operation runs on the new session; an operation that met the loss has failed and is
+// not repeated. A connection within a transaction stays as it is for the transaction's owner to
+// end: no statement of a transaction runs on a session that did not begin it.
 std::shared_ptr<ado::Connection> DbAlias::AdoConnection() {
+    if (adoConnection_ && !adoConnection_->inTransaction() && ado::sessionLost(*adoConnection_)) {
+        // the same object opens again, for those who keep it
+        adoConnection_->close();
+        OpenAdoConnection();
+    }
     if (!adoConnection_) OpenAdoConnection();
     return adoConnection_;
 }
 
 std::shared_ptr<VumoLink> DbAlias::NativeLink() {
+    // the lost link gives its slot back when its last user lets it go
+    if (nativeLink_ && !nativeLink_->InTransaction() && nativeLink_->IsLost()) nativeLink_.reset();
     if (!nativeLink_) OpenNativeLink();
     return nativeLink_;
 }

@@ -77,6 +77,15 @@ void VumoLink::Connect(const std::string& connectionString) {
     handle_ = static_cast<std::int16_t>(result);
 }
 
+bool VumoLink::IsLost() const {
+    const std::scoped_lock lock(usersMutex_);
+    // a transfer that uses the link tells its own failure
+    if (users_ > 0 || handle_ < 0) return false;
+    std::array<char, 2> answer{};
+    return GetDbProperty(handle_, "CONNECTION_LOST", answer.data(), static_cast<std::int32_t>(answer.size())) == 1 &&
+           answer[0] == 'Y';
+}
+
 void VumoLink::Disconnect() {
     if (CloseDatabase(handle_) < 0) RaiseTextError("Cannot close database " + dsnName_);
     handle_ = -1;
@@ -171,11 +180,36 @@ TransferFailure TransferFailure::AfterEarlierRows(std::int64_t rows) const {
                            static_cast<std::int32_t>(std::min<std::int64_t>(rowsCommitted_ + rows, INT32_MAX)));
 }
 
+// Marks the links of a transfer as in use for as long as it runs.
+class LinksInUse {
+public:
+    explicit LinksInUse(std::initializer_list<VumoLink*> links) {
+        for (VumoLink* link : links) {
+            if (std::find(links_.begin(), links_.end(), link) != links_.end()) continue;
+            const std::scoped_lock lock(link->usersMutex_);
+            ++link->users_;
+            links_.push_back(link);
+        }
+    }
+    ~LinksInUse() {
+        for (VumoLink* link : links_) {
+            const std::scoped_lock lock(link->usersMutex_);
+            --link->users_;
+        }
+    }
+    LinksInUse(const LinksInUse&) = delete;
+    LinksInUse& operator=(const LinksInUse&) = delete;
+
+private:
+    std::vector<VumoLink*> links_;
+};
+
 std::int32_t VumoLink::FastDataTransfer(const std::string& writeSQL, VumoLink& writeLink, const std::string& readSQL,
                                         VumoLink& readLink, std::int32_t& successCount, std::int32_t& failureCount) {
     requireLinkOpened(writeLink);
     requireLinkOpened(readLink);
     watchCancellation();
+    const LinksInUse inUse{&writeLink, &readLink};
     const std::int32_t result = TransferData(writeSQL.c_str(), writeLink.Handle(), readSQL.c_str(), readLink.Handle(),
                                              &successCount, &failureCount);
     if (result < 0) raiseTransferFailure(result, successCount);
@@ -189,6 +223,7 @@ std::int32_t VumoLink::ChosenDataTransfer(const std::string& writeSQL, VumoLink&
     requireLinkOpened(readLink);
     requireLinkOpened(controlLink);
     watchCancellation();
+    const LinksInUse inUse{&writeLink, &readLink, &controlLink};
     const std::int32_t result =
         TransferChosenData(writeSQL.c_str(), writeLink.Handle(), readSQL.c_str(), readLink.Handle(), controlSQL.c_str(),
                            controlLink.Handle(), &successCount, &failureCount);
@@ -199,16 +234,26 @@ std::int32_t VumoLink::ChosenDataTransfer(const std::string& writeSQL, VumoLink&
 void VumoLink::BeginTran() {
     requireOpened();
     if (BeginTrans(handle_) < 0) RaiseTextError("BeginTran failed");
+    inTransaction_ = true;
 }
 
 void VumoLink::CommitTran() {
     requireOpened();
-    if (CommitTrans(handle_) < 0) RaiseTextError("CommitTran failed");
+    if (CommitTrans(handle_) < 0) {
+        // the transaction of a lost session is over; another one stays open
+        if (IsLost()) inTransaction_ = false;
+        RaiseTextError("CommitTran failed");
+    }
+    inTransaction_ = false;
 }
 
 void VumoLink::RollbackTran() {
     requireOpened();
-    if (RollbackTrans(handle_) < 0) RaiseTextError("RollbackTran failed");
+    if (RollbackTrans(handle_) < 0) {
+        if (IsLost()) inTransaction_ = false;
+        RaiseTextError("RollbackTran failed");
+    }
+    inTransaction_ = false;
 }
 
 std::vector<std::int16_t> VumoLink::GetActionError(std::int16_t cmd_handle) {

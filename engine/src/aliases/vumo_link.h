@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +55,13 @@ public:
     // --- connection
     void Connect(const std::string& connectionString);
     bool IsConnected() const { return handle_ >= 0; }
+    // True when the connection's session on the server is gone (the library's CONNECTION_LOST):
+    // nothing more can be done on it. A session that died while the link stood idle is found
+    // without running anything.
+    bool IsLost() const;
+    // True between BeginTran and the CommitTran or RollbackTran that ended it (or the loss of
+    // the session, which ends it too).
+    bool InTransaction() const { return inTransaction_; }
     void Disconnect();
     bool FastReadOk();
     bool FastWriteOk();
@@ -150,8 +158,15 @@ private:
                                                   char separator, const std::string& SchemaName,
                                                   const std::string& name, std::string& msg);
 
+    friend class LinksInUse;
+
     std::int16_t handle_ = -1;
     std::string dsnName_;
+    bool inTransaction_ = false;
+    // The transfers that use the link, whose parts may run on another thread: the loss check
+    // speaks to the connection only while none does.
+    mutable std::mutex usersMutex_;
+    int users_ = 0;  // guarded by usersMutex_
 };
 
 }  // namespace zelk

@@ -80,7 +80,11 @@ VUMO_EXPORT int32_t RollbackTrans(int32_t conn); /* roll back, autocommit on */
 
 /* Driver property by name ("DBMS_NAME", "DRIVER_NAME", "OWNER_USAGE", ...): 1 known name,
  * 0 unknown name (buffer empty), or an error code. "BACKSLASH_ESCAPES" is "Y" when the session
- * reads a backslash in a quoted text as an escape (MariaDB and MySQL by default), else "N". */
+ * reads a backslash in a quoted text as an escape (MariaDB and MySQL by default), else "N".
+ * "CONNECTION_LOST" is "Y" when the connection's session on the server is gone (a call failed
+ * on the lost connection, or the driver says so now: a session that ended while the connection
+ * stood idle is found without running anything), else "N"; its owner closes it and opens it
+ * again (CloseDatabase gives the slot of a lost connection back even when the driver refuses). */
 VUMO_EXPORT int32_t GetDbProperty(int32_t conn, const char* name, char* buffer, int32_t size);
 
 /* The driver's keyword list, cut to the buffer; result its whole length, or an error code. */

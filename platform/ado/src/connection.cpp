@@ -3,10 +3,12 @@
 #include "ado/ado_error.h"
 #include "ado/forward_cursor.h"
 #include "ado/recordset.h"
+#include "ado/session_loss.h"
 #include "connection_core.h"
 #include "connection_string.h"
 #include "execution_source.h"
 #include "odbc/block_reading.h"
+#include "odbc/connection_loss.h"
 #include "odbc/odbc_provider.h"
 #include "odbc/oracle_data_source.h"
 #include "odbc/sqlite_busy_wait.h"
@@ -15,6 +17,7 @@
 #include "schema_rowsets.h"
 #include "sqlite/sqlite_provider.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace ado {
@@ -182,6 +185,15 @@ void Connection::rollbackTrans() {
 }
 
 bool Connection::inTransaction() const { return core_->inTransaction; }
+
+bool sessionLost(const Connection& connection) {
+    ConnectionCore& core = *connection.core();
+    if (!core.provider) return false;
+    const bool failureSaidLost = std::any_of(core.errors.begin(), core.errors.end(), [](const Error& error) {
+        return ::odbc::isConnectionLoss(error.sqlState, error.description);
+    });
+    return failureSaidLost || core.provider->sessionLost();
+}
 
 const Properties& Connection::properties() const {
     if (!core_->provider) raiseConnectionError(error::adErrObjectClosed);

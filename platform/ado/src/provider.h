@@ -69,6 +69,9 @@ public:
     virtual std::unique_ptr<ForwardCursor> openCursor(const std::string& sql) = 0;
     // Called from another thread while execute runs: makes the running statement fail soon.
     virtual void interrupt() = 0;
+    // True when the session on the server is gone, asked of the driver now; a provider
+    // without a server has none to lose.
+    virtual bool sessionLost() { return false; }
 
     virtual void beginTransaction() = 0;
     virtual void commitTransaction() = 0;

@@ -2,6 +2,7 @@
 
 #include "ado/forward_cursor.h"
 
+#include "odbc/connection_loss.h"
 #include "odbc/result_columns.h"
 #include "odbc_info.h"
 #include "odbc_parameters.h"
@@ -21,9 +22,12 @@ OdbcProvider::OdbcProvider(const std::string& connectionString, const std::strin
         writing_ = ::odbc::driverWriting(link_.connection.get());
         quote_ = ::odbc::identifierQuote(link_.connection.get());
         transactions_.emplace(link_.connection.get());
+        probesLoss_ = ::odbc::isPostgresDriverFile(::odbc::infoText(link_.connection.get(), SQL_DRIVER_NAME));
         readProperties(dataSource);
     });
 }
+
+bool OdbcProvider::sessionLost() { return ::odbc::connectionLost(link_.connection.get(), probesLoss_); }
 
 namespace {
 

@@ -23,6 +23,7 @@ public:
                                    const NextRow& nextRow) override;
     std::unique_ptr<ForwardCursor> openCursor(const std::string& sql) override;
     void interrupt() override;
+    bool sessionLost() override;
     void beginTransaction() override;
     void commitTransaction() override;
     void rollbackTransaction() override;
@@ -45,6 +46,8 @@ private:
     PropertyList properties_;
     std::string quote_;
     bool inTransaction_ = false;
+    // psqlODBC: its dead flag tells only what a call found (odbc/connection_loss.h).
+    bool probesLoss_ = false;
     // The statement that execute runs or a cursor fetches from, for interrupt() from another
     // thread: the handle is freed only after it is taken out here, under the lock.
     std::mutex runningMutex_;
