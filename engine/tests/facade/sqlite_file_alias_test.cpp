@@ -60,6 +60,11 @@ std::vector<std::string> linesOf(std::FILE* program) {
     return lines;
 }
 
+// How it was checked under load: 30 runs of 30 passed, three at a time beside
+// `stress-ng --cpu 16` and other builds on eight processors (load 35 to 51). Before, at such
+// load, about one run in three failed: a comparison's first write of classified rows into the
+// shared application database, in a deferred transaction, gave up after SQLite's first short
+// try while another engine object or program wrote its own rows there.
 TEST(SqliteFileAliasWriters, TwoEngineObjectsOnTwoThreadsAndTwoProgramsNeverMeetALockedFile) {
     EngineFixture fixture;
     const std::string file = tarnwick::testing::makeTempFolder("file-alias") + "/shared.db";

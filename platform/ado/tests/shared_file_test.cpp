@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <memory>
@@ -90,24 +91,43 @@ TEST_F(SharedFile, ReaderSeesCommittedRowsOnlyAndIsNotLockedOut) {
     EXPECT_EQ(countRows(*odbc), 1);
 }
 
-// A writer that meets the other's open write transaction waits for it instead of failing
-// with "database is locked", in both directions.
+// The holder writes in a transaction of its own while write runs on another thread: the write
+// waits for the holder's commit, ending after it, instead of failing with "database is locked".
+void expectWriteWaitsForTheCommit(ado::Connection& holder, const std::function<void()>& write) {
+    holder.beginTrans();
+    holder.execute("INSERT INTO shared (v) VALUES (1)");
+    EventLog log;
+    auto writing = std::async(std::launch::async, [&] {
+        write();
+        log.note("write ended");
+    });
+    letItReachTheLock();
+    log.note("commit");
+    holder.commitTrans();
+    EXPECT_NO_THROW(writing.get());
+    EXPECT_EQ(log.events(), (Events{"commit", "write ended"}));
+}
+
+// A writer that meets the other's open write transaction waits for it, in both directions.
 TEST_F(SharedFile, WriterWaitsForTheOthersTransaction) {
-    for (auto [holder, waiter] : {std::pair{desktop, odbc}, std::pair{odbc, desktop}}) {
-        holder->beginTrans();
-        holder->execute("INSERT INTO shared (v) VALUES (1)");
-        EventLog log;
-        auto write = std::async(std::launch::async, [waiter = waiter, &log] {
-            waiter->execute("INSERT INTO shared (v) VALUES (2)");
-            log.note("write ended");
-        });
-        letItReachTheLock();
-        log.note("commit");
-        holder->commitTrans();
-        EXPECT_NO_THROW(write.get());
-        EXPECT_EQ(log.events(), (Events{"commit", "write ended"}));
-    }
+    for (auto [holder, waiter] : {std::pair{desktop, odbc}, std::pair{odbc, desktop}})
+        expectWriteWaitsForTheCommit(*holder,
+                                     [waiter = waiter] { waiter->execute("INSERT INTO shared (v) VALUES (2)"); });
     EXPECT_EQ(countRows(*desktop), 4);
+    EXPECT_EQ(countRows(*odbc), 4);
+}
+
+// The first write of a deferred transaction, as the comparison's groups of rows write the
+// application database, holds no lock while it waits: it waits for the other's transaction as
+// a write outside a transaction does, past SQLite's own short try, instead of ending with
+// "database is locked" after that try while the other connection still writes.
+TEST_F(SharedFile, DeferredTransactionsFirstWriteWaitsForTheOthersTransaction) {
+    for (const auto& holder : {odbc, openDesktop(db.file())})
+        expectWriteWaitsForTheCommit(*holder, [this] {
+            desktop->execute("BEGIN");
+            desktop->execute("INSERT INTO shared (v) VALUES (2)");
+            desktop->execute("COMMIT");
+        });
     EXPECT_EQ(countRows(*odbc), 4);
 }
 

@@ -23,11 +23,13 @@ inline constexpr int kBusyTryMs = 150;
 void waitForLocks(sqlite3* database);
 
 // A statement that SQLite gives up as busy is tried again when trying again is sound: it
-// changed nothing (a read, BEGIN, COMMIT) or SQLite rolled it back (a write outside a
-// transaction). Giving up and trying again lets go of the locks taken meanwhile: with one
-// long wait, a thread reading a file through one connection while it asks another
-// connection for a read lock, and a thread whose write waits for that first read to end,
-// each wait for the other until one fails with "database is locked".
+// changed nothing (a read, BEGIN, COMMIT, the first write of a deferred transaction, which
+// holds no lock yet) or SQLite rolled it back (a write outside a transaction). A write of a
+// transaction that holds a lock already is not: that lock may be what the other connection
+// waits for. Giving up and trying again lets go of the locks taken meanwhile: with one long
+// wait, a thread reading a file through one connection while it asks another connection for
+// a read lock, and a thread whose write waits for that first read to end, each wait for the
+// other until one fails with "database is locked".
 StatementPtr prepareWaiting(sqlite3* database, const char* sql, int size, const char** tail);
 // The statement's first step (a later one holds its locks already), checked like check().
 int firstStepWaiting(sqlite3* database, sqlite3_stmt* statement);

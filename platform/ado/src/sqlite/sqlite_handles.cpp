@@ -91,7 +91,8 @@ StatementPtr prepareWaiting(sqlite3* database, const char* sql, int size, const 
 int firstStepWaiting(sqlite3* database, sqlite3_stmt* statement) {
     const int rc = waitingOutLocks([&] { return sqlite3_step(statement); },
                                    [&] {
-                                       if (!sqlite3_stmt_readonly(statement) && !sqlite3_get_autocommit(database))
+                                       if (!sqlite3_stmt_readonly(statement) && !sqlite3_get_autocommit(database) &&
+                                           sqlite3_txn_state(database, nullptr) != SQLITE_TXN_NONE)
                                            return false;
                                        sqlite3_reset(statement);
                                        return true;
