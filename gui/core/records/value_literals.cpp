@@ -294,20 +294,12 @@ std::string SqlLiteral(const automation::Variant& value, std::string_view descri
 std::string RestrictionTerm(std::string_view name, const automation::Variant& value, std::string_view description,
                             std::string_view fieldName, const sqltext::LiteralRules& rules) {
     const std::string literal = SqlLiteral(value, description, fieldName, rules);
-    const std::string equal = std::string(name) + "=" + literal;
-    if (!writesMidnight(rules.kind) || classOfTypeName(TypeNameOfDescription(description)) != TypeClass::DateTime)
-        return equal;
-    const std::optional<double> moment = literal == "NULL" ? std::nullopt : momentOf(value);
-    if (!moment) return equal;
-    sqltext::DateTimeValue stored = dateTimeValueOf(*moment, DateShape::ByValue, rules.kind);
-    if (!stored.hasDate || stored.hour != 0 || stored.minute != 0 || stored.second != 0 || stored.microsecond != 0)
-        return equal;
-    // "yyyy-mm-dd" < "yyyy-mm-dd 00:00:00" < "yyyy-mm-dd 00:00:00.5" as texts
-    stored.hasTime = false;
-    const std::string dateAlone = sqltext::dateTimeLiteral(stored, rules);
-    stored.hasTime = true;
-    return std::string(name) + ">=" + dateAlone + " AND " + std::string(name) +
-           "<=" + sqltext::dateTimeLiteral(stored, rules);
+    const std::string typeName = TypeNameOfDescription(description);
+    if (!writesMidnight(rules.kind) || classOfTypeName(typeName) != TypeClass::DateTime || literal == "NULL")
+        return std::string(name) + "=" + literal;
+    // the literal checked the value: it has a moment
+    const double moment = *momentOf(value);
+    return sqltext::dateTimeCondition(name, dateTimeValueOf(moment, shapeOfType(typeName), rules.kind), rules);
 }
 
 bool IsNumberText(std::string_view text) { return invariantNumber(text).has_value(); }

@@ -24,9 +24,9 @@ std::string SqlLiteral(const automation::Variant& value, std::string_view descri
                        std::string_view dbmsName);
 
 // The restriction of a field (name, as the statement writes it) to the value: "name=literal",
-// and on SQLite, which keeps a date-time as the text it was written as, for a moment at
-// midnight the range from the date alone (as plain SQL writes a date) to the date with its time,
-// which holds these two texts and no other text of a moment.
+// and on SQLite, which keeps a date-time as the text it was written as, for a date-time the
+// range of the texts that read as its moment (sqltext::dateTimeCondition), whatever digits of a
+// second another program wrote and a midnight written as its date alone among them.
 std::string RestrictionTerm(std::string_view name, const automation::Variant& value, std::string_view description,
                             std::string_view fieldName, const sqltext::LiteralRules& rules);
 

@@ -415,8 +415,8 @@ TEST_F(RecordEditorTest, SqliteDatesRestrictTheKeylessRowWhateverTheirText) {
         clickValue(editor, "stamp", 2);
         typeValue(editor, "qty", "9");
         EXPECT_EQ(statement(editor),
-                  "UPDATE rec_items_nokey SET qty=9 WHERE made>='2024-02-01' AND "
-                  "made<='2024-02-01 00:00:00' AND stamp>='2024-02-01' AND stamp<='2024-02-01 00:00:00'");
+                  "UPDATE rec_items_nokey SET qty=9 WHERE made>='2024-02-01' AND made<'2024-02-01 "
+                  "00:00:00.0000005' AND stamp>='2024-02-01' AND stamp<'2024-02-01 00:00:00.0000005'");
         execute(editor);
         EXPECT_EQ(panel(editor, 1), "1 rows affected");
         EXPECT_EQ(valueShown(editor, "qty"), "9");
@@ -424,6 +424,45 @@ TEST_F(RecordEditorTest, SqliteDatesRestrictTheKeylessRowWhateverTheirText) {
     EXPECT_EQ(valueOf("SELECT group_concat(id || ':' || ifnull(qty, '-')) FROM rec_items_nokey"), "1:5,2:12,3:20,4:9");
     mainResult().setAbsolutePosition(4);
     EXPECT_EQ(mainResult().fields().item("qty").value().toString(), "9");
+}
+
+// Moments keyed as another program wrote them into a SQLite file, their fractions of a second
+// with other digits than the program writes: the field grid shows each row's own date and
+// fraction, and a save as the user makes it (a typed note, then Execute) and a Delete change
+// that row alone, in the table and in the local result.
+TEST_F(RecordEditorTest, SqliteMomentsInAnotherProgramsFractionsSaveTheirRow) {
+    useSqlite({"CREATE TABLE rec_stamps (at timestamp primary key, note varchar(20))",
+               "INSERT INTO rec_stamps VALUES ('1999-12-31 23:59:59.5', 'half'), ('2024-03-01 10:00:00', 'whole'), "
+               "('2024-03-01 10:00:00.123000', 'milli'), ('2024-03-01 10:00:00.123456', 'micro')"});
+    showInMain("select * from rec_stamps order by at");
+    mainResult().setAbsolutePosition(1);
+    ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
+        EXPECT_EQ(valueShown(editor, "at"), "1999-12-31 23:59:59.5");
+        typeValue(editor, "note", "edited");
+        EXPECT_EQ(statement(editor),
+                  "UPDATE rec_stamps SET note='edited' WHERE at>='1999-12-31 23:59:59.5' AND "
+                  "at<'1999-12-31 23:59:59.5000005'");
+        execute(editor);
+        EXPECT_EQ(panel(editor, 1), "1 rows affected");
+        EXPECT_EQ(valueShown(editor, "at"), "1999-12-31 23:59:59.5");
+        look(editor, "editor-fraction-saved");
+    }));
+    EXPECT_EQ(valueOf("SELECT group_concat(at || '=' || note, ',') FROM (SELECT * FROM rec_stamps ORDER BY at)"),
+              "1999-12-31 23:59:59.5=edited,2024-03-01 10:00:00=whole,2024-03-01 10:00:00.123000=milli,"
+              "2024-03-01 10:00:00.123456=micro");
+    EXPECT_EQ(main->DataGridQuery().model()->index(0, 1).data().toString(), "edited");
+    mainResult().setAbsolutePosition(3);
+    ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
+        EXPECT_EQ(valueShown(editor, "at"), "2024-03-01 10:00:00.123");
+        editor.controls().Option2().click();
+        EXPECT_EQ(statement(editor),
+                  "DELETE FROM rec_stamps WHERE at>='2024-03-01 10:00:00.123' AND at<'2024-03-01 10:00:00.1230005'");
+        execute(editor);
+        EXPECT_EQ(panel(editor, 1), "1 rows affected");
+    }));
+    EXPECT_EQ(valueOf("SELECT group_concat(note, ',') FROM (SELECT * FROM rec_stamps ORDER BY at)"),
+              "edited,whole,micro");
+    EXPECT_EQ(mainResult().recordCount(), 3);
 }
 
 // On MariaDB, whose default sql_mode reads backslashes as escapes: a keyless row holding a

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <ctime>
 
 namespace automation {
@@ -45,6 +44,25 @@ void splitMicroseconds(double date, std::int64_t& days, std::int64_t& microsecon
     if (microseconds >= kMicrosecondsPerDay) {
         microseconds -= kMicrosecondsPerDay;
         ++days;
+    }
+}
+
+// The same to the fewest digits of a second that still stand for the date: a double of a late
+// date holds no microseconds (one of the year 9999 the nearest 40), whose text would show noise.
+void splitHeldMicroseconds(double date, std::int64_t& days, std::int64_t& microseconds) {
+    splitMicroseconds(date, days, microseconds);
+    if (microseconds == 0) return;
+    for (std::int64_t unit = kMicrosecondsPerSecond; unit > 1; unit /= 10) {
+        const std::int64_t rounded = (microseconds + unit / 2) / unit * unit;
+        const double whole = static_cast<double>(days);
+        const double fraction = static_cast<double>(rounded) / static_cast<double>(kMicrosecondsPerDay);
+        if ((days < 0 ? whole - fraction : whole + fraction) != date) continue;
+        microseconds = rounded;
+        if (microseconds >= kMicrosecondsPerDay) {
+            microseconds -= kMicrosecondsPerDay;
+            ++days;
+        }
+        return;
     }
 }
 
@@ -118,6 +136,15 @@ char* putTime(char* at, const DateParts& p) {
     at = putDigits(at, p.minute, 2);
     *at++ = ':';
     return putDigits(at, p.second, 2);
+}
+
+// "." and the microseconds without the zeros after their last digit; nothing for none.
+char* putFraction(char* at, int microsecond) {
+    if (microsecond == 0) return at;
+    *at++ = '.';
+    at = putDigits(at, microsecond, 6);
+    while (at[-1] == '0') --at;
+    return at;
 }
 
 // "yyyy-mm-dd", the separator, "hh:mm:ss".
@@ -327,21 +354,25 @@ std::string isoDateTimeText(double date) { return dateTimeText(dateParts(date), 
 
 std::string preciseDateTimeText(double date) {
     const PreciseDateParts precise = preciseDateParts(date);
-    const DateParts& p = precise.parts;
     char text[48];
-    int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
-                               p.minute, p.second);
-    if (precise.microsecond != 0) {
-        length += std::snprintf(text + length, sizeof text - std::size_t(length), ".%06d", precise.microsecond);
-        while (text[length - 1] == '0') --length;
-    }
-    return std::string(text, std::size_t(length));
+    char* at = putDate(text, precise.parts);
+    *at++ = ' ';
+    return std::string(text, putFraction(putTime(at, precise.parts), precise.microsecond));
 }
 
 std::string dateText(double date) {
-    if (isTimeOnly(date)) return isoTimeText(date);
-    if (isDateOnly(date)) return isoDateText(date);
-    return dateTimeText(dateParts(date), ' ');
+    std::int64_t days, microseconds;
+    splitHeldMicroseconds(date, days, microseconds);
+    const DateParts parts = partsOf(days, microseconds / kMicrosecondsPerSecond);
+    char text[48];
+    char* at = text;
+    if (days != 0) {
+        at = putDate(at, parts);
+        if (microseconds == 0) return std::string(text, at);
+        *at++ = ' ';
+    }
+    at = putTime(at, parts);
+    return std::string(text, putFraction(at, static_cast<int>(microseconds % kMicrosecondsPerSecond)));
 }
 
 std::optional<double> parseDate(std::string_view text) {
@@ -359,14 +390,14 @@ std::optional<double> parsePreciseDate(std::string_view text) {
 bool IsDate(std::string_view text) { return parseDate(text).has_value(); }
 
 bool isDateOnly(double date) {
-    std::int64_t days, seconds;
-    splitSerial(date, days, seconds);
-    return seconds == 0;
+    std::int64_t days, microseconds;
+    splitHeldMicroseconds(date, days, microseconds);
+    return microseconds == 0;
 }
 
 bool isTimeOnly(double date) {
-    std::int64_t days, seconds;
-    splitSerial(date, days, seconds);
+    std::int64_t days, microseconds;
+    splitHeldMicroseconds(date, days, microseconds);
     return days == 0;
 }
 

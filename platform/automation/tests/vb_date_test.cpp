@@ -108,26 +108,38 @@ TEST(VbDateTest, DatesHoldTheirMicroseconds) {
     EXPECT_EQ(preciseDateTimeText(dateFromParts({2024, 12, 31, 23, 59, 59}, 1000000)), "2025-01-01 00:00:00");
 }
 
-// Texts show whole seconds, rounded to the nearest as VB's date text rounds: never ":60".
-TEST(VbDateTest, FractionsRoundToTheNearestSecondInTexts) {
+// Texts show the fraction of a second that the date holds, never rounded into the next
+// second, day or year (a moment half a second before a new year stays in the old one); the
+// date and time functions count whole seconds, rounded to the nearest: never ":60".
+TEST(VbDateTest, TextsKeepTheFractionOfASecond) {
     struct Case {
         DateParts parts;
         int microsecond;
         const char* text;
+        int second;  // Second(), rounded
     } cases[] = {
-        {{2024, 2, 29, 13, 5, 9}, 499999, "2024-02-29 13:05:09"},
-        {{2024, 2, 29, 13, 5, 9}, 500000, "2024-02-29 13:05:10"},
-        {{2024, 2, 29, 13, 5, 59}, 600000, "2024-02-29 13:06:00"},
-        {{2024, 2, 29, 23, 59, 59}, 999999, "2024-03-01"},
-        {{1899, 12, 28, 23, 59, 59}, 800000, "1899-12-29"},  // before day zero the day goes forward too
-        {{1899, 12, 30, 10, 0, 0}, 700000, "10:00:01"},
+        {{2024, 2, 29, 13, 5, 9}, 499999, "2024-02-29 13:05:09.499999", 9},
+        {{2024, 2, 29, 13, 5, 9}, 500000, "2024-02-29 13:05:09.5", 10},
+        {{2024, 2, 29, 13, 5, 59}, 600000, "2024-02-29 13:05:59.6", 0},
+        {{2024, 2, 29, 23, 59, 59}, 999999, "2024-02-29 23:59:59.999999", 0},
+        {{1999, 12, 31, 23, 59, 59}, 500000, "1999-12-31 23:59:59.5", 0},
+        {{1899, 12, 28, 23, 59, 59}, 800000, "1899-12-28 23:59:59.8", 0},  // before day zero too
+        {{1899, 12, 30, 10, 0, 0}, 700000, "10:00:00.7", 1},
+        {{1899, 12, 30, 0, 0, 0}, 120000, "00:00:00.12", 0},
+        {{2024, 3, 1, 0, 0, 0}, 1000, "2024-03-01 00:00:00.001", 0},
+        {{2024, 3, 1, 0, 0, 0}, 0, "2024-03-01", 0},
+        // a date of the year 9999 holds the nearest 40 microseconds: its text shows no noise
+        {{9999, 12, 31, 23, 59, 58}, 999000, "9999-12-31 23:59:58.999", 59},
+        {{9999, 12, 31, 12, 0, 0}, 0, "9999-12-31 12:00:00", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const double date = dateFromParts(c.parts, c.microsecond);
         EXPECT_EQ(dateText(date), c.text);
+        EXPECT_EQ(parsePreciseDate(dateText(date)), date) << "the text reads back as the date";
+        EXPECT_EQ(isDateOnly(date), c.microsecond == 0 && c.parts.hour == 0);
         EXPECT_EQ(isoTimeText(date).find(":60"), std::string::npos);
-        EXPECT_EQ(Second(date), dateParts(date).second);
+        EXPECT_EQ(Second(date), c.second);
     }
 }
 
@@ -157,7 +169,7 @@ TEST(VbDateTest, PreciseTextsKeepTheFraction) {
         if (!precise) continue;
         EXPECT_EQ(preciseDateTimeText(*precise), c.precise);
         EXPECT_EQ(dateText(*rounded), c.rounded);
-        EXPECT_EQ(dateText(*precise), dateText(*rounded)) << "the texts of both show the same second";
+        EXPECT_EQ(parsePreciseDate(dateText(*precise)), precise) << "the general text keeps the fraction";
         EXPECT_EQ(parsePreciseDate(preciseDateTimeText(*precise)), precise) << "the text reads back as the date";
     }
 }

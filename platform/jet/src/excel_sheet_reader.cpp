@@ -26,6 +26,13 @@
 namespace jet {
 namespace {
 
+// A workbook's serial of 15 digits holds a moment to the millisecond, as the spreadsheet keeps
+// times; the digits beyond would show as a fraction of a second just short of the moment.
+double toTheMillisecond(double serial) {
+    automation::PreciseDateParts precise = automation::preciseDateParts(serial);
+    return automation::dateFromParts(precise.parts, (precise.microsecond + 500) / 1000 * 1000);
+}
+
 void appendUtf8(std::string& out, unsigned code) {
     if (code < 0x80) {
         out += static_cast<char>(code);
@@ -186,7 +193,7 @@ struct CellReader {
         if (type == "b") return static_cast<sqlite3_int64>(*number != 0);
         const std::size_t style = c.attribute("s").as_uint();
         if (style < dates.size() && dates[style] && automation::inDateRange(*number))
-            return automation::dateText(*number);
+            return automation::dateText(toTheMillisecond(*number));
         return numberCell(*number);
     }
 };

@@ -164,4 +164,24 @@ std::string dateTimeLiteral(const DateTimeValue& value, const LiteralRules& rule
     }
 }
 
+std::string dateTimeCondition(std::string_view column, const DateTimeValue& value, const LiteralRules& rules) {
+    const std::string name(column);
+    if (rules.kind != DbmsKind::Sqlite && rules.kind != DbmsKind::Access)
+        return name + "=" + dateTimeLiteral(value, rules);
+    const bool midnight = value.hour == 0 && value.minute == 0 && value.second == 0 && value.microsecond == 0;
+    const std::string day = value.hasDate ? datePart(value) : std::string();
+    const std::string second = (value.hasDate ? day + " " : std::string()) + timePart(value);
+    // the fraction's digits without the zeros after its last digit: the shortest text
+    std::string shortest = second;
+    if (value.microsecond > 0) {
+        std::string fraction = digits(value.microsecond, 6);
+        fraction.erase(fraction.find_last_not_of('0') + 1);
+        shortest += "." + fraction;
+    }
+    if (value.hasDate && (midnight || !value.hasTime)) shortest = day;
+    // a seventh digit of 5 reads as the next microsecond; one below it as this one
+    const std::string beyond = second + "." + digits(value.microsecond, 6) + "5";
+    return name + ">=" + quoted(shortest) + " AND " + name + "<" + quoted(beyond);
+}
+
 }  // namespace sqltext

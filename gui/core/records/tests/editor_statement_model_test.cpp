@@ -145,7 +145,7 @@ TEST(EditorStatementModel, SqliteMidnightRestrictsByBothItsTexts) {
     model.rows()[0].checked = true;
     model.rows()[3].checked = true;
     EXPECT_EQ(model.BuildStatement(),
-              "DELETE FROM T WHERE ID=5 AND MADE>='2024-01-02' AND MADE<='2024-01-02 00:00:00'");
+              "DELETE FROM T WHERE ID=5 AND MADE>='2024-01-02' AND MADE<'2024-01-02 00:00:00.0000005'");
 }
 
 TEST(EditorStatementModel, WithoutARecordOnlyInsertMakesSense) {
@@ -197,7 +197,7 @@ TEST(EditorStatementModel, NamesAreQuotedWhereTheServerNeedsIt) {
 }
 
 // The restriction and the values left as they were go in as read: a moment with its fraction,
-// which the grid shows to the second; a value typed over it goes in as typed.
+// which the grid shows as read, in its own day and year; a value typed over it goes in as typed.
 TEST(EditorStatementModel, ValuesAsReadKeepWhatTheGridDoesNotShow) {
     auto recordset = recordT();
     const double moment = automation::dateFromParts({1999, 12, 31, 23, 59, 59}, 500000);
@@ -205,7 +205,7 @@ TEST(EditorStatementModel, ValuesAsReadKeepWhatTheGridDoesNotShow) {
     recordset->update();
     EditorStatementModel model("T", StatementTarget::of("PostgreSQL"), keys({}));
     model.loadRecord(*recordset);
-    EXPECT_EQ(model.rows()[3].loadedValue, "2000-01-01");  // the grid's text, to the second
+    EXPECT_EQ(model.rows()[3].loadedValue, "1999-12-31 23:59:59.5");
     model.setDefineRestriction(true);
     model.rows()[3].checked = true;
     model.rows()[1].value = "new";

@@ -54,10 +54,13 @@ protected:
 
     // The alias "db" on the road's database; the statements' target as the editor reads it.
     void open(const DataSource* source) {
-        if (GetParam() == Road::SqliteFile)
-            engine->AddDbAlias("db", makeSqliteFile("live.db"));
-        else
+        if (GetParam() == Road::SqliteFile) {
+            sqliteFile_ = makeSqliteFile("live.db");
+            engine->AddDbAlias("db", sqliteFile_);
+        } else {
             addServerAlias("db", *source);
+            if (GetParam() == Road::SqliteOdbc) sqliteFile_ = sqliteFile();
+        }
         if (GetParam() == Road::MariaDbNoBackslashEscapes)
             run("SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, ',NO_BACKSLASH_ESCAPES')");
         const std::shared_ptr<zelk::IDbAlias> alias = engine->GetDbAlias("db");
@@ -85,6 +88,16 @@ protected:
         std::string query = "db:" + statement;
         const auto results = engine->SQLExecute(query);
         return results && results->count() > 0 && results->item(1).isNumberKind() ? results->item(1).toInt64() : -1;
+    }
+
+    // Statements run as another program runs them: on SQLite through the SQLite library on the
+    // file itself, which keeps each text as the statement writes it.
+    void writeAsAnotherProgram(const std::vector<std::string>& statements) {
+        if (sqliteFile_.empty()) {
+            for (const std::string& statement : statements) run(statement);
+            return;
+        }
+        makeSqliteDatabase(sqliteFile_, statements);
     }
 
     std::shared_ptr<ado::Recordset> read(const std::string& select) {
@@ -122,6 +135,7 @@ protected:
 
     StatementTarget target_;
     std::vector<std::string> made_;
+    std::string sqliteFile_;  // the road's SQLite file, if any
 };
 
 // Opens the road's alias; a server that is not running fails the test (skips it outside CI).
@@ -191,63 +205,81 @@ TEST_P(EditorStatementsLive, HostileTextsChangeExactlyTheirRowAndReadBackWhole) 
     EXPECT_EQ(rowCount(select), 0u);
 }
 
-// Moments with one, three and six digits of a second, and half a second before a new year,
-// each beside a row one second later: a row restricted by its moment, copied with it and
-// deleted by it is that row alone, and what is written reads back as the same moment. A
-// SQLite date column's date-only texts are found by their date.
+// Moments as another program writes them, with a fraction of a second of one, two, three or six
+// digits, trailing zeros or none, half a second before a new year and a millisecond before
+// midnight, each beside a row one second later that the editor inserts; SQLite keeps each
+// text as written. The text loaded keeps the date and the fraction; a row restricted by its
+// moment as its key, by its ticked value, or beside another key column is that row alone; the
+// editor's copy reads back as the same moment. A SQLite date column's date-only texts are found
+// by their date.
 TEST_P(EditorStatementsLive, MomentsChangeExactlyTheirRowAndReadBackEqual) {
     OPEN_ROAD();
     const Server server = serverOf(GetParam());
     const char* stampType = server == Server::MariaDb ? "datetime(6)" : "timestamp";
     const std::string moments = table("moments", std::string("id integer, at ") + stampType + ", d date");
     struct Moment {
+        const char* written;  // by another program
         automation::DateParts parts;
         int microsecond;
+        const char* loaded;  // the text the editor shows
     };
-    const Moment cases[] = {{{2024, 3, 5, 10, 20, 30}, 500000},
-                            {{2024, 3, 5, 10, 20, 31}, 123000},
-                            {{2024, 3, 5, 10, 20, 32}, 123456},
-                            {{1999, 12, 31, 23, 59, 59}, 500000}};
-    std::vector<double> written;
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        const double at = automation::dateFromParts(cases[i].parts, cases[i].microsecond);
-        for (const double moment : {at, at + 1.0 / 86400}) {
-            EditorStatementModel insert = modelOf(moments, "SELECT id, at, d FROM " + moments + " WHERE 1 = 0", {});
-            field(insert, "id").value = std::to_string(written.size());
-            field(insert, "at").value = automation::preciseDateTimeText(moment);
-            field(insert, "d").value = automation::isoDateText(moment);
-            ASSERT_EQ(runModel(insert, QueryType::Insert), 1);
-            written.push_back(moment);
-        }
+    const Moment cases[] = {
+        {"2024-01-01 10:00:00", {2024, 1, 1, 10, 0, 0}, 0, "2024-01-01 10:00:00"},
+        {"1999-12-31 23:59:59.5", {1999, 12, 31, 23, 59, 59}, 500000, "1999-12-31 23:59:59.5"},
+        {"2024-02-29 13:45:30.12", {2024, 2, 29, 13, 45, 30}, 120000, "2024-02-29 13:45:30.12"},
+        {"2024-03-01 10:00:00.123", {2024, 3, 1, 10, 0, 0}, 123000, "2024-03-01 10:00:00.123"},
+        // in the same millisecond as the one before, which SQLite's date functions cannot tell apart
+        {"2024-03-01 10:00:00.123456", {2024, 3, 1, 10, 0, 0}, 123456, "2024-03-01 10:00:00.123456"},
+        {"2024-03-01 11:00:00.123000", {2024, 3, 1, 11, 0, 0}, 123000, "2024-03-01 11:00:00.123"},
+        {"2024-03-01 23:59:59.999", {2024, 3, 1, 23, 59, 59}, 999000, "2024-03-01 23:59:59.999"},
+    };
+    const std::size_t count = std::size(cases);
+    std::vector<std::string> writes;
+    for (std::size_t i = 0; i < count; ++i)
+        writes.push_back("INSERT INTO " + moments + " (id, at) VALUES (" + std::to_string(i) + ", '" +
+                         cases[i].written + "')");
+    writeAsAnotherProgram(writes);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double next = automation::dateFromParts(cases[i].parts, cases[i].microsecond) + 1.0 / 86400;
+        EditorStatementModel insert = modelOf(moments, "SELECT id, at, d FROM " + moments + " WHERE 1 = 0", {});
+        field(insert, "id").value = std::to_string(20 + i);
+        field(insert, "at").value = automation::preciseDateTimeText(next);
+        field(insert, "d").value = automation::isoDateText(next);
+        ASSERT_EQ(runModel(insert, QueryType::Insert), 1);
     }
     const auto momentOf = [&](const std::string& id) {
         const auto rows = read("SELECT at FROM " + moments + " WHERE id = " + id);
         return automation::preciseDateParts(rows->fields().item("at").value().toDate());
     };
-    for (std::size_t i = 0; i < written.size(); i += 2) {
-        const std::string id = std::to_string(i);
-        SCOPED_TRACE(automation::preciseDateTimeText(written[i]));
-        const automation::PreciseDateParts expected = automation::preciseDateParts(written[i]);
-        EXPECT_EQ(momentOf(id).microsecond, expected.microsecond);
-        EXPECT_EQ(momentOf(id).parts.second, expected.parts.second);
+    const std::string row = "SELECT id, at FROM " + moments + " WHERE id = ";
+    for (std::size_t i = 0; i < count; ++i) {
+        const Moment& c = cases[i];
+        SCOPED_TRACE(c.written);
+        const std::string moved = std::to_string(100 + i), copied = std::to_string(200 + i);
+        EXPECT_EQ(momentOf(std::to_string(20 + i)).microsecond, c.microsecond);
 
-        const std::string row = "SELECT id, at FROM " + moments + " WHERE id = " + id;
-        EditorStatementModel byMoment = modelOf(moments, row, {"at"});
-        field(byMoment, "id").value = std::to_string(i + 100);
-        EXPECT_EQ(runModel(byMoment, QueryType::Update), 1);
-        const std::string moved = std::to_string(i + 100);
+        EditorStatementModel byKey = modelOf(moments, row + std::to_string(i), {"at"});
+        EXPECT_EQ(field(byKey, "at").loadedValue, c.loaded);
+        field(byKey, "id").value = moved;
+        EXPECT_EQ(runModel(byKey, QueryType::Update), 1);
 
-        EditorStatementModel copy = modelOf(moments, "SELECT id, at FROM " + moments + " WHERE id = " + moved, {});
-        field(copy, "id").value = std::to_string(i + 200);
+        EditorStatementModel copy = modelOf(moments, row + moved, {});
+        field(copy, "id").value = copied;
         ASSERT_EQ(runModel(copy, QueryType::Insert), 1);
-        EXPECT_EQ(momentOf(std::to_string(i + 200)).microsecond, expected.microsecond);
-        EXPECT_EQ(momentOf(std::to_string(i + 200)).parts.day, expected.parts.day);
+        EXPECT_EQ(momentOf(copied).microsecond, c.microsecond);
+        EXPECT_EQ(momentOf(copied).parts.day, c.parts.day);
+        EXPECT_EQ(momentOf(copied).parts.year, c.parts.year);
 
-        EditorStatementModel gone = modelOf(moments, "SELECT id, at FROM " + moments + " WHERE id = " + moved, {"at"});
-        EXPECT_EQ(runModel(gone, QueryType::Delete), 2);  // the row and its copy
-        EXPECT_EQ(rowCount("SELECT id FROM " + moments + " WHERE id = " + std::to_string(i + 1)), 1u);
+        EditorStatementModel copyGone = modelOf(moments, row + copied, {"id", "at"});
+        EXPECT_EQ(runModel(copyGone, QueryType::Delete), 1);
+        EditorStatementModel ticked = modelOf(moments, row + moved, {});
+        ticked.setDefineRestriction(true);
+        field(ticked, "at").checked = true;
+        EXPECT_EQ(runModel(ticked, QueryType::Delete), 1);
+        // the later moments and every neighbour stay
+        EXPECT_EQ(rowCount("SELECT id FROM " + moments + " WHERE id = " + std::to_string(20 + i)), 1u);
+        EXPECT_EQ(rowCount("SELECT id FROM " + moments), 2 * count - i - 1);
     }
-    EXPECT_EQ(rowCount("SELECT id FROM " + moments), std::size(cases));  // the neighbours
 
     // dates alone, as plain SQL writes them, beside the next day: found by their date
     ASSERT_EQ(run("INSERT INTO " + moments + " (id, d) VALUES (50, '2024-01-02')"), 1);

@@ -161,22 +161,57 @@ TEST(SqlLiteral, ValuesAsReadAreWrittenWhole) {
               "9007199254740993");
 }
 
-// SQLite keeps a date-time as the text it was written as: a restriction on a moment at midnight
-// finds it as the date alone (what plain SQL writes for a DATE) and with its time, and as no
-// later moment.
-TEST(RestrictionTerm, SqliteMidnightIsFoundInBothItsTexts) {
+// SQLite keeps a date-time as the text it was written as: a restriction on a moment is the range
+// of the texts that read as it, from its shortest text (a midnight's date alone, a fraction
+// without its trailing zeros) to the text half a microsecond later; the other servers compare
+// the moment.
+TEST(RestrictionTerm, SqliteMomentsAreTheRangeOfTheirTexts) {
     const auto rules = [](sqltext::DbmsKind kind) { return sqltext::literalRulesOf(kind); };
-    const automation::Variant midnight = automation::Variant::date(automation::DateSerial(2024, 1, 2));
-    const std::string both = "d>='2024-01-02' AND d<='2024-01-02 00:00:00'";
-    for (const char* type : {"d: DBTimeStamp", "d: DBDate", "d: Date"}) {
-        EXPECT_EQ(RestrictionTerm("d", midnight, type, "d", rules(sqltext::DbmsKind::Access)), both) << type;
-        EXPECT_EQ(RestrictionTerm("d", midnight, type, "d", rules(sqltext::DbmsKind::Sqlite)), both) << type;
+    struct Case {
+        automation::DateParts parts;
+        int microsecond;
+        const char* type;
+        const char* term;
+    } cases[] = {
+        {{2024, 1, 2, 0, 0, 0}, 0, "d: DBTimeStamp", "d>='2024-01-02' AND d<'2024-01-02 00:00:00.0000005'"},
+        {{2024, 1, 2, 0, 0, 0}, 0, "d: DBDate", "d>='2024-01-02' AND d<'2024-01-02 00:00:00.0000005'"},
+        {{2024, 1, 2, 0, 0, 0}, 0, "d: Date", "d>='2024-01-02' AND d<'2024-01-02 00:00:00.0000005'"},
+        {{2024, 1, 2, 0, 0, 1}, 0, "d: DBTimeStamp", "d>='2024-01-02 00:00:01' AND d<'2024-01-02 00:00:01.0000005'"},
+        {{1999, 12, 31, 23, 59, 59},
+         500000,
+         "d: DBTimeStamp",
+         "d>='1999-12-31 23:59:59.5' AND d<'1999-12-31 23:59:59.5000005'"},
+        {{2024, 2, 29, 13, 45, 30},
+         120000,
+         "d: DBTimeStamp",
+         "d>='2024-02-29 13:45:30.12' AND d<'2024-02-29 13:45:30.1200005'"},
+        {{2024, 3, 1, 10, 0, 0},
+         123456,
+         "d: DBTimeStamp",
+         "d>='2024-03-01 10:00:00.123456' AND d<'2024-03-01 10:00:00.1234565'"},
+        {{2024, 3, 1, 0, 0, 0},
+         1,
+         "d: DBTimeStamp",
+         "d>='2024-03-01 00:00:00.000001' AND d<'2024-03-01 00:00:00.0000015'"},
+        {{1899, 12, 30, 13, 45, 30}, 250000, "d: DBTime", "d>='13:45:30.25' AND d<'13:45:30.2500005'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term);
+        const auto value = automation::Variant::date(automation::dateFromParts(c.parts, c.microsecond));
+        EXPECT_EQ(RestrictionTerm("d", value, c.type, "d", rules(sqltext::DbmsKind::Sqlite)), c.term);
+        EXPECT_EQ(RestrictionTerm("d", value, c.type, "d", rules(sqltext::DbmsKind::Access)), c.term);
+        // the text the grid shows restricts as the value read
+        EXPECT_EQ(RestrictionTerm("d", automation::Variant(automation::dateText(value.toDate())), c.type, "d",
+                                  rules(sqltext::DbmsKind::Sqlite)),
+                  c.term);
     }
+    const automation::Variant midnight = automation::Variant::date(automation::DateSerial(2024, 1, 2));
     EXPECT_EQ(RestrictionTerm("d", midnight, "d: DBTimeStamp", "d", rules(sqltext::DbmsKind::PostgreSql)),
               "d='2024-01-02'");
-    const automation::Variant later = automation::Variant::date(automation::dateFromParts({2024, 1, 2, 0, 0, 1}, 0));
-    EXPECT_EQ(RestrictionTerm("\"D\"", later, "d: DBTimeStamp", "d", rules(sqltext::DbmsKind::Sqlite)),
-              "\"D\"='2024-01-02 00:00:01'");
+    const automation::Variant half =
+        automation::Variant::date(automation::dateFromParts({1999, 12, 31, 23, 59, 59}, 500000));
+    EXPECT_EQ(RestrictionTerm("\"D\"", half, "d: DBTimeStamp", "d", rules(sqltext::DbmsKind::MariaDb)),
+              "\"D\"='1999-12-31 23:59:59.500'");
     EXPECT_EQ(RestrictionTerm("t", automation::Variant("x"), "t: VarChar(4)", "t", rules(sqltext::DbmsKind::Sqlite)),
               "t='x'");
 }

@@ -52,7 +52,8 @@ double Now();      // local date and time, whole seconds
 double Today();    // VB Date: today at midnight
 double TimeNow();  // VB Time: the time of day on 30 December 1899
 
-// The general date text: the date alone at midnight, the time alone on 30 December 1899.
+// The general date text: the date alone at midnight, the time alone on 30 December 1899, and a
+// fraction of a second as preciseDateTimeText writes it: never rounded into the next second.
 std::string dateText(double date);
 // "yyyy-mm-ddThh:mm:ss": the date-time form of the XML rowset files.
 std::string isoDateTimeText(double date);
@@ -72,7 +73,7 @@ bool IsDate(std::string_view text);
 inline bool IsDate(const std::string& text) { return IsDate(std::string_view(text)); }
 inline bool IsDate(const char* text) { return IsDate(std::string_view(text)); }
 
-bool isDateOnly(double date);  // the time of day is midnight
-bool isTimeOnly(double date);  // the date is 30 December 1899
+bool isDateOnly(double date);  // the time of day is midnight, to the microsecond
+bool isTimeOnly(double date);  // the date is 30 December 1899, to the microsecond
 
 }  // namespace automation

@@ -86,4 +86,14 @@ std::string canonicalDateTimeText(std::string_view text);
 // for every other server. The fraction is kept wherever the value has one.
 std::string dateTimeLiteral(const DateTimeValue& value, const LiteralRules& rules);
 
+// The condition that a date-time column (column, as the statement names it) holds the moment.
+// SQLite, and the desktop database kept in it, compare date-times as the texts they were written
+// as, and other programs write the fraction of a second with other digits ("23:59:59.5",
+// "23:59:59.500000") and a midnight as its date alone: there the condition is the range of the
+// texts that start with the moment's shortest text and read as the same microsecond,
+// "c>='1999-12-31 23:59:59.5' AND c<'1999-12-31 23:59:59.5000005'", which the column's index
+// serves and a recordset filter reads alike. Every other server compares moments: "c=" and
+// dateTimeLiteral.
+std::string dateTimeCondition(std::string_view column, const DateTimeValue& value, const LiteralRules& rules);
+
 }  // namespace sqltext
