@@ -24,6 +24,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -35,19 +36,25 @@ constexpr std::size_t kNativeMessageRoom = 256;
 
 using Transfer = bool (zelk::ITarnwick::*)(const std::string&, const std::string&);
 
-// The dialog's choice and file, read before the dialog goes; none when it was cancelled.
+// The dialog's choice and file as OK found them.
 struct FileTransfer {
     BlobChoice choice;
     std::string file;
 };
 
-std::optional<FileTransfer> askFileTransfer(ProgramContext& context, const char* caption) {
+// Transfers the choice from the dialog's OK, with the dialog as the owner of the engine's
+// progress window; true when it was done. The dialog stays open after a transfer that was
+// not done.
+using TransferAttempt = std::function<bool(QWidget& owner, const FileTransfer& transfer)>;
+
+void runFileTransferDialog(ProgramContext& context, const char* caption, const TransferAttempt& attempt) {
     DlgBlobFile2 dialog(context, context.frame());
     dialog.setWindowTitle(caption);
     dialog.Init();
+    dialog.setTransfer([&] {
+        return attempt(dialog, FileTransfer{dialog.choice(), automation::Trim(dialog.fileName())});
+    });
     dialog.exec();
-    if (!dialog.ok) return std::nullopt;
-    return FileTransfer{dialog.choice(), automation::Trim(dialog.fileName())};
 }
 
 std::string rowsText(std::int64_t rows) { return std::to_string(rows) + (rows == 1 ? " row" : " rows"); }
@@ -55,33 +62,67 @@ std::string rowsText(std::int64_t rows) { return std::to_string(rows) + (rows ==
 // The statement and the file handed to the engine as one call, once the rows that the
 // condition selects are counted: the user is told how many rows the transfer touched, and that
 // none were when the condition selects none (then the engine is not called). A transfer that
-// the engine reports as failed has shown its own message.
-void transferBlob(ProgramContext& context, const FileTransfer& transfer, const std::string& statement,
+// the engine reports as failed has shown its own message. True when the value was moved.
+bool transferBlob(ProgramContext& context, QWidget& owner, const FileTransfer& transfer, const std::string& statement,
                   Transfer direction) {
     HourGlassOn2 busy(context.screenPointer());
     busy.SetForm(context.frame(), nullptr);
     const bool loading = direction == &zelk::ITarnwick::FileToBlob;
     const BlobChoice& choice = transfer.choice;
-    const std::int64_t rows = CountChosenRows(context, context.frame(), choice);
+    const std::int64_t rows = CountChosenRows(context, &owner, choice);
     if (rows == 0) {
         busy.TurnOff();
-        return context.userInterface().message("No row of " + choice.table + " meets the condition: " +
-                                               (loading ? "the file was loaded into none." : "nothing was saved."));
+        context.userInterface().message("No row of " + choice.table + " meets the condition: " +
+                                        (loading ? "the file was loaded into none." : "nothing was saved."));
+        return false;
     }
     zelk::ITarnwick& engine = context.requireEngine();
-    if (!context.engineCall().run(context.frame(), "Moving the long value",
+    if (!context.engineCall().run(&owner, "Moving the long value",
                                   [&] { return (engine.*direction)(statement, transfer.file); }))
-        return;
+        return false;
     busy.TurnOff();
     if (loading)
-        return context.userInterface().message("The file " + transfer.file + " was loaded into " + choice.column +
-                                               " of " + rowsText(rows) + " of " + choice.table + ".");
-    context.userInterface().message("The value of " + choice.column + " was saved to " + transfer.file +
-                                    (rows > 1 ? " (the first of " + rowsText(rows) + " selected)." : "."));
+        context.userInterface().message("The file " + transfer.file + " was loaded into " + choice.column + " of " +
+                                        rowsText(rows) + " of " + choice.table + ".");
+    else
+        context.userInterface().message("The value of " + choice.column + " was saved to " + transfer.file +
+                                        (rows > 1 ? " (the first of " + rowsText(rows) + " selected)." : "."));
+    return true;
 }
 
 void reportFailure(ProgramContext& context, const char* prefix, const std::exception& error) {
     context.userInterface().message(prefix + ErrorDescription(error));
+}
+
+// One of the two file commands: its dialog, whose OK builds the statement of the choice,
+// checks the file ("W": an existing one is overwritten only when the user agrees; "R": it
+// exists and is not empty) and transfers the value. Any failure, the dialog's loading
+// included, is shown after the command's prefix; a failed try keeps the dialog open.
+struct BlobFileCommand {
+    const char* caption;
+    std::string (*statement)(const NameQuoting&, const BlobChoice&);
+    const char* fileMode;
+    Transfer direction;
+    const char* failurePrefix;
+};
+
+void runBlobCommand(ProgramContext& context, const BlobFileCommand& command) {
+    try {
+        runFileTransferDialog(context, command.caption, [&](QWidget& owner, const FileTransfer& transfer) {
+            try {
+                ProgramEngineRunner engineCalls(context, nullptr);
+                const std::string statement =
+                    command.statement(AliasNameQuoting(engineCalls, transfer.choice.alias), transfer.choice);
+                if (!CheckFile(context.userInterface(), transfer.file, command.fileMode)) return false;
+                return transferBlob(context, owner, transfer, statement, command.direction);
+            } catch (const std::exception& error) {
+                reportFailure(context, command.failurePrefix, error);
+                return false;
+            }
+        });
+    } catch (const std::exception& error) {
+        reportFailure(context, command.failurePrefix, error);
+    }
 }
 
 // A temporary file of the viewer: only its owner may read and write it, also before the
@@ -162,31 +203,13 @@ void startViewer(ProgramContext& context, const ViewedFile& viewed) {
 }  // namespace
 
 void doSaveBlobToFile(ProgramContext& context) {
-    const std::optional<FileTransfer> transfer = askFileTransfer(context, "Save Blob To File");
-    if (!transfer) return;
-    ProgramEngineRunner engineCalls(context, nullptr);
-    const std::string statement =
-        BlobSelectStatement(AliasNameQuoting(engineCalls, transfer->choice.alias), transfer->choice);
-    if (!CheckFile(context.userInterface(), transfer->file, "W")) return;
-    try {
-        transferBlob(context, *transfer, statement, &zelk::ITarnwick::BlobToFile);
-    } catch (const std::exception& error) {
-        reportFailure(context, "Failed to save blob to file. ", error);
-    }
+    runBlobCommand(context, {"Save Blob To File", BlobSelectStatement, "W", &zelk::ITarnwick::BlobToFile,
+                             "Failed to save blob to file. "});
 }
 
 void doLoadBlobFromFile(ProgramContext& context) {
-    try {
-        const std::optional<FileTransfer> transfer = askFileTransfer(context, "Load Blob From File");
-        if (!transfer) return;
-        ProgramEngineRunner engineCalls(context, nullptr);
-        const std::string statement =
-            BlobUpdateStatement(AliasNameQuoting(engineCalls, transfer->choice.alias), transfer->choice);
-        if (!CheckFile(context.userInterface(), transfer->file, "R")) return;
-        transferBlob(context, *transfer, statement, &zelk::ITarnwick::FileToBlob);
-    } catch (const std::exception& error) {
-        reportFailure(context, "Failed to load file to blob. ", error);
-    }
+    runBlobCommand(context, {"Load Blob From File", BlobUpdateStatement, "R", &zelk::ITarnwick::FileToBlob,
+                             "Failed to load file to blob. "});
 }
 
 void ShowBlobViewer(ProgramContext& context) {

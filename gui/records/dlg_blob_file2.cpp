@@ -54,8 +54,9 @@ void DlgBlobFile2::buildControls() {
     addLabel(*this, "Label5", "File Name", 3360);
     FileNameText_ = &addControl<QLineEdit>(*this, "FileNameText");
     setTwipGeometry(*FileNameText_, {120, 3600, 3135, 315});
+    // "..." stands beside the file box, as high as the box, its right edge under the lists'
     QPushButton& browse = addCommandButton(*this, "Command1", "...");
-    setTwipGeometry(browse, {3240, 3720, 375, 255});
+    setTwipGeometry(browse, {3255, 3600, 360, 315});
     QPushButton& cancel = addCommandButton(*this, "CancelButton", "Cancel");
     setTwipGeometry(cancel, {720, 4200, 1095, 375});
     QPushButton& ok = addCommandButton(*this, "OKButton", "OK");
@@ -115,7 +116,7 @@ bool DlgBlobFile2::choicesComplete() {
 }
 
 void DlgBlobFile2::OKButton_Click() {
-    if (choicesComplete()) accept();
+    if (choicesComplete() && (!transfer_ || transfer_())) accept();
 }
 
 }  // namespace tarnwick

@@ -79,10 +79,12 @@ void DlgZiRaDuviza::ShowSelectedRecord() {
     Refilling = false;
 }
 
+// The row's type, and its value in the movable text box while the box is linked: whichever of
+// the row's cells is current (a click into the check column too), and as the value now stands
+// in the grid, typed or pasted.
 void DlgZiRaDuviza::ShowCurrentRow() {
     const int row = controls_->Fg1().currentRow();
-    const int column = controls_->Fg1().currentColumn();
-    if ((column != 0 && column != kValueColumn) || row < 0) return;
+    if (row < 0) return;
     try {
         const QString typeText = GetGridCell(controls_->Fg1(), row, kTypeColumn);
         controls_->Text2().setText(typeText);
@@ -123,6 +125,7 @@ bool DlgZiRaDuviza::CanEditValueCell() {
 
 void DlgZiRaDuviza::MyStopGridEdit() {
     CommitCellEdit(controls_->Fg1(), controls_->txtEdit());
+    if (!Refilling) ShowCurrentRow();
     if (!ValueTyped) return;
     ValueTyped = false;
     const int row = controls_->Fg1().currentRow();
@@ -235,6 +238,7 @@ void DlgZiRaDuviza::pasteText(const QString& text) {
     if (!CanEditValueCell()) return;
     SetGridCell(grid, row, 1, text);
     if (!controls_->txtEdit().isHidden()) controls_->txtEdit().setText(text);
+    ShowCurrentRow();
     RefreshStatement();
 }
 

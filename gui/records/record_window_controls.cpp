@@ -17,6 +17,7 @@ void RecordWindowControls::addSelection(QWidget& window) {
     QLabel& heading = AddLabel(window, "Label2", "Select Record", design_.heading);
     SelectionGrid_ = &addControl<DataGrid>(window, "SelectionGrid");
     setTwipGeometry(*SelectionGrid_, design_.selectionGrid);
+    SelectionGrid_->setHeadersShownWhole(true);  // the key columns are known by their names
     Frame3_ = new KeyChooser(window, design_.explanation, design_.chooser);
     Frame3_->coverHeading(heading);
 }

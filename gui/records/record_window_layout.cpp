@@ -138,13 +138,17 @@ void FitGridWidth(DataGrid& grid, float& widthLeft, float& heightLeft, bool shri
 
 void BindSelectionGrid(DataGrid& grid, std::shared_ptr<ado::Recordset> recordset,
                        const automation::Collection& keyFields, float homeWidth, float homeHeight) {
+    // back at home first: the columns are sized by the room of the home size, not by that of
+    // the grid as the last binding narrowed it
+    setTwipWidth(grid, homeWidth);
+    setTwipHeight(grid, homeHeight);
     grid.setDataSource(recordset);
     if (recordset)
         for (std::size_t column = 0; column < recordset->fields().count(); ++column)
             grid.setColumnHidden(static_cast<int>(column),
                                  !keyFields.contains(recordset->fields().item(column).name()));
-    setTwipWidth(grid, homeWidth);
-    setTwipHeight(grid, homeHeight);
+    // the key columns now in view take their widths, their names whole
+    grid.sizeColumnsAnew();
     float widthLeft = 0;
     float heightLeft = 0;
     FitGridWidth(grid, widthLeft, heightLeft, true);

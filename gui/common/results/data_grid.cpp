@@ -86,10 +86,13 @@ void DataGrid::sizeColumnToShownRows(int column, int firstRow, int rows) {
                               style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, &header);
     const int cellMargins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) +
                             2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + showGrid();
-    int width = textWidth(headerFont, model_->headerData(column, Qt::Horizontal).toString()) + headerMargins;
+    const int headerWidth =
+        textWidth(headerFont, model_->headerData(column, Qt::Horizontal).toString()) + headerMargins;
+    int width = headerWidth;
     for (int row = firstRow; row < firstRow + rows && width < widest; ++row)
         width = std::max(width, textWidth(cellFont, model_->index(row, column).data().toString()) + cellMargins);
-    header.resizeSection(column, std::clamp(width, header.minimumSectionSize(), widest));
+    width = std::clamp(width, header.minimumSectionSize(), widest);
+    header.resizeSection(column, headersShownWhole_ ? std::max(width, headerWidth) : width);
 }
 
 void DataGrid::resizeEvent(QResizeEvent* event) {

@@ -5,7 +5,8 @@
 // paints and scrolls at once. A column takes the width of its header and of its widest value
 // among the rows in view, at most a third of the grid's width, when it first comes into view
 // (on binding, or as the grid scrolls or widens); no other row or column is read for it, so a
-// result of any width binds at once.
+// result of any width binds at once. A grid of a few named columns may keep every header whole
+// beyond that third.
 
 #include "common/results/recordset_model.h"
 
@@ -34,6 +35,11 @@ public:
     // typed on such a cell edits it; the other columns stay read-only.
     void setEditableFields(std::vector<std::string> names);
 
+    // Every column at least as wide as its header's text, beyond a third of the grid.
+    void setHeadersShownWhole(bool whole) { headersShownWhole_ = whole; }
+    // The columns shown now sized anew, as on binding (after columns were hidden or shown).
+    void sizeColumnsAnew();
+
     // The long cells of the shown result, kept by the window that owns both; copies of the
     // result that leave the grid take their whole values from them.
     void setResultCells(const ResultCells* cells) { resultCells_ = cells; }
@@ -45,7 +51,6 @@ protected:
 
 private:
     void followRecordset();
-    void sizeColumnsAnew();
     void sizeColumnsInView();
     void sizeColumnToShownRows(int column, int firstRow, int rows);
 
@@ -54,6 +59,7 @@ private:
     const ResultCells* resultCells_ = nullptr;
     ado::Subscription subscription_;
     bool following_ = false;  // the grid moves because the recordset moved
+    bool headersShownWhole_ = false;
 };
 
 }  // namespace tarnwick

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace tarnwick::testing {
 namespace {
@@ -20,6 +21,18 @@ constexpr int kMegabyte = 1 << 20;
 
 // The store's data values, made when a test runs (the picture formats need the application).
 std::vector<QByteArray> storeData() { return {pdfBytes(), gifBytes(), pictureBytes("PNG", Qt::red)}; }
+
+// Every choice the dialog shows: the entries of its lists, what each list and box holds.
+QStringList choicesOf(QDialog& dialog) {
+    QStringList shown;
+    for (const char* name : {"AliasCmb", "DbTables", "ColLongVar"}) {
+        const auto& list = findWidget<QComboBox>(dialog, name);
+        shown << comboItems(list).join('|') << list.currentText();
+    }
+    shown << findWidget<QPlainTextEdit>(dialog, "ConditionText").toPlainText()
+          << findWidget<QLineEdit>(dialog, "FileNameText").text();
+    return shown;
+}
 
 class BlobFileTransferTest : public BlobToolsFixture, public ::testing::WithParamInterface<const char*> {
 protected:
@@ -82,22 +95,41 @@ TEST_P(BlobFileTransferTest, MegabyteRoundTripChangesOnlyTheSelectedRow) {
     ui->verify();
 }
 
-// A condition that selects no row: the user is told that nothing was loaded or saved, and no
-// row and no file changes.
-TEST_P(BlobFileTransferTest, AConditionThatSelectsNoRowSaysSo) {
+// A condition that selects no row: the user is told that nothing was loaded or saved, no row
+// and no file changes, and the dialog stays open with every choice as it was, so that the
+// condition corrected is all the next try needs.
+TEST_P(BlobFileTransferTest, AConditionThatSelectsNoRowSaysSoAndKeepsTheChoices) {
     const std::string source = folder + "/source.bin";
     writeFile(source, "bytes");
-    ui->expectMessage("No row of " + store() + " meets the condition: the file was loaded into none.");
     ASSERT_TRUE(runItem("mnuLoadBlob", "DlgBlobFile2", [&](QDialog& dialog) {
         fill(dialog, store(), "data", "id = 99", source);
+        const QStringList chosen = choicesOf(dialog);
+        expectRefusal(dialog, "OKButton",
+                      "No row of " + store() + " meets the condition: the file was loaded into none.");
+        EXPECT_EQ(choicesOf(dialog), chosen);
+        for (int id = 1; id <= 3; ++id)
+            EXPECT_EQ(storedLength(store(), "data", id), std::to_string(storeData()[id - 1].size())) << id;
+        typeInto(dialog, "ConditionText", "id = 2");
+        ui->expectMessage("The file " + source + " was loaded into data of 1 row of " + store() + ".");
         clickButton(dialog, "OKButton");
+        EXPECT_FALSE(dialog.isVisible());
     }));
-    for (int id = 1; id <= 3; ++id)
-        EXPECT_EQ(storedLength(store(), "data", id), std::to_string(storeData()[id - 1].size())) << id;
+    EXPECT_EQ(storedLength(store(), "data", 2), "5");
+    EXPECT_EQ(storedLength(store(), "data", 1), std::to_string(storeData()[0].size()));
+
     const std::string saved = folder + "/none.bin";
-    ui->expectMessage("No row of " + store() + " meets the condition: nothing was saved.");
-    ASSERT_TRUE(save(store(), "data", "id = 99", saved));
-    EXPECT_EQ(fileBytes(saved), "");
+    ASSERT_TRUE(runItem("mnySaveBlob", "DlgBlobFile2", [&](QDialog& dialog) {
+        fill(dialog, store(), "data", "id = 99", saved);
+        const QStringList chosen = choicesOf(dialog);
+        expectRefusal(dialog, "OKButton", "No row of " + store() + " meets the condition: nothing was saved.");
+        EXPECT_EQ(choicesOf(dialog), chosen);
+        EXPECT_EQ(fileBytes(saved), "");
+        typeInto(dialog, "ConditionText", "id = 2");
+        ui->expectMessage("The value of data was saved to " + saved + ".");
+        clickButton(dialog, "OKButton");
+        EXPECT_FALSE(dialog.isVisible());
+    }));
+    EXPECT_EQ(fileBytes(saved), "bytes");
     ui->verify();
 }
 
@@ -129,14 +161,21 @@ protected:
     }
 
     // The menu item's dialog with blob_store's data column, the condition and the file, ended
-    // with OK.
-    bool submit(const char* item, const QString& condition, const std::string& file) {
+    // with OK: done, it closes; not done, it stays open with the choices as they were (and is
+    // then cancelled).
+    enum class Outcome { Done, NotDone };
+    bool submit(const char* item, const QString& condition, const std::string& file, Outcome outcome = Outcome::Done) {
         return runItem(item, "DlgBlobFile2", [&](QDialog& dialog) {
             choose(dialog, "AliasCmb", "lite");
             choose(dialog, "DbTables", "blob_store");
             typeInto(dialog, "ConditionText", condition);
             typeInto(dialog, "FileNameText", QString::fromStdString(file));
+            const QStringList chosen = choicesOf(dialog);
             clickButton(dialog, "OKButton");
+            EXPECT_EQ(dialog.isVisible(), outcome == Outcome::NotDone);
+            if (dialog.isVisible()) {
+                EXPECT_EQ(choicesOf(dialog), chosen);
+            }
         });
     }
 };
@@ -175,6 +214,12 @@ TEST_F(BlobFileDialogTest, OkChecksInOrder) {
                            ui::Answer::Cancel);
         clickButton(dialog, "OKButton");
         EXPECT_TRUE(dialog.isVisible());
+        // "..." stands beside the name box, as high as the box, and leaves it whole
+        const QRect box = findWidget<QLineEdit>(dialog, "FileNameText").geometry();
+        const QRect browse = findWidget<QPushButton>(dialog, "Command1").geometry();
+        EXPECT_EQ(browse.top(), box.top());
+        EXPECT_EQ(browse.bottom(), box.bottom());
+        EXPECT_GT(browse.left(), box.right());
         // the name box is emptied by a cancelled file dialog
         files->expectOpen(std::nullopt);
         clickButton(dialog, "Command1");
@@ -187,7 +232,7 @@ TEST_F(BlobFileDialogTest, OkChecksInOrder) {
 
 // Saving without a condition, after Yes, reads the column of the whole table (the engine
 // writes its first value); declining to overwrite an existing file writes nothing, and a file
-// that cannot be made is refused before the engine is asked.
+// that cannot be made is refused before the engine is asked; both keep the dialog open.
 TEST_F(BlobFileDialogTest, BlankConditionOverwriteAndUnwritableFile) {
     const std::string saved = folder + "/whole.bin";
     ui->expectQuestion("Warning: no condition is geven. Continue?", ui::Answer::Yes);
@@ -197,23 +242,23 @@ TEST_F(BlobFileDialogTest, BlankConditionOverwriteAndUnwritableFile) {
 
     writeFile(saved, "keep");
     ui->expectQuestion(saved + " exists already . Is it ok to overwrite this file?", ui::Answer::Cancel);
-    ASSERT_TRUE(submit("mnySaveBlob", "id = 3", saved));
+    ASSERT_TRUE(submit("mnySaveBlob", "id = 3", saved, Outcome::NotDone));
     EXPECT_EQ(fileBytes(saved), "keep");
 
     // the file check's own account of a folder that is not there, and its offer to retry
     ui->expectMessage("Path not found").expectMessage("Path not found76");
     ui->expectQuestion("Path not found", ui::Answer::Cancel);
-    ASSERT_TRUE(submit("mnySaveBlob", "id = 3", folder + "/no-such-folder/out.bin"));
+    ASSERT_TRUE(submit("mnySaveBlob", "id = 3", folder + "/no-such-folder/out.bin", Outcome::NotDone));
 }
 
-// A failing transfer shows the engine's own message and nothing more.
+// A failing transfer shows the engine's own message and nothing more, and keeps the dialog.
 TEST_F(BlobFileDialogTest, EngineFailureShowsOnlyTheEnginesMessage) {
     ui->expectMessageContaining("no_such_column");
-    ASSERT_TRUE(submit("mnySaveBlob", "no_such_column = 1", folder + "/failed.bin"));
+    ASSERT_TRUE(submit("mnySaveBlob", "no_such_column = 1", folder + "/failed.bin", Outcome::NotDone));
     const std::string source = folder + "/source.bin";
     writeFile(source, "bytes");
     ui->expectMessageContaining("no_such_column");
-    ASSERT_TRUE(submit("mnuLoadBlob", "no_such_column = 1", source));
+    ASSERT_TRUE(submit("mnuLoadBlob", "no_such_column = 1", source, Outcome::NotDone));
     EXPECT_EQ(storedLength("blob_store", "data", 1), std::to_string(storeData()[0].size()));
 }
 

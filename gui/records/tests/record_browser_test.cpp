@@ -151,12 +151,6 @@ protected:
             names << browser.controls().LongVarListView().item(i)->text();
         return names;
     }
-    static QStringList shownColumns(const DataGrid& grid) {
-        QStringList shown;
-        for (int column = 0; column < grid.model()->columnCount(); ++column)
-            if (!grid.isColumnHidden(column)) shown << grid.model()->headerData(column, Qt::Horizontal).toString();
-        return shown;
-    }
 };
 
 // No long field: the BLOB/CLOB area is gone and the buttons and the window move up by the

@@ -177,6 +177,17 @@ void RecordEditorFixture::execute(DlgZiRaDuviza& editor, bool confirm) {
 
 QString RecordEditorFixture::statement(const DlgZiRaDuviza& editor) { return editor.controls().Text1().toPlainText(); }
 
+QString RecordEditorFixture::panel(const DlgZiRaDuviza& editor, int index) {
+    return editor.controls().StatusPanel(index).text();
+}
+
+QStringList RecordEditorFixture::shownColumns(const DataGrid& grid) {
+    QStringList shown;
+    for (int column = 0; column < grid.model()->columnCount(); ++column)
+        if (!grid.isColumnHidden(column)) shown << grid.model()->headerData(column, Qt::Horizontal).toString();
+    return shown;
+}
+
 void RecordEditorFixture::look(QWidget& window, const std::string& picture) {
     EXPECT_EQ(LookAtWindow(window, picture), std::vector<std::string>{}) << picture;
 }

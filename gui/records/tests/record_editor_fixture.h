@@ -12,6 +12,7 @@
 #include "main/form_main.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -53,6 +54,10 @@ protected:
     // Execute, with the confirmation answered OK (or Cancel).
     static void execute(DlgZiRaDuviza& editor, bool confirm = true);
     static QString statement(const DlgZiRaDuviza& editor);
+    // The text of the editor's status panel (1 or 2).
+    static QString panel(const DlgZiRaDuviza& editor, int index);
+    // The headers of the grid's columns that are not hidden, in order.
+    static QStringList shownColumns(const DataGrid& grid);
     static int rowOf(const DlgZiRaDuviza& editor, const QString& field);
     static QString valueShown(const DlgZiRaDuviza& editor, const QString& field);
 

@@ -63,13 +63,6 @@ protected:
         auto rows = engine->SQLRead(query);
         return names(*rows);
     }
-    static QStringList shownColumns(const DataGrid& grid) {
-        QStringList shown;
-        for (int column = 0; column < grid.model()->columnCount(); ++column)
-            if (!grid.isColumnHidden(column)) shown << grid.model()->headerData(column, Qt::Horizontal).toString();
-        return shown;
-    }
-    static QString panel(const DlgZiRaDuviza& editor, int index) { return editor.controls().StatusPanel(index).text(); }
     static QPushButton& popupButton(DlgZiRaDuviza& editor, const char* frame, const char* name) {
         return findWidget<QPushButton>(findWidget<QFrame>(editor, frame), name);
     }
