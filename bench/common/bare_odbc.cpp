@@ -23,6 +23,12 @@ long peakMegabytes() {
     return usage.ru_maxrss / 1024;
 }
 
+long long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 double cpuSeconds() {
     double seconds = 0;
     for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {

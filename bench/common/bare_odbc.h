@@ -58,6 +58,9 @@ double millisecondsOf(const std::function<void()>& work);
 
 // The process's peak resident memory so far, in megabytes (getrusage).
 long peakMegabytes();
+// The page faults this process has taken so far that needed no reading (getrusage): mostly
+// first touches of memory it had not used before.
+long long minorFaults();
 // The CPU time (user and system, in seconds) taken so far by this process's threads and by the
 // child processes it has waited for (a reference tool run through the shell). On a busy
 // machine the CPU time of a piece of work tells its cost better than the time it took.

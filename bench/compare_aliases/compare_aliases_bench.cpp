@@ -2,10 +2,11 @@
 // offscreen; sqldiff from sqlite3-tools must be on the PATH)
 // Two SQLite files as aliases, each with a table of ROWS rows under the same keys, every row
 // differing in its text column. DataService::CompareAliases compares them and writes the two
-// difference tables (ROWS lines each) into a log file, first alone and then into a text box
-// too, as the data-management window does; then the engine's comparison and the text tables
-// alone, without the log. Beside it, in the same run: sqldiff --table on the
-// same two files, the tool a user would pick to see how two SQLite tables differ.
+// difference tables (ROWS lines each) into a log file and a text box shown on the screen, as
+// the data-management window does: the process's first call, then the same again warm; then
+// into the log alone, and the engine's comparison and the text tables alone, without the log.
+// Beside it, in the same run: sqldiff --table on the same two files, the tool a user would pick
+// to see how two SQLite tables differ.
 
 #include "core/jobs/data_service.h"
 
@@ -99,6 +100,38 @@ int main(int argc, char** argv) {
     std::printf("CompareAliases of two tables of %lld rows differing in every row\n", rows);
     std::string errOut;
     const std::string log = folder + "/compare.log";
+    // Into the log and a text box shown on the screen, as the data-management window runs it:
+    // the process's first call, then the same call again warm, each into a fresh box painted at
+    // the end.
+    const auto intoShownBox = [&](double& cpuTaken, long long& lines) {
+        QPlainTextEdit box;
+        box.resize(800, 600);
+        box.show();
+        QCoreApplication::processEvents();
+        const double cpu = bench::cpuSeconds();
+        const double seconds = secondsOf([&] {
+            service.CompareAliases(sourceDef, targetDef, errOut, log, tarnwick::TextBoxProgress::of(box));
+            QCoreApplication::processEvents();
+            box.repaint();
+        });
+        cpuTaken = bench::cpuSeconds() - cpu;
+        lines = static_cast<long long>(box.toPlainText().count(QLatin1Char('\n'))) + 1;
+        if (!errOut.empty()) {
+            std::fprintf(stderr, "CompareAliases failed: %s\n", errOut.c_str());
+            std::exit(1);
+        }
+        return seconds;
+    };
+    double firstCpu = 0, warmCpu = 0;
+    long long firstLines = 0, warmLines = 0;
+    const double first = intoShownBox(firstCpu, firstLines);
+    print("first call: CompareAliases into the log and a shown box", 2 * rows, first);
+    std::printf("  box: %lld lines, log: %.1f MB, peak memory %ld MB\n", firstLines,
+                static_cast<double>(std::filesystem::file_size(log)) / 1e6, peakMegabytes());
+    const double warm = intoShownBox(warmCpu, warmLines);
+    print("warm call: the same again", 2 * rows, warm);
+    std::printf("  box: %lld lines, peak memory %ld MB\n", warmLines, peakMegabytes());
+
     double cpu = bench::cpuSeconds();
     const double logOnly = secondsOf([&] { service.CompareAliases(sourceDef, targetDef, errOut, log, nullptr); });
     const double logOnlyCpu = bench::cpuSeconds() - cpu;
@@ -106,20 +139,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "CompareAliases failed: %s\n", errOut.c_str());
         return 1;
     }
-    print("CompareAliases into the log", 2 * rows, logOnly);
-    std::printf("  log: %.1f MB, peak memory %ld MB\n", static_cast<double>(std::filesystem::file_size(log)) / 1e6,
-                peakMegabytes());
-
-    QPlainTextEdit box;
-    cpu = bench::cpuSeconds();
-    const double withBox = secondsOf([&] {
-        service.CompareAliases(sourceDef, targetDef, errOut, log, tarnwick::TextBoxProgress::of(box));
-        QCoreApplication::processEvents();
-    });
-    const double withBoxCpu = bench::cpuSeconds() - cpu;
-    print("CompareAliases into the log and a text box", 2 * rows, withBox);
-    std::printf("  box: %lld lines, peak memory %ld MB\n",
-                static_cast<long long>(box.toPlainText().count(QLatin1Char('\n'))) + 1, peakMegabytes());
+    print("warm call into the log alone", 2 * rows, logOnly);
 
     const double engineOnly = secondsOf([&] {
         const std::shared_ptr<automation::Collection> result =
@@ -140,15 +160,21 @@ int main(int argc, char** argv) {
     const double sqldiffCpu = bench::cpuSeconds() - cpu;
     print("sqldiff --table t, the same two files (UPDATEs counted)", 2 * updates, sqldiff);
     if (updates != rows) std::fprintf(stderr, "sqldiff gave %lld differing rows, not %lld\n", updates, rows);
+    // Each difference table has a line per differing row, besides its headings.
+    const bool boxesFull = firstLines > 2 * rows && warmLines > 2 * rows && updates == rows;
     std::printf(
-        "  CompareAliases into the log takes %.2f times sqldiff's time, into the log and the box %.2f "
-        "(goal at most 2)\n",
-        logOnly / sqldiff, withBox / sqldiff);
+        "  check: sqldiff found %lld differing rows; each box holds %s lines for the %lld rows of both tables\n",
+        updates, boxesFull ? "the" : "TOO FEW", 2 * rows);
     std::printf(
-        "  CPU time: CompareAliases into the log %.2f s, into the log and the box %.2f s, sqldiff %.2f s: "
-        "%.2f and %.2f times sqldiff's\n",
-        logOnlyCpu, withBoxCpu, sqldiffCpu, logOnlyCpu / sqldiffCpu, withBoxCpu / sqldiffCpu);
+        "  into the log and a shown box: the first call takes %.2f times sqldiff's time, the warm one %.2f "
+        "(goal at most 2); into the log alone, warm: %.2f\n",
+        first / sqldiff, warm / sqldiff, logOnly / sqldiff);
+    std::printf(
+        "  CPU time: first call %.2f s, warm %.2f s, log alone %.2f s, sqldiff %.2f s: %.2f, %.2f and %.2f times "
+        "sqldiff's\n",
+        firstCpu, warmCpu, logOnlyCpu, sqldiffCpu, firstCpu / sqldiffCpu, warmCpu / sqldiffCpu,
+        logOnlyCpu / sqldiffCpu);
 
     std::filesystem::remove_all(folder);
-    return 0;
+    return boxesFull ? 0 : 1;
 }

@@ -3,7 +3,8 @@
 // run from step 1 to Run on the 50-table source (1,000 to MAX_ROWS rows each, 20,000 when not
 // given) into PostgreSQL, beside pgloader on the same tables; then step 1 and the review tab on
 // a source of TABLES small tables (10,000 when not given), beside the sqlite3 shell listing the
-// tables (.tables) and reading their columns (.schema), the work the wizard's lists stand for.
+// tables (.tables) and reading their columns (.schema), the work the wizard's lists stand for,
+// in turns, five rounds: the plan checked to hold every table with its columns.
 
 #include "copydb/dlg_copy_db1.h"
 #include "copydb/dlg_copy_db2.h"
@@ -24,16 +25,20 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 using copydb_bench::kTables;
 using copydb_bench::secondsOf;
 using copydb_bench::tableName;
+
+constexpr int kPlanningRounds = 5;
 
 void choose(QWidget& window, const char* box, const char* text) {
     auto* combo = window.findChild<QComboBox*>(box);
@@ -128,36 +133,59 @@ int main(int argc, char** argv) {
         std::printf("  pgloader is not installed: its figures are left out\n");
     }
 
-    std::printf("Copy wizard's lists on a source of %d tables\n", many);
-    tarnwick::InitCopyDB("1");
-    step2.reset();
-    double listing = 0, planning = 0;
-    {
-        tarnwick::DlgCopyDB1 dialog(context, nullptr);
-        choose(dialog, "DAliasCmb", "pg");
-        listing = secondsOf([&] { choose(dialog, "SAliasCmb", "wide"); });
-        print("step 1: choosing the source lists its tables", listing,
-              std::to_string(dialog.findChild<QListWidget*>("STableLst")->count()) + " listed");
-        click(dialog, "YesAllCmd");
-        planning = secondsOf([&] { click(dialog, "NextCmd"); });
-        step2.reset(dialog.GetNextDlg());
-        print("step 1: Next plans every table and fills step 2", planning,
-              std::to_string(tarnwick::CopyJob().CopyTables.Count()) + " planned");
+    std::printf("Copy wizard's lists on a source of %d tables, %d rounds\n", many, kPlanningRounds);
+    std::vector<double> ratios;
+    bool planned = true;
+    for (int round = 1; round <= kPlanningRounds; ++round) {
+        std::printf(" round %d\n", round);
+        tarnwick::InitCopyDB("1");
+        step2.reset();
+        double listing = 0, planning = 0;
+        {
+            tarnwick::DlgCopyDB1 dialog(context, nullptr);
+            choose(dialog, "DAliasCmb", "pg");
+            listing = secondsOf([&] { choose(dialog, "SAliasCmb", "wide"); });
+            print("step 1: choosing the source lists its tables", listing,
+                  std::to_string(dialog.findChild<QListWidget*>("STableLst")->count()) + " listed");
+            click(dialog, "YesAllCmd");
+            planning = secondsOf([&] { click(dialog, "NextCmd"); });
+            step2.reset(dialog.GetNextDlg());
+            // every table planned with its three columns
+            long long columns = 0;
+            const tarnwick::CopyTable_Collection& tables = tarnwick::CopyJob().CopyTables;
+            for (std::int32_t t = 1; t <= tables.Count(); ++t)
+                columns += tables.Item(automation::Variant(t))->copyFields.Count();
+            const bool whole = tables.Count() == many && columns == 3LL * many;
+            planned = planned && whole;
+            print("step 1: Next plans every table and fills step 2", planning,
+                  std::to_string(tables.Count()) + " tables, " + std::to_string(columns) + " columns planned" +
+                      (whole ? "" : " (tables or columns missing!)"));
+        }
+        if (round == 1) {
+            const double review = secondsOf([&] { step2->FillReviewTab(); });
+            print("review tab filled again", review);
+            const double opening = secondsOf([&] {
+                tarnwick::DlgCopyDB2 dialog(context, nullptr);
+                dialog.Init();
+            });
+            print("step 2 made and filled (three tabs, twice)", opening);
+        }
+        const double tables = secondsOf([&] { bench::runShell("sqlite3 '" + wide + "' .tables > /dev/null"); });
+        print("sqlite3 .tables", tables);
+        // The shell's statements read back and counted: one CREATE TABLE per table.
+        long long created = 0;
+        const double schema =
+            secondsOf([&] { created = bench::countInOutput("sqlite3 '" + wide + "' .schema", "CREATE TABLE"); });
+        print("sqlite3 .schema", schema, std::to_string(created) + " tables");
+        planned = planned && created == many;
+        std::printf("  planning (Next) takes %.1f times sqlite3 .schema's time, listing %.1f times sqlite3 .tables\n",
+                    planning / schema, listing / tables);
+        ratios.push_back(planning / schema);
     }
-    const double review = secondsOf([&] { step2->FillReviewTab(); });
-    print("review tab filled again", review);
-    const double opening = secondsOf([&] {
-        tarnwick::DlgCopyDB2 dialog(context, nullptr);
-        dialog.Init();
-    });
-    print("step 2 made and filled (three tabs, twice)", opening);
-    const double tables = secondsOf([&] { bench::runShell("sqlite3 '" + wide + "' .tables > /dev/null"); });
-    print("sqlite3 .tables", tables);
-    const double schema = secondsOf([&] { bench::runShell("sqlite3 '" + wide + "' .schema > /dev/null"); });
-    print("sqlite3 .schema", schema);
-    std::printf(
-        "  planning (Next) takes %.1f times sqlite3 .schema's time (goal at most 3), listing %.1f times "
-        "sqlite3 .tables\n",
-        planning / schema, listing / tables);
-    return 0;
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("  planning / sqlite3 .schema, median of %d rounds: %.2f (goal at most 3)\n", kPlanningRounds,
+                ratios[ratios.size() / 2]);
+    std::printf("  check: %s\n",
+                planned ? "every table planned with its columns, and listed by sqlite3" : "TABLES OR COLUMNS MISSING");
+    return planned ? 0 : 1;
 }

@@ -3,10 +3,11 @@
 // window's object pane: first with the catalogue read (uncached), then from the table-name
 // cache, and the three table lists filled from the cached list alone. Beside it, measured in
 // the same run: the same names added one item at a time to a list box and two combo boxes (the
-// pane one would write first), and the sqlite3 shell listing the names. Goal: the lists
-// filled in under 1 s.
+// pane one would write first), and the sqlite3 shell listing the names (read back and counted).
+// Goal: the lists filled in under 1 s.
 
 #include "bare_odbc.h"
+#include "bench_services.h"
 #include "main/form_main.h"
 #include "main/object_pane_commands.h"
 #include "main/object_pane_entries.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
     tarnwick::ProgramContext context(userInterface);
     context.setEngine(zelk::CreateTarnwick());
     context.engine()->AddDbAlias("many", path);
+    bool checked = false;
     {
         tarnwick::FormMain main(context, nullptr);
         auto* aliases = main.findChild<QComboBox*>("DBO_AliasCombo");
@@ -90,19 +92,24 @@ int main(int argc, char** argv) {
         main.findChild<QComboBox*>("DBO_IndexTableCombo")->clear();
         const double fill = bench::millisecondsOf([&] { tarnwick::FillTableLists(main.DBO_Stretch(), *names); });
         const double oneByOne = bench::millisecondsOf([&] { fillOneByOne(*names); });
+        // The shell's names read back and counted, so that it is known to have listed them all.
+        long long shellNames = 0;
         const double shell = bench::millisecondsOf([&] {
-            std::system(
-                ("sqlite3 '" + path + "' \"SELECT name FROM sqlite_master WHERE type='table'\" > /dev/null").c_str());
+            shellNames = bench::countInOutput(
+                "sqlite3 '" + path + "' \"SELECT name FROM sqlite_master WHERE type='table'\"", "\n");
         });
         std::printf("%d tables (%d listed)\n", tables, listed);
         std::printf("object pane: alias chosen, catalogue read   %8.1f ms\n", uncached);
         std::printf("             alias chosen again, cached     %8.1f ms\n", cached);
         std::printf("             three lists filled             %8.1f ms (goal < 1000)\n", fill);
         std::printf("lists filled one item at a time             %8.1f ms\n", oneByOne);
-        std::printf("sqlite3 shell listing the table names       %8.1f ms\n", shell);
+        std::printf("sqlite3 shell listing the table names       %8.1f ms (%lld names)\n", shell, shellNames);
+        checked = listed == tables && shellNames == tables && static_cast<int>(names->count()) == tables;
+        std::printf("check: pane %d, cache %d, shell %lld names of %d tables: %s\n", listed,
+                    static_cast<int>(names->count()), shellNames, tables, checked ? "all listed" : "NAMES MISSING");
     }
     for (const std::string& message : userInterface->messages()) std::printf("message: %s\n", message.c_str());
     context.setEngine(nullptr);
     std::filesystem::remove_all(home);
-    return 0;
+    return checked ? 0 : 1;
 }

@@ -1,10 +1,12 @@
-// Usage: validation_editor_bench [rows]   (100000 when not given; QT_QPA_PLATFORM defaults to
-// offscreen)
+// Usage: validation_editor_bench [rows] [rounds]   (100000 rows and 9 rounds when not given;
+// QT_QPA_PLATFORM defaults to offscreen)
 // A SQLite table whose every row breaks the rule "qty >= 0", validated from the validation job
 // editor as a user runs it: the run through the engine with the editor's result box as the
 // progress box and the log file open, then the box painted. Beside it, measured in the same run:
-// the sqlite3 shell writing the same failure lines to a file. The figures: the run, the paint,
-// the lines in the box and the log's size.
+// the sqlite3 shell writing the same failure lines to a file. The two run in turns, ROUNDS times,
+// the box cleared (Clear) and a fresh log named before each run. The figures of each round: the
+// run, the paint, the lines in the box and in the log checked against the shell's; then the
+// median of the rounds' ratios.
 
 #include "bare_odbc.h"
 #include "bench_services.h"
@@ -26,12 +28,14 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,12 +64,19 @@ Control& control(QWidget& window, const char* name) {
     return *found;
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     const long rows = argc > 1 ? std::atol(argv[1]) : 100000;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
+    int status = 0;
     const std::string home =
         std::filesystem::temp_directory_path() / ("validation-editor-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(home);
@@ -94,42 +105,56 @@ int main(int argc, char** argv) {
         control<QLineEdit>(*window, "MessageTxt").setText("negative quantity");
         control<QPushButton>(*window, "AddRuleCmd").click();
         control<QPushButton>(*window, "DoCmd").click();
-        const std::string log = home + "/run.log";
-        control<QLineEdit>(*window, "JobNameTxt").setText(QString::fromStdString(log));
-
         auto& result = control<QPlainTextEdit>(*window, "ResultTxt");
         // The window as the user sees it before pressing Run: shown and painted once (its first
         // paint loads the style's images and fonts, which is no part of the run).
         QApplication::processEvents();
         window->repaint();
-        const double runCpu = bench::cpuSeconds();
-        const double runMs = bench::millisecondsOf([&] { control<QPushButton>(*window, "DoCmd").click(); });
-        const double runCpuMs = 1000 * (bench::cpuSeconds() - runCpu);
-        const double paintMs = bench::millisecondsOf([&] { result.repaint(); });
-        const long lines = static_cast<long>(result.toPlainText().count(QLatin1Char('\n'))) + 1;
-        const auto logBytes = std::filesystem::file_size(log);
-
         const std::string shellOut = home + "/shell.txt";
-        const double shellCpu = bench::cpuSeconds();
-        const double shellMs = bench::millisecondsOf([&] {
-            const std::string command = "sqlite3 '" + data +
-                                        "' \"SELECT 'Row(' || id || '): negative quantity' FROM items "
-                                        "WHERE NOT (qty >= 0)\" > '" +
-                                        shellOut + "'";
-            if (std::system(command.c_str()) != 0) std::fprintf(stderr, "sqlite3 failed\n");
-        });
-        const double shellCpuMs = 1000 * (bench::cpuSeconds() - shellCpu);
-        // The shell's lines read back and counted.
-        const long long shellLines = bench::countInOutput("cat '" + shellOut + "'", "\n");
-        std::printf("Validation job editor, %ld failing rows on SQLite\n", rows);
-        std::printf("  editor: run (engine, result box, log)   %10.1f ms  (CPU %7.1f ms)\n", runMs, runCpuMs);
-        std::printf("  editor: result box painted              %10.1f ms\n", paintMs);
-        std::printf("  lines in the result box: %ld, log: %ju bytes\n", lines, static_cast<std::uintmax_t>(logBytes));
-        std::printf("  sqlite3: the same lines into a file     %10.1f ms  (CPU %7.1f ms; %lld lines, %ju bytes)\n",
-                    shellMs, shellCpuMs, shellLines, static_cast<std::uintmax_t>(std::filesystem::file_size(shellOut)));
-        std::printf("  editor / sqlite3: %.2f, CPU %.2f (goal at most 2)\n", runMs / shellMs, runCpuMs / shellCpuMs);
+        const std::string shellCommand = "sqlite3 '" + data +
+                                         "' \"SELECT 'Row(' || id || '): negative quantity' FROM items "
+                                         "WHERE NOT (qty >= 0)\" > '" +
+                                         shellOut + "'";
+        std::vector<double> ratios, cpuRatios;
+        bool checked = true;
+        std::printf("Validation job editor, %ld failing rows on SQLite, %d rounds\n", rows, rounds);
+        for (int round = 1; round <= rounds; ++round) {
+            control<QPushButton>(*window, "ClearCmd").click();
+            const std::string log = home + "/run" + std::to_string(round) + ".log";
+            control<QLineEdit>(*window, "JobNameTxt").setText(QString::fromStdString(log));
+            const double runCpu = bench::cpuSeconds();
+            const long long faults = bench::minorFaults();
+            const double runMs = bench::millisecondsOf([&] { control<QPushButton>(*window, "DoCmd").click(); });
+            const double runCpuMs = 1000 * (bench::cpuSeconds() - runCpu);
+            const long long runFaults = bench::minorFaults() - faults;
+            const double paintMs = bench::millisecondsOf([&] { result.repaint(); });
+            const long lines = static_cast<long>(result.toPlainText().count(QLatin1Char('\n'))) + 1;
+            const long long logLines = bench::countInOutput("cat '" + log + "'", "negative quantity");
+
+            const double shellCpu = bench::cpuSeconds();
+            const double shellMs = bench::millisecondsOf([&] {
+                if (std::system(shellCommand.c_str()) != 0) std::fprintf(stderr, "sqlite3 failed\n");
+            });
+            const double shellCpuMs = 1000 * (bench::cpuSeconds() - shellCpu);
+            // The shell's lines read back and counted.
+            const long long shellLines = bench::countInOutput("cat '" + shellOut + "'", "\n");
+            const bool same = lines == rows && logLines == rows && shellLines == rows;
+            checked = checked && same;
+            std::printf(
+                "round %d: editor run (engine, result box, log) %8.1f ms (CPU %7.1f, %lld page faults), box "
+                "painted %5.1f ms; sqlite3 %8.1f ms (CPU %7.1f); %.2f, CPU %.2f\n",
+                round, runMs, runCpuMs, runFaults, paintMs, shellMs, shellCpuMs, runMs / shellMs,
+                runCpuMs / shellCpuMs);
+            std::printf("  check: failure lines in the box %ld, in the log %lld, from sqlite3 %lld: %s\n", lines,
+                        logLines, shellLines, same ? "all there" : "LINES MISSING");
+            ratios.push_back(runMs / shellMs);
+            cpuRatios.push_back(runCpuMs / shellCpuMs);
+        }
+        std::printf("  editor / sqlite3, median of %d rounds: %.2f (goal at most 2), CPU %.2f\n", rounds,
+                    median(ratios), median(cpuRatios));
+        if (!checked) status = 1;
     }
     zelk::SetUserInterface(nullptr);
     std::filesystem::remove_all(home);
-    return 0;
+    return status;
 }

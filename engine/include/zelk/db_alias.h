@@ -51,9 +51,9 @@ public:
     // tableName: a table, or "schema.table"; databaseName, when not empty, the catalog.
     virtual std::shared_ptr<ado::Recordset> GetColumns(const std::string& tableName,
                                                        const std::string& databaseName = {}) = 0;
-    // The columns of every table and view of the alias's database in one catalogue read, as
-    // GetColumns gives them for one table (TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME,
-    // ORDINAL_POSITION, ...). Raises when the catalogue cannot be read.
+    // The columns of every table and view of the alias's database in one catalogue read, named
+    // and placed as GetColumns gives them (TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION;
+    // other fields only where the source reads them anyway). Raises when it cannot be read.
     virtual std::shared_ptr<ado::Recordset> GetColumnsOfAllTables() = 0;
     virtual std::shared_ptr<automation::Collection> GetPrimarykey(const std::string& tableName,
                                                                   const std::string& databaseName = {}) = 0;

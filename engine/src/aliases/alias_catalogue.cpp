@@ -4,6 +4,7 @@
 
 #include "aliases/db_alias.h"
 
+#include "ado/column_names.h"
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "aliases/alias_connection_strings.h"
@@ -184,7 +185,7 @@ std::shared_ptr<ado::Recordset> DbAlias::ReadColumns(const std::string& tableNam
 
 std::shared_ptr<ado::Recordset> DbAlias::ReadAllColumns() {
     auto connection = requireConnection();
-    return connection->openSchema(ado::adSchemaColumns, {catalogRestriction(), schemaRestriction()});
+    return ado::openColumnNames(*connection, {catalogRestriction(), schemaRestriction()});
 }
 
 std::shared_ptr<automation::Collection> DbAlias::ReadPrimaryKey(const std::string& tableName,

@@ -161,21 +161,30 @@ std::map<std::string, CatalogueTable> catalogueTables(ado::Recordset& rows) {
     const auto tableField = static_cast<std::size_t>(fields.indexOf("TABLE_NAME"));
     const auto columnField = static_cast<std::size_t>(fields.indexOf("COLUMN_NAME"));
     const auto ordinalField = static_cast<std::size_t>(fields.indexOf("ORDINAL_POSITION"));
+    // A catalogue lists a table's columns one after the other: the table is looked up when the
+    // name or schema changes, not for every column.
+    std::string name;
+    std::string schema;
+    CatalogueTable* table = nullptr;
     for (; !rows.eof(); rows.moveNext()) {
-        const std::string name = fields.item(tableField).value().textOrEmpty();
-        const std::string schema =
+        std::string rowName = fields.item(tableField).value().textOrEmpty();
+        std::string rowSchema =
             schemaField < 0 ? std::string() : fields.item(static_cast<std::size_t>(schemaField)).value().textOrEmpty();
-        auto [at, added] = tables.try_emplace(automation::UCase(name));
-        CatalogueTable& table = at->second;
-        if (added) {
-            table.name = name;
-            table.schema = schema;
-        } else if (table.name != name || table.schema != schema) {
-            table.ambiguous = true;
+        if (!table || rowName != name || rowSchema != schema) {
+            name = std::move(rowName);
+            schema = std::move(rowSchema);
+            auto [at, added] = tables.try_emplace(automation::UCase(name));
+            table = &at->second;
+            if (added) {
+                table->name = name;
+                table->schema = schema;
+            } else if (table->name != name || table->schema != schema) {
+                table->ambiguous = true;
+            }
         }
         const automation::Variant ordinal = fields.item(ordinalField).value();
-        table.columns.emplace_back(ordinal.isNull() ? 0 : ordinal.toInt64(),
-                                   fields.item(columnField).value().textOrEmpty());
+        table->columns.emplace_back(ordinal.isNull() ? 0 : ordinal.toInt64(),
+                                    fields.item(columnField).value().textOrEmpty());
     }
     return tables;
 }
@@ -215,7 +224,7 @@ void CopyDatabase::ReadSourceColumns(EngineRunner& engine, const std::vector<std
         if (!std::is_sorted(listed.begin(), listed.end(), byOrdinal))
             std::stable_sort(listed.begin(), listed.end(), byOrdinal);
         auto columns = std::make_shared<automation::Collection>();
-        for (const auto& column : listed) columns->add(automation::Variant(column.second));
+        for (auto& column : listed) columns->add(automation::Variant(std::move(column.second)));
         columnCache_.add(automation::Variant(columns), table);
     }
 }

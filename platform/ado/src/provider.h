@@ -84,6 +84,11 @@ public:
     virtual void setDefaultDatabase(const std::string& name) = 0;
     // The rows of the schema rowset; restriction filtering is the caller's.
     virtual Rowset schema(SchemaEnum kind, const std::vector<automation::Variant>& restrictions) = 0;
+    // The columns rowset with at least the fields that name and place each column
+    // (columnNameFields); a provider that reads those alone spares the catalogue's other work.
+    virtual Rowset columnNames(const std::vector<automation::Variant>& restrictions) {
+        return schema(adSchemaColumns, restrictions);
+    }
     // A name quoted as the data source quotes identifiers.
     virtual std::string quoteIdentifier(const std::string& name) = 0;
     // The query definitions the database keeps, where it keeps any (a desktop database).

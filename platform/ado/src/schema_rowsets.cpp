@@ -249,9 +249,12 @@ bool matches(const automation::Variant& value, const automation::Variant& restri
 
 }  // namespace
 
-Rowset emptySchemaRowset(SchemaEnum kind) {
+Rowset emptySchemaRowset(SchemaEnum kind) { return emptySchemaRowset(kind, {}); }
+
+Rowset emptySchemaRowset(SchemaEnum kind, const std::vector<std::string_view>& only) {
     Rowset rowset;
     for (const auto& column : shapeOf(kind).columns) {
+        if (!only.empty() && std::find(only.begin(), only.end(), std::string_view(column.name)) == only.end()) continue;
         FieldInfo field;
         field.name = column.name;
         field.type = column.type;
@@ -262,8 +265,16 @@ Rowset emptySchemaRowset(SchemaEnum kind) {
     return rowset;
 }
 
-SchemaRows::SchemaRows(SchemaEnum kind)
-    : rowset_(emptySchemaRowset(kind)), longest_(rowset_.fields.size(), 0), unbounded_(rowset_.fields) {
+const std::vector<std::string_view>& columnNameFields() {
+    static const std::vector<std::string_view> names{"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "COLUMN_NAME",
+                                                     "ORDINAL_POSITION"};
+    return names;
+}
+
+SchemaRows::SchemaRows(SchemaEnum kind) : SchemaRows(kind, {}) {}
+
+SchemaRows::SchemaRows(SchemaEnum kind, const std::vector<std::string_view>& only)
+    : rowset_(emptySchemaRowset(kind, only)), longest_(rowset_.fields.size(), 0), unbounded_(rowset_.fields) {
     for (FieldInfo& field : unbounded_) field.definedSize = std::numeric_limits<std::int32_t>::max();
 }
 

@@ -5,16 +5,25 @@
 #include "provider.h"
 
 #include <string_view>
+#include <vector>
 
 namespace ado {
 
 // An empty rowset of the kind's columns; raises adErrFeatureNotAvailable for other kinds.
 Rowset emptySchemaRowset(SchemaEnum kind);
+// The same with only the named columns of the kind, in the kind's order.
+Rowset emptySchemaRowset(SchemaEnum kind, const std::vector<std::string_view>& only);
+
+// The columns of the columns rowset that name a column and place it: all that a reader of
+// every table's column names reads (and every column that a restriction of the kind matches).
+const std::vector<std::string_view>& columnNameFields();
 
 // Sets a column of a row by its name (the column must be one of the rowset's).
 class SchemaRows {
 public:
     explicit SchemaRows(SchemaEnum kind);
+    // Rows of only the named columns of the kind (a catalogue read for a few of its fields).
+    SchemaRows(SchemaEnum kind, const std::vector<std::string_view>& only);
     // Starts a new row of Nulls.
     SchemaRows& add();
     SchemaRows& set(std::string_view column, automation::Variant value);

@@ -1,3 +1,4 @@
+#include "ado/column_names.h"
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "automation/vb_text.h"
@@ -83,6 +84,43 @@ TEST_P(SchemaRowsetTest, ColumnsHaveAdoTypesSizesAndNullability) {
     EXPECT_EQ(types[3], "131");  // adNumeric
     EXPECT_EQ(column(*rows, "NUMERIC_PRECISION")[3], "10");
     EXPECT_EQ(column(*rows, "NUMERIC_SCALE")[3], "2");
+}
+
+// The read of names alone gives every column of the columns rowset by table, name and place,
+// restricted alike. (The places are the driver's: psqlODBC numbers them past a table's own
+// count when it lists every table, so only their order within a table is certain.)
+TEST_P(SchemaRowsetTest, ColumnNamesAreThoseOfTheColumnsRowset) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = db.connect();
+    createFixture(*connection);
+    // Each fixture table's columns in the order of their places, and the places.
+    const auto placed = [](ado::Recordset& rows) {
+        std::map<std::string, std::map<long long, std::string>> tables;
+        const auto names = column(rows, "TABLE_NAME");
+        const auto columns = column(rows, "COLUMN_NAME");
+        const auto places = column(rows, "ORDINAL_POSITION");
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i] == "customer" || names[i] == "orders") tables[names[i]][std::stoll(places[i])] = columns[i];
+        return tables;
+    };
+    const auto inOrder = [](const std::map<long long, std::string>& columns) {
+        std::vector<std::string> names;
+        for (const auto& [place, name] : columns) names.push_back(name);
+        return names;
+    };
+    auto names = ado::openColumnNames(*connection, {db.catalog(), db.schema()});
+    for (const char* field : {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "COLUMN_NAME", "ORDINAL_POSITION"})
+        EXPECT_GE(names->fields().indexOf(field), 0) << field;
+    auto full = connection->openSchema(ado::adSchemaColumns, {db.catalog(), db.schema()});
+    const auto tables = placed(*names);
+    EXPECT_EQ(tables, placed(*full));
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(inOrder(tables.at("customer")), (std::vector<std::string>{"id", "name", "born", "balance"}));
+    EXPECT_EQ(inOrder(tables.at("orders")), (std::vector<std::string>{"order_no", "line_no", "customer_id", "note"}));
+
+    auto one = ado::openColumnNames(*connection, {db.catalog(), db.schema(), Variant("orders")});
+    one->setSort("ORDINAL_POSITION");
+    EXPECT_EQ(column(*one, "COLUMN_NAME"), (std::vector<std::string>{"order_no", "line_no", "customer_id", "note"}));
 }
 
 TEST_P(SchemaRowsetTest, LongDefinitionsAndDefaultsComeWhole) {

@@ -129,6 +129,10 @@ Rowset SqliteProvider::schema(SchemaEnum kind, const std::vector<automation::Var
     return schemaRowset(database_.get(), kind, restrictions);
 }
 
+Rowset SqliteProvider::columnNames(const std::vector<automation::Variant>& restrictions) {
+    return columnNameRowset(database_.get(), restrictions);
+}
+
 std::string SqliteProvider::quoteIdentifier(const std::string& name) { return sqltext::quoteName(name); }
 
 }  // namespace ado::sqlite

@@ -27,6 +27,7 @@ public:
     // A database file has no catalogs to choose from.
     void setDefaultDatabase(const std::string& name) override;
     Rowset schema(SchemaEnum kind, const std::vector<automation::Variant>& restrictions) override;
+    Rowset columnNames(const std::vector<automation::Variant>& restrictions) override;
     std::string quoteIdentifier(const std::string& name) override;
     QueryDefinitions* queryDefinitions() override { return &queries_; }
     bool namesIgnoreCase() const override { return true; }

@@ -7,7 +7,9 @@
 #include "ado/query_definitions.h"
 #include "sqltext/scanner.h"
 
+#include <functional>
 #include <map>
+#include <string_view>
 
 namespace ado::sqlite {
 namespace {
@@ -54,15 +56,33 @@ Rowset tables(sqlite3* database, const Restrictions& restrictions, bool viewsOnl
 }
 
 // Every table's columns come from one statement over the schema: a catalogue of ten thousand
-// tables is read in one pass, not one prepared statement per table.
-Rowset columns(sqlite3* database, const Restrictions& restrictions) {
-    SchemaRows result(adSchemaColumns);
+// tables is read in one pass, not one prepared statement per table. onColumn is given each
+// column's row (table, column, declared type, not null, default), in table and column order,
+// with its table's name and its place in the table from 1.
+void forEachColumn(sqlite3* database, const Restrictions& restrictions,
+                   const std::function<void(sqlite3_stmt*, const std::string&, std::int64_t)>& onColumn) {
     // table_xinfo lists generated columns too, which a SELECT * gives; the hidden columns of a
     // virtual table (hidden = 1) are left out, as the SELECT * leaves them out.
     const std::string sql =
         "SELECT m.name, c.name, c.type, c.\"notnull\", c.dflt_value FROM sqlite_schema AS m, "
         "pragma_table_xinfo(m.name) AS c WHERE m.type IN ('table', 'view') "
         "AND (?1 = '' OR m.name = ?1 COLLATE NOCASE) AND c.hidden <> 1 ORDER BY m.name, c.cid";
+    std::string table;
+    std::int64_t ordinal = 0;
+    forEachQueryRow(database, sql, {restrictionText(restrictions, 2).value_or("")}, [&](sqlite3_stmt* row) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+        const std::string_view text(name ? name : "", static_cast<std::size_t>(sqlite3_column_bytes(row, 0)));
+        if (text != table) {
+            if (sqltext::equalsAsciiNoCase(text, kQueryStoreTable)) return;  // hidden
+            table = text;
+            ordinal = 0;
+        }
+        onColumn(row, table, ++ordinal);
+    });
+}
+
+Rowset columns(sqlite3* database, const Restrictions& restrictions) {
+    SchemaRows result(adSchemaColumns);
     enum Column {
         Table,
         Name,
@@ -94,13 +114,7 @@ Rowset columns(sqlite3* database, const Restrictions& restrictions) {
                                               "NUMERIC_SCALE"};
     std::size_t at[kColumns];
     for (int i = 0; i < kColumns; ++i) at[i] = result.column(kNames[i]);
-    std::string table;
-    std::int64_t ordinal = 0;
-    forEachQueryRow(database, sql, {restrictionText(restrictions, 2).value_or("")}, [&](sqlite3_stmt* row) {
-        const std::string name = storedColumn(row, 0).toString();
-        if (sqltext::equalsAsciiNoCase(name, kQueryStoreTable)) return;  // hidden
-        if (name != table) ordinal = 0;
-        table = name;
+    forEachColumn(database, restrictions, [&](sqlite3_stmt* row, const std::string& name, std::int64_t ordinal) {
         const Variant column = storedColumn(row, 1);
         const std::string declared = storedColumn(row, 2).textOrEmpty();
         const bool nullable = storedColumn(row, 3).toInt64() == 0;
@@ -108,7 +122,7 @@ Rowset columns(sqlite3* database, const Restrictions& restrictions) {
         auto field = fieldInfoOfDeclared(column.toString(), declared, nullable);
         result.add().set(at[Table], Variant(name)).set(at[Name], column);
         result.set(at[TypeName], Variant(declared));
-        result.set(at[Ordinal], Variant(++ordinal)).set(at[DataType], Variant(std::int32_t{field.type}));
+        result.set(at[Ordinal], Variant(ordinal)).set(at[DataType], Variant(std::int32_t{field.type}));
         result.set(at[Nullable], Variant(nullable)).set(at[Flags], Variant(field.attributes));
         result.set(at[HasDefault], Variant(!defaultValue.isNull())).set(at[Default], defaultValue);
         if (isTextType(field.type) || isBinaryType(field.type)) {
@@ -312,6 +326,17 @@ Rowset schemaRowset(sqlite3* database, SchemaEnum kind, const Restrictions& rest
     case adSchemaProviderTypes: return providerTypes();
     default: return emptySchemaRowset(kind);  // no schemata or procedure parameters
     }
+}
+
+Rowset columnNameRowset(sqlite3* database, const Restrictions& restrictions) {
+    SchemaRows result(adSchemaColumns, columnNameFields());
+    const std::size_t table = result.column("TABLE_NAME");
+    const std::size_t column = result.column("COLUMN_NAME");
+    const std::size_t place = result.column("ORDINAL_POSITION");
+    forEachColumn(database, restrictions, [&](sqlite3_stmt* row, const std::string& name, std::int64_t ordinal) {
+        result.add().set(table, Variant(name)).set(column, storedColumn(row, 1)).set(place, Variant(ordinal));
+    });
+    return result.take();
 }
 
 }  // namespace ado::sqlite
