@@ -9,6 +9,9 @@ TEST_PG_PASSWORD=tarnwick-pg-test
 TEST_MARIADB_USER=tarnwick
 TEST_MARIADB_PASSWORD=tarnwick-maria-test
 TEST_DATABASE=tarnwick
+# A second database on each server, for aliases that name a database other than their data
+# source's.
+TEST_OTHER_DATABASE=tarnwick_other
 
 services_dir=""
 pg_data=""
@@ -81,7 +84,7 @@ start_pg_cluster() {  # start_pg_cluster DATA: starts it on a free port, creates
     port=$(free_port)
     if run_as postgres bash -c "$(pg_start_command "$1" "$port")" >/dev/null; then
       PGPASSWORD=$TEST_PG_PASSWORD "$pg_bin/psql" -q -h 127.0.0.1 -p "$port" -U "$TEST_PG_USER" -d postgres \
-          -c "CREATE DATABASE $TEST_DATABASE" >/dev/null || return 1
+          -c "CREATE DATABASE $TEST_DATABASE" -c "CREATE DATABASE $TEST_OTHER_DATABASE" >/dev/null || return 1
       echo "$port"
       return 0
     fi
@@ -157,6 +160,7 @@ start_mariadb() {
   done
   mariadb --no-defaults -S "$MARIADB_SOCKET" -u root <<SQL
 CREATE DATABASE $TEST_DATABASE CHARACTER SET utf8mb4;
+CREATE DATABASE $TEST_OTHER_DATABASE CHARACTER SET utf8mb4;
 CREATE USER '$TEST_MARIADB_USER'@'127.0.0.1' IDENTIFIED BY '$TEST_MARIADB_PASSWORD';
 CREATE USER '$TEST_MARIADB_USER'@'localhost' IDENTIFIED BY '$TEST_MARIADB_PASSWORD';
 GRANT ALL ON *.* TO '$TEST_MARIADB_USER'@'127.0.0.1';
@@ -304,6 +308,7 @@ start_test_services() {
   export TARNWICK_TEST_DIR="$services_dir"
   export TARNWICK_TEST_SQLITE_DSN=tarnwick_sqlite
   export TARNWICK_TEST_SQLITE_FILE="$services_dir/sqlite/test.db"
+  export TARNWICK_TEST_OTHER_DATABASE=$TEST_OTHER_DATABASE
   if [ -n "$PG_PORT" ]; then
     export TARNWICK_TEST_PG_DSN=tarnwick_pg TARNWICK_TEST_PG_WHOLE_RESULTS_DSN=tarnwick_pg_whole_results \
            TARNWICK_TEST_PG_UID=$TEST_PG_USER \

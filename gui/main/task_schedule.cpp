@@ -9,6 +9,7 @@
 #include "common/framework/shared_procedures.h"
 #include "core/jobs/job_store.h"
 
+#include "ado/locked_file_failure.h"
 #include "automation/vb_date.h"
 #include "zelk/engine_errors.h"
 
@@ -59,28 +60,44 @@ bool TaskSchedule::wasTried(const TriedTask& task) const {
 }
 
 void TaskSchedule::scheduleNextUntriedTask(std::optional<double> triedUpTo) {
-    form_.TaskRunTime = now() + kDaysWithoutTask;
-    form_.Task1Name.clear();
+    scheduleUnread_ = false;
     try {
         const std::string userId = form_.GetUserID();
-        if (userId.empty()) return;
+        if (userId.empty()) {
+            form_.TaskRunTime = now() + kDaysWithoutTask;
+            form_.Task1Name.clear();
+            return;
+        }
         // only tasks still waiting at their tried time stay tried: a task given a new time is new
         std::vector<TriedTask> stillTried;
-        bool found = false;
+        std::optional<TriedTask> next;
         for (const DueTask& task : JobStore(AppDatabaseOf(context_, &form_), userId).waitingTasks()) {
             const TriedTask waiting{task.jobName, task.askTime};
-            if ((triedUpTo && task.askTime <= *triedUpTo) || wasTried(waiting)) {
+            if ((triedUpTo && task.askTime <= *triedUpTo) || wasTried(waiting))
                 stillTried.push_back(waiting);
-            } else if (!found) {
-                found = true;
-                form_.TaskRunTime = task.askTime;
-                form_.Task1Name = task.jobName;
-            }
+            else if (!next)
+                next = waiting;
         }
+        form_.TaskRunTime = next ? next->time : now() + kDaysWithoutTask;
+        form_.Task1Name = next ? next->name : std::string();
         triedTasks_ = std::move(stillTried);
+    } catch (const std::exception& error) {
+        if (ado::isLockedFileFailure(error)) {
+            // another program held the file for the whole wait: the schedule is read at the next tick
+            scheduleUnread_ = true;
+            unreadTriedUpTo_ = triedUpTo;
+            return;
+        }
+        waitAYear();
     } catch (...) {
-        // an unreadable schedule waits a year, silently, unless a task is saved meanwhile
+        waitAYear();
     }
+}
+
+// An unreadable schedule waits a year, silently, unless a task is saved meanwhile.
+void TaskSchedule::waitAYear() {
+    form_.TaskRunTime = now() + kDaysWithoutTask;
+    form_.Task1Name.clear();
 }
 
 // Another program of this program folder holds the same application database, whatever its
@@ -121,6 +138,7 @@ void TaskSchedule::setAutoRun(bool on) {
 
 void TaskSchedule::JobTimer_Timer() {
     if (context_.engineCall().isRunning()) return;
+    if (scheduleUnread_) scheduleNextUntriedTask(unreadTriedUpTo_);
     if (now() < form_.TaskRunTime) return;
     if (wasTried(TriedTask{form_.Task1Name, form_.TaskRunTime})) return;
     if (clock_.beep)
@@ -144,10 +162,19 @@ bool TaskSchedule::eventFilter(QObject* watched, QEvent* event) {
 
 void TaskSchedule::runDueTasks() {
     const double clicked = now();
-    triedTasks_.push_back(TriedTask{form_.Task1Name, form_.TaskRunTime});
+    const TriedTask clickedTask{form_.Task1Name, form_.TaskRunTime};
+    triedTasks_.push_back(clickedTask);
     try {
         if (const auto& run = form_.entries().RunDueTasks) run(context_, form_);
     } catch (const std::exception& error) {
+        if (ado::isLockedFileFailure(error)) {
+            // Another program held the application database for the whole wait: the tasks it
+            // left waiting were not tried, and are at the next ticks, without a message box
+            // that would hold an unattended program.
+            std::erase(triedTasks_, clickedTask);
+            scheduleNextUntriedTask(std::nullopt);
+            return;
+        }
         context_.userInterface().message(ErrorDescription(error));
     } catch (...) {  // nothing may leave the timer's slot into Qt
         context_.userInterface().message(zelk::CurrentErrorDescription());

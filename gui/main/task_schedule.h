@@ -38,7 +38,8 @@ public:
 
     // Reads the asking time and job name of the user's earliest waiting task that was not tried
     // at that time already into TaskRunTime and Task1Name; a year ahead and no name when there
-    // is none or it cannot be read.
+    // is none or it cannot be read. When another program held the application database for the
+    // whole wait, both stay as they were and the next tick reads them again.
     void ScheduleNextTask();
     // The task editor's news of a task saved or deleted.
     void UpdateTaskRunTime(const std::string& jobName, double askTime, bool deleted);
@@ -47,7 +48,9 @@ public:
     void setAutoRun(bool on);
     // A tick of JobTimer: when TaskRunTime has come, a beep and a click of RunTaskCmd. A task
     // that a click found due and left waiting (no runner, or a failed run) is tried again only
-    // for a new due time; later tasks do not wait behind it.
+    // for a new due time; later tasks do not wait behind it. A run that met the application
+    // database locked by another program tried nothing: its tasks are tried again at the next
+    // ticks.
     void JobTimer_Timer();
     // At log-on, when no other instance runs: tasks left RUNNING by a run that ended with its
     // program are made DONE.
@@ -71,6 +74,7 @@ private:
     bool wasTried(const TriedTask& task) const;
     // triedUpTo: the time of a click just made; tasks due by then that still wait were tried.
     void scheduleNextUntriedTask(std::optional<double> triedUpTo);
+    void waitAYear();
     void runDueTasks();
 
     FormMain& form_;
@@ -79,6 +83,10 @@ private:
     QTimer& jobTimer_;
     Clock clock_;
     std::vector<TriedTask> triedTasks_;
+    // The last reading of the next time met the application database locked: the next tick
+    // reads again, with the tried time of that reading.
+    bool scheduleUnread_ = false;
+    std::optional<double> unreadTriedUpTo_;
 };
 
 }  // namespace tarnwick

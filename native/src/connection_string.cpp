@@ -15,16 +15,52 @@ constexpr size_t kMaxParts = 10;
 
 bool isSeparator(char c) { return c == ';' || c == ' '; }
 
-std::vector<std::string_view> splitParts(std::string_view text) {
+// The end of a braced value that starts at open: after the "}" that is not doubled; npos when
+// it is never closed.
+size_t bracedValueEnd(std::string_view text, size_t open) {
+    for (size_t pos = open + 1; pos < text.size(); ++pos) {
+        if (text[pos] != '}') continue;
+        if (pos + 1 < text.size() && text[pos + 1] == '}') {
+            ++pos;
+            continue;
+        }
+        return pos + 1;
+    }
+    return std::string_view::npos;
+}
+
+// The parts of the text; none when a braced value is not closed or is followed by more than a
+// separator.
+std::optional<std::vector<std::string_view>> splitParts(std::string_view text) {
     std::vector<std::string_view> parts;
     size_t pos = 0;
     while (pos < text.size()) {
         while (pos < text.size() && isSeparator(text[pos])) ++pos;
         const size_t start = pos;
-        while (pos < text.size() && !isSeparator(text[pos])) ++pos;
+        while (pos < text.size() && !isSeparator(text[pos])) {
+            // a value in braces runs to its closing brace, separators and all
+            if (text[pos] == '{' && pos > start && text[pos - 1] == '=') {
+                pos = bracedValueEnd(text, pos);
+                if (pos == std::string_view::npos || (pos < text.size() && !isSeparator(text[pos])))
+                    return std::nullopt;
+                break;
+            }
+            ++pos;
+        }
         if (pos > start) parts.push_back(text.substr(start, pos - start));
     }
     return parts;
+}
+
+// A value as written: in braces, "}}" stands for "}".
+std::string valueOf(std::string_view written) {
+    if (written.size() < 2 || written.front() != '{' || written.back() != '}') return std::string(written);
+    std::string value;
+    for (size_t pos = 1; pos + 1 < written.size(); ++pos) {
+        value += written[pos];
+        if (written[pos] == '}') ++pos;
+    }
+    return value;
 }
 
 // Stores one "key=value" part; false for a part that is no such pair or has an unknown key.
@@ -34,9 +70,11 @@ bool storePart(std::string_view part, ConnectionTarget& target) {
     const size_t equals = part.find('=', keyStart);
     const std::string_view key =
         part.substr(keyStart, equals == std::string_view::npos ? part.npos : equals - keyStart);
-    const std::string value(equals == std::string_view::npos ? std::string_view{} : part.substr(equals + 1));
+    const std::string value = valueOf(equals == std::string_view::npos ? std::string_view{} : part.substr(equals + 1));
     if (automation::equalsNoCase(key, "dsn")) {
         target.dataSource = value;
+    } else if (automation::equalsNoCase(key, "database")) {
+        target.database = value;
     } else if (automation::equalsNoCase(key, "uid") || automation::equalsNoCase(key, "usr")) {
         target.user = value;
     } else if (automation::equalsNoCase(key, "pwd")) {
@@ -49,10 +87,10 @@ bool storePart(std::string_view part, ConnectionTarget& target) {
 
 // The values of a text made only of key=value parts with known keys; none for any other text.
 std::optional<ConnectionTarget> dataSourceParts(std::string_view text) {
-    const std::vector<std::string_view> parts = splitParts(text);
-    if (parts.size() > kMaxParts) return std::nullopt;
+    const std::optional<std::vector<std::string_view>> parts = splitParts(text);
+    if (!parts || parts->size() > kMaxParts) return std::nullopt;
     ConnectionTarget target;
-    for (std::string_view part : parts) {
+    for (std::string_view part : *parts) {
         if (!storePart(part, target)) return std::nullopt;
     }
     return target;

@@ -1,6 +1,7 @@
 #pragma once
 // The connection strings that OpenDatabase takes: a desktop database file by its path, or
-// data-source parts "dsn=...;uid=...;pwd=..." separated by ";" or blanks.
+// data-source parts "dsn=...;database=...;uid=...;pwd=..." separated by ";" or blanks. A value
+// in braces ("}}" inside stands for "}") may hold both.
 
 #include <optional>
 #include <string>
@@ -13,6 +14,9 @@ struct ConnectionTarget {
     std::string dataSource;
     std::string user;
     std::string password;
+    // The database the data source's driver connects to instead of the data source's own;
+    // empty: the data source's own.
+    std::string database{};
 };
 
 // A desktop database file: the text holds ".mdb" or ".MDB", or ends in ".db", ".sqlite" or

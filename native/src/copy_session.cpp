@@ -131,14 +131,14 @@ std::string dataSourceValue(const std::string& dataSource, std::initializer_list
     return {};
 }
 
-// Logs on as the ODBC connection did: the data source's server, port and database, the
-// caller's user and password (the data source's own when the caller gave none).
+// Logs on as the ODBC connection did: the data source's server and port, the caller's
+// database, user and password (the data source's own when the caller gave none).
 std::unique_ptr<PGconn, CopySession::Link::Finish> logOn(const ConnectionTarget& target) {
     const std::string& source = target.dataSource;
     const std::string values[] = {
         dataSourceValue(source, {"Servername", "Server"}),
         dataSourceValue(source, {"Port"}),
-        dataSourceValue(source, {"Database"}),
+        target.database.empty() ? dataSourceValue(source, {"Database"}) : target.database,
         target.user.empty() ? dataSourceValue(source, {"Username", "UID", "User"}) : target.user,
         target.password.empty() ? dataSourceValue(source, {"Password", "PWD"}) : target.password,
         dataSourceValue(source, {"SSLmode"}),

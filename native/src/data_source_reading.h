@@ -14,8 +14,9 @@
 namespace vumo {
 
 struct DataSourceReading {
-    // The driver connection text with the keys the program adds (blocks, the wait for a lock);
-    // none: connect by data-source name, user and password as they stand.
+    // The driver connection text with the keys the program adds (blocks, the wait for a lock)
+    // and the caller's database; none: connect by data-source name, user and password as they
+    // stand.
     std::optional<std::string> driverText;
     // The driver hands a result over in pieces, keeping a cursor open on the server (or a
     // read lock on the file) until the result is read or closed.

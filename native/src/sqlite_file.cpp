@@ -45,7 +45,9 @@ std::optional<SqliteFileLocation> fileOf(const DbConnection& connection, bool to
     if (!connection.isSqliteDriver()) return std::nullopt;
     const ConnectionTarget& target = connection.target();
     if (!target.desktopFile) {
-        const SqliteDataSourceSettings settings = dataSourceSettings(target.dataSource);
+        SqliteDataSourceSettings settings = dataSourceSettings(target.dataSource);
+        // the file the connection named stands over the data source's own
+        if (!target.database.empty()) settings.database = target.database;
         return toRead ? readableFileOf(settings) : writableFileOf(settings);
     }
     if (!isPlainFile(target.dataSource)) return std::nullopt;

@@ -69,6 +69,40 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{kDeepFile.c_str(), true, true, kDeepFile.c_str(), "", ""},
         ParseCase{kLongDsn.c_str(), true, false, kLongName.c_str(), kLongUser.c_str(), ""}));
 
+// The database the driver connects to instead of the data source's own. A value in braces
+// holds separators and "}}" for "}", and never adds a part of its own.
+TEST(ConnectionStringDatabase, IsReadPlainOrInBraces) {
+    struct Case {
+        const char* text;
+        bool valid;
+        const char* database;
+        const char* user;
+        const char* password;
+    } cases[] = {
+        {"dsn=Sales;database=Other;uid=scott", true, "Other", "scott", ""},
+        {"dsn=Sales;DATABASE={we;ird db};uid=scott;pwd=x", true, "we;ird db", "scott", "x"},
+        {"dsn=Sales;database={a;uid=root};uid=scott", true, "a;uid=root", "scott", ""},
+        {"dsn=Sales;database={cur}}ly}", true, "cur}ly", "", ""},
+        {"dsn=Sales;database={{x}", true, "{x", "", ""},
+        {"dsn=Sales;pwd={se;cret} uid=ann", true, "", "ann", "se;cret"},
+        {"dsn=Sales;database={open", false, "", "", ""},
+        {"dsn=Sales;database={a}b", false, "", "", ""},
+        {"dsn=Sales;database=x{y}", true, "x{y}", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto target = parseConnectionString(c.text);
+        ASSERT_EQ(target.has_value(), c.valid);
+        if (!target) continue;
+        EXPECT_EQ(target->dataSource, "Sales");
+        EXPECT_EQ(target->database, c.database);
+        EXPECT_EQ(target->user, c.user);
+        EXPECT_EQ(target->password, c.password);
+    }
+    // a file whose path holds "={" is still a file
+    EXPECT_TRUE(parseConnectionString("/data/a={b.db")->desktopFile);
+}
+
 TEST(DesktopDriverConnectionText, NamesTheSqliteDriverAndRefusesMissingFiles) {
     EXPECT_EQ(desktopDriverConnectionText("/data/Lab.mdb"),
               "DRIVER=SQLite3;Database=/data/Lab.mdb;NoCreat=1;StepAPI=1;Timeout=5000;LoadExt=" + jet::extensionPath());

@@ -32,10 +32,26 @@ std::string braced(const Value& value) {
     return ado::connectionStringValue(value.text);
 }
 
-// A value for the native library, which splits its parts at ";" and blanks.
-const std::string& plain(const Value& value) {
+// A value for the native library, which splits its parts at ";" and blanks outside braces.
+std::string nativeBraced(const std::string& text) {
+    std::string written = "{";
+    for (const char c : text) written += c == '}' ? std::string("}}") : std::string(1, c);
+    return written + "}";
+}
+
+// A value of the native library that may not hold ";" or blanks; one that starts with a brace
+// is written in braces, so that it reads back as itself.
+std::string plain(const Value& value) {
     if (value.text.find_first_of("; \t") != std::string::npos) refuse(value, "\";\" or a blank");
-    return value.text;
+    return value.text.starts_with('{') ? nativeBraced(value.text) : value.text;
+}
+
+// The database: in braces when it holds ";", blanks or braces, refused as for the data-access
+// layer when it holds "}".
+std::string nativeDatabase(const std::string& database) {
+    const Value value{"database", database};
+    if (database.find('}') != std::string::npos) refuse(value, "\"}\"");
+    return database.find_first_of("; \t{") == std::string::npos ? database : nativeBraced(database);
 }
 
 }  // namespace
@@ -46,8 +62,10 @@ bool IsDesktopDatabaseFile(std::string_view database) {
            sqltext::endsWithAsciiNoCase(text, ".sqlite") || sqltext::endsWithAsciiNoCase(text, ".sqlite3");
 }
 
-std::string DsnConnectionString(const std::string& dsn, const std::string& uid, const std::string& pwd) {
+std::string DsnConnectionString(const std::string& dsn, const std::string& uid, const std::string& pwd,
+                                const std::string& database) {
     std::string text = "Provider=MSDASQL.1;Data Source=" + braced({"data-source name", dsn});
+    if (!database.empty()) text += ";DATABASE=" + braced({"database", database});
     if (!uid.empty()) text += ";UID=" + braced({"user id", uid});
     if (!pwd.empty()) text += ";PWD=" + braced({"password", pwd, true});
     return text;
@@ -85,6 +103,7 @@ std::string NativeConnectionString(const std::string& dsn, const std::string& ui
                                    const std::string& database) {
     if (dsn.empty()) return IsDesktopDatabaseFile(database) ? database : std::string();
     std::string text = "DSN=" + plain({"data-source name", dsn});
+    if (!database.empty()) text += ";DATABASE=" + nativeDatabase(database);
     if (!uid.empty()) text += ";UID=" + plain({"user id", uid});
     if (!pwd.empty()) text += ";PWD=" + plain({"password", pwd, true});
     return text;

@@ -11,8 +11,10 @@
 
 namespace zelk {
 
-// "Provider=MSDASQL.1;Data Source=dsn[;UID=uid][;PWD=pwd]"
-std::string DsnConnectionString(const std::string& dsn, const std::string& uid, const std::string& pwd);
+// "Provider=MSDASQL.1;Data Source=dsn[;DATABASE=database][;UID=uid][;PWD=pwd]": the database,
+// when given, stands over the data source's own.
+std::string DsnConnectionString(const std::string& dsn, const std::string& uid, const std::string& pwd,
+                                const std::string& database = {});
 // "Driver={Microsoft Access Driver (*.mdb)};DBQ=database"
 std::string AccessConnectionString(const std::string& database);
 // "PROVIDER=MSDASQL;Driver=Microsoft ODBC for Oracle;Server=server;UID=uid;PWD=pwd;"
@@ -26,9 +28,10 @@ std::string OracleDsnConnectionString(const std::string& uid, const std::string&
 std::string OdbcConnectString(const std::string& dsn, const std::string& database, const std::string& uid,
                               const std::string& pwd);
 
-// What the native library opens: "DSN=dsn[;UID=uid][;PWD=pwd]", or without a data source the
-// database when it is a desktop database file, else "". The library splits its parts at ";"
-// and blanks, so a value holding either is refused.
+// What the native library opens: "DSN=dsn[;DATABASE=database][;UID=uid][;PWD=pwd]", or
+// without a data source the database when it is a desktop database file, else "". The library
+// splits its parts at ";" and blanks outside braces: the database is written in braces where it
+// needs them, any other value holding either is refused.
 std::string NativeConnectionString(const std::string& dsn, const std::string& uid, const std::string& pwd,
                                    const std::string& database);
 

@@ -110,7 +110,7 @@ void DbAlias::reopenOracleConnection() {
 
 bool DbAlias::openWithAliasString() {
     if (!dsn_.empty())
-        adoConnection_->open(DsnConnectionString(dsn_, uid_, pwd_));
+        adoConnection_->open(DsnConnectionString(dsn_, uid_, pwd_, database_));
     else if (IsDesktopDatabaseFile(database_))
         adoConnection_->open(AccessConnectionString(database_));
     else

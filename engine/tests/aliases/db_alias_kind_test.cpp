@@ -132,7 +132,11 @@ TEST(DbAliasKind, ConnectionStringsOfTheRoads) {
     EXPECT_EQ(DsnConnectionString("lab", "scott", "tiger"), "Provider=MSDASQL.1;Data Source=lab;UID=scott;PWD=tiger");
     EXPECT_EQ(AccessConnectionString("/data/lab.mdb"), "Driver={Microsoft Access Driver (*.mdb)};DBQ=/data/lab.mdb");
     EXPECT_EQ(NativeConnectionString("lab", "scott", "tiger", ""), "DSN=lab;UID=scott;PWD=tiger");
-    EXPECT_EQ(NativeConnectionString("lab", "", "", "/x.db"), "DSN=lab");
+    // a data source's alias reaches the database it names, the data source's own when it names none
+    EXPECT_EQ(DsnConnectionString("lab", "scott", "tiger", "sales"),
+              "Provider=MSDASQL.1;Data Source=lab;DATABASE=sales;UID=scott;PWD=tiger");
+    EXPECT_EQ(NativeConnectionString("lab", "scott", "tiger", "sales"), "DSN=lab;DATABASE=sales;UID=scott;PWD=tiger");
+    EXPECT_EQ(NativeConnectionString("lab", "", "", "/x.db"), "DSN=lab;DATABASE=/x.db");
     EXPECT_EQ(NativeConnectionString("", "", "", "/data/lab.mdb"), "/data/lab.mdb");
     EXPECT_EQ(NativeConnectionString("", "", "", "/data/lab.sqlite"), "/data/lab.sqlite");
     EXPECT_EQ(NativeConnectionString("", "", "", "/data/txt"), "");
@@ -144,6 +148,11 @@ TEST(DbAliasKind, ValuesCannotAddAttributes) {
     EXPECT_EQ(DsnConnectionString("lab", "scott;DSN=other", "a;b"),
               "Provider=MSDASQL.1;Data Source=lab;UID={scott;DSN=other};PWD={a;b}");
     EXPECT_EQ(AccessConnectionString("/data/a;b}.db"), "Driver={Microsoft Access Driver (*.mdb)};DBQ={/data/a;b}}.db}");
+    EXPECT_EQ(DsnConnectionString("lab", "", "", "x;UID=root"),
+              "Provider=MSDASQL.1;Data Source=lab;DATABASE={x;UID=root}");
+    // the native library reads braces too; a value that starts with one is written in them
+    EXPECT_EQ(NativeConnectionString("lab", "", "", "my db;UID=root"), "DSN=lab;DATABASE={my db;UID=root}");
+    EXPECT_EQ(NativeConnectionString("lab", "", "{x", "{db"), "DSN=lab;DATABASE={{db};PWD={{x}");
     struct Refused {
         std::function<std::string()> build;
         std::string named;  // "" when the value must not be named
@@ -155,6 +164,8 @@ TEST(DbAliasKind, ValuesCannotAddAttributes) {
         {[] { return NativeConnectionString("lab", "scott;PWD=x", "", ""); }, "scott;PWD=x"},
         {[] { return NativeConnectionString("lab;UID=root", "", "", ""); }, "lab;UID=root"},
         {[] { return OracleOleDbConnectionString("scott", "ti}ger", "orcl"); }, ""},
+        {[] { return DsnConnectionString("lab", "", "", "a}b;UID=root"); }, "a}b;UID=root"},
+        {[] { return NativeConnectionString("lab", "", "", "a}b"); }, "a}b"},
     };
     for (const auto& r : refused) {
         try {

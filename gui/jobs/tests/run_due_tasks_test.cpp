@@ -2,7 +2,8 @@
 // the test's clock, on a fresh application database with real logs: the running-task notice and
 // status text, order and DONE rows, tasks that never run, a click while a run is going on, a task
 // missed while the program was closed, a second program on the same application database,
-// programs opened and closed beside, and Cancel in a task's progress window.
+// programs opened and closed beside, Cancel in a task's progress window, and another program
+// holding the application database at a tick.
 
 #include "jobs/run_due_tasks.h"
 
@@ -15,6 +16,8 @@
 #include "common/framework/my_msg_box.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
+
+#include "sqlite_locks.h"
 
 #include "automation/collection.h"
 #include "automation/vb_date.h"
@@ -306,6 +309,39 @@ TEST_F(RunDueTasksTest, CancelInATasksProgressWindowEndsThatTaskAsCancelled) {
     EXPECT_EQ(log.find("after the check"), std::string::npos) << log;
     EXPECT_EQ(fileContents(logOf("next")), ranLog("next", "next ran\r\n"));
     EXPECT_EQ(notesOf("next"), "");
+}
+
+// Another program holds the application database longer than the wait at a tick: the run
+// finds the file locked when it claims the task (reads go on beside the other program's write). The task is not
+// pushed a year ahead and no message box holds the program: once the file is free, a later
+// tick runs it, once.
+TEST_F(RunDueTasksTest, ATaskThatMeetsTheApplicationDatabaseLockedRunsOnceAtALaterTick) {
+    addBatchTask("held", "WRITE held then run", now - kMinute);
+    main->taskSchedule().ScheduleNextTask();
+    ASSERT_EQ(main->Task1Name, "held");
+    const double due = main->TaskRunTime;
+    {
+        tarnwick::testing::ExclusiveHolder other(engine->GetDbAlias("zelk_default_dbalias")->database(), "TASK");
+        ASSERT_TRUE(other.holding());
+        tick(*main);
+        EXPECT_EQ(entered.size(), 1u);
+        EXPECT_EQ(main->Task1Name, "held");
+        EXPECT_DOUBLE_EQ(main->TaskRunTime, due);
+    }
+    EXPECT_EQ(store->readTask("held")->status, "WAITING");
+    EXPECT_FALSE(std::filesystem::exists(logOf("held")));
+
+    now += kMinute;
+    tick(*main);
+    const std::string ran = ranLog("held", "held then run\r\n");
+    EXPECT_EQ(fileContents(logOf("held")), ran);
+    expectDoneAt("held", now);
+    EXPECT_EQ(main->Task1Name, "");
+
+    now += kMinute;
+    tick(*main);
+    EXPECT_EQ(entered.size(), 2u);
+    EXPECT_EQ(fileContents(logOf("held")), ran);
 }
 
 }  // namespace

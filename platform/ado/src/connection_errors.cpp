@@ -1,6 +1,8 @@
 #include "ado/connection_errors.h"
+#include "ado/locked_file_failure.h"
 
 #include "ado/ado_error.h"
+#include "odbc/sqlite_busy_wait.h"
 
 namespace ado {
 namespace {
@@ -25,6 +27,15 @@ ProviderError::ProviderError(std::vector<Error> records)
 void raiseProviderError(std::int32_t number, const std::string& source, const std::string& description,
                         const std::string& sqlState, std::int32_t nativeError) {
     throw ProviderError({Error{number, source, description, sqlState, nativeError}});
+}
+
+bool isLockedFileFailure(const std::exception& error) noexcept {
+    const auto* failure = dynamic_cast<const ProviderError*>(&error);
+    if (!failure) return false;
+    // SQLite's own result is the native error of the desktop-database provider's records
+    for (const Error& record : failure->records())
+        if (record.source == kDesktopProviderSource && ::odbc::isLockedResult(record.nativeError)) return true;
+    return false;
 }
 
 }  // namespace ado
