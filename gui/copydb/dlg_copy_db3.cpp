@@ -14,6 +14,7 @@
 #include "common/framework/text_box_progress.h"
 #include "common/helpers/file_checks.h"
 #include "common/store/app_db_statements.h"
+#include "common/system/text_file_viewer.h"
 
 #include "automation/vb_text.h"
 
@@ -163,11 +164,7 @@ void DlgCopyDB3::run() {
 void DlgCopyDB3::readLog() {
     const std::string logFile = trimmedText(*LogFileTxt_);
     if (logFile.empty()) return;
-    try {
-        OpenInNotepad(logFile);
-    } catch (const std::exception& error) {
-        context().userInterface().message(ErrorDescription(error));
-    }
+    OpenInNotepad(context(), logFile);
 }
 
 void DlgCopyDB3::save() {

@@ -9,6 +9,7 @@
 #include "common/framework/program_context.h"
 #include "common/framework/text_box_progress.h"
 #include "common/helpers/file_checks.h"
+#include "common/system/text_file_viewer.h"
 
 #include "automation/vb_text.h"
 #include "zelk/engine_errors.h"
@@ -119,11 +120,7 @@ void DlgDataTrans::LogFileCmd_Click() {
 void DlgDataTrans::ViewLogCmd_Click() {
     const std::string log = logFileName();
     if (log.empty()) return;
-    try {
-        OpenInNotepad(log);
-    } catch (const std::exception&) {
-        showError(zelk::CurrentErrorDescription());
-    }
+    OpenInNotepad(context(), log);
 }
 
 void DlgDataTrans::ClearCmd_Click() { txtResult_->clear(); }

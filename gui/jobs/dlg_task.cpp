@@ -9,8 +9,8 @@
 #include "common/framework/placed_controls.h"
 #include "common/framework/program_context.h"
 #include "common/helpers/date_time_patterns.h"
-#include "common/helpers/file_checks.h"
 #include "common/helpers/list_controls.h"
+#include "common/system/text_file_viewer.h"
 
 #include "automation/vb_text.h"
 #include "zelk/engine_errors.h"
@@ -28,6 +28,8 @@
 #include <QStyle>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace tarnwick {
@@ -56,6 +58,14 @@ int FindComboItem(const QComboBox& box, const std::string& text) {
     for (int index = 0; index < box.count(); ++index)
         if (automation::equalsNoCase(box.itemText(index).toStdString(), text)) return index;
     return -1;
+}
+
+// The height in twips of a read-only text box (a sunken frame round a document with its
+// margin) that shows that many lines of the window's font.
+float notesHeightFor(const QWidget& window, int lines) {
+    constexpr int kDocumentMargin = 4;  // a text document's own margin round its text
+    const int frame = window.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &window);
+    return pixelsToTwips(lines * window.fontMetrics().lineSpacing() + 2 * (kDocumentMargin + frame));
 }
 
 QLineEdit& timeBox(QWidget& parent, const char* name, const TwipRect& rect) {
@@ -97,25 +107,40 @@ void DlgTask::buildControls() {
     FitButtonRow({ReadLogCmd_, DelTaskCmd_, ApplyCmd_, RefreshCmd_});
 }
 
+// The definition's rows, each a caption over its box: the first caption at 300 twips and, by
+// design, a row every 660; the last box, Notes, ends 120 above the frame's bottom. Notes shows
+// three lines of a failed run's reason whole: where the font needs more room than the design's
+// two lines, the rows above close up to give it.
 void DlgTask::buildDefinitionControls(QGroupBox& frame) {
-    placedCaption(frame, "Label1", "Job Name", {120, 300, 3720, 255});
-    JobNameCombo_ = &placedControl<QComboBox>(frame, "JobNameCombo", {120, 555, 3720, 315});
-    placedCaption(frame, "Label2", "Log File Name", {120, 960, 3720, 255});
-    LogFileText_ = &placedControl<QLineEdit>(frame, "LogFileText", {120, 1215, 3240, 315});
-    SelFileCmd_ = &placedButton(frame, "SelFileCmd", "...", {3420, 1215, 420, 315});
-    placedCaption(frame, "Label4", "Status", {120, 1620, 3720, 255});
-    StatusCombo_ = &placedControl<QComboBox>(frame, "StatusCombo", {120, 1875, 3720, 315});
-    Label3_ = &placedCaption(frame, "Label3", "Asking Time(mm-dd-yyyy hh:mm:ss)", {120, 2280, 3720, 255});
-    AskingTimeText_ = &timeBox(frame, "AskingTimeText", {120, 2535, 3720, 315});
-    placedCaption(frame, "Label5", "Run Time( mm-dd-yyyy hh:mm:ss)", {120, 2940, 3720, 255});
-    RunTimeText_ = &timeBox(frame, "RunTimeText", {120, 3195, 3720, 315});
+    constexpr float kFirstTop = 300;
+    constexpr float kCaptionHeight = 255;
+    constexpr float kNotesBottom = 5070;
+    constexpr int kRowsAboveNotes = 6;
+    const float notesCaptionTop = kNotesBottom - std::max(555.0F, notesHeightFor(frame, 3)) - kCaptionHeight;
+    // whole pixels, so that every row lies as far below the one above it
+    const float pitch =
+        std::min(660.0F, std::floor((notesCaptionTop - kFirstTop) / kRowsAboveNotes / kTwipsPerPixel) * kTwipsPerPixel);
+    const auto caption = [&](int row) { return kFirstTop + static_cast<float>(row) * pitch; };
+    const auto box = [&](int row) { return caption(row) + kCaptionHeight; };
+
+    placedCaption(frame, "Label1", "Job Name", {120, caption(0), 3720, 255});
+    JobNameCombo_ = &placedControl<QComboBox>(frame, "JobNameCombo", {120, box(0), 3720, 315});
+    placedCaption(frame, "Label2", "Log File Name", {120, caption(1), 3720, 255});
+    LogFileText_ = &placedControl<QLineEdit>(frame, "LogFileText", {120, box(1), 3240, 315});
+    SelFileCmd_ = &placedButton(frame, "SelFileCmd", "...", {3420, box(1), 420, 315});
+    placedCaption(frame, "Label4", "Status", {120, caption(2), 3720, 255});
+    StatusCombo_ = &placedControl<QComboBox>(frame, "StatusCombo", {120, box(2), 3720, 315});
+    Label3_ = &placedCaption(frame, "Label3", "Asking Time(mm-dd-yyyy hh:mm:ss)", {120, caption(3), 3720, 255});
+    AskingTimeText_ = &timeBox(frame, "AskingTimeText", {120, box(3), 3720, 315});
+    placedCaption(frame, "Label5", "Run Time( mm-dd-yyyy hh:mm:ss)", {120, caption(4), 3720, 255});
+    RunTimeText_ = &timeBox(frame, "RunTimeText", {120, box(4), 3720, 315});
     RunTimeText_->setReadOnly(true);
-    placedCaption(frame, "Label6", "Time Used (seconds)", {120, 3600, 3720, 255});
-    TimeUsedText_ = &placedControl<QLineEdit>(frame, "TimeUsedText", {120, 3855, 3720, 315});
+    placedCaption(frame, "Label6", "Time Used (seconds)", {120, caption(5), 3720, 255});
+    TimeUsedText_ = &placedControl<QLineEdit>(frame, "TimeUsedText", {120, box(5), 3720, 315});
     TimeUsedText_->setReadOnly(true);
     // what the last run left: why it failed, when it did
-    placedCaption(frame, "Label7", "Notes", {120, 4260, 3720, 255});
-    NotesText_ = &placedControl<QPlainTextEdit>(frame, "NotesText", {120, 4515, 3720, 555});
+    placedCaption(frame, "Label7", "Notes", {120, caption(6), 3720, 255});
+    NotesText_ = &placedControl<QPlainTextEdit>(frame, "NotesText", {120, box(6), 3720, kNotesBottom - box(6)});
     NotesText_->setReadOnly(true);
 }
 
@@ -402,11 +427,7 @@ void DlgTask::SelFileCmd_Click() {
 void DlgTask::ReadLogCmd_Click() {
     const std::string log = automation::Trim(LogFileText_->text().toStdString());
     if (log.empty()) return;
-    try {
-        OpenInNotepad(log);
-    } catch (const std::exception&) {
-        showMessage(zelk::CurrentErrorDescription());
-    }
+    OpenInNotepad(context(), log);
 }
 
 }  // namespace tarnwick

@@ -17,6 +17,16 @@
 #include <QPushButton>
 
 namespace tarnwick {
+namespace {
+
+// Whether a result list holds a row set (the others are records-affected texts).
+bool holdsRows(const automation::Collection& results) {
+    for (std::size_t i = 1; i <= results.count(); ++i)
+        if (!results.item(i).isString()) return true;
+    return false;
+}
+
+}  // namespace
 
 dlgExeProc::dlgExeProc(ProgramContext& context, QWidget* parent)
     : ProcedureParameterForm(context, parent, kExeProcDesign) {
@@ -68,7 +78,10 @@ void dlgExeProc::showResults(ProcedureRun& run) {
         if (run.results->count() == 0) return;
         const bool several = run.results->count() > 1;
         parent_form->ShowMultipleResults(run.results, procName);
-        Notes().setText(several ? "Multiple results in base window" : "Result recordset is in base window");
+        // A function's value comes back in its output row, and the window gets only the count
+        // of the call ("0 records affected."): the box points at the rows then.
+        const bool valuesOnlyHere = !OutParNames.empty() && !holdsRows(*run.results);
+        Notes().setText(valuesOnlyHere ? kNotesOutputValues : several ? kNotesMultipleResults : kNotesOneResult);
         Notes().home(false);  // a text wider than the box shows its beginning
         if (several) CmdNext().show();
         Notes().show();

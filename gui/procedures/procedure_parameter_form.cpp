@@ -18,10 +18,8 @@
 namespace tarnwick {
 namespace {
 
-constexpr const char* kNotesDesignText = "Result recordset is in base window ";
-// What the notes box says after a run.
-constexpr const char* kNotesTexts[] = {kNotesDesignText, "Result recordset is in base window",
-                                       "Multiple results in base window"};
+// Every text of the notes box, which shows each whole.
+constexpr const char* kNotesTexts[] = {kNotesDesignText, kNotesOneResult, kNotesMultipleResults, kNotesOutputValues};
 // The least room kept between the notes box and the button to its right.
 constexpr float kNotesGap = 120;
 

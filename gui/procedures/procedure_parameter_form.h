@@ -27,6 +27,14 @@ namespace tarnwick {
 
 class FormSubMain;
 
+// What the notes box says: at design, after a run whose one result or several results went to
+// the database window, and after a run that gave the window no rows but filled output rows (a
+// function's value): the box then points at the rows, not at a window that shows none.
+inline constexpr const char* kNotesDesignText = "Result recordset is in base window ";
+inline constexpr const char* kNotesOneResult = "Result recordset is in base window";
+inline constexpr const char* kNotesMultipleResults = "Multiple results in base window";
+inline constexpr const char* kNotesOutputValues = "Results are in the Output frame";
+
 // A list of controls of a frame, in row order, with their places in twips: the places are kept
 // exact, so that moving columns again and again does not gather rounding.
 class ControlColumn {

@@ -1,7 +1,6 @@
 #include "common/helpers/file_checks.h"
 
 #include "common/dialogs/shared_file_dialog.h"
-#include "common/system/shell_commands.h"
 
 #include "automation/file_check.h"
 #include "automation/file_errors.h"
@@ -191,7 +190,5 @@ std::string AskLogFileName(SharedFileDialog& dialog) {
     dialog.ShowSave();
     return dialog.FileName();
 }
-
-void OpenInNotepad(const std::string& path) { StartAppPathProgram("Notepad.exe", path); }
 
 }  // namespace tarnwick

@@ -2,7 +2,7 @@
 // Checks of a file that the user named, before the program reads or writes it: the user is
 // asked before a file is overwritten and again when a file to read is missing; empty files
 // are refused; a new file is proven creatable. Also the shared file dialog with a remembered
-// folder, and text files opened in the user's text editor.
+// folder.
 
 #include "ui/user_interface.h"
 
@@ -28,8 +28,5 @@ std::string ShowFileDialog(SharedFileDialog& dialog, const std::string& descript
 
 // The save dialog for a log file ("(*.log)"); "" when cancelled.
 std::string AskLogFileName(SharedFileDialog& dialog);
-
-// Opens the file in the user's text editor without waiting; raises when no editor starts.
-void OpenInNotepad(const std::string& path);
 
 }  // namespace tarnwick

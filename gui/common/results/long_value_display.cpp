@@ -2,11 +2,11 @@
 
 #include "common/dialogs/result_dialogs.h"
 #include "common/framework/program_context.h"
-#include "common/helpers/file_checks.h"
 #include "common/helpers/file_helpers.h"
 #include "common/helpers/text_boxes.h"
 #include "common/results/data_grid.h"
 #include "common/results/recordset_utilities.h"
+#include "common/system/text_file_viewer.h"
 
 #include "ado/recordset.h"
 #include "automation/engine_error.h"
@@ -88,11 +88,7 @@ void offerInEditor(ProgramContext& context, const std::string& text) {
         {}, ui::Buttons::YesNo);
     if (answer != ui::Answer::Yes) return;
     WriteTextFile(context, path, text);
-    try {
-        OpenInNotepad(path);
-    } catch (const automation::EngineError& error) {
-        context.userInterface().message(error.description());
-    }
+    OpenInNotepad(context, path);
 }
 
 // Shows the cell's value; a text too long to show is handed back.

@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -73,7 +72,12 @@ bool startWatched(const std::string& program, const std::vector<std::string>& ar
     });
     process->setProgram(QString::fromStdString(program));
     process->setArguments(words);
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    // its messages go where the program's own go; nothing to read, and its output nowhere: a
+    // program that wants a terminal to talk to ends at once, with a failure, instead of waiting
+    // unseen on a pipe that nobody writes or drawing its screen into the program's output
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
     process->start();
     if (process->waitForStarted()) return true;
     ended(false);
@@ -180,20 +184,24 @@ std::string NoProgramMessage(const FileToOpen& file) {
            file.type;
 }
 
-void OpenWithAppPathProgram(const std::shared_ptr<ui::UserInterface>& userInterface, const std::string& exe,
-                            const FileToOpen& file) {
+bool OpenWithAppPathProgramThen(const std::string& exe, const std::string& path, std::function<void()> whenFailed) {
     std::vector<std::string> words = SplitCommandLine(GetAppPath(exe));
-    const std::int32_t notFound = automation::vb_error::kFileNotFound;
-    if (words.empty()) throw automation::EngineError(notFound, kProgramErrorSource, NoProgramMessage(file));
+    if (words.empty()) return false;
     const std::string program = words.front();
     words.erase(words.begin());
-    words.push_back(file.path);
-    // xdg-open tells that it found no application only by its exit status
-    const bool opener = std::filesystem::path(program).filename() == "xdg-open";
-    const bool started = startWatched(program, words, [userInterface, opener, file](bool ranWell) {
-        if (opener && !ranWell) userInterface->message(NoProgramMessage(file));
+    words.push_back(path);
+    // xdg-open tells that it found no application only by its exit status, and an editor that
+    // needs a terminal ends at once with a failure when it has none
+    return startWatched(program, words, [whenFailed = std::move(whenFailed)](bool ranWell) {
+        if (!ranWell) whenFailed();
     });
-    if (!started) throw automation::EngineError(notFound, kProgramErrorSource, NoProgramMessage(file));
+}
+
+void OpenWithAppPathProgram(const std::shared_ptr<ui::UserInterface>& userInterface, const std::string& exe,
+                            const FileToOpen& file) {
+    if (!OpenWithAppPathProgramThen(exe, file.path,
+                                    [userInterface, file] { userInterface->message(NoProgramMessage(file)); }))
+        throw automation::EngineError(automation::vb_error::kFileNotFound, kProgramErrorSource, NoProgramMessage(file));
 }
 
 void StartAppPathProgram(const std::string& exe, const std::string& argument) {

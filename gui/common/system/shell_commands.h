@@ -61,9 +61,15 @@ bool StartProgramThen(const std::string& program, const std::vector<std::string>
 // not found" (53) when none is registered or it cannot be started.
 void StartAppPathProgram(const std::string& exe, const std::string& argument);
 
-// Opens the file with the program registered under App Paths for that name, without waiting.
-// No program raises "File not found" (53) with NoProgramMessage; xdg-open that ends with a
-// failure (it found no application for the file) shows the message through the user interface.
+// Opens the file with the program registered under App Paths for that name ("Notepad.exe": the
+// user's text editor, else xdg-open), without waiting and with no input to read. False when no
+// program is registered or it cannot start; when it starts but ends with a failure (xdg-open
+// that found no application for the file, an editor that needs the terminal it lacks),
+// whenFailed runs later on the GUI thread.
+bool OpenWithAppPathProgramThen(const std::string& exe, const std::string& path, std::function<void()> whenFailed);
+
+// The same, telling the user: no program raises "File not found" (53) with NoProgramMessage;
+// a program that ends with a failure shows the message through the user interface.
 void OpenWithAppPathProgram(const std::shared_ptr<ui::UserInterface>& userInterface, const std::string& exe,
                             const FileToOpen& file);
 

@@ -1,7 +1,6 @@
 #include "common/helpers/file_checks.h"
 
 #include "common/dialogs/shared_file_dialog.h"
-#include "common/testing/recording_program.h"
 #include "common/testing/scripted_file_chooser.h"
 #include "core/testing/scripted_user_interface.h"
 
@@ -124,14 +123,6 @@ TEST(FileDialogTest, TheSecondDialogOpensInTheFolderOfTheFirstChoice) {
     EXPECT_EQ(chooser->requests().at(1).filters, QStringList({"Pictures (*.png *.bmp)", "All (*)"}));
     EXPECT_EQ(AskLogFileName(dialog), "/data/logs/run.log");
     EXPECT_EQ(chooser->requests().at(2).filters, QStringList({"(*.log)"}));
-}
-
-TEST(TextEditorTest, AFileOpensInTheUsersEditorWithoutAShell) {
-    tarnwick::testing::RecordingProgram editor("my editor");
-    tarnwick::testing::ScopedEnvironment visual("VISUAL", "\"" + editor.path() + "\" --wait");
-    const std::string file = editor.folder() + "/it's; $(rm -rf x).txt";
-    OpenInNotepad(file);
-    EXPECT_EQ(editor.waitForArguments(), QStringList({"--wait", QString::fromStdString(file)}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ado/cancellation.h"
 #include "ado/connection.h"
 #include "ado/recordset.h"
+#include "scoped_env.h"
 #include "test_services.h"
 #include "vumo/vumo.h"
 
@@ -27,6 +28,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 using namespace tarnwick;
@@ -132,6 +134,22 @@ TEST_F(DataTransRunTest, TheFirstExecuteOnlySwitchesAndARunNeedsItsLogAndBothSid
     press(window, "SwitchCmd");
     EXPECT_TRUE(findWidget<QPushButton>(window, "ExchangeCmd").isVisibleTo(&window));
     EXPECT_EQ(findWidget<QPushButton>(window, "RunCmd").text(), "Execute");
+}
+
+// View Log where nothing shows a text file (no editor set, no viewer on the search path): a log
+// not written yet is said in a message, a written one shows in the program's own window.
+TEST_F(DataTransRunTest, ViewLogWithoutAViewerShowsTheLogInTheProgramOrSaysWhy) {
+    DlgDataTrans& window = openEditor("", "COMPARE_DATA");
+    press(window, "RunCmd");
+    box(window, "LogFileTxt").setText(QString::fromStdString(log));
+    ScopedEnv bareMachine;
+    bareMachine.set("VISUAL", std::nullopt).set("EDITOR", std::nullopt).set("PATH", home + "/no-programs");
+    ui->expectMessage("Cannot show " + log + ": the file does not exist.");
+    press(window, "ViewLogCmd");
+    ui->verify();
+    std::ofstream(log, std::ios::binary) << "Job compared\r\n";
+    press(window, "ViewLogCmd");
+    EXPECT_EQ(dialogs->longTextsShown(), std::vector<QString>{"Job compared\n"});
 }
 
 TEST_F(DataTransRunTest, AWindowWithoutARunnableTypeEmptiesTheBoxAndRunsNothing) {

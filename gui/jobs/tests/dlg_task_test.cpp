@@ -16,6 +16,7 @@
 #include "common/store/app_db_statements.h"
 #include "common/testing/recording_program.h"
 #include "common/testing/scripted_file_chooser.h"
+#include "common/testing/window_look.h"
 
 #include "ado/connection.h"
 #include "automation/vb_date.h"
@@ -24,12 +25,15 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace tarnwick;
 using namespace tarnwick::testing;
@@ -578,6 +582,78 @@ TEST_F(DlgTaskTest, AClickInTheListLoadsTheTaskAndAFinishedRunShowsWithoutRefres
     // waiting again: the last run's figures leave the boxes
     pick(combo(w, "StatusCombo"), "WAITING");
     EXPECT_EQ(notesShown(w), "");
+}
+
+// View Log on a machine where nothing shows a text file: no $VISUAL or $EDITOR, and a search
+// path that holds no viewer, or only a desktop opener that gives up as a bare desktop's does (it
+// finds no application and cannot start a terminal). The log shows in the program's own window;
+// a log that is gone is said in a message.
+TEST_F(DlgTaskTest, ViewLogWithoutAViewerShowsTheLogInTheProgramOrSaysWhy) {
+    const std::string log = home + "/nightly.log";
+    store->insertBatchJob("nightly", "WRITE ran");
+    store->insertTask("nightly", log, "WAITING", now - kHour);
+    store->markTaskDone("nightly", std::nullopt, now - kHour, 2);
+    { std::ofstream(log, std::ios::binary) << "Job nightly started\r\nran\r\n"; }
+    const std::string emptyFolder = home + "/no-programs";
+    const std::string bareDesktop = home + "/bare-desktop";
+    std::filesystem::create_directories(emptyFolder);
+    std::filesystem::create_directories(bareDesktop);
+    {
+        std::ofstream opener(bareDesktop + "/xdg-open");
+        opener << "#!/bin/sh\necho 'x-terminal-emulator: not found' >&2\nexit 3\n";
+    }
+    std::filesystem::permissions(bareDesktop + "/xdg-open", std::filesystem::perms::owner_all);
+    ScopedEnv noEditor;
+    noEditor.set("VISUAL", std::nullopt).set("EDITOR", std::nullopt);
+    DlgTask& w = openWindow();
+    selectEntry(w, "nightly");
+    ASSERT_TRUE(button(w, "ReadLogCmd").isEnabled());
+
+    for (const std::string& searchPath : {emptyFolder, bareDesktop}) {
+        SCOPED_TRACE(searchPath);
+        const ScopedEnvironment path("PATH", searchPath);
+        const std::size_t before = dialogs->longTextsShown().size();
+        press(w, "ReadLogCmd");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs->longTextsShown().size() > before; }, 5000));
+        ASSERT_EQ(dialogs->longTextsShown().size(), before + 1);
+        EXPECT_EQ(dialogs->longTextsShown().back(), "Job nightly started\nran\n");
+    }
+
+    std::filesystem::remove(log);
+    const ScopedEnvironment path("PATH", emptyFolder);
+    ui->expectMessage("Cannot show " + log + ": the file does not exist.");
+    press(w, "ReadLogCmd");
+    ui->verify();
+}
+
+// A failed run's reason of three lines shows whole in Notes at the window's fixed size: the box
+// needs no scrolling, and every control still lies whole in its frame.
+TEST_F(DlgTaskTest, ThreeLinesOfAFailedRunsReasonShowWholeInNotes) {
+    store->insertBatchJob("nightly", "DOJOB gone");
+    store->insertTask("nightly", home + "/nightly.log", "WAITING", now - kHour);
+    const std::string reason = "gone: Cannot find job gone\r\nthe script stopped at line 1\r\nnothing else ran";
+    store->markTaskDone("nightly", FailedRunNotes(reason), now - kHour, 1);
+    DlgTask& w = openWindow();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    selectEntry(w, "nightly");
+    auto& notes = findWidget<QPlainTextEdit>(w, "NotesText");
+    EXPECT_EQ(notes.toPlainText().count('\n'), 2) << notes.toPlainText().toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notes.verticalScrollBar()->maximum(), 0) << "the reason must be scrolled";
+    EXPECT_LE(notes.document()->size().height(), notes.viewport()->height());
+    EXPECT_EQ(w.size(), QSize(twipsToPixels(7800), twipsToPixels(6345))) << "the design's size";
+    const QWidget& frame = findWidget<QWidget>(w, "DefinitionFrame");
+    for (const QWidget* control : frame.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control->objectName().isEmpty() || !control->isVisibleTo(&frame)) continue;
+        EXPECT_TRUE(frame.contentsRect().contains(control->geometry())) << control->objectName().toStdString();
+        for (const QWidget* other : frame.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other == control || other->objectName().isEmpty() || !other->isVisibleTo(&frame)) continue;
+            EXPECT_FALSE(control->geometry().intersects(other->geometry()))
+                << control->objectName().toStdString() << " over " << other->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(LookAtWindow(w, "task-management-three-line-notes"), std::vector<std::string>{});
 }
 
 class NightlyBatchTest : public DlgTaskTest {

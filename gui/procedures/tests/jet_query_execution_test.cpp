@@ -134,6 +134,31 @@ TEST_F(JetQueryExecutionTest, OutputValuesAreWrittenAsNumbersAndAnActionQueryKee
     ui->verify();
 }
 
+// A word typed for a parameter of any number type is refused by its name, as a whole number's
+// is, and the query does not run.
+TEST_F(JetQueryExecutionTest, AWordForAnyNumberParameterIsRefusedByNameAndNothingRuns) {
+    std::string msg;
+    ASSERT_TRUE(window->Jdb()->AddQuery("Reprice",
+                                        "PARAMETERS [whole] Long, [factor] Double, [share] Single, [price] Currency, "
+                                        "[exact] Decimal; UPDATE stock SET qty = [whole] + [factor] + [share] + "
+                                        "[price] + [exact]",
+                                        msg))
+        << msg;
+    const std::vector<std::string> names{"whole", "factor", "share", "price", "exact"};
+    EXPECT_TRUE(execute("Reprice", [&](dlgExeJetProc& dialog) {
+        ASSERT_EQ(dialog.InParNames, names);
+        for (std::size_t bad = 0; bad < names.size(); ++bad) {
+            for (std::size_t i = 0; i < names.size(); ++i) testing::typeInto(dialog.InText(i), i == bad ? "five" : "1");
+            ui->expectMessage("Data type mismatch in parameter '" + names[bad] + "'.");
+            testing::clickButton(dialog, "OKButton");
+            ui->verify();
+        }
+        dialog.CancelButton().click();
+    }));
+    EXPECT_EQ(qtyOf("tea"), 3) << "nothing ran";
+    ui->verify();
+}
+
 TEST_F(JetQueryExecutionTest, MessagesOfTheDatabaseAreShownAsTheyCome) {
     ui->expectMessage("Cannot find Query Missing");
     EXPECT_FALSE(execute("Missing", [](dlgExeJetProc& dialog) { dialog.CancelButton().click(); }));

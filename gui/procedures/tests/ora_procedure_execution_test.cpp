@@ -190,6 +190,33 @@ TEST_F(OraProcedureExecutionTest, RowsOfAnOutCursorOrOfPlsqlTablesReachTheWindow
     }
 }
 
+// A word typed for a NUMBER argument, bound as a floating-point number or, with a precision, as
+// an exact one, is refused by name before the call; a number runs it.
+TEST_F(OraProcedureExecutionTest, AWordForANumberArgumentIsRefusedByNameBeforeTheCall) {
+    auto& server = serverWith("PRICE", {{"A", "NUMBER", "IN"}, {"B", "NUMBER", "IN", 10, 2}, {"R", "VARCHAR2", "OUT"}});
+    server.answer("{call PRICE(?, ?, ?)}", [](std::vector<ado::ParameterInfo>& parameters) {
+        parameters.at(2).value = Variant("priced");
+        return std::vector<ado::testing::ScriptedResult>{};
+    });
+    EXPECT_TRUE(execute("SALES,PRICE", [&](dlgExeOraProc& dialog) {
+        for (const auto& [a, b, refused] : {std::tuple{"five", "2.50", "A"}, {"3", "five", "B"}}) {
+            testing::typeInto(dialog.InText(0), a);
+            testing::typeInto(dialog.InText(1), b);
+            ui->expectMessage(std::string("Type mismatch in parameter ") + refused +
+                              ": \"five\" is no value of its type.");
+            testing::clickButton(dialog, "OKButton");
+            ui->verify();
+            EXPECT_TRUE(dialog.isVisible());
+        }
+        EXPECT_EQ(server.countOf("{call PRICE(?, ?, ?)}"), 0u);
+        testing::typeInto(dialog.InText(0), "3");
+        testing::typeInto(dialog.InText(1), "2.50");
+        testing::clickButton(dialog, "OKButton");
+        EXPECT_EQ(dialog.OutText(0).text(), "priced");
+    }));
+    EXPECT_EQ(server.countOf("{call PRICE(?, ?, ?)}"), 1u);
+}
+
 TEST_F(OraProcedureExecutionTest, ABadDateOrAProviderErrorKeepsTheDialogWithItsInputs) {
     auto& server = serverWith("STAMP", {{"D", "DATE", "IN"}, {"R", "VARCHAR2", "OUT"}});
     server.answerError("{call STAMP(?, ?)}", "ORA-01843: not a valid month");

@@ -301,6 +301,60 @@ TEST_F(ProcedureExecutionTest, AFunctionsValueAndUnnamedArgumentsHaveLabelledRow
     ui->verify();
 }
 
+// A scalar function's value comes back in its output row, and the window gets only the count
+// of the call: the notes box points at the row, not at a window that shows no such value.
+TEST_F(ProcedureExecutionTest, AScalarFunctionsNotesPointAtItsValueAndTheWindowAgrees) {
+    TARNWICK_REQUIRE_SOURCE(source, testing::Server::Postgres);
+    const std::string schema = openPostgresWindow(
+        source, {"CREATE FUNCTION S.net_price(amount numeric, rate double precision) RETURNS numeric "
+                 "LANGUAGE sql AS 'SELECT round(amount * (1 - rate)::numeric, 2)'"});
+    EXPECT_TRUE(execute(schema + ",net_price", [&](dlgExeProc& dialog) {
+        EXPECT_EQ(testing::rowLabels(dialog, false), std::vector<std::string>{"RETURN_VALUE"});
+        testing::typeInto(dialog.InText(0), "100");
+        testing::typeInto(dialog.InText(1), "0.25");
+        QTest::keyClick(&dialog.OKButton(), Qt::Key_Space);  // Execute from the keyboard
+        EXPECT_EQ(dialog.OutText(0).text(), "75.00");
+        EXPECT_TRUE(dialog.Notes().isVisible());
+        EXPECT_EQ(dialog.Notes().text(), "Results are in the Output frame");
+        // the window holds the call's count and no rows: nothing there claims the value
+        EXPECT_EQ(window->txtQResult().toPlainText(), "0 records affected.");
+        EXPECT_EQ(testing::LookAtWindow(dialog, "dlgExeProc-scalar-function"), std::vector<std::string>{});
+        testing::clickButton(dialog, "CancelButton");
+    }));
+    ui->verify();
+}
+
+// A word typed for a number parameter of any number type is refused before the call, naming
+// its parameter as the whole-number check does; the function runs only with numbers.
+TEST_F(ProcedureExecutionTest, AWordForAnyNumberParameterIsRefusedByNameBeforeTheServer) {
+    TARNWICK_REQUIRE_SOURCE(source, testing::Server::Postgres);
+    const std::string schema =
+        openPostgresWindow(source, {"CREATE TABLE S.calls (n integer)",
+                                    "CREATE FUNCTION S.priced(amount numeric, rate double precision, share real, "
+                                    "whole integer) RETURNS integer LANGUAGE sql AS "
+                                    "'INSERT INTO S.calls VALUES (1); SELECT count(*)::integer FROM S.calls'"});
+    const std::vector<std::string> names{"amount", "rate", "share", "whole"};
+    const std::vector<QString> numbers{"12.50", "0.5", "1e-1", "7"};
+    EXPECT_TRUE(execute(schema + ",priced", [&](dlgExeProc& dialog) {
+        ASSERT_EQ(testing::rowLabels(dialog, true), names);
+        for (std::size_t bad = 0; bad < names.size(); ++bad) {
+            SCOPED_TRACE(names[bad]);
+            for (std::size_t i = 0; i < names.size(); ++i)
+                testing::typeInto(dialog.InText(i), i == bad ? QString("five") : numbers[i]);
+            ui->expectMessage("Type mismatch in parameter " + names[bad] + ": \"five\" is no value of its type.");
+            testing::clickButton(dialog, "OKButton");
+            ui->verify();
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(dialog.InText(bad).text(), "five");
+        }
+        for (std::size_t i = 0; i < names.size(); ++i) testing::typeInto(dialog.InText(i), numbers[i]);
+        testing::clickButton(dialog, "OKButton");
+        EXPECT_EQ(dialog.OutText(0).text(), "1") << "only the run with numbers reached the server";
+        testing::clickButton(dialog, "CancelButton");
+    }));
+    ui->verify();
+}
+
 TEST_F(ProcedureExecutionTest, UnknownProcedureOpensAnEmptyDialogWhoseExecuteGivesTheDriversMessage) {
     TARNWICK_REQUIRE_SOURCE(source, testing::Server::Postgres);
     server = addServerAlias("pg", source);
@@ -450,6 +504,35 @@ TEST_F(ProcedureExecutionTest, MariaDbProcedureWhoseNameWouldEndItselfIsCalledAs
         testing::clickButton(dialog, "CancelButton");
     }));
     EXPECT_NO_THROW(server->execute("SELECT COUNT(*) FROM " + canary));
+    ui->verify();
+}
+
+// MariaDB's driver takes exact numbers as text too: a word for a DECIMAL or DOUBLE argument is
+// refused by name before the call.
+TEST_F(ProcedureExecutionTest, MariaDbWordForANumberArgumentIsRefusedByName) {
+    TARNWICK_REQUIRE_SOURCE(source, testing::Server::MariaDb);
+    server = addServerAlias("maria", source);
+    const std::string procedure = serverTableName("priced");
+    cleanUp = {"DROP PROCEDURE IF EXISTS " + procedure};
+    run({cleanUp[0], "CREATE PROCEDURE " + procedure +
+                         "(IN amount DECIMAL(10,2), IN rate DOUBLE, OUT net DECIMAL(10,2)) "
+                         "BEGIN SET net = amount * (1 - rate); END"});
+    openWindow("maria", false);
+    EXPECT_TRUE(execute(procedure, [&](dlgExeProc& dialog) {
+        for (const auto& [amount, rate, refused] : {std::tuple{"five", "0.5", "amount"}, {"10", "five", "rate"}}) {
+            testing::typeInto(dialog.InText(0), amount);
+            testing::typeInto(dialog.InText(1), rate);
+            ui->expectMessage(std::string("Type mismatch in parameter ") + refused +
+                              ": \"five\" is no value of its type.");
+            testing::clickButton(dialog, "OKButton");
+            ui->verify();
+        }
+        testing::typeInto(dialog.InText(0), "10");
+        testing::typeInto(dialog.InText(1), "0.5");
+        testing::clickButton(dialog, "OKButton");
+        EXPECT_EQ(dialog.OutText(0).text(), "5.00");
+        testing::clickButton(dialog, "CancelButton");
+    }));
     ui->verify();
 }
 

@@ -5,6 +5,7 @@
 #include "ado/recordset.h"
 #include "connection_core.h"
 #include "execution_source.h"
+#include "parameter_checks.h"
 #include "running_statement.h"
 #include "schema_rowsets.h"
 
@@ -218,6 +219,7 @@ std::shared_ptr<Recordset> Command::run(std::int64_t* recordsAffected,
     for (const auto& parameter : order) {
         auto info = parameter->info();
         if (info.type == adEmpty) info.type = typeOfValue(info.value);
+        RequireValueOfItsType(info, bound.size() + 1);
         bound.push_back(std::move(info));
     }
     std::shared_ptr<Recordset> first;

@@ -4,6 +4,8 @@
 #include "ado/ado_error.h"
 #include "ado/command.h"
 #include "ado/connection_errors.h"
+#include "automation/engine_error.h"
+#include "parameter_checks.h"
 #include "sqltext/scanner.h"
 
 #include <algorithm>
@@ -66,6 +68,24 @@ void Parameters::remove(std::size_t index) {
 }
 
 void Parameters::refresh() { items_ = owner_->procedureParameters(); }
+
+void RequireValueOfItsType(const ParameterInfo& parameter, std::size_t place) {
+    if (!parameter.sendsValue() || !parameter.value.isString() || !isNumberType(parameter.type)) return;
+    try {
+        static_cast<void>(parameter.value.toDouble());
+    } catch (const automation::EngineError& error) {
+        if (error.number() != automation::vb_error::kTypeMismatch) throw;
+        throw ParameterTypeMismatch(error, parameter, place);
+    }
+}
+
+automation::EngineError ParameterTypeMismatch(const automation::EngineError& error, const ParameterInfo& parameter,
+                                              std::size_t place) {
+    const std::string name = parameter.name.empty() ? std::to_string(place) : parameter.name;
+    const std::string* text = parameter.value.stringValue();
+    return error.withDescription("Type mismatch in parameter " + name +
+                                 (text ? ": \"" + *text + "\" is no value of its type." : "."));
+}
 
 DataType typeOfValue(const automation::Variant& value) {
     using automation::VarType;

@@ -1,5 +1,6 @@
 #include "odbc_parameters.h"
 
+#include "../parameter_checks.h"
 #include "automation/engine_error.h"
 #include "automation/vb_date.h"
 #include "odbc/sql_types.h"
@@ -201,10 +202,7 @@ void storeTypedValue(std::vector<char>& data, SQLSMALLINT cType, const Parameter
         storeValue(data, cType, parameter.value);
     } catch (const automation::EngineError& error) {
         if (error.number() != automation::vb_error::kTypeMismatch) throw;
-        const std::string name = parameter.name.empty() ? std::to_string(number) : parameter.name;
-        const std::string* text = parameter.value.stringValue();
-        throw error.withDescription("Type mismatch in parameter " + name +
-                                    (text ? ": \"" + *text + "\" is no value of its type." : "."));
+        throw ParameterTypeMismatch(error, parameter, number);
     }
 }
 
