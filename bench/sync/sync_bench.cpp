@@ -5,8 +5,9 @@
 //    keys (the most that one run classifies), beside the native library's TransferData of the
 //    same rows into an empty table and beside pgloader's copy of the SQLite table;
 //  - the classification's walk of one run of 100,000 keys alone: each side read in key order
-//    (the PostgreSQL target by COPY, beside the same read through psqlODBC), both walked and compared with the rows
-//    kept nowhere, and walked into the classification tables, so that the walk's time can be told from the reading's;
+//    (the PostgreSQL target by COPY, beside the same read through psqlODBC), both walked and
+//    compared with the rows kept nowhere, and walked into the classification tables, so that
+//    the walk's time can be told from the reading's;
 //  - the insert step into an empty PostgreSQL table of those rows (the preparation of the
 //    pair with its probes, then the step), beside the native library's TransferData of the
 //    same rows and beside sqlite3's CSV export followed by psql \copy;
