@@ -4,9 +4,10 @@
 //    PostgreSQL table that holds them with 10% changed and 0.1% missing, in runs of 100,000
 //    keys (the most that one run classifies), beside the native library's TransferData of the
 //    same rows into an empty table and beside pgloader's copy of the SQLite table;
-//  - the classification's walk of one run of 100,000 keys alone: each side read in key order,
-//    both walked and compared with the rows kept nowhere, and walked into the classification
-//    tables, so that the walk's time can be told from the reading's;
+//  - the classification's walk of one run of 100,000 keys alone: each side read in key order
+//    (the PostgreSQL target by COPY, beside the same read through psqlODBC), both walked and
+//    compared with the rows kept nowhere, and walked into the classification tables, so that
+//    the walk's time can be told from the reading's;
 //  - the insert step into an empty PostgreSQL table of those rows (the preparation of the
 //    pair with its probes, then the step), beside the native library's TransferData of the
 //    same rows and beside sqlite3's CSV export followed by psql \copy;
@@ -19,6 +20,7 @@
 // a fourth, ROUNDS, runs TransferData and the native transfer that many times in turns.
 
 #include "ado/connection.h"
+#include "ado/forward_cursor.h"
 #include "ado/recordset.h"
 #include "automation/engine_error.h"
 #include "bare_odbc.h"
@@ -176,10 +178,19 @@ public:
                         isSource ? read(sourceSide, targetSide, which) : read(targetSide, sourceSide, which);
                     for (; !side->atEnd(); side->advance()) ++rows;
                 });
-                bench::printRate(
-                    isSource ? "  the source side read in key order" : "  the target side read in key order", rows,
-                    seconds);
+                bench::printRate(isSource ? "  the source side read in key order"
+                                          : "  the target side read in key order (by COPY where it can)",
+                                 rows, seconds);
             }
+            // The reference of the target's read: the same statement through psqlODBC.
+            long long driverRows = 0;
+            const double throughDriver = bench::secondsOf([&] {
+                const auto cursor = targetSide.connection->openForwardCursor(
+                    zelk::SideRowsStatement(targetSide, pair, zelk::SyncSide::Target) +
+                    zelk::KeyOrderClause(targetSide, pair, zelk::SyncSide::Target));
+                while (cursor->moveNext()) ++driverRows;
+            });
+            bench::printRate("  the target side read in key order through psqlODBC", driverRows, throughDriver);
             NoRows nowhere;
             const double walked = bench::secondsOf([&] {
                 const auto sourceRows = read(sourceSide, targetSide, zelk::SyncSide::Source);

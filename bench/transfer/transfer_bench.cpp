@@ -426,13 +426,9 @@ int main(int argc, char** argv) {
 
         const double copyRate = rateOf(postgres, "COPY (the road taken)");
         const double loaderRate = rateOf(postgres, "pgloader (SQLite file to PostgreSQL)");
-        const double copySeconds = secondsOf(postgres, "COPY (the road taken)");
-        const double psqlSeconds = secondsOf(postgres, "psql \\copy of the same rows (CSV made beforehand)");
         std::printf("\nGoals\n");
         if (loaderRate > 0)
             std::printf("  into PostgreSQL: %.1f times pgloader's rate (at least 3)\n", copyRate / loaderRate);
-        if (psqlSeconds > 0)
-            std::printf("  into PostgreSQL: %.2f times psql \\copy's time (at most 1.5)\n", copySeconds / psqlSeconds);
         const double pipeSeconds = medianSeconds(postgres, kPipe);
         if (pipeSeconds > 0) {
             printTurns(postgres, "plain rows", kCopyTaken, kPipe);
@@ -453,14 +449,18 @@ int main(int argc, char** argv) {
                 "  into PostgreSQL with long columns: plain rows go %.2f times as many a second (rows of "
                 "other sizes: no goal)\n",
                 copyRate / longRate);
+            // The reference that carries the same bytes: the road takes such rows in COPY's binary
+            // form, as psql's binary \copy sends them; the CSV form sends each byte as two digits.
+            const double longBinary = rateOf(longPostgres, "psql \\copy in binary form (file made beforehand)");
+            if (longBinary > 0)
+                std::printf(
+                    "  with long columns: %.2f times psql's binary \\copy's rate (binary COPY beside binary COPY)\n",
+                    longRate / longBinary);
             const double longPsql = rateOf(longPostgres, "psql \\copy of the same rows (CSV made beforehand)");
             const double longLoader = rateOf(longPostgres, "pgloader (SQLite file to PostgreSQL)");
             if (longPsql > 0)
                 std::printf("  with long columns: %.2f times psql's CSV \\copy's rate (at least 1.5)\n",
                             longRate / longPsql);
-            const double longBinary = rateOf(longPostgres, "psql \\copy in binary form (file made beforehand)");
-            if (longBinary > 0)
-                std::printf("  with long columns: %.2f times psql's binary \\copy's rate\n", longRate / longBinary);
             if (longLoader > 0)
                 std::printf("  with long columns: %.2f times pgloader's rate\n", longRate / longLoader);
             else

@@ -2,6 +2,7 @@
 
 #include "bound_value_text.h"
 #include "date_time_text.h"
+#include "odbc/pg_binary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +15,9 @@ namespace vumo {
 namespace {
 
 // PostgreSQL's type numbers of the columns the binary form is written for.
-constexpr uint32_t kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700,
-                   kFloat8 = 701, kBpchar = 1042, kVarchar = 1043, kTimestamp = 1114, kNumeric = 1700;
+using odbc::pg::kBool, odbc::pg::kBytea, odbc::pg::kInt8, odbc::pg::kInt2, odbc::pg::kInt4, odbc::pg::kText,
+    odbc::pg::kFloat4, odbc::pg::kFloat8, odbc::pg::kBpchar, odbc::pg::kVarchar, odbc::pg::kTimestamp,
+    odbc::pg::kNumeric;
 
 enum class Kind { Integer, Single, Double, Text, Binary, Timestamp, Other };
 
@@ -102,22 +104,12 @@ void appendDouble(std::string& out, double value) {
     appendBig(out, bits);
 }
 
-// Days from 2000-01-01, PostgreSQL's epoch, to the date (proleptic Gregorian calendar).
-int64_t daysFromEpoch(int64_t year, int64_t month, int64_t day) {
-    year -= month <= 2 ? 1 : 0;
-    const int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const int64_t yearOfEra = year - era * 400;
-    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 730425;  // 730425: days from 0000-03-01 to 2000-01-01
-}
-
 bool appendTimestamp(std::string& out, const SQL_TIMESTAMP_STRUCT& stamp) {
     // A fraction finer than the column's microseconds is rounded by the server's reading of
     // its text; such a row goes the text way. A date or time that is none (February 30) has no
     // text either, and is not carried into the days after it.
     if (stamp.fraction % 1000 != 0 || stamp.fraction > 999999999 || !isValidTimestamp(stamp)) return false;
-    const int64_t seconds = daysFromEpoch(stamp.year, stamp.month, stamp.day) * 86400 + stamp.hour * 3600LL +
+    const int64_t seconds = odbc::pg::daysFromEpoch(stamp.year, stamp.month, stamp.day) * 86400 + stamp.hour * 3600LL +
                             stamp.minute * 60LL + stamp.second;
     appendBig(out, int32_t{8});
     appendBig(out, seconds * 1000000 + stamp.fraction / 1000);
@@ -247,7 +239,7 @@ bool binaryCopyStoresAsText(std::span<const ColumnBuffer> buffers, std::span<con
 
 const std::string& binaryCopyHeader() {
     static const std::string header = [] {
-        std::string text("PGCOPY\n\xff\r\n\0", 11);
+        std::string text(odbc::pg::kBinarySignature);
         appendBig(text, int32_t{0});  // flags
         appendBig(text, int32_t{0});  // header extension length
         return text;

@@ -8,13 +8,12 @@
 
 #include "copy_binary.h"
 #include "db_connection.h"
-#include "odbc/data_sources.h"
 #include "odbc/long_value.h"
 #include "plain_insert.h"
 #include "vumo_error.h"
 
 #ifdef VUMO_WITH_LIBPQ
-#include <libpq-fe.h>
+#include "odbc/pg_client.h"
 #endif
 
 namespace vumo {
@@ -92,74 +91,24 @@ bool isPlainTable(const Row& found, const PlainInsert& insert) {
 }  // namespace
 
 struct CopySession::Link {
-    struct Finish {
-        void operator()(PGconn* connection) const { PQfinish(connection); }
-    };
-    struct Clear {
-        void operator()(PGresult* result) const { PQclear(result); }
-    };
-    using Result = std::unique_ptr<PGresult, Clear>;
+    using Result = odbc::pg::Result;
 
-    std::unique_ptr<PGconn, Finish> connection;
+    odbc::pg::Session connection;
 
     // Drains what the server still sends for the last command.
-    void drain() {
-        while (Result rest{PQgetResult(connection.get())}) {
-        }
-    }
+    void drain() { odbc::pg::drain(connection.get()); }
 
     CopyOutcome failure(const PGresult* result) const {
         CopyOutcome outcome;
         const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
         // A lost connection has no SQLSTATE of the server's: it is given the class of one.
         outcome.state = state ? state : PQstatus(connection.get()) == CONNECTION_BAD ? "08006" : "";
-        outcome.message =
-            result && *PQresultErrorMessage(result) ? PQresultErrorMessage(result) : PQerrorMessage(connection.get());
-        while (!outcome.message.empty() && (outcome.message.back() == '\n' || outcome.message.back() == ' '))
-            outcome.message.pop_back();
+        outcome.message = odbc::pg::failureText(connection.get(), result);
         return outcome;
     }
 };
 
 namespace {
-
-std::string dataSourceValue(const std::string& dataSource, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        std::string value = odbc::profileString(dataSource, key, "odbc.ini");
-        if (!value.empty()) return value;
-    }
-    return {};
-}
-
-// Logs on as the ODBC connection did: the data source's server and port, the caller's
-// database, user and password (the data source's own when the caller gave none).
-std::unique_ptr<PGconn, CopySession::Link::Finish> logOn(const ConnectionTarget& target) {
-    const std::string& source = target.dataSource;
-    const std::string values[] = {
-        dataSourceValue(source, {"Servername", "Server"}),
-        dataSourceValue(source, {"Port"}),
-        target.database.empty() ? dataSourceValue(source, {"Database"}) : target.database,
-        target.user.empty() ? dataSourceValue(source, {"Username", "UID", "User"}) : target.user,
-        target.password.empty() ? dataSourceValue(source, {"Password", "PWD"}) : target.password,
-        dataSourceValue(source, {"SSLmode"}),
-    };
-    const char* const names[] = {"host", "port", "dbname", "user", "password", "sslmode"};
-    std::vector<const char*> keys, settings;
-    for (size_t i = 0; i < std::size(names); ++i) {
-        if (values[i].empty()) continue;
-        keys.push_back(names[i]);
-        settings.push_back(values[i].c_str());
-    }
-    for (const auto& [key, value] : {std::pair{"client_encoding", "UTF8"}, std::pair{"connect_timeout", "10"}}) {
-        keys.push_back(key);
-        settings.push_back(value);
-    }
-    keys.push_back(nullptr);
-    settings.push_back(nullptr);
-    std::unique_ptr<PGconn, CopySession::Link::Finish> connection{PQconnectdbParams(keys.data(), settings.data(), 0)};
-    if (!connection || PQstatus(connection.get()) != CONNECTION_OK) return nullptr;
-    return connection;
-}
 
 // The second session sees the table the ODBC session found, on the same server, as the same
 // user, and has taken over its settings.
@@ -192,7 +141,8 @@ std::unique_ptr<CopySession> CopySession::open(DbConnection& destination, const 
     const std::optional<Row> found = probeOdbcSession(destination, insert.table);
     if (!found || !isPlainTable(*found, insert)) return nullptr;
     auto link = std::make_unique<Link>();
-    link->connection = logOn(destination.target());
+    const ConnectionTarget& target = destination.target();
+    link->connection = odbc::pg::logOnAs(target.dataSource, target.database, target.user, target.password);
     if (!link->connection || !seesSameTable(link->connection.get(), *found)) return nullptr;
     std::string copy = "COPY " + *(*found)[Qualified];
     if (insert.columns) copy += " (" + *insert.columns + ")";

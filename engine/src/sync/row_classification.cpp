@@ -48,9 +48,9 @@ void RowClassification::ClassifyByMerge(const ParsedSyncPair& pair, ClassTableMa
     const SideConnection source = ConnectSide(aliases_, runner_, pair.sourceTable);
     const SideConnection target = ConnectSide(aliases_, runner_, pair.targetTable);
     const auto sourceRows = ReadSideInKeyOrder(runner_, source, pair, SyncSide::Source, SideColumns::All,
-                                               FetchingFor(runner_, source, target));
+                                               FetchingFor(runner_, source, target), log_);
     const auto targetRows = ReadSideInKeyOrder(runner_, target, pair, SyncSide::Target, SideColumns::All,
-                                               FetchingFor(runner_, target, source));
+                                               FetchingFor(runner_, target, source), log_);
     MergePass(runner_, *sourceRows, *targetRows, pair, mask, kConvertTarget, watch, into);
 }
 

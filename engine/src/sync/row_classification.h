@@ -15,8 +15,9 @@ namespace zelk {
 
 class RowClassification {
 public:
-    RowClassification(AliasLookup& aliases, StatementRunner& runner)
-        : aliases_(aliases), runner_(runner), tables_(runner) {}
+    // log, when given, hears how the sides are read where that is worth telling.
+    RowClassification(AliasLookup& aliases, StatementRunner& runner, EngineLog* log = nullptr)
+        : aliases_(aliases), runner_(runner), log_(log), tables_(runner) {}
 
     // The mask of the tables the task asks for, each of which exists afterwards. Raises engine
     // message 61 when both sides are empty within their filters and 60 when they are too large
@@ -41,6 +42,7 @@ private:
 
     AliasLookup& aliases_;
     StatementRunner& runner_;
+    EngineLog* log_;
     ClassTables tables_;
 };
 

@@ -95,6 +95,17 @@ bool mayHoldNull(const std::vector<ado::FieldInfo>& fields, std::size_t key) {
     return key >= fields.size() || (fields[key].attributes & (ado::adFldIsNullable | ado::adFldMayBeNull)) != 0;
 }
 
+// A PostgreSQL side's rows by COPY, which sends them in their binary form, several times as fast
+// as the driver reads them; none where the rows cannot come so (a column of a type whose
+// binary form is not read, say): the driver then reads them, and the log says why.
+std::unique_ptr<ado::ForwardCursor> copyCursor(ado::Connection& connection, const std::string& statement,
+                                               const SideConnection& side, EngineLog* log) {
+    std::string whyNot;
+    auto cursor = connection.openCopyCursor(statement, whyNot);
+    if (!cursor && log) log->LogProgress("The rows of " + side.reference + " are read through the driver: " + whyNot);
+    return cursor;
+}
+
 }  // namespace
 
 SideConnection ConnectSide(AliasLookup& aliases, StatementRunner& runner, const std::string& reference) {
@@ -146,10 +157,12 @@ std::string KeyOrderClause(const SideConnection& side, const ParsedSyncPair& pai
 
 std::unique_ptr<SideRows> ReadSideInKeyOrder(StatementRunner& runner, const SideConnection& side,
                                              const ParsedSyncPair& pair, SyncSide which, SideColumns columns,
-                                             SideFetching fetching) {
+                                             SideFetching fetching, EngineLog* log) {
     const std::string statement = sideStatement(side, pair, which, columns) + KeyOrderClause(side, pair, which);
     if (side.connection) {
-        auto cursor = side.connection->openForwardCursor(statement);
+        auto cursor =
+            side.dialect == SqlDialect::PostgreSql ? copyCursor(*side.connection, statement, side, log) : nullptr;
+        if (!cursor) cursor = side.connection->openForwardCursor(statement);
         if (fetching == SideFetching::ReadAhead) cursor = std::make_unique<ado::ReadAheadCursor>(std::move(cursor));
         return std::make_unique<CursorRows>(std::move(cursor));
     }

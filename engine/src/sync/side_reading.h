@@ -23,6 +23,7 @@ class Recordset;
 namespace zelk {
 
 class AliasLookup;
+class EngineLog;
 class StatementRunner;
 
 enum class SyncSide { Source, Target };
@@ -62,10 +63,11 @@ public:
 enum class SideFetching { InStep, ReadAhead };
 
 // The side's rows within its filter, its key columns or all its columns in the pair's order,
-// ordered by key.
+// ordered by key. A PostgreSQL side's rows come by COPY where they can, with the values the
+// driver would give; where they cannot, the log (when given) says why.
 std::unique_ptr<SideRows> ReadSideInKeyOrder(StatementRunner& runner, const SideConnection& side,
                                              const ParsedSyncPair& pair, SyncSide which, SideColumns columns,
-                                             SideFetching fetching = SideFetching::InStep);
+                                             SideFetching fetching = SideFetching::InStep, EngineLog* log = nullptr);
 // How a walk reads the side: ahead where the side's connection serves nothing else meanwhile
 // (it is neither the other side's nor the application database's, which the walk writes to).
 SideFetching FetchingFor(StatementRunner& runner, const SideConnection& side, const SideConnection& other);

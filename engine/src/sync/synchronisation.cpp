@@ -123,11 +123,11 @@ std::shared_ptr<automation::Collection> Synchronisation::CompareData(const std::
     try {
         // The differences are only read back whole, each once in key order: they stay in memory.
         ClassRecordsets classified(ClassTableMaskFor(kTaskCompare));
-        RowClassification(engine_, engine_).ClassifyRows(kTaskCompare, pair, classified);
+        RowClassification(engine_, engine_, &engine_).ClassifyRows(kTaskCompare, pair, classified);
         result = comparisonResult(pair, classified.Counts(),
                                   [&](ClassTableBit bit) { return automation::Variant(classified.Rows(bit)); });
     } catch (const ClassRecordsets::ValuesNeedTables&) {
-        RowClassification classification(engine_, engine_);
+        RowClassification classification(engine_, engine_, &engine_);
         const ClassTableCounts counts =
             classification.Tables().Counts(classification.ClassifyRows(kTaskCompare, pair), pair.classTableSuffix);
         result = comparisonResult(pair, counts, [&](ClassTableBit bit) {
@@ -151,7 +151,7 @@ std::int64_t Synchronisation::ClearRows(const std::string& Source, const std::st
                        std::to_string(taskType) + ".");
     bool longColumns = false;
     const auto run = startRun(Source, target, longColumns);
-    RowClassification(engine_, engine_).ClassifyRows(taskType, run->pair);
+    RowClassification(engine_, engine_, &engine_).ClassifyRows(taskType, run->pair);
     const std::int64_t deleted = deleteClassifiedTargetRows(*run, taskType);
     dropQueryCopy(run->pair);
     return deleted;

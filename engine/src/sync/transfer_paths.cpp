@@ -146,7 +146,7 @@ void TransferPaths::KeysOnly() {
     }
     keys.hasNonKey = false;
 
-    RowClassification classification(engine_, engine_);
+    RowClassification classification(engine_, engine_, &engine_);
     const ClassTableMask mask = classification.ClassifyRows(kTaskKeysOnly, keys);
     const ClassTableCounts classified = classification.Tables().Counts(mask, keys.classTableSuffix);
     if (classified.equal == 0) {
@@ -185,7 +185,7 @@ void TransferPaths::Classified() {
         classifiedWithOverlappedUpdate();
         return;
     }
-    RowClassification classification(engine_, engine_);
+    RowClassification classification(engine_, engine_, &engine_);
     const ClassTableMask mask = classification.ClassifyRows(taskType_, run_.pair);
     const ClassTableCounts classified = classification.Tables().Counts(mask, run_.pair.classTableSuffix);
     if (run_.target.channel == kChannelOdbc)
@@ -226,7 +226,7 @@ ClassTableCounts TransferPaths::classifyWhileUpdating(const std::string& updated
     try {
         const UnlikeRowsWatch watch{OverlappedUpdate::kPartRows, [&](std::int64_t rows) { update.PartCommitted(rows); },
                                     [&](std::int64_t rows) { update.WalkCommitted(rows); }};
-        RowClassification classification(engine_, engine_);
+        RowClassification classification(engine_, engine_, &engine_);
         const ClassTableMask mask = classification.ClassifyRows(taskType_, pair, &watch);
         const ClassTableCounts classified = classification.Tables().Counts(mask, pair.classTableSuffix);
         const std::int64_t updated = update.Finish(classified.differing);

@@ -168,6 +168,12 @@ std::unique_ptr<ForwardCursor> Connection::openForwardCursor(const std::string& 
     return std::make_unique<InterruptibleCursor>(core_, std::move(cursor));
 }
 
+std::unique_ptr<ForwardCursor> Connection::openCopyCursor(const std::string& query, std::string& whyNot) {
+    auto cursor = core_->guarded([&](Provider& provider) { return provider.openCopyCursor(query, whyNot); });
+    if (!cursor) return nullptr;
+    return std::make_unique<InterruptibleCursor>(core_, std::move(cursor));
+}
+
 std::int32_t Connection::beginTrans() {
     core_->guarded([](Provider& provider) { provider.beginTransaction(); });
     core_->inTransaction = true;

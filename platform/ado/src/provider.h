@@ -3,6 +3,7 @@
 // (the recordsets are client-side), so a provider returns every result of a statement at once.
 
 #include "ado/field_info.h"
+#include "ado/forward_cursor.h"
 #include "ado/parameter.h"
 #include "ado/schema.h"
 #include "automation/variant.h"
@@ -16,7 +17,6 @@
 
 namespace ado {
 
-class ForwardCursor;
 class PackedRows;
 class QueryDefinitions;
 
@@ -67,6 +67,12 @@ public:
     }
     // Runs one query without parameters and reads its rows only as the cursor moves.
     virtual std::unique_ptr<ForwardCursor> openCursor(const std::string& sql) = 0;
+    // The same rows as openCursor's, read by the server's bulk copy where the provider has one
+    // for the query; none, with the reason in whyNot, where it has not.
+    virtual std::unique_ptr<ForwardCursor> openCopyCursor(const std::string& /*sql*/, std::string& whyNot) {
+        whyNot = "the connection's provider reads no rows by COPY";
+        return nullptr;
+    }
     // Called from another thread while execute runs: makes the running statement fail soon.
     virtual void interrupt() = 0;
     // True when the session on the server is gone, asked of the driver now; a provider

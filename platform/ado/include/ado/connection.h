@@ -54,6 +54,10 @@ public:
     // Runs a query and reads its rows forward only, one at a time, as the cursor moves: a
     // server-side, forward-only cursor, which keeps no row behind it.
     std::unique_ptr<ForwardCursor> openForwardCursor(const std::string& query);
+    // The same cursor, its rows read by the server's bulk copy (PostgreSQL's COPY in binary
+    // form, on a session of its own) with the same fields and values; none, with the reason in
+    // whyNot, where the connection reads none so.
+    std::unique_ptr<ForwardCursor> openCopyCursor(const std::string& query, std::string& whyNot);
 
     // Returns the new transaction level (1); one transaction at a time.
     std::int32_t beginTrans();

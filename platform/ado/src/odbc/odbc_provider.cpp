@@ -2,6 +2,7 @@
 
 #include "ado/forward_cursor.h"
 
+#include "../connection_string.h"
 #include "odbc/connection_loss.h"
 #include "odbc/result_columns.h"
 #include "odbc_info.h"
@@ -25,6 +26,9 @@ OdbcProvider::OdbcProvider(const std::string& connectionString, const std::strin
         probesLoss_ = ::odbc::isPostgresDriverFile(::odbc::infoText(link_.connection.get(), SQL_DRIVER_NAME));
         readProperties(dataSource);
     });
+    const ConnectionString given = parseConnectionString(connectionString);
+    copyLogOn_ = {given.value("DSN").value_or(""), given.value("DATABASE").value_or(""), given.value("UID").value_or(""),
+                  given.value("PWD").value_or("")};
 }
 
 bool OdbcProvider::sessionLost() { return ::odbc::connectionLost(link_.connection.get(), probesLoss_); }
@@ -105,6 +109,20 @@ std::unique_ptr<ForwardCursor> OdbcProvider::openCursor(const std::string& sql) 
             return std::make_unique<OdbcForwardCursor>(std::move(statement), fetching_, link_.connection.get(),
                                                        runningMutex_, running_);
         },
+        link_.connection.get());
+}
+
+std::unique_ptr<ForwardCursor> OdbcProvider::openCopyCursor(const std::string& sql, std::string& whyNot) {
+    if (inTransaction_) {
+        whyNot = "the connection has a transaction open";
+        return nullptr;
+    }
+    if (copyLogOn_.dataSource.empty()) {
+        whyNot = "the connection names no data source";
+        return nullptr;
+    }
+    return reportingOdbcFailures(
+        [&] { return openCopyOutCursor(link_.connection.get(), fetching_, copyLogOn_, sql, whyNot); },
         link_.connection.get());
 }
 

@@ -2,6 +2,7 @@
 // The ODBC provider: a connection through unixODBC with any data source or driver.
 
 #include "../provider.h"
+#include "copy_out_cursor.h"
 #include "odbc/driver_info.h"
 #include "odbc/environment.h"
 #include "odbc/transactions.h"
@@ -22,6 +23,9 @@ public:
     std::int64_t executeForEachRow(const std::string& sql, const std::vector<ParameterInfo>& parameters,
                                    const NextRow& nextRow) override;
     std::unique_ptr<ForwardCursor> openCursor(const std::string& sql) override;
+    // Only outside a transaction: the COPY's session sees none of this connection's changes
+    // before they are committed.
+    std::unique_ptr<ForwardCursor> openCopyCursor(const std::string& sql, std::string& whyNot) override;
     void interrupt() override;
     bool sessionLost() override;
     void beginTransaction() override;
@@ -44,6 +48,7 @@ private:
     ::odbc::DriverFetching fetching_;
     ::odbc::DriverWriting writing_;
     PropertyList properties_;
+    CopyLogOn copyLogOn_;
     std::string quote_;
     bool inTransaction_ = false;
     // psqlODBC: its dead flag tells only what a call found (odbc/connection_loss.h).

@@ -87,6 +87,37 @@ std::string stampText(const SQL_TIMESTAMP_STRUCT& stamp, Fetched fetched) {
                                    : ::odbc::dateTimeText(stamp);
 }
 
+}  // namespace
+
+void assignStamp(Variant& value, const SQL_TIMESTAMP_STRUCT& stamp, Fetched fetched) {
+    if (const std::optional<double> date = dateOfCalendarStamp(stamp))
+        value = Variant::date(fetched == Fetched::Day ? std::trunc(*date) : *date);
+    else
+        value = Variant(stampText(stamp, fetched));
+}
+
+void assignNumericText(Variant& value, std::string_view text) {
+    // a number beyond a Decimal's range, or none (NaN), is kept as its text
+    std::optional<automation::Decimal> decimal;
+    try {
+        decimal = automation::Decimal::parse(text);
+    } catch (const automation::EngineError&) {
+    }
+    if (decimal)
+        value = Variant(*decimal);
+    else
+        assignText(value, text);
+}
+
+void assignDayText(Variant& value, std::string_view text) {
+    if (const std::optional<double> date = automation::parsePreciseDate(text))
+        value = Variant::date(std::trunc(*date));
+    else
+        assignText(value, text);
+}
+
+namespace {
+
 // Puts the current row's value of a column into value, texts and byte arrays in the room of
 // the ones value holds. A timestamp that names no moment a date holds comes as its text.
 void readValue(::odbc::BlockFetcher& fetcher, std::size_t column, Fetched fetched, Variant& value) {
@@ -99,37 +130,10 @@ void readValue(::odbc::BlockFetcher& fetcher, std::size_t column, Fetched fetche
     case Fetched::Integer: value = Variant(fetcher.fixed<std::int64_t>(column)); return;
     case Fetched::Real: value = Variant(fetcher.fixed<double>(column)); return;
     case Fetched::Stamp:
-    case Fetched::Day: {
-        const auto stamp = fetcher.fixed<SQL_TIMESTAMP_STRUCT>(column);
-        if (const std::optional<double> date = dateOfCalendarStamp(stamp))
-            value = Variant::date(fetched == Fetched::Day ? std::trunc(*date) : *date);
-        else
-            value = Variant(stampText(stamp, fetched));
-        return;
-    }
+    case Fetched::Day: assignStamp(value, fetcher.fixed<SQL_TIMESTAMP_STRUCT>(column), fetched); return;
     case Fetched::Bytes: assignBytes(value, fetcher.bytes(column)); return;
-    case Fetched::Numeric: {
-        // a number beyond a Decimal's range, or none (NaN), is kept as its text
-        const std::string_view text = fetcher.bytes(column);
-        std::optional<automation::Decimal> decimal;
-        try {
-            decimal = automation::Decimal::parse(text);
-        } catch (const automation::EngineError&) {
-        }
-        if (decimal)
-            value = Variant(*decimal);
-        else
-            assignText(value, text);
-        return;
-    }
-    case Fetched::DayText: {
-        const std::string_view text = fetcher.bytes(column);
-        if (const std::optional<double> date = automation::parsePreciseDate(text))
-            value = Variant::date(std::trunc(*date));
-        else
-            assignText(value, text);
-        return;
-    }
+    case Fetched::Numeric: assignNumericText(value, fetcher.bytes(column)); return;
+    case Fetched::DayText: assignDayText(value, fetcher.bytes(column)); return;
     case Fetched::Text: assignText(value, fetcher.bytes(column)); return;
     }
 }

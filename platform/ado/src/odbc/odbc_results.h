@@ -9,6 +9,7 @@
 #include "odbc_core.h"
 
 #include <memory>
+#include <string_view>
 
 namespace ado::odbc {
 
@@ -39,6 +40,14 @@ private:
     std::vector<Fetched> fetched_;  // one per field
     std::unique_ptr<::odbc::BlockFetcher> fetcher_;
 };
+
+// How a value fetched as a kind of ResultReader::Fetched becomes the value of the row: a
+// timestamp (a Stamp or a Day) as a date, or as its text where it names no moment a date
+// holds; a numeric's text as a Decimal, or as the text where none holds it; a DayText as the
+// date it reads as, or as the text.
+void assignStamp(automation::Variant& value, const SQL_TIMESTAMP_STRUCT& stamp, ResultReader::Fetched fetched);
+void assignNumericText(automation::Variant& value, std::string_view text);
+void assignDayText(automation::Variant& value, std::string_view text);
 
 // The rows of the statement's current result.
 Rowset readRowset(const StatementHandle& statement, const ::odbc::DriverFetching& fetching);

@@ -1,0 +1,330 @@
+#include "copy_out_cursor.h"
+
+#include "../field_value.h"
+#include "odbc/pg_binary.h"
+#include "odbc/pg_client.h"
+#include "odbc/result_columns.h"
+#include "odbc_results.h"
+
+#include <sqlext.h>
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace ado::odbc {
+
+#ifdef TARNWICK_WITH_LIBPQ
+
+namespace {
+
+namespace pg = ::odbc::pg;
+using automation::Variant;
+using Fetched = ResultReader::Fetched;
+
+// How a column's binary values become the driver's values.
+enum class Decoding { Truth, TruthText, Integer, Single, Double, Numeric, Text, Bytes, Stamp, DayText };
+
+// The decoding of a column of the type that the driver reads as fetched; none where the two do
+// not meet (a boolean the driver reads as a number, say).
+std::optional<Decoding> decodingOf(std::uint32_t type, Fetched fetched) {
+    switch (type) {
+    case pg::kBool:
+        if (fetched == Fetched::Truth) return Decoding::Truth;
+        if (fetched == Fetched::Text) return Decoding::TruthText;  // psqlODBC's BoolsAsChar: "1" or "0"
+        return std::nullopt;
+    case pg::kInt2:
+    case pg::kInt4:
+    case pg::kInt8: return fetched == Fetched::Integer ? std::optional(Decoding::Integer) : std::nullopt;
+    case pg::kFloat4: return fetched == Fetched::Real ? std::optional(Decoding::Single) : std::nullopt;
+    case pg::kFloat8: return fetched == Fetched::Real ? std::optional(Decoding::Double) : std::nullopt;
+    case pg::kNumeric: return fetched == Fetched::Numeric ? std::optional(Decoding::Numeric) : std::nullopt;
+    case pg::kText:
+    case pg::kVarchar:
+    case pg::kBpchar: return fetched == Fetched::Text ? std::optional(Decoding::Text) : std::nullopt;
+    case pg::kBytea: return fetched == Fetched::Bytes ? std::optional(Decoding::Bytes) : std::nullopt;
+    case pg::kTimestamp: return fetched == Fetched::Stamp ? std::optional(Decoding::Stamp) : std::nullopt;
+    case pg::kDate: return fetched == Fetched::DayText ? std::optional(Decoding::DayText) : std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
+struct FreeCopyData {
+    void operator()(char* data) const { PQfreemem(data); }
+};
+using CopyData = std::unique_ptr<char, FreeCopyData>;
+
+[[noreturn]] void raiseCopyFailure(const std::string& text) {
+    raiseProviderError(kProviderFailure, kOdbcProviderSource, "The rows could not be read by COPY: " + text);
+}
+
+// A timestamp's microseconds from 2000-01-01 as psqlODBC gives the moment: infinity as the last
+// second of 9999, minus infinity as the first day of year -9999, and a year before Christ by its
+// number below zero (44 BC as -44).
+SQL_TIMESTAMP_STRUCT stampOfMicroseconds(std::int64_t microseconds) {
+    if (microseconds == std::numeric_limits<std::int64_t>::max()) return {9999, 12, 31, 23, 59, 59, 0};
+    if (microseconds == std::numeric_limits<std::int64_t>::min()) return {-9999, 1, 1, 0, 0, 0, 0};
+    constexpr std::int64_t kDay = 86400LL * 1000000;
+    std::int64_t days = microseconds / kDay;
+    std::int64_t time = microseconds % kDay;
+    if (time < 0) {
+        time += kDay;
+        --days;
+    }
+    const pg::CivilDate date = pg::dateOfEpochDays(days);
+    const std::int64_t seconds = time / 1000000;
+    return SQL_TIMESTAMP_STRUCT{static_cast<SQLSMALLINT>(date.year <= 0 ? date.year - 1 : date.year),
+                                static_cast<SQLUSMALLINT>(date.month),
+                                static_cast<SQLUSMALLINT>(date.day),
+                                static_cast<SQLUSMALLINT>(seconds / 3600),
+                                static_cast<SQLUSMALLINT>(seconds / 60 % 60),
+                                static_cast<SQLUSMALLINT>(seconds % 60),
+                                static_cast<SQLUINTEGER>(time % 1000000 * 1000)};
+}
+
+// A date's days from 2000-01-01 as psqlODBC writes the date's text: its year, month and day,
+// "0000-00-00" for either infinity, and a year before Christ by its number alone.
+std::string dayText(std::int32_t days) {
+    if (days == std::numeric_limits<std::int32_t>::max() || days == std::numeric_limits<std::int32_t>::min())
+        return "0000-00-00";
+    const pg::CivilDate date = pg::dateOfEpochDays(days);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04lld-%02u-%02u",
+                  static_cast<long long>(date.year <= 0 ? 1 - date.year : date.year), date.month, date.day);
+    return text;
+}
+
+// A real as the driver reads it: from the shortest text that gives the real back, which the
+// server writes for it (a single widened to a double would keep digits no text has).
+double doubleOfSingle(float single) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, single);
+    double value = single;
+    std::from_chars(text, written.ptr, value);
+    return value;
+}
+
+void decode(Decoding decoding, std::string_view bytes, Variant& value) {
+    switch (decoding) {
+    case Decoding::Truth: value = Variant(!bytes.empty() && bytes[0] != 0); return;
+    case Decoding::TruthText: assignText(value, !bytes.empty() && bytes[0] != 0 ? "1" : "0"); return;
+    case Decoding::Integer:
+        switch (bytes.size()) {
+        case 2: value = Variant(std::int64_t{pg::readBig<std::int16_t>(bytes.data())}); return;
+        case 4: value = Variant(std::int64_t{pg::readBig<std::int32_t>(bytes.data())}); return;
+        case 8: value = Variant(pg::readBig<std::int64_t>(bytes.data())); return;
+        default: break;
+        }
+        break;
+    case Decoding::Single:
+        if (bytes.size() != 4) break;
+        value = Variant(doubleOfSingle(std::bit_cast<float>(pg::readBig<std::uint32_t>(bytes.data()))));
+        return;
+    case Decoding::Double:
+        if (bytes.size() != 8) break;
+        value = Variant(std::bit_cast<double>(pg::readBig<std::uint64_t>(bytes.data())));
+        return;
+    case Decoding::Numeric:
+        if (const std::optional<std::string> text = pg::numericText(bytes)) {
+            assignNumericText(value, *text);
+            return;
+        }
+        break;
+    case Decoding::Text: assignText(value, bytes); return;
+    case Decoding::Bytes: assignBytes(value, bytes); return;
+    case Decoding::Stamp:
+        if (bytes.size() != 8) break;
+        assignStamp(value, stampOfMicroseconds(pg::readBig<std::int64_t>(bytes.data())), Fetched::Stamp);
+        return;
+    case Decoding::DayText:
+        if (bytes.size() != 4) break;
+        assignDayText(value, dayText(pg::readBig<std::int32_t>(bytes.data())));
+        return;
+    }
+    raiseCopyFailure("a value of " + std::to_string(bytes.size()) + " bytes is not of its column's type");
+}
+
+class CopyOutCursor final : public ForwardCursor {
+public:
+    CopyOutCursor(pg::Session session, std::vector<FieldInfo> fields, std::vector<Decoding> decodings)
+        : session_(std::move(session)),
+          fields_(std::move(fields)),
+          decodings_(std::move(decodings)),
+          values_(fields_.size()) {}
+    // A COPY not read to its end ends with the session: the server stops sending.
+
+    const std::vector<FieldInfo>& fields() const override { return fields_; }
+    const std::vector<Variant>& values() const override { return values_; }
+    bool moveNext() override { return moveNextInto(values_); }
+    bool moveNextInto(std::vector<Variant>& row) override {
+        while (!ended_) {
+            char* received = nullptr;
+            const int length = PQgetCopyData(session_.get(), &received, 0);
+            const CopyData data(received);
+            if (length == -1) {
+                finish();
+                break;
+            }
+            if (length < 0) raiseCopyFailure(pg::failureText(session_.get(), nullptr));
+            std::string_view rest(received, static_cast<std::size_t>(length));
+            if (!headerRead_) rest = afterHeader(rest);
+            if (rest.empty()) continue;
+            if (readRow(rest, row)) return true;
+        }
+        return false;
+    }
+
+private:
+    std::string_view afterHeader(std::string_view data) {
+        constexpr std::size_t kFixed = pg::kBinarySignature.size() + 8;  // flags and extension length
+        if (data.size() < kFixed || data.substr(0, pg::kBinarySignature.size()) != pg::kBinarySignature)
+            raiseCopyFailure("the server's data does not start as binary COPY data does");
+        const auto extension = static_cast<std::size_t>(pg::readBig<std::int32_t>(data.data() + kFixed - 4));
+        if (data.size() < kFixed + extension) raiseCopyFailure("the header of the server's data is cut short");
+        headerRead_ = true;
+        return data.substr(kFixed + extension);
+    }
+
+    // The tuple's values into row; false for the trailer.
+    bool readRow(std::string_view data, std::vector<Variant>& row) {
+        if (data.size() < 2) raiseCopyFailure("a row is cut short");
+        const auto count = pg::readBig<std::int16_t>(data.data());
+        if (count == -1) return false;
+        if (static_cast<std::size_t>(count) != fields_.size())
+            raiseCopyFailure("a row has " + std::to_string(count) + " values instead of " +
+                             std::to_string(fields_.size()));
+        row.resize(fields_.size());
+        std::size_t at = 2;
+        for (std::size_t column = 0; column < fields_.size(); ++column) {
+            if (data.size() < at + 4) raiseCopyFailure("a row is cut short");
+            const auto length = pg::readBig<std::int32_t>(data.data() + at);
+            at += 4;
+            if (length < 0) {
+                row[column] = Variant::null();
+                continue;
+            }
+            if (data.size() < at + static_cast<std::size_t>(length)) raiseCopyFailure("a row is cut short");
+            decode(decodings_[column], data.substr(at, static_cast<std::size_t>(length)), row[column]);
+            at += static_cast<std::size_t>(length);
+        }
+        return true;
+    }
+
+    void finish() {
+        ended_ = true;
+        const pg::Result result{PQgetResult(session_.get())};
+        const bool done = PQresultStatus(result.get()) == PGRES_COMMAND_OK;
+        const std::string failure = done ? std::string() : pg::failureText(session_.get(), result.get());
+        pg::drain(session_.get());
+        if (!done) raiseCopyFailure(failure);
+    }
+
+    pg::Session session_;
+    std::vector<FieldInfo> fields_;
+    std::vector<Decoding> decodings_;
+    std::vector<Variant> values_;
+    bool headerRead_ = false;
+    bool ended_ = false;
+};
+
+// The first row of a query through the ODBC connection, each value as its text.
+std::vector<std::string> odbcRow(SQLHDBC connection, const ::odbc::DriverFetching& fetching, const std::string& sql) {
+    StatementHandle statement = ::odbc::allocateStatement(connection);
+    check(SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
+                        static_cast<SQLINTEGER>(sql.size())),
+          statement, "SQLExecDirect");
+    ResultReader reader(statement, fetching);
+    RowValues row;
+    std::vector<std::string> texts;
+    if (!reader.next(row)) return texts;
+    for (const Variant& value : row) texts.push_back(value.stringValue() ? *value.stringValue() : std::string());
+    return texts;
+}
+
+}  // namespace
+
+std::unique_ptr<ForwardCursor> openCopyOutCursor(SQLHDBC connection, const ::odbc::DriverFetching& fetching,
+                                                 const CopyLogOn& logOn, const std::string& query,
+                                                 std::string& whyNot) {
+    // The same server, database and user on both sessions, or no COPY.
+    std::vector<std::string> facts;
+    try {
+        facts = odbcRow(connection, fetching, pg::kSessionFacts);
+    } catch (const ::odbc::Error&) {
+        whyNot = "the data source is not a PostgreSQL one";
+        return nullptr;
+    }
+    pg::Session session = pg::logOnAs(logOn.dataSource, logOn.database, logOn.user, logOn.password);
+    if (!session) {
+        whyNot = "no session of PostgreSQL's client library logs on to the data source";
+        return nullptr;
+    }
+    const pg::Result seen{PQexec(session.get(), pg::kSessionFacts)};
+    bool same = PQresultStatus(seen.get()) == PGRES_TUPLES_OK && PQntuples(seen.get()) == 1 &&
+                facts.size() == static_cast<std::size_t>(PQnfields(seen.get()));
+    for (std::size_t i = 0; same && i < facts.size(); ++i)
+        same = facts[i] == PQgetvalue(seen.get(), 0, static_cast<int>(i));
+    if (!same) {
+        whyNot = "the client library's session reaches another server, database or user than the data source";
+        return nullptr;
+    }
+    // Names in the query find what they find on the ODBC connection.
+    const std::vector<std::string> path = odbcRow(connection, fetching, "SELECT current_setting('search_path')");
+    const char* const setting[] = {path.empty() ? "" : path[0].c_str()};
+    const pg::Result taken{PQexecParams(session.get(), "SELECT set_config('search_path', $1, false)", 1, nullptr,
+                                        setting, nullptr, nullptr, 0)};
+    if (path.empty() || PQresultStatus(taken.get()) != PGRES_TUPLES_OK) {
+        whyNot = "the client library's session cannot take over the search path of the data source's";
+        return nullptr;
+    }
+
+    // The fields as the driver describes them, and the types the server gives.
+    StatementHandle described = ::odbc::allocateStatement(connection);
+    const std::string none = query + " LIMIT 0";
+    check(SQLExecDirect(described.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(none.c_str())),
+                        static_cast<SQLINTEGER>(none.size())),
+          described, "SQLExecDirect");
+    const ResultReader reader(described, fetching);
+    const pg::Result types{PQexec(session.get(), none.c_str())};
+    if (PQresultStatus(types.get()) != PGRES_TUPLES_OK ||
+        static_cast<std::size_t>(PQnfields(types.get())) != reader.fields().size()) {
+        whyNot = "the client library's session describes the query otherwise: " +
+                 pg::failureText(session.get(), types.get());
+        return nullptr;
+    }
+    std::vector<Decoding> decodings;
+    for (std::size_t i = 0; i < reader.fields().size(); ++i) {
+        const std::optional<Decoding> decoding =
+            decodingOf(PQftype(types.get(), static_cast<int>(i)), reader.fetchedAs(i));
+        if (!decoding) {
+            whyNot = "the column " + reader.fields()[i].name + " is of a type whose binary form is not read";
+            return nullptr;
+        }
+        decodings.push_back(*decoding);
+    }
+
+    const std::string copy = "COPY (" + query + ") TO STDOUT (FORMAT binary)";
+    const pg::Result started{PQexec(session.get(), copy.c_str())};
+    if (PQresultStatus(started.get()) != PGRES_COPY_OUT) {
+        whyNot = "the server refuses the COPY: " + pg::failureText(session.get(), started.get());
+        return nullptr;
+    }
+    return std::make_unique<CopyOutCursor>(std::move(session), reader.fields(), std::move(decodings));
+}
+
+#else  // without PostgreSQL's client library no rows are read by COPY
+
+std::unique_ptr<ForwardCursor> openCopyOutCursor(SQLHDBC, const ::odbc::DriverFetching&, const CopyLogOn&,
+                                                 const std::string&, std::string& whyNot) {
+    whyNot = "the program is built without PostgreSQL's client library";
+    return nullptr;
+}
+
+#endif
+
+}  // namespace ado::odbc

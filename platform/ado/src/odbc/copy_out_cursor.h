@@ -1,0 +1,35 @@
+#pragma once
+// A query's rows read from PostgreSQL by COPY (query) TO STDOUT in the binary form, on a
+// session of the client library beside the ODBC connection, instead of through the driver:
+// the server sends each value in its own binary form, and no text is written or parsed on
+// either side. Each value becomes the very value the ODBC connection's cursor gives for it
+// (of the fields the driver describes for the query), so that a reader cannot tell the two
+// apart.
+
+#include "ado/forward_cursor.h"
+#include "odbc/driver_info.h"
+#include "odbc_core.h"
+
+#include <memory>
+#include <string>
+
+namespace ado::odbc {
+
+// How the COPY's session logs on: as the ODBC connection's data source, database and user.
+struct CopyLogOn {
+    std::string dataSource;
+    std::string database;
+    std::string user;
+    std::string password;
+};
+
+// The cursor, or none with the reason in whyNot: the client library is missing, the data source
+// is no PostgreSQL one or its session cannot log on to the same server and database as the
+// same user, or a column's type has no binary form that gives the driver's value (a time, a
+// timestamp with time zone, a type of the user's own...). The query is a SELECT that ends with
+// its ORDER BY, without a LIMIT: it is described through the ODBC connection with " LIMIT 0"
+// after it.
+std::unique_ptr<ForwardCursor> openCopyOutCursor(SQLHDBC connection, const ::odbc::DriverFetching& fetching,
+                                                 const CopyLogOn& logOn, const std::string& query, std::string& whyNot);
+
+}  // namespace ado::odbc
