@@ -27,8 +27,8 @@ OdbcProvider::OdbcProvider(const std::string& connectionString, const std::strin
         readProperties(dataSource);
     });
     const ConnectionString given = parseConnectionString(connectionString);
-    copyLogOn_ = {given.value("DSN").value_or(""), given.value("DATABASE").value_or(""), given.value("UID").value_or(""),
-                  given.value("PWD").value_or("")};
+    copyLogOn_ = {given.value("DSN").value_or(""), given.value("DATABASE").value_or(""),
+                  given.value("UID").value_or(""), given.value("PWD").value_or("")};
 }
 
 bool OdbcProvider::sessionLost() { return ::odbc::connectionLost(link_.connection.get(), probesLoss_); }
