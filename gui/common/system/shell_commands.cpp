@@ -191,10 +191,13 @@ bool OpenWithAppPathProgramThen(const std::string& exe, const std::string& path,
     words.erase(words.begin());
     words.push_back(path);
     // xdg-open tells that it found no application only by its exit status, and an editor that
-    // needs a terminal ends at once with a failure when it has none
-    return startWatched(program, words, [whenFailed = std::move(whenFailed)](bool ranWell) {
-        if (!ranWell) whenFailed();
+    // needs a terminal ends at once with a failure when it has none; a program that cannot start
+    // at all is told by the result alone, so that the caller says it once
+    auto started = std::make_shared<bool>(false);
+    *started = startWatched(program, words, [started, whenFailed = std::move(whenFailed)](bool ranWell) {
+        if (*started && !ranWell) whenFailed();
     });
+    return *started;
 }
 
 void OpenWithAppPathProgram(const std::shared_ptr<ui::UserInterface>& userInterface, const std::string& exe,
