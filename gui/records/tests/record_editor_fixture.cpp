@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFrame>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -190,6 +191,27 @@ QStringList RecordEditorFixture::shownColumns(const DataGrid& grid) {
 
 void RecordEditorFixture::look(QWidget& window, const std::string& picture) {
     EXPECT_EQ(LookAtWindow(window, picture), std::vector<std::string>{}) << picture;
+}
+
+ado::Recordset& RecordEditorFixture::mainResult() { return *main->DataGridQuery().dataSource(); }
+
+std::vector<std::string> RecordEditorFixture::names(ado::Recordset& recordset) {
+    std::vector<std::string> found;
+    if (recordset.bof() && recordset.eof()) return found;
+    const automation::Variant position = recordset.bookmark();
+    for (recordset.moveFirst(); !recordset.eof(); recordset.moveNext())
+        found.push_back(recordset.fields().item("name").value().textOrEmpty());
+    recordset.setBookmark(position);
+    return found;
+}
+
+std::vector<std::string> RecordEditorFixture::databaseNames(const std::string& table) {
+    auto rows = engine->SQLRead(alias + ":SELECT name FROM " + table + " ORDER BY id");
+    return names(*rows);
+}
+
+QPushButton& RecordEditorFixture::popupButton(DlgZiRaDuviza& editor, const char* frame, const char* name) {
+    return findWidget<QPushButton>(findWidget<QFrame>(editor, frame), name);
 }
 
 }  // namespace tarnwick::testing

@@ -6,11 +6,14 @@
 
 #include "records/dlg_zi_ra_duviza.h"
 
+#include "ado/recordset.h"
+
 #include "common/testing/program_fixture.h"
 
 #include "dbwindow/form_sub_main.h"
 #include "main/form_main.h"
 
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 
@@ -60,6 +63,14 @@ protected:
     static QStringList shownColumns(const DataGrid& grid);
     static int rowOf(const DlgZiRaDuviza& editor, const QString& field);
     static QString valueShown(const DlgZiRaDuviza& editor, const QString& field);
+
+    // The main window's result.
+    ado::Recordset& mainResult();
+    // The names of the local rows in order, the filter left as it is.
+    static std::vector<std::string> names(ado::Recordset& recordset);
+    // The names of the table's rows in the database, in the order of their ids.
+    std::vector<std::string> databaseNames(const std::string& table);
+    static QPushButton& popupButton(DlgZiRaDuviza& editor, const char* frame, const char* name);
 
     // The window looked at as the user sees it (at its size and its smallest, grabbed to the build
     // folder's pictures): every text shows whole.
