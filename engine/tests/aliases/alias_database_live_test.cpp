@@ -76,6 +76,15 @@ void expectEveryRoadReachesTheNamedDatabase(const DataSource& source, const std:
     // the tree: the tables of the alias
     const std::vector<std::string> names = itemTexts(*alias->GetTables());
     EXPECT_NE(std::find(names.begin(), names.end(), copy), names.end());
+    // the columns of a table only the named database holds, by the provider and by the driver
+    auto columns = alias->GetColumns(copy);
+    ASSERT_TRUE(columns);
+    EXPECT_EQ(columns->recordCount(), 2);
+    std::string msg;
+    auto driverColumns = alias->GetColumnsFromODBC("", copy, msg);
+    ASSERT_TRUE(driverColumns) << msg;
+    EXPECT_EQ(rowTexts(*driverColumns).size(), 2u) << msg;
+    EXPECT_EQ(itemTexts(*alias->GetPrimarykey(copy)), std::vector<std::string>{"id"});
 
     // a transfer between two aliases of the named database
     engine->AddDbAlias("target", other, source.name, source.user, source.password);
