@@ -5,6 +5,7 @@
 
 #include "ado/connection.h"
 #include "ado/forward_cursor.h"
+#include "ado/read_ahead_cursor.h"
 #include "ado/recordset.h"
 #include "connection_sources.h"
 
@@ -207,6 +208,26 @@ TEST_F(CopyCursorTest, TheReadsOfAConnectionShareOneSessionReplacedWhenLeftOrLos
     ASSERT_TRUE(reading->moveNext());
     EXPECT_EQ(readMarked(*connection, "read_8"), 3000);
     EXPECT_NE(copySessionOf(*connection, "read_8"), copySessionOf(*connection, "read_7"));
+}
+
+// A read ahead on a thread of its own gives its session back from that thread, while the
+// connection's thread borrows and gives back sessions for reads of its own.
+TEST_F(CopyCursorTest, ReadAheadCopiesGiveTheirSessionBackFromTheirOwnThread) {
+    ADO_REQUIRE_DATABASE(db, Source::Postgres);
+    auto connection = db.connect();
+    connection->execute("CREATE TABLE kept AS SELECT i AS id FROM generate_series(1, 3000) i");
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        std::string whyNot;
+        auto copied = connection->openCopyCursor("SELECT id FROM kept ORDER BY id", whyNot);
+        ASSERT_TRUE(copied) << whyNot;
+        ado::ReadAheadCursor ahead(std::move(copied), 100, 2);
+        EXPECT_EQ(readMarked(*connection, "beside_" + std::to_string(round)), 3000);
+        int rows = 0;
+        while (ahead.moveNext()) ++rows;
+        EXPECT_EQ(rows, 3000);
+    }
+    EXPECT_EQ(readMarked(*connection, "after_all"), 3000);
 }
 
 TEST_F(CopyCursorTest, NoCopyCursorForATypeWithoutItsBinaryFormOrInATransaction) {
