@@ -155,7 +155,7 @@ void decode(Decoding decoding, std::string_view bytes, Variant& value) {
 struct KeptCopySession::State {
     std::mutex mutex;
     pg::Session idle;        // checked against the connection, no command running
-    std::string searchPath;  // the search path taken over on it
+    std::optional<std::string> searchPath;  // the search path taken over on it
 };
 
 namespace {
@@ -163,12 +163,14 @@ namespace {
 // A session lent by the kept one; back to it when the cursor gives it back, closed otherwise.
 struct LentSession {
     pg::Session session;
-    std::string searchPath;
+    std::optional<std::string> searchPath;  // none taken over yet
     bool kept = false;  // logged on before this cursor, so possibly lost since
 
     void giveBack(const std::weak_ptr<KeptCopySession::State>& owner) {
         const auto state = owner.lock();
-        if (!state || !session || PQstatus(session.get()) != CONNECTION_OK) return;
+        if (!state || !session || PQstatus(session.get()) != CONNECTION_OK ||
+            PQtransactionStatus(session.get()) != PQTRANS_IDLE)
+            return;
         const std::scoped_lock lock(state->mutex);
         if (state->idle) return;  // another cursor's session is kept already
         state->idle = std::move(session);
@@ -329,7 +331,7 @@ LentSession borrow(KeptCopySession::State& state, SQLHDBC connection, const ::od
         const std::scoped_lock lock(state.mutex);
         if (state.idle) return {std::move(state.idle), std::move(state.searchPath), true};
     }
-    return {logOnBeside(connection, fetching, logOn, whyNot), {}, false};
+    return {logOnBeside(connection, fetching, logOn, whyNot), std::nullopt, false};
 }
 
 // The failure of a step on the client library's session: the session was lost (its server
@@ -368,7 +370,7 @@ std::unique_ptr<ForwardCursor> openCopyOutCursor(SQLHDBC connection, const ::odb
             whyNot = "the client library's session cannot take over the search path of the data source's";
             return nullptr;
         }
-        if (lent.searchPath != path[0]) {
+        if (!lent.searchPath || *lent.searchPath != path[0]) {
             const char* const setting[] = {path[0].c_str()};
             const pg::Result taken{PQexecParams(lent.session.get(), "SELECT set_config('search_path', $1, false)", 1,
                                                 nullptr, setting, nullptr, nullptr, 0)};
