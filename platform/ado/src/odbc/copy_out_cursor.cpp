@@ -154,7 +154,7 @@ void decode(Decoding decoding, std::string_view bytes, Variant& value) {
 
 struct KeptCopySession::State {
     std::mutex mutex;
-    pg::Session idle;        // checked against the connection, no command running
+    pg::Session idle;                       // checked against the connection, no command running
     std::optional<std::string> searchPath;  // the search path taken over on it
 };
 
@@ -164,7 +164,7 @@ namespace {
 struct LentSession {
     pg::Session session;
     std::optional<std::string> searchPath;  // none taken over yet
-    bool kept = false;  // logged on before this cursor, so possibly lost since
+    bool kept = false;                      // logged on before this cursor, so possibly lost since
 
     void giveBack(const std::weak_ptr<KeptCopySession::State>& owner) {
         const auto state = owner.lock();
