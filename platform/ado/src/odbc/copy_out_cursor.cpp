@@ -354,6 +354,10 @@ std::unique_ptr<ForwardCursor> openCopyOutCursor(SQLHDBC connection, const ::odb
         whyNot = "the data source is not a PostgreSQL one";
         return nullptr;
     }
+    if (path.empty()) {
+        whyNot = "the client library's session cannot take over the search path of the data source's";
+        return nullptr;
+    }
     // The fields as the driver describes them.
     StatementHandle described = ::odbc::allocateStatement(connection);
     const std::string none = query + " LIMIT 0";
@@ -366,10 +370,6 @@ std::unique_ptr<ForwardCursor> openCopyOutCursor(SQLHDBC connection, const ::odb
     for (int attempt = 0; attempt < 2; ++attempt) {
         LentSession lent = borrow(*kept.state_, connection, fetching, logOn, whyNot);
         if (!lent.session) return nullptr;
-        if (path.empty()) {
-            whyNot = "the client library's session cannot take over the search path of the data source's";
-            return nullptr;
-        }
         if (!lent.searchPath || *lent.searchPath != path[0]) {
             const char* const setting[] = {path[0].c_str()};
             const pg::Result taken{PQexecParams(lent.session.get(), "SELECT set_config('search_path', $1, false)", 1,
