@@ -67,8 +67,9 @@ ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
 # CI also runs the thread tests under ThreadSanitizer (the engine objects on two threads, also
 # beside other programs on one SQLite file, the native library's transfers taking turns on one
 # connection, its transactions on one SQLite file from two threads, its text files written
-# from several threads, and the cursors read ahead on a thread of their own): a build of its
-# own that holds only those tests and what they stand on.
+# from several threads, and the cursors read ahead on a thread of their own, COPY reads among
+# them giving their session back from that thread): a build of its own that holds only those
+# tests and what they stand on.
 if [ "${CI:-}" = "true" ]; then
   tsan=${TARNWICK_TSAN_BUILD_DIR:-build/tsan}
   cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_TSAN=ON -DTARNWICK_BENCH=OFF >/dev/null
@@ -76,5 +77,5 @@ if [ "${CI:-}" = "true" ]; then
   export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
   "$tsan/engine/tests/zelk_live_tests" --gtest_filter='Databases/EngineThreads.*:SqliteFileAliasWriters.*'
   "$tsan/native/tests/vumo_tests" --gtest_filter='TransferThreads.*:TextFileSlotThreads.*:SqliteWriterThreads.*'
-  "$tsan/platform/ado/tests/ado_connection_tests" --gtest_filter='*ForwardCursorTest.*ReadAhead*:*Cancellation*'
+  "$tsan/platform/ado/tests/ado_connection_tests" --gtest_filter='*ForwardCursorTest.*ReadAhead*:*Cancellation*:CopyCursorTest.*ReadAhead*'
 fi

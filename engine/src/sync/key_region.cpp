@@ -65,8 +65,10 @@ private:
 
 // KEY_REGION: the smaller side's keys within its filter, in the order its walk reads them,
 // texts without the blanks around them (a key padded by a CHAR column finds its partner).
-void fillKeyRegion(StatementRunner& runner, const SideConnection& side, const ParsedSyncPair& pair, SyncSide which) {
-    const auto keys = ReadSideInKeyOrder(runner, side, pair, which, SideColumns::Keys);
+void fillKeyRegion(StatementRunner& runner, const SideConnection& side, const ParsedSyncPair& pair, SyncSide which,
+                   DriverReadLine& driverRead) {
+    const auto keys =
+        ReadSideInKeyOrder(runner, side, pair, which, SideColumns::Keys, SideFetching::InStep, driverRead);
     TempTable region(runner);
     region.Initialize(keys->fields(), ClassTableName(kKeyRegionTable, pair));
     ScratchWriteGroup writes(runner);
@@ -103,7 +105,8 @@ void dropKeyRegion(StatementRunner& runner, const ParsedSyncPair& pair) noexcept
 }  // namespace
 
 void ClassifyByKeyRegion(AliasLookup& aliases, StatementRunner& runner, std::int64_t s, std::int64_t t,
-                         const ParsedSyncPair& pair, ClassTableMask mask, bool single, ClassifiedRows* into) {
+                         const ParsedSyncPair& pair, ClassTableMask mask, bool single, ClassifiedRows* into,
+                         EngineLog* log) {
     dropKeyRegion(runner, pair);
     try {
         const SideConnection source = ConnectSide(aliases, runner, pair.sourceTable);
@@ -115,9 +118,10 @@ void ClassifyByKeyRegion(AliasLookup& aliases, StatementRunner& runner, std::int
         if (!larger.connection) RaiseTextError("The rows of " + larger.reference + " cannot be read by their keys.");
 
         const SideConnection& smaller = sourceSmaller ? source : target;
-        fillKeyRegion(runner, smaller, pair, smallerSide);
+        DriverReadLine driverRead(log);
+        fillKeyRegion(runner, smaller, pair, smallerSide, driverRead);
         const auto smallerRows = ReadSideInKeyOrder(runner, smaller, pair, smallerSide, SideColumns::All,
-                                                    FetchingFor(runner, smaller, larger));
+                                                    FetchingFor(runner, smaller, larger), driverRead);
         // The key rows come as the smaller side's walk read them (SQLite keeps a table's rows in
         // the order they were written); each batch in the larger side's key order.
         ChainRows largerRows(SideRowsStatement(larger, pair, largerSide), ClassTableName(kKeyRegionTable, pair),

@@ -30,7 +30,7 @@ ClassTableMask RowClassification::classify(std::int32_t taskType, const ParsedSy
     case ClassificationMethod::KeyRegionSingle:
     case ClassificationMethod::KeyRegion:
         ClassifyByKeyRegion(aliases_, runner_, choice.sourceRows, choice.targetRows, pair, mask,
-                            choice.method == ClassificationMethod::KeyRegionSingle, into);
+                            choice.method == ClassificationMethod::KeyRegionSingle, into, log_);
         break;
     case ClassificationMethod::Merge: ClassifyByMerge(pair, mask, watch, into); break;
     }

@@ -97,12 +97,12 @@ bool mayHoldNull(const std::vector<ado::FieldInfo>& fields, std::size_t key) {
 
 // A PostgreSQL side's rows by COPY, which sends them in their binary form, several times as fast
 // as the driver reads them; none where the rows cannot come so (a column of a type whose
-// binary form is not read, say): the driver then reads them, and the log says why.
+// binary form is not read, say): the driver then reads them, and the line says why.
 std::unique_ptr<ado::ForwardCursor> copyCursor(ado::Connection& connection, const std::string& statement,
-                                               const SideConnection& side, EngineLog* log) {
+                                               const SideConnection& side, DriverReadLine& driverRead) {
     std::string whyNot;
     auto cursor = connection.openCopyCursor(statement, whyNot);
-    if (!cursor && log) log->LogProgress("The rows of " + side.reference + " are read through the driver: " + whyNot);
+    if (!cursor) driverRead.Tell(side, whyNot);
     return cursor;
 }
 
@@ -155,13 +155,26 @@ std::string KeyOrderClause(const SideConnection& side, const ParsedSyncPair& pai
     return clause;
 }
 
+void DriverReadLine::Tell(const SideConnection& side, const std::string& whyNot) {
+    if (!log_ || told_) return;
+    log_->LogProgress("The rows of " + side.reference + " are read through the driver: " + whyNot);
+    told_ = true;
+}
+
 std::unique_ptr<SideRows> ReadSideInKeyOrder(StatementRunner& runner, const SideConnection& side,
                                              const ParsedSyncPair& pair, SyncSide which, SideColumns columns,
                                              SideFetching fetching, EngineLog* log) {
+    DriverReadLine driverRead(log);
+    return ReadSideInKeyOrder(runner, side, pair, which, columns, fetching, driverRead);
+}
+
+std::unique_ptr<SideRows> ReadSideInKeyOrder(StatementRunner& runner, const SideConnection& side,
+                                             const ParsedSyncPair& pair, SyncSide which, SideColumns columns,
+                                             SideFetching fetching, DriverReadLine& driverRead) {
     const std::string statement = sideStatement(side, pair, which, columns) + KeyOrderClause(side, pair, which);
     if (side.connection) {
-        auto cursor =
-            side.dialect == SqlDialect::PostgreSql ? copyCursor(*side.connection, statement, side, log) : nullptr;
+        auto cursor = side.dialect == SqlDialect::PostgreSql ? copyCursor(*side.connection, statement, side, driverRead)
+                                                             : nullptr;
         if (!cursor) cursor = side.connection->openForwardCursor(statement);
         if (fetching == SideFetching::ReadAhead) cursor = std::make_unique<ado::ReadAheadCursor>(std::move(cursor));
         return std::make_unique<CursorRows>(std::move(cursor));

@@ -62,12 +62,27 @@ public:
 // own while the walk works on the rows before them.
 enum class SideFetching { InStep, ReadAhead };
 
+// The line that tells the log why a side's rows are read through the driver and not by COPY:
+// told once for all the reads of one side that share it.
+class DriverReadLine {
+public:
+    explicit DriverReadLine(EngineLog* log) : log_(log) {}
+    void Tell(const SideConnection& side, const std::string& whyNot);
+
+private:
+    EngineLog* log_;
+    bool told_ = false;
+};
+
 // The side's rows within its filter, its key columns or all its columns in the pair's order,
 // ordered by key. A PostgreSQL side's rows come by COPY where they can, with the values the
-// driver would give; where they cannot, the log (when given) says why.
+// driver would give; where they cannot, the line (the log's, when given) says why.
 std::unique_ptr<SideRows> ReadSideInKeyOrder(StatementRunner& runner, const SideConnection& side,
                                              const ParsedSyncPair& pair, SyncSide which, SideColumns columns,
                                              SideFetching fetching = SideFetching::InStep, EngineLog* log = nullptr);
+std::unique_ptr<SideRows> ReadSideInKeyOrder(StatementRunner& runner, const SideConnection& side,
+                                             const ParsedSyncPair& pair, SyncSide which, SideColumns columns,
+                                             SideFetching fetching, DriverReadLine& driverRead);
 // How a walk reads the side: ahead where the side's connection serves nothing else meanwhile
 // (it is neither the other side's nor the application database's, which the walk writes to).
 SideFetching FetchingFor(StatementRunner& runner, const SideConnection& side, const SideConnection& other);

@@ -9,11 +9,16 @@
 #include "ado/connection.h"
 #include "ado/forward_cursor.h"
 #include "facade/tarnwick.h"
+#include "sync/class_tables.h"
 #include "sync/merge_pass.h"
+#include "sync/method_choice.h"
 #include "sync/side_reading.h"
+
+#include "zelk/sync_task_bits.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,6 +26,7 @@ namespace {
 
 using zelk::RowClass;
 using zelk::test_support::ClassificationFixture;
+using zelk::test_support::Rows;
 using zelk::test_support::uniqueName;
 
 // A column's type on each side and its rows: the source's value, the target's, and whether
@@ -162,6 +168,67 @@ TEST_F(CopySideLive, ATypeWithoutItsBinaryFormGoesThroughTheDriverAndTheLogSaysS
     const std::vector<std::pair<std::int64_t, RowClass>> expected{{1, RowClass::SourceLike},
                                                                   {2, RowClass::SourceExtra}};
     EXPECT_EQ(classified.classes, expected);
+}
+
+// The key region reads its smaller side twice (its keys, then its rows): a PostgreSQL side goes
+// by COPY both times when its types allow, and otherwise through the driver, which the log
+// tells once. A ClearData of the rows both sides hold alike, the source eight times larger,
+// removes the same rows either way.
+TEST_F(CopySideLive, TheKeyRegionReadsItsPostgreSqlSideByCopyOrTellsItsDriverReadOnce) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    struct RegionCase {
+        const char* type;
+        const char* equalValue;    // on both sides in rows 1 to 3
+        const char* sourceValue;   // in the source's other rows
+        const char* changedValue;  // in the target's rows 4 and 5
+        bool byCopy;
+    };
+    const RegionCase cases[] = {
+        {"INTEGER", "7", "8", "9", true},
+        {"TIME", "'10:00:00'", "'11:00:00'", "'12:00:00'", false},
+    };
+    for (const RegionCase& region : cases) {
+        SCOPED_TRACE(region.type);
+        const std::string table = uniqueName("tw_copy_region");
+        std::vector<std::string> sourceValues, targetValues;
+        for (int id = 1; id <= 40; ++id)
+            sourceValues.push_back(std::to_string(id) + ", " + (id <= 3 ? region.equalValue : region.sourceValue));
+        for (int id = 1; id <= 5; ++id)
+            targetValues.push_back(std::to_string(id) + ", " + (id <= 3 ? region.equalValue : region.changedValue));
+        createTable(*liteServer_, "lite", table, "id INTEGER PRIMARY KEY, v VARCHAR(20)", sourceValues);
+        createTable(*pgServer_, "pg", table, std::string("id INTEGER PRIMARY KEY, v ") + region.type, targetValues);
+        const std::string source = "[lite]." + table + "(*id, v)";
+        const std::string target = "[pg]." + table + "(*id, v)";
+        const zelk::ParsedSyncPair pair = preparePair(source, target);
+        ASSERT_EQ(zelk::ChooseClassificationMethod(*engine_, *engine_, zelk::ClassTableMaskFor(zelk::kClearLike), pair)
+                      .method,
+                  zelk::ClassificationMethod::KeyRegion);
+
+        const std::size_t linesBefore = progressLines().size();
+        std::int32_t task = zelk::kClearLike;
+        EXPECT_EQ(engine_->ClearData(source, target, task), 3);
+        EXPECT_EQ(sourceRows(*pgServer_, "SELECT id FROM " + table + " ORDER BY id"),
+                  (Rows{{std::string("4")}, {std::string("5")}}));
+
+        const std::vector<std::string> lines = progressLines();
+        const auto driverLines = std::count_if(
+            lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(),
+            [](const std::string& line) { return line.find("read through the driver") != std::string::npos; });
+        const auto copies = pgServer_->execute(
+            "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND query LIKE 'COPY (%" + table +
+            "%'");
+        if (region.byCopy) {
+            EXPECT_EQ(driverLines, 0);
+            EXPECT_EQ(copies->fields()[0].value().toInt64(), 1);
+        } else {
+            EXPECT_EQ(driverLines, 1);
+            EXPECT_NE(std::find(lines.begin(), lines.end(),
+                                "The rows of " + pair.targetTable +
+                                    " are read through the driver: the column v is of a type whose binary form is "
+                                    "not read"),
+                      lines.end());
+        }
+    }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // INSERT ... SELECT and the synchronising transfer (into an empty target, and with its rows
 // classified first: the inserts into MariaDB, the updates by sets into PostgreSQL) fail, and
 // tell exactly how many rows the target committed before: in the error, in the log line and,
-// for the transfer, in its count of rows inserted or updated.
+// for the transfer, in its count of rows inserted or updated. A classified run that failed so
+// is followed by one that writes the rest.
 
 #include "sync_test_support.h"
 
@@ -183,6 +184,19 @@ TEST_F(TransferFailuresLive, AClassifiedRunLostPartWayTellsTheRowsItCommitted) {
             std::to_string(committed) + (c.updates ? " rows updated" : " rows inserted") + " before the failure.";
         EXPECT_NE(std::find(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(), line), lines.end())
             << "no line \"" << line << "\"";
+
+        // The walk stopped with its PostgreSQL side's COPY read part-way: the next run reads
+        // that side by COPY again and writes the rest, each row once.
+        const std::size_t linesBeforeAgain = progressLines().size();
+        task = zelk::kTaskInsert | zelk::kTaskUpdate;
+        engine_->TransferData("[" + sourceAlias + "]." + source + "(*id, name, amount, day)",
+                              "[" + alias + "]." + target + "(*id, name, amount, day)", task, updated, inserted,
+                              deleted);
+        EXPECT_EQ(c.updates ? updated : inserted, (c.updates ? kRows : kRows - 10) - committed);
+        EXPECT_EQ(c.updates ? inserted : updated, 0);
+        const std::vector<std::string> again = progressLines();
+        for (auto at = again.begin() + static_cast<std::ptrdiff_t>(linesBeforeAgain); at != again.end(); ++at)
+            EXPECT_EQ(at->find("read through the driver"), std::string::npos) << *at;
     }
 }
 

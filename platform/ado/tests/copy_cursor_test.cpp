@@ -5,12 +5,16 @@
 
 #include "ado/connection.h"
 #include "ado/forward_cursor.h"
+#include "ado/read_ahead_cursor.h"
 #include "ado/recordset.h"
 #include "connection_sources.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -131,6 +135,99 @@ TEST_F(CopyCursorTest, ACursorLeftBeforeItsEndLeavesTheConnectionServing) {
         EXPECT_TRUE(copied->values()[0] == Variant(std::int64_t{1}));
     }
     EXPECT_EQ(connection->execute("SELECT count(*) FROM left_early")->fields()[0].value().toInt64(), 50000);
+}
+
+// The server process of the client library's session that ran the read marked so; 0 for none.
+std::int64_t copySessionOf(ado::Connection& connection, const std::string& marker) {
+    const auto found = connection.execute(
+        "SELECT coalesce(max(pid), 0) FROM pg_stat_activity WHERE datname = current_database() AND query LIKE "
+        "'COPY (%" +
+        marker + "%'");
+    return found->fields()[0].value().toInt64();
+}
+
+// Reads the whole COPY of a query marked by a column of its own; its rows.
+int readMarked(ado::Connection& connection, const std::string& marker) {
+    std::string whyNot;
+    auto copied = connection.openCopyCursor("SELECT id, 1 AS " + marker + " FROM kept ORDER BY id", whyNot);
+    if (!copied) throw std::runtime_error("no COPY cursor: " + whyNot);
+    int rows = 0;
+    while (copied->moveNext()) ++rows;
+    return rows;
+}
+
+bool serverProcessGone(ado::Connection& connection, std::int64_t pid) {
+    for (int wait = 0; wait < 100; ++wait) {
+        const auto found =
+            connection.execute("SELECT count(*) FROM pg_stat_activity WHERE pid = " + std::to_string(pid));
+        if (found->fields()[0].value().toInt64() == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// The reads of one connection share one session of the client library: each read to its end
+// leaves it to the next. A read left before its end closes it, and a session whose server
+// process ended is replaced: the next read logs on anew and reads all the same.
+TEST_F(CopyCursorTest, TheReadsOfAConnectionShareOneSessionReplacedWhenLeftOrLost) {
+    ADO_REQUIRE_DATABASE(db, Source::Postgres);
+    auto connection = db.connect();
+    connection->execute("CREATE TABLE kept AS SELECT i AS id FROM generate_series(1, 3000) i");
+    EXPECT_EQ(readMarked(*connection, "read_1"), 3000);
+    const std::int64_t first = copySessionOf(*connection, "read_1");
+    ASSERT_NE(first, 0);
+    for (const char* marker : {"read_2", "read_3"}) {
+        EXPECT_EQ(readMarked(*connection, marker), 3000);
+        EXPECT_EQ(copySessionOf(*connection, marker), first) << marker;
+    }
+
+    std::string whyNot;
+    {
+        auto copied = connection->openCopyCursor("SELECT id, 1 AS read_left FROM kept ORDER BY id", whyNot);
+        ASSERT_TRUE(copied) << whyNot;
+        ASSERT_TRUE(copied->moveNext());
+    }
+    EXPECT_TRUE(serverProcessGone(*connection, first));
+    EXPECT_EQ(readMarked(*connection, "read_4"), 3000);
+    const std::int64_t second = copySessionOf(*connection, "read_4");
+    EXPECT_NE(second, 0);
+    EXPECT_NE(second, first);
+
+    connection->execute("SELECT pg_terminate_backend(" + std::to_string(second) + ")");
+    ASSERT_TRUE(serverProcessGone(*connection, second));
+    EXPECT_EQ(readMarked(*connection, "read_5"), 3000);
+    const std::int64_t third = copySessionOf(*connection, "read_5");
+    EXPECT_NE(third, 0);
+    EXPECT_NE(third, second);
+    EXPECT_EQ(readMarked(*connection, "read_6"), 3000);
+    EXPECT_EQ(copySessionOf(*connection, "read_6"), third);
+
+    // A second reader while the first still reads gets a session of its own.
+    auto reading = connection->openCopyCursor("SELECT id, 1 AS read_7 FROM kept ORDER BY id", whyNot);
+    ASSERT_TRUE(reading) << whyNot;
+    ASSERT_TRUE(reading->moveNext());
+    EXPECT_EQ(readMarked(*connection, "read_8"), 3000);
+    EXPECT_NE(copySessionOf(*connection, "read_8"), copySessionOf(*connection, "read_7"));
+}
+
+// A read ahead on a thread of its own gives its session back from that thread, while the
+// connection's thread borrows and gives back sessions for reads of its own.
+TEST_F(CopyCursorTest, ReadAheadCopiesGiveTheirSessionBackFromTheirOwnThread) {
+    ADO_REQUIRE_DATABASE(db, Source::Postgres);
+    auto connection = db.connect();
+    connection->execute("CREATE TABLE kept AS SELECT i AS id FROM generate_series(1, 3000) i");
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        std::string whyNot;
+        auto copied = connection->openCopyCursor("SELECT id FROM kept ORDER BY id", whyNot);
+        ASSERT_TRUE(copied) << whyNot;
+        ado::ReadAheadCursor ahead(std::move(copied), 100, 2);
+        EXPECT_EQ(readMarked(*connection, "beside_" + std::to_string(round)), 3000);
+        int rows = 0;
+        while (ahead.moveNext()) ++rows;
+        EXPECT_EQ(rows, 3000);
+    }
+    EXPECT_EQ(readMarked(*connection, "after_all"), 3000);
 }
 
 TEST_F(CopyCursorTest, NoCopyCursorForATypeWithoutItsBinaryFormOrInATransaction) {

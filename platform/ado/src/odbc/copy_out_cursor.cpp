@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -149,14 +150,50 @@ void decode(Decoding decoding, std::string_view bytes, Variant& value) {
     raiseCopyFailure("a value of " + std::to_string(bytes.size()) + " bytes is not of its column's type");
 }
 
+}  // namespace
+
+struct KeptCopySession::State {
+    std::mutex mutex;
+    pg::Session idle;                       // checked against the connection, no command running
+    std::optional<std::string> searchPath;  // the search path taken over on it
+};
+
+namespace {
+
+// A session lent by the kept one; back to it when the cursor gives it back, closed otherwise.
+struct LentSession {
+    pg::Session session;
+    std::optional<std::string> searchPath;  // none taken over yet
+    bool kept = false;                      // logged on before this cursor, so possibly lost since
+
+    void giveBack(const std::weak_ptr<KeptCopySession::State>& owner) {
+        const auto state = owner.lock();
+        if (!state || !session || PQstatus(session.get()) != CONNECTION_OK ||
+            PQtransactionStatus(session.get()) != PQTRANS_IDLE)
+            return;
+        const std::scoped_lock lock(state->mutex);
+        if (state->idle) return;  // another cursor's session is kept already
+        state->idle = std::move(session);
+        state->searchPath = std::move(searchPath);
+    }
+};
+
 class CopyOutCursor final : public ForwardCursor {
 public:
-    CopyOutCursor(pg::Session session, std::vector<FieldInfo> fields, std::vector<Decoding> decodings)
-        : session_(std::move(session)),
+    CopyOutCursor(LentSession session, std::weak_ptr<KeptCopySession::State> owner, std::vector<FieldInfo> fields,
+                  std::vector<Decoding> decodings)
+        : lent_(std::move(session)),
+          owner_(std::move(owner)),
           fields_(std::move(fields)),
           decodings_(std::move(decodings)),
           values_(fields_.size()) {}
-    // A COPY not read to its end ends with the session: the server stops sending.
+    // A COPY not read to its end ends with its session, which is closed: the server stops
+    // sending. A COPY read to its end leaves the session to the next read.
+    ~CopyOutCursor() override {
+        if (ended_ && !failed_) lent_.giveBack(owner_);
+    }
+    CopyOutCursor(const CopyOutCursor&) = delete;
+    CopyOutCursor& operator=(const CopyOutCursor&) = delete;
 
     const std::vector<FieldInfo>& fields() const override { return fields_; }
     const std::vector<Variant>& values() const override { return values_; }
@@ -164,13 +201,13 @@ public:
     bool moveNextInto(std::vector<Variant>& row) override {
         while (!ended_) {
             char* received = nullptr;
-            const int length = PQgetCopyData(session_.get(), &received, 0);
+            const int length = PQgetCopyData(session(), &received, 0);
             const CopyData data(received);
             if (length == -1) {
                 finish();
                 break;
             }
-            if (length < 0) raiseCopyFailure(pg::failureText(session_.get(), nullptr));
+            if (length < 0) fail(pg::failureText(session(), nullptr));
             std::string_view rest(received, static_cast<std::size_t>(length));
             if (!headerRead_) rest = afterHeader(rest);
             if (rest.empty()) continue;
@@ -180,36 +217,47 @@ public:
     }
 
 private:
+    PGconn* session() const { return lent_.session.get(); }
+
+    [[noreturn]] void fail(const std::string& text) {
+        failed_ = true;
+        raiseCopyFailure(text);
+    }
+
     std::string_view afterHeader(std::string_view data) {
         constexpr std::size_t kFixed = pg::kBinarySignature.size() + 8;  // flags and extension length
         if (data.size() < kFixed || data.substr(0, pg::kBinarySignature.size()) != pg::kBinarySignature)
-            raiseCopyFailure("the server's data does not start as binary COPY data does");
+            fail("the server's data does not start as binary COPY data does");
         const auto extension = static_cast<std::size_t>(pg::readBig<std::int32_t>(data.data() + kFixed - 4));
-        if (data.size() < kFixed + extension) raiseCopyFailure("the header of the server's data is cut short");
+        if (data.size() < kFixed + extension) fail("the header of the server's data is cut short");
         headerRead_ = true;
         return data.substr(kFixed + extension);
     }
 
     // The tuple's values into row; false for the trailer.
     bool readRow(std::string_view data, std::vector<Variant>& row) {
-        if (data.size() < 2) raiseCopyFailure("a row is cut short");
+        if (data.size() < 2) fail("a row is cut short");
         const auto count = pg::readBig<std::int16_t>(data.data());
         if (count == -1) return false;
         if (static_cast<std::size_t>(count) != fields_.size())
-            raiseCopyFailure("a row has " + std::to_string(count) + " values instead of " +
-                             std::to_string(fields_.size()));
+            fail("a row has " + std::to_string(count) + " values instead of " + std::to_string(fields_.size()));
         row.resize(fields_.size());
         std::size_t at = 2;
         for (std::size_t column = 0; column < fields_.size(); ++column) {
-            if (data.size() < at + 4) raiseCopyFailure("a row is cut short");
+            if (data.size() < at + 4) fail("a row is cut short");
             const auto length = pg::readBig<std::int32_t>(data.data() + at);
             at += 4;
             if (length < 0) {
                 row[column] = Variant::null();
                 continue;
             }
-            if (data.size() < at + static_cast<std::size_t>(length)) raiseCopyFailure("a row is cut short");
-            decode(decodings_[column], data.substr(at, static_cast<std::size_t>(length)), row[column]);
+            if (data.size() < at + static_cast<std::size_t>(length)) fail("a row is cut short");
+            try {
+                decode(decodings_[column], data.substr(at, static_cast<std::size_t>(length)), row[column]);
+            } catch (...) {  // the COPY is left unread: its session goes
+                failed_ = true;
+                throw;
+            }
             at += static_cast<std::size_t>(length);
         }
         return true;
@@ -217,19 +265,21 @@ private:
 
     void finish() {
         ended_ = true;
-        const pg::Result result{PQgetResult(session_.get())};
+        const pg::Result result{PQgetResult(session())};
         const bool done = PQresultStatus(result.get()) == PGRES_COMMAND_OK;
-        const std::string failure = done ? std::string() : pg::failureText(session_.get(), result.get());
-        pg::drain(session_.get());
-        if (!done) raiseCopyFailure(failure);
+        const std::string failure = done ? std::string() : pg::failureText(session(), result.get());
+        pg::drain(session());
+        if (!done) fail(failure);
     }
 
-    pg::Session session_;
+    LentSession lent_;
+    std::weak_ptr<KeptCopySession::State> owner_;
     std::vector<FieldInfo> fields_;
     std::vector<Decoding> decodings_;
     std::vector<Variant> values_;
     bool headerRead_ = false;
     bool ended_ = false;
+    bool failed_ = false;
 };
 
 // The first row of a query through the ODBC connection, each value as its text.
@@ -246,12 +296,10 @@ std::vector<std::string> odbcRow(SQLHDBC connection, const ::odbc::DriverFetchin
     return texts;
 }
 
-}  // namespace
-
-std::unique_ptr<ForwardCursor> openCopyOutCursor(SQLHDBC connection, const ::odbc::DriverFetching& fetching,
-                                                 const CopyLogOn& logOn, const std::string& query,
-                                                 std::string& whyNot) {
-    // The same server, database and user on both sessions, or no COPY.
+// A new session that reaches the same database of the same running server as the same user
+// as the ODBC connection; none, with the reason, otherwise.
+pg::Session logOnBeside(SQLHDBC connection, const ::odbc::DriverFetching& fetching, const CopyLogOn& logOn,
+                        std::string& whyNot) {
     std::vector<std::string> facts;
     try {
         facts = odbcRow(connection, fetching, pg::kSessionFacts);
@@ -273,54 +321,113 @@ std::unique_ptr<ForwardCursor> openCopyOutCursor(SQLHDBC connection, const ::odb
         whyNot = "the client library's session reaches another server, database or user than the data source";
         return nullptr;
     }
+    return session;
+}
+
+// The kept session when there is one idle, else a new one.
+LentSession borrow(KeptCopySession::State& state, SQLHDBC connection, const ::odbc::DriverFetching& fetching,
+                   const CopyLogOn& logOn, std::string& whyNot) {
+    {
+        const std::scoped_lock lock(state.mutex);
+        if (state.idle) return {std::move(state.idle), std::move(state.searchPath), true};
+    }
+    return {logOnBeside(connection, fetching, logOn, whyNot), std::nullopt, false};
+}
+
+// The failure of a step on the client library's session: the session was lost (its server
+// restarted since the kept session logged on) when it is no longer connected.
+bool lost(const LentSession& lent) { return lent.kept && PQstatus(lent.session.get()) != CONNECTION_OK; }
+
+}  // namespace
+
+KeptCopySession::KeptCopySession() : state_(std::make_shared<State>()) {}
+KeptCopySession::~KeptCopySession() = default;
+
+std::unique_ptr<ForwardCursor> openCopyOutCursor(SQLHDBC connection, const ::odbc::DriverFetching& fetching,
+                                                 const CopyLogOn& logOn, KeptCopySession& kept,
+                                                 const std::string& query, std::string& whyNot) {
     // Names in the query find what they find on the ODBC connection.
-    const std::vector<std::string> path = odbcRow(connection, fetching, "SELECT current_setting('search_path')");
-    const char* const setting[] = {path.empty() ? "" : path[0].c_str()};
-    const pg::Result taken{PQexecParams(session.get(), "SELECT set_config('search_path', $1, false)", 1, nullptr,
-                                        setting, nullptr, nullptr, 0)};
-    if (path.empty() || PQresultStatus(taken.get()) != PGRES_TUPLES_OK) {
+    std::vector<std::string> path;
+    try {
+        path = odbcRow(connection, fetching, "SELECT current_setting('search_path')");
+    } catch (const ::odbc::Error&) {
+        whyNot = "the data source is not a PostgreSQL one";
+        return nullptr;
+    }
+    if (path.empty()) {
         whyNot = "the client library's session cannot take over the search path of the data source's";
         return nullptr;
     }
-
-    // The fields as the driver describes them, and the types the server gives.
+    // The fields as the driver describes them.
     StatementHandle described = ::odbc::allocateStatement(connection);
     const std::string none = query + " LIMIT 0";
     check(SQLExecDirect(described.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(none.c_str())),
                         static_cast<SQLINTEGER>(none.size())),
           described, "SQLExecDirect");
     const ResultReader reader(described, fetching);
-    const pg::Result types{PQexec(session.get(), none.c_str())};
-    if (PQresultStatus(types.get()) != PGRES_TUPLES_OK ||
-        static_cast<std::size_t>(PQnfields(types.get())) != reader.fields().size()) {
-        whyNot = "the client library's session describes the query otherwise: " +
-                 pg::failureText(session.get(), types.get());
-        return nullptr;
-    }
-    std::vector<Decoding> decodings;
-    for (std::size_t i = 0; i < reader.fields().size(); ++i) {
-        const std::optional<Decoding> decoding =
-            decodingOf(PQftype(types.get(), static_cast<int>(i)), reader.fetchedAs(i));
-        if (!decoding) {
-            whyNot = "the column " + reader.fields()[i].name + " is of a type whose binary form is not read";
+
+    // A kept session found lost is replaced once by a new one.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        LentSession lent = borrow(*kept.state_, connection, fetching, logOn, whyNot);
+        if (!lent.session) return nullptr;
+        if (!lent.searchPath || *lent.searchPath != path[0]) {
+            const char* const setting[] = {path[0].c_str()};
+            const pg::Result taken{PQexecParams(lent.session.get(), "SELECT set_config('search_path', $1, false)", 1,
+                                                nullptr, setting, nullptr, nullptr, 0)};
+            if (lost(lent)) continue;
+            if (PQresultStatus(taken.get()) != PGRES_TUPLES_OK) {
+                whyNot = "the client library's session cannot take over the search path of the data source's";
+                return nullptr;
+            }
+            lent.searchPath = path[0];
+        }
+
+        // The types the server gives.
+        const pg::Result types{PQexec(lent.session.get(), none.c_str())};
+        if (lost(lent)) continue;
+        if (PQresultStatus(types.get()) != PGRES_TUPLES_OK ||
+            static_cast<std::size_t>(PQnfields(types.get())) != reader.fields().size()) {
+            whyNot = "the client library's session describes the query otherwise: " +
+                     pg::failureText(lent.session.get(), types.get());
+            lent.giveBack(kept.state_);
             return nullptr;
         }
-        decodings.push_back(*decoding);
-    }
+        std::vector<Decoding> decodings;
+        for (std::size_t i = 0; i < reader.fields().size(); ++i) {
+            const std::optional<Decoding> decoding =
+                decodingOf(PQftype(types.get(), static_cast<int>(i)), reader.fetchedAs(i));
+            if (!decoding) {
+                whyNot = "the column " + reader.fields()[i].name + " is of a type whose binary form is not read";
+                lent.giveBack(kept.state_);
+                return nullptr;
+            }
+            decodings.push_back(*decoding);
+        }
 
-    const std::string copy = "COPY (" + query + ") TO STDOUT (FORMAT binary)";
-    const pg::Result started{PQexec(session.get(), copy.c_str())};
-    if (PQresultStatus(started.get()) != PGRES_COPY_OUT) {
-        whyNot = "the server refuses the COPY: " + pg::failureText(session.get(), started.get());
-        return nullptr;
+        const std::string copy = "COPY (" + query + ") TO STDOUT (FORMAT binary)";
+        const pg::Result started{PQexec(lent.session.get(), copy.c_str())};
+        if (PQresultStatus(started.get()) != PGRES_COPY_OUT) {
+            if (lost(lent)) continue;
+            whyNot = "the server refuses the COPY: " + pg::failureText(lent.session.get(), started.get());
+            pg::drain(lent.session.get());
+            lent.giveBack(kept.state_);
+            return nullptr;
+        }
+        return std::make_unique<CopyOutCursor>(std::move(lent), kept.state_, reader.fields(), std::move(decodings));
     }
-    return std::make_unique<CopyOutCursor>(std::move(session), reader.fields(), std::move(decodings));
+    whyNot = "the client library's session was lost and cannot log on again";
+    return nullptr;
 }
 
 #else  // without PostgreSQL's client library no rows are read by COPY
 
+struct KeptCopySession::State {};
+
+KeptCopySession::KeptCopySession() = default;
+KeptCopySession::~KeptCopySession() = default;
+
 std::unique_ptr<ForwardCursor> openCopyOutCursor(SQLHDBC, const ::odbc::DriverFetching&, const CopyLogOn&,
-                                                 const std::string&, std::string& whyNot) {
+                                                 KeptCopySession&, const std::string&, std::string& whyNot) {
     whyNot = "the program is built without PostgreSQL's client library";
     return nullptr;
 }

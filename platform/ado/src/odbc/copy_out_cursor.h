@@ -23,6 +23,27 @@ struct CopyLogOn {
     std::string password;
 };
 
+// The client library's session that the COPY reads of one ODBC connection share: logged on and
+// checked against the connection by the first read, then lent to one cursor at a time and given
+// back when the cursor has read its COPY to the end. A session that a cursor left in the middle
+// of its COPY, or that a failure ended, is closed; a session found lost (its server restarted)
+// is logged on anew. It closes with its owner, the connection; a cursor still reading then
+// closes the session it holds when it ends.
+class KeptCopySession {
+public:
+    KeptCopySession();
+    ~KeptCopySession();
+    KeptCopySession(const KeptCopySession&) = delete;
+    KeptCopySession& operator=(const KeptCopySession&) = delete;
+
+    struct State;
+
+private:
+    friend std::unique_ptr<ForwardCursor> openCopyOutCursor(SQLHDBC, const ::odbc::DriverFetching&, const CopyLogOn&,
+                                                            KeptCopySession&, const std::string&, std::string&);
+    std::shared_ptr<State> state_;
+};
+
 // The cursor, or none with the reason in whyNot: the client library is missing, the data source
 // is no PostgreSQL one or its session cannot log on to the same server and database as the
 // same user, or a column's type has no binary form that gives the driver's value (a time, a
@@ -30,6 +51,7 @@ struct CopyLogOn {
 // its ORDER BY, without a LIMIT: it is described through the ODBC connection with " LIMIT 0"
 // after it.
 std::unique_ptr<ForwardCursor> openCopyOutCursor(SQLHDBC connection, const ::odbc::DriverFetching& fetching,
-                                                 const CopyLogOn& logOn, const std::string& query, std::string& whyNot);
+                                                 const CopyLogOn& logOn, KeptCopySession& kept,
+                                                 const std::string& query, std::string& whyNot);
 
 }  // namespace ado::odbc

@@ -122,7 +122,7 @@ std::unique_ptr<ForwardCursor> OdbcProvider::openCopyCursor(const std::string& s
         return nullptr;
     }
     return reportingOdbcFailures(
-        [&] { return openCopyOutCursor(link_.connection.get(), fetching_, copyLogOn_, sql, whyNot); },
+        [&] { return openCopyOutCursor(link_.connection.get(), fetching_, copyLogOn_, copySession_, sql, whyNot); },
         link_.connection.get());
 }
 

@@ -49,6 +49,8 @@ private:
     ::odbc::DriverWriting writing_;
     PropertyList properties_;
     CopyLogOn copyLogOn_;
+    // The COPY reads' session, kept from one read to the next; it closes with the connection.
+    KeptCopySession copySession_;
     std::string quote_;
     bool inTransaction_ = false;
     // psqlODBC: its dead flag tells only what a call found (odbc/connection_loss.h).
