@@ -405,6 +405,7 @@ TEST_F(ValidationRunTest, EachRunShowsExactlyItsOwnLines) {
     runOn(bad);
     EXPECT_EQ(sortedLines(result(w).toPlainText()), badLines);
     EXPECT_EQ(sortedLines(QString::fromStdString(fileContents(log))), badLines);
+    w.grab().save(QString::fromStdString(tarnwick::testing::makeTempFolder("validation_again") + "/last-run.png"));
 }
 
 TEST_F(ValidationRunTest, AFailingRunShowsItsErrorAndLeavesTheEngineFree) {
