@@ -13,6 +13,7 @@
 #include "jobs/dlg_validation.h"
 
 #include "common/framework/program_context.h"
+#include "common/framework/program_memory.h"
 #include "common/framework/shared_procedures.h"
 
 #include "ui/headless_user_interface.h"
@@ -72,6 +73,8 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // as the program starts
+    tarnwick::KeepFreedMemoryForReuse();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     const long rows = argc > 1 ? std::atol(argv[1]) : 100000;

@@ -76,6 +76,7 @@ std::shared_ptr<ado::Recordset> Validation::Validate(const std::string& TableOrQ
 
     std::vector<bool> broken;
     std::string messages;
+    std::vector<Variant> keyValues(std::min(keys.size(), rows->fields().count()));
     // The failed rows are packed as they come and join their recordset at the end.
     ado::RowLoader loading(*failed);
     for (; !rows->eof(); rows->moveNext()) {
@@ -95,18 +96,20 @@ std::shared_ptr<ado::Recordset> Validation::Validate(const std::string& TableOrQ
         std::int32_t low = 0;
         std::int32_t high = 0;
         PackFlags(broken, low, high, log_.Messages());
-        for (std::size_t i = 0; i < keys.size() && i < rows->fields().count(); ++i)
-            loading.put(rows->fields().item(i).value());
-        loading.put(maskWord(low));
-        loading.put(maskWord(high));
-        loading.endRow();
+        // Each key value is read once: its text goes to the report, then the value itself to
+        // the failed row.
+        for (std::size_t i = 0; i < keyValues.size(); ++i) keyValues[i] = rows->fields().item(i).value();
         // the key values' text is seldom longer than this
         constexpr std::size_t kRowTextRoom = 256;
         makeRoom(logMessage, kRowTextRoom + messages.size());
         if (!logMessage.empty()) logMessage += "\r\n";
-        AppendRowText(logMessage, *rows, keys.size(), false);
+        AppendRowText(logMessage, keyValues, false);
         logMessage += ": ";
         logMessage += messages;
+        for (Variant& value : keyValues) loading.put(std::move(value));
+        loading.put(maskWord(low));
+        loading.put(maskWord(high));
+        loading.endRow();
     }
     loading.finish();
     rows->close();

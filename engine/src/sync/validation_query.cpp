@@ -96,13 +96,29 @@ std::vector<std::optional<std::size_t>> ExpressionRuleColumns(const ado::Records
     return columns;
 }
 
-void AppendRowText(std::string& out, const ado::Recordset& rows, std::size_t keyCount, bool closeAlways) {
+namespace {
+
+template <typename ValueOf>
+void appendRowText(std::string& out, std::size_t count, const ValueOf& valueOf, bool closeAlways) {
     out += "Row(";
-    for (std::size_t i = 0; i < keyCount && i < rows.fields().count(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         if (i > 0) out += ", ";
-        out += VariantText(rows.fields().item(i).value());
+        out += VariantText(valueOf(i));
     }
     if (closeAlways || out.back() != ')') out += ")";
+}
+
+}  // namespace
+
+void AppendRowText(std::string& out, const ado::Recordset& rows, std::size_t keyCount, bool closeAlways) {
+    appendRowText(
+        out, std::min(keyCount, rows.fields().count()), [&](std::size_t i) { return rows.fields().item(i).value(); },
+        closeAlways);
+}
+
+void AppendRowText(std::string& out, const std::vector<automation::Variant>& keyValues, bool closeAlways) {
+    appendRowText(
+        out, keyValues.size(), [&](std::size_t i) -> const automation::Variant& { return keyValues[i]; }, closeAlways);
 }
 
 std::string RowText(const ado::Recordset& rows, std::size_t keyCount, bool closeAlways) {

@@ -5,6 +5,8 @@
 
 #include "sync/validation_rules.h"
 
+#include "automation/variant.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -64,5 +66,7 @@ std::vector<std::optional<std::size_t>> ExpressionRuleColumns(const ado::Records
 std::string RowText(const ado::Recordset& rows, std::size_t keyCount, bool closeAlways);
 // The same text appended to out.
 void AppendRowText(std::string& out, const ado::Recordset& rows, std::size_t keyCount, bool closeAlways);
+// The same text of key values already read from the row.
+void AppendRowText(std::string& out, const std::vector<automation::Variant>& keyValues, bool closeAlways);
 
 }  // namespace zelk

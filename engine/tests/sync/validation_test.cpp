@@ -180,6 +180,36 @@ TEST_F(Validation, BadRulesEndTheValidationAndChangeNothing) {
     EXPECT_EQ(error->number(), zelk::EngineErrorNumber(45));
 }
 
+// Runs one after another on one engine, as an editor runs its job again: each gives exactly its
+// own failed rows and lines, after a run with more failures, one with fewer, and one that a
+// row's bad value ended midway.
+TEST_F(Validation, EachRunGivesOnlyItsOwnFailedRows) {
+    const std::string t = "[lite]." + uniqueName("tw_again");
+    createTable(*liteServer_, "lite", t.substr(7), "id integer, code varchar(10), qty integer",
+                {"1, '1', -1", "2, '2', -2", "3, 'x', 3", "4, '4', -4", "5, '5', 5"});
+    const auto run = [&](const std::string& rule) { return validate(t, "id, code", {rule}, {"bad"}); };
+
+    Outcome outcome = run("qty >= 0");
+    EXPECT_EQ(outcome.failed, (Rows{{"1", "1", "1", "0"}, {"2", "2", "1", "0"}, {"4", "4", "1", "0"}}));
+    EXPECT_EQ(outcome.log, (std::vector<std::string>{"Row(1, 1): bad", "Row(2, 2): bad", "Row(4, 4): bad"}));
+
+    outcome = run("qty <> 3");
+    EXPECT_EQ(outcome.failed, (Rows{{"3", "x", "1", "0"}}));
+    EXPECT_EQ(outcome.log, (std::vector<std::string>{"Row(3, x): bad"}));
+
+    // rows 1 and 2 fail, then the text of row 3 is no number
+    std::vector<std::string> rules{"CLng(code) > 2"}, messages{"bad"};
+    std::string keys = "id, code";
+    std::string log;
+    const auto error = raisedError([&] { engine_->Validate(t, keys, rules, messages, log); });
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->description().find("Type mismatch"), std::string::npos) << error->description();
+
+    outcome = run("qty > -2");
+    EXPECT_EQ(outcome.failed, (Rows{{"2", "2", "1", "0"}, {"4", "4", "1", "0"}}));
+    EXPECT_EQ(outcome.log, (std::vector<std::string>{"Row(2, 2): bad", "Row(4, 4): bad"}));
+}
+
 // Thousands of rows, read one at a time while each row's look-up runs on the same connection,
 // and more failed rows than go into their recordset at once: every failed row is there once,
 // with its mask and its log line, on every engine; on the SQLite file in the table's order.

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -348,6 +349,63 @@ TEST_F(ValidationRunTest, ARunOnPostgresReportsTheBadRowsAndAppendsTheNextRun) {
     press(clean, "DoCmd");
     EXPECT_EQ(result(clean).toPlainText().count("Validation check is ok"), 2);
     EXPECT_EQ(fileContents(log).find("Row(3)"), std::string::npos) << "the log starts empty at each run";
+}
+
+// Runs of one editor after one another, the box cleared before each: the box and the log hold
+// exactly the run's own lines, after a run with more failures, one with fewer, and one that
+// ended midway (rows 2 and 3 failed, then the empty name of row 6 comes as Null, no number).
+TEST_F(ValidationRunTest, EachRunShowsExactlyItsOwnLines) {
+    TARNWICK_REQUIRE_SOURCE(postgres, Server::Postgres);
+    const std::shared_ptr<ado::Connection> pg = addServerAlias("pg", postgres);
+    const std::string bad = serverTableName("people");
+    const std::string once = serverTableName("people_once");
+    makePeople(*pg, bad, false);
+    makePeople(*pg, once, true);
+    pg->execute("UPDATE " + once + " SET AGE = -7 WHERE ID = 7");
+    const std::string log = home + "/again.log";
+    const auto sortedLines = [](const QString& text) {
+        QStringList lines = text.split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
+        lines.sort();
+        return lines;
+    };
+    // the empty name counts as repeated, as a null key does
+    const QStringList badLines{"Row(2): repeated name", "Row(3): negative age", "Row(6): empty name; repeated name",
+                               "Row(9): repeated name"};
+
+    DlgValidation& w = ready(bad, log);
+    const auto runOn = [&](const std::string& table) {
+        press(w, "ClearCmd");
+        press(w, "SwitchCmd");
+        box(w, "TableTxt").setText(QString::fromStdString("[pg]." + table));
+        press(w, "SwitchCmd");
+        box(w, "JobNameTxt").setText(QString::fromStdString(log));
+        press(w, "DoCmd");
+    };
+    runOn(bad);
+    EXPECT_EQ(sortedLines(result(w).toPlainText()), badLines);
+    EXPECT_EQ(sortedLines(QString::fromStdString(fileContents(log))), badLines);
+
+    runOn(once);
+    EXPECT_EQ(result(w).toPlainText(), "Row(7): negative age");
+    EXPECT_EQ(fileContents(log), "Row(7): negative age\r\n");
+
+    press(w, "SwitchCmd");
+    addRule(w, "CLng(Mid(NAME, 8)) < 100", "no number");
+    press(w, "SwitchCmd");
+    ui->expectMessageContaining("Invalid use of Null");
+    runOn(bad);
+    EXPECT_EQ(result(w).toPlainText(), "");
+    EXPECT_EQ(fileContents(log), "");
+    press(w, "SwitchCmd");
+    clickEntry(list(w, "RuleLst"), 3);
+    press(w, "DeleteCmd");
+    ASSERT_EQ(list(w, "RuleLst").count(), 3);
+    press(w, "SwitchCmd");
+
+    runOn(bad);
+    EXPECT_EQ(sortedLines(result(w).toPlainText()), badLines);
+    EXPECT_EQ(sortedLines(QString::fromStdString(fileContents(log))), badLines);
+    w.grab().save(QString::fromStdString(tarnwick::testing::makeTempFolder("validation_again") + "/last-run.png"));
 }
 
 TEST_F(ValidationRunTest, AFailingRunShowsItsErrorAndLeavesTheEngineFree) {

@@ -93,6 +93,11 @@ bool kindHoldsType(DataType type) {
 
 Variant toNumberOrDate(const FieldInfo& field, Variant value, VarType kind) {
     if (value.type() == kind && kindHoldsType(field.type)) return value;
+    // A whole number already of the field's kind needs only its range checked.
+    if (value.type() == kind && field.type != adDBDate && field.type != adDBTime) {
+        if (!withinRange(field.type, value)) raiseConversion(field, value, kind);
+        return value;
+    }
     Variant converted;
     try {
         converted = value.convertTo(kind);

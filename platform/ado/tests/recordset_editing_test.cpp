@@ -97,14 +97,31 @@ TEST(RecordsetEditingTest, DeletingEveryFilteredRowInALoop) {
     EXPECT_EQ(column(*rs, "id"), (std::vector<std::string>{"2", "3", "4", "6"}));
 }
 
+namespace {
+
+struct GivenValue {
+    const char* field;
+    Variant given;
+    std::int32_t error;  // 0: taken
+    const char* shown;
+};
+
+// Each value given to the current row's field is taken (and shown as expected) or refused.
+void expectTakenOrRefused(Recordset& rs, const std::vector<GivenValue>& cases) {
+    for (const GivenValue& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " <- " + c.given.textOrEmpty());
+        EXPECT_EQ(raisedErrorNumber([&] { rs.fields()[c.field].setValue(c.given); }), c.error);
+        if (c.error == 0) {
+            EXPECT_EQ(rs.fields()[c.field].value().textOrEmpty(), c.shown);
+        }
+    }
+}
+
+}  // namespace
+
 TEST(RecordsetEditingTest, ValuesAreConvertedOrRefused) {
     auto rs = makePeople();
-    struct Case {
-        const char* field;
-        Variant given;
-        std::int32_t error;  // 0: taken
-        const char* shown;
-    } cases[] = {
+    const std::vector<GivenValue> cases = {
         {"id", Variant("12"), 0, "12"},
         {"id", Variant(2.5), 0, "2"},
         {"id", Variant("abc"), error::adErrDataConversion, ""},
@@ -121,13 +138,33 @@ TEST(RecordsetEditingTest, ValuesAreConvertedOrRefused) {
         {"active", Variant(-1), 0, "True"},
         {"name", Variant::null(), 0, ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.field) + " <- " + c.given.textOrEmpty());
-        EXPECT_EQ(raisedErrorNumber([&] { rs->fields()[c.field].setValue(c.given); }), c.error);
-        if (c.error == 0) {
-            EXPECT_EQ(rs->fields()[c.field].value().textOrEmpty(), c.shown);
-        }
-    }
+    expectTakenOrRefused(*rs, cases);
+}
+
+// The types that no Variant kind holds exactly, given values already of their kind: each is
+// taken within its range and refused outside it.
+TEST(RecordsetEditingTest, ValuesOfTheFieldsKindKeepTheFieldsRange) {
+    auto rs = Recordset::create();
+    rs->fields().append("tiny", adTinyInt);
+    rs->fields().append("word", adUnsignedSmallInt);
+    rs->fields().append("mask", adUnsignedInt);
+    rs->fields().append("huge", adUnsignedBigInt);
+    rs->fields().append("day", adDBDate);
+    rs->open();
+    rs->addNew();
+    const std::vector<GivenValue> cases = {
+        {"tiny", Variant(std::int16_t(-128)), 0, "-128"},
+        {"tiny", Variant(std::int16_t(128)), error::adErrDataConversion, ""},
+        {"word", Variant(std::int32_t(65535)), 0, "65535"},
+        {"word", Variant(std::int32_t(-1)), error::adErrDataConversion, ""},
+        {"mask", Variant(std::int64_t(4294967295LL)), 0, "4294967295"},
+        {"mask", Variant(std::int64_t(4294967296LL)), error::adErrDataConversion, ""},
+        {"mask", Variant(std::int64_t(-1)), error::adErrDataConversion, ""},
+        {"huge", Variant(automation::Decimal::fromInteger(7)), 0, "7"},
+        {"huge", Variant(automation::Decimal::fromInteger(-7)), error::adErrDataConversion, ""},
+        {"day", Variant::date(38046.5), 0, "2004-02-29"},
+    };
+    expectTakenOrRefused(*rs, cases);
 }
 
 TEST(RecordsetEditingTest, LongValuesMoveInPieces) {
