@@ -18,17 +18,19 @@ namespace {
 using automation::Variant;
 
 // psqlODBC lists every relation of every schema that has columns (tables, views, sequences,
-// indexes, composite types, system catalogues), in schema, relation and column order, under
-// the current database's name. The same rows, read without the type and default work, of the
-// relations that a SELECT of the user can read: neither an index nor a composite type, nor a
-// relation the user may not read, has columns that a SELECT * of it gives. The ordinal is
-// counted here, as psqlODBC counts the columns a relation shows.
+// indexes, composite types, TOAST tables, system catalogues), in schema, relation and column
+// order, under the current database's name. The same rows, read without the type and default
+// work, of the relations a user copies from: not an index or a composite type (no SELECT reads
+// them), not a TOAST table (the server's own store of long values), nor a relation the user may
+// not read (its statement fails). The privilege is asked only of the relations left, which the
+// CASE makes sure of. The ordinal is counted here, as psqlODBC counts the columns a relation
+// shows.
 constexpr const char* kPostgresColumns =
     "SELECT pg_catalog.current_database(), n.nspname, c.relname, a.attname "
     "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
     "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-    "WHERE a.attnum > 0 AND NOT a.attisdropped AND c.relkind NOT IN ('i', 'I', 'c') "
-    "AND pg_catalog.has_table_privilege(c.oid, 'SELECT') ORDER BY n.nspname, c.relname, a.attnum";
+    "WHERE a.attnum > 0 AND NOT a.attisdropped AND CASE WHEN c.relkind IN ('i', 'I', 'c', 't') THEN false "
+    "ELSE pg_catalog.has_table_privilege(c.oid, 'SELECT') END ORDER BY n.nspname, c.relname, a.attnum";
 
 // MariaDB's and MySQL's drivers list the catalog's columns (the current database's when none is
 // given) from information_schema, the database as catalog and no schema.
