@@ -145,6 +145,7 @@ int DlgCopyDB1::planChosenTables(int& errors) {
         if (STableLst_->item(row)->isSelected()) chosen.push_back(STableLst_->item(row)->text().toStdString());
     ProgramEngineRunner engineCalls(context(), nullptr);
     plan.ReadSourceColumns(engineCalls, chosen);
+    plan.CopyTables.Reserve(static_cast<std::size_t>(plan.CopyTables.Count()) + chosen.size());
     for (int row = 0; row < STableLst_->count(); ++row) {
         if (!STableLst_->item(row)->isSelected()) continue;
         try {

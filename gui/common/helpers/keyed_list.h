@@ -88,6 +88,13 @@ public:
     }
 
     std::int32_t Count() const { return count_; }
+    // Makes room for `items` items in all, so that adding up to that many allocates nothing more
+    // for the list's own bookkeeping. The slots still grow by 10 as items come: only their
+    // memory is taken up front, and what an index beyond the slots gives stays as it was.
+    void Reserve(std::size_t items) {
+        slots_.reserve(kFirstSlots + (items + kGrowth - 1) / kGrowth * kGrowth);
+        keyMap_.reserve(items);
+    }
 
     // A whole-number index is a slot (slot 0 and the empty slots give none; one outside the
     // slots raises "Subscript out of range"); a text is a key (a missing one raises); any other

@@ -89,6 +89,20 @@ TEST(KeyedListTest, SlotsGrowByTenAndBoundItemPositions) {
     EXPECT_NE(raisedErrorNumber([&] { list.Item(Variant("missing")); }), 0);
 }
 
+TEST(KeyedListTest, RoomMadeUpFrontChangesNoSlotOrPosition) {
+    ClassX_Collection list;
+    list.Add(item("first"), "first");
+    list.Reserve(100);
+    EXPECT_EQ(list.SlotCount(), 11u);
+    for (int i = 2; i <= 11; ++i) list.Add(item("k" + std::to_string(i)), "k" + std::to_string(i));
+    EXPECT_EQ(list.SlotCount(), 21u);
+    EXPECT_EQ(list.Item(Variant("FIRST"))->name, "first");
+    EXPECT_EQ(list.Item(Variant(11))->name, "k11");
+    EXPECT_EQ(list.Item(Variant(15)), nullptr);
+    EXPECT_EQ(raisedErrorNumber([&] { list.Item(Variant(21)); }), automation::vb_error::kSubscriptOutOfRange);
+    EXPECT_FALSE(list.Add(item("K5"), "K5"));
+}
+
 TEST(KeyedListTest, ReplaceCases) {
     struct Case {
         std::string newKey, oldKey;

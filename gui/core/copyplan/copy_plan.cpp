@@ -57,6 +57,7 @@ void CopyTable::Init(EngineRunner& engine, CopyDatabase& plan, const std::string
     copyIndex = copyIdx;
     copyData = copydt;
     const std::shared_ptr<automation::Collection> columns = plan.getSourceTableColumns(engine, stable);
+    copyFields.Reserve(static_cast<std::size_t>(copyFields.Count()) + columns->count());
     for (const automation::Variant& column : *columns) {
         auto field = std::make_shared<CopyField>();
         const std::string columnName = column.toString();
@@ -109,6 +110,7 @@ void CopyDatabase::ReadSourceAlias(DbInforStore& tables, EngineRunner& engine) {
     sourceQuoting = AliasNameQuoting(engine, srcAlias);
     RemoveAllItems(srcTableNames_);
     if (!names) return;
+    srcTableNames_.reserve(names->count());
     for (const automation::Variant& table : *names) {
         const std::string name = table.toString();
         if (!srcTableNames_.contains(name)) srcTableNames_.add(automation::Variant(name), name);
@@ -129,10 +131,11 @@ std::shared_ptr<automation::Collection> CopyDatabase::getSourceTableColumns(Engi
     auto columns = std::make_shared<automation::Collection>();
     engine.run("Reading the columns", [&](zelk::ITarnwick& tarnwick) {
         std::shared_ptr<ado::Recordset> rows = tarnwick.SQLRead(statement);
+        if (!rows) return;
         try {
-            if (rows)
-                for (std::size_t i = 0; i < rows->fields().count(); ++i)
-                    columns->add(automation::Variant(rows->fields().item(i).name()));
+            columns->reserve(rows->fields().count());
+            for (std::size_t i = 0; i < rows->fields().count(); ++i)
+                columns->add(automation::Variant(rows->fields().item(i).name()));
         } catch (...) {  // any failure is raised again after this
             CloseAdoObject(rows);
             throw;
@@ -215,6 +218,7 @@ void CopyDatabase::ReadSourceColumns(EngineRunner& engine, const std::vector<std
         // The alias has no catalogue to read this way: each table is read by its own statement.
         return;
     }
+    columnCache_.reserve(columnCache_.count() + missing.size());
     for (const std::string& table : missing) {
         const auto found = catalogue.find(automation::UCase(table));
         if (found == catalogue.end() || found->second.ambiguous) continue;
@@ -224,6 +228,7 @@ void CopyDatabase::ReadSourceColumns(EngineRunner& engine, const std::vector<std
         if (!std::is_sorted(listed.begin(), listed.end(), byOrdinal))
             std::stable_sort(listed.begin(), listed.end(), byOrdinal);
         auto columns = std::make_shared<automation::Collection>();
+        columns->reserve(listed.size());
         for (auto& column : listed) columns->add(automation::Variant(std::move(column.second)));
         columnCache_.add(automation::Variant(columns), table);
     }

@@ -86,9 +86,10 @@ TEST_P(SchemaRowsetTest, ColumnsHaveAdoTypesSizesAndNullability) {
     EXPECT_EQ(column(*rows, "NUMERIC_SCALE")[3], "2");
 }
 
-// The read of names alone gives every column of the columns rowset by table, name and place,
-// restricted alike. (The places are the driver's: psqlODBC numbers them past a table's own
-// count when it lists every table, so only their order within a table is certain.)
+// The read of names alone gives every column of the columns rowset by table and name, in the
+// same order, restricted alike, and numbers each table's columns from 1. (The columns rowset's
+// places are the driver's: psqlODBC numbers them past a table's own count when it lists every
+// table, so only their order within a table is certain there.)
 TEST_P(SchemaRowsetTest, ColumnNamesAreThoseOfTheColumnsRowset) {
     ADO_REQUIRE_DATABASE(db, GetParam());
     auto connection = db.connect();
@@ -108,13 +109,20 @@ TEST_P(SchemaRowsetTest, ColumnNamesAreThoseOfTheColumnsRowset) {
         for (const auto& [place, name] : columns) names.push_back(name);
         return names;
     };
+    const auto ordered = [&](ado::Recordset& rows) {
+        std::map<std::string, std::vector<std::string>> tables;
+        for (const auto& [table, columns] : placed(rows)) tables[table] = inOrder(columns);
+        return tables;
+    };
     auto names = ado::openColumnNames(*connection, {db.catalog(), db.schema()});
     for (const char* field : {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "COLUMN_NAME", "ORDINAL_POSITION"})
         EXPECT_GE(names->fields().indexOf(field), 0) << field;
     auto full = connection->openSchema(ado::adSchemaColumns, {db.catalog(), db.schema()});
     const auto tables = placed(*names);
-    EXPECT_EQ(tables, placed(*full));
+    EXPECT_EQ(ordered(*names), ordered(*full));
     ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(tables.at("customer"),
+              (std::map<long long, std::string>{{1, "id"}, {2, "name"}, {3, "born"}, {4, "balance"}}));
     EXPECT_EQ(inOrder(tables.at("customer")), (std::vector<std::string>{"id", "name", "born", "balance"}));
     EXPECT_EQ(inOrder(tables.at("orders")), (std::vector<std::string>{"order_no", "line_no", "customer_id", "note"}));
 

@@ -65,10 +65,22 @@ std::size_t Collection::slotOf(std::string_view key, std::size_t hash) const noe
 
 void Collection::makeRoomForKey() {
     if (2 * (keyed_ + 1) <= index_.size()) return;
-    std::vector<Slot> used = std::exchange(index_, std::vector<Slot>(std::max<std::size_t>(8, 2 * index_.size())));
+    rehash(std::max<std::size_t>(8, 2 * index_.size()));
+}
+
+void Collection::rehash(std::size_t slots) {
+    std::vector<Slot> used = std::exchange(index_, std::vector<Slot>(slots));
     keyed_ = 0;
     for (const Slot& slot : used)
         if (slot.position != kFree) placeKey(slot.hash, slot.position);
+}
+
+void Collection::reserve(std::size_t items) {
+    entries_.reserve(items);
+    // The table stays at most half full: room for `items` keys is the power of two from 2 * items.
+    std::size_t slots = std::max<std::size_t>(8, index_.size());
+    while (slots < 2 * items) slots *= 2;
+    if (slots != index_.size()) rehash(slots);
 }
 
 void Collection::placeKey(std::size_t hash, std::size_t position) noexcept {

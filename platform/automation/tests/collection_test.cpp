@@ -78,7 +78,8 @@ TEST(CollectionTest, CopiesAndMovesKeepTheirKeys) {
 }
 
 // Items added and removed anywhere, checked after every step against a plain list: each key
-// finds its own item, removed keys are gone, and the order is the list's.
+// finds its own item, removed keys are gone, and the order is the list's. Room made up front
+// now and then (smaller or larger than the list) moves the keys to a new table as they are.
 TEST(CollectionTest, KeysFollowTheirItemsThroughInsertionsAndRemovalsAnywhere) {
     Collection list;
     std::vector<std::pair<std::string, int>> model;  // key ("" for none), item
@@ -88,6 +89,7 @@ TEST(CollectionTest, KeysFollowTheirItemsThroughInsertionsAndRemovalsAnywhere) {
         return (state >> 8) % range;
     };
     for (int step = 0; step < 3000; ++step) {
+        if (step % 150 == 0) list.reserve(next(600));
         const std::uint32_t action = next(10);
         if (action < 6 || model.empty()) {
             const std::string key = next(5) == 0 ? std::string() : "Key " + std::to_string(step);

@@ -1,18 +1,20 @@
 // The plan's look-ups of its source alias on a SQLite file: a table made from a whole source
 // table, the cached columns (read once until the plan starts afresh) and the source's table
 // names; the columns of many tables read in one pass over the catalogue of a SQLite file, a
-// PostgreSQL and a MariaDB alias.
+// PostgreSQL and a MariaDB alias, planned as a statement per table plans them.
 
 #include "core/copyplan/copy_plan.h"
 
 #include "core/testing/engine_fixture.h"
 
 #include "ado/connection.h"
+#include "sqltext/identifiers.h"
 
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 using namespace tarnwick;
@@ -173,6 +175,173 @@ TEST_P(CatalogueReadTest, ColumnsOfTheChosenTablesComeFromOnePass) {
         after.push_back("added");
         EXPECT_EQ(textsOf(*plan.getSourceTableColumns(*engineRunner, table)), after) << table;
     }
+}
+
+// A plan's tables as text: each table's name, then each column's target name, source column
+// and source table.
+std::vector<std::string> tablesOf(CopyDatabase& plan) {
+    std::vector<std::string> tables;
+    for (std::int32_t i = 1; i <= plan.CopyTables.Count(); ++i) {
+        const CopyTable& table = *plan.CopyTables.Item(automation::Variant(i));
+        std::string text = table.name + ":";
+        for (std::int32_t c = 1; c <= table.copyFields.Count(); ++c) {
+            const CopyField& field = *table.copyFields.Item(automation::Variant(c));
+            text += " [" + field.name + "|" + field.scolumn + "|" + field.stable + "]";
+        }
+        tables.push_back(std::move(text));
+    }
+    return tables;
+}
+
+// Plans each table as the wizard's first step does; the tables whose columns could not be
+// read are left out and named in the result.
+std::vector<std::string> planTables(EngineRunner& engine, CopyDatabase& plan, const std::vector<std::string>& tables) {
+    std::vector<std::string> failed;
+    plan.CopyTables.Reserve(tables.size());
+    for (const std::string& name : tables) {
+        auto table = std::make_shared<CopyTable>();
+        try {
+            table->Init(engine, plan, name, true, true);
+        } catch (const std::exception&) {
+            failed.push_back(name);
+            continue;
+        }
+        EXPECT_TRUE(plan.CopyTables.Add(table, table->name)) << name;
+    }
+    return failed;
+}
+
+// Names the catalogue writes otherwise than a statement (letter case, blanks, quotes, a
+// dropped column), a view, and many tables: the plan made from the one catalogue pass is the
+// plan made from a statement per table. On PostgreSQL a table without columns (none made, or
+// the only one dropped) is not in the catalogue's list and is read by its statement. After the
+// pass every table and the view gain a column: a table read by its own statement afterwards
+// would show it.
+TEST_P(CatalogueReadTest, PlanFromOnePassIsThePlanOfAStatementPerTable) {
+    const std::string quote = GetParam() == Server::MariaDb ? "`" : "\"";
+    const auto q = [&](const std::string& name) { return sqltext::quoteName(name, quote); };
+    const std::string mixed = "Mixed Case " + serverTableName("cat_mixed");
+    const std::string quoted = "Quo\"te " + serverTableName("cat_quoted");
+    const std::string view = "View " + serverTableName("cat_view");
+    std::vector<std::string> tables = {mixed, quoted};
+    std::vector<std::string> setUp = {
+        "CREATE TABLE " + q(mixed) + " (" + q("Id") + " INTEGER, " + q("first name") + " VARCHAR(20), gone INTEGER, " +
+            q("Quo\"te") + " INTEGER, lower_one INTEGER, " + q("UPPER") + " INTEGER)",
+        "ALTER TABLE " + q(mixed) + " DROP COLUMN gone",
+        "CREATE TABLE " + q(quoted) + " (" + q("a b") + " INTEGER)",
+    };
+    for (int i = 0; i < 60; ++i) {
+        tables.push_back(serverTableName("cat_many") + "_" + std::to_string(i));
+        setUp.push_back("CREATE TABLE " + q(tables.back()) + " (k INTEGER, " + q("Value " + std::to_string(i)) +
+                        " VARCHAR(10))");
+    }
+    const auto viewStatement = [&](const std::string& extra) {
+        return "CREATE VIEW " + q(view) + " AS SELECT " + q("Id") + " AS " + q("View Id") + ", " + q("first name") +
+               extra + " FROM " + q(mixed);
+    };
+    setUp.push_back(viewStatement(""));
+    std::vector<std::string> withoutColumns;
+    switch (GetParam()) {
+    case Server::Sqlite:
+        file = makeSqliteFile("names.db", setUp);
+        engine->AddDbAlias("src", file);
+        break;
+    case Server::Postgres: {
+        TARNWICK_REQUIRE_SOURCE(source, Server::Postgres);
+        connection = addServerAlias("src", source);
+        withoutColumns = {serverTableName("cat_none"), serverTableName("cat_dropped")};
+        setUp.push_back("CREATE TABLE " + q(withoutColumns[0]) + " ()");
+        setUp.push_back("CREATE TABLE " + q(withoutColumns[1]) + " (a INTEGER)");
+        setUp.push_back("ALTER TABLE " + q(withoutColumns[1]) + " DROP COLUMN a");
+        break;
+    }
+    case Server::MariaDb: {
+        TARNWICK_REQUIRE_SOURCE(source, Server::MariaDb);
+        connection = addServerAlias("src", source);
+        break;
+    }
+    }
+    if (connection) {
+        cleanUp.push_back("DROP VIEW " + q(view));
+        for (const std::string& table : tables) cleanUp.push_back("DROP TABLE " + q(table));
+        for (const std::string& table : withoutColumns) cleanUp.push_back("DROP TABLE " + q(table));
+        for (const std::string& statement : cleanUp) run(statement);
+        for (const std::string& statement : setUp) connection->execute(statement);
+    }
+    std::vector<std::string> chosen = tables;
+    chosen.push_back(view);
+    chosen.insert(chosen.end(), withoutColumns.begin(), withoutColumns.end());
+
+    CopyDatabase byStatement;
+    byStatement.CopyDBInit("1");
+    byStatement.SetSrcDbAlias(tableCache(), *engineRunner, "src");
+    // only a table without columns may fail: it is read by its statement on both roads
+    const std::vector<std::string> failed = planTables(*engineRunner, byStatement, chosen);
+    for (const std::string& table : failed)
+        EXPECT_NE(std::find(withoutColumns.begin(), withoutColumns.end(), table), withoutColumns.end()) << table;
+    const std::vector<std::string> expected = tablesOf(byStatement);
+    ASSERT_EQ(expected.size() + failed.size(), chosen.size());
+    EXPECT_EQ(expected[0], mixed + ": [Id|Id|" + mixed + "] [first name|first name|" + mixed + "] [Quo\"te|Quo\"te|" +
+                               mixed + "] [lower_one|lower_one|" + mixed + "] [UPPER|UPPER|" + mixed + "]");
+
+    plan.CopyDBInit("1");
+    plan.SetSrcDbAlias(tableCache(), *engineRunner, "src");
+    plan.ReadSourceColumns(*engineRunner, chosen);
+    for (const std::string& table : tables) run("ALTER TABLE " + q(table) + " ADD COLUMN added INTEGER");
+    run("DROP VIEW " + q(view));
+    run(viewStatement(", 1 AS added"));
+    EXPECT_EQ(planTables(*engineRunner, plan, chosen), failed);
+    EXPECT_EQ(tablesOf(plan), expected);
+}
+
+// A PostgreSQL user who may read one table, no column of a second and only some columns of a
+// third: the statement of each of the other two fails, and the plan of the catalogue pass
+// leaves them to that statement too instead of planning columns that no read can give.
+TEST_F(CopyPlanTest, TablesTheUserMayNotReadAreLeftToTheirStatementOnPostgres) {
+    TARNWICK_REQUIRE_SOURCE(source, Server::Postgres);
+    const std::shared_ptr<ado::Connection> owner = addServerAlias("owner", source);
+    const std::string readable = serverTableName("cat_readable"), closed = serverTableName("cat_closed"),
+                      partly = serverTableName("cat_partly"), reader = serverTableName("cat_reader");
+    const std::vector<std::string> tables = {readable, closed, partly};
+    const std::vector<std::string> cleanUp = {"DROP TABLE " + readable, "DROP TABLE " + closed, "DROP TABLE " + partly,
+                                              "DROP ROLE " + reader};
+    const auto clean = [&] {
+        for (const std::string& statement : cleanUp) {
+            try {
+                owner->execute(statement);
+            } catch (...) {
+            }
+        }
+    };
+    clean();
+    const std::string password = "copy-plan-reader-test";
+    for (const std::string& statement :
+         {"CREATE ROLE " + reader + " LOGIN PASSWORD '" + password + "'",
+          "CREATE TABLE " + readable + " (a INTEGER, \"B\" INTEGER)", "CREATE TABLE " + closed + " (x INTEGER)",
+          "CREATE TABLE " + partly + " (p INTEGER, q INTEGER)", "GRANT SELECT ON " + readable + " TO " + reader,
+          "GRANT SELECT (p) ON " + partly + " TO " + reader})
+        owner->execute(statement);
+    tarnwick::testing::DataSource asReader = source;
+    asReader.user = reader;
+    asReader.password = password;
+    addServerAlias("reader", asReader);
+
+    CopyDatabase byStatement;
+    byStatement.CopyDBInit("1");
+    byStatement.SetSrcDbAlias(tableCache(), *engineRunner, "reader");
+    EXPECT_EQ(planTables(*engineRunner, byStatement, tables), (std::vector<std::string>{closed, partly}));
+    const std::vector<std::string> expected = tablesOf(byStatement);
+    EXPECT_EQ(expected, (std::vector<std::string>{readable + ": [a|a|" + readable + "] [B|B|" + readable + "]"}));
+
+    CopyDatabase onePass;
+    onePass.CopyDBInit("1");
+    onePass.SetSrcDbAlias(tableCache(), *engineRunner, "reader");
+    onePass.ReadSourceColumns(*engineRunner, tables);
+    owner->execute("ALTER TABLE " + readable + " ADD COLUMN added INTEGER");  // shows the pass read it
+    EXPECT_EQ(planTables(*engineRunner, onePass, tables), (std::vector<std::string>{closed, partly}));
+    EXPECT_EQ(tablesOf(onePass), expected);
+    engine->RemoveDbAlias("reader");
+    clean();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, CatalogueReadTest,

@@ -5,6 +5,7 @@
 #include "../connection_string.h"
 #include "odbc/connection_loss.h"
 #include "odbc/result_columns.h"
+#include "odbc_column_names.h"
 #include "odbc_info.h"
 #include "odbc_parameters.h"
 #include "odbc_results.h"
@@ -211,6 +212,10 @@ void OdbcProvider::readProperties(const std::string& dataSource) {
 
 Rowset OdbcProvider::schema(SchemaEnum kind, const std::vector<automation::Variant>& restrictions) {
     return reportingOdbcFailures([&] { return catalogueRowset(link_.connection, kind, restrictions); });
+}
+
+Rowset OdbcProvider::columnNames(const std::vector<automation::Variant>& restrictions) {
+    return reportingOdbcFailures([&] { return columnNameRowset(link_.connection, fetching_, writing_, restrictions); });
 }
 
 std::string OdbcProvider::quoteIdentifier(const std::string& name) { return sqltext::quoteName(name, quote_); }

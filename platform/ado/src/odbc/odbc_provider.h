@@ -35,6 +35,7 @@ public:
     std::string defaultDatabase() override;
     void setDefaultDatabase(const std::string& name) override;
     Rowset schema(SchemaEnum kind, const std::vector<automation::Variant>& restrictions) override;
+    Rowset columnNames(const std::vector<automation::Variant>& restrictions) override;
     std::string quoteIdentifier(const std::string& name) override;
 
 private:

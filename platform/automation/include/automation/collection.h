@@ -28,6 +28,8 @@ public:
     void remove(std::size_t index);
     void remove(std::string_view key);
     void clear();
+    // Makes room for `items` items, keyed or not, so that adding that many allocates no more.
+    void reserve(std::size_t items);
 
     std::size_t count() const noexcept { return entries_.size(); }
     bool empty() const noexcept { return entries_.empty(); }
@@ -58,6 +60,7 @@ private:
     std::size_t positionOfKey(std::string_view key) const;                      // 0-based
     std::size_t slotOf(std::string_view key, std::size_t hash) const noexcept;  // kNoSlot when missing
     void makeRoomForKey();
+    void rehash(std::size_t slots);
     void placeKey(std::size_t hash, std::size_t position) noexcept;
     void unindex(std::size_t slot) noexcept;
     // Moves every indexed position from `from` on by one, up or down.
