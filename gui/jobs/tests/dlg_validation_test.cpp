@@ -353,7 +353,7 @@ TEST_F(ValidationRunTest, ARunOnPostgresReportsTheBadRowsAndAppendsTheNextRun) {
 
 // Runs of one editor after one another, the box cleared before each: the box and the log hold
 // exactly the run's own lines, after a run with more failures, one with fewer, and one that
-// ended midway (rows 2 and 3 failed, then the empty name of row 6 comes as Null, no number).
+// ended midway (rows 2 and 3 failed, then the empty name of row 6 has no number).
 TEST_F(ValidationRunTest, EachRunShowsExactlyItsOwnLines) {
     TARNWICK_REQUIRE_SOURCE(postgres, Server::Postgres);
     const std::shared_ptr<ado::Connection> pg = addServerAlias("pg", postgres);
@@ -368,8 +368,8 @@ TEST_F(ValidationRunTest, EachRunShowsExactlyItsOwnLines) {
         lines.sort();
         return lines;
     };
-    // the empty name counts as repeated, as a null key does
-    const QStringList badLines{"Row(2): repeated name", "Row(3): negative age", "Row(6): empty name; repeated name",
+    // the empty name is a name of its own: empty, not repeated
+    const QStringList badLines{"Row(2): repeated name", "Row(3): negative age", "Row(6): empty name",
                                "Row(9): repeated name"};
 
     DlgValidation& w = ready(bad, log);
@@ -392,7 +392,7 @@ TEST_F(ValidationRunTest, EachRunShowsExactlyItsOwnLines) {
     press(w, "SwitchCmd");
     addRule(w, "CLng(Mid(NAME, 8)) < 100", "no number");
     press(w, "SwitchCmd");
-    ui->expectMessageContaining("Invalid use of Null");
+    ui->expectMessageContaining("CLng: Type mismatch");
     runOn(bad);
     EXPECT_EQ(result(w).toPlainText(), "");
     EXPECT_EQ(fileContents(log), "");

@@ -5,6 +5,7 @@
 
 #include "automation/vb_text.h"
 #include "jet/error.h"
+#include "result_values.h"
 #include "sql_scanner.h"
 
 namespace jet {
@@ -156,8 +157,7 @@ void resultCell(sqlite3_context* ctx, const CellValue& value, bool asBlob) {
     else if (const auto* d = std::get_if<double>(&value))
         sqlite3_result_double(ctx, *d);
     else if (const auto* s = std::get_if<std::string>(&value))
-        asBlob ? sqlite3_result_blob64(ctx, s->data(), s->size(), SQLITE_TRANSIENT)
-               : sqlite3_result_text64(ctx, s->data(), s->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        asBlob ? resultBytes(ctx, *s) : resultText(ctx, *s);
     else
         sqlite3_result_null(ctx);
 }

@@ -17,6 +17,7 @@
 #include "odbc/result_columns.h"
 #include "odbc/sql_types.h"
 #include "odbc_source.h"
+#include "result_values.h"
 #include "source_registry.h"
 #include "sql_scanner.h"
 #include "sqltext/identifiers.h"
@@ -415,18 +416,15 @@ void resultValue(sqlite3_context* ctx, ::odbc::BlockFetcher& rows, std::size_t c
     case Fetch::Integer: sqlite3_result_int64(ctx, rows.fixed<sqlite3_int64>(column)); return;
     case Fetch::Real: sqlite3_result_double(ctx, rows.fixed<double>(column)); return;
     case Fetch::Binary: {
-        const std::string_view bytes = rows.bytes(column);
-        sqlite3_result_blob64(ctx, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+        resultBytes(ctx, rows.bytes(column));
         return;
     }
     case Fetch::Timestamp: {
-        const std::string text = sqltext::canonicalDateTimeText(rows.bytes(column));
-        sqlite3_result_text64(ctx, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        resultText(ctx, sqltext::canonicalDateTimeText(rows.bytes(column)));
         return;
     }
     case Fetch::Text: {
-        const std::string_view text = rows.bytes(column);
-        sqlite3_result_text64(ctx, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        resultText(ctx, rows.bytes(column));
         return;
     }
     }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "jet/error.h"
+#include "result_values.h"
 #include "table_modules.h"
 #include "text_file.h"
 #include "text_schema.h"
@@ -116,10 +117,6 @@ int xNext(sqlite3_vtab_cursor* base) {
 }
 
 int xEof(sqlite3_vtab_cursor* base) { return static_cast<TextCursor*>(base)->eof ? 1 : 0; }
-
-void resultText(sqlite3_context* ctx, std::string_view text) {
-    sqlite3_result_text64(ctx, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-}
 
 // A value that does not read as the column's type is given as the text it is.
 int xColumn(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int index) {

@@ -4,6 +4,7 @@
 // comparisons with TRUE and FALSE hold.
 
 #include "vba_functions.h"
+#include "result_values.h"
 
 #include <sqlite3.h>
 
@@ -87,10 +88,6 @@ bool toBoolean(sqlite3_value* v) {
         failTypeMismatch();
     }
     }
-}
-
-void resultText(sqlite3_context* ctx, std::string_view text) {
-    sqlite3_result_text64(ctx, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 // ---- the functions ------------------------------------------------------------------

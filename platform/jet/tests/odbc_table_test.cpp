@@ -202,6 +202,45 @@ TEST_F(OdbcTableTest, ReadsASqliteDataSourceWithoutCuttingValues) {
     jet::testing::odbcExec(connection, "DROP TABLE " + table);
 }
 
+// Empty texts and empty byte strings read through each kind of data source stay empty and
+// Nulls stay Null: a statement on the application database tells them apart as the server does.
+TEST_F(OdbcTableTest, EmptyValuesStayEmptyAndNullsStayNull) {
+    struct Case {
+        Server server;
+        const char* bytesType;
+        const char* emptyBytes;
+        const char* oneByte;
+    };
+    const Case cases[] = {{Server::Postgres, "bytea", "''::bytea", "'\\x01'::bytea"},
+                          {Server::MariaDb, "varbinary(10)", "X''", "X'01'"},
+                          {Server::Sqlite, "blob", "X''", "X'01'"}};
+    for (const Case& c : cases) {
+        TARNWICK_REQUIRE_SOURCE(source, c.server);
+        SCOPED_TRACE(source.name);
+        // SQLite by file, as above
+        const std::string connectString = c.server == Server::Sqlite
+                                              ? "DRIVER=SQLite3;Database=" + tarnwick::testing::sqliteFile()
+                                              : source.odbcConnectionString();
+        jet::odbc::Connection connection(connectString);
+        const std::string table = tarnwick::testing::uniqueName("jet_empty");
+        jet::testing::odbcExec(connection, "DROP TABLE IF EXISTS " + table);
+        jet::testing::odbcExec(connection, "CREATE TABLE " + table + " (id INTEGER, txt VARCHAR(10), bin " +
+                                               c.bytesType + ", stamp VARCHAR(30))");
+        jet::testing::odbcExec(connection, "INSERT INTO " + table + " VALUES (1, '', " + c.emptyBytes +
+                                               ", ''), (2, NULL, NULL, NULL), (3, 'x', " + c.oneByte + ", 'y')");
+        const std::string reference =
+            "[ODBC;" +
+            (c.server == Server::Sqlite ? connectString
+                                        : "DSN=" + source.name + ";UID=" + source.user + ";PWD=" + source.password) +
+            "]." + table;
+        EXPECT_EQ(
+            query("SELECT id, quote(txt), typeof(bin), length(bin), quote(stamp) FROM " + reference + " ORDER BY id"),
+            "1|''|blob|0|''\n2|NULL|null|NULL|NULL\n3|'x'|blob|1|'y'");
+        EXPECT_EQ(query("SELECT count(*) FROM " + reference + " WHERE txt = '' AND Len(txt) = 0"), "1");
+        jet::testing::odbcExec(connection, "DROP TABLE " + table);
+    }
+}
+
 // A join that probes a remote table by integer keys more than a thousand times reads the
 // table once and answers the rest of the probes itself: the rows are those of the same join
 // on a local copy (repeated and missing keys, NULLs, texts, bytes), and the server saw far

@@ -19,7 +19,8 @@ std::string_view ColumnArray::bytes(std::size_t row) const noexcept {
     const SQLLEN length = indicators_[row];
     const auto* start = reinterpret_cast<const char*>(element(row));
     if (length == SQL_NTS) return std::string_view(start, ::strnlen(start, room()));
-    if (length <= 0) return {};
+    // an empty value still points into its element, so that it is never taken for a missing one
+    if (length <= 0) return std::string_view(start, 0);
     return std::string_view(start, std::min(static_cast<std::size_t>(length), room()));
 }
 
