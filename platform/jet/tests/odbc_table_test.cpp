@@ -237,6 +237,12 @@ TEST_F(OdbcTableTest, EmptyValuesStayEmptyAndNullsStayNull) {
             query("SELECT id, quote(txt), typeof(bin), length(bin), quote(stamp) FROM " + reference + " ORDER BY id"),
             "1|''|blob|0|''\n2|NULL|null|NULL|NULL\n3|'x'|blob|1|'y'");
         EXPECT_EQ(query("SELECT count(*) FROM " + reference + " WHERE txt = '' AND Len(txt) = 0"), "1");
+        // and written back, they arrive empty
+        run("INSERT INTO " + reference + " (id, txt, bin, stamp) VALUES (4, '', X'', '')");
+        EXPECT_EQ(
+            jet::testing::odbcRows(connection, "SELECT count(*) FROM " + table +
+                                                   " WHERE id = 4 AND txt = '' AND bin IS NOT NULL AND stamp = ''"),
+            "1");
         jet::testing::odbcExec(connection, "DROP TABLE " + table);
     }
 }
