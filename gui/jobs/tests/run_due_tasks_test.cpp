@@ -131,7 +131,7 @@ protected:
     double now = automation::DateSerial(2026, 12, 15) + automation::TimeSerial(3, 0, 0);
     std::unique_ptr<FormMain> main;
     NoticeWatch watch;
-    std::vector<bool> entered;  // the busy flag at each entry into the runner
+    std::vector<bool> entered;      // the busy flag at each entry into the runner
     std::function<void()> atClock;  // called whenever the schedule or the runner reads the time
 };
 
