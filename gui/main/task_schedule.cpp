@@ -151,11 +151,8 @@ void TaskSchedule::JobTimer_Timer() {
 
 // The tasks stay RUNNING while their marks wait: no run claims them again meanwhile.
 void TaskSchedule::writePendingMarks() {
-    const std::string userId = form_.GetUserID();
-    if (userId.empty()) return;
     try {
-        JobStore store(AppDatabaseOf(context_, &form_), userId);
-        pendingMarks_.writeTo(store);
+        pendingMarks_.writeTo(AppDatabaseOf(context_, &form_));
     } catch (...) {
         // the marks stay kept for the next tick; nothing may leave the timer's slot into Qt
     }

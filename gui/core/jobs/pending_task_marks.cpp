@@ -6,12 +6,12 @@
 
 namespace tarnwick {
 
-void PendingTaskMarks::writeTo(JobStore& store) {
+void PendingTaskMarks::writeTo(const std::shared_ptr<AppDatabase>& database) {
     std::size_t written = 0;
     for (; written < marks_.size(); ++written) {
         const TaskMark& mark = marks_[written];
         try {
-            store.markTaskDone(mark.jobName, mark.notes, mark.runTime, mark.timeUsed);
+            JobStore(database, mark.userId).markTaskDone(mark.jobName, mark.notes, mark.runTime, mark.timeUsed);
         } catch (const std::exception& error) {
             if (ado::isLockedFileFailure(error)) break;
         }

@@ -4,15 +4,17 @@
 // written at a later tick of the schedule, once the file is free.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace tarnwick {
 
-class JobStore;
+class AppDatabase;
 
 struct TaskMark {
+    std::string userId;  // the user whose task ran, whoever is logged on when it is written
     std::string jobName;
     std::optional<std::string> notes;  // the run's notes, as markTaskDone takes them
     double runTime = 0;
@@ -27,7 +29,7 @@ public:
     // Writes the kept marks in order. A mark that meets the file locked again is kept for the
     // next try, with those after it; a mark that fails otherwise is dropped (its task stays
     // RUNNING until a later log-on finishes it, as when the mark failed at the run).
-    void writeTo(JobStore& store);
+    void writeTo(const std::shared_ptr<AppDatabase>& database);
 
 private:
     std::vector<TaskMark> marks_;
