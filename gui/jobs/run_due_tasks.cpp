@@ -6,6 +6,7 @@
 #include "jobs/dlg_task.h"
 
 #include "main/form_main.h"
+#include "main/task_schedule.h"
 
 #include "common/framework/form_conventions.h"
 #include "common/framework/my_msg_box.h"
@@ -98,6 +99,7 @@ bool RunTasksNow(ProgramContext& context, FormMain& main) {
             return JobRunners(engine, store, userInterface).Run(table, jobName);
         },
         [&main] { return main.taskClockNow(); });
+    runner.keepLockedMarks(main.taskSchedule().pendingTaskMarks());
     const std::vector<DueTask> tasks = runner.LoadDueTasks();
     if (tasks.empty()) return false;
     RunningTaskNotice notice(context, main, tasks.front().jobName);

@@ -138,6 +138,7 @@ void TaskSchedule::setAutoRun(bool on) {
 
 void TaskSchedule::JobTimer_Timer() {
     if (context_.engineCall().isRunning()) return;
+    if (!pendingMarks_.empty()) writePendingMarks();
     if (scheduleUnread_) scheduleNextUntriedTask(unreadTriedUpTo_);
     if (now() < form_.TaskRunTime) return;
     if (wasTried(TriedTask{form_.Task1Name, form_.TaskRunTime})) return;
@@ -146,6 +147,15 @@ void TaskSchedule::JobTimer_Timer() {
     else
         QApplication::beep();
     ClickControl(runTaskCmd_);
+}
+
+// The tasks stay RUNNING while their marks wait: no run claims them again meanwhile.
+void TaskSchedule::writePendingMarks() {
+    try {
+        pendingMarks_.writeTo(AppDatabaseOf(context_, &form_));
+    } catch (...) {
+        // the marks stay kept for the next tick; nothing may leave the timer's slot into Qt
+    }
 }
 
 double TaskSchedule::now() const { return clock_.now ? clock_.now() : automation::Now(); }

@@ -6,6 +6,8 @@
 // time, the task's name and the auto-run switch are kept in the window's public fields
 // TaskRunTime, Task1Name and AutoRun, where the job windows read them.
 
+#include "core/jobs/pending_task_marks.h"
+
 #include <QObject>
 
 #include <functional>
@@ -50,8 +52,10 @@ public:
     // that a click found due and left waiting (no runner, or a failed run) is tried again only
     // for a new due time; later tasks do not wait behind it. A run that met the application
     // database locked by another program tried nothing: its tasks are tried again at the next
-    // ticks.
+    // ticks. The DONE marks of tasks that ran while the file was held (pendingTaskMarks) are
+    // written first, at the first tick that finds it free.
     void JobTimer_Timer();
+    PendingTaskMarks& pendingTaskMarks() { return pendingMarks_; }
     // At log-on, when no other instance runs: tasks left RUNNING by a run that ended with its
     // program are made DONE.
     void finishInterruptedTaskRuns();
@@ -75,6 +79,7 @@ private:
     // triedUpTo: the time of a click just made; tasks due by then that still wait were tried.
     void scheduleNextUntriedTask(std::optional<double> triedUpTo);
     void waitAYear();
+    void writePendingMarks();
     void runDueTasks();
 
     FormMain& form_;
@@ -83,6 +88,7 @@ private:
     QTimer& jobTimer_;
     Clock clock_;
     std::vector<TriedTask> triedTasks_;
+    PendingTaskMarks pendingMarks_;
     // The last reading of the next time met the application database locked: the next tick
     // reads again, with the tried time of that reading.
     bool scheduleUnread_ = false;

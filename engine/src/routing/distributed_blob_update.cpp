@@ -118,8 +118,8 @@ KeyedUpdatePlan PlanKeyedUpdate(std::string_view statement) {
     for (std::string* part : {&plan.keyPairQuery, &plan.sourceRowQuery, &plan.targetUpdate}) literals.Restore(*part);
     plan.sourceAlias = ExtractAliasName(clauses.tables[source]);
     plan.targetAlias = ExtractAliasName(clauses.tables[target]);
-    plan.sourceKeys = sourceKeys.size();
-    plan.targetKeys = targetKeys.size();
+    plan.sourceKeys = sourceKeys;
+    plan.targetKeys = targetKeys;
     return plan;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelk {
 
@@ -26,8 +27,9 @@ struct KeyedUpdatePlan {
     std::string sourceRowQuery;
     // "update [a].ORDERS set qty=? where id=?": the new values, then the target keys.
     std::string targetUpdate;
-    std::size_t targetKeys = 0;
-    std::size_t sourceKeys = 0;
+    // The key columns whose conditions end sourceRowQuery and targetUpdate ("id").
+    std::vector<std::string> targetKeys;
+    std::vector<std::string> sourceKeys;
 };
 
 // The table list is the FROM clause before WHERE, else the text between UPDATE and SET; the

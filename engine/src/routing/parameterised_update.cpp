@@ -4,13 +4,16 @@
 
 #include "ado/command.h"
 #include "ado/connection.h"
+#include "ado/date_time_value.h"
 #include "ado/recordset.h"
 #include "automation/runtime_errors.h"
 #include "sql/select_lists.h"
 #include "storage/result_helpers.h"
 #include "zelk/engine_errors.h"
+#include "zelk/sql_lists.h"
 #include "zelk/user_interface.h"
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -122,38 +125,105 @@ std::vector<ado::FieldInfo> columnsOf(ado::Connection& connection, const std::st
     return columns;
 }
 
+// The key columns of one statement of a keyed update, which its key conditions end, and the
+// positions of their values among the key pairs' fields.
+class KeyConditions {
+public:
+    // nullLongKeys: a long key binds Null (the source row's read by it finds nothing).
+    KeyConditions(const ado::Connection& connection, const ado::Fields& keys, const std::vector<std::string>& names,
+                  std::size_t first, bool nullLongKeys)
+        : kind_(connection.properties().dbmsKind()), names_(names), first_(first), nullLongKeys_(nullLongKeys) {
+        // another program may have written a date-time key's fraction with other digits
+        for (std::size_t j = 0; j < names.size(); ++j)
+            ranged_.push_back(sqltext::comparesDateTimesAsTexts(kind_) && ado::isDateType(keys.item(first + j).type()));
+    }
+
+    // The statement with its conditions written for the connection.
+    std::string statement(const std::string& planned) const {
+        const std::string plain = FillListTemplate("$1=?", names_, " and ");
+        if (std::none_of(ranged_.begin(), ranged_.end(), [](bool r) { return r; }) || !planned.ends_with(plain))
+            return planned;
+        std::string conditions;
+        for (std::size_t j = 0; j < names_.size(); ++j)
+            conditions += (j ? " and " : "") + (ranged_[j] ? sqltext::boundDateTimeRange(names_[j]) : names_[j] + "=?");
+        return planned.substr(0, planned.size() - plain.size()) + conditions;
+    }
+
+    // Appends the keys' parameters to the command, after those it has.
+    void appendParameters(ado::Command& command, const ado::Fields& keys) const {
+        for (std::size_t j = 0; j < names_.size(); ++j) {
+            if (!ranged_[j]) {
+                command.parameters().append(ParameterForField(command, keys.item(first_ + j).info()));
+                continue;
+            }
+            for (int bound = 0; bound < 2; ++bound)
+                command.parameters().append(
+                    command.createParameter({}, ado::adBSTR, ado::adParamInput, kRangeTextSize));
+        }
+    }
+
+    // Sets the keys' parameters from the current key pair, from the parameter at index on.
+    void setParameters(ado::Command& command, const ado::Fields& keys, std::size_t index) const {
+        for (std::size_t j = 0; j < names_.size(); ++j) {
+            const ado::Field& key = keys.item(first_ + j);
+            if (!ranged_[j]) {
+                ado::Parameter& parameter = command.parameters().item(index++);
+                if (nullLongKeys_ && ado::isLongType(key.type()))
+                    parameter.setValue(automation::Variant::null());
+                else
+                    SetParameterFromField(parameter, key);
+                continue;
+            }
+            automation::Variant from = automation::Variant::null(), before = automation::Variant::null();
+            if (key.value().type() == automation::VarType::Date) {
+                const sqltext::DateTimeTextRange range = sqltext::dateTimeTextRange(
+                    ado::dateTimeValueOf(key.value().toDate(), ado::dateShapeOf(key.type()), kind_));
+                from = automation::Variant(range.from);
+                before = automation::Variant(range.before);
+            }
+            command.parameters().item(index++).setValue(from);
+            command.parameters().item(index++).setValue(before);
+        }
+    }
+
+private:
+    // room for the longest bound: "yyyy-mm-dd hh:mm:ss.ffffff5"
+    static constexpr std::int32_t kRangeTextSize = 32;
+
+    sqltext::DbmsKind kind_;
+    const std::vector<std::string>& names_;
+    std::size_t first_;
+    bool nullLongKeys_;
+    std::vector<bool> ranged_;
+};
+
 }  // namespace
 
 std::int32_t ApplyKeyedUpdates(EngineLog& log, ado::Recordset& keyPairs, const std::shared_ptr<ado::Connection>& source,
                                const std::shared_ptr<ado::Connection>& target, const std::string& sourceRowQuery,
-                               const std::string& targetUpdate, std::size_t s, std::size_t t) {
-    const std::vector<ado::FieldInfo> values = columnsOf(*source, sourceRowQuery);
+                               const std::string& targetUpdate, const std::vector<std::string>& sourceKeys,
+                               const std::vector<std::string>& targetKeys) {
     auto& keys = keyPairs.fields();
-    const BoundCommand sourceRow(source, sourceRowQuery);
-    for (std::size_t j = 0; j < s; ++j)
-        sourceRow->parameters().append(ParameterForField(*sourceRow, keys.item(t + j).info()));
-    const BoundCommand update(target, targetUpdate);
+    const KeyConditions sourceConditions(*source, keys, sourceKeys, targetKeys.size(), true);
+    const KeyConditions targetConditions(*target, keys, targetKeys, 0, false);
+    const std::string sourceQuery = sourceConditions.statement(sourceRowQuery);
+    const std::vector<ado::FieldInfo> values = columnsOf(*source, sourceQuery);
+    const BoundCommand sourceRow(source, sourceQuery);
+    sourceConditions.appendParameters(*sourceRow, keys);
+    const BoundCommand update(target, targetConditions.statement(targetUpdate));
     for (const ado::FieldInfo& value : values) update->parameters().append(ParameterForField(*update, value));
-    for (std::size_t j = 0; j < t; ++j) update->parameters().append(ParameterForField(*update, keys.item(j).info()));
+    targetConditions.appendParameters(*update, keys);
 
     std::int32_t updates = 0;
     if (keyPairs.bof() && keyPairs.eof()) return 0;
     for (keyPairs.moveFirst(); !keyPairs.eof(); keyPairs.moveNext()) {
-        for (std::size_t j = 0; j < s; ++j) {
-            const ado::Field& key = keys.item(t + j);
-            ado::Parameter& parameter = sourceRow->parameters().item(j);
-            if (ado::isLongType(key.type()))
-                parameter.setValue(automation::Variant::null());
-            else
-                SetParameterFromField(parameter, key);
-        }
+        sourceConditions.setParameters(*sourceRow, keys, 0);
         const OpenRowset row(sourceRow->execute());
         if (!hasRows(row.get())) continue;
         auto& rowFields = row->fields();
         for (std::size_t i = 0; i < values.size(); ++i)
             SetParameterFromField(update->parameters().item(i), rowFields.item(i));
-        for (std::size_t j = 0; j < t; ++j)
-            SetParameterFromField(update->parameters().item(values.size() + j), keys.item(j));
+        targetConditions.setParameters(*update, keys, values.size());
         update->execute(nullptr, {}, ado::adExecuteNoRecords);
         ++updates;
         row->moveNext();

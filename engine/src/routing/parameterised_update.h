@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ado {
 class Command;
@@ -49,13 +50,17 @@ std::int32_t CopyRowsWithParameters(EngineLog& log, const std::shared_ptr<ado::C
                                     const std::shared_ptr<ado::Connection>& target, const std::string& select,
                                     const std::string& insert);
 
-// For each row of keyPairs (t target keys, then s source keys): reads the source row with
+// For each row of keyPairs (the target keys, then the source keys): reads the source row with
 // the source keys on source and, when there is one, runs targetUpdate on target with its
-// values and the target keys. A second source row shows "Warning: target value is not
-// unique" and is not applied. Returns the updates executed; failures are passed on, the
-// updates before them stay done.
+// values and the target keys. Both statements end with their key conditions, "k=?" joined by
+// " and " in the order of the key names; on a connection that compares date-times as texts
+// (SQLite, the desktop database) a date-time key's condition becomes the range of the texts
+// that read as its moment, with its two texts bound. A second source row shows "Warning:
+// target value is not unique" and is not applied. Returns the updates executed; failures are
+// passed on, the updates before them stay done.
 std::int32_t ApplyKeyedUpdates(EngineLog& log, ado::Recordset& keyPairs, const std::shared_ptr<ado::Connection>& source,
                                const std::shared_ptr<ado::Connection>& target, const std::string& sourceRowQuery,
-                               const std::string& targetUpdate, std::size_t s, std::size_t t);
+                               const std::string& targetUpdate, const std::vector<std::string>& sourceKeys,
+                               const std::vector<std::string>& targetKeys);
 
 }  // namespace zelk

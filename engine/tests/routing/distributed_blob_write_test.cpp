@@ -1,12 +1,16 @@
 // Distributed blob writes between two aliases: an UPDATE applied key pair by key pair and an
 // INSERT ... SELECT copied row by row, each with long values larger than the pieces they
-// travel in, between SQLite, PostgreSQL and MariaDB.
+// travel in, between SQLite, PostgreSQL and MariaDB; an UPDATE keyed by a date-time.
 
 #include "blob_test_support.h"
+
+#include "stamp_forms.h"
 
 #include "ado/connection.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -95,6 +99,73 @@ TEST_F(DistributedBlobWrite, AnInsertCopiesRowsUntilOneIsRefused) {
         EXPECT_EQ(textOf(cell(target, into, 2, "body")), "<null>");
         EXPECT_EQ(textOf(cell(target, into, 3, "note")), "present");
         EXPECT_EQ(sourceRows(*target.server, "select count(*) from " + into), (Rows{{"3"}}));
+    }
+}
+
+// A date-time key that another program wrote into SQLite files with any digits of a fraction:
+// the source row is read and the target row updated by the range of the texts that read as the
+// key's moment, so each update finds its one row on both sides. The files are written by the
+// sqlite3 shell, and the key pairs (matched as equal texts of the two files) are one at a time.
+TEST_F(DistributedBlobWrite, AnUpdateKeyedByADateTimeFindsItsRowInEveryFractionFormOfSqlite) {
+    const std::vector<std::string>& forms = tarnwick::testing::storedStampForms();
+    const std::string targetFile = freshSqliteFile();
+    engine_->AddDbAlias("lite2", targetFile, "", "", "");
+    std::string rows;
+    for (std::size_t i = 0; i < forms.size(); ++i)
+        rows += std::string(i ? ", " : "") + "('" + forms[i] + "', 'old" + std::to_string(i) + "')";
+    ASSERT_TRUE(tarnwick::testing::runSqliteShell(targetFile,
+                                                  "CREATE TABLE stamp (at TIMESTAMP NOT NULL PRIMARY KEY, note TEXT);\n"
+                                                  "INSERT INTO stamp VALUES " +
+                                                      rows + ";\n"));
+    const std::string from = uniqueName("tw_stamp_source");
+    ASSERT_TRUE(tarnwick::testing::runSqliteShell(liteFile_, "CREATE TABLE " + from + " (at TIMESTAMP, note TEXT);\n"));
+    const std::string update = "update [lite2].stamp O, [lite]." + from + " N set O.note = N.note where O.at = N.at";
+
+    std::vector<std::string> notes;
+    for (std::size_t i = 0; i < forms.size(); ++i) notes.push_back("old" + std::to_string(i));
+    auto target = openSqliteFile(targetFile);
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        SCOPED_TRACE(forms[i]);
+        ASSERT_TRUE(tarnwick::testing::runSqliteShell(liteFile_, "DELETE FROM " + from + ";\nINSERT INTO " + from +
+                                                                     " VALUES ('" + forms[i] + "', 'new" +
+                                                                     std::to_string(i) + "');\n"));
+        EXPECT_EQ(engine_->SQLWriteBlob(update), 1);
+        notes[i] = "new" + std::to_string(i);
+        Rows expected;
+        for (std::size_t j = 0; j < forms.size(); ++j) expected.push_back({forms[j], notes[j]});
+        // the key texts as the file holds them, untouched
+        EXPECT_EQ(sourceRows(*target, "select cast(at as text), note from stamp order by rowid"), expected);
+    }
+}
+
+// PostgreSQL and MariaDB compare moments: their date-time keys are matched as before.
+TEST_F(DistributedBlobWrite, AnUpdateKeyedByADateTimeBetweenServersFindsEachRow) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    const std::vector<std::string>& forms = tarnwick::testing::storedStampForms();
+    const auto servers = blobServers();
+    for (const auto& [target, source] :
+         std::vector<std::pair<BlobServer, BlobServer>>{{servers[1], servers[2]}, {servers[2], servers[1]}}) {
+        SCOPED_TRACE(target.alias + " from " + source.alias);
+        const auto typeOf = [](const BlobServer& server) {
+            return server.alias == "maria" ? std::string("datetime(6)") : std::string("timestamp(6)");
+        };
+        std::vector<std::string> targetRows, sourceRowsMade;
+        for (std::size_t i = 0; i < forms.size(); ++i) {
+            targetRows.push_back("'" + forms[i] + "', 'old" + std::to_string(i) + "'");
+            sourceRowsMade.push_back("'" + forms[i] + "', 'new" + std::to_string(i) + "'");
+        }
+        const std::string into = uniqueName("tw_stamp_target");
+        createTable(*target.server, target.alias, into, "at " + typeOf(target) + " primary key, note varchar(20)",
+                    targetRows);
+        const std::string from = uniqueName("tw_stamp_source");
+        createTable(*source.server, source.alias, from, "at " + typeOf(source) + ", note varchar(20)", sourceRowsMade);
+        const std::string update = "update [" + target.alias + "]." + into + " O, [" + source.alias + "]." + from +
+                                   " N set O.note = N.note where O.at = N.at";
+        EXPECT_EQ(engine_->SQLWriteBlob(update), static_cast<std::int32_t>(forms.size()));
+        Rows expected;
+        for (std::size_t i = 0; i < forms.size(); ++i) expected.push_back({"new" + std::to_string(i)});
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(sourceRows(*target.server, "select note from " + into + " order by note"), expected);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "common/framework/shared_procedures.h"
 #include "core/jobs/program_batch_host.h"
 
+#include "ado/locked_file_failure.h"
 #include "automation/engine_error.h"
 #include "automation/vb_date.h"
 #include "automation/vb_text.h"
@@ -128,9 +129,14 @@ void TaskRunner::RunTask(const DueTask& task, const JobInfoCollection& jobs, Job
     try {
         store_.markTaskDone(task.jobName, notes, start, used);
     } catch (const std::exception& error) {
-        // the row stays RUNNING until the next log-on finishes it; the task's log says why
-        const std::string why = ErrorDescription(error);
-        engine_.run("Writing the task's log", [&](zelk::ITarnwick&) { WriteLog(why); });
+        if (pendingMarks_ && ado::isLockedFileFailure(error)) {
+            // another program holds the file: the task ran, and its mark follows at a later tick
+            pendingMarks_->add({store_.userId(), task.jobName, notes, start, used});
+        } else {
+            // the row stays RUNNING until the next log-on finishes it; the task's log says why
+            const std::string why = ErrorDescription(error);
+            engine_.run("Writing the task's log", [&](zelk::ITarnwick&) { WriteLog(why); });
+        }
     }
     if (!automation::Trim(task.logFileName).empty())
         engine_.run("Closing the task's log", [](zelk::ITarnwick& engine) { engine.CloseLogFile(); });

@@ -10,6 +10,7 @@
 #include "core/jobs/batch_interpreter.h"
 #include "core/jobs/job_status.h"
 #include "core/jobs/job_store.h"
+#include "core/jobs/pending_task_marks.h"
 
 #include "ui/user_interface.h"
 
@@ -57,8 +58,11 @@ public:
     std::vector<DueTask> LoadDueTasks();
     // Runs the tasks in order; a task that another run has claimed is passed over. When the
     // user's job list cannot be read, no task runs and all stay waiting. A task that cannot be
-    // marked DONE stays RUNNING, with the failure in its log, and the run goes on.
+    // marked DONE stays RUNNING, with the failure in its log, and the run goes on; one that
+    // meets the application database locked past the wait keeps its mark in the pending marks
+    // given to keepLockedMarks (where there are any), to be written later.
     void RunAllTasks(const std::vector<DueTask>& tasks);
+    void keepLockedMarks(PendingTaskMarks& pending) { pendingMarks_ = &pending; }
     // The job between its "started" and "done" lines; false, after a "failed." line, when it
     // failed (raised, or came back failed) or a job that its script ran failed, with the reason
     // in failure. The user's Cancel is raised.
@@ -77,6 +81,7 @@ private:
     JobRunner runner_;
     Clock now_;
     std::shared_ptr<LoggingUserInterface> logging_;
+    PendingTaskMarks* pendingMarks_ = nullptr;
 };
 
 }  // namespace tarnwick

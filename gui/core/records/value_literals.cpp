@@ -4,6 +4,7 @@
 #include "common/helpers/date_time_patterns.h"
 #include "common/helpers/sql_text_helpers.h"
 
+#include "ado/date_time_value.h"
 #include "ado/value_text.h"
 #include "automation/vb_date.h"
 #include "automation/vb_text.h"
@@ -126,37 +127,14 @@ std::optional<std::string> numberAsRead(const automation::Variant& value) {
     }
 }
 
-// What a date-time column holds: a date, a time of day, or a moment whose value decides.
-enum class DateShape { ByValue, DateOnly, TimeOnly };
+using ado::DateShape;
+using ado::dateTimeValueOf;
 
+// The shape of a column by the type name of its description.
 DateShape shapeOfType(std::string_view typeName) {
     if (typeName == "DBDate") return DateShape::DateOnly;
     if (typeName == "DBTime") return DateShape::TimeOnly;
     return DateShape::ByValue;
-}
-
-// SQLite compares date-times as texts: a moment is kept with its time even at midnight.
-bool writesMidnight(sqltext::DbmsKind kind) {
-    return kind == sqltext::DbmsKind::Access || kind == sqltext::DbmsKind::Sqlite;
-}
-
-sqltext::DateTimeValue dateTimeValueOf(double moment, DateShape shape, sqltext::DbmsKind kind) {
-    const automation::PreciseDateParts precise = automation::preciseDateParts(moment);
-    const automation::DateParts& p = precise.parts;
-    sqltext::DateTimeValue value{p.year, p.month, p.day, p.hour, p.minute, p.second, precise.microsecond, true, true};
-    const bool midnight = p.hour == 0 && p.minute == 0 && p.second == 0 && precise.microsecond == 0;
-    const bool dayZero = p.year == 1899 && p.month == 12 && p.day == 30;
-    switch (shape) {
-    case DateShape::DateOnly: value.hasTime = !midnight; break;  // a date column of SQLite may hold a time
-    case DateShape::TimeOnly: value.hasDate = false; break;
-    case DateShape::ByValue:
-        if (dayZero && !midnight)
-            value.hasDate = false;
-        else if (midnight && !writesMidnight(kind))
-            value.hasTime = false;
-        break;
-    }
-    return value;
 }
 
 // The text of the pattern before its first " h", trimmed.
@@ -295,7 +273,8 @@ std::string RestrictionTerm(std::string_view name, const automation::Variant& va
                             std::string_view fieldName, const sqltext::LiteralRules& rules) {
     const std::string literal = SqlLiteral(value, description, fieldName, rules);
     const std::string typeName = TypeNameOfDescription(description);
-    if (!writesMidnight(rules.kind) || classOfTypeName(typeName) != TypeClass::DateTime || literal == "NULL")
+    if (!sqltext::comparesDateTimesAsTexts(rules.kind) || classOfTypeName(typeName) != TypeClass::DateTime ||
+        literal == "NULL")
         return std::string(name) + "=" + literal;
     // the literal checked the value: it has a moment
     const double moment = *momentOf(value);

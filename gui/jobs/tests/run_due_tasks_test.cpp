@@ -98,7 +98,11 @@ protected:
     // As the start-up leaves a registered user's main window: the entry, auto-run on, the next
     // task read.
     void hookUp(FormMain& window) {
-        window.taskSchedule().setClock({[this] { return now; }, [] {}});
+        window.taskSchedule().setClock({[this] {
+                                            if (atClock) atClock();
+                                            return now;
+                                        },
+                                        [] {}});
         ProgramEntries entries;
         entries.RunDueTasks = [this](ProgramContext& programContext, FormMain& clicked) {
             entered.push_back(clicked.ZelkIsBusy);
@@ -127,7 +131,8 @@ protected:
     double now = automation::DateSerial(2026, 12, 15) + automation::TimeSerial(3, 0, 0);
     std::unique_ptr<FormMain> main;
     NoticeWatch watch;
-    std::vector<bool> entered;  // the busy flag at each entry into the runner
+    std::vector<bool> entered;      // the busy flag at each entry into the runner
+    std::function<void()> atClock;  // called whenever the schedule or the runner reads the time
 };
 
 TEST_F(RunDueTasksTest, DueTasksRunInAskingOrderUnderTheNoticeAndEndDone) {
@@ -342,6 +347,61 @@ TEST_F(RunDueTasksTest, ATaskThatMeetsTheApplicationDatabaseLockedRunsOnceAtALat
     tick(*main);
     EXPECT_EQ(entered.size(), 2u);
     EXPECT_EQ(fileContents(logOf("held")), ran);
+}
+
+// Another program takes the application database while a task runs and holds it past the wait
+// when the run marks the task DONE, after a job that worked and after one that failed: the task
+// stays RUNNING, so that no tick runs it again, and the first tick that finds the file free
+// writes its mark, with the run's start and notes.
+TEST_F(RunDueTasksTest, ADoneMarkThatMeetsTheApplicationDatabaseLockedIsWrittenAtALaterTick) {
+    struct Case {
+        std::string name;
+        std::string script;
+        std::string logged;  // the job's part of the task's log, written before the mark
+        std::string notes;
+    };
+    const std::vector<Case> cases = {
+        {"held", "WRITE held then run", "held then run\r\n", ""},
+        {"broken", "DOJOB nowhere", "Job broken failed. nowhere: Cannot find job nowhere\r\n",
+         "failed: nowhere: Cannot find job nowhere"},
+    };
+    const std::string path = engine->GetDbAlias("zelk_default_dbalias")->database();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        addBatchTask(c.name, c.script, now - kMinute);
+        main->taskSchedule().ScheduleNextTask();
+        ASSERT_EQ(main->Task1Name, c.name);
+        const std::size_t entries = entered.size();
+        const double ranAt = now;
+
+        std::optional<tarnwick::testing::ExclusiveHolder> other;
+        atClock = [&] {
+            if (!other && fileContents(logOf(c.name)).find(c.logged) != std::string::npos) other.emplace(path, "TASK");
+        };
+        tick(*main);
+        atClock = {};
+        ASSERT_TRUE(other && other->holding());
+        other.reset();
+        EXPECT_EQ(entered.size(), entries + 1);
+        EXPECT_EQ(store->readTask(c.name)->status, "RUNNING");
+        const std::string log = fileContents(logOf(c.name));
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+
+        now += kMinute;
+        tick(*main);
+        EXPECT_EQ(entered.size(), entries + 1);
+        EXPECT_EQ(fileContents(logOf(c.name)), log);
+        const std::optional<Task> task = store->readTask(c.name);
+        ASSERT_TRUE(task.has_value());
+        EXPECT_EQ(task->status, "DONE");
+        EXPECT_DOUBLE_EQ(task->runTime.value_or(0), ranAt);
+        EXPECT_EQ(notesOf(c.name), c.notes);
+        EXPECT_EQ(main->Task1Name, "");
+
+        now += kMinute;
+        tick(*main);
+        EXPECT_EQ(entered.size(), entries + 1);
+    }
 }
 
 }  // namespace

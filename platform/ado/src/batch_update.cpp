@@ -2,6 +2,8 @@
 
 #include "schema_rowsets.h"
 
+#include "ado/date_time_value.h"
+
 #include <algorithm>
 
 namespace ado {
@@ -74,7 +76,8 @@ Target targetOf(Provider& provider, const Recordset& recordset) {
 
 class StatementBuilder {
 public:
-    StatementBuilder(Provider& provider, const Target& target) : provider_(provider), target_(target) {}
+    StatementBuilder(Provider& provider, const Target& target, sqltext::DbmsKind kind)
+        : provider_(provider), target_(target), kind_(kind) {}
 
     // The table named with its schema, or with its catalog where there is no schema.
     std::string table() const {
@@ -90,6 +93,13 @@ public:
             const auto& value = original[column.field];
             if (value.isNull()) {
                 text += provider_.quoteIdentifier(column.name) + " IS NULL";
+            } else if (value.type() == automation::VarType::Date && sqltext::comparesDateTimesAsTexts(kind_)) {
+                // another program may have written the moment's fraction with other digits
+                const sqltext::DateTimeTextRange range =
+                    sqltext::dateTimeTextRange(dateTimeValueOf(value.toDate(), dateShapeOf(column.type), kind_));
+                text += sqltext::boundDateTimeRange(provider_.quoteIdentifier(column.name));
+                parameters.push_back(textParameter(range.from));
+                parameters.push_back(textParameter(range.before));
             } else {
                 text += provider_.quoteIdentifier(column.name) + " = ?";
                 parameters.push_back(parameterOf(column, value));
@@ -136,8 +146,16 @@ private:
         return parameter;
     }
 
+    static ParameterInfo textParameter(const std::string& text) {
+        ParameterInfo parameter;
+        parameter.type = adVarWChar;
+        parameter.value = Variant(text);
+        return parameter;
+    }
+
     Provider& provider_;
     const Target& target_;
+    sqltext::DbmsKind kind_;
 };
 
 void writeChange(Provider& provider, const StatementBuilder& builder, const PendingChange& change) {
@@ -178,7 +196,7 @@ void writePendingChanges(ConnectionCore& core, Recordset& recordset, AffectEnum 
     if (changes.empty()) return;
     core.guarded([&](Provider& provider) {
         Target target = targetOf(provider, recordset);
-        StatementBuilder builder(provider, target);
+        StatementBuilder builder(provider, target, core.properties.dbmsKind());
         const bool ownTransaction = !core.inTransaction;
         if (ownTransaction) provider.beginTransaction();
         try {

@@ -55,14 +55,7 @@ RoutinePlace routinePlace(const std::string& text, sqltext::DbmsKind kind) {
     return place;
 }
 
-std::string propertyText(const Properties& properties, const char* name) {
-    return properties.contains(name) ? properties.item(name).value.textOrEmpty() : std::string();
-}
-
-sqltext::DbmsKind dbmsKindOf(const Connection& connection) {
-    const Properties& properties = connection.properties();
-    return sqltext::dbmsKindOf(propertyText(properties, "DBMS Name"), propertyText(properties, "Driver Name"));
-}
+sqltext::DbmsKind dbmsKindOf(const Connection& connection) { return connection.properties().dbmsKind(); }
 
 // A server that reaches routines by their names in any case keeps them as they were created:
 // the catalogue's spelling of the name, where it lists one that differs from the written one

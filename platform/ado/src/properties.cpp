@@ -36,4 +36,9 @@ bool Properties::contains(std::string_view name) const {
     return std::any_of(items_.begin(), items_.end(), [&](const Property& p) { return sameName(p.name, name); });
 }
 
+sqltext::DbmsKind Properties::dbmsKind() const {
+    const auto text = [&](std::string_view name) { return contains(name) ? item(name).value.textOrEmpty() : ""; };
+    return sqltext::dbmsKindOf(text("DBMS Name"), text("Driver Name"));
+}
+
 }  // namespace ado

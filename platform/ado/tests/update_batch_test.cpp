@@ -2,8 +2,11 @@
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "connection_sources.h"
+#include "stamp_forms.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -118,6 +121,79 @@ TEST_P(UpdateBatchTest, RowsAddedToAnEmptySelectionAreSentAndRequeryEmptiesIt) {
         EXPECT_EQ(buffer->recordCount(), 0);
     }
     EXPECT_EQ(tableText(*connection), "1=ann;2=bob;3=cy;10=n0;11=n1;12=n2;13=n3;");
+}
+
+// A table keyed by a date-time in each form that other programs write: on SQLite written by the
+// sqlite3 shell, as its text; on the servers as the moment.
+std::shared_ptr<ado::Connection> openStamps(ado::testing::TestDatabase& db) {
+    const std::vector<std::string>& forms = tarnwick::testing::storedStampForms();
+    std::string rows;
+    for (std::size_t i = 0; i < forms.size(); ++i)
+        rows += std::string(i ? ", " : "") + "('" + forms[i] + "', 'row" + std::to_string(i) + "')";
+    const bool sqlite = db.source() == Source::Desktop || db.source() == Source::OdbcSqlite;
+    const std::string type = db.source() == Source::MariaDb ? "DATETIME(6)" : "TIMESTAMP";
+    const std::string create = "CREATE TABLE stamp (at " + type + " NOT NULL PRIMARY KEY, name VARCHAR(20))";
+    const std::string insert = "INSERT INTO stamp (at, name) VALUES " + rows;
+    if (sqlite) {
+        EXPECT_TRUE(tarnwick::testing::runSqliteShell(db.file(), create + ";\n" + insert + ";\n"));
+        return db.connect();
+    }
+    auto connection = db.connect();
+    connection->execute(create);
+    connection->execute(insert);
+    return connection;
+}
+
+// The rows' names in order, each followed by ";".
+std::string stampNames(ado::Connection& connection) {
+    auto rows = connection.execute("SELECT name FROM stamp ORDER BY name");
+    std::string text;
+    for (; !rows->eof(); rows->moveNext()) text += rows->fields()["name"].value().textOrEmpty() + ";";
+    return text;
+}
+
+std::string joined(const std::set<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += name + ";";
+    return text;
+}
+
+// A fresh read of the table, at the row of that name.
+std::shared_ptr<ado::Recordset> readAtRow(ado::Connection& connection, const std::string& name) {
+    auto rows = connection.execute("SELECT at, name FROM stamp");
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+        if (rows->fields()["name"].value().textOrEmpty() == name) break;
+    return rows;
+}
+
+// The key's moment finds its row whatever digits the file holds the fraction in, and no other
+// row: on SQLite the condition is the range of the texts that read as the moment.
+TEST_P(UpdateBatchTest, ADateTimeKeyFindsItsRowInEveryFractionForm) {
+    ADO_REQUIRE_DATABASE(db, GetParam());
+    auto connection = openStamps(db);
+    const std::vector<std::string>& forms = tarnwick::testing::storedStampForms();
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < forms.size(); ++i) names.insert("row" + std::to_string(i));
+    for (std::size_t form = 0; form < forms.size(); ++form) {
+        SCOPED_TRACE(forms[form]);
+        auto rows = readAtRow(*connection, "row" + std::to_string(form));
+        ASSERT_FALSE(rows->eof());
+        rows->fields()["name"].setValue(Variant("edited" + std::to_string(form)));
+        rows->update();
+        ASSERT_NO_THROW(rows->updateBatch());
+        names.erase("row" + std::to_string(form));
+        names.insert("edited" + std::to_string(form));
+        EXPECT_EQ(stampNames(*connection), joined(names));
+    }
+    for (std::size_t form = 0; form < forms.size(); ++form) {
+        SCOPED_TRACE(forms[form]);
+        auto rows = readAtRow(*connection, "edited" + std::to_string(form));
+        ASSERT_FALSE(rows->eof());
+        rows->deleteRecord();
+        ASSERT_NO_THROW(rows->updateBatch());
+        names.erase("edited" + std::to_string(form));
+        EXPECT_EQ(stampNames(*connection), joined(names));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, UpdateBatchTest,

@@ -164,10 +164,9 @@ std::string dateTimeLiteral(const DateTimeValue& value, const LiteralRules& rule
     }
 }
 
-std::string dateTimeCondition(std::string_view column, const DateTimeValue& value, const LiteralRules& rules) {
-    const std::string name(column);
-    if (rules.kind != DbmsKind::Sqlite && rules.kind != DbmsKind::Access)
-        return name + "=" + dateTimeLiteral(value, rules);
+bool comparesDateTimesAsTexts(DbmsKind kind) { return kind == DbmsKind::Sqlite || kind == DbmsKind::Access; }
+
+DateTimeTextRange dateTimeTextRange(const DateTimeValue& value) {
     const bool midnight = value.hour == 0 && value.minute == 0 && value.second == 0 && value.microsecond == 0;
     const std::string day = value.hasDate ? datePart(value) : std::string();
     const std::string second = (value.hasDate ? day + " " : std::string()) + timePart(value);
@@ -180,8 +179,19 @@ std::string dateTimeCondition(std::string_view column, const DateTimeValue& valu
     }
     if (value.hasDate && (midnight || !value.hasTime)) shortest = day;
     // a seventh digit of 5 reads as the next microsecond; one below it as this one
-    const std::string beyond = second + "." + digits(value.microsecond, 6) + "5";
-    return name + ">=" + quoted(shortest) + " AND " + name + "<" + quoted(beyond);
+    return {shortest, second + "." + digits(value.microsecond, 6) + "5"};
+}
+
+std::string dateTimeCondition(std::string_view column, const DateTimeValue& value, const LiteralRules& rules) {
+    const std::string name(column);
+    if (!comparesDateTimesAsTexts(rules.kind)) return name + "=" + dateTimeLiteral(value, rules);
+    const DateTimeTextRange range = dateTimeTextRange(value);
+    return name + ">=" + quoted(range.from) + " AND " + name + "<" + quoted(range.before);
+}
+
+std::string boundDateTimeRange(std::string_view column) {
+    const std::string name(column);
+    return name + ">=? AND " + name + "<?";
 }
 
 }  // namespace sqltext

@@ -3,6 +3,7 @@
 // names ("DBMS Name", "DBMS Version", "Catalog Term", "Multiple Results", ...).
 
 #include "automation/variant.h"
+#include "sqltext/dbms_kind.h"
 
 #include <string>
 #include <string_view>
@@ -27,6 +28,8 @@ public:
     const Property& item(std::string_view name) const;
     const Property& item(std::size_t index) const;
     bool contains(std::string_view name) const;
+    // The product behind the connection, told from "DBMS Name" and "Driver Name".
+    sqltext::DbmsKind dbmsKind() const;
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
 

@@ -1,5 +1,6 @@
 #include "sqlite_types.h"
 
+#include "ado/date_time_value.h"
 #include "automation/vb_date.h"
 #include "sqltext/literals.h"
 
@@ -227,14 +228,8 @@ Variant storedValueOf(const Variant& value) {
     case VarType::Boolean: return Variant(std::int64_t{value.toBool() ? 1 : 0});
     case VarType::Date: {
         // The one text form of the program's SQLite date-times, whichever layer writes them.
-        const double date = value.toDate();
-        const automation::PreciseDateParts precise = automation::preciseDateParts(date);
-        sqltext::DateTimeValue moment;
-        moment.year = precise.parts.year, moment.month = precise.parts.month, moment.day = precise.parts.day;
-        moment.hour = precise.parts.hour, moment.minute = precise.parts.minute, moment.second = precise.parts.second;
-        moment.microsecond = precise.microsecond;
-        moment.hasDate = !(automation::isTimeOnly(date) && !automation::isDateOnly(date));
-        return Variant(sqltext::dateTimeText(moment));
+        return Variant(
+            sqltext::dateTimeText(dateTimeValueOf(value.toDate(), DateShape::ByValue, sqltext::DbmsKind::Sqlite)));
     }
     case VarType::Currency:
     case VarType::Decimal: return Variant(value.toString());

@@ -96,4 +96,18 @@ std::string dateTimeLiteral(const DateTimeValue& value, const LiteralRules& rule
 // dateTimeLiteral.
 std::string dateTimeCondition(std::string_view column, const DateTimeValue& value, const LiteralRules& rules);
 
+// Whether the server compares date-times as the texts they were written as (SQLite and the
+// desktop database kept in it), so that a condition on one must be a range of texts.
+bool comparesDateTimesAsTexts(DbmsKind kind);
+// The range of the texts that read as the moment, from (included) to before (excluded): the
+// bounds of dateTimeCondition on such a server.
+struct DateTimeTextRange {
+    std::string from;
+    std::string before;
+};
+DateTimeTextRange dateTimeTextRange(const DateTimeValue& value);
+// "c>=? AND c<?": the same condition for a statement that binds the range's two texts, from
+// and before, in that order.
+std::string boundDateTimeRange(std::string_view column);
+
 }  // namespace sqltext
