@@ -114,7 +114,8 @@ void SqliteFile::loadJetExtension() {
 int SqliteFile::check(int rc) const {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
     if (odbc::isLockedResult(rc))
-        throw SqliteFailure{odbc::lockedFileMessage(sqlite3_errmsg(handle()), sqlite3_db_filename(handle(), "main")),
+        throw SqliteFailure{odbc::lockedFileMessage(sqlite3_errmsg(handle()), sqlite3_db_filename(handle(), "main"),
+                                                    sqlite3_extended_errcode(handle())),
                             rc & 0xff};
     throw SqliteFailure{sqlite3_errmsg(handle()), rc & 0xff};
 }

@@ -131,6 +131,30 @@ TEST_F(SharedFile, DeferredTransactionsFirstWriteWaitsForTheOthersTransaction) {
     EXPECT_EQ(countRows(*odbc), 4);
 }
 
+// A transaction that read the file before the other connection wrote it cannot wait for the
+// other: its write fails at once, and the message says why instead of telling of a wait. After
+// a rollback the write goes through.
+TEST_F(SharedFile, AWriteAfterTheOthersCommitSaysItsTransactionMustStartAgain) {
+    desktop->execute("BEGIN");
+    EXPECT_EQ(countRows(*desktop), 0);
+    odbc->execute("INSERT INTO shared (v) VALUES (1)");
+    try {
+        desktop->execute("INSERT INTO shared (v) VALUES (2)");
+        ADD_FAILURE() << "the write went through on a stale read";
+    } catch (const std::exception& failure) {
+        const std::string message = failure.what();
+        EXPECT_NE(message.find("database is locked (the file " + db.file() +
+                               " was written by another connection after this connection's transaction read it: "
+                               "the transaction cannot wait for it and has to start again)"),
+                  std::string::npos)
+            << message;
+        EXPECT_EQ(message.find("seconds waited"), std::string::npos) << message;
+    }
+    desktop->execute("ROLLBACK");
+    desktop->execute("INSERT INTO shared (v) VALUES (2)");
+    EXPECT_EQ(countRows(*odbc), 2);
+}
+
 // A user's file keeps its journal mode and its bytes when the provider opens and reads it.
 TEST(DesktopFile, OpeningAndReadingChangesNothing) {
     for (const char* mode : {"delete", "wal"}) {  // the modes a file keeps

@@ -16,7 +16,12 @@ bool isLockedResult(int sqliteResult) {
     return primary == 5 || primary == 6;
 }
 
-std::string lockedFileMessage(std::string_view message, std::string_view file) {
+std::string lockedFileMessage(std::string_view message, std::string_view file, int sqliteResult) {
+    constexpr int kBusySnapshot = 5 | (2 << 8);  // SQLITE_BUSY_SNAPSHOT
+    if (sqliteResult == kBusySnapshot)
+        return std::string(message) + " (the file " + std::string(file) +
+               " was written by another connection after this connection's transaction read it: the "
+               "transaction cannot wait for it and has to start again)";
     return std::string(message) + " (the file " + std::string(file) + " stayed locked by another connection for the " +
            std::to_string(kSqliteBusyTimeoutMs / 1000) + " seconds waited)";
 }

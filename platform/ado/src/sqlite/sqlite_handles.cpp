@@ -16,7 +16,7 @@ int check(int rc, sqlite3* database, const char* what) {
     std::string message = database ? sqlite3_errmsg(database) : sqlite3_errstr(rc);
     int code = database ? sqlite3_extended_errcode(database) : rc;
     if (database && ::odbc::isLockedResult(code))
-        message = ::odbc::lockedFileMessage(message, sqlite3_db_filename(database, "main"));
+        message = ::odbc::lockedFileMessage(message, sqlite3_db_filename(database, "main"), code);
     raiseProviderError(kProviderFailure, kDesktopProviderSource,
                        message.empty() ? std::string(what) + " failed" : message, {}, code);
 }

@@ -30,8 +30,10 @@ bool isLockedResult(int sqliteResult);
 
 // SQLite's message for a file that stayed locked, naming the file and the wait:
 // "database is locked (the file /data/lab.db stayed locked by another connection for the 5
-// seconds waited)".
-std::string lockedFileMessage(std::string_view message, std::string_view file);
+// seconds waited)". A transaction that read the file before another connection wrote it
+// (SQLite's extended result SQLITE_BUSY_SNAPSHOT, given as sqliteResult) cannot wait for the
+// other at all, and its message says so instead.
+std::string lockedFileMessage(std::string_view message, std::string_view file, int sqliteResult = 0);
 
 // A failure of the SQLite3 driver (whose native error is SQLite's result) because the file
 // stayed locked, with its first message naming the file of the connection; any other
