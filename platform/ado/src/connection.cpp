@@ -38,7 +38,7 @@ std::string withDriverKeys(const ProviderChoice& choice) {
         if (keys && !given.has(key)) text += ";" + *keys;
     };
     add("UseDeclareFetch", ::odbc::blockReadingKeys(choice.dataSource));
-    add("Timeout", ::odbc::sqliteBusyTimeoutKeys(choice.dataSource));
+    add("Timeout", ::odbc::sqliteBusyTimeoutKeysOf(choice.odbcConnectionString));
     return text;
 }
 

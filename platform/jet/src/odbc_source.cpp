@@ -9,15 +9,11 @@
 namespace jet::odbc {
 namespace {
 
-// A data source of the SQLite3 driver waits for a locked file as long as every SQLite
-// connection of the program, unless the connection string or the data source says otherwise.
+// A connection of the SQLite3 driver, by data source or by DRIVER, waits for a locked file as
+// long as every SQLite connection of the program, unless the connection string or the data
+// source says otherwise.
 std::string withBusyWait(const std::string& connectString) {
-    std::string dataSource;
-    for (const auto& [key, value] : sqltext::readConnectionPairs(connectString)) {
-        if (sqltext::equalsAsciiNoCase(key, "Timeout")) return connectString;
-        if (sqltext::equalsAsciiNoCase(key, "DSN")) dataSource = value;
-    }
-    const auto keys = ::odbc::sqliteBusyTimeoutKeys(dataSource);
+    const auto keys = ::odbc::sqliteBusyTimeoutKeysOf(connectString);
     return keys ? connectString + ";" + *keys : connectString;
 }
 

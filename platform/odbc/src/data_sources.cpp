@@ -66,14 +66,18 @@ std::string profileString(std::string_view section, std::string_view key, const 
 
 std::string driverFileOf(std::string_view dataSource) {
     if (dataSource.empty()) return "";
-    std::string driver = profileString(dataSource, "Driver", "odbc.ini");
+    return driverFileOfDriver(profileString(dataSource, "Driver", "odbc.ini"));
+}
+
+std::string driverFileOfDriver(std::string_view driver) {
     if (driver.empty()) return "";
+    const std::string name(driver);
     for (const std::string& installed : installedDrivers()) {
-        if (strcasecmp(installed.c_str(), driver.c_str()) != 0) continue;
+        if (strcasecmp(installed.c_str(), name.c_str()) != 0) continue;
         std::string file = profileString(installed, "Driver", "odbcinst.ini");
         if (!file.empty()) return file;
     }
-    return driver;
+    return name;
 }
 
 }  // namespace odbc

@@ -2,6 +2,8 @@
 
 #include "odbc/data_sources.h"
 #include "odbc/driver_info.h"
+#include "sqltext/connection_string.h"
+#include "sqltext/scanner.h"
 
 #include <sqlext.h>
 
@@ -45,6 +47,18 @@ std::string sqliteBusyTimeoutKey() { return "Timeout=" + std::to_string(kSqliteB
 std::optional<std::string> sqliteBusyTimeoutKeys(std::string_view dataSource) {
     if (dataSource.empty() || !isSqliteDriverFile(driverFileOf(dataSource))) return std::nullopt;
     if (!profileString(dataSource, "Timeout", "odbc.ini").empty()) return std::nullopt;
+    return sqliteBusyTimeoutKey();
+}
+
+std::optional<std::string> sqliteBusyTimeoutKeysOf(std::string_view connectionString) {
+    std::string dataSource, driver;
+    for (const auto& [key, value] : sqltext::readConnectionPairs(connectionString)) {
+        if (sqltext::equalsAsciiNoCase(key, "Timeout")) return std::nullopt;
+        if (sqltext::equalsAsciiNoCase(key, "DSN")) dataSource = value;
+        if (sqltext::equalsAsciiNoCase(key, "DRIVER")) driver = value;
+    }
+    if (!dataSource.empty()) return sqliteBusyTimeoutKeys(dataSource);
+    if (driver.empty() || !isSqliteDriverFile(driverFileOfDriver(driver))) return std::nullopt;
     return sqliteBusyTimeoutKey();
 }
 

@@ -27,5 +27,9 @@ std::string profileString(std::string_view section, std::string_view key, const 
 // source names an installed driver (compared without regard to ASCII case), else the data
 // source's own "Driver" value (a path); "" for an unknown data source.
 std::string driverFileOf(std::string_view dataSource);
+// The library file of a driver named as a connection string's DRIVER names it: an installed
+// driver's "Driver" of odbcinst.ini (compared without regard to ASCII case), else the name
+// itself (a path).
+std::string driverFileOfDriver(std::string_view driver);
 
 }  // namespace odbc

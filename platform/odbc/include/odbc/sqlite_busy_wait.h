@@ -23,6 +23,9 @@ std::string sqliteBusyTimeoutKey();
 // The key for a connection to a data source of the SQLite3 driver whose odbc.ini entry names no
 // Timeout of its own; none for any other data source.
 std::optional<std::string> sqliteBusyTimeoutKeys(std::string_view dataSource);
+// The same for a whole connection string: by its DSN, or by its DRIVER when it names no data
+// source; none when it sets a Timeout itself.
+std::optional<std::string> sqliteBusyTimeoutKeysOf(std::string_view connectionString);
 
 // SQLite's busy and locked results (SQLITE_BUSY, SQLITE_LOCKED, with or without their
 // extended codes): another connection held the file longer than the wait.
