@@ -5,6 +5,7 @@
 #include "automation/vb_text.h"
 #include "jet/extension.h"
 #include "odbc/sqlite_busy_wait.h"
+#include "sqltext/connection_string.h"
 #include "sqltext/scanner.h"
 #include "text_copy.h"
 
@@ -14,20 +15,6 @@ namespace {
 constexpr size_t kMaxParts = 10;
 
 bool isSeparator(char c) { return c == ';' || c == ' '; }
-
-// The end of a braced value that starts at open: after the "}" that is not doubled; npos when
-// it is never closed.
-size_t bracedValueEnd(std::string_view text, size_t open) {
-    for (size_t pos = open + 1; pos < text.size(); ++pos) {
-        if (text[pos] != '}') continue;
-        if (pos + 1 < text.size() && text[pos + 1] == '}') {
-            ++pos;
-            continue;
-        }
-        return pos + 1;
-    }
-    return std::string_view::npos;
-}
 
 // The parts of the text; none when a braced value is not closed or is followed by more than a
 // separator.
@@ -40,9 +27,9 @@ std::optional<std::vector<std::string_view>> splitParts(std::string_view text) {
         while (pos < text.size() && !isSeparator(text[pos])) {
             // a value in braces runs to its closing brace, separators and all
             if (text[pos] == '{' && pos > start && text[pos - 1] == '=') {
-                pos = bracedValueEnd(text, pos);
-                if (pos == std::string_view::npos || (pos < text.size() && !isSeparator(text[pos])))
-                    return std::nullopt;
+                const sqltext::ClosedValue braced = sqltext::readClosedValue(text, pos);
+                if (!braced.closed || (braced.end < text.size() && !isSeparator(text[braced.end]))) return std::nullopt;
+                pos = braced.end;
                 break;
             }
             ++pos;
@@ -54,13 +41,8 @@ std::optional<std::vector<std::string_view>> splitParts(std::string_view text) {
 
 // A value as written: in braces, "}}" stands for "}".
 std::string valueOf(std::string_view written) {
-    if (written.size() < 2 || written.front() != '{' || written.back() != '}') return std::string(written);
-    std::string value;
-    for (size_t pos = 1; pos + 1 < written.size(); ++pos) {
-        value += written[pos];
-        if (written[pos] == '}') ++pos;
-    }
-    return value;
+    if (!written.starts_with('{')) return std::string(written);
+    return sqltext::readClosedValue(written, 0).value;
 }
 
 // Stores one "key=value" part; false for a part that is no such pair or has an unknown key.

@@ -2,6 +2,7 @@
 
 #include "ado/connection_string_value.h"
 #include "automation/vb_text.h"
+#include "sqltext/connection_string.h"
 #include "sqltext/scanner.h"
 #include "zelk/engine_errors.h"
 
@@ -32,18 +33,11 @@ std::string braced(const Value& value) {
     return ado::connectionStringValue(value.text);
 }
 
-// A value for the native library, which splits its parts at ";" and blanks outside braces.
-std::string nativeBraced(const std::string& text) {
-    std::string written = "{";
-    for (const char c : text) written += c == '}' ? std::string("}}") : std::string(1, c);
-    return written + "}";
-}
-
 // A value of the native library that may not hold ";" or blanks; one that starts with a brace
 // is written in braces, so that it reads back as itself.
 std::string plain(const Value& value) {
     if (value.text.find_first_of("; \t") != std::string::npos) refuse(value, "\";\" or a blank");
-    return value.text.starts_with('{') ? nativeBraced(value.text) : value.text;
+    return value.text.starts_with('{') ? sqltext::bracedConnectionValue(value.text) : value.text;
 }
 
 // The database: in braces when it holds ";", blanks or braces, refused as for the data-access
@@ -51,7 +45,7 @@ std::string plain(const Value& value) {
 std::string nativeDatabase(const std::string& database) {
     const Value value{"database", database};
     if (database.find('}') != std::string::npos) refuse(value, "\"}\"");
-    return database.find_first_of("; \t{") == std::string::npos ? database : nativeBraced(database);
+    return database.find_first_of("; \t{") == std::string::npos ? database : sqltext::bracedConnectionValue(database);
 }
 
 }  // namespace

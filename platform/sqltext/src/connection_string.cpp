@@ -57,22 +57,13 @@ private:
     }
 
     std::string readClosed() {
-        const char close = text_[pos_] == '{' ? '}' : text_[pos_];
-        std::string value;
-        for (++pos_; pos_ < text_.size(); ++pos_) {
-            if (text_[pos_] != close) {
-                value += text_[pos_];
-            } else if (pos_ + 1 < text_.size() && text_[pos_ + 1] == close) {
-                value += close;
-                ++pos_;
-            } else {
-                ++pos_;
-                skipToSemicolon();
-                return value;
-            }
-        }
-        fault("a value is not closed");
-        return value;
+        ClosedValue read = readClosedValue(text_, pos_);
+        pos_ = read.end;
+        if (read.closed)
+            skipToSemicolon();
+        else
+            fault("a value is not closed");
+        return std::move(read.value);
     }
 
     void skipToSemicolon() {
@@ -130,9 +121,31 @@ ConnectionPairs readConnectionPairs(std::string_view text) {
     return pairs;
 }
 
+ClosedValue readClosedValue(std::string_view text, std::size_t open) {
+    const char close = text[open] == '{' ? '}' : text[open];
+    ClosedValue read;
+    for (std::size_t pos = open + 1; pos < text.size(); ++pos) {
+        if (text[pos] != close) {
+            read.value += text[pos];
+        } else if (pos + 1 < text.size() && text[pos + 1] == close) {
+            read.value += close;
+            ++pos;
+        } else {
+            read.end = pos + 1;
+            read.closed = true;
+            return read;
+        }
+    }
+    read.end = text.size();
+    return read;
+}
+
 std::string connectionStringValue(std::string_view value) {
     const bool braces = value.find_first_of(";{}") != std::string_view::npos || value != trimBlanks(value);
-    if (!braces) return std::string(value);
+    return braces ? bracedConnectionValue(value) : std::string(value);
+}
+
+std::string bracedConnectionValue(std::string_view value) {
     std::string text = "{";
     for (const char c : value) text += c == '}' ? std::string("}}") : std::string(1, c);
     return text + '}';

@@ -47,5 +47,17 @@ ConnectionPairs readConnectionPairs(std::string_view text);
 // The value as it stands, or in braces (each "}" doubled) when it holds ";" or a brace, or
 // blanks at either end.
 std::string connectionStringValue(std::string_view value);
+// The value in braces, each "}" doubled, whatever it holds.
+std::string bracedConnectionValue(std::string_view value);
+
+// A value in braces or quotes that opens at text[open]: what it holds, each doubled closing
+// character read as one, and the position after its closing character. A value never closed
+// holds the rest of the text and ends there.
+struct ClosedValue {
+    std::string value;
+    std::size_t end = 0;
+    bool closed = false;
+};
+ClosedValue readClosedValue(std::string_view text, std::size_t open);
 
 }  // namespace sqltext
