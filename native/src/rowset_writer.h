@@ -66,6 +66,8 @@ public:
     std::span<const SQLUSMALLINT> statuses(int32_t rows) const { return {outcomes_.data(), static_cast<size_t>(rows)}; }
     std::span<const std::string> reasons(int32_t rows) const { return {reasons_.data(), static_cast<size_t>(rows)}; }
     const RoadUse& roadUse() const { return use_; }
+    // For a road's counts that are no road's rows.
+    RoadUse& roadUse() { return use_; }
 
 private:
     // Binds the buffers, their timestamps as texts where the destination needs that and the

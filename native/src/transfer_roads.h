@@ -32,9 +32,16 @@ enum class CopyFormat { Measured, Text, Binary };
 struct RoadSettings {
     bool copy = true;
     bool multiRowInsert = true;
-    // Rows one group carries at most (whole row sets, at least one): one COPY, or one commit
-    // into SQLite.
+    // Rows one group carries at most (whole row sets, at least one): one commit into SQLite.
+    // Into PostgreSQL by COPY, the rows from which a transaction is committed: at the end of the
+    // first COPY that brings it to this many or more.
     int32_t rowsPerGroup = 10000;
+    // Into PostgreSQL by COPY, the bytes of row sets (their buffers) one COPY carries, and one
+    // transaction holds, at most; a row set larger than that goes alone. The road keeps the row
+    // sets of a transaction until it is committed (to send them again by statement when it is
+    // not), and reads the next one's meanwhile: about twice the transaction's bytes.
+    size_t copyGroupBytes = 16u << 20;
+    size_t copyTransactionBytes = 16u << 20;
     // Into SQLite, commits by groups instead of one per row set.
     bool sqliteCommitGroups = true;
     // A row set of plain UPDATEs staged in a temporary table and applied by one joined UPDATE.
@@ -68,6 +75,9 @@ struct RoadUse {
     int64_t attached = 0;
     // Not a road: the rows read from a SQLite file through SQLite's own interface.
     int64_t readFromFile = 0;
+    // Not a road: the COPYs that wrote rows and the transactions that committed them.
+    int64_t copyGroups = 0;
+    int64_t copyTransactions = 0;
     // Not a road: the rows the chosen-data transfer found by reading sets of control rows,
     // and those of them read by a join with the control values.
     int64_t foundBySets = 0;
@@ -112,8 +122,8 @@ public:
     virtual void finish() = 0;
 };
 
-// How many row sets of such buffers one group gathers: rowsPerGroup rows, unless their
-// buffers would take more memory than a group may.
+// How many row sets of such buffers one group gathers (one commit into SQLite, one set
+// update): rowsPerGroup rows, unless their buffers would take more memory than a group may.
 size_t rowsetsPerGroup(const std::vector<ColumnBuffer>& buffers);
 
 }  // namespace vumo
