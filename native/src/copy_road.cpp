@@ -15,12 +15,13 @@ CopyRoad::CopyRoad(std::unique_ptr<CopySession> session, const std::vector<Colum
     : session_(std::move(session)),
       writer_(writer),
       record_(std::move(record)),
-      shape_(buffers),
       groupBytes_(std::max<size_t>(roadSettings().copyGroupBytes, 1)),
       transactionBytes_(std::max<size_t>(roadSettings().copyTransactionBytes, 1)),
       commitRows_(std::max(roadSettings().rowsPerGroup, 1)),
       format_(copiesInBinary(buffers, session_->columnTypes()) ? CopySession::Format::Binary
-                                                               : CopySession::Format::Text) {}
+                                                               : CopySession::Format::Text) {
+    for (const ColumnBuffer& buffer : buffers) shape_.push_back({buffer.rows(), buffer.width(), buffer.typeTag()});
+}
 
 CopyRoad::~CopyRoad() {
     // A transfer ended by a failure elsewhere (its reading, most often, or Cancel): the open
@@ -45,9 +46,16 @@ std::vector<ColumnBuffer>& CopyRoad::nextBuffers() {
     return sets_[*next_];
 }
 
+std::vector<ColumnBuffer> CopyRoad::freshSet() const {
+    std::vector<ColumnBuffer> set;
+    set.reserve(shape_.size());
+    for (const BufferShape& buffer : shape_) set.emplace_back(buffer.rows, buffer.width, buffer.typeTag);
+    return set;
+}
+
 size_t CopyRoad::takeSet() {
     if (freeSets_.empty()) {
-        sets_.push_back(shape_);
+        sets_.push_back(freshSet());
         return sets_.size() - 1;
     }
     const size_t set = freeSets_.back();
@@ -58,7 +66,7 @@ size_t CopyRoad::takeSet() {
 void CopyRoad::releaseSet(size_t set) {
     // Buffers widened for long values are filled again by the next rows rather than made anew,
     // unless they hold more than a transaction may (a row that large comes seldom).
-    if (heldBytes(sets_[set]) > transactionBytes_) sets_[set] = shape_;
+    if (heldBytes(sets_[set]) > transactionBytes_) sets_[set] = freshSet();
     freeSets_.push_back(set);
 }
 
@@ -92,10 +100,14 @@ void CopyRoad::add(int32_t rows) {
     gatheringBytes_ += bytes;
     open_.rows += rows;
     open_.bytes += bytes;
-    if (gatheringBytes_ < groupBytes_ && open_.bytes < transactionBytes_) return;
+    // Row sets come mostly alike: where one more like this one would not fit, the group (and
+    // the transaction) ends now rather than after the next is read, which frees their buffers a
+    // row set sooner.
+    const bool transactionFull = open_.bytes + bytes > transactionBytes_;
+    if (gatheringBytes_ + bytes <= groupBytes_ && !transactionFull) return;
     endGroup();
     // A transaction is committed at the end of the group that brings it to the commit count.
-    if (open_.rows >= commitRows_ || open_.bytes >= transactionBytes_) commitTransaction();
+    if (open_.rows >= commitRows_ || transactionFull) commitTransaction();
 }
 
 std::optional<CopySession::Format> CopyRoad::encode(std::string& out, const std::vector<ColumnBuffer>& set,

@@ -80,12 +80,19 @@ private:
     // A row set's buffers for the next rows, and back once its rows are recorded.
     size_t takeSet();
     void releaseSet(size_t set);
+    std::vector<ColumnBuffer> freshSet() const;
     void close();
 
     std::unique_ptr<CopySession> session_;
     RowsetWriter& writer_;
     RowsetRecorder record_;
-    std::vector<ColumnBuffer> shape_;
+    // Each buffer's rows, width and type, to make a row set's buffers as the caller's are.
+    struct BufferShape {
+        int32_t rows;
+        int32_t width;
+        int16_t typeTag;
+    };
+    std::vector<BufferShape> shape_;
     size_t groupBytes_;
     size_t transactionBytes_;
     int64_t commitRows_;
