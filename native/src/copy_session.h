@@ -46,9 +46,9 @@ public:
     enum class Format { Text, Binary };
     // Adds rows (lines of text, or tuples of the binary form without its header and trailer)
     // to the COPY being sent, opening one when none is, in the open transaction or a new one.
-    // A thread of the session's own sends
-    // them while the caller reads and encodes the next; the caller waits only while the rows
-    // not yet sent fill the queue (kQueuedBytes, or one block larger than that).
+    // A thread of the session's own sends them while the caller reads and encodes the next;
+    // the caller waits only while the rows not yet sent fill the queue (kQueuedBytes, or one
+    // block larger than that).
     void put(std::string rows, Format format = Format::Text);
     // An empty string to encode the next rows into, with the room of a block already sent
     // where there is one: encoding row after row into a fresh string grows it again and again

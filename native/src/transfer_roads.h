@@ -39,7 +39,12 @@ struct RoadSettings {
     // Into PostgreSQL by COPY, the bytes of row sets (their buffers) one COPY carries, and one
     // transaction holds, at most; a row set larger than that goes alone. The road keeps the row
     // sets of a transaction until it is committed (to send them again by statement when it is
-    // not), and reads the next one's meanwhile: about twice the transaction's bytes.
+    // not), and reads the next one's meanwhile: about twice the transaction's bytes. Measured
+    // with bench/transfer on 1,000,000 plain rows from SQLite, in turns on a busy machine:
+    // 16 MB (19 COPYs) and 32 MB (10) each came out the faster in some sets of runs and the
+    // slower in others (medians from 0.85 to 1.29 times the sqlite3 | psql pipe's time), 64 MB
+    // no better at 154 MB of memory instead of 60; the server spends a few milliseconds between
+    // two transactions, its CPU time goes to the rows.
     size_t copyGroupBytes = 16u << 20;
     size_t copyTransactionBytes = 16u << 20;
     // Into SQLite, commits by groups instead of one per row set.
