@@ -6,8 +6,15 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
-# CI first checks that every C++ file is laid out as .clang-format says.
-if [ "${CI:-}" = "true" ]; then bash scripts/check_format.sh; fi
+# CI first checks that every C++ file is laid out as .clang-format says, and that the maps of
+# gui/, engine/, native/ and platform/ name every source file of their folder and no file that is
+# not there; both checks name what they find before the run fails.
+if [ "${CI:-}" = "true" ]; then
+  checks=0
+  bash scripts/check_format.sh || checks=1
+  bash scripts/check_maps.sh || checks=1
+  if [ "$checks" -ne 0 ]; then exit 1; fi
+fi
 
 build=${TARNWICK_BUILD_DIR:-build/test}
 werror=OFF
