@@ -9,10 +9,7 @@
 #include <sqlext.h>
 
 #include <bit>
-#include <charconv>
 #include <cstdint>
-#include <cstdio>
-#include <limits>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -64,52 +61,6 @@ using CopyData = std::unique_ptr<char, FreeCopyData>;
     raiseProviderError(kProviderFailure, kOdbcProviderSource, "The rows could not be read by COPY: " + text);
 }
 
-// A timestamp's microseconds from 2000-01-01 as psqlODBC gives the moment: infinity as the last
-// second of 9999, minus infinity as the first day of year -9999, and a year before Christ by its
-// number below zero (44 BC as -44).
-SQL_TIMESTAMP_STRUCT stampOfMicroseconds(std::int64_t microseconds) {
-    if (microseconds == std::numeric_limits<std::int64_t>::max()) return {9999, 12, 31, 23, 59, 59, 0};
-    if (microseconds == std::numeric_limits<std::int64_t>::min()) return {-9999, 1, 1, 0, 0, 0, 0};
-    constexpr std::int64_t kDay = 86400LL * 1000000;
-    std::int64_t days = microseconds / kDay;
-    std::int64_t time = microseconds % kDay;
-    if (time < 0) {
-        time += kDay;
-        --days;
-    }
-    const pg::CivilDate date = pg::dateOfEpochDays(days);
-    const std::int64_t seconds = time / 1000000;
-    return SQL_TIMESTAMP_STRUCT{static_cast<SQLSMALLINT>(date.year <= 0 ? date.year - 1 : date.year),
-                                static_cast<SQLUSMALLINT>(date.month),
-                                static_cast<SQLUSMALLINT>(date.day),
-                                static_cast<SQLUSMALLINT>(seconds / 3600),
-                                static_cast<SQLUSMALLINT>(seconds / 60 % 60),
-                                static_cast<SQLUSMALLINT>(seconds % 60),
-                                static_cast<SQLUINTEGER>(time % 1000000 * 1000)};
-}
-
-// A date's days from 2000-01-01 as psqlODBC writes the date's text: its year, month and day,
-// "0000-00-00" for either infinity, and a year before Christ by its number alone.
-std::string dayText(std::int32_t days) {
-    if (days == std::numeric_limits<std::int32_t>::max() || days == std::numeric_limits<std::int32_t>::min())
-        return "0000-00-00";
-    const pg::CivilDate date = pg::dateOfEpochDays(days);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04lld-%02u-%02u",
-                  static_cast<long long>(date.year <= 0 ? 1 - date.year : date.year), date.month, date.day);
-    return text;
-}
-
-// A real as the driver reads it: from the shortest text that gives the real back, which the
-// server writes for it (a single widened to a double would keep digits no text has).
-double doubleOfSingle(float single) {
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, single);
-    double value = single;
-    std::from_chars(text, written.ptr, value);
-    return value;
-}
-
 void decode(Decoding decoding, std::string_view bytes, Variant& value) {
     switch (decoding) {
     case Decoding::Truth: value = Variant(!bytes.empty() && bytes[0] != 0); return;
@@ -124,7 +75,7 @@ void decode(Decoding decoding, std::string_view bytes, Variant& value) {
         break;
     case Decoding::Single:
         if (bytes.size() != 4) break;
-        value = Variant(doubleOfSingle(std::bit_cast<float>(pg::readBig<std::uint32_t>(bytes.data()))));
+        value = Variant(pg::doubleOfReal(std::bit_cast<float>(pg::readBig<std::uint32_t>(bytes.data()))));
         return;
     case Decoding::Double:
         if (bytes.size() != 8) break;
@@ -140,11 +91,11 @@ void decode(Decoding decoding, std::string_view bytes, Variant& value) {
     case Decoding::Bytes: assignBytes(value, bytes); return;
     case Decoding::Stamp:
         if (bytes.size() != 8) break;
-        assignStamp(value, stampOfMicroseconds(pg::readBig<std::int64_t>(bytes.data())), Fetched::Stamp);
+        assignStamp(value, pg::timestampOfMicroseconds(pg::readBig<std::int64_t>(bytes.data())), Fetched::Stamp);
         return;
     case Decoding::DayText:
         if (bytes.size() != 4) break;
-        assignDayText(value, dayText(pg::readBig<std::int32_t>(bytes.data())));
+        assignDayText(value, pg::dateText(pg::readBig<std::int32_t>(bytes.data())));
         return;
     }
     raiseCopyFailure("a value of " + std::to_string(bytes.size()) + " bytes is not of its column's type");
