@@ -3,6 +3,7 @@
 #include "../field_value.h"
 #include "odbc/pg_binary.h"
 #include "odbc/pg_client.h"
+#include "odbc/pg_session_check.h"
 #include "odbc/result_columns.h"
 #include "odbc_results.h"
 
@@ -249,11 +250,10 @@ std::vector<std::string> odbcRow(SQLHDBC connection, const ::odbc::DriverFetchin
 
 // A new session that reaches the same database of the same running server as the same user
 // as the ODBC connection; none, with the reason, otherwise.
-pg::Session logOnBeside(SQLHDBC connection, const ::odbc::DriverFetching& fetching, const CopyLogOn& logOn,
-                        std::string& whyNot) {
-    std::vector<std::string> facts;
+pg::Session logOnBeside(SQLHDBC connection, const CopyLogOn& logOn, std::string& whyNot) {
+    std::optional<pg::SessionCheck> sameSession;
     try {
-        facts = odbcRow(connection, fetching, pg::kSessionFacts);
+        sameSession.emplace(connection);
     } catch (const ::odbc::Error&) {
         whyNot = "the data source is not a PostgreSQL one";
         return nullptr;
@@ -263,12 +263,7 @@ pg::Session logOnBeside(SQLHDBC connection, const ::odbc::DriverFetching& fetchi
         whyNot = "no session of PostgreSQL's client library logs on to the data source";
         return nullptr;
     }
-    const pg::Result seen{PQexec(session.get(), pg::kSessionFacts)};
-    bool same = PQresultStatus(seen.get()) == PGRES_TUPLES_OK && PQntuples(seen.get()) == 1 &&
-                facts.size() == static_cast<std::size_t>(PQnfields(seen.get()));
-    for (std::size_t i = 0; same && i < facts.size(); ++i)
-        same = facts[i] == PQgetvalue(seen.get(), 0, static_cast<int>(i));
-    if (!same) {
+    if (!sameSession->reachedBy(session.get())) {
         whyNot = "the client library's session reaches another server, database or user than the data source";
         return nullptr;
     }
@@ -276,13 +271,12 @@ pg::Session logOnBeside(SQLHDBC connection, const ::odbc::DriverFetching& fetchi
 }
 
 // The kept session when there is one idle, else a new one.
-LentSession borrow(KeptCopySession::State& state, SQLHDBC connection, const ::odbc::DriverFetching& fetching,
-                   const CopyLogOn& logOn, std::string& whyNot) {
+LentSession borrow(KeptCopySession::State& state, SQLHDBC connection, const CopyLogOn& logOn, std::string& whyNot) {
     {
         const std::scoped_lock lock(state.mutex);
         if (state.idle) return {std::move(state.idle), std::move(state.searchPath), true};
     }
-    return {logOnBeside(connection, fetching, logOn, whyNot), std::nullopt, false};
+    return {logOnBeside(connection, logOn, whyNot), std::nullopt, false};
 }
 
 // The failure of a step on the client library's session: the session was lost (its server
@@ -319,7 +313,7 @@ std::unique_ptr<ForwardCursor> openCopyOutCursor(SQLHDBC connection, const ::odb
 
     // A kept session found lost is replaced once by a new one.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        LentSession lent = borrow(*kept.state_, connection, fetching, logOn, whyNot);
+        LentSession lent = borrow(*kept.state_, connection, logOn, whyNot);
         if (!lent.session) return nullptr;
         if (!lent.searchPath || *lent.searchPath != path[0]) {
             const char* const setting[] = {path[0].c_str()};
