@@ -9,6 +9,8 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <mutex>
@@ -105,9 +107,17 @@ void decode(Decoding decoding, std::string_view bytes, Variant& value) {
 }  // namespace
 
 struct KeptCopySession::State {
+    // What interruptReads() reaches of a cursor's COPY.
+    struct Read {
+        std::unique_ptr<PGcancel, decltype(&PQfreeCancel)> cancel{nullptr, &PQfreeCancel};
+        std::atomic<bool> moving = false;  // a move of the cursor runs
+        bool interrupted = false;          // a cancel was sent; guarded by mutex
+    };
+
     std::mutex mutex;
     pg::Session idle;                       // checked against the connection, no command running
     std::optional<std::string> searchPath;  // the search path taken over on it
+    std::vector<Read*> reads;               // of the open cursors, guarded by mutex
 };
 
 namespace {
@@ -119,30 +129,43 @@ struct LentSession {
     bool kept = false;                      // logged on before this cursor, so possibly lost since
 
     void giveBack(const std::weak_ptr<KeptCopySession::State>& owner) {
-        const auto state = owner.lock();
-        if (!state || !session || PQstatus(session.get()) != CONNECTION_OK ||
-            PQtransactionStatus(session.get()) != PQTRANS_IDLE)
+        if (const auto state = owner.lock()) {
+            const std::scoped_lock lock(state->mutex);
+            keepIn(*state);
+        }
+    }
+    // The caller holds the state's lock.
+    void keepIn(KeptCopySession::State& state) {
+        if (!session || PQstatus(session.get()) != CONNECTION_OK || PQtransactionStatus(session.get()) != PQTRANS_IDLE)
             return;
-        const std::scoped_lock lock(state->mutex);
-        if (state->idle) return;  // another cursor's session is kept already
-        state->idle = std::move(session);
-        state->searchPath = std::move(searchPath);
+        if (state.idle) return;  // another cursor's session is kept already
+        state.idle = std::move(session);
+        state.searchPath = std::move(searchPath);
     }
 };
 
 class CopyOutCursor final : public ForwardCursor {
 public:
-    CopyOutCursor(LentSession session, std::weak_ptr<KeptCopySession::State> owner, std::vector<FieldInfo> fields,
-                  std::vector<Decoding> decodings)
+    CopyOutCursor(LentSession session, const std::shared_ptr<KeptCopySession::State>& owner,
+                  std::vector<FieldInfo> fields, std::vector<Decoding> decodings)
         : lent_(std::move(session)),
-          owner_(std::move(owner)),
+          owner_(owner),
           fields_(std::move(fields)),
           decodings_(std::move(decodings)),
-          values_(fields_.size()) {}
+          values_(fields_.size()) {
+        read_.cancel.reset(PQgetCancel(lent_.session.get()));
+        const std::scoped_lock lock(owner->mutex);
+        owner->reads.push_back(&read_);
+    }
     // A COPY not read to its end ends with its session, which is closed: the server stops
-    // sending. A COPY read to its end leaves the session to the next read.
+    // sending. A COPY read to its end leaves the session to the next read, unless a cancel was
+    // sent to it: the server may still act on that later, on whatever the session runs then.
     ~CopyOutCursor() override {
-        if (ended_ && !failed_) lent_.giveBack(owner_);
+        const auto state = owner_.lock();
+        if (!state) return;
+        const std::scoped_lock lock(state->mutex);
+        std::erase(state->reads, &read_);
+        if (ended_ && !failed_ && !read_.interrupted) lent_.keepIn(*state);
     }
     CopyOutCursor(const CopyOutCursor&) = delete;
     CopyOutCursor& operator=(const CopyOutCursor&) = delete;
@@ -151,6 +174,8 @@ public:
     const std::vector<Variant>& values() const override { return values_; }
     bool moveNext() override { return moveNextInto(values_); }
     bool moveNextInto(std::vector<Variant>& row) override {
+        const Moving moving(read_.moving);
+        if (!started_) awaitStart();
         while (!ended_) {
             char* received = nullptr;
             const int length = PQgetCopyData(session(), &received, 0);
@@ -169,11 +194,32 @@ public:
     }
 
 private:
+    // Marks a move as running while it lives: interruptReads() cancels only a COPY being read.
+    struct Moving {
+        explicit Moving(std::atomic<bool>& flag) : flag_(flag) { flag_.store(true, std::memory_order_relaxed); }
+        ~Moving() { flag_.store(false, std::memory_order_relaxed); }
+        Moving(const Moving&) = delete;
+        Moving& operator=(const Moving&) = delete;
+        std::atomic<bool>& flag_;
+    };
+
     PGconn* session() const { return lent_.session.get(); }
 
     [[noreturn]] void fail(const std::string& text) {
         failed_ = true;
         raiseCopyFailure(text);
+    }
+
+    // The server's answer to the COPY, which it sends with the first rows: after it has worked
+    // out the whole result, for one that it sorts.
+    void awaitStart() {
+        started_ = true;
+        const pg::Result answer{PQgetResult(session())};
+        if (PQresultStatus(answer.get()) == PGRES_COPY_OUT) return;
+        ended_ = true;
+        const std::string failure = pg::failureText(session(), answer.get());
+        pg::drain(session());
+        fail(failure);
     }
 
     std::string_view afterHeader(std::string_view data) {
@@ -226,9 +272,11 @@ private:
 
     LentSession lent_;
     std::weak_ptr<KeptCopySession::State> owner_;
+    KeptCopySession::State::Read read_;
     std::vector<FieldInfo> fields_;
     std::vector<Decoding> decodings_;
     std::vector<Variant> values_;
+    bool started_ = false;  // the server's answer to the COPY came
     bool headerRead_ = false;
     bool ended_ = false;
     bool failed_ = false;
@@ -287,6 +335,17 @@ bool lost(const LentSession& lent) { return lent.kept && PQstatus(lent.session.g
 
 KeptCopySession::KeptCopySession() : state_(std::make_shared<State>()) {}
 KeptCopySession::~KeptCopySession() = default;
+
+// PQcancel may be called from any thread, while another one waits on the session.
+void KeptCopySession::interruptReads() {
+    const std::scoped_lock lock(state_->mutex);
+    for (State::Read* read : state_->reads) {
+        if (!read->cancel || !read->moving.load(std::memory_order_relaxed)) continue;
+        read->interrupted = true;
+        char failure[256];
+        PQcancel(read->cancel.get(), failure, sizeof failure);
+    }
+}
 
 std::unique_ptr<ForwardCursor> openCopyOutCursor(SQLHDBC connection, const ::odbc::DriverFetching& fetching,
                                                  const CopyLogOn& logOn, KeptCopySession& kept,
@@ -349,13 +408,12 @@ std::unique_ptr<ForwardCursor> openCopyOutCursor(SQLHDBC connection, const ::odb
             decodings.push_back(*decoding);
         }
 
+        // Sent, not awaited: the server answers the COPY only together with its first rows, so
+        // the cursor's first move waits for the answer, where Cancel reaches it.
         const std::string copy = "COPY (" + query + ") TO STDOUT (FORMAT binary)";
-        const pg::Result started{PQexec(lent.session.get(), copy.c_str())};
-        if (PQresultStatus(started.get()) != PGRES_COPY_OUT) {
+        if (PQsendQuery(lent.session.get(), copy.c_str()) != 1) {
             if (lost(lent)) continue;
-            whyNot = "the server refuses the COPY: " + pg::failureText(lent.session.get(), started.get());
-            pg::drain(lent.session.get());
-            lent.giveBack(kept.state_);
+            whyNot = "the COPY cannot be sent: " + pg::failureText(lent.session.get(), nullptr);
             return nullptr;
         }
         return std::make_unique<CopyOutCursor>(std::move(lent), kept.state_, reader.fields(), std::move(decodings));
@@ -370,6 +428,7 @@ struct KeptCopySession::State {};
 
 KeptCopySession::KeptCopySession() = default;
 KeptCopySession::~KeptCopySession() = default;
+void KeptCopySession::interruptReads() {}
 
 std::unique_ptr<ForwardCursor> openCopyOutCursor(SQLHDBC, const ::odbc::DriverFetching&, const CopyLogOn&,
                                                  KeptCopySession&, const std::string&, std::string& whyNot) {
