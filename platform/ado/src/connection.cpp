@@ -66,7 +66,9 @@ ProviderOpener& installedOpener() {
 
 // A provider's cursor whose every move runs as the connection's statements run: under the
 // thread's cancellation, and with a failure put into the connection's Errors. A slow query
-// may spend its time in any fetch (SQLite works out its first row at the first move).
+// may spend its time in any fetch (SQLite works out its first row at the first move). A move
+// on a thread that reads ahead leaves the Errors to the connection's thread: the failure goes
+// there when the reader reaches it.
 class InterruptibleCursor final : public ForwardCursor {
 public:
     InterruptibleCursor(std::shared_ptr<ConnectionCore> core, std::unique_ptr<ForwardCursor> cursor)
@@ -83,6 +85,10 @@ public:
             return runInterruptibly(provider, [&](Provider&) { return cursor_->moveNextInto(row); });
         });
     }
+    bool moveNextAhead(std::vector<automation::Variant>& row) override {
+        return runInterruptibly(core_->requireProvider(), [&](Provider&) { return cursor_->moveNextInto(row); });
+    }
+    [[noreturn]] void raiseReachedFailure(const std::exception_ptr& failure) override { core_->raiseReached(failure); }
     const std::vector<automation::Variant>& values() const override { return cursor_->values(); }
     const automation::Variant& value(std::size_t column) const override { return cursor_->value(column); }
     bool holdsSameStoredValue(std::size_t column, const ForwardCursor& other) const override {

@@ -7,6 +7,7 @@
 #include "ado/properties.h"
 #include "provider.h"
 
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -28,6 +29,19 @@ struct ConnectionCore {
             return call(requireProvider());
         } catch (const ProviderError& failure) {
             errors.assign(failure.records());
+            throw;
+        }
+    }
+
+    // Raises a failure that a call of the provider met on another thread on this connection's
+    // behalf (a read ahead), into Errors as guarded() puts one: on the connection's own thread,
+    // when its work reaches the failure.
+    [[noreturn]] void raiseReached(const std::exception_ptr& failure) {
+        errors.clear();
+        try {
+            std::rethrow_exception(failure);
+        } catch (const ProviderError& providerFailure) {
+            errors.assign(providerFailure.records());
             throw;
         }
     }
