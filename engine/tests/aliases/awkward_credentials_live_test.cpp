@@ -90,10 +90,11 @@ TEST_F(AwkwardCredentials, EveryRoadReachesTheServerAsTheAliasUser) {
                       sourceRows(*liteServer_, everyRow + source + " order by id"));
             for (const std::string& line : progressLines())
                 EXPECT_EQ(line.find("read through the driver"), std::string::npos) << line;
-            if (postgres)
+            if (postgres) {
                 EXPECT_EQ(
                     sourceRows(*connection, "select count(*) from " + table + "_writes where query like 'COPY %'"),
                     (Rows{{"599"}}));
+            }
 
             const std::string made = uniqueName("tw_awkward_made");
             std::string query = alias + ": select id, name from " + table;
