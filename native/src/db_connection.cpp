@@ -13,6 +13,7 @@
 #include "driver_failures.h"
 #include "driver_info.h"
 #include "odbc/connection_loss.h"
+#include "odbc/driver_connection_text.h"
 #include "odbc/environment.h"
 #include "odbc/sqlite_busy_wait.h"
 #include "query_object.h"
@@ -91,7 +92,13 @@ void DbConnection::reportFailure(const odbc::Error& failure, SQLHSTMT statement,
 
 void DbConnection::connectSource(const ConnectionTarget& target) {
     connection_ = guarded([&] { return odbc::allocateConnection(environment_.get()); });
-    const DataSourceReading reading = dataSourceReading(target);
+    DataSourceReading reading;
+    try {
+        reading = dataSourceReading(target);
+    } catch (const odbc::UnwritableValue& error) {
+        errorText_ = error.what();
+        raiseError(ErrorCode::SqlError);
+    }
     streamsResults_ = reading.streams;
     if (target.desktopFile) {
         connectDesktopFile(target.dataSource);

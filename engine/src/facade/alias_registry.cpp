@@ -79,7 +79,7 @@ bool IsValidAliasValue(std::string& value) {
 
 bool IsValidPasswordValue(std::string& value) {
     value = automation::Trim(value);
-    return value.find_first_of(")\r\n") == std::string::npos;
+    return value.find_first_of("\r\n") == std::string::npos;
 }
 
 std::string ExtractAliasName(const std::string& text) {

@@ -30,9 +30,9 @@ inline constexpr const char* kBuiltInAliasName = "zelk_default_dbalias";
 // letters, digits and the characters of ":\/_.*;".
 bool IsValidAliasValue(std::string& value);
 
-// The check of a password: a secret of the server's choosing, so any character goes but ")"
-// and line breaks, which a workspace line cannot carry. Trimmed in place, as workspace values
-// are.
+// The check of a password: a secret of the server's choosing, so any character goes but line
+// breaks (a password is one line, as the password box takes it). Trimmed in place, as
+// workspace values are.
 bool IsValidPasswordValue(std::string& value);
 
 // The alias part of "[alias].table": the text between the first "[" and the next "]." after

@@ -75,7 +75,7 @@ TEST_F(AliasRegistryTest, InvalidValuesAreRefusedNamingThemButNeverThePassword) 
         {"a", "no such-file.db", "", "", "", "no such-file.db"},
         {"a", "", "my-dsn", "", "", "my-dsn"},
         {"a", "", "", "us er", "", "us er"},
-        {"a", "", "", "u", "secret)", "the password of alias a"},
+        {"a", "", "", "u", "secret\r\nline", "the password of alias a"},
     };
     for (const auto& c : cases) {
         const auto error = raisedBy([&] { registry_.Add(c.name, c.database, c.dsn, c.uid, c.pwd); });
@@ -183,12 +183,15 @@ TEST_F(AliasRegistryTest, ValuesWithTheLineSyntaxInThemComeBackExactly) {
         EXPECT_EQ(alias->UID(), "");
     }
 
+    // A password escaped in the line comes back whole, its ")" too.
     std::ofstream(file("old.zelk"), std::ios::binary)
-        << "Workspace for Tarnwick\r\nDBALIAS(old):DSN();DATABASE(" + file("100%.db") + ");UID(u);PWD(p%zz)";
+        << "Workspace for Tarnwick\r\nDBALIAS(old):DSN();DATABASE(" + file("100%.db") + ");UID(u);PWD(p%zz)\r\n" +
+               "DBALIAS(escaped):DSN();DATABASE();UID(u);PWD(a%29;b c{d}e%28)";
     AliasRegistry old;
     old.Load(file("old.zelk"), nullptr);
     EXPECT_EQ(old.Get("old")->Database(), file("100%.db"));
     EXPECT_EQ(zelk::ConnectionPassword(*old.Get("old")), "p%zz");
+    EXPECT_EQ(zelk::ConnectionPassword(*old.Get("escaped")), "a);b c{d}e(");
 }
 
 // A file cut short or written with LF alone: the first loads nothing and says where, the

@@ -9,6 +9,7 @@
 #include "execution_source.h"
 #include "odbc/block_reading.h"
 #include "odbc/connection_loss.h"
+#include "odbc/driver_connection_text.h"
 #include "odbc/odbc_provider.h"
 #include "odbc/oracle_data_source.h"
 #include "odbc/sqlite_busy_wait.h"
@@ -27,13 +28,19 @@ namespace {
     throw automation::EngineError(number, kConnectionSource, standardDescription(number));
 }
 
-// The keys the program adds for the data source's driver, unless the connection string or the
-// data source sets them itself: a forward-only cursor must not make the driver hold its whole
-// result (psqlODBC reads in blocks), and the SQLite3 driver waits for a locked file as long as
-// every SQLite connection of the program.
-std::string withDriverKeys(const ProviderChoice& choice) {
-    const ConnectionString given = parseConnectionString(choice.odbcConnectionString);
-    std::string text = choice.odbcConnectionString;
+// The string as the driver reads it (a value it cannot read back as itself, such as a user id
+// holding ";" for psqlODBC, fails the opening, named without the value), with the keys the
+// program adds for the data source's driver, unless the connection string or the data source
+// sets them itself: a forward-only cursor must not make the driver hold its whole result
+// (psqlODBC reads in blocks), and the SQLite3 driver waits for a locked file as long as every
+// SQLite connection of the program.
+std::string driverTextOf(const ProviderChoice& choice, const ConnectionString& given) {
+    std::string text;
+    try {
+        text = ::odbc::driverConnectionText(given.pairs());
+    } catch (const ::odbc::UnwritableValue& error) {
+        raiseProviderError(kProviderFailure, kConnectionSource, error.what(), "08001");
+    }
     const auto add = [&](const char* key, const std::optional<std::string>& keys) {
         if (keys && !given.has(key)) text += ";" + *keys;
     };
@@ -45,7 +52,8 @@ std::string withDriverKeys(const ProviderChoice& choice) {
 std::unique_ptr<Provider> openProvider(const ProviderChoice& choice) {
     if (choice.kind == ProviderKind::DesktopDatabase)
         return std::make_unique<sqlite::SqliteProvider>(choice.dataSource);
-    return std::make_unique<odbc::OdbcProvider>(withDriverKeys(choice), choice.dataSource);
+    const ConnectionString given = parseConnectionString(choice.odbcConnectionString);
+    return std::make_unique<odbc::OdbcProvider>(driverTextOf(choice, given), given, choice.dataSource);
 }
 
 Properties propertiesOf(Provider& provider) {
