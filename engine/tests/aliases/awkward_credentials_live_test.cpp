@@ -1,5 +1,5 @@
-// Aliases of server users whose passwords hold what connection strings must take care of
-// (";", blanks, braces, and "+" and "%", which psqlODBC decodes outside braces): every road
+// Aliases of server users whose user ids and passwords hold what connection strings must take
+// care of (";", blanks, braces, and "+" and "%", which psqlODBC decodes outside braces): every road
 // reaches the server as that user, and the password shows in no message or progress line.
 
 #include "routing_test_support.h"
@@ -64,7 +64,8 @@ TEST_F(AwkwardCredentials, EveryRoadReachesTheServerAsTheAliasUser) {
         for (std::size_t i = 0; i < passwords.size(); ++i) {
             SCOPED_TRACE(tarnwick::testing::serverName(server->server) + ", password " + std::to_string(i));
             const zelk::test_support::ShownMessages shown;
-            const ServerUser user(*server, passwords[i]);
+            // The user ids hold blanks and braces too.
+            const ServerUser user(*server, passwords[i], uniqueName("tw user{" + std::to_string(i) + "}"));
             const std::string alias = "awkward" + std::to_string(++number);
             const std::string table = uniqueName("tw_awkward");
             engine_->AddDbAlias(alias, "", server->name, user.source().user, passwords[i]);

@@ -74,7 +74,7 @@ TEST_F(AliasRegistryTest, InvalidValuesAreRefusedNamingThemButNeverThePassword) 
         {"bad name", "", "", "", "", "bad name"},
         {"a", "no such-file.db", "", "", "", "no such-file.db"},
         {"a", "", "my-dsn", "", "", "my-dsn"},
-        {"a", "", "", "us er", "", "us er"},
+        {"a", "", "", "us\ner", "", "us\ner"},
         {"a", "", "", "u", "secret\r\nline", "the password of alias a"},
     };
     for (const auto& c : cases) {
@@ -172,11 +172,14 @@ TEST_F(AliasRegistryTest, ValuesWithTheLineSyntaxInThemComeBackExactly) {
     for (const auto& name : databases) std::ofstream(file(name)).flush();
     for (std::size_t i = 0; i < databases.size(); ++i)
         registry_.Add("f" + std::to_string(i), file(databases[i]), "", "", "");
+    const std::string userId = "us er);PWD(x {y}";
+    registry_.Add("user", "", "", userId, "");
     registry_.Save(file("w.zelk"), false, nullptr);
 
     AliasRegistry loaded;
     loaded.Load(file("w.zelk"), nullptr);
-    ASSERT_EQ(loaded.All()->count(), databases.size());
+    ASSERT_EQ(loaded.All()->count(), databases.size() + 1);
+    EXPECT_EQ(loaded.Get("user")->UID(), userId);
     for (std::size_t i = 0; i < databases.size(); ++i) {
         const auto alias = loaded.Get("f" + std::to_string(i));
         EXPECT_EQ(alias->Database(), file(databases[i]));
