@@ -1,14 +1,25 @@
 // The task window: the modes, the checks of its entries, submitting, updating and deleting
-// with what the schedule learns of each, rows changed elsewhere, and tasks loaded by a click in
-// the list or run by the job timer, shown when the run ends.
+// with what the schedule learns of each, rows changed elsewhere, the wait for an application
+// database that another program holds, and tasks loaded by a click in the list or run by the
+// job timer, shown when the run ends.
 
 #include "dlg_task_fixture.h"
 
 #include "common/store/app_db_statements.h"
 #include "common/testing/recording_program.h"
 #include "common/testing/scripted_file_chooser.h"
+#include "common/testing/when_shown.h"
+#include "common/testing/widget_finder.h"
+#include "common/testing/window_look.h"
+#include "sqlite_locks.h"
 
+#include "zelk/db_alias.h"
+#include "zelk/tarnwick.h"
+
+#include <QLabel>
 #include <QTest>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +34,35 @@ TEST_F(DlgTaskTest, AUserWithoutRegistrationGetsNoWindowAndNoMessage) {
     trigger("mnuTask");
     EXPECT_FALSE(context->openForms().Exists("dlgTask1"));
     EXPECT_TRUE(ui->asked().empty());
+}
+
+// Another program holds the application database while a task is submitted: the wait box names
+// the file and says that another program holds it, and once that program lets go the task is
+// stored and the note is gone.
+TEST_F(DlgTaskTest, TheWaitForAHeldApplicationDatabaseNamesTheFileAndItsHolder) {
+    store->insertBatchJob("nightly", "WRITE x");
+    DlgTask& w = openWindow();
+    pick(w.JobNameCombo(), "nightly");
+    enter(w, "/tmp/nightly.log", "INACTIVE", shown(now + kHour));
+    const std::string path = engine->GetDbAlias("zelk_default_dbalias")->database();
+    std::optional<ExclusiveHolder> other(std::in_place, path, "TASK");
+    ASSERT_TRUE(other->holding());
+    QString told;
+    bool noteGone = false;
+    WhenShown waitBox("EngineProgress", [&](QWidget& box) {
+        QLabel& note = findWidget<QLabel>(box, "lblWaitedFile");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return note.isVisible(); }, 4000));
+        told = note.text();
+        EXPECT_EQ(LookAtWindow(box, "wait-for-held-application-database"), std::vector<std::string>{});
+        other.reset();  // the other program lets go: the write goes on
+        noteGone = QTest::qWaitFor([&] { return !box.isVisible() || note.isHidden(); }, 4000);
+    });
+    press(w, "ApplyCmd");
+    EXPECT_TRUE(waitBox.fired());
+    EXPECT_EQ(told.toStdString(), "Another program holds the file\n" + path + "\nWaiting for it to be free.");
+    EXPECT_TRUE(noteGone);
+    EXPECT_EQ(storedStatus("nightly"), "INACTIVE");
+    EXPECT_EQ(button(w, "ApplyCmd").text(), "Update");
 }
 
 TEST_F(DlgTaskTest, WindowsAreNumberedAndAJobWithoutTaskOffersSubmit) {
