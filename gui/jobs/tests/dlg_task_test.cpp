@@ -1,7 +1,7 @@
 // The task window: the modes, the checks of its entries, submitting, updating and deleting
-// with what the schedule learns of each, rows changed elsewhere, the wait for an application
-// database that another program holds, and tasks loaded by a click in the list or run by the
-// job timer, shown when the run ends.
+// with what the schedule learns of each, rows changed elsewhere and read again at Refresh, the
+// wait for an application database that another program holds, and tasks loaded by a click in
+// the list or run by the job timer, shown when the run ends.
 
 #include "dlg_task_fixture.h"
 
@@ -28,12 +28,62 @@ using namespace tarnwick::testing;
 
 namespace {
 
-TEST_F(DlgTaskTest, AUserWithoutRegistrationGetsNoWindowAndNoMessage) {
+// A log-on without a registered user (an empty user name): the command opens no window and
+// says why, from the menu item, the toolbar button and the entry alike.
+TEST_F(DlgTaskTest, AUserWithoutRegistrationGetsNoWindowAndIsToldWhy) {
     context->setUserId("");
+    const std::string why =
+        "No registered user is logged on, so there are no tasks to list: tasks belong to the registered user "
+        "logged on. Log on with a registered user name and password, or add a user with Add User.";
+    ui->expectMessage(why).expectMessage(why).expectMessage(why);
     OpenTaskManagement(*context);
     trigger("mnuTask");
+    trigger("task");
+    ui->verify();
     EXPECT_FALSE(context->openForms().Exists("dlgTask1"));
-    EXPECT_TRUE(ui->asked().empty());
+    for (const auto& asked : ui->asked()) EXPECT_EQ(asked.request.title, "Task Management");
+}
+
+// Jobs saved and tasks submitted after the window opened (by the job editors, another task
+// window) are listed at Refresh, and a job picked stays picked; a job deleted meanwhile leaves
+// the list, and nothing of it stays in the entries.
+TEST_F(DlgTaskTest, RefreshListsTheJobsAndTasksSavedSinceTheWindowOpened) {
+    store->insertBatchJob("nightly", "WRITE x");
+    store->insertTask("nightly", "/tmp/nightly.log", "WAITING", now + kHour);
+    DlgTask& w = openWindow();
+    // neither list orders its rows: they are compared as sets
+    const auto sorted = [](QStringList rows) {
+        rows.sort();
+        return rows;
+    };
+    pick(w.JobNameCombo(), "nightly");
+    EXPECT_EQ(comboItems(w.JobNameCombo()), QStringList({"nightly"}));
+
+    store->insertBatchJob("weekly", "WRITE y");
+    store->insertBatchJob("monthly", "WRITE z");
+    store->insertTask("weekly", "/tmp/weekly.log", "INACTIVE", now + kHour);
+    press(w, "RefreshCmd");
+    EXPECT_EQ(sorted(comboItems(w.JobNameCombo())), QStringList({"monthly", "nightly", "weekly"}));
+    EXPECT_EQ(w.JobNameCombo().currentText(), "nightly");
+    EXPECT_EQ(button(w, "ApplyCmd").text(), "Update");
+    EXPECT_EQ(box(w, "LogFileText").text(), "/tmp/nightly.log");
+    EXPECT_EQ(sorted(listed(w)), QStringList({"nightly=WAITING", "weekly=INACTIVE"}));
+    EXPECT_EQ(LookAtWindow(w, "task-window-refreshed"), std::vector<std::string>{});
+
+    // the job saved since is one to submit a task for
+    pick(w.JobNameCombo(), "monthly");
+    enter(w, "/tmp/monthly.log", "WAITING", shown(now + kHour));
+    press(w, "ApplyCmd");
+    EXPECT_EQ(storedStatus("monthly"), "WAITING");
+
+    store->deleteJob(JobTable::BatchJob, "monthly");
+    store->deleteTask("monthly");
+    press(w, "RefreshCmd");
+    EXPECT_EQ(sorted(comboItems(w.JobNameCombo())), QStringList({"nightly", "weekly"}));
+    EXPECT_EQ(w.JobNameCombo().currentIndex(), -1);
+    EXPECT_EQ(box(w, "LogFileText").text(), "");
+    EXPECT_EQ(box(w, "AskingTimeText").displayText(), "__-__-____ __:__:__");
+    EXPECT_EQ(sorted(listed(w)), QStringList({"nightly=WAITING", "weekly=INACTIVE"}));
 }
 
 // Another program holds the application database while a task is submitted: the wait box names
