@@ -610,5 +610,37 @@ TEST_F(RecordEditorTest, TheRowChooserShowsEachKeyWholeAndATooLongOneInItsToolti
     }
 }
 
+// The record editor's deletes leave the window's record count at the rows its grid shows, in
+// the main window as in a database window.
+TEST_F(RecordEditorTest, TheRecordCountFollowsTheRowsLeftAfterDeletes) {
+    useSqlite();
+    const std::string select = "select * from rec_items order by id";
+    for (const bool inMain : {true, false}) {
+        SCOPED_TRACE(inMain ? "main window" : "database window");
+        execute("DELETE FROM rec_items");
+        for (int id = 1; id <= 7; ++id)
+            execute("INSERT INTO rec_items (id, name) VALUES (" + std::to_string(id) + ", 'n" + std::to_string(id) +
+                    "')");
+        if (inMain)
+            showInMain(select);
+        else
+            showInDatabaseWindow(select);
+        QLabel& count = inMain ? main->StatusPanel("RowCount") : databaseWindow->StatusPanel("RowCount");
+        DataGrid& grid = inMain ? main->DataGridQuery() : databaseWindow->DataGridQuery();
+        EXPECT_EQ(count.text(), "Record Count: 7");
+        const auto deleteFour = [&](DlgZiRaDuviza& editor) {
+            editor.controls().Option2().click();
+            for (int i = 0; i < 4; ++i) {
+                execute(editor);
+                EXPECT_EQ(panel(editor, 1), "1 rows affected");
+            }
+        };
+        ASSERT_TRUE(inMain ? editFromMain(deleteFour) : editFrom(*databaseWindow, deleteFour));
+        QApplication::processEvents();
+        EXPECT_EQ(grid.model()->rowCount(), 3);
+        EXPECT_EQ(count.text(), "Record Count: 3");
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick::testing
