@@ -41,8 +41,8 @@ void dlgExeProc::dropReferences() {
 }
 
 void dlgExeProc::OKButton_Click() {
-    CmdNextButton()->hide();
     if (!cmd || !parent_form) return;
+    forgetLastRun();
     try {
         sendInputValues();
         const bool multiple = SupportMultipleResult(*parent_form);
@@ -78,6 +78,7 @@ void dlgExeProc::showResults(ProcedureRun& run) {
         if (run.results->count() == 0) return;
         const bool several = run.results->count() > 1;
         parent_form->ShowMultipleResults(run.results, procName);
+        noteResultsShown();
         // A function's value comes back in its output row, and the window gets only the count
         // of the call ("0 records affected."): the box points at the rows then.
         const bool valuesOnlyHere = !OutParNames.empty() && !holdsRows(*run.results);
@@ -90,6 +91,7 @@ void dlgExeProc::showResults(ProcedureRun& run) {
     if (!run.rows) return;
     Notes().show();
     parent_form->ShowRecordset(automation::Variant(run.rows));
+    noteResultsShown();
     parent_form->StatusPanel("ResCount").setText(QString::fromStdString(procName));
     parent_form->StatusPanel("RowCount").setText(QString("Record Count: %1").arg(run.recordCount));
 }
