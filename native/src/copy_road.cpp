@@ -2,7 +2,9 @@
 
 #include "copy_binary.h"
 #include "copy_text.h"
+#include "db_connection.h"
 #include "rowset_writer.h"
+#include "vumo_error.h"
 #include "write_target_check.h"
 
 namespace vumo {
@@ -25,7 +27,9 @@ CopyRoad::~CopyRoad() {
     session_->abandon();
     if (!inFlight_.outcome.valid()) return;
     try {
-        if (!inFlight_.outcome.get().written) return;
+        const CopyOutcome outcome = inFlight_.outcome.get();
+        if (outcome.unknown) writer_.destination().setCommitOutcomeUnknown(true);
+        if (!outcome.written) return;
         for (const Rowset& rowset : inFlight_.rowsets) acceptWritten(rowset);
     } catch (...) {
         // The transfer fails already; its own failure is the one reported.
@@ -96,6 +100,7 @@ void CopyRoad::endGroup() {
 void CopyRoad::settle(Group& group) {
     if (!group.outcome.valid()) return;
     const CopyOutcome outcome = group.outcome.get();
+    if (outcome.unknown) endInDoubt(group, outcome);
     if (!outcome.written && !isRowRefusalState(outcome.state)) close();
     for (const Rowset& rowset : group.rowsets) {
         if (!outcome.written) {
@@ -105,6 +110,15 @@ void CopyRoad::settle(Group& group) {
         acceptWritten(rowset);
     }
     group.rowsets.clear();
+}
+
+void CopyRoad::endInDoubt(Group& group, const CopyOutcome& outcome) {
+    group.rowsets.clear();
+    close();
+    DbConnection& destination = writer_.destination();
+    destination.setCommitOutcomeUnknown(true);
+    destination.setErrorText(outcome.message);
+    raiseError(ErrorCode::SqlError);
 }
 
 void CopyRoad::acceptWritten(const Rowset& rowset) {

@@ -8,7 +8,9 @@
 // the road for the rest of the transfer. Rows go in COPY's binary form where the road takes
 // it; a row set that form cannot carry as its text would goes in the text form, in a COPY of
 // its own. A transfer that ends early (a failure, Cancel) leaves
-// nothing of the group it was sending: that COPY is given up.
+// nothing of the group it was sending: that COPY is given up. A COPY whose session is lost
+// after its end was sent, before the server answered, ends the transfer: whether the server
+// committed it is unknown, and the destination's connection says so.
 
 #include <cstdint>
 #include <future>
@@ -53,6 +55,10 @@ private:
     // Waits for the group's outcome: its row sets are counted as written, or go again by
     // statement.
     void settle(Group& group);
+    // The session went after the group's end was sent: the server may have committed the group
+    // or not, and its rows written again could be stored twice. The transfer ends with the
+    // session's message; the destination tells that its last commit's outcome is unknown.
+    [[noreturn]] void endInDoubt(Group& group, const CopyOutcome& outcome);
     // The COPY that carried the row set wrote it: counted, listed and reported as written.
     void acceptWritten(const Rowset& rowset);
     void writeByStatement(std::vector<ColumnBuffer>& buffers, int32_t rows);

@@ -200,9 +200,14 @@ CopyOutcome CopySession::endCopy(Sending& sending, const char* failure) {
     if (!sent && !failure) failure = "the rows could not be sent";
     if (PQputCopyEnd(connection, failure) != 1) return link_->failure(nullptr);
     Link::Result result{PQgetResult(connection)};
-    CopyOutcome outcome =
-        PQresultStatus(result.get()) == PGRES_COMMAND_OK ? CopyOutcome{true, {}, {}} : link_->failure(result.get());
+    if (PQresultStatus(result.get()) == PGRES_COMMAND_OK) {
+        link_->drain();
+        return CopyOutcome{true, {}, {}};
+    }
+    CopyOutcome outcome = link_->failure(result.get());
     link_->drain();
+    // the end asked the server to commit; a session gone before its answer leaves the rows in doubt
+    outcome.unknown = !failure && PQstatus(connection) == CONNECTION_BAD;
     return outcome;
 }
 

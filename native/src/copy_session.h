@@ -22,11 +22,13 @@ class DbConnection;
 struct PlainInsert;
 
 // How a COPY ended: written (and committed, each COPY being a transaction of its own), or
-// refused with the server's SQLSTATE and message.
+// refused with the server's SQLSTATE and message. A session lost after the COPY's end was sent,
+// before the server answered, leaves it unknown whether the server committed the rows.
 struct CopyOutcome {
     bool written = false;
     std::string state;
     std::string message;
+    bool unknown = false;
 };
 
 class CopySession {

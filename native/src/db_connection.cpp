@@ -251,11 +251,23 @@ bool DbConnection::autocommit() {
 }
 
 void DbConnection::endTransaction(SQLSMALLINT completion) {
-    guarded([&] { transactions_->end(completion); });
+    committing(completion, [&] { transactions_->end(completion); });
 }
 
 void DbConnection::finishTransaction(SQLSMALLINT completion) {
-    guarded([&] { transactions_->finish(completion); });
+    committing(completion, [&] { transactions_->finish(completion); });
+}
+
+// A commit whose session is lost before the server answers may have been carried out or not.
+void DbConnection::committing(SQLSMALLINT completion, const std::function<void()>& end) {
+    if (completion != SQL_COMMIT) return guarded(end);
+    commitOutcomeUnknown_ = false;
+    try {
+        guarded(end);
+    } catch (const VumoError&) {
+        commitOutcomeUnknown_ = isLost();
+        throw;
+    }
 }
 
 void DbConnection::abandonTransaction() noexcept { transactions_->abandon(); }

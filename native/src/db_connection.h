@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -109,6 +110,12 @@ public:
     void endTransaction(SQLSMALLINT completion);  // SQL_COMMIT or SQL_ROLLBACK
     // Ends the transaction, then switches autocommit on; it stays off when the end fails.
     void finishTransaction(SQLSMALLINT completion);
+    // Whether the session was lost while the last commit of this connection's writes was under
+    // way (its own commit, or one of a second session that wrote for it): the server may have
+    // kept those rows or not, and nobody can tell. A transfer forgets it as it starts; a later
+    // commit of the connection's own sets it anew.
+    bool commitOutcomeUnknown() const { return commitOutcomeUnknown_; }
+    void setCommitOutcomeUnknown(bool unknown) { commitOutcomeUnknown_ = unknown; }
     // Rolls back and switches autocommit on, whatever fails.
     void abandonTransaction() noexcept;
 
@@ -127,6 +134,7 @@ public:
 
 private:
     [[noreturn]] void reportFailure(const odbc::Error& failure, SQLHSTMT statement, std::string* callerText);
+    void committing(SQLSMALLINT completion, const std::function<void()>& end);
     void connectSource(const ConnectionTarget& target);
     void connectDesktopFile(const std::string& path);
     void requireReadableFile(const std::string& path);
@@ -152,6 +160,7 @@ private:
     bool mariaDbDriver_ = false;
     bool streamsResults_ = false;
     bool lost_ = false;
+    bool commitOutcomeUnknown_ = false;
 };
 
 template <typename Work>

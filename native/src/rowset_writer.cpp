@@ -47,6 +47,8 @@ RowsetWriter::RowsetWriter(QueryObject& destination, const std::string& writeSta
 
 RowsetWriter::~RowsetWriter() = default;
 
+DbConnection& RowsetWriter::destination() const { return destination_.owner(); }
+
 void RowsetWriter::execute() { destination_.check(SQLExecute(destination_.handle()), "SQLExecute"); }
 
 void RowsetWriter::bindTo(std::vector<ColumnBuffer>& buffers, int32_t rows) {

@@ -23,6 +23,7 @@
 
 namespace vumo {
 
+class DbConnection;
 class QueryObject;
 class TransferCommits;
 
@@ -66,6 +67,8 @@ public:
     std::span<const SQLUSMALLINT> statuses(int32_t rows) const { return {outcomes_.data(), static_cast<size_t>(rows)}; }
     std::span<const std::string> reasons(int32_t rows) const { return {reasons_.data(), static_cast<size_t>(rows)}; }
     const RoadUse& roadUse() const { return use_; }
+    // The connection the rows are written into.
+    DbConnection& destination() const;
 
 private:
     // Binds the buffers, their timestamps as texts where the destination needs that and the

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "transfer_roads.h"
 #include "transfer_test_support.h"
 #include "vumo/vumo.h"
@@ -77,8 +80,10 @@ TEST_F(OverlappedCopy, TakenKeysInSeveralGroupsAreTheOnlyBadRows) {
         EXPECT_NE(log.find(std::string(id) + " -- ERROR: duplicate key value"), std::string::npos) << log;
 }
 
-// The server ends the COPY session while the third group is read: the road closes, the rows
-// the session did not commit go by statement, and every row arrives once.
+// The server ends the COPY session while the third group is read, once the second group's
+// COPY has been answered (a session lost while a COPY's commit is under way ends the transfer:
+// commit_in_doubt_test.cpp): the road closes, the rows the session did not commit go by
+// statement, and every row arrives once.
 int32_t lostChannel = -1;
 std::string lostTable;
 int checksSeen = 0;
@@ -86,11 +91,17 @@ bool sessionEnded = false;
 
 int32_t endTheCopySessionAtTheFifthRowSet() {
     if (++checksSeen != 5) return 0;
-    const Rows ended = readRows(lostChannel,
-                                "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> "
-                                "pg_backend_pid() AND query LIKE 'COPY %" +
-                                    lostTable + "%'");
-    sessionEnded = ended.size() == 1 && ended[0][0] && (*ended[0][0] == "1" || *ended[0][0] == "t");
+    // the reading waits here, and so does the next group: the session goes idle once the server
+    // has answered the COPY before
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!sessionEnded && std::chrono::steady_clock::now() < until) {
+        const Rows ended = readRows(lostChannel,
+                                    "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> "
+                                    "pg_backend_pid() AND state = 'idle' AND query LIKE 'COPY %" +
+                                        lostTable + "%'");
+        sessionEnded = ended.size() == 1 && ended[0][0] && (*ended[0][0] == "1" || *ended[0][0] == "t");
+        if (!sessionEnded) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     return 0;
 }
 

@@ -86,6 +86,13 @@ bool VumoLink::IsLost() const {
            answer[0] == 'Y';
 }
 
+bool VumoLink::CommitOutcomeUnknown() const noexcept {
+    if (handle_ < 0) return false;
+    std::array<char, 2> answer{};
+    return GetDbProperty(handle_, "COMMIT_UNKNOWN", answer.data(), static_cast<std::int32_t>(answer.size())) == 1 &&
+           answer[0] == 'Y';
+}
+
 void VumoLink::Disconnect() {
     if (CloseDatabase(handle_) < 0) RaiseTextError("Cannot close database " + dsnName_);
     handle_ = -1;
@@ -165,19 +172,23 @@ void VumoLink::raiseTransferFailure(std::int32_t code, std::int32_t rowsCommitte
     try {
         raiseLibraryError(-1, code);
     } catch (const automation::EngineError& error) {
-        throw TransferFailure(error, rowsCommitted);
+        throw TransferFailure(error, rowsCommitted, CommitOutcomeUnknown());
     }
 }
 
-TransferFailure::TransferFailure(const automation::EngineError& error, std::int32_t rowsCommitted)
-    : automation::EngineError(error.withDescription(error.description() + " (" + std::to_string(rowsCommitted) +
-                                                    " rows committed before the failure)")),
+TransferFailure::TransferFailure(const automation::EngineError& error, std::int32_t rowsCommitted,
+                                 bool commitOutcomeUnknown)
+    : automation::EngineError(error.withDescription(
+          error.description() + " (" + std::to_string(rowsCommitted) + " rows committed before the failure" +
+          (commitOutcomeUnknown ? std::string("; ") + kCommitOutcomeUnknownText : std::string()) + ")")),
       libraryError_(error),
-      rowsCommitted_(rowsCommitted) {}
+      rowsCommitted_(rowsCommitted),
+      commitOutcomeUnknown_(commitOutcomeUnknown) {}
 
 TransferFailure TransferFailure::AfterEarlierRows(std::int64_t rows) const {
     return TransferFailure(libraryError_,
-                           static_cast<std::int32_t>(std::min<std::int64_t>(rowsCommitted_ + rows, INT32_MAX)));
+                           static_cast<std::int32_t>(std::min<std::int64_t>(rowsCommitted_ + rows, INT32_MAX)),
+                           commitOutcomeUnknown_);
 }
 
 // Marks the links of a transfer as in use for as long as it runs.

@@ -115,7 +115,7 @@ std::int32_t WriteDispatch::FastTransferRows(std::string& writeStatement, std::s
         moved = sides.writeLink->FastDataTransfer(sides.write.sql, *sides.writeLink, sides.read.sql, *sides.readLink,
                                                   ok, failed);
     } catch (...) {  // any failure is raised again after this
-        log_.LogProgress(TransferFailureLine(sides.write.sql, ok));
+        log_.LogProgress(TransferFailureLine(sides.write.sql, ok, sides.writeLink->CommitOutcomeUnknown()));
         throw;
     }
     for (const std::string& line : TransferOutcomeLines(sides.write.sql, ok, failed)) log_.LogProgress(line);

@@ -20,8 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include "held_commits.h"
 #include "test_services.h"
 
+#include <atomic>
 #include <mutex>
 
 using namespace tarnwick;
@@ -340,6 +342,54 @@ TEST_F(CopyFailuresTest, UnreachableAliasesAndEmptyPlans) {
     plan.CloneTables(*engineRunner, log, box);
     EXPECT_NE(box->shown(), "");
     EXPECT_NE(tarnwick::testing::fileContents(log), "");
+}
+
+// The target's session is lost while the COPY of the table's second 10,000 rows is being
+// committed: the server has made that commit and keeps the rows (it held the commit for the
+// test, which cut the session then). The run cannot know it, and its report stays true: the
+// rows whose commit came back, and that whether the server kept the next ones is unknown; in
+// the log, the progress box and the run's failure alike.
+TEST_F(CopyFailuresTest, ARunWhoseCommitIsCutOffTellsThatItsLastRowsAreInDoubt) {
+    TARNWICK_REQUIRE_SOURCE_FROM(spare, tarnwick::testing::sparePostgres(), "Spare PostgreSQL");
+    std::atomic<int> copies{0};
+    tarnwick::testing::HeldCommits held(spare, [&](const tarnwick::testing::HeldCommits::Commit& commit) {
+        const bool cut = commit.statement.starts_with("COPY") && ++copies == 2;
+        return cut ? tarnwick::testing::HeldCommits::Decision::Cut : tarnwick::testing::HeldCommits::Decision::LetGo;
+    });
+    ASSERT_TRUE(held.ready()) << held.failure();
+    engine->AddDbAlias(
+        "numbers", makeSqliteFile("numbers.db", {"CREATE TABLE Numbers (id INTEGER PRIMARY KEY, name VARCHAR(20))",
+                                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                                 "WHERE i < 25000) INSERT INTO Numbers SELECT i, 'row ' || i FROM n"}));
+    target = addServerAlias("admin", spare);
+    targetServer = Server::Postgres;
+    addServerAlias("tgt", held.heldSource());
+    plan.srcAlias = "numbers";
+    plan.SetTgtDbAlias(tableCache(), *engineRunner, "tgt");
+    const CopyTable& numbers = addWhole("Numbers", false);
+
+    const auto box = std::make_shared<RecordedProgressBox>();
+    const std::string failure = plan.CloneTables(*engineRunner, home + "/copy.log", box, &labels);
+
+    EXPECT_EQ(held.cuts(), 1);
+    const std::int32_t kept = target->execute("SELECT COUNT(*) FROM " + onTarget(numbers.name))
+                                  ->fields()
+                                  .item(std::size_t{0})
+                                  .value()
+                                  .toInt32();
+    EXPECT_EQ(kept, 20000) << "the server kept the rows of the commit it was not let to answer";
+    const std::string inDoubt =
+        "the connection was lost while further rows were being committed: whether the server "
+        "kept them is unknown";
+    const std::string line = "10000 rows inserted before the failure; " + inDoubt + ".";
+    const std::string told = "(10000 rows committed before the failure; " + inDoubt + ")";
+    for (const std::string& report : {tarnwick::testing::fileContents(home + "/copy.log"), box->shown()}) {
+        SCOPED_TRACE(report);
+        expectInOrder(report, {"Copying rows to [tgt].", line, "Failed to copy data:", told});
+        EXPECT_EQ(report.find("10000 rows inserted before the failure."), std::string::npos);
+    }
+    EXPECT_TRUE(failure.starts_with("Failed to copy data:")) << failure;
+    EXPECT_NE(failure.find(told), std::string::npos) << failure;
 }
 
 // Cancel as the engine call's progress window and the wizard's button ask for it: through the
