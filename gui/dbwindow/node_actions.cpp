@@ -210,9 +210,8 @@ void NodeActions::showPackagedSource(const std::string& object) {
     const std::int16_t overload =
         window_.OverloadNo().empty() ? std::int16_t{0} : automation::Variant(window_.OverloadNo()).toInt16();
     std::string msg;
-    const auto con = window_.con();
     const std::string text = context_.engineCall().run(&window_, "Reading the definition", [&] {
-        return GetPackagedProcedureSource(*con, object.substr(0, dot), object.substr(dot + 1), msg, overload);
+        return GetPackagedProcedureSource(*window_.con(), object.substr(0, dot), object.substr(dot + 1), msg, overload);
     });
     if (!msg.empty()) return showReadFailure(msg);
     showText(NormalizeLineBreaks(text));
@@ -265,10 +264,9 @@ void NodeActions::runGroup(std::int16_t tag, const std::string& action, const st
 void NodeActions::showGroupDefinition(DbSpecInfo& group, const std::vector<std::string>& names,
                                       const std::string& notFound) {
     StatusWriter& status = *window_.commands().statusWriter();
-    const auto con = window_.con();
     if (group.ShowType == "RECORDSET") {
         auto rows = context_.engineCall().run(&window_, "Reading the definition",
-                                              [&] { return group.GetObjectDefAsRst(con, names); });
+                                              [&] { return group.GetObjectDefAsRst(window_.con(), names); });
         if (!rows) {
             showReadFailure(notFound);
             status.Reset();
@@ -277,7 +275,7 @@ void NodeActions::showGroupDefinition(DbSpecInfo& group, const std::vector<std::
         showRecordset(rows);
     } else {
         std::string text = context_.engineCall().run(&window_, "Reading the definition",
-                                                     [&] { return group.GetObjectDefAsTxt(con, names); });
+                                                     [&] { return group.GetObjectDefAsTxt(window_.con(), names); });
         if (text.empty()) {
             showReadFailure(notFound);
             status.Reset();

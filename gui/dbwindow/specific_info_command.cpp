@@ -191,10 +191,9 @@ void NodeActions::runSpecInfoEntry(const std::string& caption, HourGlassOn2& bus
 }
 
 bool NodeActions::chooseObjects(DbSpecInfo& group, HourGlassOn2& busy) {
-    const auto con = window_.con();
     try {
         context_.engineCall().run(&window_, "Listing " + QString::fromStdString(group.TypeName),
-                                  [&] { group.Load(*con); });
+                                  [&] { group.Load(*window_.con()); });
     } catch (const ObjectListError& error) {
         context_.userInterface().message(error.what());
     }

@@ -47,8 +47,12 @@ void dlgExeProc::OKButton_Click() {
         sendInputValues();
         const bool multiple = SupportMultipleResult(*parent_form);
         ado::Command& command = *cmd;
-        ProcedureRun run = context().engineCall().run(this, QString::fromStdString("Running " + procName),
-                                                      [&] { return RunProcedure(command, multiple, stopwatch_); });
+        ProcedureRun run = context().engineCall().run(this, QString::fromStdString("Running " + procName), [&] {
+            // the window's connection as the alias hands it out now: the dialog may have stood
+            // open while the server restarted
+            command.setActiveConnection(parent_form->con());
+            return RunProcedure(command, multiple, stopwatch_);
+        });
         parent_form->ShowDT(run.time);
         showOutputValues();
         if (run.gaveRecordset) showResults(run);

@@ -85,6 +85,7 @@ SQLRETURN DbConnection::check(SQLRETURN rc, const char* call, SQLHSTMT statement
 
 void DbConnection::reportFailure(const odbc::Error& failure, SQLHSTMT statement, std::string* callerText) {
     if (odbc::isConnectionLoss(failure.records())) lost_ = true;
+    failedSinceLossCheck_ = true;
     raiseDriverFailure(odbc::namingLockedFile(failure, connection_.get()),
                        OdbcHandles{environment_.get(), connection_.get(), statement},
                        MessageSinks{&errorText_, callerText});
@@ -218,8 +219,11 @@ int32_t DbConnection::freeStatement(int32_t slot) {
     return 0;
 }
 
-bool DbConnection::isLost() {
-    if (!lost_ && !sqliteDriver_) lost_ = odbc::connectionLost(connection_.get(), postgresDriver_);
+bool DbConnection::isLost(bool askDriver) {
+    if (!lost_ && !sqliteDriver_ && (askDriver || failedSinceLossCheck_)) {
+        failedSinceLossCheck_ = false;
+        lost_ = odbc::connectionLost(connection_.get(), postgresDriver_);
+    }
     return lost_;
 }
 

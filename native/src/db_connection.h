@@ -101,7 +101,9 @@ public:
     // True when the session on the server is gone: a call failed with a lost connection, or the
     // driver says so when asked now (odbc/connection_loss.h; on psqlODBC a constant statement
     // is described, never run, to find a session that died while the connection stood idle).
-    bool isLost();
+    // The driver is asked (a round trip to the server on psqlODBC and MariaDB's driver) only when
+    // a call failed since it was last asked, or when askDriver says so.
+    bool isLost(bool askDriver);
 
     // The connection's transactions (odbc/transactions.h: on the SQLite3 driver they begin as
     // writers). Ending one with autocommit off opens the next.
@@ -161,6 +163,7 @@ private:
     bool streamsResults_ = false;
     bool lost_ = false;
     bool commitOutcomeUnknown_ = false;
+    bool failedSinceLossCheck_ = false;  // a call failed since isLost last asked the driver
 };
 
 template <typename Work>

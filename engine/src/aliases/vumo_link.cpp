@@ -77,12 +77,13 @@ void VumoLink::Connect(const std::string& connectionString) {
     handle_ = static_cast<std::int16_t>(result);
 }
 
-bool VumoLink::IsLost() const {
+bool VumoLink::IsLost(bool askServer) const {
     const std::scoped_lock lock(usersMutex_);
     // a transfer that uses the link tells its own failure
     if (users_ > 0 || handle_ < 0) return false;
     std::array<char, 2> answer{};
-    return GetDbProperty(handle_, "CONNECTION_LOST", answer.data(), static_cast<std::int32_t>(answer.size())) == 1 &&
+    const char* property = askServer ? "CONNECTION_LOST_ASKED" : "CONNECTION_LOST";
+    return GetDbProperty(handle_, property, answer.data(), static_cast<std::int32_t>(answer.size())) == 1 &&
            answer[0] == 'Y';
 }
 
@@ -252,7 +253,7 @@ void VumoLink::CommitTran() {
     requireOpened();
     if (CommitTrans(handle_) < 0) {
         // the transaction of a lost session is over; another one stays open
-        if (IsLost()) inTransaction_ = false;
+        if (IsLost(false)) inTransaction_ = false;
         RaiseTextError("CommitTran failed");
     }
     inTransaction_ = false;
@@ -261,7 +262,7 @@ void VumoLink::CommitTran() {
 void VumoLink::RollbackTran() {
     requireOpened();
     if (RollbackTrans(handle_) < 0) {
-        if (IsLost()) inTransaction_ = false;
+        if (IsLost(false)) inTransaction_ = false;
         RaiseTextError("RollbackTran failed");
     }
     inTransaction_ = false;

@@ -85,9 +85,9 @@ NativeTransferSides PrepareNativeTransfer(AliasLookup& aliases, StatementRunner&
     NativeTransferSides sides;
 
     const ClassifiedStatement read = ClassifyStatement(aliases.Aliases(), readStatement, "R");
-    sides.readLink = appDbLink.get();
+    sides.readLink = appDbLink;
     if (read.route == kRouteOdbcAlias) {
-        sides.readLink = aliases.FindAlias(read.target)->NativeLink().get();
+        sides.readLink = aliases.FindAlias(read.target)->NativeLink();
         sides.read.sql = read.statement;
     } else {
         std::string formatted = readStatement;
@@ -95,13 +95,13 @@ NativeTransferSides PrepareNativeTransfer(AliasLookup& aliases, StatementRunner&
     }
 
     const auto targetAlias = aliases.FindAlias(target);
-    sides.writeLink = appDbLink.get();
+    sides.writeLink = appDbLink;
     if (targetAlias->ChannelType() == kChannelFile) {
         sides.write = ResolvedOnLink(*appDbLink, FormatQuery(aliases, writeStatement, {}));
     } else {
         RemoveAliasPrefixes(writeStatement);
         sides.write.sql = writeStatement;
-        sides.writeLink = targetAlias->NativeLink().get();
+        sides.writeLink = targetAlias->NativeLink();
     }
     return sides;
 }

@@ -109,6 +109,22 @@ private:
     std::unique_ptr<ForwardCursor> cursor_;
 };
 
+// Commits or rolls back the connection's transaction. The server ends the transaction of a
+// lost session with the session: when the end fails for that, the connection is no longer
+// within a transaction and its owner may open it again. A transaction whose end failed on a
+// live session stays open.
+template <typename End>
+void endTransaction(const Connection& connection, End end) {
+    ConnectionCore& core = *connection.core();
+    try {
+        core.guarded(end);
+    } catch (const automation::EngineError&) {
+        if (sessionLost(connection, false)) core.inTransaction = false;
+        throw;
+    }
+    core.inTransaction = false;
+}
+
 }  // namespace
 
 ProviderOpener replaceProviderOpener(ProviderOpener opener) {
@@ -195,24 +211,27 @@ std::int32_t Connection::beginTrans() {
 }
 
 void Connection::commitTrans() {
-    core_->guarded([](Provider& provider) { provider.commitTransaction(); });
-    core_->inTransaction = false;
+    endTransaction(*this, [](Provider& provider) { provider.commitTransaction(); });
 }
 
 void Connection::rollbackTrans() {
-    core_->guarded([](Provider& provider) { provider.rollbackTransaction(); });
-    core_->inTransaction = false;
+    endTransaction(*this, [](Provider& provider) { provider.rollbackTransaction(); });
 }
 
 bool Connection::inTransaction() const { return core_->inTransaction; }
 
-bool sessionLost(const Connection& connection) {
+bool sessionLost(const Connection& connection, bool askServer) {
     ConnectionCore& core = *connection.core();
     if (!core.provider) return false;
     const bool failureSaidLost = std::any_of(core.errors.begin(), core.errors.end(), [](const Error& error) {
         return ::odbc::isConnectionLoss(error.sqlState, error.description);
     });
-    return failureSaidLost || core.provider->sessionLost();
+    if (failureSaidLost || core.sessionGone) return true;
+    if (askServer || core.failedSinceLossCheck) {
+        core.failedSinceLossCheck = false;
+        core.sessionGone = core.provider->sessionLost();
+    }
+    return core.sessionGone;
 }
 
 const Properties& Connection::properties() const {

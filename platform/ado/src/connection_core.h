@@ -1,7 +1,8 @@
 #pragma once
 // What a connection shares with its commands and recordsets: the open provider, the Errors
-// of the last failure and the transaction state. A recordset may outlive its connection's
-// open state: then it finds no provider and says the object is closed.
+// of the last failure, the transaction state and what the checks of its session know. A
+// recordset may outlive its connection's open state: then it finds no provider and says the
+// object is closed.
 
 #include "ado/connection_errors.h"
 #include "ado/properties.h"
@@ -18,10 +19,15 @@ struct ConnectionCore {
     Properties properties;
     Errors errors;
     bool inTransaction = false;
+    // A call failed since the session was last asked about (ado/session_loss.h).
+    bool failedSinceLossCheck = false;
+    // A check found the session gone.
+    bool sessionGone = false;
 
     Provider& requireProvider();
 
-    // Runs a call of the provider: Errors are cleared first and filled from a failure.
+    // Runs a call of the provider: Errors are cleared first and filled from a failure, which
+    // the next check of the session asks about.
     template <typename Call>
     auto guarded(Call&& call) -> decltype(call(std::declval<Provider&>())) {
         errors.clear();
@@ -29,6 +35,7 @@ struct ConnectionCore {
             return call(requireProvider());
         } catch (const ProviderError& failure) {
             errors.assign(failure.records());
+            failedSinceLossCheck = true;
             throw;
         }
     }
