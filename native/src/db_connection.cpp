@@ -269,7 +269,7 @@ void DbConnection::committing(SQLSMALLINT completion, const std::function<void()
     try {
         guarded(end);
     } catch (const VumoError&) {
-        commitOutcomeUnknown_ = isLost();
+        commitOutcomeUnknown_ = isLost(false);
         throw;
     }
 }
