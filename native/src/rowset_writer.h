@@ -23,6 +23,7 @@
 
 namespace vumo {
 
+class MomentKeys;
 class QueryObject;
 class TransferCommits;
 
@@ -40,9 +41,11 @@ class RowsetWriter {
 public:
     // Parameter i + 1 is described by parameterDescriptions(parameters, columns)[i]. arraysWhole: the driver takes
     // these buffers as whole arrays (the SQLite driver does not take binary arrays).
+    // momentKeys, when given, binds the statement's date-time keys as ranges (it then runs its
+    // statement) and lives as long as the writer.
     RowsetWriter(QueryObject& destination, const std::string& writeStatement, std::vector<ColumnDescription> parameters,
                  const std::vector<ColumnDescription>& columns, int32_t batchRows, TransferCommits& commits,
-                 bool arraysWhole);
+                 bool arraysWhole, MomentKeys* momentKeys = nullptr);
     ~RowsetWriter();
 
     // A statement that writes a whole row set (a multi-row INSERT, a set update), tried first
@@ -72,6 +75,9 @@ private:
     // row set's timestamps all have one.
     void bindTo(std::vector<ColumnBuffer>& buffers, int32_t rows);
     void bindFromRow(int32_t row);
+    // Binds the buffers' values from the row on to statement, each marker its value (or a text of
+    // its range).
+    void bindMarkers(QueryObject& statement, int32_t row);
     void setRowsPerExecution(int32_t rows);
     void execute();
     void startRowset(int32_t rows);
@@ -93,6 +99,7 @@ private:
     std::optional<TimestampTexts> timestampTexts_;
     bool stampsAsTexts_ = false;
     std::vector<const ColumnBuffer*> views_;
+    MomentKeys* momentKeys_;
     std::vector<ColumnDescription> parameters_;
     const std::vector<ColumnDescription>& columns_;
     TransferCommits& commits_;
