@@ -69,25 +69,24 @@ void RowsetWriter::bindTo(std::vector<ColumnBuffer>& buffers, int32_t rows) {
     bindFromRow(0);
 }
 
-void RowsetWriter::bindFromRow(int32_t row) { bindMarkers(destination_, row); }
-
-void RowsetWriter::bindMarkers(QueryObject& statement, int32_t row) {
+void RowsetWriter::bindFromRow(int32_t row) {
     if (!momentKeys_) {
         for (size_t i = 0; i < buffers_->size(); ++i)
-            statement.bindInputParameter(static_cast<SQLUSMALLINT>(i + 1),
-                                         timestampTexts_->bound(*buffers_, i, stampsAsTexts_), parameters_[i], row);
+            destination_.bindInputParameter(static_cast<SQLUSMALLINT>(i + 1),
+                                            timestampTexts_->bound(*buffers_, i, stampsAsTexts_), parameters_[i], row);
         return;
     }
+    // each marker its value, or a text of its value's range
     const std::vector<MomentKeys::Marker>& markers = momentKeys_->markers();
     for (size_t m = 0; m < markers.size(); ++m) {
         const auto number = static_cast<SQLUSMALLINT>(m + 1);
         const MomentKeys::Marker& marker = markers[m];
         if (marker.bound == MomentKeys::kWhole)
-            statement.bindInputParameter(number, timestampTexts_->bound(*buffers_, marker.value, stampsAsTexts_),
-                                         parameters_[marker.value], row);
+            destination_.bindInputParameter(number, timestampTexts_->bound(*buffers_, marker.value, stampsAsTexts_),
+                                            parameters_[marker.value], row);
         else
-            statement.bindInputParameter(number, momentKeys_->texts(marker.value, marker.bound),
-                                         MomentKeys::textDescription(), row);
+            destination_.bindInputParameter(number, momentKeys_->texts(marker.value, marker.bound),
+                                            MomentKeys::textDescription(), row);
     }
 }
 

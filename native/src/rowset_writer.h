@@ -75,9 +75,6 @@ private:
     // row set's timestamps all have one.
     void bindTo(std::vector<ColumnBuffer>& buffers, int32_t rows);
     void bindFromRow(int32_t row);
-    // Binds the buffers' values from the row on to statement, each marker its value (or a text of
-    // its range).
-    void bindMarkers(QueryObject& statement, int32_t row);
     void setRowsPerExecution(int32_t rows);
     void execute();
     void startRowset(int32_t rows);

@@ -3,7 +3,6 @@
 #include <sqlext.h>
 
 #include <algorithm>
-#include <array>
 
 #include "db_connection.h"
 #include "multi_row_insert.h"
@@ -126,12 +125,8 @@ std::string StagingTable::keyConditions() const {
             conditions.push_back(target + " = s." + update_.keyColumns[key]);
             continue;
         }
-        sqltext::DateTimeTextRange staged;
-        std::array<std::string*, sqltext::kBoundRangeTexts> bounds{&staged.from, &staged.before, &staged.fromT,
-                                                                   &staged.beforeT};
-        for (size_t bound = 0; bound < bounds.size(); ++bound)
-            *bounds[bound] = "s." + stagedKey(key, static_cast<int>(bound));
-        conditions.push_back(sqltext::dateTimeRangeCondition(target, staged));
+        const auto staged = [&](int bound) { return "s." + stagedKey(key, bound); };
+        conditions.push_back(sqltext::dateTimeRangeCondition(target, {staged(0), staged(1), staged(2), staged(3)}));
     }
     return joined(conditions, " AND ");
 }

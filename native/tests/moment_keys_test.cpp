@@ -117,7 +117,9 @@ TEST_P(MomentKeysRoads, EveryRoadChangesExactlyTheRowsOfItsMoments) {
         EXPECT_EQ(ok, listed);
         EXPECT_EQ(bad, 0);
         EXPECT_EQ(result, listed) << "each row handled counts, the one of the moment the file lacks too";
-        if (!c.rowPath) EXPECT_EQ(lastRoadUse().setUpdated, c.setUpdated);
+        if (!c.rowPath) {
+            EXPECT_EQ(lastRoadUse().setUpdated, c.setUpdated);
+        }
         EXPECT_EQ(stampRows(target.handle()), expected(c.deletes));
         roadSettings() = {};
     }

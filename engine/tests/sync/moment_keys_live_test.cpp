@@ -182,10 +182,7 @@ TEST_F(SqliteMomentKeys, EveryRoadChangesExactlyTheRowsOfItsMomentsFromEverySour
                 }
                 EXPECT_EQ(done.updated, road.outcome.updated);
                 EXPECT_EQ(done.inserted, road.outcome.inserted);
-                if (returned >= 0)
-                    EXPECT_EQ(returned, road.outcome.deleted);
-                else
-                    EXPECT_EQ(done.deleted, road.outcome.deleted);
+                EXPECT_EQ(returned >= 0 ? returned : done.deleted, road.outcome.deleted);
                 Rows rows = sourceRows(targetServer, "select cast(at as text), note from " + into + " order by rowid");
                 if (road.outcome.extraAdded) {
                     ASSERT_FALSE(rows.empty());
