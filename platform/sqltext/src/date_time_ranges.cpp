@@ -4,6 +4,7 @@
 #include "date_time_fields.h"
 
 #include <cstdint>
+#include <regex>
 
 namespace sqltext {
 namespace {
@@ -205,6 +206,53 @@ std::string dateTimeRangeCondition(std::string_view column, const DateTimeTextRa
     if (!bounds.fromT.empty()) ranges += " OR " + c + ">=" + bounds.fromT + " AND " + c + "<" + bounds.beforeT;
     return "(" + ranges + ") AND (" + c + " NOT GLOB " + std::string(kZoneOffset) + " OR " + c + " GLOB " +
            std::string(kZeroOffset) + ")";
+}
+
+namespace {
+
+// The regular expression of the conditions of dateTimeRangeCondition whose bounds are quoted
+// texts: the shape the function writes, its column and first pair of bounds caught as groups
+// (column, from, before), without its "T" pair or with it.
+std::regex quotedRangeConditions(bool withT) {
+    std::string shape = dateTimeRangeCondition("\x01", {"\x02", "\x03", withT ? "\x04" : "", "\x04"});
+    shape = std::regex_replace(shape, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+    const std::string name = R"(("(?:[^"]|"")*"|\[[^\]]*\]|`(?:[^`]|``)*`|[^\s()'"`\[]+))";
+    const std::string quoted = R"('(?:[^']|'')*')";
+    std::string pattern;
+    bool named = false;
+    for (const char c : shape) {
+        switch (c) {
+        case '\x01':
+            pattern += named ? R"(\1)" : name;
+            named = true;
+            break;
+        case '\x02':
+        case '\x03': pattern += "(" + quoted + ")"; break;
+        case '\x04': pattern += quoted; break;
+        default: pattern += c;
+        }
+    }
+    return std::regex(pattern);
+}
+
+}  // namespace
+
+std::string dateTimeRangesAsMoments(std::string_view text) {
+    static const std::regex shapes[] = {quotedRangeConditions(true), quotedRangeConditions(false)};
+    std::string result(text);
+    for (const std::regex& shape : shapes) {
+        std::string reduced;
+        auto from = result.cbegin();
+        for (std::sregex_iterator match(result.cbegin(), result.cend(), shape), end; match != end; ++match) {
+            const std::smatch& m = *match;
+            reduced.append(from, m[0].first);
+            reduced += m[1].str() + ">=" + m[2].str() + " AND " + m[1].str() + "<" + m[3].str();
+            from = m[0].second;
+        }
+        reduced.append(from, result.cend());
+        result = std::move(reduced);
+    }
+    return result;
 }
 
 std::string boundDateTimeRange(std::string_view column) { return dateTimeRangeCondition(column, {"?", "?", "?", "?"}); }

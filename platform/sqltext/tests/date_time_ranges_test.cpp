@@ -209,4 +209,23 @@ TEST(DateTimeRanges, ConditionsNameTheirBoundsInTheOrderOfTheRange) {
               "d='07:08:09'");
 }
 
+// A recordset holds moments, not texts: there a statement's SQLite ranges read as the range of
+// their first pair, which the recordset's filter takes, whatever the column's name.
+TEST(DateTimeRanges, RangesOfTextsReadAsRangesOfMomentsWhereTheColumnHoldsMoments) {
+    const sqltext::LiteralRules sqlite = sqltext::literalRulesOf(sqltext::DbmsKind::Sqlite);
+    DateTimeValue time = moment(1899, 12, 30, 7, 8, 9, 0);
+    time.hasDate = false;
+    const std::string stamp = sqltext::dateTimeCondition("[Made At]", moment(2024, 1, 2, 10, 0, 1, 500000), sqlite);
+    const std::string day = sqltext::dateTimeCondition(R"("d""q")", moment(2024, 1, 2, 0, 0, 0, 0), sqlite);
+    const std::string clock = sqltext::dateTimeCondition("t", time, sqlite);
+    EXPECT_EQ(sqltext::dateTimeRangesAsMoments("DELETE FROM x WHERE id=5 AND " + stamp + " AND " + day + " AND " +
+                                               clock + R"( AND note='a'' AND (b>=''c')"),
+              "DELETE FROM x WHERE id=5 AND [Made At]>='2024-01-02 10:00:01.5' AND [Made At]<'2024-01-02 "
+              R"(10:00:01.5000005' AND "d""q">='2024-01-02' AND "d""q"<'2024-01-02 00:00:00.0000005' AND )"
+              R"(t>='07:08:09' AND t<'07:08:09.0000005' AND note='a'' AND (b>=''c')");
+    for (const std::string& text :
+         {std::string("UPDATE x SET a=1 WHERE k>='1' AND k<'2'"), sqltext::boundDateTimeRange("k"), std::string()})
+        EXPECT_EQ(sqltext::dateTimeRangesAsMoments(text), text);
+}
+
 }  // namespace

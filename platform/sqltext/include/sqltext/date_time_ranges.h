@@ -63,6 +63,12 @@ DateTimeTextRange textRangeOf(std::string_view text);
 // range without "T" texts) the second pair is left out.
 std::string dateTimeRangeCondition(std::string_view column, const DateTimeTextRange& bounds);
 
+// The text with each condition of dateTimeRangeCondition whose bounds are quoted texts (as
+// dateTimeCondition writes them) cut to its first pair, "c>='f' AND c<'b'": the same rows where
+// the column holds moments instead of texts (a recordset's filter, which reads the texts as the
+// column's moments and knows neither GLOB nor a group of OR inside AND).
+std::string dateTimeRangesAsMoments(std::string_view text);
+
 // The same condition for a statement that binds the range's four texts (boundRangeTexts), in
 // that order.
 std::string boundDateTimeRange(std::string_view column);
