@@ -24,6 +24,7 @@
 namespace vumo {
 
 class DbConnection;
+class MomentKeys;
 class QueryObject;
 class TransferCommits;
 
@@ -41,9 +42,11 @@ class RowsetWriter {
 public:
     // Parameter i + 1 is described by parameterDescriptions(parameters, columns)[i]. arraysWhole: the driver takes
     // these buffers as whole arrays (the SQLite driver does not take binary arrays).
+    // momentKeys, when given, binds the statement's date-time keys as ranges (it then runs its
+    // statement) and lives as long as the writer.
     RowsetWriter(QueryObject& destination, const std::string& writeStatement, std::vector<ColumnDescription> parameters,
                  const std::vector<ColumnDescription>& columns, int32_t batchRows, TransferCommits& commits,
-                 bool arraysWhole);
+                 bool arraysWhole, MomentKeys* momentKeys = nullptr);
     ~RowsetWriter();
 
     // A statement that writes a whole row set (a multi-row INSERT, a set update), tried first
@@ -96,6 +99,7 @@ private:
     std::optional<TimestampTexts> timestampTexts_;
     bool stampsAsTexts_ = false;
     std::vector<const ColumnBuffer*> views_;
+    MomentKeys* momentKeys_;
     std::vector<ColumnDescription> parameters_;
     const std::vector<ColumnDescription>& columns_;
     TransferCommits& commits_;

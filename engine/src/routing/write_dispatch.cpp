@@ -75,7 +75,7 @@ std::int32_t WriteDispatch::updateRowByRow(const ClassifiedStatement& c, const s
     FormatQuery(aliases_, read, {});
     FormatQuery(aliases_, write, targetAlias);
     return RunParameterisedUpdate(runner_.Shared().AppDbConnection(), aliases_.FindAlias(targetAlias)->AdoConnection(),
-                                  read, write);
+                                  read, write, c.writeKeys);
 }
 
 NativeTransferSides PrepareNativeTransfer(AliasLookup& aliases, StatementRunner& runner, std::string& writeStatement,
