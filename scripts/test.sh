@@ -6,8 +6,15 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
-# CI first checks that every C++ file is laid out as .clang-format says.
-if [ "${CI:-}" = "true" ]; then bash scripts/check_format.sh; fi
+# CI first checks that every C++ file is laid out as .clang-format says, and that the maps of
+# gui/, engine/, native/ and platform/ name every source file of their folder and no file that is
+# not there; both checks name what they find before the run fails.
+if [ "${CI:-}" = "true" ]; then
+  checks=0
+  bash scripts/check_format.sh || checks=1
+  bash scripts/check_maps.sh || checks=1
+  if [ "$checks" -ne 0 ]; then exit 1; fi
+fi
 
 build=${TARNWICK_BUILD_DIR:-build/test}
 werror=OFF
@@ -68,8 +75,9 @@ ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
 # beside other programs on one SQLite file, the native library's transfers taking turns on one
 # connection, its transactions on one SQLite file from two threads, its text files written
 # from several threads, and the cursors read ahead on a thread of their own, COPY reads among
-# them giving their session back from that thread): a build of its own that holds only those
-# tests and what they stand on.
+# them giving their session back from that thread, failing while their owner's statements fail,
+# and cancelled while the server works out their first row): a build of its own that holds only
+# those tests and what they stand on.
 if [ "${CI:-}" = "true" ]; then
   tsan=${TARNWICK_TSAN_BUILD_DIR:-build/tsan}
   cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_TSAN=ON -DTARNWICK_BENCH=OFF >/dev/null

@@ -90,7 +90,7 @@ void DlgRunOraScript::accept() {
     const SqlPlusRun run{sqlplus_, trimmed(*TextUser_), trimmed(*TextPassword_), trimmed(*TextServer_),
                          trimmed(*TextFile_)};
     try {
-        cmd = StartSqlPlus(run, context().programTempDir());
+        cmd = StartSqlPlus(context().watchedPrograms(), run, context().programTempDir());
     } catch (const std::exception& error) {
         context().userInterface().message(ErrorDescription(error));
         return;

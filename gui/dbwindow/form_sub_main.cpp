@@ -104,11 +104,11 @@ Panes buildPanes(QWidget& form, ui::UserInterface& userInterface) {
     return panes;
 }
 
-std::string caption(const zelk::IDbAlias& alias, const ado::Connection* con) {
+std::string caption(const zelk::IDbAlias& alias, const std::string& dbmsName) {
     std::string text = alias.name() + ": ";
     if (const std::string dsn = alias.DSN(); !dsn.empty()) text += "DSN=" + dsn;
     if (const std::string database = alias.database(); !database.empty()) text += "Database=" + database;
-    return text + " DBMS= " + ConnProperty(con, "DBMS Name");
+    return text + " DBMS= " + dbmsName;
 }
 
 // The DB Info items that only some DBMSs have.
@@ -160,12 +160,13 @@ void FormSubMain::Initialize(std::shared_ptr<zelk::IDbAlias>& alias) {
     std::string quoteProperty = "IDENTIFIER_QUOTE_CHAR";
     objectTree_->setIdentifierQuote(
         context_.engineCall().run(this, "Connecting", [&] { return dbAlias_->GetDbProperty(quoteProperty); }));
-    con_ = dbAlias_->GetConnection();
     // the blob files of the window's results carry its alias name
     queryResults_->useAliasFiles(dbAlias_->name());
     try {
+        // the tree's first look at the connection opens it; a failure there ends the binding
         objectTree_->GenDBOTree();
-        setWindowTitle(QString::fromStdString(caption(*dbAlias_, con_.get())));
+        // the DBMS name the tree read of the connection
+        setWindowTitle(QString::fromStdString(caption(*dbAlias_, objectTree_->DbmsName())));
     } catch (...) {  // any failure is raised again after this
         hide();
         throw;
@@ -245,7 +246,6 @@ void FormSubMain::closeEvent(QCloseEvent* event) {
     }
     hide();
     oracleTools_->closeOraCon();
-    con_.reset();
     dbAlias_.reset();
     nodeActions_.reset();
     commands_->stopStatusWriter();
@@ -255,6 +255,11 @@ void FormSubMain::closeEvent(QCloseEvent* event) {
         Jdb_.reset();
     }
     QWidget::closeEvent(event);
+}
+
+std::shared_ptr<ado::Connection> FormSubMain::con() {
+    if (!dbAlias_) return nullptr;
+    return context_.engineCall().run(this, "Connecting", [&] { return dbAlias_->GetConnection(); });
 }
 
 bool FormSubMain::IsOracle() const { return objectTree_->dbms().isOracle(); }

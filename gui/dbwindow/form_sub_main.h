@@ -99,7 +99,11 @@ public:
     // --- state
     ProgramContext& context() const { return context_; }
     const std::shared_ptr<zelk::IDbAlias>& dbAlias() const { return dbAlias_; }
-    const std::shared_ptr<ado::Connection>& con() const { return con_; }
+    // The alias's ADO connection, asked of the alias at each use and never kept: the alias hands
+    // it out through its check of the session, which opens a connection whose server restarted
+    // again. The lookup runs on the engine thread (at once when called there); none when the
+    // window has no alias.
+    std::shared_ptr<ado::Connection> con();
     JetDB* Jdb() const { return Jdb_.get(); }
     ProcedureFlags& procedureFlags() { return procedureFlags_; }
     // The load handler, run once at the first use of a control.
@@ -120,7 +124,6 @@ private:
 
     // --- state
     std::shared_ptr<zelk::IDbAlias> dbAlias_;
-    std::shared_ptr<ado::Connection> con_;
     ProcedureFlags procedureFlags_;
     std::unique_ptr<JetDB> Jdb_;
 

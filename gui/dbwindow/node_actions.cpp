@@ -125,7 +125,7 @@ void NodeActions::doNodeAction(std::int16_t& tag, std::string& action, const std
     } catch (const std::exception&) {
         busy.TurnOff();
         if (StatusWriter* writer = window_.commands().statusWriter()) writer->Reset();
-        showError();
+        showReadFailure(zelk::CurrentErrorDescription());
     }
 }
 
@@ -150,10 +150,7 @@ void NodeActions::runJetAction(const std::string& action, const std::string& ref
     if (action == "PK/FK") rows = jet.GetPkFk(name, msg);
     if (action == "Arguments") rows = jet.GetQueryParameters(name, msg);
     if (action == "Definition") definition = jet.GetQuerySQL(name, msg);
-    if (!msg.empty() || (action != "Definition" && !rows)) {
-        context_.userInterface().message(msg);
-        return;
-    }
+    if (!msg.empty() || (action != "Definition" && !rows)) return showReadFailure(msg);
     if (rows)
         showRecordset(rows);
     else
@@ -189,10 +186,7 @@ void NodeActions::runCatalogueFunction(const std::string& action, const OwnerAnd
         if (action == "Arguments") return alias.GetParametersFromODBC(owner, name, msg);
         return nullptr;
     });
-    if (!rows) {
-        context_.userInterface().message(msg);
-        return;
-    }
+    if (!rows) return showReadFailure(msg);
     showCatalogueResult(rows, OwnerAndName{owner, name}.dotted() + " (" + action + ")");
 }
 
@@ -216,14 +210,10 @@ void NodeActions::showPackagedSource(const std::string& object) {
     const std::int16_t overload =
         window_.OverloadNo().empty() ? std::int16_t{0} : automation::Variant(window_.OverloadNo()).toInt16();
     std::string msg;
-    const auto con = window_.con();
     const std::string text = context_.engineCall().run(&window_, "Reading the definition", [&] {
-        return GetPackagedProcedureSource(*con, object.substr(0, dot), object.substr(dot + 1), msg, overload);
+        return GetPackagedProcedureSource(*window_.con(), object.substr(0, dot), object.substr(dot + 1), msg, overload);
     });
-    if (!msg.empty()) {
-        context_.userInterface().message(msg);
-        return;
-    }
+    if (!msg.empty()) return showReadFailure(msg);
     showText(NormalizeLineBreaks(text));
     setPanel("RowCount", "(PACKAGE BODY)");
 }
@@ -274,21 +264,20 @@ void NodeActions::runGroup(std::int16_t tag, const std::string& action, const st
 void NodeActions::showGroupDefinition(DbSpecInfo& group, const std::vector<std::string>& names,
                                       const std::string& notFound) {
     StatusWriter& status = *window_.commands().statusWriter();
-    const auto con = window_.con();
     if (group.ShowType == "RECORDSET") {
         auto rows = context_.engineCall().run(&window_, "Reading the definition",
-                                              [&] { return group.GetObjectDefAsRst(con, names); });
+                                              [&] { return group.GetObjectDefAsRst(window_.con(), names); });
         if (!rows) {
-            context_.userInterface().message(notFound);
+            showReadFailure(notFound);
             status.Reset();
             return;
         }
         showRecordset(rows);
     } else {
         std::string text = context_.engineCall().run(&window_, "Reading the definition",
-                                                     [&] { return group.GetObjectDefAsTxt(con, names); });
+                                                     [&] { return group.GetObjectDefAsTxt(window_.con(), names); });
         if (text.empty()) {
-            context_.userInterface().message(notFound);
+            showReadFailure(notFound);
             status.Reset();
             return;
         }
@@ -327,5 +316,10 @@ void NodeActions::setPanel(const char* key, const std::string& text) {
 }
 
 void NodeActions::showError() { context_.userInterface().message(zelk::CurrentErrorDescription()); }
+
+void NodeActions::showReadFailure(const std::string& text) {
+    window_.queryResults().ClearResult();
+    context_.userInterface().message(text);
+}
 
 }  // namespace tarnwick

@@ -80,6 +80,9 @@ private:
     void setPanel(const char* key, const std::string& text);
     // Inside a catch block: the error's description in a message box.
     void showError();
+    // A read of a result that failed or found nothing: the window's result of the run before
+    // goes, so that it does not stand under this one's message, and the text shows.
+    void showReadFailure(const std::string& text);
 
     FormSubMain& window_;
     ProgramContext& context_;

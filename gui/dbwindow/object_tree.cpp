@@ -51,12 +51,12 @@ ObjectTree::ObjectTree(FormSubMain& form, DBOTree& tree)
 
 std::shared_ptr<ado::Recordset> ObjectTree::OpenSchema(std::int16_t kind,
                                                        const std::optional<Restrictions>& restrictions) {
-    const std::shared_ptr<ado::Connection>& con = form_.con();
-    if (!con) return nullptr;
+    if (!form_.dbAlias()) return nullptr;
     HourGlassOn2 busy(context_.screenPointer());
     busy.SetForm(&form_, nullptr);
     const bool access = dbms().isJetServer();
     return context_.engineCall().run(&form_, "Reading the catalogue", [&] {
+        const std::shared_ptr<ado::Connection> con = form_.con();
         return tarnwick::OpenSchema(context_.trace(), *con, kind, restrictions, access);
     });
 }
@@ -77,7 +77,8 @@ void ObjectTree::GenDBOTree() {
     TreeLevels_.fill({});
     ShowCatalog_ = ShowSchema_ = true;
     trace.WriteTraceLine("call ConnProperty(con, 'DBMS Name')");
-    DbmsName_ = ConnProperty(form_.con().get(), "DBMS Name");
+    DbmsName_ =
+        context_.engineCall().run(&form_, "Connecting", [&] { return ConnProperty(form_.con().get(), "DBMS Name"); });
     trace.WriteTraceLine("ConnProperty(con, 'DBMS Name') ok");
     if (dbms().isJetServer()) {
         ShowCatalog_ = ShowSchema_ = false;
@@ -114,11 +115,10 @@ void ObjectTree::ReadDefaultDatabase() {
 }
 
 std::string ObjectTree::DefaultDatabase() const {
-    const std::shared_ptr<ado::Connection>& con = form_.con();
-    if (!con) return {};
+    if (!form_.dbAlias()) return {};
     try {
         return context_.engineCall().run(&form_, "Reading the default database",
-                                         [&] { return con->defaultDatabase(); });
+                                         [&] { return form_.con()->defaultDatabase(); });
     } catch (const std::exception&) {
         return {};
     }

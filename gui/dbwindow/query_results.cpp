@@ -93,9 +93,13 @@ void QueryResults::doExecuteQuery(const std::string& statement, const std::strin
         runPreparedQuery(plSql ? StripCarriageReturns(text) : text, title);
     } catch (const std::exception& error) {
         const std::string errorText = ErrorDescription(error);
+        // refused for its long columns, the statement runs again through the blob path, which
+        // shows its own outcome
+        const bool longColumns = zelk::IsLongColumnsRefusal(error);
+        if (!longColumns) ClearResult();
         if (plSql && offerCompileErrors(prepared, errorText)) return;
         if (StatusWriter* status = form_.commands().statusWriter()) status->Reset();
-        if (zelk::IsLongColumnsRefusal(error))
+        if (longColumns)
             doExecuteBlobQuery(prepared);
         else
             showMessage(errorText);
@@ -106,10 +110,21 @@ void QueryResults::runPreparedQuery(const std::string& text, const std::string& 
     QueryResults_ = RunSafeQuery(context_, &form_, text, context_.requireEngine(), &form_.DataGridQuery(), true);
     ShowDT(context_.queryTimeText());
     if (!QueryResults_) {
+        ClearResult();
         showMessage("No result obtained");
         return;
     }
     showFirstResult(title);
+}
+
+void QueryResults::ClearResult() {
+    QueryResults_.reset();
+    ResultIndex_ = 0;
+    setNextResultEnabled(false);
+    display_.ClearResult();
+    form_.StatusPanel("general").clear();
+    form_.StatusPanel("ResCount").setText("Result Count:");
+    form_.StatusPanel("dT").clear();
 }
 
 // The first result of the list and the counter; false for a list of one empty reference,
@@ -163,6 +178,7 @@ void QueryResults::doExecuteBlobQuery(const std::string& statement) {
         ShowDT(stopwatch_->TStop());
         if (!QueryResults_) {
             busy.TurnOff();
+            ClearResult();
             showMessage("No result obtained");
             return;
         }
@@ -172,6 +188,7 @@ void QueryResults::doExecuteBlobQuery(const std::string& statement) {
         showFirstResult({});
     } catch (const std::exception& error) {
         busy.TurnOff();
+        ClearResult();
         showMessage(ErrorDescription(error));
     }
 }

@@ -45,6 +45,9 @@ public:
     void ShowRecordset(const automation::Variant& value) { display_.ShowRecordset(value); }
     void ShowTextResult(const automation::Variant& value) { display_.ShowTextResult(value); }
     void doNextResult();
+    // The results shown gone, for a run that failed or was refused in their place: the grid or
+    // text, the rest of the result list, the counters and the time of the run before.
+    void ClearResult();
     // Adopts a result list made elsewhere (the procedure dialogs).
     void ShowMultipleResults(std::shared_ptr<automation::Collection> results, const std::string& title);
     // The rows of a table or view without its long columns, titled with its name.

@@ -72,7 +72,7 @@ void NodeActions::ExecuteKeepMatchingResults(const std::string& columnName, cons
         setPanel("dT", context_.queryTimeText());
         StatusWriter& status = *window_.commands().statusWriter();
         if (!results) {
-            context_.userInterface().message("No result obtained");
+            showReadFailure("No result obtained");
             status.Reset();
             return;
         }
@@ -83,7 +83,7 @@ void NodeActions::ExecuteKeepMatchingResults(const std::string& columnName, cons
         }
         kept_ = recordsetsNamed(*results, columnName);
         if (kept_.empty()) {
-            context_.userInterface().message(NoMatchingResultMessage(columnName));
+            showReadFailure(NoMatchingResultMessage(columnName));
             status.Reset();
             return;
         }
@@ -98,7 +98,7 @@ void NodeActions::ExecuteKeepMatchingResults(const std::string& columnName, cons
             setPanel("ResCount", "Result Count: 1 of " + std::to_string(kept_.size()));
         }
     } catch (const std::exception&) {
-        showError();
+        showReadFailure(zelk::CurrentErrorDescription());
     }
 }
 
@@ -121,7 +121,7 @@ void NodeActions::ShowDataTypes() {
         window_.txtQuery().clear();
         window_.txtQResult().hide();
     } catch (const std::exception&) {
-        showError();
+        showReadFailure(zelk::CurrentErrorDescription());
     }
 }
 
@@ -137,7 +137,7 @@ void NodeActions::mnuSpecInfoArray_Click(int index) {
         runSpecInfoEntry(entries_[static_cast<std::size_t>(index) - 1]->text().toStdString(), busy);
     } catch (const std::exception&) {
         busy.TurnOff();
-        showError();
+        showReadFailure(zelk::CurrentErrorDescription());
         window_.commands().statusWriter()->Reset();
     }
     if (DlgSpecificInfo* chooser = context_.loadedInstance<DlgSpecificInfo>()) {
@@ -191,10 +191,9 @@ void NodeActions::runSpecInfoEntry(const std::string& caption, HourGlassOn2& bus
 }
 
 bool NodeActions::chooseObjects(DbSpecInfo& group, HourGlassOn2& busy) {
-    const auto con = window_.con();
     try {
         context_.engineCall().run(&window_, "Listing " + QString::fromStdString(group.TypeName),
-                                  [&] { group.Load(*con); });
+                                  [&] { group.Load(*window_.con()); });
     } catch (const ObjectListError& error) {
         context_.userInterface().message(error.what());
     }

@@ -63,7 +63,7 @@ std::string SqlPlusConnectScript(const SqlPlusRun& run) {
     return "CONNECT " + run.user + "/" + run.password + "@" + run.server + "\n@\"" + run.file + "\"\n";
 }
 
-std::string StartSqlPlus(const SqlPlusRun& run, const std::string& privateFolder) {
+std::string StartSqlPlus(WatchedPrograms& programs, const SqlPlusRun& run, const std::string& privateFolder) {
     const QString folder =
         QString::fromStdString(privateFolder.empty() ? QDir::tempPath().toStdString() : privateFolder);
     // made readable and writable by the user only
@@ -82,7 +82,7 @@ std::string StartSqlPlus(const SqlPlusRun& run, const std::string& privateFolder
     const std::string terminal = QStandardPaths::findExecutable(kTerminal).toStdString();
     const std::vector<std::string> arguments{"-e", run.sqlplus, "/nolog", "@" + scriptPath};
     const auto removeScript = [path = script.fileName()] { QFile::remove(path); };
-    if (terminal.empty() || !StartProgramThen(terminal, arguments, removeScript)) {
+    if (terminal.empty() || !StartProgramThen(programs, terminal, arguments, removeScript)) {
         removeScript();
         raiseStartFailure("Cannot start SQL*Plus in a terminal (" + std::string(kTerminal) + ")");
     }

@@ -145,14 +145,14 @@ void SubMainCommands::doRefresh() {
 }
 
 void SubMainCommands::ApplyDatabaseName() {
-    const std::shared_ptr<ado::Connection>& con = form_.con();
-    if (!form_.objectTree().ShowCatalog() || !con) return;
+    if (!form_.objectTree().ShowCatalog() || !form_.dbAlias()) return;
     try {
         std::string property = "DATABASE_NAME";
         const std::string name = context_.engineCall().run(&form_, "Reading the current database",
                                                            [&] { return form_.dbAlias()->GetDbProperty(property); });
         if (name.empty() || name == form_.objectTree().DefaultDbName()) return;
-        context_.engineCall().run(&form_, "Changing the default database", [&] { con->setDefaultDatabase(name); });
+        context_.engineCall().run(&form_, "Changing the default database",
+                                  [&] { form_.con()->setDefaultDatabase(name); });
     } catch (const std::exception&) {
         // the tree is then built on the database the connection has
     }

@@ -171,12 +171,7 @@ bool DlgTask::Init() {
         datePattern_ = captionPattern(Label3_->text());
     }
     try {
-        const std::vector<std::string> jobs = store().jobNames();
-        {
-            const QSignalBlocker quiet(JobNameCombo_);
-            AddItemsToControl(*JobNameCombo_, jobs, context().userInterface());
-            JobNameCombo_->setCurrentIndex(-1);
-        }
+        fillJobList();
         fillStatusChoices({"WAITING", "INACTIVE"});
         fillTaskList();
     } catch (const std::exception&) {
@@ -220,6 +215,18 @@ void DlgTask::fillStatusChoices(std::initializer_list<const char*> statuses) {
     StatusCombo_->clear();
     for (const char* status : statuses) StatusCombo_->addItem(status);
     StatusCombo_->setCurrentIndex(-1);
+}
+
+// The user's jobs in the order read; the job shown before, when it is still one of them, stays
+// shown without the pick's handling, and none is shown otherwise.
+void DlgTask::fillJobList() {
+    const std::vector<std::string> jobs = store().jobNames();
+    const std::string shown =
+        JobNameCombo_->currentIndex() < 0 ? std::string() : JobNameCombo_->currentText().toStdString();
+    const QSignalBlocker quiet(JobNameCombo_);
+    JobNameCombo_->clear();
+    AddItemsToControl(*JobNameCombo_, jobs, context().userInterface());
+    JobNameCombo_->setCurrentIndex(shown.empty() ? -1 : FindComboItem(*JobNameCombo_, shown));
 }
 
 // The user's tasks in the order read, none selected.
@@ -405,13 +412,18 @@ void DlgTask::StatusCombo_Click() {
 
 void DlgTask::enableViewLog() { ReadLogCmd_->setEnabled(StatusCombo_->currentText() == "DONE"); }
 
+// The jobs saved and the tasks changed since the lists were read, by this window or any other.
 void DlgTask::RefreshCmd_Click() {
+    const bool jobShown = JobNameCombo_->currentIndex() >= 0;
     try {
+        fillJobList();
         fillTaskList();
     } catch (const std::exception&) {
         return showMessage(zelk::CurrentErrorDescription());
     }
     lastChosenJob_.clear();
+    // the job shown was deleted meanwhile: nothing of it stays in the entries
+    if (jobShown && JobNameCombo_->currentIndex() < 0) return clearEntries();
     JobNameCombo_Click();
 }
 

@@ -82,6 +82,7 @@ private:
     void SetEditMode();
     void setSubmitMode(bool submit);
     void fillStatusChoices(std::initializer_list<const char*> statuses);
+    void fillJobList();
     void fillTaskList();
     // The entry's status, with the mark of a failed run for a DONE task whose notes say so.
     static void showEntryStatus(QTreeWidgetItem& entry, const std::string& status, const std::string& notes);

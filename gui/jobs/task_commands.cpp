@@ -71,6 +71,17 @@ void showRowStatement(ProgramContext& context, const NamedRows& rows, const std:
     }
 }
 
+constexpr const char* kNoRegisteredUser =
+    "No registered user is logged on, so there are no tasks to list: tasks belong to the registered user "
+    "logged on. Log on with a registered user name and password, or add a user with Add User.";
+
+// Whether a registered user is logged on; when none is, the user is told why no task window opens.
+bool registeredUserLoggedOn(ProgramContext& context) {
+    if (!context.userId().empty()) return true;
+    context.userInterface().message(kNoRegisteredUser, "Task Management");
+    return false;
+}
+
 // A new task window, initialised; none, after its own message, when Init failed.
 DlgTask* newTaskWindow(ProgramContext& context) {
     QPointer<DlgTask> window = new DlgTask(context, context.frame());  // owned by the frame
@@ -89,13 +100,12 @@ DlgTask* newTaskWindow(ProgramContext& context) {
 }  // namespace
 
 void OpenTaskManagement(ProgramContext& context) {
-    if (context.userId().empty()) return;
-    newTaskWindow(context);
+    if (registeredUserLoggedOn(context)) newTaskWindow(context);
 }
 
 void doSubmitJob(ProgramContext& context) {
+    if (!registeredUserLoggedOn(context)) return;
     const std::string userId = context.userId();
-    if (userId.empty()) return;
     std::string jobName;
     {
         CommandDialog<DlgGetJobItem> picker(context, context.frame());

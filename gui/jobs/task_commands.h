@@ -1,7 +1,8 @@
 #pragma once
 // The main window's commands for tasks: Task Management, Submit Job (the task window opened on
-// the job chosen), and the Job menu's hidden items over JOB_ORDER and JOB_RESULT. Each does
-// nothing for a user who is not registered and shows its own failures.
+// the job chosen), and the Job menu's hidden items over JOB_ORDER and JOB_RESULT. For a user who
+// is not registered, Task Management and Submit Job say why they open no window and the hidden
+// items do nothing; each shows its own failures.
 
 namespace tarnwick {
 

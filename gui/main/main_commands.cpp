@@ -66,7 +66,7 @@ void MainCommands::connectCommands() {
     };
     const Command commands[] = {
         {{"mnuAddUser"}, [this] { DlgAddUser(context_, &form_).exec(); }},
-        {{"mnuNewODBC"}, [this] { OpenOdbcAdministrator(context_.sharedUserInterface()); }},
+        {{"mnuNewODBC"}, [this] { OpenOdbcAdministrator(context_.watchedPrograms(), context_.sharedUserInterface()); }},
         {{"mnuExit"}, [this] { Unload(context_.frame() ? *context_.frame() : static_cast<QWidget&>(form_)); }},
         {{"mnuHTMLFormat"}, [this] { chooseCopyFormat("HTML"); }},
         {{"mnuFixTextFormat"}, [this] { chooseCopyFormat("FixedText"); }},

@@ -86,20 +86,20 @@ std::string InstallHelpPage(const std::string& programDir, const std::string& pa
     return file;
 }
 
-void ShowHelpPage(const std::shared_ptr<ui::UserInterface>& userInterface, const std::string& programDir,
-                  const std::string& page) {
-    OpenWithAppPathProgram(userInterface, "IEXPLORE.EXE",
+void ShowHelpPage(WatchedPrograms& programs, const std::shared_ptr<ui::UserInterface>& userInterface,
+                  const std::string& programDir, const std::string& page) {
+    OpenWithAppPathProgram(programs, userInterface, "IEXPLORE.EXE",
                            {InstallHelpPage(programDir, page), "the help page", "text/html"});
 }
 
-void OpenOdbcAdministrator(const std::shared_ptr<ui::UserInterface>& userInterface) {
+void OpenOdbcAdministrator(WatchedPrograms& programs, const std::shared_ptr<ui::UserInterface>& userInterface) {
     const std::string file = UserOdbcIniPath();
     if (file.empty()) {
         errno = ENOENT;
         raiseFileErrorFor("odbc.ini", automation::FileAccess::Existing);
     }
     createWhenMissing(file);
-    OpenWithAppPathProgram(userInterface, "Notepad.exe", {file, "odbc.ini", "text/plain"});
+    OpenWithAppPathProgram(programs, userInterface, "Notepad.exe", {file, "odbc.ini", "text/plain"});
 }
 
 }  // namespace tarnwick

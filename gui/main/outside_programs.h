@@ -12,6 +12,8 @@ class UserInterface;
 
 namespace tarnwick {
 
+class WatchedPrograms;
+
 inline constexpr const char* kGeneralHelpPage = "GHelpIndex.html";
 inline constexpr const char* kQuickStartPage = "QStartIndex.html";
 
@@ -20,12 +22,12 @@ inline constexpr const char* kQuickStartPage = "QStartIndex.html";
 std::string InstallHelpPage(const std::string& programDir, const std::string& page);
 // The help page in the browser; errors reach the caller, and a browser that finds no program
 // for the page tells the user.
-void ShowHelpPage(const std::shared_ptr<ui::UserInterface>& userInterface, const std::string& programDir,
-                  const std::string& page);
+void ShowHelpPage(WatchedPrograms& programs, const std::shared_ptr<ui::UserInterface>& userInterface,
+                  const std::string& programDir, const std::string& page);
 
 // The user's odbc.ini in the text editor ($VISUAL, $EDITOR, else xdg-open), made empty (for the
 // user alone) when missing; errors reach the caller, and xdg-open that finds no editor tells the
 // user.
-void OpenOdbcAdministrator(const std::shared_ptr<ui::UserInterface>& userInterface);
+void OpenOdbcAdministrator(WatchedPrograms& programs, const std::shared_ptr<ui::UserInterface>& userInterface);
 
 }  // namespace tarnwick

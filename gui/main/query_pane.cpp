@@ -65,10 +65,19 @@ void QueryPane::doExecuteQuery(const std::string& text) {
     try {
         runStatement(statement);
     } catch (const std::exception& error) {
+        clearShownResult();
         if (plSql && offerCompileErrors(statement, ErrorDescription(error))) return;
         statusWriter_.Reset();
         context_.userInterface().message(ErrorDescription(error));
     }
+}
+
+void QueryPane::clearShownResult() {
+    form_.ResultCollection.reset();
+    form_.ResultIndex = 0;
+    form_.resultArea().ClearResult();
+    form_.Toolbar1().findChild<QAction*>(kNextResultButton)->setEnabled(false);
+    form_.StatusPanel("ResCount").setText("Result Count:");
 }
 
 void QueryPane::runStatement(std::string statement) {
@@ -79,6 +88,7 @@ void QueryPane::runStatement(std::string statement) {
         RunSafeQuery(context_, &form_, statement, context_.requireEngine(), grid, true);
     form_.ResultCollection = results;
     if (!results) {
+        clearShownResult();
         context_.userInterface().message("No result retained");
         return;
     }
@@ -176,6 +186,7 @@ void QueryPane::doExecuteBlobQuery() {
                                                            [&] { return engine.SQLExecuteBlob(statement); });
         if (!form_.ResultCollection) {
             busy.TurnOff();
+            clearShownResult();
             context_.userInterface().message("No result obtained");
             return;
         }
@@ -187,6 +198,7 @@ void QueryPane::doExecuteBlobQuery() {
         showFirstResult(form_.ResultCollection);
     } catch (const std::exception& error) {
         busy.TurnOff();
+        clearShownResult();
         context_.userInterface().message(ErrorDescription(error));
     }
 }

@@ -43,6 +43,9 @@ private:
     void runStatement(std::string statement);
     void showFirstResult(const std::shared_ptr<automation::Collection>& results);
     void showResultCounter();
+    // The result of the run before gone, with the rest of its list and its counter, when a run
+    // failed or was refused in its place.
+    void clearShownResult();
     bool offerCompileErrors(const std::string& statement, const std::string& errorText);
     void refreshNamedAlias(const std::string& alias);
     bool isPlSqlForOracle(const std::string& statement) const;

@@ -24,6 +24,7 @@ public:
     explicit ResultArea(FormMain& form);
 
     void ShowResult(const automation::Variant& result) { display_.ShowResult(result); }
+    void ClearResult() { display_.ClearResult(); }
     void ShowZiRaDuviza();
     void ShowRecordBrowser() { display_.ShowRecordBrowser(); }
     void doFilterResult();

@@ -8,6 +8,7 @@
 #include "common/results/data_grid.h"
 #include "common/results/long_value_display.h"
 #include "common/results/recordset_utilities.h"
+#include "common/store/ado_helpers.h"
 
 #include "ado/recordset.h"
 #include "automation/vb_number.h"
@@ -36,6 +37,10 @@ void ResultDisplay::useCellFilePrefix(const std::string& prefix) {
 
 void ResultDisplay::showRowCount(const QString& text) { controls_.statusPanel("RowCount").setText(text); }
 
+void ResultDisplay::showRecordCount(const ado::Recordset& shown) {
+    showRowCount(QString("Record Count: %1").arg(shown.recordCount()));
+}
+
 void ResultDisplay::ShowResult(const automation::Variant& result) {
     const bool recordset = IsRecordsetResult(result);
     if (editable_.resultIndex == 0 || editable_.resultIndex == 1)
@@ -48,8 +53,20 @@ void ResultDisplay::ShowResult(const automation::Variant& result) {
     }
     ShowRecordset(result);
     const ado::Recordset& shown = *result.object<ado::Recordset>();
-    if (!habits_.countsOpenRecordsetsOnly || shown.state() == ado::adStateOpen)
-        showRowCount(QString("Record Count: %1").arg(shown.recordCount()));
+    if (!habits_.countsOpenRecordsetsOnly || shown.state() == ado::adStateOpen) showRecordCount(shown);
+}
+
+void ResultDisplay::ClearResult() {
+    std::shared_ptr<ado::Recordset> previous = controls_.grid.dataSource();
+    controls_.grid.setDataSource(nullptr);
+    CloseAdoObject(previous);
+    resultCells_->Drop();
+    controls_.text.clear();
+    controls_.text.setVisible(true);
+    controls_.grid.setVisible(false);
+    if (controls_.list) controls_.list->setVisible(false);
+    controls_.relayout();
+    showRowCount(habits_.noRecordCountText);
 }
 
 void ResultDisplay::ShowTextResult(const automation::Variant& result) {
@@ -88,6 +105,9 @@ void ResultDisplay::ShowZiRaDuviza(const std::string& editorAlias) {
         entries.ShowRecordEditor(context_, controls_.grid, editable_.keyFields, editable_.query, editorAlias,
                                  editable_.table);
     });
+    // the editor's statements deleted or added rows of the shown result
+    if (const std::shared_ptr<ado::Recordset>& shown = controls_.grid.dataSource(); ado::isOpen(shown))
+        showRecordCount(*shown);
 }
 
 void ResultDisplay::ShowRecordBrowser() {

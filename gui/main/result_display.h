@@ -20,6 +20,10 @@ class QLabel;
 class QPlainTextEdit;
 class QWidget;
 
+namespace ado {
+class Recordset;
+}
+
 namespace tarnwick {
 
 class DataGrid;
@@ -72,12 +76,16 @@ public:
     void ShowResult(const automation::Variant& result);
     void ShowRecordset(const automation::Variant& result);
     void ShowTextResult(const automation::Variant& result);
+    // The shown result gone, for a run that failed or was refused in its place, so that nothing
+    // of an earlier run reads as its outcome: the grid lets its recordset go, the text box shows
+    // empty, the long cells' lists start afresh and the row count reads as without a result.
+    void ClearResult();
     bool gridShowsResult() const;
     // The value of the grid's field (from 1) in the current row, whole, in its own window.
     void showLongCell(int fieldNumber);
 
     // The record editor on the editable result, for the given alias; refused with a message when
-    // the result is no single table's.
+    // the result is no single table's. The row count then follows the rows the editor left.
     void ShowZiRaDuviza(const std::string& editorAlias);
     void ShowRecordBrowser();
 
@@ -89,6 +97,8 @@ public:
 
 private:
     void showRowCount(const QString& text);
+    // "Record Count: " and the rows of the recordset as the grid shows them.
+    void showRecordCount(const ado::Recordset& shown);
     void openRecordTool(const char* entry, const std::function<void(const ProgramEntries&)>& open);
 
     ProgramContext& context_;

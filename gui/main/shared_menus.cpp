@@ -58,7 +58,9 @@ std::function<void()> ReportedCommand(ProgramContext& context, std::function<voi
 
 void ConnectSharedCommands(QWidget& form, ProgramContext& context, std::function<void()> copy) {
     const auto helpPage = [&context](const char* page) {
-        return [&context, page] { ShowHelpPage(context.sharedUserInterface(), context.programDir(), page); };
+        return [&context, page] {
+            ShowHelpPage(context.watchedPrograms(), context.sharedUserInterface(), context.programDir(), page);
+        };
     };
     const std::function<void()> cut = [&context, &form] { EditCut(context, form); };
     const std::function<void()> paste = [&form] { EditPaste(form); };

@@ -199,6 +199,7 @@ void StartUp::finishStartUp() {
             form_.findChild<QAction*>(QLatin1String(item))->setEnabled(false);
     }
     TaskSchedule& schedule = form_.taskSchedule();
+    schedule.writeSavedMarks();
     if (!form_.GetUserID().empty()) {
         schedule.finishInterruptedTaskRuns();
         schedule.ScheduleNextTask();
@@ -265,6 +266,7 @@ void StartUp::ShutDown() {
     if (shutDown_) return;
     shutDown_ = true;
     form_.hide();
+    form_.taskSchedule().saveKeptMarks();
     context_.instanceCount().LeaveInstance(context_.programTempDir());
     context_.programFolderInstances().LeaveInstance(ProgramFolderInstanceDir(context_.programDir()));
     form_.ResultCollection.reset();

@@ -3,6 +3,7 @@
 
 #include "main/form_main.h"
 
+#include "common/framework/engine_runner.h"
 #include "common/framework/form_controls.h"
 #include "common/framework/form_conventions.h"
 #include "common/framework/program_context.h"
@@ -152,9 +153,24 @@ void TaskSchedule::JobTimer_Timer() {
 // The tasks stay RUNNING while their marks wait: no run claims them again meanwhile.
 void TaskSchedule::writePendingMarks() {
     try {
-        pendingMarks_.writeTo(AppDatabaseOf(context_, &form_));
+        ProgramEngineRunner engine(context_, &form_);
+        pendingMarks_.writeTo(engine, AppDatabaseOf(context_, &form_));
     } catch (...) {
         // the marks stay kept for the next tick; nothing may leave the timer's slot into Qt
+    }
+}
+
+void TaskSchedule::writeSavedMarks() {
+    pendingMarks_.takeFromFolder(context_.programDir());
+    if (!pendingMarks_.empty()) writePendingMarks();
+}
+
+void TaskSchedule::saveKeptMarks() {
+    try {
+        pendingMarks_.saveInFolder(context_.programDir());
+    } catch (const std::exception& error) {
+        // the program ends all the same; the tasks stay RUNNING until a later log-on finishes them
+        context_.userInterface().message(ErrorDescription(error));
     }
 }
 

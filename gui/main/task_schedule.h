@@ -56,6 +56,13 @@ public:
     // written first, at the first tick that finds it free.
     void JobTimer_Timer();
     PendingTaskMarks& pendingTaskMarks() { return pendingMarks_; }
+    // At start-up, before the tasks left RUNNING are finished: the marks that programs of this
+    // program folder kept when they ended are written, each for the user whose task ran; those
+    // that meet the application database locked are kept, as the schedule's own are.
+    void writeSavedMarks();
+    // When the program ends: the marks still kept are saved in the program folder for the next
+    // start; a failure to save them is said in a message.
+    void saveKeptMarks();
     // At log-on, when no other instance runs: tasks left RUNNING by a run that ended with its
     // program are made DONE.
     void finishInterruptedTaskRuns();

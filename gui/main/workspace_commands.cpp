@@ -112,13 +112,27 @@ bool WorkspaceCommands::TestAliasConnection(const std::shared_ptr<zelk::IDbAlias
 }
 
 void WorkspaceCommands::doAddAlias() {
+    DlgAddAlias* dialog = nullptr;
+    try {
+        dialog = &context_.defaultInstance<DlgAddAlias>();
+        ClearTextControls(*dialog);
+    } catch (const std::exception&) {
+        context_.userInterface().message(zelk::CurrentErrorDescription());
+        return;
+    }
+    // the dialog keeps what was typed while it is hidden: an alias refused comes back as the user
+    // left it, to be mended rather than typed anew
+    while (addAliasOfDialog(*dialog) == AddAliasOutcome::Refused) {
+    }
+}
+
+WorkspaceCommands::AddAliasOutcome WorkspaceCommands::addAliasOfDialog(DlgAddAlias& dialog) {
     DebugTrace& trace = context_.trace();
     trace.SetTraceProcedure(kAddAliasTrace);
+    bool registered = false;
     try {
-        auto& dialog = context_.defaultInstance<DlgAddAlias>();
-        ClearTextControls(dialog);
         dialog.exec();
-        if (!dialog.ok) return;
+        if (!dialog.ok) return AddAliasOutcome::Done;
         HourGlassOn2 busy(context_.screenPointer());
         busy.SetForm(&form_, nullptr);
         const std::string name = dialog.strAlias;
@@ -126,17 +140,20 @@ void WorkspaceCommands::doAddAlias() {
         trace.WriteTraceLine("call man.AddDbAlias for " + name);
         const auto [alias, fileAlias] = context_.engineCall().run(&form_, "Adding the alias", [&] {
             engine.AddDbAlias(name, dialog.strDatabase, dialog.strDSN, dialog.strUID, dialog.strPWD);
+            registered = true;
             std::shared_ptr<zelk::IDbAlias> added = engine.GetDbAlias(name);
             return std::pair{added, IsFileAlias(*added)};
         });
         trace.WriteTraceLine("man.AddDbAlias Ok");
         if (!fileAlias) {
             trace.WriteTraceLine("call OpenConnectionOk");
+            // the alias's own message has told why its connection did not open
             if (!TestAliasConnection(alias)) {
                 trace.WriteTraceLine("open connection failed");
                 context_.engineCall().run(&form_, "Removing the alias", [&] { engine.RemoveDbAlias(name); });
+                busy.TurnOff();
                 context_.userInterface().message("Failed to add dbalias " + name + ", cannot open it");
-                return;
+                return AddAliasOutcome::Refused;
             }
             trace.WriteTraceLine("OpenConnectionOk ok");
         }
@@ -151,7 +168,11 @@ void WorkspaceCommands::doAddAlias() {
             // the trace file's own failure does not hide the command's
         }
         context_.userInterface().message(description);
+        // refused by the engine: nothing was added, and the dialog comes back; a failure after
+        // that leaves the alias registered, and the same name would only be refused again
+        if (!registered) return AddAliasOutcome::Refused;
     }
+    return AddAliasOutcome::Done;
 }
 
 void WorkspaceCommands::doRemoveAlias() {

@@ -19,6 +19,7 @@ class IDbAlias;
 
 namespace tarnwick {
 
+class DlgAddAlias;
 class FormMain;
 class ProgramContext;
 
@@ -45,7 +46,12 @@ public:
     QComboBox& DBO_AliasCombo() const { return aliasCombo_; }
 
 private:
+    enum class AddAliasOutcome { Done, Refused };
+
     void connectCommands();
+    // One showing of the Define DbAlias dialog and the alias it defines added: Refused, after
+    // the reason's message, when the engine refused the alias or its connection did not open.
+    AddAliasOutcome addAliasOfDialog(DlgAddAlias& dialog);
     // traced: the Add Alias trace lines around the making of the window.
     void openAliasWindow(const std::shared_ptr<zelk::IDbAlias>& alias, bool traced = false);
     void removeAllAliases();

@@ -30,6 +30,7 @@ void dlgExeJetProc::dropReferences() {
 
 void dlgExeJetProc::OKButton_Click() {
     if (!Jdb || !parent_form) return;
+    forgetLastRun();
     std::shared_ptr<ado::Recordset> rows;
     try {
         if (!sendInputValues()) return;
@@ -89,6 +90,7 @@ void dlgExeJetProc::showRows(std::shared_ptr<ado::Recordset> rows) {
     Notes().show();
     const std::int64_t count = rows->recordCount();
     parent_form->ShowRecordset(automation::Variant(rows));
+    noteResultsShown();
     parent_form->StatusPanel("ResCount").setText(QString::fromStdString(procName));
     parent_form->StatusPanel("RowCount").setText(QString("Record Count: %1").arg(count));
 }

@@ -31,6 +31,7 @@ void dlgExeOraProc::dropReferences() {
 
 void dlgExeOraProc::OKButton_Click() {
     if (!parrst || !OraCon || !parent_form) return;
+    forgetLastRun();
     try {
         OraInputValues values;
         for (const auto& [name, text] : inputValues()) values.set(name, text);
@@ -70,6 +71,7 @@ void dlgExeOraProc::showRows(ProcedureRun& run) {
     Notes().show();
     if (!run.rows) return;
     parent_form->ShowRecordset(automation::Variant(run.rows));
+    noteResultsShown();
     parent_form->StatusPanel("ResCount").setText(QString::fromStdString(procName));
     parent_form->StatusPanel("RowCount").setText(QString("Record Count: %1").arg(run.recordCount));
 }

@@ -41,14 +41,18 @@ void dlgExeProc::dropReferences() {
 }
 
 void dlgExeProc::OKButton_Click() {
-    CmdNextButton()->hide();
     if (!cmd || !parent_form) return;
+    forgetLastRun();
     try {
         sendInputValues();
         const bool multiple = SupportMultipleResult(*parent_form);
         ado::Command& command = *cmd;
-        ProcedureRun run = context().engineCall().run(this, QString::fromStdString("Running " + procName),
-                                                      [&] { return RunProcedure(command, multiple, stopwatch_); });
+        ProcedureRun run = context().engineCall().run(this, QString::fromStdString("Running " + procName), [&] {
+            // the window's connection as the alias hands it out now: the dialog may have stood
+            // open while the server restarted
+            command.setActiveConnection(parent_form->con());
+            return RunProcedure(command, multiple, stopwatch_);
+        });
         parent_form->ShowDT(run.time);
         showOutputValues();
         if (run.gaveRecordset) showResults(run);
@@ -78,6 +82,7 @@ void dlgExeProc::showResults(ProcedureRun& run) {
         if (run.results->count() == 0) return;
         const bool several = run.results->count() > 1;
         parent_form->ShowMultipleResults(run.results, procName);
+        noteResultsShown();
         // A function's value comes back in its output row, and the window gets only the count
         // of the call ("0 records affected."): the box points at the rows then.
         const bool valuesOnlyHere = !OutParNames.empty() && !holdsRows(*run.results);
@@ -90,6 +95,7 @@ void dlgExeProc::showResults(ProcedureRun& run) {
     if (!run.rows) return;
     Notes().show();
     parent_form->ShowRecordset(automation::Variant(run.rows));
+    noteResultsShown();
     parent_form->StatusPanel("ResCount").setText(QString::fromStdString(procName));
     parent_form->StatusPanel("RowCount").setText(QString("Record Count: %1").arg(run.recordCount));
 }

@@ -169,8 +169,8 @@ void DlgJetQuery::showSelection() {
 }
 
 void DlgJetQuery::showFields(std::shared_ptr<ado::Recordset> fields) {
-    if (!fields) return ColumnGrid_->setDataSource(nullptr);
-    if (IsRecordsetClosed(*fields)) return;  // the grid keeps what it showed
+    if (fields && IsRecordsetClosed(*fields)) return;  // the grid keeps what it showed
+    resultShown_ = false;
     ColumnGrid_->setDataSource(std::move(fields));
 }
 
@@ -214,9 +214,24 @@ void DlgJetQuery::UpQ_Click() {
     message("Query " + name + " is updated");
 }
 
+// A run's result, shown in the first grid, is gone once the next run starts: a run that fails,
+// is refused or gives no rows leaves no earlier rows under its message.
+void DlgJetQuery::forgetLastResult() {
+    if (!resultShown_) return;
+    resultShown_ = false;
+    ColumnGrid_->setDataSource(nullptr);
+}
+
+void DlgJetQuery::showResult(const char* caption, std::shared_ptr<ado::Recordset> rows) {
+    Dg1Label_->setText(caption);
+    ColumnGrid_->setDataSource(std::move(rows));
+    resultShown_ = true;
+}
+
 void DlgJetQuery::ExeQ_Click() {
     if (!Jdb) return;
     const std::string name = queryName();
+    forgetLastResult();
     try {
         std::int32_t inCount = 0;
         std::int32_t outCount = 0;
@@ -232,8 +247,7 @@ void DlgJetQuery::ExeQ_Click() {
             return message((output.empty() ? "" : output + "\r\n\r\n") + std::to_string(run.affected) +
                            " rows affected");
         if (!output.empty()) message(output);
-        Dg1Label_->setText("Result Recordset");
-        ColumnGrid_->setDataSource(std::move(rows));
+        showResult("Result Recordset", std::move(rows));
     } catch (const std::exception& error) {
         message(ErrorDescription(error));
     }
@@ -293,6 +307,7 @@ void DlgJetQuery::Command1_Click() {
 
 void DlgJetQuery::Read_Click() {
     if (!Jdb) return;
+    forgetLastResult();
     try {
         std::string msg;
         const std::string statement = TextSQL_->toPlainText().toStdString();
@@ -300,8 +315,7 @@ void DlgJetQuery::Read_Click() {
         std::shared_ptr<ado::Recordset> rows =
             context().engineCall().run(this, QString("Reading"), [&] { return jdb.SQLRead(statement, msg); });
         if (!msg.empty()) return message(msg);
-        Dg1Label_->setText("Result");
-        ColumnGrid_->setDataSource(std::move(rows));
+        showResult("Result", std::move(rows));
         ColumnGrid_->viewport()->update();
     } catch (const std::exception& error) {
         message(ErrorDescription(error));

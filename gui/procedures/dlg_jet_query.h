@@ -62,6 +62,8 @@ private:
     void addName(const std::string& name);
     void showFields(std::shared_ptr<ado::Recordset> fields);
     void showParameters(std::shared_ptr<ado::Recordset> parameters);
+    void showResult(const char* caption, std::shared_ptr<ado::Recordset> rows);
+    void forgetLastResult();
     // The Params grid's input values into the query; false after a message.
     bool sendParameterValues(const std::string& name);
     std::string outputText(const std::string& name);
@@ -76,6 +78,7 @@ private:
     DataGrid* ParameterGrid_;
     QLineEdit* Text3_;
     bool loaded_ = false;
+    bool resultShown_ = false;  // the first grid holds a run's rows, not the query's fields
 };
 
 // The "Query Objects" item of a database window: the window over the JetDB, modal.

@@ -199,8 +199,9 @@ bool SupportMultipleResult(FormSubMain& window) {
     ProcedureFlags& flags = window.procedureFlags();
     if (flags.multipleResultsFailed) return false;
     try {
-        if (!window.con()) throw std::runtime_error("no connection");
-        return window.con()->properties().item("Multiple Results").value.toInt32() > 0;
+        const std::shared_ptr<ado::Connection> con = window.con();
+        if (!con) throw std::runtime_error("no connection");
+        return con->properties().item("Multiple Results").value.toInt32() > 0;
     } catch (const std::exception&) {
         flags.multipleResultsFailed = true;
         return false;

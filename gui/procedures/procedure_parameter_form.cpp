@@ -1,6 +1,7 @@
 #include "procedures/procedure_parameter_form.h"
 
 #include "dbwindow/form_sub_main.h"
+#include "dbwindow/query_results.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -275,6 +276,16 @@ std::vector<std::pair<std::string, std::string>> ProcedureParameterForm::inputVa
         values.emplace_back(static_cast<QLabel&>(inLabels_.control(i)).text().toStdString(),
                             static_cast<QLineEdit&>(inTexts_.control(i)).text().toStdString());
     return values;
+}
+
+void ProcedureParameterForm::forgetLastRun() {
+    for (std::size_t i = 0; i < outTexts_.size(); ++i) static_cast<QLineEdit&>(outTexts_.control(i)).clear();
+    Notes_->setText(kNotesDesignText);
+    Notes_->home(false);
+    Notes_->hide();
+    if (CmdNext_) CmdNext_->hide();
+    if (resultsShown_ && parent_form) parent_form->queryResults().ClearResult();
+    resultsShown_ = false;
 }
 
 bool ProcedureParameterForm::eventFilter(QObject* watched, QEvent* event) {

@@ -99,6 +99,12 @@ protected:
     QLineEdit* outputRowOf(const std::string& name) const;
     // The input rows' names and texts, in row order.
     std::vector<std::pair<std::string, std::string>> inputValues() const;
+    // What the last run left, gone before the next one, so that nothing of it stays beside a
+    // run that fails or is refused: the output rows' values, the notes box, Next Result, and the
+    // results that it put into the database window.
+    void forgetLastRun();
+    // The run's results now stand in the database window.
+    void noteResultsShown() { resultsShown_ = true; }
 
     // dlgExeProc's "Next Result"; none in the other dialogs.
     QPushButton* CmdNextButton() const { return CmdNext_; }
@@ -127,7 +133,8 @@ private:
     const ProcedureFormDesign& design_;
     ProcedureFormLayout layout_;
     bool loaded_ = false;
-    float buttonShift_ = 0;  // twips the buttons and the dialog's width give the notes box
+    bool resultsShown_ = false;  // the last run's results stand in the database window
+    float buttonShift_ = 0;      // twips the buttons and the dialog's width give the notes box
 
     QGroupBox* FrameInput_ = nullptr;
     QGroupBox* FrameOutput_ = nullptr;

@@ -196,7 +196,7 @@ void startViewer(ProgramContext& context, const ViewedFile& viewed) {
         context.userInterface().message("Error: " + failure);
         return;
     }
-    if (!StartProgramThen(program, {viewed.path}, [] {}))
+    if (!StartProgramThen(context.watchedPrograms(), program, {viewed.path}, [] {}))
         throw std::runtime_error("The program " + program + " could not be started.");
 }
 

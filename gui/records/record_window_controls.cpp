@@ -17,7 +17,10 @@ void RecordWindowControls::addSelection(QWidget& window) {
     QLabel& heading = AddLabel(window, "Label2", "Select Record", design_.heading);
     SelectionGrid_ = &addControl<DataGrid>(window, "SelectionGrid");
     setTwipGeometry(*SelectionGrid_, design_.selectionGrid);
-    SelectionGrid_->setHeadersShownWhole(true);  // the key columns are known by their names
+    // the key columns are known by their names, the rows by their keys: a key cut short (a
+    // moment without its time) would make rows look alike
+    SelectionGrid_->setHeadersShownWhole(true);
+    SelectionGrid_->setValuesShownWhole(true);
     Frame3_ = new KeyChooser(window, design_.explanation, design_.chooser);
     Frame3_->coverHeading(heading);
 }

@@ -71,10 +71,11 @@ std::unique_ptr<MultiRowInsert> prepareMultiRowInsert(const TransferRequest& req
 
 // The staging table of a plain UPDATE, made while the destination still commits each
 // statement by itself.
-std::unique_ptr<StagingTable> makeStagingTable(const TransferRequest& request, bool readsOnDestination) {
+std::unique_ptr<StagingTable> makeStagingTable(const TransferRequest& request, bool readsOnDestination,
+                                               MomentKeys& momentKeys) {
     if (!roadSettings().setUpdate || readsOnDestination || !request.writer.autocommit()) return nullptr;
     const std::optional<PlainUpdate> update = parsePlainUpdate(request.writeStatement);
-    return update ? StagingTable::make(request.writer, *update) : nullptr;
+    return update ? StagingTable::make(request.writer, *update, momentKeys) : nullptr;
 }
 
 std::unique_ptr<RowsetStatement> rowsetStatement(const TransferRequest& request,
@@ -127,13 +128,16 @@ BulkWriter::BulkWriter(const TransferRequest& request, std::unique_ptr<QueryObje
       destination_(std::move(destination)),
       parameters_(parameterDescriptions(std::move(described), columns)),
       insert_(parsePlainInsert(request.writeStatement)),
+      momentKeys_(
+          request.writer, request.writeStatement,
+          [&shape](size_t value) { return value < shape.size() ? shape[value].cType() : SQLSMALLINT{0}; }, batchRows),
       copy_(openCopySession(request, insert_, parameters_, columns, shape, batchRows, several, readsBeside)),
-      staging_(copy_ ? nullptr : makeStagingTable(request, readsBeside)),
+      staging_(copy_ ? nullptr : makeStagingTable(request, readsBeside, momentKeys_)),
       commits_(request.writer, readsBeside),
       afterRowset_(std::move(afterRowset)) {
     const bool arraysWhole = request.writer.bindsBinaryParameterArraysWhole() || !hasBinaryBuffer(shape);
     writer_ = std::make_unique<RowsetWriter>(*destination_, request.writeStatement, parameters_, columns, batchRows,
-                                             commits_, arraysWhole);
+                                             commits_, arraysWhole, &momentKeys_);
     std::unique_ptr<SqliteFileInsert> sqliteInsert =
         !copy_ && !staging_ && commits_.carriesManyRows()
             ? openSqliteFileInsert(request.writer, request.reader, request.writeStatement, parameters_)

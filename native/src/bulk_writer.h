@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "column_buffer.h"
+#include "moment_keys.h"
 #include "plain_insert.h"
 #include "transfer_commits.h"
 #include "transfer_request.h"
@@ -46,6 +47,8 @@ private:
     std::unique_ptr<QueryObject> destination_;
     std::vector<ColumnDescription> parameters_;
     std::optional<PlainInsert> insert_;
+    // The statement's date-time keys into SQLite, bound as ranges by every road.
+    MomentKeys momentKeys_;
     std::unique_ptr<CopySession> copy_;
     // Made before the commits take over: the transfer's own transactions that roll back
     // would take the table along.

@@ -12,11 +12,13 @@
 #include "db_connection.h"
 #include "gathered_rows.h"
 #include "key_set_read.h"
+#include "moment_keys.h"
 #include "progress_notifier.h"
 #include "query_object.h"
 #include "reading_beside_writes.h"
 #include "record_files.h"
 #include "source_count.h"
+#include "sqltext/date_time_ranges.h"
 #include "statement_results.h"
 #include "transfer_roads.h"
 #include "transfer_source_columns.h"
@@ -72,10 +74,30 @@ public:
         return repeated;
     }
 
-    // Makes row of the set the source statement's parameters.
-    void bindAsParameters(QueryObject& source, int32_t row) {
-        for (size_t i = 0; i < buffers_.size(); ++i)
-            source.bindInputParameter(static_cast<SQLUSMALLINT>(i + 1), buffers_[i], columns_[i], row);
+    // The C type of control column i.
+    SQLSMALLINT cTypeOf(size_t i) const { return i < buffers_.size() ? buffers_[i].cType() : SQLSMALLINT{0}; }
+
+    // Writes the texts of the ranges of the set's first rows rows.
+    void fillRanges(MomentKeys& moments, int32_t rows) const {
+        std::vector<const ColumnBuffer*> values;
+        for (const ColumnBuffer& buffer : buffers_) values.push_back(&buffer);
+        moments.fill(values, rows);
+    }
+
+    // Makes row of the set the source statement's parameters: each value, or the texts of its
+    // range where the statement compares it as a range.
+    void bindAsParameters(QueryObject& source, int32_t row, MomentKeys& moments) {
+        for (size_t i = 0; i < buffers_.size(); ++i) {
+            if (!moments.isRanged(i)) {
+                source.bindInputParameter(moments.number(i), buffers_[i], columns_[i], row);
+                continue;
+            }
+            for (size_t bound = 0; bound < sqltext::kBoundRangeTexts; ++bound) {
+                const int b = static_cast<int>(bound);
+                source.bindInputParameter(moments.number(i, b), moments.texts(i, b), MomentKeys::textDescription(),
+                                          row);
+            }
+        }
     }
 
     // Makes rows 0 to keys - 1 the parameters of a statement that takes them copies times
@@ -205,13 +227,16 @@ private:
         prepareReadBesideWrites(*control_, transfer_.writer);
         prepareReadBesideWrites(*source_, transfer_.writer);
         if (control_->execDirectCommitted(request_.controlStatement) < 0) raiseError(ErrorCode::SqlError);
-        source_->prepare(transfer_.readStatement);
+        keys_.bind(keysPerFetch_);
+        // a date-time key of a SQLite source is found by the range of its moment's texts
+        moments_.emplace(
+            transfer_.reader, transfer_.readStatement, [this](size_t i) { return keys_.cTypeOf(i); }, keysPerFetch_);
+        source_->prepare(moments_->statement());
         columns_ = source_->describeResultColumns();
         if (columns_.empty()) raiseError(ErrorCode::CannotGetColumnInfo);
         checkWriteAgainstSource(transfer_.writeStatement, columns_, transfer_.reader.dataTypes());
         parameters_ = destination_->describeWriteParameters(transfer_.writeStatement);
-        keys_.bind(keysPerFetch_);
-        describeTransferSource(transfer_.reader, *source_, transfer_.readStatement, columns_);
+        describeTransferSource(transfer_.reader, *source_, moments_->statement(), columns_);
     }
 
     // The reading of a set of control rows by one statement, where it serves. A statement
@@ -220,8 +245,8 @@ private:
     // chain of composite conditions than over its keys one by one, so there only sets read by
     // an IN list are used.
     std::unique_ptr<KeySetRead> openSetRead() {
-        if (!setStatement_ || setStatement_->markers() != keys_.width() || !transfer_.reader.autocommit() ||
-            (!setStatement_->readsByList() && transfer_.reader.isSqliteDriver()))
+        if (!setStatement_ || moments_->any() || setStatement_->markers() != keys_.width() ||
+            !transfer_.reader.autocommit() || (!setStatement_->readsByList() && transfer_.reader.isSqliteDriver()))
             return nullptr;
         const bool joinValues =
             transfer_.reader.isSqliteDriver() && request_.roads.keyValuesJoin && keys_.holdsIntegersOnly();
@@ -250,6 +275,7 @@ private:
     }
 
     void readOneByOne(int32_t fetched) {
+        keys_.fillRanges(*moments_, fetched);
         for (int32_t row = 0; row < fetched; ++row) {
             stopWhenCancelled(transfer_.writer);
             readAlone(row);
@@ -259,7 +285,7 @@ private:
     // A control row's source row, read by the statement alone. A control row whose source
     // query fails or finds no row is passed over.
     void readAlone(int32_t row) {
-        keys_.bindAsParameters(*source_, row);
+        keys_.bindAsParameters(*source_, row, *moments_);
         const bool found = executePrepared(*source_) >= 0 && source_->fetch() != SQL_NO_DATA;
         if (found) gathered_->addCurrentRow(*source_);
         SQLFreeStmt(source_->handle(), SQL_CLOSE);
@@ -288,6 +314,7 @@ private:
     std::optional<KeySetStatement> setStatement_;
     const int32_t keysPerFetch_;
     ControlKeys keys_;
+    std::optional<MomentKeys> moments_;
     std::vector<ColumnDescription> columns_;
     std::vector<ColumnDescription> parameters_;
     std::unique_ptr<KeySetRead> setRead_;

@@ -5,7 +5,9 @@
 
 #include "copy_binary.h"
 #include "copy_text.h"
+#include "db_connection.h"
 #include "rowset_writer.h"
+#include "vumo_error.h"
 #include "write_target_check.h"
 
 namespace vumo {
@@ -31,7 +33,9 @@ CopyRoad::~CopyRoad() {
     session_->abandon();
     if (!committing_.outcome.valid()) return;
     try {
-        if (!committing_.outcome.get().written) return;
+        const CopyOutcome committed = committing_.outcome.get();
+        if (committed.unknown) writer_.destination().setCommitOutcomeUnknown(true);
+        if (!committed.written) return;
         for (Group& group : committing_.groups) {
             if (!group.outcome.get().written) continue;
             for (const Rowset& rowset : group.rowsets) acceptWritten(rowset);
@@ -153,6 +157,7 @@ void CopyRoad::settle(Transaction& transaction) {
     if (transaction.groups.empty()) return;
     Transaction settled = std::exchange(transaction, Transaction{});
     const CopyOutcome committed = settled.outcome.get();
+    if (committed.unknown) endInDoubt(committed);
     std::vector<bool> written;
     bool refused = !committed.written;
     bool rowsOwnReason = isRowRefusalState(committed.state);
@@ -178,6 +183,14 @@ void CopyRoad::settle(Transaction& transaction) {
             }
         }
     }
+}
+
+void CopyRoad::endInDoubt(const CopyOutcome& outcome) {
+    close();
+    DbConnection& destination = writer_.destination();
+    destination.setCommitOutcomeUnknown(true);
+    destination.setErrorText(outcome.message);
+    raiseError(ErrorCode::SqlError);
 }
 
 void CopyRoad::acceptWritten(const Rowset& rowset) {

@@ -4,9 +4,8 @@
 // transactions: a transaction ends with the group that brings it to the commit count of rows
 // (RoadSettings::rowsPerGroup) or to its bytes, so groups that end short of both (at a change
 // of form, or where a COPY may carry fewer bytes than a transaction) share one. Each row set
-// is encoded as it is read and
-// handed to the session's sender thread, so that the server takes in one row set while the
-// next is read: the two sides overlap. The row sets of a transaction are kept until the server
+// is encoded as it is read and handed to the session's sender thread, so that the server
+// takes in one row set while the next is read: the two sides overlap. The row sets of a transaction are kept until the server
 // has committed it; only then are they counted, logged and listed as written. A transaction
 // that is not committed goes again row set by row set through the rowset writer (parameter
 // arrays, then row by row), which finds and logs the bad rows of a group COPY refused and
@@ -14,7 +13,9 @@
 // rows' own closes the road for the rest of the transfer. Rows go in COPY's binary form where
 // the road takes it; a row set that form cannot carry as its text would goes in the text
 // form, in a COPY of its own. A transfer that ends early (a failure, Cancel) leaves nothing
-// of the transaction it was sending: it is given up.
+// of the transaction it was sending: it is given up. A transaction whose session is lost after
+// its COMMIT was sent, before the server answered, ends the transfer: whether the server
+// committed the rows of its COPYs is unknown, and the destination's connection says so.
 
 #include <cstdint>
 #include <deque>
@@ -69,6 +70,10 @@ private:
     // Waits for the transaction's outcome: its row sets are counted as written, or go again
     // by statement.
     void settle(Transaction& transaction);
+    // The session went after the transaction's COMMIT was sent: the server may have committed
+    // it or not, and its rows written again could be stored twice. The transfer ends with the
+    // session's message; the destination tells that its last commit's outcome is unknown.
+    [[noreturn]] void endInDoubt(const CopyOutcome& outcome);
     // The COPY that carried the row set wrote it, committed: counted, listed and reported.
     void acceptWritten(const Rowset& rowset);
     void writeByStatement(const Rowset& rowset);

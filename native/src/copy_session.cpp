@@ -14,6 +14,7 @@
 
 #ifdef VUMO_WITH_LIBPQ
 #include "odbc/pg_client.h"
+#include "odbc/pg_session_check.h"
 #endif
 
 namespace vumo {
@@ -32,9 +33,6 @@ enum ProbeColumn {
     HasRules,
     Persistence,
     Columns,
-    Database,
-    User,
-    Started,
     DateStyle,
     IntervalStyle,
     TimeZone,
@@ -44,16 +42,15 @@ enum ProbeColumn {
 constexpr const char* kOdbcProbe =
     "SELECT quote_ident(n.nspname) || '.' || quote_ident(c.relname), c.oid::text, c.relkind::text, "
     "c.relhasrules::text, c.relpersistence::text, (SELECT count(*) FROM pg_attribute a WHERE a.attrelid = c.oid "
-    "AND a.attnum > 0 AND NOT a.attisdropped)::text, current_database()::text, current_user::text, "
-    "pg_postmaster_start_time()::text, current_setting('DateStyle'), current_setting('IntervalStyle'), "
-    "current_setting('TimeZone') FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+    "AND a.attnum > 0 AND NOT a.attisdropped)::text, current_setting('DateStyle'), "
+    "current_setting('IntervalStyle'), current_setting('TimeZone') FROM pg_class c JOIN pg_namespace n "
+    "ON n.oid = c.relnamespace "
     "WHERE c.oid = to_regclass(CAST(? AS text))";
 
-// The same facts seen from the second session, which takes over the ODBC session's settings.
+// The table seen from the second session, which takes over the ODBC session's settings.
 constexpr const char* kSessionProbe =
-    "SELECT c.oid::text, current_database()::text, current_user::text, pg_postmaster_start_time()::text, "
-    "set_config('DateStyle', $2, false), set_config('IntervalStyle', $3, false), set_config('TimeZone', $4, false) "
-    "FROM pg_class c WHERE c.oid = to_regclass($1)";
+    "SELECT c.oid::text, set_config('DateStyle', $2, false), set_config('IntervalStyle', $3, false), "
+    "set_config('TimeZone', $4, false) FROM pg_class c WHERE c.oid = to_regclass($1)";
 
 // The first row of the probe on a statement of the ODBC connection, values as text; none
 // when there is no row or the probe fails (the table is then written as before).
@@ -110,19 +107,23 @@ struct CopySession::Link {
 
 namespace {
 
-// The second session sees the table the ODBC session found, on the same server, as the same
-// user, and has taken over its settings.
+// The second session sees the table the ODBC session found and has taken over its settings.
 bool seesSameTable(PGconn* connection, const Row& found) {
     const char* parameters[] = {found[Qualified]->c_str(), found[DateStyle]->c_str(), found[IntervalStyle]->c_str(),
                                 found[TimeZone]->c_str()};
     CopySession::Link::Result result{
         PQexecParams(connection, kSessionProbe, 4, nullptr, parameters, nullptr, nullptr, 0)};
-    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK || PQntuples(result.get()) != 1) return false;
-    const ProbeColumn same[] = {Oid, Database, User, Started};
-    for (int i = 0; i < 4; ++i) {
-        if (*found[same[i]] != PQgetvalue(result.get(), 0, i)) return false;
+    return PQresultStatus(result.get()) == PGRES_TUPLES_OK && PQntuples(result.get()) == 1 &&
+           *found[Oid] == PQgetvalue(result.get(), 0, 0);
+}
+
+// The check of the second session, asked of the ODBC session; none when it cannot tell.
+std::optional<odbc::pg::SessionCheck> sessionCheckOf(DbConnection& destination) {
+    try {
+        return odbc::pg::SessionCheck(destination.handle());
+    } catch (const odbc::Error&) {
+        return std::nullopt;
     }
-    return true;
 }
 
 // The type numbers of the columns the COPY writes, as the server describes a query of them.
@@ -140,10 +141,14 @@ std::vector<uint32_t> columnTypesOf(PGconn* connection, const std::string& table
 std::unique_ptr<CopySession> CopySession::open(DbConnection& destination, const PlainInsert& insert) {
     const std::optional<Row> found = probeOdbcSession(destination, insert.table);
     if (!found || !isPlainTable(*found, insert)) return nullptr;
+    const std::optional<odbc::pg::SessionCheck> sameSession = sessionCheckOf(destination);
+    if (!sameSession) return nullptr;
     auto link = std::make_unique<Link>();
     const ConnectionTarget& target = destination.target();
     link->connection = odbc::pg::logOnAs(target.dataSource, target.database, target.user, target.password);
-    if (!link->connection || !seesSameTable(link->connection.get(), *found)) return nullptr;
+    if (!link->connection || !sameSession->reachedBy(link->connection.get()) ||
+        !seesSameTable(link->connection.get(), *found))
+        return nullptr;
     std::string copy = "COPY " + *(*found)[Qualified];
     if (insert.columns) copy += " (" + *insert.columns + ")";
     copy += " FROM STDIN";
@@ -199,10 +204,13 @@ CopyOutcome CopySession::endCopy(Sending& sending, const char* failure) {
     if (!sent && !failure) failure = "the rows could not be sent";
     if (PQputCopyEnd(connection, failure) != 1) return link_->failure(nullptr);
     Link::Result result{PQgetResult(connection)};
-    CopyOutcome outcome =
-        PQresultStatus(result.get()) == PGRES_COMMAND_OK ? CopyOutcome{true, {}, {}} : link_->failure(result.get());
+    if (PQresultStatus(result.get()) == PGRES_COMMAND_OK) {
+        link_->drain();
+        return CopyOutcome{true, {}, {}};
+    }
+    CopyOutcome outcome = link_->failure(result.get());
     link_->drain();
-    if (!outcome.written && !refusal_) refusal_ = outcome;
+    if (!refusal_) refusal_ = outcome;
     return outcome;
 }
 
@@ -212,12 +220,16 @@ CopyOutcome CopySession::endTransaction(bool rollback) {
     const PGTransactionStatusType status = PQtransactionStatus(connection);
     // None open: its BEGIN failed, or nothing was sent.
     if (status == PQTRANS_IDLE) return refused.value_or(CopyOutcome{true, {}, {}});
+    // The session was found gone before the transaction's end was sent: the server never
+    // committed it.
     if (status != PQTRANS_INTRANS && status != PQTRANS_INERROR) return link_->failure(nullptr);
     const bool commits = status == PQTRANS_INTRANS && !rollback;
     Link::Result ended{PQexec(connection, commits ? "COMMIT" : "ROLLBACK")};
     CopyOutcome outcome =
         PQresultStatus(ended.get()) == PGRES_COMMAND_OK ? CopyOutcome{commits, {}, {}} : link_->failure(ended.get());
     link_->drain();
+    // A session gone before the COMMIT's answer leaves the transaction's rows in doubt.
+    outcome.unknown = commits && !outcome.written && PQstatus(connection) == CONNECTION_BAD;
     // Rolled back for a COPY the server refused: that refusal tells why.
     if (!commits && refused) return *refused;
     return outcome;

@@ -22,11 +22,14 @@ class DbConnection;
 struct PlainInsert;
 
 // How a COPY or a transaction ended: written (a COPY's rows into the open transaction, a
-// transaction's committed), or refused with the server's SQLSTATE and message.
+// transaction's committed), or refused with the server's SQLSTATE and message. A session lost
+// after a transaction's COMMIT was sent, before the server answered, leaves it unknown whether
+// the server committed the rows.
 struct CopyOutcome {
     bool written = false;
     std::string state;
     std::string message;
+    bool unknown = false;
 };
 
 class CopySession {

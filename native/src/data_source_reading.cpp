@@ -3,29 +3,32 @@
 #include "automation/vb_text.h"
 #include "odbc/block_reading.h"
 #include "odbc/data_sources.h"
+#include "odbc/driver_connection_text.h"
 #include "odbc/sqlite_busy_wait.h"
 #include "sqltext/connection_string.h"
 
 namespace vumo {
 namespace {
 
-// A brace would start a quoted value that drivers read in different ways (psqlODBC keeps the
-// braces of most values as part of the value), so a data source whose name, user or password
-// holds one is reached by SQLConnect as it stands.
-bool fitsDriverText(std::string_view value) { return value.find_first_of("{}") == std::string_view::npos; }
-
 // The driver connection text with the keys the program adds; none when the data source is
-// reached by name, user and password. A database of the caller's stands over the data source's
-// own, which SQLConnect cannot say: then every value is written in braces where it needs them.
+// reached by name, user and password as they stand (SQLConnect): when no key is added, or
+// when the driver cannot read a value of the text back as itself. A database of the caller's
+// stands over the data source's own, which SQLConnect cannot say: then a value the driver
+// cannot read is refused (odbc::UnwritableValue).
 std::optional<std::string> driverTextWith(const ConnectionTarget& target, const std::string& keys) {
-    const bool plain =
-        fitsDriverText(target.dataSource) && fitsDriverText(target.user) && fitsDriverText(target.password);
-    if (target.database.empty() && (keys.empty() || !plain)) return std::nullopt;
-    std::string text = "DSN=" + sqltext::connectionStringValue(target.dataSource);
-    if (!target.database.empty()) text += ";DATABASE=" + sqltext::connectionStringValue(target.database);
+    if (target.database.empty() && keys.empty()) return std::nullopt;
+    sqltext::ConnectionPairs pairs{{"DSN", target.dataSource}};
+    if (!target.database.empty()) pairs.emplace_back("DATABASE", target.database);
     // An empty user or password leaves the data source's own.
-    if (!target.user.empty()) text += ";UID=" + sqltext::connectionStringValue(target.user);
-    if (!target.password.empty()) text += ";PWD=" + sqltext::connectionStringValue(target.password);
+    if (!target.user.empty()) pairs.emplace_back("UID", target.user);
+    if (!target.password.empty()) pairs.emplace_back("PWD", target.password);
+    std::string text;
+    try {
+        text = odbc::driverConnectionText(pairs);
+    } catch (const odbc::UnwritableValue&) {
+        if (target.database.empty()) return std::nullopt;
+        throw;
+    }
     return keys.empty() ? text : text + ";" + keys;
 }
 

@@ -23,6 +23,8 @@ struct DataSourceReading {
     bool streams = false;
 };
 
+// Raises odbc::UnwritableValue for a target with a database of its own whose values the driver
+// cannot read back as themselves from a connection string.
 DataSourceReading dataSourceReading(const ConnectionTarget& target);
 
 }  // namespace vumo

@@ -13,6 +13,7 @@
 #include "driver_failures.h"
 #include "driver_info.h"
 #include "odbc/connection_loss.h"
+#include "odbc/driver_connection_text.h"
 #include "odbc/environment.h"
 #include "odbc/sqlite_busy_wait.h"
 #include "query_object.h"
@@ -84,6 +85,7 @@ SQLRETURN DbConnection::check(SQLRETURN rc, const char* call, SQLHSTMT statement
 
 void DbConnection::reportFailure(const odbc::Error& failure, SQLHSTMT statement, std::string* callerText) {
     if (odbc::isConnectionLoss(failure.records())) lost_ = true;
+    failedSinceLossCheck_ = true;
     raiseDriverFailure(odbc::namingLockedFile(failure, connection_.get()),
                        OdbcHandles{environment_.get(), connection_.get(), statement},
                        MessageSinks{&errorText_, callerText});
@@ -91,7 +93,13 @@ void DbConnection::reportFailure(const odbc::Error& failure, SQLHSTMT statement,
 
 void DbConnection::connectSource(const ConnectionTarget& target) {
     connection_ = guarded([&] { return odbc::allocateConnection(environment_.get()); });
-    const DataSourceReading reading = dataSourceReading(target);
+    DataSourceReading reading;
+    try {
+        reading = dataSourceReading(target);
+    } catch (const odbc::UnwritableValue& error) {
+        errorText_ = error.what();
+        raiseError(ErrorCode::SqlError);
+    }
     streamsResults_ = reading.streams;
     if (target.desktopFile) {
         connectDesktopFile(target.dataSource);
@@ -211,8 +219,11 @@ int32_t DbConnection::freeStatement(int32_t slot) {
     return 0;
 }
 
-bool DbConnection::isLost() {
-    if (!lost_ && !sqliteDriver_) lost_ = odbc::connectionLost(connection_.get(), postgresDriver_);
+bool DbConnection::isLost(bool askDriver) {
+    if (!lost_ && !sqliteDriver_ && (askDriver || failedSinceLossCheck_)) {
+        failedSinceLossCheck_ = false;
+        lost_ = odbc::connectionLost(connection_.get(), postgresDriver_);
+    }
     return lost_;
 }
 
@@ -244,11 +255,23 @@ bool DbConnection::autocommit() {
 }
 
 void DbConnection::endTransaction(SQLSMALLINT completion) {
-    guarded([&] { transactions_->end(completion); });
+    committing(completion, [&] { transactions_->end(completion); });
 }
 
 void DbConnection::finishTransaction(SQLSMALLINT completion) {
-    guarded([&] { transactions_->finish(completion); });
+    committing(completion, [&] { transactions_->finish(completion); });
+}
+
+// A commit whose session is lost before the server answers may have been carried out or not.
+void DbConnection::committing(SQLSMALLINT completion, const std::function<void()>& end) {
+    if (completion != SQL_COMMIT) return guarded(end);
+    commitOutcomeUnknown_ = false;
+    try {
+        guarded(end);
+    } catch (const VumoError&) {
+        commitOutcomeUnknown_ = isLost(false);
+        throw;
+    }
 }
 
 void DbConnection::abandonTransaction() noexcept { transactions_->abandon(); }

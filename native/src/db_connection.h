@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,7 +101,9 @@ public:
     // True when the session on the server is gone: a call failed with a lost connection, or the
     // driver says so when asked now (odbc/connection_loss.h; on psqlODBC a constant statement
     // is described, never run, to find a session that died while the connection stood idle).
-    bool isLost();
+    // The driver is asked (a round trip to the server on psqlODBC and MariaDB's driver) only when
+    // a call failed since it was last asked, or when askDriver says so.
+    bool isLost(bool askDriver);
 
     // The connection's transactions (odbc/transactions.h: on the SQLite3 driver they begin as
     // writers). Ending one with autocommit off opens the next.
@@ -109,6 +112,12 @@ public:
     void endTransaction(SQLSMALLINT completion);  // SQL_COMMIT or SQL_ROLLBACK
     // Ends the transaction, then switches autocommit on; it stays off when the end fails.
     void finishTransaction(SQLSMALLINT completion);
+    // Whether the session was lost while the last commit of this connection's writes was under
+    // way (its own commit, or one of a second session that wrote for it): the server may have
+    // kept those rows or not, and nobody can tell. A transfer forgets it as it starts; a later
+    // commit of the connection's own sets it anew.
+    bool commitOutcomeUnknown() const { return commitOutcomeUnknown_; }
+    void setCommitOutcomeUnknown(bool unknown) { commitOutcomeUnknown_ = unknown; }
     // Rolls back and switches autocommit on, whatever fails.
     void abandonTransaction() noexcept;
 
@@ -127,6 +136,7 @@ public:
 
 private:
     [[noreturn]] void reportFailure(const odbc::Error& failure, SQLHSTMT statement, std::string* callerText);
+    void committing(SQLSMALLINT completion, const std::function<void()>& end);
     void connectSource(const ConnectionTarget& target);
     void connectDesktopFile(const std::string& path);
     void requireReadableFile(const std::string& path);
@@ -152,6 +162,8 @@ private:
     bool mariaDbDriver_ = false;
     bool streamsResults_ = false;
     bool lost_ = false;
+    bool commitOutcomeUnknown_ = false;
+    bool failedSinceLossCheck_ = false;  // a call failed since isLost last asked the driver
 };
 
 template <typename Work>

@@ -95,7 +95,11 @@ std::string infoText(DbConnection& connection, SQLUSMALLINT infoType) {
 bool equalsYes(std::string_view text) { return text == "Y" || text == "y"; }
 
 std::optional<std::string> infoByName(DbConnection& connection, std::string_view name) {
-    if (automation::equalsNoCase(name, "CONNECTION_LOST")) return std::string(connection.isLost() ? "Y" : "N");
+    if (automation::equalsNoCase(name, "CONNECTION_LOST")) return std::string(connection.isLost(false) ? "Y" : "N");
+    if (automation::equalsNoCase(name, "CONNECTION_LOST_ASKED"))
+        return std::string(connection.isLost(true) ? "Y" : "N");
+    if (automation::equalsNoCase(name, "COMMIT_UNKNOWN"))
+        return std::string(connection.commitOutcomeUnknown() ? "Y" : "N");
     const DriverFacts facts{connection, true};
     struct Plain {
         const char* name;

@@ -48,7 +48,7 @@ int32_t CloseDatabase(int32_t conn) {
     if (connection == nullptr) return codeValue(ErrorCode::InvalidHandle);
     return guardExportAs(ErrorCode::SqlError, [&] {
         // a session that is gone gives its slot back even when the driver refuses to disconnect
-        if (!connection->disconnect() && !connection->isLost()) return codeValue(ErrorCode::SqlError);
+        if (!connection->disconnect() && !connection->isLost(true)) return codeValue(ErrorCode::SqlError);
         connectionTable().take(conn);
         return 0;
     });

@@ -41,9 +41,11 @@ template <typename Work>
 int32_t guardTransfer(DbConnection& reader, DbConnection& writer, Work&& work) noexcept {
     return guardExportWith(
         [&] {
-            // Texts left from earlier calls must not pass for this transfer's failure.
+            // Texts left from earlier calls must not pass for this transfer's failure, nor a
+            // commit of an earlier one for this one's.
             reader.setErrorText({});
             writer.setErrorText({});
+            writer.setCommitOutcomeUnknown(false);
             return work();
         },
         [&](const VumoError* error) {

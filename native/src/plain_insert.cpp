@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "automation/vb_text.h"
+#include "sql_clauses.h"
 #include "sql_text.h"
 
 namespace vumo {
@@ -158,6 +159,18 @@ bool hasRepeatedColumn(const PlainUpdate& update) {
     return std::adjacent_find(all.begin(), all.end()) != all.end();
 }
 
+// After WHERE: "column = ? AND ..." to the statement's end, or the same between parentheses.
+bool readKeyConditions(InsertReader& reader, std::vector<std::string>& columns, bool& parenthesised) {
+    parenthesised = reader.symbol('(');
+    do {
+        std::optional<std::string> column = markerComparison(reader);
+        if (!column) return false;
+        columns.push_back(std::move(*column));
+    } while (reader.keyword("AND"));
+    if (parenthesised && !reader.symbol(')')) return false;
+    return reader.atEnd();
+}
+
 }  // namespace
 
 std::optional<PlainUpdate> parsePlainUpdate(std::string_view statement) {
@@ -172,16 +185,23 @@ std::optional<PlainUpdate> parsePlainUpdate(std::string_view statement) {
         if (!column) return std::nullopt;
         update.setColumns.push_back(std::move(*column));
     } while (reader.symbol(','));
-    if (!reader.keyword("WHERE")) return std::nullopt;
-    const bool parenthesised = reader.symbol('(');
-    do {
-        std::optional<std::string> column = markerComparison(reader);
-        if (!column) return std::nullopt;
-        update.keyColumns.push_back(std::move(*column));
-    } while (reader.keyword("AND"));
-    if (parenthesised && !reader.symbol(')')) return std::nullopt;
-    if (!reader.atEnd() || hasRepeatedColumn(update)) return std::nullopt;
+    bool parenthesised = false;
+    if (!reader.keyword("WHERE") || !readKeyConditions(reader, update.keyColumns, parenthesised)) return std::nullopt;
+    if (hasRepeatedColumn(update)) return std::nullopt;
     return update;
+}
+
+std::optional<KeyConditions> parseKeyConditions(std::string_view statement) {
+    size_t where = kNone;
+    for (size_t at = findKeyword(statement, "WHERE"); at != kNone; at = findKeyword(statement, "WHERE", at + 5))
+        where = at;
+    if (where == kNone) return std::nullopt;
+    KeyConditions conditions;
+    conditions.start = where + 5;
+    InsertReader reader(statement.substr(conditions.start));
+    if (!readKeyConditions(reader, conditions.columns, conditions.parenthesised)) return std::nullopt;
+    conditions.markersBefore = static_cast<size_t>(countOutsideQuotes(statement.substr(0, where), '?'));
+    return conditions;
 }
 
 }  // namespace vumo

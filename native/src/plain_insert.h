@@ -38,4 +38,15 @@ struct PlainUpdate {
 // column may appear once.
 std::optional<PlainUpdate> parsePlainUpdate(std::string_view statement);
 
+// The conditions that end a statement after its last WHERE: "column = ? AND ..." with nothing
+// but markers compared with columns, or the same between parentheses ("UPDATE ... WHERE k = ?",
+// "DELETE FROM t WHERE k = ? AND m = ?", "SELECT ... FROM t WHERE(k = ?)").
+struct KeyConditions {
+    size_t start = 0;                  // where the text after WHERE begins
+    size_t markersBefore = 0;          // the markers before WHERE (outside quotes)
+    std::vector<std::string> columns;  // as written, in marker order
+    bool parenthesised = false;
+};
+std::optional<KeyConditions> parseKeyConditions(std::string_view statement);
+
 }  // namespace vumo

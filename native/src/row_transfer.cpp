@@ -3,9 +3,11 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "db_connection.h"
 #include "long_columns_last.h"
+#include "moment_keys.h"
 #include "progress_notifier.h"
 #include "reading_beside_writes.h"
 #include "record_files.h"
@@ -54,6 +56,21 @@ private:
     int64_t rows_ = 0;
 };
 
+// The C type of the date and timestamp values that markers (from 0, as written) take, as the
+// row's buffers bind them (order: the marker of each column; empty: the same number); none for
+// any other column.
+std::function<SQLSMALLINT(size_t)> momentTypes(const std::vector<ColumnDescription>& columns,
+                                               const std::vector<int>& order) {
+    std::vector<SQLSMALLINT> types(columns.size(), 0);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const size_t marker = i < order.size() ? static_cast<size_t>(order[i] - 1) : i;
+        if (marker >= types.size()) continue;
+        if (columns[i].sqlType == 11) types[marker] = SQL_C_TIMESTAMP;
+        if (columns[i].sqlType == 9) types[marker] = SQL_C_TYPE_DATE;
+    }
+    return [types](size_t marker) { return marker < types.size() ? types[marker] : SQLSMALLINT{0}; };
+}
+
 }  // namespace
 
 int32_t rowTransfer(const TransferRequest& request) {
@@ -75,12 +92,14 @@ int32_t rowTransfer(const TransferRequest& request) {
     checkWriteAgainstSource(request.writeStatement, columns, request.reader.dataTypes());
     describeTransferSource(request.reader, *source, readStatement, columns);
     const std::vector<ColumnDescription> parameters = destination->describeWriteParameters(request.writeStatement);
-    destination->prepare(request.writeStatement);
-    SingleRowBinding binding = bindSingleRows(*source, std::move(columns), *destination, parameters,
-                                              reordered ? reordered->order : std::vector<int>{});
+    const std::vector<int> order = reordered ? reordered->order : std::vector<int>{};
+    MomentKeys momentKeys(request.writer, request.writeStatement, momentTypes(columns, order), 1);
+    destination->prepare(momentKeys.statement());
+    SingleRowBinding binding =
+        bindSingleRows(*source, std::move(columns), *destination, parameters, order, &momentKeys);
 
     TransferCommits commits(request.writer, readsOnDestination(request.reader, request.writer));
-    RowWriter writer(*source, *destination, request.writeStatement, commits, binding);
+    RowWriter writer(*source, *destination, request.writeStatement, commits, binding, &momentKeys);
     RowGroups groups(commits, request.writer);
     writeRecordHeaders(binding.columns);
     progress.start();

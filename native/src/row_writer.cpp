@@ -8,9 +8,11 @@
 #include "date_time_text.h"
 #include "db_connection.h"
 #include "driver_info.h"
+#include "moment_keys.h"
 #include "odbc/sql_types.h"
 #include "query_object.h"
 #include "record_files.h"
+#include "sqltext/date_time_ranges.h"
 #include "statement_results.h"
 #include "transfer_commits.h"
 #include "vumo_error.h"
@@ -25,7 +27,8 @@ std::vector<const ColumnBuffer*> SingleRowBinding::bufferViews() const {
 }
 
 SingleRowBinding bindSingleRows(QueryObject& source, std::vector<ColumnDescription> columns, QueryObject& destination,
-                                const std::vector<ColumnDescription>& parameters, const std::vector<int>& order) {
+                                const std::vector<ColumnDescription>& parameters, const std::vector<int>& order,
+                                const MomentKeys* momentKeys) {
     SingleRowBinding binding;
     binding.columns = std::move(columns);
     if (binding.columns.empty()) raiseError(ErrorCode::CannotGetColumnInfo);
@@ -34,7 +37,8 @@ SingleRowBinding bindSingleRows(QueryObject& source, std::vector<ColumnDescripti
     binding.buffers = makeRowBuffers(binding.columns, source.owner().dataTypes());
     for (size_t i = 0; i < binding.columns.size(); ++i) {
         const auto column = static_cast<SQLUSMALLINT>(i + 1);
-        const auto parameter = static_cast<SQLUSMALLINT>(i < order.size() ? order[i] : static_cast<int>(column));
+        const auto written = static_cast<SQLUSMALLINT>(i < order.size() ? order[i] : static_cast<int>(column));
+        const SQLUSMALLINT parameter = momentKeys ? momentKeys->number(written - 1U) : written;
         const ColumnDescription& described = binding.columns[i];
         if (!binding.buffers[i]) {
             int32_t type = db2Source ? db2SourceLongType(described.sqlType) : described.sqlType;
@@ -43,9 +47,14 @@ SingleRowBinding bindSingleRows(QueryObject& source, std::vector<ColumnDescripti
             continue;
         }
         source.bindColumn(column, *binding.buffers[i]);
-        const bool describedParameter = parameter >= 1 && parameter <= parameters.size();
-        binding.parameters.push_back({parameter, i, describedParameter ? parameters[parameter - 1] : described});
-        destination.bindInputParameter(parameter, *binding.buffers[i], binding.parameters.back().description);
+        const bool describedParameter = written >= 1 && written <= parameters.size();
+        const BoundParameter bound{parameter, i, describedParameter ? parameters[written - 1] : described};
+        if (momentKeys && momentKeys->isRanged(written - 1U)) {
+            binding.rangedKeys.push_back({written, i, bound.description});
+            continue;
+        }
+        binding.parameters.push_back(bound);
+        destination.bindInputParameter(parameter, *binding.buffers[i], bound.description);
     }
     return binding;
 }
@@ -63,14 +72,16 @@ std::string cutValueMessage(const ColumnDescription& column) {
 }
 
 RowWriter::RowWriter(QueryObject& source, QueryObject& destination, const std::string& writeStatement,
-                     TransferCommits& commits, SingleRowBinding& binding)
+                     TransferCommits& commits, SingleRowBinding& binding, MomentKeys* momentKeys)
     : destination_(destination),
-      writeStatement_(writeStatement),
+      writeStatement_(momentKeys && momentKeys->any() ? momentKeys->statement() : writeStatement),
       commits_(commits),
       binding_(binding),
+      momentKeys_(momentKeys && momentKeys->any() ? momentKeys : nullptr),
       views_(binding.bufferViews()),
       check_(destination.owner(), writeStatement) {
     bindTimestampTexts();
+    bindRangeTexts();
     if (binding.longColumns.empty()) return;
     const std::vector<bool> recorded = recordedColumns(binding.columns);
     for (const LongColumn& column : binding.longColumns)
@@ -115,6 +126,26 @@ void RowWriter::fillTimestampTexts() {
     }
 }
 
+void RowWriter::bindRangeTexts() {
+    if (!momentKeys_) return;
+    for (const BoundParameter& key : binding_.rangedKeys)
+        for (size_t bound = 0; bound < sqltext::kBoundRangeTexts; ++bound) {
+            const int b = static_cast<int>(bound);
+            destination_.bindInputParameter(momentKeys_->number(key.number - 1U, b),
+                                            momentKeys_->texts(key.number - 1U, b), MomentKeys::textDescription());
+        }
+}
+
+void RowWriter::fillRangeTexts() {
+    if (!momentKeys_) return;
+    std::vector<const ColumnBuffer*> values;
+    for (const BoundParameter& key : binding_.rangedKeys) {
+        if (values.size() < key.number) values.resize(key.number, nullptr);
+        values[key.number - 1U] = &*binding_.buffers[key.column];
+    }
+    momentKeys_->fill(values, 1);
+}
+
 // MariaDB keeps a refused long value's state on the server's statement (a value over its limit
 // refuses every later row too): the statement is prepared afresh, its parameters bound again.
 void RowWriter::renewStatement() {
@@ -123,6 +154,7 @@ void RowWriter::renewStatement() {
         destination_.bindInputParameter(parameter.number, *binding_.buffers[parameter.column], parameter.description);
     for (TimestampText& stamp : timestampTexts_)
         destination_.bindInputParameter(stamp.parameter->number, stamp.text, stamp.parameter->description);
+    bindRangeTexts();
 }
 
 // The SQLite driver keeps the length a binary parameter had at its first execution: binding
@@ -139,6 +171,7 @@ void RowWriter::rebindBinaryParameters() {
 int32_t RowWriter::execute() {
     rebindBinaryParameters();
     fillTimestampTexts();
+    fillRangeTexts();
     if (!longData_) {
         const int32_t affected = executePrepared(destination_);
         // An UPDATE that finds no row is no failure.

@@ -18,6 +18,7 @@
 
 namespace vumo {
 
+class MomentKeys;
 class QueryObject;
 class TransferCommits;
 
@@ -34,15 +35,20 @@ struct SingleRowBinding {
     std::vector<std::optional<ColumnBuffer>> buffers;
     std::vector<LongColumn> longColumns;
     std::vector<BoundParameter> parameters;
+    // The date-time keys whose markers became ranges (their parameters' numbers are those of the
+    // statement as written; their texts are bound by the row writer).
+    std::vector<BoundParameter> rangedKeys;
 
     std::vector<const ColumnBuffer*> bufferViews() const;
 };
 
 // Binds the source's result as described (-23 when it has no column). parameters: the
 // destination's parameter descriptions (may be empty: the columns' own then); order: the
-// destination parameter of each source column (empty: the same number).
+// destination parameter of each source column (empty: the same number); momentKeys: where the
+// destination runs the statement with ranged date-time keys, the numbers of its markers.
 SingleRowBinding bindSingleRows(QueryObject& source, std::vector<ColumnDescription> columns, QueryObject& destination,
-                                const std::vector<ColumnDescription>& parameters, const std::vector<int>& order);
+                                const std::vector<ColumnDescription>& parameters, const std::vector<int>& order,
+                                const MomentKeys* momentKeys = nullptr);
 
 // The first column whose value in that row did not fit its buffer.
 std::optional<size_t> firstCutColumn(std::span<const ColumnBuffer* const> buffers, int32_t row);
@@ -52,8 +58,10 @@ std::string cutValueMessage(const ColumnDescription& column);
 
 class RowWriter {
 public:
+    // momentKeys, when given, fills and binds the texts of the statement's ranged date-time keys
+    // (the destination then runs its statement).
     RowWriter(QueryObject& source, QueryObject& destination, const std::string& writeStatement,
-              TransferCommits& commits, SingleRowBinding& binding);
+              TransferCommits& commits, SingleRowBinding& binding, MomentKeys* momentKeys = nullptr);
 
     // Writes the source's current row: SQL_PARAM_SUCCESS or SQL_PARAM_ERROR (the reason then
     // in reason()). Raises -5 when the destination is gone or refuses the statement itself
@@ -70,6 +78,8 @@ private:
     void rebindBinaryParameters();
     void bindTimestampTexts();
     void fillTimestampTexts();
+    void bindRangeTexts();
+    void fillRangeTexts();
     void renewStatement();
     SQLUSMALLINT refused(std::string reason);
     // The long values of the current row that the log and the record files show, by column.
@@ -86,6 +96,7 @@ private:
     TransferCommits& commits_;
     SingleRowBinding& binding_;
     std::vector<TimestampText> timestampTexts_;
+    MomentKeys* momentKeys_;
     std::vector<const ColumnBuffer*> views_;
     std::optional<LongDataWriter> longData_;
     bool holdsLongValues_ = false;

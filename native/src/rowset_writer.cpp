@@ -6,6 +6,7 @@
 
 #include "db_connection.h"
 #include "long_data_writer.h"
+#include "moment_keys.h"
 #include "query_object.h"
 #include "row_batch.h"
 #include "row_writer.h"
@@ -28,9 +29,10 @@ std::vector<ColumnDescription> parameterDescriptions(std::vector<ColumnDescripti
 
 RowsetWriter::RowsetWriter(QueryObject& destination, const std::string& writeStatement,
                            std::vector<ColumnDescription> parameters, const std::vector<ColumnDescription>& columns,
-                           int32_t batchRows, TransferCommits& commits, bool arraysWhole)
+                           int32_t batchRows, TransferCommits& commits, bool arraysWhole, MomentKeys* momentKeys)
     : destination_(destination),
-      writeStatement_(writeStatement),
+      writeStatement_(momentKeys && momentKeys->any() ? momentKeys->statement() : writeStatement),
+      momentKeys_(momentKeys && momentKeys->any() ? momentKeys : nullptr),
       parameters_(parameterDescriptions(std::move(parameters), columns)),
       columns_(columns),
       commits_(commits),
@@ -42,10 +44,12 @@ RowsetWriter::RowsetWriter(QueryObject& destination, const std::string& writeSta
       pending_(static_cast<size_t>(batchRows), false) {
     destination_.setParamArrayMode(batchRows, driverStatuses_.data(), &processed_);
     // Prepared once: the server parses the statement once, not once per row set.
-    destination_.prepare(writeStatement);
+    destination_.prepare(writeStatement_);
 }
 
 RowsetWriter::~RowsetWriter() = default;
+
+DbConnection& RowsetWriter::destination() const { return destination_.owner(); }
 
 void RowsetWriter::execute() { destination_.check(SQLExecute(destination_.handle()), "SQLExecute"); }
 
@@ -53,6 +57,11 @@ void RowsetWriter::bindTo(std::vector<ColumnBuffer>& buffers, int32_t rows) {
     if (!timestampTexts_)
         timestampTexts_.emplace(destination_.owner(), buffers, static_cast<int32_t>(outcomes_.size()));
     const bool asTexts = timestampTexts_->fill(buffers, rows);
+    if (momentKeys_) {
+        std::vector<const ColumnBuffer*> values;
+        for (const ColumnBuffer& buffer : buffers) values.push_back(&buffer);
+        momentKeys_->fill(values, rows);
+    }
     if (buffers_ == &buffers && binding_.matches(buffers) && asTexts == stampsAsTexts_) return;
     buffers_ = &buffers;
     binding_.remember(buffers);
@@ -63,9 +72,24 @@ void RowsetWriter::bindTo(std::vector<ColumnBuffer>& buffers, int32_t rows) {
 }
 
 void RowsetWriter::bindFromRow(int32_t row) {
-    for (size_t i = 0; i < buffers_->size(); ++i)
-        destination_.bindInputParameter(static_cast<SQLUSMALLINT>(i + 1),
-                                        timestampTexts_->bound(*buffers_, i, stampsAsTexts_), parameters_[i], row);
+    if (!momentKeys_) {
+        for (size_t i = 0; i < buffers_->size(); ++i)
+            destination_.bindInputParameter(static_cast<SQLUSMALLINT>(i + 1),
+                                            timestampTexts_->bound(*buffers_, i, stampsAsTexts_), parameters_[i], row);
+        return;
+    }
+    // each marker its value, or a text of its value's range
+    const std::vector<MomentKeys::Marker>& markers = momentKeys_->markers();
+    for (size_t m = 0; m < markers.size(); ++m) {
+        const auto number = static_cast<SQLUSMALLINT>(m + 1);
+        const MomentKeys::Marker& marker = markers[m];
+        if (marker.bound == MomentKeys::kWhole)
+            destination_.bindInputParameter(number, timestampTexts_->bound(*buffers_, marker.value, stampsAsTexts_),
+                                            parameters_[marker.value], row);
+        else
+            destination_.bindInputParameter(number, momentKeys_->texts(marker.value, marker.bound),
+                                            MomentKeys::textDescription(), row);
+    }
 }
 
 void RowsetWriter::setRowsPerExecution(int32_t rows) {
@@ -265,7 +289,8 @@ bool RowsetWriter::fitsOneMessage(int32_t firstRow, int32_t rows) {
 // A row larger than the server takes in one message goes alone, on a statement of its own, its
 // text and binary values sent in pieces: the server takes each value up to its limit and refuses
 // a larger one with its reason, the session going on (a message too large would end it). The
-// statement is dropped after the row, since the server keeps a refused value's state on it.
+// statement is dropped after the row, since the server keeps a refused value's state on it. Only
+// MariaDB limits a message, and there each marker takes its value (no moment keys).
 bool RowsetWriter::writeRowInPieces(int32_t row, std::string& reason) {
     std::unique_ptr<QueryObject> statement = destination_.owner().newStatement();
     statement->prepare(writeStatement_);

@@ -23,6 +23,8 @@
 
 namespace vumo {
 
+class DbConnection;
+class MomentKeys;
 class QueryObject;
 class TransferCommits;
 
@@ -40,9 +42,11 @@ class RowsetWriter {
 public:
     // Parameter i + 1 is described by parameterDescriptions(parameters, columns)[i]. arraysWhole: the driver takes
     // these buffers as whole arrays (the SQLite driver does not take binary arrays).
+    // momentKeys, when given, binds the statement's date-time keys as ranges (it then runs its
+    // statement) and lives as long as the writer.
     RowsetWriter(QueryObject& destination, const std::string& writeStatement, std::vector<ColumnDescription> parameters,
                  const std::vector<ColumnDescription>& columns, int32_t batchRows, TransferCommits& commits,
-                 bool arraysWhole);
+                 bool arraysWhole, MomentKeys* momentKeys = nullptr);
     ~RowsetWriter();
 
     // A statement that writes a whole row set (a multi-row INSERT, a set update), tried first
@@ -68,6 +72,8 @@ public:
     const RoadUse& roadUse() const { return use_; }
     // For a road's counts that are no road's rows.
     RoadUse& roadUse() { return use_; }
+    // The connection the rows are written into.
+    DbConnection& destination() const;
 
 private:
     // Binds the buffers, their timestamps as texts where the destination needs that and the
@@ -95,6 +101,7 @@ private:
     std::optional<TimestampTexts> timestampTexts_;
     bool stampsAsTexts_ = false;
     std::vector<const ColumnBuffer*> views_;
+    MomentKeys* momentKeys_;
     std::vector<ColumnDescription> parameters_;
     const std::vector<ColumnDescription>& columns_;
     TransferCommits& commits_;

@@ -7,6 +7,7 @@
 #include "db_connection.h"
 #include "multi_row_insert.h"
 #include "query_object.h"
+#include "sqltext/date_time_ranges.h"
 #include "transfer_roads.h"
 #include "vumo_error.h"
 
@@ -34,21 +35,16 @@ std::string pairs(const std::vector<std::string>& columns, const std::string& se
     return joined(parts, separator);
 }
 
-std::vector<std::string> stagedColumns(const PlainUpdate& update) {
-    std::vector<std::string> columns = update.setColumns;
-    columns.insert(columns.end(), update.keyColumns.begin(), update.keyColumns.end());
-    return columns;
-}
-
 // A statement run by itself, its failure raised (-5).
 void run(DbConnection& destination, const std::string& text) { destination.newStatement()->execDirectPlain(text); }
 
 }  // namespace
 
-std::unique_ptr<StagingTable> StagingTable::make(DbConnection& destination, const PlainUpdate& update) {
+std::unique_ptr<StagingTable> StagingTable::make(DbConnection& destination, const PlainUpdate& update,
+                                                 MomentKeys& momentKeys) {
     if (!destination.isPostgresDriver() && !destination.isMariaDbDriver() && !destination.isSqliteDriver())
         return nullptr;
-    auto staging = std::make_unique<StagingTable>(destination, update);
+    auto staging = std::make_unique<StagingTable>(destination, update, momentKeys);
     try {
         run(destination, staging->dropStatement());
         run(destination, staging->createStatement());
@@ -62,8 +58,8 @@ std::unique_ptr<StagingTable> StagingTable::make(DbConnection& destination, cons
     return staging;
 }
 
-StagingTable::StagingTable(DbConnection& destination, PlainUpdate update)
-    : destination_(destination), update_(std::move(update)) {}
+StagingTable::StagingTable(DbConnection& destination, PlainUpdate update, MomentKeys& momentKeys)
+    : destination_(destination), update_(std::move(update)), momentKeys_(momentKeys) {}
 
 StagingTable::~StagingTable() {
     if (!made_) return;
@@ -88,11 +84,24 @@ std::string StagingTable::dropStatement() const {
     return "DROP TABLE IF EXISTS " + name();
 }
 
+std::string StagingTable::stagedKey(size_t key, int bound) const {
+    if (!momentKeys_.isRanged(update_.setColumns.size() + key)) return update_.keyColumns[key];
+    return "tw_key" + std::to_string(key) + "_" + std::to_string(bound);
+}
+
 // The columns take the target's own types, so that a row set compares and converts as the
-// single UPDATE would.
+// single UPDATE would; the texts of a ranged key's range, in the key's place, are texts.
 std::string StagingTable::createStatement() const {
-    const std::string select =
-        "SELECT " + joined(stagedColumns(update_), ", ") + " FROM " + update_.table + " WHERE 1 = 0";
+    std::vector<std::string> items = update_.setColumns;
+    for (size_t key = 0; key < update_.keyColumns.size(); ++key) {
+        if (!momentKeys_.isRanged(update_.setColumns.size() + key)) {
+            items.push_back(update_.keyColumns[key]);
+            continue;
+        }
+        for (size_t bound = 0; bound < sqltext::kBoundRangeTexts; ++bound)
+            items.push_back("'' AS " + stagedKey(key, static_cast<int>(bound)));
+    }
+    const std::string select = "SELECT " + joined(items, ", ") + " FROM " + update_.table + " WHERE 1 = 0";
     if (destination_.isSqliteDriver()) return std::string("CREATE TEMP TABLE ") + kStagingName + " AS " + select;
     return std::string("CREATE TEMPORARY TABLE ") + kStagingName + " AS " + select;
 }
@@ -102,11 +111,28 @@ std::string StagingTable::createStatement() const {
 std::string StagingTable::keyIndexStatement() const {
     const std::string index = std::string(kStagingName) + "_key";
     const std::string qualified = destination_.isSqliteDriver() ? "temp." + index : index;
-    return "CREATE UNIQUE INDEX " + qualified + " ON " + kStagingName + " (" + joined(update_.keyColumns, ", ") + ")";
+    std::vector<std::string> keys;
+    for (size_t key = 0; key < update_.keyColumns.size(); ++key) keys.push_back(stagedKey(key, 0));
+    return "CREATE UNIQUE INDEX " + qualified + " ON " + kStagingName + " (" + joined(keys, ", ") + ")";
+}
+
+// "t.k = s.k" for each key; the range of t.k by its staged texts for a ranged key.
+std::string StagingTable::keyConditions() const {
+    std::vector<std::string> conditions;
+    for (size_t key = 0; key < update_.keyColumns.size(); ++key) {
+        const std::string target = "t." + update_.keyColumns[key];
+        if (!momentKeys_.isRanged(update_.setColumns.size() + key)) {
+            conditions.push_back(target + " = s." + update_.keyColumns[key]);
+            continue;
+        }
+        const auto staged = [&](int bound) { return "s." + stagedKey(key, bound); };
+        conditions.push_back(sqltext::dateTimeRangeCondition(target, {staged(0), staged(1), staged(2), staged(3)}));
+    }
+    return joined(conditions, " AND ");
 }
 
 std::string StagingTable::applyStatement() const {
-    const std::string keys = pairs(update_.keyColumns, " AND ", true);
+    const std::string keys = keyConditions();
     if (destination_.isMariaDbDriver())
         return "UPDATE " + update_.table + " AS t JOIN " + name() + " AS s ON " + keys + " SET " +
                pairs(update_.setColumns, ", ", true);
@@ -129,13 +155,62 @@ std::unique_ptr<SetUpdate> SetUpdate::prepare(StagingTable& staging, std::vector
     return update;
 }
 
+namespace {
+
+// One description per staged column: the marker's own, a text for a text of a range.
+std::vector<ColumnDescription> stagedDescriptions(const MomentKeys& momentKeys,
+                                                  std::vector<ColumnDescription> descriptions) {
+    if (!momentKeys.any()) return descriptions;
+    std::vector<ColumnDescription> staged;
+    for (const MomentKeys::Marker& marker : momentKeys.markers())
+        staged.push_back(marker.bound == MomentKeys::kWhole ? descriptions[marker.value]
+                                                            : MomentKeys::textDescription());
+    return staged;
+}
+
+}  // namespace
+
 SetUpdate::SetUpdate(StagingTable& staging, std::vector<ColumnDescription> descriptions, int32_t rows)
     : staging_(staging),
-      descriptions_(std::move(descriptions)),
+      descriptions_(stagedDescriptions(staging.momentKeys(), std::move(descriptions))),
       rows_(rows),
       arrayStatuses_(static_cast<size_t>(rows), SQL_PARAM_UNUSED) {}
 
 SetUpdate::~SetUpdate() = default;
+
+class SetUpdate::StagedBuffers {
+public:
+    StagedBuffers(SetUpdate& update, std::vector<ColumnBuffer>& values)
+        : update_(update), values_(values), momentKeys_(update.staging_.momentKeys()) {
+        if (!momentKeys_.any()) return;
+        std::vector<ColumnBuffer>& slots = update_.stagedSlots_;
+        while (slots.size() < momentKeys_.markers().size()) slots.emplace_back(1, 1, SQL_VARCHAR);
+        swapAll();
+    }
+    ~StagedBuffers() {
+        if (momentKeys_.any()) swapAll();
+    }
+    StagedBuffers(const StagedBuffers&) = delete;
+    StagedBuffers& operator=(const StagedBuffers&) = delete;
+
+    std::vector<ColumnBuffer>& buffers() const { return momentKeys_.any() ? update_.stagedSlots_ : values_; }
+
+private:
+    // The storage changes hands, not places: what the source and the statements bound stays.
+    void swapAll() {
+        const std::vector<MomentKeys::Marker>& markers = momentKeys_.markers();
+        for (size_t m = 0; m < markers.size(); ++m) {
+            const MomentKeys::Marker& marker = markers[m];
+            std::swap(update_.stagedSlots_[m], marker.bound == MomentKeys::kWhole
+                                                   ? values_[marker.value]
+                                                   : momentKeys_.texts(marker.value, marker.bound));
+        }
+    }
+
+    SetUpdate& update_;
+    std::vector<ColumnBuffer>& values_;
+    MomentKeys& momentKeys_;
+};
 
 void SetUpdate::prepareStatements() {
     DbConnection& destination = staging_.destination();
@@ -187,10 +262,12 @@ void SetUpdate::clearStaged(bool truncating) {
     clear.check(SQLExecute(clear.handle()), "SQLExecute");
 }
 
-void SetUpdate::stage(std::vector<ColumnBuffer>& buffers, int32_t rows) {
+void SetUpdate::stage(std::vector<ColumnBuffer>& values, int32_t rows) {
+    const StagedBuffers staged(*this, values);
+    std::vector<ColumnBuffer>& buffers = staged.buffers();
     if (!multiRow_) return stageByArray(buffers, rows);
-    int64_t staged = 0;
-    const bool written = multiRow_->write(buffers, rows, staged);
+    int64_t count = 0;
+    const bool written = multiRow_->write(buffers, rows, count);
     last_ = multiRow_->lastStatement();
     if (!written) raiseError(ErrorCode::SqlError);
 }

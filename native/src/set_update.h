@@ -3,7 +3,9 @@
 // destination's session (one multi-row INSERT, or one parameter array where the driver sends
 // arrays in bulk), and one UPDATE joined with that table applies them all (UPDATE ... FROM on
 // PostgreSQL and SQLite, UPDATE ... JOIN on MariaDB). A refused set is undone by the rowset
-// writer and its rows go again one by one, which finds the bad rows.
+// writer and its rows go again one by one, which finds the bad rows. A date-time key into SQLite
+// (MomentKeys) is staged as the texts of its range, and the join finds the target's rows by
+// that range, which the target's key index serves.
 
 #include <sql.h>
 
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "column_description.h"
+#include "moment_keys.h"
 #include "plain_insert.h"
 #include "rowset_statement.h"
 #include "timestamp_texts.h"
@@ -29,15 +32,18 @@ class MultiRowInsert;
 class StagingTable {
 public:
     // None where the destination's driver has no form of the joined UPDATE here, or refuses
-    // to make the table; the columns are the update's, SET columns first, as in its markers.
-    static std::unique_ptr<StagingTable> make(DbConnection& destination, const PlainUpdate& update);
-    StagingTable(DbConnection& destination, PlainUpdate update);
+    // to make the table; the columns are the update's, SET columns first, as in its markers
+    // (a ranged key's four texts in its place).
+    static std::unique_ptr<StagingTable> make(DbConnection& destination, const PlainUpdate& update,
+                                              MomentKeys& momentKeys);
+    StagingTable(DbConnection& destination, PlainUpdate update, MomentKeys& momentKeys);
     ~StagingTable();
     StagingTable(const StagingTable&) = delete;
     StagingTable& operator=(const StagingTable&) = delete;
 
     DbConnection& destination() const { return destination_; }
     const PlainUpdate& update() const { return update_; }
+    MomentKeys& momentKeys() const { return momentKeys_; }
     // The table's name as statements of the session reach it.
     std::string name() const;
     // The UPDATE of the target joined with the table.
@@ -48,8 +54,13 @@ private:
     std::string createStatement() const;
     std::string keyIndexStatement() const;
 
+    // The key's name in the staging table, or of one of its range's texts.
+    std::string stagedKey(size_t key, int bound) const;
+    std::string keyConditions() const;
+
     DbConnection& destination_;
     PlainUpdate update_;
+    MomentKeys& momentKeys_;
     bool made_ = false;
 };
 
@@ -76,6 +87,9 @@ private:
     void stage(std::vector<ColumnBuffer>& buffers, int32_t rows);
     void stageByArray(std::vector<ColumnBuffer>& buffers, int32_t rows);
     void describeStagedRows();
+    // While it lives, the staged columns' buffers stand in the places of the update's markers:
+    // the values swapped in from buffers, a ranged key's texts from the moment keys.
+    class StagedBuffers;
 
     StagingTable& staging_;
     std::vector<ColumnDescription> descriptions_;
@@ -87,6 +101,7 @@ private:
     BufferBinding arrayBound_;
     std::optional<TimestampTexts> timestampTexts_;
     bool stampsAsTexts_ = false;
+    std::vector<ColumnBuffer> stagedSlots_;
     std::unique_ptr<QueryObject> clear_;
     std::unique_ptr<QueryObject> truncate_;
     // The rows staged since the table was last emptied by a committed TRUNCATE (or made).

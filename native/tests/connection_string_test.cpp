@@ -85,6 +85,8 @@ TEST(ConnectionStringDatabase, IsReadPlainOrInBraces) {
         {"dsn=Sales;database={cur}}ly}", true, "cur}ly", "", ""},
         {"dsn=Sales;database={{x}", true, "{x", "", ""},
         {"dsn=Sales;pwd={se;cret} uid=ann", true, "", "ann", "se;cret"},
+        {"DSN=Sales;UID={tw;x};PWD={a;b c{d}}e}", true, "", "tw;x", "a;b c{d}e"},
+        {"DSN=Sales;PWD={}}{=;PWD=x}", true, "", "", "}{=;PWD=x"},
         {"dsn=Sales;database={open", false, "", "", ""},
         {"dsn=Sales;database={a}b", false, "", "", ""},
         {"dsn=Sales;database=x{y}", true, "x{y}", "", ""},

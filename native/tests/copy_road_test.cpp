@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "transfer_roads.h"
@@ -92,10 +94,12 @@ TEST_F(OverlappedCopy, TakenKeysInSeveralGroupsAreTheOnlyBadRows) {
         EXPECT_NE(log.find(std::string(id) + " -- ERROR: duplicate key value"), std::string::npos) << log;
 }
 
-// The server ends the COPY session while the third transaction is read: the road closes, the
-// rows the session did not commit go by statement, and every row arrives once. The session is
-// told apart before the first row set, when the last thing it ran is the read of the table's
-// columns (between transactions it shows its COMMIT).
+// The server ends the COPY session while the third transaction is read, once the session has
+// gone idle after a COMMIT's answer (a session lost while a commit is under way ends the
+// transfer: commit_in_doubt_test.cpp): the road closes, the rows the session did not commit go
+// by statement, and every row arrives once. The session is told apart before the first row
+// set, when the last thing it ran is the read of the table's columns (between transactions it
+// shows its COMMIT).
 int32_t lostChannel = -1;
 std::string lostTable;
 std::string writerSession;
@@ -112,8 +116,15 @@ int32_t endTheCopySessionAtTheFifthRowSet() {
         if (found.size() == 1) copySession = found[0][0];
     }
     if (checksSeen != 5 || !copySession) return 0;
-    const Rows ended = readRows(lostChannel, "SELECT pg_terminate_backend(" + *copySession + ")");
-    sessionEnded = ended.size() == 1 && ended[0][0] && (*ended[0][0] == "1" || *ended[0][0] == "t");
+    // The reading waits here, and so does the next transaction: the session goes idle once the
+    // server has answered the COMMIT of the one before, and its next statement is a BEGIN.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!sessionEnded && std::chrono::steady_clock::now() < until) {
+        const Rows ended = readRows(lostChannel, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid = " +
+                                                     *copySession + " AND state = 'idle'");
+        sessionEnded = ended.size() == 1 && ended[0][0] && (*ended[0][0] == "1" || *ended[0][0] == "t");
+        if (!sessionEnded) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     return 0;
 }
 

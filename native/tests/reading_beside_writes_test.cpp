@@ -7,6 +7,7 @@
 
 #include "connection_table.h"
 #include "data_source_reading.h"
+#include "odbc/driver_connection_text.h"
 #include "transfer_test_support.h"
 #include "vumo/vumo.h"
 
@@ -157,10 +158,17 @@ TEST(DataSourceReading, AsksForBlocksOnlyWhereTheDataSourceLeavesItOpen) {
     EXPECT_TRUE(reading.streams);
     EXPECT_FALSE(dataSourceReading({false, pg.name, "", ""}).driverText->find("UID=") != std::string::npos)
         << "the data source's own user";
-    // A brace would start a quoted value that drivers read in different ways.
+    // psqlODBC reads a password in braces; a user id holding ";" it cannot read in a connection
+    // string at all: that data source is reached by SQLConnect as it stands, without blocks, or
+    // refused when a database of the caller's has to be said.
     const DataSourceReading braced = dataSourceReading({false, pg.name, pg.user, "pa}ss"});
-    EXPECT_FALSE(braced.driverText);
-    EXPECT_FALSE(braced.streams);
+    EXPECT_EQ(braced.driverText, "DSN=" + pg.name + ";UID=" + pg.user + ";PWD={pa}}ss};UseDeclareFetch=1;Fetch=" +
+                                     std::to_string(odbc::kDeclareFetchRows));
+    EXPECT_TRUE(braced.streams);
+    const DataSourceReading semicolon = dataSourceReading({false, pg.name, "tw;x", "pw"});
+    EXPECT_FALSE(semicolon.driverText);
+    EXPECT_FALSE(semicolon.streams);
+    EXPECT_THROW(dataSourceReading({false, pg.name, "tw;x", "pw", "other"}), odbc::UnwritableValue);
     TARNWICK_REQUIRE_SOURCE(lite, Server::Sqlite);
     // no blocks, but the wait for a locked file that every SQLite connection of the program has
     EXPECT_EQ(dataSourceReading({false, lite.name, "", ""}).driverText, "DSN=" + lite.name + ";Timeout=5000");

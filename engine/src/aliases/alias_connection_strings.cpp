@@ -1,7 +1,7 @@
 #include "aliases/alias_connection_strings.h"
 
-#include "ado/connection_string_value.h"
 #include "automation/vb_text.h"
+#include "odbc/driver_connection_text.h"
 #include "sqltext/connection_string.h"
 #include "sqltext/scanner.h"
 #include "zelk/engine_errors.h"
@@ -9,43 +9,13 @@
 namespace zelk {
 namespace {
 
-// What a refused value is called in the message; the password is never shown.
-struct Value {
-    const char* what;
-    const std::string& text;
-    bool secret = false;
-};
+// A value for the data-access layer's reader, which takes braces; the ODBC provider writes it
+// again as the data source's driver reads it.
+std::string value(const std::string& text) { return sqltext::connectionStringValue(text); }
 
-[[noreturn]] void refuse(const Value& value, std::string_view reason) {
-    std::string message = "The ";
-    message += value.what;
-    if (!value.secret) message += " \"" + value.text + "\"";
-    message += " cannot be written into a connection string: it holds ";
-    message += reason;
-    message += ".";
-    RaiseTextError(message);
-}
-
-// A value for the data-access layer's reader, which takes braces; a closing brace is
-// refused since not every ODBC driver reads one doubled inside braces.
-std::string braced(const Value& value) {
-    if (value.text.find('}') != std::string::npos) refuse(value, "\"}\"");
-    return ado::connectionStringValue(value.text);
-}
-
-// A value of the native library that may not hold ";" or blanks; one that starts with a brace
-// is written in braces, so that it reads back as itself.
-std::string plain(const Value& value) {
-    if (value.text.find_first_of("; \t") != std::string::npos) refuse(value, "\";\" or a blank");
-    return value.text.starts_with('{') ? sqltext::bracedConnectionValue(value.text) : value.text;
-}
-
-// The database: in braces when it holds ";", blanks or braces, refused as for the data-access
-// layer when it holds "}".
-std::string nativeDatabase(const std::string& database) {
-    const Value value{"database", database};
-    if (database.find('}') != std::string::npos) refuse(value, "\"}\"");
-    return database.find_first_of("; \t{") == std::string::npos ? database : sqltext::bracedConnectionValue(database);
+// A value for the native library's reader, which ends a plain value at ";" or a blank.
+std::string nativeValue(const std::string& text) {
+    return sqltext::connectionStringValue(text, sqltext::ValueEnd::SemicolonOrBlank);
 }
 
 }  // namespace
@@ -58,48 +28,53 @@ bool IsDesktopDatabaseFile(std::string_view database) {
 
 std::string DsnConnectionString(const std::string& dsn, const std::string& uid, const std::string& pwd,
                                 const std::string& database) {
-    std::string text = "Provider=MSDASQL.1;Data Source=" + braced({"data-source name", dsn});
-    if (!database.empty()) text += ";DATABASE=" + braced({"database", database});
-    if (!uid.empty()) text += ";UID=" + braced({"user id", uid});
-    if (!pwd.empty()) text += ";PWD=" + braced({"password", pwd, true});
+    std::string text = "Provider=MSDASQL.1;Data Source=" + value(dsn);
+    if (!database.empty()) text += ";DATABASE=" + value(database);
+    if (!uid.empty()) text += ";UID=" + value(uid);
+    if (!pwd.empty()) text += ";PWD=" + value(pwd);
     return text;
 }
 
 std::string AccessConnectionString(const std::string& database) {
     // Read by the data-access layer's desktop-database provider itself, which takes "}}".
-    return "Driver={Microsoft Access Driver (*.mdb)};DBQ=" + ado::connectionStringValue(database);
+    return "Driver={Microsoft Access Driver (*.mdb)};DBQ=" + value(database);
 }
 
 std::string OracleDriverConnectionString(const std::string& server, const std::string& uid, const std::string& pwd) {
-    return "PROVIDER=MSDASQL;Driver=Microsoft ODBC for Oracle;Server=" + braced({"server name", server}) +
-           ";UID=" + braced({"user id", uid}) + ";PWD=" + braced({"password", pwd, true}) + ";";
+    return "PROVIDER=MSDASQL;Driver=Microsoft ODBC for Oracle;Server=" + value(server) + ";UID=" + value(uid) +
+           ";PWD=" + value(pwd) + ";";
 }
 
 std::string OracleOleDbConnectionString(const std::string& uid, const std::string& pwd, const std::string& server) {
-    return "Provider=MSDAORA;User ID=" + braced({"user id", uid}) + ";Password=" + braced({"password", pwd, true}) +
-           ";Data Source=" + braced({"server name", server});
+    return "Provider=MSDAORA;User ID=" + value(uid) + ";Password=" + value(pwd) + ";Data Source=" + value(server);
 }
 
 std::string OracleDsnConnectionString(const std::string& uid, const std::string& dsn, const std::string& pwd) {
-    return "Provider=MSDASQL.1;User ID=" + braced({"user id", uid}) +
-           ";Data Source=" + braced({"data-source name", dsn}) + ";Password=" + braced({"password", pwd, true}) + ";";
+    return "Provider=MSDASQL.1;User ID=" + value(uid) + ";Data Source=" + value(dsn) + ";Password=" + value(pwd) + ";";
 }
 
 std::string OdbcConnectString(const std::string& dsn, const std::string& database, const std::string& uid,
                               const std::string& pwd) {
-    std::string text = "DSN=" + braced({"data-source name", dsn});
-    if (!database.empty()) text += ";DATABASE=" + braced({"database", database});
-    if (!uid.empty()) text += ";UID=" + braced({"user id", uid}) + ";PWD=" + braced({"password", pwd, true});
-    return text;
+    sqltext::ConnectionPairs pairs{{"DSN", dsn}};
+    if (!database.empty()) pairs.emplace_back("DATABASE", database);
+    if (!uid.empty()) {
+        pairs.emplace_back("UID", uid);
+        pairs.emplace_back("PWD", pwd);
+    }
+    try {
+        return odbc::driverConnectionText(pairs);
+    } catch (const odbc::UnwritableValue& error) {
+        RaiseTextError(error.what());
+    }
 }
 
 std::string NativeConnectionString(const std::string& dsn, const std::string& uid, const std::string& pwd,
                                    const std::string& database) {
     if (dsn.empty()) return IsDesktopDatabaseFile(database) ? database : std::string();
-    std::string text = "DSN=" + plain({"data-source name", dsn});
-    if (!database.empty()) text += ";DATABASE=" + nativeDatabase(database);
-    if (!uid.empty()) text += ";UID=" + plain({"user id", uid});
-    if (!pwd.empty()) text += ";PWD=" + plain({"password", pwd, true});
+    std::string text = "DSN=" + nativeValue(dsn);
+    if (!database.empty()) text += ";DATABASE=" + nativeValue(database);
+    if (!uid.empty()) text += ";UID=" + nativeValue(uid);
+    if (!pwd.empty()) text += ";PWD=" + nativeValue(pwd);
     return text;
 }
 

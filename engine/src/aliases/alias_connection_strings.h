@@ -1,8 +1,10 @@
 #pragma once
 // The connection strings through which an alias reaches its source. Every value that comes
-// from the alias (data-source name, database, user id, password, server) is written so that
-// it cannot add attributes of its own: in braces where the reader understands braces, and
-// refused (engine message 43, never naming a password) where it cannot be carried safely.
+// from the alias (data-source name, database, user id, password, server) is written so that it
+// reads back as itself and cannot add attributes of its own: in braces where it needs them.
+// The data-access layer and the native library write the values again as the data source's
+// driver reads them (odbc/driver_connection_text.h); a value that driver cannot read is
+// refused there, never naming a password.
 
 #include "zelk/file_checks.h"
 
@@ -24,14 +26,16 @@ std::string OracleOleDbConnectionString(const std::string& uid, const std::strin
 // "Provider=MSDASQL.1;User ID=uid;Data Source=dsn;Password=pwd;"
 std::string OracleDsnConnectionString(const std::string& uid, const std::string& dsn, const std::string& pwd);
 
-// An ODBC driver connect string: "DSN=dsn[;DATABASE=database][;UID=uid;PWD=pwd]".
+// An ODBC driver connect string: "DSN=dsn[;DATABASE=database][;UID=uid;PWD=pwd]", written as
+// the data source's driver reads it; a value that driver cannot read raises engine message 43
+// naming the character and the driver, never the value.
 std::string OdbcConnectString(const std::string& dsn, const std::string& database, const std::string& uid,
                               const std::string& pwd);
 
 // What the native library opens: "DSN=dsn[;DATABASE=database][;UID=uid][;PWD=pwd]", or
 // without a data source the database when it is a desktop database file, else "". The library
-// splits its parts at ";" and blanks outside braces: the database is written in braces where it
-// needs them, any other value holding either is refused.
+// splits its parts at ";" and blanks outside braces: a value holding either, or a brace, is
+// written in braces.
 std::string NativeConnectionString(const std::string& dsn, const std::string& uid, const std::string& pwd,
                                    const std::string& database);
 

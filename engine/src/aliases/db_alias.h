@@ -4,6 +4,7 @@
 // on first use (ADO, the native link, a dBase folder connection, a second Oracle connection)
 // and its catalogue. The public members beyond IDbAlias are the engine's own.
 
+#include "aliases/idle_timer.h"
 #include "base/message_sink.h"
 #include "zelk/db_alias.h"
 
@@ -141,8 +142,14 @@ public:
     bool IsOdbcServer() const { return ChannelType() == kChannelOdbc; }
 
     // --- connections
+    // The ADO connection and the native link are handed out through a check of their session
+    // (db_alias_connections.cpp): callers ask for them at each use and keep them no longer than
+    // that use.
     std::shared_ptr<ado::Connection> AdoConnection();
-    void SetAdoConnection(std::shared_ptr<ado::Connection> connection) { adoConnection_ = std::move(connection); }
+    void SetAdoConnection(std::shared_ptr<ado::Connection> connection) {
+        adoConnection_ = std::move(connection);
+        adoReopenDue_ = false;
+    }
     std::shared_ptr<VumoLink> NativeLink();
     void SetNativeLink(std::shared_ptr<VumoLink> link) { nativeLink_ = std::move(link); }
     // Where the alias shows its messages: its engine object's sink.
@@ -190,6 +197,7 @@ public:
 
 private:
     bool openWithAliasString();
+    void abandonFailedOpening(bool reopening);
     void reopenOracleConnection();
     void readConnectionFacts(std::string& step);
     std::string oracleServerOfDsn(std::string server) const;
@@ -213,7 +221,11 @@ private:
     std::string pwd_;
     std::string dbType_;
     std::shared_ptr<ado::Connection> adoConnection_;
+    // The ADO connection was closed for its lost session and is to be opened again.
+    bool adoReopenDue_ = false;
+    IdleTimer adoIdle_;
     std::shared_ptr<VumoLink> nativeLink_;
+    IdleTimer linkIdle_;
     std::string dbmsName_;
     std::string dataSourceName_;
     std::string driverName_;

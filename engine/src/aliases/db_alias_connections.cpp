@@ -41,22 +41,30 @@ struct SecondOracleAttemptFailure {
 // A connection whose session on the server is gone (the server restarted or ended it) is
 // closed and opened again with the alias's definition before the next operation is sent, so
 // that the operation runs on the new session; an operation that met the loss has failed and is
-// not repeated. A connection within a transaction stays as it is for the transaction's owner to
-// end: no statement of a transaction runs on a session that did not begin it.
+// not repeated. The server is asked only after a failure or after the connection stood idle
+// (IdleTimer). The ADO connection opens again in the same object, for those who hold it for
+// an operation; when that fails (the server is still down) the object stays, closed, and each
+// later lookup tries once more, failing alike until the server is back. A connection within a
+// transaction stays as it is for the transaction's owner to end: no statement of a transaction
+// runs on a session that did not begin it.
 std::shared_ptr<ado::Connection> DbAlias::AdoConnection() {
-    if (adoConnection_ && !adoConnection_->inTransaction() && ado::sessionLost(*adoConnection_)) {
-        // the same object opens again, for those who keep it
-        adoConnection_->close();
-        OpenAdoConnection();
+    if (adoConnection_ && !adoConnection_->inTransaction()) {
+        if (ado::sessionLost(*adoConnection_, adoIdle_.stoodIdle())) {
+            adoConnection_->close();
+            adoReopenDue_ = true;
+        }
+        if (adoReopenDue_) OpenAdoConnection();
     }
     if (!adoConnection_) OpenAdoConnection();
+    adoIdle_.restart();
     return adoConnection_;
 }
 
 std::shared_ptr<VumoLink> DbAlias::NativeLink() {
     // the lost link gives its slot back when its last user lets it go
-    if (nativeLink_ && !nativeLink_->InTransaction() && nativeLink_->IsLost()) nativeLink_.reset();
+    if (nativeLink_ && !nativeLink_->InTransaction() && nativeLink_->IsLost(linkIdle_.stoodIdle())) nativeLink_.reset();
     if (!nativeLink_) OpenNativeLink();
+    linkIdle_.restart();
     return nativeLink_;
 }
 
@@ -121,6 +129,7 @@ bool DbAlias::openWithAliasString() {
 void DbAlias::OpenAdoConnection() {
     if (adoConnection_ && adoConnection_->state() == ado::adStateOpen) return;
     std::string step = "Cannot open database";
+    const bool reopening = adoReopenDue_ && adoConnection_;
     if (!adoConnection_) adoConnection_ = ado::Connection::create();
     try {
         // Any other alias (a file) keeps a connection object that is never opened.
@@ -131,14 +140,25 @@ void DbAlias::OpenAdoConnection() {
             reopenOracleConnection();
         step = "Cannot do DBMSToDbType";
         if (dbType_.empty()) dbType_ = DBMSToDbType(dbmsName_);
+        adoReopenDue_ = false;
     } catch (const SecondOracleAttemptFailure& failure) {
-        adoConnection_.reset();
+        abandonFailedOpening(reopening);
         std::rethrow_exception(failure.error);
     } catch (...) {  // any failure is raised again after this
-        adoConnection_.reset();
+        abandonFailedOpening(reopening);
         messages_->Show(step + "\r\n" + CurrentErrorDescription());
         ReRaiseError();
     }
+}
+
+// A new connection that failed to open is dropped; one that the alias opens again after its
+// session was lost stays, closed, for the next lookup to try again.
+void DbAlias::abandonFailedOpening(bool reopening) {
+    if (!reopening) {
+        adoConnection_.reset();
+        return;
+    }
+    if (adoConnection_->state() == ado::adStateOpen) adoConnection_->close();
 }
 
 void DbAlias::OpenNativeLink() {
@@ -160,6 +180,7 @@ void DbAlias::OpenNativeLink() {
 }
 
 void DbAlias::CloseAdoConnection() {
+    adoReopenDue_ = false;
     if (!adoConnection_) return;
     const auto connection = std::move(adoConnection_);
     if (connection->state() == ado::adStateOpen) connection->close();

@@ -77,12 +77,20 @@ void VumoLink::Connect(const std::string& connectionString) {
     handle_ = static_cast<std::int16_t>(result);
 }
 
-bool VumoLink::IsLost() const {
+bool VumoLink::IsLost(bool askServer) const {
     const std::scoped_lock lock(usersMutex_);
     // a transfer that uses the link tells its own failure
     if (users_ > 0 || handle_ < 0) return false;
     std::array<char, 2> answer{};
-    return GetDbProperty(handle_, "CONNECTION_LOST", answer.data(), static_cast<std::int32_t>(answer.size())) == 1 &&
+    const char* property = askServer ? "CONNECTION_LOST_ASKED" : "CONNECTION_LOST";
+    return GetDbProperty(handle_, property, answer.data(), static_cast<std::int32_t>(answer.size())) == 1 &&
+           answer[0] == 'Y';
+}
+
+bool VumoLink::CommitOutcomeUnknown() const noexcept {
+    if (handle_ < 0) return false;
+    std::array<char, 2> answer{};
+    return GetDbProperty(handle_, "COMMIT_UNKNOWN", answer.data(), static_cast<std::int32_t>(answer.size())) == 1 &&
            answer[0] == 'Y';
 }
 
@@ -165,19 +173,23 @@ void VumoLink::raiseTransferFailure(std::int32_t code, std::int32_t rowsCommitte
     try {
         raiseLibraryError(-1, code);
     } catch (const automation::EngineError& error) {
-        throw TransferFailure(error, rowsCommitted);
+        throw TransferFailure(error, rowsCommitted, CommitOutcomeUnknown());
     }
 }
 
-TransferFailure::TransferFailure(const automation::EngineError& error, std::int32_t rowsCommitted)
-    : automation::EngineError(error.withDescription(error.description() + " (" + std::to_string(rowsCommitted) +
-                                                    " rows committed before the failure)")),
+TransferFailure::TransferFailure(const automation::EngineError& error, std::int32_t rowsCommitted,
+                                 bool commitOutcomeUnknown)
+    : automation::EngineError(error.withDescription(
+          error.description() + " (" + std::to_string(rowsCommitted) + " rows committed before the failure" +
+          (commitOutcomeUnknown ? std::string("; ") + kCommitOutcomeUnknownText : std::string()) + ")")),
       libraryError_(error),
-      rowsCommitted_(rowsCommitted) {}
+      rowsCommitted_(rowsCommitted),
+      commitOutcomeUnknown_(commitOutcomeUnknown) {}
 
 TransferFailure TransferFailure::AfterEarlierRows(std::int64_t rows) const {
     return TransferFailure(libraryError_,
-                           static_cast<std::int32_t>(std::min<std::int64_t>(rowsCommitted_ + rows, INT32_MAX)));
+                           static_cast<std::int32_t>(std::min<std::int64_t>(rowsCommitted_ + rows, INT32_MAX)),
+                           commitOutcomeUnknown_);
 }
 
 // Marks the links of a transfer as in use for as long as it runs.
@@ -241,7 +253,7 @@ void VumoLink::CommitTran() {
     requireOpened();
     if (CommitTrans(handle_) < 0) {
         // the transaction of a lost session is over; another one stays open
-        if (IsLost()) inTransaction_ = false;
+        if (IsLost(false)) inTransaction_ = false;
         RaiseTextError("CommitTran failed");
     }
     inTransaction_ = false;
@@ -250,7 +262,7 @@ void VumoLink::CommitTran() {
 void VumoLink::RollbackTran() {
     requireOpened();
     if (RollbackTrans(handle_) < 0) {
-        if (IsLost()) inTransaction_ = false;
+        if (IsLost(false)) inTransaction_ = false;
         RaiseTextError("RollbackTran failed");
     }
     inTransaction_ = false;

@@ -28,13 +28,21 @@ class ParameterArray;
 // when it holds none).
 std::string BufferText(const char* buffer, std::size_t size);
 
+// Told after the rows committed before a failure when the session was lost while the transfer's
+// last commit was under way.
+inline constexpr const char* kCommitOutcomeUnknownText =
+    "the connection was lost while further rows were being committed: whether the server kept them is unknown";
+
 // A transfer that failed part-way: the library's text followed by the rows the target
-// committed before the failure, and that count for callers that report it.
+// committed before the failure, and that count for callers that report it; and whether rows
+// beyond the count may have been committed too, unknown to anyone.
 class TransferFailure : public automation::EngineError {
 public:
     // error: the library's own, without the count.
-    TransferFailure(const automation::EngineError& error, std::int32_t rowsCommitted);
+    TransferFailure(const automation::EngineError& error, std::int32_t rowsCommitted,
+                    bool commitOutcomeUnknown = false);
     std::int32_t RowsCommitted() const { return rowsCommitted_; }
+    bool CommitOutcomeUnknown() const { return commitOutcomeUnknown_; }
     // The failure of a write that went on from earlier writes of the same rows' set, which
     // committed the given rows: it tells them too.
     TransferFailure AfterEarlierRows(std::int64_t rows) const;
@@ -42,6 +50,7 @@ public:
 private:
     automation::EngineError libraryError_;
     std::int32_t rowsCommitted_;
+    bool commitOutcomeUnknown_;
 };
 
 class VumoLink {
@@ -56,9 +65,14 @@ public:
     void Connect(const std::string& connectionString);
     bool IsConnected() const { return handle_ >= 0; }
     // True when the connection's session on the server is gone (the library's CONNECTION_LOST):
-    // nothing more can be done on it. A session that died while the link stood idle is found
-    // without running anything.
-    bool IsLost() const;
+    // nothing more can be done on it. The driver is asked (a round trip to the server) only
+    // after a call failed, or when askServer says so: a session that died while the link stood
+    // idle is then found without running anything.
+    bool IsLost(bool askServer) const;
+    // True when the session was lost while the last commit of the link's writes was under way
+    // (the library's COMMIT_UNKNOWN): the server may have kept those rows or not. False when
+    // the library cannot tell.
+    bool CommitOutcomeUnknown() const noexcept;
     // True between BeginTran and the CommitTran or RollbackTran that ended it (or the loss of
     // the session, which ends it too).
     bool InTransaction() const { return inTransaction_; }

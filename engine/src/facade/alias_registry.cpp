@@ -77,9 +77,9 @@ bool IsValidAliasValue(std::string& value) {
     return true;
 }
 
-bool IsValidPasswordValue(std::string& value) {
+bool IsValidCredentialValue(std::string& value) {
     value = automation::Trim(value);
-    return value.find_first_of(")\r\n") == std::string::npos;
+    return value.find_first_of("\r\n") == std::string::npos;
 }
 
 std::string ExtractAliasName(const std::string& text) {
@@ -125,8 +125,8 @@ void AliasRegistry::Add(const std::string& aliasName, const std::string& databas
             definition.database = location;
         }
     }
-    if (!definition.uid.empty()) requireValid(definition.uid);
-    if (!definition.pwd.empty() && !IsValidPasswordValue(definition.pwd))
+    if (!definition.uid.empty() && !IsValidCredentialValue(definition.uid)) RaiseEngineError(24, definition.uid);
+    if (!definition.pwd.empty() && !IsValidCredentialValue(definition.pwd))
         RaiseEngineError(24, "the password of alias " + definition.name);
     const std::string key = automation::LCase(definition.name);
     if (aliases_->contains(key)) RaiseEngineError(39, definition.name);

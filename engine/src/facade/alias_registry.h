@@ -30,10 +30,10 @@ inline constexpr const char* kBuiltInAliasName = "zelk_default_dbalias";
 // letters, digits and the characters of ":\/_.*;".
 bool IsValidAliasValue(std::string& value);
 
-// The check of a password: a secret of the server's choosing, so any character goes but ")"
-// and line breaks, which a workspace line cannot carry. Trimmed in place, as workspace values
-// are.
-bool IsValidPasswordValue(std::string& value);
+// The check of a user id and of a password: the server's to choose, so any character goes but
+// line breaks (each is one line, as the dialog's boxes take it); the connection strings write
+// what the drivers need in braces. Trimmed in place, as workspace values are.
+bool IsValidCredentialValue(std::string& value);
 
 // The alias part of "[alias].table": the text between the first "[" and the next "]." after
 // it, trimmed and lower-cased; "" when either mark is missing.

@@ -10,6 +10,7 @@
 #include "facade/alias_registry.h"
 #include "facade/tarnwick.h"
 #include "jet/odbc_sources.h"
+#include "sqltext/connection_string.h"
 #include "storage/result_helpers.h"
 #include "zelk/engine_errors.h"
 
@@ -18,12 +19,13 @@
 namespace zelk {
 namespace {
 
-// A value shown in a reference must not end it or add attributes to it.
-const std::string& shownValue(const std::string& value, const char* what) {
-    if (value.find_first_of("];=") != std::string::npos)
+// A value shown in a reference must not end it or add attributes to it: it goes in braces
+// where it needs them; a "]" would end the reference.
+std::string shownValue(const std::string& value, const char* what) {
+    if (value.find(']') != std::string::npos)
         RaiseTextError(std::string("The ") + what + " \"" + value +
-                       "\" cannot be written into an external reference: it holds \"]\", \";\" or \"=\".");
-    return value;
+                       "\" cannot be written into an external reference: it holds \"]\".");
+    return sqltext::connectionStringValue(value);
 }
 
 }  // namespace
@@ -80,8 +82,10 @@ std::string Tarnwick::AliasConnectString(const std::string& aliasName) const {
     if (aliasName.empty()) return "DSN=Vyr";
     const auto alias = aliases_->FindExact(aliasName);
     if (!alias) RaiseEngineError(44, aliasName);
-    std::string text = "DSN=" + alias->DSN();
-    if (!alias->UID().empty()) text += ";UID=" + alias->UID() + ";PWD=" + alias->PWD();
+    std::string text = "DSN=" + sqltext::connectionStringValue(alias->DSN());
+    if (!alias->UID().empty())
+        text += ";UID=" + sqltext::connectionStringValue(alias->UID()) +
+                ";PWD=" + sqltext::connectionStringValue(alias->PWD());
     return text;
 }
 

@@ -1,5 +1,6 @@
 #include "routing/distributed_blob_update.h"
 
+#include "ado/connection.h"
 #include "ado/recordset.h"
 #include "automation/vb_text.h"
 #include "base/engine_services.h"
@@ -15,6 +16,9 @@
 #include "zelk/sql_keyword_search.h"
 #include "zelk/sql_lists.h"
 
+#include "sqltext/date_time_ranges.h"
+
+#include <regex>
 #include <vector>
 
 namespace zelk {
@@ -83,9 +87,54 @@ std::vector<std::string> targetColumnNames(const std::vector<std::string>& colum
 
 std::string tableOfItem(const std::string& item) { return item.substr(0, item.find_first_of(" \t\r\n")); }
 
+// ECMAScript text that matches the name as it is.
+std::string escapedForPattern(const std::string& name) {
+    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+    return std::regex_replace(name, special, R"(\$&)");
+}
+
+// The condition with each "t.key = s.column" and "s.column = t.key" (t the target's correlation
+// name, s the source's, key one of keys; names in any case) replaced by the range of t.key by
+// the moment of s.column.
+std::string rangedComparisons(const std::string& condition, const std::string& target, const std::string& source,
+                              const std::vector<std::string>& keys) {
+    std::string result = condition;
+    const std::string sourceColumn = escapedForPattern(source) + R"(\.\w+)";
+    for (const std::string& key : keys) {
+        const std::string targetColumn = escapedForPattern(target) + R"(\.)" + escapedForPattern(key);
+        const std::regex comparison("(^|[^\\w.])(?:(" + targetColumn + ")\\s*=\\s*(" + sourceColumn + ")|(" +
+                                        sourceColumn + ")\\s*=\\s*(" + targetColumn + "))(?![\\w.])",
+                                    std::regex::icase);
+        std::string rewritten;
+        auto from = result.cbegin();
+        for (std::sregex_iterator match(result.cbegin(), result.cend(), comparison), end; match != end; ++match) {
+            const std::smatch& m = *match;
+            const bool targetFirst = m[2].matched;
+            rewritten.append(from, m[0].first);
+            rewritten += m[1].str() + sqltext::joinedDateTimeRange(targetFirst ? m[2].str() : m[5].str(),
+                                                                   targetFirst ? m[3].str() : m[4].str());
+            from = m[0].second;
+        }
+        rewritten.append(from, result.cend());
+        result = std::move(rewritten);
+    }
+    return result;
+}
+
+// The target keys that are date-times which the target compares as texts.
+std::vector<std::string> textMomentKeys(const KeyedUpdatePlan& plan, const ConnectionStatement& shape) {
+    std::vector<std::string> keys;
+    if (!sqltext::comparesDateTimesAsTexts(shape.connection->properties().dbmsKind())) return keys;
+    const OpenRowset fields(shape.connection->execute(shape.sql));
+    if (!fields || fields->state() != ado::adStateOpen) return keys;
+    for (std::size_t i = 0; i < fields->fields().count() && i < plan.targetKeys.size(); ++i)
+        if (ado::isDateType(fields->fields().item(i).type())) keys.push_back(plan.targetKeys[i]);
+    return keys;
+}
+
 }  // namespace
 
-KeyedUpdatePlan PlanKeyedUpdate(std::string_view statement) {
+KeyedUpdatePlan PlanKeyedUpdate(std::string_view statement, const std::vector<std::string>& rangedTargetKeys) {
     std::string text = TrimBlankChars(statement);
     const ProtectedLiterals literals = ProtectedLiterals::Protect(text);
     if (CollectAliasReferences(text).size() >= 3) RaiseEngineError(57);
@@ -107,15 +156,19 @@ KeyedUpdatePlan PlanKeyedUpdate(std::string_view statement) {
     if (targetKeys.empty() || sourceKeys.empty()) RaiseEngineError(46);
 
     KeyedUpdatePlan plan;
-    plan.keyPairQuery = "select " + JoinPrefixed(targetKeys, targetQualifier + ".") + ", " +
-                        JoinPrefixed(sourceKeys, sourceName + ".") + " from " + clauses.tableList +
-                        automation::MidB(text, clauses.where - 1);
+    plan.keyPairQuery =
+        "select " + JoinPrefixed(targetKeys, targetQualifier + ".") + ", " +
+        JoinPrefixed(sourceKeys, sourceName + ".") + " from " + clauses.tableList +
+        rangedComparisons(automation::MidB(text, clauses.where - 1), targetQualifier, sourceName, rangedTargetKeys);
     plan.sourceRowQuery = "select " + automation::Join(values, ", ") + " from " + clauses.tables[source] + " where " +
                           FillListTemplate("$1=?", sourceKeys, " and ");
     plan.targetUpdate = "update " + tableOfItem(clauses.tables[target]) + " set " +
                         FillListTemplate("$1=?", targetColumns, ", ") + " where " +
                         FillListTemplate("$1=?", targetKeys, " and ");
-    for (std::string* part : {&plan.keyPairQuery, &plan.sourceRowQuery, &plan.targetUpdate}) literals.Restore(*part);
+    plan.targetKeyShape =
+        "select " + JoinPrefixed(targetKeys, targetQualifier + ".") + " from " + clauses.tables[target] + " where 1=2";
+    for (std::string* part : {&plan.keyPairQuery, &plan.sourceRowQuery, &plan.targetUpdate, &plan.targetKeyShape})
+        literals.Restore(*part);
     plan.sourceAlias = ExtractAliasName(clauses.tables[source]);
     plan.targetAlias = ExtractAliasName(clauses.tables[target]);
     plan.sourceKeys = sourceKeys;
@@ -125,7 +178,11 @@ KeyedUpdatePlan PlanKeyedUpdate(std::string_view statement) {
 
 std::int32_t WriteBlobDistributedUpdate(AliasLookup& aliases, StatementRunner& runner, EngineLog& log,
                                         const std::string& statement) {
-    const KeyedUpdatePlan plan = PlanKeyedUpdate(statement);
+    KeyedUpdatePlan plan = PlanKeyedUpdate(statement);
+    // another program may have written a date-time key of the target in another form of its moment
+    const std::vector<std::string> ranged =
+        textMomentKeys(plan, OnAliasConnection(aliases, runner, plan.targetAlias, plan.targetKeyShape));
+    if (!ranged.empty()) plan = PlanKeyedUpdate(statement, ranged);
     const ConnectionStatement source = OnAliasConnection(aliases, runner, plan.sourceAlias, plan.sourceRowQuery);
     const ConnectionStatement target = OnAliasConnection(aliases, runner, plan.targetAlias, plan.targetUpdate);
     const OpenRowset keyPairs(runner.OpenQueryCursor(plan.keyPairQuery));

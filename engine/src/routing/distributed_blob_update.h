@@ -30,6 +30,8 @@ struct KeyedUpdatePlan {
     // The key columns whose conditions end sourceRowQuery and targetUpdate ("id").
     std::vector<std::string> targetKeys;
     std::vector<std::string> sourceKeys;
+    // "select o.id from [a].ORDERS o where 1=2": the target keys' columns.
+    std::string targetKeyShape;
 };
 
 // The table list is the FROM clause before WHERE, else the text between UPDATE and SET; the
@@ -39,7 +41,11 @@ struct KeyedUpdatePlan {
 // columns without qualifier), 50 (an assignment without "="), 46 (no WHERE, a table list of
 // one item, no key of either side) and 43 with "Not currently supported" (a value qualified by
 // another table than the source) or "only one table can be updated".
-KeyedUpdatePlan PlanKeyedUpdate(std::string_view statement);
+// rangedTargetKeys: target keys that are date-times the target compares as texts; each
+// comparison of one with a source column in the condition ("o.at = n.at", either way round)
+// becomes in keyPairQuery the range of the target's texts that read as the source value's
+// moment (sqltext::joinedDateTimeRange), which the query, run in the desktop database, reads.
+KeyedUpdatePlan PlanKeyedUpdate(std::string_view statement, const std::vector<std::string>& rangedTargetKeys = {});
 
 // Runs the statement: one update of the target for each key pair that has a source row.
 // Returns the updates executed.

@@ -37,8 +37,9 @@ std::vector<std::string> TransferOutcomeLines(const std::string& writeStatement,
     return lines;
 }
 
-std::string TransferFailureLine(const std::string& writeStatement, std::int64_t written) {
-    return std::to_string(written) + " rows " + verbStem(writeStatement) + "ed before the failure.";
+std::string TransferFailureLine(const std::string& writeStatement, std::int64_t written, bool commitOutcomeUnknown) {
+    const std::string line = std::to_string(written) + " rows " + verbStem(writeStatement) + "ed before the failure";
+    return commitOutcomeUnknown ? line + "; " + kCommitOutcomeUnknownText + "." : line + ".";
 }
 
 }  // namespace zelk

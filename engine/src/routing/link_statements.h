@@ -28,7 +28,10 @@ LinkStatement ResolvedOnLink(VumoLink& link, const std::string& statement);
 std::vector<std::string> TransferOutcomeLines(const std::string& writeStatement, std::int64_t written,
                                               std::int64_t failed);
 
-// The log line of a transfer that failed part-way: "5502 rows inserted before the failure.".
-std::string TransferFailureLine(const std::string& writeStatement, std::int64_t written);
+// The log line of a transfer that failed part-way: "5502 rows inserted before the failure.";
+// when the session was lost while further rows were being committed, the line says that
+// whether the server kept them is unknown.
+std::string TransferFailureLine(const std::string& writeStatement, std::int64_t written,
+                                bool commitOutcomeUnknown = false);
 
 }  // namespace zelk

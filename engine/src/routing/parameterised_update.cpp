@@ -8,6 +8,7 @@
 #include "ado/recordset.h"
 #include "automation/runtime_errors.h"
 #include "sql/select_lists.h"
+#include "sqltext/date_time_ranges.h"
 #include "storage/result_helpers.h"
 #include "zelk/engine_errors.h"
 #include "zelk/sql_lists.h"
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace zelk {
@@ -47,11 +50,91 @@ private:
     std::shared_ptr<ado::Command> command_;
 };
 
+// The key columns of one statement of a keyed update, which its key conditions end, and the
+// positions of their values among the fields of the rows that drive it.
+class KeyConditions {
+public:
+    // nullLongKeys: a long key binds Null (the source row's read by it finds nothing).
+    KeyConditions(const ado::Connection& connection, const ado::Fields& keys, const std::vector<std::string>& names,
+                  std::size_t first, bool nullLongKeys)
+        : kind_(connection.properties().dbmsKind()), names_(names), first_(first), nullLongKeys_(nullLongKeys) {
+        // another program may have written a date-time key in another form of its moment
+        for (std::size_t j = 0; j < names.size(); ++j)
+            ranged_.push_back(sqltext::comparesDateTimesAsTexts(kind_) && ado::isDateType(keys.item(first + j).type()));
+    }
+
+    bool anyRanged() const { return std::find(ranged_.begin(), ranged_.end(), true) != ranged_.end(); }
+
+    // The statement with its conditions written for the connection.
+    std::string statement(const std::string& planned) const {
+        const std::string plain = FillListTemplate("$1=?", names_, " and ");
+        if (!anyRanged() || !planned.ends_with(plain)) return planned;
+        std::string conditions;
+        for (std::size_t j = 0; j < names_.size(); ++j)
+            conditions += (j ? " and " : "") + (ranged_[j] ? sqltext::boundDateTimeRange(names_[j]) : names_[j] + "=?");
+        return planned.substr(0, planned.size() - plain.size()) + conditions;
+    }
+
+    // Appends the keys' parameters to the command, after those it has; a key compared by
+    // equality takes the parameter that plain makes of its field.
+    void appendParameters(ado::Command& command, const ado::Fields& keys,
+                          const std::function<std::shared_ptr<ado::Parameter>(const ado::Field&)>& plain) const {
+        for (std::size_t j = 0; j < names_.size(); ++j) {
+            const ado::Field& key = keys.item(first_ + j);
+            if (!ranged_[j]) {
+                command.parameters().append(plain(key));
+                continue;
+            }
+            const std::int32_t size = std::max(kRangeTextSize, key.definedSize() + 1);
+            for (std::size_t bound = 0; bound < sqltext::kBoundRangeTexts; ++bound)
+                command.parameters().append(command.createParameter({}, ado::adBSTR, ado::adParamInput, size));
+        }
+    }
+
+    // Sets the keys' parameters from the current row, from the parameter at index on.
+    void setParameters(ado::Command& command, const ado::Fields& keys, std::size_t index) const {
+        for (std::size_t j = 0; j < names_.size(); ++j) {
+            const ado::Field& key = keys.item(first_ + j);
+            if (!ranged_[j]) {
+                ado::Parameter& parameter = command.parameters().item(index++);
+                if (nullLongKeys_ && ado::isLongType(key.type()))
+                    parameter.setValue(automation::Variant::null());
+                else
+                    SetParameterFromField(parameter, key);
+                continue;
+            }
+            const automation::Variant& value = key.value();
+            std::optional<sqltext::DateTimeTextRange> range;
+            if (value.type() == automation::VarType::Date)
+                range = sqltext::dateTimeTextRange(
+                    ado::dateTimeValueOf(value.toDate(), ado::dateShapeOf(key.type()), kind_));
+            else if (!value.isNull() && !value.isEmpty())
+                range = sqltext::textRangeOf(value.toString());  // a text the key column holds
+            // a Null key finds no row, as "k=Null" finds none
+            const sqltext::DateTimeTextRange texts = range.value_or(sqltext::DateTimeTextRange{});
+            for (const std::string* bound : sqltext::boundRangeTexts(texts))
+                command.parameters().item(index++).setValue(range ? automation::Variant(*bound)
+                                                                  : automation::Variant::null());
+        }
+    }
+
+private:
+    // room for the longest bound of a moment: "yyyy-mm-ddThh:mm:ss.ffffff5"
+    static constexpr std::int32_t kRangeTextSize = 32;
+
+    sqltext::DbmsKind kind_;
+    const std::vector<std::string>& names_;
+    std::size_t first_;
+    bool nullLongKeys_;
+    std::vector<bool> ranged_;
+};
+
 }  // namespace
 
 std::int32_t RunParameterisedUpdate(const std::shared_ptr<ado::Connection>& readConnection,
                                     const std::shared_ptr<ado::Connection>& writeConnection,
-                                    const std::string& readStatement, const std::string& writeStatement) {
+                                    const std::string& readStatement, const std::string& writeStatement,
+                                    const std::vector<std::string>& keys) {
     const OpenRowset read(readConnection->execute(readStatement));
     ado::Recordset* rows = read.get();
     if (!hasRows(rows)) return 0;
@@ -59,19 +142,23 @@ std::int32_t RunParameterisedUpdate(const std::shared_ptr<ado::Connection>& read
     if (fields.count() > kMaxParameterisedColumns)
         automation::raiseRuntimeError(automation::vb_error::kSubscriptOutOfRange);
 
-    const BoundCommand command(writeConnection, writeStatement);
-    for (std::size_t i = 0; i < fields.count(); ++i) {
-        const ado::Field& field = fields.item(i);
-        command->parameters().append(
-            command->createParameter(field.name(), field.type(), ado::adParamInput, field.definedSize()));
-    }
+    // the row's last columns are the keys whose conditions end the statement
+    const std::size_t values = keys.size() <= fields.count() ? fields.count() - keys.size() : fields.count();
+    const std::vector<std::string> none;
+    const KeyConditions conditions(*writeConnection, fields, values < fields.count() ? keys : none, values, false);
+    const BoundCommand command(writeConnection, conditions.statement(writeStatement));
+    const auto typed = [&](const ado::Field& field) {
+        return command->createParameter(field.name(), field.type(), ado::adParamInput, field.definedSize());
+    };
+    for (std::size_t i = 0; i < values; ++i) command->parameters().append(typed(fields.item(i)));
+    conditions.appendParameters(*command, fields, typed);
 
     std::int64_t total = 0;
-    std::vector<automation::Variant> values(fields.count());
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-        for (std::size_t i = 0; i < values.size(); ++i) values[i] = fields.item(i).value();
+        for (std::size_t i = 0; i < values; ++i) command->parameters().item(i).setValue(fields.item(i).value());
+        conditions.setParameters(*command, fields, values);
         std::int64_t affected = -1;
-        command->execute(&affected, values, ado::adExecuteNoRecords);
+        command->execute(&affected, {}, ado::adExecuteNoRecords);
         if (affected > 0) total += affected;
     }
     return static_cast<std::int32_t>(total);
@@ -125,78 +212,6 @@ std::vector<ado::FieldInfo> columnsOf(ado::Connection& connection, const std::st
     return columns;
 }
 
-// The key columns of one statement of a keyed update, which its key conditions end, and the
-// positions of their values among the key pairs' fields.
-class KeyConditions {
-public:
-    // nullLongKeys: a long key binds Null (the source row's read by it finds nothing).
-    KeyConditions(const ado::Connection& connection, const ado::Fields& keys, const std::vector<std::string>& names,
-                  std::size_t first, bool nullLongKeys)
-        : kind_(connection.properties().dbmsKind()), names_(names), first_(first), nullLongKeys_(nullLongKeys) {
-        // another program may have written a date-time key's fraction with other digits
-        for (std::size_t j = 0; j < names.size(); ++j)
-            ranged_.push_back(sqltext::comparesDateTimesAsTexts(kind_) && ado::isDateType(keys.item(first + j).type()));
-    }
-
-    // The statement with its conditions written for the connection.
-    std::string statement(const std::string& planned) const {
-        const std::string plain = FillListTemplate("$1=?", names_, " and ");
-        if (std::none_of(ranged_.begin(), ranged_.end(), [](bool r) { return r; }) || !planned.ends_with(plain))
-            return planned;
-        std::string conditions;
-        for (std::size_t j = 0; j < names_.size(); ++j)
-            conditions += (j ? " and " : "") + (ranged_[j] ? sqltext::boundDateTimeRange(names_[j]) : names_[j] + "=?");
-        return planned.substr(0, planned.size() - plain.size()) + conditions;
-    }
-
-    // Appends the keys' parameters to the command, after those it has.
-    void appendParameters(ado::Command& command, const ado::Fields& keys) const {
-        for (std::size_t j = 0; j < names_.size(); ++j) {
-            if (!ranged_[j]) {
-                command.parameters().append(ParameterForField(command, keys.item(first_ + j).info()));
-                continue;
-            }
-            for (int bound = 0; bound < 2; ++bound)
-                command.parameters().append(
-                    command.createParameter({}, ado::adBSTR, ado::adParamInput, kRangeTextSize));
-        }
-    }
-
-    // Sets the keys' parameters from the current key pair, from the parameter at index on.
-    void setParameters(ado::Command& command, const ado::Fields& keys, std::size_t index) const {
-        for (std::size_t j = 0; j < names_.size(); ++j) {
-            const ado::Field& key = keys.item(first_ + j);
-            if (!ranged_[j]) {
-                ado::Parameter& parameter = command.parameters().item(index++);
-                if (nullLongKeys_ && ado::isLongType(key.type()))
-                    parameter.setValue(automation::Variant::null());
-                else
-                    SetParameterFromField(parameter, key);
-                continue;
-            }
-            automation::Variant from = automation::Variant::null(), before = automation::Variant::null();
-            if (key.value().type() == automation::VarType::Date) {
-                const sqltext::DateTimeTextRange range = sqltext::dateTimeTextRange(
-                    ado::dateTimeValueOf(key.value().toDate(), ado::dateShapeOf(key.type()), kind_));
-                from = automation::Variant(range.from);
-                before = automation::Variant(range.before);
-            }
-            command.parameters().item(index++).setValue(from);
-            command.parameters().item(index++).setValue(before);
-        }
-    }
-
-private:
-    // room for the longest bound: "yyyy-mm-dd hh:mm:ss.ffffff5"
-    static constexpr std::int32_t kRangeTextSize = 32;
-
-    sqltext::DbmsKind kind_;
-    const std::vector<std::string>& names_;
-    std::size_t first_;
-    bool nullLongKeys_;
-    std::vector<bool> ranged_;
-};
-
 }  // namespace
 
 std::int32_t ApplyKeyedUpdates(EngineLog& log, ado::Recordset& keyPairs, const std::shared_ptr<ado::Connection>& source,
@@ -204,15 +219,18 @@ std::int32_t ApplyKeyedUpdates(EngineLog& log, ado::Recordset& keyPairs, const s
                                const std::string& targetUpdate, const std::vector<std::string>& sourceKeys,
                                const std::vector<std::string>& targetKeys) {
     auto& keys = keyPairs.fields();
+    const auto plain = [](ado::Command& command) {
+        return [&command](const ado::Field& key) { return ParameterForField(command, key.info()); };
+    };
     const KeyConditions sourceConditions(*source, keys, sourceKeys, targetKeys.size(), true);
     const KeyConditions targetConditions(*target, keys, targetKeys, 0, false);
     const std::string sourceQuery = sourceConditions.statement(sourceRowQuery);
     const std::vector<ado::FieldInfo> values = columnsOf(*source, sourceQuery);
     const BoundCommand sourceRow(source, sourceQuery);
-    sourceConditions.appendParameters(*sourceRow, keys);
+    sourceConditions.appendParameters(*sourceRow, keys, plain(*sourceRow));
     const BoundCommand update(target, targetConditions.statement(targetUpdate));
     for (const ado::FieldInfo& value : values) update->parameters().append(ParameterForField(*update, value));
-    targetConditions.appendParameters(*update, keys);
+    targetConditions.appendParameters(*update, keys, plain(*update));
 
     std::int32_t updates = 0;
     if (keyPairs.bof() && keyPairs.eof()) return 0;

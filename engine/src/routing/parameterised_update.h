@@ -30,9 +30,14 @@ inline constexpr std::size_t kMaxParameterisedColumns = 201;
 // (an execution that reports none adds nothing). Nothing runs in a transaction: rows written
 // before a failure stay written; failures are passed on. A read of more than
 // kMaxParameterisedColumns columns raises "Subscript out of range" before any row is written.
+// keys: the columns whose conditions end writeStatement ("k=?" joined by " and "), whose values
+// are the read's last columns; on a connection that compares date-times as texts a date-time
+// key's condition becomes the range of the texts that read as its moment, as in
+// ApplyKeyedUpdates.
 std::int32_t RunParameterisedUpdate(const std::shared_ptr<ado::Connection>& readConnection,
                                     const std::shared_ptr<ado::Connection>& writeConnection,
-                                    const std::string& readStatement, const std::string& writeStatement);
+                                    const std::string& readStatement, const std::string& writeStatement,
+                                    const std::vector<std::string>& keys = {});
 
 // The parameter rules of values copied between aliases: an unnamed input parameter; for a
 // long field (long text, long binary) of the field's long type and unbounded size, for any
@@ -55,7 +60,9 @@ std::int32_t CopyRowsWithParameters(EngineLog& log, const std::shared_ptr<ado::C
 // values and the target keys. Both statements end with their key conditions, "k=?" joined by
 // " and " in the order of the key names; on a connection that compares date-times as texts
 // (SQLite, the desktop database) a date-time key's condition becomes the range of the texts
-// that read as its moment, with its two texts bound. A second source row shows "Warning:
+// that read as its moment (sqltext::boundDateTimeRange), with its texts bound: those of the
+// key's moment, or, for a key that holds a text, of the moment SQLite reads it as (a text it
+// reads as none finds itself alone). A second source row shows "Warning:
 // target value is not unique" and is not applied. Returns the updates executed; failures are
 // passed on, the updates before them stay done.
 std::int32_t ApplyKeyedUpdates(EngineLog& log, ado::Recordset& keyPairs, const std::shared_ptr<ado::Connection>& source,

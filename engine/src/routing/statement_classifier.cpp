@@ -64,7 +64,7 @@ void classifyDistributedWrite(const AliasRegistry& aliases, ClassifiedStatement&
     if (StartsWithWord(c.statement, "insert")) {
         SplitInsertSelect(c.statement, c.readPart, c.writePart, table);
     } else if (StartsWithWord(c.statement, "update")) {
-        SplitDistributedUpdate(c.statement, c.readPart, c.writePart, table);
+        SplitDistributedUpdate(c.statement, c.readPart, c.writePart, table, &c.writeKeys);
     } else if (StartsWithWord(c.statement, "delete")) {
         table = DistributedDeleteTarget(c.statement);
         isDelete = true;

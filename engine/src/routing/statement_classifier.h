@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelk {
 
@@ -39,6 +40,8 @@ struct ClassifiedStatement {
     // that writes them ("?" parameters, or the marker "values()").
     std::string readPart;
     std::string writePart;
+    // Of a distributed UPDATE: the key columns whose conditions end writePart.
+    std::vector<std::string> writeKeys;
     // The alias of a one-alias statement or of a distributed write's target; the new table
     // ("[alias].table") of a distributed SELECT INTO.
     std::string target;

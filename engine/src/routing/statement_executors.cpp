@@ -33,14 +33,14 @@ bool isSingleSelect(const std::string& statement) {
            isWhitespaceChar(text[6]);
 }
 
-// A statement slot of a native link, closed whatever happens.
+// A statement slot of a native link, closed whatever happens; the link is held until then.
 class PreparedNativeStatement {
 public:
-    PreparedNativeStatement(VumoLink& link, const std::string& statement)
-        : link_(link), handle_(link.PrepareQuery(statement)) {}
+    PreparedNativeStatement(std::shared_ptr<VumoLink> link, const std::string& statement)
+        : link_(std::move(link)), handle_(link_->PrepareQuery(statement)) {}
     ~PreparedNativeStatement() {
         try {
-            link_.CloseQuery(handle_);
+            link_->CloseQuery(handle_);
         } catch (...) {
             // a destructor: the statement's outcome stands whatever closing its handle meets
         }
@@ -50,12 +50,12 @@ public:
 
     std::shared_ptr<automation::Collection> run(std::int32_t rowMax) {
         std::int32_t arraySize = 1;  // one execution: the statement has no parameter arrays
-        if (rowMax <= 0) return link_.ExecuteQuery(handle_, arraySize);
-        return link_.ExecuteQueryTop(handle_, rowMax, arraySize);
+        if (rowMax <= 0) return link_->ExecuteQuery(handle_, arraySize);
+        return link_->ExecuteQueryTop(handle_, rowMax, arraySize);
     }
 
 private:
-    VumoLink& link_;
+    std::shared_ptr<VumoLink> link_;
     std::int16_t handle_;
 };
 
@@ -107,7 +107,7 @@ std::shared_ptr<ado::Recordset> StatementExecutors::ReadThroughNativeLink(const 
                                                                           std::int32_t rowMax) {
     const auto alias = aliases_.FindAlias(aliasName);
     try {
-        PreparedNativeStatement prepared(*alias->NativeLink(), statement);
+        PreparedNativeStatement prepared(alias->NativeLink(), statement);
         auto results = prepared.run(rowMax);
         return FirstResultRecordset(results);
     } catch (const automation::EngineError& error) {
@@ -197,7 +197,7 @@ std::shared_ptr<automation::Collection> StatementExecutors::ExecuteThroughNative
                                                                                      const std::string& aliasName) {
     const auto alias = aliases_.FindAlias(aliasName);
     try {
-        PreparedNativeStatement prepared(*alias->NativeLink(), statement);
+        PreparedNativeStatement prepared(alias->NativeLink(), statement);
         return prepared.run(-1);
     } catch (const automation::EngineError& error) {
         if (VumoLink::IsLongColumnsError(error) && isSingleSelect(statement))

@@ -75,7 +75,7 @@ std::int32_t WriteDispatch::updateRowByRow(const ClassifiedStatement& c, const s
     FormatQuery(aliases_, read, {});
     FormatQuery(aliases_, write, targetAlias);
     return RunParameterisedUpdate(runner_.Shared().AppDbConnection(), aliases_.FindAlias(targetAlias)->AdoConnection(),
-                                  read, write);
+                                  read, write, c.writeKeys);
 }
 
 NativeTransferSides PrepareNativeTransfer(AliasLookup& aliases, StatementRunner& runner, std::string& writeStatement,
@@ -85,9 +85,9 @@ NativeTransferSides PrepareNativeTransfer(AliasLookup& aliases, StatementRunner&
     NativeTransferSides sides;
 
     const ClassifiedStatement read = ClassifyStatement(aliases.Aliases(), readStatement, "R");
-    sides.readLink = appDbLink.get();
+    sides.readLink = appDbLink;
     if (read.route == kRouteOdbcAlias) {
-        sides.readLink = aliases.FindAlias(read.target)->NativeLink().get();
+        sides.readLink = aliases.FindAlias(read.target)->NativeLink();
         sides.read.sql = read.statement;
     } else {
         std::string formatted = readStatement;
@@ -95,13 +95,13 @@ NativeTransferSides PrepareNativeTransfer(AliasLookup& aliases, StatementRunner&
     }
 
     const auto targetAlias = aliases.FindAlias(target);
-    sides.writeLink = appDbLink.get();
+    sides.writeLink = appDbLink;
     if (targetAlias->ChannelType() == kChannelFile) {
         sides.write = ResolvedOnLink(*appDbLink, FormatQuery(aliases, writeStatement, {}));
     } else {
         RemoveAliasPrefixes(writeStatement);
         sides.write.sql = writeStatement;
-        sides.writeLink = targetAlias->NativeLink().get();
+        sides.writeLink = targetAlias->NativeLink();
     }
     return sides;
 }
@@ -115,7 +115,7 @@ std::int32_t WriteDispatch::FastTransferRows(std::string& writeStatement, std::s
         moved = sides.writeLink->FastDataTransfer(sides.write.sql, *sides.writeLink, sides.read.sql, *sides.readLink,
                                                   ok, failed);
     } catch (...) {  // any failure is raised again after this
-        log_.LogProgress(TransferFailureLine(sides.write.sql, ok));
+        log_.LogProgress(TransferFailureLine(sides.write.sql, ok, sides.writeLink->CommitOutcomeUnknown()));
         throw;
     }
     for (const std::string& line : TransferOutcomeLines(sides.write.sql, ok, failed)) log_.LogProgress(line);

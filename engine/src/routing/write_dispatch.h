@@ -7,6 +7,7 @@
 #include "routing/statement_classifier.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace zelk {
@@ -24,11 +25,13 @@ void FillValuesMarker(StatementRunner& runner, std::string& writeStatement, cons
                       std::int32_t columns = -1);
 
 // The two sides of a transfer through the native library, each with its link and its
-// statement as that link runs it (references it names reachable while this lives).
+// statement as that link runs it (references it names reachable while this lives). The links
+// are held for as long as the sides live, also when their alias meanwhile replaced a link that
+// lost its session: the transfer then fails on the link it was prepared for.
 struct NativeTransferSides {
-    VumoLink* readLink = nullptr;
+    std::shared_ptr<VumoLink> readLink;
     LinkStatement read;
-    VumoLink* writeLink = nullptr;
+    std::shared_ptr<VumoLink> writeLink;
     LinkStatement write;
 };
 

@@ -62,7 +62,8 @@ std::vector<std::string> unprefixedColumns(const std::string& columns, const std
 
 }  // namespace
 
-void SplitDistributedUpdate(std::string_view statement, std::string& select, std::string& update, std::string& table) {
+void SplitDistributedUpdate(std::string_view statement, std::string& select, std::string& update, std::string& table,
+                            std::vector<std::string>* keys) {
     std::size_t a = 0, b = 0;
     const std::string target = ExtractTargetTable(statement, a, b);
 
@@ -81,14 +82,15 @@ void SplitDistributedUpdate(std::string_view statement, std::string& select, std
     const std::size_t where = FindSqlKeyword(1, statement, "where");
     const std::vector<std::string> names = unprefixedColumns(columns, alias);
     if (where == 0) RaiseEngineError(46);
-    const std::vector<std::string> keys = SplitList(CollectTableColumns(statement, alias, where), ",");
+    const std::vector<std::string> keyNames = SplitList(CollectTableColumns(statement, alias, where), ",");
 
-    select = "select " + values + ", " + FillListTemplate(alias + ".$1", keys, ", ") + " from " + target +
+    select = "select " + values + ", " + FillListTemplate(alias + ".$1", keyNames, ", ") + " from " + target +
              MidB(statement, where - 1);
     const std::size_t blank = tablePart.find(' ');
     update = "update " + tablePart.substr(0, blank) + " set " + FillListTemplate("$1=?", names, ", ") + " where " +
-             FillListTemplate("$1=?", keys, " and ");
+             FillListTemplate("$1=?", keyNames, " and ");
     table = tablePart;
+    if (keys) *keys = keyNames;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelk {
 
@@ -24,8 +25,10 @@ void SplitInsertSelect(std::string_view statement, std::string& select, std::str
 // "select y.v, x.k from [a].t x, [b].u y where x.k = y.k", the update
 // "update [a].t set c=? where k=?" and the table part "[a].t x". Raises engine message 48
 // when a set column has no "alias." prefix, 43 "only one table can be updated" when the
-// prefixes differ and 46 when there is no where clause.
-void SplitDistributedUpdate(std::string_view statement, std::string& select, std::string& update, std::string& table);
+// prefixes differ and 46 when there is no where clause. keys, when given, takes the key columns
+// whose conditions end the update ("k").
+void SplitDistributedUpdate(std::string_view statement, std::string& select, std::string& update, std::string& table,
+                            std::vector<std::string>* keys = nullptr);
 
 // The FROM text ("[a].t x") of a distributed "delete from [a].t x where ...". Raises engine
 // message 53 when the statement has no FROM and WHERE or its FROM is no alias-qualified table.

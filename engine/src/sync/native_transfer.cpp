@@ -79,7 +79,7 @@ void NativeTransfer::Run(const NativeTransferStatements& statements, const std::
             // What the target committed before the failure counts, and is told.
             counts.ok = ok;
             counts.bad = bad;
-            log_.LogProgress(TransferFailureLine(statements.write, ok));
+            log_.LogProgress(TransferFailureLine(statements.write, ok, writeLink.CommitOutcomeUnknown()));
             throw;
         }
         for (const std::string& line : TransferOutcomeLines(statements.write, ok, bad)) log_.LogProgress(line);

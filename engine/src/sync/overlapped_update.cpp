@@ -67,7 +67,7 @@ std::optional<std::int64_t> OverlappedUpdate::Abandon() noexcept {
     stopAndJoin();
     if (!begun_) return std::nullopt;
     try {
-        log_.LogProgress(TransferFailureLine(writeSql_, ok_));
+        log_.LogProgress(TransferFailureLine(writeSql_, ok_, commitOutcomeUnknown_));
     } catch (...) {
         // the failure that ended the run is what the caller is told
     }
@@ -120,11 +120,13 @@ void OverlappedUpdate::writeParts(std::shared_ptr<ado::Cancellation> cancellatio
         std::int32_t ok = 0, failed = 0;
         std::int64_t moved = 0;
         std::exception_ptr failure;
+        bool commitOutcomeUnknown = false;
         const NativeTransferSides& sides = part.sides;
         try {
             moved = sides.writeLink->FastDataTransfer(sides.write.sql, *sides.writeLink, sides.read.sql,
                                                       *sides.readLink, ok, failed);
         } catch (const TransferFailure& partFailure) {
+            commitOutcomeUnknown = partFailure.CommitOutcomeUnknown();
             failure = std::make_exception_ptr(partFailure.AfterEarlierRows(okBefore));
         } catch (...) {  // any failure is kept, to be raised again where it is awaited
             failure = std::current_exception();
@@ -137,6 +139,7 @@ void OverlappedUpdate::writeParts(std::shared_ptr<ado::Cancellation> cancellatio
         written_ += moved;
         if (failure) {
             failure_ = failure;
+            commitOutcomeUnknown_ = commitOutcomeUnknown;
             pending_.clear();
         }
         changed_.notify_all();

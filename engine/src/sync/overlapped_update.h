@@ -100,6 +100,8 @@ private:
     std::int64_t written_ = 0;  // the rows the finished parts wrote
     std::int64_t ok_ = 0;       // the library's count of the rows written, failed parts' too
     std::int64_t failed_ = 0;   // rows the target refused
+    // the session of a failed part was lost while the part's last commit was under way
+    bool commitOutcomeUnknown_ = false;
     std::thread writer_;
 };
 

@@ -31,6 +31,12 @@ struct ParsedSyncPair {
     KeyFlags keyFlags{};  // True at the positions of key pairs
     std::string firstSourceKey;
     std::string firstTargetKey;
+    // The key positions whose column is a date-time that its side compares as the texts it was
+    // written as (the desktop database, a SQLite file): where statements of the desktop
+    // database join such a key with a key of another table, it is matched by the range of the
+    // texts that read as the other key's moment (sqltext::joinedDateTimeRange).
+    KeyFlags sourceTextMoments{};
+    KeyFlags targetTextMoments{};
     std::string sourceFilter;  // with "s." before its names; "" when none
     std::string targetFilter;  // with "t."
     bool hasNonKey = false;

@@ -103,6 +103,24 @@ TableAlias SyncPreparation::ResolveTableAlias(const std::string& table) {
     return resolved;
 }
 
+void SyncPreparation::MarkTextMomentKeys(ParsedSyncPair& pair, const TableAlias& source, const TableAlias& target) {
+    if (source.channel == kChannelJet) pair.sourceTextMoments = dateTimeKeys(sync_statements::kSourceKeyShape, pair);
+    if (target.channel == kChannelJet) pair.targetTextMoments = dateTimeKeys(sync_statements::kTargetKeyShape, pair);
+}
+
+// The key positions of the side whose key shape the read gives, its fields in key order.
+KeyFlags SyncPreparation::dateTimeKeys(std::string_view keyShape, const ParsedSyncPair& pair) {
+    KeyFlags flags{};
+    std::string read = ExpandTemplate(keyShape, pair);
+    const OpenRowset shape(runner_.SQLRead(read));
+    if (!shape || shape->state() != ado::adStateOpen) return flags;
+    const ado::Fields& fields = shape->fields();
+    std::size_t field = 0;
+    for (std::size_t i = 0; i < pair.columnCount() && field < fields.count(); ++i)
+        if (pair.isKey(i)) flags[i] = ado::isDateType(fields.item(field++).type());
+    return flags;
+}
+
 std::int64_t SyncPreparation::CountTableRows(const std::string& table) {
     try {
         std::string count = "SELECT COUNT(*) FROM " + table;

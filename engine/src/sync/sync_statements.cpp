@@ -10,11 +10,32 @@ std::string RemoveSourceRows(SqlDialect sourceDialect) {
     return CorrelatedDeleteHead(sourceDialect, "{SOURCE2}", "s") + " {WHERE S_FILTER}";
 }
 
-std::string TargetKeyListed(std::string_view classTable) {
+namespace {
+
+// "(c.k) IN (SELECT x.k FROM {table} l, {SIDE} x WHERE range of x.k by l.k)": the rows of a
+// side (named c) whose key is that of a row of the side that reads as a key of the table
+// (named l).
+std::string keyAmongMatches(std::string_view classTable, std::string_view side, std::string_view rowName,
+                            std::string_view listName, const std::vector<std::string>& keys, const ParsedSyncPair& pair,
+                            const KeyFlags& ranged) {
+    const std::string list(listName);
+    return "(" + ListColumns(std::string(rowName) + ".$1", keys, pair.keyFlags, ColumnSelection::Keys) +
+           ") IN (SELECT " + ListColumns("x.$1", keys, pair.keyFlags, ColumnSelection::Keys) + " FROM {" +
+           std::string(classTable) + "} " + list + ", {" + std::string(side) + "} x WHERE " +
+           KeyJoinCondition("x.", keys, list + ".", keys, pair.keyFlags, ranged) + ")";
+}
+
+}  // namespace
+
+std::string TargetKeyListed(std::string_view classTable, const ParsedSyncPair& pair) {
+    if (AnyKeyFlagged(pair, pair.targetTextMoments))
+        return keyAmongMatches(classTable, "TARGET", "t", "s", pair.targetColumns, pair, pair.targetTextMoments);
     return "EXISTS(SELECT s.* FROM {" + std::string(classTable) + "} s WHERE {s.TKEY=t.TKEY})";
 }
 
-std::string SourceKeyListed(std::string_view classTable) {
+std::string SourceKeyListed(std::string_view classTable, const ParsedSyncPair& pair) {
+    if (AnyKeyFlagged(pair, pair.sourceTextMoments))
+        return keyAmongMatches(classTable, "SOURCE", "s", "t", pair.sourceColumns, pair, pair.sourceTextMoments);
     return "EXISTS(SELECT t.* FROM {" + std::string(classTable) + "} t WHERE {t.SKEY=s.SKEY})";
 }
 

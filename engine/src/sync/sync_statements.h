@@ -12,6 +12,7 @@
 // between the engines: it is built for the engine that runs it.
 
 #include "sql/sql_dialect.h"
+#include "sync/sync_definition.h"
 
 #include <string>
 #include <string_view>
@@ -96,10 +97,14 @@ inline constexpr std::string_view kInsertTargetFromExtra =
 inline constexpr std::string_view kDeleteFromTargetWhere = "DELETE FROM {TARGET} AS t WHERE ";
 inline constexpr std::string_view kDeleteFromSourceWhere = "DELETE FROM {SOURCE} AS s WHERE ";
 // The EXISTS condition of a target row whose key the classification table of that name
-// holds ("TargetExtraKey", "TargetCommonKey", "TargetLikeKey", "TargetUnlikeKey").
-std::string TargetKeyListed(std::string_view classTable);
+// holds ("TargetExtraKey", "TargetCommonKey", "TargetLikeKey", "TargetUnlikeKey"). Where the
+// pair's target compares a date-time key as texts (ParsedSyncPair::targetTextMoments), the
+// target rows are those whose key is among the keys of the target's rows that read as a
+// listed key's moment: "(t.k) IN (SELECT x.k FROM {table} s, {TARGET} x WHERE range)", so that
+// the target's key index finds them for each listed key.
+std::string TargetKeyListed(std::string_view classTable, const ParsedSyncPair& pair);
 // The same for a source row and "SourceLikeKey", "SUCCESS_SEXTRA" or "SUCCESS_UNLIKE".
-std::string SourceKeyListed(std::string_view classTable);
+std::string SourceKeyListed(std::string_view classTable, const ParsedSyncPair& pair);
 
 // --- key checks and validation
 // The key checks are routed reads of the user's tables: they run where the routing sends them

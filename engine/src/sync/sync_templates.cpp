@@ -7,6 +7,8 @@
 #include "zelk/sql_lists.h"
 #include "zelk/text_values.h"
 
+#include "sqltext/date_time_ranges.h"
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -45,7 +47,9 @@ std::string targetKeysAsSourceKeys(const ParsedSyncPair& p) {
     return list;
 }
 
-// {t.TKEY=s.SKEY}: "t.$1=s.$2" over the key positions, each side's list chosen by its name.
+// {t.TKEY=s.SKEY}: "t.$1=s.$2" over the key positions, each side's list chosen by its name; a
+// date-time key that the left side (the table written) compares as texts is matched by the
+// range of the right one's moment.
 std::string keyPairCondition(std::string_view placeholder, const ParsedSyncPair& p) {
     const std::string_view inner = placeholder.substr(1, placeholder.size() - 2);
     const std::size_t equals = inner.find('=');
@@ -56,10 +60,10 @@ std::string keyPairCondition(std::string_view placeholder, const ParsedSyncPair&
     };
     const auto [leftPrefix, leftName] = split(inner.substr(0, equals));
     const auto [rightPrefix, rightName] = split(inner.substr(equals + 1));
-    const std::string templ = std::string(leftPrefix) + "$1=" + std::string(rightPrefix) + "$2";
-    return ListColumnPairs(templ, leftName == "SKEY" ? p.sourceColumns : p.targetColumns,
-                           rightName == "SKEY" ? p.sourceColumns : p.targetColumns, p.keyFlags, " AND ",
-                           ColumnSelection::Keys);
+    const auto& leftColumns = leftName == "SKEY" ? p.sourceColumns : p.targetColumns;
+    const auto& rightColumns = rightName == "SKEY" ? p.sourceColumns : p.targetColumns;
+    const KeyFlags& leftRanged = leftName == "SKEY" ? p.sourceTextMoments : p.targetTextMoments;
+    return KeyJoinCondition(leftPrefix, leftColumns, rightPrefix, rightColumns, p.keyFlags, leftRanged);
 }
 
 using Expansion = std::string (*)(const ParsedSyncPair&);
@@ -172,6 +176,26 @@ std::string ListAllColumns(std::string_view templ, const std::vector<std::string
 std::string ListAllColumnPairs(std::string_view templ, const std::vector<std::string>& first,
                                const std::vector<std::string>& second, std::string_view separator) {
     return ListColumnPairs(templ, first, second, KeyFlags{}, separator, ColumnSelection::All);
+}
+
+std::string KeyJoinCondition(std::string_view leftPrefix, const std::vector<std::string>& left,
+                             std::string_view rightPrefix, const std::vector<std::string>& right,
+                             const KeyFlags& keyFlags, const KeyFlags& ranged) {
+    std::string condition;
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        if (!selected(keyFlags, i, ColumnSelection::Keys)) continue;
+        const std::string l = std::string(leftPrefix) + left[i];
+        const std::string r = std::string(rightPrefix) + (i < right.size() ? right[i] : std::string());
+        if (!condition.empty()) condition += " AND ";
+        condition += ranged[i] ? sqltext::joinedDateTimeRange(l, r) : l + "=" + r;
+    }
+    return condition;
+}
+
+bool AnyKeyFlagged(const ParsedSyncPair& pair, const KeyFlags& flags) {
+    for (std::size_t i = 0; i < pair.columnCount(); ++i)
+        if (pair.isKey(i) && flags[i]) return true;
+    return false;
 }
 
 std::string ExpandPlaceholder(std::string_view placeholder, const ParsedSyncPair& pair) {

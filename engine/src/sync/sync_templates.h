@@ -38,4 +38,12 @@ std::string ListAllColumns(std::string_view templ, const std::vector<std::string
 std::string ListAllColumnPairs(std::string_view templ, const std::vector<std::string>& first,
                                const std::vector<std::string>& second, std::string_view separator);
 
+// "l.a=r.x AND l.b=r.y" over the key positions (prefixes as given, "l." and "r."); at a
+// position flagged in ranged, the range of l's column by the moment that r's column reads as
+// (sqltext::joinedDateTimeRange), which the index of l's column serves.
+std::string KeyJoinCondition(std::string_view leftPrefix, const std::vector<std::string>& left,
+                             std::string_view rightPrefix, const std::vector<std::string>& right,
+                             const KeyFlags& keyFlags, const KeyFlags& ranged);
+bool AnyKeyFlagged(const ParsedSyncPair& pair, const KeyFlags& flags);
+
 }  // namespace zelk

@@ -103,6 +103,7 @@ std::unique_ptr<SyncRun> Synchronisation::startRun(std::string source, std::stri
         dropQueryCopy(run->pair);
         RaiseEngineError(59);
     }
+    preparation.MarkTextMomentKeys(run->pair, run->source, run->target);
     return run;
 }
 
@@ -169,7 +170,7 @@ std::int64_t Synchronisation::deleteClassifiedTargetRows(const SyncRun& run, std
                                       "***Delete Failure: ");
     }
     std::vector<std::string> conditions;
-    for (const TargetKeyTable& table : tables) conditions.push_back(statements::TargetKeyListed(table.name));
+    for (const TargetKeyTable& table : tables) conditions.push_back(statements::TargetKeyListed(table.name, pair));
     const std::string condition = automation::Join(conditions, " OR ");
     std::string statement = ExpandTemplate(std::string(statements::kDeleteFromTargetWhere) + condition, pair);
     const std::int64_t deleted = engine_.SQLWrite(statement);

@@ -303,9 +303,9 @@ void TransferPaths::removeWrittenSourceRows(const std::string& updatedFile, cons
         });
     } else {
         engine_.LogProgress("delete from " + pair.sourceTable);
-        std::vector<std::string> conditions{statements::SourceKeyListed("SourceLikeKey")};
-        if (inserted) conditions.push_back(statements::SourceKeyListed("SUCCESS_SEXTRA"));
-        if (updated) conditions.push_back(statements::SourceKeyListed("SUCCESS_UNLIKE"));
+        std::vector<std::string> conditions{statements::SourceKeyListed("SourceLikeKey", pair)};
+        if (inserted) conditions.push_back(statements::SourceKeyListed("SUCCESS_SEXTRA", pair));
+        if (updated) conditions.push_back(statements::SourceKeyListed("SUCCESS_UNLIKE", pair));
         const std::string templ =
             std::string(statements::kDeleteFromSourceWhere) + automation::Join(conditions, " OR ");
         const std::int64_t deleted = routedWrite(engine_, templ, pair);

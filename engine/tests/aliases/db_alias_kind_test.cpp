@@ -9,9 +9,8 @@
 
 #include "automation/engine_error.h"
 #include "automation/vb_text.h"
+#include "sqltext/connection_string.h"
 #include "zelk/engine_errors.h"
-
-#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -143,42 +142,43 @@ TEST(DbAliasKind, ConnectionStringsOfTheRoads) {
 }
 
 // A ";" in a value would end it and let the rest name attributes of its own (another data
-// source, another user): values go in braces, or are refused where the reader has none.
-TEST(DbAliasKind, ValuesCannotAddAttributes) {
-    EXPECT_EQ(DsnConnectionString("lab", "scott;DSN=other", "a;b"),
-              "Provider=MSDASQL.1;Data Source=lab;UID={scott;DSN=other};PWD={a;b}");
+// source, another user): every value reads back as itself, in braces where its reader needs
+// them. The data-access layer reads braces, quotes and "}}" and ends a plain value at ";".
+TEST(DbAliasKind, AwkwardValuesReadBackAsThemselves) {
+    const std::vector<std::string> values = {"a;b c{d}e", "}x{", "x;UID=root", " lead", "'q", "a=b)", "p+q%41"};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string& v = values[i];
+        SCOPED_TRACE("value " + std::to_string(i));
+        const auto dsn = sqltext::ConnectionString::parse(DsnConnectionString("lab", v, v, v));
+        EXPECT_EQ(dsn.pairs(),
+                  (sqltext::ConnectionPairs{
+                      {"Provider", "MSDASQL.1"}, {"Data Source", "lab"}, {"DATABASE", v}, {"UID", v}, {"PWD", v}}));
+        const auto oracle = sqltext::ConnectionString::parse(OracleOleDbConnectionString(v, v, v));
+        EXPECT_EQ(oracle.pairs(), (sqltext::ConnectionPairs{
+                                      {"Provider", "MSDAORA"}, {"User ID", v}, {"Password", v}, {"Data Source", v}}));
+        EXPECT_EQ(sqltext::ConnectionString::parse(OracleDriverConnectionString(v, v, v)).value("PWD"), v);
+        EXPECT_EQ(sqltext::ConnectionString::parse(OracleDsnConnectionString(v, "ora", v)).value("Password"), v);
+        EXPECT_EQ(sqltext::ConnectionString::parse(AccessConnectionString(v)).value("DBQ"), v);
+    }
     EXPECT_EQ(AccessConnectionString("/data/a;b}.db"), "Driver={Microsoft Access Driver (*.mdb)};DBQ={/data/a;b}}.db}");
-    EXPECT_EQ(DsnConnectionString("lab", "", "", "x;UID=root"),
-              "Provider=MSDASQL.1;Data Source=lab;DATABASE={x;UID=root}");
-    // the native library reads braces too; a value that starts with one is written in them
-    EXPECT_EQ(NativeConnectionString("lab", "", "", "my db;UID=root"), "DSN=lab;DATABASE={my db;UID=root}");
-    EXPECT_EQ(NativeConnectionString("lab", "", "{x", "{db"), "DSN=lab;DATABASE={{db};PWD={{x}");
-    struct Refused {
-        std::function<std::string()> build;
-        std::string named;  // "" when the value must not be named
-    } refused[] = {
-        {[] { return DsnConnectionString("lab", "scott", "x}y;UID=root"); }, ""},
-        {[] { return DsnConnectionString("la}b", "", ""); }, "la}b"},
-        {[] { return NativeConnectionString("lab", "scott", "se;cret", ""); }, ""},
-        {[] { return NativeConnectionString("lab", "scott", "se cret", ""); }, ""},
-        {[] { return NativeConnectionString("lab", "scott;PWD=x", "", ""); }, "scott;PWD=x"},
-        {[] { return NativeConnectionString("lab;UID=root", "", "", ""); }, "lab;UID=root"},
-        {[] { return OracleOleDbConnectionString("scott", "ti}ger", "orcl"); }, ""},
-        {[] { return DsnConnectionString("lab", "", "", "a}b;UID=root"); }, "a}b;UID=root"},
-        {[] { return NativeConnectionString("lab", "", "", "a}b"); }, "a}b"},
+}
+
+// The native library ends a plain value at ";" or a blank: a value holding either, or a
+// brace, goes in braces, "}" doubled.
+TEST(DbAliasKind, TheNativeLinksStringBracesWhatTheLibraryWouldSplit) {
+    struct Case {
+        std::string uid, pwd, database, text;
+    } cases[] = {
+        {"scott", "a;b c{d}e", "", "DSN=lab;UID=scott;PWD={a;b c{d}}e}"},
+        {"tw;x", "p w", "", "DSN=lab;UID={tw;x};PWD={p w}"},
+        {"", "}x", "my db;UID=root", "DSN=lab;DATABASE={my db;UID=root};PWD={}}x}"},
+        {"", "{x", "{db", "DSN=lab;DATABASE={{db};PWD={{x}"},
+        {"", "p+q%41", "a}b", "DSN=lab;DATABASE={a}}b};PWD=p+q%41"},
+        {"", "'q", "", "DSN=lab;PWD={'q}"},
     };
-    for (const auto& r : refused) {
-        try {
-            const std::string text = r.build();
-            ADD_FAILURE() << "built " << text;
-        } catch (const automation::EngineError& error) {
-            EXPECT_EQ(error.number(), EngineErrorNumber(43));
-            for (const char* secret : {"se;cret", "se cret", "x}y", "ti}ger"})
-                EXPECT_EQ(error.description().find(secret), std::string::npos) << error.description();
-            if (!r.named.empty()) {
-                EXPECT_NE(error.description().find(r.named), std::string::npos) << error.description();
-            }
-        }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        EXPECT_EQ(NativeConnectionString("lab", cases[i].uid, cases[i].pwd, cases[i].database), cases[i].text);
     }
 }
 

@@ -74,8 +74,8 @@ TEST_F(AliasRegistryTest, InvalidValuesAreRefusedNamingThemButNeverThePassword) 
         {"bad name", "", "", "", "", "bad name"},
         {"a", "no such-file.db", "", "", "", "no such-file.db"},
         {"a", "", "my-dsn", "", "", "my-dsn"},
-        {"a", "", "", "us er", "", "us er"},
-        {"a", "", "", "u", "secret)", "the password of alias a"},
+        {"a", "", "", "us\ner", "", "us\ner"},
+        {"a", "", "", "u", "secret\r\nline", "the password of alias a"},
     };
     for (const auto& c : cases) {
         const auto error = raisedBy([&] { registry_.Add(c.name, c.database, c.dsn, c.uid, c.pwd); });
@@ -172,23 +172,29 @@ TEST_F(AliasRegistryTest, ValuesWithTheLineSyntaxInThemComeBackExactly) {
     for (const auto& name : databases) std::ofstream(file(name)).flush();
     for (std::size_t i = 0; i < databases.size(); ++i)
         registry_.Add("f" + std::to_string(i), file(databases[i]), "", "", "");
+    const std::string userId = "us er);PWD(x {y}";
+    registry_.Add("user", "", "", userId, "");
     registry_.Save(file("w.zelk"), false, nullptr);
 
     AliasRegistry loaded;
     loaded.Load(file("w.zelk"), nullptr);
-    ASSERT_EQ(loaded.All()->count(), databases.size());
+    ASSERT_EQ(loaded.All()->count(), databases.size() + 1);
+    EXPECT_EQ(loaded.Get("user")->UID(), userId);
     for (std::size_t i = 0; i < databases.size(); ++i) {
         const auto alias = loaded.Get("f" + std::to_string(i));
         EXPECT_EQ(alias->Database(), file(databases[i]));
         EXPECT_EQ(alias->UID(), "");
     }
 
+    // A password escaped in the line comes back whole, its ")" too.
     std::ofstream(file("old.zelk"), std::ios::binary)
-        << "Workspace for Tarnwick\r\nDBALIAS(old):DSN();DATABASE(" + file("100%.db") + ");UID(u);PWD(p%zz)";
+        << "Workspace for Tarnwick\r\nDBALIAS(old):DSN();DATABASE(" + file("100%.db") + ");UID(u);PWD(p%zz)\r\n" +
+               "DBALIAS(escaped):DSN();DATABASE();UID(u);PWD(a%29;b c{d}e%28)";
     AliasRegistry old;
     old.Load(file("old.zelk"), nullptr);
     EXPECT_EQ(old.Get("old")->Database(), file("100%.db"));
     EXPECT_EQ(zelk::ConnectionPassword(*old.Get("old")), "p%zz");
+    EXPECT_EQ(zelk::ConnectionPassword(*old.Get("escaped")), "a);b c{d}e(");
 }
 
 // A file cut short or written with LF alone: the first loads nothing and says where, the

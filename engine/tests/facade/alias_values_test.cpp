@@ -37,10 +37,10 @@ TEST(AliasValues, TheCheckTakesLettersDigitsAndSevenMarks) {
     }
 }
 
-TEST(AliasValues, PasswordsTakeAnythingAWorkspaceLineCanCarry) {
-    for (std::string good : {"tarnwick-pg-test", "p@ss w#rd$", "(x"})
-        EXPECT_TRUE(zelk::IsValidPasswordValue(good)) << good;
-    for (std::string bad : {"a)b", "two\r\nlines", "new\nline"}) EXPECT_FALSE(zelk::IsValidPasswordValue(bad)) << bad;
+TEST(AliasValues, UserIdsAndPasswordsTakeAnyLineOfText) {
+    for (std::string good : {"tarnwick-pg-test", "p@ss w#rd$", "(x", "a)b", "a;b c{d}e", "data-loader"})
+        EXPECT_TRUE(zelk::IsValidCredentialValue(good)) << good;
+    for (std::string bad : {"two\r\nlines", "new\nline"}) EXPECT_FALSE(zelk::IsValidCredentialValue(bad)) << bad;
 }
 
 TEST(AliasValues, ExtractAliasNameTakesTheBracketsBeforeTheFirstQualifier) {

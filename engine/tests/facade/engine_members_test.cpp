@@ -194,6 +194,10 @@ TEST(ExternalReferences, TheReferenceNamesTheSourceAndKeepsThePasswordInTheProce
     const std::string plainReference = engine->OdbcExternalReference(*engine->FindAlias("plain"));
     ASSERT_TRUE(std::regex_match(plainReference, other, plain)) << plainReference;
     EXPECT_NE(first[1], other[1]);
+    // A user id holding ";" goes in braces, as the reference's reader takes it.
+    engine->AddDbAlias("semi", "", "sales", "u;1", "p;w");
+    const std::string semi = engine->OdbcExternalReference(*engine->FindAlias("semi"));
+    EXPECT_TRUE(std::regex_match(semi, std::regex("\\[ODBC;DSN=sales;UID=\\{u;1\\};SOURCE=\\d+\\]\\."))) << semi;
 }
 
 // The application database reaches a PostgreSQL table through the reference, and what a

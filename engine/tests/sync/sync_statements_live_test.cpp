@@ -103,10 +103,12 @@ TEST_F(SyncStatements, EachTemplateRunsOnEachEngine) {
         EXPECT_EQ(read(statements::kSourceUnlikeValues, pair).size(), 2u);
         write(statements::kUpdateTargetFromUnlike, pair);
         write(statements::kInsertTargetFromExtra, pair);
-        write(std::string(statements::kDeleteFromTargetWhere) + statements::TargetKeyListed("TargetExtraKey"), pair);
+        write(std::string(statements::kDeleteFromTargetWhere) + statements::TargetKeyListed("TargetExtraKey", pair),
+              pair);
         EXPECT_EQ(comparableTarget(server),
                   (Rows{{"1", "a", "Ann", "1.50"}, {"2", "b", "Bo", "2.00"}, {"5", "e", "it's", "5.00"}}));
-        write(std::string(statements::kDeleteFromSourceWhere) + statements::SourceKeyListed("SourceLikeKey"), pair);
+        write(std::string(statements::kDeleteFromSourceWhere) + statements::SourceKeyListed("SourceLikeKey", pair),
+              pair);
         EXPECT_EQ(sourceRows(server, "select id from " + source_ + " order by id"), (Rows{{"2"}, {"3"}, {"4"}, {"5"}}));
 
         // The removal of a relocation on the source's own link, in the source's own SQL.

@@ -99,7 +99,7 @@ TEST(SyncTemplates, TemplatesOfTheOperations) {
     zelk::ParseTableInfo("[a].S(*id, *ref, v)", "[b].T(*ID, *code, v)", renamed);
     EXPECT_EQ(ExpandTemplate("{t.TKEY AS SKEY}", renamed), "t.ID, t.code AS ref");
     EXPECT_EQ(ExpandTemplate(std::string(zelk::sync_statements::kDeleteFromTargetWhere) +
-                                 zelk::sync_statements::TargetKeyListed("TargetLikeKey"),
+                                 zelk::sync_statements::TargetKeyListed("TargetLikeKey", renamed),
                              renamed),
               "DELETE FROM [b].T AS t WHERE EXISTS(SELECT s.* FROM [zelk_default_dbalias].TargetLikeKey s WHERE "
               "s.ID=t.ID AND s.code=t.code)");

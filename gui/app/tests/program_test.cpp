@@ -115,6 +115,25 @@ TEST_F(ProgramTest, TheFirstStartLandsOnTheExampleWorkspace) {
     }
 }
 
+// The user quits while a log is open in the editor, in a program of its own process: the editor
+// runs on, with whatever its user has not saved yet, after the program and its application
+// object are gone; and the program calls nothing that was to follow the editor's end on the
+// context it has let go (the sanitizers end the program's process on such a call).
+TEST_F(ProgramTest, QuittingLeavesTheLogsEditorOpen) {
+    ScopedEnvironment home("TARNWICK_HOME", root + "/home");
+    const std::string log = root + "/compare.log";
+    std::ofstream(log) << "compared\r\n";
+    const RecordingProgram editor("editor", RecordingProgram::Ending::WhenKilled);
+    ScopedEnvironment visual("VISUAL", editor.path());
+
+    const std::string output =
+        commandOutput(std::string("'") + QUITTING_PROGRAM + "' '" + log + "' '" + editor.recordPath() + "'");
+
+    EXPECT_EQ(output, "ended\n");
+    EXPECT_EQ(editor.waitForArguments(), QStringList{QString::fromStdString(log)});
+    EXPECT_TRUE(editor.running()) << "the editor runs on after the program ended";
+}
+
 TEST_F(ProgramTest, AProgramFolderThatIsAFileEndsTheProgramWithItsMessage) {
     std::ofstream(root + "/home") << "a file";
     ScopedEnvironment home("TARNWICK_HOME", root + "/home");

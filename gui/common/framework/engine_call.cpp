@@ -5,6 +5,7 @@
 
 #include "ado/ado_error.h"
 #include "ado/cancellation.h"
+#include "ado/lock_wait.h"
 #include "automation/engine_error.h"
 
 #include <QApplication>
@@ -18,11 +19,14 @@ constexpr std::int16_t kEngineBusy = 2;
 // Cancel is repeated this often until the call ends, so that it also reaches a statement that
 // was about to start when the user pressed Cancel.
 constexpr std::chrono::milliseconds kCancelRepeat{100};
+// How often the progress window looks whether the call waits for a file another program holds.
+constexpr std::chrono::milliseconds kLockWaitLook{100};
 
 }  // namespace
 
 struct EngineCall::Call {
     std::shared_ptr<ado::Cancellation> cancellation = std::make_shared<ado::Cancellation>();
+    std::shared_ptr<ado::LockWait> lockWait = std::make_shared<ado::LockWait>();
     std::exception_ptr failure;  // set on the engine thread before finish() is queued
     // GUI thread only:
     bool done = false;
@@ -91,6 +95,7 @@ void EngineCall::runJob(QWidget* owner, const QString& operation, const std::fun
         [call, &job] {
             {
                 ado::CancellationScope scope(call->cancellation);
+                ado::LockWaitScope waits(call->lockWait);
                 try {
                     job();
                 } catch (...) {  // any failure is kept, to be raised again where it is awaited
@@ -124,6 +129,11 @@ void EngineCall::waitFor(Call& call, QWidget* owner, const QString& operation) {
     if (call.done) return;
 
     EngineProgress progress(owner ? owner : QApplication::activeWindow(), operation, [this] { cancel(); });
+    QTimer lockWaitLook;
+    lockWaitLook.setInterval(kLockWaitLook);
+    QObject::connect(&lockWaitLook, &QTimer::timeout, &progress,
+                     [&progress, &call] { progress.showWaitedFile(call.lockWait->waitedFile()); });
+    lockWaitLook.start();
     call.progress = &progress;
     progress.exec();
     call.progress = nullptr;

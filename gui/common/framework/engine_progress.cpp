@@ -17,6 +17,9 @@ EngineProgress::EngineProgress(QWidget* owner, const QString& operation, std::fu
     setWindowModality(Qt::ApplicationModal);
     operation_ = new QLabel(operation, this);
     operation_->setObjectName(QStringLiteral("lblOperation"));
+    waitedFile_ = new QLabel(this);
+    waitedFile_->setObjectName(QStringLiteral("lblWaitedFile"));
+    waitedFile_->hide();
     auto* busy = new QProgressBar(this);
     busy->setObjectName(QStringLiteral("prgBusy"));
     busy->setRange(0, 0);
@@ -29,9 +32,21 @@ EngineProgress::EngineProgress(QWidget* owner, const QString& operation, std::fu
     buttons->addWidget(cancel_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(operation_);
+    layout->addWidget(waitedFile_);
     layout->addWidget(busy);
     layout->addLayout(buttons);
     setMinimumWidth(360);
+}
+
+void EngineProgress::showWaitedFile(const std::string& file) {
+    const bool waiting = !file.empty();
+    const QString text = waiting ? QStringLiteral("Another program holds the file\n%1\nWaiting for it to be free.")
+                                       .arg(QString::fromStdString(file))
+                                 : QString();
+    if (text == waitedFile_->text() && waiting == waitedFile_->isVisibleTo(this)) return;
+    waitedFile_->setText(text);
+    waitedFile_->setVisible(waiting);
+    adjustSize();
 }
 
 void EngineProgress::reject() {

@@ -19,6 +19,7 @@
 #include "common/results/crystal_reports.h"
 #include "common/store/db_infor_store.h"
 #include "common/system/instance_count.h"
+#include "common/system/watched_programs.h"
 
 #include "ui/user_interface.h"
 
@@ -87,6 +88,9 @@ public:
     InstanceCount& programFolderInstances() { return programFolderInstances_; }
     // The report share: whether the print engine failed to start in this run.
     CrystalReports& crystalReports() { return crystalReports_; }
+    // The programs started for the user whose end the program waits for (an editor showing a
+    // log): let go, still running, when the context goes.
+    WatchedPrograms& watchedPrograms() { return watchedPrograms_; }
 
     // MDIForm1, the program's frame, set by the program at start-up; none before.
     QWidget* frame() const { return frame_; }
@@ -145,8 +149,11 @@ private:
     DbInforStore tableCache_{tableReader_};
     // After the open-forms registry, so that the forms go first.
     DefaultInstances defaultInstances_;
-    // Last, so that it goes first: the engine thread ends before the engine object is let go.
+    // After the engine object, so that it goes before it: the engine thread ends before the
+    // engine object is let go.
     EngineCall engineCall_;
+    // Last, so that it goes first: what follows a program's end uses the rest of the context.
+    WatchedPrograms watchedPrograms_;
 };
 
 }  // namespace tarnwick

@@ -3,8 +3,10 @@
 #include "automation/engine_error.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -76,16 +78,27 @@ void DataGrid::sizeColumnsInView() {
     }
 }
 
+int DataGrid::columnsRoom() const {
+    // a grid bound before its window is laid out has a viewport of its first size still
+    const int rowHeader = verticalHeader()->isHidden() ? 0 : verticalHeader()->sizeHint().width();
+    return std::max(viewport()->width(), width() - 2 * frameWidth() - rowHeader);
+}
+
+int DataGrid::cellMargins() const {
+    return 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) +
+           2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + showGrid();
+}
+
 void DataGrid::sizeColumnToShownRows(int column, int firstRow, int rows) {
     QHeaderView& header = *horizontalHeader();
-    const int widest = std::max(viewport()->width() / 3, header.minimumSectionSize());
+    const int widest =
+        std::max(valuesShownWhole_ ? columnsRoom() : viewport()->width() / 3, header.minimumSectionSize());
     const QFontMetrics headerFont(header.font());
     const QFontMetrics cellFont(font());
-    // the room the header's and the cells' painting take beside the text
+    // the room the header's painting takes beside the text
     const int headerMargins = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header) +
                               style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, &header);
-    const int cellMargins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) +
-                            2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + showGrid();
+    const int cellMargins = this->cellMargins();
     const int headerWidth =
         textWidth(headerFont, model_->headerData(column, Qt::Horizontal).toString()) + headerMargins;
     int width = headerWidth;
@@ -98,6 +111,23 @@ void DataGrid::sizeColumnToShownRows(int column, int firstRow, int rows) {
 void DataGrid::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     sizeColumnsInView();
+}
+
+bool DataGrid::isCellTextCut(const QModelIndex& index) const {
+    if (!index.isValid()) return false;
+    // the margins hold the grid's line, which the cell's own rectangle leaves out
+    return textWidth(fontMetrics(), index.data().toString()) + cellMargins() > columnWidth(index.column());
+}
+
+bool DataGrid::viewportEvent(QEvent* event) {
+    if (!valuesShownWhole_ || event->type() != QEvent::ToolTip) return QTableView::viewportEvent(event);
+    const auto& help = static_cast<const QHelpEvent&>(*event);
+    const QModelIndex index = indexAt(help.pos());
+    if (isCellTextCut(index))
+        QToolTip::showText(help.globalPos(), index.data().toString(), viewport(), visualRect(index));
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void DataGrid::followRecordset() {

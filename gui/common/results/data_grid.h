@@ -6,7 +6,8 @@
 // among the rows in view, at most a third of the grid's width, when it first comes into view
 // (on binding, or as the grid scrolls or widens); no other row or column is read for it, so a
 // result of any width binds at once. A grid of a few named columns may keep every header whole
-// beyond that third.
+// beyond that third, and every value whole up to the grid's width, a value cut even so showing
+// whole in its cell's tooltip.
 
 #include "common/results/recordset_model.h"
 
@@ -37,6 +38,11 @@ public:
 
     // Every column at least as wide as its header's text, beyond a third of the grid.
     void setHeadersShownWhole(bool whole) { headersShownWhole_ = whole; }
+    // Every column as wide as its widest value in view up to the grid's whole width, and a
+    // value wider than its cell even so shown whole in the cell's tooltip.
+    void setValuesShownWhole(bool whole) { valuesShownWhole_ = whole; }
+    // Whether the cell's text is wider than the cell shows.
+    bool isCellTextCut(const QModelIndex& index) const;
     // The columns shown now sized anew, as on binding (after columns were hidden or shown).
     void sizeColumnsAnew();
 
@@ -48,11 +54,16 @@ public:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void followRecordset();
     void sizeColumnsInView();
     void sizeColumnToShownRows(int column, int firstRow, int rows);
+    // The room a cell's painting takes beside its text.
+    int cellMargins() const;
+    // The width the columns are shown in.
+    int columnsRoom() const;
 
     RecordsetModel* model_;
     std::vector<bool> sized_;  // by column: sized once, then left to the user
@@ -60,6 +71,7 @@ private:
     ado::Subscription subscription_;
     bool following_ = false;  // the grid moves because the recordset moved
     bool headersShownWhole_ = false;
+    bool valuesShownWhole_ = false;
 };
 
 }  // namespace tarnwick

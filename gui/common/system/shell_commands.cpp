@@ -1,6 +1,7 @@
 #include "common/system/shell_commands.h"
 
 #include "common/framework/shared_procedures.h"
+#include "common/system/watched_programs.h"
 #include "core/registry/registry_lookups.h"
 
 #include "automation/engine_error.h"
@@ -9,7 +10,6 @@
 #include "ui/user_interface.h"
 #include "zelk/file_checks.h"
 
-#include <QCoreApplication>
 #include <QProcess>
 #include <QStringList>
 
@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <utility>
 
 namespace tarnwick {
@@ -49,40 +48,6 @@ std::string extensionOf(const std::string& file) {
 std::string withLeadingPoint(const std::string& extension) {
     std::string trimmed = automation::Trim(extension);
     return trimmed.starts_with('.') ? trimmed : "." + trimmed;
-}
-
-// Starts the program without waiting and calls whenEnded once: with true when it ended with
-// status 0, with false when it failed, crashed or could not start. False when it could not
-// start.
-bool startWatched(const std::string& program, const std::vector<std::string>& arguments,
-                  std::function<void(bool ranWell)> whenEnded) {
-    // the process object lives until the program ends, or until this program quits
-    auto* process = new QProcess(QCoreApplication::instance());
-    QStringList words;
-    for (const std::string& argument : arguments) words << QString::fromStdString(argument);
-    auto endOnce = std::make_shared<std::function<void(bool)>>(std::move(whenEnded));
-    const auto ended = [endOnce](bool ranWell) {
-        if (!*endOnce) return;
-        std::exchange(*endOnce, nullptr)(ranWell);
-    };
-    QObject::connect(process, &QObject::destroyed, [ended] { ended(true); });
-    QObject::connect(process, &QProcess::finished, process, [process, ended](int status, QProcess::ExitStatus how) {
-        ended(how == QProcess::NormalExit && status == 0);
-        process->deleteLater();
-    });
-    process->setProgram(QString::fromStdString(program));
-    process->setArguments(words);
-    // its messages go where the program's own go; nothing to read, and its output nowhere: a
-    // program that wants a terminal to talk to ends at once, with a failure, instead of waiting
-    // unseen on a pipe that nobody writes or drawing its screen into the program's output
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->start();
-    if (process->waitForStarted()) return true;
-    ended(false);
-    process->deleteLater();
-    return false;
 }
 
 }  // namespace
@@ -174,9 +139,11 @@ bool StartCommandLine(const std::string& commandLine, const std::vector<std::str
     return QProcess::startDetached(QString::fromStdString(words.front()), arguments);
 }
 
-bool StartProgramThen(const std::string& program, const std::vector<std::string>& arguments,
+bool StartProgramThen(WatchedPrograms& programs, const std::string& program, const std::vector<std::string>& arguments,
                       std::function<void()> whenEnded) {
-    return startWatched(program, arguments, [whenEnded = std::move(whenEnded)](bool) { whenEnded(); });
+    if (programs.start(program, arguments, [whenEnded](bool) { whenEnded(); })) return true;
+    whenEnded();
+    return false;
 }
 
 std::string NoProgramMessage(const FileToOpen& file) {
@@ -184,7 +151,8 @@ std::string NoProgramMessage(const FileToOpen& file) {
            file.type;
 }
 
-bool OpenWithAppPathProgramThen(const std::string& exe, const std::string& path, std::function<void()> whenFailed) {
+bool OpenWithAppPathProgramThen(WatchedPrograms& programs, const std::string& exe, const std::string& path,
+                                std::function<void()> whenFailed) {
     std::vector<std::string> words = SplitCommandLine(GetAppPath(exe));
     if (words.empty()) return false;
     const std::string program = words.front();
@@ -193,16 +161,14 @@ bool OpenWithAppPathProgramThen(const std::string& exe, const std::string& path,
     // xdg-open tells that it found no application only by its exit status, and an editor that
     // needs a terminal ends at once with a failure when it has none; a program that cannot start
     // at all is told by the result alone, so that the caller says it once
-    auto started = std::make_shared<bool>(false);
-    *started = startWatched(program, words, [started, whenFailed = std::move(whenFailed)](bool ranWell) {
-        if (*started && !ranWell) whenFailed();
+    return programs.start(program, words, [whenFailed = std::move(whenFailed)](bool ranWell) {
+        if (!ranWell) whenFailed();
     });
-    return *started;
 }
 
-void OpenWithAppPathProgram(const std::shared_ptr<ui::UserInterface>& userInterface, const std::string& exe,
-                            const FileToOpen& file) {
-    if (!OpenWithAppPathProgramThen(exe, file.path,
+void OpenWithAppPathProgram(WatchedPrograms& programs, const std::shared_ptr<ui::UserInterface>& userInterface,
+                            const std::string& exe, const FileToOpen& file) {
+    if (!OpenWithAppPathProgramThen(programs, exe, file.path,
                                     [userInterface, file] { userInterface->message(NoProgramMessage(file)); }))
         throw automation::EngineError(automation::vb_error::kFileNotFound, kProgramErrorSource, NoProgramMessage(file));
 }

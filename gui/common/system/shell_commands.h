@@ -1,7 +1,8 @@
 #pragma once
 // The program that the desktop associates with a file, the command that opens a file type,
 // and starting such a command, or a program registered under App Paths, as a program with its
-// arguments (never through a shell).
+// arguments (never through a shell). The programs whose end something waits for are started
+// through the program's watcher (watched_programs.h), which lets them run on when it goes.
 
 #include <functional>
 #include <memory>
@@ -13,6 +14,8 @@ class UserInterface;
 }
 
 namespace tarnwick {
+
+class WatchedPrograms;
 
 // A file that the user asked to see, named for the message shown when no program opens it:
 // "the help page" of type "text/html".
@@ -51,9 +54,10 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 // cannot be started.
 bool StartCommandLine(const std::string& commandLine, const std::vector<std::string>& furtherArguments = {});
 
-// Starts the program with the arguments, without waiting, and calls whenEnded once it has
-// ended or could not start. False when it could not start (whenEnded has run then).
-bool StartProgramThen(const std::string& program, const std::vector<std::string>& arguments,
+// Starts the program with the arguments through the watcher, without waiting, and calls
+// whenEnded once it has ended (while the watcher lives) or could not start. False when it could
+// not start (whenEnded has run then).
+bool StartProgramThen(WatchedPrograms& programs, const std::string& program, const std::vector<std::string>& arguments,
                       std::function<void()> whenEnded);
 
 // Starts the program registered under App Paths for that name ("Notepad.exe": the user's text
@@ -65,12 +69,13 @@ void StartAppPathProgram(const std::string& exe, const std::string& argument);
 // user's text editor, else xdg-open), without waiting and with no input to read. False when no
 // program is registered or it cannot start; when it starts but ends with a failure (xdg-open
 // that found no application for the file, an editor that needs the terminal it lacks),
-// whenFailed runs later on the GUI thread.
-bool OpenWithAppPathProgramThen(const std::string& exe, const std::string& path, std::function<void()> whenFailed);
+// whenFailed runs later on the GUI thread, while the watcher lives.
+bool OpenWithAppPathProgramThen(WatchedPrograms& programs, const std::string& exe, const std::string& path,
+                                std::function<void()> whenFailed);
 
 // The same, telling the user: no program raises "File not found" (53) with NoProgramMessage;
 // a program that ends with a failure shows the message through the user interface.
-void OpenWithAppPathProgram(const std::shared_ptr<ui::UserInterface>& userInterface, const std::string& exe,
-                            const FileToOpen& file);
+void OpenWithAppPathProgram(WatchedPrograms& programs, const std::shared_ptr<ui::UserInterface>& userInterface,
+                            const std::string& exe, const FileToOpen& file);
 
 }  // namespace tarnwick

@@ -19,7 +19,7 @@ namespace {
 
 // The program's own window for a file that no program shows: the whole text, or the reason
 // why it cannot be shown. It may run after the caller has returned, when the program that was
-// started ends with a failure: the program context lives as long as the event loop that runs it.
+// started ends with a failure: the context's watcher calls it only while the context lives.
 void showInProgram(ProgramContext& context, const std::string& path) {
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
@@ -41,7 +41,8 @@ void OpenInNotepad(ProgramContext& context, const std::string& path) {
     if (!std::filesystem::is_regular_file(path, error))
         return context.userInterface().message("Cannot show " + path + ": the file does not exist.");
     ProgramContext* program = &context;
-    if (!OpenWithAppPathProgramThen("Notepad.exe", path, [program, path] { showInProgram(*program, path); }))
+    if (!OpenWithAppPathProgramThen(context.watchedPrograms(), "Notepad.exe", path,
+                                    [program, path] { showInProgram(*program, path); }))
         showInProgram(context, path);
 }
 

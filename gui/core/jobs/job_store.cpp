@@ -170,14 +170,30 @@ void JobStore::finishInterruptedTasks(const std::string& reason) {
         {Variant(FailedRunNotes(reason)), boundUserId()});
 }
 
+namespace {
+
+// The rows a task's DONE mark changed; a run without notes clears those of an earlier run: a
+// failure shown must be this run's.
+std::int64_t writeDoneMark(AppDatabase& database, bool onlyRunning, const Variant& userId, const std::string& jobName,
+                           const std::optional<std::string>& notes, double runTime, std::int32_t timeUsed) {
+    return WriteAppDb(database,
+                      std::string("UPDATE [zelk_default_dbalias].TASK SET STATUS = 'DONE', NOTES = ?, RUN_TIME = ?, "
+                                  "TIME_USED = ? WHERE USER_ID = ? AND JOB_NAME = ?") +
+                          (onlyRunning ? " AND STATUS = 'RUNNING'" : ""),
+                      {notes ? Variant(*notes) : Variant::null(), storedMoment(runTime), Variant(timeUsed), userId,
+                       Variant(jobName)});
+}
+
+}  // namespace
+
 void JobStore::markTaskDone(const std::string& jobName, const std::optional<std::string>& notes, double runTime,
                             std::int32_t timeUsed) {
-    // a run without notes clears those of an earlier run: a failure shown must be this run's
-    WriteAppDb(*database_,
-               "UPDATE [zelk_default_dbalias].TASK SET STATUS = 'DONE', NOTES = ?, RUN_TIME = ?, TIME_USED = ? "
-               "WHERE USER_ID = ? AND JOB_NAME = ?",
-               {notes ? Variant(*notes) : Variant::null(), storedMoment(runTime), Variant(timeUsed), boundUserId(),
-                Variant(jobName)});
+    writeDoneMark(*database_, false, boundUserId(), jobName, notes, runTime, timeUsed);
+}
+
+bool JobStore::markRunningTaskDone(const std::string& jobName, const std::optional<std::string>& notes, double runTime,
+                                   std::int32_t timeUsed) {
+    return writeDoneMark(*database_, true, boundUserId(), jobName, notes, runTime, timeUsed) == 1;
 }
 
 std::vector<DueTask> JobStore::waitingTasks() {

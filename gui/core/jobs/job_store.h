@@ -138,6 +138,10 @@ public:
     // "DONE", with the run's start and length and the run's notes (Null without any).
     void markTaskDone(const std::string& jobName, const std::optional<std::string>& notes, double runTime,
                       std::int32_t timeUsed);
+    // The same for a task that is still "RUNNING" (the mark of a run, written after it): false,
+    // with nothing changed, for one that is not (finished by a later log-on, or gone).
+    bool markRunningTaskDone(const std::string& jobName, const std::optional<std::string>& notes, double runTime,
+                             std::int32_t timeUsed);
     // The user's waiting tasks, earliest first, for the main window's schedule: overdue ones
     // included, so that a task missed while the program was closed runs at the timer's first tick.
     std::vector<DueTask> waitingTasks();

@@ -131,7 +131,7 @@ void TaskRunner::RunTask(const DueTask& task, const JobInfoCollection& jobs, Job
     } catch (const std::exception& error) {
         if (pendingMarks_ && ado::isLockedFileFailure(error)) {
             // another program holds the file: the task ran, and its mark follows at a later tick
-            pendingMarks_->add({store_.userId(), task.jobName, notes, start, used});
+            pendingMarks_->add({store_.userId(), task.jobName, notes, start, used, task.logFileName});
         } else {
             // the row stays RUNNING until the next log-on finishes it; the task's log says why
             const std::string why = ErrorDescription(error);

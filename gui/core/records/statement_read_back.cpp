@@ -1,5 +1,7 @@
 #include "core/records/statement_read_back.h"
 
+#include "sqltext/date_time_ranges.h"
+
 #include "common/helpers/sql_text_helpers.h"
 #include "core/records/value_literals.h"
 
@@ -101,8 +103,9 @@ automation::Variant StripQuotes(std::string_view text) {
     return automation::Variant(value);
 }
 
-std::string LocalStatementText(std::string_view statement, const sqltext::LiteralRules& rules,
+std::string LocalStatementText(std::string_view written, const sqltext::LiteralRules& rules,
                                std::string_view identifierQuote) {
+    const std::string statement = sqltext::dateTimeRangesAsMoments(written);
     // a bracketed name is already the filter's form
     const char nameQuote = identifierQuote == "\"" || identifierQuote == "`" ? identifierQuote.front() : '\0';
     std::string local;

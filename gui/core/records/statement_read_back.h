@@ -35,8 +35,10 @@ automation::Variant StripQuotes(std::string_view text);
 
 // The statement as the local result reads it: each quoted text as the session read it (its
 // backslash escapes undone where the session reads them), written with only its quotes doubled,
-// and each name quoted with the identifier quote in brackets, as a recordset filter names a
-// field. The parsers and filters below then read the values the server stored.
+// each name quoted with the identifier quote in brackets, as a recordset filter names a field,
+// and each SQLite range of the texts of a moment as the range of the moment, which the local
+// result's date-times hold (sqltext::dateTimeRangesAsMoments). The parsers and filters below
+// then read the values the server stored.
 std::string LocalStatementText(std::string_view statement, const sqltext::LiteralRules& rules,
                                std::string_view identifierQuote);
 

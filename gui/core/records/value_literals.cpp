@@ -8,6 +8,7 @@
 #include "ado/value_text.h"
 #include "automation/vb_date.h"
 #include "automation/vb_text.h"
+#include "sqltext/date_time_ranges.h"
 #include "zelk/text_values.h"
 
 #include <array>

@@ -274,10 +274,15 @@ TEST_F(ServerNodeActionsTest, ResultsAreKeptByTheNameOfTheirFirstColumn) {
     EXPECT_TRUE(window->Toolbar1().findChild<QAction*>("next_res")->isEnabled());
     EXPECT_EQ(shownRows().valueAt(1, 0).toString(), "PK");
 
+    // none found: nothing of the earlier results stands under the message as this run's
     ui->expectMessage("No constraint found.");
     actions.ExecuteKeepMatchingResults("constraint_type", "SELECT 1 AS a; SELECT 2 AS b", "");
-    EXPECT_EQ(panel("ResCount"), "Result Count: 1 of 2");  // the earlier result stays
     ui->verify();
+    EXPECT_EQ(panel("ResCount"), "Result Count:");
+    EXPECT_TRUE(actions.keptResults().empty());
+    EXPECT_FALSE(window->Toolbar1().findChild<QAction*>("next_res")->isEnabled());
+    EXPECT_FALSE(window->DataGridQuery().isVisibleTo(window.get()));
+    EXPECT_EQ(window->DataGridQuery().dataSource(), nullptr);
 }
 
 }  // namespace

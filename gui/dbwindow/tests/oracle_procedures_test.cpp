@@ -102,10 +102,12 @@ TEST_F(OracleProceduresTest, APackagedProceduresDefinitionIsItsPartOfThePackageB
     EXPECT_EQ(form.txtQResult().toPlainText(), "PROCEDURE PROC IS\nBEGIN NULL;\nEND PROC;\n");
     EXPECT_EQ(form.StatusPanel("RowCount").text(), "(PACKAGE BODY)");
 
-    // a procedure that the body does not hold gives the message, and the result stays
+    // a procedure that the body does not hold gives the message over an empty result: the
+    // other procedure's text does not stand under it as this one's
     ui->expectMessage("Cannot find PACKAGE BODY for PKG");
     chooseProcedureAction(procedureNode("PKG.GONE"), "", "Definition");
-    EXPECT_EQ(form.txtQResult().toPlainText(), "PROCEDURE PROC IS\nBEGIN NULL;\nEND PROC;\n");
+    EXPECT_EQ(form.txtQResult().toPlainText(), "");
+    EXPECT_EQ(form.StatusPanel("RowCount").text(), "Record Count: ");
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ TEST_F(OracleToolsTest, WithoutATerminalNoScriptIsLeftBehind) {
     installSqlPlus(folder + "/home/bin");
     std::filesystem::remove(folder + "/bin/x-terminal-emulator");
     const SqlPlusRun run{folder + "/home/bin/sqlplus", "scott", kPassword, "orcl", "a.sql"};
-    EXPECT_THROW(StartSqlPlus(run, home + "/temp"), std::exception);
+    EXPECT_THROW(StartSqlPlus(context->watchedPrograms(), run, home + "/temp"), std::exception);
     EXPECT_TRUE(std::filesystem::is_empty(home + "/temp"));
 }
 

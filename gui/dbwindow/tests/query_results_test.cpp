@@ -11,6 +11,7 @@
 #include "common/framework/program_context.h"
 #include "common/results/data_grid.h"
 #include "common/testing/program_fixture.h"
+#include "common/testing/window_look.h"
 
 #include "zelk/db_alias.h"
 
@@ -58,13 +59,27 @@ TEST_F(QueryResultsTest, AStatementRunsWithTheAliasPrefixAndShowsOneResult) {
     EXPECT_EQ(form.queryResults().EzQuery(), "SALES: select name from emp where id = 2");
     EXPECT_EQ(cell(form, 1, 0), "two");
 
-    // a statement error shows the driver's text and keeps the earlier result
+    // a statement error shows the driver's text over an empty result area: nothing of the
+    // earlier result (its rows, its counts, its time) passes for this run's
     ui->expectMessageContaining("no_such_table");
     run(form, "select * from no_such_table");
-    EXPECT_EQ(cell(form, 1, 0), "two");
-    EXPECT_TRUE(form.DataGridQuery().isVisibleTo(&form));
+    ui->verify();
+    EXPECT_FALSE(form.DataGridQuery().isVisibleTo(&form));
+    EXPECT_EQ(form.DataGridQuery().dataSource(), nullptr);
+    EXPECT_TRUE(form.txtQResult().isVisibleTo(&form));
+    EXPECT_EQ(form.txtQResult().toPlainText(), "");
+    EXPECT_EQ(panel(form, "ResCount"), "Result Count:");
+    EXPECT_EQ(panel(form, "RowCount"), "Record Count: ");
+    EXPECT_EQ(panel(form, "dT"), "");
+    ui->expectMessage("ZiRaDuviza cannot be used for this case");
+    action(form, "mnuRuZuzad").trigger();
+    ui->verify();
+    // every text shows whole but the window's caption, whose file path is longer than the window
+    for (const std::string& cut : testing::LookAtWindow(form, "database-window-after-failed-run"))
+        EXPECT_NE(cut.find("caption \"sales: Database="), std::string::npos) << cut;
 
     // a blank box does nothing
+    run(form, "SALES: select name from emp where id = 2");
     run(form, " \t\r\n");
     EXPECT_EQ(cell(form, 1, 0), "two");
 

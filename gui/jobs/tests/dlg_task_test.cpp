@@ -1,5 +1,6 @@
 // The task window: the modes, the checks of its entries, submitting, updating and deleting
-// with what the schedule learns of each, rows changed elsewhere, and tasks loaded by a click in
+// with what the schedule learns of each, rows changed elsewhere and read again at Refresh, the
+// wait for an application database that another program holds, and tasks loaded by a click in
 // the list or run by the job timer, shown when the run ends.
 
 #include "dlg_task_fixture.h"
@@ -7,8 +8,18 @@
 #include "common/store/app_db_statements.h"
 #include "common/testing/recording_program.h"
 #include "common/testing/scripted_file_chooser.h"
+#include "common/testing/when_shown.h"
+#include "common/testing/widget_finder.h"
+#include "common/testing/window_look.h"
+#include "sqlite_locks.h"
 
+#include "zelk/db_alias.h"
+#include "zelk/tarnwick.h"
+
+#include <QLabel>
 #include <QTest>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -17,12 +28,91 @@ using namespace tarnwick::testing;
 
 namespace {
 
-TEST_F(DlgTaskTest, AUserWithoutRegistrationGetsNoWindowAndNoMessage) {
+// A log-on without a registered user (an empty user name): the command opens no window and
+// says why, from the menu item, the toolbar button and the entry alike.
+TEST_F(DlgTaskTest, AUserWithoutRegistrationGetsNoWindowAndIsToldWhy) {
     context->setUserId("");
+    const std::string why =
+        "No registered user is logged on, so there are no tasks to list: tasks belong to the registered user "
+        "logged on. Log on with a registered user name and password, or add a user with Add User.";
+    ui->expectMessage(why).expectMessage(why).expectMessage(why);
     OpenTaskManagement(*context);
     trigger("mnuTask");
+    trigger("task");
+    ui->verify();
     EXPECT_FALSE(context->openForms().Exists("dlgTask1"));
-    EXPECT_TRUE(ui->asked().empty());
+    for (const auto& asked : ui->asked()) EXPECT_EQ(asked.request.title, "Task Management");
+}
+
+// Jobs saved and tasks submitted after the window opened (by the job editors, another task
+// window) are listed at Refresh, and a job picked stays picked; a job deleted meanwhile leaves
+// the list, and nothing of it stays in the entries.
+TEST_F(DlgTaskTest, RefreshListsTheJobsAndTasksSavedSinceTheWindowOpened) {
+    store->insertBatchJob("nightly", "WRITE x");
+    store->insertTask("nightly", "/tmp/nightly.log", "WAITING", now + kHour);
+    DlgTask& w = openWindow();
+    // neither list orders its rows: they are compared as sets
+    const auto sorted = [](QStringList rows) {
+        rows.sort();
+        return rows;
+    };
+    pick(w.JobNameCombo(), "nightly");
+    EXPECT_EQ(comboItems(w.JobNameCombo()), QStringList({"nightly"}));
+
+    store->insertBatchJob("weekly", "WRITE y");
+    store->insertBatchJob("monthly", "WRITE z");
+    store->insertTask("weekly", "/tmp/weekly.log", "INACTIVE", now + kHour);
+    press(w, "RefreshCmd");
+    EXPECT_EQ(sorted(comboItems(w.JobNameCombo())), QStringList({"monthly", "nightly", "weekly"}));
+    EXPECT_EQ(w.JobNameCombo().currentText(), "nightly");
+    EXPECT_EQ(button(w, "ApplyCmd").text(), "Update");
+    EXPECT_EQ(box(w, "LogFileText").text(), "/tmp/nightly.log");
+    EXPECT_EQ(sorted(listed(w)), QStringList({"nightly=WAITING", "weekly=INACTIVE"}));
+    EXPECT_EQ(LookAtWindow(w, "task-window-refreshed"), std::vector<std::string>{});
+
+    // the job saved since is one to submit a task for
+    pick(w.JobNameCombo(), "monthly");
+    enter(w, "/tmp/monthly.log", "WAITING", shown(now + kHour));
+    press(w, "ApplyCmd");
+    EXPECT_EQ(storedStatus("monthly"), "WAITING");
+
+    store->deleteJob(JobTable::BatchJob, "monthly");
+    store->deleteTask("monthly");
+    press(w, "RefreshCmd");
+    EXPECT_EQ(sorted(comboItems(w.JobNameCombo())), QStringList({"nightly", "weekly"}));
+    EXPECT_EQ(w.JobNameCombo().currentIndex(), -1);
+    EXPECT_EQ(box(w, "LogFileText").text(), "");
+    EXPECT_EQ(box(w, "AskingTimeText").displayText(), "__-__-____ __:__:__");
+    EXPECT_EQ(sorted(listed(w)), QStringList({"nightly=WAITING", "weekly=INACTIVE"}));
+}
+
+// Another program holds the application database while a task is submitted: the wait box names
+// the file and says that another program holds it, and once that program lets go the task is
+// stored and the note is gone.
+TEST_F(DlgTaskTest, TheWaitForAHeldApplicationDatabaseNamesTheFileAndItsHolder) {
+    store->insertBatchJob("nightly", "WRITE x");
+    DlgTask& w = openWindow();
+    pick(w.JobNameCombo(), "nightly");
+    enter(w, "/tmp/nightly.log", "INACTIVE", shown(now + kHour));
+    const std::string path = engine->GetDbAlias("zelk_default_dbalias")->database();
+    std::optional<ExclusiveHolder> other(std::in_place, path, "TASK");
+    ASSERT_TRUE(other->holding());
+    QString told;
+    bool noteGone = false;
+    WhenShown waitBox("EngineProgress", [&](QWidget& box) {
+        QLabel& note = findWidget<QLabel>(box, "lblWaitedFile");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return note.isVisible(); }, 4000));
+        told = note.text();
+        EXPECT_EQ(LookAtWindow(box, "wait-for-held-application-database"), std::vector<std::string>{});
+        other.reset();  // the other program lets go: the write goes on
+        noteGone = QTest::qWaitFor([&] { return !box.isVisible() || note.isHidden(); }, 4000);
+    });
+    press(w, "ApplyCmd");
+    EXPECT_TRUE(waitBox.fired());
+    EXPECT_EQ(told.toStdString(), "Another program holds the file\n" + path + "\nWaiting for it to be free.");
+    EXPECT_TRUE(noteGone);
+    EXPECT_EQ(storedStatus("nightly"), "INACTIVE");
+    EXPECT_EQ(button(w, "ApplyCmd").text(), "Update");
 }
 
 TEST_F(DlgTaskTest, WindowsAreNumberedAndAJobWithoutTaskOffersSubmit) {

@@ -101,14 +101,24 @@ TEST_F(TaskCommandsTest, SubmitJobWithoutJobsSaysSoAndOpensNothing) {
     EXPECT_FALSE(context->openForms().Exists("dlgTask1"));
 }
 
-TEST_F(TaskCommandsTest, WithoutARegisteredUserNoCommandDoesAnything) {
+// Without a registered user, Task Management and Submit Job say why they open nothing; the
+// hidden items do nothing.
+TEST_F(TaskCommandsTest, WithoutARegisteredUserNoCommandOpensAWindow) {
     store->insertBatchJob("nightly", "WRITE x");
     context->setUserId("");
     const std::size_t openBefore = context->openForms().Count();
-    for (const char* name :
-         {"mnuSubmitJob", "mnuTask", "task", "mnuDeleteTask", "mnuEditTask", "mnuViewTaskRes", "mnuDeleteTaskRes"})
-        trigger(name);
-    EXPECT_TRUE(ui->asked().empty());
+    const struct {
+        const char* item;
+        bool told;
+    } items[] = {{"mnuSubmitJob", true},     {"mnuTask", true},      {"task", true},
+                 {"mnuDeleteTask", false},   {"mnuEditTask", false}, {"mnuViewTaskRes", false},
+                 {"mnuDeleteTaskRes", false}};
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.item);
+        if (item.told) ui->expectMessageContaining("No registered user is logged on");
+        trigger(item.item);
+        ui->verify();
+    }
     EXPECT_EQ(context->openForms().Count(), openBefore);
 }
 

@@ -170,6 +170,53 @@ TEST_F(MainWindowTest, ALogOnWithoutAnotherInstanceFinishesTheUsersInterruptedTa
     }
 }
 
+// A program ends while the DONE mark of a task it ran still waits for the application database
+// (another program held it): the mark is saved in the program folder, for the user alone, and
+// the next start writes it for the user whose task ran, whoever logs on, and removes the file.
+TEST_F(MainWindowTest, AMarkKeptWhenTheProgramEndsIsWrittenAtTheNextStart) {
+    ASSERT_TRUE(startCancelled());
+    const std::int32_t alice = registerUser("alice", "Wonder 1");
+    ASSERT_GT(registerUser("bob", "Builder 1"), 0);
+    const auto taskState = [&](const std::string& name) {
+        const std::vector<automation::Variant> row =
+            ReadAppDbRow(*AppDatabaseOf(*context, nullptr),
+                         "SELECT STATUS, COALESCE(NOTES, ''), COALESCE(TIME_USED, -1) FROM [zelk_default_dbalias].TASK "
+                         "WHERE JOB_NAME = ?",
+                         {automation::Variant(name)});
+        return row.at(0).toString() + " " + row.at(1).toString() + " " + row.at(2).toString();
+    };
+    const auto savedFiles = [&] {
+        std::vector<std::string> saved;
+        for (const fs::directory_entry& entry : fs::directory_iterator(home))
+            if (entry.path().filename().string().starts_with("KeptTaskMarks")) saved.push_back(entry.path());
+        return saved;
+    };
+    closeFrame();
+    context.reset();
+    openFrame();
+    ASSERT_TRUE(startAs("alice", "Wonder 1"));
+    // alice's run has claimed two tasks; the mark of the first waits for the file
+    for (const char* name : {"nightly", "weekly"})
+        WriteAppDb(*AppDatabaseOf(*context, nullptr),
+                   "INSERT INTO [zelk_default_dbalias].TASK (USER_ID, JOB_NAME, LOG_FILE_NAME, STATUS, ASK_TIME) "
+                   "VALUES (?, ?, 'task.log', 'RUNNING', '2026-12-14 22:00:00')",
+                   {automation::Variant(alice), automation::Variant(name)});
+    main->taskSchedule().pendingTaskMarks().add(
+        {std::to_string(alice), "nightly", "failed: gone",
+         automation::DateSerial(2026, 12, 14) + automation::TimeSerial(22, 0, 0), 5, home + "/task.log"});
+    closeFrame();
+    const std::vector<std::string> saved = savedFiles();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(modeOf(saved.front()), 0600);
+
+    context.reset();
+    openFrame();
+    ASSERT_TRUE(startAs("bob", "Builder 1"));
+    EXPECT_EQ(taskState("nightly"), "DONE failed: gone 5");
+    EXPECT_EQ(taskState("weekly"), "RUNNING  -1") << "bob's log-on leaves alice's interrupted runs to her";
+    EXPECT_TRUE(savedFiles().empty());
+}
+
 class AddUserTest : public MainWindowTest {
 protected:
     void SetUp() override {

@@ -8,6 +8,7 @@
 #include "common/testing/scripted_result_dialogs.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
+#include "common/testing/window_look.h"
 
 #include "ado/recordset.h"
 #include "test_services.h"
@@ -27,6 +28,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <functional>
 
 using namespace tarnwick;
 using namespace tarnwick::testing;
@@ -97,16 +99,52 @@ TEST_F(QueryPaneTest, OneResultFillsTheGridAndCounters) {
     main->queryPane().doNextResult();
 }
 
-TEST_F(QueryPaneTest, AStatementErrorShowsTheDriversTextAndKeepsTheGrid) {
+// A statement that fails, or one whose large read the user declines, after one that showed rows:
+// the message stands over an empty result area, and nothing of the run before (its rows, its
+// counts, its grid for the record tools) passes for this run's.
+TEST_F(QueryPaneTest, AFailedOrDeclinedRunClearsTheResultOfTheRunBefore) {
     addLab();
-    run("lab: select * from t");
-    ado::Recordset* before = &shown();
-    ui->expectMessageContaining("no_such_table");
-    run("lab: select * from no_such_table");
-    EXPECT_EQ(&shown(), before);
-    EXPECT_TRUE(main->DataGridQuery().isVisibleTo(main));
-    ui->expectMessage("No next result");
-    main->queryPane().doNextResult();
+    std::string many = "INSERT INTO t VALUES ";
+    for (int id = 4; id <= 2600; ++id) many += (id > 4 ? ", (" : "(") + std::to_string(id) + ", 'x')";
+    engine->SQLExecute("lab: " + many);
+    const struct {
+        const char* what;
+        const char* statement;
+        std::function<void()> expect;
+    } cases[] = {
+        {"a statement that fails", "lab: select * from no_such_table",
+         [&] { ui->expectMessageContaining("no_such_table"); }},
+        {"a large read declined", "lab: select * from t",
+         [&] {
+             dialogs->expectRowCount(2600, std::nullopt);
+             ui->expectMessage("No result retained");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        run("lab: select * from t where id < 3");
+        ASSERT_TRUE(main->DataGridQuery().isVisibleTo(main));
+        ASSERT_EQ(panel("RowCount"), "Record Count: 2");
+        ASSERT_EQ(panel("ResCount"), "Result Count: 1");
+        c.expect();
+        run(c.statement);
+        ui->verify();
+        EXPECT_FALSE(main->DataGridQuery().isVisibleTo(main));
+        EXPECT_EQ(main->DataGridQuery().dataSource(), nullptr);
+        EXPECT_TRUE(main->txtQResult().isVisibleTo(main));
+        EXPECT_EQ(main->txtQResult().toPlainText(), "");
+        EXPECT_EQ(panel("RowCount"), "Record Count:");
+        EXPECT_EQ(panel("ResCount"), "Result Count:");
+        EXPECT_FALSE(toolbarButton("next_res").isEnabled());
+        ui->expectMessage("No next result");
+        main->queryPane().doNextResult();
+        ui->expectMessage("ZiRaDuviza cannot be used for this case");
+        main->resultArea().ShowZiRaDuviza();
+        ui->verify();
+        // the result area and the status bar show whole (the object pane is no part of this)
+        for (const std::string& cut : LookAtWindow(*main, "main-after-failed-run"))
+            EXPECT_NE(cut.find("/DBO_Stretch/"), std::string::npos) << cut;
+    }
 }
 
 // The record editor gets the table's key columns, in key order, whichever way the statement

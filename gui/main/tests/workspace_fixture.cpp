@@ -31,13 +31,31 @@ void WorkspaceTest::SetUp() {
 
 void WorkspaceTest::startEmpty() { ASSERT_TRUE(startCancelled()); }
 
-void WorkspaceTest::addAlias(const std::function<void(DlgAddAlias&)>& fill) {
-    WhenShown dialog("DlgAddAlias", [&](QWidget& shown) {
-        fill(static_cast<DlgAddAlias&>(shown));
-        clickButton(shown, "cmdOK");
-    });
+void WorkspaceTest::addAlias(const std::function<void(DlgAddAlias&)>& fill,
+                             const std::vector<std::function<void(DlgAddAlias&)>>& shownAgain) {
+    // each showing answered, the dialog is hidden: only then is its next showing awaited
+    std::vector<std::unique_ptr<WhenShown>> showings;
+    std::function<void()> awaitShowing;
+    awaitShowing = [&] {
+        const std::size_t showing = showings.size();
+        showings.push_back(std::make_unique<WhenShown>("DlgAddAlias", [&, showing](QWidget& shown) {
+            auto& dialog = static_cast<DlgAddAlias&>(shown);
+            if (showing == 0) {
+                fill(dialog);
+                clickButton(shown, "cmdOK");
+            } else if (showing <= shownAgain.size()) {
+                shownAgain[showing - 1](dialog);
+            } else {
+                ADD_FAILURE() << "Define DbAlias shown again, showing " << showing + 1;
+                clickButton(shown, "cmdCancel");
+            }
+            awaitShowing();
+        }));
+    };
+    awaitShowing();
     main->workspace().doAddAlias();
-    EXPECT_TRUE(dialog.fired());
+    EXPECT_TRUE(showings.front()->fired());
+    EXPECT_EQ(showings.size(), shownAgain.size() + 2) << "every showing expected, and no other";
 }
 
 void WorkspaceTest::addFileAlias(const std::string& name, const std::string& file) {

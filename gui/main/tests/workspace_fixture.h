@@ -23,8 +23,11 @@ protected:
 
     // Starts the program with the test windows, the log-on cancelled.
     void startEmpty();
-    // Add Alias with the dialog filled by fill and answered with OK.
-    void addAlias(const std::function<void(DlgAddAlias&)>& fill);
+    // Add Alias with the dialog filled by fill and answered with OK. A refused alias brings the
+    // dialog back: each later showing goes to the next of shownAgain, which answers it itself; a
+    // showing beyond them fails the test and is cancelled.
+    void addAlias(const std::function<void(DlgAddAlias&)>& fill,
+                  const std::vector<std::function<void(DlgAddAlias&)>>& shownAgain = {});
     void addFileAlias(const std::string& name, const std::string& file);
     // Remove Alias with the name typed into the dialog.
     void removeAlias(const std::string& typed);

@@ -6,6 +6,7 @@
 #include "common/dialogs/dlg_save_ws.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
+#include "common/testing/window_look.h"
 
 #include "automation/collection.h"
 #include "zelk/db_alias.h"
@@ -17,7 +18,9 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -97,20 +100,98 @@ TEST_F(WorkspaceTest, ADataSourceThatCannotBeOpenedIsNotAdded) {
     usePrivateOdbcIni();
     startEmpty();
     ui->expectMessageContaining("Connection refused").expectMessage("Failed to add dbalias far, cannot open it");
-    addAlias([&](DlgAddAlias& dialog) {
-        typeInto(*dialog.findChild<QLineEdit*>("txtAliaName1"), "far");
-        dialog.cboDSNList().setEditText(kClosedDsn);
-    });
+    addAlias(
+        [&](DlgAddAlias& dialog) {
+            typeInto(*dialog.findChild<QLineEdit*>("txtAliaName1"), "far");
+            dialog.cboDSNList().setEditText(kClosedDsn);
+        },
+        {[&](DlgAddAlias& dialog) {
+            // back as the user left it; given up
+            EXPECT_EQ(dialog.findChild<QLineEdit*>("txtAliaName1")->text(), "far");
+            EXPECT_EQ(dialog.cboDSNList().currentText(), kClosedDsn);
+            clickButton(dialog, "cmdCancel");
+        }});
     EXPECT_TRUE(listed().empty());
     EXPECT_TRUE(registered().empty());
     EXPECT_FALSE(menuEnabled("mnuQueryMenu"));
 }
 
+// A refused alias (a name the engine does not take, a password the server does not take) brings
+// the dialog back with every box as the user typed it, the password included, after the
+// reason's message; the user mends the one box and the alias is added.
+TEST_F(WorkspaceTest, ARefusedAliasComesBackAsTypedAndIsAddedOnceMended) {
+    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
+    startEmpty();
+    struct Case {
+        std::string what;
+        int tab;
+        std::vector<std::pair<const char*, std::string>> typed;  // box, text
+        std::vector<std::string> messagesContaining;
+        std::pair<const char*, std::string> mended;
+        std::string added;
+        bool window;
+    };
+    const std::vector<Case> cases = {
+        {"a name the engine refuses",
+         1,
+         {{"txtAliaName2", "bad name"}, {"txtFileName", sqliteCopy("kept")}, {"txtUID2", "me"}, {"txtPWD2", "mine"}},
+         {"bad name"},
+         {"txtAliaName2", "kept_file"},
+         "kept_file",
+         true},
+        {"a password the server refuses",
+         0,
+         {{"txtAliaName1", "pg_kept"}, {"txtUID1", pg.user}, {"txtPWD1", pg.password + "-wrong"}},
+         {"password authentication failed", "Failed to add dbalias pg_kept, cannot open it"},
+         {"txtPWD1", pg.password},
+         "pg_kept",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& text : c.messagesContaining) ui->expectMessageContaining(text);
+        const auto box = [](DlgAddAlias& dialog, const char* name) { return dialog.findChild<QLineEdit*>(name); };
+        addAlias(
+            [&](DlgAddAlias& dialog) {
+                dialog.SSTab1().setCurrentIndex(c.tab);
+                if (c.tab == 0) dialog.cboDSNList().setEditText(QString::fromStdString(pg.name));
+                for (const auto& [name, text] : c.typed) typeInto(*box(dialog, name), QString::fromStdString(text));
+            },
+            {[&](DlgAddAlias& dialog) {
+                ui->verify();
+                EXPECT_EQ(dialog.SSTab1().currentIndex(), c.tab);
+                for (const auto& [name, text] : c.typed)
+                    EXPECT_EQ(box(dialog, name)->text().toStdString(), text) << name;
+                if (c.tab == 0) {
+                    EXPECT_EQ(dialog.cboDSNList().currentText().toStdString(), pg.name);
+                }
+                EXPECT_EQ(LookAtWindow(dialog, "add-alias-refused-" + std::to_string(c.tab)),
+                          std::vector<std::string>{});
+                QLineEdit& mended = *box(dialog, c.mended.first);
+                mended.selectAll();
+                QTest::keyClicks(&mended, QString::fromStdString(c.mended.second));
+                clickButton(dialog, "cmdOK");
+            }});
+        const std::vector<std::string> names = listed();
+        EXPECT_NE(std::find(names.begin(), names.end(), c.added), names.end());
+        EXPECT_EQ(
+            std::find(windows->initialised.begin(), windows->initialised.end(), c.added) != windows->initialised.end(),
+            c.window);
+    }
+    EXPECT_EQ(registered().size(), 2u);
+}
+
 TEST_F(WorkspaceTest, BadInputIsRefusedWithTheEnginesOrTheFileChecksText) {
     startEmpty();
-    // a name the engine does not take
+    // a name the engine does not take: the dialog comes back, and is given up
     ui->expectMessageContaining("bad name");
-    addFileAlias("bad name", sqliteCopy("bad"));
+    addAlias(
+        [&](DlgAddAlias& dialog) {
+            dialog.SSTab1().setCurrentIndex(1);
+            typeInto(*dialog.findChild<QLineEdit*>("txtAliaName2"), "bad name");
+            typeInto(*dialog.findChild<QLineEdit*>("txtFileName"), QString::fromStdString(sqliteCopy("bad")));
+        },
+        {[](DlgAddAlias& dialog) { clickButton(dialog, "cmdCancel"); }});
     EXPECT_TRUE(listed().empty());
     EXPECT_TRUE(registered().empty());
     // a missing workspace file, then an empty one, then a file that is no workspace

@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
 
 namespace tarnwick {
 namespace {
@@ -312,6 +313,53 @@ TEST_F(DlgJetQueryTest, AValueOfTheWrongTypeNamesItsParameterAndRunsNothing) {
     ui->verify();
 }
 
+// A run refused or failed after one that showed rows: its message stands over an empty grid,
+// nothing of the run before reading as its outcome.
+TEST_F(DlgJetQueryTest, ARefusedOrFailedRunLeavesNoRowsOfTheRunBefore) {
+    withQueryObjects([&](DlgJetQuery& dialog) {
+        const struct {
+            const char* what;
+            std::function<void()> rowsRun;  // shows rows
+            std::function<void()> badRun;   // refused or failing, with the message below
+            const char* message;
+        } cases[] = {
+            {"a value left out",
+             [&] {
+                 choose(dialog, "At least");
+                 typeIntoCell(dialog.ParameterGrid(), 0, kValueColumn, EditStart::DoubleClick, "3");
+                 click(dialog, "ExeQ");
+             },
+             [&] {
+                 typeIntoCell(dialog.ParameterGrid(), 0, kValueColumn, EditStart::DoubleClick, "   ");
+                 click(dialog, "ExeQ");
+             },
+             "Please enter value for minqty"},
+            {"a statement read that fails",
+             [&] {
+                 dialog.TextSQL().setPlainText("SELECT item FROM stock");
+                 click(dialog, "Read");
+             },
+             [&] {
+                 dialog.TextSQL().setPlainText("SELECT item FROM no_such_table");
+                 click(dialog, "Read");
+             },
+             "no_such_table"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            c.rowsRun();
+            ASSERT_GT(rowsOf(dialog.ColumnGrid()), 0);
+            ui->expectMessageContaining(c.message);
+            c.badRun();
+            ui->verify();
+            EXPECT_EQ(rowsOf(dialog.ColumnGrid()), -1);
+            EXPECT_EQ(dialog.ColumnGrid().model()->rowCount(), 0);
+            EXPECT_EQ(testing::LookAtWindow(dialog, "query-objects-after-a-failed-run"), std::vector<std::string>{});
+        }
+    });
+    ui->verify();
+}
+
 TEST_F(DlgJetQueryTest, TheLowerStripReadsStatementsAndOpensOnlyTheOpenFile) {
     const std::string other = makeSqliteFile("other.db", {"CREATE TABLE t (a)"});
     withQueryObjects([&](DlgJetQuery& dialog) {
@@ -323,8 +371,7 @@ TEST_F(DlgJetQueryTest, TheLowerStripReadsStatementsAndOpensOnlyTheOpenFile) {
         ui->expectMessageContaining("syntax error");
         dialog.TextSQL().setPlainText("SELEC item FROM stock");
         click(dialog, "Read");
-        EXPECT_EQ(dialog.Dg1Label().text(), "Result");
-        EXPECT_EQ(rowsOf(dialog.ColumnGrid()), 3);
+        EXPECT_EQ(rowsOf(dialog.ColumnGrid()), -1) << "no rows of the read before stay under the failure";
 
         ui->expectMessageContaining(window->Jdb()->DbName());
         dialog.Text3().setText(QString::fromStdString(other));

@@ -188,7 +188,8 @@ TEST_F(ProcedureExecutionTest, PostgreSqlFunctionFromTheTreeShowsItsOutputsAndKe
         EXPECT_TRUE(panel("dT").starts_with("dt: ")) << panel("dT");
         EXPECT_TRUE(panel("dT").ends_with("ms")) << panel("dT");
 
-        // a letter for an integer: the conversion's message, and the dialog stays with its values
+        // a letter for an integer: the conversion's message, and the dialog stays with what was
+        // typed; the values of the run before are gone, not left to pass for this run's
         testing::typeInto(dialog.InText(0), "x");
         // the text is turned into the parameter's type before anything is sent: the message names it
         ui->expectMessage("Type mismatch in parameter factor: \"x\" is no value of its type.");
@@ -196,7 +197,8 @@ TEST_F(ProcedureExecutionTest, PostgreSqlFunctionFromTheTreeShowsItsOutputsAndKe
         ui->verify();
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(dialog.InText(0).text(), "x");
-        EXPECT_EQ(dialog.OutText(0).text(), "42");
+        EXPECT_EQ(dialog.InText(1).text(), "100");
+        EXPECT_EQ(dialog.OutText(0).text(), "");
         testing::clickButton(dialog, "CancelButton");
     });
     rightClickChoosing(procedureNode(schema, "scale_it"), "pmnuProc", "Execute");
@@ -319,6 +321,53 @@ TEST_F(ProcedureExecutionTest, AScalarFunctionsNotesPointAtItsValueAndTheWindowA
         // the window holds the call's count and no rows: nothing there claims the value
         EXPECT_EQ(window->txtQResult().toPlainText(), "0 records affected.");
         EXPECT_EQ(testing::LookAtWindow(dialog, "dlgExeProc-scalar-function"), std::vector<std::string>{});
+        testing::clickButton(dialog, "CancelButton");
+    }));
+    ui->verify();
+}
+
+// A run refused before the server (a word for a number) or failed on it (a division by zero),
+// after a run that gave a value: neither the value, nor the note that points at it, nor the
+// window's result of that run stays beside the new run's message.
+TEST_F(ProcedureExecutionTest, ARefusedOrFailedRunLeavesNothingOfTheRunBefore) {
+    TARNWICK_REQUIRE_SOURCE(source, testing::Server::Postgres);
+    const std::string schema = openPostgresWindow(
+        source, {"CREATE FUNCTION S.per_unit(amount numeric, units double precision) RETURNS numeric "
+                 "LANGUAGE sql AS 'SELECT round(amount / units::numeric, 2)'"});
+    const struct {
+        const char* what;
+        QString amount;
+        QString units;
+        std::string message;
+    } cases[] = {
+        {"a word for a number", "five", "4", "Type mismatch in parameter amount: \"five\" is no value of its type."},
+        {"a division by zero on the server", "100", "0", "division by zero"},
+    };
+    EXPECT_TRUE(execute(schema + ",per_unit", [&](dlgExeProc& dialog) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            testing::typeInto(dialog.InText(0), "100");
+            testing::typeInto(dialog.InText(1), "4");
+            testing::clickButton(dialog, "OKButton");
+            ASSERT_EQ(dialog.OutText(0).text(), "25.00");
+            ASSERT_EQ(dialog.Notes().text(), "Results are in the Output frame");
+            ASSERT_EQ(window->txtQResult().toPlainText(), "0 records affected.");
+
+            testing::typeInto(dialog.InText(0), c.amount);
+            testing::typeInto(dialog.InText(1), c.units);
+            ui->expectMessageContaining(c.message);
+            testing::clickButton(dialog, "OKButton");
+            ui->verify();
+            EXPECT_EQ(dialog.InText(0).text(), c.amount);
+            EXPECT_EQ(dialog.InText(1).text(), c.units);
+            EXPECT_EQ(dialog.OutText(0).text(), "");
+            EXPECT_FALSE(dialog.Notes().isVisible());
+            EXPECT_EQ(window->txtQResult().toPlainText(), "");
+            EXPECT_FALSE(window->DataGridQuery().isVisibleTo(window.get()));
+            EXPECT_EQ(panel("ResCount"), "Result Count:");
+            EXPECT_EQ(panel("RowCount"), "Record Count: ");
+            EXPECT_EQ(testing::LookAtWindow(dialog, "dlgExeProc-after-refused-run"), std::vector<std::string>{});
+        }
         testing::clickButton(dialog, "CancelButton");
     }));
     ui->verify();

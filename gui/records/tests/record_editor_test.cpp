@@ -22,14 +22,17 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFrame>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSet>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 
 #include <filesystem>
 #include <fstream>
@@ -555,6 +558,88 @@ TEST_F(RecordEditorTest, WindowFitsItsFieldRows) {
         EXPECT_EQ(editor.controls().Fg1().rowCount(), 60);
         look(editor, "editor-largest");
     }));
+}
+
+// The row chooser tells rows apart by their keys: moments that differ only in their time or
+// their fraction of a second show whole, each as the result grid shows it, in a column the font
+// needs for it; a key too long for the chooser's width shows whole in its tooltip.
+TEST_F(RecordEditorTest, TheRowChooserShowsEachKeyWholeAndATooLongOneInItsTooltip) {
+    const std::string longCode = "order-" + std::string(90, 'x') + "-line-17";
+    useSqlite({"CREATE TABLE rec_moments (at timestamp primary key, note varchar(20))",
+               "INSERT INTO rec_moments VALUES ('1999-12-31 23:59:59.5', 'a'), ('2024-03-01 10:00:00', 'b'), "
+               "('2024-03-01 10:00:00.123456', 'c'), ('2024-03-01 18:30:00', 'd')",
+               "CREATE TABLE rec_codes (code varchar(200) primary key, note varchar(20))",
+               "INSERT INTO rec_codes VALUES ('" + longCode + "', 'x'), ('short', 'y')"});
+    const struct {
+        const char* table;
+        bool longKeyCut;  // the longest key is wider than the chooser
+    } cases[] = {{"rec_moments", false}, {"rec_codes", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        showInMain(std::string("select * from ") + c.table + " order by 1");
+        QStringList resultKeys;
+        for (int row = 0; row < main->DataGridQuery().model()->rowCount(); ++row)
+            resultKeys << main->DataGridQuery().model()->index(row, 0).data().toString();
+        ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
+            DataGrid& chooser = editor.controls().SelectionGrid();
+            ASSERT_EQ(shownColumns(chooser), QStringList{chooser.model()->headerData(0, Qt::Horizontal).toString()});
+            QStringList chooserKeys;
+            for (int row = 0; row < chooser.model()->rowCount(); ++row) {
+                const QModelIndex cell = chooser.model()->index(row, 0);
+                const QString key = cell.data().toString();
+                chooserKeys << key;
+                const bool wider = chooser.fontMetrics().horizontalAdvance(key) > chooser.columnWidth(0);
+                EXPECT_EQ(chooser.isCellTextCut(cell), wider) << key.toStdString();
+                if (key.size() < 40) {
+                    EXPECT_FALSE(wider) << key.toStdString() << " in " << chooser.columnWidth(0) << " pixels";
+                    continue;
+                }
+                EXPECT_EQ(wider, c.longKeyCut);
+                // the pointer rests on the cut key: its tooltip holds the whole text
+                chooser.scrollTo(cell);
+                const QPoint at = chooser.visualRect(cell).center();
+                QHelpEvent hover(QEvent::ToolTip, at, chooser.viewport()->mapToGlobal(at));
+                QApplication::sendEvent(chooser.viewport(), &hover);
+                EXPECT_EQ(QToolTip::text().toStdString(), longCode);
+                QToolTip::hideText();
+            }
+            EXPECT_EQ(chooserKeys, resultKeys);
+            EXPECT_EQ(QSet<QString>(chooserKeys.begin(), chooserKeys.end()).size(), chooserKeys.size());
+            look(editor, std::string("editor-chooser-") + c.table);
+        }));
+    }
+}
+
+// The record editor's deletes leave the window's record count at the rows its grid shows, in
+// the main window as in a database window.
+TEST_F(RecordEditorTest, TheRecordCountFollowsTheRowsLeftAfterDeletes) {
+    useSqlite();
+    const std::string select = "select * from rec_items order by id";
+    for (const bool inMain : {true, false}) {
+        SCOPED_TRACE(inMain ? "main window" : "database window");
+        execute("DELETE FROM rec_items");
+        for (int id = 1; id <= 7; ++id)
+            execute("INSERT INTO rec_items (id, name) VALUES (" + std::to_string(id) + ", 'n" + std::to_string(id) +
+                    "')");
+        if (inMain)
+            showInMain(select);
+        else
+            showInDatabaseWindow(select);
+        QLabel& count = inMain ? main->StatusPanel("RowCount") : databaseWindow->StatusPanel("RowCount");
+        DataGrid& grid = inMain ? main->DataGridQuery() : databaseWindow->DataGridQuery();
+        EXPECT_EQ(count.text(), "Record Count: 7");
+        const auto deleteFour = [&](DlgZiRaDuviza& editor) {
+            editor.controls().Option2().click();
+            for (int i = 0; i < 4; ++i) {
+                execute(editor);
+                EXPECT_EQ(panel(editor, 1), "1 rows affected");
+            }
+        };
+        ASSERT_TRUE(inMain ? editFromMain(deleteFour) : editFrom(*databaseWindow, deleteFour));
+        QApplication::processEvents();
+        EXPECT_EQ(grid.model()->rowCount(), 3);
+        EXPECT_EQ(count.text(), "Record Count: 3");
+    }
 }
 
 }  // namespace

@@ -82,9 +82,16 @@ VUMO_EXPORT int32_t RollbackTrans(int32_t conn); /* roll back, autocommit on */
  * 0 unknown name (buffer empty), or an error code. "BACKSLASH_ESCAPES" is "Y" when the session
  * reads a backslash in a quoted text as an escape (MariaDB and MySQL by default), else "N".
  * "CONNECTION_LOST" is "Y" when the connection's session on the server is gone (a call failed
- * on the lost connection, or the driver says so now: a session that ended while the connection
- * stood idle is found without running anything), else "N"; its owner closes it and opens it
- * again (CloseDatabase gives the slot of a lost connection back even when the driver refuses). */
+ * on the lost connection, or the driver says so now), else "N"; its owner closes it and opens it
+ * again (CloseDatabase gives the slot of a lost connection back even when the driver refuses).
+ * The driver is asked (a round trip to the server on psqlODBC and MariaDB's driver) only when a
+ * call on the connection failed since it was last asked. "CONNECTION_LOST_ASKED" answers the
+ * same, the driver asked in any case: for a connection that stood idle, whose session may have
+ * ended meanwhile, which is then found without running anything.
+ * "COMMIT_UNKNOWN" is "Y" when the session was lost while the last commit of the connection's
+ * writes was under way (its own, or a COPY that a transfer into it sent by a second session):
+ * the server may have kept those rows or not, and the count of a failed transfer leaves them
+ * out; else "N". Each transfer into the connection starts it anew. */
 VUMO_EXPORT int32_t GetDbProperty(int32_t conn, const char* name, char* buffer, int32_t size);
 
 /* The driver's keyword list, cut to the buffer; result its whole length, or an error code. */

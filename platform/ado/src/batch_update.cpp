@@ -3,6 +3,7 @@
 #include "schema_rowsets.h"
 
 #include "ado/date_time_value.h"
+#include "sqltext/date_time_ranges.h"
 
 #include <algorithm>
 
@@ -98,8 +99,8 @@ public:
                 const sqltext::DateTimeTextRange range =
                     sqltext::dateTimeTextRange(dateTimeValueOf(value.toDate(), dateShapeOf(column.type), kind_));
                 text += sqltext::boundDateTimeRange(provider_.quoteIdentifier(column.name));
-                parameters.push_back(textParameter(range.from));
-                parameters.push_back(textParameter(range.before));
+                for (const std::string* bound : sqltext::boundRangeTexts(range))
+                    parameters.push_back(textParameter(*bound));
             } else {
                 text += provider_.quoteIdentifier(column.name) + " = ?";
                 parameters.push_back(parameterOf(column, value));

@@ -9,6 +9,7 @@
 #include "execution_source.h"
 #include "odbc/block_reading.h"
 #include "odbc/connection_loss.h"
+#include "odbc/driver_connection_text.h"
 #include "odbc/odbc_provider.h"
 #include "odbc/oracle_data_source.h"
 #include "odbc/sqlite_busy_wait.h"
@@ -27,13 +28,19 @@ namespace {
     throw automation::EngineError(number, kConnectionSource, standardDescription(number));
 }
 
-// The keys the program adds for the data source's driver, unless the connection string or the
-// data source sets them itself: a forward-only cursor must not make the driver hold its whole
-// result (psqlODBC reads in blocks), and the SQLite3 driver waits for a locked file as long as
-// every SQLite connection of the program.
-std::string withDriverKeys(const ProviderChoice& choice) {
-    const ConnectionString given = parseConnectionString(choice.odbcConnectionString);
-    std::string text = choice.odbcConnectionString;
+// The string as the driver reads it (a value it cannot read back as itself, such as a user id
+// holding ";" for psqlODBC, fails the opening, named without the value), with the keys the
+// program adds for the data source's driver, unless the connection string or the data source
+// sets them itself: a forward-only cursor must not make the driver hold its whole result
+// (psqlODBC reads in blocks), and the SQLite3 driver waits for a locked file as long as every
+// SQLite connection of the program.
+std::string driverTextOf(const ProviderChoice& choice, const ConnectionString& given) {
+    std::string text;
+    try {
+        text = ::odbc::driverConnectionText(given.pairs());
+    } catch (const ::odbc::UnwritableValue& error) {
+        raiseProviderError(kProviderFailure, kConnectionSource, error.what(), "08001");
+    }
     const auto add = [&](const char* key, const std::optional<std::string>& keys) {
         if (keys && !given.has(key)) text += ";" + *keys;
     };
@@ -45,7 +52,8 @@ std::string withDriverKeys(const ProviderChoice& choice) {
 std::unique_ptr<Provider> openProvider(const ProviderChoice& choice) {
     if (choice.kind == ProviderKind::DesktopDatabase)
         return std::make_unique<sqlite::SqliteProvider>(choice.dataSource);
-    return std::make_unique<odbc::OdbcProvider>(withDriverKeys(choice), choice.dataSource);
+    const ConnectionString given = parseConnectionString(choice.odbcConnectionString);
+    return std::make_unique<odbc::OdbcProvider>(driverTextOf(choice, given), given, choice.dataSource);
 }
 
 Properties propertiesOf(Provider& provider) {
@@ -66,7 +74,9 @@ ProviderOpener& installedOpener() {
 
 // A provider's cursor whose every move runs as the connection's statements run: under the
 // thread's cancellation, and with a failure put into the connection's Errors. A slow query
-// may spend its time in any fetch (SQLite works out its first row at the first move).
+// may spend its time in any fetch (SQLite works out its first row at the first move). A move
+// on a thread that reads ahead leaves the Errors to the connection's thread: the failure goes
+// there when the reader reaches it.
 class InterruptibleCursor final : public ForwardCursor {
 public:
     InterruptibleCursor(std::shared_ptr<ConnectionCore> core, std::unique_ptr<ForwardCursor> cursor)
@@ -83,6 +93,10 @@ public:
             return runInterruptibly(provider, [&](Provider&) { return cursor_->moveNextInto(row); });
         });
     }
+    bool moveNextAhead(std::vector<automation::Variant>& row) override {
+        return runInterruptibly(core_->requireProvider(), [&](Provider&) { return cursor_->moveNextInto(row); });
+    }
+    [[noreturn]] void raiseReachedFailure(const std::exception_ptr& failure) override { core_->raiseReached(failure); }
     const std::vector<automation::Variant>& values() const override { return cursor_->values(); }
     const automation::Variant& value(std::size_t column) const override { return cursor_->value(column); }
     bool holdsSameStoredValue(std::size_t column, const ForwardCursor& other) const override {
@@ -94,6 +108,22 @@ private:
     std::shared_ptr<ConnectionCore> core_;
     std::unique_ptr<ForwardCursor> cursor_;
 };
+
+// Commits or rolls back the connection's transaction. The server ends the transaction of a
+// lost session with the session: when the end fails for that, the connection is no longer
+// within a transaction and its owner may open it again. A transaction whose end failed on a
+// live session stays open.
+template <typename End>
+void endTransaction(const Connection& connection, End end) {
+    ConnectionCore& core = *connection.core();
+    try {
+        core.guarded(end);
+    } catch (const automation::EngineError&) {
+        if (sessionLost(connection, false)) core.inTransaction = false;
+        throw;
+    }
+    core.inTransaction = false;
+}
 
 }  // namespace
 
@@ -181,24 +211,27 @@ std::int32_t Connection::beginTrans() {
 }
 
 void Connection::commitTrans() {
-    core_->guarded([](Provider& provider) { provider.commitTransaction(); });
-    core_->inTransaction = false;
+    endTransaction(*this, [](Provider& provider) { provider.commitTransaction(); });
 }
 
 void Connection::rollbackTrans() {
-    core_->guarded([](Provider& provider) { provider.rollbackTransaction(); });
-    core_->inTransaction = false;
+    endTransaction(*this, [](Provider& provider) { provider.rollbackTransaction(); });
 }
 
 bool Connection::inTransaction() const { return core_->inTransaction; }
 
-bool sessionLost(const Connection& connection) {
+bool sessionLost(const Connection& connection, bool askServer) {
     ConnectionCore& core = *connection.core();
     if (!core.provider) return false;
     const bool failureSaidLost = std::any_of(core.errors.begin(), core.errors.end(), [](const Error& error) {
         return ::odbc::isConnectionLoss(error.sqlState, error.description);
     });
-    return failureSaidLost || core.provider->sessionLost();
+    if (failureSaidLost || core.sessionGone) return true;
+    if (askServer || core.failedSinceLossCheck) {
+        core.failedSinceLossCheck = false;
+        core.sessionGone = core.provider->sessionLost();
+    }
+    return core.sessionGone;
 }
 
 const Properties& Connection::properties() const {

@@ -1,7 +1,6 @@
 #include "connection_string.h"
 
 #include "ado/connection_errors.h"
-#include "ado/connection_string_value.h"
 
 #include "sqltext/scanner.h"
 
@@ -52,8 +51,6 @@ ConnectionString parseConnectionString(std::string_view text) {
                            std::string("Invalid connection string: ") + error.what(), "08001");
     }
 }
-
-std::string connectionStringValue(std::string_view value) { return sqltext::connectionStringValue(value); }
 
 ProviderChoice chooseProvider(std::string_view text, const std::string& user, const std::string& password,
                               const OracleLookup& findOracle) {

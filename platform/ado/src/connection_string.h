@@ -23,7 +23,7 @@ enum class ProviderKind { Odbc, DesktopDatabase };
 
 struct ProviderChoice {
     ProviderKind kind;
-    std::string odbcConnectionString;  // for ODBC: what SQLDriverConnect gets
+    std::string odbcConnectionString;  // for ODBC: the values the driver gets, as ODBC writes them
     std::string dataSource;            // the DSN, or the database file for the desktop provider
 };
 

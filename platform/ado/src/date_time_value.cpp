@@ -1,6 +1,7 @@
 #include "ado/date_time_value.h"
 
 #include "automation/vb_date.h"
+#include "sqltext/date_time_ranges.h"
 
 namespace ado {
 

@@ -44,7 +44,7 @@ void ReadAheadCursor::fill(Block& block) {
     try {
         for (; block.filled < blockRows_; ++block.filled) {
             if (block.rows.size() == block.filled) block.rows.emplace_back();
-            if (!cursor_->moveNextInto(block.rows[block.filled])) {
+            if (!cursor_->moveNextAhead(block.rows[block.filled])) {
                 block.last = true;
                 return;
             }
@@ -98,7 +98,7 @@ bool ReadAheadCursor::moveNext() {
     if (started_ && current_.last) {
         current_.filled = 0;
         position_ = 0;
-        if (current_.error) std::rethrow_exception(std::exchange(current_.error, nullptr));
+        if (current_.error) cursor_->raiseReachedFailure(std::exchange(current_.error, nullptr));
         return false;
     }
     takeNextBlock();

@@ -55,9 +55,9 @@ constexpr auto kEndBound = 60s;
 
 // Runs work on a thread of its own under the run's cancellation; once started() holds (or the
 // work ended) notes "Cancel" and cancels, again and again, so that a statement about to start
-// is reached too. False when the work still runs kEndBound later: the thread is left behind.
+// is reached too. False when the work still runs endBound later: the thread is left behind.
 bool cancelOnceStarted(const std::shared_ptr<StatementRun>& state, std::function<void(StatementRun&)> work,
-                       const std::function<bool()>& started) {
+                       const std::function<bool()>& started, std::chrono::steady_clock::duration endBound = kEndBound) {
     std::promise<void> endedPromise;
     std::future<void> ended = endedPromise.get_future();
     std::thread worker([state, work = std::move(work), endedPromise = std::move(endedPromise)]() mutable {
@@ -72,7 +72,7 @@ bool cancelOnceStarted(const std::shared_ptr<StatementRun>& state, std::function
            std::chrono::steady_clock::now() < startBy) {
     }
     state->log.note("Cancel");
-    const auto endBy = std::chrono::steady_clock::now() + kEndBound;
+    const auto endBy = std::chrono::steady_clock::now() + endBound;
     do state->cancellation->cancel();
     while (ended.wait_for(50ms) != std::future_status::ready && std::chrono::steady_clock::now() < endBy);
     if (ended.wait_for(0s) != std::future_status::ready) {
@@ -214,6 +214,66 @@ TEST_P(ForwardFetchCancellationTest, CancelStopsTheFetchOfARowThatTakesLong) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, ForwardFetchCancellationTest, ::testing::Values(Source::Desktop, Source::Postgres),
                          [](const auto& info) { return ado::testing::sourceName(info.param); });
+
+// A COPY whose server works out its whole result before it sends the first row: the rows are
+// ordered by a key that takes minutes for one of a million rows, as the sort of a large side
+// takes long. Cancel ends the read at once through the client library's own cancel, also on
+// the thread that reads ahead; the read ends as cancelled, never as if it had read every row,
+// and the session it read on is closed, not lent to the next read, which reads all its rows.
+TEST(CopyCancellationTest, CancelEndsACopyReadWhileTheServerStillWorksOutItsFirstRow) {
+    ADO_REQUIRE_DATABASE(db, Source::Postgres);
+    // a column named for this run finds the read's server process
+    const std::string marker = tarnwick::testing::uniqueName("sorting_long");
+    const std::string query = "SELECT g, 1 AS " + marker +
+                              " FROM generate_series(1, 1000000) g "
+                              "ORDER BY CASE WHEN g = 500000 THEN pg_sleep(300)::text END, g";
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "read ahead" : "read on the reader's thread");
+        auto state = std::make_shared<StatementRun>();
+        state->connection = db.connect();
+        // the query would run for minutes: a few seconds only bound the wait for a read that
+        // Cancel did not reach
+        const bool ended = cancelOnceStarted(
+            state,
+            [query, ahead](StatementRun& run) {
+                run.runError = raisedErrorNumber([&] {
+                    std::string whyNot;
+                    std::unique_ptr<ado::ForwardCursor> cursor = run.connection->openCopyCursor(query, whyNot);
+                    if (!cursor) {
+                        run.log.note("no COPY cursor: " + whyNot);
+                        return;
+                    }
+                    if (ahead) cursor = std::make_unique<ado::ReadAheadCursor>(std::move(cursor), 1, 1);
+                    if (!cursor->moveNext()) return;
+                    run.log.note("first row");
+                    while (cursor->moveNext()) {
+                    }
+                });
+                run.log.note("read ended");
+            },
+            [&] { return state->cancellation->statementRunning(); }, 5s);
+        if (!ended) FAIL() << "the COPY read still runs 5 s after Cancel";
+        EXPECT_EQ(state->log.events(), (std::vector<std::string>{"Cancel", "read ended"}));
+        expectCancelledAndServing(*state);
+
+        std::string whyNot;
+        auto next = state->connection->openCopyCursor("SELECT g FROM generate_series(1, 3000) g ORDER BY g", whyNot);
+        ASSERT_TRUE(next) << whyNot;
+        int rows = 0;
+        while (next->moveNext()) ++rows;
+        EXPECT_EQ(rows, 3000);
+        const auto stillRunning = [&] {
+            return state->connection
+                ->execute("SELECT count(*) FROM pg_stat_activity WHERE query LIKE 'COPY (%" + marker +
+                          "%' AND pid <> pg_backend_pid()")
+                ->fields()[0]
+                .value()
+                .toInt64();
+        };
+        for (int wait = 0; wait < 100 && stillRunning() > 0; ++wait) std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(stillRunning(), 0) << "the session of the cancelled read is closed";
+    }
+}
 
 // The thread that reads ahead runs its fetch while the reader's own thread runs another
 // statement under the same cancellation: that statement's end leaves the fetch within Cancel's

@@ -8,6 +8,7 @@
 #include "ado/read_ahead_cursor.h"
 #include "ado/recordset.h"
 #include "connection_sources.h"
+#include "raised_error.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +229,41 @@ TEST_F(CopyCursorTest, ReadAheadCopiesGiveTheirSessionBackFromTheirOwnThread) {
         EXPECT_EQ(rows, 3000);
     }
     EXPECT_EQ(readMarked(*connection, "after_all"), 3000);
+}
+
+// A COPY read ahead leaves the ODBC connection to its own thread, whose statement may fail
+// while the reading thread meets a failure of the read: the connection's Errors tell the
+// statement's failure until the reader reaches the read's, and then that one, neither thread
+// writing them while the other does.
+TEST_F(CopyCursorTest, ReadAheadAndItsOwnerFailingTogetherTellEachFailureInTurn) {
+    ADO_REQUIRE_DATABASE(db, Source::Postgres);
+    auto connection = db.connect();
+    connection->execute("CREATE TABLE failing AS SELECT i AS id FROM generate_series(1, 2000) i");
+    connection->execute("CREATE TABLE kept AS SELECT i AS id FROM generate_series(1, 3000) i");
+    std::string whyNot;
+    // unordered, so that the server sends the rows before the failing one (a sort would work out
+    // every value first)
+    auto copied = connection->openCopyCursor("SELECT id, 1 / (id - 1500) AS v FROM failing", whyNot);
+    ASSERT_TRUE(copied) << whyNot;
+    // two blocks ahead hold row 1500: the reading thread meets the failure without waiting
+    ado::ReadAheadCursor ahead(std::move(copied), 1000, 2);
+    for (const char* failing : {"SELECT nothing FROM missing_table", "SELECT 1 / (id - id) FROM failing"}) {
+        const std::string own = raisedErrorDescription([&] { connection->execute(failing); });
+        ASSERT_NE(own, "") << failing;
+        ASSERT_EQ(connection->errors().count(), 1u);
+        EXPECT_EQ(connection->errors().item(0).description, own);
+    }
+
+    int rows = 0;
+    const std::string read = raisedErrorDescription([&] {
+        while (ahead.moveNext()) ++rows;
+    });
+    EXPECT_EQ(rows, 1499);
+    EXPECT_NE(read.find("division by zero"), std::string::npos) << read;
+    ASSERT_EQ(connection->errors().count(), 1u);
+    EXPECT_EQ(connection->errors().item(0).description, read);
+    EXPECT_FALSE(ahead.moveNext());
+    EXPECT_EQ(readMarked(*connection, "after_failures"), 3000);
 }
 
 TEST_F(CopyCursorTest, NoCopyCursorForATypeWithoutItsBinaryFormOrInATransaction) {

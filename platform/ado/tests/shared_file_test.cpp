@@ -3,6 +3,7 @@
 
 #include "ado/connection.h"
 #include "ado/forward_cursor.h"
+#include "ado/lock_wait.h"
 #include "ado/recordset.h"
 #include "connection_sources.h"
 #include "event_log.h"
@@ -114,6 +115,31 @@ TEST_F(SharedFile, WriterWaitsForTheOthersTransaction) {
         expectWriteWaitsForTheCommit(*holder,
                                      [waiter = waiter] { waiter->execute("INSERT INTO shared (v) VALUES (2)"); });
     EXPECT_EQ(countRows(*desktop), 4);
+    EXPECT_EQ(countRows(*odbc), 4);
+}
+
+// While a write waits for the other's transaction, the lock wait installed on its thread names
+// the file, for the caller to show; once the write has gone through it names none. A thread
+// without a lock wait waits all the same.
+TEST_F(SharedFile, AWaitingWriteNamesItsFileInTheLockWaitOfItsThread) {
+    auto wait = std::make_shared<ado::LockWait>();
+    odbc->beginTrans();
+    odbc->execute("INSERT INTO shared (v) VALUES (1)");
+    auto writing = std::async(std::launch::async, [&] {
+        ado::LockWaitScope scope(wait);
+        desktop->execute("INSERT INTO shared (v) VALUES (2)");
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    std::string named;
+    while (named.empty() && std::chrono::steady_clock::now() < deadline) {
+        named = wait->waitedFile();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(named, db.file());
+    odbc->commitTrans();
+    EXPECT_NO_THROW(writing.get());
+    EXPECT_EQ(wait->waitedFile(), "");
+    expectWriteWaitsForTheCommit(*odbc, [this] { desktop->execute("INSERT INTO shared (v) VALUES (3)"); });
     EXPECT_EQ(countRows(*odbc), 4);
 }
 

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "date_time_range_function.h"
 #include "jet/error.h"
 #include "sqlite_library.h"
 #include "table_modules.h"
@@ -22,6 +23,7 @@ bool isLinkedSqlite(const void* libversionNumber) {
 
 void registerExtension(sqlite3* db) {
     check(db, registerVbaFunctions(db), "the Jet functions");
+    check(db, registerDateTimeRangeFunction(db), "the date-time range function");
     check(db, sqlite3_create_module_v2(db, "jet_odbc", &odbcTableModule(), nullptr, nullptr), "jet_odbc");
     check(db, sqlite3_create_module_v2(db, "jet_text", &textTableModule(), nullptr, nullptr), "jet_text");
     check(db, registerMemoryTableModule(db, "jet_html", &loadHtmlTable), "jet_html");

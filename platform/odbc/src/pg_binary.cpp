@@ -1,6 +1,8 @@
 #include "odbc/pg_binary.h"
 
+#include <charconv>
 #include <cstdio>
+#include <limits>
 
 namespace odbc::pg {
 
@@ -70,6 +72,45 @@ std::optional<std::string> numericText(std::string_view bytes) {
         text += fraction;
     }
     return text;
+}
+
+SQL_TIMESTAMP_STRUCT timestampOfMicroseconds(std::int64_t microseconds) {
+    if (microseconds == std::numeric_limits<std::int64_t>::max()) return {9999, 12, 31, 23, 59, 59, 0};
+    if (microseconds == std::numeric_limits<std::int64_t>::min()) return {-9999, 1, 1, 0, 0, 0, 0};
+    constexpr std::int64_t kDay = 86400LL * 1000000;
+    std::int64_t days = microseconds / kDay;
+    std::int64_t time = microseconds % kDay;
+    if (time < 0) {
+        time += kDay;
+        --days;
+    }
+    const CivilDate date = dateOfEpochDays(days);
+    const std::int64_t seconds = time / 1000000;
+    return SQL_TIMESTAMP_STRUCT{static_cast<SQLSMALLINT>(date.year <= 0 ? date.year - 1 : date.year),
+                                static_cast<SQLUSMALLINT>(date.month),
+                                static_cast<SQLUSMALLINT>(date.day),
+                                static_cast<SQLUSMALLINT>(seconds / 3600),
+                                static_cast<SQLUSMALLINT>(seconds / 60 % 60),
+                                static_cast<SQLUSMALLINT>(seconds % 60),
+                                static_cast<SQLUINTEGER>(time % 1000000 * 1000)};
+}
+
+std::string dateText(std::int32_t days) {
+    if (days == std::numeric_limits<std::int32_t>::max() || days == std::numeric_limits<std::int32_t>::min())
+        return "0000-00-00";
+    const CivilDate date = dateOfEpochDays(days);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04lld-%02u-%02u",
+                  static_cast<long long>(date.year <= 0 ? 1 - date.year : date.year), date.month, date.day);
+    return text;
+}
+
+double doubleOfReal(float real) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, real);
+    double value = real;
+    std::from_chars(text, written.ptr, value);
+    return value;
 }
 
 }  // namespace odbc::pg

@@ -77,26 +77,32 @@ bool isCharacterType(int code) noexcept {
     return type && type->isCharacter;
 }
 
-std::string dateTimeText(const SQL_DATE_STRUCT& date) {
+sqltext::DateTimeValue dateTimeValueOf(const SQL_DATE_STRUCT& date) {
     sqltext::DateTimeValue value;
     value.year = date.year, value.month = date.month, value.day = date.day;
     value.hasTime = false;
-    return sqltext::dateTimeText(value);
+    return value;
 }
 
-std::string dateTimeText(const SQL_TIME_STRUCT& time) {
+sqltext::DateTimeValue dateTimeValueOf(const SQL_TIME_STRUCT& time) {
     sqltext::DateTimeValue value;
     value.hour = time.hour, value.minute = time.minute, value.second = time.second;
     value.hasDate = false;
-    return sqltext::dateTimeText(value);
+    return value;
 }
 
-std::string dateTimeText(const SQL_TIMESTAMP_STRUCT& stamp) {
+sqltext::DateTimeValue dateTimeValueOf(const SQL_TIMESTAMP_STRUCT& stamp) {
     sqltext::DateTimeValue value;
     value.year = stamp.year, value.month = stamp.month, value.day = stamp.day;
     value.hour = stamp.hour, value.minute = stamp.minute, value.second = stamp.second;
     value.microsecond = static_cast<int>(stamp.fraction / 1000 % 1000000);
-    return sqltext::dateTimeText(value);
+    return value;
 }
+
+std::string dateTimeText(const SQL_DATE_STRUCT& date) { return sqltext::dateTimeText(dateTimeValueOf(date)); }
+
+std::string dateTimeText(const SQL_TIME_STRUCT& time) { return sqltext::dateTimeText(dateTimeValueOf(time)); }
+
+std::string dateTimeText(const SQL_TIMESTAMP_STRUCT& stamp) { return sqltext::dateTimeText(dateTimeValueOf(stamp)); }
 
 }  // namespace odbc

@@ -64,23 +64,12 @@ INSTANTIATE_TEST_SUITE_P(Servers, ConnectionLossLive,
                          ::testing::Values(Server::Sqlite, Server::Postgres, Server::MariaDb),
                          [](const auto& info) { return tarnwick::testing::serverName(info.param); });
 
-std::string firstValue(SQLHDBC connection, const std::string& query) {
-    odbc::StatementHandle statement = odbc::allocateStatement(connection);
-    odbc::check(SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(query.c_str())), SQL_NTS),
-                statement, "SQLExecDirect");
-    odbc::check(SQLFetch(statement.get()), statement, "SQLFetch");
-    char value[64] = {};
-    SQLLEN length = 0;
-    odbc::check(SQLGetData(statement.get(), 1, SQL_C_CHAR, value, sizeof value, &length), statement, "SQLGetData");
-    return value;
-}
-
 // MariaDB's driver pings the server when asked: a session killed by another is found at once.
 TEST(ConnectionLossLiveMariaDb, AKilledSessionIsFoundBeforeAnyStatement) {
     TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
     const odbc::Link victim = odbc::connectByString(maria.odbcConnectionString());
     const odbc::Link killer = odbc::connectByString(maria.odbcConnectionString());
-    const std::string session = firstValue(victim.connection.get(), "SELECT CONNECTION_ID()");
+    const std::string session = odbc::testing::firstValue(victim.connection.get(), "SELECT CONNECTION_ID()");
     odbc::StatementHandle kill = odbc::allocateStatement(killer.connection.get());
     const std::string statement = "KILL " + session;
     odbc::check(SQLExecDirect(kill.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(statement.c_str())), SQL_NTS),
@@ -93,7 +82,7 @@ TEST(ConnectionLossLiveMariaDb, AKilledSessionIsFoundBeforeAnyStatement) {
 TEST(ConnectionLossLivePostgres, ASessionOfAServerThatRestartedIsFoundByADescription) {
     TARNWICK_REQUIRE_SPARE_POSTGRES(spare);
     const odbc::Link link = odbc::connectByString(spare.odbcConnectionString());
-    EXPECT_EQ(firstValue(link.connection.get(), "SELECT 1"), "1");
+    EXPECT_EQ(odbc::testing::firstValue(link.connection.get(), "SELECT 1"), "1");
     ASSERT_TRUE(tarnwick::testing::crashSparePostgres());
     ASSERT_TRUE(tarnwick::testing::startSparePostgres());
     EXPECT_FALSE(odbc::connectionLost(link.connection.get(), false)) << "psqlODBC does not ping";

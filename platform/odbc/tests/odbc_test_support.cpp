@@ -14,6 +14,17 @@ std::optional<std::string> connectionStringFor(Server server) {
     return source->odbcConnectionString();
 }
 
+std::string firstValue(SQLHDBC connection, const std::string& query) {
+    StatementHandle statement = allocateStatement(connection);
+    std::string text = query;
+    check(SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS), statement, "SQLExecDirect");
+    check(SQLFetch(statement.get()), statement, "SQLFetch");
+    char value[256] = {};
+    SQLLEN length = 0;
+    check(SQLGetData(statement.get(), 1, SQL_C_CHAR, value, sizeof value, &length), statement, "SQLGetData");
+    return value;
+}
+
 std::unique_ptr<ScratchTable> ScratchTable::make(Server server, const std::string& stem) {
     auto text = connectionStringFor(server);
     if (!text) return nullptr;

@@ -38,6 +38,9 @@ private:
 // The connection string of a fresh SQLite file, or of the server's data source.
 std::optional<std::string> connectionStringFor(Server server);
 
+// The first column of the query's first row, as text of up to 255 bytes; raises odbc::Error.
+std::string firstValue(SQLHDBC connection, const std::string& query);
+
 }  // namespace odbc::testing
 
 #define ODBC_REQUIRE_TABLE(var, server, stem)                                                     \

@@ -140,8 +140,10 @@ ClosedValue readClosedValue(std::string_view text, std::size_t open) {
     return read;
 }
 
-std::string connectionStringValue(std::string_view value) {
-    const bool braces = value.find_first_of(";{}") != std::string_view::npos || value != trimBlanks(value);
+std::string connectionStringValue(std::string_view value, ValueEnd end) {
+    const std::string_view closing = end == ValueEnd::Semicolon ? ";{}" : ";{} \t";
+    const bool braces = value.find_first_of(closing) != std::string_view::npos || value != trimBlanks(value) ||
+                        value.starts_with('"') || value.starts_with('\'');
     return braces ? bracedConnectionValue(value) : std::string(value);
 }
 

@@ -1,6 +1,8 @@
 #include "sqltext/literals.h"
 
 #include "ascii_case.h"
+#include "date_time_fields.h"
+#include "sqltext/date_time_ranges.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,19 +27,9 @@ bool holdsModeWord(std::string_view sqlMode, std::string_view word) {
     return false;
 }
 
-std::string digits(int value, int width) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*d", width, value);
-    return text;
-}
-
-std::string datePart(const DateTimeValue& value, char separator = '-') {
-    return digits(value.year, 4) + separator + digits(value.month, 2) + separator + digits(value.day, 2);
-}
-
-std::string timePart(const DateTimeValue& value, char separator = ':') {
-    return digits(value.hour, 2) + separator + digits(value.minute, 2) + separator + digits(value.second, 2);
-}
+using detail::datePart;
+using detail::digits;
+using detail::timePart;
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -164,34 +156,12 @@ std::string dateTimeLiteral(const DateTimeValue& value, const LiteralRules& rule
     }
 }
 
-bool comparesDateTimesAsTexts(DbmsKind kind) { return kind == DbmsKind::Sqlite || kind == DbmsKind::Access; }
-
-DateTimeTextRange dateTimeTextRange(const DateTimeValue& value) {
-    const bool midnight = value.hour == 0 && value.minute == 0 && value.second == 0 && value.microsecond == 0;
-    const std::string day = value.hasDate ? datePart(value) : std::string();
-    const std::string second = (value.hasDate ? day + " " : std::string()) + timePart(value);
-    // the fraction's digits without the zeros after its last digit: the shortest text
-    std::string shortest = second;
-    if (value.microsecond > 0) {
-        std::string fraction = digits(value.microsecond, 6);
-        fraction.erase(fraction.find_last_not_of('0') + 1);
-        shortest += "." + fraction;
-    }
-    if (value.hasDate && (midnight || !value.hasTime)) shortest = day;
-    // a seventh digit of 5 reads as the next microsecond; one below it as this one
-    return {shortest, second + "." + digits(value.microsecond, 6) + "5"};
-}
-
 std::string dateTimeCondition(std::string_view column, const DateTimeValue& value, const LiteralRules& rules) {
-    const std::string name(column);
-    if (!comparesDateTimesAsTexts(rules.kind)) return name + "=" + dateTimeLiteral(value, rules);
-    const DateTimeTextRange range = dateTimeTextRange(value);
-    return name + ">=" + quoted(range.from) + " AND " + name + "<" + quoted(range.before);
-}
-
-std::string boundDateTimeRange(std::string_view column) {
-    const std::string name(column);
-    return name + ">=? AND " + name + "<?";
+    if (!comparesDateTimesAsTexts(rules.kind)) return std::string(column) + "=" + dateTimeLiteral(value, rules);
+    DateTimeTextRange range = dateTimeTextRange(value);
+    for (std::string* bound : {&range.from, &range.before, &range.fromT, &range.beforeT})
+        if (!bound->empty()) *bound = quoted(*bound);
+    return dateTimeRangeCondition(column, range);
 }
 
 }  // namespace sqltext

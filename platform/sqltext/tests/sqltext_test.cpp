@@ -301,12 +301,22 @@ TEST(SqlTextConnectionStrings, StrictReadingRefusesWhatLenientReadingPassesOver)
 }
 
 TEST(SqlTextConnectionStrings, ValuesWrittenBackReadAsThemselves) {
-    for (const std::string value : {"plain", "a;b", "{x}", "a}}b", " blank ", "", "o'k"}) {
+    for (const std::string value : {"plain", "a;b", "{x}", "a}}b", " blank ", "", "o'k", "'q", "\"x\""}) {
         sqltext::ConnectionString string;
         string.set("PWD", value);
         string.set("DSN", "pg");
         EXPECT_EQ(sqltext::ConnectionString::parse(string.text()).value("pwd"), value) << string.text();
     }
+}
+
+// For a reader that ends a plain value at a blank too, a blank anywhere takes braces.
+TEST(SqlTextConnectionStrings, BlanksInsideTakeBracesWhereTheyEndAValue) {
+    using sqltext::ValueEnd;
+    EXPECT_EQ(sqltext::connectionStringValue("a b"), "a b");
+    EXPECT_EQ(sqltext::connectionStringValue("a b", ValueEnd::SemicolonOrBlank), "{a b}");
+    EXPECT_EQ(sqltext::connectionStringValue("a\tb", ValueEnd::SemicolonOrBlank), "{a\tb}");
+    EXPECT_EQ(sqltext::connectionStringValue("a+b%41", ValueEnd::SemicolonOrBlank), "a+b%41");
+    EXPECT_EQ(sqltext::connectionStringValue("x}", ValueEnd::SemicolonOrBlank), "{x}}}");
 }
 
 }  // namespace

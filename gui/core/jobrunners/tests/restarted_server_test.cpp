@@ -11,6 +11,7 @@
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
+#include "aliases/idle_timer.h"
 #include "automation/collection.h"
 #include "zelk/db_alias.h"
 #include "zelk/tarnwick.h"
@@ -44,9 +45,12 @@ protected:
         return connection.execute("SELECT COUNT(*) FROM " + table)->fields().item(std::size_t{0}).value().toInt32();
     }
 
+    // The server restarts while the program stands idle: the alias's next lookups ask it about
+    // their sessions.
     void restartSpareAtOnce() {
         ASSERT_TRUE(tarnwick::testing::crashSparePostgres()) << "the spare server stops at once";
         ASSERT_TRUE(tarnwick::testing::startSparePostgres()) << "the spare server starts again";
+        zelk::AdvanceIdleTimers(zelk::IdleTimer::kAskServerAfter);
     }
 
     std::string src, tgt;

@@ -135,7 +135,8 @@ TEST_F(EditorStatementModelTest, OnlyTheValuesThatGoInAreChecked) {
     }
 }
 
-// On SQLite a restriction by a moment at midnight finds the row whichever text holds it.
+// On SQLite a restriction by a moment at midnight finds the row whichever text holds it (the date
+// alone, with its time, with a "T" before the time), and no text whose zone makes it another moment.
 TEST(EditorStatementModel, SqliteMidnightRestrictsByBothItsTexts) {
     auto recordset = recordT();
     EditorStatementModel model("T", StatementTarget::of("ACCESS"), keys({}));
@@ -145,7 +146,9 @@ TEST(EditorStatementModel, SqliteMidnightRestrictsByBothItsTexts) {
     model.rows()[0].checked = true;
     model.rows()[3].checked = true;
     EXPECT_EQ(model.BuildStatement(),
-              "DELETE FROM T WHERE ID=5 AND MADE>='2024-01-02' AND MADE<'2024-01-02 00:00:00.0000005'");
+              "DELETE FROM T WHERE ID=5 AND (MADE>='2024-01-02' AND MADE<'2024-01-02 00:00:00.0000005' OR "
+              "MADE>='2024-01-02T00:00' AND MADE<'2024-01-02T00:00:00.0000005') AND (MADE NOT GLOB "
+              "'*[+-][0-9][0-9]:[0-9][0-9]*' OR MADE GLOB '*[+-]00:00*')");
 }
 
 TEST(EditorStatementModel, WithoutARecordOnlyInsertMakesSense) {

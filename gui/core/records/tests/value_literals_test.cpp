@@ -163,37 +163,61 @@ TEST(SqlLiteral, ValuesAsReadAreWrittenWhole) {
 
 // SQLite keeps a date-time as the text it was written as: a restriction on a moment is the range
 // of the texts that read as it, from its shortest text (a midnight's date alone, a fraction
-// without its trailing zeros) to the text half a microsecond later; the other servers compare
-// the moment.
+// without its trailing zeros) to the text half a microsecond later, written with a blank or a
+// "T" before the time, less the texts whose zone makes them another moment; the other servers
+// compare the moment.
 TEST(RestrictionTerm, SqliteMomentsAreTheRangeOfTheirTexts) {
     const auto rules = [](sqltext::DbmsKind kind) { return sqltext::literalRulesOf(kind); };
+    const auto ranged = [](const std::string& ranges) {
+        return "(" + ranges + ") AND (d NOT GLOB '*[+-][0-9][0-9]:[0-9][0-9]*' OR d GLOB '*[+-]00:00*')";
+    };
     struct Case {
         automation::DateParts parts;
         int microsecond;
         const char* type;
-        const char* term;
+        std::string term;
     } cases[] = {
-        {{2024, 1, 2, 0, 0, 0}, 0, "d: DBTimeStamp", "d>='2024-01-02' AND d<'2024-01-02 00:00:00.0000005'"},
-        {{2024, 1, 2, 0, 0, 0}, 0, "d: DBDate", "d>='2024-01-02' AND d<'2024-01-02 00:00:00.0000005'"},
-        {{2024, 1, 2, 0, 0, 0}, 0, "d: Date", "d>='2024-01-02' AND d<'2024-01-02 00:00:00.0000005'"},
-        {{2024, 1, 2, 0, 0, 1}, 0, "d: DBTimeStamp", "d>='2024-01-02 00:00:01' AND d<'2024-01-02 00:00:01.0000005'"},
+        {{2024, 1, 2, 0, 0, 0},
+         0,
+         "d: DBTimeStamp",
+         ranged("d>='2024-01-02' AND d<'2024-01-02 00:00:00.0000005' OR d>='2024-01-02T00:00' AND "
+                "d<'2024-01-02T00:00:00.0000005'")},
+        {{2024, 1, 2, 0, 0, 0},
+         0,
+         "d: DBDate",
+         ranged("d>='2024-01-02' AND d<'2024-01-02 00:00:00.0000005' OR d>='2024-01-02T00:00' AND "
+                "d<'2024-01-02T00:00:00.0000005'")},
+        {{2024, 1, 2, 0, 0, 0},
+         0,
+         "d: Date",
+         ranged("d>='2024-01-02' AND d<'2024-01-02 00:00:00.0000005' OR d>='2024-01-02T00:00' AND "
+                "d<'2024-01-02T00:00:00.0000005'")},
+        {{2024, 1, 2, 0, 0, 1},
+         0,
+         "d: DBTimeStamp",
+         ranged("d>='2024-01-02 00:00:01' AND d<'2024-01-02 00:00:01.0000005' OR d>='2024-01-02T00:00:01' AND "
+                "d<'2024-01-02T00:00:01.0000005'")},
         {{1999, 12, 31, 23, 59, 59},
          500000,
          "d: DBTimeStamp",
-         "d>='1999-12-31 23:59:59.5' AND d<'1999-12-31 23:59:59.5000005'"},
+         ranged("d>='1999-12-31 23:59:59.5' AND d<'1999-12-31 23:59:59.5000005' OR d>='1999-12-31T23:59:59.5' AND "
+                "d<'1999-12-31T23:59:59.5000005'")},
         {{2024, 2, 29, 13, 45, 30},
          120000,
          "d: DBTimeStamp",
-         "d>='2024-02-29 13:45:30.12' AND d<'2024-02-29 13:45:30.1200005'"},
+         ranged("d>='2024-02-29 13:45:30.12' AND d<'2024-02-29 13:45:30.1200005' OR d>='2024-02-29T13:45:30.12' AND "
+                "d<'2024-02-29T13:45:30.1200005'")},
         {{2024, 3, 1, 10, 0, 0},
          123456,
          "d: DBTimeStamp",
-         "d>='2024-03-01 10:00:00.123456' AND d<'2024-03-01 10:00:00.1234565'"},
+         ranged("d>='2024-03-01 10:00:00.123456' AND d<'2024-03-01 10:00:00.1234565' OR "
+                "d>='2024-03-01T10:00:00.123456' AND d<'2024-03-01T10:00:00.1234565'")},
         {{2024, 3, 1, 0, 0, 0},
          1,
          "d: DBTimeStamp",
-         "d>='2024-03-01 00:00:00.000001' AND d<'2024-03-01 00:00:00.0000015'"},
-        {{1899, 12, 30, 13, 45, 30}, 250000, "d: DBTime", "d>='13:45:30.25' AND d<'13:45:30.2500005'"},
+         ranged("d>='2024-03-01 00:00:00.000001' AND d<'2024-03-01 00:00:00.0000015' OR "
+                "d>='2024-03-01T00:00:00.000001' AND d<'2024-03-01T00:00:00.0000015'")},
+        {{1899, 12, 30, 13, 45, 30}, 250000, "d: DBTime", ranged("d>='13:45:30.25' AND d<'13:45:30.2500005'")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.term);

@@ -7,6 +7,7 @@
 #include "automation/variant.h"
 
 #include <cstddef>
+#include <exception>
 #include <vector>
 
 namespace ado {
@@ -32,6 +33,18 @@ public:
         if (!moveNext()) return false;
         row = values();
         return true;
+    }
+    // Moves as moveNextInto does, on a thread that reads ahead of the cursor's reader while the
+    // reader's own thread goes on with other work (ReadAheadCursor): a failure is raised to that
+    // thread alone. A cursor that tells its failures where its opening thread's work tells them
+    // (the connection's Errors) leaves them untold until the reader reaches them
+    // (raiseReachedFailure), so that the two threads never write there together.
+    virtual bool moveNextAhead(std::vector<automation::Variant>& row) { return moveNextInto(row); }
+    // Raises, on the reader's thread, a failure that moveNextAhead raised on the reading thread,
+    // telling it where this cursor's failures are told. The reading thread no longer moves the
+    // cursor by then.
+    [[noreturn]] virtual void raiseReachedFailure(const std::exception_ptr& failure) {
+        std::rethrow_exception(failure);
     }
     // True when this cursor's current row and the other's hold the same value in the column
     // (of the same position and type on both), told from the values as the provider stores

@@ -5,7 +5,9 @@
 // overlaps the reader's work instead of following it. The cursor it wraps is used by that
 // thread alone from the start on, so its connection must serve no other statement meanwhile.
 // A failure of the wrapped cursor is raised where the reader reaches it, after the rows
-// read before it.
+// read before it: the reading thread keeps it (it moves the wrapped cursor by moveNextAhead)
+// and the reader's thread tells it (raiseReachedFailure), into the connection's Errors for a
+// connection's cursor, so that only the reader's thread ever writes them.
 // The blocks go round: one the reader has left is filled again by the reading thread, its
 // values put where the ones before them were, so that neither thread frees or allocates
 // anything for a row once the first blocks are made.

@@ -6,8 +6,11 @@ namespace ado {
 class Connection;
 
 // True for an open connection whose session on the server is gone: its last failure said so,
-// or the driver does when asked now (a session that ended while the connection stood idle is
-// found without running anything). A closed connection has no session to lose.
-bool sessionLost(const Connection& connection);
+// an earlier check found it, or the driver says so when asked now. The driver is asked (a round
+// trip to the server on psqlODBC and on MariaDB's driver) only when a call on the connection
+// failed since it was last asked, or when askServer says so: for a connection that stood idle,
+// whose session may have ended meanwhile, which is then found without running anything. A
+// closed connection has no session to lose.
+bool sessionLost(const Connection& connection, bool askServer);
 
 }  // namespace ado

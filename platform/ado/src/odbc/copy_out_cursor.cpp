@@ -3,16 +3,16 @@
 #include "../field_value.h"
 #include "odbc/pg_binary.h"
 #include "odbc/pg_client.h"
+#include "odbc/pg_session_check.h"
 #include "odbc/result_columns.h"
 #include "odbc_results.h"
 
 #include <sqlext.h>
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
-#include <charconv>
 #include <cstdint>
-#include <cstdio>
-#include <limits>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -64,52 +64,6 @@ using CopyData = std::unique_ptr<char, FreeCopyData>;
     raiseProviderError(kProviderFailure, kOdbcProviderSource, "The rows could not be read by COPY: " + text);
 }
 
-// A timestamp's microseconds from 2000-01-01 as psqlODBC gives the moment: infinity as the last
-// second of 9999, minus infinity as the first day of year -9999, and a year before Christ by its
-// number below zero (44 BC as -44).
-SQL_TIMESTAMP_STRUCT stampOfMicroseconds(std::int64_t microseconds) {
-    if (microseconds == std::numeric_limits<std::int64_t>::max()) return {9999, 12, 31, 23, 59, 59, 0};
-    if (microseconds == std::numeric_limits<std::int64_t>::min()) return {-9999, 1, 1, 0, 0, 0, 0};
-    constexpr std::int64_t kDay = 86400LL * 1000000;
-    std::int64_t days = microseconds / kDay;
-    std::int64_t time = microseconds % kDay;
-    if (time < 0) {
-        time += kDay;
-        --days;
-    }
-    const pg::CivilDate date = pg::dateOfEpochDays(days);
-    const std::int64_t seconds = time / 1000000;
-    return SQL_TIMESTAMP_STRUCT{static_cast<SQLSMALLINT>(date.year <= 0 ? date.year - 1 : date.year),
-                                static_cast<SQLUSMALLINT>(date.month),
-                                static_cast<SQLUSMALLINT>(date.day),
-                                static_cast<SQLUSMALLINT>(seconds / 3600),
-                                static_cast<SQLUSMALLINT>(seconds / 60 % 60),
-                                static_cast<SQLUSMALLINT>(seconds % 60),
-                                static_cast<SQLUINTEGER>(time % 1000000 * 1000)};
-}
-
-// A date's days from 2000-01-01 as psqlODBC writes the date's text: its year, month and day,
-// "0000-00-00" for either infinity, and a year before Christ by its number alone.
-std::string dayText(std::int32_t days) {
-    if (days == std::numeric_limits<std::int32_t>::max() || days == std::numeric_limits<std::int32_t>::min())
-        return "0000-00-00";
-    const pg::CivilDate date = pg::dateOfEpochDays(days);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04lld-%02u-%02u",
-                  static_cast<long long>(date.year <= 0 ? 1 - date.year : date.year), date.month, date.day);
-    return text;
-}
-
-// A real as the driver reads it: from the shortest text that gives the real back, which the
-// server writes for it (a single widened to a double would keep digits no text has).
-double doubleOfSingle(float single) {
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, single);
-    double value = single;
-    std::from_chars(text, written.ptr, value);
-    return value;
-}
-
 void decode(Decoding decoding, std::string_view bytes, Variant& value) {
     switch (decoding) {
     case Decoding::Truth: value = Variant(!bytes.empty() && bytes[0] != 0); return;
@@ -124,7 +78,7 @@ void decode(Decoding decoding, std::string_view bytes, Variant& value) {
         break;
     case Decoding::Single:
         if (bytes.size() != 4) break;
-        value = Variant(doubleOfSingle(std::bit_cast<float>(pg::readBig<std::uint32_t>(bytes.data()))));
+        value = Variant(pg::doubleOfReal(std::bit_cast<float>(pg::readBig<std::uint32_t>(bytes.data()))));
         return;
     case Decoding::Double:
         if (bytes.size() != 8) break;
@@ -140,11 +94,11 @@ void decode(Decoding decoding, std::string_view bytes, Variant& value) {
     case Decoding::Bytes: assignBytes(value, bytes); return;
     case Decoding::Stamp:
         if (bytes.size() != 8) break;
-        assignStamp(value, stampOfMicroseconds(pg::readBig<std::int64_t>(bytes.data())), Fetched::Stamp);
+        assignStamp(value, pg::timestampOfMicroseconds(pg::readBig<std::int64_t>(bytes.data())), Fetched::Stamp);
         return;
     case Decoding::DayText:
         if (bytes.size() != 4) break;
-        assignDayText(value, dayText(pg::readBig<std::int32_t>(bytes.data())));
+        assignDayText(value, pg::dateText(pg::readBig<std::int32_t>(bytes.data())));
         return;
     }
     raiseCopyFailure("a value of " + std::to_string(bytes.size()) + " bytes is not of its column's type");
@@ -153,9 +107,17 @@ void decode(Decoding decoding, std::string_view bytes, Variant& value) {
 }  // namespace
 
 struct KeptCopySession::State {
+    // What interruptReads() reaches of a cursor's COPY.
+    struct Read {
+        std::unique_ptr<PGcancel, decltype(&PQfreeCancel)> cancel{nullptr, &PQfreeCancel};
+        std::atomic<bool> moving = false;  // a move of the cursor runs
+        bool interrupted = false;          // a cancel was sent; guarded by mutex
+    };
+
     std::mutex mutex;
     pg::Session idle;                       // checked against the connection, no command running
     std::optional<std::string> searchPath;  // the search path taken over on it
+    std::vector<Read*> reads;               // of the open cursors, guarded by mutex
 };
 
 namespace {
@@ -167,30 +129,43 @@ struct LentSession {
     bool kept = false;                      // logged on before this cursor, so possibly lost since
 
     void giveBack(const std::weak_ptr<KeptCopySession::State>& owner) {
-        const auto state = owner.lock();
-        if (!state || !session || PQstatus(session.get()) != CONNECTION_OK ||
-            PQtransactionStatus(session.get()) != PQTRANS_IDLE)
+        if (const auto state = owner.lock()) {
+            const std::scoped_lock lock(state->mutex);
+            keepIn(*state);
+        }
+    }
+    // The caller holds the state's lock.
+    void keepIn(KeptCopySession::State& state) {
+        if (!session || PQstatus(session.get()) != CONNECTION_OK || PQtransactionStatus(session.get()) != PQTRANS_IDLE)
             return;
-        const std::scoped_lock lock(state->mutex);
-        if (state->idle) return;  // another cursor's session is kept already
-        state->idle = std::move(session);
-        state->searchPath = std::move(searchPath);
+        if (state.idle) return;  // another cursor's session is kept already
+        state.idle = std::move(session);
+        state.searchPath = std::move(searchPath);
     }
 };
 
 class CopyOutCursor final : public ForwardCursor {
 public:
-    CopyOutCursor(LentSession session, std::weak_ptr<KeptCopySession::State> owner, std::vector<FieldInfo> fields,
-                  std::vector<Decoding> decodings)
+    CopyOutCursor(LentSession session, const std::shared_ptr<KeptCopySession::State>& owner,
+                  std::vector<FieldInfo> fields, std::vector<Decoding> decodings)
         : lent_(std::move(session)),
-          owner_(std::move(owner)),
+          owner_(owner),
           fields_(std::move(fields)),
           decodings_(std::move(decodings)),
-          values_(fields_.size()) {}
+          values_(fields_.size()) {
+        read_.cancel.reset(PQgetCancel(lent_.session.get()));
+        const std::scoped_lock lock(owner->mutex);
+        owner->reads.push_back(&read_);
+    }
     // A COPY not read to its end ends with its session, which is closed: the server stops
-    // sending. A COPY read to its end leaves the session to the next read.
+    // sending. A COPY read to its end leaves the session to the next read, unless a cancel was
+    // sent to it: the server may still act on that later, on whatever the session runs then.
     ~CopyOutCursor() override {
-        if (ended_ && !failed_) lent_.giveBack(owner_);
+        const auto state = owner_.lock();
+        if (!state) return;
+        const std::scoped_lock lock(state->mutex);
+        std::erase(state->reads, &read_);
+        if (ended_ && !failed_ && !read_.interrupted) lent_.keepIn(*state);
     }
     CopyOutCursor(const CopyOutCursor&) = delete;
     CopyOutCursor& operator=(const CopyOutCursor&) = delete;
@@ -199,6 +174,8 @@ public:
     const std::vector<Variant>& values() const override { return values_; }
     bool moveNext() override { return moveNextInto(values_); }
     bool moveNextInto(std::vector<Variant>& row) override {
+        const Moving moving(read_.moving);
+        if (!started_) awaitStart();
         while (!ended_) {
             char* received = nullptr;
             const int length = PQgetCopyData(session(), &received, 0);
@@ -217,11 +194,32 @@ public:
     }
 
 private:
+    // Marks a move as running while it lives: interruptReads() cancels only a COPY being read.
+    struct Moving {
+        explicit Moving(std::atomic<bool>& flag) : flag_(flag) { flag_.store(true, std::memory_order_relaxed); }
+        ~Moving() { flag_.store(false, std::memory_order_relaxed); }
+        Moving(const Moving&) = delete;
+        Moving& operator=(const Moving&) = delete;
+        std::atomic<bool>& flag_;
+    };
+
     PGconn* session() const { return lent_.session.get(); }
 
     [[noreturn]] void fail(const std::string& text) {
         failed_ = true;
         raiseCopyFailure(text);
+    }
+
+    // The server's answer to the COPY, which it sends with the first rows: after it has worked
+    // out the whole result, for one that it sorts.
+    void awaitStart() {
+        started_ = true;
+        const pg::Result answer{PQgetResult(session())};
+        if (PQresultStatus(answer.get()) == PGRES_COPY_OUT) return;
+        ended_ = true;
+        const std::string failure = pg::failureText(session(), answer.get());
+        pg::drain(session());
+        fail(failure);
     }
 
     std::string_view afterHeader(std::string_view data) {
@@ -274,9 +272,11 @@ private:
 
     LentSession lent_;
     std::weak_ptr<KeptCopySession::State> owner_;
+    KeptCopySession::State::Read read_;
     std::vector<FieldInfo> fields_;
     std::vector<Decoding> decodings_;
     std::vector<Variant> values_;
+    bool started_ = false;  // the server's answer to the COPY came
     bool headerRead_ = false;
     bool ended_ = false;
     bool failed_ = false;
@@ -298,11 +298,10 @@ std::vector<std::string> odbcRow(SQLHDBC connection, const ::odbc::DriverFetchin
 
 // A new session that reaches the same database of the same running server as the same user
 // as the ODBC connection; none, with the reason, otherwise.
-pg::Session logOnBeside(SQLHDBC connection, const ::odbc::DriverFetching& fetching, const CopyLogOn& logOn,
-                        std::string& whyNot) {
-    std::vector<std::string> facts;
+pg::Session logOnBeside(SQLHDBC connection, const CopyLogOn& logOn, std::string& whyNot) {
+    std::optional<pg::SessionCheck> sameSession;
     try {
-        facts = odbcRow(connection, fetching, pg::kSessionFacts);
+        sameSession.emplace(connection);
     } catch (const ::odbc::Error&) {
         whyNot = "the data source is not a PostgreSQL one";
         return nullptr;
@@ -312,12 +311,7 @@ pg::Session logOnBeside(SQLHDBC connection, const ::odbc::DriverFetching& fetchi
         whyNot = "no session of PostgreSQL's client library logs on to the data source";
         return nullptr;
     }
-    const pg::Result seen{PQexec(session.get(), pg::kSessionFacts)};
-    bool same = PQresultStatus(seen.get()) == PGRES_TUPLES_OK && PQntuples(seen.get()) == 1 &&
-                facts.size() == static_cast<std::size_t>(PQnfields(seen.get()));
-    for (std::size_t i = 0; same && i < facts.size(); ++i)
-        same = facts[i] == PQgetvalue(seen.get(), 0, static_cast<int>(i));
-    if (!same) {
+    if (!sameSession->reachedBy(session.get())) {
         whyNot = "the client library's session reaches another server, database or user than the data source";
         return nullptr;
     }
@@ -325,13 +319,12 @@ pg::Session logOnBeside(SQLHDBC connection, const ::odbc::DriverFetching& fetchi
 }
 
 // The kept session when there is one idle, else a new one.
-LentSession borrow(KeptCopySession::State& state, SQLHDBC connection, const ::odbc::DriverFetching& fetching,
-                   const CopyLogOn& logOn, std::string& whyNot) {
+LentSession borrow(KeptCopySession::State& state, SQLHDBC connection, const CopyLogOn& logOn, std::string& whyNot) {
     {
         const std::scoped_lock lock(state.mutex);
         if (state.idle) return {std::move(state.idle), std::move(state.searchPath), true};
     }
-    return {logOnBeside(connection, fetching, logOn, whyNot), std::nullopt, false};
+    return {logOnBeside(connection, logOn, whyNot), std::nullopt, false};
 }
 
 // The failure of a step on the client library's session: the session was lost (its server
@@ -342,6 +335,17 @@ bool lost(const LentSession& lent) { return lent.kept && PQstatus(lent.session.g
 
 KeptCopySession::KeptCopySession() : state_(std::make_shared<State>()) {}
 KeptCopySession::~KeptCopySession() = default;
+
+// PQcancel may be called from any thread, while another one waits on the session.
+void KeptCopySession::interruptReads() {
+    const std::scoped_lock lock(state_->mutex);
+    for (State::Read* read : state_->reads) {
+        if (!read->cancel || !read->moving.load(std::memory_order_relaxed)) continue;
+        read->interrupted = true;
+        char failure[256];
+        PQcancel(read->cancel.get(), failure, sizeof failure);
+    }
+}
 
 std::unique_ptr<ForwardCursor> openCopyOutCursor(SQLHDBC connection, const ::odbc::DriverFetching& fetching,
                                                  const CopyLogOn& logOn, KeptCopySession& kept,
@@ -368,7 +372,7 @@ std::unique_ptr<ForwardCursor> openCopyOutCursor(SQLHDBC connection, const ::odb
 
     // A kept session found lost is replaced once by a new one.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        LentSession lent = borrow(*kept.state_, connection, fetching, logOn, whyNot);
+        LentSession lent = borrow(*kept.state_, connection, logOn, whyNot);
         if (!lent.session) return nullptr;
         if (!lent.searchPath || *lent.searchPath != path[0]) {
             const char* const setting[] = {path[0].c_str()};
@@ -404,13 +408,12 @@ std::unique_ptr<ForwardCursor> openCopyOutCursor(SQLHDBC connection, const ::odb
             decodings.push_back(*decoding);
         }
 
+        // Sent, not awaited: the server answers the COPY only together with its first rows, so
+        // the cursor's first move waits for the answer, where Cancel reaches it.
         const std::string copy = "COPY (" + query + ") TO STDOUT (FORMAT binary)";
-        const pg::Result started{PQexec(lent.session.get(), copy.c_str())};
-        if (PQresultStatus(started.get()) != PGRES_COPY_OUT) {
+        if (PQsendQuery(lent.session.get(), copy.c_str()) != 1) {
             if (lost(lent)) continue;
-            whyNot = "the server refuses the COPY: " + pg::failureText(lent.session.get(), started.get());
-            pg::drain(lent.session.get());
-            lent.giveBack(kept.state_);
+            whyNot = "the COPY cannot be sent: " + pg::failureText(lent.session.get(), nullptr);
             return nullptr;
         }
         return std::make_unique<CopyOutCursor>(std::move(lent), kept.state_, reader.fields(), std::move(decodings));
@@ -425,6 +428,7 @@ struct KeptCopySession::State {};
 
 KeptCopySession::KeptCopySession() = default;
 KeptCopySession::~KeptCopySession() = default;
+void KeptCopySession::interruptReads() {}
 
 std::unique_ptr<ForwardCursor> openCopyOutCursor(SQLHDBC, const ::odbc::DriverFetching&, const CopyLogOn&,
                                                  KeptCopySession&, const std::string&, std::string& whyNot) {

@@ -26,15 +26,21 @@ struct CopyLogOn {
 // The client library's session that the COPY reads of one ODBC connection share: logged on and
 // checked against the connection by the first read, then lent to one cursor at a time and given
 // back when the cursor has read its COPY to the end. A session that a cursor left in the middle
-// of its COPY, or that a failure ended, is closed; a session found lost (its server restarted)
-// is logged on anew. It closes with its owner, the connection; a cursor still reading then
-// closes the session it holds when it ends.
+// of its COPY, that a failure ended or that was sent a cancel, is closed; a session found lost
+// (its server restarted) is logged on anew. It closes with its owner, the connection; a cursor
+// still reading then closes the session it holds when it ends.
 class KeptCopySession {
 public:
     KeptCopySession();
     ~KeptCopySession();
     KeptCopySession(const KeptCopySession&) = delete;
     KeptCopySession& operator=(const KeptCopySession&) = delete;
+
+    // From any thread: the COPY of each cursor whose move runs now (waiting while the server
+    // works out its first row, say) is cancelled through the client library's own cancel
+    // request. The server ends the COPY with an error, which the move raises; a COPY the server
+    // had sent whole keeps its outcome.
+    void interruptReads();
 
     struct State;
 

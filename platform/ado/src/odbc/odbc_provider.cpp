@@ -2,7 +2,6 @@
 
 #include "ado/forward_cursor.h"
 
-#include "../connection_string.h"
 #include "odbc/connection_loss.h"
 #include "odbc/result_columns.h"
 #include "odbc_column_names.h"
@@ -17,9 +16,10 @@
 namespace ado::odbc {
 
 // An open transaction is rolled back by the connection's owner when the provider goes.
-OdbcProvider::OdbcProvider(const std::string& connectionString, const std::string& dataSource) {
+OdbcProvider::OdbcProvider(const std::string& driverText, const ConnectionString& given,
+                           const std::string& dataSource) {
     reportingOdbcFailures([&] {
-        link_ = ::odbc::connectByString(connectionString);
+        link_ = ::odbc::connectByString(driverText);
         fetching_ = ::odbc::driverFetching(link_.connection.get());
         writing_ = ::odbc::driverWriting(link_.connection.get());
         quote_ = ::odbc::identifierQuote(link_.connection.get());
@@ -27,7 +27,6 @@ OdbcProvider::OdbcProvider(const std::string& connectionString, const std::strin
         probesLoss_ = ::odbc::isPostgresDriverFile(::odbc::infoText(link_.connection.get(), SQL_DRIVER_NAME));
         readProperties(dataSource);
     });
-    const ConnectionString given = parseConnectionString(connectionString);
     copyLogOn_ = {given.value("DSN").value_or(""), given.value("DATABASE").value_or(""),
                   given.value("UID").value_or(""), given.value("PWD").value_or("")};
 }
@@ -163,10 +162,14 @@ std::vector<Result> OdbcProvider::execute(const std::string& sql, std::vector<Pa
         link_.connection.get());
 }
 
-// ODBC lets another thread cancel a function that runs on the statement.
+// ODBC lets another thread cancel a function that runs on the statement; a COPY read waits in
+// the client library, which has a cancel of its own.
 void OdbcProvider::interrupt() {
-    std::lock_guard lock(runningMutex_);
-    if (running_ != SQL_NULL_HSTMT) SQLCancel(running_);
+    {
+        std::lock_guard lock(runningMutex_);
+        if (running_ != SQL_NULL_HSTMT) SQLCancel(running_);
+    }
+    copySession_.interruptReads();
 }
 
 void OdbcProvider::beginTransaction() {

@@ -1,6 +1,7 @@
 #pragma once
 // The ODBC provider: a connection through unixODBC with any data source or driver.
 
+#include "../connection_string.h"
 #include "../provider.h"
 #include "copy_out_cursor.h"
 #include "odbc/driver_info.h"
@@ -16,8 +17,9 @@ namespace ado::odbc {
 
 class OdbcProvider : public Provider {
 public:
-    // Connects with the driver connection string; dataSource is what "Data Source" reports.
-    OdbcProvider(const std::string& connectionString, const std::string& dataSource);
+    // Connects with the driver connection text, written from the given string's values (which
+    // the COPY reads' sessions log on with); dataSource is what "Data Source" reports.
+    OdbcProvider(const std::string& driverText, const ConnectionString& given, const std::string& dataSource);
 
     std::vector<Result> execute(const std::string& sql, std::vector<ParameterInfo>& parameters) override;
     std::int64_t executeForEachRow(const std::string& sql, const std::vector<ParameterInfo>& parameters,

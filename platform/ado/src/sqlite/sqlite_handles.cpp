@@ -1,9 +1,11 @@
 #include "ado/sqlite_handles.h"
 
 #include "ado/connection_errors.h"
+#include "ado/lock_wait.h"
 #include "odbc/sqlite_busy_wait.h"
 
 #include <chrono>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -34,13 +36,16 @@ void pauseBeforeNextTry() {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(5, 50)(random)));
 }
 
-// Calls tryOnce until it ends otherwise than busy, it may not be tried again, or the time is up.
+// Calls tryOnce until it ends otherwise than busy, it may not be tried again, or the time is up;
+// from its first busy try on, the thread's lock wait names the connection's file.
 template <class Try, class Retryable>
-int waitingOutLocks(Try tryOnce, Retryable retryable) {
+int waitingOutLocks(sqlite3* database, Try tryOnce, Retryable retryable) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    std::optional<FileWait> waiting;
     for (;;) {
         const int rc = tryOnce();
         if (!isBusy(rc) || Clock::now() >= deadline || !retryable()) return rc;
+        if (!waiting) waiting.emplace(sqlite3_db_filename(database, "main"));
         pauseBeforeNextTry();
     }
 }
@@ -54,7 +59,8 @@ void waitForLocks(sqlite3* database) {
 namespace {
 
 int prepareOnce(sqlite3* database, const char* sql, int size, const char** tail, sqlite3_stmt** raw) {
-    return waitingOutLocks([&] { return sqlite3_prepare_v2(database, sql, size, raw, tail); }, [] { return true; });
+    return waitingOutLocks(
+        database, [&] { return sqlite3_prepare_v2(database, sql, size, raw, tail); }, [] { return true; });
 }
 
 // Reads the file's schema again if another connection changed it since this one read it: a
@@ -64,11 +70,12 @@ void refreshSchema(sqlite3* database) {
     sqlite3_stmt* raw = nullptr;
     if (prepareOnce(database, "SELECT 1 FROM sqlite_master", -1, nullptr, &raw) != SQLITE_OK) return;
     const StatementPtr read(raw);
-    waitingOutLocks([&] { return sqlite3_step(raw); },
-                    [&] {
-                        sqlite3_reset(raw);
-                        return true;
-                    });
+    waitingOutLocks(
+        database, [&] { return sqlite3_step(raw); },
+        [&] {
+            sqlite3_reset(raw);
+            return true;
+        });
 }
 
 }  // namespace
@@ -89,14 +96,15 @@ StatementPtr prepareWaiting(sqlite3* database, const char* sql, int size, const 
 }
 
 int firstStepWaiting(sqlite3* database, sqlite3_stmt* statement) {
-    const int rc = waitingOutLocks([&] { return sqlite3_step(statement); },
-                                   [&] {
-                                       if (!sqlite3_stmt_readonly(statement) && !sqlite3_get_autocommit(database) &&
-                                           sqlite3_txn_state(database, nullptr) != SQLITE_TXN_NONE)
-                                           return false;
-                                       sqlite3_reset(statement);
-                                       return true;
-                                   });
+    const int rc = waitingOutLocks(
+        database, [&] { return sqlite3_step(statement); },
+        [&] {
+            if (!sqlite3_stmt_readonly(statement) && !sqlite3_get_autocommit(database) &&
+                sqlite3_txn_state(database, nullptr) != SQLITE_TXN_NONE)
+                return false;
+            sqlite3_reset(statement);
+            return true;
+        });
     return check(rc, database, "sqlite3_step");
 }
 

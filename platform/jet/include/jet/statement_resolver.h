@@ -5,9 +5,11 @@
 //   [ODBC;DSN=...;DATABASE=...;UID=...;PWD=...].t
 //   [Text;DATABASE=folder].[f#TXT]            (also FMT=Fixed)
 //   [HTML Import;DATABASE=file].t
-//   [Excel 8.0;DATABASE=file;].[S$]           each becomes a virtual table of the extension
-// (an Excel workbook must be an .xlsx file). dBase, Lotus and Paradox references are
-// refused with a clear error. The Jet forms (SELECT INTO, TOP) are translated as well.
+//   [Excel 8.0;DATABASE=file;].[S$]
+//   [dBase 5.0;DATABASE=folder;].t            each becomes a virtual table of the extension
+// (an Excel workbook is an .xlsx file, or a legacy .xls one, which is only read). Lotus and
+// Paradox references are refused with a clear error. The Jet forms (SELECT INTO, TOP) are
+// translated as well.
 //
 // SELECT ... INTO a table of a text folder makes the file (header row and schema.ini
 // section); SELECT ... INTO a sheet of a workbook that does not exist yet writes it.

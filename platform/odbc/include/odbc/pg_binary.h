@@ -3,6 +3,8 @@
 // network byte order, dates as days and timestamps as microseconds from 2000-01-01 (the
 // proleptic Gregorian calendar), numeric as base-10000 digits.
 
+#include <sql.h>
+
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -44,5 +46,18 @@ CivilDate dateOfEpochDays(std::int64_t days);
 // A numeric's text as the server writes it ("-12.50", "0", "NaN", "Infinity"): the digits
 // after the point as many as its scale says; none for bytes that are no numeric.
 std::optional<std::string> numericText(std::string_view bytes);
+
+// The values as psqlODBC gives them, so that a value read in the binary form cannot be told
+// from the driver's.
+// A timestamp's microseconds from 2000-01-01: infinity as the last second of 9999, minus
+// infinity as the first day of year -9999, and a year before Christ by its number below zero
+// (44 BC as -44).
+SQL_TIMESTAMP_STRUCT timestampOfMicroseconds(std::int64_t microseconds);
+// A date's days from 2000-01-01 as the driver writes the date's text: "YYYY-MM-DD",
+// "0000-00-00" for either infinity, and a year before Christ by its number alone.
+std::string dateText(std::int32_t days);
+// A real (float4) as the driver reads it: from the shortest text that gives the real back,
+// which the server writes for it (a real widened to a double would keep digits no text has).
+double doubleOfReal(float real);
 
 }  // namespace odbc::pg

@@ -35,11 +35,6 @@ void drain(PGconn* session);
 // that ends it.
 std::string failureText(PGconn* session, const PGresult* result);
 
-// The facts that tell whether two sessions reach the same database of the same running server
-// as the same user: both run this query and must read the same row.
-inline constexpr const char* kSessionFacts =
-    "SELECT current_database()::text, current_user::text, pg_postmaster_start_time()::text";
-
 }  // namespace odbc::pg
 
 #endif

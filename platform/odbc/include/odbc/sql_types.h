@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "sqltext/literals.h"
+
 namespace odbc {
 
 struct SqlType {
@@ -35,5 +37,10 @@ inline bool isBinaryLongType(int code) noexcept { return isLongType(code) && isB
 std::string dateTimeText(const SQL_DATE_STRUCT& date);
 std::string dateTimeText(const SQL_TIME_STRUCT& time);
 std::string dateTimeText(const SQL_TIMESTAMP_STRUCT& stamp);
+// The same values as the moments those texts write: a date alone, a time alone, or both with the
+// fraction to the microsecond.
+sqltext::DateTimeValue dateTimeValueOf(const SQL_DATE_STRUCT& date);
+sqltext::DateTimeValue dateTimeValueOf(const SQL_TIME_STRUCT& time);
+sqltext::DateTimeValue dateTimeValueOf(const SQL_TIMESTAMP_STRUCT& stamp);
 
 }  // namespace odbc

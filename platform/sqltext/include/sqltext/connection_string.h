@@ -44,9 +44,14 @@ private:
 // ignored. For texts that only have to be searched (credentials to keep out of messages).
 ConnectionPairs readConnectionPairs(std::string_view text);
 
+// Where a reader ends a plain value: at ";" (ODBC's readers), or at ";" or a blank (the native
+// library's).
+enum class ValueEnd { Semicolon, SemicolonOrBlank };
+
 // The value as it stands, or in braces (each "}" doubled) when it holds ";" or a brace, or
-// blanks at either end.
-std::string connectionStringValue(std::string_view value);
+// blanks at either end (anywhere, for a reader that ends a value at a blank), or starts with a
+// quote (which the reader would take for a quoted value).
+std::string connectionStringValue(std::string_view value, ValueEnd end = ValueEnd::Semicolon);
 // The value in braces, each "}" doubled, whatever it holds.
 std::string bracedConnectionValue(std::string_view value);
 

@@ -88,26 +88,10 @@ std::string dateTimeLiteral(const DateTimeValue& value, const LiteralRules& rule
 
 // The condition that a date-time column (column, as the statement names it) holds the moment.
 // SQLite, and the desktop database kept in it, compare date-times as the texts they were written
-// as, and other programs write the fraction of a second with other digits ("23:59:59.5",
-// "23:59:59.500000") and a midnight as its date alone: there the condition is the range of the
-// texts that start with the moment's shortest text and read as the same microsecond,
-// "c>='1999-12-31 23:59:59.5' AND c<'1999-12-31 23:59:59.5000005'", which the column's index
-// serves and a recordset filter reads alike. Every other server compares moments: "c=" and
-// dateTimeLiteral.
+// as, and other programs write one moment in other forms ("23:59:59.5", "23:59:59.500000",
+// "1999-12-31T23:59:59.5"): there the condition is the range of the texts that read as the
+// moment (dateTimeRangeCondition of sqltext/date_time_ranges.h, its bounds quoted), which the
+// column's index serves. Every other server compares moments: "c=" and dateTimeLiteral.
 std::string dateTimeCondition(std::string_view column, const DateTimeValue& value, const LiteralRules& rules);
-
-// Whether the server compares date-times as the texts they were written as (SQLite and the
-// desktop database kept in it), so that a condition on one must be a range of texts.
-bool comparesDateTimesAsTexts(DbmsKind kind);
-// The range of the texts that read as the moment, from (included) to before (excluded): the
-// bounds of dateTimeCondition on such a server.
-struct DateTimeTextRange {
-    std::string from;
-    std::string before;
-};
-DateTimeTextRange dateTimeTextRange(const DateTimeValue& value);
-// "c>=? AND c<?": the same condition for a statement that binds the range's two texts, from
-// and before, in that order.
-std::string boundDateTimeRange(std::string_view column);
 
 }  // namespace sqltext
