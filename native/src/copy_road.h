@@ -5,9 +5,9 @@
 // (RoadSettings::rowsPerGroup) or to its bytes, so groups that end short of both (at a change
 // of form, or where a COPY may carry fewer bytes than a transaction) share one. Each row set
 // is encoded as it is read and handed to the session's sender thread, so that the server
-// takes in one row set while the next is read: the two sides overlap. The row sets of a transaction are kept until the server
-// has committed it; only then are they counted, logged and listed as written. A transaction
-// that is not committed goes again row set by row set through the rowset writer (parameter
+// takes in one row set while the next is read: the two sides overlap. The row sets of a
+// transaction are kept until the server has committed it; only then are they counted, logged
+// and listed as written. A transaction that is not committed goes again row set by row set through the rowset writer (parameter
 // arrays, then row by row), which finds and logs the bad rows of a group COPY refused and
 // writes the others that the refusal rolled back with it; a refusal for no reason of the
 // rows' own closes the road for the rest of the transfer. Rows go in COPY's binary form where

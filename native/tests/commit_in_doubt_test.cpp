@@ -26,8 +26,8 @@ constexpr int kRows = 3000;
 struct DoubtCase {
     const char* name;
     Road road;
-    int cutAt;     // the COMMIT whose session is cut (1: the first); 0: none
-    int inDoubt;   // the rows of that commit: kept by the server, neither counted nor written again
+    int cutAt;    // the COMMIT whose session is cut (1: the first); 0: none
+    int inDoubt;  // the rows of that commit: kept by the server, neither counted nor written again
 };
 
 void PrintTo(const DoubtCase& c, std::ostream* out) { *out << c.name; }

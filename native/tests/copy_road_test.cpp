@@ -120,8 +120,9 @@ int32_t endTheCopySessionAtTheFifthRowSet() {
     // server has answered the COMMIT of the one before, and its next statement is a BEGIN.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!sessionEnded && std::chrono::steady_clock::now() < until) {
-        const Rows ended = readRows(lostChannel, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid = " +
-                                                     *copySession + " AND state = 'idle'");
+        const Rows ended =
+            readRows(lostChannel, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid = " + *copySession +
+                                      " AND state = 'idle'");
         sessionEnded = ended.size() == 1 && ended[0][0] && (*ended[0][0] == "1" || *ended[0][0] == "t");
         if (!sessionEnded) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

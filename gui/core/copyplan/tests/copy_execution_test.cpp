@@ -389,8 +389,8 @@ TEST_F(CopyFailuresTest, ARunWhoseCommitIsCutOffTellsThatItsLastRowsAreInDoubt) 
     EXPECT_EQ(count(" WHERE id > " + std::to_string(kept)), 0) << "the rows in order, none skipped";
     EXPECT_GT(committed, 0);
     EXPECT_GT(kept, committed) << "the server kept the rows of the commit it was not let to answer";
-    EXPECT_EQ(count(" WHERE xmin <> (SELECT xmin FROM " + onTarget(numbers.name) + " WHERE id = " +
-                    std::to_string(kept) + ")"),
+    EXPECT_EQ(count(" WHERE xmin <> (SELECT xmin FROM " + onTarget(numbers.name) +
+                    " WHERE id = " + std::to_string(kept) + ")"),
               committed)
         << "two transactions";
     const std::string inDoubt =
