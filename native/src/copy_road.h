@@ -1,21 +1,21 @@
 #pragma once
-// The COPY road of the array path. Row sets are gathered into groups by the bytes of their
-// buffers, and each group goes as one COPY on the second session. Groups are committed in
-// transactions: a transaction ends with the group that brings it to the commit count of rows
-// (RoadSettings::rowsPerGroup) or to its bytes, so groups that end short of both (at a change
-// of form, or where a COPY may carry fewer bytes than a transaction) share one. Each row set
-// is encoded as it is read and handed to the session's sender thread, so that the server
-// takes in one row set while the next is read: the two sides overlap. The row sets of a
-// transaction are kept until the server has committed it; only then are they counted, logged
-// and listed as written. A transaction that is not committed goes again row set by row set through the rowset writer (parameter
-// arrays, then row by row), which finds and logs the bad rows of a group COPY refused and
-// writes the others that the refusal rolled back with it; a refusal for no reason of the
-// rows' own closes the road for the rest of the transfer. Rows go in COPY's binary form where
-// the road takes it; a row set that form cannot carry as its text would goes in the text
-// form, in a COPY of its own. A transfer that ends early (a failure, Cancel) leaves nothing
-// of the transaction it was sending: it is given up. A transaction whose session is lost after
-// its COMMIT was sent, before the server answered, ends the transfer: whether the server
-// committed the rows of its COPYs is unknown, and the destination's connection says so.
+// The COPY road of the array path. Row sets are gathered into groups by the bytes of their buffers,
+// and each group goes as one COPY on the second session. Groups are committed in transactions: a
+// transaction ends with the group that brings it to the commit count of rows
+// (RoadSettings::rowsPerGroup) or to its bytes, so groups that end short of both (at a change of
+// form, or where a COPY may carry fewer bytes than a transaction) share one. Each row set is
+// encoded as it is read and handed to the session's sender thread, so that the server takes in one
+// row set while the next is read: the two sides overlap. The row sets of a transaction are kept
+// until the server has committed it; only then are they counted, logged and listed as written. A
+// transaction that is not committed goes again row set by row set through the rowset writer
+// (parameter arrays, then row by row), which finds and logs the bad rows of a group COPY refused
+// and writes the others that the refusal rolled back with it; a refusal for no reason of the rows'
+// own closes the road for the rest of the transfer. Rows go in COPY's binary form where the road
+// takes it; a row set that form cannot carry as its text would goes in the text form, in a COPY of
+// its own. A transfer that ends early (a failure, Cancel) leaves nothing of the transaction it was
+// sending: it is given up. A transaction whose session is lost after its COMMIT was sent, before
+// the server answered, ends the transfer: whether the server committed the rows of its COPYs is
+// unknown, and the destination's connection says so.
 
 #include <cstdint>
 #include <deque>
