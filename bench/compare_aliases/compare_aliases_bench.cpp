@@ -6,7 +6,8 @@
 // the data-management window does: the process's first call, then the same again warm; then
 // into the log alone, and the engine's comparison and the text tables alone, without the log.
 // Beside it, in the same run: sqldiff --table on the same two files, the tool a user would pick
-// to see how two SQLite tables differ.
+// to see how two SQLite tables differ. The process starts as the program does, its allocator
+// set to keep freed memory for the next run.
 
 #include "core/jobs/data_service.h"
 
@@ -14,6 +15,7 @@
 #include "bench_services.h"
 
 #include "common/framework/program_context.h"
+#include "common/framework/program_memory.h"
 #include "common/framework/text_box_progress.h"
 #include "common/results/fixed_width_text.h"
 
@@ -78,6 +80,8 @@ void print(const char* what, long long rows, double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // as the program starts
+    tarnwick::KeepFreedMemoryForReuse();
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
     const long long rows = argc > 1 ? std::atoll(argv[1]) : 100000;

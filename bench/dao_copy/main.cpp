@@ -1,8 +1,9 @@
 // Reads a 100,000-row table of 8 columns three ways in one run: JetDB's SQLRead (the
 // provider's SELECT and the copy that JetDB hands out), the desktop-database provider's own
-// SELECT, and the sqlite3 shell printing the rows, which are read back and counted. The copy's
-// values are read and summed, and the sums checked against the shell's sums of the table. Goal:
-// SQLRead with every value of the copy read within 1.5 times the shell's time.
+// SELECT, and the sqlite3 shell printing the rows, which are read back and counted. Every value
+// of the copy whose reading is timed is then compared with the value SQLite holds in the same
+// row and column; a copy that differs anywhere fails the run. Goal: SQLRead with every value of
+// the copy read within 1.5 times the shell's time.
 //
 // Run by hand from a release build:  dao_copy [rows] [rounds]; the roads run in turns, ROUNDS
 // times (3 when not given).
@@ -14,15 +15,16 @@
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
+#include "automation/vb_date.h"
 
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -52,62 +54,76 @@ void makeTable(const std::string& path, long rows) {
     sqlite3_close(db);
 }
 
-// What a copy holds, summed from every value read once, or from the sqlite3 shell's sums of
-// the same columns: a copy that lost or changed values does not match.
-struct Digest {
-    long long rows = 0, ids = 0, qty = 0, flags = 0, codeLength = 0, nameLength = 0, placed = 0;
-    long long priceCents = 0;
-    double amount = 0;
-
-    bool matches(const Digest& other) const {
-        return rows == other.rows && ids == other.ids && qty == other.qty && flags == other.flags &&
-               codeLength == other.codeLength && nameLength == other.nameLength && placed == other.placed &&
-               priceCents == other.priceCents && std::abs(amount - other.amount) <= 1e-9 * std::abs(other.amount);
-    }
-    std::string text() const {
-        char line[256];
-        std::snprintf(line, sizeof line,
-                      "%lld rows, ids %lld, qty %lld, flags %lld, text %lld+%lld, price %lld.%02lld, "
-                      "amount %.3f, %lld dates",
-                      rows, ids, qty, flags, codeLength, nameLength, priceCents / 100, priceCents % 100, amount,
-                      placed);
-        return line;
-    }
+// Every value of the copy read once, as a caller that uses the whole copy reads it: the rows
+// read, and a sum of what was read, so that no read can be left out.
+struct ReadValues {
+    long long rows = 0;
+    double sum = 0;
 };
 
-// Every value of the copy read once, as a caller that uses the whole copy reads it.
-Digest readEveryValue(ado::Recordset& rows) {
-    Digest digest;
+ReadValues readEveryValue(ado::Recordset& rows) {
+    ReadValues read;
     ado::Fields& fields = rows.fields();
-    double price = 0;
     for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
-        ++digest.rows;
-        digest.ids += fields.item(0).value().toInt64();
-        digest.codeLength += static_cast<long long>(fields.item(1).value().textOrEmpty().size());
-        digest.nameLength += static_cast<long long>(fields.item(2).value().textOrEmpty().size());
-        digest.qty += fields.item(3).value().toInt64();
-        digest.flags += fields.item(4).value().toInt64();
-        price += fields.item(5).value().toDouble();
-        digest.amount += fields.item(6).value().toDouble();
-        digest.placed += fields.item(7).value().isNull() ? 0 : 1;
+        ++read.rows;
+        read.sum += static_cast<double>(fields.item(0).value().toInt64() + fields.item(3).value().toInt64() +
+                                        fields.item(4).value().toInt64());
+        read.sum += static_cast<double>(fields.item(1).value().textOrEmpty().size() +
+                                        fields.item(2).value().textOrEmpty().size());
+        read.sum += fields.item(5).value().toDouble() + fields.item(6).value().toDouble();
+        read.sum += fields.item(7).value().isNull() ? 0 : fields.item(7).value().toDate();
     }
-    digest.priceCents = std::llround(price * 100);
-    return digest;
+    return read;
 }
 
-// The same sums as the sqlite3 shell gives them.
-Digest shellDigest(const std::string& path) {
-    const std::string line = bench::shellOutput(
-        "sqlite3 -separator ' ' '" + path +
-        "' 'SELECT count(*), sum(id), sum(qty), sum(flag), sum(length(code)), sum(length(name)), count(placed), "
-        "round(total(price) * 100), total(amount) FROM big'");
-    Digest digest;
-    double cents = 0;
-    if (std::sscanf(line.c_str(), "%lld %lld %lld %lld %lld %lld %lld %lf %lf", &digest.rows, &digest.ids, &digest.qty,
-                    &digest.flags, &digest.codeLength, &digest.nameLength, &digest.placed, &cents, &digest.amount) != 9)
-        throw std::runtime_error("sqlite3 gave no sums: " + line);
-    digest.priceCents = std::llround(cents);
-    return digest;
+// The copy's value beside SQLite's value of the same row and column: the same number (integers
+// and reals exactly), the same text, the same date and time, or both null.
+bool sameValue(const automation::Variant& copied, sqlite3_stmt* row, int column) {
+    switch (sqlite3_column_type(row, column)) {
+    case SQLITE_NULL: return copied.isNull();
+    case SQLITE_INTEGER: return !copied.isNull() && copied.toInt64() == sqlite3_column_int64(row, column);
+    case SQLITE_FLOAT: return !copied.isNull() && copied.toDouble() == sqlite3_column_double(row, column);
+    default: break;
+    }
+    const std::string held = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    if (copied.type() == automation::VarType::Date) return automation::preciseDateTimeText(copied.toDate()) == held;
+    return copied.isString() && copied.textOrEmpty() == held;
+}
+
+// The first place where the copy differs from the table as SQLite reads it, or none; compared:
+// the values compared.
+std::optional<std::string> firstDifference(ado::Recordset& rows, const std::string& path, long long& compared) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* table = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, "SELECT * FROM big ORDER BY rowid", -1, &table, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return "sqlite3 cannot read the table";
+    }
+    std::optional<std::string> difference;
+    ado::Fields& fields = rows.fields();
+    long long row = 1;
+    for (rows.moveFirst(); !rows.eof() && !difference; rows.moveNext(), ++row) {
+        if (sqlite3_step(table) != SQLITE_ROW) {
+            difference = "the copy has more rows than the table";
+            break;
+        }
+        const int columns = sqlite3_column_count(table);
+        if (fields.count() != static_cast<std::size_t>(columns))
+            difference = "the copy has other columns than the table";
+        for (int column = 0; column < columns && !difference; ++column, ++compared) {
+            const automation::Variant copied = fields.item(static_cast<std::size_t>(column)).value();
+            if (sameValue(copied, table, column)) continue;
+            const unsigned char* held = sqlite3_column_text(table, column);
+            difference = "row " + std::to_string(row) + ", column " + sqlite3_column_name(table, column) + ": copy '" +
+                         (copied.isNull() ? "Null" : copied.toString()) + "', sqlite3 '" +
+                         (held ? reinterpret_cast<const char*>(held) : "NULL") + "'";
+        }
+    }
+    if (!difference && sqlite3_step(table) == SQLITE_ROW) difference = "the copy has fewer rows than the table";
+    sqlite3_finalize(table);
+    sqlite3_close(db);
+    return difference;
 }
 
 double median(std::vector<double> values) {
@@ -131,7 +147,6 @@ int main(int argc, char** argv) {
         provider->open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path);
         provider->execute(select);  // the file in the page cache and the heap grown for every road alike
 
-        const Digest expected = shellDigest(path);
         tarnwick::JetDB jdb;
         std::string msg;
         if (!jdb.DbOpen(path, msg)) throw std::runtime_error(msg);
@@ -148,12 +163,13 @@ int main(int argc, char** argv) {
             const double jetCpu = bench::cpuSeconds() - cpu;
             bench::printRate("JetDB SQLRead (provider SELECT and DAO copy)", copied, jet);
 
-            Digest copiedValues;
+            ReadValues copiedValues;
+            std::shared_ptr<ado::Recordset> readCopy;
             cpu = bench::cpuSeconds();
             const double jetRead = bench::secondsOf([&] {
-                auto copy = jdb.SQLRead(select, msg);
-                if (!copy) throw std::runtime_error(msg);
-                copiedValues = readEveryValue(*copy);
+                readCopy = jdb.SQLRead(select, msg);
+                if (!readCopy) throw std::runtime_error(msg);
+                copiedValues = readEveryValue(*readCopy);
             });
             const double jetReadCpu = bench::cpuSeconds() - cpu;
             bench::printRate("the same, and every value of the copy read once", copiedValues.rows, jetRead);
@@ -170,10 +186,15 @@ int main(int argc, char** argv) {
             bench::printRate("sqlite3 shell, rows printed, read back and counted", printed, shell);
             if (copied != rows || copiedValues.rows != rows || read != rows || printed != rows)
                 throw std::runtime_error("a road lost rows");
-            const bool same = copiedValues.matches(expected);
-            std::printf("  check: the copy's values %s sqlite3's sums (%s)\n", same ? "match" : "DO NOT match",
-                        copiedValues.text().c_str());
-            if (!same) throw std::runtime_error("the copy's values differ from the table's: " + expected.text());
+            // The copy whose reading was timed, value by value beside the table's.
+            long long compared = 0;
+            const std::optional<std::string> difference = firstDifference(*readCopy, path, compared);
+            if (difference) {
+                std::printf("  check: the copy DIFFERS from the table as sqlite3 reads it: %s\n", difference->c_str());
+                throw std::runtime_error("the copy's values differ from the table's: " + *difference);
+            }
+            std::printf("  check: each of the copy's %lld values is the table's, as sqlite3 reads it\n", compared);
+            readCopy.reset();
             std::printf(
                 "  SQLRead / provider SELECT: %.2f   SQLRead / sqlite3: %.2f   "
                 "SQLRead and every value read / sqlite3: %.2f (goal at most 1.5)\n",

@@ -1,21 +1,26 @@
 // Usage: record_mirror_bench [rows]   (100000 when not given)
 // A result of rows rows (id, grp = id % 10, name, qty); an UPDATE and a DELETE each touch the
 // rows of one group (a tenth). Times: the local mirror by the statement's WHERE text as a
-// filter; the mirror by key of the touched rows read again; and, as a user would do instead,
-// SQLite running the statement and the whole result read again. Each road's result is checked
-// against SQLite's table after the same two statements: rows, the sum of qty, the rows named
-// 'x' and those of group 4 left.
+// filter; the mirror by key, with the touched rows read from the database through the
+// desktop-database provider as the program reads them (after the UPDATE, before the DELETE)
+// inside the time; and, as a user would do instead, SQLite running the statement and the whole
+// result read again. Each road's result is checked against SQLite's table after the same two
+// statements: rows, the sum of qty, the rows named 'x' and those of group 4 left; a road whose
+// result differs fails the run.
 
 #include "core/records/local_recordset_changes.h"
 
+#include "ado/connection.h"
 #include "ado/recordset.h"
 #include "ui/headless_user_interface.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,9 +37,8 @@ double secondsOf(const std::function<void()>& work) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The rows of one group as the database holds them after "UPDATE t SET qty=0, name='x'"
-// (changed), or as they were.
-std::shared_ptr<ado::Recordset> result(int rows, int onlyGroup = -1, bool changed = false) {
+// The result as the program shows it before the two statements.
+std::shared_ptr<ado::Recordset> result(int rows) {
     auto rs = ado::Recordset::create();
     rs->fields().append("id", ado::adInteger);
     rs->fields().append("grp", ado::adInteger);
@@ -42,12 +46,21 @@ std::shared_ptr<ado::Recordset> result(int rows, int onlyGroup = -1, bool change
     rs->fields().append("qty", ado::adInteger, 0, ado::adFldMayBeNull);
     rs->open();
     for (int id = 1; id <= rows; ++id)
-        if (onlyGroup < 0 || id % 10 == onlyGroup)
-            rs->loadRow({Variant(id), Variant(id % 10),
-                         Variant(changed ? std::string("x") : "item " + std::to_string(id)),
-                         Variant(changed ? 0 : id % 97)});
+        rs->loadRow({Variant(id), Variant(id % 10), Variant("item " + std::to_string(id)), Variant(id % 97)});
     rs->moveFirst();
     return rs;
+}
+
+// The rows of the result, as the database holds them before the two statements.
+const char* const kFillTable =
+    "CREATE TABLE t (id INTEGER PRIMARY KEY, grp INTEGER, name TEXT, qty INTEGER); "
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %d) "
+    "INSERT INTO t SELECT i, i %% 10, 'item ' || i, i %% 97 FROM n";
+
+std::string fillTable(int rows) {
+    char sql[512];
+    std::snprintf(sql, sizeof sql, kFillTable, rows);
+    return sql;
 }
 
 void exec(sqlite3* db, const std::string& sql) {
@@ -116,22 +129,38 @@ int main(int argc, char** argv) {
     const double deleteByFilter = secondsOf([&] { tarnwick::MirrorDelete(*local, "DELETE FROM t WHERE grp=4"); });
     const Digest byFilter = digestOf(*local);
 
+    // By key: the statements run on a file, and the touched rows read from it as the program
+    // reads them, through the desktop-database provider: after the UPDATE the rows it changed,
+    // before the DELETE the rows it will delete.
+    char pattern[] = "/tmp/record_mirror_benchXXXXXX";
+    const std::filesystem::path folder = ::mkdtemp(pattern);
+    const std::string file = (folder / "mirror.db").string();
+    sqlite3* database = nullptr;
+    sqlite3_open(file.c_str(), &database);
+    exec(database, "BEGIN; " + fillTable(rows) + "; COMMIT");
+    auto provider = ado::Connection::create();
+    provider->open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file);
     local = result(rows);
-    auto touched = result(rows, 3, true);
+    exec(database, "UPDATE t SET qty=0, name='x' WHERE grp=3");
     const double updateByKey = secondsOf([&] {
+        const std::shared_ptr<ado::Recordset> touched =
+            provider->execute("SELECT id, grp, name, qty FROM t WHERE grp=3");
         tarnwick::UpdateMatchingRows(*touched, *local, keys, {"qty", "name"});
     });
-    auto deleted = result(rows, 4);
-    const double deleteByKey = secondsOf([&] { tarnwick::DeleteMatchingRows(*deleted, *local, keys); });
+    std::shared_ptr<ado::Recordset> deleted;
+    double deleteByKey =
+        secondsOf([&] { deleted = provider->execute("SELECT id, grp, name, qty FROM t WHERE grp=4"); });
+    exec(database, "DELETE FROM t WHERE grp=4");
+    deleteByKey += secondsOf([&] { tarnwick::DeleteMatchingRows(*deleted, *local, keys); });
+    deleted.reset();
+    provider->close();
+    sqlite3_close(database);
+    std::filesystem::remove_all(folder);
     const Digest byKey = digestOf(*local);
 
     sqlite3* db = nullptr;
     sqlite3_open(":memory:", &db);
-    exec(db, "CREATE TABLE t (id INTEGER PRIMARY KEY, grp INTEGER, name TEXT, qty INTEGER)");
-    exec(db, "BEGIN");
-    exec(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows) +
-                 ") INSERT INTO t SELECT i, i % 10, 'item ' || i, i % 97 FROM n");
-    exec(db, "COMMIT");
+    exec(db, "BEGIN; " + fillTable(rows) + "; COMMIT");
     const double sqliteUpdate = secondsOf([&] {
         exec(db, "UPDATE t SET qty=0, name='x' WHERE grp=3");
         readAll(db);
@@ -144,9 +173,9 @@ int main(int argc, char** argv) {
     sqlite3_close(db);
 
     std::printf("record_mirror: %d rows, %d touched per statement\n", rows, rows / 10);
-    std::printf("  UPDATE  by filter %8.3f s   by key re-read %8.3f s   sqlite3 run + read all %8.3f s\n",
+    std::printf("  UPDATE  by filter %8.3f s   by key, rows re-read %8.3f s   sqlite3 run + read all %8.3f s\n",
                 updateByFilter, updateByKey, sqliteUpdate);
-    std::printf("  DELETE  by filter %8.3f s   by key re-read %8.3f s   sqlite3 run + read all %8.3f s\n",
+    std::printf("  DELETE  by filter %8.3f s   by key, rows re-read %8.3f s   sqlite3 run + read all %8.3f s\n",
                 deleteByFilter, deleteByKey, sqliteDelete);
     std::printf("  check: sqlite3 holds %s\n", textOf(bySqlite).c_str());
     bool same = true;

@@ -2,7 +2,9 @@
 // same run on the private test servers (bench/routing/run.sh):
 //  - INSERT ... SELECT of ROWS rows from a SQLite alias into a PostgreSQL alias through
 //    ITarnwick.SQLWrite, beside the native library's own TransferData of the same rows
-//    (the engine's overhead: classification, the column probe, the external reference);
+//    (the engine's overhead: classification, the column probe, the external reference); each
+//    target is counted and each of its columns summed against the source, and a target that
+//    differs fails the run;
 //  - a join of JOIN_ROWS PostgreSQL rows with JOIN_ROWS SQLite rows through ITarnwick.SQLRead
 //    (in the application database, PostgreSQL reached through its external reference), beside
 //    the same join inside SQLite on local copies of both tables, the copies' making timed;
@@ -29,6 +31,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,6 +56,18 @@ public:
             throw std::runtime_error(sql.substr(0, 80) + ": " + text);
         }
     }
+    // The first row of a query, its values as whole numbers.
+    std::vector<long long> firstRow(const std::string& sql) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        std::vector<long long> values;
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            for (int i = 0; i < sqlite3_column_count(statement); ++i)
+                values.push_back(sqlite3_column_int64(statement, i));
+        sqlite3_finalize(statement);
+        return values;
+    }
     // Steps through every row reading every value, as a program that shows them would.
     long long readAll(const std::string& sql) {
         sqlite3_stmt* statement = nullptr;
@@ -70,6 +85,38 @@ public:
 private:
     sqlite3* db_ = nullptr;
 };
+
+// A table's rows counted and each column summed (amounts in cents, timestamps in seconds,
+// texts by their characters), in each server's SQL: a target that lost, doubled or changed
+// rows or values of a column does not give the source's figures.
+const char* const kSqliteSums =
+    "SELECT count(*), sum(id), sum(CAST(round(amount * 100) AS INTEGER)), "
+    "sum(CAST(strftime('%s', stamp) AS INTEGER)), sum(length(name)), sum(length(note)) FROM ";
+const char* const kPgSums =
+    "SELECT count(*), sum(id), sum(round(amount * 100))::bigint, sum(extract(epoch FROM stamp))::bigint, "
+    "sum(char_length(name)), sum(char_length(note)) FROM ";
+
+std::vector<long long> pgSums(const bench::TestServers& servers, const std::string& table) {
+    bench::OdbcConnection connection(servers.pgOdbc());
+    bench::OdbcStatement statement(connection);
+    std::string sql = kPgSums + table;
+    statement.check(SQLExecDirect(statement.handle, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), "sums");
+    statement.check(SQLFetch(statement.handle), "sums fetch");
+    std::vector<long long> values(6);
+    for (size_t i = 0; i < values.size(); ++i) {
+        SQLLEN indicator = 0;
+        statement.check(
+            SQLGetData(statement.handle, static_cast<SQLUSMALLINT>(i + 1), SQL_C_SBIGINT, &values[i], 0, &indicator),
+            "sum");
+    }
+    return values;
+}
+
+std::string sumsText(const std::vector<long long>& sums) {
+    std::string text;
+    for (long long value : sums) text += (text.empty() ? "" : " ") + std::to_string(value);
+    return text;
+}
 
 void nativeExecute(std::int32_t connection, const std::string& sql) {
     if (ExecuteDirect(connection, sql.c_str()) < 0) throw std::runtime_error("failed: " + sql.substr(0, 80));
@@ -93,6 +140,16 @@ void insertSelect(zelk::ITarnwick& engine, const bench::TestServers& servers, co
     };
     const std::string write = std::string("INSERT INTO bench_route_target (") + kColumns + ") VALUES (?, ?, ?, ?, ?)";
     const std::string read = std::string("SELECT ") + kColumns + " FROM bench_source";
+    const std::vector<long long> sourceSums = lite.firstRow(std::string(kSqliteSums) + "bench_source");
+    // The target as the road left it, counted and summed beside the source.
+    const auto checkTarget = [&](const char* road) {
+        const std::vector<long long> sums = pgSums(servers, "bench_route_target");
+        const bool same = sums == sourceSums;
+        std::printf("  check: %s's target %s (rows, ids, cents, seconds, name and note characters: %s)\n", road,
+                    same ? "holds the source's rows" : "DIFFERS from the source", sumsText(sums).c_str());
+        if (!same)
+            throw std::runtime_error(std::string(road) + " wrote other rows than the source's " + sumsText(sourceSums));
+    };
     double nativeSeconds = 0, engineSeconds = 0;
     for (int round = 0; round < 2; ++round) {
         fresh();
@@ -100,12 +157,14 @@ void insertSelect(zelk::ITarnwick& engine, const bench::TestServers& servers, co
         const double native =
             bench::secondsOf([&] { TransferData(write.c_str(), pg, read.c_str(), source, &ok, &failed); });
         bench::printRate("native TransferData", ok, native, 46);
+        checkTarget("TransferData");
         fresh();
         std::string statement =
             std::string("insert into [pg].bench_route_target select ") + kColumns + " from [lite].bench_source";
         std::int32_t written = 0;
         const double routed = bench::secondsOf([&] { written = engine.SQLWrite(statement); });
         bench::printRate("engine SQLWrite (classified, probed, routed)", written, routed, 46);
+        checkTarget("SQLWrite");
         if (written != rows || ok != rows) throw std::runtime_error("not every row arrived");
         nativeSeconds += native;
         engineSeconds += routed;

@@ -3,14 +3,17 @@
 // and the sqlite3 shell. The same rows (integer, varchar(40), numeric(12,2), timestamp,
 // varchar(200)) go from SQLite into PostgreSQL, MariaDB and SQLite, and from PostgreSQL into
 // SQLite; rows with a 2 KB text and a 10 KB binary value besides go from SQLite into
-// PostgreSQL by the multi-row INSERT and by COPY in turns (ROUNDS runs of each), beside psql's
-// \copy and pgloader on the same rows, and from SQLite and from
+// PostgreSQL by the multi-row INSERT and by COPY in turns (ROUNDS runs of each), beside the
+// sqlite3 -csv | psql \copy pipe, psql's binary \copy out of the server's own copy of the rows
+// piped into its binary \copy in (each reference making its data in the time, as the roads read
+// theirs), and pgloader on the same rows, and from SQLite and from
 // PostgreSQL into SQLite, beside the sqlite3 shell's ATTACH and INSERT ... SELECT of the same
 // rows. Into MariaDB, parameter arrays and one INSERT of many rows run in turns (ROUNDS runs of
 // each, every other round in the opposite order) on plain rows and rows with long values from
 // SQLite and from PostgreSQL, on chosen rows and on the staging of a set update, with the
 // transfer's and the server's CPU time. Each road runs in a process of its own, and each
-// target is checked by counting and summing it against the source. "As before" is the road
+// target is checked by counting it and summing each of its columns against the source; a road
+// of the library whose target differs (or that fails) fails the run. "As before" is the road
 // the transfers took before COPY and multi-row INSERTs: parameter arrays from a source whose
 // driver holds the whole result.
 // The roads taken run again on LARGE_ROWS rows, to show that their memory does not grow with
@@ -49,6 +52,9 @@ const std::string kLongCopy = "multi-row INSERT";
 // Plain rows into PostgreSQL: the road taken and the pipe, in turns.
 const std::string kCopyTaken = "COPY (the road taken)";
 const std::string kPipe = "sqlite3 -csv | psql \\copy (the pipe)";
+// Rows with long values: psql's binary \copy out of the server's copy of them, into its binary
+// \copy in.
+const std::string kBinaryPipe = "psql binary \\copy out | psql binary \\copy in";
 
 }  // namespace
 
@@ -188,19 +194,17 @@ int main(int argc, char** argv) {
         if (longRows > 0) {
             fillLongSource(sqliteLong, longRows);
             const std::string longCsv = servers.folder + "/bench_long.csv";
-            runTool("sqlite3 -csv '" + longFile +
-                        "' \"SELECT id, name, amount, stamp, note, body, '\\x' || hex(data) "
-                        "FROM bench_long\" > '" +
-                        longCsv + "'",
-                    0);
+            // The rows as CSV, the binary values as bytea's hexadecimal text.
+            const std::string longCsvSelect =
+                "\"SELECT id, name, amount, stamp, note, body, '\\x' || hex(data) FROM bench_long\"";
+            runTool("sqlite3 -csv '" + longFile + "' " + longCsvSelect + " > '" + longCsv + "'", 0);
             // The server's own intake of such rows, the bound of every road: the same rows in a
             // table of the server copied into another inside it, and sent by psql's \copy in
-            // binary form (raw bytes instead of hex text), its file made beforehand.
+            // binary form (raw bytes instead of hex text), read out of that table by psql's binary
+            // \copy in the same time.
             execute(pg, "DROP TABLE bench_long_server", true);
             execute(pg, "CREATE TABLE bench_long_server" + tableDefinition("TIMESTAMP", "BYTEA"));
             runTool(servers.psql("\\copy bench_long_server FROM '" + longCsv + "' CSV"), 0);
-            const std::string longBinary = servers.folder + "/bench_long.bin";
-            runTool(servers.psql("\\copy bench_long_server TO '" + longBinary + "' (FORMAT binary)"), 0);
             const std::string fromLong = std::string("SELECT ") + kLongColumns + " FROM bench_long";
             const std::string longInsert = std::string("INSERT INTO bench_target") + kLongInsert;
             const std::string few = " WHERE id <= " + std::to_string(std::min(fewRows, longRows));
@@ -216,10 +220,13 @@ int main(int argc, char** argv) {
                                               longInsert, kLongColumns);
                     },
                     std::min(fewRows, longRows)),
-                tool("psql \\copy of the same rows (CSV made beforehand)",
-                     servers.psql("\\copy bench_long_copy FROM '" + longCsv + "' CSV"), "bench_long_copy", longRows),
-                tool("psql \\copy in binary form (file made beforehand)",
-                     servers.psql("\\copy bench_long_binary FROM '" + longBinary + "' (FORMAT binary)"),
+                tool(kPipe,
+                     "sqlite3 -csv '" + longFile + "' " + longCsvSelect + " | " +
+                         servers.psql("\\copy bench_long_copy FROM STDIN CSV"),
+                     "bench_long_copy", longRows),
+                tool(kBinaryPipe,
+                     servers.psql("\\copy bench_long_server TO STDOUT (FORMAT binary)") + " | " +
+                         servers.psql("\\copy bench_long_binary FROM STDIN (FORMAT binary)"),
                      "bench_long_binary", longRows),
                 tool("INSERT ... SELECT inside the server",
                      servers.psql("INSERT INTO bench_long_inside SELECT * FROM bench_long_server"), "bench_long_inside",
@@ -256,7 +263,6 @@ int main(int argc, char** argv) {
             mariaDbChosenTurns(sqliteLong, "bench_long", maria, std::min(fewRows, longRows), true, rounds);
             for (const char* table : {"bench_long_copy", "bench_long_binary", "bench_long_inside", "bench_long_server"})
                 execute(pg, std::string("DROP TABLE ") + table, true);
-            std::remove(longBinary.c_str());
 
             // The same rows into SQLite: from the SQLite file, and from a PostgreSQL table that
             // psql \copy filled with them.
@@ -434,7 +440,7 @@ int main(int argc, char** argv) {
             printTurns(postgres, "plain rows", kCopyTaken, kPipe);
             std::printf(
                 "  into PostgreSQL: %.2f times the sqlite3 -csv | psql \\copy pipe's time, medians of the turns "
-                "(at most 1.1)\n",
+                "(at most 1.0)\n",
                 medianSeconds(postgres, kCopyTaken) / pipeSeconds);
         }
         const double driverRate = rateOf(postgres, "COPY, rows read through the SQLite driver (as before)");
@@ -451,16 +457,14 @@ int main(int argc, char** argv) {
                 copyRate / longRate);
             // The reference that carries the same bytes: the road takes such rows in COPY's binary
             // form, as psql's binary \copy sends them; the CSV form sends each byte as two digits.
-            const double longBinary = rateOf(longPostgres, "psql \\copy in binary form (file made beforehand)");
+            // Both read their rows in the time they are measured by.
+            const double longBinary = rateOf(longPostgres, kBinaryPipe);
             if (longBinary > 0)
                 std::printf(
-                    "  with long columns: %.2f times psql's binary \\copy's rate (binary COPY beside binary COPY)\n",
+                    "  with long columns: %.2f times the rate of psql's binary \\copy out piped into its binary "
+                    "\\copy in (binary COPY beside binary COPY)\n",
                     longRate / longBinary);
-            const double longPsql = rateOf(longPostgres, "psql \\copy of the same rows (CSV made beforehand)");
             const double longLoader = rateOf(longPostgres, "pgloader (SQLite file to PostgreSQL)");
-            if (longPsql > 0)
-                std::printf("  with long columns: %.2f times psql's CSV \\copy's rate (at least 1.5)\n",
-                            longRate / longPsql);
             if (longLoader > 0)
                 std::printf("  with long columns: %.2f times pgloader's rate\n", longRate / longLoader);
             else
@@ -499,7 +503,8 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 4 && largeRows > 0; ++i)
             printMemory(pairs[i], maxResidentMbOf(*small[i], taken[i]), maxResidentMbOf(large[i], taken[i]), rows,
                         largeRows);
-        return 0;
+        for (const std::string& wrong : wrongRoads) std::printf("FAILED: %s\n", wrong.c_str());
+        return wrongRoads.empty() ? 0 : 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "transfer_bench: %s\n", error.what());
         return 1;

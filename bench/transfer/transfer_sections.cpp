@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -16,6 +16,7 @@ namespace transfer_bench {
 using bench::Figures;
 
 std::string sectionFilter;
+std::vector<std::string> wrongRoads;
 
 namespace {
 
@@ -32,16 +33,24 @@ std::string lastError(int32_t conn) {
     return text;
 }
 
-// Counts and sums of a table, to tell that a road moved the same rows.
+// Counts and sums of every column of a table, to tell that a road moved the same rows: the
+// rows, the ids, the amounts in cents, the timestamps in seconds, the texts' characters and the
+// binary values' bytes; whole numbers, compared exactly.
 struct Checksum {
-    double values[7] = {};
+    static constexpr int kValues = 8;
+    long long values[kValues] = {};
     bool operator==(const Checksum& other) const {
-        for (int i = 0; i < 7; ++i) {
-            if (std::fabs(values[i] - other.values[i]) > 1e-6 * std::max(1.0, std::fabs(values[i]))) return false;
-        }
-        return true;
+        return std::equal(std::begin(values), std::end(values), std::begin(other.values));
     }
 };
+
+// The sum of the timestamps' whole seconds since 1970, in the database's SQL.
+std::string stampSeconds(const Database& database) {
+    const std::string name = database.name;
+    if (name == "SQLite") return "sum(CAST(strftime('%s', stamp) AS INTEGER))";
+    if (name == "MariaDB") return "sum(timestampdiff(SECOND, '1970-01-01 00:00:00', stamp))";
+    return "sum(floor(extract(epoch FROM stamp)))";
+}
 
 // The sums of the table's rows with id up to limit (all for 0); with the long columns' lengths.
 Checksum checksum(const Database& database, const std::string& table, long long limit, bool longColumns) {
@@ -49,17 +58,34 @@ Checksum checksum(const Database& database, const std::string& table, long long 
     bench::OdbcStatement statement(connection);
     const std::string length = database.charLength;
     const std::string bytes = length == "length" ? "length" : "octet_length";
-    std::string sql = "SELECT count(*), sum(id), sum(amount), sum(" + length + "(name)), sum(" + length + "(note)), " +
+    const std::string cents = length == "length" ? "CAST(round(amount * 100) AS INTEGER)" : "round(amount * 100)";
+    std::string sql = "SELECT count(*), sum(id), sum(" + cents + "), " + stampSeconds(database) + ", sum(" + length +
+                      "(name)), sum(" + length + "(note)), " +
                       (longColumns ? "sum(" + length + "(body)), sum(" + bytes + "(data))" : "0, 0") + " FROM " + table;
     if (limit > 0) sql += " WHERE id <= " + std::to_string(limit);
     statement.check(SQLExecDirect(statement.handle, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), "checksum");
     statement.check(SQLFetch(statement.handle), "checksum fetch");
     Checksum sums;
-    for (SQLUSMALLINT i = 1; i <= 7; ++i) {
+    for (int i = 0; i < Checksum::kValues; ++i) {
         SQLLEN indicator = 0;
-        statement.check(SQLGetData(statement.handle, i, SQL_C_DOUBLE, &sums.values[i - 1], 0, &indicator), "sum");
+        statement.check(SQLGetData(statement.handle, static_cast<SQLUSMALLINT>(i + 1), SQL_C_SBIGINT, &sums.values[i],
+                                   0, &indicator),
+                        "sum");
     }
     return sums;
+}
+
+// The transactions that wrote a PostgreSQL table's rows, as the server tells them apart.
+long long transactionsOf(const Database& database, const std::string& table) {
+    bench::OdbcConnection connection(database.odbc);
+    bench::OdbcStatement statement(connection);
+    std::string sql = "SELECT count(DISTINCT xmin::text) FROM " + table;
+    statement.check(SQLExecDirect(statement.handle, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), "xmin");
+    statement.check(SQLFetch(statement.handle), "xmin fetch");
+    long long transactions = 0;
+    SQLLEN indicator = 0;
+    statement.check(SQLGetData(statement.handle, 1, SQL_C_SBIGINT, &transactions, 0, &indicator), "xmin count");
+    return transactions;
 }
 
 }  // namespace
@@ -139,20 +165,27 @@ Results runSection(const Section& section) {
         }
         if (!figures.ok) {
             std::printf("  %-56s failed\n", road.title.c_str());
+            if (!road.tool) wrongRoads.push_back(section.title + ": " + road.title + " failed");
             continue;
         }
         bool same = false;
+        long long transactions = 0;
         try {
             same = checksum(*section.target, road.target, 0, section.longColumns) ==
                    checksum(*section.source, section.sourceTable, road.limit, section.longColumns);
+            if (std::string(section.target->name) == "PostgreSQL")
+                transactions = transactionsOf(*section.target, road.target);
         } catch (const std::exception& error) {
             std::printf("  %s: %s\n", road.title.c_str(), error.what());
         }
         std::printf("  %-56s %8.2f s %9.0f rows/s  max RSS %5ld MB  CPU %6.2f s", road.title.c_str(), figures.seconds,
                     figures.rows / figures.seconds, figures.maxResidentKb / 1024, figures.cpuSeconds);
         if (measuresServer) std::printf(" + server %6.2f s", figures.serverCpuSeconds);
+        if (transactions > 0) std::printf("  %lld transactions", transactions);
         std::printf("  %s\n", same ? "same rows" : "ROWS DIFFER");
-        // A road whose rows differ is shown, and no goal is measured against it.
+        // A road whose rows differ is shown, and no goal is measured against it; one of the
+        // library's fails the run.
+        if (!same && !road.tool) wrongRoads.push_back(section.title + ": " + road.title + " wrote other rows");
         figures.ok = same;
         results.emplace_back(road.title, figures);
     }

@@ -53,7 +53,7 @@ long long chosenTransfer(const std::string& source, const std::string& target, c
 long long runTool(const std::string& command, long long rows);
 
 // One road of a section: its work in a child process, then its target checked against the
-// source's rows with id up to limit (all for 0).
+// source's rows with id up to limit (all for 0): counted, and every column summed.
 struct Road {
     std::string title;
     std::function<long long()> work;
@@ -78,6 +78,10 @@ using Results = std::vector<std::pair<std::string, bench::Figures>>;
 
 // Only the sections whose titles hold this text run (all when empty).
 extern std::string sectionFilter;
+// The library's roads that failed or wrote rows other than the source's, as "section: road ...":
+// each fails the run. (A reference tool's that differ are shown, and no goal is measured against
+// them.)
+extern std::vector<std::string> wrongRoads;
 bool runs(const std::string& title);
 Results runSection(const Section& section);
 

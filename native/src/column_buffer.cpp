@@ -185,6 +185,13 @@ std::optional<size_t> firstColumnWithoutBuffer(const std::vector<ColumnDescripti
     return std::nullopt;
 }
 
+size_t heldBytes(const std::vector<ColumnBuffer>& buffers) {
+    size_t bytes = 0;
+    for (const ColumnBuffer& buffer : buffers)
+        bytes += (buffer.elementSize() + sizeof(SQLLEN)) * static_cast<size_t>(std::max(buffer.rows(), 1));
+    return bytes;
+}
+
 int countLongColumns(const std::vector<ColumnDescription>& columns) {
     return static_cast<int>(std::count_if(columns.begin(), columns.end(),
                                           [](const ColumnDescription& c) { return odbc::isLongType(c.sqlType); }));

@@ -85,6 +85,9 @@ uint32_t heldTextCharacters(const ColumnDescription& column);
 std::optional<size_t> firstColumnWithoutBuffer(const std::vector<ColumnDescription>& columns,
                                                const std::vector<DataTypeInfo>& driverTypes);
 
+// The bytes a row set's buffers hold: every element and indicator of each buffer's rows.
+size_t heldBytes(const std::vector<ColumnBuffer>& buffers);
+
 // How many of the columns have a long type.
 int countLongColumns(const std::vector<ColumnDescription>& columns);
 

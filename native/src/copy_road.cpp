@@ -1,5 +1,8 @@
 #include "copy_road.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "copy_binary.h"
 #include "copy_text.h"
 #include "db_connection.h"
@@ -14,58 +17,101 @@ CopyRoad::CopyRoad(std::unique_ptr<CopySession> session, const std::vector<Colum
     : session_(std::move(session)),
       writer_(writer),
       record_(std::move(record)),
-      groupSets_(rowsetsPerGroup(buffers)),
-      sets_(2 * groupSets_, buffers),
+      groupBytes_(std::max<size_t>(roadSettings().copyGroupBytes, 1)),
+      transactionBytes_(std::max<size_t>(roadSettings().copyTransactionBytes, 1)),
+      commitRows_(std::max(roadSettings().rowsPerGroup, 1)),
       format_(copiesInBinary(buffers, session_->columnTypes()) ? CopySession::Format::Binary
-                                                               : CopySession::Format::Text) {}
+                                                               : CopySession::Format::Text) {
+    for (const ColumnBuffer& buffer : buffers) shape_.push_back({buffer.rows(), buffer.width(), buffer.typeTag()});
+}
 
 CopyRoad::~CopyRoad() {
-    // A transfer ended by a failure elsewhere (its reading, most often, or Cancel): the COPY
-    // being sent is given up, and the rows of a COPY that ended and wrote them are committed,
-    // so they are counted and listed all the same.
+    // A transfer ended by a failure elsewhere (its reading, most often, or Cancel): the open
+    // transaction is given up, and the rows of one whose commit was asked and done are
+    // committed, so they are counted and listed all the same.
     if (!session_) return;
     session_->abandon();
-    if (!inFlight_.outcome.valid()) return;
+    if (!committing_.outcome.valid()) return;
     try {
-        const CopyOutcome outcome = inFlight_.outcome.get();
-        if (outcome.unknown) writer_.destination().setCommitOutcomeUnknown(true);
-        if (!outcome.written) return;
-        for (const Rowset& rowset : inFlight_.rowsets) acceptWritten(rowset);
+        const CopyOutcome committed = committing_.outcome.get();
+        if (committed.unknown) writer_.destination().setCommitOutcomeUnknown(true);
+        if (!committed.written) return;
+        for (Group& group : committing_.groups) {
+            if (!group.outcome.get().written) continue;
+            for (const Rowset& rowset : group.rowsets) acceptWritten(rowset);
+        }
     } catch (...) {
         // The transfer fails already; its own failure is the one reported.
     }
 }
 
 std::vector<ColumnBuffer>& CopyRoad::nextBuffers() {
-    if (!session_) return sets_.front();
-    return sets_[gathering_ * groupSets_ + gathered_.size()];
+    if (!next_) next_ = takeSet();
+    return sets_[*next_];
+}
+
+std::vector<ColumnBuffer> CopyRoad::freshSet() const {
+    std::vector<ColumnBuffer> set;
+    set.reserve(shape_.size());
+    for (const BufferShape& buffer : shape_) set.emplace_back(buffer.rows, buffer.width, buffer.typeTag);
+    return set;
+}
+
+size_t CopyRoad::takeSet() {
+    if (freeSets_.empty()) {
+        sets_.push_back(freshSet());
+        return sets_.size() - 1;
+    }
+    const size_t set = freeSets_.back();
+    freeSets_.pop_back();
+    return set;
+}
+
+void CopyRoad::releaseSet(size_t set) {
+    // Buffers widened for long values are filled again by the next rows rather than made anew,
+    // unless they hold more than a transaction may (a row that large comes seldom).
+    if (heldBytes(sets_[set]) > transactionBytes_) sets_[set] = freshSet();
+    freeSets_.push_back(set);
 }
 
 void CopyRoad::add(int32_t rows) {
-    if (!session_) return writeByStatement(sets_.front(), rows);
-    size_t index = gathering_ * groupSets_ + gathered_.size();
+    const Rowset rowset{next_ ? *next_ : takeSet(), rows};
+    next_.reset();
+    if (!session_) return writeByStatement(rowset);
     std::string encoded = session_->emptyBlock();
-    const std::optional<CopySession::Format> format = encode(encoded, sets_[index], rows);
+    const std::optional<CopySession::Format> format = encode(encoded, sets_[rowset.set], rows);
     if (!format) {
-        // A value COPY cannot carry (cut short, or no text of its type): what came before
-        // goes first, then this row set by statement.
-        endGroup();
-        settle(inFlight_);
-        return writeByStatement(sets_[index], rows);
+        // A value COPY cannot carry (cut short, or no text of its type): what came before goes
+        // first, committed, then this row set by statement.
+        commitTransaction();
+        settle(committing_);
+        return writeByStatement(rowset);
     }
-    if (!gathered_.empty() && *format != groupFormat_) {
-        // One COPY carries one form: the row sets gathered go first, in a COPY of their own,
-        // and this one starts the next group.
+    // One COPY carries one form and up to its bytes, one transaction up to its bytes: a row set
+    // that would take either past them starts the next one (alone when it is larger itself).
+    const size_t bytes = heldBytes(sets_[rowset.set]);
+    const bool nextGroup =
+        !gathering_.rowsets.empty() && (*format != groupFormat_ || gatheringBytes_ + bytes > groupBytes_);
+    const bool nextTransaction = open_.bytes > 0 && open_.bytes + bytes > transactionBytes_;
+    if (nextGroup || nextTransaction) {
         endGroup();
-        if (!session_) return writeByStatement(sets_[index], rows);
-        const size_t first = gathering_ * groupSets_;
-        sets_[first] = sets_[index];
-        index = first;
+        if (nextTransaction || open_.rows >= commitRows_) commitTransaction();
+        if (!session_) return writeByStatement(rowset);
     }
     groupFormat_ = *format;
     session_->put(std::move(encoded), *format);
-    gathered_.push_back({index, rows});
-    if (gathered_.size() == groupSets_) endGroup();
+    gathering_.rowsets.push_back(rowset);
+    gatheringBytes_ += bytes;
+    open_.rows += rows;
+    open_.bytes += bytes;
+    // Row sets come mostly alike: where one more like this one would not fit, the group (and
+    // the transaction) ends now rather than after the next is read, which frees their buffers a
+    // row set sooner.
+    const bool transactionFull = open_.bytes + bytes > transactionBytes_;
+    if (gatheringBytes_ + bytes <= groupBytes_ && !transactionFull) return;
+    endGroup();
+    // A transaction is committed at the end of the group that brings it to the commit count.
+    if (open_.rows >= commitRows_ || transactionFull) commitTransaction();
 }
 
 std::optional<CopySession::Format> CopyRoad::encode(std::string& out, const std::vector<ColumnBuffer>& set,
@@ -77,43 +123,69 @@ std::optional<CopySession::Format> CopyRoad::encode(std::string& out, const std:
 }
 
 void CopyRoad::finish() {
-    endGroup();
-    settle(inFlight_);
+    if (session_) commitTransaction();
+    settle(committing_);
 }
 
 void CopyRoad::endGroup() {
-    if (gathered_.empty()) return;
-    // The group before is settled first: what its outcome tells (a lost session, most often)
-    // holds for this COPY, which the server has not committed yet.
-    settle(inFlight_);
+    if (gathering_.rowsets.empty()) return;
+    gathering_.outcome = session_->end();
+    open_.groups.push_back(std::move(gathering_));
+    gathering_ = Group{};
+    gatheringBytes_ = 0;
+}
+
+void CopyRoad::commitTransaction() {
+    endGroup();
+    if (open_.groups.empty()) return;
+    // The transaction before is settled first: what its outcome tells (a lost session, most
+    // often) holds for this one, which the server has not committed yet.
+    settle(committing_);
+    Transaction ended = std::exchange(open_, Transaction{});
     if (!session_) {
-        // The road closed and its session gave up this COPY: the rows go by statement.
-        for (const Rowset& rowset : gathered_) writeByStatement(sets_[rowset.set], rowset.rows);
-        gathered_.clear();
+        // The road closed and its session gave these rows up: they go by statement.
+        for (const Group& group : ended.groups) {
+            for (const Rowset& rowset : group.rowsets) writeByStatement(rowset);
+        }
         return;
     }
-    inFlight_ = Group{std::move(gathered_), session_->end()};
-    gathered_.clear();
-    gathering_ = 1 - gathering_;
+    ended.outcome = session_->commit();
+    committing_ = std::move(ended);
 }
 
-void CopyRoad::settle(Group& group) {
-    if (!group.outcome.valid()) return;
-    const CopyOutcome outcome = group.outcome.get();
-    if (outcome.unknown) endInDoubt(group, outcome);
-    if (!outcome.written && !isRowRefusalState(outcome.state)) close();
-    for (const Rowset& rowset : group.rowsets) {
-        if (!outcome.written) {
-            writeByStatement(sets_[rowset.set], rowset.rows);
-            continue;
-        }
-        acceptWritten(rowset);
+void CopyRoad::settle(Transaction& transaction) {
+    if (transaction.groups.empty()) return;
+    Transaction settled = std::exchange(transaction, Transaction{});
+    const CopyOutcome committed = settled.outcome.get();
+    if (committed.unknown) endInDoubt(committed);
+    std::vector<bool> written;
+    bool refused = !committed.written;
+    bool rowsOwnReason = isRowRefusalState(committed.state);
+    for (Group& group : settled.groups) {
+        const CopyOutcome outcome = group.outcome.get();
+        written.push_back(committed.written && outcome.written);
+        refused = refused || !outcome.written;
+        rowsOwnReason = rowsOwnReason || (!outcome.written && isRowRefusalState(outcome.state));
     }
-    group.rowsets.clear();
+    // A refusal for no reason of the rows' own (a lost session, most often) closes the road. A
+    // group refused for its rows rolls the whole transaction back: its row sets, and those of
+    // the others, go again by statement, which writes every row once and refuses the bad ones.
+    if (refused && !rowsOwnReason) close();
+    RoadUse& use = writer_.roadUse();
+    if (committed.written) ++use.copyTransactions;
+    for (size_t i = 0; i < settled.groups.size(); ++i) {
+        if (written[i]) ++use.copyGroups;
+        for (const Rowset& rowset : settled.groups[i].rowsets) {
+            if (written[i]) {
+                acceptWritten(rowset);
+            } else {
+                writeByStatement(rowset);
+            }
+        }
+    }
 }
 
-void CopyRoad::endInDoubt(Group& group, const CopyOutcome& outcome) {
-    group.rowsets.clear();
+void CopyRoad::endInDoubt(const CopyOutcome& outcome) {
     close();
     DbConnection& destination = writer_.destination();
     destination.setCommitOutcomeUnknown(true);
@@ -122,17 +194,22 @@ void CopyRoad::endInDoubt(Group& group, const CopyOutcome& outcome) {
 }
 
 void CopyRoad::acceptWritten(const Rowset& rowset) {
+    std::vector<ColumnBuffer>& buffers = sets_[rowset.set];
     writer_.acceptWritten(rowset.rows);
-    record_(sets_[rowset.set], rowset.rows, writer_.statuses(rowset.rows), writer_.reasons(rowset.rows), rowset.rows);
+    record_(buffers, rowset.rows, writer_.statuses(rowset.rows), writer_.reasons(rowset.rows), rowset.rows);
+    releaseSet(rowset.set);
 }
 
-void CopyRoad::writeByStatement(std::vector<ColumnBuffer>& buffers, int32_t rows) {
-    const int64_t affected = writer_.write(buffers, rows);
-    record_(buffers, rows, writer_.statuses(rows), writer_.reasons(rows), affected);
+void CopyRoad::writeByStatement(const Rowset& rowset) {
+    std::vector<ColumnBuffer>& buffers = sets_[rowset.set];
+    const int64_t affected = writer_.write(buffers, rowset.rows);
+    record_(buffers, rowset.rows, writer_.statuses(rowset.rows), writer_.reasons(rowset.rows), affected);
+    releaseSet(rowset.set);
 }
 
 void CopyRoad::close() {
-    // The session's sender ends the COPYs handed to it before it stops; their outcomes stay.
+    // The session's sender gives up what was queued after the last commit asked, and rolls
+    // back the transaction it was sending.
     session_.reset();
 }
 

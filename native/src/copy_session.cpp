@@ -176,9 +176,13 @@ void CopySession::sendBlock(Block& block, Sending& sending) {
         sending = Sending{true, block.format, std::nullopt, false};
         const bool binary = block.format == Format::Binary;
         const std::string statement = binary ? copyStatement_ + " (FORMAT binary)" : copyStatement_;
-        Link::Result started{PQexec(connection, statement.c_str())};
+        // The first COPY of a transaction opens it.
+        Link::Result started{PQtransactionStatus(connection) == PQTRANS_IDLE ? PQexec(connection, "BEGIN") : nullptr};
+        if (!started || PQresultStatus(started.get()) == PGRES_COMMAND_OK)
+            started.reset(PQexec(connection, statement.c_str()));
         if (PQresultStatus(started.get()) != PGRES_COPY_IN) {
             sending.refused = link_->failure(started.get());
+            if (!refusal_) refusal_ = sending.refused;
             link_->drain();
             return;
         }
@@ -206,8 +210,28 @@ CopyOutcome CopySession::endCopy(Sending& sending, const char* failure) {
     }
     CopyOutcome outcome = link_->failure(result.get());
     link_->drain();
-    // the end asked the server to commit; a session gone before its answer leaves the rows in doubt
-    outcome.unknown = !failure && PQstatus(connection) == CONNECTION_BAD;
+    if (!refusal_) refusal_ = outcome;
+    return outcome;
+}
+
+CopyOutcome CopySession::endTransaction(bool rollback) {
+    PGconn* connection = link_->connection.get();
+    const std::optional<CopyOutcome> refused = std::exchange(refusal_, std::nullopt);
+    const PGTransactionStatusType status = PQtransactionStatus(connection);
+    // None open: its BEGIN failed, or nothing was sent.
+    if (status == PQTRANS_IDLE) return refused.value_or(CopyOutcome{true, {}, {}});
+    // The session was found gone before the transaction's end was sent: the server never
+    // committed it.
+    if (status != PQTRANS_INTRANS && status != PQTRANS_INERROR) return link_->failure(nullptr);
+    const bool commits = status == PQTRANS_INTRANS && !rollback;
+    Link::Result ended{PQexec(connection, commits ? "COMMIT" : "ROLLBACK")};
+    CopyOutcome outcome =
+        PQresultStatus(ended.get()) == PGRES_COMMAND_OK ? CopyOutcome{commits, {}, {}} : link_->failure(ended.get());
+    link_->drain();
+    // A session gone before the COMMIT's answer leaves the transaction's rows in doubt.
+    outcome.unknown = commits && !outcome.written && PQstatus(connection) == CONNECTION_BAD;
+    // Rolled back for a COPY the server refused: that refusal tells why.
+    if (!commits && refused) return *refused;
     return outcome;
 }
 
@@ -219,6 +243,7 @@ std::unique_ptr<CopySession> CopySession::open(DbConnection&, const PlainInsert&
 struct CopySession::Sending {};
 void CopySession::sendBlock(Block&, Sending&) {}
 CopyOutcome CopySession::endCopy(Sending&, const char*) { return {}; }
+CopyOutcome CopySession::endTransaction(bool) { return {}; }
 
 #endif
 
@@ -235,7 +260,7 @@ void CopySession::put(std::string rows, Format format) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return queuedBytes_ == 0 || queuedBytes_ + rows.size() <= kQueuedBytes; });
     queuedBytes_ += rows.size();
-    queue_.push_back(Block{false, std::move(rows), format, {}});
+    queue_.push_back(Block{Block::Kind::Rows, std::move(rows), format, {}});
     changed_.notify_all();
 }
 
@@ -247,16 +272,20 @@ std::string CopySession::emptyBlock() {
     return rows;
 }
 
-std::future<CopyOutcome> CopySession::end() {
+std::future<CopyOutcome> CopySession::end() { return queueEnd(Block::Kind::EndCopy); }
+
+std::future<CopyOutcome> CopySession::commit() { return queueEnd(Block::Kind::Commit); }
+
+std::future<CopyOutcome> CopySession::queueEnd(Block::Kind kind) {
     std::lock_guard lock(mutex_);
-    queue_.push_back(Block{true, {}, Format::Text, {}});
+    queue_.push_back(Block{kind, {}, Format::Text, {}});
     changed_.notify_all();
     return queue_.back().outcome.get_future();
 }
 
 void CopySession::abandon() {
     std::lock_guard lock(mutex_);
-    while (!queue_.empty() && !queue_.back().ends) {
+    while (!queue_.empty() && queue_.back().kind != Block::Kind::Commit) {
         queuedBytes_ -= queue_.back().rows.size();
         queue_.pop_back();
     }
@@ -275,21 +304,22 @@ void CopySession::sendBlocks() {
             block = std::move(queue_.front());
             queue_.pop_front();
         }
-        if (block.ends) {
-            block.outcome.set_value(endCopy(sending, nullptr));
-        } else {
-            sendBlock(block, sending);
+        switch (block.kind) {
+        case Block::Kind::Rows: sendBlock(block, sending); break;
+        case Block::Kind::EndCopy: block.outcome.set_value(endCopy(sending, nullptr)); break;
+        case Block::Kind::Commit: block.outcome.set_value(endTransaction()); break;
         }
         std::lock_guard lock(mutex_);
         queuedBytes_ -= block.rows.size();
-        if (!block.ends && spareBlocks_.size() < kSpareBlocks) {
+        if (block.kind == Block::Kind::Rows && spareBlocks_.size() < kSpareBlocks) {
             block.rows.clear();
             spareBlocks_.push_back(std::move(block.rows));
         }
         changed_.notify_all();
     }
-    // Rows never ended are never committed.
+    // Rows never ended and transactions never committed are given up.
     endCopy(sending, "the transfer stopped before these rows were complete");
+    endTransaction(true);
 }
 
 CopySession::CopySession(std::unique_ptr<Link> link, std::string copyStatement, std::vector<uint32_t> columnTypes)

@@ -21,9 +21,10 @@ namespace vumo {
 class DbConnection;
 struct PlainInsert;
 
-// How a COPY ended: written (and committed, each COPY being a transaction of its own), or
-// refused with the server's SQLSTATE and message. A session lost after the COPY's end was sent,
-// before the server answered, leaves it unknown whether the server committed the rows.
+// How a COPY or a transaction ended: written (a COPY's rows into the open transaction, a
+// transaction's committed), or refused with the server's SQLSTATE and message. A session lost
+// after a transaction's COMMIT was sent, before the server answered, leaves it unknown whether
+// the server committed the rows.
 struct CopyOutcome {
     bool written = false;
     std::string state;
@@ -47,19 +48,24 @@ public:
 
     enum class Format { Text, Binary };
     // Adds rows (lines of text, or tuples of the binary form without its header and trailer)
-    // to the COPY being sent, opening one when none is. A thread of the session's own sends
-    // them while the caller reads and encodes the next; the caller waits only while the rows
-    // not yet sent fill the queue (kQueuedBytes, or one block larger than that).
+    // to the COPY being sent, opening one when none is, in the open transaction or a new one.
+    // A thread of the session's own sends them while the caller reads and encodes the next;
+    // the caller waits only while the rows not yet sent fill the queue (kQueuedBytes, or one
+    // block larger than that).
     void put(std::string rows, Format format = Format::Text);
     // An empty string to encode the next rows into, with the room of a block already sent
     // where there is one: encoding row after row into a fresh string grows it again and again
     // over memory the process has not touched yet.
     std::string emptyBlock();
-    // Ends the COPY being sent: the server commits its rows (each COPY is a transaction of its
-    // own) or refuses them all. The outcome comes when the server has answered.
+    // Ends the COPY being sent: the server writes its rows into the open transaction or
+    // refuses them all (the transaction then fails whole). The outcome comes when the server
+    // has answered.
     std::future<CopyOutcome> end();
-    // Gives up the COPY being sent and takes no more rows: those queued for it are dropped, the
-    // server rolls back those it took. COPYs already ended go on to their outcome.
+    // Ends the transaction of the COPYs ended since the last commit: the server commits it, or
+    // it is rolled back when one of them was refused, whose refusal is then the outcome.
+    std::future<CopyOutcome> commit();
+    // Gives up the COPYs not committed yet and takes no more rows: those queued are dropped, the
+    // server rolls back what it took of them. Commits already asked go on to their outcome.
     void abandon();
 
     struct Link;
@@ -68,9 +74,10 @@ public:
     ~CopySession();
 
 private:
-    // What the sender thread is handed: rows of the COPY being sent, or its end.
+    // What the sender thread is handed: rows of the COPY being sent, its end, or the end of the
+    // transaction.
     struct Block {
-        bool ends = false;
+        enum class Kind { Rows, EndCopy, Commit } kind = Kind::Rows;
         std::string rows;
         Format format = Format::Text;
         std::promise<CopyOutcome> outcome;  // of an end
@@ -80,6 +87,9 @@ private:
     void sendBlocks();
     void sendBlock(Block& block, Sending& sending);
     CopyOutcome endCopy(Sending& sending, const char* failure);
+    // Commits the open transaction, or rolls it back after a refusal (or when rollback).
+    CopyOutcome endTransaction(bool rollback = false);
+    std::future<CopyOutcome> queueEnd(Block::Kind kind);
 
     std::unique_ptr<Link> link_;
     std::string copyStatement_;  // without its options: the text form
@@ -90,6 +100,8 @@ private:
     size_t queuedBytes_ = 0;
     std::vector<std::string> spareBlocks_;  // sent blocks' strings, emptied, for emptyBlock()
     bool closing_ = false;
+    // The sender's own: the first refusal in the open transaction.
+    std::optional<CopyOutcome> refusal_;
     // Declared last: started when everything it uses is made, joined before any of it goes.
     std::thread sender_;
 };

@@ -70,6 +70,8 @@ public:
     std::span<const SQLUSMALLINT> statuses(int32_t rows) const { return {outcomes_.data(), static_cast<size_t>(rows)}; }
     std::span<const std::string> reasons(int32_t rows) const { return {reasons_.data(), static_cast<size_t>(rows)}; }
     const RoadUse& roadUse() const { return use_; }
+    // For a road's counts that are no road's rows.
+    RoadUse& roadUse() { return use_; }
     // The connection the rows are written into.
     DbConnection& destination() const;
 

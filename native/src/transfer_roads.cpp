@@ -77,12 +77,8 @@ bool carriesLongValuesInRowsets(const DbConnection& destination) {
 }
 
 size_t rowsetsPerGroup(const std::vector<ColumnBuffer>& buffers) {
-    size_t bytes = 0;
-    size_t rows = 1;
-    for (const ColumnBuffer& buffer : buffers) {
-        rows = static_cast<size_t>(std::max(buffer.rows(), 1));
-        bytes += (buffer.elementSize() + sizeof(SQLLEN)) * rows;
-    }
+    const size_t bytes = heldBytes(buffers);
+    const auto rows = static_cast<size_t>(buffers.empty() ? 1 : std::max(buffers.back().rows(), 1));
     const auto rowsPerGroup = static_cast<size_t>(std::max(roadSettings().rowsPerGroup, 1));
     return std::max<size_t>(1, std::min(rowsPerGroup / rows, kGroupBytes / std::max<size_t>(bytes, 1)));
 }

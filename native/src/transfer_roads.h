@@ -32,9 +32,21 @@ enum class CopyFormat { Measured, Text, Binary };
 struct RoadSettings {
     bool copy = true;
     bool multiRowInsert = true;
-    // Rows one group carries at most (whole row sets, at least one): one COPY, or one commit
-    // into SQLite.
+    // Rows one group carries at most (whole row sets, at least one): one commit into SQLite.
+    // Into PostgreSQL by COPY, the rows from which a transaction is committed: at the end of the
+    // first COPY that brings it to this many or more.
     int32_t rowsPerGroup = 10000;
+    // Into PostgreSQL by COPY, the bytes of row sets (their buffers) one COPY carries, and one
+    // transaction holds, at most; a row set larger than that goes alone. The road keeps the row
+    // sets of a transaction until it is committed (to send them again by statement when it is
+    // not), and reads the next one's meanwhile: about twice the transaction's bytes. Measured
+    // with bench/transfer on 1,000,000 plain rows from SQLite, in turns on a busy machine:
+    // 16 MB (19 COPYs) and 32 MB (10) each came out the faster in some sets of runs and the
+    // slower in others (medians from 0.85 to 1.29 times the sqlite3 | psql pipe's time), 64 MB
+    // no better at 154 MB of memory instead of 60; the server spends a few milliseconds between
+    // two transactions, its CPU time goes to the rows.
+    size_t copyGroupBytes = 16u << 20;
+    size_t copyTransactionBytes = 16u << 20;
     // Into SQLite, commits by groups instead of one per row set.
     bool sqliteCommitGroups = true;
     // A row set of plain UPDATEs staged in a temporary table and applied by one joined UPDATE.
@@ -68,6 +80,9 @@ struct RoadUse {
     int64_t attached = 0;
     // Not a road: the rows read from a SQLite file through SQLite's own interface.
     int64_t readFromFile = 0;
+    // Not a road: the COPYs that wrote rows and the transactions that committed them.
+    int64_t copyGroups = 0;
+    int64_t copyTransactions = 0;
     // Not a road: the rows the chosen-data transfer found by reading sets of control rows,
     // and those of them read by a join with the control values.
     int64_t foundBySets = 0;
@@ -112,8 +127,8 @@ public:
     virtual void finish() = 0;
 };
 
-// How many row sets of such buffers one group gathers: rowsPerGroup rows, unless their
-// buffers would take more memory than a group may.
+// How many row sets of such buffers one group gathers (one commit into SQLite, one set
+// update): rowsPerGroup rows, unless their buffers would take more memory than a group may.
 size_t rowsetsPerGroup(const std::vector<ColumnBuffer>& buffers);
 
 }  // namespace vumo

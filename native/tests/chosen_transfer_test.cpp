@@ -132,7 +132,7 @@ class LostDestination : public ::testing::TestWithParam<DriverCase>, public Tran
 protected:
     void SetUp() override {
         useFreshFiles();
-        roadSettings().rowsPerGroup = 500;
+        commitEvery(500);
     }
     void TearDown() override {
         roadSettings() = RoadSettings{};

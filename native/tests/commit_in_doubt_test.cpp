@@ -2,8 +2,9 @@
 // server has made the commit (it holds it, held_commits.h) when the test cuts the session, so
 // the rows are kept while the transfer never hears so. The transfer fails, counts only the rows
 // whose commits came back, writes none of the rows in doubt again, and its connection answers
-// COMMIT_UNKNOWN with "Y"; the same transfer with every commit let go answers "N". By COPY (a
-// group's COPY cut) and by one INSERT of many rows per row set (the writer's own COMMIT cut).
+// COMMIT_UNKNOWN with "Y"; the same transfer with every commit let go answers "N". By COPY (the
+// COPY session's COMMIT of a transaction of two COPYs cut: the rows of both are in doubt) and by
+// one INSERT of many rows per row set (the writer's own COMMIT cut).
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,8 @@ constexpr int kRows = 3000;
 struct DoubtCase {
     const char* name;
     Road road;
-    const char* committing;  // how the road's commits begin: "COPY", or the writer's "COMMIT"
-    int cutAt;               // the commit whose session is cut (1: the first); 0: none
+    int cutAt;    // the COMMIT whose session is cut (1: the first); 0: none
+    int inDoubt;  // the rows of that commit: kept by the server, neither counted nor written again
 };
 
 void PrintTo(const DoubtCase& c, std::ostream* out) { *out << c.name; }
@@ -59,7 +60,7 @@ TEST_P(CommitInDoubt, TheRowsOfACommitCutOffAreNeitherCountedNorWrittenAgain) {
     const DoubtCase& c = GetParam();
     std::atomic<int> commits{0};
     HeldCommits held(spare, [&](const HeldCommits::Commit& commit) {
-        if (!commit.statement.starts_with(c.committing)) return HeldCommits::Decision::LetGo;
+        if (!commit.statement.starts_with("COMMIT")) return HeldCommits::Decision::LetGo;
         return ++commits == c.cutAt ? HeldCommits::Decision::Cut : HeldCommits::Decision::LetGo;
     });
     ASSERT_TRUE(held.ready()) << held.failure();
@@ -95,16 +96,16 @@ TEST_P(CommitInDoubt, TheRowsOfACommitCutOffAreNeitherCountedNorWrittenAgain) {
     EXPECT_EQ(held.cuts(), 1);
     EXPECT_LT(moved.result, 0);
     EXPECT_GT(moved.ok, 0) << "the commits before the cut one came back";
-    EXPECT_GT(rows, moved.ok) << "the server kept the rows of the commit it was not let to answer";
+    EXPECT_EQ(rows, moved.ok + c.inDoubt) << "the server kept the rows of the commit it was not let to answer";
     EXPECT_EQ(kept[0][2], std::optional<std::string>(std::to_string(rows))) << "the rows in order, none skipped";
     EXPECT_EQ(commitUnknown(writer.handle()), "Y");
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, CommitInDoubt,
-                         ::testing::Values(DoubtCase{"CopyCutInTheSecondGroup", Road::Copy, "COPY", 2},
-                                           DoubtCase{"InsertCutAtTheThirdCommit", Road::MultiRow, "COMMIT", 3},
-                                           DoubtCase{"CopyWithEveryCommitAnswered", Road::Copy, "COPY", 0},
-                                           DoubtCase{"InsertWithEveryCommitAnswered", Road::MultiRow, "COMMIT", 0}),
+                         ::testing::Values(DoubtCase{"CopyCutAtTheSecondCommit", Road::Copy, 2, 1000},
+                                           DoubtCase{"InsertCutAtTheThirdCommit", Road::MultiRow, 3, 500},
+                                           DoubtCase{"CopyWithEveryCommitAnswered", Road::Copy, 0, 0},
+                                           DoubtCase{"InsertWithEveryCommitAnswered", Road::MultiRow, 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

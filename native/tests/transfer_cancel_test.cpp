@@ -36,8 +36,9 @@ protected:
         useFreshFiles();
         OPEN_SIDE(source_, GetParam().from);
         OPEN_SIDE(target_, GetParam().to);
-        // Groups of two row sets: a COPY, or a commit into SQLite, every 1,000 rows.
-        roadSettings().rowsPerGroup = 1000;
+        // A commit every two row sets (1,000 rows): a transaction of two COPYs, or a group of
+        // commits into SQLite.
+        commitEvery(1000);
         from_ = source_.table("cancel_src");
         to_ = target_.table("cancel_dst");
         ASSERT_TRUE(createFixture(source_.conn(), source_.dialect, from_, kSourceRows, false));
@@ -85,11 +86,11 @@ TEST_P(CancelledTransfer, StopsPartWayAndCountsWhatTheDestinationKeeps) {
 
 INSTANTIATE_TEST_SUITE_P(
     Roads, CancelledTransfer,
-    // Into PostgreSQL a COPY carries two row sets: the stop at the sixth check comes while the
-    // third COPY is being sent, and the server rolls it back.
+    // Into PostgreSQL a transaction carries two row sets: the stop at the sixth check comes
+    // while the third is being sent, and the server rolls it back.
     ::testing::Values(CancelCase{Server::Sqlite, Server::Postgres, Export::Data, 6, "CopyIntoPostgres"},
-                      // The stop comes after a group's COPY has ended, before its outcome is
-                      // known: its rows are committed, so they are counted.
+                      // The stop comes after a transaction's commit was asked, before its
+                      // outcome is known: its rows are committed, so they are counted.
                       CancelCase{Server::Sqlite, Server::Postgres, Export::Data, 7, "CopyIntoPostgresWithACopyEnded"},
                       CancelCase{Server::Sqlite, Server::MariaDb, Export::Data, 4, "RowSetsIntoMariaDb"},
                       CancelCase{Server::Postgres, Server::MariaDb, Export::Data, 4, "PostgresIntoMariaDb"},

@@ -1,6 +1,6 @@
 // Transfers between the real servers: every column type moved by parameter arrays and by the
-// row path, refused rows, the chosen-data transfer, progress, the caller's transaction, and
-// destinations that disappear.
+// row path, refused rows, the chosen-data transfer, progress (reported for committed rows only),
+// the caller's transaction, and destinations that disappear.
 
 #include <gtest/gtest.h>
 
@@ -432,6 +432,70 @@ TEST_P(TransferIntoServer, UpdatesAColumnWhoseNameHoldsABlank) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TransferIntoServer, ::testing::ValuesIn(allDrivers()), driverCaseName);
+
+// Into PostgreSQL by COPY, rows are counted and reported once the server has committed them:
+// at each progress report a connection of its own finds at least the rows reported in the
+// destination, and the reports are those that parameter arrays, committing row set by row set,
+// give for the same rows: by whole COPYs in one transaction and by COPYs of a row set, two to a
+// transaction.
+int32_t committedWatcher = -1;
+std::string committedTable;
+std::vector<std::pair<int32_t, int64_t>> reportedAndCommitted;
+
+int32_t countCommittedAtEachReport(int32_t count, int32_t phase) {
+    recordProgress(count, phase);
+    if (phase != 2) return 0;
+    const Rows held = readRows(committedWatcher, "SELECT count(*) FROM " + committedTable);
+    reportedAndCommitted.emplace_back(count, held.size() == 1 && held[0][0] ? std::stoll(*held[0][0]) : -1);
+    return 0;
+}
+
+class CommittedProgress : public ServerPairTest {};
+
+TEST_P(CommittedProgress, ReportsNoRowBeforeTheServerCommitsIt) {
+    constexpr int kRows = 6000;
+    const std::string from = source_.table("reported_src"), to = target_.table("reported_dst");
+    ASSERT_TRUE(createFixture(source_.conn(), source_.dialect, from, kRows, false));
+    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
+    OpenChannel watcher(connectionStringFor(pg));
+    ASSERT_GE(watcher.handle(), 0) << lastSqlError(-1);
+    committedWatcher = watcher.handle();
+    committedTable = to;
+    const std::string columns = arrayColumnList(source_.dialect);
+    auto transferWith = [&](RoadSettings roads) {
+        roadSettings() = roads;
+        EXPECT_TRUE(createEmptyFixture(target_.conn(), target_.dialect, to));
+        progressCalls.clear();
+        reportedAndCommitted.clear();
+        EXPECT_EQ(VumoAdvise(countCommittedAtEachReport), 0);
+        int32_t ok = 0, bad = 0;
+        EXPECT_EQ(TransferData(insertStatement(to, columns).c_str(), target_.conn(),
+                               ("SELECT " + columns + " FROM " + from).c_str(), source_.conn(), &ok, &bad),
+                  kRows)
+            << lastSqlError(target_.conn());
+        VumoUnadvise(countCommittedAtEachReport);
+        roadSettings() = RoadSettings{};
+        return progressCalls;
+    };
+    RoadSettings arrays;
+    arrays.copy = false;
+    arrays.multiRowInsert = false;
+    const auto byArrays = transferWith(arrays);
+    ASSERT_GT(byArrays.size(), 10u);
+    RoadSettings twoToATransaction;
+    twoToATransaction.copyGroupBytes = 1;
+    twoToATransaction.rowsPerGroup = 1000;
+    for (const RoadSettings& roads : {RoadSettings{}, twoToATransaction}) {
+        EXPECT_EQ(transferWith(roads), byArrays);
+        EXPECT_EQ(lastRoadUse().copied, kRows);
+        ASSERT_FALSE(reportedAndCommitted.empty());
+        for (const auto& [reported, committed] : reportedAndCommitted) EXPECT_GE(committed, reported);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, CommittedProgress,
+                         ::testing::Values(ServerPair{Server::Sqlite, Server::Postgres, "SQLiteToPostgreSQL"}),
+                         serverPairName);
 
 }  // namespace
 }  // namespace vumo::testing

@@ -292,8 +292,14 @@ int32_t transferBy(Export which, const std::string& write, int32_t targetConn, c
     return 0;
 }
 
+void commitEvery(int32_t rowsPerGroup) {
+    roadSettings().rowsPerGroup = rowsPerGroup;
+    roadSettings().copyGroupBytes = 1;
+}
+
 void openOnly(Road road, int32_t rowsPerGroup) {
-    roadSettings() = RoadSettings{road == Road::Copy, road == Road::MultiRow, rowsPerGroup};
+    roadSettings() = RoadSettings{road == Road::Copy, road == Road::MultiRow};
+    commitEvery(rowsPerGroup);
     roadSettings().mariaDbRowsets = road == Road::MultiRow ? MariaDbRowsets::MultiRowInsert : MariaDbRowsets::Measured;
     roadSettings().sqliteFile = road == Road::SqliteFile;
     roadSettings().attach = road == Road::Attached;

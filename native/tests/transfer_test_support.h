@@ -98,8 +98,10 @@ int32_t transferBy(Export which, const std::string& write, int32_t targetConn, c
 
 // The roads of the array path, each opened alone for a test.
 enum class Road { Copy, MultiRow, ParameterArrays, SqliteFile, Attached };
-// Closes every other road; a COPY (or a commit into SQLite) then carries rowsPerGroup rows (two
-// row sets). RoadSettings{}
+// Commits every rowsPerGroup rows: into SQLite by groups of row sets, into PostgreSQL by COPYs of
+// one row set each, several in one transaction; so that a small table makes several.
+void commitEvery(int32_t rowsPerGroup);
+// Closes every other road and commits every rowsPerGroup rows (two row sets). RoadSettings{}
 // opens every road again.
 void openOnly(Road road, int32_t rowsPerGroup = 1000);
 // The rows the road wrote.

@@ -344,23 +344,25 @@ TEST_F(CopyFailuresTest, UnreachableAliasesAndEmptyPlans) {
     EXPECT_NE(tarnwick::testing::fileContents(log), "");
 }
 
-// The target's session is lost while the COPY of the table's second 10,000 rows is being
+// The target's session is lost while the COPY session's second transaction is being
 // committed: the server has made that commit and keeps the rows (it held the commit for the
 // test, which cut the session then). The run cannot know it, and its report stays true: the
-// rows whose commit came back, and that whether the server kept the next ones is unknown; in
-// the log, the progress box and the run's failure alike.
+// rows whose commit came back (the first transaction's), and that whether the server kept the
+// next ones is unknown; in the log, the progress box and the run's failure alike. The rows are
+// wide, so that the table's 25 MB go in more than one transaction.
 TEST_F(CopyFailuresTest, ARunWhoseCommitIsCutOffTellsThatItsLastRowsAreInDoubt) {
     TARNWICK_REQUIRE_SOURCE_FROM(spare, tarnwick::testing::sparePostgres(), "Spare PostgreSQL");
-    std::atomic<int> copies{0};
+    std::atomic<int> commits{0};
     tarnwick::testing::HeldCommits held(spare, [&](const tarnwick::testing::HeldCommits::Commit& commit) {
-        const bool cut = commit.statement.starts_with("COPY") && ++copies == 2;
+        const bool cut = commit.statement.starts_with("COMMIT") && ++commits == 2;
         return cut ? tarnwick::testing::HeldCommits::Decision::Cut : tarnwick::testing::HeldCommits::Decision::LetGo;
     });
     ASSERT_TRUE(held.ready()) << held.failure();
     engine->AddDbAlias(
-        "numbers", makeSqliteFile("numbers.db", {"CREATE TABLE Numbers (id INTEGER PRIMARY KEY, name VARCHAR(20))",
+        "numbers", makeSqliteFile("numbers.db", {"CREATE TABLE Numbers (id INTEGER PRIMARY KEY, name VARCHAR(1000))",
                                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                                                 "WHERE i < 25000) INSERT INTO Numbers SELECT i, 'row ' || i FROM n"}));
+                                                 "WHERE i < 25000) INSERT INTO Numbers SELECT i, printf('%-1000s', "
+                                                 "'row ' || i) FROM n"}));
     target = addServerAlias("admin", spare);
     targetServer = Server::Postgres;
     addServerAlias("tgt", held.heldSource());
@@ -372,21 +374,35 @@ TEST_F(CopyFailuresTest, ARunWhoseCommitIsCutOffTellsThatItsLastRowsAreInDoubt) 
     const std::string failure = plan.CloneTables(*engineRunner, home + "/copy.log", box, &labels);
 
     EXPECT_EQ(held.cuts(), 1);
-    const std::int32_t kept = target->execute("SELECT COUNT(*) FROM " + onTarget(numbers.name))
-                                  ->fields()
-                                  .item(std::size_t{0})
-                                  .value()
-                                  .toInt32();
-    EXPECT_EQ(kept, 20000) << "the server kept the rows of the commit it was not let to answer";
+    const auto count = [&](const std::string& condition) {
+        return target->execute("SELECT COUNT(*) FROM " + onTarget(numbers.name) + condition)
+            ->fields()
+            .item(std::size_t{0})
+            .value()
+            .toInt32();
+    };
+    // The rows the server holds came in two transactions: the first, whose commit came back,
+    // and the one whose commit was cut off; the run wrote nothing after it.
+    const std::int32_t kept = count("");
+    const std::int32_t committed =
+        count(" WHERE xmin = (SELECT xmin FROM " + onTarget(numbers.name) + " WHERE id = 1)");
+    EXPECT_EQ(count(" WHERE id > " + std::to_string(kept)), 0) << "the rows in order, none skipped";
+    EXPECT_GT(committed, 0);
+    EXPECT_GT(kept, committed) << "the server kept the rows of the commit it was not let to answer";
+    EXPECT_EQ(count(" WHERE xmin <> (SELECT xmin FROM " + onTarget(numbers.name) +
+                    " WHERE id = " + std::to_string(kept) + ")"),
+              committed)
+        << "two transactions";
     const std::string inDoubt =
         "the connection was lost while further rows were being committed: whether the server "
         "kept them is unknown";
-    const std::string line = "10000 rows inserted before the failure; " + inDoubt + ".";
-    const std::string told = "(10000 rows committed before the failure; " + inDoubt + ")";
+    const std::string rows = std::to_string(committed) + " rows";
+    const std::string line = rows + " inserted before the failure; " + inDoubt + ".";
+    const std::string told = "(" + rows + " committed before the failure; " + inDoubt + ")";
     for (const std::string& report : {tarnwick::testing::fileContents(home + "/copy.log"), box->shown()}) {
         SCOPED_TRACE(report);
         expectInOrder(report, {"Copying rows to [tgt].", line, "Failed to copy data:", told});
-        EXPECT_EQ(report.find("10000 rows inserted before the failure."), std::string::npos);
+        EXPECT_EQ(report.find(rows + " inserted before the failure."), std::string::npos);
     }
     EXPECT_TRUE(failure.starts_with("Failed to copy data:")) << failure;
     EXPECT_NE(failure.find(told), std::string::npos) << failure;
