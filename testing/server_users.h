@@ -1,8 +1,10 @@
 #pragma once
 // A user of a PostgreSQL or MariaDB test server made for one test, logging on with a password
-// of the test's choosing and allowed everything in the test database; dropped, with the tables
-// it owns, when the object goes. Made through the data source's own user, who may make users
-// and grant rights (scripts/services.sh).
+// of the test's choosing and allowed everything in the test database; dropped when the object
+// goes. On PostgreSQL the tables the user owns go with it; MariaDB's tables belong to their
+// database, not to the user who made them, so there a test drops the tables it made itself.
+// Made through the data source's own user, who may make users and grant rights
+// (scripts/services.sh).
 
 #include "odbc/environment.h"
 #include "test_services.h"

@@ -44,7 +44,11 @@ void exec(sqlite3* db, const std::string& sql) {
 
 void makeTable(const std::string& path, long rows) {
     sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
+        const std::string text = "sqlite3 cannot open " + path + ": " + sqlite3_errmsg(db);
+        sqlite3_close(db);
+        throw std::runtime_error(text);
+    }
     exec(db,
          "CREATE TABLE big (id INTEGER PRIMARY KEY, code VARCHAR(12) NOT NULL, name TEXT, qty SMALLINT, "
          "flag TINYINT, price MONEY, amount DOUBLE, placed DATETIME)");
@@ -137,7 +141,11 @@ int main(int argc, char** argv) {
     const long rows = argc > 1 ? std::atol(argv[1]) : 100000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     char pattern[] = "/tmp/dao_copy-XXXXXX";
-    const fs::path folder = ::mkdtemp(pattern);
+    if (!::mkdtemp(pattern)) {
+        std::perror("dao_copy: cannot make a folder below /tmp");
+        return 1;
+    }
+    const fs::path folder = pattern;
     const std::string path = (folder / "big.db").string();
     try {
         makeTable(path, rows);
@@ -173,6 +181,7 @@ int main(int argc, char** argv) {
             });
             const double jetReadCpu = bench::cpuSeconds() - cpu;
             bench::printRate("the same, and every value of the copy read once", copiedValues.rows, jetRead);
+            std::printf("  sum of the values read: %.6g\n", copiedValues.sum);
 
             long long read = 0;
             const double own = bench::secondsOf([&] { read = provider->execute(select)->recordCount(); });

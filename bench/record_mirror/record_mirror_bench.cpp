@@ -63,6 +63,16 @@ std::string fillTable(int rows) {
     return sql;
 }
 
+// The database opened, or the run ended with sqlite3's reason.
+sqlite3* opened(const std::string& file) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
+        std::fprintf(stderr, "sqlite3 cannot open %s: %s\n", file.c_str(), sqlite3_errmsg(db));
+        std::exit(1);
+    }
+    return db;
+}
+
 void exec(sqlite3* db, const std::string& sql) {
     char* error = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
@@ -133,10 +143,13 @@ int main(int argc, char** argv) {
     // reads them, through the desktop-database provider: after the UPDATE the rows it changed,
     // before the DELETE the rows it will delete.
     char pattern[] = "/tmp/record_mirror_benchXXXXXX";
-    const std::filesystem::path folder = ::mkdtemp(pattern);
+    if (!::mkdtemp(pattern)) {
+        std::perror("record_mirror: cannot make a folder below /tmp");
+        return 1;
+    }
+    const std::filesystem::path folder = pattern;
     const std::string file = (folder / "mirror.db").string();
-    sqlite3* database = nullptr;
-    sqlite3_open(file.c_str(), &database);
+    sqlite3* database = opened(file);
     exec(database, "BEGIN; " + fillTable(rows) + "; COMMIT");
     auto provider = ado::Connection::create();
     provider->open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file);
@@ -158,8 +171,7 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(folder);
     const Digest byKey = digestOf(*local);
 
-    sqlite3* db = nullptr;
-    sqlite3_open(":memory:", &db);
+    sqlite3* db = opened(":memory:");
     exec(db, "BEGIN; " + fillTable(rows) + "; COMMIT");
     const double sqliteUpdate = secondsOf([&] {
         exec(db, "UPDATE t SET qty=0, name='x' WHERE grp=3");

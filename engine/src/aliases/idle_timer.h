@@ -32,4 +32,15 @@ private:
 // had stood idle that long meanwhile.
 void AdvanceIdleTimers(IdleTimer::Clock::duration by);
 
+// For tests: while an object of this class lives, the clock of every idle timer stands still
+// (AdvanceIdleTimers alone moves it), so that whether a lookup asks the server does not hang
+// on how long the test's steps took between.
+class HeldIdleTimers {
+public:
+    HeldIdleTimers();
+    ~HeldIdleTimers();
+    HeldIdleTimers(const HeldIdleTimers&) = delete;
+    HeldIdleTimers& operator=(const HeldIdleTimers&) = delete;
+};
+
 }  // namespace zelk

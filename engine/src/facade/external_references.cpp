@@ -82,11 +82,7 @@ std::string Tarnwick::AliasConnectString(const std::string& aliasName) const {
     if (aliasName.empty()) return "DSN=Vyr";
     const auto alias = aliases_->FindExact(aliasName);
     if (!alias) RaiseEngineError(44, aliasName);
-    std::string text = "DSN=" + sqltext::connectionStringValue(alias->DSN());
-    if (!alias->UID().empty())
-        text += ";UID=" + sqltext::connectionStringValue(alias->UID()) +
-                ";PWD=" + sqltext::connectionStringValue(alias->PWD());
-    return text;
+    return OdbcConnectString(alias->DSN(), "", alias->UID(), alias->PWD());
 }
 
 bool Tarnwick::IsEmptyRecordset(const ado::Recordset& rst) { return zelk::IsEmptyRecordset(rst); }

@@ -122,13 +122,11 @@ std::string rangedComparisons(const std::string& condition, const std::string& t
 }
 
 // The target keys that are date-times which the target compares as texts.
-std::vector<std::string> textMomentKeys(const KeyedUpdatePlan& plan, const ConnectionStatement& shape) {
+std::vector<std::string> textMomentKeys(AliasLookup& aliases, StatementRunner& runner, const KeyedUpdatePlan& plan) {
+    const std::vector<bool> flags = TextMomentFields(aliases, runner, plan.targetAlias, plan.targetKeyShape);
     std::vector<std::string> keys;
-    if (!sqltext::comparesDateTimesAsTexts(shape.connection->properties().dbmsKind())) return keys;
-    const OpenRowset fields(shape.connection->execute(shape.sql));
-    if (!fields || fields->state() != ado::adStateOpen) return keys;
-    for (std::size_t i = 0; i < fields->fields().count() && i < plan.targetKeys.size(); ++i)
-        if (ado::isDateType(fields->fields().item(i).type())) keys.push_back(plan.targetKeys[i]);
+    for (std::size_t i = 0; i < flags.size() && i < plan.targetKeys.size(); ++i)
+        if (flags[i]) keys.push_back(plan.targetKeys[i]);
     return keys;
 }
 
@@ -180,8 +178,7 @@ std::int32_t WriteBlobDistributedUpdate(AliasLookup& aliases, StatementRunner& r
                                         const std::string& statement) {
     KeyedUpdatePlan plan = PlanKeyedUpdate(statement);
     // another program may have written a date-time key of the target in another form of its moment
-    const std::vector<std::string> ranged =
-        textMomentKeys(plan, OnAliasConnection(aliases, runner, plan.targetAlias, plan.targetKeyShape));
+    const std::vector<std::string> ranged = textMomentKeys(aliases, runner, plan);
     if (!ranged.empty()) plan = PlanKeyedUpdate(statement, ranged);
     const ConnectionStatement source = OnAliasConnection(aliases, runner, plan.sourceAlias, plan.sourceRowQuery);
     const ConnectionStatement target = OnAliasConnection(aliases, runner, plan.targetAlias, plan.targetUpdate);

@@ -11,6 +11,7 @@
 #include "facade/engine_shared.h"
 #include "routing/query_formatting.h"
 #include "sql/literal_placeholders.h"
+#include "sqltext/date_time_ranges.h"
 #include "sqltext/scanner.h"
 #include "storage/result_helpers.h"
 #include "system/odbc_dsn_classification.h"
@@ -78,6 +79,18 @@ ConnectionStatement OnAliasConnection(AliasLookup& aliases, StatementRunner& run
     }
     RemoveAliasPrefixes(statement);
     return {alias->AdoConnection(), std::move(statement)};
+}
+
+std::vector<bool> TextMomentFields(AliasLookup& aliases, StatementRunner& runner, const std::string& aliasName,
+                                   std::string read) {
+    const ConnectionStatement shape = OnAliasConnection(aliases, runner, aliasName, std::move(read));
+    std::vector<bool> flags;
+    if (!sqltext::comparesDateTimesAsTexts(shape.connection->properties().dbmsKind())) return flags;
+    const OpenRowset fields(shape.connection->execute(shape.sql));
+    if (!fields || fields->state() != ado::adStateOpen) return flags;
+    for (std::size_t i = 0; i < fields->fields().count(); ++i)
+        flags.push_back(ado::isDateType(fields->fields().item(i).type()));
+    return flags;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ado {
 class Connection;
@@ -36,6 +37,14 @@ struct ConnectionStatement {
 };
 ConnectionStatement OnAliasConnection(AliasLookup& aliases, StatementRunner& runner, const std::string& aliasName,
                                       std::string statement);
+
+// For each field of a read of no row on one alias, run as OnAliasConnection runs it: whether
+// it is a date-time that the database running the alias's statements compares as the texts it
+// was written as (a SQLite file or data source, the desktop database), so that a statement
+// matching it must match the range of a moment's texts. None, without the read, where
+// date-times compare as moments.
+std::vector<bool> TextMomentFields(AliasLookup& aliases, StatementRunner& runner, const std::string& aliasName,
+                                   std::string read);
 
 // Copies a live result into a client-side recordset with all its fields and at most rowMax
 // rows (0: none, negative: all), on its first row, and closes the live one; none for a result

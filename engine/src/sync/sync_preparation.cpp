@@ -6,6 +6,7 @@
 #include "base/engine_services.h"
 #include "facade/alias_registry.h"
 #include "facade/engine_shared.h"
+#include "routing/statement_executors.h"
 #include "sql/qualified_names.h"
 #include "storage/result_helpers.h"
 #include "sync/sync_statements.h"
@@ -103,21 +104,29 @@ TableAlias SyncPreparation::ResolveTableAlias(const std::string& table) {
     return resolved;
 }
 
+namespace {
+
+// A side whose statements the desktop database runs: on the alias's own connection, or in
+// the application database with external references.
+bool desktopDatabaseSide(const TableAlias& side) { return side.channel == kChannelJet || side.channel == kChannelFile; }
+
+}  // namespace
+
 void SyncPreparation::MarkTextMomentKeys(ParsedSyncPair& pair, const TableAlias& source, const TableAlias& target) {
-    if (source.channel == kChannelJet) pair.sourceTextMoments = dateTimeKeys(sync_statements::kSourceKeyShape, pair);
-    if (target.channel == kChannelJet) pair.targetTextMoments = dateTimeKeys(sync_statements::kTargetKeyShape, pair);
+    if (desktopDatabaseSide(source))
+        pair.sourceTextMoments = textMomentKeys(sync_statements::kSourceKeyShape, source, pair);
+    if (desktopDatabaseSide(target))
+        pair.targetTextMoments = textMomentKeys(sync_statements::kTargetKeyShape, target, pair);
 }
 
 // The key positions of the side whose key shape the read gives, its fields in key order.
-KeyFlags SyncPreparation::dateTimeKeys(std::string_view keyShape, const ParsedSyncPair& pair) {
+KeyFlags SyncPreparation::textMomentKeys(std::string_view keyShape, const TableAlias& side,
+                                         const ParsedSyncPair& pair) {
+    const std::vector<bool> fields = TextMomentFields(aliases_, runner_, side.name, ExpandTemplate(keyShape, pair));
     KeyFlags flags{};
-    std::string read = ExpandTemplate(keyShape, pair);
-    const OpenRowset shape(runner_.SQLRead(read));
-    if (!shape || shape->state() != ado::adStateOpen) return flags;
-    const ado::Fields& fields = shape->fields();
     std::size_t field = 0;
-    for (std::size_t i = 0; i < pair.columnCount() && field < fields.count(); ++i)
-        if (pair.isKey(i)) flags[i] = ado::isDateType(fields.item(field++).type());
+    for (std::size_t i = 0; i < pair.columnCount() && field < fields.size(); ++i)
+        if (pair.isKey(i)) flags[i] = fields[field++];
     return flags;
 }
 

@@ -45,10 +45,12 @@ public:
     // Engine message 51 for a reference without "[alias].", 44 for an alias not registered.
     TableAlias ResolveTableAlias(const std::string& table);
 
-    // Marks the pair's date-time keys of a side of the desktop database (channel 2: the desktop
-    // database or a SQLite file), which compares them as the texts they were written as
-    // (ParsedSyncPair::sourceTextMoments, targetTextMoments): told by a read of no row of the
-    // side's keys.
+    // Marks the pair's date-time keys of a side whose database compares them as the texts they
+    // were written as (TextMomentFields: a SQLite file or data source, the desktop database;
+    // ParsedSyncPair::sourceTextMoments, targetTextMoments), told by a read of no row of the
+    // side's keys; only for a side whose statements the desktop database runs (channels 2 and
+    // 3): the native library, which reads and writes a side of an ODBC server, binds such keys
+    // as ranges itself.
     void MarkTextMomentKeys(ParsedSyncPair& pair, const TableAlias& source, const TableAlias& target);
 
     // The rows of the whole table (no filter); -1 when they cannot be counted.
@@ -60,7 +62,7 @@ public:
 private:
     void probe(std::string_view templ, const ParsedSyncPair& pair, std::int32_t longColumnCode);
     bool hasLongColumn(std::string_view templ, const ParsedSyncPair& pair);
-    KeyFlags dateTimeKeys(std::string_view keyShape, const ParsedSyncPair& pair);
+    KeyFlags textMomentKeys(std::string_view keyShape, const TableAlias& side, const ParsedSyncPair& pair);
 
     AliasLookup& aliases_;
     StatementRunner& runner_;

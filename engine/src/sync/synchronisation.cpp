@@ -97,13 +97,20 @@ SyncRun::~SyncRun() {
 std::unique_ptr<SyncRun> Synchronisation::startRun(std::string source, std::string target, bool& longColumnMode) {
     SyncPreparation preparation(engine_, engine_, engine_);
     auto run = std::make_unique<SyncRun>(engine_, preparation.PrepareSyncDefinitions(source, target, longColumnMode));
-    run->source = preparation.ResolveTableAlias(run->pair.sourceTable);
-    run->target = preparation.ResolveTableAlias(run->pair.targetTable);
-    if (run->source.name == run->target.name) {  // both lower-cased
-        dropQueryCopy(run->pair);
-        RaiseEngineError(59);
+    // A run that fails to start leaves no copy of a query source behind.
+    try {
+        run->source = preparation.ResolveTableAlias(run->pair.sourceTable);
+        run->target = preparation.ResolveTableAlias(run->pair.targetTable);
+        if (run->source.name == run->target.name) RaiseEngineError(59);  // both lower-cased
+        preparation.MarkTextMomentKeys(run->pair, run->source, run->target);
+    } catch (...) {
+        try {
+            dropQueryCopy(run->pair);
+        } catch (...) {
+            // the copy goes with the engine object; the caller learns why the run did not start
+        }
+        throw;
     }
-    preparation.MarkTextMomentKeys(run->pair, run->source, run->target);
     return run;
 }
 

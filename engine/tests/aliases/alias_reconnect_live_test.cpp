@@ -81,6 +81,8 @@ protected:
     }
 
     std::string table_;
+    // A connection stands idle only when standIdle says so, however slowly a server restarts.
+    zelk::HeldIdleTimers heldIdleTimers_;
 };
 
 TEST_F(AliasReconnectLive, AnAliasWhoseServerRestartedRunsItsNextStatementsOnANewSession) {

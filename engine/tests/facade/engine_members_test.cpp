@@ -146,8 +146,11 @@ TEST(EngineMembers, AliasConnectStringAndJetPairs) {
     engine->AddDbAlias("Lite", file, "", "", "");
     engine->AddDbAlias("Other", file, "", "", "");
     engine->AddDbAlias("Server", "", "srv", "u", "p");
+    engine->AddDbAlias("Braced", "", "srv", "u v", "a;PWD=b}c");
     EXPECT_EQ(engine->AliasConnectString(""), "DSN=Vyr");
     EXPECT_EQ(engine->AliasConnectString("Server"), "DSN=srv;UID=u;PWD=p");
+    // a value that would end the string or add an attribute goes in braces, as the driver reads it
+    EXPECT_EQ(engine->AliasConnectString("Braced"), "DSN=srv;UID=u v;PWD={a;PWD=b}}c}");
     EXPECT_EQ(engine->AliasConnectString("Lite"), "DSN=");
     try {
         engine->AliasConnectString("server");

@@ -248,6 +248,20 @@ TEST_F(SynchronisationLive, SidesOnOneAliasAreRefusedBeforeAnythingIsClassified)
     const auto compared = raisedError([&] { engine_->CompareData(text, other); });
     ASSERT_TRUE(compared);
     EXPECT_EQ(compared->number(), zelk::EngineErrorNumber(59));
+
+    // A query source's copy, made in the application database, goes with the refused run.
+    const std::string copies = "select count(*) from sqlite_master where name like 'TEMP\\_%' escape '\\'";
+    const Rows before = appDbRows(copies);
+    const std::string target = uniqueName("tw_same_app");
+    runOnAppDb({"create table " + target + " (id integer, name varchar(60))"});
+    const auto fromQuery = raisedError([&] {
+        engine_->CompareData("select id, name from [lite]." + table,
+                             "[zelk_default_dbalias]." + target + "(*id, name)");
+    });
+    ASSERT_TRUE(fromQuery);
+    EXPECT_EQ(fromQuery->number(), zelk::EngineErrorNumber(59));
+    EXPECT_EQ(appDbRows(copies), before);
+    runOnAppDb({"drop table " + target});
 }
 
 }  // namespace
