@@ -293,8 +293,9 @@ TEST(CopyCancellationTest, CancelEndsACopyReadWhileTheServerStillWorksOutItsFirs
 // the move waited. Rounds, as the moment falls now before and now after the move's start.
 TEST(CopyCancellationTest, OneCancelAsTheFirstMoveBeginsEndsTheRead) {
     ADO_REQUIRE_DATABASE(db, Source::Postgres);
-    const std::string query = "SELECT g FROM generate_series(1, 1000000) g "
-                              "ORDER BY CASE WHEN g = 500000 THEN pg_sleep(300)::text END, g";
+    const std::string query =
+        "SELECT g FROM generate_series(1, 1000000) g "
+        "ORDER BY CASE WHEN g = 500000 THEN pg_sleep(300)::text END, g";
     for (const bool ahead : {false, true}) {
         for (int round = 0; round < 4; ++round) {
             SCOPED_TRACE(std::string(ahead ? "read ahead" : "read on the reader's thread") + ", round " +
