@@ -17,6 +17,7 @@
 #include "zelk/sql_lists.h"
 
 #include "sqltext/date_time_ranges.h"
+#include "sqltext/identifiers.h"
 
 #include <regex>
 #include <vector>
@@ -87,21 +88,19 @@ std::vector<std::string> targetColumnNames(const std::vector<std::string>& colum
 
 std::string tableOfItem(const std::string& item) { return item.substr(0, item.find_first_of(" \t\r\n")); }
 
-// ECMAScript text that matches the name as it is.
-std::string escapedForPattern(const std::string& name) {
-    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
-    return std::regex_replace(name, special, R"(\$&)");
-}
-
 // The condition with each "t.key = s.column" and "s.column = t.key" (t the target's correlation
 // name, s the source's, key one of keys; names in any case) replaced by the range of t.key by
 // the moment of s.column.
 std::string rangedComparisons(const std::string& condition, const std::string& target, const std::string& source,
                               const std::vector<std::string>& keys) {
     std::string result = condition;
-    const std::string sourceColumn = escapedForPattern(source) + R"(\.\w+)";
+    // the source column bare, bracketed, or quoted (in "" or ``, which stand as their literals'
+    // placeholders here)
+    const std::string placeholder = kLiteralMarker + std::string(R"(\d+)") + kLiteralEnd;
+    const std::string sourceColumn = sqltext::escapedForPattern(source) + R"(\.(?:)" +
+                                     std::string(sqltext::kQuotedNamePattern) + "|" + placeholder + R"(|\w+))";
     for (const std::string& key : keys) {
-        const std::string targetColumn = escapedForPattern(target) + R"(\.)" + escapedForPattern(key);
+        const std::string targetColumn = sqltext::escapedForPattern(target) + R"(\.)" + sqltext::escapedForPattern(key);
         const std::regex comparison("(^|[^\\w.])(?:(" + targetColumn + ")\\s*=\\s*(" + sourceColumn + ")|(" +
                                         sourceColumn + ")\\s*=\\s*(" + targetColumn + "))(?![\\w.])",
                                     std::regex::icase);

@@ -8,6 +8,7 @@
 #include "sql/select_lists.h"
 #include "sql/sql_distributed_split.h"
 #include "sql/table_qualification.h"
+#include "sqltext/date_time_ranges.h"
 #include "zelk/engine_errors.h"
 #include "zelk/sql_alias_prefixes.h"
 
@@ -210,6 +211,29 @@ TEST(KeyedUpdatePlanTest, KeyPairsSourceRowsAndTargetUpdate) {
         EXPECT_EQ(plan.targetUpdate, c.targetUpdate);
         EXPECT_EQ(plan.targetAlias, "a");
         EXPECT_EQ(plan.sourceAlias, "b");
+    }
+}
+
+// A target key that the target compares as texts is compared with the source's column, written
+// bare, quoted or bracketed and on either side, by the range of the texts of its moment.
+TEST(KeyedUpdatePlanTest, RangedKeysTakeTheRangeOfTheSourceColumnsMomentHoweverItIsWritten) {
+    struct Case {
+        std::string condition, target, source;
+    };
+    const std::vector<Case> cases = {
+        {"o.at = n.at", "o.at", "n.at"},
+        {R"(o.at = n."at")", "o.at", R"(n."at")"},
+        {R"(o.AT=N."a""t")", "o.AT", R"(N."a""t")"},
+        {"o.at = n.[at]", "o.at", "n.[at]"},
+        {"o.at = n.`at`", "o.at", "n.`at`"},
+        {"n.[made at] = o.at", "o.at", "n.[made at]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.condition);
+        const KeyedUpdatePlan plan =
+            PlanKeyedUpdate("update [a].t o, [b].u n set o.v = n.v where " + c.condition + " and o.k = n.k", {"at"});
+        const std::string where = plan.keyPairQuery.substr(plan.keyPairQuery.find(" where ") + 7);
+        EXPECT_EQ(where, sqltext::joinedDateTimeRange(c.target, c.source) + " and o.k = n.k");
     }
 }
 

@@ -5,6 +5,8 @@
 #include "running_statement.h"
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace ado {
 namespace {
@@ -22,11 +24,20 @@ void Cancellation::cancel() {
     // Set before any thread's statements are visited: a statement registered after the visit
     // of its thread sees it there and is refused.
     requested_ = true;
-    std::lock_guard lock(mutex_);
-    for (ThreadStatements* thread : threads_) {
-        std::lock_guard threadLock(thread->mutex);
-        for (Provider* provider : thread->running) provider->interrupt();
+    // What a provider leaves to be sent on a connection of its own waits for the server to
+    // answer: sent once the locks are let go, so that no thread registering a statement, nor
+    // a caller asking whether one runs, waits on it.
+    std::vector<std::function<void()>> sends;
+    {
+        std::lock_guard lock(mutex_);
+        for (ThreadStatements* thread : threads_) {
+            std::lock_guard threadLock(thread->mutex);
+            for (Provider* provider : thread->running) {
+                if (std::function<void()> send = provider->interrupt()) sends.push_back(std::move(send));
+            }
+        }
     }
+    for (const std::function<void()>& send : sends) send();
 }
 
 bool Cancellation::statementRunning() const {

@@ -30,25 +30,26 @@ struct ConnectionCore {
     // the next check of the session asks about.
     template <typename Call>
     auto guarded(Call&& call) -> decltype(call(std::declval<Provider&>())) {
-        errors.clear();
-        try {
-            return call(requireProvider());
-        } catch (const ProviderError& failure) {
-            errors.assign(failure.records());
-            failedSinceLossCheck = true;
-            throw;
-        }
+        return recorded([&] { return call(requireProvider()); });
     }
 
     // Raises a failure that a call of the provider met on another thread on this connection's
-    // behalf (a read ahead), into Errors as guarded() puts one: on the connection's own thread,
-    // when its work reaches the failure.
+    // behalf (a read ahead), as guarded() raises one: on the connection's own thread, when its
+    // work reaches the failure.
     [[noreturn]] void raiseReached(const std::exception_ptr& failure) {
+        recorded([&] { std::rethrow_exception(failure); });
+        std::terminate();  // rethrow_exception does not return
+    }
+
+private:
+    template <typename Step>
+    auto recorded(Step&& step) -> decltype(step()) {
         errors.clear();
         try {
-            std::rethrow_exception(failure);
-        } catch (const ProviderError& providerFailure) {
-            errors.assign(providerFailure.records());
+            return step();
+        } catch (const ProviderError& failure) {
+            errors.assign(failure.records());
+            failedSinceLossCheck = true;
             throw;
         }
     }

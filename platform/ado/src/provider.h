@@ -9,6 +9,7 @@
 #include "automation/variant.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,7 +75,10 @@ public:
         return nullptr;
     }
     // Called from another thread while execute runs: makes the running statement fail soon.
-    virtual void interrupt() = 0;
+    // What needs a connection to the server of its own (a cancel request, which waits as long as
+    // an unreachable server takes to fail) is left to the call it returns, if any: the caller
+    // makes it after letting go of its locks, and the call holds what it needs.
+    virtual std::function<void()> interrupt() = 0;
     // True when the session on the server is gone, asked of the driver now; a provider
     // without a server has none to lose.
     virtual bool sessionLost() { return false; }

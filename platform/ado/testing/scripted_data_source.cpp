@@ -50,7 +50,7 @@ public:
     std::unique_ptr<ForwardCursor> openCursor(const std::string& sql) override {
         raiseProviderError(kProviderFailure, kSource, "A scripted data source has no forward cursor: " + sql);
     }
-    void interrupt() override {}
+    std::function<void()> interrupt() override { return {}; }
     void beginTransaction() override {}
     void commitTransaction() override {}
     void rollbackTransaction() override {}

@@ -53,11 +53,16 @@ struct StatementRun {
 constexpr auto kStartBound = 60s;
 constexpr auto kEndBound = 60s;
 
+// Whether Cancel is repeated until the work ends, so that a statement about to start is reached
+// too, or made once only, as soon as the work has started.
+enum class Repeat { UntilEnded, No };
+
 // Runs work on a thread of its own under the run's cancellation; once started() holds (or the
-// work ended) notes "Cancel" and cancels, again and again, so that a statement about to start
-// is reached too. False when the work still runs endBound later: the thread is left behind.
+// work ended) notes "Cancel" and cancels, as often as repeat says. False when the work still
+// runs endBound later: the thread is left behind.
 bool cancelOnceStarted(const std::shared_ptr<StatementRun>& state, std::function<void(StatementRun&)> work,
-                       const std::function<bool()>& started, std::chrono::steady_clock::duration endBound = kEndBound) {
+                       const std::function<bool()>& started, std::chrono::steady_clock::duration endBound = kEndBound,
+                       Repeat repeat = Repeat::UntilEnded) {
     std::promise<void> endedPromise;
     std::future<void> ended = endedPromise.get_future();
     std::thread worker([state, work = std::move(work), endedPromise = std::move(endedPromise)]() mutable {
@@ -68,13 +73,20 @@ bool cancelOnceStarted(const std::shared_ptr<StatementRun>& state, std::function
         endedPromise.set_value();
     });
     const auto startBy = std::chrono::steady_clock::now() + kStartBound;
-    while (!started() && ended.wait_for(1ms) != std::future_status::ready &&
+    // no pause between the looks, so that Cancel comes the moment the work starts
+    while (!started() && ended.wait_for(0s) != std::future_status::ready &&
            std::chrono::steady_clock::now() < startBy) {
+        std::this_thread::yield();
     }
     state->log.note("Cancel");
     const auto endBy = std::chrono::steady_clock::now() + endBound;
-    do state->cancellation->cancel();
-    while (ended.wait_for(50ms) != std::future_status::ready && std::chrono::steady_clock::now() < endBy);
+    if (repeat == Repeat::No) {
+        state->cancellation->cancel();
+        ended.wait_until(endBy);
+    } else {
+        do state->cancellation->cancel();
+        while (ended.wait_for(50ms) != std::future_status::ready && std::chrono::steady_clock::now() < endBy);
+    }
     if (ended.wait_for(0s) != std::future_status::ready) {
         worker.detach();
         return false;
@@ -272,6 +284,44 @@ TEST(CopyCancellationTest, CancelEndsACopyReadWhileTheServerStillWorksOutItsFirs
         };
         for (int wait = 0; wait < 100 && stillRunning() > 0; ++wait) std::this_thread::sleep_for(20ms);
         EXPECT_EQ(stillRunning(), 0) << "the session of the cancelled read is closed";
+    }
+}
+
+// One Cancel, made the moment the first move's statement begins (before the move reaches the
+// COPY, or while it waits for the server's answer), ends the read as cancelled, on the reader's
+// thread and on the thread that reads ahead: no later Cancel covers for one that came before
+// the move waited. Rounds, as the moment falls now before and now after the move's start.
+TEST(CopyCancellationTest, OneCancelAsTheFirstMoveBeginsEndsTheRead) {
+    ADO_REQUIRE_DATABASE(db, Source::Postgres);
+    const std::string query =
+        "SELECT g FROM generate_series(1, 1000000) g "
+        "ORDER BY CASE WHEN g = 500000 THEN pg_sleep(300)::text END, g";
+    for (const bool ahead : {false, true}) {
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(std::string(ahead ? "read ahead" : "read on the reader's thread") + ", round " +
+                         std::to_string(round));
+            auto state = std::make_shared<StatementRun>();
+            state->connection = db.connect();
+            const bool ended = cancelOnceStarted(
+                state,
+                [query, ahead](StatementRun& run) {
+                    run.runError = raisedErrorNumber([&] {
+                        std::string whyNot;
+                        std::unique_ptr<ado::ForwardCursor> cursor = run.connection->openCopyCursor(query, whyNot);
+                        if (!cursor) {
+                            run.log.note("no COPY cursor: " + whyNot);
+                            return;
+                        }
+                        if (ahead) cursor = std::make_unique<ado::ReadAheadCursor>(std::move(cursor), 1, 1);
+                        if (cursor->moveNext()) run.log.note("first row");
+                    });
+                    run.log.note("read ended");
+                },
+                [&] { return state->cancellation->statementRunning(); }, kEndBound, Repeat::No);
+            if (!ended) FAIL() << "the COPY read still runs " << endBoundText() << " after one Cancel";
+            EXPECT_EQ(state->log.events(), (std::vector<std::string>{"Cancel", "read ended"}));
+            expectCancelledAndServing(*state);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "ado/forward_cursor.h"
 #include "ado/read_ahead_cursor.h"
 #include "ado/recordset.h"
+#include "ado/session_loss.h"
 #include "connection_sources.h"
 #include "raised_error.h"
 
@@ -253,6 +254,8 @@ TEST_F(CopyCursorTest, ReadAheadAndItsOwnerFailingTogetherTellEachFailureInTurn)
         ASSERT_EQ(connection->errors().count(), 1u);
         EXPECT_EQ(connection->errors().item(0).description, own);
     }
+    // the session is asked about after the statements' failures, and is there
+    EXPECT_FALSE(ado::sessionLost(*connection, false));
 
     int rows = 0;
     const std::string read = raisedErrorDescription([&] {
@@ -264,6 +267,14 @@ TEST_F(CopyCursorTest, ReadAheadAndItsOwnerFailingTogetherTellEachFailureInTurn)
     EXPECT_EQ(connection->errors().item(0).description, read);
     EXPECT_FALSE(ahead.moveNext());
     EXPECT_EQ(readMarked(*connection, "after_failures"), 3000);
+
+    // The read's failure counts as one of the connection's calls: the next check of its session
+    // asks the driver, which finds the session that ended since.
+    const std::string session = connection->execute("SELECT pg_backend_pid()")->fields()[0].value().textOrEmpty();
+    auto other = db.connect();
+    other->execute("SELECT pg_terminate_backend(" + session + ")");
+    ASSERT_TRUE(serverProcessGone(*other, std::stoll(session)));
+    EXPECT_TRUE(ado::sessionLost(*connection, false));
 }
 
 TEST_F(CopyCursorTest, NoCopyCursorForATypeWithoutItsBinaryFormOrInATransaction) {

@@ -2,6 +2,7 @@
 
 #include "ascii_case.h"
 #include "date_time_fields.h"
+#include "sqltext/identifiers.h"
 
 #include <cstdint>
 #include <regex>
@@ -215,8 +216,8 @@ namespace {
 // (column, from, before), without its "T" pair or with it.
 std::regex quotedRangeConditions(bool withT) {
     std::string shape = dateTimeRangeCondition("\x01", {"\x02", "\x03", withT ? "\x04" : "", "\x04"});
-    shape = std::regex_replace(shape, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
-    const std::string name = R"(("(?:[^"]|"")*"|\[[^\]]*\]|`(?:[^`]|``)*`|[^\s()'"`\[]+))";
+    shape = escapedForPattern(shape);
+    const std::string name = "(" + std::string(kQuotedNamePattern) + R"(|[^\s()'"`\[]+))";
     const std::string quoted = R"('(?:[^']|'')*')";
     std::string pattern;
     bool named = false;

@@ -5,6 +5,7 @@
 #include "ascii_case.h"
 
 #include <algorithm>
+#include <regex>
 
 namespace sqltext {
 namespace {
@@ -176,5 +177,10 @@ bool isPlainName(std::string_view name) {
 }
 
 std::string desktopIdentifier(std::string_view name) { return isPlainName(name) ? std::string(name) : quoteName(name); }
+
+std::string escapedForPattern(std::string_view text) {
+    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+    return std::regex_replace(std::string(text), special, R"(\$&)");
+}
 
 }  // namespace sqltext

@@ -1,6 +1,7 @@
 #include "copy_out_cursor.h"
 
 #include "../field_value.h"
+#include "ado/cancellation.h"
 #include "odbc/pg_binary.h"
 #include "odbc/pg_client.h"
 #include "odbc/pg_session_check.h"
@@ -104,14 +105,22 @@ void decode(Decoding decoding, std::string_view bytes, Variant& value) {
     raiseCopyFailure("a value of " + std::to_string(bytes.size()) + " bytes is not of its column's type");
 }
 
+// Sends the client library's cancel request: on a connection of its own to the server, which
+// may take as long as an unreachable server takes to fail, so never under a lock.
+void sendCancel(PGcancel& cancel) {
+    char failure[256];
+    PQcancel(&cancel, failure, sizeof failure);
+}
+
 }  // namespace
 
 struct KeptCopySession::State {
     // What interruptReads() reaches of a cursor's COPY.
     struct Read {
-        std::unique_ptr<PGcancel, decltype(&PQfreeCancel)> cancel{nullptr, &PQfreeCancel};
+        // shared with a cancel request on its way, which may outlive the cursor
+        std::shared_ptr<PGcancel> cancel;
         std::atomic<bool> moving = false;  // a move of the cursor runs
-        bool interrupted = false;          // a cancel was sent; guarded by mutex
+        bool interrupted = false;          // a cancel is sent; guarded by mutex
     };
 
     std::mutex mutex;
@@ -153,7 +162,7 @@ public:
           fields_(std::move(fields)),
           decodings_(std::move(decodings)),
           values_(fields_.size()) {
-        read_.cancel.reset(PQgetCancel(lent_.session.get()));
+        if (PGcancel* cancel = PQgetCancel(lent_.session.get())) read_.cancel.reset(cancel, &PQfreeCancel);
         const std::scoped_lock lock(owner->mutex);
         owner->reads.push_back(&read_);
     }
@@ -175,6 +184,10 @@ public:
     bool moveNext() override { return moveNextInto(values_); }
     bool moveNextInto(std::vector<Variant>& row) override {
         const Moving moving(read_.moving);
+        // A Cancel that came after this move's statement began but before it was marked as
+        // moving found nothing to interrupt; the move sends it itself. Either this sees the
+        // request or interruptReads() sees the move (both flags are sequentially consistent).
+        if (!ended_ && cancellationRequested()) interruptOwnRead();
         if (!started_) awaitStart();
         while (!ended_) {
             char* received = nullptr;
@@ -196,14 +209,27 @@ public:
 private:
     // Marks a move as running while it lives: interruptReads() cancels only a COPY being read.
     struct Moving {
-        explicit Moving(std::atomic<bool>& flag) : flag_(flag) { flag_.store(true, std::memory_order_relaxed); }
-        ~Moving() { flag_.store(false, std::memory_order_relaxed); }
+        explicit Moving(std::atomic<bool>& flag) : flag_(flag) { flag_.store(true); }
+        ~Moving() { flag_.store(false); }
         Moving(const Moving&) = delete;
         Moving& operator=(const Moving&) = delete;
         std::atomic<bool>& flag_;
     };
 
     PGconn* session() const { return lent_.session.get(); }
+
+    // The cancel that interruptReads() would have sent, sent by the reading thread; the server
+    // ends the COPY with an error, which the move raises.
+    void interruptOwnRead() {
+        if (!read_.cancel) return;
+        {
+            const auto state = owner_.lock();
+            std::unique_lock<std::mutex> lock;
+            if (state) lock = std::unique_lock(state->mutex);
+            read_.interrupted = true;
+        }
+        sendCancel(*read_.cancel);
+    }
 
     [[noreturn]] void fail(const std::string& text) {
         failed_ = true;
@@ -336,15 +362,24 @@ bool lost(const LentSession& lent) { return lent.kept && PQstatus(lent.session.g
 KeptCopySession::KeptCopySession() : state_(std::make_shared<State>()) {}
 KeptCopySession::~KeptCopySession() = default;
 
-// PQcancel may be called from any thread, while another one waits on the session.
-void KeptCopySession::interruptReads() {
-    const std::scoped_lock lock(state_->mutex);
-    for (State::Read* read : state_->reads) {
-        if (!read->cancel || !read->moving.load(std::memory_order_relaxed)) continue;
-        read->interrupted = true;
-        char failure[256];
-        PQcancel(read->cancel.get(), failure, sizeof failure);
+// PQcancel may be called from any thread, while another one waits on the session. The cancels
+// are taken under the lock, marked as sent so that no session that may still receive one is lent
+// again, and sent after it (again at each call: one that reached the server before it read the
+// COPY is lost).
+std::function<void()> KeptCopySession::interruptReads() {
+    std::vector<std::shared_ptr<PGcancel>> cancels;
+    {
+        const std::scoped_lock lock(state_->mutex);
+        for (State::Read* read : state_->reads) {
+            if (!read->cancel || !read->moving.load()) continue;
+            read->interrupted = true;
+            cancels.push_back(read->cancel);
+        }
     }
+    if (cancels.empty()) return {};
+    return [cancels = std::move(cancels)] {
+        for (const std::shared_ptr<PGcancel>& cancel : cancels) sendCancel(*cancel);
+    };
 }
 
 std::unique_ptr<ForwardCursor> openCopyOutCursor(SQLHDBC connection, const ::odbc::DriverFetching& fetching,
@@ -428,7 +463,7 @@ struct KeptCopySession::State {};
 
 KeptCopySession::KeptCopySession() = default;
 KeptCopySession::~KeptCopySession() = default;
-void KeptCopySession::interruptReads() {}
+std::function<void()> KeptCopySession::interruptReads() { return {}; }
 
 std::unique_ptr<ForwardCursor> openCopyOutCursor(SQLHDBC, const ::odbc::DriverFetching&, const CopyLogOn&,
                                                  KeptCopySession&, const std::string&, std::string& whyNot) {

@@ -10,6 +10,7 @@
 #include "odbc/driver_info.h"
 #include "odbc_core.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,9 +39,11 @@ public:
 
     // From any thread: the COPY of each cursor whose move runs now (waiting while the server
     // works out its first row, say) is cancelled through the client library's own cancel
-    // request. The server ends the COPY with an error, which the move raises; a COPY the server
-    // had sent whole keeps its outcome.
-    void interruptReads();
+    // request, which the call returned sends (none when no move runs): it connects to the
+    // server, so the caller makes it outside its locks. The server ends the COPY with an error,
+    // which the move raises; a COPY the server had sent whole keeps its outcome. A move that
+    // begins under a cancellation already requested on its thread sends the request itself.
+    std::function<void()> interruptReads();
 
     struct State;
 

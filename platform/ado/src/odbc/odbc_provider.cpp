@@ -164,12 +164,12 @@ std::vector<Result> OdbcProvider::execute(const std::string& sql, std::vector<Pa
 
 // ODBC lets another thread cancel a function that runs on the statement; a COPY read waits in
 // the client library, which has a cancel of its own.
-void OdbcProvider::interrupt() {
+std::function<void()> OdbcProvider::interrupt() {
     {
         std::lock_guard lock(runningMutex_);
         if (running_ != SQL_NULL_HSTMT) SQLCancel(running_);
     }
-    copySession_.interruptReads();
+    return copySession_.interruptReads();
 }
 
 void OdbcProvider::beginTransaction() {

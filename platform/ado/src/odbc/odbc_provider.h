@@ -28,7 +28,7 @@ public:
     // Only outside a transaction: the COPY's session sees none of this connection's changes
     // before they are committed.
     std::unique_ptr<ForwardCursor> openCopyCursor(const std::string& sql, std::string& whyNot) override;
-    void interrupt() override;
+    std::function<void()> interrupt() override;
     bool sessionLost() override;
     void beginTransaction() override;
     void commitTransaction() override;

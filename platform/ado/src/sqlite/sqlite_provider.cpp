@@ -78,7 +78,10 @@ std::unique_ptr<ForwardCursor> SqliteProvider::openCursor(const std::string& sql
 
 // SQLite allows this from another thread while the connection is open, which it is for as
 // long as execute runs.
-void SqliteProvider::interrupt() { sqlite3_interrupt(database_.get()); }
+std::function<void()> SqliteProvider::interrupt() {
+    sqlite3_interrupt(database_.get());
+    return {};
+}
 
 void SqliteProvider::run(const char* sql) { runWaiting(database_.get(), sql); }
 

@@ -18,7 +18,7 @@ public:
     std::int64_t executeForEachRow(const std::string& sql, const std::vector<ParameterInfo>& parameters,
                                    const NextRow& nextRow) override;
     std::unique_ptr<ForwardCursor> openCursor(const std::string& sql) override;
-    void interrupt() override;
+    std::function<void()> interrupt() override;
     void beginTransaction() override;
     void commitTransaction() override;
     void rollbackTransaction() override;

@@ -82,4 +82,11 @@ bool isPlainName(std::string_view name);
 // A name as SQLite statements write it: a plain name as it is, any other in double quotes.
 std::string desktopIdentifier(std::string_view name);
 
+// For finding names in statement text by ECMAScript regular expressions: the text with each
+// character that a pattern reads as an operator escaped, so that it matches the text as it is.
+std::string escapedForPattern(std::string_view text);
+// A pattern (of no group of its own) of one name written quoted: in "..", `..` (the closing
+// character doubled inside) or [..].
+inline constexpr std::string_view kQuotedNamePattern = R"("(?:[^"]|"")*"|\[[^\]]*\]|`(?:[^`]|``)*`)";
+
 }  // namespace sqltext
