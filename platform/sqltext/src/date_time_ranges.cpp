@@ -140,7 +140,8 @@ std::string shortestTime(const DateTimeValue& value) {
 }
 
 // What the statement of a range reads a zone by: SQLite reads an offset such as "+05:00" after
-// the time as another moment, and one of zero as the same.
+// the time as another moment, and one of zero as the same. A text it reads as no date-time
+// keeps what looks like an offset ("x+12:30"): such a key's range is its own text.
 constexpr std::string_view kZoneOffset = "'*[+-][0-9][0-9]:[0-9][0-9]*'";
 constexpr std::string_view kZeroOffset = "'*[+-]00:00*'";
 
@@ -206,7 +207,7 @@ std::string dateTimeRangeCondition(std::string_view column, const DateTimeTextRa
     std::string ranges = c + ">=" + bounds.from + " AND " + c + "<" + bounds.before;
     if (!bounds.fromT.empty()) ranges += " OR " + c + ">=" + bounds.fromT + " AND " + c + "<" + bounds.beforeT;
     return "(" + ranges + ") AND (" + c + " NOT GLOB " + std::string(kZoneOffset) + " OR " + c + " GLOB " +
-           std::string(kZeroOffset) + ")";
+           std::string(kZeroOffset) + " OR julianday(" + c + ") IS NULL)";
 }
 
 namespace {

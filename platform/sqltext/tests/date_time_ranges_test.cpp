@@ -172,7 +172,8 @@ TEST(DateTimeRanges, AKeyTextFindsTheFormsOfItsMomentOrItselfAlone) {
     const DateTimeTextRange zoned = sqltext::textRangeOf("2024-01-02 10:00:00+05:00");
     EXPECT_TRUE(inRange("2024-01-02 05:00:00", zoned));
     EXPECT_FALSE(inRange("2024-01-02 10:00:00", zoned));
-    for (const char* text : {"n/a", "2024-01-02 10:00:00.", "", "2024-01-02t10:00"}) {
+    for (const char* text :
+         {"n/a", "2024-01-02 10:00:00.", "", "2024-01-02t10:00", "x+12:30", "2024-13-02 10:00+05:00"}) {
         SCOPED_TRACE(text);
         const DateTimeTextRange own = sqltext::textRangeOf(text);
         EXPECT_TRUE(inRange(text, own));
@@ -184,11 +185,12 @@ TEST(DateTimeRanges, AKeyTextFindsTheFormsOfItsMomentOrItselfAlone) {
 
 TEST(DateTimeRanges, ConditionsNameTheirBoundsInTheOrderOfTheRange) {
     EXPECT_EQ(sqltext::boundDateTimeRange("k"),
-              "(k>=? AND k<? OR k>=? AND k<?) AND (k NOT GLOB '*[+-][0-9][0-9]:[0-9][0-9]*' OR k GLOB '*[+-]00:00*')");
+              "(k>=? AND k<? OR k>=? AND k<?) AND (k NOT GLOB '*[+-][0-9][0-9]:[0-9][0-9]*' OR k GLOB '*[+-]00:00*' OR "
+              "julianday(k) IS NULL)");
     EXPECT_EQ(sqltext::joinedDateTimeRange("t.k", "s.k"),
               "(t.k>=tw_date_time_range(s.k, 0) AND t.k<tw_date_time_range(s.k, 1) OR "
               "t.k>=tw_date_time_range(s.k, 2) AND t.k<tw_date_time_range(s.k, 3)) AND "
-              "(t.k NOT GLOB '*[+-][0-9][0-9]:[0-9][0-9]*' OR t.k GLOB '*[+-]00:00*')");
+              "(t.k NOT GLOB '*[+-][0-9][0-9]:[0-9][0-9]*' OR t.k GLOB '*[+-]00:00*' OR julianday(t.k) IS NULL)");
     const DateTimeTextRange range = sqltext::dateTimeTextRange(moment(2024, 1, 2, 10, 0, 1, 500000));
     const auto texts = sqltext::boundRangeTexts(range);
     EXPECT_EQ(*texts[0], "2024-01-02 10:00:01.5");
@@ -199,12 +201,12 @@ TEST(DateTimeRanges, ConditionsNameTheirBoundsInTheOrderOfTheRange) {
     EXPECT_EQ(sqltext::dateTimeCondition("d", moment(2024, 1, 2, 0, 0, 0, 0), sqlite),
               "(d>='2024-01-02' AND d<'2024-01-02 00:00:00.0000005' OR d>='2024-01-02T00:00' AND "
               "d<'2024-01-02T00:00:00.0000005') AND (d NOT GLOB '*[+-][0-9][0-9]:[0-9][0-9]*' OR d GLOB "
-              "'*[+-]00:00*')");
+              "'*[+-]00:00*' OR julianday(d) IS NULL)");
     DateTimeValue time = moment(1899, 12, 30, 7, 8, 9, 0);
     time.hasDate = false;
     EXPECT_EQ(sqltext::dateTimeCondition("d", time, sqlite),
               "(d>='07:08:09' AND d<'07:08:09.0000005') AND (d NOT GLOB '*[+-][0-9][0-9]:[0-9][0-9]*' OR d GLOB "
-              "'*[+-]00:00*')");
+              "'*[+-]00:00*' OR julianday(d) IS NULL)");
     EXPECT_EQ(sqltext::dateTimeCondition("d", time, sqltext::literalRulesOf(sqltext::DbmsKind::PostgreSql)),
               "d='07:08:09'");
 }

@@ -148,7 +148,7 @@ TEST(EditorStatementModel, SqliteMidnightRestrictsByBothItsTexts) {
     EXPECT_EQ(model.BuildStatement(),
               "DELETE FROM T WHERE ID=5 AND (MADE>='2024-01-02' AND MADE<'2024-01-02 00:00:00.0000005' OR "
               "MADE>='2024-01-02T00:00' AND MADE<'2024-01-02T00:00:00.0000005') AND (MADE NOT GLOB "
-              "'*[+-][0-9][0-9]:[0-9][0-9]*' OR MADE GLOB '*[+-]00:00*')");
+              "'*[+-][0-9][0-9]:[0-9][0-9]*' OR MADE GLOB '*[+-]00:00*' OR julianday(MADE) IS NULL)");
 }
 
 TEST(EditorStatementModel, WithoutARecordOnlyInsertMakesSense) {

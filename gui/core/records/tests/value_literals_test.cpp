@@ -169,7 +169,8 @@ TEST(SqlLiteral, ValuesAsReadAreWrittenWhole) {
 TEST(RestrictionTerm, SqliteMomentsAreTheRangeOfTheirTexts) {
     const auto rules = [](sqltext::DbmsKind kind) { return sqltext::literalRulesOf(kind); };
     const auto ranged = [](const std::string& ranges) {
-        return "(" + ranges + ") AND (d NOT GLOB '*[+-][0-9][0-9]:[0-9][0-9]*' OR d GLOB '*[+-]00:00*')";
+        return "(" + ranges +
+               ") AND (d NOT GLOB '*[+-][0-9][0-9]:[0-9][0-9]*' OR d GLOB '*[+-]00:00*' OR julianday(d) IS NULL)";
     };
     struct Case {
         automation::DateParts parts;

@@ -59,7 +59,8 @@ DateTimeTextRange textRangeOf(std::string_view text);
 
 // The condition that column holds a text of the range whose bounds are the four expressions
 // (in the order of DateTimeTextRange): "(c>=f AND c<b OR c>=fT AND c<bT) AND (zone test)",
-// the zone test leaving out the texts with a zone offset other than zero. Without fromT (for a
+// the zone test leaving out the date-times with a zone offset other than zero (a text SQLite
+// reads as no date-time stays, whatever it holds). Without fromT (for a
 // range without "T" texts) the second pair is left out.
 std::string dateTimeRangeCondition(std::string_view column, const DateTimeTextRange& bounds);
 
