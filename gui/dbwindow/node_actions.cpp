@@ -317,8 +317,9 @@ void NodeActions::setPanel(const char* key, const std::string& text) {
 
 void NodeActions::showError() { context_.userInterface().message(zelk::CurrentErrorDescription()); }
 
-void NodeActions::showReadFailure(const std::string& text) {
+void NodeActions::showReadFailure(const std::string& text, const std::optional<std::string>& runTime) {
     window_.queryResults().ClearResult();
+    if (runTime) window_.ShowDT(*runTime);
     context_.userInterface().message(text);
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,8 +82,9 @@ private:
     // Inside a catch block: the error's description in a message box.
     void showError();
     // A read of a result that failed or found nothing: the window's result of the run before
-    // goes, so that it does not stand under this one's message, and the text shows.
-    void showReadFailure(const std::string& text);
+    // goes, so that it does not stand under this one's message, and the text shows. A run that
+    // ended (and found nothing) shows its time first.
+    void showReadFailure(const std::string& text, const std::optional<std::string>& runTime = std::nullopt);
 
     FormSubMain& window_;
     ProgramContext& context_;

@@ -58,7 +58,8 @@ QueryResults::QueryResults(FormSubMain& form, Stretchable& resultArea)
       display_(
           context_,
           {form, form.DataGridQuery(), form.txtQResult(), nullptr, [&resultArea] { resultArea.Refresh(); },
-           [&form](const char* key) -> QLabel& { return form.StatusPanel(key); }},
+           [&form](const char* key) -> QLabel& { return form.StatusPanel(key); },
+           *form.Toolbar1().findChild<QAction*>("next_res")},
           {.clearsGeneralPanel = true, .countsOpenRecordsetsOnly = true, .noRecordCountText = "Record Count: "},
           {ResultIndex_, EzQuery_, EzAlias_, EzTable_, EzKeyFields_},
           [&form](const char* entry, const std::function<void(const ProgramEntries&)>& open) {
@@ -108,22 +109,19 @@ void QueryResults::doExecuteQuery(const std::string& statement, const std::strin
 
 void QueryResults::runPreparedQuery(const std::string& text, const std::string& title) {
     QueryResults_ = RunSafeQuery(context_, &form_, text, context_.requireEngine(), &form_.DataGridQuery(), true);
-    ShowDT(context_.queryTimeText());
     if (!QueryResults_) {
-        ClearResult();
+        ClearResult();  // before the time, which is this run's
+        ShowDT(context_.queryTimeText());
         showMessage("No result obtained");
         return;
     }
+    ShowDT(context_.queryTimeText());
     showFirstResult(title);
 }
 
 void QueryResults::ClearResult() {
     QueryResults_.reset();
-    ResultIndex_ = 0;
-    setNextResultEnabled(false);
     display_.ClearResult();
-    form_.StatusPanel("general").clear();
-    form_.StatusPanel("ResCount").setText("Result Count:");
     form_.StatusPanel("dT").clear();
 }
 
@@ -175,13 +173,15 @@ void QueryResults::doExecuteBlobQuery(const std::string& statement) {
         zelk::ITarnwick& engine = context_.requireEngine();
         QueryResults_ =
             context_.engineCall().run(&form_, "Running the query", [&] { return engine.SQLExecuteBlob(query); });
-        ShowDT(stopwatch_->TStop());
+        const std::string time = stopwatch_->TStop();
         if (!QueryResults_) {
             busy.TurnOff();
-            ClearResult();
+            ClearResult();  // before the time, which is this run's
+            ShowDT(time);
             showMessage("No result obtained");
             return;
         }
+        ShowDT(time);
         if (QueryResults_->count() == 1 && isNothing(QueryResults_->item(1))) return;
         // the blob path's cells name files of its own: the lists start afresh, their files stay
         if (QueryResults_->count() >= 1) display_.resultCells().Drop();

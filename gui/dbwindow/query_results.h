@@ -46,7 +46,8 @@ public:
     void ShowTextResult(const automation::Variant& value) { display_.ShowTextResult(value); }
     void doNextResult();
     // The results shown gone, for a run that failed or was refused in their place: the grid or
-    // text, the rest of the result list, the counters and the time of the run before.
+    // text, the rest of the result list, the counters and the time of the run before (a run
+    // that has a time of its own shows it after this).
     void ClearResult();
     // Adopts a result list made elsewhere (the procedure dialogs).
     void ShowMultipleResults(std::shared_ptr<automation::Collection> results, const std::string& title);

@@ -69,10 +69,11 @@ void NodeActions::ExecuteKeepMatchingResults(const std::string& columnName, cons
         kept_.clear();
         auto results = RunSafeQuery(context_, &window_, WithAliasPrefix(text, window_.dbAlias()->name()),
                                     context_.requireEngine(), &window_.DataGridQuery(), true);
-        setPanel("dT", context_.queryTimeText());
+        const std::string time = context_.queryTimeText();
+        window_.ShowDT(time);
         StatusWriter& status = *window_.commands().statusWriter();
         if (!results) {
-            showReadFailure("No result obtained");
+            showReadFailure("No result obtained", time);
             status.Reset();
             return;
         }
@@ -83,7 +84,7 @@ void NodeActions::ExecuteKeepMatchingResults(const std::string& columnName, cons
         }
         kept_ = recordsetsNamed(*results, columnName);
         if (kept_.empty()) {
-            showReadFailure(NoMatchingResultMessage(columnName));
+            showReadFailure(NoMatchingResultMessage(columnName), time);
             status.Reset();
             return;
         }

@@ -74,10 +74,7 @@ void QueryPane::doExecuteQuery(const std::string& text) {
 
 void QueryPane::clearShownResult() {
     form_.ResultCollection.reset();
-    form_.ResultIndex = 0;
     form_.resultArea().ClearResult();
-    form_.Toolbar1().findChild<QAction*>(kNextResultButton)->setEnabled(false);
-    form_.StatusPanel("ResCount").setText("Result Count:");
 }
 
 void QueryPane::runStatement(std::string statement) {

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <functional>
@@ -29,7 +30,8 @@ ResultArea::ResultArea(FormMain& form)
       display_(
           context_,
           {form, form.DataGridQuery(), form.txtQResult(), &form.ListVQuery(), [&form] { form.StretQryRst().Refresh(); },
-           [&form](const char* key) -> QLabel& { return form.StatusPanel(key); }},
+           [&form](const char* key) -> QLabel& { return form.StatusPanel(key); },
+           *form.Toolbar1().findChild<QAction*>("next_res")},
           {.numericTextCountsRows = true, .noRecordCountText = "Record Count:"},
           {form.ResultIndex, form.EditQuery, form.EditAlias, form.EditTable, form.KeyFields},
           [this](const char* entry, const std::function<void(const ProgramEntries&)>& open) { openEntry(entry, open); },

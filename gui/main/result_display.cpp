@@ -8,11 +8,11 @@
 #include "common/results/data_grid.h"
 #include "common/results/long_value_display.h"
 #include "common/results/recordset_utilities.h"
-#include "common/store/ado_helpers.h"
 
 #include "ado/recordset.h"
 #include "automation/vb_number.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -57,16 +57,18 @@ void ResultDisplay::ShowResult(const automation::Variant& result) {
 }
 
 void ResultDisplay::ClearResult() {
-    std::shared_ptr<ado::Recordset> previous = controls_.grid.dataSource();
-    controls_.grid.setDataSource(nullptr);
-    CloseAdoObject(previous);
+    ReleaseGridResult(controls_.grid);
     resultCells_->Drop();
     controls_.text.clear();
     controls_.text.setVisible(true);
     controls_.grid.setVisible(false);
     if (controls_.list) controls_.list->setVisible(false);
     controls_.relayout();
+    editable_.resultIndex = 0;
+    controls_.nextResult.setEnabled(false);
+    controls_.statusPanel("ResCount").setText("Result Count:");
     showRowCount(habits_.noRecordCountText);
+    if (habits_.clearsGeneralPanel) controls_.statusPanel("general").clear();
 }
 
 void ResultDisplay::ShowTextResult(const automation::Variant& result) {

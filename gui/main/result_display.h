@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+class QAction;
 class QLabel;
 class QPlainTextEdit;
 class QWidget;
@@ -42,6 +43,8 @@ public:
         // lays the result area out again once one of them shows
         std::function<void()> relayout;
         std::function<QLabel&(const char* key)> statusPanel;
+        // the window's next-result command, off once no further result waits
+        QAction& nextResult;
     };
     // Where the two windows' displays differ.
     struct Habits {
@@ -78,7 +81,10 @@ public:
     void ShowTextResult(const automation::Variant& result);
     // The shown result gone, for a run that failed or was refused in its place, so that nothing
     // of an earlier run reads as its outcome: the grid lets its recordset go, the text box shows
-    // empty, the long cells' lists start afresh and the row count reads as without a result.
+    // empty, the long cells' lists start afresh, the next-result command is off, the result's
+    // place in its list is 0, the counter and the row count read as without a result, and the
+    // "general" panel is emptied where each result empties it. The window forgets the rest of
+    // its result list itself.
     void ClearResult();
     bool gridShowsResult() const;
     // The value of the grid's field (from 1) in the current row, whole, in its own window.

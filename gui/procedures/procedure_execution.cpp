@@ -198,9 +198,11 @@ bool ParamsRefreshOk(ProgramContext& context, FormSubMain& window, ado::Paramete
 bool SupportMultipleResult(FormSubMain& window) {
     ProcedureFlags& flags = window.procedureFlags();
     if (flags.multipleResultsFailed) return false;
+    // A connection that cannot be had (its server down) says nothing about the driver: that
+    // failure is the run's, and the property is asked again once the connection is back.
+    const std::shared_ptr<ado::Connection> con = window.con();
+    if (!con) return false;
     try {
-        const std::shared_ptr<ado::Connection> con = window.con();
-        if (!con) throw std::runtime_error("no connection");
         return con->properties().item("Multiple Results").value.toInt32() > 0;
     } catch (const std::exception&) {
         flags.multipleResultsFailed = true;

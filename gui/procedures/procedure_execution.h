@@ -58,8 +58,8 @@ bool BuildParamsFromSchema(ProgramContext& context, FormSubMain& window, ado::Co
 bool ParamsRefreshOk(ProgramContext& context, FormSubMain& window, ado::Parameters& pars);
 
 // Whether the window's connection returns several results from one execution: its property
-// "Multiple Results" above 0. A failure to read it answers false for the rest of the window's
-// life.
+// "Multiple Results" above 0. A failure to read the property answers false for the rest of the
+// window's life; a failure to get the connection reaches the caller and is not remembered.
 bool SupportMultipleResult(FormSubMain& window);
 
 }  // namespace tarnwick

@@ -2,7 +2,8 @@
 // object: the log-on cancelled, a log opened in the user's editor from the Compare Data window's
 // View Log, and the program quit by closing its frame while the editor is open. Questions take
 // the answer No, messages are printed. It prints "ended" once the program and its application
-// object are gone.
+// object are gone; a step that fails, or a wait that outlasts its deadline, is printed on the
+// output before "ended" and the exit code is 1.
 //
 // quitting_program LOG EDITOR_STARTED: LOG is the log to view; the frame is closed once the
 // file EDITOR_STARTED exists (the editor writes it as it starts).
@@ -16,14 +17,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 using namespace tarnwick;
@@ -51,6 +55,10 @@ QWidget* topLevel(const char* name) {
     return nullptr;
 }
 
+// How long the user waits for what a step needs (the frame and its start, the editor) before
+// giving up: far longer than a slow sanitized start takes.
+constexpr std::chrono::seconds kWaitLimit{60};
+
 // The steps of the user, each taken at a tick once the one before has been.
 class UserSteps {
 public:
@@ -58,20 +66,30 @@ public:
         : log_(std::move(log)), editorStarted_(std::move(editorStarted)) {
         QObject::connect(&timer_, &QTimer::timeout, [this] { step(); });
         timer_.start(10);
+        waited_.start();
     }
+
+    bool failed() const { return failed_; }
 
 private:
     void step() {
         QWidget* frame = topLevel("MDIForm1");
-        if (!frame) return;
         try {
-            takeNextStep(*frame);
+            if (std::chrono::milliseconds(waited_.elapsed()) > kWaitLimit)
+                throw std::runtime_error(std::string("waited too long for ") + awaited());
+            if (frame) takeNextStep(*frame);
         } catch (const std::exception& error) {
-            std::cerr << "the user's steps failed: " << error.what() << std::endl;
+            std::cout << "the user's steps failed: " << error.what() << std::endl;
+            failed_ = true;
             timer_.stop();
-            frame->close();
+            if (frame)
+                frame->close();
+            else
+                QApplication::exit(1);
         }
     }
+
+    const char* awaited() const { return viewed_ ? "the editor to start" : "the frame to show \"AutoRun Off\""; }
 
     void takeNextStep(QWidget& frame) {
         if (!viewed_) {
@@ -83,6 +101,7 @@ private:
             findWidget<QLineEdit>(window, "LogFileTxt").setText(QString::fromStdString(log_));
             clickButton(window, "ViewLogCmd");
             viewed_ = true;
+            waited_.restart();
             return;
         }
         if (!std::filesystem::exists(editorStarted_)) return;
@@ -93,7 +112,9 @@ private:
     std::string log_;
     std::string editorStarted_;
     QTimer timer_;
+    QElapsedTimer waited_;
     bool viewed_ = false;
+    bool failed_ = false;
 };
 
 }  // namespace
@@ -109,6 +130,7 @@ int main(int argc, char** argv) {
         WhenShown logOn("ZelkLogonDlg", [](QWidget& dialog) { clickButton(dialog, "CancelButton"); });
         const UserSteps steps(argv[1], argv[2]);
         exitCode = RunTarnwick(std::make_shared<DecliningUser>());
+        if (steps.failed()) exitCode = 1;
     }
     std::cout << "ended" << std::endl;
     return exitCode;

@@ -61,10 +61,14 @@ std::shared_ptr<ado::Recordset> CopyGridResult(DataGrid& grid, const std::string
     return copy;
 }
 
-void ShowRecordsetInGrid(DataGrid& grid, std::shared_ptr<ado::Recordset> recordset) {
+void ReleaseGridResult(DataGrid& grid, const std::shared_ptr<ado::Recordset>& kept) {
     std::shared_ptr<ado::Recordset> previous = grid.dataSource();
     grid.setDataSource(nullptr);
-    if (previous != recordset) CloseAdoObject(previous);
+    if (previous != kept) CloseAdoObject(previous);
+}
+
+void ShowRecordsetInGrid(DataGrid& grid, std::shared_ptr<ado::Recordset> recordset) {
+    ReleaseGridResult(grid, recordset);
     grid.setVisible(true);
     grid.setDataSource(std::move(recordset));
     grid.repaint();

@@ -1,7 +1,8 @@
 #pragma once
 // The windows' work on query results: disconnected copies of a recordset (all rows from the
-// current one, or at most N, all fields or a named subset), binding a result to a grid, saving
-// the grid's result to a file or a table through the engine, and writing a text file.
+// current one, or at most N, all fields or a named subset), binding a result to a grid and
+// letting it go, saving the grid's result to a file or a table through the engine, and writing
+// a text file.
 
 #include <cstdint>
 #include <memory>
@@ -37,6 +38,10 @@ std::shared_ptr<ado::Recordset> CopyForEngine(ado::Recordset& shown, const std::
 // gave them: what a save or a copy of the result writes. The grid's shortened texts and cell
 // keys never leave it.
 std::shared_ptr<ado::Recordset> CopyGridResult(DataGrid& grid, const std::string& filter);
+
+// The grid lets its recordset go, which is closed unless it is kept (the one about to be bound
+// again).
+void ReleaseGridResult(DataGrid& grid, const std::shared_ptr<ado::Recordset>& kept = nullptr);
 
 // Binds the recordset to the grid and shows the grid; the previous result of the grid is
 // closed (unless it is the one bound again).

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,6 +12,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <memory>
 #include <utility>
 
 extern char** environ;
@@ -53,19 +56,28 @@ private:
     posix_spawnattr_t attributes_;
 };
 
-// One running program: its process and the descriptor of it that turns readable when it ends.
-// Going before the program ends lets the program run on; the process is then collected by
-// whoever inherits it when this process ends.
-class Watch : public QSocketNotifier {
+// How often a program is looked at where the system gives no descriptor of its process.
+constexpr std::chrono::milliseconds kPollInterval{250};
+
+// One running program: its process, followed through the descriptor of it that turns readable
+// when it ends or, where the system has no such descriptors, looked at on a timer (the process
+// is this program's child, so looking at it costs one call and never waits). Going before the
+// program ends lets the program run on; the process is then collected by whoever inherits it
+// when this process ends.
+class Watch : public QObject {
 public:
     Watch(pid_t pid, int processFd, std::function<void(bool)> whenEnded, QObject& watches)
-        : QSocketNotifier(processFd, QSocketNotifier::Read, &watches), pid_(pid), whenEnded_(std::move(whenEnded)) {
-        connect(this, &QSocketNotifier::activated, this, [this] { collect(); });
+        : QObject(&watches), pid_(pid), whenEnded_(std::move(whenEnded)) {
+        if (processFd >= 0) {
+            notifier_ = std::make_unique<QSocketNotifier>(processFd, QSocketNotifier::Read);
+            connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { collect(); });
+        } else {
+            poll_ = std::make_unique<QTimer>();
+            connect(poll_.get(), &QTimer::timeout, this, [this] { collect(); });
+            poll_->start(kPollInterval);
+        }
     }
-    ~Watch() override {
-        setEnabled(false);
-        ::close(static_cast<int>(socket()));
-    }
+    ~Watch() override { stop(); }
     Watch(const Watch&) = delete;
     Watch& operator=(const Watch&) = delete;
 
@@ -77,18 +89,29 @@ private:
             ended = ::waitpid(pid_, &status, WNOHANG);
         } while (ended < 0 && errno == EINTR);
         if (ended == 0) return;
-        setEnabled(false);
+        stop();
         // a process that someone else collected ended unseen: nothing is known against it
         const bool ranWell = ended < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        // What follows the end runs from the watcher's queue, not inside this notifier's signal:
+        // What follows the end runs from the watcher's queue, not inside this watch's signal:
         // it may let the watcher go, and it is dropped when the watcher goes first.
         QMetaObject::invokeMethod(
             parent(), [whenEnded = std::move(whenEnded_), ranWell] { whenEnded(ranWell); }, Qt::QueuedConnection);
         deleteLater();
     }
 
+    // Called inside the notifier's or the timer's signal too: they go only with the watch.
+    void stop() {
+        if (poll_) poll_->stop();
+        if (notifier_ && notifier_->isEnabled()) {
+            notifier_->setEnabled(false);
+            ::close(static_cast<int>(notifier_->socket()));
+        }
+    }
+
     pid_t pid_;
     std::function<void(bool)> whenEnded_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<QTimer> poll_;
 };
 
 }  // namespace
@@ -108,9 +131,9 @@ bool WatchedPrograms::start(const std::string& program, const std::vector<std::s
     pid_t pid = 0;
     if (::posix_spawnp(&pid, program.c_str(), settings.actions(), settings.attributes(), argv.data(), environ) != 0)
         return false;
-    // the C library's declaration of pidfd_open lacks C linkage for C++ on this system
+    // the C library's declaration of pidfd_open lacks C linkage for C++ on this system; without
+    // a descriptor (an older kernel) the watch looks at the process on a timer
     const int processFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    if (processFd < 0) return true;
     if (!whenEnded) whenEnded = [](bool) {};
     // owned by the watcher's object, which deletes it with itself
     new Watch(pid, processFd, std::move(whenEnded), *watches_);

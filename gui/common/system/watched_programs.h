@@ -27,9 +27,9 @@ public:
     // Starts the program (a path, or a name looked up on the search path) and calls whenEnded
     // once it has ended, on the GUI thread, while the watcher lives: with true when it ended
     // with status 0, with false when it failed or was killed. False when it could not start;
-    // whenEnded is not called then.
-    // Where the system cannot watch a process (a kernel without process descriptors), the
-    // program runs on unwatched and whenEnded is never called.
+    // whenEnded is not called then. Where the system has no process descriptors (an older
+    // kernel) the program is looked at a few times a second instead, and its end is seen as
+    // late.
     bool start(const std::string& program, const std::vector<std::string>& arguments,
                std::function<void(bool ranWell)> whenEnded);
 

@@ -283,6 +283,9 @@ TEST_F(ServerNodeActionsTest, ResultsAreKeptByTheNameOfTheirFirstColumn) {
     EXPECT_FALSE(window->Toolbar1().findChild<QAction*>("next_res")->isEnabled());
     EXPECT_FALSE(window->DataGridQuery().isVisibleTo(window.get()));
     EXPECT_EQ(window->DataGridQuery().dataSource(), nullptr);
+    // the run ended: its time stays
+    EXPECT_TRUE(panel("dT").starts_with("dt: ")) << panel("dT");
+    EXPECT_GT(panel("dT").size(), 4u);
 }
 
 }  // namespace

@@ -78,6 +78,22 @@ TEST_F(QueryResultsTest, AStatementRunsWithTheAliasPrefixAndShowsOneResult) {
     for (const std::string& cut : testing::LookAtWindow(form, "database-window-after-failed-run"))
         EXPECT_NE(cut.find("caption \"sales: Database="), std::string::npos) << cut;
 
+    // a run that ends without a result: the earlier result goes, and the time is this run's
+    run(form, "SALES: select name from emp where id = 2");
+    ASSERT_EQ(cell(form, 1, 0), "two");
+    form.StatusPanel("general").setText("earlier");
+    ui->expectMessageContaining("Invalid blob query").expectMessage("No result obtained");
+    form.queryResults().doExecuteBlobQuery("sales: create table b (x blob)");
+    ui->verify();
+    EXPECT_FALSE(form.DataGridQuery().isVisibleTo(&form));
+    EXPECT_EQ(form.DataGridQuery().dataSource(), nullptr);
+    EXPECT_EQ(panel(form, "general"), "");
+    EXPECT_EQ(panel(form, "ResCount"), "Result Count:");
+    EXPECT_EQ(panel(form, "RowCount"), "Record Count: ");
+    EXPECT_TRUE(panel(form, "dT").startsWith("dt: ")) << panel(form, "dT").toStdString();
+    EXPECT_GT(panel(form, "dT").size(), 4);
+    EXPECT_FALSE(action(form, "next_res").isEnabled());
+
     // a blank box does nothing
     run(form, "SALES: select name from emp where id = 2");
     run(form, " \t\r\n");

@@ -111,6 +111,7 @@ TEST_F(QueryPaneTest, AFailedOrDeclinedRunClearsTheResultOfTheRunBefore) {
         const char* what;
         const char* statement;
         std::function<void()> expect;
+        const char* command = "exe_qry";
     } cases[] = {
         {"a statement that fails", "lab: select * from no_such_table",
          [&] { ui->expectMessageContaining("no_such_table"); }},
@@ -119,6 +120,8 @@ TEST_F(QueryPaneTest, AFailedOrDeclinedRunClearsTheResultOfTheRunBefore) {
              dialogs->expectRowCount(2600, std::nullopt);
              ui->expectMessage("No result retained");
          }},
+        {"a blob query that gives no result", "lab: create table b (x blob)",
+         [&] { ui->expectMessageContaining("Invalid blob query").expectMessage("No result obtained"); }, "exe_blob"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -127,7 +130,8 @@ TEST_F(QueryPaneTest, AFailedOrDeclinedRunClearsTheResultOfTheRunBefore) {
         ASSERT_EQ(panel("RowCount"), "Record Count: 2");
         ASSERT_EQ(panel("ResCount"), "Result Count: 1");
         c.expect();
-        run(c.statement);
+        main->txtQuery().setPlainText(QString::fromUtf8(c.statement));
+        toolbarButton(c.command).trigger();
         ui->verify();
         EXPECT_FALSE(main->DataGridQuery().isVisibleTo(main));
         EXPECT_EQ(main->DataGridQuery().dataSource(), nullptr);

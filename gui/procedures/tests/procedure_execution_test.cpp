@@ -18,6 +18,8 @@
 #include "common/testing/widget_finder.h"
 #include "common/testing/window_look.h"
 
+#include "aliases/idle_timer.h"
+
 #include "ado/command.h"
 #include "ado/connection.h"
 #include "ado/recordset.h"
@@ -92,6 +94,8 @@ protected:
         context->defaultInstance<FormMain>().setEntries(entries);
     }
     void TearDown() override {
+        // a test that failed with the spare server down leaves it running for the next one
+        if (spareStopped) testing::startSparePostgres();
         if (server)
             for (const std::string& statement : cleanUp) server->execute(statement);
         DatabaseWindowFixture::TearDown();
@@ -171,6 +175,7 @@ protected:
     std::optional<testing::ScopedEnvironment> traceSetting;
     std::shared_ptr<ado::Connection> server;
     std::vector<std::string> cleanUp;
+    bool spareStopped = false;
 };
 
 TEST_F(ProcedureExecutionTest, PostgreSqlFunctionFromTheTreeShowsItsOutputsAndKeepsTheDialogOnABadValue) {
@@ -321,6 +326,40 @@ TEST_F(ProcedureExecutionTest, AScalarFunctionsNotesPointAtItsValueAndTheWindowA
         // the window holds the call's count and no rows: nothing there claims the value
         EXPECT_EQ(window->txtQResult().toPlainText(), "0 records affected.");
         EXPECT_EQ(testing::LookAtWindow(dialog, "dlgExeProc-scalar-function"), std::vector<std::string>{});
+        testing::clickButton(dialog, "CancelButton");
+    }));
+    ui->verify();
+}
+
+// The window's server goes down while the dialog stands open: Execute fails with the alias's
+// message and the run's, and once the server is back the next Execute runs as before, its
+// results still asked for as several (the count of the call in the window, the notes pointing
+// at the value): the failure to reach the server is not taken for the driver's answer.
+TEST_F(ProcedureExecutionTest, ARunWhileTheServerIsDownFailsAndTheNextRunAfterItAsksForEveryResult) {
+    TARNWICK_REQUIRE_SPARE_POSTGRES(spare);
+    const std::string schema =
+        openPostgresWindow(spare, {"CREATE FUNCTION S.net_price(amount numeric, rate double precision) RETURNS numeric "
+                                   "LANGUAGE sql AS 'SELECT round(amount * (1 - rate)::numeric, 2)'"});
+    EXPECT_TRUE(execute(schema + ",net_price", [&](dlgExeProc& dialog) {
+        testing::typeInto(dialog.InText(0), "100");
+        testing::typeInto(dialog.InText(1), "0.25");
+        spareStopped = testing::crashSparePostgres();
+        EXPECT_TRUE(spareStopped) << "the spare server stops at once";
+        // the window stood idle: the alias asks the server about its session
+        zelk::AdvanceIdleTimers(zelk::IdleTimer::kAskServerAfter);
+        ui->expectMessageContaining("Cannot open database\r\n");
+        ui->expectMessageContaining("");
+        testing::clickButton(dialog, "OKButton");
+        ui->verify();
+        EXPECT_EQ(dialog.OutText(0).text(), "");
+
+        spareStopped = !testing::startSparePostgres();
+        EXPECT_FALSE(spareStopped) << "the spare server starts again";
+        testing::clickButton(dialog, "OKButton");
+        EXPECT_EQ(dialog.OutText(0).text(), "75.00");
+        EXPECT_EQ(dialog.Notes().text(), "Results are in the Output frame");
+        EXPECT_EQ(window->txtQResult().toPlainText(), "0 records affected.");
+        EXPECT_EQ(testing::LookAtWindow(dialog, "dlgExeProc-after-server-restart"), std::vector<std::string>{});
         testing::clickButton(dialog, "CancelButton");
     }));
     ui->verify();
