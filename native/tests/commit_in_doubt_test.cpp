@@ -56,7 +56,7 @@ protected:
 };
 
 TEST_P(CommitInDoubt, TheRowsOfACommitCutOffAreNeitherCountedNorWrittenAgain) {
-    TARNWICK_REQUIRE_SOURCE_FROM(spare, tarnwick::testing::sparePostgres(), "Spare PostgreSQL");
+    TARNWICK_REQUIRE_SPARE_POSTGRES(spare);
     const DoubtCase& c = GetParam();
     std::atomic<int> commits{0};
     HeldCommits held(spare, [&](const HeldCommits::Commit& commit) {
