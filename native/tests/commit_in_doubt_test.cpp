@@ -56,7 +56,7 @@ protected:
 };
 
 TEST_P(CommitInDoubt, TheRowsOfACommitCutOffAreNeitherCountedNorWrittenAgain) {
-    TARNWICK_REQUIRE_SPARE_POSTGRES(spare);
+    TARNWICK_REQUIRE_SOURCE_FROM(spare, tarnwick::testing::sparePostgres(), "Spare PostgreSQL");
     const DoubtCase& c = GetParam();
     std::atomic<int> commits{0};
     HeldCommits held(spare, [&](const HeldCommits::Commit& commit) {

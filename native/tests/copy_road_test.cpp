@@ -85,7 +85,8 @@ TEST_F(OverlappedCopy, TakenKeysInSeveralGroupsAreTheOnlyBadRows) {
     EXPECT_EQ(moved.bad, 3);
     EXPECT_EQ(targetRows(), static_cast<size_t>(kRows)) << "each key once";
     EXPECT_EQ(distinctTargetKeys(), static_cast<size_t>(kRows));
-    EXPECT_EQ(lastRoadUse().copied, 3000) << "the transactions without a taken key keep to COPY";
+    // the second and fourth transactions' refusals roll back the third and fifth, sent meanwhile
+    EXPECT_EQ(lastRoadUse().copied, 1000) << "the first transaction alone keeps to COPY";
     EXPECT_EQ(lastRoadUse().copied + lastRoadUse().parameterArrays, kRows - 3);
     EXPECT_EQ(occurrences(fileText(path("ok.xml")), "<z:row "), static_cast<size_t>(kRows - 3));
     const std::string log = fileText(path("taken.log"));
@@ -230,8 +231,9 @@ INSTANTIATE_TEST_SUITE_P(Bytes, CopyGrouping,
 // holds already in the third COPY of the first transaction, the first of the third and the last
 // of the fourth: each refusal rolls its whole transaction back, the COPYs written before it and
 // those sent after it into the failed transaction alike. Their rows go again by statement:
-// every row arrives once, the three taken keys alone are refused, and only the second
-// transaction counts as copied.
+// every row arrives once and the three taken keys alone are refused. The second transaction,
+// sent while the first was refused, is rolled back and goes by statement after it, so none
+// counts as copied.
 TEST_F(OverlappedCopy, ARefusedCopyRollsBackItsTransactionAndEveryRowGoesAgainOnce) {
     constexpr int kMoreRows = 8000;
     ASSERT_TRUE(createFixture(source_.conn(), source_.dialect, from_, kMoreRows, false));
@@ -254,10 +256,11 @@ TEST_F(OverlappedCopy, ARefusedCopyRollsBackItsTransactionAndEveryRowGoesAgainOn
     EXPECT_EQ(targetRows(), static_cast<size_t>(kMoreRows)) << "each key once";
     EXPECT_EQ(distinctTargetKeys(), static_cast<size_t>(kMoreRows));
     const RoadUse use = lastRoadUse();
-    EXPECT_EQ(use.copied, 2000) << "the second transaction alone";
-    EXPECT_EQ(use.copyTransactions, 1);
-    EXPECT_EQ(use.copyGroups, 4);
-    EXPECT_EQ(use.parameterArrays, kMoreRows - 2000 - 3);
+    // the second transaction, sent while the first was refused, is rolled back and follows it
+    EXPECT_EQ(use.copied, 0);
+    EXPECT_EQ(use.copyTransactions, 0);
+    EXPECT_EQ(use.copyGroups, 0);
+    EXPECT_EQ(use.parameterArrays, kMoreRows - 3);
     EXPECT_EQ(occurrences(fileText(path("ok.xml")), "<z:row "), static_cast<size_t>(kMoreRows - 3));
     const std::string bad = fileText(path("bad.xml"));
     EXPECT_EQ(occurrences(bad, "<z:row "), 3u);
