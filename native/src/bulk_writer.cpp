@@ -130,7 +130,11 @@ BulkWriter::BulkWriter(const TransferRequest& request, std::unique_ptr<QueryObje
       insert_(parsePlainInsert(request.writeStatement)),
       momentKeys_(
           request.writer, request.writeStatement,
-          [&shape](size_t value) { return value < shape.size() ? shape[value].cType() : SQLSMALLINT{0}; }, batchRows),
+          [&](size_t value) {
+              return value < shape.size() && value < columns.size() &&
+                     MomentKeys::holdsMoment(shape[value], columns[value]);
+          },
+          batchRows),
       copy_(openCopySession(request, insert_, parameters_, columns, shape, batchRows, several, readsBeside)),
       staging_(copy_ ? nullptr : makeStagingTable(request, readsBeside, momentKeys_)),
       commits_(request.writer, readsBeside),

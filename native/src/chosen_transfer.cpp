@@ -74,14 +74,14 @@ public:
         return repeated;
     }
 
-    // The C type of control column i.
-    SQLSMALLINT cTypeOf(size_t i) const { return i < buffers_.size() ? buffers_[i].cType() : SQLSMALLINT{0}; }
+    // Whether control column i holds dates or timestamps.
+    bool holdsMoment(size_t i) const {
+        return i < buffers_.size() && MomentKeys::holdsMoment(buffers_[i], columns_[i]);
+    }
 
     // Writes the texts of the ranges of the set's first rows rows.
     void fillRanges(MomentKeys& moments, int32_t rows) const {
-        std::vector<const ColumnBuffer*> values;
-        for (const ColumnBuffer& buffer : buffers_) values.push_back(&buffer);
-        moments.fill(values, rows);
+        moments.fill([this](size_t i) -> const ColumnBuffer& { return buffers_[i]; }, rows);
     }
 
     // Makes row of the set the source statement's parameters: each value, or the texts of its
@@ -230,7 +230,8 @@ private:
         keys_.bind(keysPerFetch_);
         // a date-time key of a SQLite source is found by the range of its moment's texts
         moments_.emplace(
-            transfer_.reader, transfer_.readStatement, [this](size_t i) { return keys_.cTypeOf(i); }, keysPerFetch_);
+            transfer_.reader, transfer_.readStatement, [this](size_t i) { return keys_.holdsMoment(i); },
+            keysPerFetch_);
         source_->prepare(moments_->statement());
         columns_ = source_->describeResultColumns();
         if (columns_.empty()) raiseError(ErrorCode::CannotGetColumnInfo);

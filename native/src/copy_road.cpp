@@ -141,6 +141,8 @@ void CopyRoad::commitTransaction() {
     // The transaction before is settled first: what its outcome tells (a lost session, most
     // often) holds for this one, which the server has not committed yet.
     settle(committing_);
+    // Rolled back by the settling, its rows written by statement.
+    if (open_.groups.empty()) return;
     Transaction ended = std::exchange(open_, Transaction{});
     if (!session_) {
         // The road closed and its session gave these rows up: they go by statement.
@@ -171,6 +173,11 @@ void CopyRoad::settle(Transaction& transaction) {
     // group refused for its rows rolls the whole transaction back: its row sets, and those of
     // the others, go again by statement, which writes every row once and refuses the bad ones.
     if (refused && !rowsOwnReason) close();
+    // The refused rows go again on the destination's own session, where a row whose key a COPY
+    // of the open transaction holds would wait for that transaction, whose commit only this
+    // thread asks: the open transaction is rolled back first, and its row sets go by statement
+    // after these.
+    const Transaction undone = refused && session_ ? rollBackOpen() : Transaction{};
     RoadUse& use = writer_.roadUse();
     if (committed.written) ++use.copyTransactions;
     for (size_t i = 0; i < settled.groups.size(); ++i) {
@@ -183,6 +190,19 @@ void CopyRoad::settle(Transaction& transaction) {
             }
         }
     }
+    for (const Group& group : undone.groups) {
+        for (const Rowset& rowset : group.rowsets) writeByStatement(rowset);
+    }
+}
+
+CopyRoad::Transaction CopyRoad::rollBackOpen() {
+    endGroup();
+    if (open_.groups.empty()) return {};
+    Transaction undone = std::exchange(open_, Transaction{});
+    // Whatever the session answers, the server keeps none of these rows; a session lost shows at
+    // the next COPY, which closes the road.
+    session_->rollback().wait();
+    return undone;
 }
 
 void CopyRoad::endInDoubt(const CopyOutcome& outcome) {

@@ -9,8 +9,10 @@
 // until the server has committed it; only then are they counted, logged and listed as written. A
 // transaction that is not committed goes again row set by row set through the rowset writer
 // (parameter arrays, then row by row), which finds and logs the bad rows of a group COPY refused
-// and writes the others that the refusal rolled back with it; a refusal for no reason of the rows'
-// own closes the road for the rest of the transfer. Rows go in COPY's binary form where the road
+// and writes the others that the refusal rolled back with it. The transaction sent meanwhile is
+// rolled back and goes by statement after it (a row of the one written again could otherwise wait
+// on a key the other holds uncommitted); the next rows go by COPY again. A refusal for no reason of
+// the rows' own closes the road for the rest of the transfer. Rows go in COPY's binary form where the road
 // takes it; a row set that form cannot carry as its text would goes in the text form, in a COPY of
 // its own. A transfer that ends early (a failure, Cancel) leaves nothing of the transaction it was
 // sending: it is given up. A transaction whose session is lost after its COMMIT was sent, before
@@ -35,7 +37,8 @@ class RowsetWriter;
 
 class CopyRoad : public RowsetSink {
 public:
-    // buffers: one row set's buffers, copied for the row sets that are gathered or in flight.
+    // buffers: one row set's buffers, whose shape (rows, width, type) the buffers of the row
+    // sets gathered or in flight are made in.
     CopyRoad(std::unique_ptr<CopySession> session, const std::vector<ColumnBuffer>& buffers, RowsetWriter& writer,
              RowsetRecorder record);
     ~CopyRoad() override;
@@ -68,8 +71,11 @@ private:
     // then asks the commit of the open one.
     void commitTransaction();
     // Waits for the transaction's outcome: its row sets are counted as written, or go again
-    // by statement.
+    // by statement (and then those of the open transaction too, after them).
     void settle(Transaction& transaction);
+    // Has the session roll back the open transaction, whose COPYs were sent but not committed:
+    // its row sets, to go by statement.
+    Transaction rollBackOpen();
     // The session went after the transaction's COMMIT was sent: the server may have committed
     // it or not, and its rows written again could be stored twice. The transfer ends with the
     // session's message; the destination tells that its last commit's outcome is unknown.

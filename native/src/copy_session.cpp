@@ -276,6 +276,8 @@ std::future<CopyOutcome> CopySession::end() { return queueEnd(Block::Kind::EndCo
 
 std::future<CopyOutcome> CopySession::commit() { return queueEnd(Block::Kind::Commit); }
 
+std::future<CopyOutcome> CopySession::rollback() { return queueEnd(Block::Kind::Rollback); }
+
 std::future<CopyOutcome> CopySession::queueEnd(Block::Kind kind) {
     std::lock_guard lock(mutex_);
     queue_.push_back(Block{kind, {}, Format::Text, {}});
@@ -308,6 +310,10 @@ void CopySession::sendBlocks() {
         case Block::Kind::Rows: sendBlock(block, sending); break;
         case Block::Kind::EndCopy: block.outcome.set_value(endCopy(sending, nullptr)); break;
         case Block::Kind::Commit: block.outcome.set_value(endTransaction()); break;
+        case Block::Kind::Rollback:
+            endCopy(sending, "the transaction was rolled back");
+            block.outcome.set_value(endTransaction(true));
+            break;
         }
         std::lock_guard lock(mutex_);
         queuedBytes_ -= block.rows.size();

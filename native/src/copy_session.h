@@ -64,6 +64,9 @@ public:
     // Ends the transaction of the COPYs ended since the last commit: the server commits it, or
     // it is rolled back when one of them was refused, whose refusal is then the outcome.
     std::future<CopyOutcome> commit();
+    // Rolls back the transaction of the COPYs ended since the last commit: the server keeps none
+    // of their rows, and the session goes on with the next rows in a new transaction.
+    std::future<CopyOutcome> rollback();
     // Gives up the COPYs not committed yet and takes no more rows: those queued are dropped, the
     // server rolls back what it took of them. Commits already asked go on to their outcome.
     void abandon();
@@ -75,9 +78,9 @@ public:
 
 private:
     // What the sender thread is handed: rows of the COPY being sent, its end, or the end of the
-    // transaction.
+    // transaction (committed or rolled back).
     struct Block {
-        enum class Kind { Rows, EndCopy, Commit } kind = Kind::Rows;
+        enum class Kind { Rows, EndCopy, Commit, Rollback } kind = Kind::Rows;
         std::string rows;
         Format format = Format::Text;
         std::promise<CopyOutcome> outcome;  // of an end

@@ -262,14 +262,16 @@ void DbConnection::finishTransaction(SQLSMALLINT completion) {
     committing(completion, [&] { transactions_->finish(completion); });
 }
 
-// A commit whose session is lost before the server answers may have been carried out or not.
+// A commit whose session is lost before the server answers may have been carried out or not;
+// one not sent because the session was already found lost was not.
 void DbConnection::committing(SQLSMALLINT completion, const std::function<void()>& end) {
     if (completion != SQL_COMMIT) return guarded(end);
     commitOutcomeUnknown_ = false;
+    const bool lostBefore = isLost(false);
     try {
         guarded(end);
     } catch (const VumoError&) {
-        commitOutcomeUnknown_ = isLost(false);
+        commitOutcomeUnknown_ = !lostBefore && isLost(false);
         throw;
     }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "date_time_text.h"
 #include "db_connection.h"
@@ -18,19 +19,22 @@ namespace {
 // Room for the longest text of a range: "yyyy-mm-ddThh:mm:ss.ffffff5".
 constexpr int32_t kBoundWidth = 32;
 
-bool isMomentType(SQLSMALLINT cType) { return cType == SQL_C_TIMESTAMP || cType == SQL_C_TYPE_DATE; }
-
-// The moment of a value of a moment type; none for a Null or no valid date.
-std::optional<sqltext::DateTimeValue> momentOf(const ColumnBuffer& values, int32_t row) {
+// The range of the texts of a value that holds a moment; none for a Null or no valid date.
+std::optional<sqltext::DateTimeTextRange> rangeOf(const ColumnBuffer& values, int32_t row) {
     if (values.indicator(row) == SQL_NULL_DATA) return std::nullopt;
+    if (values.isText()) {
+        const auto length = std::min<size_t>(static_cast<size_t>(std::max<SQLLEN>(values.indicator(row), 0)),
+                                             static_cast<size_t>(std::max(values.width() - 1, 0)));
+        return sqltext::textRangeOf(std::string_view(static_cast<const char*>(values.element(row)), length));
+    }
     if (values.cType() == SQL_C_TYPE_DATE) {
         const auto& date = *static_cast<const SQL_DATE_STRUCT*>(values.element(row));
         if (!isValidTimestamp(SQL_TIMESTAMP_STRUCT{date.year, date.month, date.day, 0, 0, 0, 0})) return std::nullopt;
-        return odbc::dateTimeValueOf(date);
+        return sqltext::dateTimeTextRange(odbc::dateTimeValueOf(date));
     }
     const auto& stamp = *static_cast<const SQL_TIMESTAMP_STRUCT*>(values.element(row));
     if (!isValidTimestamp(stamp)) return std::nullopt;
-    return odbc::dateTimeValueOf(stamp);
+    return sqltext::dateTimeTextRange(odbc::dateTimeValueOf(stamp));
 }
 
 void put(ColumnBuffer& texts, int32_t row, const std::string& text) {
@@ -42,8 +46,14 @@ void put(ColumnBuffer& texts, int32_t row, const std::string& text) {
 
 }  // namespace
 
+bool MomentKeys::holdsMoment(const ColumnBuffer& buffer, const ColumnDescription& column) {
+    const SQLSMALLINT cType = buffer.cType();
+    if (cType == SQL_C_TIMESTAMP || cType == SQL_C_TYPE_DATE) return true;
+    return cType == SQL_C_CHAR && (column.sqlType == SQL_DATE || column.sqlType == SQL_TYPE_DATE);
+}
+
 MomentKeys::MomentKeys(const DbConnection& destination, const std::string& statement,
-                       const std::function<SQLSMALLINT(size_t)>& cTypeOf, int32_t rows)
+                       const std::function<bool(size_t)>& isMoment, int32_t rows)
     : statement_(statement) {
     if (!destination.isSqliteDriver()) return;
     const std::optional<KeyConditions> keys = parseKeyConditions(statement);
@@ -51,7 +61,7 @@ MomentKeys::MomentKeys(const DbConnection& destination, const std::string& state
     std::string conditions;
     for (size_t j = 0; j < keys->columns.size(); ++j) {
         const size_t value = keys->markersBefore + j;
-        const bool ranged = isMomentType(cTypeOf(value));
+        const bool ranged = isMoment(value);
         if (ranged) ranged_.push_back({value, {}});
         conditions +=
             (j ? " AND " : "") + (ranged ? sqltext::boundDateTimeRange(keys->columns[j]) : keys->columns[j] + " = ?");
@@ -89,17 +99,16 @@ SQLUSMALLINT MomentKeys::number(size_t value, int bound) const {
     return static_cast<SQLUSMALLINT>(value + 1);
 }
 
-void MomentKeys::fill(const std::vector<const ColumnBuffer*>& values, int32_t rows) {
+void MomentKeys::fill(const Values& values, int32_t rows) {
     for (Ranged& range : ranged_) {
-        const ColumnBuffer& moments = *values[range.value];
+        const ColumnBuffer& moments = values(range.value);
         for (int32_t row = 0; row < rows; ++row) {
-            const std::optional<sqltext::DateTimeValue> moment = momentOf(moments, row);
-            if (!moment) {
-                for (ColumnBuffer& texts : range.bounds) texts.indicator(row) = SQL_NULL_DATA;
+            const std::optional<sqltext::DateTimeTextRange> texts = rangeOf(moments, row);
+            if (!texts) {
+                for (ColumnBuffer& bound : range.bounds) bound.indicator(row) = SQL_NULL_DATA;
                 continue;
             }
-            const sqltext::DateTimeTextRange texts = sqltext::dateTimeTextRange(*moment);
-            const auto bounds = sqltext::boundRangeTexts(texts);
+            const auto bounds = sqltext::boundRangeTexts(*texts);
             for (size_t bound = 0; bound < bounds.size(); ++bound) put(range.bounds[bound], row, *bounds[bound]);
         }
     }

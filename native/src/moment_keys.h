@@ -6,8 +6,11 @@
 // conditions (parseKeyConditions: "UPDATE ... WHERE k = ? AND m = ?", "DELETE FROM t WHERE
 // k = ?", "SELECT ... WHERE(k = ?)"), each condition whose parameter is a date or timestamp
 // becomes sqltext::boundDateTimeRange, and its one marker the range's four: each row's value
-// gives their texts (none for a Null or no valid date, which then finds no row, as "k = ?"
-// finds none). On every other connection, and for any other statement, nothing changes.
+// gives their texts. A date or timestamp structure gives its moment's range (none for a Null
+// or no valid date, which then finds no row, as "k = ?" finds none); a date read as text (as
+// column buffers hold dates) the range of the moment SQLite reads it as, so that "2024-01-02"
+// finds "2024-01-02 00:00:00" too (a text that reads as no date-time finds what "k = ?" finds).
+// On every other connection, and for any other statement, nothing changes.
 
 #include <sql.h>
 
@@ -26,10 +29,12 @@ class DbConnection;
 
 class MomentKeys {
 public:
-    // cTypeOf: the C type of the value that marker i (from 0, as the statement is written)
-    // takes; rows: the rows a row set of values holds.
+    // isMoment: whether the value that marker i (from 0, as the statement is written) takes is
+    // a date or timestamp (holdsMoment); rows: the rows a row set of values holds.
     MomentKeys(const DbConnection& destination, const std::string& statement,
-               const std::function<SQLSMALLINT(size_t)>& cTypeOf, int32_t rows);
+               const std::function<bool(size_t)>& isMoment, int32_t rows);
+    // Whether the values of a buffer, read from a column so described, are dates or timestamps.
+    static bool holdsMoment(const ColumnBuffer& buffer, const ColumnDescription& column);
 
     bool any() const { return !ranged_.empty(); }
     // The statement to run: its date-time key conditions as ranges.
@@ -48,8 +53,10 @@ public:
     // The number (from 1) of the marker to run that takes the value whole, or the text of bound.
     SQLUSMALLINT number(size_t value, int bound = kWhole) const;
 
-    // Writes the range texts of the first rows rows of the values (column i: marker i).
-    void fill(const std::vector<const ColumnBuffer*>& values, int32_t rows);
+    // Writes the range texts of the first rows rows of the values (values(i): the buffer of the
+    // value that marker i takes; asked only for ranged values).
+    using Values = std::function<const ColumnBuffer&(size_t value)>;
+    void fill(const Values& values, int32_t rows);
     // The texts of one bound of a ranged value's range, and how such a parameter is described.
     ColumnBuffer& texts(size_t value, int bound);
     static ColumnDescription textDescription();

@@ -56,19 +56,16 @@ private:
     int64_t rows_ = 0;
 };
 
-// The C type of the date and timestamp values that markers (from 0, as written) take, as the
-// row's buffers bind them (order: the marker of each column; empty: the same number); none for
-// any other column.
-std::function<SQLSMALLINT(size_t)> momentTypes(const std::vector<ColumnDescription>& columns,
-                                               const std::vector<int>& order) {
-    std::vector<SQLSMALLINT> types(columns.size(), 0);
-    for (size_t i = 0; i < columns.size(); ++i) {
+// Whether the value that marker i (from 0, as written) takes is a date or timestamp, as the
+// row's buffers hold it (order: the marker of each column; empty: the same number).
+std::function<bool(size_t)> momentMarkers(const SingleRowBinding& binding, const std::vector<int>& order) {
+    std::vector<bool> moments(binding.columns.size(), false);
+    for (size_t i = 0; i < binding.columns.size(); ++i) {
         const size_t marker = i < order.size() ? static_cast<size_t>(order[i] - 1) : i;
-        if (marker >= types.size()) continue;
-        if (columns[i].sqlType == 11) types[marker] = SQL_C_TIMESTAMP;
-        if (columns[i].sqlType == 9) types[marker] = SQL_C_TYPE_DATE;
+        if (marker < moments.size() && binding.buffers[i])
+            moments[marker] = MomentKeys::holdsMoment(*binding.buffers[i], binding.columns[i]);
     }
-    return [types](size_t marker) { return marker < types.size() ? types[marker] : SQLSMALLINT{0}; };
+    return [moments](size_t marker) { return marker < moments.size() && moments[marker]; };
 }
 
 }  // namespace
@@ -93,10 +90,10 @@ int32_t rowTransfer(const TransferRequest& request) {
     describeTransferSource(request.reader, *source, readStatement, columns);
     const std::vector<ColumnDescription> parameters = destination->describeWriteParameters(request.writeStatement);
     const std::vector<int> order = reordered ? reordered->order : std::vector<int>{};
-    MomentKeys momentKeys(request.writer, request.writeStatement, momentTypes(columns, order), 1);
+    SingleRowBinding binding = singleRowBuffers(*source, std::move(columns));
+    MomentKeys momentKeys(request.writer, request.writeStatement, momentMarkers(binding, order), 1);
     destination->prepare(momentKeys.statement());
-    SingleRowBinding binding =
-        bindSingleRows(*source, std::move(columns), *destination, parameters, order, &momentKeys);
+    bindSingleRows(binding, *source, *destination, parameters, order, &momentKeys);
 
     TransferCommits commits(request.writer, readsOnDestination(request.reader, request.writer));
     RowWriter writer(*source, *destination, request.writeStatement, commits, binding, &momentKeys);

@@ -26,15 +26,19 @@ std::vector<const ColumnBuffer*> SingleRowBinding::bufferViews() const {
     return views;
 }
 
-SingleRowBinding bindSingleRows(QueryObject& source, std::vector<ColumnDescription> columns, QueryObject& destination,
-                                const std::vector<ColumnDescription>& parameters, const std::vector<int>& order,
-                                const MomentKeys* momentKeys) {
+SingleRowBinding singleRowBuffers(const QueryObject& source, std::vector<ColumnDescription> columns) {
     SingleRowBinding binding;
     binding.columns = std::move(columns);
     if (binding.columns.empty()) raiseError(ErrorCode::CannotGetColumnInfo);
+    binding.buffers = makeRowBuffers(binding.columns, source.owner().dataTypes());
+    return binding;
+}
+
+void bindSingleRows(SingleRowBinding& binding, QueryObject& source, QueryObject& destination,
+                    const std::vector<ColumnDescription>& parameters, const std::vector<int>& order,
+                    const MomentKeys* momentKeys) {
     const bool db2Source = infoText(source.owner(), SQL_DBMS_NAME).find("DB2") != std::string::npos;
     const std::string destinationDbms = infoText(destination.owner(), SQL_DBMS_NAME);
-    binding.buffers = makeRowBuffers(binding.columns, source.owner().dataTypes());
     for (size_t i = 0; i < binding.columns.size(); ++i) {
         const auto column = static_cast<SQLUSMALLINT>(i + 1);
         const auto written = static_cast<SQLUSMALLINT>(i < order.size() ? order[i] : static_cast<int>(column));
@@ -56,7 +60,6 @@ SingleRowBinding bindSingleRows(QueryObject& source, std::vector<ColumnDescripti
         binding.parameters.push_back(bound);
         destination.bindInputParameter(parameter, *binding.buffers[i], bound.description);
     }
-    return binding;
 }
 
 std::optional<size_t> firstCutColumn(std::span<const ColumnBuffer* const> buffers, int32_t row) {
@@ -138,12 +141,13 @@ void RowWriter::bindRangeTexts() {
 
 void RowWriter::fillRangeTexts() {
     if (!momentKeys_) return;
-    std::vector<const ColumnBuffer*> values;
-    for (const BoundParameter& key : binding_.rangedKeys) {
-        if (values.size() < key.number) values.resize(key.number, nullptr);
-        values[key.number - 1U] = &*binding_.buffers[key.column];
-    }
-    momentKeys_->fill(values, 1);
+    momentKeys_->fill(
+        [this](size_t value) -> const ColumnBuffer& {
+            const auto key = std::find_if(binding_.rangedKeys.begin(), binding_.rangedKeys.end(),
+                                          [value](const BoundParameter& k) { return k.number - 1U == value; });
+            return *binding_.buffers[key->column];
+        },
+        1);
 }
 
 // MariaDB keeps a refused long value's state on the server's statement (a value over its limit

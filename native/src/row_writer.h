@@ -42,13 +42,16 @@ struct SingleRowBinding {
     std::vector<const ColumnBuffer*> bufferViews() const;
 };
 
-// Binds the source's result as described (-23 when it has no column). parameters: the
+// The buffers of the source's result as described (-23 when it has no column), to be bound.
+SingleRowBinding singleRowBuffers(const QueryObject& source, std::vector<ColumnDescription> columns);
+
+// Binds the buffers to the source's columns and the destination's parameters. parameters: the
 // destination's parameter descriptions (may be empty: the columns' own then); order: the
 // destination parameter of each source column (empty: the same number); momentKeys: where the
 // destination runs the statement with ranged date-time keys, the numbers of its markers.
-SingleRowBinding bindSingleRows(QueryObject& source, std::vector<ColumnDescription> columns, QueryObject& destination,
-                                const std::vector<ColumnDescription>& parameters, const std::vector<int>& order,
-                                const MomentKeys* momentKeys = nullptr);
+void bindSingleRows(SingleRowBinding& binding, QueryObject& source, QueryObject& destination,
+                    const std::vector<ColumnDescription>& parameters, const std::vector<int>& order,
+                    const MomentKeys* momentKeys = nullptr);
 
 // The first column whose value in that row did not fit its buffer.
 std::optional<size_t> firstCutColumn(std::span<const ColumnBuffer* const> buffers, int32_t row);

@@ -57,11 +57,7 @@ void RowsetWriter::bindTo(std::vector<ColumnBuffer>& buffers, int32_t rows) {
     if (!timestampTexts_)
         timestampTexts_.emplace(destination_.owner(), buffers, static_cast<int32_t>(outcomes_.size()));
     const bool asTexts = timestampTexts_->fill(buffers, rows);
-    if (momentKeys_) {
-        std::vector<const ColumnBuffer*> values;
-        for (const ColumnBuffer& buffer : buffers) values.push_back(&buffer);
-        momentKeys_->fill(values, rows);
-    }
+    if (momentKeys_) momentKeys_->fill([&buffers](size_t i) -> const ColumnBuffer& { return buffers[i]; }, rows);
     if (buffers_ == &buffers && binding_.matches(buffers) && asTexts == stampsAsTexts_) return;
     buffers_ = &buffers;
     binding_.remember(buffers);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -84,7 +85,8 @@ TEST_F(OverlappedCopy, TakenKeysInSeveralGroupsAreTheOnlyBadRows) {
     EXPECT_EQ(moved.bad, 3);
     EXPECT_EQ(targetRows(), static_cast<size_t>(kRows)) << "each key once";
     EXPECT_EQ(distinctTargetKeys(), static_cast<size_t>(kRows));
-    EXPECT_EQ(lastRoadUse().copied, 3000) << "the transactions without a taken key keep to COPY";
+    // the second and fourth transactions' refusals roll back the third and fifth, sent meanwhile
+    EXPECT_EQ(lastRoadUse().copied, 1000) << "the first transaction alone keeps to COPY";
     EXPECT_EQ(lastRoadUse().copied + lastRoadUse().parameterArrays, kRows - 3);
     EXPECT_EQ(occurrences(fileText(path("ok.xml")), "<z:row "), static_cast<size_t>(kRows - 3));
     const std::string log = fileText(path("taken.log"));
@@ -229,8 +231,9 @@ INSTANTIATE_TEST_SUITE_P(Bytes, CopyGrouping,
 // holds already in the third COPY of the first transaction, the first of the third and the last
 // of the fourth: each refusal rolls its whole transaction back, the COPYs written before it and
 // those sent after it into the failed transaction alike. Their rows go again by statement:
-// every row arrives once, the three taken keys alone are refused, and only the second
-// transaction counts as copied.
+// every row arrives once and the three taken keys alone are refused. The second transaction,
+// sent while the first was refused, is rolled back and goes by statement after it, so none
+// counts as copied.
 TEST_F(OverlappedCopy, ARefusedCopyRollsBackItsTransactionAndEveryRowGoesAgainOnce) {
     constexpr int kMoreRows = 8000;
     ASSERT_TRUE(createFixture(source_.conn(), source_.dialect, from_, kMoreRows, false));
@@ -253,10 +256,11 @@ TEST_F(OverlappedCopy, ARefusedCopyRollsBackItsTransactionAndEveryRowGoesAgainOn
     EXPECT_EQ(targetRows(), static_cast<size_t>(kMoreRows)) << "each key once";
     EXPECT_EQ(distinctTargetKeys(), static_cast<size_t>(kMoreRows));
     const RoadUse use = lastRoadUse();
-    EXPECT_EQ(use.copied, 2000) << "the second transaction alone";
-    EXPECT_EQ(use.copyTransactions, 1);
-    EXPECT_EQ(use.copyGroups, 4);
-    EXPECT_EQ(use.parameterArrays, kMoreRows - 2000 - 3);
+    // the second transaction, sent while the first was refused, is rolled back and follows it
+    EXPECT_EQ(use.copied, 0);
+    EXPECT_EQ(use.copyTransactions, 0);
+    EXPECT_EQ(use.copyGroups, 0);
+    EXPECT_EQ(use.parameterArrays, kMoreRows - 3);
     EXPECT_EQ(occurrences(fileText(path("ok.xml")), "<z:row "), static_cast<size_t>(kMoreRows - 3));
     const std::string bad = fileText(path("bad.xml"));
     EXPECT_EQ(occurrences(bad, "<z:row "), 3u);
@@ -271,6 +275,66 @@ TEST_F(OverlappedCopy, ARefusedCopyRollsBackItsTransactionAndEveryRowGoesAgainOn
     EXPECT_EQ(progressCalls.front(), std::make_pair(kMoreRows, 1));
     EXPECT_EQ(progressCalls.back(), std::make_pair(kMoreRows, 3));
     for (size_t i = 2; i + 1 < progressCalls.size(); ++i) EXPECT_GT(progressCalls[i].first, progressCalls[i - 1].first);
+}
+
+// A source without a unique key, whose row 700 comes again first in the second transaction, and
+// a key the destination holds already in the first: the first transaction is refused while the
+// second one's COPY holds its row 700 uncommitted. The second is rolled back before the first goes
+// again by statement (its row 700 would otherwise wait on the second's lock, whose commit only the
+// waiting thread asks), and follows it by statement: every row written once, the taken key and
+// the repeated row alone refused. A transfer that waits is cut by the session's lock timeout and
+// found by the guard, so a regression fails instead of hanging.
+TEST_F(OverlappedCopy, ARowRepeatedInTheTransactionAfterARefusedOneDoesNotWaitOnIt) {
+    constexpr int kSourceRows = 1500;
+    ASSERT_TRUE(createFixture(source_.conn(), source_.dialect, from_, kSourceRows, false));
+    const std::string repeated = source_.table("overlap_repeated");
+    executeSql(source_.conn(), "DROP TABLE " + repeated);
+    // the fixture's columns, as declared, without its key
+    const Rows declared = readRows(source_.conn(), "SELECT sql FROM sqlite_master WHERE name = '" + from_ + "'");
+    ASSERT_EQ(declared.size(), 1u);
+    std::string create = declared[0][0].value_or("");
+    const size_t key = create.find(" PRIMARY KEY");
+    ASSERT_NE(key, std::string::npos) << create;
+    create.erase(key, std::string(" PRIMARY KEY").size());
+    create.replace(create.find(from_), from_.size(), repeated);
+    create.insert(create.rfind(')'), ", place REAL");
+    ASSERT_TRUE(executeSql(source_.conn(), create));
+    ASSERT_TRUE(executeSql(source_.conn(), "INSERT INTO " + repeated + " SELECT *, id FROM " + from_));
+    ASSERT_TRUE(
+        executeSql(source_.conn(), "INSERT INTO " + repeated + " SELECT *, 1000.5 FROM " + from_ + " WHERE id = 700"));
+    ASSERT_TRUE(executeSql(target_.conn(), "INSERT INTO " + to_ + " (id, name) VALUES (10, 'taken')"));
+    ASSERT_TRUE(executeSql(target_.conn(), "SET lock_timeout = '5s'"));
+    ASSERT_EQ(OpenLogFile(path("repeated.log").c_str()), 0);
+    ASSERT_EQ(SetLogFields("id"), 0);
+    commitEvery(1000);
+
+    const std::string columns = arrayColumnList(source_.dialect);
+    // the road settings and their use are the thread's own
+    RoadUse use;
+    std::future<Moved> running = std::async(std::launch::async, [&, settings = roadSettings()] {
+        roadSettings() = settings;
+        Moved moved;
+        moved.result = TransferData(insertStatement(to_, columns).c_str(), target_.conn(),
+                                    ("SELECT " + columns + " FROM " + repeated + " ORDER BY place").c_str(),
+                                    source_.conn(), &moved.ok, &moved.bad);
+        use = lastRoadUse();
+        return moved;
+    });
+    ASSERT_EQ(running.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the transfer waits on itself";
+    const Moved moved = running.get();
+    closeFiles();
+    ASSERT_EQ(moved.result, kSourceRows - 1) << lastSqlError(target_.conn());
+    EXPECT_EQ(moved.ok, kSourceRows - 1);
+    EXPECT_EQ(moved.bad, 2);
+    EXPECT_EQ(targetRows(), static_cast<size_t>(kSourceRows)) << "each key once";
+    EXPECT_EQ(distinctTargetKeys(), static_cast<size_t>(kSourceRows));
+    EXPECT_EQ(use.copied, 0) << "both transactions rolled back";
+    EXPECT_EQ(use.parameterArrays, kSourceRows - 1);
+    const std::string log = fileText(path("repeated.log"));
+    EXPECT_EQ(occurrences(log, "duplicate key value"), 2u) << log;
+    for (const char* id : {"10", "700"})
+        EXPECT_NE(log.find(std::string(id) + " -- ERROR: duplicate key value"), std::string::npos) << log;
+    executeSql(source_.conn(), "DROP TABLE " + repeated);
 }
 
 // A row larger than a COPY may carry (a text of 2 MB, with COPYs of 256 KB and transactions of

@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, MomentKeysRoads, ::testing::Values(Server::Sql
 // ranges, and only on SQLite.
 TEST(MomentKeysStatement, OnlyMomentKeysOfSqliteBecomeRanges) {
     const auto types = [](std::vector<SQLSMALLINT> t) {
-        return [t](std::size_t i) { return i < t.size() ? t[i] : SQLSMALLINT{0}; };
+        return [t](std::size_t i) { return i < t.size() && (t[i] == SQL_C_TIMESTAMP || t[i] == SQL_C_TYPE_DATE); };
     };
     const std::string range = sqltext::boundDateTimeRange("at");
     const struct Case {
@@ -184,6 +184,71 @@ TEST(MomentKeysStatement, OnlyMomentKeysOfSqliteBecomeRanges) {
         const MomentKeys keys(*connectionTable().find(sqlite.handle()), c.statement, types(c.types), 1);
         EXPECT_EQ(keys.statement(), c.ran);
         EXPECT_EQ(keys.markers().size(), c.markers);
+    }
+}
+
+// A buffer holds moments by what it binds: timestamp and date structures, and a date column read
+// as text (as the transfers' buffers read dates); a text column or a number does not.
+TEST(MomentKeysStatement, DatesAndTimestampsAreMomentsHoweverTheirBuffersHoldThem) {
+    const struct Case {
+        SQLSMALLINT sqlType;
+        bool moment;
+    } cases[] = {{SQL_TIMESTAMP, true}, {SQL_DATE, true}, {SQL_VARCHAR, false}, {SQL_INTEGER, false}};
+    std::vector<DataTypeInfo> listed(2);
+    listed[0].dataType = SQL_TIMESTAMP;
+    listed[1].dataType = SQL_INTEGER;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sqlType);
+        std::vector<ColumnDescription> columns(1);
+        columns[0].sqlType = c.sqlType;
+        columns[0].columnSize = 10;
+        const std::vector<ColumnBuffer> buffers = makeColumnBuffers(1, columns, listed);
+        EXPECT_EQ(MomentKeys::holdsMoment(buffers[0], columns[0]), c.moment);
+    }
+}
+
+// Dates that another program wrote into a SQLite file with a time of midnight, or with a "T",
+// are found by the dates of a source on each road: the source's "2024-01-02" is the moment
+// SQLite reads "2024-01-02 00:00:00" as.
+TEST(MomentKeysDates, EveryRoadFindsTheDatesWrittenWithTheirMidnight) {
+    const char* const stored[] = {"2024-01-02 00:00:00", "2024-01-03", "2024-01-04T00:00", "2024-01-05 00:00:00.000"};
+    const struct Case {
+        const char* road;
+        bool setUpdate;
+        bool rowPath;
+    } cases[] = {{"staged set update", true, false}, {"parameter arrays", false, false}, {"row path", false, true}};
+    const OpenChannel source(freshSqliteFile());
+    ASSERT_GE(source.handle(), 0) << lastSqlError(-1);
+    ASSERT_TRUE(executeSql(source.handle(), "CREATE TABLE src (note VARCHAR(20), on_day DATE)"));
+    ASSERT_TRUE(executeSql(source.handle(),
+                           "INSERT INTO src VALUES ('new2', '2024-01-02'), ('new3', '2024-01-03'), "
+                           "('new4', '2024-01-04'), ('new5', '2024-01-05'), ('none', '2024-01-06')"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        roadSettings().setUpdate = c.setUpdate;
+        const std::string file = freshSqliteFile();
+        std::string rows;
+        for (const char* day : stored) rows += std::string(rows.empty() ? "" : ", ") + "('" + day + "', 'old')";
+        ASSERT_TRUE(
+            tarnwick::testing::runSqliteShell(file,
+                                              "CREATE TABLE day (on_day DATE NOT NULL PRIMARY KEY, note VARCHAR(20));\n"
+                                              "INSERT INTO day VALUES " +
+                                                  rows + ";\n"));
+        const OpenChannel target(file);
+        ASSERT_GE(target.handle(), 0) << lastSqlError(-1);
+        int32_t ok = -1, bad = -1;
+        const auto transfer = c.rowPath ? TransferBlobData : TransferData;
+        const int32_t result = transfer("UPDATE day SET note = ? WHERE on_day = ?", target.handle(),
+                                        "SELECT note, on_day FROM src", source.handle(), &ok, &bad);
+        ASSERT_EQ(result, 5) << lastSqlError(target.handle());
+        EXPECT_EQ(bad, 0);
+        const Rows days = readRows(target.handle(), "SELECT CAST(on_day AS TEXT), note FROM day ORDER BY rowid");
+        ASSERT_EQ(days.size(), std::size(stored));
+        for (std::size_t i = 0; i < days.size(); ++i) {
+            EXPECT_EQ(days[i][0], std::optional<std::string>(stored[i])) << "the stored text is kept";
+            EXPECT_EQ(days[i][1], std::optional<std::string>("new" + std::to_string(i + 2))) << stored[i];
+        }
+        roadSettings() = {};
     }
 }
 

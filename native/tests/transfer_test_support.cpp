@@ -369,7 +369,10 @@ void TransferRoad::expectTheTakenKeyAloneRefused(bool withLongValues) {
     EXPECT_EQ(moved.bad, 1);
     const RoadUse use = lastRoadUse();
     EXPECT_EQ(allRows(use), 2499);
-    EXPECT_GE(rowsBy(GetParam().road, use), 1500) << "the row sets without the bad row keep to the road";
+    // By COPY the bad row's transaction goes by statement, and the one sent while it was refused
+    // is rolled back and follows it: the first of the three transactions keeps to the road.
+    const int64_t kept = GetParam().road == Road::Copy ? 1000 : 1500;
+    EXPECT_GE(rowsBy(GetParam().road, use), kept) << "the row sets without the bad row keep to the road";
     const Rows ids = readRows(target_.conn(), "SELECT id, name FROM " + to + " ORDER BY id");
     ASSERT_EQ(ids.size(), 2500u) << "each key once";
     EXPECT_EQ(ids[1249][1], std::optional<std::string>("taken"));

@@ -91,7 +91,8 @@ VUMO_EXPORT int32_t RollbackTrans(int32_t conn); /* roll back, autocommit on */
  * "COMMIT_UNKNOWN" is "Y" when the session was lost while the last commit of the connection's
  * writes was under way (its own, or a COPY that a transfer into it sent by a second session):
  * the server may have kept those rows or not, and the count of a failed transfer leaves them
- * out; else "N". Each transfer into the connection starts it anew. */
+ * out; else "N" (also for a commit never sent, the session found gone before it). Each transfer into the connection
+ * starts it anew. */
 VUMO_EXPORT int32_t GetDbProperty(int32_t conn, const char* name, char* buffer, int32_t size);
 
 /* The driver's keyword list, cut to the buffer; result its whole length, or an error code. */
