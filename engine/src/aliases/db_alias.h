@@ -24,6 +24,9 @@ enum ChannelKind : std::int32_t {
     kChannelOdbc = 4,  // an ODBC server, through the native link
 };
 
+// Whether the channel reaches a desktop database: the alias's own, or a file opened through it.
+inline bool IsDesktopDatabaseChannel(std::int32_t channel) { return channel == kChannelJet || channel == kChannelFile; }
+
 class DbAlias final : public IDbAlias {
 public:
     DbAlias();

@@ -107,8 +107,7 @@ bool Tarnwick::IsJetPair(const std::string& alias1, const std::string& alias2) c
     const auto isJet = [this](const std::string& name) {
         if (name.empty()) return false;
         try {
-            const std::int32_t channel = aliases_->Get(name)->ChannelType();
-            return channel == kChannelJet || channel == kChannelFile;
+            return IsDesktopDatabaseChannel(aliases_->Get(name)->ChannelType());
         } catch (const std::exception&) {
             return false;
         }

@@ -26,8 +26,6 @@
 namespace zelk {
 namespace {
 
-bool isJetKind(std::int32_t kind) { return kind == kChannelJet || kind == kChannelFile; }
-
 bool namesAliases(const std::string& query) {
     std::string text = query;
     ProtectedLiterals::Protect(text);
@@ -65,7 +63,7 @@ void TableCreation::CreateTableAs(const std::string& tableName, std::string& que
 
     // Jet reaches both sides (or a desktop target reaches a source without long columns
     // through its external reference): one SELECT ... INTO does it all.
-    const bool oneStatement = aliases_.IsJetPair(targetAlias, sourceAlias) || isJetKind(targetKind);
+    const bool oneStatement = aliases_.IsJetPair(targetAlias, sourceAlias) || IsDesktopDatabaseChannel(targetKind);
     const bool forceTransfer = oneStatement && !aliases_.IsJetPair(targetAlias, sourceAlias) && hasLongField(text);
     if (oneStatement && !forceTransfer) {
         try {

@@ -104,18 +104,10 @@ TableAlias SyncPreparation::ResolveTableAlias(const std::string& table) {
     return resolved;
 }
 
-namespace {
-
-// A side whose statements the desktop database runs: on the alias's own connection, or in
-// the application database with external references.
-bool desktopDatabaseSide(const TableAlias& side) { return side.channel == kChannelJet || side.channel == kChannelFile; }
-
-}  // namespace
-
 void SyncPreparation::MarkTextMomentKeys(ParsedSyncPair& pair, const TableAlias& source, const TableAlias& target) {
-    if (desktopDatabaseSide(source))
+    if (IsDesktopDatabaseChannel(source.channel))
         pair.sourceTextMoments = textMomentKeys(sync_statements::kSourceKeyShape, source, pair);
-    if (desktopDatabaseSide(target))
+    if (IsDesktopDatabaseChannel(target.channel))
         pair.targetTextMoments = textMomentKeys(sync_statements::kTargetKeyShape, target, pair);
 }
 

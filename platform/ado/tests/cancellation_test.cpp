@@ -227,6 +227,27 @@ TEST_P(ForwardFetchCancellationTest, CancelStopsTheFetchOfARowThatTakesLong) {
 INSTANTIATE_TEST_SUITE_P(Sources, ForwardFetchCancellationTest, ::testing::Values(Source::Desktop, Source::Postgres),
                          [](const auto& info) { return ado::testing::sourceName(info.param); });
 
+// The COPY read of the query, ahead on a thread of its own or on the reader's, to the end of the
+// side or to its first row: it notes the first row and the read's end.
+std::function<void(StatementRun&)> copyRead(std::string query, bool ahead, bool wholeSide) {
+    return [query = std::move(query), ahead, wholeSide](StatementRun& run) {
+        run.runError = raisedErrorNumber([&] {
+            std::string whyNot;
+            std::unique_ptr<ado::ForwardCursor> cursor = run.connection->openCopyCursor(query, whyNot);
+            if (!cursor) {
+                run.log.note("no COPY cursor: " + whyNot);
+                return;
+            }
+            if (ahead) cursor = std::make_unique<ado::ReadAheadCursor>(std::move(cursor), 1, 1);
+            if (!cursor->moveNext()) return;
+            run.log.note("first row");
+            while (wholeSide && cursor->moveNext()) {
+            }
+        });
+        run.log.note("read ended");
+    };
+}
+
 // A COPY whose server works out its whole result before it sends the first row: the rows are
 // ordered by a key that takes minutes for one of a million rows, as the sort of a large side
 // takes long. Cancel ends the read at once through the client library's own cancel, also on
@@ -246,24 +267,7 @@ TEST(CopyCancellationTest, CancelEndsACopyReadWhileTheServerStillWorksOutItsFirs
         // the query would run for minutes: a few seconds only bound the wait for a read that
         // Cancel did not reach
         const bool ended = cancelOnceStarted(
-            state,
-            [query, ahead](StatementRun& run) {
-                run.runError = raisedErrorNumber([&] {
-                    std::string whyNot;
-                    std::unique_ptr<ado::ForwardCursor> cursor = run.connection->openCopyCursor(query, whyNot);
-                    if (!cursor) {
-                        run.log.note("no COPY cursor: " + whyNot);
-                        return;
-                    }
-                    if (ahead) cursor = std::make_unique<ado::ReadAheadCursor>(std::move(cursor), 1, 1);
-                    if (!cursor->moveNext()) return;
-                    run.log.note("first row");
-                    while (cursor->moveNext()) {
-                    }
-                });
-                run.log.note("read ended");
-            },
-            [&] { return state->cancellation->statementRunning(); }, 5s);
+            state, copyRead(query, ahead, true), [&] { return state->cancellation->statementRunning(); }, 5s);
         if (!ended) FAIL() << "the COPY read still runs 5 s after Cancel";
         EXPECT_EQ(state->log.events(), (std::vector<std::string>{"Cancel", "read ended"}));
         expectCancelledAndServing(*state);
@@ -303,21 +307,8 @@ TEST(CopyCancellationTest, OneCancelAsTheFirstMoveBeginsEndsTheRead) {
             auto state = std::make_shared<StatementRun>();
             state->connection = db.connect();
             const bool ended = cancelOnceStarted(
-                state,
-                [query, ahead](StatementRun& run) {
-                    run.runError = raisedErrorNumber([&] {
-                        std::string whyNot;
-                        std::unique_ptr<ado::ForwardCursor> cursor = run.connection->openCopyCursor(query, whyNot);
-                        if (!cursor) {
-                            run.log.note("no COPY cursor: " + whyNot);
-                            return;
-                        }
-                        if (ahead) cursor = std::make_unique<ado::ReadAheadCursor>(std::move(cursor), 1, 1);
-                        if (cursor->moveNext()) run.log.note("first row");
-                    });
-                    run.log.note("read ended");
-                },
-                [&] { return state->cancellation->statementRunning(); }, kEndBound, Repeat::No);
+                state, copyRead(query, ahead, false), [&] { return state->cancellation->statementRunning(); },
+                kEndBound, Repeat::No);
             if (!ended) FAIL() << "the COPY read still runs " << endBoundText() << " after one Cancel";
             EXPECT_EQ(state->log.events(), (std::vector<std::string>{"Cancel", "read ended"}));
             expectCancelledAndServing(*state);
