@@ -17,8 +17,12 @@ services_dir=""
 pg_data=""
 pg_spare_data=""
 pg_bin=""
+maria_bin=""
+maria_install_db=""
+maria_port=""
 maria_pid=""
-maria_pid_file=""
+maria_main_pid=""
+maria_spare_pid=""
 secrets_dbus_pid=""
 secrets_keyring_pid=""
 
@@ -116,49 +120,46 @@ stop_postgres() {
   done
 }
 
-wait_for_mariadb() {  # true once the server answers on its socket, false when it ended
+wait_for_mariadb() {  # wait_for_mariadb SOCKET PID: true once the server answers on its socket, false when it ended
   local i
   for i in $(seq 1 120); do
-    [ -S "$MARIADB_SOCKET" ] && mariadb --no-defaults -S "$MARIADB_SOCKET" -u root -e 'SELECT 1' >/dev/null 2>&1 && return 0
-    kill -0 "$maria_pid" 2>/dev/null || return 1
+    [ -S "$1" ] && mariadb --no-defaults -S "$1" -u root -e 'SELECT 1' >/dev/null 2>&1 && return 0
+    kill -0 "$2" 2>/dev/null || return 1
     sleep 0.5
   done
   return 1
 }
 
-start_mariadb() {
-  local mysqld install_db
-  mysqld=$(command -v mariadbd || command -v mysqld || ls /usr/sbin/mariadbd /usr/sbin/mysqld 2>/dev/null | head -n 1)
-  install_db=$(command -v mariadb-install-db || command -v mysql_install_db || true)
-  if [ -z "$mysqld" ] || [ -z "$install_db" ]; then
-    echo "services: no MariaDB server installed" >&2
-    return 1
-  fi
-  local dir="$services_dir/maria"
+maria_server_command() {  # maria_server_command DIR PORT: the command that starts the server of that folder
+  echo "$maria_bin --no-defaults --datadir=$1/data --tmpdir=$1/tmp --socket=$1/mysqld.sock --port=$2" \
+       "--bind-address=127.0.0.1 --pid-file=$1/mysqld.pid --log-error=$1/error.log" \
+       "--innodb-flush-log-at-trx-commit=0 --skip-log-bin --max-allowed-packet=256M" \
+       "--character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci"
+}
+
+# start_maria_server DIR: a server with its data in DIR on a free port, its databases and the
+# test user made; sets maria_port and maria_pid (of the command that runs it).
+start_maria_server() {
+  local dir=$1 tries
   # A temporary folder of this run's own: runs side by side on one machine share /tmp.
   mkdir -p "$dir/data" "$dir/tmp"
   if [ "$(id -u)" -eq 0 ]; then chown -R mysql "$dir"; fi
-  run_as mysql "$install_db" --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --auth-root-authentication-method=normal \
-      --skip-test-db >"$dir/install.log" 2>&1 || { cat "$dir/install.log" >&2; return 1; }
-  MARIADB_SOCKET="$dir/mysqld.sock"
-  maria_pid_file="$dir/mysqld.pid"
+  run_as mysql "$maria_install_db" --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" \
+      --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1 || {
+    cat "$dir/install.log" >&2; return 1; }
   # The free port can be taken by another run between the probe and the bind: try another.
-  local tries
   for tries in 1 2 3 4 5; do
-    MARIADB_PORT=$(free_port)
-    run_as mysql "$mysqld" --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --socket="$MARIADB_SOCKET" \
-        --port="$MARIADB_PORT" --bind-address=127.0.0.1 --pid-file="$maria_pid_file" \
-        --log-error="$dir/error.log" --innodb-flush-log-at-trx-commit=0 --skip-log-bin --max-allowed-packet=256M \
-        --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci >>"$dir/error.log" 2>&1 &
+    maria_port=$(free_port)
+    run_as mysql bash -c "exec $(maria_server_command "$dir" "$maria_port")" >>"$dir/error.log" 2>&1 &
     maria_pid=$!
-    if wait_for_mariadb; then break; fi
+    if wait_for_mariadb "$dir/mysqld.sock" "$maria_pid"; then break; fi
     if [ "$tries" -eq 5 ] || ! grep -q "Address already in use" "$dir/error.log"; then
       cat "$dir/error.log" >&2
       return 1
     fi
     : >"$dir/error.log"
   done
-  mariadb --no-defaults -S "$MARIADB_SOCKET" -u root <<SQL
+  mariadb --no-defaults -S "$dir/mysqld.sock" -u root <<SQL
 CREATE DATABASE $TEST_DATABASE CHARACTER SET utf8mb4;
 CREATE DATABASE $TEST_OTHER_DATABASE CHARACTER SET utf8mb4;
 CREATE USER '$TEST_MARIADB_USER'@'127.0.0.1' IDENTIFIED BY '$TEST_MARIADB_PASSWORD';
@@ -166,20 +167,72 @@ CREATE USER '$TEST_MARIADB_USER'@'localhost' IDENTIFIED BY '$TEST_MARIADB_PASSWO
 GRANT ALL ON *.* TO '$TEST_MARIADB_USER'@'127.0.0.1' WITH GRANT OPTION;
 GRANT ALL ON *.* TO '$TEST_MARIADB_USER'@'localhost' WITH GRANT OPTION;
 SQL
+}
+
+start_mariadb() {
+  maria_bin=$(command -v mariadbd || command -v mysqld || ls /usr/sbin/mariadbd /usr/sbin/mysqld 2>/dev/null | head -n 1)
+  maria_install_db=$(command -v mariadb-install-db || command -v mysql_install_db || true)
+  if [ -z "$maria_bin" ] || [ -z "$maria_install_db" ]; then
+    echo "services: no MariaDB server installed" >&2
+    return 1
+  fi
+  start_maria_server "$services_dir/maria" || return 1
+  MARIADB_PORT=$maria_port
+  MARIADB_SOCKET="$services_dir/maria/mysqld.sock"
+  maria_main_pid=$maria_pid
   echo "services: MariaDB on 127.0.0.1:$MARIADB_PORT"
+  # A second server, for the tests that kill or restart a server.
+  if start_maria_server "$services_dir/maria-spare"; then
+    MARIADB_SPARE_PORT=$maria_port
+    maria_spare_pid=$maria_pid
+    write_maria_spare_control
+  else
+    echo "services: the spare MariaDB server did not start" >&2
+  fi
+  maria_pid=$maria_main_pid
+}
+
+# maria-spare.sh stop|crash|start: what a test runs to stop the spare MariaDB server (crash: at
+# once, as a failing server goes) and start it again, waiting for either.
+write_maria_spare_control() {
+  local dir="$services_dir/maria-spare" as_mysql=""
+  [ "$(id -u)" -eq 0 ] && as_mysql="runuser -u mysql --"
+  cat > "$services_dir/maria-spare.sh" <<SCRIPT
+#!/usr/bin/env bash
+pid=\$(cat $dir/mysqld.pid 2>/dev/null)
+gone() { for i in \$(seq 1 240); do kill -0 "\$pid" 2>/dev/null || return 0; sleep 0.25; done; return 1; }
+case "\$1" in
+  stop) [ -n "\$pid" ] && kill "\$pid" && gone ;;
+  crash) [ -n "\$pid" ] && kill -9 "\$pid" && gone && rm -f $dir/mysqld.pid ;;
+  start)
+    setsid $as_mysql bash -c "exec $(maria_server_command "$dir" "$MARIADB_SPARE_PORT")" >>$dir/error.log 2>&1 </dev/null &
+    for i in \$(seq 1 240); do
+      mariadb --no-defaults -S $dir/mysqld.sock -u root -e 'SELECT 1' >/dev/null 2>&1 && exit 0
+      sleep 0.25
+    done
+    exit 1 ;;
+  *) echo "usage: \$0 stop|crash|start" >&2; exit 2 ;;
+esac
+SCRIPT
+  chmod 0755 "$services_dir/maria-spare.sh"
 }
 
 stop_mariadb() {
   [ -n "$maria_pid" ] || return 0
-  local server_pid i
-  server_pid=$(cat "$maria_pid_file" 2>/dev/null || true)
-  kill "$maria_pid" ${server_pid:+"$server_pid"} 2>/dev/null || true
+  local pids="$maria_pid ${maria_spare_pid:-}" server_pid i
+  for server_pid in "$services_dir/maria/mysqld.pid" "$services_dir/maria-spare/mysqld.pid"; do
+    pids="$pids $(cat "$server_pid" 2>/dev/null || true)"
+  done
+  # shellcheck disable=SC2086
+  kill $pids 2>/dev/null || true
   for i in $(seq 1 80); do
-    kill -0 "$maria_pid" 2>/dev/null || { [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; } || break
+    # shellcheck disable=SC2086
+    kill -0 $pids 2>/dev/null || break
     sleep 0.25
   done
-  kill -9 "$maria_pid" ${server_pid:+"$server_pid"} 2>/dev/null || true
-  maria_pid=""
+  # shellcheck disable=SC2086
+  kill -9 $pids 2>/dev/null || true
+  maria_pid="" maria_spare_pid=""
 }
 
 # A private session bus with a Secret Service on it (gnome-keyring's, its keyring in the run's
@@ -266,16 +319,18 @@ Database=$TEST_DATABASE
 UseDeclareFetch=0
 INI
   fi
-  if [ -n "${MARIADB_PORT:-}" ]; then
+  for name in tarnwick_maria:${MARIADB_PORT:-} tarnwick_maria_spare:${MARIADB_SPARE_PORT:-}; do
+    port=${name#*:}
+    [ -n "$port" ] || continue
     cat >> "$odbc/odbc.ini" <<INI
 
-[tarnwick_maria]
+[${name%%:*}]
 Driver=MariaDB Unicode
 Server=127.0.0.1
-Port=$MARIADB_PORT
+Port=$port
 Database=$TEST_DATABASE
 INI
-  fi
+  done
   : > "$odbc/user-odbc.ini"
   mkdir -p "$services_dir/sqlite"
   # The SQLite data source's file exists from the start, whichever test reaches it first.
@@ -299,7 +354,7 @@ services_base() {
 start_test_services() {
   services_dir=$(mktemp -d "$(services_base)/tarnwick-services.XXXXXX")
   chmod 0755 "$services_dir"
-  PG_PORT="" PG_SPARE_PORT="" MARIADB_PORT=""
+  PG_PORT="" PG_SPARE_PORT="" MARIADB_PORT="" MARIADB_SPARE_PORT=""
   start_postgres || echo "services: PostgreSQL is not available; its tests will fail in CI" >&2
   start_mariadb || echo "services: MariaDB is not available; its tests will fail in CI" >&2
   start_secret_service || echo "services: no private Secret Service; the saved-password tests will fail in CI" >&2
@@ -323,6 +378,10 @@ start_test_services() {
            TARNWICK_TEST_MARIADB_PWD=$TEST_MARIADB_PASSWORD TARNWICK_TEST_MARIADB_PORT=$MARIADB_PORT \
            TARNWICK_TEST_MARIADB_SOCKET=$MARIADB_SOCKET
   fi
+  if [ -n "$MARIADB_SPARE_PORT" ]; then
+    export TARNWICK_TEST_MARIADB_SPARE_DSN=tarnwick_maria_spare \
+           TARNWICK_TEST_MARIADB_SPARE_CONTROL="$services_dir/maria-spare.sh"
+  fi
 }
 
 # From another shell: stops the servers of a run, given its folder (TARNWICK_TEST_DIR of the
@@ -335,12 +394,13 @@ stop_test_services_in() {
     [ -f "$data/postmaster.pid" ] || continue
     run_as postgres "$pg_bin/pg_ctl" -D "$data" -m immediate -w stop >/dev/null 2>&1 || true
   done
-  server_pid=$(cat "$dir/maria/mysqld.pid" 2>/dev/null || true)
-  if [ -n "$server_pid" ]; then
+  for data in "$dir/maria" "$dir/maria-spare"; do
+    server_pid=$(cat "$data/mysqld.pid" 2>/dev/null || true)
+    [ -n "$server_pid" ] || continue
     kill "$server_pid" 2>/dev/null || true
     for i in $(seq 1 80); do kill -0 "$server_pid" 2>/dev/null || break; sleep 0.25; done
     kill -9 "$server_pid" 2>/dev/null || true
-  fi
+  done
   [ -f "$dir/secrets/pids" ] && kill $(cat "$dir/secrets/pids") 2>/dev/null || true
   rm -rf "$dir"
 }

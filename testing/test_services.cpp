@@ -58,9 +58,16 @@ std::optional<DataSource> sparePostgres() {
     return DataSource{Server::Postgres, name, env("TARNWICK_TEST_PG_UID"), env("TARNWICK_TEST_PG_PWD")};
 }
 
-SpareServerLease::SpareServerLease() {
-    if (env("TARNWICK_TEST_PG_SPARE_DSN").empty()) return;
-    const std::string path = testDir() + "/spare-postgres.lock";
+std::optional<DataSource> spareMariaDb() {
+    const std::string name = env("TARNWICK_TEST_MARIADB_SPARE_DSN");
+    if (name.empty()) return std::nullopt;
+    return DataSource{Server::MariaDb, name, env("TARNWICK_TEST_MARIADB_UID"), env("TARNWICK_TEST_MARIADB_PWD")};
+}
+
+SpareServerLease::SpareServerLease(Server server) {
+    const bool postgres = server == Server::Postgres;
+    if (env(postgres ? "TARNWICK_TEST_PG_SPARE_DSN" : "TARNWICK_TEST_MARIADB_SPARE_DSN").empty()) return;
+    const std::string path = testDir() + (postgres ? "/spare-postgres.lock" : "/spare-mariadb.lock");
     lockFile_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lockFile_ >= 0 && ::flock(lockFile_, LOCK_EX) != 0) {
         ::close(lockFile_);
@@ -74,8 +81,8 @@ SpareServerLease::~SpareServerLease() {
 
 namespace {
 
-bool controlSparePostgres(const char* action) {
-    const std::string control = env("TARNWICK_TEST_PG_SPARE_CONTROL");
+bool controlSpare(const char* controlVariable, const char* action) {
+    const std::string control = env(controlVariable);
     if (control.empty()) return false;
     const std::string command = "'" + control + "' " + action + " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
@@ -83,9 +90,12 @@ bool controlSparePostgres(const char* action) {
 
 }  // namespace
 
-bool stopSparePostgres() { return controlSparePostgres("stop"); }
-bool crashSparePostgres() { return controlSparePostgres("crash"); }
-bool startSparePostgres() { return controlSparePostgres("start"); }
+bool stopSparePostgres() { return controlSpare("TARNWICK_TEST_PG_SPARE_CONTROL", "stop"); }
+bool crashSparePostgres() { return controlSpare("TARNWICK_TEST_PG_SPARE_CONTROL", "crash"); }
+bool startSparePostgres() { return controlSpare("TARNWICK_TEST_PG_SPARE_CONTROL", "start"); }
+bool stopSpareMariaDb() { return controlSpare("TARNWICK_TEST_MARIADB_SPARE_CONTROL", "stop"); }
+bool crashSpareMariaDb() { return controlSpare("TARNWICK_TEST_MARIADB_SPARE_CONTROL", "crash"); }
+bool startSpareMariaDb() { return controlSpare("TARNWICK_TEST_MARIADB_SPARE_CONTROL", "start"); }
 
 std::string serverName(Server server) {
     switch (server) {

@@ -33,11 +33,14 @@ std::optional<DataSource> postgresReadingWhole();
 // A second PostgreSQL server of the run, for the tests that stop a server: tests that run
 // beside them never use it. None when it is not running.
 std::optional<DataSource> sparePostgres();
-// Holds the spare server for one test: the tests of the run that stop it (in any test
-// process) take turns, each waiting here until the one before has let it go.
+// A second MariaDB server of the run, for the tests that stop or restart a server, as
+// sparePostgres. None when it is not running.
+std::optional<DataSource> spareMariaDb();
+// Holds the spare server of that kind for one test: the tests of the run that stop it (in any
+// test process) take turns, each waiting here until the one before has let it go.
 class SpareServerLease {
 public:
-    SpareServerLease();
+    explicit SpareServerLease(Server server = Server::Postgres);
     ~SpareServerLease();
     SpareServerLease(const SpareServerLease&) = delete;
     SpareServerLease& operator=(const SpareServerLease&) = delete;
@@ -52,6 +55,10 @@ bool stopSparePostgres();
 // sessions learn nothing until they next speak to it. False when that fails.
 bool crashSparePostgres();
 bool startSparePostgres();
+// The same for the spare MariaDB server (crash: killed at once, as a failing server goes).
+bool stopSpareMariaDb();
+bool crashSpareMariaDb();
+bool startSpareMariaDb();
 std::string serverName(Server server);
 std::string testDir();     // the run's private temporary folder
 std::string sqliteFile();  // the file behind the SQLite data source
@@ -89,3 +96,7 @@ std::string uniqueName(const std::string& stem);
 #define TARNWICK_REQUIRE_SPARE_POSTGRES(var)                 \
     const ::tarnwick::testing::SpareServerLease var##_lease; \
     TARNWICK_REQUIRE_SOURCE_FROM(var, ::tarnwick::testing::sparePostgres(), "Spare PostgreSQL")
+
+#define TARNWICK_REQUIRE_SPARE_MARIADB(var)                                                        \
+    const ::tarnwick::testing::SpareServerLease var##_lease(::tarnwick::testing::Server::MariaDb); \
+    TARNWICK_REQUIRE_SOURCE_FROM(var, ::tarnwick::testing::spareMariaDb(), "Spare MariaDB")

@@ -4,7 +4,6 @@
 // on first use (ADO, the native link, a dBase folder connection, a second Oracle connection)
 // and its catalogue. The public members beyond IDbAlias are the engine's own.
 
-#include "aliases/idle_timer.h"
 #include "base/message_sink.h"
 #include "zelk/db_alias.h"
 
@@ -226,9 +225,7 @@ private:
     std::shared_ptr<ado::Connection> adoConnection_;
     // The ADO connection was closed for its lost session and is to be opened again.
     bool adoReopenDue_ = false;
-    IdleTimer adoIdle_;
     std::shared_ptr<VumoLink> nativeLink_;
-    IdleTimer linkIdle_;
     std::string dbmsName_;
     std::string dataSourceName_;
     std::string driverName_;

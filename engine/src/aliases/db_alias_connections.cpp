@@ -41,30 +41,30 @@ struct SecondOracleAttemptFailure {
 // A connection whose session on the server is gone (the server restarted or ended it) is
 // closed and opened again with the alias's definition before the next operation is sent, so
 // that the operation runs on the new session; an operation that met the loss has failed and is
-// not repeated. The server is asked only after a failure or after the connection stood idle
-// (IdleTimer). The ADO connection opens again in the same object, for those who hold it for
-// an operation; when that fails (the server is still down) the object stays, closed, and each
-// later lookup tries once more, failing alike until the server is back. A connection within a
-// transaction stays as it is for the transaction's owner to end: no statement of a transaction
-// runs on a session that did not begin it.
+// not repeated. The server is asked at every lookup, however soon after the last one, in the
+// cheapest round trip the driver offers (odbc/connection_loss.h): a session lost meanwhile on
+// any road, a killed one too, is found before anything is sent on it. The ADO connection opens
+// again in the same object, for those who hold it for an operation; when that fails (the
+// server is still down) the object stays, closed, and each later lookup tries once more,
+// failing alike until the server is back. A connection within a transaction stays as it is for
+// the transaction's owner to end: no statement of a transaction runs on a session that did not
+// begin it.
 std::shared_ptr<ado::Connection> DbAlias::AdoConnection() {
     if (adoConnection_ && !adoConnection_->inTransaction()) {
-        if (ado::sessionLost(*adoConnection_, adoIdle_.stoodIdle())) {
+        if (ado::sessionLost(*adoConnection_, true)) {
             adoConnection_->close();
             adoReopenDue_ = true;
         }
         if (adoReopenDue_) OpenAdoConnection();
     }
     if (!adoConnection_) OpenAdoConnection();
-    adoIdle_.restart();
     return adoConnection_;
 }
 
 std::shared_ptr<VumoLink> DbAlias::NativeLink() {
     // the lost link gives its slot back when its last user lets it go
-    if (nativeLink_ && !nativeLink_->InTransaction() && nativeLink_->IsLost(linkIdle_.stoodIdle())) nativeLink_.reset();
+    if (nativeLink_ && !nativeLink_->InTransaction() && nativeLink_->IsLost(true)) nativeLink_.reset();
     if (!nativeLink_) OpenNativeLink();
-    linkIdle_.restart();
     return nativeLink_;
 }
 

@@ -1,10 +1,7 @@
 #pragma once
-// How long one of an alias's connections has stood idle, by the times the alias handed it out.
-// Asking the server whether a connection's session still lives costs a round trip (psqlODBC
-// describes a constant statement, MariaDB's driver pings), so the alias's check asks it only of
-// a connection that stood idle for kAskServerAfter, or whose call failed since the last
-// question. A connection handed out again sooner is taken to live: a session that the server
-// lost meanwhile fails the statement that meets it, and that failure has the next lookup ask.
+// How long one of an alias's connections has stood idle, by the times it was handed out. The
+// alias asks the server whether a session lives at every lookup (db_alias_connections.cpp), so
+// no lookup consults this clock any more; it stays for the program's tests that still move it.
 
 #include <chrono>
 #include <optional>
@@ -15,8 +12,6 @@ class IdleTimer {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Long enough that a run of statements asks only now and then, short enough that a window
-    // the user comes back to after the server restarted finds its connection open again.
     static constexpr std::chrono::seconds kAskServerAfter{5};
 
     // True when the connection was not handed out for kAskServerAfter, or never was.
@@ -33,8 +28,7 @@ private:
 void AdvanceIdleTimers(IdleTimer::Clock::duration by);
 
 // For tests: while an object of this class lives, the clock of every idle timer stands still
-// (AdvanceIdleTimers alone moves it), so that whether a lookup asks the server does not hang
-// on how long the test's steps took between.
+// (AdvanceIdleTimers alone moves it).
 class HeldIdleTimers {
 public:
     HeldIdleTimers();

@@ -66,8 +66,8 @@ public:
     bool IsConnected() const { return handle_ >= 0; }
     // True when the connection's session on the server is gone (the library's CONNECTION_LOST):
     // nothing more can be done on it. The driver is asked (a round trip to the server) only
-    // after a call failed, or when askServer says so: a session that died while the link stood
-    // idle is then found without running anything.
+    // after a call failed, or when askServer says so: a session that died since the last call
+    // is then found without running anything.
     bool IsLost(bool askServer) const;
     // True when the session was lost while the last commit of the link's writes was under way
     // (the library's COMMIT_UNKNOWN): the server may have kept those rows or not. False when

@@ -1,26 +1,26 @@
 // An alias whose server restarted, or whose session the server ended, opens its connection
-// again for the next statement, on both of its roads: the native link (the statements routed
-// to the alias) and the ADO connection. A session that died while the alias stood idle is
-// found before the statement is sent, so the statement runs once, on the new session; one that
-// died while the alias was busy fails the statement that meets it, and the next runs on a new
-// session; a statement that lost its session part-way fails and is not run again; while the
-// server is down every statement fails with the same message, one try each. The server is
-// asked about a session only after a failure or after the connection stood idle; a rollback
-// that meets a lost session ends the transaction; a transfer holds its links while their alias
-// replaces them.
+// again for the next operation, on both of its roads: the native link (the statements routed
+// to the alias, the transfers) and the ADO connection. The server is asked at every lookup, so
+// a session that died between two operations, however close together, costs no operation: the
+// next one runs once, on a new session. An operation that met the loss fails and is not run
+// again; while the server is down every statement fails with the same message, one try each;
+// a rollback that meets a lost session ends the transaction; a transfer holds its links while
+// their alias replaces them.
 
 #include "routing_test_support.h"
 
 #include "ado/connection.h"
 #include "aliases/db_alias.h"
-#include "aliases/idle_timer.h"
 #include "aliases/vumo_link.h"
 #include "automation/engine_error.h"
 #include "facade/tarnwick.h"
 #include "routing/write_dispatch.h"
+#include "vumo/vumo.h"
+#include "zelk/sync_task_bits.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -40,9 +40,6 @@ std::optional<std::string> failureOf(const std::function<void()>& call) {
     }
     return std::nullopt;
 }
-
-// The aliases' connections stand idle long enough that their next lookups ask the server.
-void standIdle() { zelk::AdvanceIdleTimers(zelk::IdleTimer::kAskServerAfter); }
 
 // The spare server stopped at once and started again, its sessions none the wiser.
 void restartSpareAtOnce() {
@@ -81,8 +78,6 @@ protected:
     }
 
     std::string table_;
-    // A connection stands idle only when standIdle says so, however slowly a server restarts.
-    zelk::HeldIdleTimers heldIdleTimers_;
 };
 
 TEST_F(AliasReconnectLive, AnAliasWhoseServerRestartedRunsItsNextStatementsOnANewSession) {
@@ -91,9 +86,9 @@ TEST_F(AliasReconnectLive, AnAliasWhoseServerRestartedRunsItsNextStatementsOnANe
     const std::string& table = table_;
     ASSERT_EQ(countOnAlias(), "1");
 
-    // Both roads stood idle while the server went and came back: the next statements run.
+    // The server went and came back between two statements: the next statements on both roads
+    // run at once.
     restartSpareAtOnce();
-    standIdle();
     EXPECT_EQ(engine_->SQLWrite(into + " values (2, 'after the restart')"), 1);
     EXPECT_EQ(countOnAlias(), "2");
     const auto read = engine_->SQLRead("select id from [spare]." + table + " order by id");
@@ -102,7 +97,6 @@ TEST_F(AliasReconnectLive, AnAliasWhoseServerRestartedRunsItsNextStatementsOnANe
     // While the server is down each statement tries once and fails alike; the failed write is
     // not made when the server is back.
     ASSERT_TRUE(tarnwick::testing::crashSparePostgres());
-    standIdle();
     const auto first = failureOf([&] { engine_->SQLWrite(into + " values (3, 'server down')"); });
     const auto second = failureOf([&] { engine_->SQLWrite(into + " values (3, 'server down')"); });
     ASSERT_TRUE(tarnwick::testing::startSparePostgres());
@@ -146,29 +140,12 @@ TEST_F(AliasReconnectLive, AMariaDbSessionThatWasKilledIsOpenedAgain) {
     const std::string adoSession = onlyValue(*alias->GetConnection(), "select connection_id()");
     mariaServer_->execute("kill " + nativeSession, nullptr, ado::adExecuteNoRecords);
     mariaServer_->execute("kill " + adoSession, nullptr, ado::adExecuteNoRecords);
-    standIdle();
 
     const auto read = engine_->SQLRead(sessionQuery);
     const auto rows = zelk::test_support::rowTexts(*read);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_NE(rows[0][0].value_or(nativeSession), nativeSession);
     EXPECT_NE(onlyValue(*alias->GetConnection(), "select connection_id()"), adoSession);
-}
-
-// The server restarted while the alias was busy: on each road the next statement meets the
-// lost session and fails, and the one after it runs on a new session; nothing runs twice.
-TEST_F(AliasReconnectLive, ASessionLostWhileTheAliasWasBusyFailsOneStatementOnEachRoad) {
-    TARNWICK_REQUIRE_SPARE_POSTGRES(spare);
-    const std::string into = startOnSpare(spare, "tw_busy");
-    ASSERT_EQ(countOnAlias(), "1");
-
-    restartSpareAtOnce();
-    EXPECT_TRUE(failureOf([&] { engine_->SQLWrite(into + " values (2, 'met the loss')"); }));
-    EXPECT_EQ(engine_->SQLWrite(into + " values (3, 'next')"), 1);
-    EXPECT_TRUE(failureOf([&] { countOnAlias(); }));
-    EXPECT_EQ(countOnAlias(), "2");
-    EXPECT_EQ(idsOf(spare, table_), (Rows{{"1"}, {"3"}}));
-    zelk::test_support::runStatements(*openConnection(spare), {"drop table " + table_});
 }
 
 // What a session of the server last ran, as the server tells it (a statement described is
@@ -215,35 +192,24 @@ const AliasRoad kRoads[] = {
      [](zelk::DbAlias& alias) { alias.NativeLink(); }},
 };
 
-// Asking the server whether a session lives costs a round trip: a lookup asks only after a
-// failure on the connection or after the connection stood idle, which the server's record of
-// the session's last statement shows (psqlODBC is asked by describing "SELECT 1").
-TEST_F(AliasReconnectLive, ALookupAsksTheServerOnlyAfterAFailureOrAfterStandingIdle) {
+// Every lookup asks the server whether the session lives, however soon it follows a statement,
+// by the cheapest question psqlODBC offers: the empty statement, which the server's record of
+// the session's last statement shows; the session lives on.
+TEST_F(AliasReconnectLive, EveryLookupAsksTheServerByTheEmptyStatement) {
     TARNWICK_REQUIRE_SOURCE(pg, tarnwick::testing::Server::Postgres);
     const auto observer = openConnection(pg);
     const auto alias = zelk::test_support::dsnAlias(pg, "asked");
     for (const AliasRoad& road : kRoads) {
         SCOPED_TRACE(road.name);
-        // each step's statement as the driver sent it, which may wrap it in a cursor
         const std::string session = road.run(*alias, "select pg_backend_pid()");
         const auto last = [&] { return lastStatementOf(*observer, session); };
-        const std::string ran = last();
-        ASSERT_NE(ran, "SELECT 1");
-
+        ASSERT_NE(last(), ";");
         road.lookUp(*alias);
-        EXPECT_EQ(last(), ran) << "a lookup right after a statement asks nothing";
-        standIdle();
-        road.lookUp(*alias);
-        EXPECT_EQ(last(), "SELECT 1") << "a lookup after the connection stood idle asks";
+        EXPECT_EQ(last(), ";") << "a lookup right after a statement asks";
         EXPECT_EQ(road.run(*alias, "select 42"), "42");
-        const std::string ranAgain = last();
-        road.lookUp(*alias);
-        EXPECT_EQ(last(), ranAgain) << "and asks no more until it stands idle again";
-
         EXPECT_TRUE(failureOf([&] { road.run(*alias, "select no_such_column"); }));
-        EXPECT_NE(last(), "SELECT 1");
         road.lookUp(*alias);
-        EXPECT_EQ(last(), "SELECT 1") << "a lookup after a failure asks";
+        EXPECT_EQ(last(), ";") << "and so does one after a failure";
         EXPECT_EQ(road.run(*alias, "select pg_backend_pid()"), session) << "the session lives on";
     }
 }
@@ -259,7 +225,6 @@ TEST_F(AliasReconnectLive, AConnectionThatCannotOpenAgainWhileTheServerIsDownOpe
 
     zelk::test_support::ShownMessages shown;
     ASSERT_TRUE(tarnwick::testing::crashSparePostgres());
-    standIdle();
     const auto first = failureOf([&] { alias->AdoConnection(); });
     const auto second = failureOf([&] { alias->AdoConnection(); });
     const std::vector<std::string> messages = shown.texts();
@@ -332,7 +297,6 @@ TEST_F(AliasReconnectLive, ATransferHoldsItsLinksWhileTheAliasReplacesThem) {
         zelk::PrepareNativeTransfer(*engine_, *engine_, write, "select id, label from [lite]." + source, "pg");
     ASSERT_EQ(sides.writeLink, alias->NativeLink());
     sourceRows(*pgServer_, "select pg_terminate_backend(" + session + ")");
-    standIdle();
     ASSERT_NE(alias->NativeLink(), sides.writeLink) << "the alias replaced its lost link";
 
     std::int32_t ok = 0, failed = 0;
@@ -345,3 +309,193 @@ TEST_F(AliasReconnectLive, ATransferHoldsItsLinksWhileTheAliasReplacesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stops the spare PostgreSQL server (its sessions told) once it runs a COPY into the table,
+// on a thread of its own while the test's transfer runs; true once it did.
+class StopAtCopy {
+public:
+    StopAtCopy(const tarnwick::testing::DataSource& spare, const std::string& table)
+        : watcher_([this, &spare, table] {
+              const auto observer = zelk::test_support::openConnection(spare);
+              const std::string copying =
+                  "select count(*) from pg_stat_activity where pid <> pg_backend_pid() and "
+                  "state = 'active' and query ilike 'copy %" +
+                  table + "%'";
+              while (!given_) {
+                  if (zelk::test_support::rowTexts(*observer->execute(copying)) == Rows{{"1"}}) {
+                      stopped_ = tarnwick::testing::stopSparePostgres();
+                      return;
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+          }) {}
+    ~StopAtCopy() { stoppedServer(); }
+    StopAtCopy(const StopAtCopy&) = delete;
+    StopAtCopy& operator=(const StopAtCopy&) = delete;
+
+    // Waits for the watcher, which stops looking once the transfer has ended.
+    bool stoppedServer() {
+        given_ = true;
+        if (watcher_.joinable()) watcher_.join();
+        return stopped_;
+    }
+
+private:
+    std::atomic<bool> given_{false};
+    bool stopped_ = false;
+    std::thread watcher_;
+};
+
+constexpr int kTransferRows = 3000;
+
+// A SQLite table of so many rows (id, label) made for the test.
+std::string liteRows(ado::Connection& lite, const std::string& stem, int rows = kTransferRows) {
+    const std::string table = uniqueName(stem);
+    zelk::test_support::runStatements(lite, {"create table " + table + " (id integer primary key, label varchar(20))",
+                                             "insert into " + table +
+                                                 " with recursive n(i) as (select 1 union all select i + 1 from n "
+                                                 "where i < " +
+                                                 std::to_string(rows) + ") select i, 'row ' || i from n"});
+    return table;
+}
+
+}  // namespace
+
+// A transfer into the spare server fails as the server stops part-way; once it has started
+// again, the alias's next statement through its ADO connection, and the next transfer, work at
+// once, and the next transfer writes each row once.
+TEST_F(AliasReconnectLive, ATransferThatMetAServerRestartCostsNothingAfterIt) {
+    TARNWICK_REQUIRE_SPARE_POSTGRES(spare);
+    startOnSpare(spare, "tw_midrun");
+    const std::string source = liteRows(*liteServer_, "tw_midrun_s");
+    // enough rows that the server stops while they are copied
+    const std::string large = liteRows(*liteServer_, "tw_midrun_l", 400000);
+    const auto makeTarget = [&](const std::string& stem) {
+        const std::string table = uniqueName(stem);
+        zelk::test_support::runStatements(*openConnection(spare),
+                                          {"create table " + table + " (id integer primary key, label varchar(20))"});
+        return table;
+    };
+    const std::string first = makeTarget("tw_midrun_a"), second = makeTarget("tw_midrun_b");
+    ASSERT_EQ(countOnAlias(), "1") << "the ADO connection is open before the transfer";
+
+    std::optional<std::string> met;
+    bool stoppedPartWay = false;
+    {
+        StopAtCopy stop(spare, first);
+        std::int32_t task = zelk::kTaskInsert, updated = 0, inserted = 0, deleted = 0;
+        met = failureOf([&] {
+            engine_->TransferData("[lite]." + large + "(*id, label)", "[spare]." + first + "(*id, label)", task,
+                                  updated, inserted, deleted);
+        });
+        stoppedPartWay = stop.stoppedServer();
+    }
+    ASSERT_TRUE(tarnwick::testing::startSparePostgres());
+    ASSERT_TRUE(stoppedPartWay) << "the server stopped while the transfer ran";
+    EXPECT_TRUE(met) << "the transfer that met the stopped server fails";
+
+    EXPECT_EQ(failureOf([&] { EXPECT_EQ(countOnAlias(), "1"); }), std::nullopt)
+        << "the ADO connection's next statement works";
+    std::int32_t task = zelk::kTaskInsert, updated = 0, inserted = 0, deleted = 0;
+    EXPECT_EQ(failureOf([&] {
+                  engine_->TransferData("[lite]." + source + "(*id, label)", "[spare]." + second + "(*id, label)", task,
+                                        updated, inserted, deleted);
+              }),
+              std::nullopt)
+        << "the next transfer works";
+    EXPECT_EQ(inserted, kTransferRows);
+    EXPECT_EQ(sourceRows(*openConnection(spare), "select count(*), count(distinct id) from " + second),
+              (Rows{{std::to_string(kTransferRows), std::to_string(kTransferRows)}}));
+    zelk::test_support::runStatements(*openConnection(spare),
+                                      {"drop table " + table_, "drop table " + first, "drop table " + second});
+}
+
+namespace {
+
+// One of the bad day's losses of the sessions of a server, between two operations.
+struct Disruption {
+    const char* name;
+    tarnwick::testing::Server server;
+    std::function<void(const tarnwick::testing::DataSource&)> strike;
+};
+
+// Every session of the test user on the MariaDB server but the one that ends them.
+void killMariaDbSessions(const tarnwick::testing::DataSource& maria) {
+    const auto killer = zelk::test_support::openConnection(maria);
+    const Rows sessions = zelk::test_support::rowTexts(*killer->execute(
+        "select id from information_schema.processlist where user = '" + maria.user + "' and id <> connection_id()"));
+    for (const auto& session : sessions)
+        killer->execute("kill " + session[0].value_or("0"), nullptr, ado::adExecuteNoRecords);
+}
+
+const Disruption kDisruptions[] = {
+    {"PostgreSQL crashed and started", tarnwick::testing::Server::Postgres,
+     [](const tarnwick::testing::DataSource&) { restartSpareAtOnce(); }},
+    {"MariaDB sessions killed", tarnwick::testing::Server::MariaDb, killMariaDbSessions},
+    {"MariaDB restarted", tarnwick::testing::Server::MariaDb,
+     [](const tarnwick::testing::DataSource&) {
+         ASSERT_TRUE(tarnwick::testing::stopSpareMariaDb());
+         ASSERT_TRUE(tarnwick::testing::startSpareMariaDb());
+     }},
+    {"MariaDB crashed and started", tarnwick::testing::Server::MariaDb,
+     [](const tarnwick::testing::DataSource&) {
+         ASSERT_TRUE(tarnwick::testing::crashSpareMariaDb());
+         ASSERT_TRUE(tarnwick::testing::startSpareMariaDb());
+     }},
+};
+
+}  // namespace
+
+// The bad day: between any two operations on an alias (a statement routed to it, a statement on
+// its ADO connection as the record editor saves, a transfer into it), the PostgreSQL server
+// crashes and starts again, MariaDB's sessions are killed, the MariaDB server restarts or
+// crashes: the next operation works at once, whichever road it takes, and every write is made
+// once.
+TEST_F(AliasReconnectLive, OnABadDayEveryOperationAfterALossWorksAndNoWriteRunsTwice) {
+    TARNWICK_REQUIRE_SPARE_POSTGRES(pgSpare);
+    TARNWICK_REQUIRE_SPARE_MARIADB(mariaSpare);
+    const std::string source = liteRows(*liteServer_, "tw_badday_s");
+    for (const Disruption& disruption : kDisruptions) {
+        SCOPED_TRACE(disruption.name);
+        const tarnwick::testing::DataSource& spare =
+            disruption.server == tarnwick::testing::Server::Postgres ? pgSpare : mariaSpare;
+        const std::string alias = "badday";
+        const std::string table = uniqueName("tw_badday"), copied = uniqueName("tw_badday_t");
+        zelk::test_support::runStatements(*openConnection(spare),
+                                          {"create table " + table + " (id integer primary key, label varchar(20))",
+                                           "create table " + copied + " (id integer primary key, label varchar(20))"});
+        engine_->AddDbAlias(alias, "", spare.name, spare.user, spare.password);
+        const std::string into = "insert into [" + alias + "]." + table;
+        EXPECT_EQ(engine_->SQLWrite(into + " values (1, 'first')"), 1);
+        const auto adoWrite = [&](int id) {
+            engine_->GetDbAlias(alias)->GetConnection()->execute(
+                "insert into " + table + " values (" + std::to_string(id) + ", 'saved')", nullptr,
+                ado::adExecuteNoRecords);
+        };
+        adoWrite(2);
+
+        disruption.strike(spare);
+        EXPECT_EQ(failureOf([&] { EXPECT_EQ(engine_->SQLWrite(into + " values (3, 'routed')"), 1); }), std::nullopt);
+        disruption.strike(spare);
+        EXPECT_EQ(failureOf([&] { adoWrite(4); }), std::nullopt);
+        disruption.strike(spare);
+        std::int32_t task = zelk::kTaskInsert, updated = 0, inserted = 0, deleted = 0;
+        EXPECT_EQ(failureOf([&] {
+                      engine_->TransferData("[lite]." + source + "(*id, label)",
+                                            "[" + alias + "]." + copied + "(*id, label)", task, updated, inserted,
+                                            deleted);
+                  }),
+                  std::nullopt);
+        disruption.strike(spare);
+        EXPECT_EQ(failureOf([&] { EXPECT_EQ(engine_->SQLWrite(into + " values (5, 'after all')"), 1); }), std::nullopt);
+
+        const auto check = openConnection(spare);
+        EXPECT_EQ(idsOf(spare, table), (Rows{{"1"}, {"2"}, {"3"}, {"4"}, {"5"}}));
+        EXPECT_EQ(sourceRows(*check, "select count(*), count(distinct id) from " + copied),
+                  (Rows{{std::to_string(kTransferRows), std::to_string(kTransferRows)}}));
+        zelk::test_support::runStatements(*check, {"drop table " + table, "drop table " + copied});
+        engine_->RemoveDbAlias(alias);
+    }
+}

@@ -6,7 +6,6 @@
 
 #include "routing_test_support.h"
 
-#include "aliases/idle_timer.h"
 #include "facade/tarnwick.h"
 #include "zelk/sync_task_bits.h"
 
@@ -110,8 +109,6 @@ TEST_F(CopySessionLive, SlicesShareOneCopySessionThatARestartedServerReplaces) {
 
     ASSERT_TRUE(tarnwick::testing::crashSparePostgres()) << "the spare server stops at once";
     ASSERT_TRUE(tarnwick::testing::startSparePostgres()) << "the spare server starts again";
-    // the alias stood idle meanwhile: its next lookups ask the server about its sessions
-    zelk::AdvanceIdleTimers(zelk::IdleTimer::kAskServerAfter);
     otherServers_.push_back(openConnection(spare));
     ado::Connection& restarted = *otherServers_.back();
     liteServer_->execute("UPDATE " + table_ + " SET name = 'new-' || id WHERE id IN (1, 20, 21, 59)");

@@ -86,8 +86,8 @@ VUMO_EXPORT int32_t RollbackTrans(int32_t conn); /* roll back, autocommit on */
  * again (CloseDatabase gives the slot of a lost connection back even when the driver refuses).
  * The driver is asked (a round trip to the server on psqlODBC and MariaDB's driver) only when a
  * call on the connection failed since it was last asked. "CONNECTION_LOST_ASKED" answers the
- * same, the driver asked in any case: for a connection that stood idle, whose session may have
- * ended meanwhile, which is then found without running anything.
+ * same, the driver asked in any case: its owner asks it before each use, so that a session
+ * that ended since the last call is found without running anything.
  * "COMMIT_UNKNOWN" is "Y" when the session was lost while the last commit of the connection's
  * writes was under way (its own, or a COPY that a transfer into it sent by a second session):
  * the server may have kept those rows or not, and the count of a failed transfer leaves them

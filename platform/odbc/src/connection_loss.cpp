@@ -32,18 +32,18 @@ bool reportedDead(SQLHDBC connection) {
     return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
 }
 
-// Describes "SELECT 1" without running it; false when the description fails.
-bool describesConstant(SQLHDBC connection) {
+// Sends the empty statement ";": the server runs nothing and answers at once, in one round trip
+// (describing a constant statement costs psqlODBC three times as long); false when it fails.
+bool answersEmptyStatement(SQLHDBC connection) {
     StatementHandle statement;
     try {
         statement = allocateStatement(connection);
     } catch (const Error&) {
         return false;
     }
-    SQLCHAR text[] = "SELECT 1";
-    SQLSMALLINT columns = 0;
-    return SQL_SUCCEEDED(SQLPrepare(statement.get(), text, SQL_NTS)) &&
-           SQL_SUCCEEDED(SQLNumResultCols(statement.get(), &columns));
+    SQLCHAR text[] = ";";
+    const SQLRETURN rc = SQLExecDirect(statement.get(), text, SQL_NTS);
+    return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
 }
 
 }  // namespace
@@ -63,8 +63,8 @@ bool isConnectionLoss(const std::vector<DiagnosticRecord>& records) {
 bool connectionLost(SQLHDBC connection, bool probe) {
     if (connection == SQL_NULL_HDBC) return false;
     if (reportedDead(connection)) return true;
-    // a description that fails for another reason (an aborted transaction) leaves it alive
-    return probe && !describesConstant(connection) && reportedDead(connection);
+    // a statement that fails for another reason (an aborted transaction) leaves it alive
+    return probe && !answersEmptyStatement(connection) && reportedDead(connection);
 }
 
 }  // namespace odbc

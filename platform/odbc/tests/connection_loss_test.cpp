@@ -78,8 +78,8 @@ TEST(ConnectionLossLiveMariaDb, AKilledSessionIsFoundBeforeAnyStatement) {
 }
 
 // psqlODBC says nothing of a session that the server lost while it stood idle until a call
-// fails; describing a constant statement (nothing runs) finds it.
-TEST(ConnectionLossLivePostgres, ASessionOfAServerThatRestartedIsFoundByADescription) {
+// fails; the empty statement (nothing runs) finds it.
+TEST(ConnectionLossLivePostgres, ASessionOfAServerThatRestartedIsFoundByTheEmptyStatement) {
     TARNWICK_REQUIRE_SPARE_POSTGRES(spare);
     const odbc::Link link = odbc::connectByString(spare.odbcConnectionString());
     EXPECT_EQ(odbc::testing::firstValue(link.connection.get(), "SELECT 1"), "1");

@@ -8,9 +8,9 @@ class Connection;
 // True for an open connection whose session on the server is gone: its last failure said so,
 // an earlier check found it, or the driver says so when asked now. The driver is asked (a round
 // trip to the server on psqlODBC and on MariaDB's driver) only when a call on the connection
-// failed since it was last asked, or when askServer says so: for a connection that stood idle,
-// whose session may have ended meanwhile, which is then found without running anything. A
-// closed connection has no session to lose.
+// failed since it was last asked, or when askServer says so: a session that ended since the
+// last call is then found without running anything. A closed connection has no session to
+// lose.
 bool sessionLost(const Connection& connection, bool askServer);
 
 }  // namespace ado

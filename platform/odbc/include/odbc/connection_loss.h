@@ -21,9 +21,8 @@ bool isConnectionLoss(const std::vector<DiagnosticRecord>& records);
 // True when the driver says the connection is dead (SQL_ATTR_CONNECTION_DEAD; a driver that
 // does not answer is taken at its word that nothing failed). MariaDB Connector/ODBC pings the
 // server for the answer. psqlODBC answers only what an earlier call found, so for it (probe
-// true) a session that died while the connection stood idle is found by describing a
-// statement that selects a constant: the server runs nothing, and the failed description makes
-// the driver say dead.
+// true) a session that died meanwhile is found by sending the empty statement ";": the server
+// runs nothing, and the failed send makes the driver say dead.
 bool connectionLost(SQLHDBC connection, bool probe);
 
 }  // namespace odbc
