@@ -1,5 +1,6 @@
 #include "sync/method_choice.h"
 
+#include "ado/cancellation.h"
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "aliases/db_alias.h"
@@ -45,19 +46,25 @@ std::optional<std::int64_t> countOnSide(const SideConnection& side, const Parsed
 }
 
 // Both sides' rows within their filters. Sides on connections of their own are counted at
-// once, the source on a worker, each on the connection its rows are later read from; a count
-// that fails there is asked again by the engine's routed read, whose failure the caller knows.
-// Sides that share a connection, or the application database's, are counted in turn.
+// once, the source on a worker under the caller's cancellation, so that Cancel stops both
+// counts; each on the connection its rows are later read from; a count that fails there is
+// asked again by the engine's routed read, whose failure the caller knows. Sides that share a connection, or the
+// application database's, are counted in turn.
 void countBothSides(AliasLookup& aliases, StatementRunner& runner, const ParsedSyncPair& pair, MethodChoice& choice) {
     const SideConnection source = ConnectSide(aliases, runner, pair.sourceTable);
     const SideConnection target = ConnectSide(aliases, runner, pair.targetTable);
     std::optional<std::int64_t> sourceRows, targetRows;
     if (FetchingFor(runner, source, target) == SideFetching::ReadAhead &&
         FetchingFor(runner, target, source) == SideFetching::ReadAhead) {
-        auto sourceCount = std::async(std::launch::async, [&] { return countOnSide(source, pair, SyncSide::Source); });
+        auto sourceCount = std::async(std::launch::async, [&, cancellation = ado::currentCancellation()] {
+            const ado::CancellationScope scope(cancellation);
+            return countOnSide(source, pair, SyncSide::Source);
+        });
         targetRows = countOnSide(target, pair, SyncSide::Target);
         sourceRows = sourceCount.get();
     }
+    // a count that Cancel stopped is not asked again
+    if (ado::cancellationRequested()) ado::raiseCancelledWork();
     choice.sourceRows = sourceRows ? *sourceRows : countRows(runner, statements::kCountSourceRows, pair);
     choice.targetRows = targetRows ? *targetRows : countRows(runner, statements::kCountTargetRows, pair);
 }

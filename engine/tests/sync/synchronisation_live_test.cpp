@@ -17,9 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -422,6 +425,53 @@ TEST_F(SynchronisationLive, ACancelledTransferStopsBetweenRowSetsAndEndsCancelle
         for (std::size_t i = linesBefore; i < lines.size(); ++i)
             EXPECT_EQ(lines[i].find("inserted successfully"), std::string::npos) << lines[i];
     }
+}
+
+// Cancel while the sides are counted, the source on a worker beside the target: the source's
+// count is interrupted on its server too, and the run ends cancelled at once, long before the
+// count of the slow source would have ended (20 s).
+TEST_F(SynchronisationLive, CancelWhileTheSidesAreCountedStopsTheCount) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    const SideEngine pgSide{"pg", pgServer_.get()}, mariaSide{"maria", mariaServer_.get()};
+    const std::string rows = fillRowsTable(*pgServer_, "tw_slowcount", 400);
+    const std::string view = uniqueName("tw_slowcount_v");
+    runStatements(*pgServer_,
+                  {"create view " + view + " as select * from " + rows + " where pg_sleep(0.05) is not null"});
+    const Pair p{&pgSide, &mariaSide, view, fillRowsTable(*mariaServer_, "tw_slowcount_t", 20)};
+    const auto cancellation = std::make_shared<ado::Cancellation>();
+    using Clock = std::chrono::steady_clock;
+    std::atomic<bool> ended{false};
+    std::optional<Clock::time_point> cancelledAt;
+    // Cancel once the server runs the source's count.
+    std::thread user([&] {
+        const auto observer = openConnection(pg);
+        while (!ended) {
+            const Rows counting = rowTexts(*observer->execute(
+                "select count(*) from pg_stat_activity where state = 'active' and pid <> pg_backend_pid() and "
+                "query like '%AS sCount%'"));
+            if (counting == Rows{{"1"}}) {
+                cancelledAt = Clock::now();
+                cancellation->cancel();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    std::optional<automation::EngineError> error;
+    {
+        const ado::CancellationScope scope(cancellation);
+        std::int32_t task = zelk::kTaskInsert | zelk::kTaskUpdate, updated = -1, inserted = -1, deleted = -1;
+        error = raisedError(
+            [&] { engine_->TransferData(p.sourceText(), p.targetText(), task, updated, inserted, deleted); });
+    }
+    const Clock::time_point endedAt = Clock::now();
+    ended = true;
+    user.join();
+    runStatements(*pgServer_, {"drop view " + view});
+    ASSERT_TRUE(cancelledAt) << "the source was counted";
+    EXPECT_TRUE(error) << "the run reports that it did not finish";
+    EXPECT_TRUE(cancellation->stoppedStatement()) << "the cancellation stopped it";
+    EXPECT_LT(endedAt - *cancelledAt, std::chrono::seconds(10)) << "the count was stopped, not waited for";
 }
 
 // Rows that differ only in a fraction of a second differ: the comparison lists them and the
