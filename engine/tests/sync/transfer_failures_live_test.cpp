@@ -296,3 +296,37 @@ TEST_F(TransferFailuresLive, ARelocationWhoseTargetStopsRemovesOnlyWhatArrived) 
 }
 
 }  // namespace
+
+namespace {
+
+// How often part occurs in text.
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+}  // namespace
+
+// A transfer whose source table does not exist on a server that answered: the failure says what
+// the server answered, names the data source once, and does not call it unreachable.
+TEST_F(TransferFailuresLive, AMissingSourceTableIsToldAsTheServerAnsweredNamingTheSourceOnce) {
+    TARNWICK_REQUIRE_SERVER_ALIASES();
+    const std::string gone = zelk::test_support::uniqueName("invoice_gone");
+    for (const char* target : {"lite", "maria"}) {
+        SCOPED_TRACE(target);
+        const std::string table =
+            fillRowsTable(target == std::string("lite") ? *liteServer_ : *mariaServer_, "tw_gone_t", 2);
+        std::int32_t task = zelk::kTaskInsert, updated = 0, inserted = 0, deleted = 0;
+        const auto error = raisedError([&] {
+            engine_->TransferData("[pg]." + gone + "(*id, name)",
+                                  "[" + std::string(target) + "]." + table + "(*id, name)", task, updated, inserted,
+                                  deleted);
+        });
+        ASSERT_TRUE(error);
+        const std::string text = error->description();
+        EXPECT_EQ(text.find("cannot reach"), std::string::npos) << text;
+        EXPECT_NE(text.find(gone), std::string::npos) << text;
+        EXPECT_LE(occurrences(text, "DSN=" + pg.name), 1u) << text;
+    }
+}

@@ -58,6 +58,11 @@ std::string ExternalSource::description() const {
     return {};
 }
 
+bool ExternalSource::namedIn(std::string_view message) const {
+    const std::string name = kind == SourceKind::Odbc ? describeSource(connectString) : database;
+    return !name.empty() && message.find(name) != std::string_view::npos;
+}
+
 ExternalSource parseExternalSource(std::string_view content) {
     const std::size_t semicolon = content.find(';');
     const std::string_view type = sql::trimBlanks(content.substr(0, semicolon));

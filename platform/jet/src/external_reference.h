@@ -18,6 +18,9 @@ struct ExternalSource {
     std::string identity() const;
     // How messages name the source: never a user id or a password.
     std::string description() const;
+    // True when a message names the source as description() does, or names its file or folder:
+    // the message of a failure that the source's own table module raised.
+    bool namedIn(std::string_view message) const;
 };
 
 // content is the text between the brackets. Throws jet::Error (without credentials) for

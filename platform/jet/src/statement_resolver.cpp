@@ -297,6 +297,9 @@ private:
         try {
             runner_(sql);
         } catch (const std::exception& e) {
+            // A table module names its source and says what failed there (a server that
+            // answered with an error was reached): its message stands as it is.
+            if (source.namedIn(e.what())) throw Error(e.what());
             throw Error("cannot reach " + source.description() + ": " + e.what());
         }
     }

@@ -131,6 +131,32 @@ TEST_F(OdbcTableTest, AWrongPasswordNeverShowsUserOrPassword) {
     EXPECT_EQ(rowsOf(db.get(), "SELECT count(*) FROM pragma_database_list"), "1");
 }
 
+// A failure names the source once and says what happened there: a server that answered with an
+// error for a missing table was reached; one that refused the log-on could not be connected to.
+TEST_F(OdbcTableTest, AFailureNamesTheSourceOnceAndSaysWhatHappenedThere) {
+    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
+    const std::string gone = tarnwick::testing::uniqueName("invoice_gone");
+    struct Case {
+        std::string reference;
+        std::string said;
+    };
+    const Case cases[] = {
+        {odbcReference(pg), "DSN=" + pg.name + ": cannot read the table " + gone + ": [42P01]"},
+        {"[ODBC;DSN=" + pg.name + ";UID=" + pg.user + ";PWD=Wr0ngSecret].", "cannot connect to DSN=" + pg.name + ": "},
+    };
+    for (const Case& c : cases) {
+        std::string message;
+        try {
+            query("SELECT * FROM " + c.reference + gone);
+        } catch (const std::exception& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message.rfind(c.said, 0), 0u) << message;
+        EXPECT_EQ(message.find("DSN=" + pg.name), message.rfind("DSN=" + pg.name)) << message;
+        EXPECT_EQ(message.find("cannot reach"), std::string::npos) << message;
+    }
+}
+
 TEST_F(OdbcTableTest, TheVirtualTableDefinitionHoldsNoCredentials) {
     TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
     PostgresTable table(pg, "jet_secret");
