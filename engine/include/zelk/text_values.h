@@ -46,9 +46,9 @@ std::vector<std::string> SplitTokens(std::string_view s, char sep);
 // parenthesis is missing.
 std::string GetTaggedValue(std::string_view line, std::string_view tag);
 
-// A value as a tagged line carries it: "%", "(", ")", CR and LF written as "%" and their
-// two hex digits. UnescapeTaggedValue gives it back; a "%" not followed by two hex digits
-// stands for itself, as in lines written before values were escaped.
+// A value as a tagged line carries it: "%", "(", ")", CR and LF, and blanks at either end
+// (which GetTaggedValue would trim), written as "%" and their two hex digits. UnescapeTaggedValue gives it back; a "%"
+// not followed by two hex digits stands for itself, as in lines written before values were escaped.
 std::string EscapeTaggedValue(std::string_view value);
 std::string UnescapeTaggedValue(std::string_view text);
 

@@ -77,10 +77,7 @@ bool IsValidAliasValue(std::string& value) {
     return true;
 }
 
-bool IsValidCredentialValue(std::string& value) {
-    value = automation::Trim(value);
-    return value.find_first_of("\r\n") == std::string::npos;
-}
+bool IsValidCredentialValue(const std::string& value) { return value.find_first_of("\r\n") == std::string::npos; }
 
 std::string ExtractAliasName(const std::string& text) {
     const auto reference = sqltext::parseAliasReference(text);

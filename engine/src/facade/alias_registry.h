@@ -31,9 +31,10 @@ inline constexpr const char* kBuiltInAliasName = "zelk_default_dbalias";
 bool IsValidAliasValue(std::string& value);
 
 // The check of a user id and of a password: the server's to choose, so any character goes but
-// line breaks (each is one line, as the dialog's boxes take it); the connection strings write
-// what the drivers need in braces. Trimmed in place, as workspace values are.
-bool IsValidCredentialValue(std::string& value);
+// line breaks (each is one line, as the dialog's boxes take it), and blanks at either end are
+// part of it; the connection strings write what the drivers need in braces, and refuse, naming
+// the driver, what a driver cannot read.
+bool IsValidCredentialValue(const std::string& value);
 
 // The alias part of "[alias].table": the text between the first "[" and the next "]." after
 // it, trimmed and lower-cased; "" when either mark is missing.

@@ -98,8 +98,13 @@ std::string EscapeTaggedValue(std::string_view value) {
     static constexpr std::string_view kHex = "0123456789ABCDEF";
     std::string text;
     text.reserve(value.size());
-    for (const char c : value) {
-        if (kEscapedInTaggedValues.find(c) == std::string_view::npos) {
+    // the reader trims the value: a blank at either end is written escaped, to come back
+    const std::size_t first = value.find_first_not_of(' ');
+    const std::size_t last = value.find_last_not_of(' ');
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        const bool endBlank = first == std::string_view::npos || i < first || i > last;
+        if (!endBlank && kEscapedInTaggedValues.find(c) == std::string_view::npos) {
             text += c;
             continue;
         }

@@ -145,3 +145,89 @@ TEST_F(AwkwardCredentials, AUserIdPsqlOdbcCannotReadIsRefusedByItsCharacterAndDr
 }
 
 }  // namespace
+
+namespace {
+
+// Passwords and user ids with a blank at one end, with awkward characters between.
+struct BlankEnds {
+    const char* user;
+    const char* password;
+};
+constexpr BlankEnds kBlankEnds[] = {
+    {" tw lead", " lead;{x}"}, {"tw trail ", "trail=+%41 "}, {" tw both ", " é "}, {"tw plain", "pass "}};
+
+bool blankEnded(const std::string& text) { return text.front() == ' ' || text.back() == ' '; }
+
+// A user name of the test's own with the blanks of the given one at its ends.
+std::string uniqueUser(const std::string& user) {
+    const std::size_t first = user.find_first_not_of(' '), last = user.find_last_not_of(' ');
+    return user.substr(0, first) + uniqueName(user.substr(first, last + 1 - first)) + user.substr(last + 1);
+}
+
+}  // namespace
+
+// A user id or a password with a blank at either end is used as it was typed: psqlODBC reads it in
+// braces (a password) or as it stands (a user id), and every road reaches PostgreSQL as that user.
+TEST_F(AwkwardCredentials, BlanksAtTheEndsOfUserIdsAndPasswordsReachPostgreSqlAsTyped) {
+    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
+    const std::string source = uniqueName("tw_blank_src");
+    createTable(*liteServer_, "lite", source, "id integer primary key, name varchar(40)", {"1, 'one'", "2, 'two'"});
+    int number = 0;
+    for (const BlankEnds& c : kBlankEnds) {
+        SCOPED_TRACE(std::string("[") + c.user + "] [" + c.password + "]");
+        const zelk::test_support::ShownMessages shown;
+        const ServerUser user(pg, c.password, uniqueUser(c.user));
+        const std::string alias = "blank" + std::to_string(++number);
+        const std::string table = uniqueName("tw_blank");
+        engine_->AddDbAlias(alias, "", pg.name, user.source().user, c.password);
+
+        const auto connection = engine_->GetDbAlias(alias)->GetConnection();
+        EXPECT_EQ(sourceRows(*connection, "select current_user"), (Rows{{user.source().user}}));
+        zelk::test_support::runStatements(*connection,
+                                          {"create table " + table + " (id integer primary key, name varchar(40))"});
+        EXPECT_EQ(engine_->SQLReadOne("select session_user from [" + alias + "].pg_class limit 1").textOrEmpty(),
+                  user.source().user);
+        std::int32_t task = zelk::kTaskInsert, updated = 0, inserted = 0, deleted = 0;
+        engine_->TransferData("[lite]." + source + "(*id, name)", "[" + alias + "]." + table + "(*id, name)", task,
+                              updated, inserted, deleted);
+        EXPECT_EQ(inserted, 2);
+        const std::string made = uniqueName("tw_blank_made");
+        std::string query = alias + ": select id, name from " + table;
+        engine_->CreateTableAs("[lite]." + made, query, nullptr);
+        EXPECT_EQ(sourceRows(*liteServer_, "select id, name from " + made + " order by id"),
+                  sourceRows(*liteServer_, "select id, name from " + source + " order by id"));
+        liteServer_->execute("drop table " + made, nullptr, ado::adExecuteNoRecords);
+
+        expectNowhere(c.password, shown);
+        zelk::test_support::runStatements(*connection, {"drop table " + table});
+        engine_->RemoveDbAlias(alias);
+    }
+}
+
+// MariaDB Connector/ODBC trims the blanks at both ends of every value of a connection string, in
+// braces too, so that such a password would log on as another: the data-access connection is
+// refused with a message that names the blank and the driver, never the password, while the
+// native link hands the user id and the password to the driver as they stand (SQLConnect) and
+// logs on as the user.
+TEST_F(AwkwardCredentials, ABlankAtAnEndOfAMariaDbPasswordLogsOnAsTypedOrIsRefusedNamingTheBlankAndTheDriver) {
+    TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
+    for (const BlankEnds& c : kBlankEnds) {
+        SCOPED_TRACE(std::string("[") + c.user + "] [" + c.password + "]");
+        const zelk::test_support::ShownMessages shown;
+        const ServerUser user(maria, c.password, uniqueUser(c.user));
+        engine_->AddDbAlias("mblank", "", maria.name, user.source().user, c.password);
+        try {
+            engine_->GetDbAlias("mblank")->GetConnection();
+            ADD_FAILURE() << "the data-access connection opened";
+        } catch (const automation::EngineError& error) {
+            EXPECT_EQ(error.description(), "The ODBC driver \"MariaDB Unicode\" cannot read a blank at either end in " +
+                                               std::string(blankEnded(c.user) ? "a user id" : "a password") +
+                                               " of a connection string, in braces or not.");
+        }
+        EXPECT_EQ(
+            engine_->SQLReadOne("select substring_index(current_user(), '@', 1) from [mblank].dual").textOrEmpty(),
+            user.source().user);
+        expectNowhere(c.password, shown);
+        engine_->RemoveDbAlias("mblank");
+    }
+}

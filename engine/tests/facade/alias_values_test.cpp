@@ -38,9 +38,10 @@ TEST(AliasValues, TheCheckTakesLettersDigitsAndSevenMarks) {
 }
 
 TEST(AliasValues, UserIdsAndPasswordsTakeAnyLineOfText) {
-    for (std::string good : {"tarnwick-pg-test", "p@ss w#rd$", "(x", "a)b", "a;b c{d}e", "data-loader"})
+    for (const std::string good :
+         {"tarnwick-pg-test", "p@ss w#rd$", "(x", "a)b", "a;b c{d}e", "data-loader", " lead", "trail ", " both "})
         EXPECT_TRUE(zelk::IsValidCredentialValue(good)) << good;
-    for (std::string bad : {"two\r\nlines", "new\nline"}) EXPECT_FALSE(zelk::IsValidCredentialValue(bad)) << bad;
+    for (const std::string bad : {"two\r\nlines", "new\nline"}) EXPECT_FALSE(zelk::IsValidCredentialValue(bad)) << bad;
 }
 
 TEST(AliasValues, ExtractAliasNameTakesTheBracketsBeforeTheFirstQualifier) {

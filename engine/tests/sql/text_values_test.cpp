@@ -63,6 +63,16 @@ TEST(TextValuesTest, TaggedValues) {
     EXPECT_EQ(GetTaggedValue(line, "SERVER"), "");
 }
 
+// A value comes back from its line as it went in, blanks at either end too (GetTaggedValue trims
+// the blanks the line itself holds).
+TEST(TextValuesTest, EscapedTaggedValuesComeBackWhole) {
+    for (const std::string value : {" lead", "trail ", "  both  ", " ", "in side", "a(b)%c", "naïve "}) {
+        const std::string line = "UID(" + EscapeTaggedValue(value) + ");PWD()";
+        EXPECT_EQ(UnescapeTaggedValue(GetTaggedValue(line, "UID")), value) << line;
+    }
+    EXPECT_EQ(EscapeTaggedValue(" a b "), "%20a b%20");
+}
+
 TEST(CharClassesTest, Cases) {
     EXPECT_TRUE(IsLetter("a"));
     EXPECT_FALSE(IsLetter("\xC3\xA9"));
