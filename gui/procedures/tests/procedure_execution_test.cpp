@@ -40,6 +40,7 @@ namespace tarnwick {
 namespace {
 
 using testing::childNamed;
+using testing::expandNode;
 
 TEST(ProcedureReferenceTest, TheOwnerIsCutAndOnlyANameAfterItIsTrimmed) {
     const struct {
@@ -143,9 +144,9 @@ protected:
 
     QTreeWidgetItem& procedureNode(const std::string& schema, const std::string& name) {
         QTreeWidgetItem& folder = childNamed(*window->objectTree().DBOTreeControl().topLevelItem(0), "Procedure");
-        folder.setExpanded(true);
+        expandNode(*window, folder);
         QTreeWidgetItem& schemaNode = childNamed(folder, schema);
-        schemaNode.setExpanded(true);
+        expandNode(*window, schemaNode);
         return childNamed(schemaNode, name);
     }
 
