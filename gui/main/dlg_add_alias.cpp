@@ -5,6 +5,7 @@
 #include "common/helpers/list_controls.h"
 #include "common/system/user_places.h"
 
+#include "automation/file_check.h"
 #include "automation/vb_text.h"
 
 #include <QComboBox>
@@ -17,6 +18,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -210,6 +213,12 @@ bool DlgAddAlias::takeCurrentTab() {
         if (isBlank(*tab.location)) {
             userInterface.message(current == FileTab ? "Database file not specified"
                                                      : "Directory for database files not specified");
+            return false;
+        }
+        // no alias of this tab makes its file: one that is not there is named at once, rather
+        // than by the first look at its tables
+        if (current == FileTab && !automation::checkFile(trimmed(*tab.location), R_OK).found) {
+            userInterface.message("Database file " + trimmed(*tab.location) + " does not exist");
             return false;
         }
         strDSN.clear();
