@@ -157,6 +157,10 @@ TEST_F(WindowLifeTest, FoldersExpandedRefreshedAndClosedWhileTheyFill) {
     EXPECT_EQ(testing::childTexts(folder("Table")), tables);
     EXPECT_EQ(testing::childTexts(folder("View")), views);
     EXPECT_EQ(folder("Procedure").childCount(), 0);
+    // for review by eye: the folders read
+    const QString pictures = QCoreApplication::applicationDirPath() + "/screenshots";
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    EXPECT_TRUE(window.grab().save(pictures + "/database-window-folders-read.png"));
 
     // a Refresh while the expanded folders wait: the new tree's folders are still to be read
     refresh();
