@@ -206,6 +206,11 @@ bool DlgAddAlias::takeCurrentTab() {
         }
         strDSN = cboDSNList_->currentText().toStdString();
         strDatabase = trimmed(*txtDatabase_);
+        // the SQLite3 driver makes a database file that is not there, empty: the user hears of
+        // it before it is made
+        if (!strDatabase.empty() && IsSqliteDataSource(strDSN) && !automation::checkFile(strDatabase, R_OK).found)
+            userInterface.message("Database file " + strDatabase +
+                                  " does not exist: the SQLite driver will make it, empty");
         strUID = trimmed(*txtUID1_);
         strPWD = trimmed(*txtPWD1_);
     } else {

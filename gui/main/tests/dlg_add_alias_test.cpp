@@ -199,6 +199,28 @@ TEST_F(DlgAddAliasTest, OkChecksTheCurrentTabAndHandsItsValuesBack) {
     }
 }
 
+// The SQLite3 driver makes a database file that is not there: OK says so before, and takes it;
+// a file that is there is taken without a word.
+TEST_F(DlgAddAliasTest, ASqliteDataSourcesMissingFileIsNamedAsOneItsDriverMakes) {
+    for (const std::string& file : {root + "/fresh.db", root + "/a.mdb"}) {
+        SCOPED_TRACE(file);
+        ClearTextControls(*dialog);
+        dialog->SSTab1().setCurrentIndex(0);
+        typeInto(box("txtAliaName1"), "lite");
+        dialog->cboDSNList().setEditText("zeta");
+        typeInto(box("txtDatabase"), QString::fromStdString(file));
+        dialog->ok = false;
+        dialog->show();
+        if (file.ends_with("fresh.db"))
+            ui->expectMessage("Database file " + file + " does not exist: the SQLite driver will make it, empty");
+        pressOk();
+        ui->verify();
+        EXPECT_TRUE(dialog->ok);
+        EXPECT_EQ(dialog->strDSN, "zeta");
+        EXPECT_EQ(dialog->strDatabase, file);
+    }
+}
+
 TEST_F(DlgAddAliasTest, TheDataSourcesOfThePrivateOdbcIniAreSortedWithNone) {
     const QStringList entries = comboItems(dialog->cboDSNList());
     ASSERT_GE(entries.size(), 4);
