@@ -108,7 +108,11 @@ void measureWindow(tarnwick::ProgramContext& context, const std::string& aliasNa
     auto alias = context.engine()->GetDbAlias(aliasName);
     const double opening = bench::secondsOf([&] { window.Initialize(alias); });
     QTreeWidgetItem& folder = tableFolder(window, schema);
-    const double expanding = bench::secondsOf([&] { folder.setExpanded(true); });
+    // the folder is read once control is back in the event loop
+    const double expanding = bench::secondsOf([&] {
+        folder.setExpanded(true);
+        while (window.objectTree().fillingFolders()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    });
     std::printf("%s\n", title);
     bench::printRate("  window opened (catalogs, schemata, folders)", 1, opening);
     bench::printRate("  table folder expanded, nodes", folder.childCount(), expanding);

@@ -19,10 +19,11 @@ constexpr int kStartUpFailed = 1;
 }  // namespace
 
 int RunTarnwick(std::shared_ptr<ui::UserInterface> userInterface, ProgramEntries entries) {
-    zelk::SetUserInterface(userInterface);
     int exitCode = kStartUpFailed;
     {
         ProgramContext context(userInterface);
+        // the engine's boxes and the windows' go the same way: one failure gives one box
+        zelk::SetUserInterface(context.sharedUserInterface());
         context.setResultDialogs(std::make_shared<ProgramResultDialogs>(context));
         QPointer<MDIForm1> frame = new MDIForm1(context);  // deletes itself when it is closed
         FormMain& main = context.defaultInstance<FormMain>();

@@ -56,6 +56,14 @@ void DBOTree::removeNode(QTreeWidgetItem* node) {
                                                         : takeTopLevelItem(indexOfTopLevelItem(node)));
 }
 
+QPersistentModelIndex DBOTree::handleOf(QTreeWidgetItem& node) const {
+    return QPersistentModelIndex(indexFromItem(&node));
+}
+
+QTreeWidgetItem* DBOTree::nodeOf(const QPersistentModelIndex& handle) const {
+    return handle.isValid() ? itemFromIndex(handle) : nullptr;
+}
+
 int DBOTree::depthOf(const QTreeWidgetItem& node) {
     int depth = 0;
     for (const QTreeWidgetItem* parent = node.parent(); parent; parent = parent->parent()) ++depth;

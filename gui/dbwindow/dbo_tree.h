@@ -5,6 +5,7 @@
 // click DblClick. Expand comes from the tree's own itemExpanded.
 
 #include <QHash>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QTreeWidget>
 
@@ -29,6 +30,10 @@ public:
     void clearNodes();
     // Removes one node and its children.
     void removeNode(QTreeWidgetItem* node);
+    // A handle on the node that stays good while the node is in the tree; the node it names is
+    // then found again with nodeOf, or none once the node was removed or the tree cleared.
+    QPersistentModelIndex handleOf(QTreeWidgetItem& node) const;
+    QTreeWidgetItem* nodeOf(const QPersistentModelIndex& handle) const;
 
     // The depth of a node: 0 for a root.
     static int depthOf(const QTreeWidgetItem& node);

@@ -21,6 +21,7 @@
 
 #include <QAction>
 
+#include <chrono>
 #include <unordered_set>
 
 namespace tarnwick {
@@ -31,8 +32,14 @@ constexpr const char* kNoDatabaseName = "Database";
 constexpr const char* kServerRoot = "Server";
 constexpr const char* kFolders[] = {"Table", "View", "Synonym", "Procedure"};
 constexpr std::int32_t kObjectNotSet = 91;
+// How soon a folder expanded during another engine call looks again whether that call ended.
+constexpr std::chrono::milliseconds kFillRetry{50};
 
 std::string textOf(const QTreeWidgetItem& node) { return node.text(0).toStdString(); }
+
+bool hasPlaceholder(const QTreeWidgetItem& node) {
+    return node.childCount() > 0 && node.child(0)->text(0) == kPlaceholder;
+}
 
 void closeQuietly(ado::Recordset& rowset) noexcept {
     try {
@@ -46,6 +53,8 @@ void closeQuietly(ado::Recordset& rowset) noexcept {
 
 ObjectTree::ObjectTree(FormSubMain& form, DBOTree& tree)
     : QObject(&form), form_(form), context_(form.context()), tree_(tree) {
+    fillTimer_.setSingleShot(true);
+    connect(&fillTimer_, &QTimer::timeout, this, [this] { fillNextFolder(); });
     connectTreeEvents();
 }
 
@@ -187,27 +196,72 @@ std::vector<std::string> ObjectTree::readSchemaNames() {
 }
 
 void ObjectTree::DBOTree_Expand(QTreeWidgetItem* node) {
-    if (!node || node->childCount() == 0 || node->child(0)->text(0) != kPlaceholder) return;
-    tree_.removeNode(node->child(0));
-    try {
-        fillFolder(*node);
-    } catch (const automation::EngineError& error) {
-        showMessage(error.description());
-    } catch (const std::exception& error) {
-        showMessage(error.what());
-    }
+    // Qt tells of expansions also from inside its own layout of the tree (expandAll): a read
+    // there would change the items and run the engine call's event loop under that layout, so
+    // the folder only joins the queue here and is filled once control is back in the event loop.
+    if (!node || !hasPlaceholder(*node)) return;
+    pendingFolders_.push_back(tree_.handleOf(*node));
+    if (!fillTimer_.isActive()) fillTimer_.start(0);
 }
 
-void ObjectTree::fillFolder(QTreeWidgetItem& node) {
+void ObjectTree::fillNextFolder() {
+    if (pendingFolders_.empty()) return;
+    // one engine call at a time: a folder expanded while another call runs waits for its end
+    if (fillingFolder_ || context_.engineCall().isRunning()) {
+        fillTimer_.start(kFillRetry);
+        return;
+    }
+    const QPersistentModelIndex folder = pendingFolders_.front();
+    pendingFolders_.pop_front();
+    fillingFolder_ = true;
+    // a folder expanded again before it was read, or gone with a Refresh, is passed over
+    QTreeWidgetItem* node = tree_.nodeOf(folder);
+    if (node && hasPlaceholder(*node)) {
+        tree_.removeNode(node->child(0));
+        try {
+            fillFolder(folder);
+        } catch (const automation::EngineError& error) {
+            showMessage(error.description());
+        } catch (const std::exception& error) {
+            showMessage(error.what());
+        }
+    }
+    fillingFolder_ = false;
+    if (!pendingFolders_.empty()) fillTimer_.start(0);
+}
+
+void ObjectTree::fillFolder(const QPersistentModelIndex& folder) {
     std::vector<const QTreeWidgetItem*> chain;
-    for (const QTreeWidgetItem* at = &node; at; at = at->parent()) chain.insert(chain.begin(), at);
+    for (const QTreeWidgetItem* at = tree_.nodeOf(folder); at; at = at->parent()) chain.insert(chain.begin(), at);
     std::string schema;
-    std::string folder;
+    std::string folderName;
     for (std::size_t depth = 0; depth < chain.size(); ++depth) {
         const std::string level = TreeLevel(static_cast<int>(depth));
         if (level == "SCHEMA") schema = textOf(*chain[depth]);
-        if (level == "OBJECT") folder = textOf(*chain[depth]);
+        if (level == "OBJECT") folderName = textOf(*chain[depth]);
     }
+    std::vector<std::string> names;
+    // The names read so far join the tree also when a read fails, unless the folder went
+    // meanwhile (a Refresh while the catalogue was read).
+    const auto addNames = [&] {
+        QTreeWidgetItem* node = tree_.nodeOf(folder);
+        if (!node) return;
+        QList<QTreeWidgetItem*> children;
+        for (const std::string& name : names)
+            children.append(new QTreeWidgetItem(QStringList{QString::fromStdString(name)}));
+        node->addChildren(children);
+    };
+    try {
+        readFolderNames(folderName, schema, names);
+    } catch (...) {  // any failure is raised again after this
+        addNames();
+        throw;
+    }
+    addNames();
+}
+
+void ObjectTree::readFolderNames(const std::string& folder, const std::string& schema,
+                                 std::vector<std::string>& names) {
     const automation::Variant catalog = catalogRestriction();
     const automation::Variant schemaRestriction = schema.empty() ? automation::Variant() : automation::Variant(schema);
     std::unordered_set<std::string> added;
@@ -217,7 +271,7 @@ void ObjectTree::fillFolder(QTreeWidgetItem& node) {
         auto rowset = dbms().isJetServer()
                           ? OpenSchema(ado::adSchemaProcedures)
                           : OpenSchema(ado::adSchemaProcedures, Restrictions{procedureCatalog, schemaRestriction});
-        if (rowset) addRowsetNames(node, *rowset, "PROCEDURE_NAME", added);
+        if (rowset) readRowsetNames(*rowset, "PROCEDURE_NAME", added, names);
         return;
     }
     const std::string type = automation::UCase(folder);
@@ -225,41 +279,30 @@ void ObjectTree::fillFolder(QTreeWidgetItem& node) {
         return OpenSchema(ado::adSchemaTables, Restrictions{catalog, schemaRestriction, automation::Variant(),
                                                             automation::Variant(tableType)});
     };
-    if (auto rowset = tables(type)) addRowsetNames(node, *rowset, "TABLE_NAME", added);
+    if (auto rowset = tables(type)) readRowsetNames(*rowset, "TABLE_NAME", added, names);
     if (type == "TABLE") {
-        if (auto rowset = tables("SYSTEM TABLE")) addRowsetNames(node, *rowset, "TABLE_NAME", added);
+        if (auto rowset = tables("SYSTEM TABLE")) readRowsetNames(*rowset, "TABLE_NAME", added, names);
     }
 }
 
-void ObjectTree::addRowsetNames(QTreeWidgetItem& node, ado::Recordset& rowset, const char* nameField,
-                                std::unordered_set<std::string>& added) {
+void ObjectTree::readRowsetNames(ado::Recordset& rowset, const char* nameField, std::unordered_set<std::string>& added,
+                                 std::vector<std::string>& names) {
     auto& fields = rowset.fields();
     const bool tablesRowset = fields.count() > 0 && fields.item(std::size_t{0}).name() == "TABLE_CATALOG";
     const bool hidesSystemTables = dbms().isJetServer() || dbms().isSybase() || dbms().isSqlServer();
     const int nameIndex = fields.indexOf(nameField);
-    QList<QTreeWidgetItem*> children;
-    // the names read so far join the tree also when a row fails
-    const auto addChildren = [&] { node.addChildren(children); };
-    try {
-        for (; !rowset.eof(); rowset.moveNext()) {
-            if (tablesRowset && hidesSystemTables) {
-                if (fields["TABLE_TYPE"].value().textOrEmpty() == "SYSTEM TABLE") continue;
-                if (dbms().isSqlServer() && fields["TABLE_SCHEMA"].value().textOrEmpty() == "INFORMATION_SCHEMA")
-                    continue;
-            }
-            const std::string name =
-                automation::Trim(fields[static_cast<std::size_t>(nameIndex)].value().textOrEmpty());
-            // a name listed again (a table also listed as a system table, an overloaded
-            // routine) is passed over; names that differ in case are other objects on the
-            // servers that keep case (two PostgreSQL functions "Scale_It" and scale_it)
-            if (!added.insert(name).second) continue;
-            children.append(new QTreeWidgetItem(QStringList{QString::fromStdString(name)}));
+    for (; !rowset.eof(); rowset.moveNext()) {
+        if (tablesRowset && hidesSystemTables) {
+            if (fields["TABLE_TYPE"].value().textOrEmpty() == "SYSTEM TABLE") continue;
+            if (dbms().isSqlServer() && fields["TABLE_SCHEMA"].value().textOrEmpty() == "INFORMATION_SCHEMA") continue;
         }
-    } catch (...) {  // any failure is raised again after this
-        addChildren();
-        throw;
+        const std::string name = automation::Trim(fields[static_cast<std::size_t>(nameIndex)].value().textOrEmpty());
+        // a name listed again (a table also listed as a system table, an overloaded routine) is
+        // passed over; names that differ in case are other objects on the servers that keep
+        // case (two PostgreSQL functions "Scale_It" and scale_it)
+        if (!added.insert(name).second) continue;
+        names.push_back(name);
     }
-    addChildren();
     closeQuietly(rowset);
 }
 

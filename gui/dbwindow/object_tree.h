@@ -1,10 +1,11 @@
 #pragma once
 // The object tree of a database window, a part of the window: the tree control's catalogs,
 // object folders and schemata, built from the connection's catalogue with the objects of a
-// folder read at its first expansion; and the mouse on the tree. A click selects a table-like
-// object for the struct/data switch, a right click on a table, view or procedure opens its
-// popup, and the chosen item goes with the object's name to the node-action handler. It keeps
-// what the catalogue told of the DBMS: its name, default database and identifier quote.
+// folder read at its first expansion (once control is back in the event loop, one folder at a
+// time); and the mouse on the tree. A click selects a table-like object for the struct/data
+// switch, a right click on a table, view or procedure opens its popup, and the chosen item goes
+// with the object's name to the node-action handler. It keeps what the catalogue told of the
+// DBMS: its name, default database and identifier quote.
 
 #include "dbwindow/dbms_kind.h"
 #include "dbwindow/schema_rowsets.h"
@@ -12,9 +13,12 @@
 #include "automation/variant.h"
 
 #include <QObject>
+#include <QPersistentModelIndex>
+#include <QTimer>
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -67,6 +71,8 @@ public:
     const std::vector<std::string>& SqlServerCatalogs() const { return SqlServerCatalogs_; }
     // The word of the tree's level at that depth ("ROOT", "CATALOG", "OBJECT", "SCHEMA", "LEAF").
     std::string TreeLevel(int depth) const;
+    // Whether expanded folders wait for their objects or one is being read.
+    bool fillingFolders() const { return !pendingFolders_.empty() || fillingFolder_; }
 
 private:
     void connectTreeEvents();
@@ -79,9 +85,11 @@ private:
     std::vector<std::string> readSchemaNames();
     automation::Variant catalogRestriction() const;
     void DBOTree_Expand(QTreeWidgetItem* node);
-    void fillFolder(QTreeWidgetItem& node);
-    void addRowsetNames(QTreeWidgetItem& node, ado::Recordset& rowset, const char* nameField,
-                        std::unordered_set<std::string>& added);
+    void fillNextFolder();
+    void fillFolder(const QPersistentModelIndex& folder);
+    void readFolderNames(const std::string& folder, const std::string& schema, std::vector<std::string>& names);
+    void readRowsetNames(ado::Recordset& rowset, const char* nameField, std::unordered_set<std::string>& added,
+                         std::vector<std::string>& names);
 
     // --- the mouse and the popups
     void DBOTree_Click();
@@ -107,6 +115,10 @@ private:
     std::array<std::string, 11> TreeLevels_;
     std::int16_t TreeLevelTop_ = -1;
     std::vector<std::string> SqlServerCatalogs_;
+    // Expanded folders whose objects are still to be read, in the order they were expanded.
+    std::deque<QPersistentModelIndex> pendingFolders_;
+    QTimer fillTimer_;
+    bool fillingFolder_ = false;
     std::string SelectedObject_;
     bool RightButtonDown_ = false;
     float PopupX_ = 0;

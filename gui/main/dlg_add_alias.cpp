@@ -5,6 +5,7 @@
 #include "common/helpers/list_controls.h"
 #include "common/system/user_places.h"
 
+#include "automation/file_check.h"
 #include "automation/vb_text.h"
 
 #include <QComboBox>
@@ -17,6 +18,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -203,6 +206,11 @@ bool DlgAddAlias::takeCurrentTab() {
         }
         strDSN = cboDSNList_->currentText().toStdString();
         strDatabase = trimmed(*txtDatabase_);
+        // the SQLite3 driver makes a database file that is not there, empty: the user hears of
+        // it before it is made
+        if (!strDatabase.empty() && IsSqliteDataSource(strDSN) && !automation::checkFile(strDatabase, R_OK).found)
+            userInterface.message("Database file " + strDatabase +
+                                  " does not exist: the SQLite driver will make it, empty");
         strUID = trimmed(*txtUID1_);
         strPWD = trimmed(*txtPWD1_);
     } else {
@@ -210,6 +218,12 @@ bool DlgAddAlias::takeCurrentTab() {
         if (isBlank(*tab.location)) {
             userInterface.message(current == FileTab ? "Database file not specified"
                                                      : "Directory for database files not specified");
+            return false;
+        }
+        // no alias of this tab makes its file: one that is not there is named at once, rather
+        // than by the first look at its tables
+        if (current == FileTab && !automation::checkFile(trimmed(*tab.location), R_OK).found) {
+            userInterface.message("Database file " + trimmed(*tab.location) + " does not exist");
             return false;
         }
         strDSN.clear();

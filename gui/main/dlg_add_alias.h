@@ -1,9 +1,10 @@
 #pragma once
 // "Define DbAlias": a new database alias of one of three kinds, one tab each: an ODBC data
 // source, a database file (HTML page, workbook, Access or SQLite database) and a folder of
-// text, dBase or Paradox files. OK checks that the current tab names what its kind needs and
-// hands the values back in the public fields; the caller registers the alias. The dialog stays
-// loaded between uses and keeps its current tab.
+// text, dBase or Paradox files. OK checks that the current tab names what its kind needs, names
+// a database file that is not there (refused on the file tab; on a SQLite data source, whose
+// driver makes it, taken), and hands the values back in the public fields; the caller
+// registers the alias. The dialog stays loaded between uses and keeps its current tab.
 
 #include "common/framework/dialog_form.h"
 

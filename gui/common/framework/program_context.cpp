@@ -1,6 +1,7 @@
 #include "common/framework/program_context.h"
 
 #include "common/dialogs/result_dialogs.h"
+#include "common/framework/one_box_per_failure.h"
 
 #include "ado/connection.h"
 #include "automation/engine_error.h"
@@ -14,7 +15,7 @@ constexpr std::int32_t kObjectVariableNotSet = 91;
 }  // namespace
 
 ProgramContext::ProgramContext(std::shared_ptr<ui::UserInterface> userInterface)
-    : userInterface_(std::move(userInterface)) {
+    : userInterface_(std::make_shared<OneBoxPerFailure>(std::move(userInterface))) {
     engineCall_.setProgressDelay(std::chrono::milliseconds(settings_.engineProgressDelayMs()));
 }
 

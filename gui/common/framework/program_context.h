@@ -43,7 +43,8 @@ class ResultDialogs;
 
 class ProgramContext {
 public:
-    // The user interface answers every message box and input box of the program.
+    // The user interface answers every message box and input box of the program, one box per
+    // failure (OneBoxPerFailure): the engine is given sharedUserInterface() for its boxes.
     explicit ProgramContext(std::shared_ptr<ui::UserInterface> userInterface);
     ~ProgramContext();
     ProgramContext(const ProgramContext&) = delete;

@@ -2,6 +2,7 @@
 
 #include "automation/vb_text.h"
 #include "odbc/data_sources.h"
+#include "odbc/driver_info.h"
 #include "registry/odbc_config.h"
 #include "registry/user_folders.h"
 
@@ -24,6 +25,14 @@ std::vector<std::string> DataSourceNames() {
         // the list holds what the driver manager gave before it failed
     }
     return names;
+}
+
+bool IsSqliteDataSource(const std::string& dataSource) {
+    try {
+        return odbc::isSqliteDriverFile(odbc::driverFileOf(dataSource));
+    } catch (...) {  // a driver manager that cannot tell knows no such data source
+        return false;
+    }
 }
 
 }  // namespace tarnwick

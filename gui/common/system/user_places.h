@@ -19,4 +19,8 @@ std::string UserOdbcIniPath();
 // none when the driver manager cannot list them.
 std::vector<std::string> DataSourceNames();
 
+// Whether the data source's driver is the SQLite3 driver, which makes the database file that a
+// connection names when the file is missing; false when the data source is not known.
+bool IsSqliteDataSource(const std::string& dataSource);
+
 }  // namespace tarnwick

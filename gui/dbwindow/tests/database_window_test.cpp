@@ -34,6 +34,7 @@ using testing::childNamed;
 using testing::childTexts;
 using testing::countOf;
 using testing::DatabaseWindowFixture;
+using testing::expandNode;
 
 class DatabaseWindowTest : public DatabaseWindowFixture {};
 
@@ -60,7 +61,7 @@ TEST_F(DatabaseWindowTest, AccessDatabaseShowsItsFoldersAndUserTables) {
     EXPECT_EQ(childTexts(root), kFolders);
     QTreeWidgetItem& tables = *root.child(0);
     EXPECT_EQ(childTexts(tables), std::vector<std::string>{"Dummy"});
-    tables.setExpanded(true);
+    expandNode(form, tables);
     EXPECT_EQ(childTexts(tables), (std::vector<std::string>{"LAB_SAMPLE", "LAB_SAMPLE_ARCHIVE"}));
     ASSERT_NE(form.Jdb(), nullptr);
     EXPECT_TRUE(form.Jdb()->ConnectionOk());
@@ -74,10 +75,10 @@ TEST_F(DatabaseWindowTest, AFolderExpandedTwiceReadsItsObjectsOnce) {
     engine->AddDbAlias("twice", path, "", "", "");
     FormSubMain& form = openWindow("twice");
     QTreeWidgetItem& tables = *form.objectTree().DBOTreeControl().topLevelItem(0)->child(0);
-    tables.setExpanded(true);
+    expandNode(form, tables);
     runOnSqlite(path, "CREATE TABLE later_table (x)");
     tables.setExpanded(false);
-    tables.setExpanded(true);
+    expandNode(form, tables);
     EXPECT_EQ(childTexts(tables), std::vector<std::string>{"first_table"});
 }
 
@@ -89,7 +90,7 @@ TEST_F(DatabaseWindowTest, NamesAreShownExactlyAndGoToTheActionQuoted) {
     FormSubMain& form = openWindow("names");
     QTreeWidgetItem& root = *form.objectTree().DBOTreeControl().topLevelItem(0);
     QTreeWidgetItem& tables = childNamed(root, "Table");
-    tables.setExpanded(true);
+    expandNode(form, tables);
     const auto names = childTexts(tables);
     EXPECT_EQ(countOf(names, "Order Details"), 1);
     EXPECT_EQ(countOf(names, "Ünïcødé"), 1);
@@ -100,7 +101,7 @@ TEST_F(DatabaseWindowTest, NamesAreShownExactlyAndGoToTheActionQuoted) {
     EXPECT_EQ(chosen.object, "\"Order Details\"");
 
     QTreeWidgetItem& views = childNamed(root, "View");
-    views.setExpanded(true);
+    expandNode(form, views);
     rightClickChoosing(childNamed(views, "Big View"), "pmnuView", "Data");
     EXPECT_EQ(chosen.action, "DataV");
     EXPECT_EQ(chosen.object, "\"Big View\"");
@@ -112,7 +113,7 @@ TEST_F(DatabaseWindowTest, SynonymsAndEmptyFoldersOpenNoPopup) {
     FormSubMain& form = openWindow("lab");
     QTreeWidgetItem& root = *form.objectTree().DBOTreeControl().topLevelItem(0);
     QTreeWidgetItem& synonyms = childNamed(root, "Synonym");
-    synonyms.setExpanded(true);
+    expandNode(form, synonyms);
     EXPECT_EQ(synonyms.childCount(), 0);
     rightClickWithoutPopup(synonyms);
     rightClickWithoutPopup(root);
@@ -171,7 +172,7 @@ TEST_F(DatabaseWindowTest, PostgreSqlSchemasAreReadOnceEachUnderEveryFolder) {
     }
     QTreeWidgetItem& tables = childNamed(root, "Table");
     QTreeWidgetItem& sales = childNamed(tables, "sales");
-    sales.setExpanded(true);
+    expandNode(form, sales);
     EXPECT_EQ(countOf(childTexts(sales), "Order Details"), 1);
 
     QStringList items;

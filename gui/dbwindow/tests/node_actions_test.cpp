@@ -19,6 +19,7 @@ namespace {
 
 using testing::childNamed;
 using testing::DatabaseWindowFixture;
+using testing::expandNode;
 
 const std::vector<std::string> kShop{
     "CREATE TABLE Orders (id INTEGER PRIMARY KEY, customer TEXT)",
@@ -34,7 +35,7 @@ class NodeActionsTest : public DatabaseWindowFixture {
 protected:
     QTreeWidgetItem& objectNode(const char* folder, const std::string& name) {
         QTreeWidgetItem& folderNode = childNamed(*window->objectTree().DBOTreeControl().topLevelItem(0), folder);
-        folderNode.setExpanded(true);
+        expandNode(*window, folderNode);
         return childNamed(folderNode, name);
     }
 
@@ -128,13 +129,13 @@ TEST_F(NodeActionsTest, AccessWindowShowsStoredQueriesAndNoStore) {
     openWindow("shop", false);
 
     QTreeWidgetItem& tables = childNamed(*window->objectTree().DBOTreeControl().topLevelItem(0), "Table");
-    tables.setExpanded(true);
+    expandNode(*window, tables);
     EXPECT_EQ(tables.childCount(), 2);
     QTreeWidgetItem& views = childNamed(*window->objectTree().DBOTreeControl().topLevelItem(0), "View");
-    views.setExpanded(true);
+    expandNode(*window, views);
     EXPECT_EQ(views.childCount(), 2);  // Big Orders and Tea orders
     QTreeWidgetItem& procedures = childNamed(*window->objectTree().DBOTreeControl().topLevelItem(0), "Procedure");
-    procedures.setExpanded(true);
+    expandNode(*window, procedures);
     ASSERT_EQ(procedures.childCount(), 1);
 
     rightClickChoosing(objectNode("Procedure", "Qty at least"), "pmnuProc", "Definition");
@@ -216,7 +217,7 @@ protected:
     }
     QTreeWidgetItem& schemaNode(const char* folder, const std::string& name) {
         QTreeWidgetItem& folderNode = objectNode(folder, schema);
-        folderNode.setExpanded(true);
+        expandNode(*window, folderNode);
         return childNamed(folderNode, name);
     }
 

@@ -69,7 +69,7 @@ protected:
     QTreeWidgetItem& procedureNode(const std::string& name) {
         QTreeWidgetItem& root = *window->objectTree().DBOTreeControl().topLevelItem(0);
         QTreeWidgetItem& owner = childNamed(childNamed(root, "Procedure"), "SALES");
-        owner.setExpanded(true);
+        expandNode(*window, owner);
         return childNamed(owner, name);
     }
 

@@ -7,6 +7,7 @@
 #include "dbwindow/sub_main_commands.h"
 
 #include "query_window_fixture.h"
+#include "window_fixture.h"
 
 #include "common/framework/program_context.h"
 #include "common/results/data_grid.h"
@@ -324,6 +325,7 @@ TEST_F(QueryResultsTest, CopyOfTheTreePutsTheSelectOfTheClickedTableOnTheClipboa
 
     DBOTree& tree = form.objectTree().DBOTreeControl();
     tree.expandAll();
+    testing::waitForFolders(form);
     const QList<QTreeWidgetItem*> found = tree.findItems("Order Details", Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_EQ(found.size(), 1);
     tree.setCurrentItem(found[0]);
@@ -418,6 +420,7 @@ TEST_F(QueryResultsTest, TreeTablesWithBlanksAndQuotesAreReadOnEverySource) {
         FormSubMain& form = *source.form;
         DBOTree& tree = form.objectTree().DBOTreeControl();
         tree.expandAll();
+        testing::waitForFolders(form);
         for (const std::string& table : source.tables) {
             SCOPED_TRACE(form.windowTitle().toStdString() + " " + table);
             const QList<QTreeWidgetItem*> found =

@@ -26,6 +26,7 @@ namespace {
 
 using testing::childNamed;
 using testing::childTexts;
+using testing::expandNode;
 
 class RestartedServerWindowTest : public testing::DatabaseWindowFixture {
 protected:
@@ -61,9 +62,9 @@ protected:
     // The schema's node under the folder, the folder and the schema expanded as a user does.
     QTreeWidgetItem& schemaNode(const char* folder) {
         QTreeWidgetItem& folderNode = childNamed(*window->objectTree().DBOTreeControl().topLevelItem(0), folder);
-        folderNode.setExpanded(true);
+        expandNode(*window, folderNode);
         QTreeWidgetItem& node = childNamed(folderNode, schema);
-        node.setExpanded(true);
+        expandNode(*window, node);
         return node;
     }
 
@@ -130,9 +131,8 @@ TEST_F(RestartedServerWindowTest, WhileTheServerIsDownEachRefreshFailsAlikeAndTh
     std::vector<std::vector<std::string>> shown;
     for (int attempt = 0; attempt < 2; ++attempt) {
         SCOPED_TRACE(attempt);
-        // the alias's own message box, then the window's message of the failed Refresh
+        // the alias's own message box tells the failure: the window shows it no second time
         ui->expectMessageContaining("Cannot open database\r\n");
-        ui->expectMessageContaining("");
         const std::size_t before = messages().size();
         refresh();
         ui->verify();
@@ -140,8 +140,8 @@ TEST_F(RestartedServerWindowTest, WhileTheServerIsDownEachRefreshFailsAlikeAndTh
         shown.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
         EXPECT_EQ(window->objectTree().DBOTreeControl().topLevelItemCount(), 0);
     }
-    ASSERT_EQ(shown[0].size(), 2u) << "one try for each Refresh";
-    EXPECT_EQ(shown[0][0], "Cannot open database\r\n" + shown[0][1]) << "the driver's reason in both";
+    ASSERT_EQ(shown[0].size(), 1u) << "one try and one box for each Refresh";
+    EXPECT_GT(shown[0][0].size(), std::string("Cannot open database\r\n").size()) << "the driver's reason";
     EXPECT_EQ(shown[1], shown[0]) << "the same messages each time";
 
     start();

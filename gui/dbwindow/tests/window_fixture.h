@@ -101,6 +101,19 @@ protected:
     UserOdbcIni odbcIni;
 };
 
+// Waits until the window has read the objects of every folder expanded so far: a folder is
+// filled once control is back in the event loop.
+inline void waitForFolders(const FormSubMain& window) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.objectTree().fillingFolders(); }, 60000))
+        << "the expanded folders were not read";
+}
+
+// Expands the node as a click on its sign does, and waits until the window has read its objects.
+inline void expandNode(const FormSubMain& window, QTreeWidgetItem& node) {
+    node.setExpanded(true);
+    waitForFolders(window);
+}
+
 inline std::vector<std::string> childTexts(const QTreeWidgetItem& node) {
     std::vector<std::string> texts;
     for (int i = 0; i < node.childCount(); ++i) texts.push_back(node.child(i)->text(0).toStdString());

@@ -6,6 +6,7 @@
 #include "dbwindow/form_sub_main.h"
 #include "dbwindow/object_tree.h"
 #include "dbwindow/sub_main_commands.h"
+#include "window_fixture.h"
 
 #include "main/mdi_form1.h"
 
@@ -15,6 +16,8 @@
 #include "common/testing/program_fixture.h"
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
+
+#include "sqlite_locks.h"
 
 #include "zelk/application_database_setup.h"
 
@@ -93,7 +96,7 @@ TEST_F(WindowLifeTest, AClickOnATableSelectsItAndADoubleClickShowsTheTip) {
     window.Initialize(alias);
     DBOTree& tree = window.objectTree().DBOTreeControl();
     QTreeWidgetItem& tables = *tree.topLevelItem(0)->child(0);
-    tables.setExpanded(true);
+    testing::expandNode(window, tables);
     ASSERT_GT(tables.childCount(), 0);
     QTreeWidgetItem& table = *tables.child(0);
     tree.scrollToItem(&table);
@@ -125,6 +128,94 @@ TEST_F(WindowLifeTest, DatabasePropertyShowsTheReportInItsDialog) {
     });
     item.trigger();
     EXPECT_TRUE(shown);
+}
+
+// A folder is read once control is back in the event loop, one at a time, also when Qt's own
+// expandAll tells of every folder from inside its layout of the tree. Expanding more folders
+// while one is read, a Refresh while folders wait or while one is read, and the window's going
+// while they wait never touch a node that went (the test is built with AddressSanitizer).
+TEST_F(WindowLifeTest, FoldersExpandedRefreshedAndClosedWhileTheyFill) {
+    const std::string path =
+        makeSqliteFile("fill.db", {"CREATE TABLE parts (id INTEGER)", "CREATE TABLE stock (id INTEGER)",
+                                   "CREATE VIEW part_ids AS SELECT id FROM parts"});
+    engine->AddDbAlias("fill", path, "", "", "");
+    frame->show();
+    FormSubMain& window = newWindow();
+    auto alias = engine->GetDbAlias("fill");
+    window.Initialize(alias);
+    DBOTree& tree = window.objectTree().DBOTreeControl();
+    const auto folder = [&](const char* name) -> QTreeWidgetItem& {
+        return testing::childNamed(*tree.topLevelItem(0), name);
+    };
+    const auto refresh = [&] { testing::findWidget<QAction>(window, "mnuRefresh").trigger(); };
+    const std::vector<std::string> unread{"Dummy"};
+    const std::vector<std::string> tables{"parts", "stock"};
+    const std::vector<std::string> views{"part_ids"};
+
+    tree.expandAll();
+    testing::waitForFolders(window);
+    EXPECT_EQ(testing::childTexts(folder("Table")), tables);
+    EXPECT_EQ(testing::childTexts(folder("View")), views);
+    EXPECT_EQ(folder("Procedure").childCount(), 0);
+    // for review by eye: the folders read
+    const QString pictures = QCoreApplication::applicationDirPath() + "/screenshots";
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    EXPECT_TRUE(window.grab().save(pictures + "/database-window-folders-read.png"));
+
+    // a Refresh while the expanded folders wait: the new tree's folders are still to be read
+    refresh();
+    tree.expandAll();
+    refresh();
+    testing::waitForFolders(window);
+    EXPECT_EQ(testing::childTexts(folder("Table")), unread);
+    EXPECT_EQ(testing::childTexts(folder("View")), unread);
+
+    // another folder expanded while one is read (another program holds the file): it is read
+    // after it
+    {
+        testing::ExclusiveHolder other(path, "parts");
+        ASSERT_TRUE(other.holding());
+        testing::WhenShown reading("EngineProgress", [&](QWidget&) {
+            folder("View").setExpanded(true);
+            other.release();
+        });
+        testing::expandNode(window, folder("Table"));
+        EXPECT_TRUE(reading.fired());
+    }
+    testing::waitForFolders(window);
+    EXPECT_EQ(testing::childTexts(folder("Table")), tables);
+    EXPECT_EQ(testing::childTexts(folder("View")), views);
+
+    // a Refresh while a folder is read: the tree goes, and with it the folder being read;
+    // the Refresh cannot read the catalogue meanwhile, and the next one builds the tree again
+    refresh();
+    {
+        testing::ExclusiveHolder other(path, "parts");
+        ASSERT_TRUE(other.holding());
+        ui->expectMessageContaining("Another engine operation is running");
+        testing::WhenShown reading("EngineProgress", [&](QWidget&) {
+            refresh();
+            other.release();
+        });
+        testing::expandNode(window, folder("Table"));
+        EXPECT_TRUE(reading.fired());
+        ui->verify();
+    }
+    EXPECT_EQ(tree.topLevelItemCount(), 0);
+    refresh();
+    testing::expandNode(window, folder("Table"));
+    EXPECT_EQ(testing::childTexts(folder("Table")), tables);
+
+    // the window goes while its expanded folders wait
+    refresh();
+    tree.expandAll();
+    QPointer<QWidget> alive(&window);
+    const std::string caption = window.windowTitle().toStdString();
+    context->winMenu().AddWindow(window, caption);
+    context->winMenu().DelWindow(caption);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    QTest::qWait(200);
 }
 
 // For review by eye, not compared: a database window at its design size and at its smallest, its

@@ -25,6 +25,7 @@ class DlgAddAliasTest : public ::testing::Test {
 protected:
     void SetUp() override {
         root = makeTempFolder("add-alias");
+        std::ofstream(root + "/a.mdb") << "";
         const std::string odbcIniPath = root + "/user-odbc.ini";
         std::ofstream(odbcIniPath) << "[zeta]\nDriver=SQLite3\n\n[Alpha]\nDriver=SQLite3\n\n[beta]\nDriver=SQLite3\n";
         odbcIni.emplace("ODBCINI", odbcIniPath);
@@ -70,13 +71,13 @@ struct OkCase {
 const OkCase kOkCases[] = {
     {"only the current tab's name counts",
      1,
-     {{"txtAliaName1", "odbcname"}, {"txtAliaName2", "File1"}, {"txtFileName", "/d/a.mdb"}},
+     {{"txtAliaName1", "odbcname"}, {"txtAliaName2", "File1"}, {"txtFileName", "{root}/a.mdb"}},
      nullptr,
      nullptr,
      "",
      "file1",
      "",
-     "/d/a.mdb",
+     "{root}/a.mdb",
      "",
      ""},
     {"a database text without a data source",
@@ -148,23 +149,34 @@ const OkCase kOkCases[] = {
     {"no alias name", 0, {{"txtAliaName1", "   "}}, nullptr, nullptr, "Dbalias name is a must"},
     {"no data source", 0, {{"txtAliaName1", "n"}, {"txtDatabase", "  "}}, nullptr, "", "No datasource specified"},
     {"no file", 1, {{"txtAliaName2", "n"}}, nullptr, nullptr, "Database file not specified"},
+    {"a SQLite file that is not there",
+     1,
+     {{"txtAliaName2", "n"}, {"txtFileName", " {root}/gone.db "}},
+     "OptionMDB",
+     nullptr,
+     "Database file {root}/gone.db does not exist"},
     {"no folder", 2, {{"txtAliaName3", "n"}}, nullptr, nullptr, "Directory for database files not specified"},
 };
 
 }  // namespace
 
 TEST_F(DlgAddAliasTest, OkChecksTheCurrentTabAndHandsItsValuesBack) {
+    // "{root}" in a case stands for the test's folder
+    const auto inRoot = [&](std::string text) {
+        if (const std::size_t at = text.find("{root}"); at != std::string::npos) text.replace(at, 6, root);
+        return text;
+    };
     for (const OkCase& item : kOkCases) {
         SCOPED_TRACE(item.what);
         ClearTextControls(*dialog);
         clickButton(*dialog, "cmdRefresh");
         dialog->SSTab1().setCurrentIndex(item.tab);
-        for (const auto& [name, text] : item.boxes) typeInto(box(name), text);
+        for (const auto& [name, text] : item.boxes) typeInto(box(name), QString::fromStdString(inRoot(text)));
         if (item.option) choose(item.option);
         if (item.dataSource) dialog->cboDSNList().setEditText(item.dataSource);
         dialog->ok = false;
         dialog->show();
-        if (*item.message) ui->expectMessage(item.message);
+        if (*item.message) ui->expectMessage(inRoot(item.message));
         pressOk();
         ui->verify();
         if (*item.message) {
@@ -176,7 +188,7 @@ TEST_F(DlgAddAliasTest, OkChecksTheCurrentTabAndHandsItsValuesBack) {
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_EQ(dialog->strAlias, item.alias);
         EXPECT_EQ(dialog->strDSN, item.dsn);
-        EXPECT_EQ(dialog->strDatabase, item.database);
+        EXPECT_EQ(dialog->strDatabase, inRoot(item.database));
         EXPECT_EQ(dialog->strUID, item.uid);
         EXPECT_EQ(dialog->strPWD, item.pwd);
         for (const char* name : {"txtAliaName1", "txtAliaName2", "txtAliaName3"}) {
@@ -184,6 +196,28 @@ TEST_F(DlgAddAliasTest, OkChecksTheCurrentTabAndHandsItsValuesBack) {
                 EXPECT_TRUE(box(name).text().isEmpty()) << name;
             }
         }
+    }
+}
+
+// The SQLite3 driver makes a database file that is not there: OK says so before, and takes it;
+// a file that is there is taken without a word.
+TEST_F(DlgAddAliasTest, ASqliteDataSourcesMissingFileIsNamedAsOneItsDriverMakes) {
+    for (const std::string& file : {root + "/fresh.db", root + "/a.mdb"}) {
+        SCOPED_TRACE(file);
+        ClearTextControls(*dialog);
+        dialog->SSTab1().setCurrentIndex(0);
+        typeInto(box("txtAliaName1"), "lite");
+        dialog->cboDSNList().setEditText("zeta");
+        typeInto(box("txtDatabase"), QString::fromStdString(file));
+        dialog->ok = false;
+        dialog->show();
+        if (file.ends_with("fresh.db"))
+            ui->expectMessage("Database file " + file + " does not exist: the SQLite driver will make it, empty");
+        pressOk();
+        ui->verify();
+        EXPECT_TRUE(dialog->ok);
+        EXPECT_EQ(dialog->strDSN, "zeta");
+        EXPECT_EQ(dialog->strDatabase, file);
     }
 }
 

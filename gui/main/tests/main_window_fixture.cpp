@@ -36,6 +36,8 @@ void MainWindowTest::SetUp() {
 
 void MainWindowTest::openFrame(ProgramEntries entries) {
     context = std::make_unique<ProgramContext>(ui);
+    // the engine's boxes go the program's way, as in the program
+    zelk::SetUserInterface(context->sharedUserInterface());
     context->fileDialog().setChooser(files);
     frame = new MDIForm1(*context);
     main = &context->defaultInstance<FormMain>();

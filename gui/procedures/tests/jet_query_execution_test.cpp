@@ -31,6 +31,7 @@ namespace tarnwick {
 namespace {
 
 using testing::childNamed;
+using testing::expandNode;
 
 class JetQueryExecutionTest : public testing::JetWindowFixture {
 protected:
@@ -65,7 +66,7 @@ TEST_F(JetQueryExecutionTest, AQueryWithoutParametersRunsAtOnceIntoTheWindow) {
 
 TEST_F(JetQueryExecutionTest, TheTreeOpensTheDialogAndEachExecuteReplacesTheRows) {
     QTreeWidgetItem& folder = childNamed(*window->objectTree().DBOTreeControl().topLevelItem(0), "Procedure");
-    folder.setExpanded(true);
+    expandNode(*window, folder);
     std::vector<std::string> counts;
     testing::WhenShown shown("dlgExeJetProc", [&](QWidget& widget) {
         auto& dialog = static_cast<dlgExeJetProc&>(widget);

@@ -40,6 +40,7 @@ namespace tarnwick {
 namespace {
 
 using testing::childNamed;
+using testing::expandNode;
 
 TEST(ProcedureReferenceTest, TheOwnerIsCutAndOnlyANameAfterItIsTrimmed) {
     const struct {
@@ -143,9 +144,9 @@ protected:
 
     QTreeWidgetItem& procedureNode(const std::string& schema, const std::string& name) {
         QTreeWidgetItem& folder = childNamed(*window->objectTree().DBOTreeControl().topLevelItem(0), "Procedure");
-        folder.setExpanded(true);
+        expandNode(*window, folder);
         QTreeWidgetItem& schemaNode = childNamed(folder, schema);
-        schemaNode.setExpanded(true);
+        expandNode(*window, schemaNode);
         return childNamed(schemaNode, name);
     }
 
@@ -332,9 +333,10 @@ TEST_F(ProcedureExecutionTest, AScalarFunctionsNotesPointAtItsValueAndTheWindowA
 }
 
 // The window's server goes down while the dialog stands open: Execute fails with the alias's
-// message and the run's, and once the server is back the next Execute runs as before, its
-// results still asked for as several (the count of the call in the window, the notes pointing
-// at the value): the failure to reach the server is not taken for the driver's answer.
+// message alone (one failure, one box), and once the server is back the next Execute runs as
+// before, its results still asked for as several (the count of the call in the window, the
+// notes pointing at the value): the failure to reach the server is not taken for the driver's
+// answer.
 TEST_F(ProcedureExecutionTest, ARunWhileTheServerIsDownFailsAndTheNextRunAfterItAsksForEveryResult) {
     TARNWICK_REQUIRE_SPARE_POSTGRES(spare);
     const std::string schema =
@@ -347,8 +349,8 @@ TEST_F(ProcedureExecutionTest, ARunWhileTheServerIsDownFailsAndTheNextRunAfterIt
         EXPECT_TRUE(spareStopped) << "the spare server stops at once";
         // the window stood idle: the alias asks the server about its session
         zelk::AdvanceIdleTimers(zelk::IdleTimer::kAskServerAfter);
+        // the alias's own box tells the failure; the run shows it no second time
         ui->expectMessageContaining("Cannot open database\r\n");
-        ui->expectMessageContaining("");
         testing::clickButton(dialog, "OKButton");
         ui->verify();
         EXPECT_EQ(dialog.OutText(0).text(), "");
