@@ -22,14 +22,9 @@ std::optional<std::string> driverTextWith(const ConnectionTarget& target, const 
     // An empty user or password leaves the data source's own.
     if (!target.user.empty()) pairs.emplace_back("UID", target.user);
     if (!target.password.empty()) pairs.emplace_back("PWD", target.password);
-    std::string text;
-    try {
-        text = odbc::driverConnectionText(pairs);
-    } catch (const odbc::UnwritableValue&) {
-        if (target.database.empty()) return std::nullopt;
-        throw;
-    }
-    return keys.empty() ? text : text + ";" + keys;
+    const std::optional<std::string> text = odbc::driverConnectionTextOrNames(pairs);
+    if (!text || keys.empty()) return text;
+    return *text + ";" + keys;
 }
 
 }  // namespace

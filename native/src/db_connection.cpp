@@ -106,13 +106,7 @@ void DbConnection::connectSource(const ConnectionTarget& target) {
     } else if (reading.driverText) {
         guarded([&] { odbc::driverConnect(connection_, *reading.driverText); });
     } else {
-        auto text = [](const std::string& value) {
-            return reinterpret_cast<SQLCHAR*>(const_cast<char*>(value.c_str()));
-        };
-        check(SQLConnect(connection_.get(), text(target.dataSource), SQL_NTS, text(target.user), SQL_NTS,
-                         text(target.password), SQL_NTS),
-              "SQLConnect");
-        connection_.markConnected();
+        guarded([&] { odbc::connectByName(connection_, target.dataSource, target.user, target.password); });
     }
     target_ = target;
     loadDataTypes();

@@ -205,29 +205,36 @@ TEST_F(AwkwardCredentials, BlanksAtTheEndsOfUserIdsAndPasswordsReachPostgreSqlAs
 }
 
 // MariaDB Connector/ODBC trims the blanks at both ends of every value of a connection string, in
-// braces too, so that such a password would log on as another: the data-access connection is
-// refused with a message that names the blank and the driver, never the password, while the
-// native link hands the user id and the password to the driver as they stand (SQLConnect) and
-// logs on as the user.
-TEST_F(AwkwardCredentials, ABlankAtAnEndOfAMariaDbPasswordLogsOnAsTypedOrIsRefusedNamingTheBlankAndTheDriver) {
+// braces too, so that such a value would log on as another: the alias's data-access connection
+// and its native link hand the user id and the password to the driver as they stand
+// (SQLConnect) and log on as the user, while the application database's reference, which is a
+// connection string, is refused with a message that names the blank and the driver, never the
+// value.
+TEST_F(AwkwardCredentials, BlanksAtTheEndsOfMariaDbCredentialsLogOnAsTypedOrAreRefusedNamingTheBlankAndTheDriver) {
     TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
     for (const BlankEnds& c : kBlankEnds) {
         SCOPED_TRACE(std::string("[") + c.user + "] [" + c.password + "]");
         const zelk::test_support::ShownMessages shown;
         const ServerUser user(maria, c.password, uniqueUser(c.user));
         engine_->AddDbAlias("mblank", "", maria.name, user.source().user, c.password);
+        const std::string whoAmI = "select substring_index(current_user(), '@', 1)";
+        const auto connection = engine_->GetDbAlias("mblank")->GetConnection();
+        EXPECT_EQ(sourceRows(*connection, whoAmI), (Rows{{user.source().user}}));
+        EXPECT_EQ(engine_->SQLReadOne(whoAmI + " from [mblank].dual").textOrEmpty(), user.source().user);
+        const std::string table = uniqueName("tw_mblank");
+        zelk::test_support::runStatements(*connection, {"create table " + table + " (id integer)"});
+        std::string query = "mblank: select id from " + table;
         try {
-            engine_->GetDbAlias("mblank")->GetConnection();
-            ADD_FAILURE() << "the data-access connection opened";
+            engine_->CreateTableAs("[lite]." + uniqueName("tw_never"), query, nullptr);
+            ADD_FAILURE() << "the table was made";
         } catch (const automation::EngineError& error) {
-            EXPECT_EQ(error.description(), "The ODBC driver \"MariaDB Unicode\" cannot read a blank at either end in " +
-                                               std::string(blankEnded(c.user) ? "a user id" : "a password") +
-                                               " of a connection string, in braces or not.");
+            const std::string refusal = "The ODBC driver \"MariaDB Unicode\" cannot read a blank at either end in " +
+                                        std::string(blankEnded(c.user) ? "a user id" : "a password") +
+                                        " of a connection string, in braces or not.";
+            EXPECT_NE(error.description().find(refusal), std::string::npos) << error.description();
         }
-        EXPECT_EQ(
-            engine_->SQLReadOne("select substring_index(current_user(), '@', 1) from [mblank].dual").textOrEmpty(),
-            user.source().user);
         expectNowhere(c.password, shown);
+        zelk::test_support::runStatements(*connection, {"drop table " + table});
         engine_->RemoveDbAlias("mblank");
     }
 }

@@ -20,9 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -157,10 +159,17 @@ TEST_F(TransferFailuresLive, AClassifiedRunLostPartWayTellsTheRowsItCommitted) {
         const std::string session =
             sessionOf(*engine_->FindAlias(alias)->NativeLink(),
                       c.targetOnPostgres ? "SELECT pg_backend_pid()" : "SELECT CONNECTION_ID()");
+        // The session is gone before the part writes on: the alias, which asks the server at each
+        // lookup, would otherwise give the parts after it a new session.
         runAtReport(
             [&] {
                 targetServer.execute(c.targetOnPostgres ? "SELECT pg_terminate_backend(" + session + ")"
                                                         : "KILL " + session);
+                const std::string alive =
+                    c.targetOnPostgres ? "select count(*) from pg_stat_activity where pid = " + session
+                                       : "select count(*) from information_schema.processlist where id = " + session;
+                for (int tries = 0; tries < 500 && sourceRows(targetServer, alive) != Rows{{"0"}}; ++tries)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
             },
             c.lostInWrite);
 

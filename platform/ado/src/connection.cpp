@@ -28,25 +28,28 @@ namespace {
     throw automation::EngineError(number, kConnectionSource, standardDescription(number));
 }
 
-// The string as the driver reads it (a value it cannot read back as itself, such as a user id
-// holding ";" for psqlODBC, fails the opening, named without the value), with the keys the
-// program adds for the data source's driver, unless the connection string or the data source
-// sets them itself: a forward-only cursor must not make the driver hold its whole result
-// (psqlODBC reads in blocks), and the SQLite3 driver waits for a locked file as long as every
-// SQLite connection of the program.
-std::string driverTextOf(const ProviderChoice& choice, const ConnectionString& given) {
-    std::string text;
-    try {
-        text = ::odbc::driverConnectionText(given.pairs());
-    } catch (const ::odbc::UnwritableValue& error) {
-        raiseProviderError(kProviderFailure, kConnectionSource, error.what(), "08001");
-    }
-    const auto add = [&](const char* key, const std::optional<std::string>& keys) {
-        if (keys && !given.has(key)) text += ";" + *keys;
+// The string as the driver reads it, with the keys the program adds for the data source's
+// driver, unless the connection string or the data source sets them itself: a forward-only
+// cursor must not make the driver hold its whole result (psqlODBC reads in blocks), and the
+// SQLite3 driver waits for a locked file as long as every SQLite connection of the program.
+// None when the driver cannot read a value back as itself (a password with a blank at an end
+// for MariaDB's driver) and the string says no more than the data source, user id and password,
+// which the driver then takes as they stand; a value that neither way can say, such as a user id
+// holding ";" for psqlODBC, whose block reading needs keys of the text, fails the opening, named
+// without the value.
+std::optional<std::string> driverTextOf(const ProviderChoice& choice, const ConnectionString& given) {
+    std::string keys;
+    const auto add = [&](const char* key, const std::optional<std::string>& addition) {
+        if (addition && !given.has(key)) keys += ";" + *addition;
     };
     add("UseDeclareFetch", ::odbc::blockReadingKeys(choice.dataSource));
     add("Timeout", ::odbc::sqliteBusyTimeoutKeysOf(choice.odbcConnectionString));
-    return text;
+    try {
+        if (keys.empty()) return ::odbc::driverConnectionTextOrNames(given.pairs());
+        return ::odbc::driverConnectionText(given.pairs()) + keys;
+    } catch (const ::odbc::UnwritableValue& error) {
+        raiseProviderError(kProviderFailure, kConnectionSource, error.what(), "08001");
+    }
 }
 
 std::unique_ptr<Provider> openProvider(const ProviderChoice& choice) {

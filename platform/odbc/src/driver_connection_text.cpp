@@ -4,6 +4,8 @@
 #include "sqltext/dbms_kind.h"
 #include "sqltext/scanner.h"
 
+#include <algorithm>
+
 namespace odbc {
 namespace {
 
@@ -74,6 +76,21 @@ std::string driverConnectionText(const sqltext::ConnectionPairs& pairs) {
         text += key + '=' + written(driver, key, value);
     }
     return text;
+}
+
+std::optional<std::string> driverConnectionTextOrNames(const sqltext::ConnectionPairs& pairs) {
+    try {
+        return driverConnectionText(pairs);
+    } catch (const UnwritableValue&) {
+        const bool namesOnly = std::all_of(pairs.begin(), pairs.end(), [](const auto& pair) {
+            return equalsAsciiNoCase(pair.first, "DSN") || equalsAsciiNoCase(pair.first, "UID") ||
+                   isPasswordKey(pair.first);
+        });
+        const bool named = std::any_of(pairs.begin(), pairs.end(),
+                                       [](const auto& pair) { return equalsAsciiNoCase(pair.first, "DSN"); });
+        if (!namesOnly || !named) throw;
+        return std::nullopt;
+    }
 }
 
 }  // namespace odbc

@@ -23,11 +23,30 @@ void driverConnect(ConnectionHandle& connection, const std::string& connectionSt
     connection.markConnected();
 }
 
+void connectByName(ConnectionHandle& connection, const std::string& dataSource, const std::string& user,
+                   const std::string& password) {
+    const auto text = [](const std::string& value) {
+        return reinterpret_cast<SQLCHAR*>(const_cast<char*>(value.c_str()));
+    };
+    check(SQLConnect(connection.get(), text(dataSource), SQL_NTS, text(user), SQL_NTS, text(password), SQL_NTS),
+          connection, "SQLConnect");
+    connection.markConnected();
+}
+
 Link connectByString(const std::string& connectionString, Behaviour behaviour) {
     Link link;
     link.environment = makeEnvironment(behaviour);
     link.connection = allocateConnection(link.environment.get());
     driverConnect(link.connection, connectionString);
+    return link;
+}
+
+Link connectByName(const std::string& dataSource, const std::string& user, const std::string& password,
+                   Behaviour behaviour) {
+    Link link;
+    link.environment = makeEnvironment(behaviour);
+    link.connection = allocateConnection(link.environment.get());
+    connectByName(link.connection, dataSource, user, password);
     return link;
 }
 

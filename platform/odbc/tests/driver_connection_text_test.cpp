@@ -100,4 +100,26 @@ TEST(DriverConnectionText, TheDriversReadAwkwardPasswordsBack) {
     }
 }
 
+// MariaDB's driver trims the blanks at the ends of every value of a connection string: a user id
+// or a password with one is handed over by name (SQLConnect) and logs on as typed, unless the
+// string says more than the data source, user id and password; psqlODBC reads such a password in
+// braces.
+TEST(DriverConnectionText, ValuesADriverCannotReadGoByNameWhenThatSaysAll) {
+    TARNWICK_REQUIRE_SOURCE(pg, Server::Postgres);
+    TARNWICK_REQUIRE_SOURCE(maria, Server::MariaDb);
+    EXPECT_TRUE(odbc::driverConnectionTextOrNames({{"DSN", pg.name}, {"UID", "u"}, {"PWD", " lead "}}));
+    EXPECT_THROW(odbc::driverConnectionTextOrNames({{"DSN", maria.name}, {"DATABASE", "x"}, {"PWD", "pw "}}),
+                 odbc::UnwritableValue);
+    for (const std::string password : {" lead", "trail ", " ;{both}= "}) {
+        SCOPED_TRACE("[" + password + "]");
+        const tarnwick::testing::ServerUser user(maria, password);
+        const DataSource& source = user.source();
+        ASSERT_FALSE(
+            odbc::driverConnectionTextOrNames({{"DSN", source.name}, {"UID", source.user}, {"PWD", source.password}}));
+        const odbc::Link link = odbc::connectByName(source.name, source.user, source.password);
+        EXPECT_EQ(odbc::testing::firstValue(link.connection.get(), "SELECT substring_index(current_user(), '@', 1)"),
+                  source.user);
+    }
+}
+
 }  // namespace

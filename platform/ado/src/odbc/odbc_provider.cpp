@@ -16,10 +16,12 @@
 namespace ado::odbc {
 
 // An open transaction is rolled back by the connection's owner when the provider goes.
-OdbcProvider::OdbcProvider(const std::string& driverText, const ConnectionString& given,
+OdbcProvider::OdbcProvider(const std::optional<std::string>& driverText, const ConnectionString& given,
                            const std::string& dataSource) {
     reportingOdbcFailures([&] {
-        link_ = ::odbc::connectByString(driverText);
+        link_ = driverText ? ::odbc::connectByString(*driverText)
+                           : ::odbc::connectByName(given.value("DSN").value_or(""), given.value("UID").value_or(""),
+                                                   given.value("PWD").value_or(""));
         fetching_ = ::odbc::driverFetching(link_.connection.get());
         writing_ = ::odbc::driverWriting(link_.connection.get());
         quote_ = ::odbc::identifierQuote(link_.connection.get());

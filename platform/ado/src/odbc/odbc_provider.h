@@ -18,8 +18,10 @@ namespace ado::odbc {
 class OdbcProvider : public Provider {
 public:
     // Connects with the driver connection text, written from the given string's values (which
-    // the COPY reads' sessions log on with); dataSource is what "Data Source" reports.
-    OdbcProvider(const std::string& driverText, const ConnectionString& given, const std::string& dataSource);
+    // the COPY reads' sessions log on with), or without one by the given data source, user id
+    // and password as they stand; dataSource is what "Data Source" reports.
+    OdbcProvider(const std::optional<std::string>& driverText, const ConnectionString& given,
+                 const std::string& dataSource);
 
     std::vector<Result> execute(const std::string& sql, std::vector<ParameterInfo>& parameters) override;
     std::int64_t executeForEachRow(const std::string& sql, const std::vector<ParameterInfo>& parameters,

@@ -13,6 +13,7 @@
 
 #include "sqltext/connection_string.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -29,5 +30,11 @@ public:
 // DSN, else by DRIVER): each value so that this driver reads it back as itself. Raises
 // UnwritableValue for a value it cannot.
 std::string driverConnectionText(const sqltext::ConnectionPairs& pairs);
+
+// The pairs as driverConnectionText writes them; none when the driver cannot read a value back
+// as itself but the pairs say no more than a data source's name, user id and password (DSN, UID,
+// PWD), which the driver then takes as they stand (connectByName). Raises UnwritableValue when
+// neither way can say them.
+std::optional<std::string> driverConnectionTextOrNames(const sqltext::ConnectionPairs& pairs);
 
 }  // namespace odbc

@@ -18,6 +18,12 @@ EnvironmentHandle makeEnvironment(Behaviour behaviour = Behaviour::Odbc3);
 // connected. Raises odbc::Error with the driver's records when the driver refuses.
 void driverConnect(ConnectionHandle& connection, const std::string& connectionString);
 
+// Connects the connection handle by data-source name, user id and password as they stand
+// (SQLConnect), for values that the driver cannot read back from a connection string; marks it
+// connected. Raises odbc::Error with the driver's records when the driver refuses.
+void connectByName(ConnectionHandle& connection, const std::string& dataSource, const std::string& user,
+                   const std::string& password);
+
 // An environment and one connection made in it, connected by driver connection string
 // ("DSN=...;UID=...;PWD=..." or "DRIVER=..."), without prompting. The connection goes first.
 struct Link {
@@ -27,5 +33,8 @@ struct Link {
 
 // Raises odbc::Error with the driver's records when the driver refuses the connection.
 Link connectByString(const std::string& connectionString, Behaviour behaviour = Behaviour::Odbc3);
+// The same, connected by name (connectByName).
+Link connectByName(const std::string& dataSource, const std::string& user, const std::string& password,
+                   Behaviour behaviour = Behaviour::Odbc3);
 
 }  // namespace odbc
