@@ -62,6 +62,9 @@ QRadioButton& addOption(QWidget& page, QHBoxLayout& row, const char* caption, co
 
 std::string trimmed(const QLineEdit& box) { return automation::Trim(box.text().toStdString()); }
 
+// a user id or password is kept as typed, blanks at its ends included: they may be part of it
+std::string typed(const QLineEdit& box) { return box.text().toStdString(); }
+
 bool isBlank(const QLineEdit& box) { return trimmed(box).empty(); }
 
 // A tab page holding the frame of its kind, whose grid the caller fills.
@@ -211,8 +214,8 @@ bool DlgAddAlias::takeCurrentTab() {
         if (!strDatabase.empty() && IsSqliteDataSource(strDSN) && !automation::checkFile(strDatabase, R_OK).found)
             userInterface.message("Database file " + strDatabase +
                                   " does not exist: the SQLite driver will make it, empty");
-        strUID = trimmed(*txtUID1_);
-        strPWD = trimmed(*txtPWD1_);
+        strUID = typed(*txtUID1_);
+        strPWD = typed(*txtPWD1_);
     } else {
         const SourceTab& tab = current == FileTab ? fileTab_ : folderTab_;
         if (isBlank(*tab.location)) {
@@ -231,8 +234,8 @@ bool DlgAddAlias::takeCurrentTab() {
         // a folder of text or dBase files is named with its files' pattern
         if (current == FolderTab && tab.options[0]->isChecked()) strDatabase += "/*.txt";
         if (current == FolderTab && tab.options[1]->isChecked()) strDatabase += "/*.dbf";
-        strUID = trimmed(*tab.uid);
-        strPWD = trimmed(*tab.pwd);
+        strUID = typed(*tab.uid);
+        strPWD = typed(*tab.pwd);
     }
     strAlias = alias;
     return true;
