@@ -15,7 +15,6 @@
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
-#include "aliases/idle_timer.h"
 #include "automation/engine_error.h"
 
 #include <QAction>
@@ -54,10 +53,6 @@ protected:
               "INSERT INTO " + schema + ".parts VALUES (1, 'bolt')"})
             server->execute(statement);
     }
-
-    // The window stood idle while the server went and came back (or went): the alias's next
-    // lookups ask the server about its sessions.
-    static void standIdle() { zelk::AdvanceIdleTimers(zelk::IdleTimer::kAskServerAfter); }
 
     // The schema's node under the folder, the folder and the schema expanded as a user does.
     QTreeWidgetItem& schemaNode(const char* folder) {
@@ -99,7 +94,6 @@ TEST_F(RestartedServerWindowTest, TheTreeRefreshAndCatalogueReadsGoOnAfterTheSer
     ASSERT_TRUE(stopped) << "the spare server stops";
     start();
     ASSERT_FALSE(stopped) << "the spare server starts again";
-    standIdle();
     // a folder not read before: the catalogue, read on the window's connection
     EXPECT_EQ(childTexts(schemaNode("View")), std::vector<std::string>{"part_names"});
     // the column list of a table, read through the native library
@@ -111,7 +105,6 @@ TEST_F(RestartedServerWindowTest, TheTreeRefreshAndCatalogueReadsGoOnAfterTheSer
     ASSERT_TRUE(stopped) << "the spare server stops at once";
     start();
     ASSERT_FALSE(stopped) << "the spare server starts again";
-    standIdle();
     refresh();
     EXPECT_EQ(childTexts(schemaNode("Table")), std::vector<std::string>{"parts"});
     EXPECT_EQ(childTexts(schemaNode("View")), std::vector<std::string>{"part_names"});
@@ -127,7 +120,6 @@ TEST_F(RestartedServerWindowTest, WhileTheServerIsDownEachRefreshFailsAlikeAndTh
 
     crash();
     ASSERT_TRUE(stopped) << "the spare server stops at once";
-    standIdle();
     std::vector<std::vector<std::string>> shown;
     for (int attempt = 0; attempt < 2; ++attempt) {
         SCOPED_TRACE(attempt);

@@ -18,8 +18,6 @@
 #include "common/testing/widget_finder.h"
 #include "common/testing/window_look.h"
 
-#include "aliases/idle_timer.h"
-
 #include "ado/command.h"
 #include "ado/connection.h"
 #include "ado/recordset.h"
@@ -347,8 +345,6 @@ TEST_F(ProcedureExecutionTest, ARunWhileTheServerIsDownFailsAndTheNextRunAfterIt
         testing::typeInto(dialog.InText(1), "0.25");
         spareStopped = testing::crashSparePostgres();
         EXPECT_TRUE(spareStopped) << "the spare server stops at once";
-        // the window stood idle: the alias asks the server about its session
-        zelk::AdvanceIdleTimers(zelk::IdleTimer::kAskServerAfter);
         // the alias's own box tells the failure; the run shows it no second time
         ui->expectMessageContaining("Cannot open database\r\n");
         testing::clickButton(dialog, "OKButton");

@@ -1,6 +1,6 @@
 // The program's work on an alias whose PostgreSQL server stopped at once and started again
-// while the program stood idle: a record editor's save (the engine call it makes), a copy run
-// and a due task all run on the alias's new session, and their rows read back.
+// between two operations: a record editor's save (the engine call it makes), a copy run and a
+// due task all run on the alias's new session, and their rows read back.
 
 #include "core/jobrunners/job_runners.h"
 
@@ -11,7 +11,6 @@
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
-#include "aliases/idle_timer.h"
 #include "automation/collection.h"
 #include "zelk/db_alias.h"
 #include "zelk/tarnwick.h"
@@ -45,12 +44,11 @@ protected:
         return connection.execute("SELECT COUNT(*) FROM " + table)->fields().item(std::size_t{0}).value().toInt32();
     }
 
-    // The server restarts while the program stands idle: the alias's next lookups ask it about
-    // their sessions.
+    // The server restarts between two operations: the alias's next lookups ask it about their
+    // sessions.
     void restartSpareAtOnce() {
         ASSERT_TRUE(tarnwick::testing::crashSparePostgres()) << "the spare server stops at once";
         ASSERT_TRUE(tarnwick::testing::startSparePostgres()) << "the spare server starts again";
-        zelk::AdvanceIdleTimers(zelk::IdleTimer::kAskServerAfter);
     }
 
     std::string src, tgt;
